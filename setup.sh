@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Set-up, build and run for a fresh Debian machine.
+#
+#   ./setup.sh run [navi options]   build everything, make the demo data kit, start the navigator
+#   ./setup.sh test                 build (sanitizers on) and run every test
+#   ./setup.sh build                only build the release tree
+#   ./setup.sh deps                 only install the Debian packages
+#
+# Environment: BUILD_DIR (default build/release or build/test), JOBS.
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+JOBS=${JOBS:-$(nproc)}
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  zlib1g-dev libsdl2-dev libpng-dev libfreetype-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libespeak-ng-dev espeak-ng-data espeak-ng
+  fonts-wqy-zenhei fonts-wqy-microhei
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth clang libclang-rt-14-dev
+)
+
+deps() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then return 0; fi
+  echo "setup: installing Debian packages: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_build() {   # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+cmd=${1:-run}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  deps) deps ;;
+  build)
+    deps
+    configure_build "${BUILD_DIR:-build/release}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    ;;
+  run)
+    deps
+    dir=${BUILD_DIR:-build/release}
+    configure_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    kit="$ROOT/build/demo-kit"
+    if [ -x "$dir/bin/navi-datakit" ]; then
+      "$dir/bin/navi-datakit" --out "$kit"
+    fi
+    exec "$dir/bin/navi" --data "$kit" "$@"
+    ;;
+  test)
+    deps
+    dir=${BUILD_DIR:-build/test}
+    configure_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DGVM_SANITIZE=ON -DGVM_WERROR=ON
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600)
+    # libFuzzer targets: a clang build of their own, each run for a bounded time.
+    if [ -n "$(ls "$ROOT"/tests/fuzz/*.cpp 2>/dev/null)" ]; then
+      fdir=${FUZZ_BUILD_DIR:-build/fuzz}
+      CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DGVM_SANITIZE=ON -DGVM_FUZZ=ON -DGVM_TESTS=ON -DGVM_BENCH=OFF >/dev/null
+      cmake --build "$fdir" -j "$JOBS" --target fuzz_all
+      secs=${FUZZ_SECONDS:-60}
+      for f in "$fdir"/bin/fuzz_*; do
+        [ -x "$f" ] || continue
+        echo "setup: fuzzing $(basename "$f") for ${secs}s"
+        corpus="$fdir/corpus/$(basename "$f")"; mkdir -p "$corpus"
+        "$f" -max_total_time="$secs" -rss_limit_mb=2048 "$corpus" > "$fdir/$(basename "$f").log" 2>&1 \
+          || { tail -50 "$fdir/$(basename "$f").log"; echo "setup: $(basename "$f") found a fault"; exit 1; }
+      done
+    fi
+    ;;
+  *) echo "usage: $0 run|test|build|deps" >&2; exit 2 ;;
+esac

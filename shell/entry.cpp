@@ -1,0 +1,7 @@
+#include "shell/entry.h"
+
+extern "C" int GVM_DLL_MAIN(uintptr_t* host)
+{
+    (void)host;
+    return 0;
+}

@@ -29,12 +29,16 @@ struct gvm_host_words {
 };
 const gvm_host_words& gvm_hmi_host_words();
 
+// Runs the program with the platform already started (GVM_DLL_MAIN starts it).
+#include <cstdint>
+int gvm_hmi_dll_main(const uintptr_t* host);
 int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int show_command);
 int gvm_hmi_create_instance_mutex();
 int gvm_hmi_system_init();
 int gvm_hmi_wants_landscape();
 int gvm_hmi_select_image_set();
 int gvm_hmi_note_map_patch();
+extern int gvm_hmi_map_patch_number;   // shown as "(SP%d)" by the version text
 int gvm_hmi_register_draw_hook();
 struct gvm_app_context;
 void gvm_hmi_enter_data_subfolder(gvm_app_context* ctx, const char* sub);

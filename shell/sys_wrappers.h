@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/base/sys_port.h"
 #include "shell/window.h"
 
 // Files.  Paths are the program's own ("\" separators, narrow GBK).
@@ -43,12 +44,7 @@ constexpr uint16_t GVM_INPUT_PEN_MOVE = 3;
 constexpr uint16_t GVM_INPUT_NONE = 0xFFFF;
 constexpr uint16_t GVM_KEY_NONE = 0xFFFF;
 
-struct gvm_polled_event {
-    uint16_t type;   // 0 key, 1 pen down or moving, 2 pen up, 0xFFFF none
-    uint16_t key;
-    uint16_t x;
-    uint16_t y;
-};
+using gvm_polled_event = gvm_sys_polled_event;
 static_assert(sizeof(gvm_polled_event) == 8);
 
 gvm_input_event* gvm_hmi_get_input_event();

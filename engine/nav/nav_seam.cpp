@@ -48,6 +48,8 @@ int gvm_rp_init(gvm_app_context* ctx)
 
 void gvm_rp_release(gvm_app_context*) { gvm_seam_note("rp_release"); }
 void gvm_rp_set_route_type(int) { gvm_seam_note("rp_set_route_type"); }
+uint32_t gvm_rp_route_segment_count() { return 0; }
+uint32_t* gvm_rp_route_segment_flags(uint32_t) { return nullptr; }
 
 uint32_t gvm_rg_state_size() { return GVM_GUIDANCE_STATE_SIZE; }
 

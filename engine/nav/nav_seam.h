@@ -13,6 +13,9 @@ uint32_t gvm_rp_state_size();
 int gvm_rp_init(gvm_app_context* ctx);
 void gvm_rp_release(gvm_app_context* ctx);
 void gvm_rp_set_route_type(int type);
+// The segment records of the route view (68 bytes each) and their flag words.
+uint32_t gvm_rp_route_segment_count();
+uint32_t* gvm_rp_route_segment_flags(uint32_t index);
 
 uint32_t gvm_rg_state_size();
 int gvm_rg_init(gvm_app_context* ctx);

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 struct gvm_input_event;
-struct gvm_polled_event;
+struct gvm_sys_polled_event;
+using gvm_polled_event = gvm_sys_polled_event;
 struct gvm_md_view_params;
 struct gvm_app_context;
 

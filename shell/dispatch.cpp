@@ -1,3 +1,5 @@
+#include <initializer_list>
+
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/search_screens.h"

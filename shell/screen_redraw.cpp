@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "engine/base/gdi_seam.h"
+#include "engine/base/surface.h"
 #include "engine/render/view_seam.h"
 #include "hmi/toolkit/text_input.h"
 #include "shell/busy.h"
@@ -133,10 +133,10 @@ void gvm_hmi_present_frame(int slot, int unused)
         gvm_gdi_present_surface(slot, 0);
         return;
     }
-    uint16_t rect[4] = {};
-    gvm_gdi_get_surface_rect(rect, slot);
-    int w = rect[2] - rect[0] + 1;
-    int h = rect[3] - rect[1] + 1;
+    gvm_rect16 rect{};
+    gvm_gdi_get_surface_rect(&rect, slot);
+    int w = rect.right - rect.left + 1;
+    int h = rect.bottom - rect.top + 1;
     // The surface's own size, not the screen's: the pixels are read in
     // rows of the surface's width and must not be read past its end.
     gvm_hmi_present_frame_24(gvm_gdi_get_surface_pixels(slot), w, h);

@@ -152,12 +152,32 @@ constexpr std::array<gvm_screen, k_count> make_table()
     return t;
 }
 
-constinit const std::array<gvm_screen, k_count> k_table = make_table();
+// Constant-initialised; a screen's own handlers replace its placeholder
+// record through gvm_hmi_install_screen.
+constinit std::array<gvm_screen, k_count> k_table = make_table();
 
 int32_t g_current = GVM_SCREEN_NONE;
 }  // namespace
 
 int gvm_hmi_screen_count() { return k_count; }
+
+int gvm_hmi_install_screen(const gvm_screen& record)
+{
+    for (gvm_screen& r : k_table)
+        if (r.id == record.id) {
+            r = record;
+            return 1;
+        }
+    return 0;
+}
+
+gvm_screen gvm_hmi_placeholder_record(uint32_t id)
+{
+    for (const screen_entry& e : k_entries)
+        if (e.id == id)
+            return make_record(e);
+    return gvm_screen{};
+}
 
 const gvm_screen* gvm_hmi_screen_at(int index)
 {

@@ -49,6 +49,10 @@ constexpr int32_t GVM_SCREEN_99999902 = 99999902;
 // The table.
 int gvm_hmi_screen_count();
 const gvm_screen* gvm_hmi_screen_at(int index);
+// Replaces the record of record.id (1), or does nothing for an id that is
+// not in the table (0); the placeholder record of an id, for putting back.
+int gvm_hmi_install_screen(const gvm_screen& record);
+gvm_screen gvm_hmi_placeholder_record(uint32_t id);
 const gvm_screen* gvm_hmi_get_screen_record(int32_t id);
 int gvm_hmi_find_current_screen();
 void gvm_hmi_set_current_screen(int32_t id);

@@ -24,6 +24,27 @@ const char* gvm_hmi_get_program_folder();
 constexpr int32_t GVM_FILE_WHOLE_LIMIT = 51200;
 constexpr int32_t GVM_FILE_PIECE = 4096;
 
+// Large transfers are split so that each file-system call stays small on the
+// storage-card driver.  piece(offset, size, n) moves n items of size bytes
+// at byte offset and returns the items moved.  The total is taken as a
+// signed 32-bit count, as the stored formats size their records; a total
+// that does not fit is refused.  Returns count, or 0 when a piece failed.
+template <typename Piece>
+size_t gvm_hmi_piecewise(size_t item_size, size_t count, Piece piece)
+{
+    unsigned long long total_u = static_cast<unsigned long long>(item_size) * count;
+    if ((item_size != 0 && total_u / item_size != count) || total_u > 0x7FFFFFFFull)
+        return 0;
+    auto total = static_cast<int32_t>(total_u);
+    if (total < GVM_FILE_WHOLE_LIMIT + 1)
+        return piece(0, item_size, count);
+    int32_t offset = 0;
+    for (; offset < total - GVM_FILE_PIECE; offset += GVM_FILE_PIECE)
+        if (piece(offset, GVM_FILE_PIECE, 1) != 1)
+            return 0;
+    return piece(offset, static_cast<size_t>(total - offset), 1) == 1 ? count : 0;
+}
+
 void gvm_hmi_sleep(uint32_t ms);
 int gvm_hmi_message_box(gvm_hwnd owner, const char16_t* text, const char16_t* caption, uint32_t style);
 gvm_hwnd gvm_hmi_foreground_window();

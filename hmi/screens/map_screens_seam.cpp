@@ -5,6 +5,8 @@
 
 #include "engine/render/view_seam.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/toolkit/layout_vars.h"
+#include "shell/config.h"
 #include "shell/records.h"
 #include "shell/screens.h"
 #include "shell/seam_trace.h"
@@ -67,8 +69,11 @@ void gvm_hmi_clear_location_caches() {}
 
 int gvm_hmi_is_portrait()
 {
-    gvm_settings* s = gvm_hmi_get_settings();
-    return s && s->portrait == 1;
+    const gvm_config& cfg = gvm_hmi_config();
+    if (cfg.orientation == 0)
+        return 1;
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    return cfg.orientation == -1 && L.height > L.width;
 }
 
 void gvm_hmi_load_plugin_points() {}

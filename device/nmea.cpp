@@ -181,7 +181,7 @@ bool same_epoch_other_talker(gvm_nmea_state& st, std::string_view s)
     bool skip = !time.empty() && time == last_time && talker != last_talker;
     if (!skip) {
         std::memcpy(st.gga_talker, talker.data(), 2);
-        std::memcpy(st.gga_time, time.data(), time.size());
+        if (!time.empty()) std::memcpy(st.gga_time, time.data(), time.size());
         st.gga_time[time.size()] = 0;
     }
     return skip;

@@ -8,6 +8,10 @@
 //   formed; the reference also looks at GGA quality and the RMC mode field,
 //   so it may report "no fix" (mode 1) for an RMC with status 'A'.  Such
 //   RMC sentences must give a valid fix here.
+// - Only RMC hands a fix on, and GSA sentences are consumed unread; the
+//   reference also reports fixes from GSA, GLL, GNS, VTG and ZDA (the iTrek
+//   log's GSA lines give it a 3D fix without any position).  Only the
+//   reports that follow an RMC sentence are compared.
 // - Course is whole degrees (truncated) and speed three decimals of knots.
 // - The reference may report nothing for an epoch (it waits for the end of
 //   the receiver's cycle); such RMC sentences are not compared.

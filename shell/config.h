@@ -7,6 +7,8 @@
 struct gvm_config {
     int field_count = 0;            // fields in the loaded file, 0 when missing
     int32_t device_code = 0;        // field 1
+    int32_t clock_mode = 0;         // field 9
+    int16_t gps_time_window = 0;    // field 22
     int32_t resolution_id = 100;    // field 6
     int8_t debug = 0;               // field 11
     int32_t splash = 0;             // field 12
@@ -33,6 +35,7 @@ struct gvm_config {
     int16_t early_rotation = 0;     // field 86
     int16_t fixed_toolbar = 0;      // field 87
     int16_t fast_tick = 0;          // field 91
+    int16_t nmea_parameter = 0;     // field 89
     int16_t road_filter = 0;        // field 93
 };
 

@@ -16,6 +16,8 @@ struct gvm_customer_procs {
     uint32_t (*get_volume)(int) = nullptr;
     int (*gvm_timer)(uint32_t id, intptr_t lparam, int) = nullptr;
     int (*hmi_reserve3)(uint32_t* key) = nullptr;
+    int (*startup_gps_thread)(int) = nullptr;
+    int (*shutdown_gps_thread)(int) = nullptr;
 };
 
 // The bound procedures (all empty while no library is loaded).
@@ -23,6 +25,7 @@ gvm_customer_procs& gvm_hmi_customer();
 
 void gvm_hmi_customer_before_init();
 void gvm_hmi_customer_after_init();
+void gvm_hmi_cus_reset_gps_com();
 int gvm_hmi_unload_customer_library();
 void gvm_hmi_customer_mode_init(int32_t screen, int arg);
 void gvm_hmi_set_volume(int32_t volume);

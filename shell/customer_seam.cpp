@@ -32,6 +32,8 @@ int gvm_hmi_unload_customer_library()
     return 1;
 }
 
+void gvm_hmi_cus_reset_gps_com() { gvm_seam_note("cus_reset_gps_com"); }
+
 void gvm_hmi_customer_mode_init(int32_t screen, int arg)
 {
     if (g_procs.mode_init)

@@ -177,7 +177,8 @@ struct gvm_settings {
     char display_options[40];        // 21884
     uint32_t guidance_option1;       // 21924
     uint32_t newest_patch;           // 21928
-    uint8_t r21932[8];
+    uint32_t gps_date;               // 21932: packed date of the last RMC
+    uint8_t r21936[4];
     uint8_t transition;              // 21940: 3D screen transitions on
     uint8_t r21941[22020 - 21941];
 };
@@ -225,6 +226,7 @@ static_assert(offsetof(gvm_settings, display_preset) == 21880);
 static_assert(offsetof(gvm_settings, display_options) == 21884);
 static_assert(offsetof(gvm_settings, guidance_option1) == 21924);
 static_assert(offsetof(gvm_settings, newest_patch) == 21928);
+static_assert(offsetof(gvm_settings, gps_date) == 21932);
 static_assert(offsetof(gvm_settings, transition) == 21940);
 
 // Fix status word values.

@@ -45,6 +45,8 @@ void gvm_hmi_shutdown()
         gvm_hmi_bt_gps_close();
     else
         gvm_gps_stop_receiver();
+    // Reception keeps pointers into the settings record, freed below.
+    gvm_gps_reset_module();
     if (gvm_hmi_customer().exit_navi)
         gvm_hmi_customer().exit_navi(0);
     gvm_3d_shutdown();

@@ -23,14 +23,14 @@ const std::vector<std::string> k_startup = {
     "md_init_state", "rg_init", "rp_set_route_type", "mdb_open_extra_data", "check_required_files",
     "param_write_test", "load_all_params", "apply_option_string", "snd_start_tts", "load_landscape_skin",
     "3d_init", "rotate_display", "loc_init", "gps_read_port_config", "snd_load_phrase_index",
-    "gps_start_receiver", "disclaimer_enter", "snd_play_startup_prompt", "save_backlight_timeouts",
+    "cus_reset_gps_com", "disclaimer_enter", "snd_play_startup_prompt", "save_backlight_timeouts",
     "set_backlight_timeouts", "customer_after_init"};
 
 const std::vector<std::string> k_shutdown = {
     "stop_jpeg_thread", "close_jpeg_events", "show_busy", "save_params 3", "gesture_destroy", "close_all_params",
     "hide_busy", "close_resource_pack", "snd_close_voice_output", "route_detail_free", "mdb_close", "rp_release",
     "free_module_blocks", "snd_close_voice_output", "snd_shutdown_stub", "unload_handwriting_recognizer",
-    "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off", "gps_stop_receiver", "3d_shutdown",
+    "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off", "3d_shutdown",
     "restore_backlight_timeouts", "release_config", "free_work_buffers", "free_plugin_points",
     "unload_customer_library",
     // after the shutdown: graphics, then the main routine stops the card watch

@@ -2,8 +2,6 @@
 // the searches and the insertion: every offset taken from the file is checked
 // against the table's shape before a page is read, so a damaged table gives
 // a code instead of a stray read.
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -11,27 +9,11 @@
 #include "engine/mapdb/table_store.h"
 #include "engine/mapdb/table_store_context.h"
 #include "engine/mapdb/table_store_fields.h"
+#include "engine/mapdb/table_store_file.h"
 
 namespace gvm_tbl {
 
 namespace {
-
-std::FILE* file_open(const char* path, const char* mode) { return std::fopen(path, mode); }
-
-bool file_seek(std::FILE* f, uint64_t off) { return f && fseeko(f, off_t(off), SEEK_SET) == 0; }
-
-bool file_read(std::FILE* f, uint64_t off, void* buf, size_t n) {
-    return file_seek(f, off) && std::fread(buf, 1, n, f) == n;
-}
-
-bool file_write(std::FILE* f, uint64_t off, const void* buf, size_t n) {
-    return file_seek(f, off) && std::fwrite(buf, 1, n, f) == n;
-}
-
-void file_close(std::FILE*& f) {
-    if (f) std::fclose(f);
-    f = nullptr;
-}
 
 // Index and data paths from a table name: the name itself when it holds
 // ".TQX", else the name with the two extensions.
@@ -89,6 +71,9 @@ bool read_shape(context* c) {
     uint32_t groups = rd32(h + H_GROUP_COUNT);
     if (uint64_t{c->first_group} + uint64_t{groups} * c->group_size > 0xFFFFFFFFull) return false;
     if (rd32(h + H_NODE_COUNT) > c->max_nodes) return false;
+    // The walk counts records against this, so it must be one the pages
+    // can hold.
+    if (rd32(h + H_RECORD_COUNT) > uint64_t{groups} * (c->fanout - 1) * c->leaf_capacity) return false;
     uint32_t root = rd32(h + H_ROOT);
     if (root != NONE && !valid_node(c, root)) return false;
     uint32_t first = rd32(h + H_FIRST_GROUP);
@@ -114,17 +99,10 @@ void lay_out(context* c) {
 }
 
 int open_files(context* c, bool read_only) {
-    if (read_only) {
-        c->index_file = file_open(c->index_path, "rb");
-        c->data_file = file_open(c->data_path, "rb");
-    } else {
-        c->index_file = file_open(c->index_path, "r+b");
-        if (!c->index_file) c->index_file = file_open(c->index_path, "rb");
-        c->data_file = file_open(c->data_path, "r+b");
-        if (!c->data_file) c->data_file = file_open(c->data_path, "rb");
-    }
+    c->index_file = file_open(c->index_path, !read_only);
+    c->data_file = file_open(c->data_path, !read_only);
     c->writable = !read_only;
-    return c->index_file && c->data_file ? GVM_MDB_TBL_OK : GVM_MDB_TBL_NO_FILE;
+    return c->index_file >= 0 && c->data_file >= 0 ? GVM_MDB_TBL_OK : GVM_MDB_TBL_NO_FILE;
 }
 
 int load_table(context* c) {
@@ -149,10 +127,7 @@ int load_table(context* c) {
     // The data page has no meaning to the store; a data file shorter than
     // a page simply leaves the rest zero.
     std::memset(c->data_page, 0, c->page_size);
-    if (file_seek(c->data_file, 0)) {
-        size_t got = std::fread(c->data_page, 1, c->page_size, c->data_file);
-        (void)got;
-    }
+    file_read_some(c->data_file, 0, c->data_page, c->page_size);
     c->ordinal = 0;
     return GVM_MDB_TBL_OK;
 }
@@ -161,11 +136,11 @@ int32_t probe(const char* name, bool named) {
     if (!name || !*name) return -1;
     context paths{};
     if (!make_paths(&paths, name)) return -1;
-    std::FILE* f = file_open(paths.index_path, "rb");
-    if (!f) return -1;
+    int fd = file_open(paths.index_path, false);
+    if (fd < 0) return -1;
     uint8_t head[HEADER_SIZE];
-    bool ok = file_read(f, 0, head, sizeof head);
-    std::fclose(f);
+    bool ok = file_read(fd, 0, head, sizeof head);
+    file_close(fd);
     if (!ok) return 0;
     int32_t size = int32_t(rd32(head + H_AREA_SIZE));
     if (size < 1 || size > MAX_AREA_SIZE) return 0;
@@ -269,8 +244,6 @@ bool flush_all(context* c) {
         if (file_write(c->data_file, c->data_offset, c->data_page, c->page_size)) c->data_dirty = false;
         else ok = false;
     }
-    if (c->index_file) std::fflush(c->index_file);
-    if (c->data_file) std::fflush(c->data_file);
     return ok;
 }
 
@@ -378,6 +351,7 @@ int gvm_mdb_tbl_open_mode(const char* name, void* area, int32_t area_size, bool 
     if (uint32_t(area_size) < CONTEXT_ALLOWANCE + HEADER_SIZE) return GVM_MDB_TBL_BAD_ARG;
     std::memset(area, 0, size_t(area_size));
     auto* c = new (area) context{};
+    c->index_file = c->data_file = -1;
     c->area_size = uint32_t(area_size);
     if (!make_paths(c, name)) return GVM_MDB_TBL_BAD_ARG;
     int rc = open_files(c, read_only);

@@ -3,7 +3,6 @@
 // the page helpers shared by the reading and the insertion code.  Only the
 // table store's own sources include this.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/mapdb/table_store.h"
@@ -42,8 +41,8 @@ struct context {
     uint32_t area_size;
     char index_path[256];
     char data_path[256];
-    std::FILE* index_file;
-    std::FILE* data_file;
+    int index_file;  // handles, -1 when not open
+    int data_file;
     uint8_t* header;
     uint8_t* upper;
     uint32_t first_group;    // 4096 + U

@@ -5,13 +5,12 @@
 // new group's offset or for the upper nodes a split needs) is checked before
 // the first change, so a refused insert leaves a table the reader still
 // reads whole.
-#include <sys/types.h>
-
 #include <cstring>
 
 #include "engine/mapdb/table_store.h"
 #include "engine/mapdb/table_store_context.h"
 #include "engine/mapdb/table_store_fields.h"
+#include "engine/mapdb/table_store_file.h"
 
 namespace gvm_tbl {
 
@@ -376,13 +375,10 @@ int gvm_mdb_tbl_put_field(void* table, int field, const void* data, uint32_t siz
     uint32_t off = 0;
     if (size) {
         // Values go after the data page, at the end of the data file.
-        if (fseeko(c->data_file, 0, SEEK_END) != 0) return GVM_MDB_TBL_FAILED;
-        off_t end = ftello(c->data_file);
+        int64_t end = file_size(c->data_file);
         if (end < 0) return GVM_MDB_TBL_FAILED;
         uint64_t at = uint64_t(end) < c->page_size ? c->page_size : uint64_t(end);
-        if (at + size > 0xFFFFFFFFull) return GVM_MDB_TBL_FAILED;
-        if (fseeko(c->data_file, off_t(at), SEEK_SET) != 0 || std::fwrite(data, 1, size, c->data_file) != size)
-            return GVM_MDB_TBL_FAILED;
+        if (at + size > 0xFFFFFFFFull || !file_write(c->data_file, at, data, size)) return GVM_MDB_TBL_FAILED;
         off = uint32_t(at);
     }
     wr32(rec + f.offset, off);

@@ -1,12 +1,11 @@
 // Reading a table: exact and prefix search, the walk in key order and the
 // fields of the current record.
-#include <sys/types.h>
-
 #include <cstring>
 
 #include "engine/mapdb/table_store.h"
 #include "engine/mapdb/table_store_context.h"
 #include "engine/mapdb/table_store_fields.h"
+#include "engine/mapdb/table_store_file.h"
 
 namespace gvm_tbl {
 
@@ -199,8 +198,7 @@ int gvm_mdb_tbl_get_field(void* table, int field, void* buf, uint32_t buf_size) 
     if (len < 1) return GVM_MDB_TBL_FAILED;
     uint32_t n = len < buf_size ? len : buf_size;
     if (n == 0) return GVM_MDB_TBL_OK;
-    if (fseeko(c->data_file, off_t(off), SEEK_SET) != 0) return GVM_MDB_TBL_FAILED;
-    return std::fread(buf, 1, n, c->data_file) == n ? GVM_MDB_TBL_OK : GVM_MDB_TBL_FAILED;
+    return file_read(c->data_file, off, buf, n) ? GVM_MDB_TBL_OK : GVM_MDB_TBL_FAILED;
 }
 
 int gvm_mdb_tbl_field_size(void* table, int field) {

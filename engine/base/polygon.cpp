@@ -249,7 +249,8 @@ int gvm_geo_clip_polygon(int xmin, int ymin, int xmax, int ymax, int count, cons
         if (n == 0) return 0;
         if (side != border::left) std::memcpy(work, out, size_t(n) * 2 * sizeof(int32_t));
     }
-    return n;
+    // Only the closing point left: the polygon lies wholly outside.
+    return n < 2 ? 0 : n;
 }
 
 // ---- work area --------------------------------------------------------------

@@ -241,9 +241,12 @@ void gvm_gdi_draw_horizontal_band(int xa, int xb, int y, uint32_t colour, int th
     uint16_t* row = row_of(s, y);
     std::fill(row + first, row + last + 1, gvm_gdi_rgb_to_565(colour));
     size_t bytes = size_t(last - first + 1) * 2;
-    for (int k = -(thickness / 2); k <= thickness - thickness / 2 - 1; ++k) {
-        if (k == 0 || !row_inside(y + k, s)) continue;
-        std::memcpy(row_of(s, y + k) + first, row + first, bytes);
+    // Only the rows of the band that lie inside the surface are visited.
+    int64_t k_first = std::max<int64_t>(-(thickness / 2), -int64_t(y));
+    int64_t k_last = std::min<int64_t>(int64_t(thickness) - thickness / 2 - 1, int64_t(s.height) - 1 - y);
+    for (int64_t k = k_first; k <= k_last; ++k) {
+        if (k == 0) continue;
+        std::memcpy(row_of(s, int(y + k)) + first, row + first, bytes);
     }
 }
 
@@ -261,8 +264,9 @@ void gvm_gdi_pattern_span(int xa, int xb, int y, int pattern_width, int pattern_
 void gvm_gdi_draw_vertical_band(int ya, int yb, int x, uint32_t colour, int width, const gvm_gdi_surface_slot& s)
 {
     if (!s.pixels || x < 0 || x >= s.width) return;
-    int left = std::max(x - width / 2, 0);
-    int right = std::min(x - width / 2 + width - 1, s.width - 1);
+    int64_t left64 = int64_t(x) - width / 2;
+    int left = int(std::max<int64_t>(left64, 0));
+    int right = int(std::min<int64_t>(left64 + width - 1, s.width - 1));
     int top = std::max(std::min(ya, yb), 0);
     int bottom = std::min(std::max(ya, yb), s.height - 1);
     if (left > right) return;
@@ -298,7 +302,7 @@ int gvm_gdi_region_code(int x, int y, const gvm_gdi_surface_slot& s)
 
 namespace {
 
-bool between(int64_t v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); }
+bool between(__int128 v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); }
 
 }  // namespace
 
@@ -306,7 +310,8 @@ int gvm_gdi_cross_horizontal_border(int x0, int y0, int x1, int y1, int y, const
                                     int* out_x)
 {
     if (y0 == y1) return 0;
-    int64_t x = int64_t(x1) + (int64_t(x1) - x0) * (int64_t(y) - y1) / (int64_t(y1) - y0);
+    // Differences of two i32 span 33 bits, so their product needs 128.
+    __int128 x = x1 + __int128(int64_t(x1) - x0) * (int64_t(y) - y1) / (int64_t(y1) - y0);
     if (x < 0 || x > s.width - 1 || !between(x, x0, x1) || !between(y, y0, y1)) return 0;
     *out_x = int(x);
     return 1;
@@ -316,7 +321,7 @@ int gvm_gdi_cross_vertical_border(int x0, int y0, int x1, int y1, int x, const g
                                   int* out_y)
 {
     if (x0 == x1) return 0;
-    int64_t y = int64_t(y1) + (int64_t(y1) - y0) * (int64_t(x) - x1) / (int64_t(x1) - x0);
+    __int128 y = y1 + __int128(int64_t(y1) - y0) * (int64_t(x) - x1) / (int64_t(x1) - x0);
     if (y < 0 || y > s.height - 1 || !between(y, y0, y1) || !between(x, x0, x1)) return 0;
     *out_y = int(y);
     return 1;

@@ -5,38 +5,28 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "engine/base/font_setup.h"
+#include "platform/platform.h"
 
 namespace {
 
 struct display_params {
     uint16_t width = 240;
     uint16_t height = 320;
-    void* window = nullptr;
+    plat_window* window = nullptr;
 };
 
 // What showing a surface needs between start-up and shutdown: the window the
-// frames go to and whether the contexts are open.
+// frames go to, taken from the display parameters when the surfaces are made.
 struct device_contexts {
-    void* window = nullptr;
-    bool open = false;
-};
-
-// The display side of the hand-over: the last frame shown.
-struct display_store {
-    std::vector<uint16_t> pixels;
-    int width = 0;
-    int height = 0;
-    uint32_t frames = 0;
+    plat_window* window = nullptr;
 };
 
 display_params g_display;
 char g_layout[GVM_GDI_LAYOUT_LENGTH + 1] = "2110";
 gvm_gdi_surface_table* g_table = nullptr;
 device_contexts g_dc;
-display_store g_frame;
 
 // Degree-to-radian factor with pi taken as 3.141592654, as the tables have
 // always been built; the truncated entries depend on it.
@@ -89,7 +79,7 @@ size_t gvm_gdi_slot_buffer_pixels(int slot)
     return buffer_pixels_for(s->width, s->height);
 }
 
-void gvm_gdi_set_display(uint16_t width, uint16_t height, void* window)
+void gvm_gdi_set_display(uint16_t width, uint16_t height, plat_window* window)
 {
     g_display.width = width;
     g_display.height = height;
@@ -115,17 +105,9 @@ void gvm_gdi_build_cosine_table(int32_t* table)
         table[i] = int32_t(std::cos(i * kQuarterDegreeToRadian) * 1024.0);
 }
 
-void gvm_gdi_open_device_contexts()
-{
-    g_dc.window = g_display.window;
-    g_dc.open = true;
-}
+void gvm_gdi_open_device_contexts() { g_dc.window = g_display.window; }
 
-void gvm_gdi_close_device_contexts()
-{
-    g_dc.window = nullptr;
-    g_dc.open = false;
-}
+void gvm_gdi_close_device_contexts() { g_dc.window = nullptr; }
 
 gvm_gdi_surface_table* gvm_gdi_create_surfaces(uint16_t width, uint16_t height)
 {
@@ -232,15 +214,6 @@ void gvm_gdi_blit_to_window(int slot)
 
 void gvm_gdi_blit_bits_to_window(const uint16_t* pixels, int width, int height)
 {
-    if (!pixels || width < 1 || height < 1 || !g_dc.open) return;
-    size_t n = size_t(width) * size_t(height);
-    g_frame.pixels.assign(pixels, pixels + n);
-    g_frame.width = width;
-    g_frame.height = height;
-    ++g_frame.frames;
-}
-
-gvm_gdi_display_frame gvm_gdi_last_frame()
-{
-    return {std::span<const uint16_t>(g_frame.pixels), g_frame.width, g_frame.height, g_frame.frames};
+    if (!pixels || width < 1 || height < 1 || !g_dc.window) return;
+    plat_present(g_dc.window, 0, 0, width, height, pixels, size_t(width) * sizeof(uint16_t));
 }

@@ -6,9 +6,10 @@
 // shutdown, orientation swap and the hand-over of a finished frame.
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "engine/base/polygon_work.h"
+
+struct plat_window;
 
 constexpr int GVM_GDI_SLOT_COUNT = 5;
 constexpr int GVM_GDI_TRIG_STEPS = 1440;  // quarter degrees in a full turn
@@ -54,7 +55,7 @@ const gvm_gdi_surface_slot* gvm_gdi_drawable_slot(int slot);
 // Number of u16 a slot's buffer holds (guard rows included), 0 without one.
 size_t gvm_gdi_slot_buffer_pixels(int slot);
 
-void gvm_gdi_set_display(uint16_t width, uint16_t height, void* window);
+void gvm_gdi_set_display(uint16_t width, uint16_t height, plat_window* window);
 const char* gvm_gdi_set_surface_layout(const char* text);
 void gvm_gdi_startup();
 void gvm_gdi_shutdown();
@@ -74,17 +75,8 @@ void gvm_gdi_surface_updated(int slot);
 void gvm_gdi_set_user_word(uint32_t value, int index);
 uint32_t gvm_gdi_get_user_word(int index);
 
-// Showing a surface on the display.
+// Showing a surface on the display: the visible pixels go to the main window
+// given to gvm_gdi_set_display (nothing without one).
 void gvm_gdi_present_surface(int slot, int mode);
 void gvm_gdi_blit_to_window(int slot);
 void gvm_gdi_blit_bits_to_window(const uint16_t* pixels, int width, int height);
-
-// The last frame handed to the display: the visible pixels of the presented
-// slot, row after row, with its size and the number of frames so far.
-struct gvm_gdi_display_frame {
-    std::span<const uint16_t> pixels;
-    int width;
-    int height;
-    uint32_t frames;
-};
-gvm_gdi_display_frame gvm_gdi_last_frame();

@@ -96,16 +96,21 @@ void draw_demo(int slot)
 
 TEST(Demo, EveryPrimitiveInOneFrame)
 {
+    HeadlessDisplay display(DW, DH);
+    ASSERT_NE(display.window(), nullptr);
     gvm_gdi_set_surface_layout("2110");
-    gvm_gdi_set_display(DW, DH, nullptr);
+    gvm_gdi_set_display(DW, DH, display.window());
     gvm_gdi_startup();
     draw_demo(2);
     gvm_gdi_present_surface(2, 0);
-    gvm_gdi_display_frame f = gvm_gdi_last_frame();
-    ASSERT_EQ(f.width, DW);
-    ASSERT_EQ(f.height, DH);
+    gvm_gdi_shutdown();
+    std::vector<uint16_t> frame;
+    int fw = 0, fh = 0;
+    ASSERT_TRUE(plat_get_frame(&frame, &fw, &fh));
+    ASSERT_EQ(fw, DW);
+    ASSERT_EQ(fh, DH);
     const uint16_t bg = gvm_gdi_rgb_to_565(kBackground);
-    auto at = [&](int x, int y) { return f.pixels[size_t(y) * DW + x]; };
+    auto at = [&](int x, int y) { return frame[size_t(y) * DW + x]; };
     EXPECT_EQ(at(2, 2), bg);
     EXPECT_EQ(at(230, 95), bg) << "the star's centre is a hole (even-odd)";
     EXPECT_EQ(at(230, 55), gvm_gdi_rgb_to_565(0x00C0FF)) << "a point of the star is filled";
@@ -115,14 +120,12 @@ TEST(Demo, EveryPrimitiveInOneFrame)
     EXPECT_EQ(at(0, 142), 0xF81F) << "copied without a key";
     EXPECT_EQ(at(420, 205), bg) << "outlined circle, no fill";
     std::string dir = out_dir();
-    bool written = !dir.empty() && write_png(dir + "/raster_demo.png", f.pixels.data(), f.width, f.height);
+    if (dir.empty()) GTEST_SKIP() << "GVM_TEST_OUT is not set; no PNG written";
+    EXPECT_TRUE(write_png(dir + "/raster_demo.png", frame.data(), DW, DH));
     // The same frame twice as large, for a closer look at single pixels.
     std::vector<uint16_t> zoom(size_t(4) * DW * DH);
-    gvm_gdi_scale_blit(0, 0, DW, DH, f.pixels.data(), -1, 200, 200, 2 * DW, 2 * DH, zoom.data());
-    written = written && write_png(dir + "/raster_demo_x2.png", zoom.data(), 2 * DW, 2 * DH);
-    gvm_gdi_shutdown();
-    if (dir.empty()) GTEST_SKIP() << "GVM_TEST_OUT is not set; no PNG written";
-    EXPECT_TRUE(written);
+    gvm_gdi_scale_blit(0, 0, DW, DH, frame.data(), -1, 200, 200, 2 * DW, 2 * DH, zoom.data());
+    EXPECT_TRUE(write_png(dir + "/raster_demo_x2.png", zoom.data(), 2 * DW, 2 * DH));
 }
 
 }  // namespace

@@ -3,41 +3,20 @@
 // surface layout, pixel readers, an ASCII view of a region for pixel-exact
 // comparisons, and PNG output of the drawing when a test fails.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/base/gdi.h"
+#include "platform/platform.h"
 
 namespace raster_test {
 
-// Writes RGB565 pixels as an 8-bit RGB PNG; false on any failure.
 inline bool write_png(const std::string& path, const uint16_t* pixels, int width, int height)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        gvm_gdi_565_to_rgb888(row.data(), pixels + size_t(y) * width, width, 1);
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return plat_write_png_rgb565(path.c_str(), pixels, width, height, size_t(width) * sizeof(uint16_t));
 }
 
 // The folder for test output, created on first use; empty when unset.
@@ -45,10 +24,46 @@ inline std::string out_dir()
 {
     const char* d = std::getenv("GVM_TEST_OUT");
     if (!d || !*d) return {};
-    std::string cmd = std::string("mkdir -p '") + d + "'";
-    if (std::system(cmd.c_str()) != 0) return {};
-    return d;
+    std::error_code ec;
+    std::filesystem::create_directories(d, ec);
+    return ec ? std::string() : std::string(d);
 }
+
+// A headless platform with a main window of the given size, so presented
+// frames can be read back; folders of its own below the system's temporary
+// folder, one per test.
+class HeadlessDisplay {
+public:
+    HeadlessDisplay(int width, int height)
+    {
+        auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        root_ = std::filesystem::temp_directory_path() / "gvm-raster-test" /
+                (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "run");
+        std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
+        plat_config c;
+        c.backend = "headless";
+        c.width = width;
+        c.height = height;
+        c.data_dir = root_.string();
+        c.runtime_dir = (root_ / "run").string();
+        c.frame_dir = root_.string();
+        if (plat_init(&c) != 0) return;
+        window_ = plat_create_window("RASTER_TEST", "Raster test", &plat_def_window_proc);
+    }
+    ~HeadlessDisplay()
+    {
+        plat_shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    plat_window* window() const { return window_; }
+
+private:
+    std::filesystem::path root_;
+    plat_window* window_ = nullptr;
+};
 
 inline bool write_slot_png(const std::string& name, int slot)
 {

@@ -1,5 +1,7 @@
 // Surface table, layout string, trigonometry tables, orientation swap and
 // frame hand-over.
+#include <algorithm>
+
 #include "raster_fixture.h"
 
 namespace {
@@ -174,24 +176,33 @@ TEST_F(SurfaceTable, UserWords)
     EXPECT_EQ(gvm_gdi_get_user_word(4), 0u);
 }
 
-TEST_F(SurfaceTable, PresentHandsVisiblePixelsToTheDisplay)
+TEST_F(SurfaceTable, PresentHandsVisiblePixelsToTheWindow)
 {
-    gvm_gdi_set_display(8, 4, nullptr);
+    HeadlessDisplay display(8, 4);
+    ASSERT_NE(display.window(), nullptr);
+    gvm_gdi_set_display(8, 4, display.window());
     gvm_gdi_startup();
-    uint32_t before = gvm_gdi_last_frame().frames;
     gvm_gdi_fill_surface(255, 0, 0, 2);
     gvm_gdi_get_surface_pixels(2)[3 * 8 + 7] = 0x1234;
-    gvm_gdi_present_surface(2, 0);
-    auto f = gvm_gdi_last_frame();
-    EXPECT_EQ(f.frames, before + 1);
-    ASSERT_EQ(f.width, 8);
-    ASSERT_EQ(f.height, 4);
-    ASSERT_EQ(f.pixels.size(), 32u);
-    EXPECT_EQ(f.pixels[0], 0xF800);
-    EXPECT_EQ(f.pixels[31], 0x1234);
+    gvm_gdi_fill_surface(0, 255, 0, 3);
+    std::vector<uint16_t> before, frame;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat_get_frame(&before, &w, &h));
     // Slot 0, a slot without pixels and an unknown slot show nothing.
     for (int s : {0, 4, 7}) gvm_gdi_present_surface(s, 0);
-    EXPECT_EQ(gvm_gdi_last_frame().frames, before + 1);
+    ASSERT_TRUE(plat_get_frame(&frame, &w, &h));
+    ASSERT_EQ(w, 8);
+    ASSERT_EQ(h, 4);
+    EXPECT_EQ(frame, before);
+    gvm_gdi_present_surface(2, 0);
+    ASSERT_TRUE(plat_get_frame(&frame, &w, &h));
+    EXPECT_EQ(frame[0], 0xF800);
+    EXPECT_EQ(frame[31], 0x1234);
+    gvm_gdi_present_surface(3, 0);
+    ASSERT_TRUE(plat_get_frame(&frame, &w, &h));
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 0x07E0), 32);
+    gvm_gdi_shutdown();
+    gvm_gdi_present_surface(2, 0);  // no table: nothing, no crash
 }
 
 }  // namespace

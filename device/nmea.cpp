@@ -310,15 +310,19 @@ bool gvm_gps_parse_rmc(gvm_nmea_state& st, std::string_view s)
     fix.utc_hhmmss = time.value_or(0);
 
     std::string_view speed_f = gvm_nmea_raw_field(s, 7);
-    int64_t speed = gvm_gps_parse_decimal_milli(speed_f) * 36 / 10;
-    bool speed_ok = speed_f.empty() || (speed_f.size() <= 15 && plain_decimal(speed_f));
+    // Knots x 1000 to knots x 3600; anything that does not fit the record
+    // is no speed a receiver reports.
+    int64_t milli = gvm_gps_parse_decimal_milli(speed_f);
+    bool speed_ok = (speed_f.empty() || (speed_f.size() <= 15 && plain_decimal(speed_f))) &&
+                    milli <= int64_t(UINT32_MAX) * 10 / 36;
+    int64_t speed = speed_ok ? milli * 36 / 10 : 0;
 
     std::string_view status = gvm_nmea_raw_field(s, 2);
     std::string_view lat_h = gvm_nmea_raw_field(s, 4), lon_h = gvm_nmea_raw_field(s, 6);
     std::string_view course_f = gvm_nmea_raw_field(s, 8);
     int32_t lat = 0, lon = 0;
     bool valid = !status.empty() && status[0] == 'A' && time.has_value() && speed_ok &&
-                 speed <= UINT32_MAX && gvm_nmea_parse_angle(gvm_nmea_raw_field(s, 3), 2, lat) &&
+                 gvm_nmea_parse_angle(gvm_nmea_raw_field(s, 3), 2, lat) &&
                  gvm_nmea_parse_angle(gvm_nmea_raw_field(s, 5), 3, lon) &&
                  (lat_h == "N" || lat_h == "S") && (lon_h == "E" || lon_h == "W") &&
                  (course_f.empty() || plain_decimal(course_f));

@@ -16,7 +16,7 @@ namespace {
 // The seams of start-up and shutdown in the order the sequences call them.
 const std::vector<std::string> k_startup = {
     "alloc_app_context", "init_brand_table", "alloc_bitmap_buffers", "load_config_file", "apply_config",
-    "card_watch_start", "load_handwriting_recognizer", "gdi_startup",
+    "card_watch_start", "load_handwriting_recognizer",
     // system initialisation
     "backlight_power_on", "alloc_work_buffers", "gesture_create", "customer_before_init", "create_jpeg_events",
     "start_jpeg_thread", "build_ui_texts", "fill_ui_text_names", "default_place_names", "mdb_open", "rp_init",
@@ -33,8 +33,8 @@ const std::vector<std::string> k_shutdown = {
     "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off", "3d_shutdown",
     "restore_backlight_timeouts", "release_config", "free_work_buffers", "free_plugin_points",
     "unload_customer_library",
-    // after the shutdown: graphics, then the main routine stops the card watch
-    "gdi_shutdown", "card_watch_stop"};
+    // after the loop the main routine stops the card watch
+    "card_watch_stop"};
 
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
 {

@@ -429,6 +429,26 @@ void gvm_nmea_clear_satellites(gvm_nmea_state& st)
     st.satellites_with_signal = 0;
 }
 
+bool gvm_gps_split_line(gvm_nmea_state& st, const char* data, size_t length, size_t& pos, std::string_view& line)
+{
+    constexpr size_t cut = GVM_NMEA_LINE_SIZE - 1;
+    while (pos < length) {
+        const void* lf = std::memchr(data + pos, '\n', length - pos);
+        size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : length;
+        size_t take = std::min(end - pos, cut - st.line_length);
+        std::memcpy(st.line.data() + st.line_length, data + pos, take);
+        st.line_length += take;
+        pos += take;
+        if (st.line_length == cut || (lf && pos == end)) {
+            line = std::string_view(st.line.data(), st.line_length);
+            if (st.line_length != cut) pos = end + 1;
+            st.line_length = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
 void gvm_nmea_feed(gvm_nmea_state& st, const char* data, size_t length, gvm_nmea_fix_fn on_fix, void* ctx)
 {
     if (!data || length == 0) return;
@@ -439,28 +459,7 @@ void gvm_nmea_feed(gvm_nmea_state& st, const char* data, size_t length, gvm_nmea
         if (gvm_gps_dispatch_sentence(st, unit) == gvm_nmea_result::fix_handed && on_fix) on_fix(ctx, st);
         return;
     }
-    // A line not ended within this delivery stays in the line buffer and is
-    // completed by the next one; a line of 2047 characters without a line
-    // feed is cut there.
-    size_t i = 0;
-    while (i < length) {
-        const void* lf = std::memchr(data + i, '\n', length - i);
-        size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : length;
-        while (i < end) {
-            size_t take = std::min(end - i, cut - st.line_length);
-            std::memcpy(st.line.data() + st.line_length, data + i, take);
-            st.line_length += take;
-            i += take;
-            if (st.line_length == cut) {
-                st.line_length = 0;
-                dispatch_line(st, std::string_view(st.line.data(), cut), on_fix, ctx);
-            }
-        }
-        if (lf) {
-            size_t n = st.line_length;
-            st.line_length = 0;
-            dispatch_line(st, std::string_view(st.line.data(), n), on_fix, ctx);
-            i = end + 1;
-        }
-    }
+    size_t pos = 0;
+    std::string_view line;
+    while (gvm_gps_split_line(st, data, length, pos, line)) dispatch_line(st, line, on_fix, ctx);
 }

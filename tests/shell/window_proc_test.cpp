@@ -21,6 +21,7 @@
 #include "shell/customer.h"
 #include "shell/params.h"
 #include "shell/records.h"
+#include "shell/screen_drawing.h"
 #include "shell/screens.h"
 #include "shell/seam_trace.h"
 #include "shell/shell_state.h"
@@ -393,4 +394,41 @@ TEST_F(WindowProc, InputPollVariants)
     EXPECT_GE(plat_tick_ms() - start, 350u);
     EXPECT_EQ(ev.type, 7) << "no input: the event is untouched";
     plat_destroy_window(win);
+}
+
+TEST_F(WindowProc, SharedDrawingOperations)
+{
+    gvm_layout_vars& L = gvm_hmi_layout();
+    L = {};
+    L.width = 800;
+    L.height = 480;
+    L.title_bar_height = 32;
+    L.body_image = 11;
+    L.bottom_bar_image = 22;
+    L.bottom_bar_height = 40;
+    L.flag_images[0] = 44;
+    L.flag_width[0] = 20;
+    L.flag_height[0] = 30;
+    gvm_hmi_get_app_context()->screen_slot = 2;
+    gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MENU);
+    gvm_hmi_set_full_redraw(0);
+    gvm_seam().trace.clear();
+    gvm_hmi_draw_title_bar(77, 2);
+    gvm_hmi_draw_body_background();
+    gvm_hmi_draw_bottom_bar();   // the main menu draws its strip on every redraw
+    gvm_hmi_draw_bottom_hint(u"");
+    EXPECT_EQ(gvm_seam().trace, (std::vector<std::string>{"draw_bitmap 0 440 800 40 22 2"}));
+    gvm_hmi_set_current_screen(k_screen);
+    gvm_hmi_set_full_redraw(1);
+    gvm_seam().trace.clear();
+    gvm_hmi_draw_title_bar(0, 2);
+    gvm_hmi_draw_title_bar(77, 3);
+    gvm_hmi_draw_body_background();
+    gvm_hmi_draw_bottom_hint(u"提示");
+    gvm_hmi_draw_maneuver_flag(3, 100, 200, 4);
+    gvm_hmi_draw_maneuver_flag(3, 100, 200, 1);
+    EXPECT_EQ(gvm_seam().trace, (std::vector<std::string>{"draw_bitmap 0 0 800 32 77 3", "draw_bitmap 0 32 800 448 11 2",
+                                                          "draw_text_in_box", "draw_bitmap 90 170 20 30 44 3",
+                                                          "md_draw_flag"}));
+    L = {};
 }

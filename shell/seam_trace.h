@@ -14,7 +14,6 @@ struct gvm_seam_control {
     // field count 0 = no file.  Values are set through gvm_hmi_config().
     int config_field_count = 0;
     // The map data set's name, empty = no map data in the data folder.
-    std::u16string map_data_name;
 };
 
 gvm_seam_control& gvm_seam();

@@ -125,7 +125,7 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav)
     gvm_hmi_enter_data_subfolder(ctx, "POI_DATA");
     gvm_mdb_open_extra_data(ctx);
     gvm_hmi_restore_data_folder(ctx);
-    const char16_t* name = nullptr;
+    const char* name = nullptr;
     gvm_mdb_dataset_name(&name);
     if (!name) {
         gvm_sys_debug_message("Invalid Program(1)!");

@@ -15,6 +15,7 @@
 #include "shell/config.h"
 #include "shell/seam_trace.h"
 #include "shell/shell_state.h"
+#include "tools/mapbuild/lib/map_builder.h"
 
 struct headless_result {
     int rc = 0;
@@ -42,11 +43,12 @@ protected:
         std::filesystem::remove_all(dir_);
     }
 
-    // A configuration file of the right version and a map data set.
+    // A configuration file of the right version and a map data set (the
+    // map-data builder's demo set in the data folder).
     void data_present()
     {
         gvm_seam().config_field_count = 191;
-        gvm_seam().map_data_name = u"DEMO";
+        ASSERT_EQ(mapbuild_write(mapbuild_demo_model(), dir_ + "/data", nullptr), 0);
     }
 
     plat_config config(const std::string& script)

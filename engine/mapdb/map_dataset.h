@@ -7,11 +7,6 @@
 
 int32_t gvm_mdb_open(const gvm_mdb_context* context);
 int32_t gvm_mdb_open_extra_data(const gvm_mdb_context* context);
-// The same with the application context's map-data buffer and data folder
-// (null: the application's current context).
-struct gvm_app_context;
-int32_t gvm_mdb_open(gvm_app_context* context);
-int32_t gvm_mdb_open_extra_data(gvm_app_context* context);
 int32_t gvm_mdb_close();
 // Closes the set and forgets its state and buffer, for hosts (tools, tests)
 // that free the map-data buffer afterwards.

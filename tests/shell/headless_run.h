@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tools/mapbuild/lib/map_builder.h"
 #include "shell/config.h"
 #include "shell/seam_trace.h"
 #include "shell/shell_state.h"
-#include "tools/mapbuild/lib/map_builder.h"
 
 struct headless_result {
     int rc = 0;
@@ -43,12 +43,12 @@ protected:
         std::filesystem::remove_all(dir_);
     }
 
-    // A configuration file of the right version and a map data set (the
-    // map-data builder's demo set in the data folder).
+    // A configuration file of the right version and a map data set.
     void data_present()
     {
         gvm_seam().config_field_count = 191;
-        ASSERT_EQ(mapbuild_write(mapbuild_demo_model(), dir_ + "/data", nullptr), 0);
+        mapbuild_report report;
+        ASSERT_EQ(mapbuild_write(mapbuild_demo_model(), dir_ + "/data", &report), 0) << report.error;
     }
 
     plat_config config(const std::string& script)

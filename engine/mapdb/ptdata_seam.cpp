@@ -1,5 +1,6 @@
-// Seam: the point data are not built yet.
-#include "engine/mapdb/dataset_seam.h"
+// Seam: the point-data packages are not built yet.  Their state block has
+// its size; nothing opens.
+#include "engine/mapdb/ptdata_seam.h"
 
 #include "shell/records.h"
 #include "shell/seam_trace.h"

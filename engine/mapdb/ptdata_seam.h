@@ -1,9 +1,6 @@
 #pragma once
-// The map data set (real, map_dataset.h) and the point data (still a seam),
-// as start-up and shutdown call them.
+// The point data (PT_DATA) as the shell opens and closes it.
 #include <cstdint>
-
-#include "engine/mapdb/map_dataset.h"
 
 struct gvm_app_context;
 

@@ -69,6 +69,7 @@ bool freetype_glyphs::open(const std::string& collection, std::string* error)
     return true;
 }
 
+freetype_glyphs::freetype_glyphs() = default;
 freetype_glyphs::~freetype_glyphs() = default;
 
 glyph_source freetype_glyphs::source()

@@ -21,6 +21,7 @@ public:
     // Opens the collection (e.g. wqy-zenhei.ttc); false with a message when
     // FreeType cannot read it.
     bool open(const std::string& collection, std::string* error);
+    freetype_glyphs();
     ~freetype_glyphs();
     // The glyph_source of this renderer; valid while the object lives.
     glyph_source source();

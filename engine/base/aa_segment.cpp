@@ -14,6 +14,11 @@ bool body(uint16_t p, uint16_t F)
     return p == F || p == static_cast<uint16_t>(F - 2);
 }
 
+void set_body(uint16_t& px, uint16_t P)
+{
+    if (px != static_cast<uint16_t>(P - 2)) px = P;
+}
+
 // Positions along one axis of the buffer with the other coordinate fixed:
 // columns of a row (left/right ends) or rows of a column (top/bottom ends).
 struct Line {
@@ -68,7 +73,7 @@ void near_end(const Line& L, int32_t p, int32_t w)
         if (!L.in(p)) return;
         uint16_t& px = L.at(p);
         if (!body(px, P)) px = gvm_gdi_aa_blend(P, px, 1024 - w);
-        if (L.in(static_cast<int64_t>(p) + 1)) L.at(static_cast<int64_t>(p) + 1) = P;
+        if (L.in(static_cast<int64_t>(p) + 1)) set_body(L.at(static_cast<int64_t>(p) + 1), P);
         return;
     }
     band(L, static_cast<int64_t>(p) + 1, static_cast<int64_t>(p) + 2 - n, n, O, P, w, 1024 - w);
@@ -81,7 +86,7 @@ void far_end(const Line& L, int32_t p, int32_t w)
     const int32_t n = L.c->outline_width;
     const uint16_t P = L.c->pen_colour, O = L.c->outline_colour;
     if (n == 0) {
-        if (L.in(p)) L.at(p) = P;
+        if (L.in(p)) set_body(L.at(p), P);
         const int64_t q = static_cast<int64_t>(p) + 1;
         if (L.in(q) && !body(L.at(q), P)) L.at(q) = gvm_gdi_aa_blend(P, L.at(q), w);
         return;
@@ -119,6 +124,8 @@ struct Sweep {
     uint16_t P;
 
     // Fills minor positions m0..m1 at major position u with the pen colour.
+    // A stamped brush centre (P - 2) keeps its tag, as in the span flush,
+    // so the next segment's brush at a shared vertex is not blended twice.
     void fill(int32_t u, int64_t m0, int64_t m1) const
     {
         const int64_t lo = steep ? b.left : b.top, hi = steep ? b.right : b.bottom;
@@ -126,7 +133,8 @@ struct Sweep {
         m1 = std::min(m1, hi);
         for (int64_t m = m0; m <= m1; ++m) {
             const int64_t x = steep ? m : u, y = steep ? u : m;
-            px[y * c->surface_width + x] = P;
+            uint16_t& q = px[y * c->surface_width + x];
+            if (q != static_cast<uint16_t>(P - 2)) q = P;
         }
     }
     Line cross(int32_t u) const { return make_line(c, px, steep, u); }

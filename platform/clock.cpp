@@ -1,0 +1,99 @@
+// Tick count, sleeping and local time.  Headless runs use a virtual clock that
+// moves only when the program sleeps or waits, so timers and scripted input
+// happen at the same ticks on every run and no real time passes.
+#include "platform/internal.h"
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace gvm_plat {
+namespace {
+std::atomic<bool> g_virtual{false};
+std::atomic<uint64_t> g_virtual_now{0};
+std::chrono::steady_clock::time_point g_real_start = std::chrono::steady_clock::now();
+} // namespace
+
+void clock_start(bool virtual_clock)
+{
+    g_virtual = virtual_clock;
+    g_virtual_now = 0;
+    g_real_start = std::chrono::steady_clock::now();
+}
+
+bool clock_is_virtual() { return g_virtual; }
+
+uint64_t clock_now()
+{
+    if (g_virtual)
+        return g_virtual_now.load();
+    auto d = std::chrono::steady_clock::now() - g_real_start;
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+void clock_advance_to(uint64_t t)
+{
+    uint64_t cur = g_virtual_now.load();
+    while (cur < t && !g_virtual_now.compare_exchange_weak(cur, t)) {
+    }
+}
+
+} // namespace gvm_plat
+
+using namespace gvm_plat;
+
+uint32_t plat_tick_ms() { return static_cast<uint32_t>(clock_now()); }
+
+void plat_sleep(uint32_t ms)
+{
+    if (clock_is_virtual()) {
+        // Concurrent sleepers overlap in time: the clock ends at the latest
+        // wake-up, not at the sum of the sleeps.
+        clock_advance_to(clock_now() + ms);
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+namespace {
+time_t now_seconds(uint32_t* millis)
+{
+    const plat_config& cfg = plat_get_config();
+    if (clock_is_virtual() && cfg.start_time >= 0) {
+        uint64_t t = clock_now();
+        *millis = static_cast<uint32_t>(t % 1000);
+        return static_cast<time_t>(cfg.start_time + static_cast<int64_t>(t / 1000));
+    }
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    *millis = static_cast<uint32_t>(ts.tv_nsec / 1000000);
+    return ts.tv_sec;
+}
+} // namespace
+
+void plat_get_local_time(plat_local_time* out)
+{
+    uint32_t ms = 0;
+    time_t s = now_seconds(&ms);
+    tm lt{};
+    localtime_r(&s, &lt);
+    out->year = static_cast<uint16_t>(lt.tm_year + 1900);
+    out->month = static_cast<uint16_t>(lt.tm_mon + 1);
+    out->day_of_week = static_cast<uint16_t>(lt.tm_wday);
+    out->day = static_cast<uint16_t>(lt.tm_mday);
+    out->hour = static_cast<uint16_t>(lt.tm_hour);
+    out->minute = static_cast<uint16_t>(lt.tm_min);
+    out->second = static_cast<uint16_t>(lt.tm_sec);
+    out->milliseconds = static_cast<uint16_t>(ms);
+}
+
+int32_t plat_time_zone_bias_minutes()
+{
+    uint32_t ms = 0;
+    time_t s = now_seconds(&ms);
+    tm lt{};
+    localtime_r(&s, &lt);
+    return static_cast<int32_t>(-lt.tm_gmtoff / 60);
+}

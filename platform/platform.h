@@ -1,0 +1,377 @@
+#pragma once
+// The navigator's stand-in for the operating system.
+//
+// The program was written against a handheld's window system: one main
+// window with a message queue, timers, synchronous messages between threads,
+// serial ports, a registry and a storage card.  This header is the small API
+// that gives the program those semantics on Linux.  It is not a clone of any
+// other API: names are our own (`plat_`), message numbers are the ones the
+// program uses.  See platform/README.md for what each piece stands in for.
+//
+// Threading: the thread that calls plat_create_window is the UI thread.  The
+// message functions marked "UI thread" must run there; post and send may be
+// called from any thread.  Every function returns errors by value.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Message numbers
+
+constexpr uint32_t PLAT_WM_NULL = 0;
+constexpr uint32_t PLAT_WM_DESTROY = 2;
+constexpr uint32_t PLAT_WM_ACTIVATE = 6;
+constexpr uint32_t PLAT_WM_PAINT = 15;
+constexpr uint32_t PLAT_WM_CLOSE = 16;
+constexpr uint32_t PLAT_WM_QUIT = 18;
+constexpr uint32_t PLAT_WM_ERASEBKGND = 20;
+constexpr uint32_t PLAT_WM_SETTINGCHANGE = 26;
+constexpr uint32_t PLAT_WM_COPYDATA = 74;
+constexpr uint32_t PLAT_WM_KEYFIRST = 0x0100;
+constexpr uint32_t PLAT_WM_KEYDOWN = 256;
+constexpr uint32_t PLAT_WM_KEYUP = 257;
+constexpr uint32_t PLAT_WM_CHAR = 258;
+constexpr uint32_t PLAT_WM_COMMAND = 273;
+constexpr uint32_t PLAT_WM_TIMER = 275;
+constexpr uint32_t PLAT_WM_CTLCOLOREDIT = 307;
+constexpr uint32_t PLAT_WM_MOUSEMOVE = 512;
+constexpr uint32_t PLAT_WM_LBUTTONDOWN = 513;
+constexpr uint32_t PLAT_WM_LBUTTONUP = 514;
+constexpr uint32_t PLAT_WM_PEN_LAST = 522;      // end of the pen range the drains use
+constexpr uint32_t PLAT_WM_INPUT_LAST = 0x020A; // end of the range input polls use
+constexpr uint32_t PLAT_WM_DEVICECHANGE = 537;
+constexpr uint32_t PLAT_WM_USER = 0x0400;
+constexpr uint32_t PLAT_WM_APP_REQUEST = PLAT_WM_USER + 100;  // 1124, worker requests
+constexpr uint32_t PLAT_WM_HTTP_WORKER = PLAT_WM_USER + 2001; // 3025, download start/end
+constexpr uint32_t PLAT_WM_NMEA_TEXT = 5025;                  // wParam byte count, lParam text
+constexpr uintptr_t PLAT_CMD_NEW_FIX = 777;                   // WM_COMMAND wParam: a new fix
+
+// Device-change codes carried in wParam of PLAT_WM_DEVICECHANGE.
+constexpr uintptr_t PLAT_DBT_DEVICEARRIVAL = 0x8000;
+constexpr uintptr_t PLAT_DBT_DEVICEREMOVECOMPLETE = 0x8004;
+
+// Virtual-key codes of the keys the program knows (the device key table).
+constexpr uint32_t PLAT_VK_BACK = 8;
+constexpr uint32_t PLAT_VK_RETURN = 13;
+constexpr uint32_t PLAT_VK_ESCAPE = 27;
+constexpr uint32_t PLAT_VK_SPACE = 32;
+constexpr uint32_t PLAT_VK_LEFT = 37;
+constexpr uint32_t PLAT_VK_UP = 38;
+constexpr uint32_t PLAT_VK_RIGHT = 39;
+constexpr uint32_t PLAT_VK_DOWN = 40;
+constexpr uint32_t PLAT_VK_0 = 48; // '0'..'9' are 48..57
+constexpr uint32_t PLAT_VK_A = 65; // 'A'..'Z' are 65..90
+constexpr uint32_t PLAT_VK_F1 = 112; // F1..F24 are 112..135
+
+// Pen position packed as the window messages carry it: x in the low 16 bits,
+// y in the high 16 bits of lParam.
+constexpr intptr_t plat_make_lparam(int x, int y)
+{
+    return static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+}
+constexpr int plat_lparam_x(intptr_t lp) { return static_cast<int16_t>(static_cast<uint32_t>(lp) & 0xFFFF); }
+constexpr int plat_lparam_y(intptr_t lp) { return static_cast<int16_t>((static_cast<uint32_t>(lp) >> 16) & 0xFFFF); }
+
+// ---------------------------------------------------------------------------
+// Configuration and start-up
+
+struct plat_config {
+    std::string backend;      // "sdl", "headless" or "" (sdl when a display is there)
+    int width = 800;          // display size in pixels
+    int height = 480;
+    std::string data_dir;     // root onto which the program's paths are mapped
+    std::string program_dir;  // folder of our binaries; libraries load from here only
+    std::string module_path = "\\Storage Card\\navi.exe"; // the program file as the program sees it
+    std::string script;       // headless: file of timed pen and key events
+    std::string frame_dir;    // headless: where frame marks and plat_save_frame go
+    std::string sound_dir;    // headless: where played sounds are written (empty: dropped)
+    std::string runtime_dir;  // lock file and outside-message socket ("" = $XDG_RUNTIME_DIR or /tmp/gvmnavi-<uid>)
+    std::string registry_file; // registry stand-in ("" = <data_dir>/registry.txt)
+    int64_t start_time = -1;  // headless: local time at start, seconds since 1970 UTC (-1: now)
+};
+
+// Fills cfg from the environment the launcher sets (GVM_BACKEND, GVM_WIDTH,
+// GVM_HEIGHT, GVM_DATA_DIR, GVM_PROGRAM_DIR, GVM_MODULE_PATH, GVM_SCRIPT,
+// GVM_FRAME_DIR, GVM_SOUND_DIR, GVM_RUNTIME_DIR, GVM_REGISTRY, GVM_START_TIME).
+// Unset variables leave the field as it is.  Returns false on a malformed value.
+bool plat_config_from_env(plat_config* cfg);
+
+// Writes cfg into the environment so that a library loaded later reads it.
+void plat_config_to_env(const plat_config& cfg);
+
+// Starts the layer with cfg (null: plat_config_from_env over the defaults).
+// Returns 0, or -1 when the backend cannot start (the reason on stderr).
+// plat_shutdown ends everything started here; plat_init may run again after it.
+int plat_init(const plat_config* cfg);
+void plat_shutdown();
+const plat_config& plat_get_config();
+bool plat_is_headless();
+
+// ---------------------------------------------------------------------------
+// Time
+
+// Milliseconds since start (headless: the virtual clock, which starts at 0 and
+// moves only while a thread sleeps or the UI thread waits for messages).
+uint32_t plat_tick_ms();
+void plat_sleep(uint32_t ms);
+
+struct plat_local_time {
+    uint16_t year, month, day_of_week, day, hour, minute, second, milliseconds;
+};
+void plat_get_local_time(plat_local_time* out);
+// Minutes to add to local time to get UTC (negative east of Greenwich).
+int32_t plat_time_zone_bias_minutes();
+
+// ---------------------------------------------------------------------------
+// Main window and message queue
+
+struct plat_window;
+using plat_wndproc = intptr_t (*)(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam);
+using plat_timer_proc = void (*)(plat_window* win, uint32_t msg, uintptr_t id, uint32_t tick);
+
+struct plat_msg {
+    plat_window* window;
+    uint32_t message;
+    uintptr_t wparam;
+    intptr_t lparam;
+    uint32_t time; // tick when queued
+};
+
+// The block WM_COPYDATA points at (lParam); valid only during the send.
+struct plat_copydata {
+    uintptr_t data;   // the command kind (1 for a navigation command)
+    uint32_t size;    // bytes at bytes
+    const void* bytes;
+};
+
+// The one main window, display-sized, not yet shown.  The calling thread
+// becomes the UI thread.  Null when a window exists already or plat_init has
+// not run.  class_name and title identify the program to a second instance.
+plat_window* plat_create_window(const char* class_name, const char* title, plat_wndproc proc);
+// The window after creation (null before and after).
+plat_window* plat_main_window();
+// Ends the window: sends WM_DESTROY, then further messages to it are dropped
+// and sends return 0.  The handle stays safe to pass around.
+void plat_destroy_window(plat_window* win);
+bool plat_window_alive(plat_window* win);
+void plat_show_window(plat_window* win, int show_command);
+void plat_move_window(plat_window* win, int x, int y, int width, int height);
+void plat_get_window_rect(plat_window* win, int* x, int* y, int* width, int* height);
+void plat_raise_window(plat_window* win);
+bool plat_is_foreground(plat_window* win);
+// Asks for a PLAT_WM_PAINT (delivered when no other message is waiting).
+void plat_invalidate(plat_window* win);
+// What the window procedure returns for a message it does not handle.
+// WM_CLOSE destroys the window; everything else gives 0.
+intptr_t plat_def_window_proc(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam);
+
+// Any thread.  Returns false when the window is gone.
+bool plat_post_message(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam);
+// Any thread.  On the UI thread the procedure is called at once; from another
+// thread the message waits until the UI thread fetches or peeks (or is itself
+// in a send), runs there, and the sender gets the procedure's result.
+intptr_t plat_send_message(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam);
+// As plat_send_message, but gives up after timeout_ms (real time) when the UI
+// thread has not taken the message: the message is then withdrawn, never
+// handled later, and the call returns false.  One already being handled is
+// waited for, so lParam data of the sender is never used after the return.
+bool plat_send_message_timeout(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam,
+                               uint32_t timeout_ms, intptr_t* result);
+// UI thread.  Waits for a message of the range [first, last] (0, 0: any).
+// Returns false for the quit message (msg->wparam the exit code).
+// Order: sent messages are handled first, then posted and input messages,
+// then quit, then paint, then timers.
+bool plat_get_message(plat_msg* msg, uint32_t first, uint32_t last);
+// UI thread.  As get but never waits; remove=false leaves the message queued.
+bool plat_peek_message(plat_msg* msg, uint32_t first, uint32_t last, bool remove);
+// UI thread.  Calls the window procedure (or the timer's callback for a
+// WM_TIMER whose timer has one) and returns its result.
+intptr_t plat_dispatch_message(const plat_msg* msg);
+// Any thread: the UI thread's next get returns false with this code.
+void plat_post_quit(int code);
+// UI thread: waits until there is something to fetch (a message, a due
+// timer or scripted input) or a sent message was handled meanwhile, or until
+// timeout_ms passed (virtual time when headless; PLAT_INFINITE: no limit).
+// Returns false on the time-out.
+bool plat_wait_message(uint32_t timeout_ms);
+
+// Timers.  A timer fires every period_ms as a WM_TIMER (wParam id, lParam the
+// callback).  With a callback, dispatch calls it instead of the window
+// procedure.  Setting an id again restarts it; killing a missing id is harmless.
+bool plat_set_timer(plat_window* win, uintptr_t id, uint32_t period_ms, plat_timer_proc callback);
+bool plat_kill_timer(plat_window* win, uintptr_t id);
+
+// ---------------------------------------------------------------------------
+// Display
+
+// Display size (the configured screen size).
+void plat_screen_size(int* width, int* height);
+// Copies an RGB565 picture into the window at (x, y) and shows it.  stride is
+// in bytes.  Parts outside the window are clipped.
+void plat_present(plat_window* win, int x, int y, int width, int height, const uint16_t* pixels, size_t stride);
+// The window's current picture (what the last presents left there).
+bool plat_get_frame(std::vector<uint16_t>* pixels, int* width, int* height);
+// Writes the window's current picture as PNG.  Returns false on failure.
+bool plat_save_frame_png(const char* path);
+// Writes any RGB565 picture as PNG.
+bool plat_write_png_rgb565(const char* path, const uint16_t* pixels, int width, int height, size_t stride);
+
+void plat_show_cursor(bool show, bool wait_shape);
+// A modal note to the user: SDL message box, or a line on stderr when headless.
+// style is the program's message-box style word; returns 1 (OK).
+int plat_message_box(plat_window* owner, const char* utf8_text, const char* utf8_caption, uint32_t style);
+
+// ---------------------------------------------------------------------------
+// Sound
+
+// Master volume: low word left, high word right, 0..0xFFFF each.
+void plat_set_volume(uint32_t value);
+uint32_t plat_get_volume();
+// Plays a WAV image held in memory without waiting; a new sound cuts the last.
+// Returns false when the image is not a WAV of PCM samples.
+bool plat_play_wav(const void* image, size_t size);
+bool plat_sound_playing();
+
+// ---------------------------------------------------------------------------
+// Threads, events, atomics
+
+struct plat_thread;
+using plat_thread_proc = void (*)(plat_thread* self, void* arg);
+plat_thread* plat_thread_start(plat_thread_proc proc, void* arg);
+// Sets the thread's stop flag; the thread polls plat_thread_should_stop.
+void plat_thread_request_stop(plat_thread* t);
+bool plat_thread_should_stop(plat_thread* t);
+// Waits up to timeout_ms for the thread to end.  Returns true when it ended;
+// then the handle is freed.  On false the handle stays valid.
+bool plat_thread_join(plat_thread* t, uint32_t timeout_ms);
+// Lets go of a thread that has not ended: it runs on and frees itself.
+void plat_thread_detach(plat_thread* t);
+bool plat_thread_running(plat_thread* t);
+bool plat_on_ui_thread();
+
+struct plat_event;
+plat_event* plat_event_create(bool manual_reset, bool initially_set);
+void plat_event_destroy(plat_event* e);
+void plat_event_set(plat_event* e);
+void plat_event_reset(plat_event* e);
+constexpr uint32_t PLAT_INFINITE = 0xFFFFFFFFu;
+// True when the event was set within timeout_ms (real time).
+bool plat_event_wait(plat_event* e, uint32_t timeout_ms);
+
+// Flag words of the busy-wait locks, shared between threads.
+uint32_t plat_atomic_exchange(uint32_t* word, uint32_t value);
+bool plat_atomic_compare_exchange(uint32_t* word, uint32_t expected, uint32_t desired);
+uint32_t plat_atomic_load(const uint32_t* word);
+void plat_atomic_store(uint32_t* word, uint32_t value);
+int32_t plat_atomic_add(int32_t* word, int32_t delta); // returns the new value
+
+// ---------------------------------------------------------------------------
+// Single instance and outside messages
+
+enum class plat_instance { first, exists, failed };
+// Takes the named lock (a lock file in the runtime folder), held until
+// plat_shutdown or the process ends.  failed: the lock file cannot be made.
+plat_instance plat_instance_lock(const char* name);
+// Asks the running instance to bring its window to the front.  True when an
+// instance answered.
+bool plat_raise_running_instance();
+
+// Outside messages: the running program listens on a Unix domain socket in
+// the runtime folder (mode 0600) once its window exists.  A client frame is
+// {u32 kind; u32 length; length bytes}, little-endian, length at most
+// PLAT_OUTSIDE_MAX_FRAME.  Frames of other sizes close the connection.
+enum plat_outside_kind : uint32_t {
+    PLAT_OUTSIDE_COPYDATA = 1, // u32 data word, then the bytes: WM_COPYDATA
+    PLAT_OUTSIDE_NMEA = 2,     // NMEA text: message 5025
+    PLAT_OUTSIDE_RAISE = 3,    // no payload: bring the window to the front
+};
+constexpr uint32_t PLAT_OUTSIDE_MAX_FRAME = 64 * 1024;
+std::string plat_outside_socket_path();
+// Client side: sends one frame to the running instance.  0 on success, -1 when
+// nobody listens, -2 when the frame is too large, -3 on a write error.
+int plat_outside_send(uint32_t kind, const void* payload, size_t size);
+
+// ---------------------------------------------------------------------------
+// Files and paths
+
+// Maps one of the program's paths ("\Storage Card\x", "\NaviParamsDH\y",
+// relative names against the program folder; '\' or '/' separators) onto the
+// configured root, resolving each existing component without regard to
+// letter case.  False for paths that climb out of the root ("..").
+bool plat_map_path(const char* program_path, std::string* host_path);
+// The program file and folder as the program sees them ("\Storage Card").
+std::string plat_module_file_name();
+
+// fopen over plat_map_path (modes as fopen: "rb", "r+b", "w+b", "ab"...).
+FILE* plat_fopen(const char* program_path, const char* mode);
+bool plat_file_exists(const char* program_path);
+bool plat_dir_exists(const char* program_path);
+bool plat_create_directory(const char* program_path);
+bool plat_delete_file(const char* program_path);
+bool plat_remove_directory(const char* program_path);
+bool plat_rename(const char* from, const char* to);
+struct plat_dir_entry {
+    std::string name;
+    bool is_dir;
+    uint64_t size;
+};
+// Entries of a folder in name order, without "." and "..".
+bool plat_list_directory(const char* program_path, std::vector<plat_dir_entry>* out);
+// Flushes the stream and the file's data to the storage.
+bool plat_flush_file(FILE* f);
+
+// Watch on the storage root: calls back with attached 0 when the root goes
+// away and 1 when it comes back.  One watch at a time.
+using plat_storage_proc = void (*)(bool attached, void* user);
+bool plat_storage_watch_start(plat_storage_proc proc, void* user);
+void plat_storage_watch_stop();
+
+// ---------------------------------------------------------------------------
+// Dynamic libraries
+
+struct plat_library;
+// Loads "X.dll" (or "X") as libX.so from the program folder only.  The name
+// must be letters, digits and underscore (at most 64) plus an optional ".dll".
+plat_library* plat_load_library(const char* name);
+void* plat_library_symbol(plat_library* lib, const char* symbol);
+void plat_free_library(plat_library* lib);
+
+// ---------------------------------------------------------------------------
+// Registry stand-in: a small key-value text file.  Keys are "folder\name".
+
+bool plat_registry_get_u32(const char* key, uint32_t* value);
+bool plat_registry_set_u32(const char* key, uint32_t value);
+bool plat_registry_get_text(const char* key, std::string* value);
+bool plat_registry_set_text(const char* key, const char* value);
+
+// ---------------------------------------------------------------------------
+// Serial ports
+
+struct plat_serial;
+// Port n is the device the configuration names (GVM_COM<n>, or
+// plat_serial_set_device), else /dev/ttyS<n-1>.
+void plat_serial_set_device(int port, const char* device_path);
+plat_serial* plat_serial_open(int port, uint32_t baud);
+plat_serial* plat_serial_open_path(const char* device_path, uint32_t baud);
+// Any rate, including those termios has no constant for.
+bool plat_serial_set_baud(plat_serial* s, uint32_t baud);
+uint32_t plat_serial_get_baud(plat_serial* s);
+// Bytes read (0 after timeout_ms without data), -1 on error.
+int plat_serial_read(plat_serial* s, void* buf, size_t n, uint32_t timeout_ms);
+int plat_serial_write(plat_serial* s, const void* buf, size_t n);
+void plat_serial_close(plat_serial* s);
+
+// ---------------------------------------------------------------------------
+// TCP sockets
+
+struct plat_socket;
+// Resolves host, connects within timeout_ms.  Null on failure.
+plat_socket* plat_tcp_connect(const char* host, uint16_t port, uint32_t timeout_ms);
+// Bytes moved, 0 on time-out (recv: or orderly close, see plat_tcp_closed), -1 on error.
+int plat_tcp_send(plat_socket* s, const void* buf, size_t n, uint32_t timeout_ms);
+int plat_tcp_recv(plat_socket* s, void* buf, size_t n, uint32_t timeout_ms);
+bool plat_tcp_closed(plat_socket* s);
+void plat_tcp_close(plat_socket* s);

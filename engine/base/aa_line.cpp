@@ -2,7 +2,8 @@
 // that records each row's span for the span flush.
 #include "engine/base/aa_raster.h"
 
-#include "engine/base/line_kit.h"
+#include "engine/base/planar_geometry.h"
+#include "engine/base/trigonometry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -50,7 +51,8 @@ void thin_line(const gvm_canvas* c, int32_t ax, int32_t ay, int32_t bx, int32_t 
     // the 16-bit screen range is cut to the clip rectangle first.
     const auto far = [](int32_t v) { return v < INT16_MIN || v > INT16_MAX; };
     if (far(ax) || far(ay) || far(bx) || far(by)) {
-        if (!gvm_line_kit::clip_segment(ax, ay, bx, by, P.b.left, P.b.top, P.b.right, P.b.bottom)) return;
+        if (P.b.left > P.b.right || P.b.top > P.b.bottom) return;
+        if (!gvm_geo_clip_segment(&ax, &ay, &bx, &by, P.b.left, P.b.top, P.b.right, P.b.bottom)) return;
     }
     if (ax == bx || ay == by) {
         gvm_gdi_canvas_axis_line(c, ax, ay, bx, by, F, pixels);

@@ -3,7 +3,8 @@
 // through the row span table (perspective), round brushes at the vertices.
 #include "engine/base/aa_raster.h"
 
-#include "engine/base/line_kit.h"
+#include "engine/base/planar_geometry.h"
+#include "engine/base/trigonometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ bool clip_to_canvas(const gvm_canvas* c, gvm_screen_point p, gvm_screen_point q,
     // End records hold 16-bit coordinates.
     const int32_t right = std::min(b.right, int32_t{INT16_MAX}), bottom = std::min(b.bottom, int32_t{INT16_MAX});
     if (b.left > right || b.top > bottom) return false;
-    if (!gvm_line_kit::clip_segment(p.x, p.y, q.x, q.y, b.left, b.top, right, bottom)) return false;
+    if (!gvm_geo_clip_segment(&p.x, &p.y, &q.x, &q.y, b.left, b.top, right, bottom)) return false;
     out.a = {0, 0, 0, 0, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
     out.b = {0, 0, 0, 0, static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)};
     return true;
@@ -253,9 +254,9 @@ void gvm_gdi_wide_segment_setup(const gvm_canvas* c, gvm_wide_segment* seg)
     else if (dy == 0)
         angle = dx >= 0 ? 0 : 180;
     else
-        angle = gvm_line_kit::bearing_deg(dy, dx) % 360;
+        angle = gvm_geo_bearing_deg(dy, dx) % 360;
     seg->angle = static_cast<int16_t>(angle);
-    const int32_t s = gvm_line_kit::sin_deg(angle), co = gvm_line_kit::cos_deg(angle);
+    const int32_t s = gvm_geo_sin_deg(angle), co = gvm_geo_cos_deg(angle);
     gvm_gdi_wide_end_widths(c, &seg->start, &seg->end);
     gvm_gdi_wide_end_corners(c, angle, s, co, seg->start.width, &seg->start, &seg->s1, &seg->s2);
     gvm_gdi_wide_end_corners(c, angle, s, co, seg->end.width, &seg->end, &seg->e1, &seg->e2);

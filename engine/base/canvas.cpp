@@ -1,7 +1,8 @@
 #include "engine/base/canvas.h"
 
 #include "engine/base/aa_raster.h"
-#include "engine/base/line_kit.h"
+#include "engine/base/planar_geometry.h"
+#include "engine/base/trigonometry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -75,7 +76,7 @@ void gvm_gdi_cot_table_build(int16_t cot[90][64])
 {
     std::memset(cot, 0, sizeof(int16_t) * 90 * 64);
     for (int a = 1; a <= 89; ++a) {
-        const int32_t t = gvm_line_kit::tan_deg(a);
+        const int32_t t = gvm_geo_tan_deg(a);
         for (int i = 0; i < 64; ++i) cot[a][i] = static_cast<int16_t>(i * 1024 / t);
     }
 }
@@ -271,5 +272,5 @@ int32_t gvm_canvas_cot(const gvm_canvas* c, int32_t angle, int32_t d)
 {
     if (angle < 1 || angle > 89) return 0;
     if (d >= 0 && d < 64) return c->cot[angle][d];
-    return static_cast<int32_t>(static_cast<int64_t>(d) * 1024 / gvm_line_kit::tan_deg(angle));
+    return static_cast<int32_t>(static_cast<int64_t>(d) * 1024 / gvm_geo_tan_deg(angle));
 }

@@ -1,6 +1,7 @@
 #include "engine/base/polyline_offset.h"
 
-#include "engine/base/line_kit.h"
+#include "engine/base/planar_geometry.h"
+#include "engine/base/trigonometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ void gvm_geo_local_offset_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
         return;
     }
     const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
-    const int64_t L = std::max<int64_t>(gvm_line_kit::planar_distance(x1, y1, x2, y2), 1);
+    const int64_t L = std::max<int64_t>(gvm_geo_planar_distance(x1, y1, x2, y2), 1);
     out->x = clamp32(x1 + ((dx * u - dy * w) * 10 / L + 5) / 10);
     out->y = clamp32(y1 + ((dx * w + dy * u) * 10 / L + 5) / 10);
 }
@@ -127,7 +128,7 @@ int gvm_geo_offset_polyline(int32_t w, const gvm_point* p, int32_t count, gvm_po
         gvm_point C, D, X;
         gvm_geo_offset_segment(w, p[i - 1].x, p[i - 1].y, p[i].x, p[i].y, &C, &D);
         if (gvm_geo_segment_intersection_point(A.x, A.y, B.x, B.y, C.x, C.y, D.x, D.y, &X)) {
-            if (gvm_line_kit::planar_distance(C.x, C.y, D.x, D.y) <= gvm_line_kit::planar_distance(X.x, X.y, C.x, C.y))
+            if (gvm_geo_planar_distance(C.x, C.y, D.x, D.y) <= gvm_geo_planar_distance(X.x, X.y, C.x, C.y))
                 continue;
             out[n++] = X;
         } else {

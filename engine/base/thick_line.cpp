@@ -2,7 +2,8 @@
 // slope, trimmed square under round caps at the ends.
 #include "engine/base/line_raster.h"
 
-#include "engine/base/line_kit.h"
+#include "engine/base/planar_geometry.h"
+#include "engine/base/trigonometry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -55,7 +56,8 @@ int draw_segment(const SegmentPen& s, gvm_screen_point a, gvm_screen_point b, in
 {
     gvm_canvas* c = s.c;
     const gvm_clip_box box = gvm_canvas_clip_exclusive(c);
-    if (!gvm_line_kit::clip_segment(a.x, a.y, b.x, b.y, box.left, box.top, box.right, box.bottom)) return 0;
+    if (box.left > box.right || box.top > box.bottom) return 0;
+    if (!gvm_geo_clip_segment(&a.x, &a.y, &b.x, &b.y, box.left, box.top, box.right, box.bottom)) return 0;
     const int32_t W = c->pen_width;
     const int32_t dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
     const int32_t sigma = static_cast<int64_t>(b.y - a.y) * (b.x - a.x) < 0 ? -1 : 1;
@@ -94,7 +96,7 @@ int draw_segment(const SegmentPen& s, gvm_screen_point a, gvm_screen_point b, in
         const int32_t du = steep ? dy : dx, dv = steep ? dx : dy;
         const int32_t Su = steep ? S.y : S.x, Sv = steep ? S.x : S.y;
         const int32_t Eu = steep ? E.y : E.x, Ev = steep ? E.x : E.y;
-        const int32_t t = gvm_line_kit::tan_deg(angle);
+        const int32_t t = gvm_geo_tan_deg(angle);
         const int32_t across = steep ? sine : cosine; // projection of the width onto the run
         const int64_t w2d = (static_cast<int64_t>(W) * 1024 + across / 2) / across;
         int64_t e = (static_cast<int64_t>(W) * (steep ? cosine : sine)) >> 10;
@@ -159,9 +161,9 @@ int32_t gvm_gdi_angle_sin_cos(const gvm_canvas* c, int64_t dy, int64_t dx, int32
             int lo = 0, hi = 89;
             while (lo <= hi) {
                 const int mid = (lo + hi) >> 1;
-                if (q < gvm_line_kit::tan_deg(mid)) {
+                if (q < gvm_geo_tan_deg(mid)) {
                     hi = mid - 1;
-                } else if (q < gvm_line_kit::tan_deg(mid + 1)) {
+                } else if (q < gvm_geo_tan_deg(mid + 1)) {
                     angle = mid;
                     break;
                 } else {
@@ -170,8 +172,8 @@ int32_t gvm_gdi_angle_sin_cos(const gvm_canvas* c, int64_t dy, int64_t dx, int32
             }
         }
     }
-    *out_sine = angle == 90 ? 1024 : gvm_line_kit::sin_deg(angle);
-    *out_cosine = angle == 90 ? 0 : gvm_line_kit::cos_deg(angle);
+    *out_sine = angle == 90 ? 1024 : gvm_geo_sin_deg(angle);
+    *out_cosine = angle == 90 ? 0 : gvm_geo_cos_deg(angle);
     return angle;
 }
 

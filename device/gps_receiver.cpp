@@ -8,13 +8,12 @@
 // hand-over blocks until the user-interface thread has run the handler.
 #include "device/gps_receiver.h"
 
-#include <algorithm>
-#include <cstring>
-#include <ctime>
 #include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -86,8 +85,8 @@ void hand_over(const std::vector<fix_report>& reports, const gvm_gps_ui_hooks& h
         if (direct) {
             gvm_gps_take_fix();
             if (hooks.run_fix_handler) hooks.run_fix_handler();
-        } else if (hooks.notify_fix) {
-            hooks.notify_fix();
+        } else {
+            (hooks.notify_fix ? hooks.notify_fix : gvm_gps_send_fix_to_ui)();
         }
     }
 }
@@ -194,6 +193,13 @@ void gvm_gps_stop_receiver()
     if (shutdown) shutdown(0);
 }
 
+void gvm_gps_send_fix_to_ui()
+{
+    plat_window* w = plat_main_window();
+    if (!w) return;
+    if (!plat_send_message_timeout(w, PLAT_WM_COMMAND, PLAT_CMD_NEW_FIX, 0, 3500, nullptr)) plat_sleep(100);
+}
+
 int gvm_gps_take_fix()
 {
     bool sync = false;
@@ -253,15 +259,10 @@ int32_t gvm_gps_get_date(int32_t* year, int32_t* month, int32_t* day)
 char* gvm_gps_make_log_name(char* buffer)
 {
     if (!buffer) return buffer;
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    char name[96];
-    std::snprintf(name, sizeof name, "%d%02d%02d_%02d%02d%02d.log", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec);
-    size_t n = std::min(std::strlen(name), GVM_GPS_LOG_NAME_SIZE - 1);
-    std::memcpy(buffer, name, n);
-    buffer[n] = 0;
+    plat_local_time t{};
+    plat_get_local_time(&t);
+    std::snprintf(buffer, GVM_GPS_LOG_NAME_SIZE, "%u%02u%02u_%02u%02u%02u.log", t.year % 10000u, t.month % 100u,
+                  t.day % 100u, t.hour % 100u, t.minute % 100u, t.second % 100u);
     return buffer;
 }
 

@@ -18,6 +18,7 @@ struct gvm_gps_ui_hooks {
     // From a thread other than the user-interface thread, and in feed mode 2:
     // ask the user-interface thread (WM_COMMAND 777, synchronous with the
     // 3500 ms time-out) to run gvm_gps_take_fix and then gvm_gps_on_fix.
+    // Null: gvm_gps_send_fix_to_ui.
     void (*notify_fix)();
     // On the user-interface thread: the position-fix handler (gvm_gps_on_fix),
     // called directly after the feed has taken the fix itself.
@@ -52,6 +53,11 @@ void gvm_gps_start_receiver(gvm_gps_fix* fix, uint16_t* status);
 // As the start, for fixes that come from elsewhere; no receiver is started.
 void gvm_gps_attach_simulated(gvm_gps_fix* fix, uint16_t* status);
 void gvm_gps_stop_receiver();
+
+// Sends WM_COMMAND 777 to the main window and waits up to 3500 ms for the
+// user-interface thread; pauses 100 ms when the send fails.  Nothing without
+// a main window.
+void gvm_gps_send_fix_to_ui();
 
 // On the user-interface thread: copies the newest published fix into the
 // registered records; 1 when there was a new one, else 0.

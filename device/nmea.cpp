@@ -310,15 +310,19 @@ bool gvm_gps_parse_rmc(gvm_nmea_state& st, std::string_view s)
     fix.utc_hhmmss = time.value_or(0);
 
     std::string_view speed_f = gvm_nmea_raw_field(s, 7);
-    int64_t speed = gvm_gps_parse_decimal_milli(speed_f) * 36 / 10;
-    bool speed_ok = speed_f.empty() || (speed_f.size() <= 15 && plain_decimal(speed_f));
+    // Knots x 1000 to knots x 3600; anything that does not fit the record
+    // is no speed a receiver reports.
+    int64_t milli = gvm_gps_parse_decimal_milli(speed_f);
+    bool speed_ok = (speed_f.empty() || (speed_f.size() <= 15 && plain_decimal(speed_f))) &&
+                    milli <= int64_t(UINT32_MAX) * 10 / 36;
+    int64_t speed = speed_ok ? milli * 36 / 10 : 0;
 
     std::string_view status = gvm_nmea_raw_field(s, 2);
     std::string_view lat_h = gvm_nmea_raw_field(s, 4), lon_h = gvm_nmea_raw_field(s, 6);
     std::string_view course_f = gvm_nmea_raw_field(s, 8);
     int32_t lat = 0, lon = 0;
     bool valid = !status.empty() && status[0] == 'A' && time.has_value() && speed_ok &&
-                 speed <= UINT32_MAX && gvm_nmea_parse_angle(gvm_nmea_raw_field(s, 3), 2, lat) &&
+                 gvm_nmea_parse_angle(gvm_nmea_raw_field(s, 3), 2, lat) &&
                  gvm_nmea_parse_angle(gvm_nmea_raw_field(s, 5), 3, lon) &&
                  (lat_h == "N" || lat_h == "S") && (lon_h == "E" || lon_h == "W") &&
                  (course_f.empty() || plain_decimal(course_f));
@@ -425,6 +429,26 @@ void gvm_nmea_clear_satellites(gvm_nmea_state& st)
     st.satellites_with_signal = 0;
 }
 
+bool gvm_gps_split_line(gvm_nmea_state& st, const char* data, size_t length, size_t& pos, std::string_view& line)
+{
+    constexpr size_t cut = GVM_NMEA_LINE_SIZE - 1;
+    while (pos < length) {
+        const void* lf = std::memchr(data + pos, '\n', length - pos);
+        size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : length;
+        size_t take = std::min(end - pos, cut - st.line_length);
+        std::memcpy(st.line.data() + st.line_length, data + pos, take);
+        st.line_length += take;
+        pos += take;
+        if (st.line_length == cut || (lf && pos == end)) {
+            line = std::string_view(st.line.data(), st.line_length);
+            if (st.line_length != cut) pos = end + 1;
+            st.line_length = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
 void gvm_nmea_feed(gvm_nmea_state& st, const char* data, size_t length, gvm_nmea_fix_fn on_fix, void* ctx)
 {
     if (!data || length == 0) return;
@@ -435,28 +459,7 @@ void gvm_nmea_feed(gvm_nmea_state& st, const char* data, size_t length, gvm_nmea
         if (gvm_gps_dispatch_sentence(st, unit) == gvm_nmea_result::fix_handed && on_fix) on_fix(ctx, st);
         return;
     }
-    // A line not ended within this delivery stays in the line buffer and is
-    // completed by the next one; a line of 2047 characters without a line
-    // feed is cut there.
-    size_t i = 0;
-    while (i < length) {
-        const void* lf = std::memchr(data + i, '\n', length - i);
-        size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : length;
-        while (i < end) {
-            size_t take = std::min(end - i, cut - st.line_length);
-            std::memcpy(st.line.data() + st.line_length, data + i, take);
-            st.line_length += take;
-            i += take;
-            if (st.line_length == cut) {
-                st.line_length = 0;
-                dispatch_line(st, std::string_view(st.line.data(), cut), on_fix, ctx);
-            }
-        }
-        if (lf) {
-            size_t n = st.line_length;
-            st.line_length = 0;
-            dispatch_line(st, std::string_view(st.line.data(), n), on_fix, ctx);
-            i = end + 1;
-        }
-    }
+    size_t pos = 0;
+    std::string_view line;
+    while (gvm_gps_split_line(st, data, length, pos, line)) dispatch_line(st, line, on_fix, ctx);
 }

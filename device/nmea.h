@@ -87,6 +87,13 @@ using gvm_nmea_fix_fn = void (*)(void* ctx, const gvm_nmea_state& state);
 void gvm_nmea_feed(gvm_nmea_state& st, const char* data, size_t length, gvm_nmea_fix_fn on_fix,
                    void* ctx);
 
+// Takes the next line of a delivery from `pos` into the line buffer.  true
+// with `line` (without its line feed; a carriage return stays) when a line
+// is complete: at a line feed, or cut at 2047 characters.  false when the
+// delivery is used up; the unfinished line stays for the next delivery.
+bool gvm_gps_split_line(gvm_nmea_state& st, const char* data, size_t length, size_t& pos,
+                        std::string_view& line);
+
 // Resets the satellite table (receiver start, simulated source).
 void gvm_nmea_clear_satellites(gvm_nmea_state& st);
 

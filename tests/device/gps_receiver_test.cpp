@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/gps_receiver.h"
+#include "platform/plat_fixture.h"
 
 namespace {
 
@@ -253,4 +254,53 @@ TEST(GpsLogName, LocalDateAndTime)
     char buf[GVM_GPS_LOG_NAME_SIZE];
     EXPECT_EQ(gvm_gps_make_log_name(buf), buf);
     EXPECT_TRUE(std::regex_match(buf, std::regex("[0-9]{8}_[0-9]{6}\\.log"))) << buf;
+}
+
+namespace {
+
+std::vector<int32_t> g_ui_times;
+gvm_gps_fix* g_ui_fix = nullptr;
+
+intptr_t fix_window(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    if (m == PLAT_WM_COMMAND && wp == PLAT_CMD_NEW_FIX) {
+        gvm_gps_take_fix();
+        g_ui_times.push_back(g_ui_fix->utc_hhmmss);
+        return 0;
+    }
+    if (m == PLAT_WM_NMEA_TEXT) {
+        gvm_gps_feed_nmea(reinterpret_cast<const char*>(lp), static_cast<int32_t>(wp));
+        return 0;
+    }
+    return plat_def_window_proc(w, m, wp, lp);
+}
+
+class GpsOverPlatform : public plat_test::headless_window {};
+
+}  // namespace
+
+// Without a hook of the shell, fixes from the receiver's thread go to the
+// main window as WM_COMMAND 777; text sent as message 5025 is fed on the
+// user-interface thread, which here has no direct handler.
+TEST_F(GpsOverPlatform, ReceiverThreadSendsCommand777)
+{
+    gvm_gps_reset_module();
+    plat_test::recorder::hook = fix_window;
+    gvm_gps_fix fix{};
+    uint16_t status = 0;
+    g_ui_fix = &fix;
+    g_ui_times.clear();
+    gvm_gps_set_ui_hooks({nullptr, nullptr, nullptr});
+    gvm_gps_attach_simulated(&fix, &status);
+    std::thread worker([this] {
+        feed(rmc(120000) + rmc(120001));
+        std::string text = rmc(120002);
+        plat_send_message(win, PLAT_WM_NMEA_TEXT, text.size(), reinterpret_cast<intptr_t>(text.data()));
+        plat_post_quit(0);
+    });
+    run_loop();
+    worker.join();
+    EXPECT_EQ(g_ui_times, (std::vector<int32_t>{120000, 120001}));
+    EXPECT_EQ(fix.utc_hhmmss, 120002) << "fed on the interface thread, taken directly";
+    gvm_gps_reset_module();
 }

@@ -3,6 +3,7 @@
 // through the row span table (perspective), round brushes at the vertices.
 #include "engine/base/aa_raster.h"
 
+#include "engine/base/gdi.h"
 #include "engine/base/planar_geometry.h"
 #include "engine/base/trigonometry.h"
 
@@ -61,14 +62,14 @@ void draw_record(gvm_canvas* c, uint16_t* px, gvm_wide_segment& seg, bool start_
         if (start_brush) gvm_gdi_brush_stamp(c, px, O, P, seg.start.x, seg.start.y, seg.start.width / 2);
         gvm_gdi_brush_stamp(c, px, O, P, seg.end.x, seg.end.y, seg.end.width / 2);
         gvm_gdi_aa_wide_segment(c, &seg.start, &seg.end, &seg, px, O, P);
-        gvm_gdi_draw_oneway_arrows(c, c->arrow_surface, seg.start.width, seg.start.x, seg.start.y, seg.end.x,
+        gvm_gdi_draw_oneway_arrows(c, c->arrow_slot, seg.start.width, seg.start.x, seg.start.y, seg.end.x,
                                    seg.end.y, arrow_direction, 1);
         return;
     }
     gvm_point_record quad[4];
     gvm_gdi_wide_quad_sides(&seg.start, &seg.end, &seg, quad);
     gvm_gdi_wide_quad_fill(c, &seg.start, &seg.end, continuing ? 1 : 0, quad, 4, P, O, px, spans);
-    gvm_gdi_draw_oneway_arrows(c, c->arrow_surface, seg.start.width, seg.start.x, seg.start.y, seg.end.x, seg.end.y,
+    gvm_gdi_draw_oneway_arrows(c, c->arrow_slot, seg.start.width, seg.start.x, seg.start.y, seg.end.x, seg.end.y,
                                arrow_direction, 0);
 }
 
@@ -383,8 +384,18 @@ int32_t gvm_gdi_span_flush(const gvm_canvas* c, uint16_t* pixels, uint16_t P, gv
     return spans->last_row;
 }
 
-int gvm_gdi_draw_wide_polyline(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points, int32_t count,
+int gvm_gdi_draw_wide_polyline(gvm_canvas* c, const gvm_screen_point* points, int32_t count, int slot,
                                int32_t arrow_direction, gvm_span_table* spans)
+{
+    if (count < 2 || points == nullptr) return 0;
+    uint16_t* pixels = gvm_gdi_canvas_slot_pixels(c, slot);
+    const int r = gvm_gdi_draw_wide_polyline_pixels(c, pixels, points, count, arrow_direction, spans);
+    if (r == 0) gvm_gdi_surface_updated(slot);
+    return r;
+}
+
+int gvm_gdi_draw_wide_polyline_pixels(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points, int32_t count,
+                                      int32_t arrow_direction, gvm_span_table* spans)
 {
     if (count < 2 || points == nullptr) return 0;
     if (pixels == nullptr || spans == nullptr) return -1;

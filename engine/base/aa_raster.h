@@ -82,8 +82,12 @@ void gvm_gdi_aa_run_top_end(const gvm_canvas* c, uint16_t* pixels, int32_t x, in
 void gvm_gdi_aa_run_bottom_end(const gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t w);
 
 // Wide polylines and brushes.
-int gvm_gdi_draw_wide_polyline(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points, int32_t count,
+// Into the pixels of a surface slot (-1 when it has none or no span table is
+// given), or into a caller's buffer of the canvas surface size.
+int gvm_gdi_draw_wide_polyline(gvm_canvas* c, const gvm_screen_point* points, int32_t count, int slot,
                                int32_t arrow_direction, gvm_span_table* spans);
+int gvm_gdi_draw_wide_polyline_pixels(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points, int32_t count,
+                                      int32_t arrow_direction, gvm_span_table* spans);
 void gvm_gdi_wide_segment_setup(const gvm_canvas* c, gvm_wide_segment* seg);
 void gvm_gdi_wide_end_widths(const gvm_canvas* c, gvm_end_record* start, gvm_end_record* end);
 void gvm_gdi_wide_end_corners(const gvm_canvas* c, int32_t angle, int32_t sine, int32_t cosine, int32_t width,

@@ -31,16 +31,6 @@ struct gvm_brush_masks {
     std::array<gvm_brush_dir_entry, GVM_BRUSH_MAX_RADIUS + 1> dir;
 };
 
-// Where the one-way arrow heads go: the pixels of the arrow slot and its
-// draw style (fill and pen colour).
-struct gvm_arrow_surface {
-    uint16_t* pixels;
-    int32_t width;
-    int32_t height;
-    uint16_t fill_colour;
-    uint16_t pen_colour;
-};
-
 struct gvm_canvas {
     uint8_t row_widths[1024];
     uint8_t disc[128][128];
@@ -73,7 +63,6 @@ struct gvm_canvas {
     uint16_t overlay_colours[10];
     const uint32_t* palette;     // class colours for the palette pen form
     uint32_t palette_size;
-    const gvm_arrow_surface* arrow_surface;
 };
 
 // The fields of the map view's view record that the canvas set-up reads.

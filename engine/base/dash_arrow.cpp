@@ -2,63 +2,12 @@
 // whose phase carries over from one segment to the next.
 #include "engine/base/line_raster.h"
 
+#include "engine/base/gdi.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
-
-void put(const gvm_arrow_surface* t, int64_t x, int64_t y, uint16_t colour)
-{
-    if (x >= 0 && y >= 0 && x < t->width && y < t->height) t->pixels[y * t->width + x] = colour;
-}
-
-void line(const gvm_arrow_surface* t, gvm_screen_point a, gvm_screen_point b, uint16_t colour)
-{
-    int64_t x = a.x, y = a.y;
-    const int64_t dx = std::llabs(static_cast<int64_t>(b.x) - a.x), dy = -std::llabs(static_cast<int64_t>(b.y) - a.y);
-    const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    int64_t err = dx + dy;
-    for (;;) {
-        put(t, x, y, colour);
-        if (x == b.x && y == b.y) break;
-        const int64_t e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
-}
-
-// Even-odd scan fill of a small closed polygon at pixel centres, then its
-// outline: the arrow slot's fill colour inside, its pen colour on the rim.
-void fill_polygon(const gvm_arrow_surface* t, const gvm_screen_point* p, int n)
-{
-    int64_t top = p[0].y, bottom = p[0].y;
-    for (int i = 1; i < n; ++i) {
-        top = std::min<int64_t>(top, p[i].y);
-        bottom = std::max<int64_t>(bottom, p[i].y);
-    }
-    top = std::max<int64_t>(top, 0);
-    bottom = std::min<int64_t>(bottom, static_cast<int64_t>(t->height) - 1);
-    for (int64_t y = top; y <= bottom; ++y) {
-        int64_t xs[8];
-        int k = 0;
-        for (int i = 0; i + 1 < n && k < 8; ++i) {
-            const gvm_screen_point a = p[i], b = p[i + 1];
-            if ((a.y <= y) == (b.y <= y)) continue;
-            xs[k++] = a.x + (y - a.y) * (static_cast<int64_t>(b.x) - a.x) / (static_cast<int64_t>(b.y) - a.y);
-        }
-        std::sort(xs, xs + k);
-        for (int i = 0; i + 1 < k; i += 2)
-            for (int64_t x = std::max<int64_t>(xs[i], 0); x <= std::min<int64_t>(xs[i + 1], t->width - 1); ++x)
-                put(t, x, y, t->fill_colour);
-    }
-    for (int i = 0; i + 1 < n; ++i) line(t, p[i], p[i + 1], t->pen_colour);
-}
 
 int32_t arrow_width(const gvm_canvas* c, int32_t w, int64_t y, int32_t choice)
 {
@@ -67,12 +16,12 @@ int32_t arrow_width(const gvm_canvas* c, int32_t w, int64_t y, int32_t choice)
     return static_cast<int32_t>((static_cast<int64_t>(c->perspective_width_factors[row]) * w + 8) >> 4);
 }
 
-void arrow_at(const gvm_canvas* c, const gvm_arrow_surface* t, int32_t w, int64_t x, int64_t y, int32_t choice,
+void arrow_at(const gvm_canvas* c, int t, int32_t w, int64_t x, int64_t y, int32_t choice,
               int32_t s, int32_t co)
 {
     const int32_t a = arrow_width(c, w, y, choice);
     if (c->perspective && a < 5) return;
-    gvm_gdi_draw_arrow_head(t, static_cast<int32_t>(x), static_cast<int32_t>(y), a, 2 * a, s, co);
+    gvm_gdi_draw_arrow_head(static_cast<int32_t>(x), static_cast<int32_t>(y), a, 2 * a, s, co, t);
 }
 
 bool phase_draws(const gvm_dash_pattern* p, uint32_t phase, const gvm_dash_entry** entry)
@@ -164,16 +113,20 @@ void gvm_gdi_arrow_head_points(int32_t x, int32_t y, int32_t w, int32_t length, 
     out[4] = out[0];
 }
 
-void gvm_gdi_draw_arrow_head(const gvm_arrow_surface* target, int32_t x, int32_t y, int32_t width, int32_t length,
-                             int32_t sine, int32_t cosine)
+void gvm_gdi_draw_arrow_head(int32_t x, int32_t y, int32_t width, int32_t length, int32_t sine, int32_t cosine,
+                             int slot)
 {
-    if (target == nullptr || target->pixels == nullptr || target->width <= 0 || target->height <= 0) return;
     gvm_screen_point p[5];
     gvm_gdi_arrow_head_points(x, y, width, length, sine, cosine, p);
-    fill_polygon(target, p, 5);
+    int32_t flat[10];
+    for (int i = 0; i < 5; ++i) {
+        flat[2 * i] = p[i].x;
+        flat[2 * i + 1] = p[i].y;
+    }
+    gvm_gdi_draw_polygon(flat, 5, slot);
 }
 
-int gvm_gdi_draw_oneway_arrows(const gvm_canvas* c, const gvm_arrow_surface* t, int32_t w, int32_t x0, int32_t y0,
+int gvm_gdi_draw_oneway_arrows(const gvm_canvas* c, int t, int32_t w, int32_t x0, int32_t y0,
                                int32_t x1, int32_t y1, int32_t direction, int32_t choice)
 {
     if (direction != 1 && direction != 2) return 0;
@@ -206,7 +159,7 @@ int gvm_gdi_draw_oneway_arrows(const gvm_canvas* c, const gvm_arrow_surface* t, 
         if (c->perspective && a < 5) return 0;
         const int64_t step = x1 <= x0 ? -120 : 120;
         for (int64_t x = x0 + step / 2; x1 <= x0 ? x > x1 + 60LL : x < x1 - 60LL; x += step)
-            gvm_gdi_draw_arrow_head(t, static_cast<int32_t>(x), y0, a, 2 * a, s, co);
+            gvm_gdi_draw_arrow_head(static_cast<int32_t>(x), y0, a, 2 * a, s, co, t);
     }
     return 1;
 }

@@ -34,8 +34,16 @@ void gvm_gdi_canvas_run_shaded_part(gvm_canvas* c, uint16_t* pixels, int32_t sty
 
 // Thick lines.
 int32_t gvm_gdi_angle_sin_cos(const gvm_canvas* c, int64_t dy, int64_t dx, int32_t* out_sine, int32_t* out_cosine);
-int gvm_gdi_canvas_draw_polyline(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points, int32_t count,
+// Draws into the pixels of a surface slot, or with the slot's draw style
+// when the slot has none; the canvas size must match the slot's.
+int gvm_gdi_canvas_draw_polyline(gvm_canvas* c, int slot, const gvm_screen_point* points, int32_t count,
                                  int32_t arrow_direction);
+// The same into a caller's buffer of the canvas surface size.
+int gvm_gdi_canvas_draw_polyline_pixels(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points,
+                                        int32_t count, int32_t arrow_direction);
+// The pixels of a slot when the canvas addresses them correctly (same row
+// length, no more rows than the slot has), else null.
+uint16_t* gvm_gdi_canvas_slot_pixels(const gvm_canvas* c, int slot);
 int gvm_gdi_canvas_draw_segment(gvm_canvas* c, uint16_t* pixels, gvm_screen_point a, gvm_screen_point b,
                                 int32_t continuation, int32_t arrow_direction);
 int gvm_gdi_canvas_draw_segment_shaded(gvm_canvas* c, uint16_t* pixels, gvm_screen_point a, gvm_screen_point b,
@@ -60,10 +68,11 @@ int gvm_gdi_segment_direction(const gvm_canvas* c, int32_t x0, int32_t y0, int32
 // arrow head.
 void gvm_gdi_arrow_head_points(int32_t x, int32_t y, int32_t width, int32_t length, int32_t sine, int32_t cosine,
                                gvm_screen_point out[5]);
-void gvm_gdi_draw_arrow_head(const gvm_arrow_surface* target, int32_t x, int32_t y, int32_t width, int32_t length,
-                             int32_t sine, int32_t cosine);
-int gvm_gdi_draw_oneway_arrows(const gvm_canvas* c, const gvm_arrow_surface* target, int32_t width, int32_t x0,
-                               int32_t y0, int32_t x1, int32_t y1, int32_t direction, int32_t row_width_choice);
+// Filled with the slot's fill colour and outlined with its pen.
+void gvm_gdi_draw_arrow_head(int32_t x, int32_t y, int32_t width, int32_t length, int32_t sine, int32_t cosine,
+                             int slot);
+int gvm_gdi_draw_oneway_arrows(const gvm_canvas* c, int slot, int32_t width, int32_t x0, int32_t y0, int32_t x1,
+                               int32_t y1, int32_t direction, int32_t row_width_choice);
 int32_t gvm_gdi_dash_pattern_next(const gvm_dash_pattern* pattern, uint32_t* phase);
 int32_t gvm_gdi_canvas_draw_patterned_segment(gvm_canvas* c, uint16_t* pixels, int32_t x0, int32_t y0, int32_t x1,
                                               int32_t y1, int32_t anti_alias, const gvm_dash_pattern* pattern,

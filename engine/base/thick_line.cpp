@@ -2,11 +2,14 @@
 // slope, trimmed square under round caps at the ends.
 #include "engine/base/line_raster.h"
 
+#include "engine/base/gdi.h"
+
 #include "engine/base/planar_geometry.h"
 #include "engine/base/trigonometry.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -143,7 +146,7 @@ int draw_segment(const SegmentPen& s, gvm_screen_point a, gvm_screen_point b, in
         gvm_gdi_canvas_tag_pixel(c, s.px, S.x, S.y, pen);
         gvm_gdi_canvas_tag_pixel(c, s.px, E.x, E.y, pen);
     }
-    gvm_gdi_draw_oneway_arrows(c, c->arrow_surface, last_w, a.x, a.y, b.x, b.y, arrow_direction, 1);
+    gvm_gdi_draw_oneway_arrows(c, c->arrow_slot, last_w, a.x, a.y, b.x, b.y, arrow_direction, 1);
     return 1;
 }
 
@@ -191,8 +194,35 @@ int gvm_gdi_canvas_draw_segment_shaded(gvm_canvas* c, uint16_t* pixels, gvm_scre
     return draw_segment({c, pixels, std::clamp(style, 1, 3)}, a, b, continuation, arrow_direction);
 }
 
-int gvm_gdi_canvas_draw_polyline(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points, int32_t count,
+uint16_t* gvm_gdi_canvas_slot_pixels(const gvm_canvas* c, int slot)
+{
+    const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
+    if (s == nullptr || c->surface_width != s->width || c->surface_height > s->height) return nullptr;
+    return gvm_gdi_surface_pixels(slot);
+}
+
+int gvm_gdi_canvas_draw_polyline(gvm_canvas* c, int slot, const gvm_screen_point* points, int32_t count,
                                  int32_t arrow_direction)
+{
+    uint16_t* pixels = gvm_gdi_canvas_slot_pixels(c, slot);
+    if (pixels == nullptr) {
+        if (points != nullptr && count > 0) {
+            std::vector<int32_t> flat(static_cast<size_t>(count) * 2);
+            for (int32_t i = 0; i < count; ++i) {
+                flat[2 * i] = points[i].x;
+                flat[2 * i + 1] = points[i].y;
+            }
+            gvm_gdi_draw_polyline(flat.data(), count, slot);
+        }
+        return 1;
+    }
+    gvm_gdi_canvas_draw_polyline_pixels(c, pixels, points, count, arrow_direction);
+    gvm_gdi_surface_updated(slot);
+    return 1;
+}
+
+int gvm_gdi_canvas_draw_polyline_pixels(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points,
+                                        int32_t count, int32_t arrow_direction)
 {
     if (pixels == nullptr || points == nullptr || count < 2) return 1;
     int32_t s = 0, continuation = 0;

@@ -249,15 +249,15 @@ TEST_F(AA, WidePolylineJointKeepsOneTag)
     gvm_gdi_canvas_set_pen_rgb(c, 0x0000FF, 7, 0, 0xFF0000, 0);
     gvm_span_table spans{};
     const gvm_screen_point pts[] = {{5, 10}, {30, 12}, {35, 40}, {58, 50}};
-    EXPECT_EQ(gvm_gdi_draw_wide_polyline(c, f.px.data(), pts, 4, 0, &spans), 0);
+    EXPECT_EQ(gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 4, 0, &spans), 0);
     const uint16_t P = c->pen_colour;
     EXPECT_EQ(P & 1, 0);
     EXPECT_EQ(f.at(35, 40), P) << "joint restored by the second stamp";
     EXPECT_EQ(f.at(58, 50), P - 2);
     EXPECT_EQ(f.at(5, 10), P - 2);
-    EXPECT_EQ(gvm_gdi_draw_wide_polyline(c, nullptr, pts, 4, 0, &spans), -1);
-    EXPECT_EQ(gvm_gdi_draw_wide_polyline(c, f.px.data(), pts, 4, 0, nullptr), -1);
-    EXPECT_EQ(gvm_gdi_draw_wide_polyline(c, f.px.data(), pts, 1, 0, &spans), 0);
+    EXPECT_EQ(gvm_gdi_draw_wide_polyline_pixels(c, nullptr, pts, 4, 0, &spans), -1);
+    EXPECT_EQ(gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 4, 0, nullptr), -1);
+    EXPECT_EQ(gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 1, 0, &spans), 0);
 }
 
 TEST_F(AA, PenOnBackgroundIsLowered)
@@ -268,7 +268,7 @@ TEST_F(AA, PenOnBackgroundIsLowered)
     ASSERT_EQ(c->pen_colour, kBg);
     gvm_span_table spans{};
     const gvm_screen_point pts[] = {{5, 30}, {58, 30}};
-    gvm_gdi_draw_wide_polyline(c, f.px.data(), pts, 2, 0, &spans);
+    gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 2, 0, &spans);
     EXPECT_EQ(c->pen_colour, kBg - 2);
     EXPECT_EQ(f.at(30, 30), kBg - 2);
 }
@@ -281,7 +281,7 @@ TEST_F(AA, PerspectiveQuadFill)
     gvm_gdi_canvas_set_pen_rgb(c, 0x0000FF, 9, 0, 0xFF0000, 1);
     gvm_span_table spans{};
     const gvm_screen_point pts[] = {{8, 20}, {56, 44}};
-    gvm_gdi_draw_wide_polyline(c, f.px.data(), pts, 2, 0, &spans);
+    gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 2, 0, &spans);
     const uint16_t P = c->pen_colour;
     // Along the centre line the body is the pen colour.
     for (int x = 14; x <= 50; ++x) ASSERT_EQ(f.at(x, 20 + (x - 8) / 2), P) << x;
@@ -294,7 +294,7 @@ TEST_F(AA, ThinPenUsesOnePixelLine)
     gvm_gdi_canvas_set_pen_rgb(c, 0x0000FF, 1, 0, 0, 0);
     gvm_span_table spans{};
     const gvm_screen_point pts[] = {{10, 10}, {40, 40}};
-    gvm_gdi_draw_wide_polyline(c, f.px.data(), pts, 2, 0, &spans);
+    gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 2, 0, &spans);
     EXPECT_EQ(f.at(25, 25), c->pen_colour | 1);
     EXPECT_EQ(f.at(25, 26), kBg | 1);
     EXPECT_EQ(f.at(25, 24), kBg);

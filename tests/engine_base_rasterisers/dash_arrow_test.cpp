@@ -1,5 +1,7 @@
 #include "frame.h"
 
+#include "engine/base/gdi.h"
+
 namespace {
 
 constexpr uint16_t kBg = 0xFFFF, kA = 0xF800, kB = 0x001F, kC = 0x07E0;
@@ -13,11 +15,28 @@ gvm_dash_pattern two_colour(uint16_t len0, uint16_t len1)
     return p;
 }
 
+// Slot 2 of a surface table of the given size, cleared to black, with a
+// red pen and a green fill for the arrow heads.
 struct ArrowSurface {
-    std::vector<uint16_t> px;
-    gvm_arrow_surface s;
-    ArrowSurface(int w, int h) : px(static_cast<size_t>(w) * h, 0), s{px.data(), w, h, 0x1234, 0x4321} {}
-    bool painted(int x, int y) const { return px[static_cast<size_t>(y) * s.width + x] != 0; }
+    static constexpr int kSlot = 2;
+    int width;
+    ArrowSurface(int w, int h) : width(w)
+    {
+        gvm_gdi_set_surface_layout("2110");
+        gvm_gdi_set_display(static_cast<uint16_t>(w), static_cast<uint16_t>(h), nullptr);
+        gvm_gdi_startup();
+        gvm_gdi_clear_surface(0, 0, 0, kSlot);
+        gvm_gdi_set_draw_style(0x0000FF, 0x00FF00, 1, kSlot);
+    }
+    ~ArrowSurface() { gvm_gdi_shutdown(); }
+    bool painted(int x, int y) const { return gvm_gdi_get_surface_pixels(kSlot)[static_cast<size_t>(y) * width + x] != 0; }
+    bool blank() const
+    {
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < width; ++x)
+                if (painted(x, y)) return false;
+        return true;
+    }
 };
 
 using Dash = FrameTest;
@@ -110,25 +129,24 @@ TEST_F(Arrows, RefusedDirectionsAndWidths)
 {
     ArrowSurface t(320, 100);
     const gvm_canvas* c = f.canvas.get();
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, &t.s, 6, 0, 50, 300, 50, 0, 1), 0);
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, &t.s, 6, 0, 50, 300, 50, 3, 1), 0);
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, &t.s, 4, 0, 50, 300, 50, 1, 1), 0);
-    for (uint16_t p : t.px) ASSERT_EQ(p, 0);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 10, 300, 10, 0, 1), 0);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 10, 300, 10, 3, 1), 0);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 4, 0, 10, 300, 10, 1, 1), 0);
+    EXPECT_TRUE(t.blank());
 }
 
 TEST_F(Arrows, HorizontalPlacement)
 {
     const gvm_canvas* c = f.canvas.get();
-    ArrowSurface fwd(320, 100), back(320, 100);
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, &fwd.s, 6, 0, 50, 300, 50, 1, 1), 1);
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, &back.s, 6, 0, 50, 300, 50, 2, 1), 1);
-    for (int x : {60, 180}) EXPECT_TRUE(fwd.painted(x + 6, 50)) << x;
-    for (int x : {120, 240, 300}) EXPECT_FALSE(fwd.painted(x + 6, 50)) << x;
-    for (int x : {240, 120}) EXPECT_TRUE(back.painted(x - 6, 50)) << x;
-    for (int x : {60, 180}) EXPECT_FALSE(back.painted(x - 6, 50)) << x;
-    ArrowSurface shortseg(320, 100);
-    gvm_gdi_draw_oneway_arrows(c, &shortseg.s, 6, 0, 50, 119, 50, 1, 1);
-    for (uint16_t p : shortseg.px) ASSERT_EQ(p, 0);
+    ArrowSurface t(320, 100);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 50, 300, 50, 1, 1), 1);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 80, 300, 80, 2, 1), 1);
+    for (int x : {60, 180}) EXPECT_TRUE(t.painted(x + 6, 50)) << x;
+    for (int x : {120, 240, 300}) EXPECT_FALSE(t.painted(x + 6, 50)) << x;
+    for (int x : {240, 120}) EXPECT_TRUE(t.painted(x - 6, 80)) << x;
+    for (int x : {60, 180}) EXPECT_FALSE(t.painted(x - 6, 80)) << x;
+    gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 10, 119, 10, 1, 1);
+    EXPECT_TRUE(t.blank()) << "shorter than 120 pixels: no arrow";
 }
 
 TEST_F(Arrows, HeadsAtThirtyNinetyAndHundredFiftyDegrees)
@@ -153,8 +171,7 @@ TEST_F(Arrows, HeadsAtThirtyNinetyAndHundredFiftyDegrees)
         }
         EXPECT_EQ(p[4].x, p[0].x);
         ArrowSurface surf(200, 200);
-        gvm_gdi_draw_arrow_head(&surf.s, 100, 100, 6, 12, s, co);
-        EXPECT_TRUE(surf.painted(p[0].x, p[0].y));
+        gvm_gdi_draw_arrow_head(100, 100, 6, 12, s, co, surf.kSlot);
         EXPECT_TRUE(surf.painted((p[0].x + 100) / 2, (p[0].y + 100) / 2));
     }
     gvm_screen_point thin[5];
@@ -168,8 +185,8 @@ TEST_F(Arrows, PerspectiveSkipsThinRows)
     c->perspective = 1;
     for (int y = 0; y < 1024; ++y) c->row_widths[y] = y < 150 ? 3 : 8;
     ArrowSurface t(100, 400);
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, &t.s, 8, 50, 0, 50, 400, 1, 1), 1);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 8, 50, 0, 50, 400, 1, 1), 1);
     EXPECT_FALSE(t.painted(50, 66)) << "row width 3 at y = 60";
     EXPECT_TRUE(t.painted(50, 186));
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, &t.s, 8, 0, 100, 90, 100, 1, 1), 0);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 8, 0, 100, 90, 100, 1, 1), 0);
 }

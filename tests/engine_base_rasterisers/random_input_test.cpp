@@ -3,6 +3,8 @@
 // the pixel buffers and the tables.
 #include "frame.h"
 
+#include "engine/base/gdi.h"
+
 #include <algorithm>
 #include <random>
 
@@ -56,12 +58,15 @@ TEST(RandomInput, RasterisersStayInsideTheirBuffers)
     std::vector<uint16_t> memory(kGuard + f.px.size() + kGuard, kSentinel);
     uint16_t* pixels = memory.data() + kGuard;
     int drawn = 0;
-    std::vector<uint16_t> arrows(30 * 20);
-    gvm_arrow_surface target{arrows.data(), 30, 20, 0x1111, 0x2222};
+    // Arrow heads go to slot 2 of a small surface table.
+    gvm_gdi_set_surface_layout("2110");
+    gvm_gdi_set_display(30, 20, nullptr);
+    gvm_gdi_startup();
+    gvm_gdi_set_draw_style(0x0000FF, 0x00FF00, 1, 2);
     auto spans = std::make_unique<gvm_span_table>();
     for (int round = 0; round < 4000; ++round) {
         random_canvas(r, c);
-        c->arrow_surface = r.in(0, 1) ? &target : nullptr;
+        c->arrow_slot = static_cast<uint16_t>(r.in(0, 5));
         gvm_screen_point pts[6];
         const int n = r.in(1, 6);
         for (int i = 0; i < n; ++i) pts[i] = r.in(0, 4) == 0 && i > 0 ? pts[i - 1] : r.point();
@@ -69,10 +74,10 @@ TEST(RandomInput, RasterisersStayInsideTheirBuffers)
         std::fill(pixels, pixels + f.px.size(), 0x7BEF);
         switch (round % 6) {
         case 0:
-            gvm_gdi_canvas_draw_polyline(c, pixels, pts, n, dir);
+            gvm_gdi_canvas_draw_polyline_pixels(c, pixels, pts, n, dir);
             break;
         case 1:
-            gvm_gdi_draw_wide_polyline(c, pixels, pts, n, dir, spans.get());
+            gvm_gdi_draw_wide_polyline_pixels(c, pixels, pts, n, dir, spans.get());
             break;
         case 2: {
             gvm_dash_pattern p{};
@@ -88,7 +93,7 @@ TEST(RandomInput, RasterisersStayInsideTheirBuffers)
         case 3:
             gvm_gdi_aa_line_guarded(c, pts[0].x, pts[0].y, pts[n - 1].x, pts[n - 1].y, c->pen_colour, 1, pixels);
             gvm_gdi_aa_line(c, pts[0].x, pts[0].y, pts[n - 1].x, pts[n - 1].y, c->pen_colour, pixels);
-            gvm_gdi_draw_oneway_arrows(c, &target, r.in(0, 40), r.in(-500, 500), r.in(-500, 500), r.in(-500, 500),
+            gvm_gdi_draw_oneway_arrows(c, 2, r.in(0, 40), r.in(-500, 500), r.in(-500, 500), r.in(-500, 500),
                                        r.in(-500, 500), dir, r.in(0, 1));
             break;
         case 4: {
@@ -127,5 +132,6 @@ TEST(RandomInput, RasterisersStayInsideTheirBuffers)
         const bool changed = std::count(pixels, pixels + f.px.size(), 0x7BEF) != static_cast<long>(f.px.size());
         drawn += changed;
     }
+    gvm_gdi_shutdown();
     EXPECT_GT(drawn, 4000 / 5) << "most rounds draw something";
 }

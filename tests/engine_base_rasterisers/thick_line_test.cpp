@@ -69,7 +69,7 @@ TEST_F(ThickLine, WideEndsAreTaggedAndJointCappedOnce)
     gvm_canvas* c = f.canvas.get();
     c->pen_width = 7;
     const gvm_screen_point pts[] = {{10, 10}, {40, 10}, {40, 50}};
-    gvm_gdi_canvas_draw_polyline(c, f.px.data(), pts, 3, 0);
+    gvm_gdi_canvas_draw_polyline_pixels(c, f.px.data(), pts, 3, 0);
     EXPECT_EQ(f.at(10, 10), kPen - 1);
     EXPECT_EQ(f.at(40, 50), kPen - 1);
     EXPECT_EQ(f.at(40, 10), kPen - 1);
@@ -127,7 +127,8 @@ TEST_F(ThickLine, PolylineWithoutPixelsOrPoints)
 {
     gvm_canvas* c = f.canvas.get();
     const gvm_screen_point one[] = {{5, 5}};
-    EXPECT_EQ(gvm_gdi_canvas_draw_polyline(c, f.px.data(), one, 1, 0), 1);
-    EXPECT_EQ(gvm_gdi_canvas_draw_polyline(c, nullptr, one, 1, 0), 1);
+    EXPECT_EQ(gvm_gdi_canvas_draw_polyline_pixels(c, f.px.data(), one, 1, 0), 1);
+    EXPECT_EQ(gvm_gdi_canvas_draw_polyline_pixels(c, nullptr, one, 1, 0), 1);
+    EXPECT_EQ(gvm_gdi_canvas_draw_polyline(c, 7, one, 1, 0), 1);
     EXPECT_EQ(f.count(kBg), 64 * 64);
 }

@@ -26,4 +26,14 @@ static_assert(offsetof(gvm_gps_fix, flags) == 32);
 // Fix flags: bit 0 a fix source is active, bits 1-2 cleared by every RMC,
 // bit 3 the last RMC had no valid position.
 constexpr uint32_t GVM_FIX_SOURCE_ACTIVE = 1u << 0;
+constexpr uint32_t GVM_FIX_CLEARED_BY_RMC = (1u << 1) | (1u << 2);
 constexpr uint32_t GVM_FIX_NO_POSITION = 1u << 3;
+// A fix counts as present when any of bits 0 to 2 is set.
+constexpr uint32_t GVM_FIX_PRESENT_MASK = 0x7;
+// Flags right after a receiver start: a source is active, no position yet.
+constexpr uint32_t GVM_FIX_AFTER_START = GVM_FIX_SOURCE_ACTIVE | GVM_FIX_NO_POSITION;
+
+// The fix status word of the settings record (offset 50).
+constexpr uint16_t GVM_GPS_STATUS_VALID = 0;     // a valid receiver fix
+constexpr uint16_t GVM_GPS_STATUS_NO_FIX = 1;    // just started, or too many invalid RMC
+constexpr uint16_t GVM_GPS_STATUS_REPLAYED = 2;  // demonstration drive or track replay

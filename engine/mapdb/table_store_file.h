@@ -1,0 +1,20 @@
+#pragma once
+// The table store's file access: positioned reads and writes on a handle,
+// one system call per page.  Handles are -1 when not open.
+#include <cstddef>
+#include <cstdint>
+
+namespace gvm_tbl {
+
+// Opens for reading, or for reading and writing (falling back to reading
+// when the file cannot be written); -1 when it cannot be opened.
+int file_open(const char* path, bool writable);
+bool file_read(int fd, uint64_t off, void* buf, size_t n);
+// Reads what there is up to n bytes; the count read.
+size_t file_read_some(int fd, uint64_t off, void* buf, size_t n);
+bool file_write(int fd, uint64_t off, const void* buf, size_t n);
+// Size in bytes, or -1.
+int64_t file_size(int fd);
+void file_close(int& fd);
+
+}  // namespace gvm_tbl

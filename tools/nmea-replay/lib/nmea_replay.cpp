@@ -1,0 +1,111 @@
+// The replay plays the customer library's part: its "receiver thread" is the
+// caller's own loop, which is also the user-interface thread, so each fix
+// runs the handler directly (or, in feed mode 2, is taken after the notice).
+#include "tools/nmea-replay/lib/nmea_replay.h"
+
+#include <vector>
+
+#include "device/gps_receiver.h"
+#include "engine/base/types.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct replay_run {
+    std::FILE* out = nullptr;
+    gvm_gps_fix fix{};
+    uint16_t status = GVM_GPS_STATUS_NO_FIX;
+    uint32_t fixes = 0;
+    uint32_t max_fixes = 0;
+    bool notified = false;
+};
+replay_run* g_run = nullptr;
+
+void print_fix()
+{
+    replay_run& r = *g_run;
+    // A delivery may hold more fixes than asked for.
+    if (r.max_fixes && r.fixes >= r.max_fixes) return;
+    const gvm_gps_fix& f = r.fix;
+    ++r.fixes;
+    int32_t t = f.utc_hhmmss;
+    std::fprintf(r.out, "fix %02d:%02d:%02d ", t / 10000 % 100, t / 100 % 100, t % 100);
+    if (f.flags & GVM_FIX_NO_POSITION)
+        std::fprintf(r.out, "no-position");
+    else
+        std::fprintf(r.out, "lat %.7f lon %.7f", f.y / double(GVM_UNITS_PER_DEGREE),
+                     f.x / double(GVM_UNITS_PER_DEGREE));
+    std::fprintf(r.out, " alt %d m speed %.2f km/h course %u used %d flags 0x%x status %u\n", f.altitude,
+                 f.speed * 1.852 / 3600.0, f.course, f.satellites, f.flags, r.status);
+    const gvm_gps_satellites* s = gvm_gps_get_satellites();
+    std::fprintf(r.out, "satellites %d with-signal %d", s->count, gvm_gps_satellites_with_signal());
+    for (int i = 0; i < s->count && i < GVM_GPS_MAX_SATELLITES; ++i)
+        std::fprintf(r.out, " %u/%u/%u/%u", s->sat[i].id, s->sat[i].elevation, s->sat[i].azimuth,
+                     s->sat[i].signal);
+    std::fprintf(r.out, "\n");
+}
+
+void notify_fix() { g_run->notified = true; }
+
+int started(int) { return 1; }
+
+bool done(const gvm_nmea_replay_options& opt) { return opt.max_fixes && g_run->fixes >= opt.max_fixes; }
+
+void deliver(const char* data, size_t n)
+{
+    gvm_gps_feed_nmea(data, static_cast<int32_t>(n));
+    // Feed mode 2 posts even on this thread: take the fix as the window
+    // procedure does for command 777.
+    if (g_run->notified) {
+        g_run->notified = false;
+        gvm_gps_take_fix();
+        print_fix();
+    }
+}
+
+void replay_file(std::FILE* in, const gvm_nmea_replay_options& opt)
+{
+    std::vector<char> buf(opt.chunk ? opt.chunk : 1);
+    size_t n;
+    while (!done(opt) && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0) deliver(buf.data(), n);
+}
+
+void read_device(plat_serial* s, const gvm_nmea_replay_options& opt)
+{
+    char buf[512];
+    while (!done(opt)) {
+        int n = plat_serial_read(s, buf, sizeof buf, opt.idle_ms);
+        if (n <= 0) break;
+        deliver(buf, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out)
+{
+    replay_run run;
+    run.out = out;
+    run.max_fixes = opt.max_fixes;
+    g_run = &run;
+    gvm_gps_reset_module();
+    gvm_gps_set_ui_hooks({notify_fix, print_fix, nullptr});
+    gvm_gps_set_config({opt.feed_mode, opt.invalid_tolerance, 0});
+    gvm_gps_set_customer_procs({nullptr, started, nullptr});
+    gvm_gps_start_receiver(&run.fix, &run.status);
+
+    int rc = 0;
+    if (plat_serial* s = plat_serial_open_path(opt.path.c_str(), opt.baud)) {
+        read_device(s, opt);
+        plat_serial_close(s);
+    } else if (std::FILE* in = std::fopen(opt.path.c_str(), "rb")) {
+        replay_file(in, opt);
+        std::fclose(in);
+    } else {
+        rc = 1;
+    }
+    gvm_gps_stop_receiver();
+    gvm_gps_reset_module();
+    g_run = nullptr;
+    return rc;
+}

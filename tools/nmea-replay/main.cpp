@@ -1,0 +1,72 @@
+// nmea-replay: feeds an NMEA log, a serial device or a pseudo-terminal
+// through the program's GPS feed and prints each fix, the satellites and the
+// fix status word.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/nmea-replay/lib/nmea_replay.h"
+
+namespace {
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "usage: nmea-replay [--mode N] [--tolerance N] [--chunk BYTES] [--baud RATE]\n"
+                 "                   [--count FIXES] [--idle-ms MS] LOG|DEVICE\n"
+                 "  --mode       NMEA feed mode (0 lines, 1 one unit per delivery, 2 as 1 and posted)\n"
+                 "  --tolerance  invalid RMC sentences tolerated before the status word becomes 1\n"
+                 "  --chunk      bytes per delivery when replaying a log (default 4096)\n"
+                 "  --baud       serial rate of a device\n"
+                 "  --count      stop after this many fixes\n"
+                 "  --idle-ms    end when a device stays silent this long (default 5000)\n");
+}
+
+bool number(const char* text, long long lo, long long hi, long long& v)
+{
+    char* end = nullptr;
+    v = std::strtoll(text, &end, 10);
+    return end && end != text && *end == 0 && v >= lo && v <= hi;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    gvm_nmea_replay_options opt;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        long long v = 0;
+        bool has_value = i + 1 < argc;
+        auto take = [&](long long lo, long long hi) { return has_value && number(argv[++i], lo, hi, v); };
+        if (a == "--mode" && take(0, 2)) {
+            opt.feed_mode = static_cast<int32_t>(v);
+        } else if (a == "--tolerance" && take(-1, 1000)) {
+            opt.invalid_tolerance = static_cast<int32_t>(v);
+        } else if (a == "--chunk" && take(1, 1 << 20)) {
+            opt.chunk = static_cast<uint32_t>(v);
+        } else if (a == "--baud" && take(1, 4000000)) {
+            opt.baud = static_cast<uint32_t>(v);
+        } else if (a == "--count" && take(1, UINT32_MAX)) {
+            opt.max_fixes = static_cast<uint32_t>(v);
+        } else if (a == "--idle-ms" && take(1, 3600000)) {
+            opt.idle_ms = static_cast<uint32_t>(v);
+        } else if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        } else if (!a.empty() && a[0] != '-' && opt.path.empty()) {
+            opt.path = a;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (opt.path.empty()) {
+        usage();
+        return 2;
+    }
+    int rc = gvm_nmea_replay(opt, stdout);
+    if (rc != 0) std::fprintf(stderr, "nmea-replay: cannot read %s\n", opt.path.c_str());
+    return rc;
+}

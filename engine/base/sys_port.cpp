@@ -202,7 +202,7 @@ void gvm_sys_stop_worker_thread(int32_t polite)
     g_worker = nullptr;
 }
 
-int32_t gvm_sys_poll_input(gvm_polled_input* event)
+int32_t gvm_sys_poll_input(gvm_sys_polled_event* event)
 {
     event->type = GVM_POLL_NONE;
     event->key = GVM_POLL_NONE;

@@ -12,13 +12,13 @@ struct plat_window;
 // Polled input event: type 0 key, 1 pen down or moving, 2 pen up, 0xFFFF
 // nothing; key index 0..62, 0xFFFF for a key not in the table, 0 for pen
 // events; pen position in window pixels (not written for key events).
-struct gvm_polled_input {
+struct gvm_sys_polled_event {
     uint16_t type;
     uint16_t key;
     uint16_t x;
     uint16_t y;
 };
-static_assert(sizeof(gvm_polled_input) == 8);
+static_assert(sizeof(gvm_sys_polled_event) == 8);
 
 constexpr uint16_t GVM_POLL_KEY = 0;
 constexpr uint16_t GVM_POLL_PEN_DOWN = 1;
@@ -90,7 +90,7 @@ uint32_t* gvm_sys_worker_stop_flag2();
 // thread keeps answering the worker's requests meanwhile.
 void gvm_sys_stop_worker_thread(int32_t polite);
 
-int32_t gvm_sys_poll_input(gvm_polled_input* event);
+int32_t gvm_sys_poll_input(gvm_sys_polled_event* event);
 // Index of a virtual-key code in the key table (first match), -1 when absent.
 int32_t gvm_sys_key_index(int32_t vk);
 // Replaces the 63 entries (configuration fields 128-190); null restores the

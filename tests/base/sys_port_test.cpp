@@ -71,7 +71,7 @@ TEST_F(SysPort, PollInputTakesOneMessageOfTheInputRange)
         uintptr_t wparam;
         intptr_t lparam;
         int32_t result;
-        gvm_polled_input event; // x, y checked only for pen events
+        gvm_sys_polled_event event; // x, y checked only for pen events
     };
     const step steps[] = {
         {PLAT_WM_CHAR, 'a', 0, 0, {0xFFFF, 0xFFFF, 0, 0}},
@@ -88,7 +88,7 @@ TEST_F(SysPort, PollInputTakesOneMessageOfTheInputRange)
     ASSERT_TRUE(plat_post_message(win, PLAT_WM_USER, 0, 0)); // outside the range: stays
     for (const step& s : steps) {
         SCOPED_TRACE(s.msg);
-        gvm_polled_input e{1, 2, 3, 4};
+        gvm_sys_polled_event e{1, 2, 3, 4};
         EXPECT_EQ(gvm_sys_poll_input(&e), s.result);
         EXPECT_EQ(e.type, s.event.type);
         EXPECT_EQ(e.key, s.event.key);
@@ -97,7 +97,7 @@ TEST_F(SysPort, PollInputTakesOneMessageOfTheInputRange)
             EXPECT_EQ(e.y, s.event.y);
         }
     }
-    gvm_polled_input e{};
+    gvm_sys_polled_event e{};
     EXPECT_EQ(gvm_sys_poll_input(&e), 0);
     EXPECT_EQ(e.type, 0xFFFF);
     plat_msg m;
@@ -108,7 +108,7 @@ TEST_F(SysPort, PollInputTakesOneMessageOfTheInputRange)
 TEST_F(SysPort, PollDoesNotSwallowTheQuit)
 {
     plat_post_quit(0);
-    gvm_polled_input e{};
+    gvm_sys_polled_event e{};
     EXPECT_EQ(gvm_sys_poll_input(&e), 0);
     plat_msg m;
     EXPECT_FALSE(plat_get_message(&m, 0, 0));

@@ -47,9 +47,11 @@ int32_t volume_at(int y, int top, int bottom, int unit)
     return v >= 65535 ? 65535 : static_cast<int32_t>(v);
 }
 
+}  // namespace
+
 // The on-map volume control: a tap on the slider sets the volume, a drag of
 // the knob follows the pen, a tap on the mute area toggles the sound.
-void volume_control(gvm_input_event* ev)
+void gvm_hmi_volume_control(gvm_input_event* ev)
 {
     const gvm_layout_vars& L = gvm_hmi_layout();
     gvm_settings* s = gvm_hmi_get_settings();
@@ -76,6 +78,7 @@ void volume_control(gvm_input_event* ev)
     }
 }
 
+namespace {
 // Returns 1 when a map hot area took the event.
 int common_hot_areas(gvm_input_event* ev)
 {
@@ -93,7 +96,7 @@ int common_hot_areas(gvm_input_event* ev)
         return 1;
     }
     if (code == k_area_volume && !fixed_toolbar) {
-        volume_control(ev);
+        gvm_hmi_volume_control(ev);
         return 1;
     }
     return 0;

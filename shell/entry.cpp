@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/surface.h"
+#include "engine/mapdb/map_dataset.h"
 #include "engine/base/text_encoding.h"
 #include "device/device_services.h"
 #include "hmi/toolkit/toolkit.h"
@@ -74,6 +75,8 @@ void release_failed_start()
         gvm_hmi_free_module_blocks();
         gvm_hmi_free_work_buffers();
         gvm_hmi_free_bitmap_buffers();
+        gvm_mdb_close();
+        gvm_mdb_release_buffer();
         gvm_hmi_free(ctx->map_data);
         ctx->map_data = nullptr;
         gvm_hmi_free_settings();

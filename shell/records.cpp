@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/base/surface.h"
-#include "engine/mapdb/dataset_seam.h"
+#include "engine/mapdb/ptdata_seam.h"
 #include "engine/nav/nav_seam.h"
 #include "engine/render/view_seam.h"
 #include "device/device_services.h"

@@ -88,6 +88,7 @@ int gvm_hmi_call_pen_down_hook(gvm_input_event* ev);
 int gvm_hmi_call_pen_up_hook(gvm_input_event* ev);
 int gvm_hmi_call_pen_move_hook(gvm_input_event* ev);
 int gvm_hmi_handle_common_keys(gvm_input_event* ev);
+void gvm_hmi_volume_control(gvm_input_event* ev);
 int gvm_hmi_open_nearby_shortcut(int32_t code, gvm_input_event* ev);
 void gvm_hmi_dpad_hold_step(const gvm_polled_event* ev, uint32_t* zone, int* cont);
 void gvm_hmi_pan_3d_map_step();

@@ -2,8 +2,8 @@
 // The seams: the functions of subsystems that are not built yet, each doing
 // the least the shell relies on (see shell/README.md for the list).  Every
 // seam that start-up, the main tick or the shutdown calls notes its name
-// here, so the order of those sequences can be checked; and the data that
-// the later subsystems will read from files can be declared present.
+// here, so the order of those sequences can be checked; and the
+// configuration that the reader will find in its file can be declared.
 #include <string>
 #include <vector>
 
@@ -13,8 +13,6 @@ struct gvm_seam_control {
     // The configuration file as the configuration reader would find it:
     // field count 0 = no file.  Values are set through gvm_hmi_config().
     int config_field_count = 0;
-    // The map data set's name, empty = no map data in the data folder.
-    std::u16string map_data_name;
 };
 
 gvm_seam_control& gvm_seam();

@@ -1,7 +1,7 @@
 // The shutdown on WM_CLOSE: everything released in its fixed order.
 #include "device/device_services.h"
 #include "device/gps_receiver.h"
-#include "engine/mapdb/dataset_seam.h"
+#include "engine/mapdb/map_dataset.h"
 #include "engine/nav/nav_seam.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
@@ -54,6 +54,7 @@ void gvm_hmi_shutdown()
     gvm_hmi_release_config();
     gvm_hmi_free_work_buffers();
     if (ctx) {
+        gvm_mdb_release_buffer();
         gvm_hmi_free(ctx->map_data);
         ctx->map_data = nullptr;
     }

@@ -7,7 +7,7 @@
 #include "device/gps_receiver.h"
 #include "engine/base/surface.h"
 #include "engine/base/sys_port.h"
-#include "engine/mapdb/dataset_seam.h"
+#include "engine/mapdb/map_dataset.h"
 #include "engine/nav/nav_seam.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
@@ -18,6 +18,7 @@
 #include "shell/config.h"
 #include "shell/customer.h"
 #include "shell/device_services.h"
+#include "shell/mapdb_link.h"
 #include "shell/memory.h"
 #include "shell/params.h"
 #include "shell/records.h"
@@ -109,7 +110,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav)
 // Steps 21 to 27: the engine, its hooks, and the map data check.
 int start_engine(gvm_app_context* ctx, gvm_nav_state* nav)
 {
-    gvm_mdb_open(ctx);
+    gvm_mdb_open(gvm_hmi_mdb_context(ctx));
     gvm_rp_init(ctx);
     gvm_md_init_state(ctx);
     gvm_rg_init(ctx);
@@ -123,9 +124,9 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav)
     gvm_rg_set_option(ctx, 301, reinterpret_cast<intptr_t>(&gvm_snd_build_camera_alert));
     gvm_rg_set_option(ctx, 302, reinterpret_cast<intptr_t>(&gvm_hmi_road_label_text));
     gvm_hmi_enter_data_subfolder(ctx, "POI_DATA");
-    gvm_mdb_open_extra_data(ctx);
+    gvm_mdb_open_extra_data(gvm_hmi_mdb_context(ctx));
     gvm_hmi_restore_data_folder(ctx);
-    const char16_t* name = nullptr;
+    const char* name = nullptr;
     gvm_mdb_dataset_name(&name);
     if (!name) {
         gvm_sys_debug_message("Invalid Program(1)!");

@@ -11,7 +11,7 @@ int gvm_hmi_window_bits_per_pixel() { return 16; }
 // bits cleared, so packing them again loses nothing.
 void gvm_hmi_window_blit(const uint8_t* bytes, int width, int height, int depth)
 {
-    gvm_hwnd win = gvm_hmi_get_main_window();
+    plat_window* win = plat_main_window();
     if (!win || width <= 0 || height <= 0)
         return;
     int bpp = depth / 8;

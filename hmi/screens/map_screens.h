@@ -28,6 +28,8 @@ void gvm_hmi_volume_drag(gvm_input_event* ev, int bottom, int top, uint32_t* vol
 void gvm_hmi_volume_save_and_beep();
 int gvm_hmi_map_follows_car();
 int gvm_hmi_dpad_button_index();
+// Where the common button layout of the map screens put the direction pad.
+int& gvm_hmi_dpad_button_slot();
 using gvm_hold_step_fn = int (*)(const gvm_polled_event* ev);
 void gvm_hmi_repeat_while_held(gvm_hold_step_fn step);
 void gvm_hmi_get_map_view(gvm_md_view_params* view);

@@ -33,7 +33,13 @@ int gvm_hmi_hit_test_map_hot_areas(const gvm_input_event*) { return 0; }
 void gvm_hmi_volume_drag(gvm_input_event*, int, int, uint32_t*) {}
 void gvm_hmi_volume_save_and_beep() {}
 int gvm_hmi_map_follows_car() { return 1; }
-int gvm_hmi_dpad_button_index() { return -1; }
+int& gvm_hmi_dpad_button_slot()
+{
+    static int index = -1;
+    return index;
+}
+
+int gvm_hmi_dpad_button_index() { return gvm_hmi_dpad_button_slot(); }
 
 // Without a screen that holds the pen, the loop ends at the first step that
 // does not ask to go on; input is polled as the press-and-hold loops do.
@@ -91,8 +97,8 @@ void gvm_hmi_replay_position(int32_t* x, int32_t* y)
 int gvm_hmi_demo_speed() { return 0; }
 int gvm_hmi_demo_step_advance() { return 0; }
 void gvm_hmi_reset_facility_focus() {}
-int gvm_hmi_volume_bar_auto_hide() { return 0; }
-int gvm_hmi_zoom_bar_auto_hide() { return 0; }
+int gvm_hmi_volume_bar_auto_hide() { gvm_seam_note("volume_bar_auto_hide"); return 0; }
+int gvm_hmi_zoom_bar_auto_hide() { gvm_seam_note("zoom_bar_auto_hide"); return 0; }
 
 int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
 int gvm_hmi_draw_traffic_hook(int, void*, int) { return 0; }

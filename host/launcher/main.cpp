@@ -147,7 +147,7 @@ int main(int argc, char** argv)
     block[GVM_HOST_VOICE_A] = reinterpret_cast<uintptr_t>(voice_a.get());
     block[GVM_HOST_VOICE_B] = reinterpret_cast<uintptr_t>(voice_b.get());
     int code = entry(block);
-    if (c.backend == "headless" && o.script.empty())
+    if (c.backend == "headless" && o.script.empty() && access((c.frame_dir + "/frame.png").c_str(), R_OK) == 0)
         std::fprintf(stderr, "navi: headless run ended; frame written to %s/frame.png\n", c.frame_dir.c_str());
     // The library stays loaded: threads it leaves behind may still run.
     return code;

@@ -223,7 +223,8 @@ TEST_F(SysPort, NewFixNotificationRunsOnTheUiThread)
         plat_msg m;
         while (plat_peek_message(&m, 0, 0, true))
             plat_dispatch_message(&m);
-        plat_wait_message(PLAT_INFINITE);
+        if (g_requests == 0)
+            plat_wait_message(PLAT_INFINITE); // a request handled by the peeks ends the loop
     }
     gps.join();
     EXPECT_EQ(r, 1);
@@ -256,7 +257,8 @@ TEST_F(SysPort, StoppingTheWorkerWhileItSendsEndsIt)
         plat_msg m;
         while (plat_peek_message(&m, 0, 0, true))
             plat_dispatch_message(&m);
-        plat_wait_message(PLAT_INFINITE);
+        if (g_requests < 2)
+            plat_wait_message(PLAT_INFINITE);
     }
     gvm_sys_stop_worker_thread(1);
     EXPECT_TRUE(g_worker_done);

@@ -44,7 +44,8 @@ void pump_until(uint32_t msg, size_t count)
         plat_msg m;
         while (plat_peek_message(&m, 0, 0, true))
             plat_dispatch_message(&m);
-        plat_wait_message(PLAT_INFINITE);
+        if (recorder::of(msg).size() < count)
+            plat_wait_message(PLAT_INFINITE);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tools/mapbuild/lib/map_builder.h"
 #include "shell/config.h"
 #include "shell/seam_trace.h"
 #include "shell/shell_state.h"
@@ -46,7 +47,8 @@ protected:
     void data_present()
     {
         gvm_seam().config_field_count = 191;
-        gvm_seam().map_data_name = u"DEMO";
+        mapbuild_report report;
+        ASSERT_EQ(mapbuild_write(mapbuild_demo_model(), dir_ + "/data", &report), 0) << report.error;
     }
 
     plat_config config(const std::string& script)

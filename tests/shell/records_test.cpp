@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/mapdb/dataset_seam.h"
+#include "engine/mapdb/ptdata_seam.h"
 #include "engine/nav/nav_seam.h"
 #include "engine/render/view_seam.h"
 #include "shell/config.h"

@@ -19,8 +19,8 @@ const std::vector<std::string> k_startup = {
     "card_watch_start", "load_handwriting_recognizer",
     // system initialisation
     "backlight_power_on", "alloc_work_buffers", "gesture_create", "customer_before_init", "create_jpeg_events",
-    "start_jpeg_thread", "build_ui_texts", "fill_ui_text_names", "default_place_names", "mdb_open", "rp_init",
-    "md_init_state", "rg_init", "rp_set_route_type", "mdb_open_extra_data", "check_required_files",
+    "start_jpeg_thread", "build_ui_texts", "fill_ui_text_names", "default_place_names", "rp_init",
+    "md_init_state", "rg_init", "rp_set_route_type", "check_required_files",
     "param_write_test", "load_all_params", "apply_option_string", "snd_start_tts", "load_landscape_skin",
     "3d_init", "rotate_display", "loc_init", "gps_read_port_config", "snd_load_phrase_index",
     "cus_reset_gps_com", "disclaimer_enter", "snd_play_startup_prompt", "save_backlight_timeouts",
@@ -28,7 +28,7 @@ const std::vector<std::string> k_startup = {
 
 const std::vector<std::string> k_shutdown = {
     "stop_jpeg_thread", "close_jpeg_events", "show_busy", "save_params 3", "gesture_destroy", "close_all_params",
-    "hide_busy", "close_resource_pack", "snd_close_voice_output", "route_detail_free", "mdb_close", "rp_release",
+    "hide_busy", "close_resource_pack", "snd_close_voice_output", "route_detail_free", "rp_release",
     "free_module_blocks", "snd_close_voice_output", "snd_shutdown_stub", "unload_handwriting_recognizer",
     "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off", "3d_shutdown",
     "restore_backlight_timeouts", "release_config", "free_work_buffers", "free_plugin_points",
@@ -65,8 +65,8 @@ TEST_F(HeadlessRun, MissingOrForeignConfigurationStopsStartUp)
     };
     for (const row& c : {row{0, "[提示] 配置文件不存在或被破坏！\n"}, row{190, "[提示] 配置文件版本号不对！\n"},
                          row{251, "[提示] 配置文件不存在或被破坏！\n"}}) {
+        data_present();
         gvm_seam().config_field_count = c.fields;
-        gvm_seam().map_data_name = u"DEMO";
         headless_result r = run("+500 quit\n");
         EXPECT_EQ(r.rc, -1) << c.fields;
         EXPECT_EQ(r.messages, c.message);
@@ -80,7 +80,7 @@ TEST_F(HeadlessRun, MissingMapDataStopsStartUp)
     headless_result r = run("+500 quit\n");
     EXPECT_EQ(r.rc, -1);
     EXPECT_EQ(r.messages, "[DEBUG POPUP MESSAGE] Invalid Program(1)!\n");
-    EXPECT_TRUE(contains(r.trace, "mdb_open_extra_data"));
+    EXPECT_TRUE(contains(r.trace, "rp_set_route_type"));
     EXPECT_FALSE(contains(r.trace, "check_required_files"));
     EXPECT_FALSE(contains(r.trace, "disclaimer_enter"));
 }
@@ -96,7 +96,7 @@ TEST_F(HeadlessRun, MapDataBufferOutOfMemory)
     headless_result r = run("+500 quit\n");
     EXPECT_EQ(r.rc, -1);
     EXPECT_EQ(r.messages, "[System ERROR] Navi system start up fail because can not alloc enough memory.\n");
-    EXPECT_FALSE(contains(r.trace, "mdb_open"));
+    EXPECT_FALSE(contains(r.trace, "rp_init"));
     EXPECT_EQ(gvm_hmi_arena_info().use_count, 1) << "a failed start gives its blocks back";
     gvm_hmi_free_memory(filler);
 }

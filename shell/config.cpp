@@ -374,6 +374,11 @@ int gvm_hmi_load_config_file()
     return c.field_count;
 }
 
+int32_t gvm_hmi_config_number(int index)
+{
+    return g_text_valid && index >= 0 && index < GVM_CONFIG_MAX_FIELDS ? number(index) : 0;
+}
+
 const uint8_t* gvm_hmi_config_text() { return g_text_valid ? g_text.data() : nullptr; }
 
 int gvm_hmi_apply_config()

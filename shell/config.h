@@ -135,3 +135,6 @@ int gvm_hmi_zoom_saves_settings();
 // The unscrambled field text of the last load (valid until the image work
 // buffers are reused); null when nothing was loaded.
 const uint8_t* gvm_hmi_config_text();
+// A number field of the loaded text before it is applied (0 when nothing
+// was loaded): the screen geometry step reads the resolution id so.
+int32_t gvm_hmi_config_number(int index);

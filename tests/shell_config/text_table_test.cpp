@@ -58,7 +58,7 @@ TEST(UiTextTable, SystemNameFromTheConfiguration)
 TEST(UiTextTable, WideningCutsAt79Characters)
 {
     char16_t buffer[80] = {};
-    std::string ascii(150, 'a');
+    std::string ascii(159, 'a');
     std::memcpy(buffer, ascii.data(), 159);
     gvm_hmi_text_to_wide_inplace(buffer);
     EXPECT_EQ(gvm_hmi_wcslen(buffer), 79);

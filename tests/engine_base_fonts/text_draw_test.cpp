@@ -311,12 +311,18 @@ TEST_F(TextDraw, NothingForBadSlotsOrNoFonts)
     start();
     for (int size : {1, 5, 10, 20, 30}) gvm_gdi_draw_text(0, 0, kText.c_str(), kWhite, 0, size, kSlot);
     EXPECT_EQ(bitmap_mismatches(1, 12, false, kW, kH, true), 0);
+    // Slots without pixels: nothing anywhere.
+    build();
     gvm_gdi_shutdown();
-    gvm_gdi_set_display(kW, kH, nullptr);
-    gvm_gdi_startup();
+    start();
+    fill(3);
     for (int slot : {-1, 0, 4, 5}) {
         gvm_gdi_draw_text(0, 0, kText.c_str(), kWhite, 0, 1, slot);
         gvm_gdi_draw_text(0, 0, kText.c_str(), kWhite, 0, 5, slot);
+    }
+    for (int slot : {2, 3}) {
+        const uint16_t* p = gvm_gdi_get_surface_pixels(slot);
+        EXPECT_TRUE(std::all_of(p, p + kW * kH, [](uint16_t v) { return v == kFill; })) << "slot " << slot;
     }
 }
 

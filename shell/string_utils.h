@@ -82,6 +82,13 @@ char16_t* gvm_hmi_text_to_simplified(char16_t* s);
 char16_t* gvm_hmi_text_for_display(char16_t* s);
 char16_t* gvm_hmi_text_as_drawn(char16_t* s);
 
+// A text of the map data set (in the data set's text encoding: 0 UTF-16,
+// 1 GBK, other UTF-8) into a cleared UTF-16 buffer of `capacity` units,
+// cut to fit; UTF-8 texts are taken up to 256 characters.  Returns dst.
+char16_t* gvm_hmi_map_text_to_wide(const void* map_text, char16_t* dst, size_t capacity);
+// The same, GBK for every encoding but 0.
+char16_t* gvm_hmi_map_text_copy(const void* map_text, char16_t* dst, size_t capacity);
+
 // The Bluetooth GPS link this program does not have.
 int gvm_hmi_bt_search_devices();
 const uint8_t* gvm_hmi_bt_get_device_address(int index);

@@ -131,3 +131,15 @@ TEST(StringUtils, ScriptConversionForDisplay)
     EXPECT_EQ(gvm_hmi_bt_search_devices(), 1);
     EXPECT_EQ(gvm_hmi_bt_get_device_name(0), nullptr);
 }
+
+TEST(StringUtils, MapTextIntoABoundedBuffer)
+{
+    // The data set keeps UTF-16 little-endian at any byte position.
+    const unsigned char stored[] = {0xFF, 0xF1, 0x6D, 0x33, 0x57, 'A', 0, 'B', 0, 0, 0};  // 深圳AB
+    char16_t out[4];
+    std::memset(out, 0x55, sizeof out);
+    gvm_hmi_map_text_to_wide(stored + 1, out, 4);
+    EXPECT_EQ(std::u16string(out), u"深圳A") << "cut to the buffer";
+    gvm_hmi_map_text_copy(nullptr, out, 4);
+    EXPECT_EQ(out[0], 0);
+}

@@ -272,7 +272,7 @@ int host_transform(int32_t*, int32_t*) { return 0; }
 TEST_F(HeadlessRun, HostWordsAndWindowPlacement)
 {
     data_present();
-    gvm_hmi_config().window_position = 12 * 1000 + 34;
+    set_field(82, "12034");  // x * 1000 + y
     g_ready = plat_event_create(true, false);
     gvm_screen disclaimer = gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER);
     disclaimer.draw = signalling_draw;

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "tools/configbuild/lib/config_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/map_builder.h"
 
@@ -31,6 +33,20 @@ bool build_map(const std::string& out, std::string* error, std::string* log)
     return true;
 }
 
+// One configuration file per resolution folder; the program picks the one
+// of the screen it finds.
+bool build_configs(const std::string& out, std::string* error, std::string* log)
+{
+    std::vector<std::string> written;
+    std::string why;
+    if (!configbuild_write_resolution_set(configbuild_default(100), out, &written, &why)) {
+        *error = "configuration: " + why;
+        return false;
+    }
+    *log += "configuration files written: " + std::to_string(written.size()) + "\n";
+    return true;
+}
+
 }  // namespace
 
 bool datakit_build(const std::string& out, std::string* error, std::string* log)
@@ -41,5 +57,5 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
         *error = "cannot create " + out + ": " + ec.message();
         return false;
     }
-    return build_fonts(out, error, log) && build_map(out, error, log);
+    return build_configs(out, error, log) && build_fonts(out, error, log) && build_map(out, error, log);
 }

@@ -333,6 +333,9 @@ void plat_move_window(plat_window* win, int x, int y, int width, int height)
     bool resized = false;
     {
         std::lock_guard lk(g_q.mu);
+        // A move onto the same place asks for no paint: the program moves
+        // its window on every paint.
+        const bool moved = x != g_window.x || y != g_window.y;
         g_window.x = x;
         g_window.y = y;
         if (width != g_window.width || height != g_window.height) {
@@ -341,7 +344,8 @@ void plat_move_window(plat_window* win, int x, int y, int width, int height)
             g_window.frame.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFF);
             resized = true;
         }
-        g_q.paint = g_window.shown;
+        if (moved || resized)
+            g_q.paint = g_window.shown;
     }
     if (resized)
         if (backend* b = current_backend())

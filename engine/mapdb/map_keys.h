@@ -1,0 +1,38 @@
+#pragma once
+// Choices this system made for its own map data sets, shared by the reader
+// (engine/mapdb) and the map-data builder (tools/mapbuild).  Change them only
+// together with every data set built: old sets will no longer read.
+//
+// Scrambling of stored blocks (header byte 322).  Each mode visits the word
+// positions 0, step, 2 step, ... below (block length / 4), where step and the
+// key value v come from the block length as below:
+//   mode 1: the 32-bit little-endian word w at the position becomes w ^ v
+//   mode 2: w becomes rotl32(w + v + i, 5), i being the word's position
+//   mode 3: the first byte b of the 4-byte step becomes b ^ (v >> 8 (i & 3))
+//   mode 4: b becomes b + (v >> 24) + i (modulo 256)
+// Blocks shorter than 4 bytes and any other mode are stored plain.
+#include <cstdint>
+
+constexpr uint32_t GVM_MDB_SCRAMBLE_KEY = 0x6B8F3A1Du;
+constexpr int GVM_MDB_SCRAMBLE_ROTATE = 5;
+// Mode the builder uses unless told otherwise.
+constexpr int8_t GVM_MDB_SCRAMBLE_DEFAULT_MODE = 2;
+
+constexpr uint32_t gvm_mdb_scramble_step(uint32_t length) {
+    return 1u + (length / 4u) % 7u;
+}
+
+constexpr uint32_t gvm_mdb_scramble_value(uint32_t length) {
+    return (length * 0x9E3779B1u) ^ GVM_MDB_SCRAMBLE_KEY;
+}
+
+// Check value of a data file: the 16-bit sum of 512 sample bytes (the first
+// 64 and seven 64-byte windows ending at size - k size / 7, k = 6 .. 0; a
+// window byte outside the file counts as 0).  A file-table entry with a
+// recorded size below 1 and this check value is accepted unread.
+constexpr uint16_t GVM_MDB_NO_CHECK = 0xFFFFu;
+
+// The second value folds the same 512 bytes, in reading order, like this.
+constexpr uint32_t gvm_mdb_check_mix(uint32_t acc, uint8_t byte) {
+    return ((acc << 3) | (acc >> 29)) ^ byte;
+}

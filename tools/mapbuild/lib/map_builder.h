@@ -1,0 +1,73 @@
+#pragma once
+// Map-data builder: lays out a map data set from an in-memory model of
+// parcels and their blocks.  It writes every record with its own byte
+// writer; it shares with the reader only the choices in map_keys.h.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The files of a set and the data each holds.
+//   NAVIMAP.BRV   header, file table, data classes 3 (point objects) and 4 (junction pictures)
+//   NAVIBG.BRV    data class 0 (background)
+//   NAVIROAD.BRV  data class 1 (road network and geometry)
+//   NAVIPOI.BRV   data class 2 (points of interest)
+//   NAVICODE.BRV  the POI category table
+//   NAVIDIST.BRV  the district file
+struct mapbuild_class {
+    int32_t slots = 1;  // slots per cell, 1 to 3
+    // Parcel id (level 1 to 7) -> the data set of each slot; an empty one is
+    // not stored.  Level-1 parcels split their level-2 cell: that cell's last
+    // slot then holds the sub-page and must have no data of its own.
+    std::map<uint32_t, std::vector<std::vector<uint8_t>>> parcels;
+};
+
+struct mapbuild_category {
+    uint32_t code;
+    uint32_t parent;
+    uint8_t level;
+    std::u16string name;
+};
+
+struct mapbuild_model {
+    std::u16string title;
+    std::string name;  // at most 31 bytes
+    int32_t default_x = 0;
+    int32_t default_y = 0;
+    int8_t scramble_mode;
+    int8_t format_version = 3;
+    uint32_t point_object_value = 0;  // u32 at byte 8 of the point-object file
+    std::array<mapbuild_class, 5> classes;
+    std::vector<mapbuild_category> categories;
+    mapbuild_model();
+};
+
+// Where the builder put one stored block.
+struct mapbuild_block_place {
+    int32_t data_class;
+    uint32_t parcel;
+    int32_t slot;
+    std::string file;
+    int64_t offset;
+    int32_t stored;
+    int32_t data;
+};
+
+struct mapbuild_report {
+    std::vector<mapbuild_block_place> blocks;
+    std::map<std::string, std::vector<uint8_t>> files;  // name -> bytes written
+    std::string error;                                  // empty on success
+};
+
+// Lays the set out in memory (report.files), then writes it to folder when
+// folder is not empty.  0 on success, else -1 with report.error set.
+int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, mapbuild_report* report);
+
+// The builder's own forms of the check value and of scrambling.
+uint16_t mapbuild_check_value(const std::vector<uint8_t>& file);
+void mapbuild_scramble(std::vector<uint8_t>& block, int32_t mode);
+
+// A small set over a few parcels of every class, with a split level-2 cell,
+// for the demo kit, the tests and the fuzzer's seed.
+mapbuild_model mapbuild_demo_model();

@@ -1,0 +1,96 @@
+// navi-mapbuild: writes the demo map data set, or inspects a map data set.
+//
+//   navi-mapbuild --out FOLDER            write the demo set into FOLDER
+//   navi-mapbuild --inspect FOLDER        print header, sub-files, levels, parcel index
+//   navi-mapbuild --verify FOLDER         write the demo set, then read every block back
+//                                         and compare it byte for byte with the model
+//   navi-mapbuild --inspect FOLDER --dump CLASS PARCEL SLOT FILE
+//                                         also write that block, as read back, to FILE
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "tools/mapbuild/lib/map_builder.h"
+#include "tools/mapbuild/lib/map_inspect.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: navi-mapbuild --out FOLDER | --verify FOLDER |\n"
+                 "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n");
+    return 2;
+}
+
+int write_demo(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    mapbuild_report report;
+    if (mapbuild_write(mapbuild_demo_model(), folder, &report) != 0) {
+        std::fprintf(stderr, "navi-mapbuild: %s\n", report.error.c_str());
+        return 1;
+    }
+    std::printf("wrote %zu files, %zu stored blocks to %s\n", report.files.size(), report.blocks.size(), folder.c_str());
+    return 0;
+}
+
+int verify(const std::string& folder) {
+    if (write_demo(folder) != 0) return 1;
+    const mapbuild_model model = mapbuild_demo_model();
+    size_t checked = 0;
+    size_t wrong = 0;
+    const int32_t r = mapbuild_inspect(folder, std::cout, [&](const mapbuild_block_place& p, const std::vector<uint8_t>& bytes) {
+        const auto& parcels = model.classes[static_cast<size_t>(p.data_class)].parcels;
+        const auto it = parcels.find(p.parcel);
+        const bool same = it != parcels.end() && static_cast<size_t>(p.slot) < it->second.size() &&
+                          it->second[static_cast<size_t>(p.slot)] == bytes;
+        ++checked;
+        if (!same) {
+            ++wrong;
+            std::printf("block of class %d parcel %u slot %d differs from the model\n", p.data_class, p.parcel, p.slot);
+        }
+    });
+    std::printf("%zu blocks read back, %zu differ\n", checked, wrong);
+    return (r == 0 && wrong == 0) ? 0 : 1;
+}
+
+int inspect(const std::string& folder, int argc, char** argv) {
+    int dump_class = -1;
+    unsigned long dump_parcel = 0;
+    int dump_slot = -1;
+    std::string dump_file;
+    if (argc == 8 && std::strcmp(argv[3], "--dump") == 0) {
+        dump_class = std::atoi(argv[4]);
+        dump_parcel = std::strtoul(argv[5], nullptr, 10);
+        dump_slot = std::atoi(argv[6]);
+        dump_file = argv[7];
+    } else if (argc != 3) {
+        return usage();
+    }
+    bool dumped = false;
+    const int32_t r = mapbuild_inspect(folder, std::cout, [&](const mapbuild_block_place& p, const std::vector<uint8_t>& bytes) {
+        if (p.data_class != dump_class || p.parcel != dump_parcel || p.slot != dump_slot) return;
+        std::ofstream out(dump_file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        dumped = static_cast<bool>(out);
+    });
+    if (dump_class >= 0 && !dumped) {
+        std::fprintf(stderr, "navi-mapbuild: no block of class %d parcel %lu slot %d\n", dump_class, dump_parcel, dump_slot);
+        return 1;
+    }
+    return r == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    const std::string cmd = argv[1];
+    if (cmd == "--out" && argc == 3) return write_demo(argv[2]);
+    if (cmd == "--verify" && argc == 3) return verify(argv[2]);
+    if (cmd == "--inspect") return inspect(argv[2], argc, argv);
+    return usage();
+}

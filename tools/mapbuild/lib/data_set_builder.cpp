@@ -560,7 +560,7 @@ mapbuild_model mapbuild_complete_model(int32_t extra_parcels, int32_t extra_byte
             e.raw.assign(16, static_cast<uint8_t>(p + static_cast<uint32_t>(b)));
             filler.elements.push_back(e);
         }
-        big.layers.push_back(filler);
+        if (!filler.elements.empty()) big.layers.push_back(filler);
         m.classes[0].parcels[p] = {mapbuild_data_set_bytes(big), set(p, 1)};
     }
     return m;

@@ -1,7 +1,197 @@
+// The library's entry and the main routine: one instance, the configuration,
+// the main window, system initialisation and the message loop.
 #include "shell/entry.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/base/surface.h"
+#include "engine/mapdb/map_dataset.h"
+#include "engine/base/text_encoding.h"
+#include "device/device_services.h"
+#include "hmi/toolkit/toolkit.h"
+#include "platform/platform.h"
+#include "shell/card_watch.h"
+#include "shell/config.h"
+#include "shell/memory.h"
+#include "shell/records.h"
+#include "shell/screens.h"
+#include "shell/shell_state.h"
+#include "shell/sys_wrappers.h"
+
+uint32_t gvm_hmi_exit_save = 1;
+uint16_t gvm_hmi_first_paint = 0;
+uint16_t gvm_hmi_startup_complete = 0;
+uint32_t gvm_hmi_tick_period = 3000;
+uint32_t gvm_hmi_device_volume = 0;
+char gvm_hmi_install_folder[200] = {};
+uint32_t gvm_hmi_pen_up_seen = 1;
+
+namespace {
+constexpr int k_host_words = 16;
+gvm_host_words g_host{};
+gvm_hwnd g_main_window = nullptr;
+void* g_instance = nullptr;
+// Class and title: 40 characters each.  The original kept them in a section
+// shared by every process that loaded the library; here a second instance
+// learns of the first through the platform's instance lock instead, and
+// nothing outside this process sees our memory.
+char16_t g_class[40];
+char16_t g_title[40];
+
+std::string utf8(const char16_t* text)
+{
+    char buf[40 * 3 + 1];
+    gvm_sys_utf16_to_utf8(text, sizeof buf, buf);
+    return buf;
+}
+
+void default_name(char16_t* name, const char16_t* fallback)
+{
+    if (name[0] != 0)
+        return;
+    int i = 0;
+    for (; fallback[i] && i < 39; ++i)
+        name[i] = fallback[i];
+    name[i] = 0;
+}
+
+// Each run starts from the state a freshly loaded library has.
+void reset_run_state()
+{
+    gvm_hmi_exit_save = 1;
+    gvm_hmi_first_paint = 0;
+    gvm_hmi_startup_complete = 0;
+    gvm_hmi_tick_period = 3000;
+    gvm_hmi_pen_up_seen = 1;
+    gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
+    g_main_window = nullptr;
+}
+
+// A failed start gives back what it took, so that a host may go on.
+void release_failed_start()
+{
+    if (gvm_app_context* ctx = gvm_hmi_get_app_context()) {
+        gvm_hmi_free_module_blocks();
+        gvm_hmi_free_work_buffers();
+        gvm_hmi_free_bitmap_buffers();
+        gvm_mdb_close();
+        gvm_mdb_release_buffer();
+        gvm_hmi_free(ctx->map_data);
+        ctx->map_data = nullptr;
+        gvm_hmi_free_settings();
+    }
+}
+}  // namespace
+
+char16_t* gvm_hmi_window_class() { return g_class; }
+char16_t* gvm_hmi_window_title() { return g_title; }
+const gvm_host_words& gvm_hmi_host_words() { return g_host; }
+gvm_hwnd gvm_hmi_get_main_window() { return g_main_window; }
+void* gvm_hmi_get_instance() { return g_instance; }
 
 extern "C" int GVM_DLL_MAIN(uintptr_t* host)
 {
-    (void)host;
+    if (plat_init(nullptr) != 0)
+        return -1;
+    int r = gvm_hmi_dll_main(host);
+    plat_shutdown();
+    return r;
+}
+
+int gvm_hmi_dll_main(const uintptr_t* host)
+{
+    uintptr_t words[k_host_words] = {};
+    if (host)
+        for (int i = 0; i < k_host_words; ++i)
+            words[i] = host[i];
+    g_host = {words[0], words[1], words[14], words[15], words[4]};
+    gvm_snd_set_voice_buffers(reinterpret_cast<void*>(words[14]), reinterpret_cast<void*>(words[15]));
+    return gvm_hmi_win_main(reinterpret_cast<void*>(words[1]), reinterpret_cast<void*>(words[2]),
+                            reinterpret_cast<const char*>(words[3]), static_cast<int>(words[4]));
+}
+
+int gvm_hmi_create_instance_mutex()
+{
+    return plat_instance_lock("_TEMPLATEDLG_EXE_MUTEX_NAVI") == plat_instance::exists ? 0 : 1;
+}
+
+void gvm_hmi_move_window_to_config()
+{
+    const gvm_config& cfg = gvm_hmi_config();
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    int x = cfg.window_position / 1000, y = cfg.window_position % 1000;
+    int w = cfg.window_size / 1000, h = cfg.window_size % 1000;
+    if (cfg.window_size == 0) {
+        w = ctx ? ctx->screen_width : 0;
+        h = ctx ? ctx->screen_height : 0;
+    }
+    plat_move_window(g_main_window, x, y, w, h);
+}
+
+int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int show_command)
+{
+    (void)second;
+    (void)command_line;
+    reset_run_state();
+    if (!gvm_hmi_create_instance_mutex()) {
+        plat_raise_running_instance();
+        return 0;
+    }
+    int16_t width = 0, height = 0;
+    gvm_hmi_init_screen_geometry(&width, &height);
+    if (!gvm_hmi_apply_config()) {
+        release_failed_start();
+        return -1;
+    }
+    default_name(g_class, u"BRENVORA_NAVIGATION");
+    default_name(g_title, u"BRENVORA NAVI");
+    g_instance = instance;
+    if (gvm_hwnd running = plat_main_window()) {
+        plat_raise_window(running);
+        gvm_hmi_free_module_blocks();
+        return 0;
+    }
+    gvm_hmi_card_watch_control(1);
+    g_main_window = plat_create_window(utf8(g_class).c_str(), utf8(g_title).c_str(), gvm_hmi_window_proc);
+    if (!g_main_window) {
+        gvm_hmi_card_watch_control(0);
+        gvm_hmi_sleep(500);
+        return 0;
+    }
+    gvm_hmi_load_handwriting_recognizer();
+    plat_raise_window(g_main_window);
+    if (gvm_app_context* ctx = gvm_hmi_get_app_context()) {
+        ctx->screen_width = static_cast<uint16_t>(width);
+        ctx->screen_height = static_cast<uint16_t>(height);
+    }
+    gvm_hmi_move_window_to_config();
+    gvm_gps_connection* gps = gvm_hmi_get_gps_connection();
+    gvm_gps_connection saved = *gps;
+    gvm_gdi_set_display(static_cast<uint16_t>(width), static_cast<uint16_t>(height), g_main_window);
+    gvm_gdi_startup();
+    std::copy(saved.port, saved.port + sizeof saved.port, gps->port);
+    gps->baud = saved.baud;
+    gvm_gdi_set_orientation(gvm_hmi_wants_landscape());
+    plat_show_window(g_main_window, show_command);
+    plat_show_cursor(false, false);
+    int r = gvm_hmi_system_init();
+    if (r == -1) {
+        gvm_hmi_message_box(g_main_window, u"Navi system start up fail because can not alloc enough memory.",
+                            u"System ERROR", 16);
+        gvm_hmi_sleep(2000);
+    }
+    if (r != 0) {
+        release_failed_start();
+        gvm_gdi_shutdown();
+        plat_destroy_window(g_main_window);
+        gvm_hmi_card_watch_control(0);
+        return -1;
+    }
+    plat_msg m{};
+    while (plat_get_message(&m, 0, 0))
+        plat_dispatch_message(&m);
+    gvm_hmi_card_watch_control(0);
+    gvm_hmi_sleep(500);
     return 0;
 }

@@ -537,11 +537,11 @@ void gvm_gdi_mirror_corner(int ax, int ay, int ex, int ey, int h, int* out_x, in
         *out_x = truncate_to_i32(ax + std::trunc(dx * f));
         *out_y = truncate_to_i32(ay + std::trunc(dy * f));
     } else if (ax != ex) {
-        *out_x = ax < ex ? ex + h : ex - h;
+        *out_x = truncate_to_i32(double(ax < ex ? int64_t(ex) + h : int64_t(ex) - h));
         *out_y = ey;
     } else if (ay != ey) {
         *out_x = ex;
-        *out_y = ay < ey ? ey + h : ey - h;
+        *out_y = truncate_to_i32(double(ay < ey ? int64_t(ey) + h : int64_t(ey) - h));
     } else {
         *out_x = ex;
         *out_y = ey;

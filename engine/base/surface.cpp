@@ -111,6 +111,8 @@ void gvm_gdi_close_device_contexts() { g_dc.window = nullptr; }
 
 gvm_gdi_surface_table* gvm_gdi_create_surfaces(uint16_t width, uint16_t height)
 {
+    // A second start-up replaces the table instead of losing the first one.
+    if (g_table) gvm_gdi_free_surfaces();
     gvm_gdi_open_device_contexts();
     auto* t = new (std::nothrow) gvm_gdi_surface_table();
     if (!t) return nullptr;

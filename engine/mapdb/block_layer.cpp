@@ -5,7 +5,7 @@
 #include "engine/mapdb/block_layer.h"
 
 #include "engine/mapdb/block_cache.h"
-#include "engine/mapdb/cache_patch_source.h"
+#include "engine/mapdb/map_patches.h"
 #include "engine/mapdb/data_file.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/parcel_index.h"
@@ -365,10 +365,9 @@ int32_t gvm_mdb_road_network_at_level(uint32_t parcel_id, int32_t* flag) {
     }
     int32_t r = GVM_MDB_OK;
     int32_t answer = 0;
-    gvm_mdb_patch_hit hit{};
-    if (s->patch_count > 0 && gvm_mdb_cache_patch_split(s, p, 1)) {
+    if (s->patch_count > 0 && gvm_mdb_patch_split_record(s, p, 1)) {
         answer = level == 1 ? 1 : 0;
-    } else if (s->patch_count > 0 && gvm_mdb_cache_patch_find(s, p, GVM_KIND_TOPOLOGY, &hit)) {
+    } else if (s->patch_count > 0 && gvm_mdb_patch_record_size(s, p, GVM_KIND_TOPOLOGY) > 0) {
         answer = 1;
     } else {
         int32_t split = 0;

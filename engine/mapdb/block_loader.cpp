@@ -6,7 +6,7 @@
 
 #include "engine/base/mem_pool.h"
 #include "engine/mapdb/block_cache.h"
-#include "engine/mapdb/cache_patch_source.h"
+#include "engine/mapdb/map_patches.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/parcel_index.h"
 #include "engine/mapdb/stored_block.h"
@@ -96,30 +96,22 @@ int32_t load_provider(const request& q) {
 // Loads (key, kind) from the patch tables; 213 when they do not hold it.
 int32_t load_patch(const request& q, uint32_t key) {
     gvm_mdb_patch_hit h{};
-    if (!gvm_mdb_cache_patch_find(q.s, key, static_cast<uint32_t>(q.kind), &h)) return GVM_MDB_NOT_IN_PATCH;
-    if (h.data_size < 1 || h.data_size > 0x7FFFFFFFu) return GVM_MDB_INFLATE_FAILED;
+    if (gvm_mdb_patch_find(q.s, key, static_cast<uint32_t>(q.kind), &h) != GVM_MDB_OK) return GVM_MDB_NOT_IN_PATCH;
+    if (h.data_size < 1 || h.data_size > 0x7FFFFFFFu || h.stored_size < 1 || h.stored_size > 0x7FFFFFFFu)
+        return GVM_MDB_INFLATE_FAILED;
     const auto d = static_cast<int32_t>(h.data_size);
-    const bool plain = d == h.stored_size;
+    const bool plain = h.data_size == h.stored_size;
     uint8_t* data = nullptr;
     uint8_t* scratch = nullptr;
     int32_t own = 0;
-    gvm_mdb_cache_entry* e =
-        gvm_mdb_cache_reserve(q.s, key, q.kind, d, plain ? 1 : h.stored_size, &data, &scratch, q.age, &own);
+    gvm_mdb_cache_entry* e = gvm_mdb_cache_reserve(q.s, key, q.kind, d, plain ? 1 : static_cast<int32_t>(h.stored_size),
+                                                   &data, &scratch, q.age, &own);
     if (!e || !data || !scratch) return GVM_MDB_NO_MEMORY;
-    int32_t r = GVM_MDB_OK;
-    if (plain) {
-        r = gvm_mdb_cache_patch_read(h, data);
-    } else if (gvm_mdb_cache_patch_read(h, scratch) != GVM_MDB_OK) {
-        r = GVM_MDB_INFLATE_FAILED;
-    } else {
-        uLongf n = static_cast<uLongf>(d);
-        if (uncompress(data, &n, scratch, static_cast<uLong>(h.stored_size)) != Z_OK || n != static_cast<uLongf>(d))
-            r = GVM_MDB_INFLATE_FAILED;
-    }
+    const int32_t r = gvm_mdb_patch_read(q.s, key, static_cast<uint32_t>(q.kind), &h, scratch, data);
     free_scratch(q.s, scratch, own, GVM_CACHE_TAG_PATCH_SCRATCH);
     if (r != GVM_MDB_OK) {
         gvm_mdb_cache_give_up(q.s, e);
-        return r == GVM_MDB_READ_FAILED ? GVM_MDB_INFLATE_FAILED : r;
+        return GVM_MDB_INFLATE_FAILED;
     }
     if (q.kind == GVM_KIND_LINK_MAP && d >= 4) {
         const auto words = static_cast<uint32_t>(d / 4);
@@ -203,7 +195,7 @@ int32_t load_level1_patched(const request& q, int32_t first_result) {
     case GVM_KIND_NETWORK:
     case GVM_KIND_EXPANSION:
     case GVM_KIND_TOPOLOGY: {
-        if (gvm_mdb_cache_patch_split(q.s, p2, 1)) {
+        if (gvm_mdb_patch_split_record(q.s, p2, 1)) {
             int32_t split = 0;
             gvm_mdb_index_split_flag(q.s, 1, p2, &split);
             return split ? load_map_file(q) : GVM_MDB_ABSENT;
@@ -212,7 +204,7 @@ int32_t load_level1_patched(const request& q, int32_t first_result) {
     }
     case GVM_KIND_BACKGROUND1:
     case GVM_KIND_BACKGROUND2:
-        if (gvm_mdb_cache_patch_split(q.s, p2, 0)) return first_result;
+        if (gvm_mdb_patch_split_record(q.s, p2, 0)) return first_result;
         return via_p2();
     case GVM_KIND_POI: {
         int32_t split = 0;

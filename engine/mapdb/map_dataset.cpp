@@ -6,7 +6,9 @@
 #include <new>
 
 #include "engine/base/mem_pool.h"
+#include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/data_file.h"
+#include "engine/mapdb/map_patches.h"
 #include "engine/mapdb/parcel_grid.h"
 
 namespace {
@@ -148,7 +150,20 @@ int32_t gvm_mdb_open(const gvm_mdb_context* context) {
     state->byteswap = static_cast<uint32_t>(gvm_mdb_byteswap_needed());
     state->pair_enabled[0] = state->pair_enabled[1] = state->pair_enabled[2] = 1;
 
-    uint8_t* pool = raw + gvm_mdb_fixed_size();
+    // Patch tables, each with its working area after the fixed tables (the
+    // last listed first), then the pool over the rest.
+    const int32_t found = gvm_mdb_patch_discover(state->data_root, state->separator[0], state->patches.data(),
+                                                 GVM_MDB_PATCH_MAX, 0);
+    state->patch_count = found > 0 ? found : 0;
+    uintptr_t after = start + gvm_mdb_fixed_size();
+    for (int32_t i = state->patch_count - 1; i >= 0; --i) {
+        auto& e = state->patches[static_cast<size_t>(i)];
+        if (end - after < static_cast<uintptr_t>(e.work_size)) return GVM_MDB_BAD_ARGUMENT;
+        e.work_area = reinterpret_cast<void*>(after);
+        after += align_up(static_cast<size_t>(e.work_size), 16);
+        if (after > end) return GVM_MDB_BAD_ARGUMENT;
+    }
+    uint8_t* pool = reinterpret_cast<uint8_t*>(after);
     const uintptr_t pool_size = end - reinterpret_cast<uintptr_t>(pool);
     if (pool_size < static_cast<uintptr_t>(GVM_MDB_POOL_MIN)) return GVM_MDB_BAD_ARGUMENT;
     // Offsets inside the pool are 32 bits wide; a larger buffer keeps its tail unused.
@@ -186,12 +201,15 @@ int32_t gvm_mdb_open_extra_data(const gvm_mdb_context* context) {
             }
         }
     }
+    gvm_mdb_province_file_mask(state);
+    gvm_mdb_patch_open_tables(state);
     return GVM_MDB_OK;
 }
 
 int32_t gvm_mdb_close() {
     gvm_mdb_state* state = g_state;
     if (!state) return GVM_MDB_OK;
+    gvm_mdb_patch_close_tables(state);
     close_files(state);
     if (state->category_table) gvm_sys_pool_free(state->pool, state->category_table, kCategoryTag);
     state->category_table = nullptr;
@@ -237,6 +255,8 @@ void* gvm_mdb_alloc(int32_t size) {
     const int32_t rounded = size > INT32_MAX - 7 ? size : (size + 7) & ~7;
     int32_t err = 0;
     void* p = gvm_sys_pool_alloc(state->pool, rounded, 1, kEngineTag, &err);
+    // Cached data nobody holds gives way to engine memory.
+    if (!p && gvm_mdb_cache_make_room(state, rounded)) p = gvm_sys_pool_alloc(state->pool, rounded, 1, kEngineTag, &err);
     gvm_mdb_unlock(state);
     return p;
 }

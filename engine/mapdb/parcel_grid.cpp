@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/mapdb/data_file.h"
+#include "engine/mapdb/map_patches.h"
 #include "engine/mapdb/parcel_index.h"
 
 namespace {
@@ -54,6 +55,10 @@ bool add_unique(uint32_t* list, int32_t* count, int32_t capacity, uint32_t id) {
 // The level-1 cell a or its level-2 cell b, as the class's index says.
 void resolve_level1(gvm_mdb_state* state, int32_t data_class, uint32_t a, uint32_t b, uint32_t* list,
                     int32_t* count, int32_t capacity) {
+    // The patch tables decide first when one holds a class split record of b.
+    int32_t patched = 0;
+    if (gvm_mdb_patch_class_split(state, b, data_class, &patched) && add_unique(list, count, capacity, patched ? a : b))
+        return;
     gvm_mdb_file* file = state->class_files[static_cast<size_t>(data_class)];
     if (!file) {
         add_unique(list, count, capacity, b);

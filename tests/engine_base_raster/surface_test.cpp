@@ -166,6 +166,16 @@ TEST_F(SurfaceTable, SwappedBufferKeepsGuardRows)
     EXPECT_GE(gvm_gdi_slot_buffer_pixels(2), size_t(244) * 480);
 }
 
+TEST_F(SurfaceTable, SecondStartupReplacesTheTable)
+{
+    gvm_gdi_set_display(32, 16, nullptr);
+    gvm_gdi_startup();
+    gvm_gdi_set_display(16, 32, nullptr);
+    gvm_gdi_startup();
+    EXPECT_EQ(slot(2).width, 16);
+    EXPECT_EQ(slot(2).height, 32);
+}
+
 TEST_F(SurfaceTable, UserWords)
 {
     gvm_gdi_startup();

@@ -302,3 +302,21 @@ TEST(BlockCache, TrafficTablesComeFromTheProvider) {
     EXPECT_EQ(gvm_mdb_open_block(centre(), GVM_BLOCK_TRAFFIC2, &b), GVM_MDB_ABSENT);
     gvm_mdb_set_traffic_provider(nullptr, nullptr);
 }
+
+TEST(BlockCache, EngineAllocationEvictsCachedDataNobodyHolds) {
+    blocks_set set{"mdballoc", mapbuild_complete_model(80, 12000), 600u * 1024};
+    for (int32_t k = 0; k < 60; ++k) {
+        gvm_mdb_block b{};
+        ASSERT_EQ(gvm_mdb_open_block(extra(k), 0, &b), 0);
+        gvm_mdb_close_block(&b);
+    }
+    held keep;
+    hold(extra(70), 0, keep);
+    const int32_t want = gvm_sys_pool_gap_size(set.state()->pool) + 200000;
+    void* p = gvm_mdb_alloc(want);
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 0xAB, static_cast<size_t>(want));
+    expect_intact(keep);
+    gvm_mdb_free(p);
+    gvm_mdb_close_block(&keep.b);
+}

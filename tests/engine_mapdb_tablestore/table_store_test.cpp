@@ -330,11 +330,18 @@ TEST_F(TableStoreSmall, SearchEdges) {
         ASSERT_EQ(w.put_u32(0, 777), 0);
         ASSERT_EQ(w.insert(tablebuild::key_words(7, 70)), 0);
         ASSERT_EQ(gvm_mdb_tbl_record_count(w.table()), 40u);
+        // The key field is not rewritable: it would break the order.
+        uint8_t other[8] = {};
+        EXPECT_EQ(w.put(1, other), GVM_MDB_TBL_BAD_ARG);
         ASSERT_EQ(w.close(), 0);
     }
     reader rd(name);
     ASSERT_EQ(rd.rc, 0);
     auto k = tablebuild::key_words(7, 70);
+    // A table opened read-only takes no inserts.
+    auto fresh = tablebuild::key_words(99, 0);
+    EXPECT_EQ(gvm_mdb_tbl_insert(rd.t(), fresh.data()), GVM_MDB_TBL_FAILED);
+    EXPECT_EQ(gvm_mdb_tbl_record_count(rd.t()), 40u);
     const uint8_t* r = gvm_mdb_tbl_find_key(rd.t(), k.data());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(rec32(r, 0), 777u);

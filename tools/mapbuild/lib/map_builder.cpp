@@ -329,7 +329,17 @@ image category_table(const mapbuild_model& m) {
     return f;
 }
 
-image district_file() {
+image district_file(const mapbuild_model& m) {
+    if (!m.districts.empty()) {
+        // The same record table as the category table, with an empty
+        // bounding-box table after it.
+        mapbuild_model only;
+        only.categories = m.districts;
+        image f = category_table(only);
+        f.u32(44, static_cast<uint32_t>(f.size()));
+        f.u32(48, 0);
+        return f;
+    }
     image f;
     f.reserve(52 + 124);
     f.u32(4, 52);         // record array: only the record at position 0
@@ -441,7 +451,7 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
         if (!w.write(&dir[c])) return -1;
     }
     const image code = category_table(model);
-    const image district = district_file();
+    const image district = district_file(model);
     const std::vector<uint8_t>* bytes[5] = {&sub[0].bytes, &sub[1].bytes, &sub[2].bytes, &code.bytes, &district.bytes};
 
     put_header_fields(main, model);

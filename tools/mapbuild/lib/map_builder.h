@@ -40,6 +40,7 @@ struct mapbuild_model {
     uint32_t point_object_value = 0;  // u32 at byte 8 of the point-object file
     std::array<mapbuild_class, 5> classes;
     std::vector<mapbuild_category> categories;
+    std::vector<mapbuild_category> districts;  // empty: a district file with no records
     mapbuild_model();
 };
 

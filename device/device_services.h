@@ -1,0 +1,33 @@
+#pragma once
+// Device services that the shell calls: the position-fix handler, the GPS
+// port file, voice output and text-to-speech, and traffic.
+#include <cstdint>
+
+struct gvm_app_context;
+
+// The per-fix work on the user-interface thread (WM_COMMAND 777).
+void gvm_gps_on_fix();
+int gvm_gps_read_port_config(const char* path, char* port_out, int32_t* baud_out);
+
+// Voice output.
+extern uint16_t gvm_snd_guidance_hold;   // guidance announcement hold flag
+extern uint16_t gvm_snd_tts_switch;      // text-to-speech switch
+void gvm_snd_close_voice_output(int close_devices);
+void gvm_snd_shutdown_stub();
+int gvm_snd_load_phrase_index(gvm_app_context* ctx, int dialect);
+void gvm_snd_play_startup_prompt();
+void gvm_snd_start_tts(int voice);
+void gvm_snd_announce_traffic_status(int status);
+int gvm_snd_build_camera_alert(void* prompt, int kind, int value);
+void gvm_snd_set_voice_buffers(void* a, void* b);
+
+// Traffic.
+void gvm_tmc_age_tick(int extra_seconds);
+int gvm_tmc_get_state();
+int gvm_tmc_http_on_message(uint32_t msg, uintptr_t wparam, intptr_t lparam);
+void gvm_tmc_notify_customer_tick();
+uint32_t gvm_tmc_overlay_state_size();
+void gvm_tmc_init_overlay(gvm_app_context* ctx);
+void gvm_tmc_init_overlay_levels();
+void gvm_tmc_release_overlay();
+void gvm_tmc_clear_events();

@@ -1,0 +1,62 @@
+#pragma once
+// Services of the map and route screens that the shell calls.
+#include <cstdint>
+
+struct gvm_input_event;
+struct gvm_sys_polled_event;
+using gvm_polled_event = gvm_sys_polled_event;
+struct gvm_md_view_params;
+struct gvm_app_context;
+
+// Shown words of the map's volume and zoom bars.
+struct gvm_map_bars {
+    uint16_t volume_shown;
+    uint16_t zoom_shown;
+};
+gvm_map_bars& gvm_hmi_map_bars();
+uint16_t& gvm_hmi_map_browse_word();
+uint16_t& gvm_hmi_simulated_receiver_word();
+uint32_t& gvm_hmi_replay_interpolation_counter();
+
+void gvm_hmi_main_map_enter_from(int32_t from, int32_t param);
+void gvm_hmi_point_map_enter_from(int32_t from, int32_t param);
+void gvm_hmi_route_detail_enter_from(int32_t from, int32_t param);
+void gvm_hmi_route_detail_free();
+void gvm_hmi_clear_map_return_words();
+int gvm_hmi_hit_test_map_hot_areas(const gvm_input_event* ev);
+void gvm_hmi_volume_drag(gvm_input_event* ev, int bottom, int top, uint32_t* volume);
+void gvm_hmi_volume_save_and_beep();
+int gvm_hmi_map_follows_car();
+int gvm_hmi_dpad_button_index();
+// Where the common button layout of the map screens put the direction pad.
+int& gvm_hmi_dpad_button_slot();
+using gvm_hold_step_fn = int (*)(const gvm_polled_event* ev);
+void gvm_hmi_repeat_while_held(gvm_hold_step_fn step);
+void gvm_hmi_get_map_view(gvm_md_view_params* view);
+void gvm_hmi_gesture_create(void* window);
+void gvm_hmi_gesture_destroy();
+int gvm_hmi_idle_return_to_map_due();
+void gvm_hmi_mark_user_activity();
+void gvm_hmi_init_search_options(uint8_t* record);
+void gvm_hmi_init_view_step_table();
+void gvm_hmi_apply_orientation_to_engine();
+void gvm_hmi_clear_location_caches();
+int gvm_hmi_is_portrait();
+void gvm_hmi_load_plugin_points();
+void gvm_hmi_free_plugin_points();
+void gvm_hmi_stop_demo_drive();
+void gvm_hmi_stop_track_replay();
+int gvm_hmi_next_replay_point(int step, int interpolate, int32_t* x, int32_t* y, int32_t* aux);
+void gvm_hmi_replay_position(int32_t* x, int32_t* y);
+int gvm_hmi_demo_speed();
+int gvm_hmi_demo_step_advance();
+void gvm_hmi_reset_facility_focus();
+int gvm_hmi_volume_bar_auto_hide();
+int gvm_hmi_zoom_bar_auto_hide();
+
+// Callbacks that start-up installs in the map view and guidance.
+int gvm_hmi_draw_event_icon(int surface, int type, int x, int y, int level);
+int gvm_hmi_draw_traffic_hook(int surface, void* view, int layer);
+int gvm_hmi_draw_vehicle_arrow(int surface, int x, int y, int dx, int dy);
+int gvm_hmi_view_hook_stub(void* feature, int cls, int x, int y);
+int gvm_hmi_road_label_text(const char16_t* route_no, const char16_t* name, char16_t* out, int size);

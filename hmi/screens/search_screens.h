@@ -1,0 +1,18 @@
+#pragma once
+// Services of the search screens that the shell calls.
+#include <cstdint>
+
+#include "engine/base/types.h"
+
+// What the nearby result list searches around when it opens.
+struct gvm_nearby_request {
+    gvm_point centre;
+    int32_t category;
+    int32_t list_top;
+    int32_t list_focus;
+};
+gvm_nearby_request& gvm_hmi_nearby_request();
+
+void gvm_hmi_close_search_data(int mask);
+void gvm_hmi_init_brand_table();
+void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t param);

@@ -1,0 +1,19 @@
+// Seam: the search screens are not built yet; the nearby result list opens
+// as a placeholder with the request it was given.
+#include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/search_screens.h"
+#include "shell/screens.h"
+#include "shell/seam_trace.h"
+
+namespace {
+gvm_nearby_request g_nearby{};
+}  // namespace
+
+gvm_nearby_request& gvm_hmi_nearby_request() { return g_nearby; }
+void gvm_hmi_close_search_data(int) {}
+void gvm_hmi_init_brand_table() { gvm_seam_note("init_brand_table"); }
+
+void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t)
+{
+    gvm_placeholder_set_caller(GVM_SCREEN_NEARBY_RESULTS, from);
+}

@@ -1,0 +1,19 @@
+// Seam: the settings and information screens are not built yet.
+#include "hmi/screens/settings_screens.h"
+
+#include "shell/customer.h"
+#include "shell/seam_trace.h"
+
+namespace {
+uint16_t g_gps_status_fresh = 0;
+}  // namespace
+
+void gvm_hmi_disclaimer_enter()
+{
+    gvm_seam_note("disclaimer_enter");
+    gvm_hmi_customer_mode_init(870000, 0);
+}
+
+void gvm_hmi_sound_screen_set_mute(int) {}
+uint16_t& gvm_hmi_gps_status_fresh() { return g_gps_status_fresh; }
+int gvm_hmi_demo_page_uses_hit_mask() { return 0; }

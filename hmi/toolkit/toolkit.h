@@ -1,0 +1,30 @@
+#pragma once
+// HMI toolkit services that the shell calls: image work buffers, resource
+// packs and skins, the JPEG decoder thread, the handwriting recogniser, the
+// splash picture and the resolution class.
+#include <cstdint>
+
+int gvm_hmi_alloc_bitmap_buffers();
+void gvm_hmi_free_bitmap_buffers();
+uint8_t* gvm_hmi_bitmap_buffer(int index);
+void gvm_hmi_free_layout_bitmap_cache();
+void gvm_hmi_build_car_arrow_table();
+void gvm_hmi_build_shield_digit_tables();
+void gvm_hmi_close_resource_pack();
+void gvm_hmi_create_jpeg_events();
+void gvm_hmi_start_jpeg_thread();
+void gvm_hmi_stop_jpeg_thread();
+void gvm_hmi_close_jpeg_events();
+int gvm_hmi_detect_resolution_class(int width, int height);
+int gvm_hmi_resolution_class();
+void gvm_hmi_set_resolution_class(int cls);
+int gvm_hmi_list_style_packs(void* list, int* count);
+int gvm_hmi_load_colour_schemes(const char* folder);
+void gvm_hmi_sort_colour_schemes();
+int gvm_hmi_load_handwriting_recognizer();
+void gvm_hmi_unload_handwriting_recognizer();
+int gvm_hmi_load_portrait_skin(int skin);
+int gvm_hmi_load_landscape_skin(int skin);
+void gvm_hmi_show_splash(int stage);
+int gvm_hmi_toggle_orientation(int skin);
+int gvm_hmi_orientation_matches();

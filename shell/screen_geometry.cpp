@@ -1,0 +1,37 @@
+#include <utility>
+
+#include "hmi/toolkit/toolkit.h"
+#include "platform/platform.h"
+#include "shell/config.h"
+#include "shell/records.h"
+#include "shell/seam_trace.h"
+
+// The first step of start-up: the shared records, the image work buffers and
+// the configuration, then the screen size from the configured resolution.
+int gvm_hmi_init_screen_geometry(int16_t* width, int16_t* height)
+{
+    gvm_hmi_alloc_app_context();
+    gvm_hmi_alloc_bitmap_buffers();
+    int count = gvm_hmi_load_config_file();
+    gvm_config& cfg = gvm_hmi_config();
+    int id = count >= 1 ? cfg.resolution_id : 100;
+    struct size { int id, w, h; };
+    static constexpr size k_sizes[] = {{0, 240, 320}, {1, 320, 240}, {2, 400, 234}, {3, 480, 234}, {4, 640, 480},
+                                       {5, 800, 480}, {6, 480, 272}, {7, 400, 240}, {8, 240, 292}, {11, 480, 240}};
+    int w = 0, h = 0;
+    plat_screen_size(&w, &h);
+    for (const size& s : k_sizes)
+        if (s.id == id) {
+            w = s.w;
+            h = s.h;
+        }
+    if ((cfg.orientation == 0 && w > h) || (cfg.orientation == 1 && w < h))
+        std::swap(w, h);
+    *width = static_cast<int16_t>(w);
+    *height = static_cast<int16_t>(h);
+    if (id == 100)
+        gvm_hmi_detect_resolution_class(w, h);
+    else
+        gvm_hmi_set_resolution_class(id);
+    return 1;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Runs the program in-process on the headless display with a script, the
+// virtual clock and the seams declared as the test asks.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tools/mapbuild/lib/map_builder.h"
+#include "shell/config.h"
+#include "shell/seam_trace.h"
+#include "shell/shell_state.h"
+
+struct headless_result {
+    int rc = 0;
+    std::string messages;                 // what the user saw (message boxes)
+    std::vector<std::string> trace;       // the seams in the order they ran
+};
+
+class HeadlessRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/gvm-shell-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        std::filesystem::create_directories(dir_ + "/data");
+        std::filesystem::create_directories(dir_ + "/run");
+        chmod((dir_ + "/run").c_str(), 0700);
+        gvm_hmi_config() = gvm_config{};
+        gvm_seam() = gvm_seam_control{};
+    }
+    void TearDown() override
+    {
+        gvm_seam() = gvm_seam_control{};
+        gvm_hmi_config() = gvm_config{};
+        std::filesystem::remove_all(dir_);
+    }
+
+    // A configuration file of the right version and a map data set.
+    void data_present()
+    {
+        gvm_seam().config_field_count = 191;
+        mapbuild_report report;
+        ASSERT_EQ(mapbuild_write(mapbuild_demo_model(), dir_ + "/data", &report), 0) << report.error;
+    }
+
+    plat_config config(const std::string& script)
+    {
+        std::ofstream(dir_ + "/script.txt") << script;
+        plat_config cfg;
+        cfg.backend = "headless";
+        cfg.width = 800;
+        cfg.height = 480;
+        cfg.data_dir = dir_ + "/data";
+        cfg.runtime_dir = dir_ + "/run";
+        cfg.script = dir_ + "/script.txt";
+        cfg.frame_dir = dir_;
+        cfg.start_time = 0;
+        return cfg;
+    }
+
+    headless_result run(const std::string& script, const uintptr_t* host = nullptr)
+    {
+        headless_result r;
+        plat_config cfg = config(script);
+        if (plat_init(&cfg) != 0) {
+            ADD_FAILURE() << "platform did not start";
+            return r;
+        }
+        gvm_seam().tracing = true;
+        gvm_seam().trace.clear();
+        testing::internal::CaptureStderr();
+        r.rc = gvm_hmi_dll_main(host);
+        r.messages = testing::internal::GetCapturedStderr();
+        plat_shutdown();
+        r.trace = gvm_seam().trace;
+        gvm_seam().tracing = false;
+        return r;
+    }
+
+    std::string dir_;
+};
+
+inline int count_of(const std::vector<std::string>& trace, const std::string& name)
+{
+    int n = 0;
+    for (const std::string& t : trace)
+        n += t == name;
+    return n;
+}

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "engine/mapdb/ptdata_seam.h"
+#include "engine/nav/nav_seam.h"
+#include "engine/render/view_seam.h"
+#include "shell/config.h"
+#include "shell/records.h"
+#include "shell/seam_trace.h"
+
+// The main parameter file checks the sum of the module sizes: a size that
+// drifts makes every stored file look foreign.
+TEST(Records, ModuleSizesGiveTheParameterCheckValue)
+{
+    uint32_t sum = gvm_md_state_size() + gvm_rp_state_size() + gvm_loc_state_size() + gvm_rg_state_size() +
+                   gvm_mdb_ptdata_state_size();
+    EXPECT_EQ(sum + 23716, 392892u);
+    EXPECT_EQ(gvm_hmi_settings_size(), 22020u);
+}
+
+TEST(Records, ContextAndBlocksExistBeforeTheConfiguration)
+{
+    gvm_hmi_config() = gvm_config{};
+    ASSERT_EQ(gvm_hmi_alloc_app_context(), 0);
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(ctx->nav, gvm_hmi_get_nav_state());
+    EXPECT_EQ(ctx->settings, gvm_hmi_get_settings());
+    for (void* block : {ctx->view_state, ctx->route_state, ctx->positioning_state, ctx->guidance_state,
+                        ctx->ptdata_state, static_cast<void*>(ctx->settings)})
+        ASSERT_NE(block, nullptr);
+    EXPECT_EQ(static_cast<uint8_t*>(ctx->view_state)[GVM_VIEW_STATE_SIZE - 1], 0);
+    EXPECT_EQ(ctx->settings->settings_text[0], 0);
+    gvm_hmi_free_module_blocks();
+    EXPECT_EQ(ctx->view_state, nullptr);
+    EXPECT_EQ(ctx->guidance_state, nullptr);
+    gvm_hmi_free_settings();
+    EXPECT_EQ(gvm_hmi_get_settings(), nullptr);
+}
+
+TEST(Records, PointDataOpensOnceAndClosesOnce)
+{
+    gvm_hmi_alloc_app_context();
+    gvm_seam().tracing = true;
+    gvm_seam().trace.clear();
+    gvm_hmi_close_ptdata();
+    gvm_hmi_open_ptdata();
+    gvm_hmi_open_ptdata();
+    EXPECT_TRUE(gvm_hmi_ptdata_is_open());
+    gvm_hmi_close_ptdata();
+    gvm_hmi_close_ptdata();
+    EXPECT_EQ(gvm_seam().trace, (std::vector<std::string>{"ptdata_close"}));
+    gvm_seam().tracing = false;
+    gvm_hmi_free_module_blocks();
+    gvm_hmi_free_settings();
+}

@@ -1,0 +1,263 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "headless_run.h"
+#include "shell/memory.h"
+#include "shell/records.h"
+#include "shell/screens.h"
+
+extern char** environ;
+
+namespace {
+// The seams of start-up and shutdown in the order the sequences call them.
+const std::vector<std::string> k_startup = {
+    "alloc_app_context", "init_brand_table", "alloc_bitmap_buffers", "load_config_file", "apply_config",
+    "card_watch_start", "load_handwriting_recognizer",
+    // system initialisation
+    "backlight_power_on", "alloc_work_buffers", "gesture_create", "customer_before_init", "create_jpeg_events",
+    "start_jpeg_thread", "build_ui_texts", "fill_ui_text_names", "default_place_names", "rp_init",
+    "md_init_state", "rg_init", "rp_set_route_type", "check_required_files",
+    "param_write_test", "load_all_params", "apply_option_string", "snd_start_tts", "load_landscape_skin",
+    "3d_init", "rotate_display", "loc_init", "gps_read_port_config", "snd_load_phrase_index",
+    "cus_reset_gps_com", "disclaimer_enter", "snd_play_startup_prompt", "save_backlight_timeouts",
+    "set_backlight_timeouts", "customer_after_init"};
+
+const std::vector<std::string> k_shutdown = {
+    "stop_jpeg_thread", "close_jpeg_events", "show_busy", "save_params 3", "gesture_destroy", "close_all_params",
+    "hide_busy", "close_resource_pack", "snd_close_voice_output", "route_detail_free", "rp_release",
+    "free_module_blocks", "snd_close_voice_output", "snd_shutdown_stub", "unload_handwriting_recognizer",
+    "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off", "3d_shutdown",
+    "restore_backlight_timeouts", "release_config", "free_work_buffers", "free_plugin_points",
+    "unload_customer_library",
+    // after the loop the main routine stops the card watch
+    "card_watch_stop"};
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+bool contains(const std::vector<std::string>& trace, const std::string& name)
+{
+    return std::find(trace.begin(), trace.end(), name) != trace.end();
+}
+}  // namespace
+
+TEST_F(HeadlessRun, StartsAndShutsDownInOrder)
+{
+    data_present();
+    headless_result r = run("+500 quit\n");
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.trace, joined(k_startup, k_shutdown));
+    EXPECT_EQ(r.messages, "");
+}
+
+TEST_F(HeadlessRun, MissingOrForeignConfigurationStopsStartUp)
+{
+    struct row {
+        int fields;
+        const char* message;
+    };
+    for (const row& c : {row{0, "[提示] 配置文件不存在或被破坏！\n"}, row{190, "[提示] 配置文件版本号不对！\n"},
+                         row{251, "[提示] 配置文件不存在或被破坏！\n"}}) {
+        data_present();
+        gvm_seam().config_field_count = c.fields;
+        headless_result r = run("+500 quit\n");
+        EXPECT_EQ(r.rc, -1) << c.fields;
+        EXPECT_EQ(r.messages, c.message);
+        EXPECT_FALSE(contains(r.trace, "card_watch_start")) << "no window for a failed configuration";
+    }
+}
+
+TEST_F(HeadlessRun, MissingMapDataStopsStartUp)
+{
+    gvm_seam().config_field_count = 191;
+    headless_result r = run("+500 quit\n");
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_EQ(r.messages, "[DEBUG POPUP MESSAGE] Invalid Program(1)!\n");
+    EXPECT_TRUE(contains(r.trace, "rp_set_route_type"));
+    EXPECT_FALSE(contains(r.trace, "check_required_files"));
+    EXPECT_FALSE(contains(r.trace, "disclaimer_enter"));
+}
+
+TEST_F(HeadlessRun, MapDataBufferOutOfMemory)
+{
+    data_present();
+    gvm_hmi_config().memory_mode = 1;
+    // Leave the arena room for the records and work buffers, not for the
+    // 4 MB map-data buffer.
+    void* filler = AllocMemory(GVM_ARENA_SIZE - 5 * 1048576);
+    ASSERT_NE(filler, nullptr);
+    headless_result r = run("+500 quit\n");
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_EQ(r.messages, "[System ERROR] Navi system start up fail because can not alloc enough memory.\n");
+    EXPECT_FALSE(contains(r.trace, "rp_init"));
+    EXPECT_EQ(gvm_hmi_arena_info().use_count, 1) << "a failed start gives its blocks back";
+    gvm_hmi_free_memory(filler);
+}
+
+TEST_F(HeadlessRun, MainTickPeriod)
+{
+    data_present();
+    headless_result slow = run("+10500 quit\n");
+    gvm_hmi_config().fast_tick = 1;
+    headless_result fast = run("+10500 quit\n");
+    EXPECT_EQ(count_of(slow.trace, "tmc_age_tick"), 3);
+    EXPECT_EQ(count_of(fast.trace, "tmc_age_tick"), 10);
+    EXPECT_EQ(count_of(fast.trace, "day_night_check"), 10) << "every duty of every tick";
+}
+
+TEST_F(HeadlessRun, TapsAndKeysSwitchScreens)
+{
+    struct row {
+        const char* script;
+        int32_t screen;
+    };
+    const row rows[] = {
+        {"+100 tap 400 240\n", GVM_SCREEN_MAIN_MAP},                          // disclaimer accepted
+        {"+100 tap 400 240\n+100 tap 400 240\n", GVM_SCREEN_MAIN_MENU},       // the map opens the menu
+        {"+100 tap 400 240\n+100 tap 400 240\n+100 key RETURN\n", GVM_SCREEN_MAIN_MAP},
+        {"+100 down 400 240\n+100 move 410 250\n", GVM_SCREEN_DISCLAIMER},    // no pen-up, no tap
+        {"+100 key F1\n", GVM_SCREEN_DISCLAIMER},                             // not a device key
+    };
+    for (const row& c : rows) {
+        data_present();
+        headless_result r = run(std::string(c.script) + "+100 quit\n");
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(gvm_hmi_get_current_screen(), c.screen) << c.script;
+    }
+}
+
+TEST_F(HeadlessRun, DecliningTheDisclaimerQuitsWithoutSaving)
+{
+    data_present();
+    headless_result r = run("+100 key ESCAPE\n+5000 quit\n");
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_TRUE(contains(r.trace, "device_exit"));
+    EXPECT_FALSE(contains(r.trace, "save_params 3"));
+    EXPECT_EQ(r.trace.back(), "card_watch_stop");
+    EXPECT_EQ(count_of(r.trace, "tmc_age_tick"), 0) << "the program ended at the key, not at the scripted quit";
+}
+
+TEST_F(HeadlessRun, PenDownCountsAsTap)
+{
+    data_present();
+    gvm_hmi_config().pen_down_is_tap = 1;
+    run("+100 down 400 240\n+100 up 400 240\n+100 quit\n");
+    EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MAP) << "the real pen-up is ignored";
+    data_present();
+    run("+100 down 400 240\n+100 down 400 240\n+100 quit\n");
+    EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MENU);
+}
+
+TEST_F(HeadlessRun, StrictPressDropsASecondPenDown)
+{
+    data_present();
+    gvm_hmi_config().strict_press = 1;
+    gvm_hmi_config().pen_down_is_tap = 0;
+    // The disclaimer accepts on the pen-up; then two pen-downs on the map
+    // with no pen-up between: only the first counts.
+    run("+100 tap 400 240\n+100 down 400 240\n+100 down 400 240\n+100 up 400 240\n+100 quit\n");
+    EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MENU);
+}
+
+// A worker thread's requests run on the user-interface thread while the
+// worker waits in its send; the worker then reads its record.
+namespace {
+plat_event* g_ready = nullptr;
+void signalling_draw(const gvm_screen* r)
+{
+    plat_event_set(g_ready);
+    gvm_hmi_placeholder_record(r->id).draw(r);
+}
+}  // namespace
+
+TEST_F(HeadlessRun, WorkerRequestsAndOutsideMessages)
+{
+    data_present();
+    gvm_hmi_config().external_control = 0;
+    g_ready = plat_event_create(true, false);
+    gvm_screen disclaimer = gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER);
+    disclaimer.draw = signalling_draw;
+    gvm_hmi_install_screen(disclaimer);
+    gvm_worker_request fix_req{0, 0, 0, 55}, demo_end{0, 0, 0, 77}, unknown{0, 0, 0, 99};
+    uint16_t fix_status = 0, quality = 0;
+    bool on_ui = true;
+    std::thread worker([&] {
+        if (!plat_event_wait(g_ready, 20000))
+            return;
+        on_ui = plat_on_ui_thread();
+        gvm_hmi_send_ui_request(2027, &fix_req);
+        fix_status = gvm_hmi_get_settings()->fix_status;
+        quality = gvm_hmi_get_nav_state()->gps_fix.satellites;
+        gvm_hmi_send_ui_request(4025, &demo_end);   // no demonstration drive runs
+        gvm_hmi_send_ui_request(9999, &unknown);
+        plat_window* w = gvm_hmi_get_main_window();
+        plat_send_message(w, PLAT_WM_COMMAND, PLAT_CMD_NEW_FIX, 0);
+        plat_send_message(w, PLAT_WM_COMMAND, (1u << 16) | PLAT_CMD_NEW_FIX, 0);
+        plat_copydata cd{1, 0, nullptr};
+        plat_send_message(w, PLAT_WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&cd));
+        plat_post_message(w, PLAT_WM_CLOSE, 0, 0);
+    });
+    headless_result r = run("");
+    worker.join();
+    gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER));
+    plat_event_destroy(g_ready);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_FALSE(on_ui);
+    EXPECT_EQ(fix_status, GVM_FIX_STATUS_SIMULATED);
+    EXPECT_EQ(quality, 6);
+    EXPECT_EQ(demo_end.result, 77) << "a request whose condition fails does nothing";
+    EXPECT_EQ(unknown.result, 99);
+    EXPECT_EQ(count_of(r.trace, "gps_on_fix"), 1) << "777 with a high word is not the fix command";
+    EXPECT_EQ(count_of(r.trace, "external_command"), 0) << "outside commands are off";
+}
+
+// A second start while one runs returns 0 at once and raises the first.
+TEST_F(HeadlessRun, SecondInstanceReturnsZero)
+{
+    data_present();
+    g_ready = plat_event_create(true, false);
+    gvm_screen disclaimer = gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER);
+    disclaimer.draw = signalling_draw;
+    gvm_hmi_install_screen(disclaimer);
+    int child_rc = -100;
+    std::string child_err = dir_ + "/child.err";
+    std::thread worker([&] {
+        if (!plat_event_wait(g_ready, 20000))
+            return;
+        std::string navi = std::string(GVM_BIN_DIR) + "/navi";
+        std::vector<std::string> env = {"GVM_BACKEND=headless", "GVM_RUNTIME_DIR=" + dir_ + "/run",
+                                        "GVM_DATA_DIR=" + dir_ + "/data", "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 2, child_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        char* argv[] = {navi.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, navi.c_str(), &fa, nullptr, argv, envp.data()) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            child_rc = WIFEXITED(status) ? WEXITSTATUS(status) : -200;
+        }
+        posix_spawn_file_actions_destroy(&fa);
+        plat_post_message(gvm_hmi_get_main_window(), PLAT_WM_CLOSE, 0, 0);
+    });
+    headless_result r = run("");
+    worker.join();
+    gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER));
+    plat_event_destroy(g_ready);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(child_rc, 0);
+    std::ifstream err(child_err);
+    std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("配置文件"), std::string::npos) << "the second instance never reads the configuration";
+}

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/base/surface.h"
+#include "engine/render/view_seam.h"
+#include "hmi/screens/map_screens.h"
+#include "shell/buttons.h"
+#include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/layout_vars.h"
+#include "platform/platform.h"
+#include "shell/card_watch.h"
+#include "shell/config.h"
+#include "shell/customer.h"
+#include "shell/params.h"
+#include "shell/records.h"
+#include "shell/screens.h"
+#include "shell/seam_trace.h"
+#include "shell/shell_state.h"
+
+// The window procedure and the main tick driven directly, on a headless
+// platform, with one screen whose handlers count what reached them.
+namespace {
+int g_draws = 0;
+int g_inputs = 0;
+void count_draw(const gvm_screen*) { ++g_draws; }
+int32_t count_input(gvm_input_event*)
+{
+    ++g_inputs;
+    return gvm_hmi_get_current_screen();
+}
+int g_taken = 0;
+int take_everything(uint32_t, uintptr_t, intptr_t, int) { ++g_taken; return 1; }
+
+class WindowProc : public ::testing::Test {
+protected:
+    static constexpr int32_t k_screen = 770707;
+
+    void SetUp() override
+    {
+        plat_config cfg;
+        cfg.backend = "headless";
+        ASSERT_EQ(plat_init(&cfg), 0);
+        gvm_hmi_config() = gvm_config{};
+        gvm_seam() = gvm_seam_control{};
+        gvm_seam().tracing = true;
+        gvm_hmi_alloc_app_context();
+        gvm_screen r = gvm_hmi_placeholder_record(k_screen);
+        r.draw = count_draw;
+        r.input = count_input;
+        gvm_hmi_install_screen(r);
+        gvm_hmi_set_current_screen(k_screen);
+        g_draws = g_inputs = g_taken = 0;
+        gvm_hmi_pen_up_seen = 1;
+        gvm_hmi_startup_complete = 0;
+    }
+    void TearDown() override
+    {
+        gvm_hmi_install_screen(gvm_hmi_placeholder_record(k_screen));
+        gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_GPS_STATUS));
+        gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
+        gvm_hmi_customer() = {};
+        gvm_hmi_input_suspend = 0;
+        gvm_hmi_free_module_blocks();
+        gvm_hmi_free_settings();
+        gvm_seam() = gvm_seam_control{};
+        gvm_hmi_config() = gvm_config{};
+        plat_shutdown();
+    }
+    intptr_t send(uint32_t msg, uintptr_t wparam = 0, intptr_t lparam = 0)
+    {
+        return gvm_hmi_window_proc(nullptr, msg, wparam, lparam);
+    }
+    bool traced(const std::string& name)
+    {
+        for (const std::string& t : gvm_seam().trace)
+            if (t == name)
+                return true;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(WindowProc, KeysOutsideTheTableRedrawButDoNotDispatch)
+{
+    send(PLAT_WM_KEYDOWN, PLAT_VK_F1);
+    EXPECT_EQ(g_draws, 1);
+    EXPECT_EQ(g_inputs, 0);
+    send(PLAT_WM_KEYDOWN, PLAT_VK_RETURN);
+    EXPECT_EQ(g_inputs, 1);
+    EXPECT_EQ(g_draws, 3) << "once before the dispatch, once after the input handler";
+    EXPECT_EQ(gvm_hmi_get_input_event()->key, 0) << "return is key index 0";
+    send(PLAT_WM_KEYUP, PLAT_VK_RETURN);
+    EXPECT_EQ(g_inputs, 1) << "key-up is not an input event";
+}
+
+TEST_F(WindowProc, SuspendedInputDropsEveryMessage)
+{
+    gvm_hmi_input_suspend = 1;
+    send(PLAT_WM_KEYDOWN, PLAT_VK_RETURN);
+    send(PLAT_WM_LBUTTONDOWN, 0, plat_make_lparam(5, 5));
+    send(PLAT_WM_CLOSE);
+    EXPECT_EQ(g_draws + g_inputs, 0);
+    EXPECT_FALSE(traced("stop_jpeg_thread")) << "not even the shutdown runs";
+}
+
+TEST_F(WindowProc, CustomerLibraryMayTakeMessages)
+{
+    gvm_hmi_customer().proc_mess = take_everything;
+    send(PLAT_WM_KEYDOWN, PLAT_VK_RETURN);
+    send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
+    EXPECT_EQ(g_taken, 2);
+    EXPECT_EQ(g_draws + g_inputs, 0);
+    EXPECT_FALSE(traced("tmc_age_tick"));
+}
+
+TEST_F(WindowProc, RotationNoticeWaitsForStartUp)
+{
+    gvm_hmi_set_full_redraw(0);
+    send(PLAT_WM_SETTINGCHANGE);
+    EXPECT_EQ(gvm_hmi_is_full_redraw(), 0);
+    EXPECT_FALSE(traced("rotate_display"));
+    gvm_hmi_startup_complete = 1;
+    send(PLAT_WM_SETTINGCHANGE);
+    EXPECT_EQ(gvm_hmi_is_full_redraw(), 1);
+    EXPECT_TRUE(traced("rotate_display")) << "orientation already right: ask for the present shape";
+}
+
+TEST_F(WindowProc, CopyDataOnlyWithExternalControl)
+{
+    plat_copydata cd{1, 0, nullptr};
+    send(PLAT_WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&cd));
+    EXPECT_FALSE(traced("external_command"));
+    gvm_hmi_config().external_control = 1;
+    send(PLAT_WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&cd));
+    EXPECT_TRUE(traced("external_command"));
+    EXPECT_EQ(g_draws, 1);
+}
+
+TEST_F(WindowProc, GpsStatusScreenOnTheFastTick)
+{
+    gvm_screen r = gvm_hmi_placeholder_record(GVM_SCREEN_GPS_STATUS);
+    r.draw = count_draw;
+    gvm_hmi_install_screen(r);
+    gvm_hmi_set_current_screen(GVM_SCREEN_GPS_STATUS);
+    gvm_hmi_config().fast_tick = 1;
+    gvm_hmi_gps_status_fresh() = 0;
+    send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
+    EXPECT_EQ(g_draws, 1);
+    EXPECT_EQ(gvm_hmi_gps_status_fresh(), 1);
+    EXPECT_FALSE(traced("volume_bar_auto_hide")) << "the tick ends at the status screen";
+    gvm_hmi_config().fast_tick = 0;
+    send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
+    EXPECT_TRUE(traced("volume_bar_auto_hide"));
+    EXPECT_TRUE(traced("zoom_bar_auto_hide"));
+}
+
+TEST_F(WindowProc, DeferredSavesRunOnTheTick)
+{
+    gvm_hmi_config().deferred_saving = 1;
+    gvm_hmi_pending_save_mask = 5;
+    gvm_hmi_save_busy = 1;
+    send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
+    EXPECT_TRUE(traced("save_params 5"));
+    EXPECT_EQ(gvm_hmi_pending_save_mask, 5u) << "still busy: deferred again";
+    gvm_hmi_save_busy = 0;
+    send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
+    EXPECT_EQ(gvm_hmi_pending_save_mask, 0u);
+}
+
+TEST_F(WindowProc, VolumeControlOnTheSlider)
+{
+    gvm_layout_vars& L = gvm_hmi_layout();
+    L = {};
+    L.volume_top = 100;
+    L.volume_bottom = 300;
+    L.volume_knob_height = 12;
+    L.mute_area = {0, 400, 50, 450};
+    gvm_settings* s = gvm_hmi_get_settings();
+    struct row {
+        int32_t volume_before;
+        int16_t x, y;
+        int32_t volume_after;
+    };
+    // Unit 65535 / 200 = 327; the knob of volume 0 sits at 300, of 65535 at 100.
+    const row rows[] = {
+        {65535, 100, 300, 0},      // tap at the bottom
+        {0, 100, 100, 65535},      // tap at the top
+        {0, 100, 200, 100 * 327},  // half-way
+        {0, 100, 98, 65535},       // two pixels above the top still counts
+    };
+    for (const row& r : rows) {
+        s->volume = r.volume_before;
+        gvm_input_event ev{GVM_INPUT_PEN_DOWN, 0, r.x, r.y};
+        gvm_hmi_volume_control(&ev);
+        EXPECT_EQ(s->volume, r.volume_after) << "y " << r.y;
+    }
+    s->mute = 0;
+    gvm_input_event ev{GVM_INPUT_PEN_DOWN, 0, 10, 420};
+    gvm_hmi_volume_control(&ev);
+    EXPECT_EQ(s->mute, 1);
+    EXPECT_TRUE(traced("save_params 2"));
+    gvm_hmi_volume_control(&ev);
+    EXPECT_EQ(s->mute, 0);
+    L = {};
+}
+
+TEST_F(WindowProc, FramesAt32BitsShowTheSamePicture)
+{
+    plat_window* win = plat_create_window("T", "T", gvm_hmi_window_proc);
+    ASSERT_NE(win, nullptr);
+    gvm_gdi_set_display(64, 48, win);
+    gvm_gdi_startup();
+    uint16_t* px = gvm_gdi_get_surface_pixels(2);
+    ASSERT_NE(px, nullptr);
+    for (int i = 0; i < 64 * 48; ++i)
+        px[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+    std::vector<uint16_t> want(px, px + 64 * 48);
+    for (int depth : {32, 24, 16}) {
+        gvm_hmi_config().colour_depth = depth;
+        std::vector<uint16_t> black(64 * 48, 0);
+        plat_present(win, 0, 0, 64, 48, black.data(), 128);
+        gvm_hmi_present_frame(2, 0);
+        std::vector<uint16_t> got;
+        int w = 0, h = 0;
+        ASSERT_TRUE(plat_get_frame(&got, &w, &h));
+        ASSERT_GE(w, 64);
+        std::vector<uint16_t> top_left;
+        for (int y = 0; y < 48; ++y)
+            top_left.insert(top_left.end(), got.begin() + y * w, got.begin() + y * w + 64);
+        EXPECT_EQ(top_left, want) << depth << " bits";
+    }
+    gvm_gdi_shutdown();
+    plat_destroy_window(win);
+}
+
+// Holding the pen on the lower arrow of the 3D map's pad moves the map
+// centre down a step every 300 ms until the pen is lifted.
+TEST(DirectionPadHold, PansWhileHeld)
+{
+    char tmpl[] = "/tmp/gvm-dpad-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string script = std::string(tmpl) + "/s.txt";
+    FILE* f = std::fopen(script.c_str(), "w");
+    std::fputs("1000 up 120 100\n", f);
+    std::fclose(f);
+    plat_config cfg;
+    cfg.backend = "headless";
+    cfg.script = script;
+    ASSERT_EQ(plat_init(&cfg), 0);
+    plat_window* win = plat_create_window("T", "T", gvm_hmi_window_proc);
+    gvm_hmi_config() = gvm_config{};
+    gvm_hmi_config().arrow_step = 5;
+    gvm_hmi_alloc_app_context();
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    ctx->screen_width = 800;
+    ctx->screen_height = 480;
+    for (int i = 0; i < GVM_SCALE_LEVELS; ++i)
+        ctx->scale_table[i] = 11000;   // 100 map units a pixel in the flat projection
+    gvm_settings* s = gvm_hmi_get_settings();
+    s->map_centre_x = 410600000;
+    s->map_centre_y = 81160000;
+    gvm_hmi_get_nav_state()->display.fields = GVM_VIEW_MODE_3D;
+    gvm_md_seam().ready_3d = true;
+    gvm_hmi_layout() = {};
+    gvm_hmi_dpad_button_slot() = 7;
+    *gvm_hmi_button(7) = gvm_button{0, 0, 239, 119, 1, 0, {}, {}, {}, 0, 0, 1, 0};
+    gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
+    gvm_input_event ev{GVM_INPUT_PEN_DOWN, 0, 120, 100};
+    EXPECT_EQ(gvm_hmi_dpad_press(&ev), 1);
+    EXPECT_EQ(gvm_hmi_dpad_zone(), 4u);
+    EXPECT_EQ(s->map_centre_x, 410600000);
+    int32_t moved = 81160000 - s->map_centre_y;
+    EXPECT_EQ(moved % 500, 0) << "whole steps of 5 pixels";
+    EXPECT_GE(moved / 500, 3) << "a step every 300 ms for a second";
+    EXPECT_LE(moved / 500, 4);
+    EXPECT_EQ(gvm_hmi_button(7)->state, GVM_BUTTON_FOCUSED);
+    gvm_md_seam().ready_3d = false;
+    gvm_hmi_dpad_button_slot() = -1;
+    gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
+    gvm_hmi_free_module_blocks();
+    gvm_hmi_free_settings();
+    plat_destroy_window(win);
+    plat_shutdown();
+    std::remove(script.c_str());
+    rmdir(tmpl);
+}

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,7 @@
 namespace {
 
 std::vector<uint64_t> g_buffer;
+std::filesystem::path g_dir;
 std::vector<std::vector<uint8_t>> g_samples;
 uint32_t g_centre = 0;
 uint32_t g_level3 = 0;
@@ -78,6 +80,7 @@ void walk(gvm_mdb_block& b) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const auto dir = std::filesystem::temp_directory_path() / ("fuzz_blocks_" + std::to_string(::getpid()));
+    g_dir = dir;
     std::filesystem::create_directories(dir);
     mapbuild_report report;
     mapbuild_write(mapbuild_complete_model(0), dir.string(), &report);
@@ -85,6 +88,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static std::string folder = dir.string();
     gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(g_buffer.data()), g_buffer.size() * 8, folder.c_str()};
     gvm_mdb_open(&ctx);
+    // Close the set before the buffer holding its state goes away.
+    std::atexit([] {
+        gvm_mdb_release_buffer();
+        std::error_code ec;
+        std::filesystem::remove_all(g_dir, ec);
+    });
     const gvm_mdb_state* s = gvm_mdb_current_state();
     const int32_t x = 419187240, y = 143673120;
     g_centre = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, x, y));

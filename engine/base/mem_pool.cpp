@@ -1,17 +1,13 @@
 #include "engine/base/mem_pool.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <thread>
+
+#include "platform/platform.h"
 
 namespace {
 
-void default_sleep(uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-gvm_sys_sleep_fn g_sleep = default_sleep;
+gvm_sys_sleep_fn g_sleep = plat_sleep;
 
 gvm_pool_header* header(void* pool) {
     return static_cast<gvm_pool_header*>(pool);
@@ -148,7 +144,7 @@ int32_t merge_locked(void* pool, void* address, int32_t tag, void** out_address,
 }  // namespace
 
 void gvm_sys_pool_set_sleep(gvm_sys_sleep_fn fn) {
-    g_sleep = fn ? fn : default_sleep;
+    g_sleep = fn ? fn : plat_sleep;
 }
 
 int32_t gvm_sys_pool_init(void* area, int32_t size, int32_t capacity) {

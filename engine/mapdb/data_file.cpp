@@ -1,21 +1,22 @@
 #include "engine/mapdb/data_file.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "engine/mapdb/map_keys.h"
+#include "platform/platform.h"
 
-// Until the platform layer's file functions are in place the map database
-// reads through the C library; every use goes through these few functions.
 struct gvm_mdb_file {
     FILE* f;
 };
 
+// The program's own paths ("\Storage Card\...", relative names) go through
+// the platform, which maps them onto its data root and finds every component
+// whatever its letter case.  A path starting with "/" is a host path, as the
+// data builders and their tests name their folders.
 gvm_mdb_file* gvm_mdb_file_open(const char* path, const char* mode) {
-    if (!path || !mode) return nullptr;
-    FILE* f = std::fopen(path, mode);
+    if (!path || !mode || !*path) return nullptr;
+    FILE* f = path[0] == '/' ? std::fopen(path, mode) : plat_fopen(path, mode);
     if (!f) return nullptr;
     return new gvm_mdb_file{f};
 }
@@ -95,17 +96,8 @@ bool find_in_file_table(gvm_mdb_state* state, const char* name, uint16_t* check,
     return false;
 }
 
-uint32_t default_tick() {
-    using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-void default_sleep(uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-gvm_mdb_tick_fn g_tick = default_tick;
-gvm_mdb_sleep_fn g_sleep = default_sleep;
+gvm_mdb_tick_fn g_tick = plat_tick_ms;
+gvm_mdb_sleep_fn g_sleep = plat_sleep;
 
 }  // namespace
 
@@ -257,8 +249,8 @@ int32_t gvm_mdb_str_compare(const char* a, const char* b, int32_t exact) {
 }
 
 void gvm_mdb_set_lock_clock(gvm_mdb_tick_fn tick, gvm_mdb_sleep_fn sleep) {
-    g_tick = tick ? tick : default_tick;
-    g_sleep = sleep ? sleep : default_sleep;
+    g_tick = tick ? tick : plat_tick_ms;
+    g_sleep = sleep ? sleep : plat_sleep;
 }
 
 int32_t gvm_mdb_lock(gvm_mdb_state* state) {

@@ -186,3 +186,9 @@ void gvm_mdb_swap_page(uint8_t* page, int32_t rows, int32_t columns, int32_t slo
 void gvm_mdb_swap_subpage(uint8_t* subpage, int32_t slots);
 void gvm_mdb_swap_district_header(uint8_t* p52);
 void gvm_mdb_swap_district_record(uint8_t* p124);
+
+// Converts a whole parcel data set in place: header, extension, layers and
+// their elements, then the point area, the text area and the tables of its
+// content code.  Nothing outside the size is touched, whatever the counts
+// and offsets inside say.  Returns the bytes covered by the layers.
+int32_t gvm_mdb_swap_data_set(uint8_t* data, int32_t size);

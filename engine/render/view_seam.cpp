@@ -72,6 +72,12 @@ void gvm_md_set_junction_arrow_spacing(gvm_app_context*, int spacing) { gvm_md_s
 void gvm_md_set_point_draw_hook(gvm_app_context*, gvm_md_point_hook hook) { gvm_md_seam().point_hook = hook; }
 void gvm_md_set_road_filter_flag(gvm_app_context*, int value) { gvm_md_seam().road_filter = value; }
 
+int gvm_md_draw_flag(int, int, int, int)
+{
+    gvm_seam_note("md_draw_flag");
+    return 0;
+}
+
 // Map units per pixel of a scale: about 0.28 mm a pixel on the ground.
 namespace {
 int32_t units_per_pixel(uint32_t scale)

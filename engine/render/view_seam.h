@@ -38,6 +38,8 @@ void gvm_md_set_junction_arrow_spacing(gvm_app_context* ctx, int spacing);
 void gvm_md_set_point_draw_hook(gvm_app_context* ctx, gvm_md_point_hook hook);
 void gvm_md_set_road_filter_flag(gvm_app_context* ctx, int value);
 void gvm_md_world_to_screen(const gvm_md_view_params* v, gvm_point p, int* sx, int* sy);
+// The map's default flag picture, anchored at its bottom centre on (x, y).
+int gvm_md_draw_flag(int surface, int x, int y, int kind);
 void gvm_md_screen_to_world_precise(const gvm_md_view_params* v, int sx, int sy, gvm_point* p);
 
 // What the seam keeps of the hooks start-up installs (read by the tests).

@@ -26,5 +26,9 @@ void gvm_hmi_unload_handwriting_recognizer();
 int gvm_hmi_load_portrait_skin(int skin);
 int gvm_hmi_load_landscape_skin(int skin);
 void gvm_hmi_show_splash(int stage);
+// Draws a layout picture: source 1 reads the packed picture at offset
+// `image` of the open resource pack, else `image` is an unpacked picture.
+int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t image, uint32_t colour_key, int surface,
+                        int source);
 int gvm_hmi_toggle_orientation(int skin);
 int gvm_hmi_orientation_matches();

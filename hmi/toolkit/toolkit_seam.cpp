@@ -1,6 +1,7 @@
 // Seam: the HMI toolkit is not built yet.  There are no resource packs, so
 // the skins are the built-in layout below; the image work buffers are real
 // (the configuration reader and the frame conversion use them).
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -109,5 +110,15 @@ int load_builtin_skin()
 int gvm_hmi_load_portrait_skin(int) { gvm_seam_note("load_portrait_skin"); return load_builtin_skin(); }
 int gvm_hmi_load_landscape_skin(int) { gvm_seam_note("load_landscape_skin"); return load_builtin_skin(); }
 void gvm_hmi_show_splash(int) {}
+
+// No resource pack is open: the picture is only noted.
+int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t image, uint32_t, int surface, int)
+{
+    char note[96];
+    std::snprintf(note, sizeof note, "draw_bitmap %d %d %d %d %lu %d", x, y, width, height,
+                  static_cast<unsigned long>(image), surface);
+    gvm_seam_note(note);
+    return 0;
+}
 int gvm_hmi_toggle_orientation(int) { return load_builtin_skin(); }
 int gvm_hmi_orientation_matches() { return 1; }

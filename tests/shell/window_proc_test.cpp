@@ -10,6 +10,8 @@
 #include "engine/base/surface.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
+#include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/search_screens.h"
 #include "shell/buttons.h"
 #include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/layout_vars.h"
@@ -19,6 +21,7 @@
 #include "shell/customer.h"
 #include "shell/params.h"
 #include "shell/records.h"
+#include "shell/screen_drawing.h"
 #include "shell/screens.h"
 #include "shell/seam_trace.h"
 #include "shell/shell_state.h"
@@ -289,4 +292,146 @@ TEST(DirectionPadHold, PansWhileHeld)
     plat_shutdown();
     std::remove(script.c_str());
     rmdir(tmpl);
+}
+
+TEST_F(WindowProc, CommonKeysMuteAndNearbyShortcut)
+{
+    gvm_settings* s = gvm_hmi_get_settings();
+    gvm_nav_state* nav = gvm_hmi_get_nav_state();
+    nav->car.x = 410000000;
+    nav->car.y = 81000000;
+    gvm_input_event mute{GVM_INPUT_KEY, 60, 0, 0};
+    EXPECT_EQ(gvm_hmi_dispatch_input(&mute), 0);
+    EXPECT_EQ(s->mute, 1);
+    EXPECT_EQ(g_inputs, 0) << "the common key took the event";
+    gvm_input_event pen_on_60{GVM_INPUT_PEN_DOWN, 60, 0, 0};
+    EXPECT_EQ(gvm_hmi_handle_common_keys(&pen_on_60), 0) << "the mute key counts only as a key";
+
+    gvm_input_event nearby{GVM_INPUT_KEY, 61, 0, 0};
+    EXPECT_EQ(gvm_hmi_open_nearby_shortcut(1920, &nearby), -1) << "not on a map screen";
+    gvm_hmi_set_current_screen(GVM_SCREEN_MAP_650200);
+    nav->display.fields = GVM_VIEW_MODE_3D;
+    EXPECT_EQ(gvm_hmi_open_nearby_shortcut(1920, &nearby), -1) << "not in the 3D view";
+    nav->display.fields = 0;
+    EXPECT_EQ(gvm_hmi_dispatch_input(&nearby), 0);
+    EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_NEARBY_RESULTS);
+    EXPECT_EQ(gvm_hmi_nearby_request().category, 1920);
+    EXPECT_EQ(gvm_hmi_nearby_request().centre.x, 410000000) << "the map follows the car";
+    EXPECT_EQ(gvm_placeholder_caller(GVM_SCREEN_NEARBY_RESULTS), GVM_SCREEN_MAP_650200);
+}
+
+TEST_F(WindowProc, EndOfTheDemonstrationDrive)
+{
+    gvm_nav_state* nav = gvm_hmi_get_nav_state();
+    gvm_settings* s = gvm_hmi_get_settings();
+    gvm_worker_request rec{0, 0, 0, 0};
+    send(GVM_APP_REQUEST, 4025, reinterpret_cast<intptr_t>(&rec));
+    EXPECT_EQ(gvm_hmi_get_current_screen(), k_screen) << "no drive runs: nothing happens";
+    nav->demo_drive = 1;
+    s->fix_status = GVM_FIX_STATUS_SIMULATED;
+    nav->gps_fix.satellites = 6;
+    send(GVM_APP_REQUEST, 4025, 0);
+    EXPECT_EQ(nav->demo_drive, 1) << "the record is required";
+    send(GVM_APP_REQUEST, 4025, reinterpret_cast<intptr_t>(&rec));
+    EXPECT_EQ(nav->demo_drive, 0);
+    EXPECT_EQ(s->fix_status, GVM_FIX_STATUS_NONE);
+    EXPECT_EQ(nav->gps_fix.satellites, 0);
+    EXPECT_EQ(s->full_map_redraw, 1);
+    EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MAP);
+}
+
+TEST_F(WindowProc, ReplayStepFromAPointAndRestoredStart)
+{
+    gvm_settings* s = gvm_hmi_get_settings();
+    s->saved_x = 123;
+    s->saved_y = 456;
+    gvm_worker_request rec{7, 8, 9, 10};
+    send(GVM_APP_REQUEST, 4030, reinterpret_cast<intptr_t>(&rec));
+    EXPECT_EQ(gvm_hmi_get_app_context()->start_x, 123);
+    EXPECT_EQ(gvm_hmi_get_app_context()->start_y, 456);
+    rec = {7, 8, 9, 10};
+    send(GVM_APP_REQUEST, 4027, reinterpret_cast<intptr_t>(&rec));
+    EXPECT_EQ(rec.aux, 0);
+    EXPECT_EQ(rec.result, 1) << "the seam's track has ended";
+}
+
+// Input polling variants: when a key counts, and how long a held key waits.
+TEST_F(WindowProc, InputPollVariants)
+{
+    plat_window* win = plat_create_window("T", "T", gvm_hmi_window_proc);
+    ASSERT_NE(win, nullptr);
+    struct row {
+        int16_t variant;
+        uint32_t msg;
+        int result;
+        uint16_t type, key;
+    };
+    const row rows[] = {
+        {11, PLAT_WM_KEYDOWN, 1, 0, 0},   // units 1, tens 1: at key-down
+        {11, PLAT_WM_KEYUP, 0, 0xFFFF, 0xFFFF},
+        {1, PLAT_WM_KEYDOWN, 0, 0xFFFF, 0xFFFF},
+        {1, PLAT_WM_KEYUP, 1, 0, 0},      // variant 1: at key-up
+        {2, PLAT_WM_LBUTTONDOWN, 1, 1, 0},
+        {2, PLAT_WM_MOUSEMOVE, 0, 1, 0},
+        {12, PLAT_WM_KEYDOWN, 1, 0, 0},
+        {3, PLAT_WM_KEYDOWN, 0, 1, 0},
+        {301, 0x8629, 1, 0, 0},           // a private key release
+        {301, 0x8625, 0, 0xFFFF, 0xFFFF}, // ... only with wParam 9
+        {1, 0x8629, 0, 0xFFFF, 0xFFFF},   // and only when the hundreds digit asks
+    };
+    for (const row& r : rows) {
+        gvm_hmi_config().input_variant = r.variant;
+        plat_post_message(win, r.msg, PLAT_VK_RETURN, plat_make_lparam(3, 4));
+        gvm_polled_event ev{0xFFFF, 0xFFFF, 0, 0};
+        EXPECT_EQ(gvm_hmi_poll_input(&ev), r.result) << r.variant << " msg " << r.msg;
+        EXPECT_EQ(ev.type, r.type) << r.variant << " msg " << r.msg;
+        EXPECT_EQ(ev.key, r.key) << r.variant << " msg " << r.msg;
+        plat_msg m{};
+        while (plat_peek_message(&m, 0, 0, true)) {
+        }
+    }
+    gvm_hmi_config().input_variant = 3;
+    gvm_polled_event ev{7, 7, 7, 7};
+    uint32_t start = plat_tick_ms();
+    EXPECT_EQ(gvm_hmi_poll_input(&ev), 1);
+    EXPECT_GE(plat_tick_ms() - start, 350u);
+    EXPECT_EQ(ev.type, 7) << "no input: the event is untouched";
+    plat_destroy_window(win);
+}
+
+TEST_F(WindowProc, SharedDrawingOperations)
+{
+    gvm_layout_vars& L = gvm_hmi_layout();
+    L = {};
+    L.width = 800;
+    L.height = 480;
+    L.title_bar_height = 32;
+    L.body_image = 11;
+    L.bottom_bar_image = 22;
+    L.bottom_bar_height = 40;
+    L.flag_images[0] = 44;
+    L.flag_width[0] = 20;
+    L.flag_height[0] = 30;
+    gvm_hmi_get_app_context()->screen_slot = 2;
+    gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MENU);
+    gvm_hmi_set_full_redraw(0);
+    gvm_seam().trace.clear();
+    gvm_hmi_draw_title_bar(77, 2);
+    gvm_hmi_draw_body_background();
+    gvm_hmi_draw_bottom_bar();   // the main menu draws its strip on every redraw
+    gvm_hmi_draw_bottom_hint(u"");
+    EXPECT_EQ(gvm_seam().trace, (std::vector<std::string>{"draw_bitmap 0 440 800 40 22 2"}));
+    gvm_hmi_set_current_screen(k_screen);
+    gvm_hmi_set_full_redraw(1);
+    gvm_seam().trace.clear();
+    gvm_hmi_draw_title_bar(0, 2);
+    gvm_hmi_draw_title_bar(77, 3);
+    gvm_hmi_draw_body_background();
+    gvm_hmi_draw_bottom_hint(u"提示");
+    gvm_hmi_draw_maneuver_flag(3, 100, 200, 4);
+    gvm_hmi_draw_maneuver_flag(3, 100, 200, 1);
+    EXPECT_EQ(gvm_seam().trace, (std::vector<std::string>{"draw_bitmap 0 0 800 32 77 3", "draw_bitmap 0 32 800 448 11 2",
+                                                          "draw_text_in_box", "draw_bitmap 90 170 20 30 44 3",
+                                                          "md_draw_flag"}));
+    L = {};
 }

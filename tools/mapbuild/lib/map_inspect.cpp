@@ -197,7 +197,7 @@ int32_t mapbuild_inspect(const std::string& folder, std::ostream& out, const map
         gvm_mdb_release_buffer();
         return r;
     }
-    gvm_mdb_open_extra_data(nullptr);
+    gvm_mdb_open_extra_data(&ctx);
     inspector in(gvm_mdb_current_state(), out, on_block);
     in.header();
     for (int32_t c = 0; c < 5 && r == 0; ++c) r = in.data_class(c);

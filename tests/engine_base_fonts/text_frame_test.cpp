@@ -1,0 +1,109 @@
+// A frame of real text: fonts rendered with FreeType from WenQuanYi Zen Hei
+// for the characters of one line, drawn in every size code, written as PNG
+// for a person to look at ("fonts_every_size.png" in GVM_TEST_OUT).
+#include <set>
+#include <string>
+
+#include "engine/base/raster.h"
+#include "engine/base/surface.h"
+#include "engine/base/text_encoding.h"
+#include "font_fixture.h"
+#include "tools/fontbuild/lib/freetype_glyphs.h"
+
+using namespace font_test;
+
+namespace {
+
+constexpr int kW = 480, kH = 360, kSlot = 2;
+
+using TextFrame = FontFolder;
+
+std::u16string utf16(const char* utf8)
+{
+    char16_t buf[256];
+    gvm_sys_utf8_to_utf16(utf8, 256, buf);
+    return buf;
+}
+
+// The smallest box around the pixels that differ from `back` in rows
+// [y0, y1); width 0 when there are none.
+struct box {
+    int x0 = kW, x1 = -1, y0 = kH, y1 = -1;
+    int width() const { return x1 < x0 ? 0 : x1 - x0 + 1; }
+    int height() const { return y1 < y0 ? 0 : y1 - y0 + 1; }
+};
+box ink(uint16_t back, int ya, int yb)
+{
+    box b;
+    const uint16_t* p = gvm_gdi_get_surface_pixels(kSlot);
+    for (int y = ya; y < yb; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (p[y * kW + x] != back) {
+                b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+                b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+            }
+    return b;
+}
+
+TEST_F(TextFrame, EverySizeCodeFromWenQuanYi)
+{
+    std::string ttc = gvm_fontbuild::find_system_font("wqy-zenhei.ttc");
+    if (ttc.empty()) GTEST_SKIP() << "wqy-zenhei.ttc not installed (Debian package fonts-wqy-zenhei)";
+    gvm_fontbuild::freetype_glyphs ft;
+    std::string error;
+    ASSERT_TRUE(ft.open(ttc, &error)) << error;
+
+    const std::u16string line = utf16("导航：前方500米右转 → Navi 2.0");
+    gvm_fontbuild::build_options o;
+    std::set<char16_t> cjk;
+    for (char16_t c : line)
+        if (gvm_font::is_cjk(c)) cjk.insert(c);
+    o.cjk.assign(cjk.begin(), cjk.end());
+    o.prf_first = *cjk.begin();
+    o.prf_last = *cjk.rbegin();
+    o.preferred = o.cjk;
+    ASSERT_TRUE(gvm_fontbuild::write_all_fonts(root_.string(), ft.source(), o, &error)) << error;
+
+    gvm_gdi_set_surface_layout("2110");
+    gvm_gdi_set_display(kW, kH, nullptr);
+    gvm_gdi_startup();
+    ASSERT_NE(gvm_gdi_get_surface_pixels(kSlot), nullptr);
+    ASSERT_NE(gvm_gdi_prf_font(0), nullptr);
+    ASSERT_GT(gvm_gdi_symbol_count(), 100);
+    gvm_gdi_fill_surface(0xFF, 0xFF, 0xFF, kSlot);
+    const uint16_t white = 0xFFFF;
+
+    struct row {
+        int size;
+        const char* label;
+    };
+    const row rows[] = {{1, "1"}, {2, "2"}, {3, "3"}, {5, "5"}, {10, "10"}, {20, "20"}, {30, "30"}, {7, "7"}};
+    int y = 4;
+    for (const row& r : rows) {
+        int w = 0, h = 0;
+        gvm_gdi_text_extent(r.size, line.c_str(), &w, &h);
+        std::u16string label = utf16(r.label);
+        gvm_gdi_draw_text(4, y, label.c_str(), 0x0000C0, GVM_GDI_NO_COLOUR, 1, kSlot);
+        gvm_gdi_draw_text(28, y, line.c_str(), 0x202020, GVM_GDI_NO_COLOUR, r.size, kSlot);
+        // The ink of the line stays in the box the measuring gives and
+        // fills most of its width.
+        box b = ink(white, y, y + h);
+        b.x0 = std::max(b.x0, 28);
+        EXPECT_GE(b.x0, 28) << "size code " << r.size;
+        EXPECT_LE(b.x1, 28 + w - 1) << "size code " << r.size;
+        EXPECT_GT(b.width(), w * 3 / 4) << "size code " << r.size;
+        EXPECT_GT(b.height(), h / 2) << "size code " << r.size;
+        y += h + 6;
+    }
+    EXPECT_EQ(ink(white, y, kH).width(), 0);
+
+    const char* out = std::getenv("GVM_TEST_OUT");
+    if (out && *out) {
+        fs::create_directories(out);
+        std::string path = std::string(out) + "/fonts_every_size.png";
+        EXPECT_TRUE(plat_write_png_rgb565(path.c_str(), gvm_gdi_get_surface_pixels(kSlot), kW, kH, kW * 2));
+    }
+    gvm_gdi_shutdown();
+}
+
+}  // namespace

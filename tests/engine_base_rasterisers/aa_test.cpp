@@ -1,0 +1,301 @@
+#include "frame.h"
+
+namespace {
+
+constexpr uint16_t kBg = 0x8410; // bit 0 clear, so edge tags show
+constexpr uint16_t kPen = 0xF800, kOut = 0x001F;
+
+class AA : public ::testing::Test {
+protected:
+    Frame f{64, 64, kBg};
+    void SetUp() override
+    {
+        f.canvas->pen_colour = kPen;
+        f.canvas->outline_colour = kOut;
+        f.canvas->outline_width = 0;
+    }
+    void TearDown() override
+    {
+        if (!HasFailure()) return;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        f.save(std::string(info->test_suite_name()) + "." + info->name());
+    }
+    gvm_wide_segment horizontal(int x0, int x1, int y, int top, int bottom)
+    {
+        gvm_wide_segment s{};
+        s.start = {0, 0, 0, 5, static_cast<int16_t>(x0), static_cast<int16_t>(y)};
+        s.end = {0, 0, 0, 5, static_cast<int16_t>(x1), static_cast<int16_t>(y)};
+        s.s1 = {0, 0, 0, static_cast<int16_t>(x0), static_cast<int16_t>(top)};
+        s.s2 = {0, 0, 0, static_cast<int16_t>(x0), static_cast<int16_t>(bottom)};
+        s.e1 = {0, 0, 0, static_cast<int16_t>(x1), static_cast<int16_t>(top)};
+        s.e2 = {0, 0, 0, static_cast<int16_t>(x1), static_cast<int16_t>(bottom)};
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(AA, BlendEnds)
+{
+    EXPECT_EQ(gvm_gdi_aa_blend(0x1234, 0x8410, 0), 0x8411);
+    EXPECT_EQ(gvm_gdi_aa_blend(0x1234, 0x8410, 1024), 0x1235);
+}
+
+TEST_F(AA, WuLineAtFortyFiveDegrees)
+{
+    gvm_gdi_aa_line_guarded(f.canvas.get(), 10, 10, 30, 30, kPen, kOut, f.px.data());
+    for (int x = 10; x <= 30; ++x) {
+        ASSERT_EQ(f.at(x, x), kPen | 1) << x;
+        ASSERT_EQ(f.at(x, x + 1), kBg | 1) << x;
+    }
+    EXPECT_EQ(f.at(10, 9), kBg);
+    Frame g(64, 64, kBg);
+    gvm_gdi_aa_line(g.canvas.get(), 30, 30, 10, 10, kPen, g.px.data());
+    EXPECT_EQ(g.px, f.px);
+}
+
+TEST_F(AA, WuLineSparesLineBodies)
+{
+    for (int y = 0; y < 64; ++y) f.at(20, y) = kPen;
+    f.at(25, 26) = kPen;
+    f.at(30, 31) = kPen - 2;
+    gvm_gdi_aa_line_guarded(f.canvas.get(), 5, 5, 40, 40, kPen, kOut, f.px.data());
+    for (int y = 0; y < 64; ++y) ASSERT_EQ(f.at(20, y), kPen) << y;
+    EXPECT_EQ(f.at(25, 25), kBg) << "pair partner of a body pixel";
+    EXPECT_EQ(f.at(30, 30), kBg) << "pair partner of a brush centre";
+    EXPECT_EQ(f.at(30, 31), kPen - 2);
+    EXPECT_EQ(f.at(24, 24), kPen | 1);
+}
+
+TEST_F(AA, AxisLinesArePlain)
+{
+    gvm_gdi_aa_line_guarded(f.canvas.get(), 5, 5, 5, 30, kPen, kOut, f.px.data());
+    gvm_gdi_aa_line(f.canvas.get(), 10, 40, 50, 40, kPen, f.px.data());
+    EXPECT_EQ(f.count(kPen), 26 + 41);
+    EXPECT_EQ(f.count(kPen | 1), 0);
+}
+
+TEST_F(AA, PolygonEdgeCapModeOnlyRecordsSpans)
+{
+    gvm_span_table spans;
+    for (auto& e : spans.rows) e = {GVM_SPAN_UNSET, GVM_SPAN_UNSET, 0};
+    spans.first_row = 4;
+    spans.last_row = 40;
+    spans.count = 0;
+    gvm_point_record a{0, 2, 1, 10, 5}, b{0, 2, 1, 20, 35};
+    gvm_gdi_aa_polygon_edge(f.canvas.get(), &a, &b, 1, 0, f.px.data(), kOut | 1, kPen, &spans);
+    EXPECT_EQ(f.count(kBg), 64 * 64);
+    EXPECT_EQ(spans.rows[5 - 4].left, 10);
+    EXPECT_EQ(spans.rows[35 - 4].left, 20);
+    EXPECT_EQ(spans.rows[20 - 4].left, 15);
+    EXPECT_EQ(spans.rows[20 - 4].right, GVM_SPAN_UNSET);
+}
+
+TEST_F(AA, SpanRecordWidensOutwardsWithinVisitLimit)
+{
+    gvm_span_table spans;
+    for (auto& e : spans.rows) e = {GVM_SPAN_UNSET, GVM_SPAN_UNSET, 0};
+    spans.first_row = 0;
+    spans.count = 0;
+    gvm_point_record a{0, 2, 1, 10, 5}, b{0, 2, 1, 30, 50};
+    gvm_gdi_span_record(12, 20, 1, &a, &b, &spans);
+    gvm_gdi_span_record(15, 20, 1, &a, &b, &spans);
+    gvm_gdi_span_record(11, 20, 1, &a, &b, &spans);
+    gvm_gdi_span_record(30, 20, 0, &a, &b, &spans);
+    gvm_gdi_span_record(25, 20, 0, &a, &b, &spans);
+    EXPECT_EQ(spans.rows[20].left, 11);
+    EXPECT_EQ(spans.rows[20].right, 30);
+    // The vertex row takes two recordings; the third is dropped.
+    gvm_gdi_span_record(9, 5, 1, &a, &b, &spans);
+    gvm_gdi_span_record(40, 5, 0, &a, &b, &spans);
+    gvm_gdi_span_record(2, 5, 1, &a, &b, &spans);
+    EXPECT_EQ(spans.rows[5].left, 9);
+    EXPECT_EQ(spans.rows[5].right, 40);
+    EXPECT_EQ(a.visits, 2);
+    // Rows outside the table are dropped.
+    gvm_gdi_span_record(9, 5000, 1, &a, &b, &spans);
+    gvm_gdi_span_record(9, -7, 1, &a, &b, &spans);
+}
+
+TEST_F(AA, SpanFlushFillsUntaggedAndClearsTags)
+{
+    gvm_span_table spans;
+    for (auto& e : spans.rows) e = {GVM_SPAN_UNSET, GVM_SPAN_UNSET, 0};
+    spans.first_row = 9;
+    spans.last_row = 11;
+    spans.count = 0;
+    spans.rows[1] = {5, 15, 0};
+    spans.rows[2] = {20, GVM_SPAN_UNSET, 0};
+    f.at(5, 10) = 0x1235;
+    f.at(8, 10) = kPen - 2;
+    f.at(20, 11) = 0x4321;
+    EXPECT_EQ(gvm_gdi_span_flush(f.canvas.get(), f.px.data(), kPen, &spans), 11);
+    EXPECT_EQ(f.at(5, 10), 0x1234);
+    EXPECT_EQ(f.at(8, 10), kPen - 2);
+    EXPECT_EQ(f.at(6, 10), kPen);
+    EXPECT_EQ(f.at(15, 10), kPen);
+    EXPECT_EQ(f.at(16, 10), kBg);
+    EXPECT_EQ(f.at(20, 11), 0x4320);
+    EXPECT_EQ(spans.rows[1].left, GVM_SPAN_UNSET);
+    EXPECT_EQ(spans.rows[2].left, GVM_SPAN_UNSET);
+}
+
+TEST_F(AA, BrushMasksOfRadiusOneAndTwo)
+{
+    const uint8_t* m1 = gvm_gdi_brush_mask(f.canvas.get(), 1);
+    const uint8_t r1[25] = {0, 0, 0, 0, 0, 0, 0, 129, 0, 0, 0, 129, 1, 129, 0, 0, 0, 129, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(m1[i], r1[i]) << i;
+    const uint8_t* m2 = gvm_gdi_brush_mask(f.canvas.get(), 2);
+    const uint8_t rows[4][7] = {{0, 0, 0, 0, 0, 0, 0},
+                                {0, 0, 92, 129, 92, 0, 0},
+                                {0, 92, 35, 1, 35, 92, 0},
+                                {0, 129, 1, 1, 1, 129, 0}};
+    for (int r = 0; r < 7; ++r)
+        for (int col = 0; col < 7; ++col)
+            EXPECT_EQ(m2[r * 7 + col], rows[r < 4 ? r : 6 - r][col]) << r << "," << col;
+    EXPECT_EQ(f.canvas->brushes.dir[40].offset + 83u * 83u, 98760u);
+}
+
+TEST_F(AA, BrushStampLimitsAndJointBlendedOnce)
+{
+    gvm_canvas* c = f.canvas.get();
+    c->outline_width = 3;
+    EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), kOut, kPen, 20, 20, 38), -1);
+    EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), kOut, kPen, 20, 20, 0), -1);
+    EXPECT_EQ(f.count(kBg), 64 * 64);
+    c->outline_width = 2;
+    EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), kOut | 1, kPen, 30, 30, 4), 0);
+    EXPECT_EQ(f.at(30, 30), kPen - 2);
+    std::vector<uint16_t> once = f.px;
+    EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), kOut | 1, kPen, 30, 30, 4), 0);
+    once[30 * 64 + 30] = kPen;
+    EXPECT_EQ(f.px, once) << "a second stamp only restores the centre";
+}
+
+TEST_F(AA, HorizontalBodyWithoutOutline)
+{
+    const gvm_wide_segment s = horizontal(10, 40, 12, 10, 14);
+    gvm_gdi_aa_wide_segment(f.canvas.get(), &s.start, &s.end, &s, f.px.data(), kOut, kPen);
+    for (int x = 10; x <= 40; ++x) {
+        ASSERT_EQ(f.at(x, 9), kBg) << x;
+        ASSERT_EQ(f.at(x, 10), kPen | 1) << x;
+        for (int y = 11; y <= 14; ++y) ASSERT_EQ(f.at(x, y), kPen) << x << "," << y;
+        ASSERT_EQ(f.at(x, 15), kBg | 1) << x;
+        ASSERT_EQ(f.at(x, 16), kBg) << x;
+    }
+    EXPECT_EQ(f.at(9, 12), kBg);
+    EXPECT_EQ(f.at(41, 12), kBg);
+}
+
+TEST_F(AA, HorizontalBodyWithOutlineSparesBodies)
+{
+    f.canvas->outline_width = 2;
+    f.at(20, 10) = kPen; // a road drawn before
+    const gvm_wide_segment s = horizontal(10, 40, 12, 10, 14);
+    gvm_gdi_aa_wide_segment(f.canvas.get(), &s.start, &s.end, &s, f.px.data(), kOut, kPen);
+    EXPECT_EQ(f.at(30, 10), kOut | 1);
+    EXPECT_EQ(f.at(30, 11), kPen | 1);
+    EXPECT_EQ(f.at(30, 12), kPen);
+    EXPECT_EQ(f.at(30, 14), kOut | 1);
+    EXPECT_EQ(f.at(30, 15), kBg | 1);
+    EXPECT_EQ(f.at(20, 10), kPen);
+    EXPECT_EQ(f.at(20, 11), kBg) << "band partner of a body pixel is not blended";
+}
+
+TEST_F(AA, ClippedColumnsAreSkipped)
+{
+    gvm_gdi_canvas_set_clip(f.canvas.get(), 20, 0, 44, 64);
+    const gvm_wide_segment s = horizontal(-100, 40, 12, 10, 14);
+    gvm_gdi_aa_wide_segment(f.canvas.get(), &s.start, &s.end, &s, f.px.data(), kOut, kPen);
+    EXPECT_EQ(f.at(19, 12), kBg);
+    EXPECT_EQ(f.at(20, 12), kPen);
+    EXPECT_EQ(f.at(40, 12), kPen);
+}
+
+TEST_F(AA, HalfSlopeEdgesAlternateWeights)
+{
+    gvm_canvas* c = f.canvas.get();
+    c->pen_width = 5;
+    gvm_wide_segment s{};
+    s.start = {0, 0, 0, 0, 6, 10};
+    s.end = {0, 0, 0, 0, 56, 35};
+    gvm_gdi_wide_segment_setup(c, &s);
+    gvm_gdi_aa_wide_segment(c, &s.start, &s.end, &s, f.px.data(), kOut, kPen);
+    const uint16_t half = gvm_gdi_aa_blend(kPen, kBg, 512);
+    int full_tops = 0, half_tops = 0;
+    for (int x = 16; x <= 46; ++x) {
+        int top = 0;
+        while (top < 64 && f.at(x, top) == kBg) ++top;
+        ASSERT_LT(top, 63) << x;
+        int bottom = top + 1;
+        while (bottom < 64 && f.at(x, bottom) == kPen) ++bottom;
+        const uint16_t t = f.at(x, top), b = f.at(x, bottom);
+        if (t == (kPen | 1)) {
+            ++full_tops;
+            EXPECT_EQ(b, kBg | 1) << x;
+        } else {
+            ++half_tops;
+            EXPECT_EQ(t, half) << x;
+            EXPECT_EQ(b, half) << x;
+        }
+    }
+    EXPECT_GT(full_tops, 10);
+    EXPECT_GT(half_tops, 10);
+}
+
+TEST_F(AA, WidePolylineJointKeepsOneTag)
+{
+    gvm_canvas* c = f.canvas.get();
+    gvm_gdi_canvas_set_pen_rgb(c, 0x0000FF, 7, 0, 0xFF0000, 0);
+    gvm_span_table spans{};
+    const gvm_screen_point pts[] = {{5, 10}, {30, 12}, {35, 40}, {58, 50}};
+    EXPECT_EQ(gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 4, 0, &spans), 0);
+    const uint16_t P = c->pen_colour;
+    EXPECT_EQ(P & 1, 0);
+    EXPECT_EQ(f.at(35, 40), P) << "joint restored by the second stamp";
+    EXPECT_EQ(f.at(58, 50), P - 2);
+    EXPECT_EQ(f.at(5, 10), P - 2);
+    EXPECT_EQ(gvm_gdi_draw_wide_polyline_pixels(c, nullptr, pts, 4, 0, &spans), -1);
+    EXPECT_EQ(gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 4, 0, nullptr), -1);
+    EXPECT_EQ(gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 1, 0, &spans), 0);
+}
+
+TEST_F(AA, PenOnBackgroundIsLowered)
+{
+    gvm_canvas* c = f.canvas.get();
+    c->background_colour = kBg;
+    gvm_gdi_canvas_set_pen_rgb(c, 0x808080, 5, 0, 0, 0);
+    ASSERT_EQ(c->pen_colour, kBg);
+    gvm_span_table spans{};
+    const gvm_screen_point pts[] = {{5, 30}, {58, 30}};
+    gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 2, 0, &spans);
+    EXPECT_EQ(c->pen_colour, kBg - 2);
+    EXPECT_EQ(f.at(30, 30), kBg - 2);
+}
+
+TEST_F(AA, PerspectiveQuadFill)
+{
+    gvm_canvas* c = f.canvas.get();
+    c->perspective = 1;
+    std::fill(std::begin(c->perspective_width_factors), std::end(c->perspective_width_factors), 16);
+    gvm_gdi_canvas_set_pen_rgb(c, 0x0000FF, 9, 0, 0xFF0000, 1);
+    gvm_span_table spans{};
+    const gvm_screen_point pts[] = {{8, 20}, {56, 44}};
+    gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 2, 0, &spans);
+    const uint16_t P = c->pen_colour;
+    // Along the centre line the body is the pen colour.
+    for (int x = 14; x <= 50; ++x) ASSERT_EQ(f.at(x, 20 + (x - 8) / 2), P) << x;
+    EXPECT_EQ(f.at(40, 5), kBg);
+}
+
+TEST_F(AA, ThinPenUsesOnePixelLine)
+{
+    gvm_canvas* c = f.canvas.get();
+    gvm_gdi_canvas_set_pen_rgb(c, 0x0000FF, 1, 0, 0, 0);
+    gvm_span_table spans{};
+    const gvm_screen_point pts[] = {{10, 10}, {40, 40}};
+    gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 2, 0, &spans);
+    EXPECT_EQ(f.at(25, 25), c->pen_colour | 1);
+    EXPECT_EQ(f.at(25, 26), kBg | 1);
+    EXPECT_EQ(f.at(25, 24), kBg);
+}

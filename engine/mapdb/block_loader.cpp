@@ -7,6 +7,7 @@
 #include "engine/base/mem_pool.h"
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/map_patches.h"
+#include "engine/mapdb/table_store.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/parcel_index.h"
 #include "engine/mapdb/stored_block.h"
@@ -93,25 +94,59 @@ int32_t load_provider(const request& q) {
     return GVM_MDB_OK;
 }
 
+// The newest enabled patch table holding {key, kind} with stored data,
+// positioned on that record; null when none does.
+void* newest_patch(gvm_mdb_state* s, uint32_t key, uint32_t kind, uint32_t* source) {
+    uint8_t k[8];
+    for (int32_t i = 0; i < 4; ++i) {
+        k[i] = static_cast<uint8_t>(key >> (8 * i));
+        k[4 + i] = static_cast<uint8_t>(kind >> (8 * i));
+    }
+    const int32_t n = s->patch_count < GVM_MDB_PATCH_MAX ? s->patch_count : GVM_MDB_PATCH_MAX;
+    for (int32_t t = n - 1; t >= 0; --t) {
+        const gvm_mdb_patch_entry& e = s->patches[static_cast<size_t>(t)];
+        if (!e.work_area || e.class_index < 1 || e.class_index > 6) continue;
+        const int32_t pair = (e.class_index - 1) / 2;
+        if (!s->pair_enabled[pair] || !gvm_mdb_tbl_find_key(e.work_area, k)) continue;
+        if (gvm_mdb_tbl_field_size(e.work_area, GVM_MDB_PATCH_FIELD_DATA) < 1) continue;
+        *source = pair == 0 ? GVM_CACHE_SRC_PATCH_AB : pair == 2 ? GVM_CACHE_SRC_PATCH_EF : GVM_CACHE_SRC_PATCH_CD;
+        return e.work_area;
+    }
+    return nullptr;
+}
+
 // Loads (key, kind) from the patch tables; 213 when they do not hold it.
+// Field 1 is zlib data unless its size equals the inflated size (field 2).
 int32_t load_patch(const request& q, uint32_t key) {
-    gvm_mdb_patch_hit h{};
-    if (gvm_mdb_patch_find(q.s, key, static_cast<uint32_t>(q.kind), &h) != GVM_MDB_OK) return GVM_MDB_NOT_IN_PATCH;
-    if (h.data_size < 1 || h.data_size > 0x7FFFFFFFu || h.stored_size < 1 || h.stored_size > 0x7FFFFFFFu)
+    uint32_t source = 0;
+    void* table = newest_patch(q.s, key, static_cast<uint32_t>(q.kind), &source);
+    if (!table) return GVM_MDB_NOT_IN_PATCH;
+    uint8_t field2[4] = {};
+    const int32_t stored = gvm_mdb_tbl_field_size(table, GVM_MDB_PATCH_FIELD_DATA);
+    if (gvm_mdb_tbl_get_field(table, GVM_MDB_PATCH_FIELD_SIZE, field2, sizeof field2) != 4)
         return GVM_MDB_INFLATE_FAILED;
-    const auto d = static_cast<int32_t>(h.data_size);
-    const bool plain = h.data_size == h.stored_size;
+    const uint32_t size = gvm_mdb_get_u32(field2);
+    if (size < 1 || size > 0x7FFFFFFFu || stored < 1) return GVM_MDB_INFLATE_FAILED;
+    const auto d = static_cast<int32_t>(size);
+    const bool plain = d == stored;
     uint8_t* data = nullptr;
     uint8_t* scratch = nullptr;
     int32_t own = 0;
-    gvm_mdb_cache_entry* e = gvm_mdb_cache_reserve(q.s, key, q.kind, d, plain ? 1 : static_cast<int32_t>(h.stored_size),
-                                                   &data, &scratch, q.age, &own);
+    gvm_mdb_cache_entry* e = gvm_mdb_cache_reserve(q.s, key, q.kind, d, plain ? 1 : stored, &data, &scratch, q.age, &own);
     if (!e || !data || !scratch) return GVM_MDB_NO_MEMORY;
-    const int32_t r = gvm_mdb_patch_read(q.s, key, static_cast<uint32_t>(q.kind), &h, scratch, data);
+    int32_t r = GVM_MDB_OK;
+    if (gvm_mdb_tbl_get_field(table, GVM_MDB_PATCH_FIELD_DATA, plain ? data : scratch, static_cast<uint32_t>(stored)) !=
+        GVM_MDB_TBL_OK) {
+        r = GVM_MDB_INFLATE_FAILED;
+    } else if (!plain) {
+        uLongf n = static_cast<uLongf>(d);
+        if (uncompress(data, &n, scratch, static_cast<uLong>(stored)) != Z_OK || n != static_cast<uLongf>(d))
+            r = GVM_MDB_INFLATE_FAILED;
+    }
     free_scratch(q.s, scratch, own, GVM_CACHE_TAG_PATCH_SCRATCH);
     if (r != GVM_MDB_OK) {
         gvm_mdb_cache_give_up(q.s, e);
-        return GVM_MDB_INFLATE_FAILED;
+        return r;
     }
     if (q.kind == GVM_KIND_LINK_MAP && d >= 4) {
         const auto words = static_cast<uint32_t>(d / 4);
@@ -120,7 +155,7 @@ int32_t load_patch(const request& q, uint32_t key) {
         data[2] = static_cast<uint8_t>(words >> 16);
         data[3] = static_cast<uint8_t>(words >> 24);
     }
-    return finish(q, e, static_cast<uint32_t>(d), h.source);
+    return finish(q, e, static_cast<uint32_t>(d), source);
 }
 
 // Reads (key, kind) through the cell entry of the map file's parcel index.

@@ -1,6 +1,8 @@
 // Map patches and per-province files.
 #include "engine/mapdb/map_patches.h"
 
+#include <zlib.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -182,6 +184,42 @@ uint32_t gvm_mdb_patch_record_size(gvm_mdb_state* s, uint32_t parcel, uint32_t k
     int32_t t = newest_with(s, parcel, kind, true);
     if (t < 0) return 0;
     return uint32_t(gvm_mdb_tbl_field_size(s->patches[size_t(t)].work_area, GVM_MDB_PATCH_FIELD_DATA));
+}
+
+int32_t gvm_mdb_patch_find(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, gvm_mdb_patch_hit* hit) {
+    if (!hit) return GVM_MDB_BAD_ARGUMENT;
+    int32_t t = newest_with(s, parcel, kind, true);
+    if (t < 0) return GVM_MDB_NOT_IN_PATCH;
+    const auto& e = s->patches[size_t(t)];
+    uint8_t d[4] = {};
+    if (gvm_mdb_tbl_get_field(e.work_area, GVM_MDB_PATCH_FIELD_SIZE, d, sizeof d) != 4)
+        return GVM_MDB_NOT_IN_PATCH;
+    int pair = (e.class_index - 1) / 2;
+    *hit = {t, gvm_mdb_get_u32(d), uint32_t(gvm_mdb_tbl_field_size(e.work_area, GVM_MDB_PATCH_FIELD_DATA)),
+            pair == 0 ? 1u : pair == 2 ? 3u : 2u};
+    return GVM_MDB_OK;
+}
+
+int32_t gvm_mdb_patch_read(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, const gvm_mdb_patch_hit* hit,
+                           uint8_t* scratch, uint8_t* data) {
+    if (!s || !hit || !data || hit->table < 0 || hit->table >= listed(s)) return GVM_MDB_BAD_ARGUMENT;
+    void* t = s->patches[size_t(hit->table)].work_area;
+    uint8_t key[8];
+    put_u32(key, parcel);
+    put_u32(key + 4, kind);
+    if (!t || !gvm_mdb_tbl_find_key(t, key)) return GVM_MDB_READ_FAILED;
+    if (uint32_t(gvm_mdb_tbl_field_size(t, GVM_MDB_PATCH_FIELD_DATA)) != hit->stored_size)
+        return GVM_MDB_READ_FAILED;
+    if (hit->stored_size == hit->data_size)
+        return gvm_mdb_tbl_get_field(t, GVM_MDB_PATCH_FIELD_DATA, data, hit->data_size) == 0 ? GVM_MDB_OK
+                                                                                              : GVM_MDB_READ_FAILED;
+    if (!scratch) return GVM_MDB_BAD_ARGUMENT;
+    if (gvm_mdb_tbl_get_field(t, GVM_MDB_PATCH_FIELD_DATA, scratch, hit->stored_size) != 0)
+        return GVM_MDB_READ_FAILED;
+    uLongf out = hit->data_size;
+    if (uncompress(data, &out, scratch, hit->stored_size) != Z_OK || out != hit->data_size)
+        return GVM_MDB_INFLATE_FAILED;
+    return GVM_MDB_OK;
 }
 
 int32_t gvm_mdb_province_file_name(int32_t code, char* out, size_t out_size, int32_t crossings) {

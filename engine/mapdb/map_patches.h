@@ -56,6 +56,21 @@ int32_t gvm_mdb_patch_split_record(gvm_mdb_state* state, uint32_t parcel, int32_
 // Byte size of field 1 of the newest non-empty record {parcel, kind}; 0 when none.
 uint32_t gvm_mdb_patch_record_size(gvm_mdb_state* state, uint32_t parcel, uint32_t kind);
 
+// What the loader needs of the newest non-empty record {parcel, kind}.
+struct gvm_mdb_patch_hit {
+    int32_t table;          // list index
+    uint32_t data_size;     // D: inflated size (field 2)
+    uint32_t stored_size;   // S: bytes of field 1
+    uint32_t source;        // cache source bits: 1 class A/B, 2 C/D, 3 E/F
+};
+// 0 with the hit, or 213 when no enabled table holds the record.
+int32_t gvm_mdb_patch_find(gvm_mdb_state* state, uint32_t parcel, uint32_t kind, gvm_mdb_patch_hit* hit);
+// Reads the hit's data set into `data` (D bytes): straight when S equals D,
+// else through `scratch` (S bytes) and zlib.  0, 202 when field 1 cannot be
+// read, 209 when it does not inflate to exactly D bytes.
+int32_t gvm_mdb_patch_read(gvm_mdb_state* state, uint32_t parcel, uint32_t kind, const gvm_mdb_patch_hit* hit,
+                           uint8_t* scratch, uint8_t* data);
+
 // "POI%s.BRV" or (crossings) "RDCRS%s.BRV" of a district code, %s the code
 // divided by 10000 in two digits; the length, -1 when out_size is too small.
 int32_t gvm_mdb_province_file_name(int32_t code, char* out, size_t out_size, int32_t crossings);

@@ -1,5 +1,5 @@
 // Map patches: naming, discovery, newest-first precedence, class split
-// records, and the per-province file names and mask.
+// records, reading patch data sets, and the per-province file names and mask.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +12,6 @@
 #include "engine/mapdb/table_store.h"
 #include "mapdb_fixture.h"
 #include "tools/tablebuild/lib/patch_build.h"
-#include "tools/tablebuild/lib/table_build.h"
 
 namespace {
 
@@ -76,6 +75,14 @@ protected:
         state = gvm_mdb_current_state();
         ASSERT_NE(state, nullptr);
     }
+    std::vector<uint8_t> read(uint32_t parcel, uint32_t kind, int32_t* rc) {
+        gvm_mdb_patch_hit hit{};
+        *rc = gvm_mdb_patch_find(state, parcel, kind, &hit);
+        if (*rc) return {};
+        std::vector<uint8_t> scratch(hit.stored_size), data(hit.data_size);
+        *rc = gvm_mdb_patch_read(state, parcel, kind, &hit, scratch.data(), data.data());
+        return data;
+    }
     map_set set;
     gvm_mdb_state* state = nullptr;
 };
@@ -86,47 +93,38 @@ std::vector<uint8_t> bytes(const std::string& s, size_t repeat = 1) {
     return v;
 }
 
-// The newest table that holds a non-empty record answers; the sizes tell
-// which table did (data sets are stored compressed when that is smaller).
-TEST_F(PatchedSet, NewestNonEmptyRecordAnswers) {
+TEST_F(PatchedSet, NewestTableWinsAndMissingRecordsGive213) {
     const uint32_t parcel = 0x01020304;
-    const std::vector<uint8_t> plain = bytes("only-in-A");
     // A01 and C00 both hold {parcel, 2}; C00 is listed later, so it is newer.
-    write(1, 'A', {{parcel, 2, bytes("old")}, {parcel, 3, plain}, {parcel, 4, bytes("A4")}});
-    write(0, 'C', {{parcel, 2, bytes("a much longer new data set")}, {parcel, 4, {}}});
+    write(1, 'A', {{parcel, 2, bytes("old", 50)}, {parcel, 3, bytes("only-in-A")}, {parcel, 4, bytes("A4")}});
+    write(0, 'C', {{parcel, 2, bytes("new", 50)}, {parcel, 4, {}}});
     open();
     ASSERT_EQ(gvm_mdb_patch_count(), 2);
     char name[8];
     EXPECT_EQ(gvm_mdb_patch_name(0, name), 0);
     EXPECT_STREQ(name, "C0");
 
-    EXPECT_EQ(gvm_mdb_patch_record_size(state, parcel, 2), 26u);
-    EXPECT_EQ(gvm_mdb_patch_record_size(state, parcel, 3), 9u);
+    int32_t rc = 0;
+    EXPECT_EQ(read(parcel, 2, &rc), bytes("new", 50));  // compressed in the table
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(read(parcel, 3, &rc), bytes("only-in-A"));  // stored plain
+    EXPECT_EQ(rc, 0);
     // An empty field 1 counts as absent: the older table's record serves.
-    EXPECT_EQ(gvm_mdb_patch_record_size(state, parcel, 4), 2u);
+    EXPECT_EQ(read(parcel, 4, &rc), bytes("A4"));
+    read(parcel, 5, &rc);
+    EXPECT_EQ(rc, GVM_MDB_NOT_IN_PATCH);
+    EXPECT_EQ(gvm_mdb_patch_record_size(state, parcel, 3), 9u);
     EXPECT_EQ(gvm_mdb_patch_record_size(state, parcel, 5), 0u);
-    EXPECT_EQ(gvm_mdb_patch_record_size(state, parcel + 1, 2), 0u);
-    // With the C/D pair disabled, A01 answers.
-    state->pair_enabled[1] = 0;
-    EXPECT_EQ(gvm_mdb_patch_record_size(state, parcel, 2), 3u);
-    state->pair_enabled[1] = 1;
-}
 
-// A repetitive data set is stored compressed; the table records its
-// inflated size in field 2.
-TEST_F(PatchedSet, LargeDataSetsAreStoredCompressed) {
-    const std::vector<uint8_t> big = bytes("compress me ", 100);
-    write(0, 'A', {{77, 1, big}});
-    open();
-    uint32_t stored = gvm_mdb_patch_record_size(state, 77, 1);
-    EXPECT_GT(stored, 0u);
-    EXPECT_LT(stored, big.size());
-    void* t = state->patches[0].work_area;
-    auto key = tablebuild::key_words(77, 1);
-    ASSERT_NE(gvm_mdb_tbl_find_key(t, key.data()), nullptr);
-    uint8_t size[4] = {};
-    ASSERT_EQ(gvm_mdb_tbl_get_field(t, GVM_MDB_PATCH_FIELD_SIZE, size, 4), 4);
-    EXPECT_EQ(mapdb_test::le32(uint32_t(big.size())), std::vector<uint8_t>(size, size + 4));
+    // With the C/D pair disabled, A01 is the one that answers.
+    state->pair_enabled[1] = 0;
+    EXPECT_EQ(read(parcel, 2, &rc), bytes("old", 50));
+    gvm_mdb_patch_hit hit{};
+    ASSERT_EQ(gvm_mdb_patch_find(state, parcel, 2, &hit), 0);
+    EXPECT_EQ(hit.source, 1u);
+    state->pair_enabled[1] = 1;
+    ASSERT_EQ(gvm_mdb_patch_find(state, parcel, 2, &hit), 0);
+    EXPECT_EQ(hit.source, 2u);
 }
 
 TEST_F(PatchedSet, ClassSplitRecordsOfLevelOneAndTwoCells) {
@@ -206,10 +204,26 @@ TEST_F(PatchedSet, RenamedCopiesOfNamedClassesAreNotListed) {
     EXPECT_EQ(gvm_mdb_patch_discover(set.folder.c_str(), '/', list, 2, 0), 2);
 }
 
+TEST_F(PatchedSet, DamagedPatchDataFailsWith209) {
+    const uint32_t parcel = 77;
+    write(0, 'A', {{parcel, 1, bytes("compress me ", 40)}});
+    // Damage the compressed value in the data file (after its first page).
+    auto tqd = tablebuild::patch_table_path(set.folder, '/', set.model.name, 0, 'A') + ".TQD";
+    auto data = mapdb_test::read_file(tqd);
+    ASSERT_GT(data.size(), 4096u + 8);
+    for (size_t i = 4096 + 2; i < data.size(); ++i) data[i] ^= 0x5A;
+    mapdb_test::write_file(tqd, data);
+    open();
+    int32_t rc = 0;
+    read(parcel, 1, &rc);
+    EXPECT_EQ(rc, GVM_MDB_INFLATE_FAILED);
+}
+
 TEST_F(PatchedSet, NoPatchesFolderListsNothing) {
     open();
     EXPECT_EQ(gvm_mdb_patch_count(), 0);
-    EXPECT_EQ(gvm_mdb_patch_record_size(state, 1, 1), 0u);
+    gvm_mdb_patch_hit hit{};
+    EXPECT_EQ(gvm_mdb_patch_find(state, 1, 1, &hit), GVM_MDB_NOT_IN_PATCH);
     EXPECT_EQ(gvm_mdb_patch_split_record(state, 1, 1), 0);
 }
 

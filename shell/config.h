@@ -7,6 +7,9 @@
 struct gvm_config {
     int field_count = 0;            // fields in the loaded file, 0 when missing
     int32_t device_code = 0;        // field 1
+    int16_t volume_mode = 0;        // field 2 (i16 copy: apply the saved volume)
+    char gps_port[6] = {};          // field 4 (also in the GPS connection block)
+    int32_t gps_baud = 0;           // field 5, rounded down to a multiple of 10
     int32_t clock_mode = 0;         // field 9
     int16_t gps_time_window = 0;    // field 22
     int32_t resolution_id = 100;    // field 6
@@ -14,8 +17,12 @@ struct gvm_config {
     int32_t splash = 0;             // field 12
     int32_t external_control = 0;   // field 13
     int32_t speech_available = 1;   // field 25
+    int32_t point_x = 0;            // field 26
+    int32_t point_y = 0;            // field 27
+    char16_t point_name[80] = {};   // field 28
     int16_t map_data_mb = 4;        // field 31
     int32_t arrow_step = 1;         // field 32 (i32 copy)
+    char param_folder[80] = {};     // field 37
     char data_folder[80] = {};      // field 38
     int16_t gps_source = 0;         // field 43
     int32_t map_view_option = 0;    // field 49
@@ -32,6 +39,7 @@ struct gvm_config {
     int16_t memory_mode = 0;        // field 80
     int32_t window_position = 0;    // field 82: x * 1000 + y
     int32_t window_size = 0;        // field 83: width * 1000 + height, 0 = screen size
+    int32_t volume_percent = 0;     // field 84
     int16_t early_rotation = 0;     // field 86
     int16_t fixed_toolbar = 0;      // field 87
     int16_t fast_tick = 0;          // field 91

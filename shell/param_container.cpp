@@ -179,6 +179,13 @@ int gvm_hmi_tmc_path(char* buffer, size_t size)
                        GVM_PARAM_SEPARATOR);
 }
 
+int gvm_hmi_tmc_folder_path(char* buffer, size_t size)
+{
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    const char* data = ctx ? ctx->data_folder : "";
+    return format_name(buffer, size, "%s%s%s", data, GVM_PARAM_SEPARATOR, GVM_PARAM_FOLDER);
+}
+
 int gvm_hmi_export_path(const char* folder, const char* name, char* buffer, size_t size)
 {
     return format_name(buffer, size, "%s%s%s%s%s.brv", program_folder(), GVM_PARAM_SEPARATOR, folder,

@@ -55,6 +55,7 @@ int gvm_hmi_track_params_path(char* buffer, size_t size);
 int gvm_hmi_param_test_path(char* buffer, size_t size);
 int gvm_hmi_param_folder_path(char* buffer, size_t size);
 int gvm_hmi_tmc_path(char* buffer, size_t size);
+int gvm_hmi_tmc_folder_path(char* buffer, size_t size);
 // Export files ("AddrBook", "Track", "Route" under the program folder).
 int gvm_hmi_export_path(const char* folder, const char* name, char* buffer, size_t size);
 int gvm_hmi_export_folder_path(const char* folder, char* buffer, size_t size);

@@ -146,12 +146,13 @@ int gvm_hmi_save_tmc_file()
 {
     uint8_t* record = traffic_record();
     char path[GVM_PARAM_PATH_SIZE];
-    if (!record || !gvm_hmi_tmc_path(path, sizeof path))
+    char folder[GVM_PARAM_PATH_SIZE];
+    if (!record || !gvm_hmi_tmc_path(path, sizeof path) || !gvm_hmi_tmc_folder_path(folder, sizeof folder))
         return 0;
     std::vector<uint8_t> image;
     gvm_hmi_put_param_header(image, k_tmc_header);
     gvm_put_bytes(image, GVM_PARAM_HEADER_SIZE, {record, k_tmc_size});
-    return gvm_hmi_commit_file(path, image);
+    return gvm_hmi_commit_file(path, image, folder);
 }
 
 int gvm_hmi_load_tmc_file()

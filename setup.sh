@@ -54,6 +54,7 @@ case "$cmd" in
     dir=${BUILD_DIR:-build/release}
     configure_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     kit="$ROOT/build/demo-kit"
+    mkdir -p "$kit"
     if [ -x "$dir/bin/navi-datakit" ]; then
       "$dir/bin/navi-datakit" --out "$kit"
     fi

@@ -160,7 +160,9 @@ bool take_one(std::unique_lock<std::mutex>& lk, plat_msg* out, uint32_t first, u
             g_q.posted.erase(it);
         return true;
     }
-    if (g_q.quit) {
+    // Quit only for a range that holds it: a nested loop polling for input
+    // must not swallow the program's quit.
+    if (g_q.quit && in_range(PLAT_WM_QUIT, first, last)) {
         *out = make_msg(PLAT_WM_QUIT, static_cast<uintptr_t>(g_q.quit_code), 0);
         out->window = nullptr;
         if (remove)
@@ -450,6 +452,14 @@ bool plat_peek_message(plat_msg* msg, uint32_t first, uint32_t last, bool remove
     std::unique_lock lk(g_q.mu);
     bool quit = false;
     return take_one(lk, msg, first, last, remove, &quit);
+}
+
+int plat_handle_sent_messages()
+{
+    std::unique_lock lk(g_q.mu);
+    if (!on_ui_locked())
+        return 0;
+    return run_sent(lk);
 }
 
 bool plat_wait_message(uint32_t timeout_ms)

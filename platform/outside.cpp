@@ -161,28 +161,51 @@ void listen_loop()
     }
 }
 
-bool fill_addr(sockaddr_un* a, const std::string& path)
+// A socket address for path.  Paths longer than sun_path are reached through
+// an open descriptor of their folder (/proc/self/fd/N/name); *dir_fd is then
+// left open for the caller to close after bind or connect.
+bool fill_addr(sockaddr_un* a, const std::string& path, int* dir_fd)
 {
     std::memset(a, 0, sizeof *a);
     a->sun_family = AF_UNIX;
-    if (path.size() >= sizeof a->sun_path)
-        return false;
-    std::memcpy(a->sun_path, path.c_str(), path.size() + 1);
+    *dir_fd = -1;
+    std::string use = path;
+    if (use.size() >= sizeof a->sun_path) {
+        auto slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            return false;
+        *dir_fd = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (*dir_fd < 0)
+            return false;
+        use = "/proc/self/fd/" + std::to_string(*dir_fd) + path.substr(slash);
+        if (use.size() >= sizeof a->sun_path) {
+            ::close(*dir_fd);
+            *dir_fd = -1;
+            return false;
+        }
+    }
+    std::memcpy(a->sun_path, use.c_str(), use.size() + 1);
     return true;
+}
+
+void close_dir(int dir_fd)
+{
+    if (dir_fd >= 0)
+        ::close(dir_fd);
 }
 
 int connect_to(const std::string& path)
 {
     sockaddr_un a;
-    if (!fill_addr(&a, path))
+    int dir_fd = -1;
+    if (!fill_addr(&a, path, &dir_fd))
         return -1;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         ::close(fd);
-        return -1;
+        fd = -1;
     }
+    close_dir(dir_fd);
     return fd;
 }
 
@@ -230,15 +253,16 @@ void outside_start()
         return;
     }
     sockaddr_un a;
-    if (!fill_addr(&a, path))
+    int dir_fd = -1;
+    if (!fill_addr(&a, path, &dir_fd))
         return;
     unlink(path.c_str());
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || chmod(path.c_str(), 0600) != 0 ||
-        listen(fd, 4) != 0 || pipe2(g_stop_pipe, O_CLOEXEC) != 0) {
-        ::close(fd);
+    bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close_dir(dir_fd);
+    if (!bound || chmod(path.c_str(), 0600) != 0 || listen(fd, 4) != 0 || pipe2(g_stop_pipe, O_CLOEXEC) != 0) {
+        if (fd >= 0)
+            ::close(fd);
         unlink(path.c_str());
         return;
     }

@@ -183,13 +183,18 @@ bool plat_send_message_timeout(plat_window* win, uint32_t msg, uintptr_t wparam,
 // UI thread.  Waits for a message of the range [first, last] (0, 0: any).
 // Returns false for the quit message (msg->wparam the exit code).
 // Order: sent messages are handled first, then posted and input messages,
-// then quit, then paint, then timers.
+// then quit, then paint, then timers.  Quit is returned only to a call whose
+// range holds PLAT_WM_QUIT (so any call with 0, 0).
 bool plat_get_message(plat_msg* msg, uint32_t first, uint32_t last);
 // UI thread.  As get but never waits; remove=false leaves the message queued.
 bool plat_peek_message(plat_msg* msg, uint32_t first, uint32_t last, bool remove);
 // UI thread.  Calls the window procedure (or the timer's callback for a
 // WM_TIMER whose timer has one) and returns its result.
 intptr_t plat_dispatch_message(const plat_msg* msg);
+// UI thread: runs the messages other threads are sending now (as get and
+// peek do first), without fetching anything.  Returns how many ran.  For
+// waits of the UI thread on a worker that may itself be sending.
+int plat_handle_sent_messages();
 // Any thread: the UI thread's next get returns false with this code.
 void plat_post_quit(int code);
 // UI thread: waits until there is something to fetch (a message, a due

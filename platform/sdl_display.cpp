@@ -5,11 +5,25 @@
 
 #include <SDL2/SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace gvm_plat {
 
 uint32_t sdl_key_to_vk(int32_t sym);
 
 namespace {
+
+// D-Bus and the GL driver that SDL loads keep some memory for the life of
+// the process; the leak checker of sanitizer builds is told to overlook what
+// they allocate while the window is set up.
+struct system_allocations {
+#if defined(__SANITIZE_ADDRESS__)
+    system_allocations() { __lsan_disable(); }
+    ~system_allocations() { __lsan_enable(); }
+#endif
+};
 
 class sdl_display final : public backend {
 public:
@@ -17,6 +31,7 @@ public:
 
     bool open(int width, int height, const char* title) override
     {
+        system_allocations quiet;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "platform: cannot start SDL video: %s\n", SDL_GetError());
             return false;
@@ -41,14 +56,21 @@ public:
 
     void close() override
     {
+        system_allocations quiet;
         if (tex_) SDL_DestroyTexture(tex_);
         if (ren_) SDL_DestroyRenderer(ren_);
         if (win_) SDL_DestroyWindow(win_);
         tex_ = nullptr;
         ren_ = nullptr;
         win_ = nullptr;
-        if (video_)
+        if (wait_cursor_)
+            SDL_FreeCursor(wait_cursor_);
+        wait_cursor_ = nullptr;
+        if (video_) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+                SDL_Quit(); // also lets go of SDL's D-Bus connection
+        }
         video_ = false;
     }
 
@@ -64,6 +86,7 @@ public:
     {
         if (!ren_ || !tex_ || width != tw_ || height != th_)
             return;
+        system_allocations quiet;
         SDL_UpdateTexture(tex_, nullptr, frame, width * 2);
         SDL_RenderClear(ren_);
         SDL_RenderCopy(ren_, tex_, nullptr, nullptr);

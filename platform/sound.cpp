@@ -91,8 +91,11 @@ void sound_reset()
     if (g_dev)
         SDL_CloseAudioDevice(g_dev);
     g_dev = 0;
-    if (g_audio_init)
+    if (g_audio_init) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
+    }
     g_audio_init = false;
     g_sound_no = 0;
 }

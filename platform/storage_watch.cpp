@@ -33,9 +33,8 @@ root_id look(const std::string& root)
     return {true, st.st_dev, st.st_ino};
 }
 
-void watch(std::string root, plat_storage_proc proc, void* user)
+void watch(std::string root, root_id was, plat_storage_proc proc, void* user)
 {
-    root_id was = look(root);
     std::unique_lock lk(g_mu);
     while (!g_cv.wait_for(lk, std::chrono::milliseconds(500), [] { return g_stop; })) {
         lk.unlock();
@@ -64,7 +63,9 @@ bool plat_storage_watch_start(plat_storage_proc proc, void* user)
         return false;
     std::string root = plat_get_config().data_dir.empty() ? std::string(".") : plat_get_config().data_dir;
     g_stop = false;
-    g_thread = std::thread(watch, root, proc, user);
+    // The state at the start is taken here, so a change right after the call
+    // counts even when the thread starts late.
+    g_thread = std::thread(watch, root, look(root), proc, user);
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 namespace {
 gvm_input_event g_input{};
+constexpr uint32_t k_private_first = 0x8625;
+constexpr uint32_t k_private_last = 0x8629;
 
 std::string to_utf8(const char16_t* text)
 {
@@ -55,8 +57,15 @@ int poll_variant_1(gvm_polled_event* ev, int v)
         first = PLAT_WM_MOUSEMOVE;
     no_event(ev);
     plat_msg m{};
-    if (!plat_peek_message(&m, first, PLAT_WM_PEN_LAST, true))
-        return 0;
+    if (!plat_peek_message(&m, first, PLAT_WM_PEN_LAST, true)) {
+        // The key driver of some devices reports releases by private messages.
+        if (v / 100 != 3 || !plat_peek_message(&m, k_private_first, k_private_last, true))
+            return 0;
+        bool release = m.message == k_private_last || (m.message == k_private_first && m.wparam == 9);
+        if (!release)
+            return 0;
+        m.message = PLAT_WM_KEYUP;
+    }
     switch (m.message) {
     case PLAT_WM_MOUSEMOVE:
     case PLAT_WM_LBUTTONDOWN: pen_event(ev, 1, m.lparam); return 0;

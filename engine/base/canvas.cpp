@@ -1,6 +1,7 @@
 #include "engine/base/canvas.h"
 
 #include "engine/base/aa_raster.h"
+#include "engine/base/gdi.h"
 #include "engine/base/planar_geometry.h"
 #include "engine/base/trigonometry.h"
 
@@ -168,14 +169,13 @@ void gvm_gdi_canvas_set_pen_rgb(gvm_canvas* c, uint32_t colour, int32_t width, u
     apply_line_style_rule(c);
 }
 
-void gvm_gdi_canvas_set_fill_style(gvm_canvas* c, uint16_t slot, int32_t colour, int32_t outline_colour,
+void gvm_gdi_canvas_set_fill_style(gvm_canvas* c, int slot, int32_t colour, int32_t outline_colour,
                                    int32_t width)
 {
-    (void)slot;
-    (void)width;
     if (outline_colour == colour) outline_colour = colour < 2 ? colour + 1 : colour - 1;
     c->area_fill_colour = static_cast<uint32_t>(colour) & 0xF7FFFF;
     c->area_outline_colour = static_cast<uint32_t>(outline_colour) & 0xF7FFFF;
+    gvm_gdi_set_draw_style(c->area_outline_colour, c->area_fill_colour, static_cast<uint16_t>(width), slot);
 }
 
 int gvm_gdi_canvas_init_mercator(gvm_mercator_scale* m, uint32_t tile_size)

@@ -94,7 +94,9 @@ void gvm_gdi_canvas_set_pen(gvm_canvas* c, uint16_t colour_index, int32_t inner_
                             int32_t outline_index, int32_t outer_width);
 void gvm_gdi_canvas_set_pen_rgb(gvm_canvas* c, uint32_t colour, int32_t width, uint16_t style,
                                 int32_t outline_colour, int32_t outline_width);
-void gvm_gdi_canvas_set_fill_style(gvm_canvas* c, uint16_t slot, int32_t colour, int32_t outline_colour,
+// Area fill colours keep bit 19 (the lowest blue bit once packed) clear, so
+// areas never carry the edge tag of the anti-aliased lines.
+void gvm_gdi_canvas_set_fill_style(gvm_canvas* c, int slot, int32_t colour, int32_t outline_colour,
                                    int32_t width);
 int gvm_gdi_canvas_init_mercator(gvm_mercator_scale* m, uint32_t tile_size);
 void gvm_gdi_disc_table_build(uint8_t disc[128][128]);

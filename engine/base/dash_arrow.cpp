@@ -44,6 +44,36 @@ struct DashWalk {
     int64_t k = 0;
     int64_t L = 0;
 
+    // Moves the pattern on by `count` steps that draw nothing.
+    void skip(int64_t count)
+    {
+        bool at_phase_start = false;
+        while (count > 0) {
+            const int64_t left = std::max<int64_t>(L - k + 1, 1);
+            if (count < left) {
+                k += count;
+                return;
+            }
+            count -= left;
+            k = 0;
+            const uint32_t before = *phase;
+            L = gvm_gdi_dash_pattern_next(pattern, phase);
+            if (L == 0 && *phase == before) return; // a phase that never changes
+            if (!at_phase_start) {
+                at_phase_start = true;
+                const int64_t cycle = cycle_length();
+                if (cycle > 0) count %= cycle;
+            }
+        }
+    }
+
+    int64_t cycle_length() const
+    {
+        const gvm_dash_entry* e = pattern->entries;
+        if (pattern->kind == 1) return e[0].length + e[3].length + e[2].length + e[4].length + 4LL;
+        return e[0].length + e[1].length + 2LL;
+    }
+
     void step(int32_t x, int32_t y, int32_t orientation, int32_t coverage)
     {
         const gvm_dash_entry* e = nullptr;
@@ -139,27 +169,50 @@ int gvm_gdi_draw_oneway_arrows(const gvm_canvas* c, int t, int32_t w, int32_t x0
     int32_t s = 0, co = 0;
     gvm_gdi_segment_direction(c, x0, y0, x1, y1, &s, &co);
     const int64_t adx = std::llabs(Dx), ady = std::llabs(Dy);
+    int32_t flat_width = 0;
+    if (ady < 2) {
+        flat_width = arrow_width(c, w, y0, choice);
+        if (c->perspective && flat_width < 5) return 0;
+    }
+    // Arrows are placed only where they can reach the slot: a segment far
+    // off the surface is not walked arrow by arrow.
+    const gvm_gdi_surface_slot* slot = gvm_gdi_drawable_slot(t);
+    if (slot == nullptr) return 1;
+    const int64_t widest = choice == 1 ? (c->perspective ? 255 : w) : (255LL * w + 8) >> 4;
+    const int64_t margin = std::min<int64_t>(2 * widest + 2, 1 << 16);
+    const bool along_y = ady >= 2 && (adx < 2 || ady >= adx);
+    const int64_t lo = -margin, hi = (along_y ? slot->height : slot->width) + margin;
+    // Arrow i sits at start + i x step along the major axis while `more`.
+    auto place = [&](int64_t start, int64_t step, auto more, auto draw) {
+        int64_t i = 0;
+        if (step > 0 && start < lo) i = (lo - start + step - 1) / step;
+        if (step < 0 && start > hi) i = (start - hi - step - 1) / -step;
+        for (;; ++i) {
+            const int64_t u = start + i * step;
+            if ((step > 0 && u > hi) || (step < 0 && u < lo) || !more(u)) break;
+            draw(u);
+        }
+    };
     if (ady >= 2 && adx >= 2) {
-        const bool along_y = ady >= adx;
         const int64_t q = ((along_y ? s : co) * 120LL) >> 10;
         const int64_t u0 = along_y ? y0 : x0, u1 = along_y ? y1 : x1;
         const int64_t v0 = along_y ? x0 : y0, Du = along_y ? Dy : Dx, Dv = along_y ? Dx : Dy;
-        for (int64_t acc = q >> 1;; acc += q) {
-            const int64_t u = u0 + acc;
-            if (!(u1 >= u0 ? u < u1 - 60 : u > u1 + 60)) break;
-            const int64_t v = v0 + static_cast<int64_t>(static_cast<__int128>(acc) * Dv / Du);
-            arrow_at(c, t, w, along_y ? v : u, along_y ? u : v, choice, s, co);
-        }
+        place(
+            u0 + (q >> 1), q, [&](int64_t u) { return u1 >= u0 ? u < u1 - 60 : u > u1 + 60; },
+            [&](int64_t u) {
+                const int64_t v = v0 + static_cast<int64_t>(static_cast<__int128>(u - u0) * Dv / Du);
+                arrow_at(c, t, w, along_y ? v : u, along_y ? u : v, choice, s, co);
+            });
     } else if (ady >= 2) {
         const int64_t step = y1 > y0 ? 120 : -120;
-        for (int64_t y = y0 + step / 2; y1 > y0 ? y < y1 - 60LL : y > y1 + 60LL; y += step)
-            arrow_at(c, t, w, x0, y, choice, s, co);
+        place(
+            y0 + step / 2, step, [&](int64_t y) { return y1 > y0 ? y < y1 - 60LL : y > y1 + 60LL; },
+            [&](int64_t y) { arrow_at(c, t, w, x0, y, choice, s, co); });
     } else {
-        const int32_t a = arrow_width(c, w, y0, choice);
-        if (c->perspective && a < 5) return 0;
         const int64_t step = x1 <= x0 ? -120 : 120;
-        for (int64_t x = x0 + step / 2; x1 <= x0 ? x > x1 + 60LL : x < x1 - 60LL; x += step)
-            gvm_gdi_draw_arrow_head(static_cast<int32_t>(x), y0, a, 2 * a, s, co, t);
+        place(
+            x0 + step / 2, step, [&](int64_t x) { return x1 <= x0 ? x > x1 + 60LL : x < x1 - 60LL; },
+            [&](int64_t x) { gvm_gdi_draw_arrow_head(static_cast<int32_t>(x), y0, flat_width, 2 * flat_width, s, co, t); });
     }
     return 1;
 }
@@ -201,41 +254,54 @@ int32_t gvm_gdi_canvas_draw_patterned_segment(gvm_canvas* c, uint16_t* pixels, i
     const int32_t sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
     const bool steep = ady > adx && adx > 0;
     const bool shallow = adx >= ady && ady > 0;
-    if (steep || shallow) {
-        // u is the major axis, v the minor one.
-        const int64_t du = steep ? ady : adx, dv = steep ? adx : ady;
-        const int su = steep ? sy : sx, sv = steep ? sx : sy;
-        int64_t u = steep ? y0 : x0, v = steep ? x0 : y0;
-        const int64_t uend = steep ? y1 : x1;
-        int64_t err = 2 * dv - du, n = 0, f = 0;
-        const int32_t orient = steep ? GVM_RUN_HORIZONTAL : GVM_RUN_VERTICAL;
-        while (u != uend) {
-            u += su;
-            if (err >= 0) {
-                v += sv;
-                err += 2 * (dv - du);
-                n += sv;
-            } else {
-                err += 2 * dv;
-            }
+    // Only steps whose pixel lies within the clip rows (steep, vertical) or
+    // columns (shallow, horizontal) can draw; the others only move the
+    // pattern on, so a segment reaching far off the surface costs no more
+    // than its visible part.
+    const gvm_clip_box box = gvm_canvas_clip_exclusive(c);
+    const bool major_y = steep || (adx == 0 && ady != 0);
+    const int64_t du = major_y ? ady : adx, dv = major_y ? adx : ady;
+    const int su = major_y ? sy : sx, sv = major_y ? sx : sy;
+    const int64_t u0 = major_y ? y0 : x0, v0 = major_y ? x0 : y0;
+    const int64_t lo = major_y ? box.top : box.left, hi = (major_y ? box.bottom : box.right) - 1;
+    int64_t kf = su > 0 ? lo - u0 : u0 - hi, kl = su > 0 ? hi - u0 : u0 - lo;
+    kf = std::max<int64_t>(kf, 1);
+    kl = std::min<int64_t>(kl, du);
+    if (kf > kl) {
+        walk.skip(du);
+    } else {
+        walk.skip(kf - 1);
+        const int32_t orient = major_y ? GVM_RUN_HORIZONTAL : GVM_RUN_VERTICAL;
+        const bool slanted = steep || shallow;
+        // Bresenham state after j = kf - 1 steps: the error stays within
+        // [2dv - 2du, 2dv), which fixes the number of minor steps taken.
+        const int64_t j = kf - 1;
+        const __int128 e0 = 2 * static_cast<__int128>(dv) - du, floor_e = 2 * static_cast<__int128>(dv) - 2 * du;
+        const int64_t m = slanted ? static_cast<int64_t>((e0 + 2 * static_cast<__int128>(dv) * j - floor_e) / (2 * du)) : 0;
+        int64_t err = slanted ? static_cast<int64_t>(e0 + 2 * static_cast<__int128>(dv) * j - 2 * static_cast<__int128>(du) * m) : 0;
+        int64_t v = v0 + sv * m, n = sv * m;
+        const int64_t inc = slanted ? dv * 1024 / du : 0;
+        int64_t f = static_cast<int64_t>(std::min<__int128>(static_cast<__int128>(inc) * j, INT32_MAX));
+        for (int64_t k = kf; k <= kl; ++k) {
+            const int64_t u = u0 + su * k;
             int32_t cov = 0;
-            if (anti_alias) {
-                f += dv * 1024 / du;
-                cov = gvm_gdi_edge_coverage(static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN / 2048, INT32_MAX / 2048)),
-                                            static_cast<int32_t>(std::min<int64_t>(f, INT32_MAX)), sigma);
+            if (slanted) {
+                if (err >= 0) {
+                    v += sv;
+                    err += 2 * (dv - du);
+                    n += sv;
+                } else {
+                    err += 2 * dv;
+                }
+                if (anti_alias) {
+                    f = std::min<int64_t>(f + inc, INT32_MAX);
+                    cov = gvm_gdi_edge_coverage(static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN / 2048, INT32_MAX / 2048)),
+                                                static_cast<int32_t>(f), sigma);
+                }
             }
-            walk.step(static_cast<int32_t>(steep ? v : u), static_cast<int32_t>(steep ? u : v), orient, cov);
+            walk.step(static_cast<int32_t>(major_y ? v : u), static_cast<int32_t>(major_y ? u : v), orient, cov);
         }
-    } else if (ady == 0 && adx != 0) {
-        for (int64_t x = static_cast<int64_t>(x0) + sx;; x += sx) {
-            walk.step(static_cast<int32_t>(x), y0, GVM_RUN_VERTICAL, 0);
-            if (x == x1) break;
-        }
-    } else if (ady != 0) {
-        for (int64_t y = static_cast<int64_t>(y0) + sy;; y += sy) {
-            walk.step(x0, static_cast<int32_t>(y), GVM_RUN_HORIZONTAL, 0);
-            if (y == y1) break;
-        }
+        walk.skip(du - kl);
     }
     if (pattern->kind == 0) {
         const int32_t split = (steep || adx == 0) ? 0 : 1;

@@ -159,6 +159,8 @@ int32_t gvm_mdb_open(const gvm_mdb_context* context) {
         auto& e = state->patches[static_cast<size_t>(i)];
         if (end - after < static_cast<uintptr_t>(e.work_size)) return GVM_MDB_BAD_ARGUMENT;
         e.work_area = reinterpret_cast<void*>(after);
+        // Cleared, so that no table is taken as open before the second stage opens it.
+        std::memset(e.work_area, 0, static_cast<size_t>(e.work_size));
         after += align_up(static_cast<size_t>(e.work_size), 16);
         if (after > end) return GVM_MDB_BAD_ARGUMENT;
     }

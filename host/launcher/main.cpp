@@ -1,15 +1,133 @@
+// navi: the host program.  Reads its options, hands them to the library
+// through the environment, builds the host parameter block, loads
+// libgvmnavi.so from its own folder and runs GVM_DLL_MAIN on this thread.
+// With --send it is instead a client of the running navigator.
+#include "host/host_block.h"
+#include "host/launcher/options.h"
+#include "platform/platform.h"
+
 #include <dlfcn.h>
-#include <cstdint>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace {
+
+bool is_dir(const std::string& p)
+{
+    struct stat st{};
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string own_folder()
+{
+    std::vector<char> buf(4096);
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0)
+        return ".";
+    std::string p(buf.data(), static_cast<size_t>(n));
+    return p.substr(0, p.find_last_of('/'));
+}
+
+int run_send(const launcher_options& o)
+{
+    plat_config c;
+    plat_config_from_env(&c);
+    c.backend = "headless";
+    c.script.clear();
+    if (plat_init(&c) != 0)
+        return 1;
+    std::vector<uint8_t> payload;
+    uint32_t kind = PLAT_OUTSIDE_NMEA;
+    if (o.send_nmea.empty()) {
+        kind = PLAT_OUTSIDE_COPYDATA;
+        payload = copydata_payload(1, o.send_text);
+    } else {
+        payload.assign(o.send_nmea.begin(), o.send_nmea.end());
+    }
+    int r = plat_outside_send(kind, payload.data(), payload.size());
+    plat_shutdown();
+    switch (r) {
+    case 0: return 0;
+    case -1: std::fprintf(stderr, "navi: no navigator is running (%s)\n", plat_outside_socket_path().c_str()); return 1;
+    case -2: std::fprintf(stderr, "navi: the message is too long\n"); return 1;
+    default: std::fprintf(stderr, "navi: the navigator did not take the message\n"); return 1;
+    }
+}
+
+// Headless without a script: let the program start, keep its first frames,
+// then close it.
+std::string default_script(const std::string& frame_dir)
+{
+    std::string path = frame_dir + "/navi-default-script.txt";
+    std::ofstream(path) << "# written by navi: one frame after start-up, then close\n"
+                           "5000 frame frame\n"
+                           "5100 quit\n";
+    return path;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    std::string self = argv[0];
-    std::string dir = self.substr(0, self.find_last_of('/') + 1);
-    std::string lib = dir + "libgvmnavi.so";
-    void* h = dlopen(lib.c_str(), RTLD_NOW);
+    launcher_options o;
+    std::string err;
+    if (!parse_launcher_options(argc, argv, &o, &err)) {
+        std::fprintf(stderr, "navi: %s\n%s", err.c_str(), launcher_usage());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(launcher_usage(), stdout);
+        return 0;
+    }
+    if (o.sending)
+        return run_send(o);
+
+    if (!is_dir(o.data_dir)) {
+        std::fprintf(stderr, "navi: the data folder %s does not exist (choose one with --data)\n", o.data_dir.c_str());
+        return 1;
+    }
+    std::string program = o.program_dir.empty() ? own_folder() : o.program_dir;
+    std::string lib = program + "/libgvmnavi.so";
+    if (access(lib.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "navi: the navigation library %s is missing (build it, or name its folder with --program)\n",
+                     lib.c_str());
+        return 1;
+    }
+
+    plat_config c;
+    plat_config_from_env(&c); // GVM_RUNTIME_DIR and friends set by the caller stay
+    c.data_dir = o.data_dir;
+    c.program_dir = program;
+    c.width = o.width;
+    c.height = o.height;
+    c.backend = o.backend;
+    if (c.backend.empty()) {
+        const char* d = std::getenv("DISPLAY");
+        const char* w = std::getenv("WAYLAND_DISPLAY");
+        c.backend = (d && *d) || (w && *w) ? "sdl" : "headless";
+    }
+    c.frame_dir = o.frame_dir;
+    c.script = o.script;
+    c.sound_dir = o.sound_dir;
+    if (c.backend == "headless") {
+        if (c.frame_dir.empty())
+            c.frame_dir = ".";
+        if (!is_dir(c.frame_dir)) {
+            std::fprintf(stderr, "navi: the frame folder %s does not exist\n", c.frame_dir.c_str());
+            return 1;
+        }
+        if (c.script.empty())
+            c.script = default_script(c.frame_dir);
+    }
+    plat_config_to_env(c);
+
+    void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         std::fprintf(stderr, "navi: cannot load %s: %s\n", lib.c_str(), dlerror());
         return 1;
@@ -19,6 +137,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "navi: %s has no GVM_DLL_MAIN\n", lib.c_str());
         return 1;
     }
-    uintptr_t block[16] = {};
-    return entry(block);
+
+    auto voice_a = std::make_unique<uint8_t[]>(GVM_HOST_VOICE_BUFFER_SIZE);
+    auto voice_b = std::make_unique<uint8_t[]>(GVM_HOST_VOICE_BUFFER_SIZE);
+    uintptr_t block[GVM_HOST_BLOCK_WORDS] = {};
+    block[GVM_HOST_TRANSFORM] = reinterpret_cast<uintptr_t>(&gvm_host_identity_transform);
+    block[GVM_HOST_INSTANCE] = reinterpret_cast<uintptr_t>(h);
+    block[GVM_HOST_SHOW_COMMAND] = 1;
+    block[GVM_HOST_VOICE_A] = reinterpret_cast<uintptr_t>(voice_a.get());
+    block[GVM_HOST_VOICE_B] = reinterpret_cast<uintptr_t>(voice_b.get());
+    int code = entry(block);
+    if (c.backend == "headless" && o.script.empty() && access((c.frame_dir + "/frame.png").c_str(), R_OK) == 0)
+        std::fprintf(stderr, "navi: headless run ended; frame written to %s/frame.png\n", c.frame_dir.c_str());
+    // The library stays loaded: threads it leaves behind may still run.
+    return code;
 }

@@ -1,4 +1,5 @@
 #include "engine/base/canvas.h"
+#include "engine/base/gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,14 @@ TEST(Canvas, FillStyleKeepsOutlineApartFromFill)
     EXPECT_EQ(c->area_outline_colour, 2u);
     gvm_gdi_canvas_set_fill_style(c.get(), 0, 0x123456, 0x123456, 1);
     EXPECT_EQ(c->area_outline_colour, 0x123455u);
-    gvm_gdi_canvas_set_fill_style(c.get(), 0, 0x00FFFFFF, 0, 1);
+    gvm_gdi_canvas_set_fill_style(c.get(), 3, 0x00FFFFFF, 0, 4);
     EXPECT_EQ(c->area_fill_colour, 0x00F7FFFFu);
+    const gvm_gdi_draw_style st = gvm_gdi_get_draw_style(3);
+    EXPECT_EQ(st.fill_colour, 0x00F7FFFFu);
+    EXPECT_EQ(st.pen_colour, 0u);
+    EXPECT_EQ(st.pen_width, 4);
+    EXPECT_EQ(gvm_gdi_colour_to_rgb565(st.fill_colour) & 1, 0);
+    gvm_gdi_reset_draw_styles();
 }
 
 TEST(Canvas, ColourArithmetic)

@@ -147,6 +147,13 @@ TEST_F(Arrows, HorizontalPlacement)
     for (int x : {60, 180}) EXPECT_FALSE(t.painted(x - 6, 80)) << x;
     gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 10, 119, 10, 1, 1);
     EXPECT_TRUE(t.blank()) << "shorter than 120 pixels: no arrow";
+    // From two billion pixels away only the arrows near the slot are placed.
+    const int32_t x0 = -1999999980;
+    const int first = static_cast<int>(((static_cast<int64_t>(x0) + 60) % 120 + 120) % 120);
+    gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, x0, 30, 300, 30, 1, 1);
+    EXPECT_TRUE(t.painted(first + 6, 30));
+    EXPECT_TRUE(t.painted(first + 126, 30));
+    EXPECT_FALSE(t.painted(first + 66, 30));
 }
 
 TEST_F(Arrows, HeadsAtThirtyNinetyAndHundredFiftyDegrees)
@@ -189,4 +196,36 @@ TEST_F(Arrows, PerspectiveSkipsThinRows)
     EXPECT_FALSE(t.painted(50, 66)) << "row width 3 at y = 60";
     EXPECT_TRUE(t.painted(50, 186));
     EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 8, 0, 100, 90, 100, 1, 1), 0);
+}
+
+TEST_F(Dash, FarOffSurfaceStepsOnlyMoveThePattern)
+{
+    // A steep segment from 3000 rows above the frame: its visible rows match
+    // the same segment drawn wholly inside a tall frame.
+    const gvm_dash_pattern p = two_colour(7, 4);
+    Frame tall(64, 4100);
+    uint32_t phase_tall = 0, phase = 0;
+    gvm_canvas* ct = tall.canvas.get();
+    ct->pen_width = 3;
+    f.canvas->pen_width = 3;
+    const int32_t rem_tall =
+        gvm_gdi_canvas_draw_patterned_segment(ct, tall.px.data(), 5, 0, 57, 4000, 1, &p, 7, &phase_tall);
+    const int32_t rem = gvm_gdi_canvas_draw_patterned_segment(f.canvas.get(), f.px.data(), 5, -3000, 57, 1000, 1, &p, 7,
+                                                              &phase);
+    EXPECT_EQ(rem, rem_tall);
+    EXPECT_EQ(phase, phase_tall);
+    for (int y = 0; y < 63; ++y)
+        for (int x = 0; x < 63; ++x) ASSERT_EQ(f.at(x, y), tall.at(x, y + 3000)) << x << "," << y;
+
+    // A horizontal line from two billion pixels away takes no time and keeps
+    // the dash count: step k is in phase 0 while (k - 1) mod 13 < 8.
+    Frame g(64, 64);
+    g.canvas->pen_width = 1;
+    phase = 0;
+    const int32_t x0 = -2000000000;
+    gvm_gdi_canvas_draw_patterned_segment(g.canvas.get(), g.px.data(), x0, 10, 60, 10, 0, &p, 7, &phase);
+    for (int x = 0; x <= 60; ++x) {
+        const int64_t k = static_cast<int64_t>(x) - x0;
+        ASSERT_EQ(g.at(x, 10), (k - 1) % 13 < 8 ? kA : kB) << x;
+    }
 }

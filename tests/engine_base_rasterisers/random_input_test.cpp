@@ -86,15 +86,14 @@ TEST(RandomInput, RasterisersStayInsideTheirBuffers)
                 e = {static_cast<uint16_t>(r.in(0, 0xFFFF)), static_cast<uint16_t>(r.in(0, 0xFFFF)),
                      static_cast<uint16_t>(r.in(0, 30))};
             uint32_t phase = static_cast<uint32_t>(r.in(0, 5));
-            gvm_gdi_canvas_draw_patterned_segment(c, pixels, r.in(-3000, 3000), r.in(-3000, 3000), r.in(-3000, 3000),
-                                                  r.in(-3000, 3000), r.in(0, 1), &p, r.in(-5, 30), &phase);
+            gvm_gdi_canvas_draw_patterned_segment(c, pixels, r.coord(), r.coord(), r.coord(), r.coord(), r.in(0, 1), &p,
+                                                  r.in(-5, 30), &phase);
             break;
         }
         case 3:
             gvm_gdi_aa_line_guarded(c, pts[0].x, pts[0].y, pts[n - 1].x, pts[n - 1].y, c->pen_colour, 1, pixels);
             gvm_gdi_aa_line(c, pts[0].x, pts[0].y, pts[n - 1].x, pts[n - 1].y, c->pen_colour, pixels);
-            gvm_gdi_draw_oneway_arrows(c, 2, r.in(0, 40), r.in(-500, 500), r.in(-500, 500), r.in(-500, 500),
-                                       r.in(-500, 500), dir, r.in(0, 1));
+            gvm_gdi_draw_oneway_arrows(c, 2, r.in(0, 40), r.coord(), r.coord(), r.coord(), r.coord(), dir, r.in(0, 1));
             break;
         case 4: {
             int32_t half = 0;

@@ -384,6 +384,9 @@ TEST_F(WindowProc, InputPollVariants)
         {2, PLAT_WM_MOUSEMOVE, 0, 1, 0},
         {12, PLAT_WM_KEYDOWN, 1, 0, 0},
         {3, PLAT_WM_KEYDOWN, 0, 1, 0},
+        {301, 0x8629, 1, 0, 0},           // a private key release
+        {301, 0x8625, 0, 0xFFFF, 0xFFFF}, // ... only with wParam 9
+        {1, 0x8629, 0, 0xFFFF, 0xFFFF},   // and only when the hundreds digit asks
     };
     for (const row& r : rows) {
         gvm_hmi_config().input_variant = r.variant;

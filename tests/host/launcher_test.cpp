@@ -1,0 +1,156 @@
+#include "host/host_block.h"
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path test_dir(const char* leaf)
+{
+    const char* o = std::getenv("GVM_TEST_OUT");
+    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path p = fs::path(o && *o ? o : fs::temp_directory_path().string()) / "launcher" /
+                 (std::string(info->test_suite_name()) + "." + info->name()) / leaf;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+struct run_result {
+    int code;
+    std::string output;
+};
+
+// Runs navi with the arguments (already quoted for the shell), output and
+// errors together.
+run_result run_navi(const std::string& args, const std::string& env = "")
+{
+    std::string cmd = env + " " + std::string(GVM_BIN_DIR) + "/navi " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    run_result r{-1, {}};
+    if (!p)
+        return r;
+    std::array<char, 512> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p))
+        r.output.append(buf.data(), n);
+    int st = pclose(p);
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+TEST(Launcher, OptionsAndClearMessages)
+{
+    struct c {
+        const char* args;
+        int code;
+        const char* says;
+    };
+    fs::path empty = test_dir("empty");
+    const std::string e = empty.string();
+    const c cases[] = {
+        {"--help", 0, "--data DIR"},
+        {"--size 800", 2, "WIDTHxHEIGHT"},
+        {"--backend x11", 2, "sdl or headless"},
+        {"--nonsense", 2, "unknown option"},
+        {"--data", 2, "needs a value"},
+        {"--data /nonexistent/kit", 1, "data folder /nonexistent/kit does not exist"},
+        {nullptr, 1, "libgvmnavi.so is missing"},
+    };
+    for (const c& k : cases) {
+        std::string args = k.args ? k.args : "--data " + e + " --program " + e;
+        run_result r = run_navi(args);
+        EXPECT_EQ(r.code, k.code) << args << "\n" << r.output;
+        EXPECT_NE(r.output.find(k.says), std::string::npos) << args << "\n" << r.output;
+    }
+}
+
+TEST(Launcher, RunsTheLibraryHeadless)
+{
+    fs::path data = test_dir("data"), frames = test_dir("frames"), run = test_dir("run");
+    fs::permissions(run, fs::perms::owner_all);
+    run_result r = run_navi("--backend headless --size 320x240 --data " + data.string() + " --frames " + frames.string(),
+                            "GVM_RUNTIME_DIR=" + run.string());
+    // An empty data folder has no configuration: the program's failed start
+    // (-1) comes back as navi's exit code.
+    EXPECT_EQ(r.code, 255) << r.output;
+    EXPECT_TRUE(fs::exists(frames / "navi-default-script.txt")) << "a headless run without a script gets one";
+    EXPECT_EQ(r.output.find("frame written"), std::string::npos) << "no frame, no claim of one";
+}
+
+intptr_t record_copydata(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp);
+std::u16string g_text;
+uintptr_t g_word = 0;
+std::atomic<bool> g_got{false};
+intptr_t record_copydata(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    if (m == PLAT_WM_COPYDATA) {
+        auto* cd = reinterpret_cast<const plat_copydata*>(lp);
+        g_word = cd->data;
+        g_text.assign(static_cast<const char16_t*>(cd->bytes), cd->size / 2);
+        g_got = true;
+    }
+    return plat_def_window_proc(w, m, wp, lp);
+}
+
+// navi --send hands a command, as UTF-16 with data word 1, to the window of
+// the running program.
+TEST(Launcher, SendDeliversANavigationCommand)
+{
+    fs::path run = test_dir("run");
+    fs::permissions(run, fs::perms::owner_all);
+    plat_config c;
+    c.backend = "headless";
+    c.runtime_dir = run.string();
+    ASSERT_EQ(plat_init(&c), 0);
+    ASSERT_NE(plat_create_window("C", "T", &record_copydata), nullptr);
+    run_result r{-1, {}};
+    std::thread client([&] { r = run_navi("--send '(TNC,002,0,\xE4\xB8\xAD'", "GVM_RUNTIME_DIR=" + run.string()); });
+    while (!g_got)
+        plat_wait_message(5);
+    client.join();
+    plat_shutdown();
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(g_word, 1u);
+    EXPECT_EQ(g_text, u"(TNC,002,0,\u4E2D");
+
+    r = run_navi("--send '(TNC,'", "GVM_RUNTIME_DIR=" + run.string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("no navigator is running"), std::string::npos) << r.output;
+}
+
+TEST(HostBlock, DefaultTransformCancelsThePositioningOffsets)
+{
+    // What positioning does with a fix (x, y) through the host transform.
+    auto through = [](int32_t x, int32_t y, int32_t* mx, int32_t* my) {
+        uint32_t rx = 0, ry = 0;
+        auto sx = static_cast<int32_t>(x * 1.024), sy = static_cast<int32_t>(y * 1.024);
+        if (gvm_host_identity_transform(0, 0, 0, 0, 0, 0, nullptr, nullptr) != 0 ||
+            gvm_host_identity_transform(1, sx, sy, 50, 2000, 123456, &rx, &ry) != 0)
+            return false;
+        *mx = static_cast<int32_t>(rx * 0.9765625 + 333700.0);
+        *my = static_cast<int32_t>(ry * 0.9765625 + 237300.0);
+        return true;
+    };
+    const std::pair<int32_t, int32_t> fixes[] = {{410600000, 81160000}, {216000000, 4800000}, {561600000, 235200000}};
+    for (auto [x, y] : fixes) {
+        int32_t mx = 0, my = 0;
+        ASSERT_TRUE(through(x, y, &mx, &my));
+        EXPECT_NEAR(mx, x, 2);
+        EXPECT_NEAR(my, y, 2);
+    }
+    uint32_t rx, ry;
+    EXPECT_NE(gvm_host_identity_transform(1, 100, 100, 0, 0, 0, &rx, &ry), 0) << "below the offsets: not representable";
+    EXPECT_NE(gvm_host_identity_transform(1, 1 << 30, 1 << 30, 0, 0, 0, nullptr, &ry), 0);
+}
+
+} // namespace

@@ -26,8 +26,8 @@ const std::vector<std::string> k_startup = {
     "set_backlight_timeouts", "customer_after_init"};
 
 const std::vector<std::string> k_shutdown = {
-    "stop_jpeg_thread", "close_jpeg_events", "show_busy", "gesture_destroy",
-    "hide_busy", "close_resource_pack", "snd_close_voice_output", "route_detail_free", "rp_release",
+    "stop_jpeg_thread", "close_jpeg_events", "gesture_destroy",
+    "close_resource_pack", "snd_close_voice_output", "route_detail_free", "rp_release",
     "free_module_blocks", "snd_close_voice_output", "snd_shutdown_stub", "unload_handwriting_recognizer",
     "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off", "3d_shutdown",
     "restore_backlight_timeouts", "free_work_buffers", "free_plugin_points",

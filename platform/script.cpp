@@ -97,6 +97,8 @@ bool parse_script(const std::string& text, std::vector<script_event>* out, std::
             return fail("bad time");
         if (rel)
             t += prev;
+        if (t > (1ull << 40))
+            return fail("time too large");
         prev = t;
         script_event e{};
         e.time = t;

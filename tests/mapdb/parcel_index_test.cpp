@@ -104,6 +104,8 @@ struct road_index {
     uint32_t group_page_list;
     uint32_t page;          // the level-2 page
     uint32_t level3_entry;  // directory entry of level 3
+    uint32_t split_slot;    // the last slot of the split level-2 cell
+    uint32_t subpage;       // its sub-page
 };
 
 void put32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
@@ -117,6 +119,18 @@ road_index road_offsets(const std::vector<uint8_t>& f) {
     r.group_page_list = gvm_mdb_get_u32(&f[r.level2_list + 28]);
     r.page = gvm_mdb_get_u32(&f[r.group_page_list + 28]);
     r.level3_entry = 4 + 32;
+    // The split cell east of the demo's centre, located in the page by hand.
+    const auto east = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, 419187240 + 450000, 143673120));
+    int32_t ex = 0, ey = 0;
+    gvm_mdb_grid_parcel_rect(east, &ex, &ey, nullptr, nullptr);
+    const int32_t column = (ex - gvm_mdb_get_i32(&f[r.group_page_list + 4])) / 450000;
+    const int32_t row = (ey - gvm_mdb_get_i32(&f[r.group_page_list + 8])) / 300000;
+    r.split_slot = r.page + static_cast<uint32_t>(row) * (8 + 32 * 24) + 8 + static_cast<uint32_t>(column) * 24 + 16;
+    // Blocks of the row before the split cell's last slot, then the sub-page.
+    uint32_t at = gvm_mdb_get_u32(&f[r.page + static_cast<uint32_t>(row) * (8 + 32 * 24) + 4]);
+    for (uint32_t s = r.page + static_cast<uint32_t>(row) * (8 + 32 * 24) + 8; s < r.split_slot; s += 8)
+        at += gvm_mdb_get_u32(&f[s]) & 0x7FFFFFFFu;
+    r.subpage = at;
     return r;
 }
 
@@ -160,6 +174,25 @@ TEST(ParcelIndex, CorruptedFilesFailCleanly) {
              mapdb_test::write_file(s.file("NAVIROAD.BRV"), f);
          }, 0},
         {"truncated road file", [](map_set& s, const road_index&) { std::filesystem::resize_file(s.file("NAVIROAD.BRV"), 600); }, 0},
+        {"sub-page over 392 bytes",
+         [](map_set& s, const road_index& r) {
+             s.patch("NAVIROAD.BRV", r.split_slot, le32(400u | 0x80000000u));
+             s.patch("NAVIROAD.BRV", r.split_slot + 4, le32(400));
+         }, 211},
+        {"sub-page shorter than its cells",
+         [](map_set& s, const road_index& r) { s.patch("NAVIROAD.BRV", r.split_slot + 4, le32(100)); }, 211},
+        {"sub-page blocks past the file end",
+         [](map_set& s, const road_index& r) { s.patch("NAVIROAD.BRV", r.subpage + 4, le32(0x10000000)); }, 202},
+        {"sub-page sizes huge",
+         [](map_set& s, const road_index& r) {
+             auto f = s.report.files["NAVIROAD.BRV"];
+             for (size_t k = 0; k < 96; ++k) put32(f, r.subpage + 8 + 4 * k, 0x7FFFFFFF);
+             mapdb_test::write_file(s.file("NAVIROAD.BRV"), f);
+         }, 0},
+        {"class 1 directory past the main file's end",
+         [](map_set& s, const road_index&) { s.patch("NAVIMAP.BRV", 1928 + 4, le32(0x7FFFFFF0)); }, 205},
+        {"class 1 in an unknown sub-file",
+         [](map_set& s, const road_index&) { s.patch("NAVIMAP.BRV", 1928, le32(77)); }, 205},
         {"road file cut inside a block",
          [](map_set& s, const road_index&) {
              std::filesystem::resize_file(s.file("NAVIROAD.BRV"), std::filesystem::file_size(s.file("NAVIROAD.BRV")) - 100);

@@ -202,3 +202,33 @@ TEST(LParam, PacksPenPositions)
 }
 
 } // namespace
+
+namespace {
+
+// Headless local time follows the virtual clock from a given start.
+TEST(Clock, HeadlessLocalTimeAndZoneBias)
+{
+    setenv("TZ", "CST-8", 1); // eight hours east of Greenwich, no summer time
+    tzset();
+    plat_config c;
+    c.backend = "headless";
+    c.start_time = 1767323045; // 2026-01-02 03:04:05 UTC, a Friday
+    ASSERT_EQ(plat_init(&c), 0);
+    plat_sleep(1500);
+    plat_local_time t{};
+    plat_get_local_time(&t);
+    EXPECT_EQ(t.year, 2026);
+    EXPECT_EQ(t.month, 1);
+    EXPECT_EQ(t.day, 2);
+    EXPECT_EQ(t.day_of_week, 5);
+    EXPECT_EQ(t.hour, 11);
+    EXPECT_EQ(t.minute, 4);
+    EXPECT_EQ(t.second, 6);
+    EXPECT_EQ(t.milliseconds, 500);
+    EXPECT_EQ(plat_time_zone_bias_minutes(), -480);
+    plat_shutdown();
+    unsetenv("TZ");
+    tzset();
+}
+
+} // namespace

@@ -261,3 +261,38 @@ TEST_F(HeadlessRun, SecondInstanceReturnsZero)
     std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("配置文件"), std::string::npos) << "the second instance never reads the configuration";
 }
+
+// The host's words reach the context, and the window goes where the
+// configuration puts it, with the screen's size.
+namespace {
+int host_transform(int32_t*, int32_t*) { return 0; }
+}  // namespace
+
+TEST_F(HeadlessRun, HostWordsAndWindowPlacement)
+{
+    data_present();
+    gvm_hmi_config().window_position = 12 * 1000 + 34;
+    g_ready = plat_event_create(true, false);
+    gvm_screen disclaimer = gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER);
+    disclaimer.draw = signalling_draw;
+    gvm_hmi_install_screen(disclaimer);
+    int x = -1, y = -1, w = -1, h = -1;
+    std::thread worker([&] {
+        if (!plat_event_wait(g_ready, 20000))
+            return;
+        plat_get_window_rect(gvm_hmi_get_main_window(), &x, &y, &w, &h);
+        plat_post_message(gvm_hmi_get_main_window(), PLAT_WM_CLOSE, 0, 0);
+    });
+    uintptr_t host[16] = {};
+    host[0] = reinterpret_cast<uintptr_t>(&host_transform);
+    headless_result r = run("", host);
+    worker.join();
+    gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER));
+    plat_event_destroy(g_ready);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(gvm_hmi_get_app_context()->transform), host[0]);
+    EXPECT_EQ(x, 12);
+    EXPECT_EQ(y, 34);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 480);
+}

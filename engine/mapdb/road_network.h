@@ -19,6 +19,11 @@ int32_t gvm_loc_read_link(int16_t link, uint32_t parcel, gvm_mdb_road_link* reco
 int32_t gvm_mdb_read_link_attributes(uint32_t parcel, int32_t link, gvm_mdb_link_attr* record);
 int32_t gvm_rg_get_node(uint32_t parcel, int32_t node, gvm_mdb_node_pos* out);
 
+int32_t gvm_mdb_nearest_road(int32_t level, int32_t x, int32_t y, int32_t radius, int16_t* out_link,
+                             uint32_t* out_parcel, int32_t* out_kind);
+int32_t gvm_mdb_nearest_road_stepped(int32_t level, int32_t x, int32_t y, int32_t radius, int16_t* out_link,
+                                     uint32_t* out_parcel);
+
 int32_t gvm_mdb_road_shape(uint32_t parcel, int32_t link, int32_t* count, int32_t* points);
 int32_t gvm_mdb_road_name(uint32_t parcel, int32_t link, char16_t* buffer, int32_t size);
 int32_t gvm_mdb_parcel_at_level(int32_t level, uint32_t parcel, uint32_t* out);

@@ -10,6 +10,7 @@
 #include "engine/mapdb/road_net_view.h"
 #include "engine/mapdb/road_network.h"
 #include "tests/engine_mapdb_blocks/blocks_fixture.h"
+#include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/road_network_builder.h"
 
 namespace {
@@ -254,6 +255,63 @@ TEST_F(RoadNetwork, LinksNearAPoint) {
     ASSERT_EQ(count, 4);
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(list[i].parcel, west());
     EXPECT_EQ(list[2].direction, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoadNetwork, NearestRoad) {
+    const grid g;
+    int16_t link = 0;
+    uint32_t parcel = 0;
+    int32_t kind = -1;
+    // About 18 m south of the avenue's first link, 600 m west of the junction.
+    ASSERT_EQ(gvm_mdb_nearest_road_stepped(1, g.x0 + 40000, g.y0 + 29400, 2000, &link, &parcel), 0);
+    EXPECT_EQ(link, 1);
+    EXPECT_EQ(parcel, west());
+    ASSERT_EQ(gvm_mdb_nearest_road(1, g.x0 + 60100, g.y0 + 20000, 2000, &link, &parcel, &kind), 0);
+    EXPECT_EQ(link, 3);
+    EXPECT_EQ(kind, GVM_ROAD_MATCH_REGULAR);
+    EXPECT_EQ(gvm_mdb_nearest_road(1, g.x0 + 40000, g.y0 + 29400, -1, &link, &parcel, &kind), GVM_MDB_BAD_ARGUMENT);
+    EXPECT_EQ(link, -1);
+    EXPECT_EQ(gvm_mdb_nearest_road(1, g.x0 + 40000, g.y0 + 20000, 100, &link, &parcel, &kind), GVM_MDB_NOT_FOUND);
+}
+
+TEST(DemoCity, JunctionsBordersAndCapacities) {
+    const std::vector<mapbuild_road> roads = mapbuild_demo_city();
+    const mapbuild_road_network net = mapbuild_build_road_network(roads);
+    ASSERT_TRUE(net.error.empty()) << net.error;
+    EXPECT_GE(net.parcels.size(), 16u);
+    size_t arms[6] = {};
+    size_t borders = 0;
+    for (const mapbuild_net_parcel& P : net.parcels)
+        for (size_t n = 1; n < P.nodes.size(); ++n) {
+            const mapbuild_net_node& nd = P.nodes[n];
+            if (nd.border) {
+                ++borders;
+                continue;
+            }
+            if (nd.links.size() < 6) ++arms[nd.links.size()];
+        }
+    EXPECT_GT(arms[3], 0u);
+    EXPECT_GT(arms[4], 0u);
+    EXPECT_GT(arms[5], 0u);
+    EXPECT_GT(borders, 0u);
+    // Two identical builds give identical networks.
+    const mapbuild_road_network again = mapbuild_build_road_network(mapbuild_demo_city());
+    ASSERT_EQ(again.parcels.size(), net.parcels.size());
+    for (size_t i = 0; i < net.parcels.size(); ++i) EXPECT_EQ(again.parcels[i].links.size(), net.parcels[i].links.size());
+
+    // 32 streets meeting at one node do not fit the node's 5-bit link count.
+    std::vector<mapbuild_road> star;
+    for (int32_t i = 0; i < 32; ++i) {
+        mapbuild_road r;
+        r.points = {{MAPBUILD_CITY_X + 101, MAPBUILD_CITY_Y + 103},
+                    {MAPBUILD_CITY_X + 101 + 500 * (i % 8 - 4) + 7, MAPBUILD_CITY_Y + 103 + 500 * (i / 8 - 2) + 11}};
+        star.push_back(r);
+    }
+    EXPECT_NE(mapbuild_build_road_network(star).error.find("31"), std::string::npos);
 }
 
 }  // namespace

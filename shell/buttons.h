@@ -27,3 +27,54 @@ constexpr int GVM_BUTTON_COUNT = 200;
 
 gvm_button* gvm_hmi_button(int index);
 void gvm_hmi_set_first_focus(int index);
+
+// A screen's part of the button array.
+struct gvm_button_list {
+    int16_t count;
+    gvm_button* first;
+};
+
+void gvm_hmi_clear_buttons();
+int gvm_hmi_init_button(gvm_button* b, uint32_t normal, uint32_t focused, uint32_t pressed, uint32_t disabled);
+void gvm_hmi_set_button_images(gvm_button* b, uint32_t normal, uint32_t focused, uint32_t pressed,
+                               uint32_t disabled);
+void gvm_hmi_set_button_state(gvm_button_list* list, int index, int state);
+void gvm_hmi_press_button(int index, gvm_button_list* list);
+void gvm_hmi_press_button_redraw(int index, gvm_button_list* list);
+void gvm_hmi_focus_button(int index, gvm_button_list* list);
+void gvm_hmi_reset_button_states(gvm_button_list* list);
+void gvm_hmi_draw_buttons(gvm_button_list* list);
+int gvm_hmi_button_needs_redraw(int position, uint32_t image, uint8_t enabled);
+int gvm_hmi_hit_test_buttons(const gvm_button_list* list, const struct gvm_input_event* ev);
+
+// The special images of the layout: the blank button (a button set up with
+// it starts disabled) and the shaped button (the direction pad).
+void gvm_hmi_set_special_button_images(uint32_t blank, uint32_t shaped);
+
+// Focus groups for key navigation: up to 20 entries.
+constexpr int GVM_FOCUS_GROUP_MAX = 20;
+struct gvm_focus_groups {
+    int16_t* index[GVM_FOCUS_GROUP_MAX];
+    uint32_t group[GVM_FOCUS_GROUP_MAX];
+    gvm_button_list* list[GVM_FOCUS_GROUP_MAX];
+    uint16_t count;
+};
+void gvm_hmi_register_focus_group(int16_t* index, uint32_t group, gvm_button_list* list);
+const gvm_focus_groups& gvm_hmi_focus_groups();
+
+// The message-box request read by the message-box screen.
+using gvm_message_callback = void (*)(uint16_t argument);
+struct gvm_message_request {
+    uint32_t return_screen;
+    char16_t title[80];
+    char16_t text[80];
+    uint16_t ok_argument;
+    uint16_t kind;  // 0 OK only, 1 OK and Cancel
+    uint16_t word;
+    gvm_message_callback ok_callback;
+    gvm_message_callback second_callback;
+    uint32_t word2;
+};
+const gvm_message_request& gvm_hmi_message_request();
+int32_t gvm_hmi_show_message(const char16_t* text);
+int32_t gvm_hmi_show_confirm(const char16_t* text, gvm_message_callback callback, uint16_t argument);

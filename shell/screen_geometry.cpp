@@ -14,7 +14,7 @@ int gvm_hmi_init_screen_geometry(int16_t* width, int16_t* height)
     gvm_hmi_alloc_bitmap_buffers();
     int count = gvm_hmi_load_config_file();
     gvm_config& cfg = gvm_hmi_config();
-    int id = count >= 1 ? cfg.resolution_id : 100;
+    int id = count >= 1 ? gvm_hmi_config_number(6) : 100;
     struct size { int id, w, h; };
     static constexpr size k_sizes[] = {{0, 240, 320}, {1, 320, 240}, {2, 400, 234}, {3, 480, 234}, {4, 640, 480},
                                        {5, 800, 480}, {6, 480, 272}, {7, 400, 240}, {8, 240, 292}, {11, 480, 240}};

@@ -79,8 +79,8 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav)
         if (cfg.splash_ms >= 1 && cfg.splash_ms <= 2000)
             gvm_hmi_sleep(static_cast<uint32_t>(cfg.splash_ms));
     }
-    gvm_hmi_build_ui_texts();
-    gvm_hmi_fill_ui_text_names();
+    gvm_hmi_init_text_table();
+    gvm_hmi_init_fixed_names();
     ctx->route_view = nullptr;
     ctx->route_view_size = 0;
     ctx->engine_memory_class = 5;

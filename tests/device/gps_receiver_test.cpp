@@ -11,19 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "device/nmea_fixture.h"
 #include "device/gps_receiver.h"
 #include "platform/plat_fixture.h"
 
 namespace {
 
-std::string nmea(const std::string& body)
-{
-    unsigned sum = 0;
-    for (size_t i = 1; i < body.size(); ++i) sum ^= static_cast<unsigned char>(body[i]);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return body + tail;
-}
 
 std::string rmc(int hhmmss, const char* status = "A", const char* date = "150324")
 {

@@ -11,18 +11,11 @@
 #include <fstream>
 #include <string>
 
+#include "device/nmea_fixture.h"
 #include "tools/nmea-replay/lib/nmea_replay.h"
 
 namespace {
 
-std::string nmea(const std::string& body)
-{
-    unsigned sum = 0;
-    for (size_t i = 1; i < body.size(); ++i) sum ^= static_cast<unsigned char>(body[i]);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return body + tail;
-}
 
 const std::string kLog = nmea("$GPGSV,1,1,02,07,45,120,33,09,10,200,") +
                          nmea("$GPGGA,123519,2232.1234,N,11402.5000,E,1,08,0.9,545.4,M,46.9,M,,") +

@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "device/nmea_fixture.h"
 #include "device/nmea.h"
 #include "engine/base/types.h"
 
 namespace {
 
-// Appends "*hh" and CR LF to a sentence body that starts with '$'.
-std::string nmea(const std::string& body)
-{
-    unsigned sum = 0;
-    for (size_t i = 1; i < body.size(); ++i) sum ^= static_cast<unsigned char>(body[i]);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return body + tail;
-}
 
 struct feeder {
     gvm_nmea_state st;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ protected:
     void SetUp() override
     {
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() / "gvm-font-test" /
+        root_ = fs::temp_directory_path() / ("gvm-font-test-" + std::to_string(::getpid())) /
                 (std::string(info->test_suite_name()) + "." + info->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "run");

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
     HeadlessDisplay(int width, int height)
     {
         auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::temp_directory_path() / "gvm-raster-test" /
+        root_ = std::filesystem::temp_directory_path() / ("gvm-raster-test-" + std::to_string(::getpid())) /
                 (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "run");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tools/configbuild/lib/config_builder.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "shell/config.h"
 #include "shell/seam_trace.h"
@@ -46,10 +47,15 @@ protected:
     // A configuration file of the right version and a map data set.
     void data_present()
     {
-        gvm_seam().config_field_count = 191;
+        config_present();
         mapbuild_report report;
         ASSERT_EQ(mapbuild_write(mapbuild_demo_model(), dir_ + "/data", &report), 0) << report.error;
     }
+
+    // The configuration file the next run finds (the demo device's, with
+    // the fields the test sets); written at the start of the run.
+    void config_present() { config_written_ = true; }
+    void set_field(int field, const std::string& value) { ASSERT_TRUE(configbuild_set(&config_, field, value)); }
 
     plat_config config(const std::string& script)
     {
@@ -69,6 +75,10 @@ protected:
     headless_result run(const std::string& script, const uintptr_t* host = nullptr)
     {
         headless_result r;
+        if (config_written_) {
+            std::string error;
+            EXPECT_TRUE(configbuild_write(config_, dir_ + "/data/naviCFG.dll", &error)) << error;
+        }
         plat_config cfg = config(script);
         if (plat_init(&cfg) != 0) {
             ADD_FAILURE() << "platform did not start";
@@ -86,6 +96,8 @@ protected:
     }
 
     std::string dir_;
+    configbuild_description config_ = configbuild_default(5);
+    bool config_written_ = false;
 };
 
 inline int count_of(const std::vector<std::string>& trace, const std::string& name)

@@ -15,23 +15,22 @@ extern char** environ;
 namespace {
 // The seams of start-up and shutdown in the order the sequences call them.
 const std::vector<std::string> k_startup = {
-    "alloc_app_context", "init_brand_table", "alloc_bitmap_buffers", "load_config_file", "apply_config",
-    "card_watch_start", "load_handwriting_recognizer",
+    "alloc_app_context", "init_brand_table", "alloc_bitmap_buffers", "card_watch_start", "load_handwriting_recognizer",
     // system initialisation
     "backlight_power_on", "alloc_work_buffers", "gesture_create", "customer_before_init", "create_jpeg_events",
-    "start_jpeg_thread", "build_ui_texts", "fill_ui_text_names", "default_place_names", "rp_init",
+    "start_jpeg_thread", "default_place_names", "rp_init",
     "md_init_state", "rg_init", "rp_set_route_type", "check_required_files",
-    "param_write_test", "load_all_params", "apply_option_string", "snd_start_tts", "load_landscape_skin",
+    "param_write_test", "load_all_params", "snd_start_tts", "load_landscape_skin",
     "3d_init", "rotate_display", "loc_init", "gps_read_port_config", "snd_load_phrase_index",
     "cus_reset_gps_com", "disclaimer_enter", "snd_play_startup_prompt", "save_backlight_timeouts",
     "set_backlight_timeouts", "customer_after_init"};
 
 const std::vector<std::string> k_shutdown = {
-    "stop_jpeg_thread", "close_jpeg_events", "show_busy", "save_params 3", "gesture_destroy", "close_all_params",
-    "hide_busy", "close_resource_pack", "snd_close_voice_output", "route_detail_free", "rp_release",
+    "stop_jpeg_thread", "close_jpeg_events", "save_params 3", "gesture_destroy", "close_all_params",
+    "close_resource_pack", "snd_close_voice_output", "route_detail_free", "rp_release",
     "free_module_blocks", "snd_close_voice_output", "snd_shutdown_stub", "unload_handwriting_recognizer",
     "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off", "3d_shutdown",
-    "restore_backlight_timeouts", "release_config", "free_work_buffers", "free_plugin_points",
+    "restore_backlight_timeouts", "free_work_buffers", "free_plugin_points",
     "unload_customer_library",
     // after the loop the main routine stops the card watch
     "card_watch_stop"};
@@ -66,7 +65,8 @@ TEST_F(HeadlessRun, MissingOrForeignConfigurationStopsStartUp)
     for (const row& c : {row{0, "[提示] 配置文件不存在或被破坏！\n"}, row{190, "[提示] 配置文件版本号不对！\n"},
                          row{251, "[提示] 配置文件不存在或被破坏！\n"}}) {
         data_present();
-        gvm_seam().config_field_count = c.fields;
+        config_.count = c.fields;
+        config_written_ = c.fields != 0;
         headless_result r = run("+500 quit\n");
         EXPECT_EQ(r.rc, -1) << c.fields;
         EXPECT_EQ(r.messages, c.message);
@@ -76,7 +76,7 @@ TEST_F(HeadlessRun, MissingOrForeignConfigurationStopsStartUp)
 
 TEST_F(HeadlessRun, MissingMapDataStopsStartUp)
 {
-    gvm_seam().config_field_count = 191;
+    config_present();
     headless_result r = run("+500 quit\n");
     EXPECT_EQ(r.rc, -1);
     EXPECT_EQ(r.messages, "[DEBUG POPUP MESSAGE] Invalid Program(1)!\n");
@@ -88,7 +88,8 @@ TEST_F(HeadlessRun, MissingMapDataStopsStartUp)
 TEST_F(HeadlessRun, MapDataBufferOutOfMemory)
 {
     data_present();
-    gvm_hmi_config().memory_mode = 1;
+    set_field(80, "1");
+    gvm_hmi_config().memory_mode = 1;  // the filler below comes from the arena too
     // Leave the arena room for the records and work buffers, not for the
     // 4 MB map-data buffer.
     void* filler = AllocMemory(GVM_ARENA_SIZE - 5 * 1048576);
@@ -105,7 +106,7 @@ TEST_F(HeadlessRun, MainTickPeriod)
 {
     data_present();
     headless_result slow = run("+10500 quit\n");
-    gvm_hmi_config().fast_tick = 1;
+    set_field(91, "1");
     headless_result fast = run("+10500 quit\n");
     EXPECT_EQ(count_of(slow.trace, "tmc_age_tick"), 3);
     EXPECT_EQ(count_of(fast.trace, "tmc_age_tick"), 10);
@@ -147,7 +148,7 @@ TEST_F(HeadlessRun, DecliningTheDisclaimerQuitsWithoutSaving)
 TEST_F(HeadlessRun, PenDownCountsAsTap)
 {
     data_present();
-    gvm_hmi_config().pen_down_is_tap = 1;
+    set_field(59, "1");
     run("+100 down 400 240\n+100 up 400 240\n+100 quit\n");
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MAP) << "the real pen-up is ignored";
     data_present();
@@ -158,8 +159,8 @@ TEST_F(HeadlessRun, PenDownCountsAsTap)
 TEST_F(HeadlessRun, StrictPressDropsASecondPenDown)
 {
     data_present();
-    gvm_hmi_config().strict_press = 1;
-    gvm_hmi_config().pen_down_is_tap = 0;
+    set_field(50, "1");
+    set_field(59, "0");
     // The disclaimer accepts on the pen-up; then two pen-downs on the map
     // with no pen-up between: only the first counts.
     run("+100 tap 400 240\n+100 down 400 240\n+100 down 400 240\n+100 up 400 240\n+100 quit\n");
@@ -180,7 +181,7 @@ void signalling_draw(const gvm_screen* r)
 TEST_F(HeadlessRun, WorkerRequestsAndOutsideMessages)
 {
     data_present();
-    gvm_hmi_config().external_control = 0;
+    set_field(13, "0");
     g_ready = plat_event_create(true, false);
     gvm_screen disclaimer = gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER);
     disclaimer.draw = signalling_draw;
@@ -271,7 +272,7 @@ int host_transform(int32_t*, int32_t*) { return 0; }
 TEST_F(HeadlessRun, HostWordsAndWindowPlacement)
 {
     data_present();
-    gvm_hmi_config().window_position = 12 * 1000 + 34;
+    set_field(82, "12034");  // x * 1000 + y
     g_ready = plat_event_create(true, false);
     gvm_screen disclaimer = gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER);
     disclaimer.draw = signalling_draw;

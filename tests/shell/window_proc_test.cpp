@@ -431,7 +431,7 @@ TEST_F(WindowProc, SharedDrawingOperations)
     gvm_hmi_draw_maneuver_flag(3, 100, 200, 4);
     gvm_hmi_draw_maneuver_flag(3, 100, 200, 1);
     EXPECT_EQ(gvm_seam().trace, (std::vector<std::string>{"draw_bitmap 0 0 800 32 77 3", "draw_bitmap 0 32 800 448 11 2",
-                                                          "draw_text_in_box", "draw_bitmap 90 170 20 30 44 3",
+                                                          "draw_bitmap 90 170 20 30 44 3",
                                                           "md_draw_flag"}));
     L = {};
 }

@@ -1,0 +1,258 @@
+// The button table: states, focus groups, drawing through the redraw cache,
+// the hit test; the busy indicator and the message-box request.
+#include "shell/buttons.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/toolkit.h"
+#include "platform/platform.h"
+#include "shell/busy.h"
+#include "shell/records.h"
+#include "shell/screens.h"
+#include "shell/sys_wrappers.h"
+
+namespace {
+std::array<gvm_button, GVM_BUTTON_COUNT> g_buttons{};
+int g_first_focus = -1;
+bool g_busy = false;
+uint32_t g_blank_image = 0;
+uint32_t g_shaped_image = 0;
+uint32_t g_last_zone = 0;
+gvm_focus_groups g_groups{};
+gvm_message_request g_request{};
+
+struct redraw_cache {
+    std::array<uint32_t, GVM_BUTTON_COUNT> image{};
+    std::array<uint8_t, GVM_BUTTON_COUNT> enabled{};
+};
+redraw_cache g_cache = [] {
+    redraw_cache c;
+    c.enabled.fill(0xFF);
+    return c;
+}();
+
+bool valid(const gvm_button_list* list, int index) { return list && list->first && index >= 0 && index < list->count; }
+
+// Pressing and focusing share one rule: only a usable button takes the
+// state, and the list's other pressed or focused buttons let go.
+void take_state(int index, gvm_button_list* list, uint8_t state)
+{
+    if (!valid(list, index))
+        return;
+    gvm_button& b = list->first[index];
+    if (b.images[0] == 0 || b.state == GVM_BUTTON_DISABLED || b.enabled != 1)
+        return;
+    for (int i = 0; i < list->count; ++i) {
+        gvm_button& o = list->first[i];
+        if (o.enabled == 1 && (o.state == GVM_BUTTON_PRESSED || o.state == GVM_BUTTON_FOCUSED))
+            o.state = GVM_BUTTON_NORMAL;
+    }
+    b.state = state;
+}
+
+uint32_t image_for_state(const gvm_button& b)
+{
+    uint32_t image = b.images[0];
+    switch (b.state) {
+    case GVM_BUTTON_PRESSED: image = b.images[1]; break;
+    case GVM_BUTTON_FOCUSED: image = b.images[2]; break;
+    case GVM_BUTTON_DISABLED: image = b.images[3]; break;
+    default: break;
+    }
+    return image ? image : b.images[0];
+}
+
+// The message texts are copied with their 79 characters at most.
+void copy_text(char16_t (&dst)[80], const char16_t* src)
+{
+    std::fill(std::begin(dst), std::end(dst), u'\0');
+    for (size_t i = 0; src && i < 79 && src[i]; ++i)
+        dst[i] = src[i];
+}
+
+int32_t open_message_box(const char16_t* text, gvm_message_callback callback, uint16_t argument, uint16_t kind)
+{
+    g_request = {};
+    g_request.return_screen = static_cast<uint32_t>(gvm_hmi_get_current_screen());
+    copy_text(g_request.title, u"提示");
+    copy_text(g_request.text, text);
+    g_request.ok_argument = argument;
+    g_request.kind = kind;
+    g_request.ok_callback = callback;
+    if (const gvm_screen* box = gvm_hmi_get_screen_record(GVM_SCREEN_MESSAGE_BOX); box && box->enter_from)
+        box->enter_from(gvm_hmi_get_current_screen(), kind + 1);
+    return GVM_SCREEN_MESSAGE_BOX;
+}
+}  // namespace
+
+gvm_button* gvm_hmi_button(int index)
+{
+    return index >= 0 && index < GVM_BUTTON_COUNT ? &g_buttons[static_cast<size_t>(index)] : nullptr;
+}
+
+void gvm_hmi_set_first_focus(int index) { g_first_focus = index; }
+
+void gvm_hmi_set_special_button_images(uint32_t blank, uint32_t shaped)
+{
+    g_blank_image = blank;
+    g_shaped_image = shaped;
+}
+
+void gvm_hmi_clear_buttons() { g_buttons.fill(gvm_button{}); }
+
+void gvm_hmi_set_button_images(gvm_button* b, uint32_t normal, uint32_t focused, uint32_t pressed,
+                               uint32_t disabled)
+{
+    if (!b)
+        return;
+    b->images[0] = normal;
+    b->images[1] = pressed;
+    b->images[2] = focused;
+    b->images[3] = disabled;
+}
+
+int gvm_hmi_init_button(gvm_button* b, uint32_t normal, uint32_t focused, uint32_t pressed, uint32_t disabled)
+{
+    if (!b)
+        return -1;
+    gvm_hmi_set_button_images(b, normal, focused, pressed, disabled);
+    b->enabled = 1;
+    b->state = (g_blank_image != 0 && normal == g_blank_image) ? GVM_BUTTON_DISABLED : GVM_BUTTON_NORMAL;
+    return b->state;
+}
+
+void gvm_hmi_set_button_state(gvm_button_list* list, int index, int state)
+{
+    if (!valid(list, index))
+        return;
+    gvm_button& b = list->first[index];
+    if (state != GVM_BUTTON_DISABLED && (b.enabled == 0 || b.state == GVM_BUTTON_DISABLED))
+        return;
+    for (int i = 0; i < list->count; ++i)
+        if (list->first[i].state == GVM_BUTTON_FOCUSED)
+            list->first[i].state = GVM_BUTTON_NORMAL;
+    b.state = static_cast<uint8_t>(state);
+}
+
+void gvm_hmi_press_button(int index, gvm_button_list* list) { take_state(index, list, GVM_BUTTON_PRESSED); }
+
+void gvm_hmi_press_button_redraw(int index, gvm_button_list* list)
+{
+    if (!valid(list, index))
+        return;
+    take_state(index, list, GVM_BUTTON_PRESSED);
+    gvm_hmi_redraw_screen();
+}
+
+void gvm_hmi_focus_button(int index, gvm_button_list* list) { take_state(index, list, GVM_BUTTON_FOCUSED); }
+
+void gvm_hmi_reset_button_states(gvm_button_list* list)
+{
+    if (!list || !list->first)
+        return;
+    for (int i = 0; i < list->count; ++i) {
+        gvm_button& b = list->first[i];
+        if (b.enabled == 1 && (b.state == GVM_BUTTON_PRESSED || b.state == GVM_BUTTON_FOCUSED))
+            b.state = GVM_BUTTON_NORMAL;
+    }
+}
+
+void gvm_hmi_register_focus_group(int16_t* index, uint32_t group, gvm_button_list* list)
+{
+    if (!index || g_groups.count >= GVM_FOCUS_GROUP_MAX)
+        return;
+    if (group == 0)
+        g_groups.count = 0;
+    g_groups.index[g_groups.count] = index;
+    g_groups.group[g_groups.count] = group;
+    g_groups.list[g_groups.count] = list;
+    ++g_groups.count;
+}
+
+const gvm_focus_groups& gvm_hmi_focus_groups() { return g_groups; }
+
+int gvm_hmi_button_needs_redraw(int position, uint32_t image, uint8_t enabled)
+{
+    if (position < 0 || position >= GVM_BUTTON_COUNT)
+        return 0;
+    const auto p = static_cast<size_t>(position);
+    const bool changed = g_cache.image[p] != image;
+    g_cache.image[p] = image;
+    const uint8_t was = g_cache.enabled[p];
+    g_cache.enabled[p] = enabled;
+    const gvm_button& b = g_buttons[p];
+    if (gvm_hmi_is_full_redraw() == 1 || b.always_redraw == 1 || (enabled == 1 && was == 0))
+        return enabled != 0;
+    return enabled != 0 && changed;
+}
+
+void gvm_hmi_reset_button_cache()
+{
+    g_cache.image.fill(0);
+    g_cache.enabled.fill(0xFF);
+}
+
+void gvm_hmi_draw_buttons(gvm_button_list* list)
+{
+    if (!list || !list->first)
+        return;
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    const int slot = ctx ? ctx->screen_slot : 2;
+    for (int i = 0; i < list->count && i < GVM_BUTTON_COUNT; ++i) {
+        const gvm_button& b = list->first[i];
+        const uint32_t image = image_for_state(b);
+        if (image == 0)
+            continue;
+        const int source = (b.memory_picture == 1 || b.memory_picture2 != 0) ? 0 : 1;
+        if (!gvm_hmi_button_needs_redraw(i, image, b.enabled))
+            continue;
+        gvm_hmi_draw_bitmap(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1, image, 0, slot, source);
+    }
+}
+
+int gvm_hmi_hit_test_buttons(const gvm_button_list* list, const gvm_input_event* ev)
+{
+    if (!list || !list->first || !ev)
+        return -1;
+    for (int i = 0; i < list->count; ++i) {
+        const gvm_button& b = list->first[i];
+        // The border itself is not part of the button.
+        if (!(b.left < ev->x && ev->x < b.right && b.top < ev->y && ev->y < b.bottom))
+            continue;
+        if (b.enabled == 0 || b.state >= GVM_BUTTON_DISABLED)
+            continue;
+        if (g_shaped_image != 0 && b.images[0] == g_shaped_image) {
+            const gvm_layout_vars& L = gvm_hmi_layout();
+            g_last_zone = gvm_hmi_dpad_hit(L.dpad_left + ev->x - b.left, L.dpad_top + ev->y - b.top);
+            return g_last_zone == 0 ? -1 : i;
+        }
+        return i;
+    }
+    return -1;
+}
+
+void gvm_hmi_show_busy()
+{
+    g_busy = true;
+    plat_show_cursor(true, true);
+}
+
+void gvm_hmi_hide_busy()
+{
+    if (!g_busy)
+        return;
+    g_busy = false;
+    plat_show_cursor(false, false);
+}
+
+const gvm_message_request& gvm_hmi_message_request() { return g_request; }
+
+int32_t gvm_hmi_show_message(const char16_t* text) { return open_message_box(text, nullptr, 0, 0); }
+
+int32_t gvm_hmi_show_confirm(const char16_t* text, gvm_message_callback callback, uint16_t argument)
+{
+    return open_message_box(text, callback, argument, 1);
+}

@@ -1,0 +1,476 @@
+// Text in boxes: measuring by units, cutting into pieces, one-line and
+// wrapped drawing, outlined, shadowed and call-out texts, the marquee.
+#include "shell/text_box.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/font.h"
+#include "engine/base/gdi.h"
+#include "engine/base/surface.h"
+#include "hmi/toolkit/toolkit.h"
+#include "platform/platform.h"
+#include "shell/device_services.h"
+#include "shell/screens.h"
+
+namespace {
+
+bool large_class(int cls) { return cls == 4 || cls == 5 || cls == 10; }
+
+// The size handed to the glyph drawer.
+int drawing_size(int size_code)
+{
+    if (large_class(gvm_hmi_resolution_class()))
+        return std::min(size_code * 10, 20);
+    return size_code;
+}
+
+size_t text_length(const char16_t* text)
+{
+    size_t n = 0;
+    while (text[n])
+        ++n;
+    return n;
+}
+
+// Pieces are cut into a buffer of their own; a line never needs more.
+constexpr int k_piece_chars = 256;
+
+struct aligned_place {
+    int x, y;
+};
+
+aligned_place align(int flags, const gvm_rect* box, int width, int height)
+{
+    aligned_place p;
+    p.x = (flags & GVM_TEXT_CENTRE_X) ? box->left + (box->right - box->left - width) / 2 : box->left + 2;
+    p.y = (flags & GVM_TEXT_CENTRE_Y) ? box->top + (box->bottom - box->top - height) / 2 : box->top + 1;
+    return p;
+}
+
+void draw_at(int x, int y, const char16_t* text, uint32_t colour, int32_t background, int size_code, int slot)
+{
+    gvm_gdi_draw_text(x, y, text, colour, static_cast<uint32_t>(background), drawing_size(size_code), slot);
+}
+
+}  // namespace
+
+int gvm_hmi_font_pixel_size(int size_code)
+{
+    const int cls = gvm_hmi_resolution_class();
+    if (size_code >= 10 && cls == 4)
+        return 48;
+    if (size_code >= 10 && cls == 9)
+        return 24;
+    if (large_class(cls))
+        return (size_code == 2 || size_code == 3) ? 28 : 24;
+    return size_code == 2 ? 14 : size_code == 3 ? 16 : 12;
+}
+
+uint16_t gvm_hmi_text_units(const char16_t* text)
+{
+    uint16_t units = 0;
+    for (; text && *text; ++text)
+        units = static_cast<uint16_t>(units + (*text < 256 ? 1 : 2));
+    return units;
+}
+
+int gvm_hmi_text_extent(int size_code, const char16_t* text, int* width, int* height)
+{
+    const int px = gvm_hmi_font_pixel_size(size_code);
+    if (width)
+        *width = gvm_hmi_text_units(text) * px / 2;
+    if (height)
+        *height = px;
+    return 1;
+}
+
+int gvm_hmi_units_in_width(int width, int size_code)
+{
+    if (width < 1)
+        return 0;
+    const int units = (width - 4) / (gvm_hmi_font_pixel_size(size_code) / 2);
+    return gvm_hmi_resolution_class() == 10 ? units : units - 1;
+}
+
+int gvm_hmi_lines_in_height(int height, int size_code)
+{
+    if (height < 1)
+        return 0;
+    return height / (gvm_hmi_font_pixel_size(size_code) + 2);
+}
+
+int gvm_hmi_copy_text_fit(const char16_t* text, char16_t* buf, int n)
+{
+    if (n < 0)
+        return 0;
+    std::fill(buf, buf + n + 1, u'\0');
+    const int units = gvm_hmi_text_units(text);
+    if (units <= n) {
+        std::memcpy(buf, text, text_length(text) * sizeof(char16_t));
+        return units;
+    }
+    const int count = n / 2;
+    std::memcpy(buf, text, static_cast<size_t>(count) * sizeof(char16_t));
+    return count;
+}
+
+const char16_t* gvm_hmi_copy_text_piece(const char16_t* text, char16_t* buf, int n, int start)
+{
+    if (n < 1 || !text)
+        return nullptr;
+    std::fill(buf, buf + n + 1, u'\0');
+    const int width = gvm_hmi_text_units(text);
+    if (start < 0 || start >= width)
+        return nullptr;
+    const size_t length = text_length(text);
+    if (static_cast<size_t>(start) >= length)
+        return nullptr;
+    const char16_t* from = text + start;
+    if (n >= width - start) {
+        // The rest fits in n units measured from the start index; it is at
+        // most n characters, as every character is at least one unit.
+        const size_t rest = std::min(length - static_cast<size_t>(start), static_cast<size_t>(n));
+        std::memcpy(buf, from, rest * sizeof(char16_t));
+        buf[rest] = u'\0';
+        return nullptr;
+    }
+    int sum = 0;
+    int i = 0;
+    while (from[i]) {
+        buf[i] = from[i];
+        sum += from[i] <= 128 ? 1 : 2;
+        ++i;
+        if (sum >= n) {
+            buf[i] = u'\0';
+            return from[i] ? from + i : nullptr;
+        }
+    }
+    buf[i] = u'\0';
+    return nullptr;
+}
+
+void gvm_hmi_ellipsize_text(char16_t* text, int width, int size_code)
+{
+    const int n = 2 * width / gvm_hmi_font_pixel_size(size_code);
+    if (n < 3 || !text)
+        return;
+    int sum = 0;
+    size_t i = 0;
+    for (; text[i]; ++i) {
+        sum += text[i] < 256 ? 1 : 2;
+        if (sum > n)
+            break;
+    }
+    if (!text[i])
+        return;
+    // Step back until the units before the cut leave room for "...".
+    sum -= text[i] < 256 ? 1 : 2;
+    while (i > 0 && sum > n - 3) {
+        --i;
+        sum -= text[i] < 256 ? 1 : 2;
+    }
+    text[i] = u'.';
+    text[i + 1] = u'.';
+    text[i + 2] = u'.';
+    text[i + 3] = u'\0';
+}
+
+void gvm_hmi_draw_text_aligned(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
+                               int32_t background, int size_code, int slot)
+{
+    if (!box || !text)
+        return;
+    int w = 0, h = 0;
+    gvm_hmi_text_extent(size_code, text, &w, &h);
+    const aligned_place p = align(flags, box, w, h);
+    draw_at(p.x, p.y, text, colour, background, size_code, slot);
+}
+
+const char16_t* gvm_hmi_draw_text_in_box(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
+                                         int32_t background, int size_code, int slot)
+{
+    if (!box || !text)
+        return nullptr;
+    const int units = std::min(gvm_hmi_units_in_width(box->right - box->left, size_code), k_piece_chars - 2);
+    if (units < 1)
+        return text;
+    std::array<char16_t, k_piece_chars> piece{};
+    const char16_t* rest = gvm_hmi_copy_text_piece(text, piece.data(), units, 0);
+    gvm_hmi_draw_text_aligned(flags, box, piece.data(), colour, background, size_code, slot);
+    return rest;
+}
+
+const char16_t* gvm_hmi_draw_text_outlined(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
+                                           int32_t background, int size_code, int slot)
+{
+    if (!box)
+        return nullptr;
+    constexpr int k_moves[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& m : k_moves) {
+        gvm_rect moved{box->left + m[0], box->top + m[1], box->right + m[0], box->bottom + m[1]};
+        gvm_hmi_draw_text_in_box(flags, &moved, text, 0, background, size_code, slot);
+    }
+    return gvm_hmi_draw_text_in_box(flags, box, text, colour, background, size_code, slot);
+}
+
+const char16_t* gvm_hmi_draw_text_shadowed(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
+                                           int32_t background, int size_code, int slot, int depth,
+                                           uint32_t shadow_colour)
+{
+    if (!box)
+        return nullptr;
+    struct move {
+        int min_depth, dx, dy;
+    };
+    constexpr move k_moves[4] = {{4, -1, 0}, {3, 1, 0}, {2, 0, -1}, {1, 0, 1}};
+    for (const move& m : k_moves) {
+        if (depth < m.min_depth)
+            continue;
+        gvm_rect moved{box->left + m.dx, box->top + m.dy, box->right + m.dx, box->bottom + m.dy};
+        gvm_hmi_draw_text_in_box(flags, &moved, text, shadow_colour, -1, size_code, slot);
+    }
+    return gvm_hmi_draw_text_in_box(flags, box, text, colour, background, size_code, slot);
+}
+
+namespace {
+int wrap_text(int slot, const char16_t* text, int size_code, uint32_t colour, int32_t background, int first,
+              const gvm_rect* box, int step, bool spaced)
+{
+    if (!box || !text)
+        return 0;
+    const int lines = gvm_hmi_lines_in_height(box->bottom - box->top, size_code);
+    first = std::max(first, 0);
+    if (first > lines)
+        return 0;
+    const int units = std::min(gvm_hmi_units_in_width(box->right - box->left, size_code), k_piece_chars - 2);
+    if (units < 1)
+        return 0;
+    std::array<char16_t, k_piece_chars> piece{};
+    const char16_t* rest = text;
+    for (int i = 0;; ++i) {
+        rest = gvm_hmi_copy_text_piece(rest, piece.data(), units, 0);
+        if (i >= first) {
+            const int top = box->top + (i - first) * step;
+            gvm_rect line{box->left, top, box->right, top + step};
+            gvm_hmi_draw_text_aligned(0, &line, piece.data(), colour, background, size_code, slot);
+        }
+        if (!rest || (spaced && *rest == u'\0'))
+            return i - first + 1;
+        if (i + 1 >= lines)
+            return lines - first + 1;
+    }
+}
+}  // namespace
+
+int gvm_hmi_draw_text_lines(int slot, const char16_t* text, int size_code, uint32_t colour, int32_t background,
+                            int first, const gvm_rect* box)
+{
+    return wrap_text(slot, text, size_code, colour, background, first, box,
+                     gvm_hmi_font_pixel_size(size_code) + 2, false);
+}
+
+int gvm_hmi_draw_text_lines_spaced(int slot, const char16_t* text, int size_code, uint32_t colour,
+                                   int32_t background, int first, const gvm_rect* box, int spacing)
+{
+    return wrap_text(slot, text, size_code, colour, background, first, box, spacing + 2, true);
+}
+
+void gvm_hmi_draw_callout(int x, int y, const char16_t* text, int size_code, uint32_t colour, uint32_t pen_colour,
+                          uint32_t fill_colour, int border, int flags, int slot)
+{
+    if (!text)
+        return;
+    int tw = 0, th = 0;
+    gvm_hmi_text_extent(size_code, text, &tw, &th);
+    const int w = tw + gvm_hmi_font_pixel_size(size_code);
+    const int h = th + 5;
+    int left = x - w / 2 - 12;
+    int right = left + w + border;
+    const int m = left + (border + w) / 2;
+    int top = 0, bottom = 0;
+    std::array<int32_t, 16> pts{};
+    if (flags & 2) {
+        top = y + 20;
+        bottom = y + 20 + h + border;
+        pts = {x, y, m + 5, y + 20, right, y + 20, right, bottom, left, bottom, left, y + 20, m - 5, y + 20, x, y};
+    } else if (flags & 1) {
+        left = x;
+        top = y - h - 17;
+        bottom = top + h + border;
+        right = x + w + border;
+        pts = {x, top, right, top, right, bottom, x + 15, bottom, x, y, x, bottom, x, bottom, x, top};
+    } else {
+        top = y - h - 20;
+        bottom = y - 20 + border;
+        pts = {left, top, right, top, right, bottom, m + 5, bottom, x, y, m - 5, bottom, left, bottom, left, top};
+    }
+    gvm_gdi_set_draw_style(pen_colour, fill_colour, static_cast<uint16_t>(border), slot);
+    gvm_gdi_draw_polygon(pts.data(), 8, slot);
+    draw_at(left + (right - left - tw) / 2 + 2, top + (bottom - top - th) / 2 + 1, text, colour, -1, size_code, slot);
+}
+
+// ---- marquee ---------------------------------------------------------------
+
+namespace {
+struct marquee_state {
+    int16_t direction = 1;
+    int16_t offset = 0;
+    int16_t pause = 0;
+    int8_t tick = 0;
+    int16_t started = 0;
+    uint32_t start_time = 0;
+    int32_t screen = 0;
+    int32_t x = 0;
+    std::array<char16_t, 256> label{};
+};
+marquee_state g_marquee;
+
+void marquee_timer(gvm_hwnd, uint32_t, uintptr_t, uint32_t) { gvm_hmi_marquee_tick(); }
+
+bool same_label(const char16_t* text)
+{
+    for (size_t i = 0; i < g_marquee.label.size(); ++i) {
+        if (g_marquee.label[i] != text[i])
+            return false;
+        if (!text[i])
+            return true;
+    }
+    return true;  // both run past the remembered 255 characters
+}
+
+void remember_label(const char16_t* text)
+{
+    const size_t n = std::min(text_length(text), g_marquee.label.size() - 1);
+    std::fill(g_marquee.label.begin(), g_marquee.label.end(), u'\0');
+    std::memcpy(g_marquee.label.data(), text, n * sizeof(char16_t));
+}
+
+// Draws the whole text from x, showing it only between the box's left and
+// right - 1: the surface outside the box on those rows is saved and put back.
+void draw_clipped_at(int x, int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
+                     int32_t background, int size_code, int slot, int text_width)
+{
+    gvm_rect16 s{};
+    gvm_gdi_get_surface_rect(&s, slot);
+    uint16_t* px = gvm_gdi_get_surface_pixels(slot);
+    if (!px)
+        return;
+    const int sw = s.right - s.left + 1, sh = s.bottom - s.top + 1;
+    const int top = std::clamp(box->top, 0, sh), bottom = std::clamp(box->bottom + 1, 0, sh);
+    const int left = std::clamp(box->left, 0, sw), right = std::clamp(box->right, 0, sw);
+    std::vector<uint16_t> saved;
+    saved.reserve(static_cast<size_t>(std::max(bottom - top, 0)) * static_cast<size_t>(sw));
+    for (int row = top; row < bottom; ++row) {
+        const uint16_t* line = px + static_cast<ptrdiff_t>(row) * sw;
+        saved.insert(saved.end(), line, line + left);
+        saved.insert(saved.end(), line + right, line + sw);
+    }
+    const int wide = x > 0 ? x + 2 * text_width : 2 * text_width - x;
+    gvm_rect at{x, box->top, wide, box->bottom};
+    gvm_hmi_draw_text_aligned((flags & ~GVM_TEXT_CENTRE_X) | GVM_TEXT_CENTRE_Y, &at, text, colour, background,
+                              size_code, slot);
+    size_t k = 0;
+    for (int row = top; row < bottom; ++row) {
+        uint16_t* line = px + static_cast<ptrdiff_t>(row) * sw;
+        std::copy_n(saved.begin() + static_cast<ptrdiff_t>(k), left, line);
+        k += static_cast<size_t>(left);
+        std::copy_n(saved.begin() + static_cast<ptrdiff_t>(k), sw - right, line + right);
+        k += static_cast<size_t>(sw - right);
+    }
+}
+}  // namespace
+
+void gvm_hmi_marquee_reset()
+{
+    g_marquee.direction = 1;
+    g_marquee.offset = 0;
+    g_marquee.tick = 0;
+    g_marquee.x = 0;
+}
+
+void gvm_hmi_marquee_stop()
+{
+    gvm_hmi_kill_timer(GVM_MARQUEE_TIMER);
+    gvm_hmi_marquee_reset();
+    g_marquee.started = 0;
+}
+
+void gvm_hmi_marquee_start()
+{
+    gvm_hmi_marquee_stop();
+    gvm_hmi_set_timer(GVM_MARQUEE_TIMER, GVM_MARQUEE_PERIOD_MS, marquee_timer);
+    g_marquee.start_time = plat_tick_ms();
+    g_marquee.screen = gvm_hmi_get_current_screen();
+    g_marquee.tick = 1;
+}
+
+void gvm_hmi_marquee_tick()
+{
+    if (gvm_hmi_get_current_screen() != g_marquee.screen) {
+        gvm_hmi_marquee_stop();
+        return;
+    }
+    g_marquee.tick = 1;
+    gvm_hmi_redraw_screen();
+}
+
+gvm_marquee_view gvm_hmi_marquee_state()
+{
+    return {g_marquee.direction, g_marquee.offset, g_marquee.pause, g_marquee.started, g_marquee.tick, g_marquee.x};
+}
+
+void gvm_hmi_draw_marquee_text(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
+                               int32_t background, int size_code, int slot)
+{
+    if (!box || !text || !*text || gvm_hmi_units_in_width(box->right - box->left, size_code) < 1)
+        return;
+    const int px = gvm_hmi_font_pixel_size(size_code);
+    int width = 0;
+    gvm_hmi_text_extent(size_code, text, &width, nullptr);
+    if (gvm_hmi_resolution_class() == 10)
+        width -= 30;
+    if (width <= box->right - box->left - 4) {
+        gvm_hmi_marquee_stop();
+        g_marquee.pause = 0;
+        gvm_hmi_draw_text_in_box(flags, box, text, colour, background, size_code, slot);
+        return;
+    }
+    if (!same_label(text)) {
+        gvm_hmi_marquee_reset();
+        g_marquee.pause = 0;
+        remember_label(text);
+    }
+    if (!g_marquee.started) {
+        if (plat_tick_ms() - g_marquee.start_time > 3000) {
+            gvm_hmi_marquee_start();
+            g_marquee.started = 1;
+        }
+        gvm_hmi_draw_text_in_box(flags, box, text, colour, background, size_code, slot);
+        return;
+    }
+    if (g_marquee.tick) {
+        g_marquee.offset = static_cast<int16_t>(g_marquee.offset + (g_marquee.direction == 1 ? 1 : -1));
+        int x = box->left - g_marquee.offset * px / 4;
+        if (x > box->left) {
+            if (++g_marquee.pause * 500 >= 2000) {
+                g_marquee.offset = 0;
+                g_marquee.direction = 1;
+                g_marquee.pause = 0;
+            } else {
+                g_marquee.offset = static_cast<int16_t>(g_marquee.offset + 1);
+            }
+        } else if (box->right - x > px + width) {
+            if (++g_marquee.pause * 500 >= 2000) {
+                g_marquee.direction = 0;
+                g_marquee.pause = 0;
+            } else {
+                g_marquee.offset = static_cast<int16_t>(g_marquee.offset - 1);
+            }
+        }
+        g_marquee.x = x;
+    }
+    draw_clipped_at(g_marquee.x, flags, box, text, colour, background, size_code, slot, width);
+}

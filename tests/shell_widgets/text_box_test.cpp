@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "hmi/toolkit/toolkit.h"
+#include "platform/platform.h"
+#include "shell/text_box.h"
+
+namespace {
+
+class TextBox : public ::testing::Test {
+protected:
+    void SetUp() override { gvm_hmi_set_resolution_class(1); }
+    void TearDown() override { gvm_hmi_set_resolution_class(1); }
+};
+
+TEST_F(TextBox, PixelSizesPerClass)
+{
+    struct row {
+        int cls, code, px;
+    };
+    constexpr row k_rows[] = {{1, 2, 14}, {1, 3, 16}, {1, 1, 12}, {1, 10, 12}, {4, 2, 28}, {4, 3, 28},
+                              {5, 1, 24}, {10, 0, 24}, {4, 10, 48}, {9, 10, 24}, {9, 2, 14}};
+    for (const row& r : k_rows) {
+        gvm_hmi_set_resolution_class(r.cls);
+        EXPECT_EQ(gvm_hmi_font_pixel_size(r.code), r.px) << "class " << r.cls << " code " << r.code;
+    }
+}
+
+TEST_F(TextBox, UnitsWidthsAndLines)
+{
+    EXPECT_EQ(gvm_hmi_units_in_width(100, 2), 12);  // (100 - 4) / 7 - 1
+    EXPECT_EQ(gvm_hmi_units_in_width(0, 2), 0);
+    gvm_hmi_set_resolution_class(10);
+    EXPECT_EQ(gvm_hmi_units_in_width(100, 2), 6);  // (100 - 4) / 14, no minus one
+    gvm_hmi_set_resolution_class(1);
+    EXPECT_EQ(gvm_hmi_lines_in_height(48, 2), 3);
+    EXPECT_EQ(gvm_hmi_lines_in_height(-5, 2), 0);
+    EXPECT_EQ(gvm_hmi_text_units(u"ab中文\u00e9"), 7);  // 129..255 counts one when measuring
+    int w = 0, h = 0;
+    EXPECT_EQ(gvm_hmi_text_extent(2, u"ab中", &w, &h), 1);
+    EXPECT_EQ(w, 4 * 14 / 2);
+    EXPECT_EQ(h, 14);
+}
+
+TEST_F(TextBox, CuttingPieces)
+{
+    std::array<char16_t, 16> buf{};
+    const char16_t* text = u"ab中文字体";
+    const char16_t* rest = gvm_hmi_copy_text_piece(text, buf.data(), 5, 0);
+    EXPECT_EQ(std::u16string(buf.data()), u"ab中文");
+    EXPECT_EQ(rest, text + 4);
+    // The rest fits: whole, and the end of the text is reported as null.
+    EXPECT_EQ(gvm_hmi_copy_text_piece(text, buf.data(), 12, 2), nullptr);
+    EXPECT_EQ(std::u16string(buf.data()), u"中文字体");
+    // A character of 129..255 counts two units when cut.
+    EXPECT_NE(gvm_hmi_copy_text_piece(u"\u00e9\u00e9\u00e9\u00e9x", buf.data(), 4, 0), nullptr);
+    EXPECT_EQ(std::u16string(buf.data()), u"\u00e9\u00e9");
+    EXPECT_EQ(gvm_hmi_copy_text_piece(text, buf.data(), 0, 0), nullptr);
+    EXPECT_EQ(gvm_hmi_copy_text_piece(text, buf.data(), 4, 10), nullptr);
+    // Fitting whole texts or their first n / 2 characters.
+    EXPECT_EQ(gvm_hmi_copy_text_fit(u"abc", buf.data(), 5), 3);
+    EXPECT_EQ(gvm_hmi_copy_text_fit(u"中文字体", buf.data(), 5), 2);
+    EXPECT_EQ(std::u16string(buf.data()), u"中文");
+}
+
+TEST_F(TextBox, Ellipsis)
+{
+    std::u16string text = u"abcdefghij";  // 10 units into 8 (width 56 at 14 px)
+    gvm_hmi_ellipsize_text(text.data(), 56, 2);
+    EXPECT_EQ(std::u16string(text.c_str()), u"abcde...");
+    std::u16string fits = u"abcdefgh";
+    gvm_hmi_ellipsize_text(fits.data(), 56, 2);
+    EXPECT_EQ(fits, u"abcdefgh");
+    std::u16string cjk = u"中文字体名称";  // 12 units into 8: 2 characters (4 units) fit with "..."
+    gvm_hmi_ellipsize_text(cjk.data(), 56, 2);
+    EXPECT_EQ(std::u16string(cjk.c_str()), u"中文...");
+}
+
+TEST_F(TextBox, LineInBoxReturnsTheRest)
+{
+    const gvm_rect box{0, 0, 100, 20};  // 12 units at size code 2
+    const char16_t* text = u"abcdefghijklmnop";
+    EXPECT_EQ(gvm_hmi_draw_text_in_box(0, &box, text, 0, -1, 2, 2), text + 12);
+    EXPECT_EQ(gvm_hmi_draw_text_in_box(0, &box, u"short", 0, -1, 2, 2), nullptr);
+    const gvm_rect narrow{0, 0, 10, 20};
+    EXPECT_EQ(gvm_hmi_draw_text_in_box(0, &narrow, text, 0, -1, 2, 2), text);
+}
+
+TEST_F(TextBox, WrapReturnValues)
+{
+    const gvm_rect box{0, 0, 100, 48};  // 3 lines of 12 units
+    const std::u16string five = std::u16string(12 * 4, u'a') + u"end";
+    EXPECT_EQ(gvm_hmi_draw_text_lines(2, five.c_str(), 2, 0, -1, 0, &box), 4);  // filled with text left
+    EXPECT_EQ(gvm_hmi_draw_text_lines(2, five.c_str(), 2, 0, -1, 1, &box), 3);
+    const std::u16string two = std::u16string(12, u'a') + u"end";
+    EXPECT_EQ(gvm_hmi_draw_text_lines(2, two.c_str(), 2, 0, -1, 0, &box), 2);
+    EXPECT_EQ(gvm_hmi_draw_text_lines(2, two.c_str(), 2, 0, -1, -4, &box), 2);
+    EXPECT_EQ(gvm_hmi_draw_text_lines(2, two.c_str(), 2, 0, -1, 5, &box), 0);
+    EXPECT_EQ(gvm_hmi_draw_text_lines_spaced(2, two.c_str(), 2, 0, -1, 0, &box, 30), 2);
+}
+
+class Marquee : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat_config cfg;
+        cfg.backend = "headless";
+        ASSERT_EQ(plat_init(&cfg), 0);
+        gvm_hmi_set_resolution_class(1);
+        gvm_hmi_marquee_stop();
+    }
+    void TearDown() override
+    {
+        gvm_hmi_marquee_stop();
+        plat_shutdown();
+    }
+};
+
+TEST_F(Marquee, WaitsScrollsPausesAndTurns)
+{
+    const gvm_rect box{0, 0, 100, 20};
+    const std::u16string label(20, u'x');  // 140 px at size code 2: too wide
+    // Before 3000 ms have passed nothing moves.
+    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), 0, -1, 2, 2);
+    EXPECT_EQ(gvm_hmi_marquee_state().started, 0);
+    plat_sleep(3001);
+    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), 0, -1, 2, 2);
+    ASSERT_EQ(gvm_hmi_marquee_state().started, 1);
+    // Every redraw from now on is a step of a quarter character (14 / 4 px).
+    int steps = 0;
+    while (gvm_hmi_marquee_state().pause == 0 && steps < 100) {
+        gvm_hmi_draw_marquee_text(0, &box, label.c_str(), 0, -1, 2, 2);
+        ++steps;
+        if (steps == 1) {
+            EXPECT_EQ(gvm_hmi_marquee_state().x, -3);
+        }
+    }
+    // The end stays in view for four steps (2000 ms), then the label turns.
+    const int16_t end_offset = gvm_hmi_marquee_state().offset;
+    EXPECT_EQ(gvm_hmi_marquee_state().direction, 1);
+    for (int i = 0; i < 3; ++i)
+        gvm_hmi_draw_marquee_text(0, &box, label.c_str(), 0, -1, 2, 2);
+    EXPECT_EQ(gvm_hmi_marquee_state().direction, 0);
+    EXPECT_EQ(gvm_hmi_marquee_state().pause, 0);
+    EXPECT_EQ(gvm_hmi_marquee_state().offset, end_offset + 1);
+    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), 0, -1, 2, 2);
+    EXPECT_EQ(gvm_hmi_marquee_state().offset, end_offset);
+    // A label that fits stops it at once.
+    gvm_hmi_draw_marquee_text(0, &box, u"ok", 0, -1, 2, 2);
+    EXPECT_EQ(gvm_hmi_marquee_state().started, 0);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// navi-configbuild: writes a system configuration file from a description.
+//   navi-configbuild DESCRIPTION OUT.dll
+//   navi-configbuild --resolutions DESCRIPTION DIR   (one per RES_%dx%d_H folder)
+//   navi-configbuild --default ID OUT.dll             (the demo device's file)
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/configbuild/lib/config_builder.h"
+
+namespace {
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: navi-configbuild DESCRIPTION OUT\n"
+                 "       navi-configbuild --resolutions DESCRIPTION DIR\n"
+                 "       navi-configbuild --default RESOLUTION_ID OUT\n");
+    return 2;
+}
+
+bool read_description(const char* path, configbuild_description* d)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "navi-configbuild: cannot read %s\n", path);
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!configbuild_parse(text.str(), d, &error)) {
+        std::fprintf(stderr, "navi-configbuild: %s: %s\n", path, error.c_str());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && argc != 4)
+        return usage();
+    std::string mode = argc == 4 ? argv[1] : "";
+    configbuild_description d;
+    std::string error;
+    if (mode == "--default") {
+        d = configbuild_default(std::atoi(argv[2]));
+    } else if (mode == "--resolutions" || mode.empty()) {
+        if (!read_description(argv[argc - 2], &d))
+            return 1;
+    } else {
+        return usage();
+    }
+    bool ok = mode == "--resolutions" ? configbuild_write_resolution_set(d, argv[3], nullptr, &error)
+                                      : configbuild_write(d, argv[argc - 1], &error);
+    if (!ok) {
+        std::fprintf(stderr, "navi-configbuild: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+#include "tools/datakit/lib/datakit.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "tools/configbuild/lib/config_builder.h"
+#include "tools/fontbuild/lib/freetype_glyphs.h"
+#include "tools/mapbuild/lib/map_builder.h"
+
+namespace {
+
+bool build_fonts(const std::string& out, std::string* error, std::string* log)
+{
+    std::string why;
+    if (!gvm_fontbuild::build_demo_fonts(out, &why)) {
+        *error = "fonts: " + why;
+        return false;
+    }
+    *log += "fonts written\n";
+    return true;
+}
+
+bool build_map(const std::string& out, std::string* error, std::string* log)
+{
+    mapbuild_report report;
+    if (mapbuild_write(mapbuild_demo_model(), out, &report) != 0) {
+        *error = "map data set: " + report.error;
+        return false;
+    }
+    *log += "map data set written: " + std::to_string(report.files.size()) + " files, " +
+            std::to_string(report.blocks.size()) + " blocks\n";
+    return true;
+}
+
+// One configuration file per resolution folder; the program picks the one
+// of the screen it finds.
+bool build_configs(const std::string& out, std::string* error, std::string* log)
+{
+    std::vector<std::string> written;
+    std::string why;
+    if (!configbuild_write_resolution_set(configbuild_default(100), out, &written, &why)) {
+        *error = "configuration: " + why;
+        return false;
+    }
+    *log += "configuration files written: " + std::to_string(written.size()) + "\n";
+    return true;
+}
+
+}  // namespace
+
+bool datakit_build(const std::string& out, std::string* error, std::string* log)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec) {
+        *error = "cannot create " + out + ": " + ec.message();
+        return false;
+    }
+    return build_configs(out, error, log) && build_fonts(out, error, log) && build_map(out, error, log);
+}

@@ -144,7 +144,7 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav)
 int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav)
 {
     const gvm_config& cfg = gvm_hmi_config();
-    gvm_hmi_param_write_test();
+    gvm_hmi_test_param_folder();
     if (gvm_hmi_customer().get_volume)
         gvm_hmi_device_volume = gvm_hmi_customer().get_volume(0);
     gvm_md_set_road_filter_flag(ctx, cfg.road_filter);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/base/mem_pool.h"
+#include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/data_file.h"
 #include "engine/mapdb/map_patches.h"
 #include "engine/mapdb/parcel_grid.h"
@@ -256,6 +257,8 @@ void* gvm_mdb_alloc(int32_t size) {
     const int32_t rounded = size > INT32_MAX - 7 ? size : (size + 7) & ~7;
     int32_t err = 0;
     void* p = gvm_sys_pool_alloc(state->pool, rounded, 1, kEngineTag, &err);
+    // Cached data nobody holds gives way to engine memory.
+    if (!p && gvm_mdb_cache_make_room(state, rounded)) p = gvm_sys_pool_alloc(state->pool, rounded, 1, kEngineTag, &err);
     gvm_mdb_unlock(state);
     return p;
 }

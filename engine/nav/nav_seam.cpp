@@ -63,6 +63,8 @@ int gvm_rg_init(gvm_app_context* ctx)
 }
 
 int gvm_rg_restart(gvm_app_context*) { return -1; }
+int gvm_rp_save_route(std::vector<uint8_t>*) { return 0; }
+int gvm_rp_load_route(const uint8_t*, size_t) { return 0; }
 int gvm_rg_recompute(gvm_app_context*) { return 2; }
 
 // Options land in the guidance flag word of the navigation state block as

@@ -1,7 +1,9 @@
 #pragma once
 // Positioning, route planning and guidance services that the shell calls.
 // Until those modules are built these do the least the shell relies on.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct gvm_app_context;
 
@@ -15,6 +17,11 @@ void gvm_rp_release(gvm_app_context* ctx);
 void gvm_rp_set_route_type(int type);
 // The segment records of the route view (68 bytes each) and their flag words.
 uint32_t gvm_rp_route_segment_count();
+// The current route in the planner's file form: save appends it to out and
+// returns the bytes added (0: no route); load takes it back and returns the
+// bytes used (0 or less: not read).
+int gvm_rp_save_route(std::vector<uint8_t>* out);
+int gvm_rp_load_route(const uint8_t* data, size_t size);
 uint32_t* gvm_rp_route_segment_flags(uint32_t index);
 
 uint32_t gvm_rg_state_size();

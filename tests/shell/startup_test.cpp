@@ -18,15 +18,15 @@ const std::vector<std::string> k_startup = {
     "alloc_app_context", "init_brand_table", "alloc_bitmap_buffers", "card_watch_start", "load_handwriting_recognizer",
     // system initialisation
     "backlight_power_on", "alloc_work_buffers", "gesture_create", "customer_before_init", "create_jpeg_events",
-    "start_jpeg_thread", "default_place_names", "rp_init",
+    "start_jpeg_thread", "rp_init",
     "md_init_state", "rg_init", "rp_set_route_type", "check_required_files",
-    "param_write_test", "load_all_params", "snd_start_tts", "load_landscape_skin",
+    "snd_start_tts", "load_landscape_skin",
     "3d_init", "rotate_display", "loc_init", "gps_read_port_config", "snd_load_phrase_index",
     "cus_reset_gps_com", "disclaimer_enter", "snd_play_startup_prompt", "save_backlight_timeouts",
     "set_backlight_timeouts", "customer_after_init"};
 
 const std::vector<std::string> k_shutdown = {
-    "stop_jpeg_thread", "close_jpeg_events", "save_params 3", "gesture_destroy", "close_all_params",
+    "stop_jpeg_thread", "close_jpeg_events", "gesture_destroy",
     "close_resource_pack", "snd_close_voice_output", "route_detail_free", "rp_release",
     "free_module_blocks", "snd_close_voice_output", "snd_shutdown_stub", "unload_handwriting_recognizer",
     "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off", "3d_shutdown",
@@ -140,7 +140,7 @@ TEST_F(HeadlessRun, DecliningTheDisclaimerQuitsWithoutSaving)
     headless_result r = run("+100 key ESCAPE\n+5000 quit\n");
     EXPECT_EQ(r.rc, 0);
     EXPECT_TRUE(contains(r.trace, "device_exit"));
-    EXPECT_FALSE(contains(r.trace, "save_params 3"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/data/NaviParamsDH/NaviParams.brv"));
     EXPECT_EQ(r.trace.back(), "card_watch_stop");
     EXPECT_EQ(count_of(r.trace, "tmc_age_tick"), 0) << "the program ended at the key, not at the scripted quit";
 }

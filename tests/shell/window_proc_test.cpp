@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/base/surface.h"
 #include "engine/render/view_seam.h"
@@ -46,8 +47,12 @@ protected:
 
     void SetUp() override
     {
+        char tmpl[] = "/tmp/gvm-wproc-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
         plat_config cfg;
         cfg.backend = "headless";
+        cfg.data_dir = root_;
         ASSERT_EQ(plat_init(&cfg), 0);
         gvm_hmi_config() = gvm_config{};
         gvm_seam() = gvm_seam_control{};
@@ -74,7 +79,10 @@ protected:
         gvm_seam() = gvm_seam_control{};
         gvm_hmi_config() = gvm_config{};
         plat_shutdown();
+        std::filesystem::remove_all(root_);
     }
+    bool settings_saved() const { return std::filesystem::exists(root_ + "/NaviParamsDH/NaviParams.brv"); }
+    std::string root_;
     intptr_t send(uint32_t msg, uintptr_t wparam = 0, intptr_t lparam = 0)
     {
         return gvm_hmi_window_proc(nullptr, msg, wparam, lparam);
@@ -169,10 +177,11 @@ TEST_F(WindowProc, DeferredSavesRunOnTheTick)
     gvm_hmi_pending_save_mask = 5;
     gvm_hmi_save_busy = 1;
     send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
-    EXPECT_TRUE(traced("save_params 5"));
+    EXPECT_FALSE(settings_saved());
     EXPECT_EQ(gvm_hmi_pending_save_mask, 5u) << "still busy: deferred again";
     gvm_hmi_save_busy = 0;
     send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
+    EXPECT_TRUE(settings_saved());
     EXPECT_EQ(gvm_hmi_pending_save_mask, 0u);
 }
 
@@ -207,7 +216,7 @@ TEST_F(WindowProc, VolumeControlOnTheSlider)
     gvm_input_event ev{GVM_INPUT_PEN_DOWN, 0, 10, 420};
     gvm_hmi_volume_control(&ev);
     EXPECT_EQ(s->mute, 1);
-    EXPECT_TRUE(traced("save_params 2"));
+    EXPECT_TRUE(settings_saved());
     gvm_hmi_volume_control(&ev);
     EXPECT_EQ(s->mute, 0);
     L = {};

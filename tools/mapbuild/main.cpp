@@ -6,6 +6,8 @@
 //                                         and compare it byte for byte with the model
 //   navi-mapbuild --inspect FOLDER --dump CLASS PARCEL SLOT FILE
 //                                         also write that block, as read back, to FILE
+//   navi-mapbuild --city FOLDER           write the demo city's set
+//   navi-mapbuild --roads FOLDER X Y      nearest road, links at its node, road walk
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,15 +16,18 @@
 #include <iostream>
 #include <string>
 
+#include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/map_inspect.h"
+#include "tools/mapbuild/lib/road_report.h"
 
 namespace {
 
 int usage() {
     std::fprintf(stderr,
                  "usage: navi-mapbuild --out FOLDER | --verify FOLDER |\n"
-                 "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n");
+                 "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n"
+                 "       navi-mapbuild --city FOLDER | --roads FOLDER X Y\n");
     return 2;
 }
 
@@ -34,6 +39,19 @@ int write_demo(const std::string& folder) {
         return 1;
     }
     std::printf("wrote %zu files, %zu stored blocks to %s\n", report.files.size(), report.blocks.size(), folder.c_str());
+    return 0;
+}
+
+int write_city(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    mapbuild_model model;
+    std::string error;
+    mapbuild_report report;
+    if (mapbuild_demo_city_model(&model, &error) != 0 || mapbuild_write(model, folder, &report) != 0) {
+        std::fprintf(stderr, "navi-mapbuild: %s\n", error.empty() ? report.error.c_str() : error.c_str());
+        return 1;
+    }
+    std::printf("wrote the demo city: %zu stored blocks to %s\n", report.blocks.size(), folder.c_str());
     return 0;
 }
 
@@ -92,5 +110,11 @@ int main(int argc, char** argv) {
     if (cmd == "--out" && argc == 3) return write_demo(argv[2]);
     if (cmd == "--verify" && argc == 3) return verify(argv[2]);
     if (cmd == "--inspect") return inspect(argv[2], argc, argv);
+    if (cmd == "--city" && argc == 3) return write_city(argv[2]);
+    if (cmd == "--roads" && argc == 5) {
+        const int32_t x = static_cast<int32_t>(std::strtol(argv[3], nullptr, 10));
+        const int32_t y = static_cast<int32_t>(std::strtol(argv[4], nullptr, 10));
+        return mapbuild_road_report(argv[2], x, y, std::cout) == 0 ? 0 : 1;
+    }
     return usage();
 }

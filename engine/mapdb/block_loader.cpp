@@ -1,0 +1,283 @@
+// The loader of the block cache: where a missing (parcel, kind) comes from
+// (the traffic provider, the patch tables newest first, the map file's parcel
+// index with level-1 cells answered by their level-2 cell), and filling a
+// reserved entry with the read, descrambled, inflated and checked data set.
+#include <zlib.h>
+
+#include "engine/base/mem_pool.h"
+#include "engine/mapdb/block_cache.h"
+#include "engine/mapdb/map_patches.h"
+#include "engine/mapdb/table_store.h"
+#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/parcel_index.h"
+#include "engine/mapdb/stored_block.h"
+
+namespace {
+
+gvm_mdb_traffic_size_fn g_traffic_size = nullptr;
+gvm_mdb_traffic_fill_fn g_traffic_fill = nullptr;
+
+struct kind_source {
+    int8_t data_class;  // -1: not from the map file's parcel index
+    int8_t slot;
+};
+
+constexpr kind_source source_of(int32_t kind) {
+    switch (kind) {
+    case GVM_KIND_BACKGROUND1: return {0, 0};
+    case GVM_KIND_BACKGROUND2: return {0, 1};
+    case GVM_KIND_ROAD_GEOMETRY: return {1, 0};
+    case GVM_KIND_NETWORK: return {1, 1};
+    case GVM_KIND_EXPANSION: return {1, 2};
+    case GVM_KIND_TOPOLOGY: return {1, 2};
+    case GVM_KIND_POI: return {2, 0};
+    case GVM_KIND_PICTURES: return {4, 0};
+    case GVM_KIND_POINT_OBJECTS: return {3, 0};
+    default: return {-1, 0};
+    }
+}
+
+// Everything the loader does for one request.
+struct request {
+    gvm_mdb_state* s;
+    uint32_t id;
+    int32_t kind;
+    uint32_t age;
+    gvm_mdb_cache_entry** out;
+};
+
+void fill(const request& q, gvm_mdb_cache_entry* e, uint32_t size, uint32_t source) {
+    e->released = 0;
+    e->refs = 1;
+    e->use_clock = e->load_clock = q.age;
+    e->flags = 16u | (source & 15u);
+    e->size = size;
+    *q.out = e;
+}
+
+void hit(const request& q, gvm_mdb_cache_entry* e) {
+    e->refs = static_cast<int16_t>(e->refs + 1);
+    e->flags += 16u;
+    e->use_clock = q.age;
+    *q.out = e;
+}
+
+void free_scratch(gvm_mdb_state* s, uint8_t* scratch, int32_t own, int32_t tag) {
+    if (own && scratch) gvm_sys_pool_free(s->pool, scratch, tag);
+}
+
+// Checks a freshly filled entry and hands it out, or gives it up with 211.
+int32_t finish(const request& q, gvm_mdb_cache_entry* e, uint32_t size, uint32_t source) {
+    if (gvm_mdb_check_data_set(q.kind, e->data, static_cast<int32_t>(size)) != GVM_MDB_OK) {
+        gvm_mdb_cache_give_up(q.s, e);
+        return GVM_MDB_INDEX_BAD;
+    }
+    fill(q, e, size, source);
+    return GVM_MDB_OK;
+}
+
+int32_t load_provider(const request& q) {
+    if (!g_traffic_size || !g_traffic_fill) return GVM_MDB_ABSENT;
+    const int32_t size = g_traffic_size(q.kind, q.id);
+    if (size <= 0) return GVM_MDB_ABSENT;
+    uint8_t* data = nullptr;
+    uint8_t* scratch = nullptr;
+    int32_t own = 0;
+    gvm_mdb_cache_entry* e = gvm_mdb_cache_reserve(q.s, q.id, q.kind, size, 1, &data, &scratch, q.age, &own);
+    if (!e || !data || !scratch) return GVM_MDB_NO_MEMORY;
+    free_scratch(q.s, scratch, own, GVM_CACHE_TAG_PROVIDER_SCRATCH);
+    if (g_traffic_fill(q.kind, q.id, data, size) != 0) {
+        gvm_mdb_cache_give_up(q.s, e);
+        return GVM_MDB_ABSENT;
+    }
+    fill(q, e, static_cast<uint32_t>(size), GVM_CACHE_SRC_PROVIDER);
+    return GVM_MDB_OK;
+}
+
+// The newest enabled patch table holding {key, kind} with stored data,
+// positioned on that record; null when none does.
+void* newest_patch(gvm_mdb_state* s, uint32_t key, uint32_t kind, uint32_t* source) {
+    uint8_t k[8];
+    for (int32_t i = 0; i < 4; ++i) {
+        k[i] = static_cast<uint8_t>(key >> (8 * i));
+        k[4 + i] = static_cast<uint8_t>(kind >> (8 * i));
+    }
+    const int32_t n = s->patch_count < GVM_MDB_PATCH_MAX ? s->patch_count : GVM_MDB_PATCH_MAX;
+    for (int32_t t = n - 1; t >= 0; --t) {
+        const gvm_mdb_patch_entry& e = s->patches[static_cast<size_t>(t)];
+        if (!e.work_area || e.class_index < 1 || e.class_index > 6) continue;
+        const int32_t pair = (e.class_index - 1) / 2;
+        if (!s->pair_enabled[pair] || !gvm_mdb_tbl_find_key(e.work_area, k)) continue;
+        if (gvm_mdb_tbl_field_size(e.work_area, GVM_MDB_PATCH_FIELD_DATA) < 1) continue;
+        *source = pair == 0 ? GVM_CACHE_SRC_PATCH_AB : pair == 2 ? GVM_CACHE_SRC_PATCH_EF : GVM_CACHE_SRC_PATCH_CD;
+        return e.work_area;
+    }
+    return nullptr;
+}
+
+// Loads (key, kind) from the patch tables; 213 when they do not hold it.
+// Field 1 is zlib data unless its size equals the inflated size (field 2).
+int32_t load_patch(const request& q, uint32_t key) {
+    uint32_t source = 0;
+    void* table = newest_patch(q.s, key, static_cast<uint32_t>(q.kind), &source);
+    if (!table) return GVM_MDB_NOT_IN_PATCH;
+    uint8_t field2[4] = {};
+    const int32_t stored = gvm_mdb_tbl_field_size(table, GVM_MDB_PATCH_FIELD_DATA);
+    if (gvm_mdb_tbl_get_field(table, GVM_MDB_PATCH_FIELD_SIZE, field2, sizeof field2) != 4)
+        return GVM_MDB_INFLATE_FAILED;
+    const uint32_t size = gvm_mdb_get_u32(field2);
+    if (size < 1 || size > 0x7FFFFFFFu || stored < 1) return GVM_MDB_INFLATE_FAILED;
+    const auto d = static_cast<int32_t>(size);
+    const bool plain = d == stored;
+    uint8_t* data = nullptr;
+    uint8_t* scratch = nullptr;
+    int32_t own = 0;
+    gvm_mdb_cache_entry* e = gvm_mdb_cache_reserve(q.s, key, q.kind, d, plain ? 1 : stored, &data, &scratch, q.age, &own);
+    if (!e || !data || !scratch) return GVM_MDB_NO_MEMORY;
+    int32_t r = GVM_MDB_OK;
+    if (gvm_mdb_tbl_get_field(table, GVM_MDB_PATCH_FIELD_DATA, plain ? data : scratch, static_cast<uint32_t>(stored)) !=
+        GVM_MDB_TBL_OK) {
+        r = GVM_MDB_INFLATE_FAILED;
+    } else if (!plain) {
+        uLongf n = static_cast<uLongf>(d);
+        if (uncompress(data, &n, scratch, static_cast<uLong>(stored)) != Z_OK || n != static_cast<uLongf>(d))
+            r = GVM_MDB_INFLATE_FAILED;
+    }
+    free_scratch(q.s, scratch, own, GVM_CACHE_TAG_PATCH_SCRATCH);
+    if (r != GVM_MDB_OK) {
+        gvm_mdb_cache_give_up(q.s, e);
+        return r;
+    }
+    if (q.kind == GVM_KIND_LINK_MAP && d >= 4) {
+        const auto words = static_cast<uint32_t>(d / 4);
+        data[0] = static_cast<uint8_t>(words);
+        data[1] = static_cast<uint8_t>(words >> 8);
+        data[2] = static_cast<uint8_t>(words >> 16);
+        data[3] = static_cast<uint8_t>(words >> 24);
+    }
+    return finish(q, e, static_cast<uint32_t>(d), source);
+}
+
+// Reads (key, kind) through the cell entry of the map file's parcel index.
+int32_t load_cell(const request& q, uint32_t key, const gvm_mdb_cell_entry& cell, kind_source src) {
+    const int32_t level = gvm_mdb_grid_level_of_id(key);
+    int64_t offset = cell.offset;
+    for (int32_t k = 0; k < src.slot; ++k)
+        if (cell.stored[k] > 0) offset += cell.stored[k];
+    const int32_t stored = cell.stored[src.slot];
+    const int32_t data_size = cell.data[src.slot];
+    if (q.kind == GVM_KIND_TOPOLOGY && level == 2 && stored == data_size) return GVM_MDB_ABSENT;
+    if (q.kind == GVM_KIND_POI && level == 2 && cell.split) return GVM_MDB_ABSENT;
+    if (stored <= 0 || data_size <= 0) return GVM_MDB_ABSENT;
+    uint8_t* data = nullptr;
+    uint8_t* scratch = nullptr;
+    int32_t own = 0;
+    gvm_mdb_cache_entry* e = gvm_mdb_cache_reserve(q.s, key, q.kind, data_size, stored, &data, &scratch, q.age, &own);
+    if (!e || !data || !scratch) return GVM_MDB_NO_MEMORY;
+    gvm_mdb_file* file = q.s->class_files[static_cast<size_t>(src.data_class)];
+    const int32_t r = gvm_mdb_read_block(q.s, file, offset, data, data_size, scratch, stored);
+    free_scratch(q.s, scratch, own, GVM_CACHE_TAG_DATA);
+    if (r != GVM_MDB_OK) {
+        gvm_mdb_cache_give_up(q.s, e);
+        return r;
+    }
+    return finish(q, e, static_cast<uint32_t>(data_size), GVM_CACHE_SRC_MAP);
+}
+
+int32_t load_map_file(const request& q) {
+    const kind_source src = source_of(q.kind);
+    if (src.data_class < 0) return GVM_MDB_ABSENT;
+    if (!q.s->class_files[static_cast<size_t>(src.data_class)]) return GVM_MDB_ABSENT;
+    const int32_t level = gvm_mdb_grid_level_of_id(q.id);
+    if (level < 1) return GVM_MDB_ABSENT;
+    if (q.kind == GVM_KIND_EXPANSION && level <= 2) return GVM_MDB_ABSENT;
+    gvm_mdb_cell_entry cell{};
+    if (level >= 2) {
+        const int32_t r = gvm_mdb_index_parcel_cell(q.s, src.data_class, q.id, &cell);
+        if (r != GVM_MDB_OK) return r;
+        return load_cell(q, q.id, cell, src);
+    }
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    gvm_mdb_grid_parcel_rect(q.id, &x0, &y0, nullptr, nullptr);
+    const auto p2 = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, x0, y0));
+    int32_t r = gvm_mdb_index_parcel_cell(q.s, src.data_class, p2, &cell);
+    if (r != GVM_MDB_OK) return r;
+    if (cell.split) {
+        r = gvm_mdb_index_level1_cell(q.s, src.data_class, q.id, &cell);
+        if (r != GVM_MDB_OK) return r;
+        return load_cell(q, q.id, cell, src);
+    }
+    if (gvm_mdb_cache_entry* e = gvm_mdb_cache_find(q.s, p2, q.kind)) {
+        hit(q, e);
+        return GVM_MDB_OK;
+    }
+    return load_cell(q, p2, cell, src);
+}
+
+// A level-1 request the patches do not answer for the parcel itself.
+int32_t load_level1_patched(const request& q, int32_t first_result) {
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    gvm_mdb_grid_parcel_rect(q.id, &x0, &y0, nullptr, nullptr);
+    const auto p2 = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, x0, y0));
+    const auto via_p2 = [&]() {
+        const int32_t r = load_patch(q, p2);
+        return r == GVM_MDB_OK ? r : load_map_file(q);
+    };
+    switch (q.kind) {
+    case GVM_KIND_ROAD_GEOMETRY:
+    case GVM_KIND_NETWORK:
+    case GVM_KIND_EXPANSION:
+    case GVM_KIND_TOPOLOGY: {
+        if (gvm_mdb_patch_split_record(q.s, p2, 1)) {
+            int32_t split = 0;
+            gvm_mdb_index_split_flag(q.s, 1, p2, &split);
+            return split ? load_map_file(q) : GVM_MDB_ABSENT;
+        }
+        return via_p2();
+    }
+    case GVM_KIND_BACKGROUND1:
+    case GVM_KIND_BACKGROUND2:
+        if (gvm_mdb_patch_split_record(q.s, p2, 0)) return first_result;
+        return via_p2();
+    case GVM_KIND_POI: {
+        int32_t split = 0;
+        gvm_mdb_index_split_flag(q.s, 2, p2, &split);
+        return split ? load_map_file(q) : via_p2();
+    }
+    default: return load_map_file(q);
+    }
+}
+
+}  // namespace
+
+void gvm_mdb_set_traffic_provider(gvm_mdb_traffic_size_fn size, gvm_mdb_traffic_fill_fn fill_fn) {
+    g_traffic_size = size;
+    g_traffic_fill = fill_fn;
+}
+
+int32_t gvm_mdb_cache_load(gvm_mdb_state* state, uint32_t parcel_id, int32_t kind, gvm_mdb_cache_entry** out) {
+    gvm_mdb_cache_entry* dummy = nullptr;
+    if (!out) out = &dummy;
+    *out = nullptr;
+    if (!state || !state->cache) return GVM_MDB_ABSENT;
+    state->use_clock += 1;
+    const request q{state, parcel_id, kind, state->use_clock, out};
+    if (parcel_id == 0 || parcel_id == UINT32_MAX) return GVM_MDB_ABSENT;
+    if (kind < 0 || kind > GVM_KIND_TRAFFIC2) return GVM_MDB_BAD_ARGUMENT;
+    if (gvm_mdb_cache_entry* e = gvm_mdb_cache_find(state, parcel_id, kind)) {
+        hit(q, e);
+        return GVM_MDB_OK;
+    }
+    if (kind == GVM_KIND_TRAFFIC1 || kind == GVM_KIND_TRAFFIC2) return load_provider(q);
+    // The 3D model index and data come through the 3D model module's hooks,
+    // which this data set does not carry.
+    if (kind >= GVM_KIND_MODEL_INDEX && kind <= GVM_KIND_MODEL_PARTS) return GVM_MDB_ABSENT;
+    if (state->patch_count > 0) {
+        const int32_t r = load_patch(q, parcel_id);
+        if (r == GVM_MDB_OK) return r;
+        if (gvm_mdb_grid_level_of_id(parcel_id) == 1) return load_level1_patched(q, r);
+    }
+    return load_map_file(q);
+}

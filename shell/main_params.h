@@ -1,0 +1,38 @@
+#pragma once
+// The main parameter file "NaviParams.brv": settings record, GPS connection
+// block, navigation state block and the current route; loading with its
+// plausibility check, and the reset of the settings to their defaults.
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t GVM_MAIN_HEADER_SIZE = 128;
+constexpr size_t GVM_MAIN_CHECK_OFFSET = 72;
+constexpr size_t GVM_MAIN_SETTINGS_OFFSET = 128;
+constexpr size_t GVM_MAIN_GPS_OFFSET = 22148;
+constexpr size_t GVM_MAIN_NAV_OFFSET = 22408;
+constexpr size_t GVM_MAIN_ROUTE_OFFSET = 24104;
+// Settings record words: the route-present word and the one after it.
+constexpr size_t GVM_SETTINGS_ROUTE_PRESENT = 21068;
+constexpr uint32_t GVM_MAIN_CHECK_BASE = 23716;
+
+// Mask that writes every part of the main file.
+constexpr uint32_t GVM_MAIN_ALL = 0x107;
+
+// The route-present flag of the application: 1 while the planner holds a
+// route that the main file keeps.
+extern int16_t gvm_hmi_route_present;
+
+uint32_t gvm_hmi_main_params_check_value();
+// Saves the parts of the mask; 1 when the file holds them, 0 on failure.
+int gvm_hmi_save_main_params(uint32_t mask);
+// 1 loaded (into a staging copy), 0 no file, -1 damaged.
+int gvm_hmi_load_main_params();
+// 0 when the staged values are plausible, -1 otherwise.
+int gvm_hmi_validate_main_params();
+// Accepts the staged state, or sets the damaged file aside and resets.
+// Returns 1 when the file's state was taken.
+int gvm_hmi_check_main_params(int load_result);
+void gvm_hmi_apply_loaded_params();
+void gvm_hmi_default_map_centre();
+void gvm_hmi_reset_settings();
+void gvm_hmi_close_main_params();

@@ -1,0 +1,137 @@
+#include "tools/mapbuild/lib/demo_city.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/mapdb/parcel_grid.h"
+
+namespace {
+
+// Map units per kilometre at the city's latitude (about 22.5 degrees north).
+constexpr double kUnitsPerKmY = 3600000.0 / 111.31949;
+const double kUnitsPerKmX = kUnitsPerKmY / std::cos(MAPBUILD_CITY_Y / 3600000.0 * 3.14159265358979 / 180.0);
+
+const char16_t* const kNameParts[] = {u"人民", u"解放", u"建设", u"中山", u"东风", u"胜利", u"和平", u"新华",
+                                      u"文化", u"光明", u"朝阳", u"友谊", u"青年", u"长江", u"黄河", u"振兴"};
+const char16_t* const kSuffix[] = {u"高速", u"大道", u"路", u"街"};
+
+std::u16string road_name(int32_t index, int32_t road_class, const char16_t* direction) {
+    std::u16string n = kNameParts[index % 16];
+    n += direction;
+    n += kSuffix[std::min(road_class, 3)];
+    return n;
+}
+
+// A coordinate off the level-1 cell edges, so that no road runs along one.
+int32_t off_edge(int64_t v, int64_t origin, int64_t size) {
+    if ((v - origin) % size == 0) v += 37;
+    return static_cast<int32_t>(v);
+}
+
+mapbuild_xy at_km(double x, double y) {
+    int32_t w = 0, h = 0;
+    gvm_mdb_grid_cell_size(1, &w, &h);
+    return {off_edge(MAPBUILD_CITY_X + std::llround(x * kUnitsPerKmX), GVM_GRID_MIN_X, w),
+            off_edge(MAPBUILD_CITY_Y + std::llround(y * kUnitsPerKmY), GVM_GRID_MIN_Y, h)};
+}
+
+mapbuild_road make(std::vector<mapbuild_xy> pts, uint8_t cls, uint8_t oneway, uint8_t speed, std::u16string name,
+                   std::u16string route = u"") {
+    mapbuild_road r;
+    r.points = std::move(pts);
+    r.road_class = cls;
+    r.kind = cls;
+    r.oneway = oneway;
+    r.speed = speed;
+    r.name = std::move(name);
+    r.route_no = std::move(route);
+    return r;
+}
+
+// Where segments of two roads meet, both get the meeting point as a vertex,
+// so the builder finds the junction in each.
+void add_junctions(std::vector<mapbuild_road>& roads) {
+    std::vector<std::vector<std::vector<std::pair<double, mapbuild_xy>>>> extra(roads.size());
+    for (size_t i = 0; i < roads.size(); ++i) extra[i].resize(roads[i].points.size());
+    for (size_t i = 0; i < roads.size(); ++i)
+        for (size_t j = i + 1; j < roads.size(); ++j)
+            for (size_t a = 0; a + 1 < roads[i].points.size(); ++a)
+                for (size_t b = 0; b + 1 < roads[j].points.size(); ++b) {
+                    const mapbuild_xy p = roads[i].points[a], q = roads[i].points[a + 1];
+                    const mapbuild_xy r = roads[j].points[b], s = roads[j].points[b + 1];
+                    const double dx1 = q.x - p.x, dy1 = q.y - p.y, dx2 = s.x - r.x, dy2 = s.y - r.y;
+                    const double den = dx1 * dy2 - dy1 * dx2;
+                    if (den == 0) continue;
+                    const double t = ((r.x - p.x) * dy2 - (r.y - p.y) * dx2) / den;
+                    const double u = ((r.x - p.x) * dy1 - (r.y - p.y) * dx1) / den;
+                    if (t < 0 || t > 1 || u < 0 || u > 1) continue;
+                    const mapbuild_xy m{static_cast<int32_t>(std::lround(p.x + t * dx1)),
+                                        static_cast<int32_t>(std::lround(p.y + t * dy1))};
+                    extra[i][a].emplace_back(t, m);
+                    extra[j][b].emplace_back(u, m);
+                }
+    for (size_t i = 0; i < roads.size(); ++i) {
+        std::vector<mapbuild_xy> out;
+        for (size_t a = 0; a < roads[i].points.size(); ++a) {
+            if (out.empty() || out.back() != roads[i].points[a]) out.push_back(roads[i].points[a]);
+            auto& e = extra[i][a];
+            std::sort(e.begin(), e.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+            for (const auto& [t, m] : e)
+                if (out.back() != m) out.push_back(m);
+        }
+        roads[i].points = std::move(out);
+    }
+}
+
+}  // namespace
+
+std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
+    std::vector<mapbuild_road> roads;
+    const double ring = half_km - 1.0;
+    // The expressway ring, starting mid-way along its south side.
+    roads.push_back(make({at_km(0, -ring), at_km(ring, -ring), at_km(ring, ring), at_km(-ring, ring),
+                          at_km(-ring, -ring), at_km(0, -ring)},
+                         0, 0, 100, u"绕城高速", u"G15"));
+    // Arterial avenues every 3 km, crossing the ring.
+    int32_t name = 0;
+    for (double k = -6; k <= 6; k += 3) {
+        if (std::abs(k) > ring) continue;
+        roads.push_back(make({at_km(k, -half_km), at_km(k, half_km)}, 1, 0, 60, road_name(name++, 1, u"")));
+        roads.push_back(make({at_km(-half_km, k), at_km(half_km, k)}, 1, 0, 60, road_name(name++, 1, u"")));
+    }
+    // Collectors half-way between the avenues, inside the ring; the one at
+    // x = 1.5 km is a one-way pair with a street 300 m east of it.
+    const double inner = std::floor(ring / 1.5) * 1.5;
+    for (double k = -4.5; k <= 4.5; k += 3) {
+        if (std::abs(k) >= inner) continue;
+        roads.push_back(make({at_km(k, -inner), at_km(k, inner)}, 2, k == 1.5 ? 1 : 0, 50,
+                             road_name(name++, 2, k == 1.5 ? u"北" : u"")));
+        roads.push_back(make({at_km(-inner, k), at_km(inner, k)}, 2, 0, 50, road_name(name++, 2, u"")));
+    }
+    if (1.8 < inner)
+        roads.push_back(make({at_km(1.8, -inner), at_km(1.8, inner)}, 2, 2, 50, road_name(name++, 2, u"南")));
+    // Local streets: one east-west street through the middle of each block,
+    // and a north-south street up to it in every other block (T junctions).
+    for (double bx = -inner; bx < inner; bx += 1.5)
+        for (double by = -inner; by < inner; by += 1.5) {
+            const double mid = by + 0.75;
+            roads.push_back(make({at_km(bx, mid), at_km(bx + 1.5, mid)}, 3, 0, 30, road_name(name++, 3, u"")));
+            if (static_cast<int32_t>(std::lround((bx + by) / 1.5)) % 2 == 0)
+                roads.push_back(make({at_km(bx + 0.6, by), at_km(bx + 0.6, mid)}, 3, 0, 30, road_name(name++, 3, u"")));
+        }
+    // A diagonal street from the central crossing: junctions of five arms.
+    roads.push_back(make({at_km(0, 0), at_km(3, 1.5)}, 2, 0, 40, u"斜街"));
+    add_junctions(roads);
+    return roads;
+}
+
+int32_t mapbuild_demo_city_model(mapbuild_model* model, std::string* error, double half_km) {
+    *model = mapbuild_demo_model();
+    model->classes[1].parcels.clear();
+    model->default_x = MAPBUILD_CITY_X;
+    model->default_y = MAPBUILD_CITY_Y;
+    const std::vector<mapbuild_road> roads = mapbuild_demo_city(half_km);
+    const mapbuild_road_network net = mapbuild_build_road_network(roads);
+    return mapbuild_add_road_network(roads, net, model, error);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The synthetic demo city: a deterministic road model of about 15 x 15 km
+// around the system's default position, with an expressway ring, arterial
+// avenues, collector and local streets, a one-way pair and junctions of three
+// to five arms, named from a fixed list of name parts.
+#include <cstdint>
+#include <vector>
+
+#include "tools/mapbuild/lib/road_network_builder.h"
+
+constexpr int32_t MAPBUILD_CITY_X = 410600000;
+constexpr int32_t MAPBUILD_CITY_Y = 81160000;
+
+// half_km: half the side of the city in kilometres (7.5 for the demo kit;
+// tests may ask for less).
+std::vector<mapbuild_road> mapbuild_demo_city(double half_km = 7.5);
+
+// The demo map model with the city's road network in data class 1.  0, or
+// -1 with the reason in error.
+int32_t mapbuild_demo_city_model(mapbuild_model* model, std::string* error, double half_km = 7.5);

@@ -77,10 +77,12 @@ uint8_t* gvm_mdb_next_element(gvm_mdb_block* b) {
         b->element = b->data + b->first_element;
         return b->element;
     }
-    if (b->element && static_cast<int64_t>(b->cursor) + 1 < static_cast<int64_t>(b->element_count)) {
+    if (b->element && b->cursor < INT32_MAX &&
+        static_cast<int64_t>(b->cursor) + 1 < static_cast<int64_t>(b->element_count)) {
         const int64_t avail = b->size - (b->element - b->data);
         const int64_t step = gvm_mdb_element_step(b->layer_kind, b->element, avail);
-        if (step < 0 || step > avail) {
+        // An element that takes no room would hold the walk in place.
+        if (step <= 0 || step > avail) {
             b->element = nullptr;
             return nullptr;
         }

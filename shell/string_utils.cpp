@@ -256,11 +256,11 @@ const char16_t* parse_conversion(const char16_t* p, conversion* c, va_list* ap)
 // Appends the converted argument; false on a conversion we do not know.
 bool convert(const conversion& c, va_list* ap, std::u16string* out)
 {
-    std::string spec = "%" + c.flags;
+    std::string printf_format = "%" + c.flags;
     if (c.width >= 0)
-        spec += std::to_string(c.width);
+        printf_format += std::to_string(c.width);
     if (c.precision >= 0)
-        spec += "." + std::to_string(c.precision);
+        printf_format += "." + std::to_string(c.precision);
     char buf[80];
     switch (c.kind) {
     case 'd': case 'i': case 'u': case 'x': case 'X': {
@@ -270,7 +270,7 @@ bool convert(const conversion& c, va_list* ap, std::u16string* out)
             v = is_signed ? static_cast<short>(v) : static_cast<unsigned short>(v);
         else if (c.size == 0 && !is_signed)
             v = static_cast<unsigned int>(v);
-        std::snprintf(buf, sizeof buf, (spec + "ll" + c.kind).c_str(), v);
+        std::snprintf(buf, sizeof buf, (printf_format + "ll" + c.kind).c_str(), v);
         for (const char* b = buf; *b; ++b)
             out->push_back(static_cast<char16_t>(*b));
         return true;

@@ -9,7 +9,7 @@
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/stored_block.h"
 #include "mapdb_fixture.h"
-#include "tools/mapbuild/lib/map_inspect.h"
+#include "tools/mapbuild/lib/map_report.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
-#include "tools/mapbuild/lib/map_inspect.h"
+#include "tools/mapbuild/lib/map_report.h"
 #include "tools/mapbuild/lib/road_report.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/mapbuild/lib/map_inspect.h"
+#include "tools/mapbuild/lib/map_report.h"
 
 #include <cstdint>
 #include <vector>

@@ -47,11 +47,13 @@ int write_city(const std::string& folder) {
     mapbuild_model model;
     std::string error;
     mapbuild_report report;
-    if (mapbuild_demo_city_model(&model, &error) != 0 || mapbuild_write(model, folder, &report) != 0) {
+    mapbuild_road_network net;
+    if (mapbuild_demo_city_model(&model, &error, 7.5, &net) != 0 || mapbuild_write(model, folder, &report) != 0) {
         std::fprintf(stderr, "navi-mapbuild: %s\n", error.empty() ? report.error.c_str() : error.c_str());
         return 1;
     }
     std::printf("wrote the demo city: %zu stored blocks to %s\n", report.blocks.size(), folder.c_str());
+    mapbuild_road_summary(net, std::cout);
     return 0;
 }
 

@@ -218,13 +218,8 @@ std::string place_bans(const std::vector<mapbuild_road>& roads, const mapbuild_r
         std::vector<std::pair<int32_t, int32_t>> pairs;  // level-1 indices
         for (const int32_t f : from)
             for (const int32_t t : to) pairs.emplace_back(g[static_cast<size_t>(f)], g[static_cast<size_t>(t)]);
-        // In a combined parcel the level-1 link is stored as its level-2 link.
+        // A combined parcel stores its level-1 links as level-2 links.
         std::vector<glink>* cur = split.count(c2) ? &lv.l1 : &lv.l2;
-        if (!split.count(c2))
-            for (auto& [f, t] : pairs) {
-                f = lv.l1[static_cast<size_t>(f)].up;
-                t = lv.l1[static_cast<size_t>(t)].up;
-            }
         std::vector<glink>* const chain[4] = {&lv.l1, &lv.l2, &lv.l4, &lv.l5};
         size_t step = cur == &lv.l1 ? 0 : 1;
         for (;;) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/mapdb/parcel_index.h"
 #include "engine/mapdb/road_net_view.h"
 #include "engine/mapdb/road_network.h"
 #include "tests/engine_mapdb_blocks/blocks_fixture.h"
@@ -44,6 +45,7 @@ void expect_parcel_reads_back(const std::vector<mapbuild_road>& roads, const map
         EXPECT_EQ(gvm_link_heading_start(e), 2 * l.heading_start);
         EXPECT_EQ(gvm_link_heading_end(e), 2 * l.heading_end);
         EXPECT_EQ((e.w0 >> 3) & 7, r.kind & 7u);
+        EXPECT_EQ((e.w0 >> 14) & 1, r.toll ? 1u : 0u);
         EXPECT_NE(l.start_node, l.end_node) << "a link closes on itself";
         if (full) {
             const gvm_topology_record t = v.topology(n);
@@ -174,6 +176,7 @@ struct known {
         r.speed = 60;
         r.name = std::move(name);
         r.route_no = std::move(route);
+        r.toll = kind == 0;
         return r;
     }
     enum { A, B, K, D, F, R };
@@ -205,8 +208,10 @@ protected:
         std::string error;
         ASSERT_EQ(mapbuild_add_road_network(*roads, *net, &m, &error), 0) << error;
         set = new blocks_test::blocks_set("levels", m, 2u << 20);
+        model = new mapbuild_model(m);
     }
     static void TearDownTestSuite() {
+        delete model;
         delete set;
         delete net;
         delete roads;
@@ -239,7 +244,9 @@ protected:
     static std::vector<mapbuild_road>* roads;
     static mapbuild_road_network* net;
     static blocks_test::blocks_set* set;
+    static mapbuild_model* model;
 };
+mapbuild_model* RoadLevels::model = nullptr;
 std::vector<mapbuild_road>* RoadLevels::roads = nullptr;
 mapbuild_road_network* RoadLevels::net = nullptr;
 blocks_test::blocks_set* RoadLevels::set = nullptr;
@@ -292,6 +299,29 @@ TEST_F(RoadLevels, PartsOfTheNetworkLandWhereTheyBelong) {
     for (const auto& l : stored(known::centre()).links)
         if (l.road == known::R && !l.points.empty()) ++ring_links;
     EXPECT_EQ(ring_links, 2u);
+}
+
+TEST_F(RoadLevels, TheIndexAnswersTheSizesTheBuilderWrote) {
+    mapbuild_report report;
+    ASSERT_EQ(mapbuild_write(*model, "", &report), 0) << report.error;
+    size_t checked = 0;
+    for (const mapbuild_block_place& b : report.blocks) {
+        if (b.data_class != 1) continue;
+        gvm_mdb_cell_entry cell{};
+        const int32_t r = gvm_mdb_grid_level_of_id(b.parcel) == 1
+                              ? gvm_mdb_index_level1_cell(set->state(), 1, b.parcel, &cell)
+                              : gvm_mdb_index_parcel_cell(set->state(), 1, b.parcel, &cell);
+        ASSERT_EQ(r, 0) << b.parcel;
+        EXPECT_EQ(cell.stored[b.slot], b.stored) << b.parcel << " slot " << b.slot;
+        EXPECT_EQ(cell.data[b.slot], b.data) << b.parcel << " slot " << b.slot;
+        ++checked;
+    }
+    // Every stored network's sets: three for level 1 and combined level-2
+    // parcels, geometry and network for the main roads of split cells, and
+    // the expansion besides on levels 4 and 5.
+    size_t sets = 0;
+    for (const auto& P : net->stored) sets += P.level == 2 && P.role == MAPBUILD_NET_UPPER ? 2 : 3;
+    EXPECT_EQ(checked, sets);
 }
 
 TEST_F(RoadLevels, EveryLevelReadsBackAsBuilt) {

@@ -54,6 +54,7 @@ mapbuild_road make(std::vector<mapbuild_xy> pts, uint8_t cls, uint8_t oneway, ui
     r.speed = speed;
     r.name = std::move(name);
     r.route_no = std::move(route);
+    r.toll = cls == 0;  // expressways charge tolls
     return r;
 }
 

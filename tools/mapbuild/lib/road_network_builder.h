@@ -32,6 +32,7 @@ struct mapbuild_road {
     uint8_t speed = 0;       // km/h, 0 none
     std::u16string name;
     std::u16string route_no;
+    bool toll = false;  // the link flag that avoiding tolls leaves out (word 0 bit 14)
 };
 
 // A banned turn: from any arm of one road into any arm of another at the

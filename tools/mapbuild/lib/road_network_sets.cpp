@@ -48,7 +48,8 @@ mapbuild_data_set network_set(const std::vector<mapbuild_road>& roads, const map
     for (size_t k = 1; k <= links; ++k) {
         const mapbuild_net_link& l = P.links[k];
         const mapbuild_road& r = roads[static_cast<size_t>(l.road)];
-        le32(lt, 12 * k, (r.road_class & 7u) | ((r.kind & 7u) << 3) | (static_cast<uint32_t>(l.upper) << 17));
+        le32(lt, 12 * k,
+             (r.road_class & 7u) | ((r.kind & 7u) << 3) | (r.toll ? 1u << 14 : 0u) | (static_cast<uint32_t>(l.upper) << 17));
         le32(lt, 12 * k + 4, (l.length_m << 5) | (uint32_t{r.speed} << 24));
         le32(lt, 12 * k + 8,
              (r.oneway & 3u) | (static_cast<uint32_t>(l.heading_start) << 16) | (static_cast<uint32_t>(l.heading_end) << 24));

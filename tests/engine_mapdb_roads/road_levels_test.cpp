@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/mapdb/parcel_coverage.h"
 #include "engine/mapdb/parcel_index.h"
 #include "engine/mapdb/road_net_view.h"
 #include "engine/mapdb/road_network.h"
@@ -314,7 +316,31 @@ TEST_F(RoadLevels, TheIndexAnswersTheSizesTheBuilderWrote) {
         ASSERT_EQ(r, 0) << b.parcel;
         EXPECT_EQ(cell.stored[b.slot], b.stored) << b.parcel << " slot " << b.slot;
         EXPECT_EQ(cell.data[b.slot], b.data) << b.parcel << " slot " << b.slot;
+        const int32_t level = gvm_mdb_grid_level_of_id(b.parcel);
+        const int32_t kind = b.slot == 0 ? 2 : b.slot == 1 ? 3 : level >= 4 ? 4 : 5;
+        EXPECT_EQ(gvm_mdb_data_size(b.parcel, kind), b.stored) << b.parcel << " kind " << kind;
         ++checked;
+    }
+    // The network sizes of levels 4 and 5 over every parcel the network has there.
+    for (const int32_t level : {4, 5}) {
+        int64_t want = 0;
+        int32_t parcels = 0;
+        int32_t x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
+        for (const mapbuild_block_place& b : report.blocks) {
+            if (b.data_class != 1 || b.slot != 1 || gvm_mdb_grid_level_of_id(b.parcel) != level) continue;
+            want += b.stored;
+            ++parcels;
+            int32_t a = 0, c = 0, d = 0, e = 0;
+            gvm_mdb_grid_parcel_rect(b.parcel, &a, &c, &d, &e);
+            x1 = std::min(x1, a + 10);
+            y1 = std::min(y1, c + 10);
+            x2 = std::max(x2, d - 10);
+            y2 = std::max(y2, e - 10);
+        }
+        int32_t total = 0, count = 0;
+        ASSERT_EQ(gvm_mdb_network_size_in_rect(level, x1, y1, x2, y2, &total, &count), 0) << level;
+        EXPECT_EQ(total, want) << level;
+        EXPECT_EQ(count, parcels) << level;
     }
     // Every stored network's sets: three for level 1 and combined level-2
     // parcels, geometry and network for the main roads of split cells, and
@@ -500,6 +526,42 @@ TEST(RoadLevelLimits, AreReportedNeverWrapped) {
         std::string error;
         EXPECT_EQ(mapbuild_add_road_network(c.roads, net, &m, &error), -1);
         EXPECT_EQ(error, net.error);
+    }
+}
+
+// Rings come out as two links or more on every level, never as a link that
+// closes on itself: a small loop inside one level-1 cell, a loop across
+// cell edges with no junction, and a loop hanging off a street at one node.
+TEST(RoadLevelRings, NeverCloseOnThemselves) {
+    const known k;
+    struct ring_case {
+        const char* what;
+        std::vector<mapbuild_road> roads;
+        size_t level1_links;  // of the ring road
+    };
+    const std::vector<ring_case> cases = {
+        {"small", {known::road({k.at(20000, 20000), k.at(40000, 20000), k.at(40000, 40000), k.at(20000, 40000), k.at(20000, 20000)}, 1, 0, u"环")}, 2},
+        {"across edges",
+         {known::road({k.at(80000, 50000), k.at(150000, 50000), k.at(150000, 100000), k.at(80000, 100000), k.at(80000, 50000)}, 1, 0, u"环")},
+         5},
+        {"hanging",
+         {known::road({k.at(80000, 50000), k.at(150000, 50000), k.at(150000, 100000), k.at(80000, 100000), k.at(80000, 50000)}, 1, 0, u"环"),
+          known::road({k.at(10000, 50000), k.at(80000, 50000)}, 1, 0, u"街")},
+         5},
+    };
+    for (const ring_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const mapbuild_road_network net = mapbuild_build_road_network(c.roads);
+        ASSERT_TRUE(net.error.empty()) << net.error;
+        std::map<int32_t, size_t> ring_links;
+        for (const auto& P : net.stored)
+            for (size_t n = 1; n < P.links.size(); ++n) {
+                EXPECT_NE(P.links[n].start_node, P.links[n].end_node) << "level " << P.level;
+                if (P.links[n].road == 0) ++ring_links[P.level];
+            }
+        EXPECT_EQ(ring_links[1], c.level1_links);
+        for (const auto& [level, count] : ring_links) EXPECT_GE(count, 2u) << "level " << level;
+        EXPECT_EQ(ring_links.size(), 3u);  // levels 1, 2 and 4
     }
 }
 

@@ -100,7 +100,8 @@ void draw_title_bar(int slot)
 {
     const gvm_layout_vars& L = gvm_hmi_layout();
     const int h = title_height();
-    gvm_gdi_draw_rect(0, 0, L.width - 1, h - 1, 0, k_title_bar, k_title_bar, slot);
+    // The fill leaves out its bottom row: rows 0 to h - 1.
+    gvm_gdi_draw_rect(0, 0, L.width - 1, h, 0, k_title_bar, k_title_bar, slot);
     const gvm_rect name_box{8, 0, L.width / 2, h - 1};
     gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_Y, &name_box, gvm_hmi_ui_text(GVM_UI_TEXT_SYSTEM_NAME), k_title_ink, -1,
                              k_size_code, slot);
@@ -197,8 +198,7 @@ void gvm_placeholder_draw(const gvm_screen* record)
     ensure_layout(static_cast<int32_t>(record->id));
     const int slot = gvm_hmi_screen_slot();
     if (gvm_hmi_is_full_redraw()) {
-        const gvm_layout_vars& L = gvm_hmi_layout();
-        gvm_gdi_draw_rect(0, 0, L.width - 1, L.height - 1, 0, k_background, k_background, slot);
+        gvm_gdi_fill_surface(k_background & 0xFF, (k_background >> 8) & 0xFF, k_background >> 16, slot);
         draw_title_bar(slot);
         draw_body(slot);
     }

@@ -85,8 +85,11 @@ int32_t go_back_to(int32_t target)
 {
     if (target == 800001)
         target = GVM_SCREEN_MAIN_MAP;
-    if (target == k_self || !gvm_hmi_get_screen_record(target))
-        return gvm_hmi_goto_main_map();
+    if (target == k_self || !gvm_hmi_get_screen_record(target)) {
+        const int32_t map = gvm_hmi_goto_main_map();
+        gvm_hmi_set_current_screen(map);
+        return map;
+    }
     return gvm_hmi_goto_screen(k_switch_from, target);
 }
 

@@ -10,8 +10,10 @@
 #include "platform/platform.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/memory_pictures.h"
+#include "hmi/toolkit/text_buttons.h"
 #include "hmi/toolkit/text_input.h"
 #include "hmi/toolkit/toolkit.h"
+#include "shell/buttons.h"
 #include "shell/card_watch.h"
 #include "shell/memory.h"
 #include "shell/records.h"
@@ -56,7 +58,15 @@ void gvm_hmi_free_bitmap_buffers()
 }
 
 uint8_t* gvm_hmi_bitmap_buffer(int index) { return index == 0 || index == 1 ? g_bitmap[index] : nullptr; }
-void gvm_hmi_free_layout_bitmap_cache() { gvm_seam_note("free_layout_bitmap_cache"); }
+// The pictures in memory go with the layout; the buttons that named them
+// are cleared so that nothing draws a freed handle.
+void gvm_hmi_free_layout_bitmap_cache()
+{
+    gvm_seam_note("free_layout_bitmap_cache");
+    gvm_hmi_clear_buttons();
+    gvm_hmi_free_text_buttons();
+    gvm_hmi_picture_free_all();
+}
 void gvm_hmi_build_car_arrow_table() {}
 void gvm_hmi_build_shield_digit_tables() {}
 void gvm_hmi_close_resource_pack() { gvm_seam_note("close_resource_pack"); }

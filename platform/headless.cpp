@@ -37,10 +37,19 @@ public:
     void resize(int, int) override {}
     void present(const uint16_t*, int, int) override {}
 
+    // A frame mark shows what the program drew for the input before it, so
+    // it waits while that input (or the paint it asked for) is still queued:
+    // when the program was busy, several events fall due at once.  A program
+    // that never runs dry still gets its frame after a bounded number of
+    // passes, so a script cannot stall behind it.
     void pump(uint64_t now) override
     {
         while (next_ < events_.size() && events_[next_].time <= now) {
-            const script_event& e = events_[next_++];
+            const script_event& e = events_[next_];
+            if (e.op == script_op::frame && queue_has_pending() && ++held_passes_ < k_frame_hold_passes)
+                return;
+            held_passes_ = 0;
+            ++next_;
             apply(e);
         }
     }
@@ -85,6 +94,8 @@ private:
     plat_config cfg_;
     std::vector<script_event> events_;
     size_t next_ = 0;
+    static constexpr int k_frame_hold_passes = 10000;
+    int held_passes_ = 0;
 };
 
 } // namespace

@@ -47,6 +47,8 @@ void clock_advance_to(uint64_t t);
 void queue_reset();
 // Called by the backend on the UI thread: posts an input message stamped now.
 void queue_post_input(uint32_t msg, uintptr_t wparam, intptr_t lparam);
+// True while posted or sent messages or a paint wait for the UI thread.
+bool queue_has_pending();
 // The window's current picture (for frame marks).
 bool queue_copy_frame(std::vector<uint16_t>* pixels, int* width, int* height);
 

@@ -234,6 +234,12 @@ void queue_post_input(uint32_t msg, uintptr_t wparam, intptr_t lparam)
     plat_post_message(&g_window, msg, wparam, lparam);
 }
 
+bool queue_has_pending()
+{
+    std::lock_guard lk(g_q.mu);
+    return !g_q.posted.empty() || !g_q.sent.empty() || (g_q.paint && g_window.alive);
+}
+
 bool queue_copy_frame(std::vector<uint16_t>* pixels, int* width, int* height)
 {
     std::lock_guard lk(g_q.mu);

@@ -97,6 +97,38 @@ TEST_F(Headless, ScriptedPenAndKeysReachTheWindowAndAFrameIsWritten)
     EXPECT_EQ(px(15, 26)[1], 255);
 }
 
+// A program busy past the script's times (here it sleeps before its loop)
+// finds the tap and the frame mark due together: the frame still shows what
+// the tap drew, not the picture from before it.
+TEST_F(Headless, FrameDueWithInputWaitsUntilTheInputIsHandled)
+{
+    auto dir = out_dir("busy");
+    std::string script = (dir / "input.txt").string();
+    std::ofstream(script) << "100 down 30 40\n"
+                             "100 up 30 40\n"
+                             "100 frame after_busy\n"
+                             "2000 quit\n";
+    start(script);
+    recorder::hook = [](plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
+        if (m == PLAT_WM_LBUTTONUP) {
+            std::vector<uint16_t> box(20 * 20, 0xF800);
+            plat_present(w, plat_lparam_x(lp), plat_lparam_y(lp), 20, 20, box.data(), 20 * 2);
+        }
+        if (m == PLAT_WM_CLOSE)
+            plat_post_quit(0);
+        return plat_def_window_proc(w, m, wp, lp);
+    };
+    plat_sleep(1000);
+    run_loop();
+
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(read_png((frames / "after_busy.png").string(), &w, &h, &rgb));
+    const uint8_t* p = &rgb[(static_cast<size_t>(45) * w + 35) * 3];
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 0) << "the tap's red box is in the frame";
+}
+
 TEST(Script, RejectsBadLinesWithTheirNumber)
 {
     struct bad {

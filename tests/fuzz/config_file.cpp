@@ -2,17 +2,19 @@
 // bytes, finding, unscrambling and applying it (screen geometry, the 191
 // fields, the key codes, the display presets) must stay within every buffer.
 //
-// Input: [0] bit 0: the rest is field text, scrambled by the configuration
-//        builder with the shared key (so the fuzzer works on the fields
-//        themselves); clear: the rest is the whole file as stored.
-//        bit 1: the file lies in the resolution folder (the second name)
-//        instead of beside the program.
-//        [1] field text only: the header's field count, 191 below 0xF0,
-//        else one of the counts the reader checks.
-//        Field text: 80 bytes a field, field 0 first, any bytes.
+// Input: [0] bit 0: the rest changes the fields of the builder's demo
+//        file, which the builder scrambles with the shared key (so the
+//        fuzzer works on the fields themselves); clear: the rest is the
+//        whole file as stored.  bit 1: the file lies in the resolution
+//        folder (the second name) instead of beside the program.
+//        Fields only: [1] the header's field count, 191 below 0xF0, else
+//        one of the counts the reader checks; [2] the resolution id of the
+//        demo file; then records {u8 field (mod 250); u8 length (mod 81);
+//        that many bytes of any value} replacing a field's text.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -81,13 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fs::remove(g_root / "naviCFG.dll");
     fs::remove(g_root / "RES_800x480_H" / GVM_CONFIG_RES_FILE_NAME);
     if (field_text) {
-        if (size < 2)
+        if (size < 3)
             return 0;
-        configbuild_description d;
+        configbuild_description d = configbuild_default(data[2] % 13);
         d.count = header_count(data[1]);
-        for (size_t at = 2, f = 0; at < size && f < d.fields.size(); at += GVM_CONFIG_FIELD_SIZE, ++f)
-            d.fields[f].assign(reinterpret_cast<const char*>(data + at),
-                               std::min(GVM_CONFIG_FIELD_SIZE, size - at));
+        for (size_t at = 3; at + 2 <= size;) {
+            const size_t f = data[at] % d.fields.size();
+            const size_t n = std::min<size_t>(data[at + 1] % (GVM_CONFIG_FIELD_SIZE + 1), size - at - 2);
+            d.fields[f].assign(reinterpret_cast<const char*>(data + at + 2), n);
+            at += 2 + n;
+        }
         const std::vector<uint8_t> image = configbuild_image(d);
         spill(file, image.data(), image.size());
     } else {

@@ -33,6 +33,28 @@ enum : int32_t {
     GVM_KIND_TRAFFIC2 = 25,
 };
 
+// Where the map file keeps a data kind: the data class whose parcel index
+// and file hold it, and the slot of the cell.  Class -1 for kinds that come
+// from elsewhere (patches only, providers, the 3D model module).
+struct gvm_mdb_kind_source {
+    int8_t data_class;
+    int8_t slot;
+};
+constexpr gvm_mdb_kind_source gvm_mdb_kind_source_of(int32_t kind) {
+    switch (kind) {
+    case GVM_KIND_BACKGROUND1: return {0, 0};
+    case GVM_KIND_BACKGROUND2: return {0, 1};
+    case GVM_KIND_ROAD_GEOMETRY: return {1, 0};
+    case GVM_KIND_NETWORK: return {1, 1};
+    case GVM_KIND_EXPANSION: return {1, 2};
+    case GVM_KIND_TOPOLOGY: return {1, 2};
+    case GVM_KIND_POI: return {2, 0};
+    case GVM_KIND_PICTURES: return {4, 0};
+    case GVM_KIND_POINT_OBJECTS: return {3, 0};
+    default: return {-1, 0};
+    }
+}
+
 // Owner tags of the pool blocks the cache takes.
 enum : int32_t {
     GVM_CACHE_TAG_DATA = 20083,

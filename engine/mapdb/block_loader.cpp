@@ -17,26 +17,6 @@ namespace {
 gvm_mdb_traffic_size_fn g_traffic_size = nullptr;
 gvm_mdb_traffic_fill_fn g_traffic_fill = nullptr;
 
-struct kind_source {
-    int8_t data_class;  // -1: not from the map file's parcel index
-    int8_t slot;
-};
-
-constexpr kind_source source_of(int32_t kind) {
-    switch (kind) {
-    case GVM_KIND_BACKGROUND1: return {0, 0};
-    case GVM_KIND_BACKGROUND2: return {0, 1};
-    case GVM_KIND_ROAD_GEOMETRY: return {1, 0};
-    case GVM_KIND_NETWORK: return {1, 1};
-    case GVM_KIND_EXPANSION: return {1, 2};
-    case GVM_KIND_TOPOLOGY: return {1, 2};
-    case GVM_KIND_POI: return {2, 0};
-    case GVM_KIND_PICTURES: return {4, 0};
-    case GVM_KIND_POINT_OBJECTS: return {3, 0};
-    default: return {-1, 0};
-    }
-}
-
 // Everything the loader does for one request.
 struct request {
     gvm_mdb_state* s;
@@ -159,7 +139,7 @@ int32_t load_patch(const request& q, uint32_t key) {
 }
 
 // Reads (key, kind) through the cell entry of the map file's parcel index.
-int32_t load_cell(const request& q, uint32_t key, const gvm_mdb_cell_entry& cell, kind_source src) {
+int32_t load_cell(const request& q, uint32_t key, const gvm_mdb_cell_entry& cell, gvm_mdb_kind_source src) {
     const int32_t level = gvm_mdb_grid_level_of_id(key);
     int64_t offset = cell.offset;
     for (int32_t k = 0; k < src.slot; ++k)
@@ -185,7 +165,7 @@ int32_t load_cell(const request& q, uint32_t key, const gvm_mdb_cell_entry& cell
 }
 
 int32_t load_map_file(const request& q) {
-    const kind_source src = source_of(q.kind);
+    const gvm_mdb_kind_source src = gvm_mdb_kind_source_of(q.kind);
     if (src.data_class < 0) return GVM_MDB_ABSENT;
     if (!q.s->class_files[static_cast<size_t>(src.data_class)]) return GVM_MDB_ABSENT;
     const int32_t level = gvm_mdb_grid_level_of_id(q.id);

@@ -253,13 +253,19 @@ void* gvm_mdb_alloc(int32_t size) {
     gvm_mdb_state* state = g_state;
     if (!state || !state->pool || size < 1) return nullptr;
     if (gvm_mdb_lock(state) != GVM_MDB_OK) return nullptr;
+    void* p = gvm_mdb_alloc_locked(state, size);
+    gvm_mdb_unlock(state);
+    return p;
+}
+
+void* gvm_mdb_alloc_locked(gvm_mdb_state* state, int32_t size) {
+    if (!state || !state->pool || size < 1) return nullptr;
     // Engine memory may hold pointers and 64-bit values: keep blocks 8-aligned.
     const int32_t rounded = size > INT32_MAX - 7 ? size : (size + 7) & ~7;
     int32_t err = 0;
     void* p = gvm_sys_pool_alloc(state->pool, rounded, 1, kEngineTag, &err);
     // Cached data nobody holds gives way to engine memory.
     if (!p && gvm_mdb_cache_make_room(state, rounded)) p = gvm_sys_pool_alloc(state->pool, rounded, 1, kEngineTag, &err);
-    gvm_mdb_unlock(state);
     return p;
 }
 

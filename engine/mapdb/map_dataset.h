@@ -19,6 +19,8 @@ size_t gvm_mdb_fixed_size();
 gvm_mdb_file* gvm_mdb_subfile(gvm_mdb_state* state, int32_t id, uint32_t* recorded_size);
 
 void* gvm_mdb_alloc(int32_t size);
+// The same for a caller that already holds the data-set lock.
+void* gvm_mdb_alloc_locked(gvm_mdb_state* state, int32_t size);
 void gvm_mdb_free(void* p);
 
 int32_t gvm_mdb_level_of_scale(int32_t denominator, int32_t* level);

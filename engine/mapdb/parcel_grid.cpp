@@ -249,19 +249,36 @@ int32_t gvm_mdb_parcels_in_rect(int32_t data_class, int32_t level, int32_t min_x
         return listed;
     }
 
+    listed = gvm_mdb_walk_cells(state, data_class, level, min_x, min_y, max_x, max_y, nullptr, nullptr,
+                                listing ? list : nullptr, capacity);
+    if (listing) *count = listed;
+    gvm_mdb_unlock(state);
+    return listed;
+}
+
+int32_t gvm_mdb_walk_cells(gvm_mdb_state* state, int32_t data_class, int32_t level, int32_t min_x, int32_t min_y,
+                           int32_t max_x, int32_t max_y, gvm_mdb_cell_test test, const void* context,
+                           uint32_t* list, int32_t capacity) {
+    if (level < 1 || level > 7 || (list && capacity < 1)) return 0;
     int32_t w = 0;
     int32_t h = 0;
     gvm_mdb_grid_cell_size(level, &w, &h);
     const int64_t x_start = min_x < GVM_GRID_MIN_X ? GVM_GRID_MIN_X : GVM_GRID_MIN_X + (int64_t{min_x} - GVM_GRID_MIN_X) / w * w;
     const int64_t y_start = min_y < GVM_GRID_MIN_Y ? GVM_GRID_MIN_Y : GVM_GRID_MIN_Y + (int64_t{min_y} - GVM_GRID_MIN_Y) / h * h;
+    int32_t listed = 0;
     bool full = false;
     for (int64_t x = x_start; !full && x <= int64_t{max_x} - 3 && x < GVM_GRID_MAX_X; x += w) {
         for (int64_t y = y_start; y <= int64_t{max_y} - 3 && y < GVM_GRID_MAX_Y; y += h) {
-            const int32_t id = gvm_mdb_grid_parcel_id(level, static_cast<int32_t>(x), static_cast<int32_t>(y));
-            if (!listing) {
+            const auto cx = static_cast<int32_t>(x);
+            const auto cy = static_cast<int32_t>(y);
+            // Cells start inside the grid and are at most one grid wide, so
+            // their far edges stay within 32 bits.
+            if (test && !test(context, cx, cy, cx + w, cy + h)) continue;
+            const int32_t id = gvm_mdb_grid_parcel_id(level, cx, cy);
+            if (!list) {
                 ++listed;
             } else if (resolves(level, data_class)) {
-                const int32_t b = gvm_mdb_grid_parcel_id(2, static_cast<int32_t>(x), static_cast<int32_t>(y));
+                const int32_t b = gvm_mdb_grid_parcel_id(2, cx, cy);
                 resolve_level1(state, data_class, static_cast<uint32_t>(id), static_cast<uint32_t>(b), list, &listed,
                                capacity);
                 if (listed >= capacity) full = true;
@@ -272,11 +289,7 @@ int32_t gvm_mdb_parcels_in_rect(int32_t data_class, int32_t level, int32_t min_x
             if (full) break;
         }
     }
-    if (listing) {
-        gvm_mdb_parcels_cached_first(state, list, listed);
-        *count = listed;
-    }
-    gvm_mdb_unlock(state);
+    if (list) gvm_mdb_parcels_cached_first(state, list, listed);
     return listed;
 }
 

@@ -36,3 +36,16 @@ int32_t gvm_mdb_grid_group_of_point(int32_t x, int32_t y, int32_t* column, int32
 int32_t gvm_mdb_parcels_in_rect(int32_t data_class, int32_t level, int32_t min_x, int32_t min_y, int32_t max_x,
                                 int32_t max_y, int32_t* count, uint32_t* list);
 void gvm_mdb_parcels_cached_first(gvm_mdb_state* state, uint32_t* list, int32_t count);
+
+// Whether a cell (x0, y0, x1, y1) of a walk counts; null counts every cell.
+using gvm_mdb_cell_test = bool (*)(const void* context, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// The cell walk of the parcel lists, run under the data-set lock the caller
+// holds: the cells of the level from the one holding (min x, min y) while
+// their corner lies at least 3 units short of (max x, max y).  The cells the
+// test accepts are counted (null list) or listed, level-1 cells of data
+// classes 0 to 2 resolved to the parcel that holds their data; the walk
+// stops when the list holds capacity ids, and the cached ids go first.  The
+// number listed or counted; 0 for a level outside 1 to 7.
+int32_t gvm_mdb_walk_cells(gvm_mdb_state* state, int32_t data_class, int32_t level, int32_t min_x, int32_t min_y,
+                           int32_t max_x, int32_t max_y, gvm_mdb_cell_test test, const void* context,
+                           uint32_t* list, int32_t capacity);

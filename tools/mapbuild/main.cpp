@@ -16,7 +16,7 @@
 #include <iostream>
 #include <string>
 
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/map_report.h"
 #include "tools/mapbuild/lib/road_report.h"
@@ -43,12 +43,10 @@ int write_demo(const std::string& folder) {
 }
 
 int write_city(const std::string& folder) {
-    std::filesystem::create_directories(folder);
-    mapbuild_model model;
     std::string error;
     mapbuild_report report;
-    if (mapbuild_demo_city_model(&model, &error) != 0 || mapbuild_write(model, folder, &report) != 0) {
-        std::fprintf(stderr, "navi-mapbuild: %s\n", error.empty() ? report.error.c_str() : error.c_str());
+    if (mapbuild_write_city_set(folder, &report, &error) != 0) {
+        std::fprintf(stderr, "navi-mapbuild: %s\n", error.c_str());
         return 1;
     }
     std::printf("wrote the demo city: %zu stored blocks to %s\n", report.blocks.size(), folder.c_str());

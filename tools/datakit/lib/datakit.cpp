@@ -6,7 +6,7 @@
 
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
-#include "tools/mapbuild/lib/map_builder.h"
+#include "tools/mapbuild/lib/city_set.h"
 
 namespace {
 
@@ -21,14 +21,17 @@ bool build_fonts(const std::string& out, std::string* error, std::string* log)
     return true;
 }
 
+// The demo city's set, in the kit's root: the program folder, which is the
+// data folder the navigator opens its map from.
 bool build_map(const std::string& out, std::string* error, std::string* log)
 {
     mapbuild_report report;
-    if (mapbuild_write(mapbuild_demo_model(), out, &report) != 0) {
-        *error = "map data set: " + report.error;
+    std::string why;
+    if (mapbuild_write_city_set(out, &report, &why) != 0) {
+        *error = "map data set: " + why;
         return false;
     }
-    *log += "map data set written: " + std::to_string(report.files.size()) + " files, " +
+    *log += "demo city map data set written: " + std::to_string(report.files.size()) + " files, " +
             std::to_string(report.blocks.size()) + " blocks\n";
     return true;
 }

@@ -4,7 +4,7 @@
 //
 //   <out>/RES_%dx%d_H/NaviConfig.dll                    configuration per resolution
 //   <out>/GVMFONT.BIN, GVMFNSYM.BIN, GVMFNT*.PRF/PCH   fonts (program folder)
-//   <out>/NAVIMAP.BRV and its sub-files                 the map data set
+//   <out>/NAVIMAP.BRV and its sub-files                 the demo city's map data set
 #include <string>
 
 // Writes the kit into `out` (created when missing).  False with the reason

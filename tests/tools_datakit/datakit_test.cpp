@@ -1,0 +1,111 @@
+// The demo data kit holds the demo city's map data set where the navigator
+// opens its map, and the navigator starts from the kit.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/parcel_coverage.h"
+#include "tools/datakit/lib/datakit.h"
+#include "tools/mapbuild/lib/city_set.h"
+#include "tools/mapbuild/lib/demo_city.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path fresh(const std::string& leaf) {
+    const char* out = std::getenv("GVM_TEST_OUT");
+    const fs::path p = fs::path(out && *out ? out : fs::temp_directory_path().string()) /
+                       ("datakit_" + leaf + "_" + std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+std::vector<char> bytes_of(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DataKit : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        kit_ = new fs::path(fresh("kit"));
+        std::string error, log;
+        built_ = datakit_build(kit_->string(), &error, &log);
+        EXPECT_TRUE(built_) << error;
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*kit_);
+        delete kit_;
+        kit_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(built_); }
+
+    static fs::path* kit_;
+    static bool built_;
+};
+fs::path* DataKit::kit_ = nullptr;
+bool DataKit::built_ = false;
+
+}  // namespace
+
+TEST_F(DataKit, HoldsTheDemoCitysMapDataSetInItsRoot) {
+    const fs::path city = fresh("city");
+    mapbuild_report report;
+    std::string error;
+    ASSERT_EQ(mapbuild_write_city_set(city.string(), &report, &error), 0) << error;
+    ASSERT_FALSE(report.files.empty());
+    for (const auto& [name, written] : report.files) {
+        ASSERT_TRUE(fs::exists(*kit_ / name)) << name;
+        EXPECT_EQ(bytes_of(*kit_ / name), bytes_of(city / name)) << name << " is the city's";
+    }
+    fs::remove_all(city);
+
+    // Opened as the navigator opens it: the city's default position and
+    // road network around it.
+    std::vector<uint64_t> buffer((gvm_mdb_fixed_size() + (2u << 20)) / 8);
+    const std::string folder = kit_->string();
+    const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
+    ASSERT_EQ(gvm_mdb_open(&ctx), 0);
+    int32_t x = 0, y = 0;
+    gvm_mdb_default_position(&x, &y);
+    EXPECT_EQ(x, MAPBUILD_CITY_X);
+    EXPECT_EQ(y, MAPBUILD_CITY_Y);
+    int32_t total = 0, parcels = 0;
+    EXPECT_EQ(gvm_mdb_network_size_in_rect(1, x - 200000, y - 200000, x + 200000, y + 200000, &total, &parcels), 0);
+    EXPECT_GT(total, 0);
+    EXPECT_GT(parcels, 0);
+    gvm_mdb_release_buffer();
+}
+
+TEST_F(DataKit, TheNavigatorStartsFromTheKit) {
+    const fs::path frames = fresh("frames");
+    const fs::path run = fresh("run");
+    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string cmd = "GVM_RUNTIME_DIR=" + run.string() + " " + std::string(GVM_BIN_DIR) +
+                            "/navi --backend headless --size 800x480 --data " + kit_->string() + " --frames " +
+                            frames.string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    std::array<char, 512> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
+    const int st = pclose(p);
+    ASSERT_TRUE(WIFEXITED(st)) << output;
+    EXPECT_EQ(WEXITSTATUS(st), 0) << output;
+    EXPECT_EQ(output.find("Invalid Program"), std::string::npos) << output;
+    EXPECT_TRUE(fs::exists(frames / "frame.png")) << output;
+    fs::remove_all(frames);
+    fs::remove_all(run);
+}

@@ -1,0 +1,22 @@
+#include "tools/mapbuild/lib/city_set.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "tools/mapbuild/lib/demo_city.h"
+
+int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        *error = "cannot create " + folder + ": " + ec.message();
+        return -1;
+    }
+    mapbuild_model model;
+    if (mapbuild_demo_city_model(&model, error) != 0) return -1;
+    if (mapbuild_write(model, folder, report) != 0) {
+        *error = report->error;
+        return -1;
+    }
+    return 0;
+}

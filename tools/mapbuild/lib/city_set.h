@@ -1,0 +1,12 @@
+#pragma once
+// Writing the demo city's map data set: the one step the builder's command
+// and the demo data kit share.
+#include <cstdint>
+#include <string>
+
+#include "tools/mapbuild/lib/map_builder.h"
+
+// Builds the demo city's model and writes its map data set into `folder`
+// (created when missing).  0, or -1 with the reason in *error; `report`
+// gets the files and blocks written.
+int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error);

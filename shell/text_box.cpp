@@ -169,8 +169,10 @@ int gvm_hmi_lines_in_height(int height, int size_code)
 
 int gvm_hmi_copy_text_fit(const char16_t* text, char16_t* buf, int n)
 {
-    if (n < 0)
+    if (n < 0 || !buf)
         return 0;
+    if (!text)
+        text = u"";
     std::fill(buf, buf + n + 1, u'\0');
     const int units = gvm_hmi_text_units(text);
     if (units <= n) {

@@ -64,6 +64,8 @@ TEST_F(TextBox, CuttingPieces)
     EXPECT_EQ(gvm_hmi_copy_text_fit(u"abc", buf.data(), 5), 3);
     EXPECT_EQ(gvm_hmi_copy_text_fit(u"中文字体", buf.data(), 5), 2);
     EXPECT_EQ(std::u16string(buf.data()), u"中文");
+    EXPECT_EQ(gvm_hmi_copy_text_fit(nullptr, buf.data(), 5), 0);
+    EXPECT_EQ(buf[0], 0);
 }
 
 // Where a character stops counting one unit: 128 when cutting, 255 when

@@ -1,5 +1,6 @@
-// Text in boxes: measuring by units, cutting into pieces, one-line and
-// wrapped drawing, outlined, shadowed and call-out texts, the marquee.
+// Text in boxes: measuring by units, cutting into pieces (UTF-16 and GBK),
+// one-line and wrapped drawing, outlined, shadowed, halo and call-out texts,
+// the keyword highlight, the marquee.
 #include "shell/text_box.h"
 
 #include <algorithm>
@@ -9,11 +10,11 @@
 
 #include "engine/base/font.h"
 #include "engine/base/gdi.h"
+#include "engine/base/raster.h"
 #include "engine/base/surface.h"
+#include "engine/base/text_encoding.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "engine/base/raster.h"
-#include "engine/base/text_encoding.h"
 #include "shell/device_services.h"
 #include "shell/records.h"
 #include "shell/screens.h"

@@ -313,4 +313,37 @@ TEST_F(TextPixels, MarqueeScrollsTheKeywordIntoTheBox)
     EXPECT_EQ(std::u16string(keyword), u"key");
 }
 
+// Clipped drawing shows the whole text from x only between the box's left
+// and right - 1.  A box whose rows beside it would not fit the 51200-byte
+// clip buffer gets the text as one line in the box instead.
+TEST_F(TextPixels, ClippedDrawingKeepsThePixelsBesideTheBox)
+{
+    const std::u16string text = u"abcdefghijklmnopqrstuvwxyz";
+    struct row {
+        gvm_rect box;
+        int x;
+        bool clipped;
+    };
+    const row k_rows[] = {
+        {{100, 20, 200, 40}, 60, true},  // 21 rows x 220 pixels beside
+        {{100, 20, 200, 40}, -30, true},
+        {{0, 0, 100, 119}, -100, false},  // 120 rows x 220 pixels: too many
+    };
+    for (const row& r : k_rows) {
+        clear();
+        gvm_hmi_draw_text_clipped_at(r.x, 0, &r.box, text.c_str(), u"klm", kInk, -1, kKey, 2, kSlot);
+        // Clipped: from x + 2, vertically centred, cut to the box.  Else the
+        // first 12 units in place (left + 2, top + 1).
+        const int x = r.clipped ? r.x + 2 : r.box.left + 2;
+        const int y = r.clipped ? r.box.top + (r.box.bottom - r.box.top - 14) / 2 : r.box.top + 1;
+        const std::vector<point> d = dots(x, y, r.clipped ? text : text.substr(0, 12));
+        std::set<point> want_ink, want_key;
+        for (size_t i = 0; i < d.size(); ++i)
+            if (d[i].first >= r.box.left && d[i].first < r.box.right)
+                (i >= 10 && i < 13 ? want_key : want_ink).insert(d[i]);
+        EXPECT_EQ(ink(), want_ink) << r.x;
+        EXPECT_EQ(pixels_of(kKey), want_key) << r.x;
+    }
+}
+
 }  // namespace

@@ -6,10 +6,15 @@
 #include <array>
 #include <cstring>
 
+#include "engine/base/raster.h"
+#include "hmi/screens/map_screens.h"
+#include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/message_box.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/busy.h"
+#include "shell/config.h"
 #include "shell/records.h"
 #include "shell/screens.h"
 #include "shell/sys_wrappers.h"
@@ -20,7 +25,6 @@ int g_first_focus = -1;
 bool g_busy = false;
 uint32_t g_blank_image = 0;
 uint32_t g_shaped_image = 0;
-uint32_t g_last_zone = 0;
 gvm_focus_groups g_groups{};
 gvm_message_request g_request{};
 
@@ -82,11 +86,62 @@ int32_t open_message_box(const char16_t* text, gvm_message_callback callback, ui
     g_request.ok_argument = argument;
     g_request.kind = kind;
     g_request.ok_callback = callback;
-    if (const gvm_screen* box = gvm_hmi_get_screen_record(GVM_SCREEN_MESSAGE_BOX); box && box->enter_from)
-        box->enter_from(gvm_hmi_get_current_screen(), kind + 1);
-    return GVM_SCREEN_MESSAGE_BOX;
+    return gvm_hmi_show_message_box(gvm_hmi_get_current_screen(), 0, kind + 1);
+}
+
+// The busy picture of field 16: an hourglass of our own on a transparent
+// ground ('.'), drawn in the screen's centre.
+constexpr int k_glass_w = GVM_BUSY_PICTURE_WIDTH;
+constexpr int k_glass_h = GVM_BUSY_PICTURE_HEIGHT;
+constexpr const char* k_glass_rows[k_glass_h] = {
+    "#############", "#############", ".#ooooooooo#.", ".#sssssssss#.", ".#sssssssss#.", "..#sssssss#..",
+    "..#ossssso#..", "...#ossso#...", "....#oso#....", ".....#s#.....", ".....#s#.....", ".....#s#.....",
+    ".....#s#.....", "....#oso#....", "...#oosoo#...", "..#oosssoo#..", "..#ossssso#..", ".#ossssssso#.",
+    ".#sssssssss#.", ".#sssssssss#.", "#############", "#############"};
+constexpr uint32_t k_glass_key = 0xFF0000;
+
+std::array<uint16_t, k_glass_w * k_glass_h> hourglass_pixels()
+{
+    std::array<uint16_t, k_glass_w * k_glass_h> px{};
+    for (int y = 0; y < k_glass_h; ++y)
+        for (int x = 0; x < k_glass_w; ++x) {
+            uint32_t colour = k_glass_key;
+            switch (k_glass_rows[y][x]) {
+            case '#': colour = 0x303030; break;
+            case 'o': colour = 0xF0E8E0; break;
+            case 's': colour = 0x20A0E0; break;
+            default: break;
+            }
+            px[static_cast<size_t>(y * k_glass_w + x)] = gvm_gdi_rgb_to_565(colour);
+        }
+    return px;
+}
+
+void draw_hourglass()
+{
+    static const std::array<uint16_t, k_glass_w * k_glass_h> px = hourglass_pixels();
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    const int slot = gvm_hmi_screen_slot();
+    const gvm_busy_place at = gvm_hmi_busy_picture_place(L.width, L.height);
+    gvm_gdi_blit_keyed(at.x, at.y, k_glass_w, k_glass_h, px.data(), static_cast<int32_t>(k_glass_key), slot);
+    gvm_hmi_present_frame(slot, 0);
+}
+
+bool shaped(const gvm_button& b) { return g_shaped_image != 0 && b.images[0] == g_shaped_image; }
+
+// The direction pad and the masked demonstration page take the hit map's
+// zone under the pen; zone 0 is no hit.
+bool hit_through_mask(const gvm_button& b)
+{
+    return shaped(b) ||
+           (gvm_hmi_get_current_screen() == GVM_SCREEN_DEMO_BUTTON_GUIDE && gvm_hmi_demo_page_uses_hit_mask() != 0);
 }
 }  // namespace
+
+gvm_busy_place gvm_hmi_busy_picture_place(int width, int height)
+{
+    return {(width - GVM_BUSY_PICTURE_WIDTH) / 2 - 8, (height - GVM_BUSY_PICTURE_HEIGHT) / 2};
+}
 
 gvm_button* gvm_hmi_button(int index)
 {
@@ -199,8 +254,9 @@ void gvm_hmi_draw_buttons(gvm_button_list* list)
 {
     if (!list || !list->first)
         return;
-    gvm_app_context* ctx = gvm_hmi_get_app_context();
-    const int slot = ctx ? ctx->screen_slot : 2;
+    if (gvm_hmi_pan_loop_flag() != 0 && gvm_hmi_config().draw_while_panning == 0)
+        return;
+    const int slot = gvm_hmi_screen_slot();
     for (int i = 0; i < list->count && i < GVM_BUTTON_COUNT; ++i) {
         const gvm_button& b = list->first[i];
         const uint32_t image = image_for_state(b);
@@ -209,6 +265,10 @@ void gvm_hmi_draw_buttons(gvm_button_list* list)
         const int source = (b.memory_picture == 1 || b.memory_picture2 != 0) ? 0 : 1;
         if (!gvm_hmi_button_needs_redraw(i, image, b.enabled))
             continue;
+        if (shaped(b)) {
+            gvm_hmi_draw_shaped_button(&b);
+            continue;
+        }
         gvm_hmi_draw_bitmap(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1, image, 0, slot, source);
     }
 }
@@ -224,10 +284,10 @@ int gvm_hmi_hit_test_buttons(const gvm_button_list* list, const gvm_input_event*
             continue;
         if (b.enabled == 0 || b.state >= GVM_BUTTON_DISABLED)
             continue;
-        if (g_shaped_image != 0 && b.images[0] == g_shaped_image) {
-            const gvm_layout_vars& L = gvm_hmi_layout();
-            g_last_zone = gvm_hmi_dpad_hit(L.dpad_left + ev->x - b.left, L.dpad_top + ev->y - b.top);
-            return g_last_zone == 0 ? -1 : i;
+        if (hit_through_mask(b)) {
+            const uint32_t zone = gvm_hmi_dpad_hit_at(ev->x - b.left, ev->y - b.top);
+            gvm_hmi_set_dpad_zone(zone);
+            return zone == 0 ? -1 : i;
         }
         return i;
     }
@@ -236,9 +296,17 @@ int gvm_hmi_hit_test_buttons(const gvm_button_list* list, const gvm_input_event*
 
 void gvm_hmi_show_busy()
 {
+    if (gvm_hmi_config().hourglass == 1) {
+        // The picture stays until the next redraw covers it: nothing to hide.
+        draw_hourglass();
+        g_busy = false;
+        return;
+    }
     g_busy = true;
     plat_show_cursor(true, true);
 }
+
+int gvm_hmi_busy_shown() { return g_busy ? 1 : 0; }
 
 void gvm_hmi_hide_busy()
 {

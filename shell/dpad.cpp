@@ -61,16 +61,21 @@ int hold_step(const gvm_polled_event* ev)
 }
 }  // namespace
 
-uint8_t gvm_hmi_dpad_hit(int x, int y)
+uint8_t gvm_hmi_dpad_hit_at(int col, int row)
 {
-    const gvm_layout_vars& L = gvm_hmi_layout();
-    int col = x - L.dpad_left, row = y - L.dpad_top;
     if (col < 0 || col >= k_w || row < 0 || row >= k_h)
         return 0;
     return k_hit_map[row * k_w + col];
 }
 
+uint8_t gvm_hmi_dpad_hit(int x, int y)
+{
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    return gvm_hmi_dpad_hit_at(x - L.dpad_left, y - L.dpad_top);
+}
+
 uint32_t gvm_hmi_dpad_zone() { return g_zone; }
+void gvm_hmi_set_dpad_zone(uint32_t zone) { g_zone = zone; }
 
 int gvm_hmi_dpad_press(gvm_input_event* ev)
 {

@@ -58,6 +58,7 @@ void release_typed(T*& field)
 }  // namespace
 
 gvm_app_context* gvm_hmi_get_app_context() { return g_context_ptr; }
+int gvm_hmi_screen_slot() { return g_context_ptr ? g_context_ptr->screen_slot : 2; }
 gvm_settings* gvm_hmi_get_settings() { return g_settings; }
 gvm_nav_state* gvm_hmi_get_nav_state() { return g_context_ptr ? &g_nav : nullptr; }
 gvm_gps_connection* gvm_hmi_get_gps_connection() { return &g_gps_connection; }

@@ -336,6 +336,8 @@ constexpr int32_t GVM_DEFAULT_X = 410600000;
 constexpr int32_t GVM_DEFAULT_Y = 81160000;
 
 gvm_app_context* gvm_hmi_get_app_context();
+// The surface slot the screens draw into (2 before the context exists).
+int gvm_hmi_screen_slot();
 gvm_settings* gvm_hmi_get_settings();
 gvm_nav_state* gvm_hmi_get_nav_state();
 gvm_gps_connection* gvm_hmi_get_gps_connection();

@@ -1,11 +1,12 @@
 #include <array>
 
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/toolkit/message_box.h"
 #include "shell/screens.h"
 
 // Every screen of the program, in table order.  Screens whose own handlers
-// are not written yet run the placeholder handlers, which draw the screen id
-// and go back to the screen that opened them.
+// are not written yet run the placeholder handlers, which show the screen id
+// with a few texts and buttons and go back to the screen that opened them.
 namespace {
 struct screen_entry {
     uint32_t id;
@@ -125,8 +126,24 @@ constexpr screen_entry k_entries[] = {
 constexpr int k_count = static_cast<int>(std::size(k_entries));
 static_assert(k_count == 107);
 
+// The screens whose own handlers exist.
+constexpr gvm_screen message_box_record()
+{
+    gvm_screen r{};
+    r.id = GVM_SCREEN_MESSAGE_BOX;
+    r.draw = gvm_hmi_message_box_draw;
+    r.input = gvm_hmi_message_box_input;
+    r.enter = gvm_hmi_message_box_enter;
+    r.enter_from = gvm_hmi_message_box_enter_from;
+    r.resume = gvm_hmi_message_box_resume;
+    r.layout = gvm_hmi_message_box_layout;
+    return r;
+}
+
 constexpr gvm_screen make_record(const screen_entry& e)
 {
+    if (static_cast<int32_t>(e.id) == GVM_SCREEN_MESSAGE_BOX)
+        return message_box_record();
     gvm_screen r{};
     r.id = e.id;
     r.draw = gvm_placeholder_draw;

@@ -45,6 +45,7 @@ constexpr int32_t GVM_SCREEN_DISCLAIMER = 870000;
 constexpr int32_t GVM_SCREEN_NAME_SEARCH = 770016;
 constexpr int32_t GVM_SCREEN_881111 = 881111;
 constexpr int32_t GVM_SCREEN_99999902 = 99999902;
+constexpr int32_t GVM_SCREEN_DEMO_BUTTON_GUIDE = 99999908;
 
 // The table.
 int gvm_hmi_screen_count();
@@ -93,7 +94,10 @@ int gvm_hmi_open_nearby_shortcut(int32_t code, gvm_input_event* ev);
 void gvm_hmi_dpad_hold_step(const gvm_polled_event* ev, uint32_t* zone, int* cont);
 void gvm_hmi_pan_3d_map_step();
 uint32_t gvm_hmi_dpad_zone();
+void gvm_hmi_set_dpad_zone(uint32_t zone);
 uint8_t gvm_hmi_dpad_hit(int x, int y);
+// The hit map at (col, row) of the pad picture itself; 0 outside it.
+uint8_t gvm_hmi_dpad_hit_at(int col, int row);
 int gvm_hmi_dpad_press(gvm_input_event* ev);
 
 // Pen-up-seen flag of the window procedure (read by the redraw).

@@ -36,3 +36,16 @@ constexpr uint16_t GVM_MDB_NO_CHECK = 0xFFFFu;
 constexpr uint32_t gvm_mdb_check_mix(uint32_t acc, uint8_t byte) {
     return ((acc << 3) | (acc >> 29)) ^ byte;
 }
+
+// Banned turns, the fourth table of a network data set (the node record
+// leaves its layout open).  Entry 0 is not used; a node's bans are the
+// consecutive entries from the index in bits 16-29 of the node record's
+// fourth word, as many as bits 11-15 of its attribute word count.  Each
+// entry: u16 the far node of the link the turn comes from, u16 the far node
+// of the link it goes to, u16 that from-link and u16 that to-link (so links
+// that share both ends stay apart).
+constexpr int32_t GVM_TURN_BAN_SIZE = 8;
+constexpr int32_t GVM_TURN_BAN_FROM_NODE = 0;
+constexpr int32_t GVM_TURN_BAN_TO_NODE = 2;
+constexpr int32_t GVM_TURN_BAN_FROM_LINK = 4;
+constexpr int32_t GVM_TURN_BAN_TO_LINK = 6;

@@ -57,6 +57,23 @@ const uint8_t* gvm_road_net_view::connection_at(uint32_t index) const {
     return bounded(b.connection_table, index, GVM_CONNECTION_SIZE, net_end);
 }
 
+const uint8_t* gvm_road_net_view::turn_ban_at(uint32_t index) const {
+    return bounded(b.fourth_table, index, GVM_TURN_BAN_SIZE, net_end);
+}
+
+int32_t gvm_road_net_view::node_bans(int32_t n, gvm_turn_ban* out, int32_t capacity) const {
+    if (!node_ok(n) || !out) return 0;
+    const gvm_node_record nr = node(n);
+    const int32_t count = static_cast<int32_t>(gvm_node_ban_count(nr.attr));
+    int32_t written = 0;
+    for (; written < count && written < capacity; ++written) {
+        const uint8_t* p = turn_ban_at(nr.first_ban + static_cast<uint32_t>(written));
+        if (!p) break;
+        out[written] = gvm_read_turn_ban(p);
+    }
+    return written;
+}
+
 gvm_road_record gvm_road_net_view::road(int32_t n) const {
     const uint8_t* p = road_at(n);
     return p ? gvm_read_road_record(p) : gvm_road_record{0, 0, 0, 0, 0, 0, 0, 0, -1, 0xFFFF};
@@ -67,7 +84,7 @@ gvm_link_entry gvm_road_net_view::link(int32_t n) const {
 }
 gvm_node_record gvm_road_net_view::node(int32_t n) const {
     const uint8_t* p = node_at(n);
-    return p ? gvm_read_node_record(p) : gvm_node_record{0, 0, 0, 0};
+    return p ? gvm_read_node_record(p) : gvm_node_record{0, 0, 0, 0, 0};
 }
 gvm_topology_record gvm_road_net_view::topology(int32_t n) const {
     const uint8_t* p = topology_at(n);

@@ -35,11 +35,14 @@ struct gvm_road_net_view {
     const uint8_t* node_at(int32_t n) const;
     const uint8_t* topology_at(int32_t n) const;
     const uint8_t* connection_at(uint32_t index) const;
+    const uint8_t* turn_ban_at(uint32_t index) const;  // fourth table
 
     gvm_road_record road(int32_t n) const;  // zero when outside
     gvm_link_entry link(int32_t n) const;
     gvm_node_record node(int32_t n) const;
     gvm_topology_record topology(int32_t n) const;
+    // The banned turns at a node, at most capacity; the number written.
+    int32_t node_bans(int32_t node, gvm_turn_ban* out, int32_t capacity) const;
 
     // Road points decoded into (x, y) pairs, at most capacity; the number written.
     int32_t road_points(const gvm_road_record& r, int32_t* points, int32_t capacity) const;

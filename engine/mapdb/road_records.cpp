@@ -13,7 +13,13 @@ gvm_link_entry gvm_read_link_entry(const uint8_t* p) {
 }
 
 gvm_node_record gvm_read_node_record(const uint8_t* p) {
-    return {gvm_mdb_get_i32(p), gvm_mdb_get_i32(p + 4), gvm_mdb_get_u32(p + 8), gvm_mdb_get_u32(p + 12) & 0xFFFF};
+    return {gvm_mdb_get_i32(p), gvm_mdb_get_i32(p + 4), gvm_mdb_get_u32(p + 8), gvm_mdb_get_u32(p + 12) & 0xFFFF,
+            (gvm_mdb_get_u32(p + 12) >> 16) & 0x3FFF};
+}
+
+gvm_turn_ban gvm_read_turn_ban(const uint8_t* p) {
+    return {gvm_mdb_get_u16(p + GVM_TURN_BAN_FROM_NODE), gvm_mdb_get_u16(p + GVM_TURN_BAN_TO_NODE),
+            gvm_mdb_get_u16(p + GVM_TURN_BAN_FROM_LINK), gvm_mdb_get_u16(p + GVM_TURN_BAN_TO_LINK)};
 }
 
 gvm_connection gvm_read_connection(const uint8_t* p) {

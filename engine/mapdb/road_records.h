@@ -7,6 +7,7 @@
 // the tables against their data sets); they read exactly the record's bytes.
 #include <cstdint>
 
+#include "engine/mapdb/map_keys.h"
 #include "engine/mapdb/map_records.h"
 
 constexpr int32_t GVM_ROAD_RECORD_SIZE = 24;
@@ -52,10 +53,12 @@ struct gvm_node_record {
     int32_t x, y;
     uint32_t attr;
     uint32_t first_connection;  // bits 0-15 of the fourth word
+    uint32_t first_ban;         // bits 16-29 of the fourth word
 };
 gvm_node_record gvm_read_node_record(const uint8_t* p16);
 constexpr uint32_t gvm_node_side(uint32_t attr) { return attr & 3; }
 constexpr uint32_t gvm_node_link_count(uint32_t attr) { return (attr >> 6) & 0x1F; }
+constexpr uint32_t gvm_node_ban_count(uint32_t attr) { return (attr >> 11) & 0x1F; }
 constexpr bool gvm_node_is_border(uint32_t attr) { return (attr >> 16) & 1; }
 constexpr uint32_t gvm_node_number(uint32_t attr) { return attr >> 17; }
 
@@ -65,6 +68,13 @@ struct gvm_connection {
     uint16_t link;
 };
 gvm_connection gvm_read_connection(const uint8_t* p8);
+
+// A banned turn (layout in map_keys.h).
+struct gvm_turn_ban {
+    uint16_t from_node, to_node;
+    uint16_t from_link, to_link;
+};
+gvm_turn_ban gvm_read_turn_ban(const uint8_t* p8);
 
 struct gvm_split_entry {
     int16_t node;

@@ -15,6 +15,9 @@ struct gvm_map_bars {
 };
 gvm_map_bars& gvm_hmi_map_bars();
 uint16_t& gvm_hmi_map_browse_word();
+// Set while a pan loop of the map runs (the pen held on the map); the
+// button drawing then draws nothing unless configuration field 56 allows it.
+uint8_t& gvm_hmi_pan_loop_flag();
 uint16_t& gvm_hmi_simulated_receiver_word();
 uint32_t& gvm_hmi_replay_interpolation_counter();
 

@@ -15,12 +15,14 @@
 namespace {
 gvm_map_bars g_bars{};
 uint16_t g_map_browse = 0;
+uint8_t g_pan_loop = 0;
 uint16_t g_simulated_receiver = 0;
 uint32_t g_replay_interpolation = 0;
 }  // namespace
 
 gvm_map_bars& gvm_hmi_map_bars() { return g_bars; }
 uint16_t& gvm_hmi_map_browse_word() { return g_map_browse; }
+uint8_t& gvm_hmi_pan_loop_flag() { return g_pan_loop; }
 uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
 uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
 

@@ -1,60 +1,188 @@
+// The handlers of every screen whose own handlers are not written yet: a
+// title bar with the system name and the screen id, the version texts, and
+// one or two buttons (the disclaimer's accept and decline, the map's menu,
+// elsewhere back).
 #include "hmi/screens/placeholder_screen.h"
 
 #include <map>
 
-#include "engine/base/surface.h"
+#include "engine/base/gdi.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/text_buttons.h"
+#include "shell/buttons.h"
+#include "shell/busy.h"
+#include "shell/config.h"
 #include "shell/records.h"
 #include "shell/screens.h"
 #include "shell/shell_state.h"
+#include "shell/text_box.h"
+#include "shell/ui_text.h"
 
 namespace {
+
+constexpr int k_size_code = 2;
+constexpr uint32_t k_background = 0x302820;
+constexpr uint32_t k_title_bar = 0x5A3A10;
+constexpr uint32_t k_title_ink = 0xFFFFFF;
+constexpr uint32_t k_body_ink = 0xE0E0E0;
+constexpr uint32_t k_notice_ink = 0x80D0FF;
+constexpr int k_ui_version_info = 307;
+constexpr int k_ui_must_accept = 32;
+
+// Stand-in labels until the resource packs carry the button pictures.
+constexpr const char16_t* k_accept = u"接受";
+constexpr const char16_t* k_decline = u"不接受";
+constexpr const char16_t* k_menu = u"菜单";
+constexpr const char16_t* k_back = u"返回";
+
 std::map<int32_t, int32_t>& callers()
 {
     static std::map<int32_t, int32_t> c;
     return c;
 }
 
-// Digits 0-9 in a 5 x 7 grid, one row a byte, bit 4 the leftmost column.
-constexpr uint8_t k_digits[10][7] = {
-    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
-    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
-    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
-    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
-    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}};
+// The buttons of the screen laid out last: its id, its list, the button
+// under the last pen-down (-1 none) and the focused one.
+struct placeholder_layout {
+    int32_t screen = GVM_SCREEN_NONE;
+    gvm_button_list list{0, nullptr};
+    uint32_t first_image = 0;
+    int pen_down = -1;
+    int focus = 0;
+};
+placeholder_layout g_layout;
 
-constexpr uint16_t k_background = 0x2124;  // dark grey
-constexpr uint16_t k_ink = 0xFFFF;
+bool is_dialog(int32_t id) { return id == 800001 || id == GVM_SCREEN_MESSAGE_BOX; }
 
-void draw_id(uint16_t* px, int w, int h, uint32_t id)
+int title_height() { return gvm_hmi_font_pixel_size(k_size_code) + 14; }
+
+gvm_rect button_rect(int index_from_right)
 {
-    for (int i = 0; i < w * h; ++i)
-        px[i] = k_background;
-    char text[12];
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    const int w = L.width / 5, h = gvm_hmi_font_pixel_size(k_size_code) + 20;
+    const int right = L.width - 16 - index_from_right * (w + 24);
+    const int bottom = L.height - 16;
+    return {right - w + 1, bottom - h + 1, right, bottom};
+}
+
+void layout_for(int32_t self)
+{
+    gvm_hmi_clear_buttons();
+    g_layout = {};
+    g_layout.screen = self;
+    g_layout.list = {1, gvm_hmi_button(0)};
+    if (self == GVM_SCREEN_DISCLAIMER) {
+        g_layout.list.count = 2;
+        // Without a decline button the accept button takes its place.
+        if (gvm_hmi_config().disclaimer_mode == 0) {
+            gvm_hmi_init_text_button(gvm_hmi_button(0), button_rect(0), k_accept);
+            gvm_hmi_button(1)->enabled = 0;
+            gvm_hmi_button(1)->state = GVM_BUTTON_DISABLED;
+        } else {
+            gvm_hmi_init_text_button(gvm_hmi_button(0), button_rect(1), k_accept);
+            gvm_hmi_init_text_button(gvm_hmi_button(1), button_rect(0), k_decline);
+        }
+    } else {
+        gvm_hmi_init_text_button(gvm_hmi_button(0), button_rect(0), self == GVM_SCREEN_MAIN_MAP ? k_menu : k_back);
+    }
+    g_layout.first_image = gvm_hmi_button(0)->images[0];
+}
+
+// Another screen (the message box) may have laid out its buttons since.
+void ensure_layout(int32_t self)
+{
+    if (g_layout.screen != self || gvm_hmi_button(0)->images[0] != g_layout.first_image)
+        layout_for(self);
+}
+
+void draw_title_bar(int slot)
+{
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    const int h = title_height();
+    // The fill leaves out its bottom row: rows 0 to h - 1.
+    gvm_gdi_draw_rect(0, 0, L.width - 1, h, 0, k_title_bar, k_title_bar, slot);
+    const gvm_rect name_box{8, 0, L.width / 2, h - 1};
+    gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_Y, &name_box, gvm_hmi_ui_text(GVM_UI_TEXT_SYSTEM_NAME), k_title_ink, -1,
+                             k_size_code, slot);
+    char16_t id[12] = {};
     int n = 0;
-    do {
-        text[n++] = static_cast<char>('0' + id % 10);
-        id /= 10;
-    } while (id && n < 11);
-    int scale = w / (n * 6 + 2);
-    if (scale > 8) scale = 8;
-    if (scale < 1) scale = 1;
-    int x0 = (w - n * 6 * scale) / 2, y0 = (h - 7 * scale) / 2;
-    for (int c = 0; c < n; ++c) {
-        const uint8_t* glyph = k_digits[text[n - 1 - c] - '0'];
-        for (int row = 0; row < 7 * scale; ++row)
-            for (int col = 0; col < 5 * scale; ++col) {
-                int x = x0 + (c * 6) * scale + col, y = y0 + row;
-                if (x < 0 || y < 0 || x >= w || y >= h)
-                    continue;
-                if (glyph[row / scale] & (0x10 >> (col / scale)))
-                    px[y * w + x] = k_ink;
-            }
+    char16_t digits[12];
+    for (uint32_t v = static_cast<uint32_t>(g_layout.screen); n == 0 || v; v /= 10)
+        digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+    for (int i = 0; i < n; ++i)
+        id[i] = digits[n - 1 - i];
+    int w = 0;
+    gvm_hmi_text_extent(k_size_code, id, &w, nullptr);
+    const gvm_rect id_box{L.width - 12 - w, 0, L.width - 1, h - 1};
+    gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_Y, &id_box, id, k_title_ink, -1, k_size_code, slot);
+}
+
+void draw_body(int slot)
+{
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    const int line = gvm_hmi_font_pixel_size(k_size_code) + 10;
+    int y = title_height() + line;
+    for (int entry : {k_ui_version_info, GVM_UI_TEXT_BUILD_LABEL}) {
+        const gvm_rect box{0, y, L.width - 1, y + line - 1};
+        gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_X, &box, gvm_hmi_ui_text(entry), k_body_ink, -1, k_size_code, slot);
+        y += line;
+    }
+    if (g_layout.screen == GVM_SCREEN_DISCLAIMER) {
+        const gvm_rect box{L.width / 8, y + line, L.width - 1 - L.width / 8, gvm_hmi_button(0)->top - line};
+        gvm_hmi_draw_text_lines(slot, gvm_hmi_ui_text(k_ui_must_accept), k_size_code, k_notice_ink, -1, 0, &box);
     }
 }
 
-bool is_tap(const gvm_input_event* ev) { return ev->type == GVM_INPUT_PEN_UP || (ev->type == GVM_INPUT_KEY && ev->key == 0); }
-bool is_escape(const gvm_input_event* ev) { return ev->type == GVM_INPUT_KEY && ev->key == 1; }
+int32_t back_to_caller(int32_t self)
+{
+    const int32_t caller = gvm_placeholder_caller(self);
+    if (caller <= 0 || !gvm_hmi_get_screen_record(caller))
+        return gvm_hmi_goto_main_map();
+    return gvm_hmi_goto_screen(self, caller);
+}
+
+int32_t decline(int32_t self)
+{
+    const int mode = gvm_hmi_config().disclaimer_mode;
+    if (mode == 0)
+        return self;
+    if (mode == 2) {
+        // The box shows this screen dimmed underneath: without the press.
+        gvm_hmi_reset_button_states(&g_layout.list);
+        gvm_hmi_draw_buttons(&g_layout.list);
+        return gvm_hmi_show_message(gvm_hmi_ui_text(k_ui_must_accept));
+    }
+    gvm_hmi_exit_save = 0;
+    return -1;
+}
+
+int32_t act(int32_t self, int button)
+{
+    if (self == GVM_SCREEN_DISCLAIMER) {
+        if (button == 1)
+            return decline(self);
+        if (gvm_hmi_config().disclaimer_busy % 10 == 1)
+            gvm_hmi_show_busy();
+        return gvm_hmi_goto_main_map();
+    }
+    if (self == GVM_SCREEN_MAIN_MAP)
+        return gvm_hmi_goto_screen(self, GVM_SCREEN_MAIN_MENU);
+    return back_to_caller(self);
+}
+
+int32_t on_pen_up(int32_t self, const gvm_input_event* ev)
+{
+    const int down = g_layout.pen_down;
+    g_layout.pen_down = -1;
+    const int hit = gvm_hmi_hit_test_buttons(&g_layout.list, ev);
+    gvm_hmi_reset_button_states(&g_layout.list);
+    if (down >= 0)
+        return hit == down ? act(self, hit) : self;
+    // A tap away from every button stands for the first one.
+    return hit < 0 ? act(self, 0) : self;
+}
+
 }  // namespace
 
 int32_t gvm_placeholder_caller(int32_t id)
@@ -67,48 +195,56 @@ void gvm_placeholder_set_caller(int32_t id, int32_t caller) { callers()[id] = ca
 
 void gvm_placeholder_draw(const gvm_screen* record)
 {
-    gvm_app_context* ctx = gvm_hmi_get_app_context();
-    int slot = ctx ? ctx->screen_slot : 2;
-    gvm_rect16 r{};
-    gvm_gdi_get_surface_rect(&r, slot);
-    uint16_t* px = gvm_gdi_get_surface_pixels(slot);
-    if (!px)
-        return;
-    draw_id(px, r.right - r.left + 1, r.bottom - r.top + 1, record->id);
+    ensure_layout(static_cast<int32_t>(record->id));
+    const int slot = gvm_hmi_screen_slot();
+    if (gvm_hmi_is_full_redraw()) {
+        gvm_gdi_fill_surface(k_background & 0xFF, (k_background >> 8) & 0xFF, k_background >> 16, slot);
+        draw_title_bar(slot);
+        draw_body(slot);
+    }
+    gvm_hmi_draw_buttons(&g_layout.list);
     gvm_hmi_present_frame(slot, 0);
     gvm_hmi_set_full_redraw(0);
 }
 
 int32_t gvm_placeholder_input(gvm_input_event* ev)
 {
-    int32_t self = gvm_hmi_get_current_screen();
-    if (self == GVM_SCREEN_DISCLAIMER) {
-        if (is_escape(ev)) {
-            gvm_hmi_exit_save = 0;
-            return -1;
+    const int32_t self = gvm_hmi_get_current_screen();
+    ensure_layout(self);
+    switch (ev->type) {
+    case GVM_INPUT_PEN_DOWN:
+        g_layout.pen_down = gvm_hmi_hit_test_buttons(&g_layout.list, ev);
+        if (g_layout.pen_down >= 0) {
+            g_layout.focus = g_layout.pen_down;
+            gvm_hmi_press_button(g_layout.pen_down, &g_layout.list);
         }
-        return is_tap(ev) ? gvm_hmi_goto_main_map() : self;
-    }
-    if (self == GVM_SCREEN_MAIN_MAP)
-        return is_tap(ev) ? gvm_hmi_goto_screen(self, GVM_SCREEN_MAIN_MENU) : self;
-    if (!is_tap(ev) && !is_escape(ev))
         return self;
-    int32_t caller = gvm_placeholder_caller(self);
-    if (caller <= 0 || !gvm_hmi_get_screen_record(caller))
-        return gvm_hmi_goto_main_map();
-    return gvm_hmi_goto_screen(self, caller);
+    case GVM_INPUT_PEN_UP: return on_pen_up(self, ev);
+    case GVM_INPUT_KEY:
+        if (ev->key == 0)
+            return act(self, g_layout.focus);
+        if (ev->key == 1) {
+            if (self == GVM_SCREEN_DISCLAIMER)
+                return decline(self);
+            return self == GVM_SCREEN_MAIN_MAP ? self : back_to_caller(self);
+        }
+        return self;
+    default: return self;
+    }
 }
 
-void gvm_placeholder_enter() {}
+void gvm_placeholder_enter() { layout_for(gvm_hmi_get_current_screen()); }
 void gvm_placeholder_enter_from(int32_t, int32_t) {}
 
 void gvm_placeholder_resume(int32_t caller)
 {
-    int32_t self = gvm_hmi_get_current_screen();
-    // Returning from a screen this one opened keeps the original caller.
-    if (gvm_placeholder_caller(caller) != self)
+    const int32_t self = gvm_hmi_get_current_screen();
+    layout_for(self);
+    // Returning from a screen this one opened keeps the original caller, and
+    // a closing dialog is never a caller.
+    if (!is_dialog(caller) && gvm_placeholder_caller(caller) != self)
         gvm_placeholder_set_caller(self, caller);
 }
 
 int gvm_placeholder_pen_hook(gvm_input_event*, const gvm_screen*) { return 0; }
-void gvm_placeholder_layout() {}
+void gvm_placeholder_layout() { layout_for(gvm_hmi_get_current_screen()); }

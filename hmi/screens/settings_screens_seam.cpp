@@ -6,6 +6,7 @@
 
 namespace {
 uint16_t g_gps_status_fresh = 0;
+int g_demo_hit_mask = 0;
 }  // namespace
 
 void gvm_hmi_disclaimer_enter()
@@ -16,4 +17,5 @@ void gvm_hmi_disclaimer_enter()
 
 void gvm_hmi_sound_screen_set_mute(int) {}
 uint16_t& gvm_hmi_gps_status_fresh() { return g_gps_status_fresh; }
-int gvm_hmi_demo_page_uses_hit_mask() { return 0; }
+int gvm_hmi_demo_page_uses_hit_mask() { return g_demo_hit_mask; }
+void gvm_hmi_set_demo_page_hit_mask(int on) { g_demo_hit_mask = on; }

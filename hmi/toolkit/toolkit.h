@@ -30,5 +30,9 @@ void gvm_hmi_show_splash(int stage);
 // `image` of the open resource pack, else `image` is an unpacked picture.
 int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t image, uint32_t colour_key, int surface,
                         int source);
+// Draws the direction pad: the normal picture, then the pressed or focused
+// picture over the zone of the last hit-map lookup only.
+struct gvm_button;
+void gvm_hmi_draw_shaped_button(const gvm_button* b);
 int gvm_hmi_toggle_orientation(int skin);
 int gvm_hmi_orientation_matches();

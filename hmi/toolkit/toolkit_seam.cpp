@@ -1,6 +1,7 @@
 // Seam: the HMI toolkit is not built yet.  There are no resource packs, so
-// the skins are the built-in layout below; the image work buffers are real
-// (the configuration reader and the frame conversion use them).
+// the skins are the built-in layout below; the image work buffers and the
+// pictures in memory are real (the configuration reader, the frame
+// conversion and the stand-in buttons use them).
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,8 +9,12 @@
 #include "engine/base/surface.h"
 #include "platform/platform.h"
 #include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/memory_pictures.h"
+#include "hmi/toolkit/text_buttons.h"
 #include "hmi/toolkit/text_input.h"
 #include "hmi/toolkit/toolkit.h"
+#include "shell/buttons.h"
+#include "shell/card_watch.h"
 #include "shell/memory.h"
 #include "shell/records.h"
 #include "shell/seam_trace.h"
@@ -53,7 +58,15 @@ void gvm_hmi_free_bitmap_buffers()
 }
 
 uint8_t* gvm_hmi_bitmap_buffer(int index) { return index == 0 || index == 1 ? g_bitmap[index] : nullptr; }
-void gvm_hmi_free_layout_bitmap_cache() { gvm_seam_note("free_layout_bitmap_cache"); }
+// The pictures in memory go with the layout; the buttons that named them
+// are cleared so that nothing draws a freed handle.
+void gvm_hmi_free_layout_bitmap_cache()
+{
+    gvm_seam_note("free_layout_bitmap_cache");
+    gvm_hmi_clear_buttons();
+    gvm_hmi_free_text_buttons();
+    gvm_hmi_picture_free_all();
+}
 void gvm_hmi_build_car_arrow_table() {}
 void gvm_hmi_build_shield_digit_tables() {}
 void gvm_hmi_close_resource_pack() { gvm_seam_note("close_resource_pack"); }
@@ -111,9 +124,15 @@ int gvm_hmi_load_portrait_skin(int) { gvm_seam_note("load_portrait_skin"); retur
 int gvm_hmi_load_landscape_skin(int) { gvm_seam_note("load_landscape_skin"); return load_builtin_skin(); }
 void gvm_hmi_show_splash(int) {}
 
-// No resource pack is open: the picture is only noted.
-int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t image, uint32_t, int surface, int)
+// Pictures in memory are drawn; no resource pack is open, so a picture of
+// the pack (source 1) is only noted.
+int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t image, uint32_t colour_key, int surface,
+                        int source)
 {
+    if (gvm_hmi_input_suspend > 0)
+        return 0;
+    if (source != 1)
+        return gvm_hmi_draw_memory_picture(x, y, width, height, static_cast<uint32_t>(image), colour_key, surface);
     char note[96];
     std::snprintf(note, sizeof note, "draw_bitmap %d %d %d %d %lu %d", x, y, width, height,
                   static_cast<unsigned long>(image), surface);

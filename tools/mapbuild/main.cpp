@@ -45,11 +45,13 @@ int write_demo(const std::string& folder) {
 int write_city(const std::string& folder) {
     std::string error;
     mapbuild_report report;
-    if (mapbuild_write_city_set(folder, &report, &error) != 0) {
+    mapbuild_road_network net;
+    if (mapbuild_write_city_set(folder, &report, &error, &net) != 0) {
         std::fprintf(stderr, "navi-mapbuild: %s\n", error.c_str());
         return 1;
     }
     std::printf("wrote the demo city: %zu stored blocks to %s\n", report.blocks.size(), folder.c_str());
+    mapbuild_road_summary(net, std::cout);
     return 0;
 }
 

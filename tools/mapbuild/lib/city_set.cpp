@@ -5,7 +5,8 @@
 
 #include "tools/mapbuild/lib/demo_city.h"
 
-int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error) {
+int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
+                                mapbuild_road_network* network) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
@@ -13,7 +14,7 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
         return -1;
     }
     mapbuild_model model;
-    if (mapbuild_demo_city_model(&model, error) != 0) return -1;
+    if (mapbuild_demo_city_model(&model, error, 7.5, network) != 0) return -1;
     if (mapbuild_write(model, folder, report) != 0) {
         *error = report->error;
         return -1;

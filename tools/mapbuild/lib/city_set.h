@@ -5,8 +5,11 @@
 #include <string>
 
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/mapbuild/lib/road_network_builder.h"
 
 // Builds the demo city's model and writes its map data set into `folder`
 // (created when missing).  0, or -1 with the reason in *error; `report`
-// gets the files and blocks written.
-int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error);
+// gets the files and blocks written, `network` (when given) the built road
+// networks.
+int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
+                                mapbuild_road_network* network = nullptr);

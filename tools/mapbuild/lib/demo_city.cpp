@@ -14,6 +14,10 @@ const double kUnitsPerKmX = kUnitsPerKmY / std::cos(MAPBUILD_CITY_Y / 3600000.0 
 
 const char16_t* const kNameParts[] = {u"人民", u"解放", u"建设", u"中山", u"东风", u"胜利", u"和平", u"新华",
                                       u"文化", u"光明", u"朝阳", u"友谊", u"青年", u"长江", u"黄河", u"振兴"};
+// Where the expressway south runs (km east of the centre) and where its town lies.
+constexpr double kG4Km = 4.5;
+constexpr double kTownKm = -140;
+
 const char16_t* const kSuffix[] = {u"高速", u"大道", u"路", u"街"};
 
 std::u16string road_name(int32_t index, int32_t road_class, const char16_t* direction) {
@@ -36,16 +40,21 @@ mapbuild_xy at_km(double x, double y) {
             off_edge(MAPBUILD_CITY_Y + std::llround(y * kUnitsPerKmY), GVM_GRID_MIN_Y, h)};
 }
 
+// Road kinds: expressways climb to level 5, arterials to level 4,
+// collectors to level 2; local streets stay on level 1.
+constexpr uint8_t kKindOfClass[4] = {0, 1, 2, 4};
+
 mapbuild_road make(std::vector<mapbuild_xy> pts, uint8_t cls, uint8_t oneway, uint8_t speed, std::u16string name,
                    std::u16string route = u"") {
     mapbuild_road r;
     r.points = std::move(pts);
     r.road_class = cls;
-    r.kind = cls;
+    r.kind = kKindOfClass[cls];
     r.oneway = oneway;
     r.speed = speed;
     r.name = std::move(name);
     r.route_no = std::move(route);
+    r.toll = cls == 0;  // expressways charge tolls
     return r;
 }
 
@@ -122,16 +131,62 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
         }
     // A diagonal street from the central crossing: junctions of five arms.
     roads.push_back(make({at_km(0, 0), at_km(3, 1.5)}, 2, 0, 40, u"斜街"));
+    // The expressway south from the ring to a small town, across the
+    // borders of the level-4 and level-5 parcels, and the town's streets.
+    roads.push_back(make({at_km(kG4Km, -ring), at_km(kG4Km, -70), at_km(kG4Km, kTownKm - 1)}, 0, 0, 120,
+                         u"京港澳高速", u"G4"));
+    roads.push_back(make({at_km(kG4Km - 1, kTownKm), at_km(kG4Km + 1, kTownKm)}, 3, 0, 30, u"镇中街"));
+    roads.push_back(make({at_km(kG4Km + 0.7, kTownKm - 0.8), at_km(kG4Km + 0.7, kTownKm + 0.8)}, 2, 0, 40, u"镇东路"));
     add_junctions(roads);
     return roads;
 }
 
-int32_t mapbuild_demo_city_model(mapbuild_model* model, std::string* error, double half_km) {
+mapbuild_road_options mapbuild_demo_city_options(const std::vector<mapbuild_road>& roads) {
+    mapbuild_road_options o;
+    o.split_links = MAPBUILD_CITY_SPLIT_LINKS;
+    const auto road = [&](const char16_t* name) {
+        for (size_t i = 0; i < roads.size(); ++i)
+            if (roads[i].name == name) return static_cast<int32_t>(i);
+        return -1;
+    };
+    // The vertex two roads share nearest to a point (their junction there).
+    const auto meeting = [&](int32_t a, int32_t b, mapbuild_xy near) {
+        mapbuild_xy best{};
+        int64_t best_d = -1;
+        if (a < 0 || b < 0) return best;
+        for (const auto& p : roads[static_cast<size_t>(a)].points)
+            for (const auto& q : roads[static_cast<size_t>(b)].points) {
+                if (p != q) continue;
+                const int64_t d = std::llabs(int64_t{p.x} - near.x) + std::llabs(int64_t{p.y} - near.y);
+                if (best_d < 0 || d < best_d) {
+                    best_d = d;
+                    best = p;
+                }
+            }
+        return best;
+    };
+    const auto ban = [&](const char16_t* from, const char16_t* to, mapbuild_xy near) {
+        // A smaller city (tests) may lack the roads; it then has fewer bans.
+        const int32_t a = road(from), b = road(to);
+        const mapbuild_xy at = meeting(a, b, near);
+        if (a >= 0 && b >= 0 && at != mapbuild_xy{}) o.bans.push_back({at, a, b});
+    };
+    // Off the expressway ring into the expressway south (levels 1 to 5).
+    ban(u"绕城高速", u"京港澳高速", at_km(kG4Km, -6.5));
+    // Between two avenues (levels 1 to 4) and from a collector into an avenue (levels 1 and 2).
+    ban(road_name(2, 1, u"").c_str(), road_name(3, 1, u"").c_str(), at_km(-3, -3));
+    ban(road_name(13, 2, u"").c_str(), road_name(4, 1, u"").c_str(), at_km(0, -1.5));
+    return o;
+}
+
+int32_t mapbuild_demo_city_model(mapbuild_model* model, std::string* error, double half_km,
+                                 mapbuild_road_network* network) {
     *model = mapbuild_demo_model();
     model->classes[1].parcels.clear();
     model->default_x = MAPBUILD_CITY_X;
     model->default_y = MAPBUILD_CITY_Y;
     const std::vector<mapbuild_road> roads = mapbuild_demo_city(half_km);
-    const mapbuild_road_network net = mapbuild_build_road_network(roads);
+    const mapbuild_road_network net = mapbuild_build_road_network(roads, mapbuild_demo_city_options(roads));
+    if (network) *network = net;
     return mapbuild_add_road_network(roads, net, model, error);
 }

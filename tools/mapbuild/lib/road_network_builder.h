@@ -1,9 +1,11 @@
 #pragma once
 // The road-network builder: from a model of roads (polylines with kind,
-// class, one-way code, speed, name and route number) it cuts the roads at
-// the level-1 parcel borders and at junctions, numbers nodes and links per
-// parcel, and writes each parcel's road geometry, network and link topology
-// data sets with twin border nodes at identical positions.
+// class, one-way code, speed, name and route number) and banned turns it
+// cuts the roads at the level-1 parcel borders and at junctions, chains the
+// links of the main roads into the networks of levels 2, 4 and 5, numbers
+// nodes and links per parcel, and writes each parcel's road geometry,
+// network, link topology and link expansion data sets with twin border
+// nodes at identical positions on every level.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +19,11 @@ struct mapbuild_xy {
     auto operator<=>(const mapbuild_xy&) const = default;
 };
 
+// Which roads climb: a link of a kind below these goes up to that level.
+constexpr int32_t MAPBUILD_LEVEL2_KINDS = 4;
+constexpr int32_t MAPBUILD_LEVEL4_KINDS = 2;
+constexpr int32_t MAPBUILD_LEVEL5_KINDS = 1;
+
 struct mapbuild_road {
     std::vector<mapbuild_xy> points;
     uint8_t kind = 0;        // 0-7
@@ -25,6 +32,31 @@ struct mapbuild_road {
     uint8_t speed = 0;       // km/h, 0 none
     std::u16string name;
     std::u16string route_no;
+    bool toll = false;  // the link flag that avoiding tolls leaves out (word 0 bit 14)
+};
+
+// A banned turn: from any arm of one road into any arm of another at the
+// junction where both meet.
+struct mapbuild_turn_ban {
+    mapbuild_xy at;
+    int32_t from_road = 0;  // indexes into the model's roads
+    int32_t to_road = 0;
+};
+
+struct mapbuild_road_options {
+    // Level-2 cells holding at least this many level-1 links are split into
+    // level-1 parcels under a level-2 network of the main roads; the others
+    // hold every road once, as level 1 and level 2 at the same time.
+    int32_t split_links = 1;
+    std::vector<mapbuild_turn_ban> bans;
+};
+
+// A link of the level below that makes up an upper-level link.
+struct mapbuild_net_part {
+    uint32_t parcel = 0;
+    int32_t link = 0;
+    uint8_t end_flag = 0;
+    bool operator==(const mapbuild_net_part&) const = default;
 };
 
 // One link of the built network, as the reader should see it.
@@ -34,6 +66,15 @@ struct mapbuild_net_link {
     std::vector<mapbuild_xy> points;
     uint32_t length_m = 0;
     int32_t heading_start = 0, heading_end = 0;  // 2-degree units
+    int32_t upper = 0;                           // the containing link one level up (link entry), 0 none
+    int32_t level2 = 0, level4 = 0, level5 = 0;  // level-1 links: the containing links (topology record)
+    std::vector<mapbuild_net_part> parts;        // levels 4 and 5: the links of the level below
+};
+// A banned turn at a node: from link to link, with the far nodes of both.
+struct mapbuild_net_ban {
+    int32_t from_link = 0, to_link = 0;
+    int32_t from_node = 0, to_node = 0;
+    bool operator==(const mapbuild_net_ban&) const = default;
 };
 struct mapbuild_net_node {
     mapbuild_xy at{};
@@ -41,22 +82,47 @@ struct mapbuild_net_node {
     int32_t side = 0;  // 0 north, 1 east, 2 south, 3 west
     uint16_t twin = 0;
     std::vector<int32_t> links;  // signed: -n when the node is link n's end node
+    // On a split side: the level-1 twin and its parcel (the split border table).
+    uint16_t split_twin = 0;
+    uint32_t split_parcel = 0;
+    std::vector<mapbuild_net_ban> bans;
 };
+
+// How a parcel's network is stored.
+enum mapbuild_net_role : int32_t {
+    MAPBUILD_NET_DETAIL = 0,    // level 1 in a split level-2 cell
+    MAPBUILD_NET_COMBINED = 1,  // level 2 holding every road as level 1 and level 2
+    MAPBUILD_NET_UPPER = 2,     // the main roads of levels 2 (of a split cell), 4 and 5
+};
+
 struct mapbuild_net_parcel {
     uint32_t parcel = 0;
     std::vector<mapbuild_net_link> links;  // entry 0 unused
     std::vector<mapbuild_net_node> nodes;  // entry 0 unused
+    int32_t level = 1;
+    mapbuild_net_role role = MAPBUILD_NET_DETAIL;
+    uint32_t neighbour[4] = {};
+    bool side_split[4] = {};
 };
 
 struct mapbuild_road_network {
+    // The level-1 network cut at every level-1 cell, one entry per cell.
     std::vector<mapbuild_net_parcel> parcels;
+    // The networks as stored: level-1 detail parcels, combined and upper
+    // level-2 parcels, level-4 and level-5 parcels.
+    std::vector<mapbuild_net_parcel> stored;
     std::string error;  // a capacity of the formats exceeded; empty when built
+    // The stored network of a parcel id, null when none.
+    const mapbuild_net_parcel* find(uint32_t parcel) const;
 };
 
-// Cuts and numbers the level-1 network of the roads.
-mapbuild_road_network mapbuild_build_road_network(const std::vector<mapbuild_road>& roads);
+// Cuts, chains and numbers the networks of the roads on every level.
+mapbuild_road_network mapbuild_build_road_network(const std::vector<mapbuild_road>& roads,
+                                                  const mapbuild_road_options& options = {});
 
-// Adds the network's data sets to class 1 of the model (level-1 parcels
-// split their level-2 cells).  0, or -1 when a data set cannot be laid out.
+// Adds the stored networks' data sets to class 1 of the model: level-1
+// parcels split their level-2 cells, whose slot 2 is then the sub-page;
+// levels 4 and 5 carry the link expansion in slot 2.  0, or -1 when a data
+// set cannot be laid out.
 int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net,
                                   mapbuild_model* model, std::string* error);

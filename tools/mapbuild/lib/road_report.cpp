@@ -38,7 +38,8 @@ void print_refs(std::ostream& out, const gvm_mdb_link_ref* list, int32_t count) 
 int32_t report(int32_t x, int32_t y, std::ostream& out) {
     int16_t link = -1;
     uint32_t parcel = 0;
-    int32_t r = gvm_mdb_nearest_road_stepped(1, x, y, 20000, &link, &parcel);
+    // The planner's reach for a start or destination: every point of the city finds a road.
+    int32_t r = gvm_mdb_nearest_road_stepped(1, x, y, 175000, &link, &parcel);
     if (r != 0) {
         out << "no road near " << x << " " << y << " (" << r << ")\n";
         return r;
@@ -65,6 +66,34 @@ int32_t report(int32_t x, int32_t y, std::ostream& out) {
 }
 
 }  // namespace
+
+void mapbuild_road_summary(const mapbuild_road_network& net, std::ostream& out) {
+    struct row {
+        const char* what;
+        int32_t level;
+        mapbuild_net_role role;
+        size_t parcels = 0, links = 0, nodes = 0, bans = 0, border = 0;
+    };
+    row rows[] = {{"level 1 (split cells)", 1, MAPBUILD_NET_DETAIL},
+                  {"level 2 (unsplit cells, every road)", 2, MAPBUILD_NET_COMBINED},
+                  {"level 2 (main roads of split cells)", 2, MAPBUILD_NET_UPPER},
+                  {"level 4", 4, MAPBUILD_NET_UPPER},
+                  {"level 5", 5, MAPBUILD_NET_UPPER}};
+    for (const mapbuild_net_parcel& P : net.stored)
+        for (row& r : rows) {
+            if (r.level != P.level || r.role != P.role) continue;
+            r.parcels += 1;
+            r.links += P.links.size() - 1;
+            r.nodes += P.nodes.size() - 1;
+            for (size_t n = 1; n < P.nodes.size(); ++n) {
+                r.bans += P.nodes[n].bans.size();
+                r.border += P.nodes[n].border ? 1 : 0;
+            }
+        }
+    for (const row& r : rows)
+        out << r.what << ": " << r.parcels << " parcels, " << r.links << " links, " << r.nodes << " nodes ("
+            << r.border << " on borders), " << r.bans << " banned turns\n";
+}
 
 int32_t mapbuild_road_report(const std::string& folder, int32_t x, int32_t y, std::ostream& out) {
     std::vector<uint64_t> buffer((gvm_mdb_fixed_size() + (4u << 20)) / 8 + 2);

@@ -1,0 +1,57 @@
+#pragma once
+// Inside the road-network builder: the links of one level across the whole
+// network before they are numbered per parcel, and the steps its files share.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/mapbuild/lib/road_network_builder.h"
+
+namespace mapbuild_roads {
+
+// Limits of the record fields the networks are stored in.
+constexpr int32_t kMaxLinks = 32767;        // i16 link numbers, 15-bit upper link numbers
+constexpr int32_t kMaxNodes = 32767;        // 15-bit node number in the node word
+constexpr int32_t kMaxLinksAtNode = 31;     // 5-bit link count
+constexpr int32_t kMaxBansAtNode = 31;      // 5-bit ban count
+constexpr int32_t kMaxConnections = 65535;  // 16-bit first connection index
+constexpr int32_t kMaxBans = 16383;         // 14-bit first ban index
+constexpr int32_t kMaxSplitStart = 65535;   // u16 start index of a side in the split border table
+constexpr uint32_t kMaxLength = 0x7FFFF;    // 19-bit length in metres
+constexpr int32_t kMaxPoints = 32767;       // i16 point count
+
+void le16(std::vector<uint8_t>& v, size_t at, uint32_t x);
+void le32(std::vector<uint8_t>& v, size_t at, uint32_t x);
+
+double segment_metres(const mapbuild_xy& a, const mapbuild_xy& b);
+// Heading from a towards b, counter-clockwise from east, in 2-degree units.
+int32_t heading(const mapbuild_xy& a, const mapbuild_xy& b);
+bool on_cell_edge(int32_t level, const mapbuild_xy& p);
+
+// A link of one level before it is numbered in its parcel.
+struct glink {
+    int32_t road = 0;
+    std::vector<mapbuild_xy> points;
+    uint32_t length_m = 0;
+    int32_t heading_start = 0, heading_end = 0;
+    uint32_t cell = 0;             // the cell of its level that holds it
+    uint32_t parcel = 0;           // where it is stored (a combined level-2 parcel for level 1 there)
+    int32_t number = 0;            // its number in that parcel
+    int32_t up = -1;               // the containing link one level up
+    std::vector<int32_t> parts;    // the links of the level below
+    const mapbuild_xy& first() const { return points.front(); }
+    const mapbuild_xy& last() const { return points.back(); }
+};
+
+// The links of levels 1, 2, 4 and 5.
+struct levels {
+    std::vector<glink> l1, l2, l4, l5;
+};
+
+// Chains the level-1 links into levels 2, 4 and 5 and lays out the stored
+// parcels of net; the error, empty when built.
+std::string build_levels(const std::vector<mapbuild_road>& roads, const mapbuild_road_options& options, levels& lv,
+                         mapbuild_road_network& net);
+
+}  // namespace mapbuild_roads

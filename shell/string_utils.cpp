@@ -431,7 +431,19 @@ char16_t* gvm_hmi_text_for_display(char16_t* s)
     const gvm_settings* st = gvm_hmi_get_settings();
     return st && st->script == 2 ? gvm_hmi_to_traditional(s) : s;
 }
-char16_t* gvm_hmi_text_as_drawn(char16_t* s) { return s; }
+namespace {
+gvm_drawn_text_conversion g_drawn_text_conversion = nullptr;
+}
+char16_t* gvm_hmi_text_as_drawn(char16_t* s)
+{
+    if (s && g_drawn_text_conversion)
+        g_drawn_text_conversion(s);
+    return s;
+}
+void gvm_hmi_set_drawn_text_conversion(gvm_drawn_text_conversion conversion)
+{
+    g_drawn_text_conversion = conversion;
+}
 
 namespace {
 
@@ -467,9 +479,18 @@ bool start_map_text(const void* map_text, char16_t* dst, size_t capacity)
 
 char16_t* gvm_hmi_map_text_to_wide(const void* map_text, char16_t* dst, size_t capacity)
 {
+    return gvm_hmi_map_text_to_wide_as(gvm_mdb_text_encoding(), map_text, dst, capacity);
+}
+
+char16_t* gvm_hmi_map_text_copy(const void* map_text, char16_t* dst, size_t capacity)
+{
+    return gvm_hmi_map_text_copy_as(gvm_mdb_text_encoding(), map_text, dst, capacity);
+}
+
+char16_t* gvm_hmi_map_text_to_wide_as(int32_t encoding, const void* map_text, char16_t* dst, size_t capacity)
+{
     if (!start_map_text(map_text, dst, capacity))
         return dst;
-    int32_t encoding = gvm_mdb_text_encoding();
     if (encoding == 0)
         return copy_map_utf16(map_text, dst, capacity);
     if (encoding == 1)
@@ -479,12 +500,11 @@ char16_t* gvm_hmi_map_text_to_wide(const void* map_text, char16_t* dst, size_t c
     return gvm_hmi_wcscpy(dst, capacity, wide, GVM_COPY_CUT);
 }
 
-char16_t* gvm_hmi_map_text_copy(const void* map_text, char16_t* dst, size_t capacity)
+char16_t* gvm_hmi_map_text_copy_as(int32_t encoding, const void* map_text, char16_t* dst, size_t capacity)
 {
     if (!start_map_text(map_text, dst, capacity))
         return dst;
-    return gvm_mdb_text_encoding() == 0 ? copy_map_utf16(map_text, dst, capacity)
-                                        : copy_map_gbk(map_text, dst, capacity);
+    return encoding == 0 ? copy_map_utf16(map_text, dst, capacity) : copy_map_gbk(map_text, dst, capacity);
 }
 
 int gvm_hmi_bt_search_devices() { return 1; }

@@ -1,5 +1,6 @@
-// Text in boxes: measuring by units, cutting into pieces, one-line and
-// wrapped drawing, outlined, shadowed and call-out texts, the marquee.
+// Text in boxes: measuring by units, cutting into pieces (UTF-16 and GBK),
+// one-line and wrapped drawing, outlined, shadowed, halo and call-out texts,
+// the keyword highlight, the marquee.
 #include "shell/text_box.h"
 
 #include <algorithm>
@@ -9,11 +10,15 @@
 
 #include "engine/base/font.h"
 #include "engine/base/gdi.h"
+#include "engine/base/raster.h"
 #include "engine/base/surface.h"
+#include "engine/base/text_encoding.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/device_services.h"
+#include "shell/records.h"
 #include "shell/screens.h"
+#include "shell/string_utils.h"
 
 namespace {
 
@@ -35,6 +40,15 @@ size_t text_length(const char16_t* text)
     return n;
 }
 
+// Units of at most `count` characters as measured (not as cut).
+int measured_units(const char16_t* text, size_t count)
+{
+    int units = 0;
+    for (size_t i = 0; i < count && text[i]; ++i)
+        units += text[i] < 256 ? 1 : 2;
+    return units;
+}
+
 // Pieces are cut into a buffer of their own; a line never needs more.
 constexpr int k_piece_chars = 256;
 
@@ -50,9 +64,42 @@ aligned_place align(int flags, const gvm_rect* box, int width, int height)
     return p;
 }
 
+// Every UTF-16 text reaches the glyphs as a copy passed through
+// gvm_hmi_text_as_drawn; the glyph drawer shows at most 256 characters, so
+// the copy needs no more.  `count` limits the characters taken.
+void draw_sized(int x, int y, const char16_t* text, size_t count, uint32_t colour, int32_t background, int size,
+                int slot)
+{
+    std::array<char16_t, k_piece_chars + 1> drawn{};
+    const size_t n = std::min({text_length(text), count, drawn.size() - 1});
+    std::copy_n(text, n, drawn.begin());
+    gvm_gdi_draw_text(x, y, gvm_hmi_text_as_drawn(drawn.data()), colour, static_cast<uint32_t>(background), size,
+                      slot);
+}
+
 void draw_at(int x, int y, const char16_t* text, uint32_t colour, int32_t background, int size_code, int slot)
 {
-    gvm_gdi_draw_text(x, y, text, colour, static_cast<uint32_t>(background), drawing_size(size_code), slot);
+    draw_sized(x, y, text, SIZE_MAX, colour, background, drawing_size(size_code), slot);
+}
+
+int script_word()
+{
+    const gvm_settings* st = gvm_hmi_get_settings();
+    return st ? st->script : 0;
+}
+
+// A GBK text as UTF-16 (one character per byte at most).
+std::vector<char16_t> widened(const char* gbk)
+{
+    std::vector<char16_t> wide(std::strlen(gbk) + 1);
+    gvm_sys_gbk_to_utf16(gbk, wide.data());
+    return wide;
+}
+
+// The units of the box width, at most what a piece buffer holds.
+int piece_units(const gvm_rect* box, int size_code)
+{
+    return std::min(gvm_hmi_units_in_width(box->right - box->left, size_code), k_piece_chars - 2);
 }
 
 }  // namespace
@@ -71,20 +118,39 @@ int gvm_hmi_font_pixel_size(int size_code)
 
 uint16_t gvm_hmi_text_units(const char16_t* text)
 {
-    uint16_t units = 0;
-    for (; text && *text; ++text)
-        units = static_cast<uint16_t>(units + (*text < 256 ? 1 : 2));
-    return units;
+    return static_cast<uint16_t>(text ? measured_units(text, SIZE_MAX) : 0);
 }
 
-int gvm_hmi_text_extent(int size_code, const char16_t* text, int* width, int* height)
+uint16_t gvm_hmi_text_units_2(const char16_t* text) { return gvm_hmi_text_units(text); }
+
+uint16_t gvm_hmi_gbk_text_units(const char* text)
+{
+    return static_cast<uint16_t>(text ? std::strlen(text) : 0);
+}
+
+namespace {
+int extent_of_units(int size_code, int units, int* width, int* height)
 {
     const int px = gvm_hmi_font_pixel_size(size_code);
     if (width)
-        *width = gvm_hmi_text_units(text) * px / 2;
+        *width = units * px / 2;
     if (height)
         *height = px;
     return 1;
+}
+}  // namespace
+
+int gvm_hmi_text_extent(int size_code, const char16_t* text, int* width, int* height)
+{
+    return extent_of_units(size_code, gvm_hmi_text_units(text), width, height);
+}
+int gvm_hmi_text_extent_2(int size_code, const char16_t* text, int* width, int* height)
+{
+    return gvm_hmi_text_extent(size_code, text, width, height);
+}
+int gvm_hmi_gbk_text_extent(int size_code, const char* text, int* width, int* height)
+{
+    return extent_of_units(size_code, gvm_hmi_gbk_text_units(text), width, height);
 }
 
 int gvm_hmi_units_in_width(int width, int size_code)
@@ -104,8 +170,10 @@ int gvm_hmi_lines_in_height(int height, int size_code)
 
 int gvm_hmi_copy_text_fit(const char16_t* text, char16_t* buf, int n)
 {
-    if (n < 0)
+    if (n < 0 || !buf)
         return 0;
+    if (!text)
+        text = u"";
     std::fill(buf, buf + n + 1, u'\0');
     const int units = gvm_hmi_text_units(text);
     if (units <= n) {
@@ -116,6 +184,8 @@ int gvm_hmi_copy_text_fit(const char16_t* text, char16_t* buf, int n)
     std::memcpy(buf, text, static_cast<size_t>(count) * sizeof(char16_t));
     return count;
 }
+
+int gvm_hmi_copy_text_units(const char16_t* text, char16_t* buf, int n) { return gvm_hmi_copy_text_fit(text, buf, n); }
 
 const char16_t* gvm_hmi_copy_text_piece(const char16_t* text, char16_t* buf, int n, int start)
 {
@@ -149,6 +219,39 @@ const char16_t* gvm_hmi_copy_text_piece(const char16_t* text, char16_t* buf, int
         }
     }
     buf[i] = u'\0';
+    return nullptr;
+}
+
+const char16_t* gvm_hmi_take_text_piece(const char16_t* text, char16_t* buf, int n, int start)
+{
+    return gvm_hmi_copy_text_piece(text, buf, n, start);
+}
+
+const char* gvm_hmi_copy_gbk_piece(const char* text, char* buf, int n, int start)
+{
+    if (n < 1 || !text)
+        return nullptr;
+    std::fill(buf, buf + n + 1, '\0');
+    const size_t length = std::strlen(text);
+    if (start < 0 || static_cast<size_t>(start) >= length)
+        return nullptr;
+    const char* from = text + start;
+    if (static_cast<size_t>(n) >= length - static_cast<size_t>(start)) {
+        std::memcpy(buf, from, length - static_cast<size_t>(start));
+        return nullptr;
+    }
+    bool inside = false;  // after the lead byte of a double-byte character
+    int i = 0;
+    for (; from[i]; ++i) {
+        const auto byte = static_cast<unsigned char>(from[i]);
+        buf[i] = from[i];
+        inside = byte >= 0x80 ? !inside : false;
+        if (i + 1 >= n && !inside) {
+            buf[i + 1] = '\0';
+            return from[i + 1] ? from + i + 1 : nullptr;
+        }
+    }
+    buf[i] = '\0';
     return nullptr;
 }
 
@@ -189,17 +292,109 @@ void gvm_hmi_draw_text_aligned(int flags, const gvm_rect* box, const char16_t* t
     draw_at(p.x, p.y, text, colour, background, size_code, slot);
 }
 
+void gvm_hmi_draw_wide_text_aligned(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
+                                    int32_t background, int size_code, int slot)
+{
+    gvm_hmi_draw_text_aligned(flags, box, text, colour, background, size_code, slot);
+}
+
+void gvm_hmi_draw_gbk_text_aligned(int flags, const gvm_rect* box, const char* text, uint32_t colour,
+                                   int32_t background, int size_code, int slot)
+{
+    if (!box || !text)
+        return;
+    int w = 0, h = 0;
+    gvm_hmi_gbk_text_extent(size_code, text, &w, &h);
+    const aligned_place p = align(flags, box, w, h);
+    if (script_word() == 2) {
+        std::vector<char16_t> wide = widened(text);
+        draw_at(p.x, p.y, gvm_hmi_text_for_display(wide.data()), colour, background, size_code, slot);
+        return;
+    }
+    gvm_gdi_draw_text_gbk(p.x, p.y, text, colour, static_cast<uint32_t>(background), drawing_size(size_code), slot);
+}
+
 const char16_t* gvm_hmi_draw_text_in_box(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
                                          int32_t background, int size_code, int slot)
 {
     if (!box || !text)
         return nullptr;
-    const int units = std::min(gvm_hmi_units_in_width(box->right - box->left, size_code), k_piece_chars - 2);
+    const int units = piece_units(box, size_code);
     if (units < 1)
         return text;
     std::array<char16_t, k_piece_chars> piece{};
     const char16_t* rest = gvm_hmi_copy_text_piece(text, piece.data(), units, 0);
     gvm_hmi_draw_text_aligned(flags, box, piece.data(), colour, background, size_code, slot);
+    return rest;
+}
+
+const char16_t* gvm_hmi_draw_text_line_in_box(int flags, const gvm_rect* box, const char16_t* text,
+                                              uint32_t colour, int32_t background, int size_code, int slot)
+{
+    return gvm_hmi_draw_text_in_box(flags, box, text, colour, background, size_code, slot);
+}
+
+const char* gvm_hmi_draw_gbk_line_in_box(int flags, const gvm_rect* box, const char* text, uint32_t colour,
+                                         int32_t background, int size_code, int slot)
+{
+    if (!box || !text)
+        return nullptr;
+    const int units = piece_units(box, size_code);
+    if (units < 1)
+        return text;
+    std::array<char, k_piece_chars> piece{};
+    const char* rest = gvm_hmi_copy_gbk_piece(text, piece.data(), units, 0);
+    const int script = script_word();
+    if (script == 1 || script == 3) {
+        gvm_hmi_draw_gbk_text_aligned(flags, box, piece.data(), colour, background, size_code, slot);
+    } else {
+        std::vector<char16_t> wide = widened(piece.data());
+        int w = 0, h = 0;
+        gvm_hmi_gbk_text_extent(size_code, piece.data(), &w, &h);
+        const aligned_place p = align(flags, box, w, h);
+        draw_at(p.x, p.y, wide.data(), colour, background, size_code, slot);
+    }
+    return rest;
+}
+
+const char16_t* gvm_hmi_draw_text_highlighted(int flags, const gvm_rect* box, const char16_t* text,
+                                              const char16_t* keyword, uint32_t colour, int32_t background,
+                                              uint32_t keyword_colour, int size_code, int slot)
+{
+    if (!keyword || !*keyword)
+        return gvm_hmi_draw_text_line_in_box(flags, box, text, colour, background, size_code, slot);
+    if (!box || !text)
+        return nullptr;
+    const int units = piece_units(box, size_code);
+    if (units < 1)
+        return text;
+    std::array<char16_t, k_piece_chars> piece{};
+    const char16_t* rest = gvm_hmi_copy_text_piece(text, piece.data(), units, 0);
+    int w = 0, h = 0;
+    gvm_hmi_text_extent(size_code, piece.data(), &w, &h);
+    const aligned_place p = align(flags, box, w, h);
+    // The search runs on a simplified copy: the caller's keyword may be a
+    // constant or still shown elsewhere.
+    std::array<char16_t, k_piece_chars + 1> simplified{};
+    std::copy_n(keyword, std::min(text_length(keyword), simplified.size() - 1), simplified.begin());
+    gvm_hmi_to_simplified(simplified.data());
+    const int found = gvm_hmi_find_text_nocase(text, simplified.data());
+    const size_t piece_length = text_length(piece.data());
+    if (found < 0 || static_cast<size_t>(found) >= piece_length) {
+        draw_at(p.x, p.y, piece.data(), colour, background, size_code, slot);
+        return rest;
+    }
+    const size_t start = static_cast<size_t>(found);
+    const size_t matched = std::min(text_length(simplified.data()), piece_length - start);
+    const int px = gvm_hmi_font_pixel_size(size_code);
+    const int size = drawing_size(size_code);
+    auto units_of = [&](size_t from, size_t count) { return measured_units(piece.data() + from, count) * px / 2; };
+    int x = p.x;
+    draw_sized(x, p.y, piece.data(), start, colour, background, size, slot);
+    x += units_of(0, start);
+    draw_sized(x, p.y, piece.data() + start, matched, keyword_colour, background, size, slot);
+    x += units_of(start, matched);
+    draw_sized(x, p.y, piece.data() + start + matched, SIZE_MAX, colour, background, size, slot);
     return rest;
 }
 
@@ -233,6 +428,24 @@ const char16_t* gvm_hmi_draw_text_shadowed(int flags, const gvm_rect* box, const
         gvm_hmi_draw_text_in_box(flags, &moved, text, shadow_colour, -1, size_code, slot);
     }
     return gvm_hmi_draw_text_in_box(flags, box, text, colour, background, size_code, slot);
+}
+
+void gvm_hmi_draw_text_halo(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
+                            uint32_t halo_colour, int32_t fill_colour, int size_code, int slot)
+{
+    if (!box || !text)
+        return;
+    if (fill_colour >= 0)
+        gvm_gdi_draw_rect(box->left, box->top, box->right, box->bottom, 0, GVM_GDI_NO_COLOUR,
+                          static_cast<uint32_t>(fill_colour), slot);
+    int w = 0, h = 0;
+    gvm_hmi_text_extent(size_code, text, &w, &h);
+    const aligned_place p = align(flags, box, w, h);
+    const int size = large_class(gvm_hmi_resolution_class()) ? 10 : size_code;
+    constexpr int k_neighbours[8][2] = {{0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}};
+    for (const auto& n : k_neighbours)
+        draw_sized(p.x + n[0], p.y + n[1], text, SIZE_MAX, halo_colour, -1, size, slot);
+    draw_sized(p.x, p.y, text, SIZE_MAX, colour, -1, size, slot);
 }
 
 namespace {
@@ -272,10 +485,22 @@ int gvm_hmi_draw_text_lines(int slot, const char16_t* text, int size_code, uint3
                      gvm_hmi_font_pixel_size(size_code) + 2, false);
 }
 
+int gvm_hmi_wrap_text_in_box(int slot, const char16_t* text, int size_code, uint32_t colour, int32_t background,
+                             int first, const gvm_rect* box)
+{
+    return gvm_hmi_draw_text_lines(slot, text, size_code, colour, background, first, box);
+}
+
 int gvm_hmi_draw_text_lines_spaced(int slot, const char16_t* text, int size_code, uint32_t colour,
                                    int32_t background, int first, const gvm_rect* box, int spacing)
 {
     return wrap_text(slot, text, size_code, colour, background, first, box, spacing + 2, true);
+}
+
+int gvm_hmi_wrap_text_in_box_spaced(int slot, const char16_t* text, int size_code, uint32_t colour,
+                                    int32_t background, int first, const gvm_rect* box, int spacing)
+{
+    return gvm_hmi_draw_text_lines_spaced(slot, text, size_code, colour, background, first, box, spacing);
 }
 
 void gvm_hmi_draw_callout(int x, int y, const char16_t* text, int size_code, uint32_t colour, uint32_t pen_colour,
@@ -310,6 +535,12 @@ void gvm_hmi_draw_callout(int x, int y, const char16_t* text, int size_code, uin
     gvm_gdi_set_draw_style(pen_colour, fill_colour, static_cast<uint16_t>(border), slot);
     gvm_gdi_draw_polygon(pts.data(), 8, slot);
     draw_at(left + (right - left - tw) / 2 + 2, top + (bottom - top - th) / 2 + 1, text, colour, -1, size_code, slot);
+}
+
+void gvm_hmi_draw_callout_text(int x, int y, const char16_t* text, int size_code, uint32_t colour,
+                               uint32_t pen_colour, uint32_t fill_colour, int border, int flags, int slot)
+{
+    gvm_hmi_draw_callout(x, y, text, size_code, colour, pen_colour, fill_colour, border, flags, slot);
 }
 
 // ---- marquee ---------------------------------------------------------------
@@ -348,39 +579,9 @@ void remember_label(const char16_t* text)
     std::memcpy(g_marquee.label.data(), text, n * sizeof(char16_t));
 }
 
-// Draws the whole text from x, showing it only between the box's left and
-// right - 1: the surface outside the box on those rows is saved and put back.
-void draw_clipped_at(int x, int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
-                     int32_t background, int size_code, int slot, int text_width)
-{
-    gvm_rect16 s{};
-    gvm_gdi_get_surface_rect(&s, slot);
-    uint16_t* px = gvm_gdi_get_surface_pixels(slot);
-    if (!px)
-        return;
-    const int sw = s.right - s.left + 1, sh = s.bottom - s.top + 1;
-    const int top = std::clamp(box->top, 0, sh), bottom = std::clamp(box->bottom + 1, 0, sh);
-    const int left = std::clamp(box->left, 0, sw), right = std::clamp(box->right, 0, sw);
-    std::vector<uint16_t> saved;
-    saved.reserve(static_cast<size_t>(std::max(bottom - top, 0)) * static_cast<size_t>(sw));
-    for (int row = top; row < bottom; ++row) {
-        const uint16_t* line = px + static_cast<ptrdiff_t>(row) * sw;
-        saved.insert(saved.end(), line, line + left);
-        saved.insert(saved.end(), line + right, line + sw);
-    }
-    const int wide = x > 0 ? x + 2 * text_width : 2 * text_width - x;
-    gvm_rect at{x, box->top, wide, box->bottom};
-    gvm_hmi_draw_text_aligned((flags & ~GVM_TEXT_CENTRE_X) | GVM_TEXT_CENTRE_Y, &at, text, colour, background,
-                              size_code, slot);
-    size_t k = 0;
-    for (int row = top; row < bottom; ++row) {
-        uint16_t* line = px + static_cast<ptrdiff_t>(row) * sw;
-        std::copy_n(saved.begin() + static_cast<ptrdiff_t>(k), left, line);
-        k += static_cast<size_t>(left);
-        std::copy_n(saved.begin() + static_cast<ptrdiff_t>(k), sw - right, line + right);
-        k += static_cast<size_t>(sw - right);
-    }
-}
+// The pixels left and right of the marquee box, shared with other image
+// work in the original design; a buffer of its own here.
+std::array<uint16_t, GVM_MARQUEE_CLIP_BYTES / sizeof(uint16_t)> g_clip_buffer;
 }  // namespace
 
 void gvm_hmi_marquee_reset()
@@ -422,8 +623,53 @@ gvm_marquee_view gvm_hmi_marquee_state()
     return {g_marquee.direction, g_marquee.offset, g_marquee.pause, g_marquee.started, g_marquee.tick, g_marquee.x};
 }
 
-void gvm_hmi_draw_marquee_text(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
-                               int32_t background, int size_code, int slot)
+void gvm_hmi_draw_text_clipped_at(int x, int flags, const gvm_rect* box, const char16_t* text,
+                                  const char16_t* keyword, uint32_t colour, int32_t background,
+                                  uint32_t keyword_colour, int size_code, int slot)
+{
+    if (!box || !text)
+        return;
+    gvm_rect16 s{};
+    gvm_gdi_get_surface_rect(&s, slot);
+    uint16_t* px = gvm_gdi_get_surface_pixels(slot);
+    if (!px)
+        return;
+    const int sw = s.right - s.left + 1, sh = s.bottom - s.top + 1;
+    const int top = std::clamp(box->top, 0, sh), bottom = std::clamp(box->bottom + 1, 0, sh);
+    const int left = std::clamp(box->left, 0, sw), right = std::clamp(box->right, 0, std::max(sw, left));
+    const size_t kept = static_cast<size_t>(std::max(bottom - top, 0)) * static_cast<size_t>(sw - (right - left));
+    if (kept > g_clip_buffer.size()) {
+        gvm_hmi_draw_text_highlighted(flags, box, text, keyword, colour, background, keyword_colour, size_code,
+                                      slot);
+        return;
+    }
+    size_t k = 0;
+    for (int row = top; row < bottom; ++row) {
+        const uint16_t* line = px + static_cast<ptrdiff_t>(row) * sw;
+        k = static_cast<size_t>(std::copy(line, line + left, g_clip_buffer.begin() + static_cast<ptrdiff_t>(k)) -
+                                g_clip_buffer.begin());
+        k = static_cast<size_t>(std::copy(line + right, line + sw, g_clip_buffer.begin() + static_cast<ptrdiff_t>(k)) -
+                                g_clip_buffer.begin());
+    }
+    int width = 0;
+    gvm_hmi_text_extent(size_code, text, &width, nullptr);
+    const int wide = x > 0 ? x + 2 * width : 2 * width - x;
+    gvm_rect at{x, box->top, wide, box->bottom};
+    gvm_hmi_draw_text_highlighted((flags & ~GVM_TEXT_CENTRE_X) | GVM_TEXT_CENTRE_Y, &at, text, keyword, colour,
+                                  background, keyword_colour, size_code, slot);
+    k = 0;
+    for (int row = top; row < bottom; ++row) {
+        uint16_t* line = px + static_cast<ptrdiff_t>(row) * sw;
+        std::copy_n(g_clip_buffer.begin() + static_cast<ptrdiff_t>(k), left, line);
+        k += static_cast<size_t>(left);
+        std::copy_n(g_clip_buffer.begin() + static_cast<ptrdiff_t>(k), sw - right, line + right);
+        k += static_cast<size_t>(sw - right);
+    }
+}
+
+void gvm_hmi_draw_marquee_label(int flags, const gvm_rect* box, const char16_t* text, const char16_t* keyword,
+                                uint32_t colour, int32_t background, uint32_t keyword_colour, int size_code,
+                                int slot)
 {
     if (!box || !text || !*text || gvm_hmi_units_in_width(box->right - box->left, size_code) < 1)
         return;
@@ -432,10 +678,14 @@ void gvm_hmi_draw_marquee_text(int flags, const gvm_rect* box, const char16_t* t
     gvm_hmi_text_extent(size_code, text, &width, nullptr);
     if (gvm_hmi_resolution_class() == 10)
         width -= 30;
+    auto draw_plainly = [&] {
+        gvm_hmi_draw_text_highlighted(flags, box, text, keyword, colour, background, keyword_colour, size_code,
+                                      slot);
+    };
     if (width <= box->right - box->left - 4) {
         gvm_hmi_marquee_stop();
         g_marquee.pause = 0;
-        gvm_hmi_draw_text_in_box(flags, box, text, colour, background, size_code, slot);
+        draw_plainly();
         return;
     }
     if (!same_label(text)) {
@@ -448,7 +698,7 @@ void gvm_hmi_draw_marquee_text(int flags, const gvm_rect* box, const char16_t* t
             gvm_hmi_marquee_start();
             g_marquee.started = 1;
         }
-        gvm_hmi_draw_text_in_box(flags, box, text, colour, background, size_code, slot);
+        draw_plainly();
         return;
     }
     if (g_marquee.tick) {
@@ -472,5 +722,13 @@ void gvm_hmi_draw_marquee_text(int flags, const gvm_rect* box, const char16_t* t
         }
         g_marquee.x = x;
     }
-    draw_clipped_at(g_marquee.x, flags, box, text, colour, background, size_code, slot, width);
+    gvm_hmi_draw_text_clipped_at(g_marquee.x, flags, box, text, keyword, colour, background, keyword_colour,
+                                 size_code, slot);
+}
+
+void gvm_hmi_draw_marquee_text(int flags, const gvm_rect* box, const char16_t* text, const char16_t* keyword,
+                               uint32_t colour, int32_t background, uint32_t keyword_colour, int size_code,
+                               int slot)
+{
+    gvm_hmi_draw_marquee_label(flags, box, text, keyword, colour, background, keyword_colour, size_code, slot);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "shell/records.h"
 #include "shell/string_utils.h"
@@ -142,4 +143,47 @@ TEST(StringUtils, MapTextIntoABoundedBuffer)
     EXPECT_EQ(std::u16string(out), u"深圳A") << "cut to the buffer";
     gvm_hmi_map_text_copy(nullptr, out, 4);
     EXPECT_EQ(out[0], 0);
+}
+
+// Every map text encoding through both conversions: 0 UTF-16 little-endian,
+// 1 GBK, any other UTF-8 for the first and GBK for the second.
+TEST(StringUtils, MapTextByEncoding)
+{
+    const unsigned char utf16[] = {0x7F, 0x5E, 0xDE, 0x5D, 'A', 0, 0, 0};  // 广州A
+    const char gbk[] = "\xB9\xE3\xD6\xDD" "A";                           // 广州A
+    const unsigned char empty16[] = {0, 0};
+    const char utf8[] = "\xE5\xB9\xBF\xE5\xB7\x9E" "A";                   // 广州A
+    struct row {
+        int32_t encoding;
+        const void* text;
+        bool copy;  // gvm_hmi_map_text_copy_as, else _to_wide_as
+        size_t capacity;
+        std::u16string expected;
+    };
+    const row k_rows[] = {
+        {0, utf16, false, 8, u"广州A"},  {0, utf16, true, 8, u"广州A"},  {0, utf16, false, 3, u"广州"},
+        {1, gbk, false, 8, u"广州A"},    {1, gbk, true, 8, u"广州A"},    {1, gbk, true, 2, u"广"},
+        {2, utf8, false, 8, u"广州A"},   {7, utf8, false, 3, u"广州"},   {2, gbk, true, 8, u"广州A"},
+        {0, empty16, false, 8, u""},          {1, "", true, 8, u""},          {2, "", false, 8, u""},
+        {1, nullptr, false, 8, u""},     {0, nullptr, true, 8, u""},
+    };
+    for (const row& r : k_rows) {
+        char16_t out[8];
+        std::memset(out, 0x55, sizeof out);
+        char16_t* got = r.copy ? gvm_hmi_map_text_copy_as(r.encoding, r.text, out, r.capacity)
+                               : gvm_hmi_map_text_to_wide_as(r.encoding, r.text, out, r.capacity);
+        EXPECT_EQ(got, out);
+        EXPECT_EQ(std::u16string(out), r.expected) << r.encoding << (r.copy ? " copy" : " wide");
+        for (size_t i = std::u16string(out).size(); i < r.capacity; ++i)
+            EXPECT_EQ(out[i], 0) << "the buffer is cleared";
+    }
+    // UTF-8 texts are taken up to 256 characters.
+    const std::string long_utf8(300, 'x');
+    std::vector<char16_t> wide(400, 0x55);
+    gvm_hmi_map_text_to_wide_as(2, long_utf8.c_str(), wide.data(), wide.size());
+    EXPECT_EQ(std::u16string(wide.data()).size(), 256u);
+    // The data set's own encoding is UTF-16.
+    char16_t out[8];
+    gvm_hmi_map_text_to_wide(utf16, out, 8);
+    EXPECT_EQ(std::u16string(out), u"广州A");
 }

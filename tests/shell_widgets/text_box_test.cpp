@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
@@ -63,6 +64,75 @@ TEST_F(TextBox, CuttingPieces)
     EXPECT_EQ(gvm_hmi_copy_text_fit(u"abc", buf.data(), 5), 3);
     EXPECT_EQ(gvm_hmi_copy_text_fit(u"中文字体", buf.data(), 5), 2);
     EXPECT_EQ(std::u16string(buf.data()), u"中文");
+    EXPECT_EQ(gvm_hmi_copy_text_fit(nullptr, buf.data(), 5), 0);
+    EXPECT_EQ(buf[0], 0);
+}
+
+// Where a character stops counting one unit: 128 when cutting, 255 when
+// measuring.
+TEST_F(TextBox, UnitLimitsOfCuttingAndMeasuring)
+{
+    struct row {
+        char16_t c;
+        int measured, cut;  // units of four such characters
+    };
+    constexpr row k_rows[] = {{0x7F, 4, 4}, {0x80, 4, 4}, {0x81, 4, 8}, {0xFF, 4, 8}, {0x100, 8, 8}, {0x4E2D, 8, 8}};
+    for (const row& r : k_rows) {
+        const std::u16string text(4, r.c);
+        EXPECT_EQ(gvm_hmi_text_units(text.c_str()), r.measured) << int(r.c);
+        // Cut to the measured width: the piece is whole exactly when the
+        // cutting units agree with the measuring.
+        std::array<char16_t, 16> buf{};
+        const char16_t* rest = gvm_hmi_copy_text_piece((text + u"z").c_str(), buf.data(), r.measured, 0);
+        const size_t taken = std::u16string(buf.data()).size();
+        EXPECT_EQ(taken, r.measured == r.cut ? 4u : 2u) << int(r.c);
+        EXPECT_NE(rest, nullptr);
+    }
+    EXPECT_EQ(gvm_hmi_gbk_text_units("ab\xD6\xD0"), 4);
+    int w = 0, h = 0;
+    EXPECT_EQ(gvm_hmi_gbk_text_extent(2, "ab\xD6\xD0", &w, &h), 1);
+    EXPECT_EQ(w, 4 * 14 / 2);
+}
+
+// GBK pieces stop after n bytes, but never inside a double-byte character.
+TEST_F(TextBox, GbkPiecesNeverSplitACharacter)
+{
+    const std::string zhong = "\xD6\xD0";  // 中
+    const std::string kao = "\x81\x40";    // 丂: a trail byte below 0x80
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct row {
+        std::string text;
+        int n, start;
+        size_t piece;  // bytes in the piece
+        int rest;      // byte index of the rest, -1 for none
+    };
+    const row k_rows[] = {
+        {repeat(zhong, 200), 128, 0, 128, 128},
+        {"a" + repeat(zhong, 200), 128, 0, 129, 129},
+        {repeat(zhong, 200), 256, 0, 256, 256},
+        {"a" + repeat(zhong, 200), 256, 0, 257, 257},
+        {"ab" + repeat(zhong, 200), 255, 0, 256, 256},
+        {"ab" + repeat(zhong, 200), 255, 1, 255, 256},
+        {repeat(kao, 100), 127, 0, 128, 128},
+        {"a" + repeat(kao, 100), 128, 0, 129, 129},
+        {repeat("x", 300), 128, 0, 128, 128},
+        {repeat(zhong, 10), 128, 0, 20, -1},
+        {repeat(zhong, 10), 128, 20, 0, -1},
+        {repeat(zhong, 10), 0, 0, 0, -1},
+    };
+    for (const row& r : k_rows) {
+        std::vector<char> buf(static_cast<size_t>(std::max(r.n, 0)) + 2, 'Z');
+        const char* rest = gvm_hmi_copy_gbk_piece(r.text.c_str(), buf.data(), r.n, r.start);
+        const std::string piece = r.n > 0 ? std::string(buf.data()) : std::string();
+        EXPECT_EQ(piece.size(), r.piece) << r.n << " from " << r.start;
+        EXPECT_EQ(piece, r.text.substr(static_cast<size_t>(r.start), r.piece));
+        EXPECT_EQ(rest ? rest - r.text.c_str() : -1, r.rest) << r.n << " from " << r.start;
+    }
 }
 
 TEST_F(TextBox, Ellipsis)
@@ -123,15 +193,15 @@ TEST_F(Marquee, WaitsScrollsPausesAndTurns)
     const gvm_rect box{0, 0, 100, 20};
     const std::u16string label(20, u'x');  // 140 px at size code 2: too wide
     // Before 3000 ms have passed nothing moves.
-    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), 0, -1, 2, 2);
+    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), nullptr, 0, -1, 0, 2, 2);
     EXPECT_EQ(gvm_hmi_marquee_state().started, 0);
     plat_sleep(3001);
-    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), 0, -1, 2, 2);
+    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), nullptr, 0, -1, 0, 2, 2);
     ASSERT_EQ(gvm_hmi_marquee_state().started, 1);
     // Every redraw from now on is a step of a quarter character (14 / 4 px).
     int steps = 0;
     while (gvm_hmi_marquee_state().pause == 0 && steps < 100) {
-        gvm_hmi_draw_marquee_text(0, &box, label.c_str(), 0, -1, 2, 2);
+        gvm_hmi_draw_marquee_text(0, &box, label.c_str(), nullptr, 0, -1, 0, 2, 2);
         ++steps;
         if (steps == 1) {
             EXPECT_EQ(gvm_hmi_marquee_state().x, -3);
@@ -141,14 +211,14 @@ TEST_F(Marquee, WaitsScrollsPausesAndTurns)
     const int16_t end_offset = gvm_hmi_marquee_state().offset;
     EXPECT_EQ(gvm_hmi_marquee_state().direction, 1);
     for (int i = 0; i < 3; ++i)
-        gvm_hmi_draw_marquee_text(0, &box, label.c_str(), 0, -1, 2, 2);
+        gvm_hmi_draw_marquee_text(0, &box, label.c_str(), nullptr, 0, -1, 0, 2, 2);
     EXPECT_EQ(gvm_hmi_marquee_state().direction, 0);
     EXPECT_EQ(gvm_hmi_marquee_state().pause, 0);
     EXPECT_EQ(gvm_hmi_marquee_state().offset, end_offset + 1);
-    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), 0, -1, 2, 2);
+    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), nullptr, 0, -1, 0, 2, 2);
     EXPECT_EQ(gvm_hmi_marquee_state().offset, end_offset);
     // A label that fits stops it at once.
-    gvm_hmi_draw_marquee_text(0, &box, u"ok", 0, -1, 2, 2);
+    gvm_hmi_draw_marquee_text(0, &box, u"ok", nullptr, 0, -1, 0, 2, 2);
     EXPECT_EQ(gvm_hmi_marquee_state().started, 0);
 }
 

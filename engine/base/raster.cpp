@@ -189,8 +189,10 @@ void gvm_gdi_copy_rect(int src_slot, int x, int y, int w, int h, int dx, int dy,
 
 int gvm_gdi_mono_row_bytes(int width)
 {
-    int n = (width + 7) >> 3;
-    return (n + 1) & ~1;
+    // Rows are padded to whole 16-bit words; counted in 64 bits so that a
+    // width near INT32_MAX cannot wrap.
+    const int64_t n = (int64_t(width) + 7) >> 3;
+    return static_cast<int>((n + 1) & ~int64_t(1));
 }
 
 void gvm_gdi_draw_mono_bitmap(int x, int y, int w, int h, const uint8_t* bits, uint32_t colour, uint32_t background,
@@ -198,27 +200,30 @@ void gvm_gdi_draw_mono_bitmap(int x, int y, int w, int h, const uint8_t* bits, u
 {
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     if (!s || !bits || w < 1 || h < 1) return;
-    int c0 = x < 0 ? -x : 0;
-    int r0 = y < 0 ? -y : 0;
-    int cols = std::min<int64_t>(w, int64_t(s->width) - x);
-    int rows = std::min<int64_t>(h, int64_t(s->height) - y);
+    // Clipping in 64 bits: an origin far off the surface (even INT32_MIN)
+    // must neither overflow nor form a pointer outside the row.
+    const int64_t c0 = x < 0 ? -int64_t(x) : 0;
+    const int64_t r0 = y < 0 ? -int64_t(y) : 0;
+    const int64_t cols = std::min<int64_t>(w, int64_t(s->width) - x);
+    const int64_t rows = std::min<int64_t>(h, int64_t(s->height) - y);
     if (c0 >= cols || r0 >= rows) return;
-    int pitch = gvm_gdi_mono_row_bytes(w);
+    const size_t pitch = size_t(gvm_gdi_mono_row_bytes(w));
     uint16_t fg = gvm_gdi_rgb_to_565(colour);
     uint16_t bg = gvm_gdi_rgb_to_565(background);
     bool bg_write = background != GVM_GDI_NO_COLOUR && background < 0x01000000u;
     bool bg_blend = background != GVM_GDI_NO_COLOUR && background >= 0x01000000u;
     uint32_t weight = gvm_gdi_colour_weight(background);
-    for (int r = r0; r < rows; ++r) {
+    for (int64_t r = r0; r < rows; ++r) {
         const uint8_t* line = bits + size_t(r) * pitch;
-        uint16_t* out = row_of(*s, y + r) + x;
-        for (int c = c0; c < cols; ++c) {
+        uint16_t* row = row_of(*s, static_cast<int>(y + r));
+        for (int64_t c = c0; c < cols; ++c) {
+            uint16_t& out = row[x + c];
             if (line[c >> 3] & (0x80 >> (c & 7)))
-                out[c] = fg;
+                out = fg;
             else if (bg_write)
-                out[c] = bg;
+                out = bg;
             else if (bg_blend)
-                out[c] = gvm_gdi_blend_565(out[c], bg, weight);
+                out = gvm_gdi_blend_565(out, bg, weight);
         }
     }
 }

@@ -1,5 +1,6 @@
 // Colour packing, blending, image copies, bitmaps, spans and thick lines,
 // checked pixel by pixel on a 64 x 64 surface.
+#include <climits>
 #include <cstring>
 
 #include "raster_fixture.h"
@@ -193,6 +194,22 @@ TEST_F(Surface, MonoBitmapClipsNegativeOrigin)
     gvm_gdi_draw_mono_bitmap(60, 63, 9, 2, bits, 0xFFFFFF, GVM_GDI_NO_COLOUR, kSlot);
     EXPECT_EQ(ascii(58, 63, 63, 63), picture({"..####"}));
     EXPECT_EQ(painted(), 8);
+}
+
+// Origins and sizes at the ends of the int range are clipped without
+// overflow (UBSan reports any) and paint nothing off the surface.
+TEST_F(Surface, MonoBitmapExtremeOriginsAndWidths)
+{
+    EXPECT_EQ(gvm_gdi_mono_row_bytes(INT32_MAX), 268435456);
+    const uint8_t bits[4] = {0xFF, 0x80, 0xFF, 0x80};
+    const int cases[][2] = {{INT32_MIN, 0}, {0, INT32_MIN}, {INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}};
+    for (const auto& c : cases) gvm_gdi_draw_mono_bitmap(c[0], c[1], 9, 2, bits, 0xFFFFFF, GVM_GDI_NO_COLOUR, kSlot);
+    EXPECT_EQ(painted(), 0);
+    // A huge width reaching onto the surface from far left: row 0's bits are
+    // read at the columns that land on it, here none past the 2 bytes given.
+    std::vector<uint8_t> wide(size_t(gvm_gdi_mono_row_bytes(70)) * 1, 0xFF);
+    gvm_gdi_draw_mono_bitmap(-6, 0, 70, 1, wide.data(), 0xFFFFFF, GVM_GDI_NO_COLOUR, kSlot);
+    EXPECT_EQ(painted(), 64);
 }
 
 TEST_F(Surface, BlendSpanWeightAndClipping)

@@ -6,6 +6,7 @@
 
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
+#include "shell/screens.h"
 #include "shell/text_box.h"
 
 namespace {
@@ -220,6 +221,27 @@ TEST_F(Marquee, WaitsScrollsPausesAndTurns)
     // A label that fits stops it at once.
     gvm_hmi_draw_marquee_text(0, &box, u"ok", nullptr, 0, -1, 0, 2, 2);
     EXPECT_EQ(gvm_hmi_marquee_state().started, 0);
+}
+
+// The marquee belongs to the screen that started it: its timer stops once
+// another screen is current, and its scroll state starts over.
+TEST_F(Marquee, StopsWhenTheScreenChanges)
+{
+    const gvm_rect box{0, 0, 100, 20};
+    const std::u16string label(20, u'x');
+    gvm_hmi_set_current_screen(650100);
+    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), nullptr, 0, -1, 0, 2, 2);
+    plat_sleep(3001);
+    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), nullptr, 0, -1, 0, 2, 2);
+    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), nullptr, 0, -1, 0, 2, 2);
+    ASSERT_EQ(gvm_hmi_marquee_state().started, 1);
+    ASSERT_NE(gvm_hmi_marquee_state().x, 0);
+    gvm_hmi_set_current_screen(660001);
+    gvm_hmi_marquee_tick();
+    EXPECT_EQ(gvm_hmi_marquee_state().started, 0);
+    EXPECT_EQ(gvm_hmi_marquee_state().x, 0);
+    EXPECT_EQ(gvm_hmi_marquee_state().direction, 1);
+    gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
 }
 
 }  // namespace

@@ -19,11 +19,6 @@ struct held_road {
     double d = 0;
 };
 
-struct square {
-    int32_t x1, y1, x2, y2;
-    bool meets(int32_t a1, int32_t b1, int32_t a2, int32_t b2) const { return a1 <= x2 && x1 <= a2 && b1 <= y2 && y1 <= b2; }
-};
-
 // The road's distance in metres; 2 x radius when no buffer can be had.
 double road_distance(const gvm_road_net_view& v, const gvm_road_record& r, int32_t x, int32_t y, int32_t radius,
                      int32_t rm, int32_t ux, int32_t uy) {
@@ -50,7 +45,7 @@ int32_t gvm_mdb_nearest_road(int32_t level, int32_t x, int32_t y, int32_t radius
     const int32_t uy = static_cast<int32_t>(1024.0 / fy);
     const int32_t umax = ux > uy ? ux : uy;
     const int32_t rm = radius > 1000000 ? 30000 : static_cast<int32_t>(radius * fx);
-    square sq{x - radius, y - radius, x + radius, y + radius};
+    gvm_road_square sq(x, y, radius);
     const int32_t listed = gvm_mdb_parcels_in_rect(1, level, sq.x1, sq.y1, sq.x2, sq.y2, nullptr, nullptr);
     if (listed <= 0 || listed > 64) return GVM_MDB_NOT_FOUND;
     auto* ids = static_cast<uint32_t*>(gvm_mdb_alloc(64 * 4));
@@ -81,7 +76,7 @@ int32_t gvm_mdb_nearest_road(int32_t level, int32_t x, int32_t y, int32_t radius
                 if (regular.held && d >= regular.d) continue;
                 regular = {true, r.link, v.b.parcel_id, d};
                 const int32_t half = static_cast<int32_t>(((static_cast<int64_t>(d) + 1) * umax) >> 10);
-                if (half < radius) sq = {x - half, y - half, x + half, y + half};
+                if (half < radius) sq = gvm_road_square(x, y, half);
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "engine/mapdb/road_net_view.h"
 
+#include <algorithm>
+
 #include "engine/mapdb/block_cache.h"
 
 namespace {
@@ -20,6 +22,14 @@ const uint8_t* bounded(const uint8_t* table, int64_t index, int64_t size, const 
 }
 
 }  // namespace
+
+gvm_road_square::gvm_road_square(int32_t x, int32_t y, int32_t r) {
+    const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    x1 = held(int64_t{x} - r);
+    y1 = held(int64_t{y} - r);
+    x2 = held(int64_t{x} + r);
+    y2 = held(int64_t{y} + r);
+}
 
 int32_t gvm_road_net_view::open(uint32_t parcel, uint32_t type) {
     close();

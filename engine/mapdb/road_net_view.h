@@ -8,6 +8,15 @@
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/road_records.h"
 
+// The square of half-size r around (x, y), its corners held inside the i32
+// range: callers pass whole-map radii, and a corner past the range would
+// wrap to the far side of the grid.
+struct gvm_road_square {
+    int32_t x1, y1, x2, y2;
+    gvm_road_square(int32_t x, int32_t y, int32_t r);
+    bool meets(int32_t a1, int32_t b1, int32_t a2, int32_t b2) const { return a1 <= x2 && x1 <= a2 && b1 <= y2 && y1 <= b2; }
+};
+
 struct gvm_road_net_view {
     gvm_mdb_block b{};
     bool is_open = false;

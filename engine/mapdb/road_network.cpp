@@ -20,11 +20,6 @@ struct parcel_list {
     parcel_list& operator=(const parcel_list&) = delete;
 };
 
-bool boxes_meet(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, int32_t bx1, int32_t by1, int32_t bx2,
-                int32_t by2) {
-    return ax1 <= bx2 && bx1 <= ax2 && ay1 <= by2 && by1 <= ay2;
-}
-
 // Appends the links of one node of an open block.
 void append_node_links(const gvm_road_net_view& v, int32_t node, int32_t capacity, int32_t* count,
                        gvm_mdb_link_ref* list) {
@@ -81,8 +76,9 @@ int32_t gvm_mdb_links_near_point(int32_t x, int32_t y, int32_t r, int32_t capaci
     if (!list || capacity <= 0) return GVM_MDB_OK;
     parcel_list parcels(16);
     if (!parcels.ids) return GVM_MDB_NO_MEMORY;
+    const gvm_road_square sq(x, y, r);
     int32_t n = 16;
-    if (gvm_mdb_parcels_in_rect(1, 1, x - r, y - r, x + r, y + r, &n, parcels.ids) < 0) n = 0;
+    if (gvm_mdb_parcels_in_rect(1, 1, sq.x1, sq.y1, sq.x2, sq.y2, &n, parcels.ids) < 0) n = 0;
     for (int32_t p = 0; p < n && *count < capacity; ++p) {
         gvm_road_net_view v;
         if (v.open(parcels.ids[p]) != GVM_MDB_OK) continue;
@@ -91,7 +87,7 @@ int32_t gvm_mdb_links_near_point(int32_t x, int32_t y, int32_t r, int32_t capaci
             const gvm_road_record road = v.road(k);
             int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             v.road_box(road, &x1, &y1, &x2, &y2);
-            if (!boxes_meet(x1, y1, x2, y2, x - r, y - r, x + r, y + r)) continue;
+            if (!sq.meets(x1, y1, x2, y2)) continue;
             gvm_mdb_link_ref& ref = list[(*count)++];
             ref.link = static_cast<uint16_t>(road.link);
             ref.direction = static_cast<uint8_t>(gvm_road_direction(road.attr));
@@ -165,8 +161,9 @@ int32_t gvm_mdb_find_node_at_point(uint32_t parcel, int32_t link, int32_t x, int
     if (level != 1 && level != 2 && level != 4 && level != 5) return GVM_MDB_BAD_ARGUMENT;
     parcel_list parcels(4);
     if (!parcels.ids) return GVM_MDB_NO_MEMORY;
+    const gvm_road_square sq(x, y, 3);
     int32_t n = 4;
-    if (gvm_mdb_parcels_in_rect(1, 1, x - 3, y - 3, x + 3, y + 3, &n, parcels.ids) < 0) n = 0;
+    if (gvm_mdb_parcels_in_rect(1, 1, sq.x1, sq.y1, sq.x2, sq.y2, &n, parcels.ids) < 0) n = 0;
     int32_t px1 = 0, py1 = 0, px2 = 0, py2 = 0;
     gvm_mdb_grid_parcel_rect(parcel, &px1, &py1, &px2, &py2);
     for (int32_t p = 0; p < n; ++p) {

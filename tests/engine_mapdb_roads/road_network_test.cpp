@@ -4,6 +4,7 @@
 // by the road-network builder, read back through the road network access.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,36 @@ TEST_F(RoadNetwork, NearestRoad) {
     EXPECT_EQ(gvm_mdb_nearest_road(1, g.x0 + 40000, g.y0 + 29400, -1, &link, &parcel, &kind), GVM_MDB_BAD_ARGUMENT);
     EXPECT_EQ(link, -1);
     EXPECT_EQ(gvm_mdb_nearest_road(1, g.x0 + 40000, g.y0 + 20000, 100, &link, &parcel, &kind), GVM_MDB_NOT_FOUND);
+}
+
+// Searches whose square reaches past the i32 range find nothing there
+// instead of wrapping to the far side of the grid.
+TEST_F(RoadNetwork, SquaresPastTheRangeDoNotWrap) {
+    const grid g;
+    struct probe {
+        const char* what;
+        int32_t x, y, r;
+    };
+    const probe probes[] = {
+        {"east edge", INT32_MAX - 10, g.y0 + 30000, 100},
+        {"west edge", INT32_MIN + 10, g.y0 + 30000, 100},
+        {"north edge", g.x0 + 60000, INT32_MAX - 10, 100},
+        {"south edge", g.x0 + 60000, INT32_MIN + 10, 100},
+    };
+    for (const probe& p : probes) {
+        int16_t link = 0;
+        uint32_t parcel = 0;
+        int32_t kind = -1;
+        EXPECT_EQ(gvm_mdb_nearest_road(1, p.x, p.y, p.r, &link, &parcel, &kind), GVM_MDB_NOT_FOUND) << p.what;
+        EXPECT_EQ(link, -1) << p.what;
+        EXPECT_EQ(gvm_mdb_nearest_road_stepped(1, p.x, p.y, p.r, &link, &parcel), GVM_MDB_NOT_FOUND) << p.what;
+        gvm_mdb_link_ref list[8]{};
+        int32_t count = -1;
+        EXPECT_EQ(gvm_mdb_links_near_point(p.x, p.y, p.r, 8, &count, list), 0) << p.what;
+        EXPECT_EQ(count, 0) << p.what;
+        uint16_t node = 0;
+        EXPECT_EQ(gvm_mdb_find_node_at_point(west(), 1, p.x, p.y, &parcel, &node), GVM_MDB_NOT_FOUND) << p.what;
+    }
 }
 
 TEST(DemoCity, JunctionsBordersAndCapacities) {

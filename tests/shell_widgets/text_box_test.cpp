@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,31 @@ TEST_F(TextBox, Ellipsis)
     std::u16string cjk = u"中文字体名称";  // 12 units into 8: 2 characters (4 units) fit with "..."
     gvm_hmi_ellipsize_text(cjk.data(), 56, 2);
     EXPECT_EQ(std::u16string(cjk.c_str()), u"中文...");
+}
+
+// The dots are written into the text's own characters: in buffers of
+// exactly the text's size they never reach past its terminator.
+TEST_F(TextBox, EllipsisStaysInsideTheText)
+{
+    struct row {
+        const char16_t* text;
+        int width;  // at 14 px: 2 x width / 14 units fit
+        const char16_t* expect;
+    };
+    const row rows[] = {
+        {u"中中", 21, u".."},          // 4 units into 3: no room for three dots
+        {u"ab中中", 35, u"a..."},      // 6 units into 5: "ab..." would need six characters
+        {u"abc中中", 42, u"ab..."},    // 7 units into 6: "abc..." would need six
+        {u"中中中", 28, u"..."},       // 6 units into 4
+        {u"abcdefghij", 56, u"abcde..."},
+    };
+    for (const row& r : rows) {
+        const std::u16string t(r.text);
+        auto exact = std::make_unique<char16_t[]>(t.size() + 1);
+        std::copy(t.begin(), t.end(), exact.get());
+        gvm_hmi_ellipsize_text(exact.get(), r.width, 2);
+        EXPECT_EQ(std::u16string(exact.get()), r.expect) << r.width;
+    }
 }
 
 TEST_F(TextBox, LineInBoxReturnsTheRest)

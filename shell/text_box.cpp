@@ -688,7 +688,9 @@ void gvm_hmi_draw_marquee_label(int flags, const gvm_rect* box, const char16_t* 
         gvm_hmi_draw_text_highlighted(flags, box, text, keyword, colour, background, keyword_colour, size_code,
                                       slot);
     };
-    if (width <= box->right - box->left - 4) {
+    // A label fits when the one-line draw shows it whole; one it would cut
+    // scrolls, or its end would never be seen.
+    if (gvm_hmi_text_units(text) <= piece_units(box, size_code)) {
         gvm_hmi_marquee_stop();
         g_marquee.pause = 0;
         draw_plainly();

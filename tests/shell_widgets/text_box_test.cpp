@@ -249,6 +249,28 @@ TEST_F(Marquee, WaitsScrollsPausesAndTurns)
     EXPECT_EQ(gvm_hmi_marquee_state().started, 0);
 }
 
+// A label scrolls exactly when the one-line draw would cut it: a 100-pixel
+// box at 14 px shows (100 - 4) / 7 - 1 = 12 units.
+TEST_F(Marquee, ScrollsEveryLabelTheLineWouldCut)
+{
+    const gvm_rect box{0, 0, 100, 20};
+    struct row {
+        std::u16string label;
+        int started;
+    };
+    const row rows[] = {{std::u16string(12, u'x'), 0},
+                        {std::u16string(13, u'x'), 1},  // 91 px: narrower than the box, yet cut
+                        {std::u16string(6, u'中'), 0},
+                        {std::u16string(6, u'中') + u"x", 1}};
+    for (const row& r : rows) {
+        gvm_hmi_marquee_stop();
+        gvm_hmi_draw_marquee_text(0, &box, r.label.c_str(), nullptr, 0, -1, 0, 2, 2);
+        plat_sleep(3001);
+        gvm_hmi_draw_marquee_text(0, &box, r.label.c_str(), nullptr, 0, -1, 0, 2, 2);
+        EXPECT_EQ(gvm_hmi_marquee_state().started, r.started) << r.label.size();
+    }
+}
+
 // The marquee belongs to the screen that started it: its timer stops once
 // another screen is current, and its scroll state starts over.
 TEST_F(Marquee, StopsWhenTheScreenChanges)

@@ -41,20 +41,38 @@ redraw_cache g_cache = [] {
 bool valid(const gvm_button_list* list, int index) { return list && list->first && index >= 0 && index < list->count; }
 
 // Pressing and focusing share one rule: only a usable button takes the
-// state, and the list's other pressed or focused buttons let go.
-void take_state(int index, gvm_button_list* list, uint8_t state)
+// state, and the list's other pressed or focused buttons let go.  False
+// when the button refused it.
+bool take_state(int index, gvm_button_list* list, uint8_t state)
 {
     if (!valid(list, index))
-        return;
+        return false;
     gvm_button& b = list->first[index];
     if (b.images[0] == 0 || b.state == GVM_BUTTON_DISABLED || b.enabled != 1)
-        return;
+        return false;
     for (int i = 0; i < list->count; ++i) {
         gvm_button& o = list->first[i];
         if (o.enabled == 1 && (o.state == GVM_BUTTON_PRESSED || o.state == GVM_BUTTON_FOCUSED))
             o.state = GVM_BUTTON_NORMAL;
     }
     b.state = state;
+    return true;
+}
+
+// The redraw rule for list position `position`; `always` is the
+// always-redraw byte of the button drawn there.
+int needs_redraw(int position, uint32_t image, uint8_t enabled, uint8_t always)
+{
+    if (position < 0 || position >= GVM_BUTTON_COUNT)
+        return 0;
+    const auto p = static_cast<size_t>(position);
+    const bool changed = g_cache.image[p] != image;
+    g_cache.image[p] = image;
+    const uint8_t was = g_cache.enabled[p];
+    g_cache.enabled[p] = enabled;
+    if (gvm_hmi_is_full_redraw() == 1 || always == 1 || (enabled == 1 && was == 0))
+        return enabled != 0;
+    return enabled != 0 && changed;
 }
 
 uint32_t image_for_state(const gvm_button& b)
@@ -196,10 +214,8 @@ void gvm_hmi_press_button(int index, gvm_button_list* list) { take_state(index, 
 
 void gvm_hmi_press_button_redraw(int index, gvm_button_list* list)
 {
-    if (!valid(list, index))
-        return;
-    take_state(index, list, GVM_BUTTON_PRESSED);
-    gvm_hmi_redraw_screen();
+    if (take_state(index, list, GVM_BUTTON_PRESSED))
+        gvm_hmi_redraw_screen();
 }
 
 void gvm_hmi_focus_button(int index, gvm_button_list* list) { take_state(index, list, GVM_BUTTON_FOCUSED); }
@@ -217,10 +233,14 @@ void gvm_hmi_reset_button_states(gvm_button_list* list)
 
 void gvm_hmi_register_focus_group(int16_t* index, uint32_t group, gvm_button_list* list)
 {
-    if (!index || g_groups.count >= GVM_FOCUS_GROUP_MAX)
+    if (!index)
         return;
+    // Group 0 starts a screen's list: it empties even a full list, or the
+    // groups of a screen that registered 20 would outlive it.
     if (group == 0)
         g_groups.count = 0;
+    if (g_groups.count >= GVM_FOCUS_GROUP_MAX)
+        return;
     g_groups.index[g_groups.count] = index;
     g_groups.group[g_groups.count] = group;
     g_groups.list[g_groups.count] = list;
@@ -229,19 +249,12 @@ void gvm_hmi_register_focus_group(int16_t* index, uint32_t group, gvm_button_lis
 
 const gvm_focus_groups& gvm_hmi_focus_groups() { return g_groups; }
 
+// Without a list at hand the position is taken as a record of the global
+// array; the drawing loop passes the byte of the list's own button.
 int gvm_hmi_button_needs_redraw(int position, uint32_t image, uint8_t enabled)
 {
-    if (position < 0 || position >= GVM_BUTTON_COUNT)
-        return 0;
-    const auto p = static_cast<size_t>(position);
-    const bool changed = g_cache.image[p] != image;
-    g_cache.image[p] = image;
-    const uint8_t was = g_cache.enabled[p];
-    g_cache.enabled[p] = enabled;
-    const gvm_button& b = g_buttons[p];
-    if (gvm_hmi_is_full_redraw() == 1 || b.always_redraw == 1 || (enabled == 1 && was == 0))
-        return enabled != 0;
-    return enabled != 0 && changed;
+    const gvm_button* b = gvm_hmi_button(position);
+    return needs_redraw(position, image, enabled, b ? b->always_redraw : 0);
 }
 
 void gvm_hmi_reset_button_cache()
@@ -263,7 +276,7 @@ void gvm_hmi_draw_buttons(gvm_button_list* list)
         if (image == 0)
             continue;
         const int source = (b.memory_picture == 1 || b.memory_picture2 != 0) ? 0 : 1;
-        if (!gvm_hmi_button_needs_redraw(i, image, b.enabled))
+        if (!needs_redraw(i, image, b.enabled, b.always_redraw))
             continue;
         if (shaped(b)) {
             gvm_hmi_draw_shaped_button(&b);

@@ -353,13 +353,17 @@ int gvm_hmi_format_text(char16_t* dst, size_t capacity, const char* gbk_format, 
     if (!dst || capacity == 0)
         return 0;
     dst[0] = 0;
-    if (!gbk_format || std::strlen(gbk_format) > static_cast<size_t>(k_search_limit))
+    if (!gbk_format)
         return 0;
-    char16_t wide[k_search_limit + 1];
-    gvm_sys_gbk_to_utf16(gbk_format, wide);
+    // The limit is in characters: a format of 256 double-byte characters
+    // has 512 bytes.
+    std::vector<char16_t> wide(std::strlen(gbk_format) + 1);
+    gvm_sys_gbk_to_utf16(gbk_format, wide.data());
+    if (wlen(wide.data()) > static_cast<size_t>(k_search_limit))
+        return 0;
     va_list ap;
     va_start(ap, gbk_format);
-    int n = format_wide(dst, capacity, wide, ap);
+    int n = format_wide(dst, capacity, wide.data(), ap);
     va_end(ap);
     return n < 0 ? 0 : n;
 }

@@ -275,10 +275,16 @@ void gvm_hmi_ellipsize_text(char16_t* text, int width, int size_code)
         --i;
         sum -= text[i] < 256 ? 1 : 2;
     }
-    text[i] = u'.';
-    text[i + 1] = u'.';
-    text[i + 2] = u'.';
-    text[i + 3] = u'\0';
+    // The dots replace characters of the text itself: when the last two
+    // wide characters make way for three dots, one more character goes, and
+    // a text shorter than three characters takes only as many dots as it
+    // has characters; nothing is written past its terminator.
+    const size_t length = i + text_length(text + i);
+    while (i > 0 && i + 3 > length)
+        --i;
+    const size_t dots = std::min<size_t>(3, length - i);
+    std::fill_n(text + i, dots, u'.');
+    text[i + dots] = u'\0';
 }
 
 void gvm_hmi_draw_text_aligned(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
@@ -682,7 +688,9 @@ void gvm_hmi_draw_marquee_label(int flags, const gvm_rect* box, const char16_t* 
         gvm_hmi_draw_text_highlighted(flags, box, text, keyword, colour, background, keyword_colour, size_code,
                                       slot);
     };
-    if (width <= box->right - box->left - 4) {
+    // A label fits when the one-line draw shows it whole; one it would cut
+    // scrolls, or its end would never be seen.
+    if (gvm_hmi_text_units(text) <= piece_units(box, size_code)) {
         gvm_hmi_marquee_stop();
         g_marquee.pause = 0;
         draw_plainly();

@@ -111,6 +111,23 @@ TEST(StringUtils, Formatting)
     EXPECT_EQ(gvm_hmi_format_text(out, 32, too_long.c_str()), 0);
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(gvm_hmi_format_text(out, 32, nullptr), 0);
+    // The 256 limit counts characters, not bytes: n times 您 and "%d".
+    struct row {
+        int characters;
+        int result;
+    };
+    for (const row& r : {row{130, 131}, row{254, 255}, row{255, 0}}) {
+        std::string gbk;
+        for (int i = 0; i < r.characters; ++i)
+            gbk += "\xC4\xFA";
+        gbk += "%d";
+        std::vector<char16_t> wide_out(400, u'x');
+        EXPECT_EQ(gvm_hmi_format_text(wide_out.data(), wide_out.size(), gbk.c_str(), 7), r.result) << r.characters;
+        if (r.result > 0) {
+            EXPECT_EQ(wide_out[0], u'您');
+            EXPECT_EQ(wide_out[static_cast<size_t>(r.result) - 1], u'7');
+        }
+    }
     char narrow[8];
     EXPECT_EQ(gvm_hmi_sprintf(narrow, sizeof narrow, "%s", "1234567"), 7);
     EXPECT_EQ(gvm_hmi_sprintf(narrow, sizeof narrow, "%s", "12345678"), -1);

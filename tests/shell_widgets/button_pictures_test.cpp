@@ -119,6 +119,55 @@ TEST_F(ButtonPictures, PressThenReleaseOutsideDrawsTheNormalPictureAgain)
     }
 }
 
+// A list that starts further into the button array: the always-redraw byte
+// that counts is that of the list's own button, not of the record that has
+// the list position's index in the array.
+TEST_F(ButtonPictures, AlwaysRedrawIsTheByteOfTheListsOwnButton)
+{
+    gvm_hmi_init_text_button(gvm_hmi_button(5), {20, 100, 119, 139}, u"确定");
+    gvm_hmi_button(5)->always_redraw = 1;
+    gvm_button_list list{1, gvm_hmi_button(5)};
+    gvm_hmi_set_full_redraw(1);
+    gvm_hmi_draw_buttons(&list);
+    gvm_hmi_set_full_redraw(0);
+    ground();
+    gvm_hmi_draw_buttons(&list);
+    expect_look(list.first[0], GVM_BUTTON_NORMAL, "drawn on every redraw");
+
+    gvm_hmi_button(5)->always_redraw = 0;
+    gvm_hmi_button(0)->always_redraw = 1;  // the array's record 0 is no button of this list
+    ground();
+    gvm_hmi_draw_buttons(&list);
+    EXPECT_EQ(px(20, 100), c565(kGround)) << "unchanged and not always redrawn";
+}
+
+// A press the button refuses changes nothing, so the screen is not redrawn
+// (a redraw would hide the busy cursor, which shows it).
+TEST_F(ButtonPictures, RefusedPressDoesNotRedraw)
+{
+    gvm_button_list list = two_buttons();
+    gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
+    struct row {
+        int index;
+        uint8_t state;
+        uint8_t enabled;
+        bool redrawn;
+    };
+    const row rows[] = {{0, GVM_BUTTON_NORMAL, 1, true},
+                        {0, GVM_BUTTON_DISABLED, 1, false},
+                        {0, GVM_BUTTON_NORMAL, 0, false},
+                        {2, GVM_BUTTON_NORMAL, 1, false}};
+    for (const row& r : rows) {
+        list.first[0].state = r.state;
+        list.first[0].enabled = r.enabled;
+        gvm_hmi_show_busy();
+        ASSERT_EQ(gvm_hmi_busy_shown(), 1);
+        gvm_hmi_press_button_redraw(r.index, &list);
+        EXPECT_EQ(gvm_hmi_busy_shown(), r.redrawn ? 0 : 1) << r.index << " state " << int(r.state);
+        gvm_hmi_hide_busy();
+    }
+}
+
 TEST_F(ButtonPictures, PanLoopDrawsNothingUnlessField56AllowsIt)
 {
     struct row {

@@ -131,6 +131,10 @@ TEST_F(Buttons, FocusGroups)
     for (int i = 0; i < 25; ++i)
         gvm_hmi_register_focus_group(&a, 1, &list);
     EXPECT_EQ(gvm_hmi_focus_groups().count, GVM_FOCUS_GROUP_MAX);
+    // The next screen's layout starts with group 0 even on a full list.
+    gvm_hmi_register_focus_group(&b, 0, &list);
+    EXPECT_EQ(gvm_hmi_focus_groups().count, 1);
+    EXPECT_EQ(gvm_hmi_focus_groups().index[0], &b);
 }
 
 TEST_F(Buttons, RedrawCache)

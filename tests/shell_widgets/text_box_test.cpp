@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,31 @@ TEST_F(TextBox, Ellipsis)
     EXPECT_EQ(std::u16string(cjk.c_str()), u"中文...");
 }
 
+// The dots are written into the text's own characters: in buffers of
+// exactly the text's size they never reach past its terminator.
+TEST_F(TextBox, EllipsisStaysInsideTheText)
+{
+    struct row {
+        const char16_t* text;
+        int width;  // at 14 px: 2 x width / 14 units fit
+        const char16_t* expect;
+    };
+    const row rows[] = {
+        {u"中中", 21, u".."},          // 4 units into 3: no room for three dots
+        {u"ab中中", 35, u"a..."},      // 6 units into 5: "ab..." would need six characters
+        {u"abc中中", 42, u"ab..."},    // 7 units into 6: "abc..." would need six
+        {u"中中中", 28, u"..."},       // 6 units into 4
+        {u"abcdefghij", 56, u"abcde..."},
+    };
+    for (const row& r : rows) {
+        const std::u16string t(r.text);
+        auto exact = std::make_unique<char16_t[]>(t.size() + 1);
+        std::copy(t.begin(), t.end(), exact.get());
+        gvm_hmi_ellipsize_text(exact.get(), r.width, 2);
+        EXPECT_EQ(std::u16string(exact.get()), r.expect) << r.width;
+    }
+}
+
 TEST_F(TextBox, LineInBoxReturnsTheRest)
 {
     const gvm_rect box{0, 0, 100, 20};  // 12 units at size code 2
@@ -221,6 +247,28 @@ TEST_F(Marquee, WaitsScrollsPausesAndTurns)
     // A label that fits stops it at once.
     gvm_hmi_draw_marquee_text(0, &box, u"ok", nullptr, 0, -1, 0, 2, 2);
     EXPECT_EQ(gvm_hmi_marquee_state().started, 0);
+}
+
+// A label scrolls exactly when the one-line draw would cut it: a 100-pixel
+// box at 14 px shows (100 - 4) / 7 - 1 = 12 units.
+TEST_F(Marquee, ScrollsEveryLabelTheLineWouldCut)
+{
+    const gvm_rect box{0, 0, 100, 20};
+    struct row {
+        std::u16string label;
+        int started;
+    };
+    const row rows[] = {{std::u16string(12, u'x'), 0},
+                        {std::u16string(13, u'x'), 1},  // 91 px: narrower than the box, yet cut
+                        {std::u16string(6, u'中'), 0},
+                        {std::u16string(6, u'中') + u"x", 1}};
+    for (const row& r : rows) {
+        gvm_hmi_marquee_stop();
+        gvm_hmi_draw_marquee_text(0, &box, r.label.c_str(), nullptr, 0, -1, 0, 2, 2);
+        plat_sleep(3001);
+        gvm_hmi_draw_marquee_text(0, &box, r.label.c_str(), nullptr, 0, -1, 0, 2, 2);
+        EXPECT_EQ(gvm_hmi_marquee_state().started, r.started) << r.label.size();
+    }
 }
 
 // The marquee belongs to the screen that started it: its timer stops once

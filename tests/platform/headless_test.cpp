@@ -25,6 +25,19 @@ bool read_png(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgb
     return ok;
 }
 
+// The window's answer to a pen-up: a 40 x 30 red box at the pen position on
+// the white window; closing quits.
+intptr_t red_box_on_pen_up(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp)
+{
+    if (m == PLAT_WM_LBUTTONUP) {
+        std::vector<uint16_t> box(40 * 30, 0xF800);
+        plat_present(w, plat_lparam_x(lp), plat_lparam_y(lp), 40, 30, box.data(), 40 * 2);
+    }
+    if (m == PLAT_WM_CLOSE)
+        plat_post_quit(0);
+    return plat_def_window_proc(w, m, wp, lp);
+}
+
 class Headless : public headless_window {
 protected:
     void SetUp() override {}
@@ -44,16 +57,7 @@ TEST_F(Headless, ScriptedPenAndKeysReachTheWindowAndAFrameIsWritten)
                              "400 frame after_tap\n"
                              "500 quit\n";
     start(script);
-    recorder::hook = [](plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
-        if (m == PLAT_WM_LBUTTONUP) {
-            // A 40 x 30 red box at the pen position on a white window.
-            std::vector<uint16_t> box(40 * 30, 0xF800);
-            plat_present(w, plat_lparam_x(lp), plat_lparam_y(lp), 40, 30, box.data(), 40 * 2);
-        }
-        if (m == PLAT_WM_CLOSE)
-            plat_post_quit(0);
-        return plat_def_window_proc(w, m, wp, lp);
-    };
+    recorder::hook = red_box_on_pen_up;
     run_loop();
 
     struct expect {
@@ -109,15 +113,7 @@ TEST_F(Headless, FrameDueWithInputWaitsUntilTheInputIsHandled)
                              "100 frame after_busy\n"
                              "2000 quit\n";
     start(script);
-    recorder::hook = [](plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
-        if (m == PLAT_WM_LBUTTONUP) {
-            std::vector<uint16_t> box(20 * 20, 0xF800);
-            plat_present(w, plat_lparam_x(lp), plat_lparam_y(lp), 20, 20, box.data(), 20 * 2);
-        }
-        if (m == PLAT_WM_CLOSE)
-            plat_post_quit(0);
-        return plat_def_window_proc(w, m, wp, lp);
-    };
+    recorder::hook = red_box_on_pen_up;
     plat_sleep(1000);
     run_loop();
 

@@ -87,9 +87,11 @@ int32_t gvm_mdb_read_link_attributes(uint32_t parcel, int32_t link, gvm_mdb_link
     rec->level2 = static_cast<uint16_t>(t.level2);
     rec->level4 = static_cast<uint16_t>(t.level4);
     rec->level5 = static_cast<uint16_t>(t.level5);
-    if (t.detail > 0 && v.b.link_detail_table && v.topo_end && v.b.link_detail_table < v.topo_end &&
-        (v.topo_end - v.b.link_detail_table) / GVM_LINK_DETAIL_SIZE > t.detail) {
-        const gvm_link_detail d = gvm_read_link_detail(v.b.link_detail_table + GVM_LINK_DETAIL_SIZE * t.detail);
+    const uint8_t* detail =
+        t.detail > 0 ? gvm_road_net_view::bounded(v.b.link_detail_table, t.detail, GVM_LINK_DETAIL_SIZE, v.topo_end)
+                     : nullptr;
+    if (detail) {
+        const gvm_link_detail d = gvm_read_link_detail(detail);
         rec->detail4 = d.value4;
         rec->detail6 = d.value6;
     }

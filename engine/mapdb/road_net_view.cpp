@@ -13,15 +13,15 @@ const uint8_t* set_end(uint32_t parcel, int32_t kind) {
     return e && e->data ? e->data + e->size : nullptr;
 }
 
-// The record [p, p + size) inside a set that ends at end; the set starts
-// before its tables, so a pointer at or past the end is the only fault left.
-const uint8_t* bounded(const uint8_t* table, int64_t index, int64_t size, const uint8_t* end) {
+}  // namespace
+
+// The set starts before its tables, so a pointer at or past the end is the
+// only fault left.
+const uint8_t* gvm_road_net_view::bounded(const uint8_t* table, int64_t index, int64_t size, const uint8_t* end) {
     if (!table || !end || index < 0) return nullptr;
     if (table >= end || (end - table) / size <= index) return nullptr;
     return table + index * size;
 }
-
-}  // namespace
 
 gvm_road_square::gvm_road_square(int32_t x, int32_t y, int32_t r) {
     const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
@@ -133,8 +133,11 @@ const uint8_t* gvm_road_net_view::road_name_at(const gvm_road_record& r, int32_t
 }
 
 bool gvm_road_net_view::twin(int32_t n, bool use_split, uint32_t* parcel, uint16_t* twin_node) const {
-    const gvm_node_record nr = node(n);
-    const uint32_t side = gvm_node_side(nr.attr);
+    return twin_on(n, gvm_node_side(node(n).attr), use_split, parcel, twin_node);
+}
+
+bool gvm_road_net_view::twin_on(int32_t n, uint32_t side, bool use_split, uint32_t* parcel,
+                                uint16_t* twin_node) const {
     if (use_split && b.side_split[side]) {
         const uint8_t* e = bounded(b.split_table, int64_t{b.split_start[side]} + n, GVM_SPLIT_ENTRY_SIZE, net_end);
         if (!e) return false;

@@ -60,6 +60,12 @@ struct gvm_road_net_view {
     // The name's units, null when there is none or it is not terminated inside the set.
     const uint8_t* road_name_at(const gvm_road_record& r, int32_t* units) const;
     // Twin of a border node: neighbour parcel and node number; false when the
-    // tables do not hold it.
+    // tables do not hold it.  twin goes by the node's own side bits, twin_on
+    // by the side given.
     bool twin(int32_t node, bool use_split, uint32_t* parcel, uint16_t* twin_node) const;
+    bool twin_on(int32_t node, uint32_t side, bool use_split, uint32_t* parcel, uint16_t* twin_node) const;
+
+    // Record index of size bytes from table, inside a set that ends at end;
+    // null when the table or the record lies outside.
+    static const uint8_t* bounded(const uint8_t* table, int64_t index, int64_t size, const uint8_t* end);
 };

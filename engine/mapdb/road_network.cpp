@@ -132,24 +132,7 @@ int32_t gvm_mdb_border_node_peer(uint32_t parcel, int32_t side, int32_t node, ui
     uint32_t peer = UINT32_MAX;
     uint16_t twin = 0;
     // The side asked for decides, not the node's own side bits.
-    if (own && v.b.side_split[side]) {
-        const uint8_t* e = nullptr;
-        const int64_t at = int64_t{v.b.split_start[side]} + node;
-        if (v.b.split_table && v.net_end && v.b.split_table < v.net_end &&
-            (v.net_end - v.b.split_table) / GVM_SPLIT_ENTRY_SIZE > at)
-            e = v.b.split_table + GVM_SPLIT_ENTRY_SIZE * at;
-        if (!e) return GVM_MDB_INDEX_BAD;
-        const gvm_split_entry s = gvm_read_split_entry(e);
-        peer = s.parcel;
-        twin = static_cast<uint16_t>(s.node);
-    } else {
-        const uint8_t* p = v.b.border_table && v.net_end && v.b.border_table + 2 * node + 2 <= v.net_end
-                               ? v.b.border_table + 2 * node
-                               : nullptr;
-        if (!p) return GVM_MDB_INDEX_BAD;
-        peer = v.b.neighbour[side];
-        twin = gvm_mdb_get_u16(p);
-    }
+    if (!v.twin_on(node, static_cast<uint32_t>(side), own != 0, &peer, &twin)) return GVM_MDB_INDEX_BAD;
     if (out_parcel) *out_parcel = peer;
     if (out_node) *out_node = twin;
     return GVM_MDB_OK;
@@ -260,9 +243,9 @@ int32_t gvm_mdb_link_expansion(uint32_t parcel, int32_t link, gvm_mdb_link_ref* 
     if (r != GVM_MDB_OK) return r;
     if (!v.link_ok(link)) return GVM_MDB_BAD_ARGUMENT;
     const uint8_t* end = v.geo_end;
-    const uint8_t* heads = v.b.expansion_heads;
-    if (!heads || !end || heads >= end || (end - heads) / GVM_EXPANSION_HEAD_SIZE <= link) return GVM_MDB_INDEX_BAD;
-    const gvm_expansion_head h = gvm_read_expansion_head(heads + GVM_EXPANSION_HEAD_SIZE * link);
+    const uint8_t* head = gvm_road_net_view::bounded(v.b.expansion_heads, link, GVM_EXPANSION_HEAD_SIZE, end);
+    if (!head) return GVM_MDB_INDEX_BAD;
+    const gvm_expansion_head h = gvm_read_expansion_head(head);
     if (h.first == 0) return GVM_MDB_OK;
     if (h.count > static_cast<uint32_t>(capacity)) return GVM_MDB_NO_MEMORY;
     const uint8_t* entries = v.b.expansion_entries;

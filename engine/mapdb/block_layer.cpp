@@ -6,6 +6,7 @@
 
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/map_patches.h"
+#include "engine/mapdb/map_records.h"
 #include "engine/mapdb/data_file.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/parcel_index.h"
@@ -32,18 +33,6 @@ int32_t kind_of_type(uint32_t type) {
     case GVM_BLOCK_TRAFFIC2: return GVM_KIND_TRAFFIC2;
     default: return -1;
     }
-}
-
-void put32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
 }
 
 uint8_t* at_offset(uint8_t* data, int32_t offset) {
@@ -105,12 +94,12 @@ int32_t rewrite_topology(gvm_mdb_state* s, gvm_mdb_block* b, uint32_t requested)
                 uint8_t* f = b->topology_table + 24 * k + lv.field;
                 const int16_t v = gvm_mdb_get_i16(f);
                 if (v >= 1 && static_cast<uint32_t>(v) < words)
-                    put16(f, static_cast<uint16_t>(gvm_mdb_get_u32(map + 4 * v)));
+                    gvm_mdb_put_u16(f, static_cast<uint16_t>(gvm_mdb_get_u32(map + 4 * v)));
             }
         }
         gvm_mdb_cache_release(s, p, GVM_KIND_LINK_MAP);
     }
-    put32(set + 48, GVM_MDB_REWRITE_STAMP);
+    gvm_mdb_put_u32(set + 48, GVM_MDB_REWRITE_STAMP);
     return GVM_MDB_OK;
 }
 
@@ -133,11 +122,11 @@ int32_t rewrite_network(gvm_mdb_state* s, gvm_mdb_block* b) {
             const uint32_t old = w >> 17;
             if (w < 0x20000u || old < 1 || old >= words) continue;
             const auto renumbered = static_cast<int16_t>(gvm_mdb_get_u32(map + 4 * old));
-            put32(w0, (w & 0x1FFFFu) | (static_cast<uint32_t>(static_cast<int32_t>(renumbered)) << 17));
+            gvm_mdb_put_u32(w0, (w & 0x1FFFFu) | (static_cast<uint32_t>(static_cast<int32_t>(renumbered)) << 17));
         }
     }
     if (map) gvm_mdb_cache_release(s, p, GVM_KIND_LINK_MAP);
-    put32(set + 48, GVM_MDB_REWRITE_STAMP);
+    gvm_mdb_put_u32(set + 48, GVM_MDB_REWRITE_STAMP);
     return GVM_MDB_OK;
 }
 

@@ -25,6 +25,15 @@ inline uint32_t gvm_mdb_get_u32(const uint8_t* p) {
 inline int32_t gvm_mdb_get_i32(const uint8_t* p) {
     return static_cast<int32_t>(gvm_mdb_get_u32(p));
 }
+// The writers of the same fields, for the engine's own records and the data builders.
+inline void gvm_mdb_put_u16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void gvm_mdb_put_u32(uint8_t* p, uint32_t v) {
+    gvm_mdb_put_u16(p, v & 0xFFFF);
+    gvm_mdb_put_u16(p + 2, v >> 16);
+}
 
 // Map file header (2048 bytes at offset 0 of the main map file).
 constexpr size_t GVM_MDB_HEADER_SIZE = 2048;

@@ -8,20 +8,10 @@ using namespace blocks_test;
 
 namespace {
 
-uint16_t u16(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-    return u16(b, at) | static_cast<uint32_t>(u16(b, at + 2)) << 16;
-}
-void set16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void set32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    set16(b, at, v & 0xFFFF);
-    set16(b, at + 2, v >> 16);
-}
+uint16_t u16(const std::vector<uint8_t>& b, size_t at) { return gvm_mdb_get_u16(&b[at]); }
+uint32_t u32(const std::vector<uint8_t>& b, size_t at) { return gvm_mdb_get_u32(&b[at]); }
+void set16(std::vector<uint8_t>& b, size_t at, uint32_t v) { gvm_mdb_put_u16(&b[at], v); }
+void set32(std::vector<uint8_t>& b, size_t at, uint32_t v) { gvm_mdb_put_u32(&b[at], v); }
 size_t layer_rec(const std::vector<uint8_t>& b, size_t i) {
     return u16(b, 46) + 20 * i;
 }

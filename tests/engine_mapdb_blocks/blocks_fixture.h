@@ -14,6 +14,7 @@
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/data_file.h"
 #include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/map_records.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/table_store.h"
 #include "tools/mapbuild/lib/data_set_builder.h"

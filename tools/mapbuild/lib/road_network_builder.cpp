@@ -6,19 +6,14 @@
 #include <cmath>
 #include <map>
 
+#include "engine/mapdb/map_records.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "tools/mapbuild/lib/road_network_parts.h"
 
 namespace mapbuild_roads {
 
-void le16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-    v[at] = static_cast<uint8_t>(x);
-    v[at + 1] = static_cast<uint8_t>(x >> 8);
-}
-void le32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-    le16(v, at, x & 0xFFFF);
-    le16(v, at + 2, x >> 16);
-}
+void le16(std::vector<uint8_t>& v, size_t at, uint32_t x) { gvm_mdb_put_u16(&v[at], x); }
+void le32(std::vector<uint8_t>& v, size_t at, uint32_t x) { gvm_mdb_put_u32(&v[at], x); }
 
 namespace {
 

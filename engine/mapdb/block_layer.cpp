@@ -346,12 +346,7 @@ int32_t gvm_mdb_road_network_at_level(uint32_t parcel_id, int32_t* flag) {
     if (level != 1 && level != 2) return GVM_MDB_BAD_ARGUMENT;
     const int32_t lock = gvm_mdb_lock(s);
     if (lock != GVM_MDB_OK) return lock;
-    uint32_t p = parcel_id;
-    if (level == 1) {
-        int32_t x0 = 0, y0 = 0;
-        gvm_mdb_grid_parcel_rect(parcel_id, &x0, &y0, nullptr, nullptr);
-        p = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, x0, y0));
-    }
+    const uint32_t p = gvm_mdb_grid_parcel_at_level(parcel_id, 2);
     int32_t r = GVM_MDB_OK;
     int32_t answer = 0;
     if (s->patch_count > 0 && gvm_mdb_patch_split_record(s, p, 1)) {

@@ -177,10 +177,7 @@ int32_t load_map_file(const request& q) {
         if (r != GVM_MDB_OK) return r;
         return load_cell(q, q.id, cell, src);
     }
-    int32_t x0 = 0;
-    int32_t y0 = 0;
-    gvm_mdb_grid_parcel_rect(q.id, &x0, &y0, nullptr, nullptr);
-    const auto p2 = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, x0, y0));
+    const uint32_t p2 = gvm_mdb_grid_parcel_at_level(q.id, 2);
     int32_t r = gvm_mdb_index_parcel_cell(q.s, src.data_class, p2, &cell);
     if (r != GVM_MDB_OK) return r;
     if (cell.split) {
@@ -197,10 +194,7 @@ int32_t load_map_file(const request& q) {
 
 // A level-1 request the patches do not answer for the parcel itself.
 int32_t load_level1_patched(const request& q, int32_t first_result) {
-    int32_t x0 = 0;
-    int32_t y0 = 0;
-    gvm_mdb_grid_parcel_rect(q.id, &x0, &y0, nullptr, nullptr);
-    const auto p2 = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, x0, y0));
+    const uint32_t p2 = gvm_mdb_grid_parcel_at_level(q.id, 2);
     const auto via_p2 = [&]() {
         const int32_t r = load_patch(q, p2);
         return r == GVM_MDB_OK ? r : load_map_file(q);

@@ -178,6 +178,13 @@ int32_t gvm_mdb_grid_neighbour(uint32_t id, int32_t direction) {
     return gvm_mdb_grid_parcel_id(level, static_cast<int32_t>(x), static_cast<int32_t>(y));
 }
 
+uint32_t gvm_mdb_grid_parcel_at_level(uint32_t id, int32_t level) {
+    if (gvm_mdb_grid_level_of_id(id) == level) return id;
+    int32_t x0 = 0, y0 = 0;
+    gvm_mdb_grid_parcel_rect(id, &x0, &y0, nullptr, nullptr);
+    return static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, x0, y0));
+}
+
 void gvm_mdb_grid_bounds(int32_t* min_x, int32_t* min_y, int32_t* max_x, int32_t* max_y) {
     put(min_x, GVM_GRID_MIN_X);
     put(min_y, GVM_GRID_MIN_Y);

@@ -24,6 +24,9 @@ int32_t gvm_mdb_grid_level_of_id(uint32_t id);
 int32_t gvm_mdb_grid_parcel_rect(uint32_t id, int32_t* min_x, int32_t* min_y, int32_t* max_x, int32_t* max_y);
 int32_t gvm_mdb_grid_parcels_at_point(int32_t level, int32_t x, int32_t y, int32_t* id1, int32_t* id2, int32_t* id3);
 int32_t gvm_mdb_grid_neighbour(uint32_t id, int32_t direction);
+// The parcel of the level whose cell holds the parcel's low corner; the
+// parcel itself at its own level.
+uint32_t gvm_mdb_grid_parcel_at_level(uint32_t id, int32_t level);
 void gvm_mdb_grid_bounds(int32_t* min_x, int32_t* min_y, int32_t* max_x, int32_t* max_y);
 void gvm_mdb_grid_page_size(int32_t level, int32_t* width, int32_t* height);
 uint32_t gvm_mdb_grid_page_key(int32_t level, int32_t x, int32_t y);

@@ -59,12 +59,7 @@ bool inside(const int32_t w[4], int32_t x, int32_t y) { return x >= w[0] && y >=
 }  // namespace
 
 int32_t gvm_mdb_parcel_at_level(int32_t level, uint32_t parcel, uint32_t* out) {
-    uint32_t id = parcel;
-    if (gvm_mdb_grid_level_of_id(parcel) != level) {
-        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        gvm_mdb_grid_parcel_rect(parcel, &x1, &y1, &x2, &y2);
-        id = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, x1, y1));
-    }
+    const uint32_t id = gvm_mdb_grid_parcel_at_level(parcel, level);
     if (out) *out = id;
     return static_cast<int32_t>(id);
 }
@@ -351,18 +346,15 @@ int32_t gvm_mdb_links_of_road_id(uint32_t parcel, uint32_t road_id, int32_t* cou
     const int32_t level = gvm_mdb_grid_level_of_id(parcel);
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     gvm_mdb_grid_parcel_rect(parcel, &x1, &y1, &x2, &y2);
-    const uint32_t candidates[5] = {parcel, static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, x1 - 1000, y1 + 1000)),
-                                    static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, x1 + 1000, y1 - 1000)),
-                                    static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, x2 + 1000, y1 + 1000)),
-                                    static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, x1 + 1000, y2 + 1000))};
+    // The parcel, then its west, south, east and north neighbours.
+    const uint32_t candidates[5] = {parcel, static_cast<uint32_t>(gvm_mdb_grid_neighbour(parcel, 6)),
+                                    static_cast<uint32_t>(gvm_mdb_grid_neighbour(parcel, 4)),
+                                    static_cast<uint32_t>(gvm_mdb_grid_neighbour(parcel, 2)),
+                                    static_cast<uint32_t>(gvm_mdb_grid_neighbour(parcel, 0))};
     for (const uint32_t c : candidates) {
         gvm_road_net_view v;
         int32_t r = v.open(c);
-        if (r != GVM_MDB_OK && level == 1) {
-            uint32_t upper = 0;
-            gvm_mdb_parcel_at_level(2, parcel, &upper);
-            r = v.open(upper);
-        }
+        if (r != GVM_MDB_OK && level == 1) r = v.open(gvm_mdb_grid_parcel_at_level(parcel, 2));
         if (r != GVM_MDB_OK) return r;
         int32_t found = 0;
         for (int32_t k = 1; k <= v.link_count() && v.topology_at(k); ++k)

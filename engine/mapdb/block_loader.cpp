@@ -74,32 +74,11 @@ int32_t load_provider(const request& q) {
     return GVM_MDB_OK;
 }
 
-// The newest enabled patch table holding {key, kind} with stored data,
-// positioned on that record; null when none does.
-void* newest_patch(gvm_mdb_state* s, uint32_t key, uint32_t kind, uint32_t* source) {
-    uint8_t k[8];
-    for (int32_t i = 0; i < 4; ++i) {
-        k[i] = static_cast<uint8_t>(key >> (8 * i));
-        k[4 + i] = static_cast<uint8_t>(kind >> (8 * i));
-    }
-    const int32_t n = s->patch_count < GVM_MDB_PATCH_MAX ? s->patch_count : GVM_MDB_PATCH_MAX;
-    for (int32_t t = n - 1; t >= 0; --t) {
-        const gvm_mdb_patch_entry& e = s->patches[static_cast<size_t>(t)];
-        if (!e.work_area || e.class_index < 1 || e.class_index > 6) continue;
-        const int32_t pair = (e.class_index - 1) / 2;
-        if (!s->pair_enabled[pair] || !gvm_mdb_tbl_find_key(e.work_area, k)) continue;
-        if (gvm_mdb_tbl_field_size(e.work_area, GVM_MDB_PATCH_FIELD_DATA) < 1) continue;
-        *source = pair == 0 ? GVM_CACHE_SRC_PATCH_AB : pair == 2 ? GVM_CACHE_SRC_PATCH_EF : GVM_CACHE_SRC_PATCH_CD;
-        return e.work_area;
-    }
-    return nullptr;
-}
-
 // Loads (key, kind) from the patch tables; 213 when they do not hold it.
 // Field 1 is zlib data unless its size equals the inflated size (field 2).
 int32_t load_patch(const request& q, uint32_t key) {
     uint32_t source = 0;
-    void* table = newest_patch(q.s, key, static_cast<uint32_t>(q.kind), &source);
+    void* table = gvm_mdb_patch_newest(q.s, key, static_cast<uint32_t>(q.kind), &source);
     if (!table) return GVM_MDB_NOT_IN_PATCH;
     uint8_t field2[4] = {};
     const int32_t stored = gvm_mdb_tbl_field_size(table, GVM_MDB_PATCH_FIELD_DATA);
@@ -128,13 +107,7 @@ int32_t load_patch(const request& q, uint32_t key) {
         gvm_mdb_cache_give_up(q.s, e);
         return r;
     }
-    if (q.kind == GVM_KIND_LINK_MAP && d >= 4) {
-        const auto words = static_cast<uint32_t>(d / 4);
-        data[0] = static_cast<uint8_t>(words);
-        data[1] = static_cast<uint8_t>(words >> 8);
-        data[2] = static_cast<uint8_t>(words >> 16);
-        data[3] = static_cast<uint8_t>(words >> 24);
-    }
+    if (q.kind == GVM_KIND_LINK_MAP && d >= 4) gvm_mdb_put_u32(data, static_cast<uint32_t>(d / 4));
     return finish(q, e, static_cast<uint32_t>(d), source);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/data_file.h"
 #include "engine/mapdb/map_records.h"
 #include "engine/mapdb/parcel_grid.h"
@@ -22,9 +23,15 @@ void put_u32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
+// Classes run from 1 (A) to 6 (F), two to a pair.
 bool pair_enabled(const gvm_mdb_state* s, const gvm_mdb_patch_entry& e) {
-    int pair = (e.class_index - 1) / 2;
-    return pair >= 0 && pair < 3 && s->pair_enabled[pair];
+    return e.class_index >= 1 && e.class_index <= 6 && s->pair_enabled[(e.class_index - 1) / 2];
+}
+
+// The cache source bits of a table's class pair.
+uint32_t source_of(const gvm_mdb_patch_entry& e) {
+    const int pair = (e.class_index - 1) / 2;
+    return pair == 0 ? GVM_CACHE_SRC_PATCH_AB : pair == 2 ? GVM_CACHE_SRC_PATCH_EF : GVM_CACHE_SRC_PATCH_CD;
 }
 
 int32_t listed(const gvm_mdb_state* s) {
@@ -60,13 +67,10 @@ uint32_t split_code(int32_t data_class) {
 
 // The level-2 parcel a split record is keyed by; 0 for other levels.
 uint32_t level2_parcel(uint32_t parcel) {
-    int32_t level = gvm_mdb_grid_level_of_id(parcel);
-    if (level == 2) return parcel;
-    if (level != 1) return 0;
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (gvm_mdb_grid_parcel_rect(parcel, &x0, &y0, &x1, &y1) != 1) return 0;
-    int32_t p2 = gvm_mdb_grid_parcel_id(2, x0, y0);
-    return p2 == -1 ? 0 : uint32_t(p2);
+    const int32_t level = gvm_mdb_grid_level_of_id(parcel);
+    if (level != 1 && level != 2) return 0;
+    const uint32_t p2 = gvm_mdb_grid_parcel_at_level(parcel, 2);
+    return p2 == UINT32_MAX ? 0 : p2;
 }
 
 // Reads the data-set name at offset 192 of the main map file in `folder`.
@@ -194,10 +198,17 @@ int32_t gvm_mdb_patch_find(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, gvm
     uint8_t d[4] = {};
     if (gvm_mdb_tbl_get_field(e.work_area, GVM_MDB_PATCH_FIELD_SIZE, d, sizeof d) != 4)
         return GVM_MDB_NOT_IN_PATCH;
-    int pair = (e.class_index - 1) / 2;
     *hit = {t, gvm_mdb_get_u32(d), uint32_t(gvm_mdb_tbl_field_size(e.work_area, GVM_MDB_PATCH_FIELD_DATA)),
-            pair == 0 ? 1u : pair == 2 ? 3u : 2u};
+            source_of(e)};
     return GVM_MDB_OK;
+}
+
+void* gvm_mdb_patch_newest(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, uint32_t* source) {
+    const int32_t t = newest_with(s, parcel, kind, true);
+    if (t < 0) return nullptr;
+    const auto& e = s->patches[size_t(t)];
+    if (source) *source = source_of(e);
+    return e.work_area;
 }
 
 int32_t gvm_mdb_patch_read(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, const gvm_mdb_patch_hit* hit,

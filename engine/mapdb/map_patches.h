@@ -65,6 +65,9 @@ struct gvm_mdb_patch_hit {
 };
 // 0 with the hit, or 213 when no enabled table holds the record.
 int32_t gvm_mdb_patch_find(gvm_mdb_state* state, uint32_t parcel, uint32_t kind, gvm_mdb_patch_hit* hit);
+// The table of the newest non-empty record {parcel, kind}, positioned on
+// that record, with the hit's source bits; null when no enabled table holds it.
+void* gvm_mdb_patch_newest(gvm_mdb_state* state, uint32_t parcel, uint32_t kind, uint32_t* source);
 // Reads the hit's data set into `data` (D bytes): straight when S equals D,
 // else through `scratch` (S bytes) and zlib.  0, 202 when field 1 cannot be
 // read, 209 when it does not inflate to exactly D bytes.

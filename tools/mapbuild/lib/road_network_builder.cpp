@@ -44,6 +44,15 @@ bool on_cell_edge(int32_t level, const mapbuild_xy& p) {
     return (int64_t{p.x} - GVM_GRID_MIN_X) % w == 0 || (int64_t{p.y} - GVM_GRID_MIN_Y) % h == 0;
 }
 
+int32_t border_side(uint32_t parcel, const mapbuild_xy& p) {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    gvm_mdb_grid_parcel_rect(parcel, &x1, &y1, &x2, &y2);
+    const bool e = p.x == x2, w = p.x == x1, s = p.y == y1, no = p.y == y2;
+    if (e + w + s + no == 0) return -1;
+    if (e + w + s + no > 1) return -2;
+    return no ? 0 : e ? 1 : s ? 2 : 3;
+}
+
 }  // namespace mapbuild_roads
 
 using namespace mapbuild_roads;
@@ -177,15 +186,13 @@ std::string level1_parcels(const std::vector<glink>& l1, mapbuild_road_network& 
     }
     // Border nodes and their twins at the same position across the border.
     for (auto& P : net.parcels) {
-        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        gvm_mdb_grid_parcel_rect(P.parcel, &x1, &y1, &x2, &y2);
         for (size_t n = 1; n < P.nodes.size(); ++n) {
             mapbuild_net_node& nd = P.nodes[n];
             if (nd.links.size() > kMaxLinksAtNode) return "more than 31 links meet at a node";
-            const bool e = nd.at.x == x2, w = nd.at.x == x1, s = nd.at.y == y1, no = nd.at.y == y2;
-            if (e + w + s + no == 0) continue;
-            if (e + w + s + no > 1) return "a road crosses a parcel corner";
-            nd.side = no ? 0 : e ? 1 : s ? 2 : 3;
+            const int32_t side = border_side(P.parcel, nd.at);
+            if (side == -1) continue;
+            if (side == -2) return "a road crosses a parcel corner";
+            nd.side = side;
             const uint32_t peer = static_cast<uint32_t>(gvm_mdb_grid_neighbour(P.parcel, 2 * nd.side));
             const auto pn = node_of.find(peer);
             if (pn == node_of.end()) continue;

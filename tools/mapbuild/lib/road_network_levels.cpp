@@ -6,7 +6,6 @@
 #include <set>
 
 #include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/road_network.h"
 #include "tools/mapbuild/lib/road_network_parts.h"
 
 namespace mapbuild_roads {
@@ -14,9 +13,7 @@ namespace mapbuild_roads {
 namespace {
 
 uint32_t cell_at(int32_t level, uint32_t parcel) {
-    uint32_t id = 0;
-    gvm_mdb_parcel_at_level(level, parcel, &id);
-    return id;
+    return gvm_mdb_grid_parcel_at_level(parcel, level);
 }
 
 // Chains the links of the level below that may climb into links of level.
@@ -141,8 +138,6 @@ struct stored_index {
 // twin of the upper network in the border peer table).
 std::string find_twins(mapbuild_road_network& net, const stored_index& ix, const std::set<uint32_t>& split) {
     for (mapbuild_net_parcel& P : net.stored) {
-        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        gvm_mdb_grid_parcel_rect(P.parcel, &x1, &y1, &x2, &y2);
         for (int32_t side = 0; side < 4; ++side) {
             const auto nb = static_cast<uint32_t>(gvm_mdb_grid_neighbour(P.parcel, 2 * side));
             P.neighbour[side] = nb;
@@ -151,10 +146,10 @@ std::string find_twins(mapbuild_road_network& net, const stored_index& ix, const
         }
         for (size_t n = 1; n < P.nodes.size(); ++n) {
             mapbuild_net_node& nd = P.nodes[n];
-            const bool e = nd.at.x == x2, w = nd.at.x == x1, s = nd.at.y == y1, no = nd.at.y == y2;
-            if (e + w + s + no == 0) continue;
-            if (e + w + s + no > 1) return "a road crosses a parcel corner";
-            nd.side = no ? 0 : e ? 1 : s ? 2 : 3;
+            const int32_t side = border_side(P.parcel, nd.at);
+            if (side == -1) continue;
+            if (side == -2) return "a road crosses a parcel corner";
+            nd.side = side;
             nd.twin = static_cast<uint16_t>(ix.find_node(P.neighbour[nd.side], nd.at));
             if (P.side_split[nd.side]) {
                 const int32_t dx = nd.side == 1 ? 1 : nd.side == 3 ? -1 : 0;

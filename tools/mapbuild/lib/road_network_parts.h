@@ -28,6 +28,9 @@ double segment_metres(const mapbuild_xy& a, const mapbuild_xy& b);
 // Heading from a towards b, counter-clockwise from east, in 2-degree units.
 int32_t heading(const mapbuild_xy& a, const mapbuild_xy& b);
 bool on_cell_edge(int32_t level, const mapbuild_xy& p);
+// The side of the parcel's border that p lies on (0 north, 1 east, 2 south,
+// 3 west); -1 off the border, -2 on a corner.
+int32_t border_side(uint32_t parcel, const mapbuild_xy& p);
 
 // A link of one level before it is numbered in its parcel.
 struct glink {

@@ -179,9 +179,7 @@ int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const
     // A split level-2 cell with no main road still holds the sub-page.
     for (const auto& P : net.stored) {
         if (P.level != 1) continue;
-        int32_t x1 = 0, y1 = 0;
-        gvm_mdb_grid_parcel_rect(P.parcel, &x1, &y1, nullptr, nullptr);
-        const auto upper = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, x1, y1));
+        const uint32_t upper = gvm_mdb_grid_parcel_at_level(P.parcel, 2);
         if (!c.parcels.count(upper)) c.parcels[upper] = {{}, {}, {}};
     }
     return 0;

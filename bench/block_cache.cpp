@@ -2,15 +2,12 @@
 // measure an open on a cache hit, an open on a miss (read, descramble,
 // inflate and check included) and a scan of every element of 100 parcels.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <string>
 #include <vector>
 
+#include "bench/map_set.h"
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/block_layer.h"
-#include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 
@@ -26,29 +23,8 @@ uint32_t extra(int32_t k) {
 
 // A built set of 100 extra parcels (about 4 KB of background each), opened
 // over an 8 MB map-data buffer.
-class bench_set {
-public:
-    bench_set() {
-        dir_ = std::filesystem::temp_directory_path() / ("bench_blocks_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        folder_ = dir_.string();
-        mapbuild_report report;
-        mapbuild_write(mapbuild_complete_model(kParcels, 4000), folder_, &report);
-        buffer_.resize((gvm_mdb_fixed_size() + (8u << 20)) / 8);
-        gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder_.c_str()};
-        ok_ = gvm_mdb_open(&ctx) == 0;
-    }
-    ~bench_set() {
-        gvm_mdb_release_buffer();
-        std::filesystem::remove_all(dir_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    std::filesystem::path dir_;
-    std::string folder_;
-    std::vector<uint64_t> buffer_;
-    bool ok_ = false;
+struct bench_set : bench_map_set {
+    bench_set() : bench_map_set(mapbuild_complete_model(kParcels, 4000), "bench_blocks", 8u << 20) {}
 };
 
 void BM_OpenBlockHit(benchmark::State& state) {

@@ -1,12 +1,9 @@
 // Index look-ups and stored-block reads on the demo map data set.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "engine/mapdb/map_dataset.h"
+#include "bench/map_set.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/parcel_index.h"
 #include "engine/mapdb/stored_block.h"
@@ -14,22 +11,8 @@
 
 namespace {
 
-struct demo_set {
-    std::string folder;
-    mapbuild_report report;
-    std::vector<uint64_t> buffer;
-    demo_set() {
-        folder = (std::filesystem::temp_directory_path() / ("bench_mapdb_" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(folder);
-        mapbuild_write(mapbuild_demo_model(), folder, &report);
-        buffer.resize((gvm_mdb_fixed_size() + (1u << 20)) / 8);
-        const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
-        gvm_mdb_open(&ctx);
-    }
-    ~demo_set() {
-        gvm_mdb_release_buffer();
-        std::filesystem::remove_all(folder);
-    }
+struct demo_set : bench_map_set {
+    demo_set() : bench_map_set(mapbuild_demo_model(), "bench_mapdb", 1u << 20) {}
 };
 
 // Cells of one page one after another: the page stays loaded.
@@ -37,7 +20,7 @@ void BM_IndexCellLookups(benchmark::State& state) {
     demo_set set;
     gvm_mdb_state* s = gvm_mdb_current_state();
     std::vector<std::pair<int32_t, uint32_t>> cells;
-    for (const auto& b : set.report.blocks)
+    for (const auto& b : set.report().blocks)
         if (gvm_mdb_grid_level_of_id(b.parcel) >= 2) cells.emplace_back(b.data_class, b.parcel);
     size_t i = 0;
     for (auto _ : state) {
@@ -57,7 +40,7 @@ void BM_ReadStoredBlocks(benchmark::State& state) {
     size_t i = 0;
     int64_t bytes = 0;
     for (auto _ : state) {
-        const auto& b = set.report.blocks[i++ % set.report.blocks.size()];
+        const auto& b = set.report().blocks[i++ % set.report().blocks.size()];
         gvm_mdb_file* f = s->class_files[static_cast<size_t>(b.data_class)];
         benchmark::DoNotOptimize(gvm_mdb_read_block(s, f, b.offset, data.data(), b.data, scratch.data(), b.stored));
         bytes += b.data;

@@ -3,13 +3,10 @@
 // listing (level 1 with the data-class resolution, and level 2), the stored
 // size of one parcel and the network size of a rectangle.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "engine/mapdb/map_dataset.h"
+#include "bench/map_set.h"
 #include "engine/mapdb/parcel_coverage.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
@@ -21,25 +18,8 @@ constexpr int32_t kY = 143673120;
 
 // The builder's complete model (one level-2 cell split for roads), opened
 // over a 2 MB pool for the length of one benchmark.
-struct opened_set {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("bench_coverage_" + std::to_string(::getpid()));
-    std::vector<uint64_t> buffer = std::vector<uint64_t>((gvm_mdb_fixed_size() + (2u << 20)) / 8);
-    bool ok = false;
-
-    opened_set() {
-        std::filesystem::create_directories(dir);
-        const std::string folder = dir.string();
-        mapbuild_report report;
-        const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
-        ok = mapbuild_write(mapbuild_complete_model(0), folder, &report) == 0 && gvm_mdb_open(&ctx) == 0;
-    }
-    ~opened_set() {
-        gvm_mdb_release_buffer();
-        std::filesystem::remove_all(dir);
-    }
-    opened_set(const opened_set&) = delete;
-    opened_set& operator=(const opened_set&) = delete;
+struct opened_set : bench_map_set {
+    opened_set() : bench_map_set(mapbuild_complete_model(0), "bench_coverage", 2u << 20) {}
 };
 
 // A screen quadrilateral seen in perspective: narrow near the car, wide far
@@ -54,7 +34,7 @@ std::vector<gvm_point> screen_ring() {
 
 void BM_ParcelsInPolygon(benchmark::State& state) {
     opened_set set;
-    if (!set.ok) state.SkipWithError("set not built");
+    if (!set.ok()) state.SkipWithError("set not built");
     const auto level = static_cast<int32_t>(state.range(0));
     const std::vector<gvm_point> ring = screen_ring();
     uint32_t ids[256];
@@ -68,7 +48,7 @@ BENCHMARK(BM_ParcelsInPolygon)->Arg(1)->Arg(2);
 
 void BM_DataSize(benchmark::State& state) {
     opened_set set;
-    if (!set.ok) state.SkipWithError("set not built");
+    if (!set.ok()) state.SkipWithError("set not built");
     const auto east = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, kX + 450000, kY));
     for (auto _ : state) benchmark::DoNotOptimize(gvm_mdb_data_size(east, 3));
 }
@@ -76,7 +56,7 @@ BENCHMARK(BM_DataSize);
 
 void BM_NetworkSizeInRect(benchmark::State& state) {
     opened_set set;
-    if (!set.ok) state.SkipWithError("set not built");
+    if (!set.ok()) state.SkipWithError("set not built");
     const auto level = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         int32_t total = 0;

@@ -1,0 +1,40 @@
+#pragma once
+// A map data set built by the project's own builder into a temporary folder
+// and opened over a map-data buffer of pool_bytes for the length of one
+// benchmark; the buffer is released and the folder removed when it goes.
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/mapdb/map_dataset.h"
+#include "tools/mapbuild/lib/map_builder.h"
+
+class bench_map_set {
+public:
+    bench_map_set(const mapbuild_model& model, const std::string& name, size_t pool_bytes)
+        : dir_(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))),
+          buffer_((gvm_mdb_fixed_size() + pool_bytes) / 8) {
+        std::filesystem::create_directories(dir_);
+        const std::string folder = dir_.string();
+        const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder.c_str()};
+        ok_ = mapbuild_write(model, folder, &report_) == 0 && gvm_mdb_open(&ctx) == 0;
+    }
+    ~bench_map_set() {
+        gvm_mdb_release_buffer();
+        std::filesystem::remove_all(dir_);
+    }
+    bench_map_set(const bench_map_set&) = delete;
+    bench_map_set& operator=(const bench_map_set&) = delete;
+
+    bool ok() const { return ok_; }
+    const mapbuild_report& report() const { return report_; }
+
+private:
+    std::filesystem::path dir_;
+    std::vector<uint64_t> buffer_;
+    mapbuild_report report_;
+    bool ok_ = false;
+};

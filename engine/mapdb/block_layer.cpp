@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kNoDataSize = 72;
 constexpr int32_t kRoadNetworkKinds[3] = {GVM_KIND_NETWORK, GVM_KIND_ROAD_GEOMETRY, GVM_KIND_TOPOLOGY};
 
 // The data kind of a block type, -1 for types that open nothing or type 5.
@@ -233,7 +232,7 @@ void fill_by_type(gvm_mdb_block* b, uint8_t* set) {
 int32_t fill_road_network(gvm_mdb_state* s, gvm_mdb_block* b) {
     gvm_mdb_cache_entry* geo = gvm_mdb_cache_find(s, b->parcel_id, GVM_KIND_ROAD_GEOMETRY);
     gvm_mdb_cache_entry* topo = gvm_mdb_cache_find(s, b->parcel_id, GVM_KIND_TOPOLOGY);
-    if (!geo || !topo || geo->size <= kNoDataSize || topo->size <= kNoDataSize || !topo->data[45])
+    if (!geo || !topo || geo->size <= GVM_MDB_NO_DATA_SIZE || topo->size <= GVM_MDB_NO_DATA_SIZE || !topo->data[45])
         return GVM_MDB_ABSENT;
     const gvm_mdb_data_set_header g = gvm_mdb_read_data_set_header(geo->data);
     b->road_table = at_offset(geo->data, g.table_offset);
@@ -277,7 +276,7 @@ int32_t open_locked(gvm_mdb_state* s, uint32_t id, uint32_t type, gvm_mdb_block*
     if (!e) return GVM_MDB_INDEX_BAD;
     b->data = e->data;
     b->size = static_cast<int32_t>(e->size);
-    if (b->size <= kNoDataSize) return GVM_MDB_ABSENT;
+    if (b->size <= GVM_MDB_NO_DATA_SIZE) return GVM_MDB_ABSENT;
     if (type == GVM_BLOCK_TRAFFIC1 || type == GVM_BLOCK_TRAFFIC2) return GVM_MDB_OK;
     uint8_t* set = b->data;
     const bool network = type == GVM_BLOCK_NETWORK || type == GVM_BLOCK_ROAD_NETWORK;

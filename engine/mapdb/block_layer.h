@@ -27,6 +27,10 @@ enum : uint32_t {
     GVM_BLOCK_TRAFFIC2 = 13,
 };
 
+// Data sets of this many bytes or fewer hold no data: the block layer opens
+// them as absent and the cache's check passes them unread.
+constexpr int32_t GVM_MDB_NO_DATA_SIZE = 72;
+
 // Element kinds of a layer.
 enum : uint16_t {
     GVM_ELEM_LINE = 1,

@@ -5,10 +5,9 @@
 // of those positions is proved to lie inside the inflated size here.
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/road_records.h"
 
 namespace {
-
-constexpr int32_t kNoDataSize = 72;  // data sets this small count as no data
 
 struct span_check {
     const uint8_t* data;
@@ -34,17 +33,18 @@ struct span_check {
 };
 
 bool check_road(const span_check& c, const uint8_t* e, const gvm_mdb_data_set_header& h) {
-    const int16_t points = gvm_mdb_get_i16(e + 2);
+    const gvm_road_record r = gvm_read_road_record(e);
+    const int16_t points = r.point_count;
     if (points < 0) return false;
     if (points > 0) {
         if (h.point_offset <= 0) return false;
-        const int64_t first = h.point_offset + 2 * int64_t{gvm_mdb_get_u32(e + 16)};
+        const int64_t first = h.point_offset + 2 * int64_t{r.first_point};
         if (!c.inside(first, 4 * int64_t{points})) return false;
     }
     // Texts the accessors hand out (those starting inside the data set)
     // must end inside it.
-    const int16_t name = gvm_mdb_get_i16(e + 20);
-    const uint16_t attr = gvm_mdb_get_u16(e + 22);
+    const int16_t name = r.name_offset;
+    const uint16_t attr = r.attr_text;
     if (h.text_offset > 0) {
         // UTF-16 texts are handed out as char16_t pointers: keep them aligned.
         if ((name >= 0 && name % 2) || (attr != 0xFFFF && attr % 2)) return false;
@@ -81,23 +81,23 @@ bool check_extension(const span_check& c, int32_t kind) {
         if (t > 0 && t > c.size) return false;
     if (kind == GVM_KIND_TOPOLOGY) {
         // Topology records (24 bytes) from 1 to the count, the rewrite's target.
-        return x.link_count >= 0 && c.table(x.table[0], x.link_count, 24);
+        return x.link_count >= 0 && c.table(x.table[0], x.link_count, GVM_TOPOLOGY_RECORD_SIZE);
     }
     if (x.link_count < 0) return false;
-    return c.table(x.table[0], x.link_count, 12) && c.table(x.table[1], x.node_count, 16) &&
-           c.table(x.table[5], x.node_count, 2);
+    return c.table(x.table[0], x.link_count, GVM_LINK_ENTRY_SIZE) &&
+           c.table(x.table[1], x.node_count, GVM_NODE_RECORD_SIZE) && c.table(x.table[5], x.node_count, 2);
 }
 
 bool check_records(const span_check& c, int32_t kind, const gvm_mdb_data_set_header& h) {
     const int32_t count = h.record_count;
     switch (kind) {
     case GVM_KIND_ROAD_GEOMETRY: {
-        if (!c.table(h.table_offset, count, 24)) return false;
+        if (!c.table(h.table_offset, count, GVM_ROAD_RECORD_SIZE)) return false;
         for (int32_t r = 1; h.table_offset > 0 && r <= count; ++r)
-            if (!check_road(c, c.data + h.table_offset + 24 * r, h)) return false;
+            if (!check_road(c, c.data + h.table_offset + GVM_ROAD_RECORD_SIZE * r, h)) return false;
         return true;
     }
-    case GVM_KIND_EXPANSION: return c.table(h.table_offset, count, 8);
+    case GVM_KIND_EXPANSION: return c.table(h.table_offset, count, GVM_EXPANSION_HEAD_SIZE);
     case GVM_KIND_PICTURES: return count <= 0 || c.table(h.table_offset, count, 16);
     default: return h.table_offset <= 0 || h.table_offset <= c.size;
     }
@@ -154,6 +154,6 @@ int32_t gvm_mdb_check_data_set(int32_t kind, const uint8_t* data, int32_t size) 
     default: break;
     }
     // The block layer gives such small sets up as no data before reading them.
-    if (size <= kNoDataSize) return GVM_MDB_OK;
+    if (size <= GVM_MDB_NO_DATA_SIZE) return GVM_MDB_OK;
     return check_parcel_data_set(c, kind) ? GVM_MDB_OK : GVM_MDB_INDEX_BAD;
 }

@@ -432,8 +432,8 @@ int gvm_hmi_load_route_params()
         return 0;
     gvm_table_descriptor d;
     if (r < 0 || image.size() < GVM_PARAM_RECORDS_OFFSET || !header_is(image, k_route_header) ||
-        !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d) || d.count > GVM_SAVED_ROUTES_MAX || d.offset < GVM_PARAM_RECORDS_OFFSET ||
-        !fits(image, d.offset, d.count, GVM_SAVED_ROUTE_SIZE))
+        !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d) || d.count > GVM_SAVED_ROUTES_MAX ||
+        d.offset < GVM_PARAM_RECORDS_OFFSET || !fits(image, d.offset, d.count, GVM_SAVED_ROUTE_SIZE))
         return -1;
     g_data.routes.fill(0);
     std::memcpy(g_data.routes.data(), image.data() + d.offset, d.count * GVM_SAVED_ROUTE_SIZE);

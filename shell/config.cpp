@@ -396,7 +396,6 @@ int gvm_hmi_apply_config()
     apply_fields_32_to_61(c);
     apply_fields_62_to_93(c);
     apply_key_codes(c);
-    c.volume_mode32 = number(2);
     if (c.volume_mode32 == 3)
         c.customer_36 = 1;
     return 1;

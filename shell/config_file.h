@@ -61,6 +61,17 @@ constexpr uint8_t gvm_config_scramble(uint8_t text, uint8_t key_byte, uint8_t pr
 // The value of the opening pair the builder writes (any value reads).
 constexpr uint8_t GVM_CONFIG_OPENING_PAIR = 0xA7;
 
+// The fixed screen sizes of the resolution ids (field 6).  The reader sizes
+// the screen by them and the builder writes one file per size's folder.
+struct gvm_config_resolution {
+    int id;
+    int width;
+    int height;
+};
+inline constexpr gvm_config_resolution GVM_CONFIG_RESOLUTIONS[] = {
+    {0, 240, 320}, {1, 320, 240}, {2, 400, 234}, {3, 480, 234}, {4, 640, 480},
+    {5, 800, 480}, {6, 480, 272}, {7, 400, 240}, {8, 240, 292}, {11, 480, 240}};
+
 // The resolution folder of a screen, larger side first: "RES_800x480_H".
 constexpr const char* GVM_CONFIG_RES_FOLDER_FORMAT = "RES_%dx%d_H";
 constexpr const char* GVM_CONFIG_RES_FILE_NAME = "NaviConfig.dll";

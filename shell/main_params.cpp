@@ -12,6 +12,7 @@
 #include "shell/config.h"
 #include "shell/customer.h"
 #include "shell/param_container.h"
+#include "shell/params.h"
 #include "shell/records.h"
 #include "shell/shell_state.h"
 #include "shell/user_data.h"
@@ -89,13 +90,13 @@ void put_route(std::vector<uint8_t>& image)
 
 void put_parts(std::vector<uint8_t>& image, uint32_t mask)
 {
-    if (mask & 0x7)
+    if (mask & (GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS | GVM_SAVE_ROUTE))
         put_settings(image);
-    if (mask & 0x100)
+    if (mask & GVM_SAVE_GPS)
         gvm_put_bytes(image, GVM_MAIN_GPS_OFFSET, bytes_of(*gvm_hmi_get_gps_connection()));
-    if (mask & 0x1)
+    if (mask & GVM_SAVE_NAV_STATE)
         put_nav_state(image);
-    if ((mask & 0x4) && gvm_hmi_route_present == 1)
+    if ((mask & GVM_SAVE_ROUTE) && gvm_hmi_route_present == 1)
         put_route(image);
 }
 

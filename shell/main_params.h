@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shell/params.h"
+
 constexpr size_t GVM_MAIN_HEADER_SIZE = 128;
 constexpr size_t GVM_MAIN_CHECK_OFFSET = 72;
 constexpr size_t GVM_MAIN_SETTINGS_OFFSET = 128;
@@ -16,7 +18,7 @@ constexpr size_t GVM_SETTINGS_ROUTE_PRESENT = 21068;
 constexpr uint32_t GVM_MAIN_CHECK_BASE = 23716;
 
 // Mask that writes every part of the main file.
-constexpr uint32_t GVM_MAIN_ALL = 0x107;
+constexpr uint32_t GVM_MAIN_ALL = GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS | GVM_SAVE_ROUTE | GVM_SAVE_GPS;
 
 // The route-present flag of the application: 1 while the planner holds a
 // route that the main file keeps.

@@ -31,6 +31,12 @@ int format_name(char* buffer, size_t size, const char* format, Args... args)
 
 const char* program_folder() { return gvm_hmi_get_program_folder(); }
 
+// A user-data parameter file in the program's parameter folder.
+int user_param_path(char* buffer, size_t size, const char* name)
+{
+    return format_name(buffer, size, "%s%s%s\\%s", program_folder(), GVM_PARAM_FOLDER, GVM_PARAM_SEPARATOR, name);
+}
+
 // Writes n bytes unless the simulated power is gone; a cut in the middle
 // leaves what was written before it on the storage.
 bool write_bytes(FILE* f, const uint8_t* data, size_t n)
@@ -145,20 +151,17 @@ int gvm_hmi_main_params_path(char* buffer, size_t size)
 
 int gvm_hmi_addr_params_path(char* buffer, size_t size)
 {
-    return format_name(buffer, size, "%s%s%s\\AddrParams.brv", program_folder(), GVM_PARAM_FOLDER,
-                       GVM_PARAM_SEPARATOR);
+    return user_param_path(buffer, size, "AddrParams.brv");
 }
 
 int gvm_hmi_route_params_path(char* buffer, size_t size)
 {
-    return format_name(buffer, size, "%s%s%s\\RPParams.brv", program_folder(), GVM_PARAM_FOLDER,
-                       GVM_PARAM_SEPARATOR);
+    return user_param_path(buffer, size, "RPParams.brv");
 }
 
 int gvm_hmi_track_params_path(char* buffer, size_t size)
 {
-    return format_name(buffer, size, "%s%s%s\\HisTrackParams.brv", program_folder(), GVM_PARAM_FOLDER,
-                       GVM_PARAM_SEPARATOR);
+    return user_param_path(buffer, size, "HisTrackParams.brv");
 }
 
 int gvm_hmi_param_test_path(char* buffer, size_t size)

@@ -55,7 +55,7 @@ int gvm_hmi_save_params(uint32_t mask)
     if (mask == GVM_SAVE_ALL)
         return gvm_hmi_save_all_params();
     bool ok = true;
-    if (mask & (GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS | GVM_SAVE_ROUTE | GVM_SAVE_GPS))
+    if (mask & GVM_MAIN_ALL)
         ok = gvm_hmi_save_main_params(mask) == 1 && ok;
     if (mask & GVM_SAVE_USER_POINTS)
         ok = gvm_hmi_save_addr_params(1) == 1 && ok;

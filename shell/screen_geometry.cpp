@@ -3,6 +3,7 @@
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/config.h"
+#include "shell/config_file.h"
 #include "shell/records.h"
 #include "shell/seam_trace.h"
 
@@ -15,15 +16,12 @@ int gvm_hmi_init_screen_geometry(int16_t* width, int16_t* height)
     int count = gvm_hmi_load_config_file();
     gvm_config& cfg = gvm_hmi_config();
     int id = count >= 1 ? gvm_hmi_config_number(6) : 100;
-    struct size { int id, w, h; };
-    static constexpr size k_sizes[] = {{0, 240, 320}, {1, 320, 240}, {2, 400, 234}, {3, 480, 234}, {4, 640, 480},
-                                       {5, 800, 480}, {6, 480, 272}, {7, 400, 240}, {8, 240, 292}, {11, 480, 240}};
     int w = 0, h = 0;
     plat_screen_size(&w, &h);
-    for (const size& s : k_sizes)
-        if (s.id == id) {
-            w = s.w;
-            h = s.h;
+    for (const gvm_config_resolution& r : GVM_CONFIG_RESOLUTIONS)
+        if (r.id == id) {
+            w = r.width;
+            h = r.height;
         }
     if ((cfg.orientation == 0 && w > h) || (cfg.orientation == 1 && w < h))
         std::swap(w, h);

@@ -9,6 +9,7 @@
 #include "engine/base/text_encoding.h"
 #include "hmi/toolkit/toolkit.h"
 #include "shell/config.h"
+#include "shell/string_utils.h"
 
 namespace {
 
@@ -419,9 +420,7 @@ char16_t* gvm_hmi_text_to_wide_inplace(char16_t* buffer)
     char16_t wide[GVM_UI_TEXT_BYTES + 1];
     gvm_sys_gbk_to_utf16(scratch, wide);
     // At most 79 characters and the terminator fit the buffer.
-    std::memset(buffer, 0, GVM_UI_TEXT_BYTES);
-    for (size_t i = 0; i + 1 < GVM_UI_TEXT_BYTES / 2 && wide[i]; ++i)
-        buffer[i] = wide[i];
+    gvm_hmi_wcsncpy(buffer, wide, static_cast<int>(GVM_UI_TEXT_BYTES / 2) - 1);
     return buffer;
 }
 
@@ -449,9 +448,7 @@ void gvm_hmi_refresh_system_name()
     auto& b = g_table[GVM_UI_TEXT_SYSTEM_NAME];
     const char16_t* configured = gvm_hmi_config().system_name;
     if (configured[0]) {
-        b.fill(0);
-        for (size_t i = 0; i + 1 < b.size() && configured[i]; ++i)
-            b[i] = configured[i];
+        gvm_hmi_wcsncpy(b.data(), configured, static_cast<int>(b.size()) - 1);
         return;
     }
     put_gbk(GVM_UI_TEXT_SYSTEM_NAME, k_texts[GVM_UI_TEXT_SYSTEM_NAME - 1].gbk);

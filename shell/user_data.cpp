@@ -61,6 +61,12 @@ void set_aside(path_fn name)
         gvm_hmi_set_aside_damaged(path);
 }
 
+// Whether the header carries the size value and the version of h.
+bool header_is(std::span<const uint8_t> image, const gvm_param_header& h)
+{
+    return gvm_get_u32(image, 40) == h.size_value && gvm_get_u32(image, 44) == h.version;
+}
+
 // Whether count records of size bytes fit the image from offset.
 bool fits(std::span<const uint8_t> image, uint64_t offset, uint64_t count, uint64_t size)
 {
@@ -167,8 +173,18 @@ constexpr export_kind k_track_export{"Track", "HisTrack", {"Brenvora Navi Histor
 constexpr export_kind k_route_export{"Route", "RouteList", {"Brenvora Navi RoutePlan", 622068, GVM_VERSION_ROUTES},
                                      GVM_SAVED_ROUTES_MAX, GVM_SAVED_ROUTE_SIZE};
 
-int write_export(const export_kind& k, const std::vector<const uint8_t*>& records, uint32_t area_bytes)
+// Exports the first count records of a table, or of those only the
+// selected ones when a selection is given.  A whole-table export declares
+// the table's full area, a selection only the bytes it holds.
+int write_export(const export_kind& k, const uint8_t* table, int16_t count, const uint8_t* selected)
 {
+    if (!table || count < 0 || static_cast<uint32_t>(count) > k.capacity)
+        return 0;
+    std::vector<const uint8_t*> records;
+    for (int16_t i = 0; i < count; ++i)
+        if (!selected || selected[i])
+            records.push_back(table + i * k.record_size);
+    const auto area_bytes = static_cast<uint32_t>((selected ? records.size() : k.capacity) * k.record_size);
     char path[GVM_PARAM_PATH_SIZE];
     char folder[GVM_PARAM_PATH_SIZE];
     if (!gvm_hmi_export_path(k.folder, k.name, path, sizeof path) ||
@@ -192,7 +208,7 @@ import_state g_import;
 
 // Accepts an export file only when its descriptor fits both the file and
 // the table it is imported into.
-int open_import(const export_kind& k, uint32_t version)
+int open_import(const export_kind& k)
 {
     gvm_hmi_close_import();
     char path[GVM_PARAM_PATH_SIZE];
@@ -201,7 +217,7 @@ int open_import(const export_kind& k, uint32_t version)
     std::vector<uint8_t> image;
     gvm_table_descriptor d;
     if (!gvm_hmi_read_file(path, &image) || image.size() < GVM_PARAM_RECORDS_OFFSET ||
-        gvm_get_u32(image, 44) != version || !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d))
+        gvm_get_u32(image, 44) != k.header.version || !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d))
         return 0;
     const uint64_t max_bytes = uint64_t{k.capacity} * k.record_size;
     const uint64_t used = uint64_t{d.count} * k.record_size;
@@ -367,9 +383,8 @@ int gvm_hmi_load_track_params()
     if (r <= 0)
         return r;
     gvm_table_descriptor d;
-    if (image.size() < GVM_TRACK_FILE_SIZE || gvm_get_u32(image, 44) != GVM_VERSION_TRACKS ||
-        gvm_get_u32(image, 40) != 48352 || !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d) ||
-        d.count > GVM_TRACKS_MAX)
+    if (image.size() < GVM_TRACK_FILE_SIZE || !header_is(image, k_track_header) ||
+        !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d) || d.count > GVM_TRACKS_MAX)
         return -1;
     std::memset(tracks, 0, GVM_TRACKS_MAX * GVM_TRACK_SIZE);
     std::memcpy(tracks, image.data() + GVM_PARAM_RECORDS_OFFSET, d.count * GVM_TRACK_SIZE);
@@ -416,10 +431,9 @@ int gvm_hmi_load_route_params()
     if (r == 0)
         return 0;
     gvm_table_descriptor d;
-    if (r < 0 || image.size() < GVM_PARAM_RECORDS_OFFSET || gvm_get_u32(image, 44) != GVM_VERSION_ROUTES ||
-        gvm_get_u32(image, 40) != 622068 || !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d) ||
-        d.count > GVM_SAVED_ROUTES_MAX || d.offset < GVM_PARAM_RECORDS_OFFSET ||
-        !fits(image, d.offset, d.count, GVM_SAVED_ROUTE_SIZE))
+    if (r < 0 || image.size() < GVM_PARAM_RECORDS_OFFSET || !header_is(image, k_route_header) ||
+        !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d) || d.count > GVM_SAVED_ROUTES_MAX ||
+        d.offset < GVM_PARAM_RECORDS_OFFSET || !fits(image, d.offset, d.count, GVM_SAVED_ROUTE_SIZE))
         return -1;
     g_data.routes.fill(0);
     std::memcpy(g_data.routes.data(), image.data() + d.offset, d.count * GVM_SAVED_ROUTE_SIZE);
@@ -437,41 +451,22 @@ void gvm_hmi_close_route_params() {}
 
 int gvm_hmi_write_addrbook_export()
 {
-    const uint8_t* points = gvm_hmi_user_points();
-    if (!points || g_data.user_point_count < 0 || g_data.user_point_count > 2000)
-        return 0;
-    std::vector<const uint8_t*> records;
-    for (int16_t i = 0; i < g_data.user_point_count; ++i)
-        records.push_back(points + i * GVM_USER_POINT_SIZE);
-    return write_export(k_addr_export, records, GVM_USER_POINTS_MAX * GVM_USER_POINT_SIZE);
+    return write_export(k_addr_export, gvm_hmi_user_points(), g_data.user_point_count, nullptr);
 }
 
 int gvm_hmi_write_track_export()
 {
-    const uint8_t* tracks = gvm_hmi_stored_tracks();
-    if (!tracks || g_data.track_count < 0 || g_data.track_count > 5)
-        return 0;
-    std::vector<const uint8_t*> records;
-    for (int16_t i = 0; i < g_data.track_count; ++i)
-        if (g_data.track_selected[i])
-            records.push_back(tracks + i * GVM_TRACK_SIZE);
-    return write_export(k_track_export, records, static_cast<uint32_t>(records.size() * GVM_TRACK_SIZE));
+    return write_export(k_track_export, gvm_hmi_stored_tracks(), g_data.track_count, g_data.track_selected.data());
 }
 
 int gvm_hmi_write_route_export()
 {
-    if (g_data.route_count < 0 || g_data.route_count > 500)
-        return 0;
-    std::vector<const uint8_t*> records;
-    for (int16_t i = 0; i < g_data.route_count; ++i)
-        if (g_data.route_selected[i])
-            records.push_back(g_data.routes.data() + i * GVM_SAVED_ROUTE_SIZE);
-    return write_export(k_route_export, records, static_cast<uint32_t>(records.size() * GVM_SAVED_ROUTE_SIZE));
+    return write_export(k_route_export, g_data.routes.data(), g_data.route_count, g_data.route_selected.data());
 }
 
-int gvm_hmi_open_addrbook_import() { return open_import(k_addr_export, GVM_VERSION_EXPORT); }
-int gvm_hmi_open_track_import() { return open_import(k_track_export, GVM_VERSION_EXPORT); }
-int gvm_hmi_open_route_import() { return open_import(k_route_export, GVM_VERSION_ROUTES); }
+int gvm_hmi_open_addrbook_import() { return open_import(k_addr_export); }
+int gvm_hmi_open_track_import() { return open_import(k_track_export); }
+int gvm_hmi_open_route_import() { return open_import(k_route_export); }
 
 const gvm_table_descriptor& gvm_hmi_import_descriptor() { return g_import.d; }
 

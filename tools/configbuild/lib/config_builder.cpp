@@ -201,27 +201,28 @@ configbuild_description configbuild_default(int resolution_id)
 bool configbuild_write_resolution_set(const configbuild_description& base, const std::string& dir,
                                       std::vector<std::string>* written, std::string* error)
 {
-    struct res { int id, w, h; };
+    std::vector<std::string> done;
     // Landscape ids first: a portrait id whose folder a landscape id
     // already took is left out.
-    static constexpr res k_res[] = {{1, 320, 240}, {2, 400, 234}, {3, 480, 234}, {4, 640, 480}, {5, 800, 480},
-                                    {6, 480, 272}, {7, 400, 240}, {11, 480, 240}, {0, 240, 320}, {8, 240, 292}};
-    std::vector<std::string> done;
-    for (const res& r : k_res) {
-        char folder[32];
-        std::snprintf(folder, sizeof folder, GVM_CONFIG_RES_FOLDER_FORMAT, r.w > r.h ? r.w : r.h, r.w > r.h ? r.h : r.w);
-        if (std::find(done.begin(), done.end(), folder) != done.end())
-            continue;
-        configbuild_description d = base;
-        d.fields[6] = std::to_string(r.id);
-        if (r.w < r.h)
-            d.fields[72] = "0";
-        std::error_code ec;
-        std::filesystem::create_directories(dir + "/" + folder, ec);
-        if (!configbuild_write(d, dir + "/" + folder + "/" + GVM_CONFIG_RES_FILE_NAME, error))
-            return false;
-        done.push_back(folder);
-    }
+    for (bool landscape : {true, false})
+        for (const gvm_config_resolution& r : GVM_CONFIG_RESOLUTIONS) {
+            const int w = r.width, h = r.height;
+            if ((w > h) != landscape)
+                continue;
+            char folder[32];
+            std::snprintf(folder, sizeof folder, GVM_CONFIG_RES_FOLDER_FORMAT, w > h ? w : h, w > h ? h : w);
+            if (std::find(done.begin(), done.end(), folder) != done.end())
+                continue;
+            configbuild_description d = base;
+            d.fields[6] = std::to_string(r.id);
+            if (w < h)
+                d.fields[72] = "0";
+            std::error_code ec;
+            std::filesystem::create_directories(dir + "/" + folder, ec);
+            if (!configbuild_write(d, dir + "/" + folder + "/" + GVM_CONFIG_RES_FILE_NAME, error))
+                return false;
+            done.push_back(folder);
+        }
     if (written)
         *written = done;
     return true;

@@ -48,7 +48,8 @@ int32_t gvm_mdb_nearest_road(int32_t level, int32_t x, int32_t y, int32_t radius
     gvm_road_square sq(x, y, radius);
     const int32_t listed = gvm_mdb_parcels_in_rect(1, level, sq.x1, sq.y1, sq.x2, sq.y2, nullptr, nullptr);
     if (listed <= 0 || listed > 64) return GVM_MDB_NOT_FOUND;
-    auto* ids = static_cast<uint32_t*>(gvm_mdb_alloc(64 * 4));
+    const gvm_road_parcel_list parcels(64);
+    uint32_t* ids = parcels.ids;
     if (!ids) return GVM_MDB_NO_MEMORY;
     int32_t count = 64;
     if (gvm_mdb_parcels_in_rect(1, level, sq.x1, sq.y1, sq.x2, sq.y2, &count, ids) < 0) count = 0;
@@ -80,7 +81,6 @@ int32_t gvm_mdb_nearest_road(int32_t level, int32_t x, int32_t y, int32_t radius
             }
         }
     }
-    gvm_mdb_free(ids);
     if (!regular.held && !fallback.held) return GVM_MDB_NOT_FOUND;
     held_road best = regular;
     int32_t kind = GVM_ROAD_MATCH_REGULAR;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/mapdb/block_cache.h"
+#include "engine/mapdb/map_dataset.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ gvm_road_square::gvm_road_square(int32_t x, int32_t y, int32_t r) {
     x2 = held(int64_t{x} + r);
     y2 = held(int64_t{y} + r);
 }
+
+gvm_road_parcel_list::gvm_road_parcel_list(int32_t n) : ids(static_cast<uint32_t*>(gvm_mdb_alloc(n * 4))) {}
+gvm_road_parcel_list::~gvm_road_parcel_list() { gvm_mdb_free(ids); }
 
 int32_t gvm_road_net_view::open(uint32_t parcel, uint32_t type) {
     close();

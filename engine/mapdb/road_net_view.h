@@ -17,6 +17,15 @@ struct gvm_road_square {
     bool meets(int32_t a1, int32_t b1, int32_t a2, int32_t b2) const { return a1 <= x2 && x1 <= a2 && b1 <= y2 && y1 <= b2; }
 };
 
+// A parcel id list from the engine allocator, freed on every path.
+struct gvm_road_parcel_list {
+    uint32_t* ids;
+    explicit gvm_road_parcel_list(int32_t n);
+    ~gvm_road_parcel_list();
+    gvm_road_parcel_list(const gvm_road_parcel_list&) = delete;
+    gvm_road_parcel_list& operator=(const gvm_road_parcel_list&) = delete;
+};
+
 struct gvm_road_net_view {
     gvm_mdb_block b{};
     bool is_open = false;

@@ -11,15 +11,6 @@
 
 namespace {
 
-// A parcel id list from the engine allocator, freed on every path.
-struct parcel_list {
-    uint32_t* ids;
-    explicit parcel_list(int32_t n) : ids(static_cast<uint32_t*>(gvm_mdb_alloc(n * 4))) {}
-    ~parcel_list() { gvm_mdb_free(ids); }
-    parcel_list(const parcel_list&) = delete;
-    parcel_list& operator=(const parcel_list&) = delete;
-};
-
 // Appends the links of one node of an open block.
 void append_node_links(const gvm_road_net_view& v, int32_t node, int32_t capacity, int32_t* count,
                        gvm_mdb_link_ref* list) {
@@ -69,7 +60,7 @@ int32_t gvm_mdb_links_near_point(int32_t x, int32_t y, int32_t r, int32_t capaci
     if (!count) return GVM_MDB_BAD_ARGUMENT;
     *count = 0;
     if (!list || capacity <= 0) return GVM_MDB_OK;
-    parcel_list parcels(16);
+    gvm_road_parcel_list parcels(16);
     if (!parcels.ids) return GVM_MDB_NO_MEMORY;
     const gvm_road_square sq(x, y, r);
     int32_t n = 16;
@@ -137,7 +128,7 @@ int32_t gvm_mdb_find_node_at_point(uint32_t parcel, int32_t link, int32_t x, int
                                    uint16_t* out_node) {
     const int32_t level = gvm_mdb_grid_level_of_id(parcel);
     if (level != 1 && level != 2 && level != 4 && level != 5) return GVM_MDB_BAD_ARGUMENT;
-    parcel_list parcels(4);
+    gvm_road_parcel_list parcels(4);
     if (!parcels.ids) return GVM_MDB_NO_MEMORY;
     const gvm_road_square sq(x, y, 3);
     int32_t n = 4;

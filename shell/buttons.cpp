@@ -259,6 +259,11 @@ void gvm_hmi_reset_button_cache()
     g_cache.enabled.fill(0xFF);
 }
 
+int gvm_hmi_button_picture_source(const gvm_button& b)
+{
+    return (b.memory_picture == 1 || b.memory_picture2 != 0) ? 0 : 1;
+}
+
 void gvm_hmi_draw_buttons(gvm_button_list* list)
 {
     if (!list || !list->first)
@@ -271,14 +276,14 @@ void gvm_hmi_draw_buttons(gvm_button_list* list)
         const uint32_t image = image_for_state(b);
         if (image == 0)
             continue;
-        const int source = (b.memory_picture == 1 || b.memory_picture2 != 0) ? 0 : 1;
         if (!needs_redraw(i, image, b.enabled, b.always_redraw))
             continue;
         if (shaped(b)) {
             gvm_hmi_draw_shaped_button(&b);
             continue;
         }
-        gvm_hmi_draw_bitmap(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1, image, 0, slot, source);
+        gvm_hmi_draw_bitmap(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1, image, 0, slot,
+                            gvm_hmi_button_picture_source(b));
     }
 }
 

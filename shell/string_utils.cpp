@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
 #include <vector>
 
 #include "engine/base/text_encoding.h"
@@ -184,6 +183,13 @@ char16_t* gvm_hmi_widen_ascii(const char* src, char16_t* dst, int n)
     return dst;
 }
 
+std::vector<char16_t> gvm_hmi_widen_gbk(const char* gbk)
+{
+    std::vector<char16_t> wide(std::strlen(gbk) + 1);
+    gvm_sys_gbk_to_utf16(gbk, wide.data());
+    return wide;
+}
+
 int gvm_hmi_sprintf(char* dst, size_t capacity, const char* format, ...)
 {
     if (!dst || capacity == 0)
@@ -349,8 +355,7 @@ int gvm_hmi_format_text(char16_t* dst, size_t capacity, const char* gbk_format, 
         return 0;
     // The limit is in characters: a format of 256 double-byte characters
     // has 512 bytes.
-    std::vector<char16_t> wide(std::strlen(gbk_format) + 1);
-    gvm_sys_gbk_to_utf16(gbk_format, wide.data());
+    const std::vector<char16_t> wide = gvm_hmi_widen_gbk(gbk_format);
     if (gvm_sys_wcslen(wide.data()) > static_cast<size_t>(k_search_limit))
         return 0;
     va_list ap;
@@ -457,9 +462,7 @@ char16_t* copy_map_utf16(const void* map_text, char16_t* dst, size_t capacity)
 
 char16_t* copy_map_gbk(const void* map_text, char16_t* dst, size_t capacity)
 {
-    const char* gbk = static_cast<const char*>(map_text);
-    std::vector<char16_t> wide(std::strlen(gbk) + 1);
-    gvm_sys_gbk_to_utf16(gbk, wide.data());
+    const std::vector<char16_t> wide = gvm_hmi_widen_gbk(static_cast<const char*>(map_text));
     return gvm_hmi_wcscpy(dst, capacity, wide.data(), GVM_COPY_CUT);
 }
 

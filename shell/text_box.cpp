@@ -83,14 +83,6 @@ int script_word()
     return st ? st->script : 0;
 }
 
-// A GBK text as UTF-16 (one character per byte at most).
-std::vector<char16_t> widened(const char* gbk)
-{
-    std::vector<char16_t> wide(std::strlen(gbk) + 1);
-    gvm_sys_gbk_to_utf16(gbk, wide.data());
-    return wide;
-}
-
 // The units of the box width, at most what a piece buffer holds.
 int piece_units(const gvm_rect* box, int size_code)
 {
@@ -308,7 +300,7 @@ void gvm_hmi_draw_gbk_text_aligned(int flags, const gvm_rect* box, const char* t
     gvm_hmi_gbk_text_extent(size_code, text, &w, &h);
     const aligned_place p = align(flags, box, w, h);
     if (script_word() == 2) {
-        std::vector<char16_t> wide = widened(text);
+        std::vector<char16_t> wide = gvm_hmi_widen_gbk(text);
         draw_at(p.x, p.y, gvm_hmi_text_for_display(wide.data()), colour, background, size_code, slot);
         return;
     }
@@ -349,7 +341,7 @@ const char* gvm_hmi_draw_gbk_line_in_box(int flags, const gvm_rect* box, const c
     if (script == 1 || script == 3) {
         gvm_hmi_draw_gbk_text_aligned(flags, box, piece.data(), colour, background, size_code, slot);
     } else {
-        std::vector<char16_t> wide = widened(piece.data());
+        std::vector<char16_t> wide = gvm_hmi_widen_gbk(piece.data());
         int w = 0, h = 0;
         gvm_hmi_gbk_text_extent(size_code, piece.data(), &w, &h);
         const aligned_place p = align(flags, box, w, h);

@@ -17,6 +17,7 @@
 #include "shell/config.h"
 #include "shell/records.h"
 #include "shell/screens.h"
+#include "shell/string_utils.h"
 #include "shell/sys_wrappers.h"
 
 namespace {
@@ -50,11 +51,7 @@ bool take_state(int index, gvm_button_list* list, uint8_t state)
     gvm_button& b = list->first[index];
     if (b.images[0] == 0 || b.state == GVM_BUTTON_DISABLED || b.enabled != 1)
         return false;
-    for (int i = 0; i < list->count; ++i) {
-        gvm_button& o = list->first[i];
-        if (o.enabled == 1 && (o.state == GVM_BUTTON_PRESSED || o.state == GVM_BUTTON_FOCUSED))
-            o.state = GVM_BUTTON_NORMAL;
-    }
+    gvm_hmi_reset_button_states(list);
     b.state = state;
     return true;
 }
@@ -87,12 +84,11 @@ uint32_t image_for_state(const gvm_button& b)
     return image ? image : b.images[0];
 }
 
-// The message texts are copied with their 79 characters at most.
+// The message texts are copied with their 79 characters at most (the
+// request is cleared first, so a missing text stays empty).
 void copy_text(char16_t (&dst)[80], const char16_t* src)
 {
-    std::fill(std::begin(dst), std::end(dst), u'\0');
-    for (size_t i = 0; src && i < 79 && src[i]; ++i)
-        dst[i] = src[i];
+    gvm_hmi_wcsncpy(dst, src, static_cast<int>(std::size(dst)) - 1);
 }
 
 int32_t open_message_box(const char16_t* text, gvm_message_callback callback, uint16_t argument, uint16_t kind)
@@ -263,6 +259,11 @@ void gvm_hmi_reset_button_cache()
     g_cache.enabled.fill(0xFF);
 }
 
+int gvm_hmi_button_picture_source(const gvm_button& b)
+{
+    return (b.memory_picture == 1 || b.memory_picture2 != 0) ? 0 : 1;
+}
+
 void gvm_hmi_draw_buttons(gvm_button_list* list)
 {
     if (!list || !list->first)
@@ -275,14 +276,14 @@ void gvm_hmi_draw_buttons(gvm_button_list* list)
         const uint32_t image = image_for_state(b);
         if (image == 0)
             continue;
-        const int source = (b.memory_picture == 1 || b.memory_picture2 != 0) ? 0 : 1;
         if (!needs_redraw(i, image, b.enabled, b.always_redraw))
             continue;
         if (shaped(b)) {
             gvm_hmi_draw_shaped_button(&b);
             continue;
         }
-        gvm_hmi_draw_bitmap(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1, image, 0, slot, source);
+        gvm_hmi_draw_bitmap(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1, image, 0, slot,
+                            gvm_hmi_button_picture_source(b));
     }
 }
 

@@ -44,6 +44,9 @@ void gvm_hmi_press_button_redraw(int index, gvm_button_list* list);
 void gvm_hmi_focus_button(int index, gvm_button_list* list);
 void gvm_hmi_reset_button_states(gvm_button_list* list);
 void gvm_hmi_draw_buttons(gvm_button_list* list);
+// Where a button's pictures are drawn from (the source of
+// gvm_hmi_draw_bitmap): 0 pictures in memory, 1 the resource pack.
+int gvm_hmi_button_picture_source(const gvm_button& b);
 int gvm_hmi_button_needs_redraw(int position, uint32_t image, uint8_t enabled);
 int gvm_hmi_hit_test_buttons(const gvm_button_list* list, const struct gvm_input_event* ev);
 

@@ -14,12 +14,6 @@ namespace {
 constexpr uint32_t k_colour_key = 0xFF0000;
 constexpr int k_from_pack = 1;
 
-int screen_slot()
-{
-    gvm_app_context* ctx = gvm_hmi_get_app_context();
-    return ctx ? ctx->screen_slot : 2;
-}
-
 bool bottom_bar_always_drawn(int32_t id)
 {
     for (int32_t s : {770700, 770000, 99999906, 836766, 99999907, 881112})
@@ -35,7 +29,7 @@ void gvm_hmi_draw_body_background()
         return;
     const gvm_layout_vars& L = gvm_hmi_layout();
     gvm_hmi_draw_bitmap(0, L.title_bar_height, L.width, L.height - L.title_bar_height, L.body_image, k_colour_key,
-                        screen_slot(), k_from_pack);
+                        gvm_hmi_screen_slot(), k_from_pack);
 }
 
 void gvm_hmi_draw_title_bar(uint32_t image, int surface)
@@ -52,7 +46,7 @@ void gvm_hmi_draw_bottom_bar()
         return;
     const gvm_layout_vars& L = gvm_hmi_layout();
     gvm_hmi_draw_bitmap(0, L.height - L.bottom_bar_height, L.width, L.bottom_bar_height, L.bottom_bar_image,
-                        k_colour_key, screen_slot(), k_from_pack);
+                        k_colour_key, gvm_hmi_screen_slot(), k_from_pack);
 }
 
 void gvm_hmi_draw_bottom_hint(const char16_t* text)
@@ -62,7 +56,7 @@ void gvm_hmi_draw_bottom_hint(const char16_t* text)
     const gvm_layout_vars& L = gvm_hmi_layout();
     gvm_rect box{0, L.height - L.bottom_bar_height, L.width - 1, L.height - 1};
     gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &box, text, L.hint_colour, -1, L.hint_font,
-                             screen_slot());
+                             gvm_hmi_screen_slot());
 }
 
 int gvm_hmi_draw_maneuver_flag(int surface, int x, int y, int kind)

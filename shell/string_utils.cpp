@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
 #include <vector>
 
 #include "engine/base/text_encoding.h"
@@ -16,14 +15,6 @@
 
 namespace {
 constexpr int k_search_limit = 256;
-
-size_t wlen(const char16_t* s)
-{
-    size_t n = 0;
-    while (s[n])
-        ++n;
-    return n;
-}
 }  // namespace
 
 int gvm_hmi_str_is_empty(const char* s) { return !s || !s[0] ? 1 : 0; }
@@ -84,7 +75,7 @@ char16_t* gvm_hmi_wcscpy(char16_t* dst, size_t capacity, const char16_t* src, gv
 {
     if (!dst || !src || capacity == 0)
         return dst;
-    size_t n = wlen(src);
+    size_t n = gvm_sys_wcslen(src);
     if (n >= capacity) {
         if (mode == GVM_COPY_STRICT) {
             dst[0] = 0;
@@ -116,7 +107,7 @@ char16_t* gvm_hmi_wcscat(char16_t* dst, size_t capacity, const char16_t* src)
     size_t have = 0;
     while (have < capacity && dst[have])
         ++have;
-    size_t add = wlen(src);
+    size_t add = gvm_sys_wcslen(src);
     if (have + add >= capacity)
         return nullptr;
     std::memmove(dst + have, src, (add + 1) * sizeof(char16_t));
@@ -139,7 +130,7 @@ int gvm_hmi_wcsncpy(char16_t* dst, const char16_t* src, int n)
 }
 
 uint16_t gvm_hmi_strlen(const char* s) { return static_cast<uint16_t>(std::strlen(s)); }
-uint16_t gvm_hmi_wcslen(const char16_t* s) { return s ? static_cast<uint16_t>(wlen(s)) : 0; }
+uint16_t gvm_hmi_wcslen(const char16_t* s) { return s ? static_cast<uint16_t>(gvm_sys_wcslen(s)) : 0; }
 uint16_t gvm_hmi_text_length(const char16_t* s) { return gvm_hmi_wcslen(s); }
 
 char* gvm_hmi_strupr(char* s)
@@ -190,6 +181,13 @@ char16_t* gvm_hmi_widen_ascii(const char* src, char16_t* dst, int n)
         dst[i] = static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(src[i])));
     dst[i] = 0;
     return dst;
+}
+
+std::vector<char16_t> gvm_hmi_widen_gbk(const char* gbk)
+{
+    std::vector<char16_t> wide(std::strlen(gbk) + 1);
+    gvm_sys_gbk_to_utf16(gbk, wide.data());
+    return wide;
 }
 
 int gvm_hmi_sprintf(char* dst, size_t capacity, const char* format, ...)
@@ -357,9 +355,8 @@ int gvm_hmi_format_text(char16_t* dst, size_t capacity, const char* gbk_format, 
         return 0;
     // The limit is in characters: a format of 256 double-byte characters
     // has 512 bytes.
-    std::vector<char16_t> wide(std::strlen(gbk_format) + 1);
-    gvm_sys_gbk_to_utf16(gbk_format, wide.data());
-    if (wlen(wide.data()) > static_cast<size_t>(k_search_limit))
+    const std::vector<char16_t> wide = gvm_hmi_widen_gbk(gbk_format);
+    if (gvm_sys_wcslen(wide.data()) > static_cast<size_t>(k_search_limit))
         return 0;
     va_list ap;
     va_start(ap, gbk_format);
@@ -379,7 +376,7 @@ int gvm_hmi_find_text_nocase(const char16_t* text, const char16_t* part)
         return 0;
     gvm_hmi_wcslwr(t);
     gvm_hmi_wcslwr(p);
-    size_t n = wlen(t), m = wlen(p);
+    size_t n = gvm_sys_wcslen(t), m = gvm_sys_wcslen(p);
     for (size_t i = 0; i + m <= n; ++i)
         if (std::memcmp(t + i, p, m * sizeof(char16_t)) == 0)
             return static_cast<int>(i);
@@ -390,7 +387,7 @@ int gvm_hmi_text_ends_with(const char16_t* a, const char16_t* b)
 {
     if (!a || !b)
         return 0;
-    size_t n = wlen(a), m = wlen(b);
+    size_t n = gvm_sys_wcslen(a), m = gvm_sys_wcslen(b);
     if (m > n)
         return 0;
     return std::memcmp(a + n - m, b, m * sizeof(char16_t)) == 0 ? 1 : 0;
@@ -465,9 +462,7 @@ char16_t* copy_map_utf16(const void* map_text, char16_t* dst, size_t capacity)
 
 char16_t* copy_map_gbk(const void* map_text, char16_t* dst, size_t capacity)
 {
-    const char* gbk = static_cast<const char*>(map_text);
-    std::vector<char16_t> wide(std::strlen(gbk) + 1);
-    gvm_sys_gbk_to_utf16(gbk, wide.data());
+    const std::vector<char16_t> wide = gvm_hmi_widen_gbk(static_cast<const char*>(map_text));
     return gvm_hmi_wcscpy(dst, capacity, wide.data(), GVM_COPY_CUT);
 }
 

@@ -6,6 +6,7 @@
 // so a path that would be cut never reaches a file call.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum gvm_copy_mode { GVM_COPY_STRICT, GVM_COPY_CUT };
 
@@ -59,6 +60,9 @@ char16_t* gvm_hmi_wcslwr(char16_t* s);
 char16_t* gvm_hmi_text_lower(char16_t* s);
 void gvm_hmi_narrow_ascii(const char16_t* src, char* dst, int n);
 char16_t* gvm_hmi_widen_ascii(const char* src, char16_t* dst, int n);
+// A GBK text as UTF-16, in a buffer sized for it (one character per byte at
+// most, terminator included).
+std::vector<char16_t> gvm_hmi_widen_gbk(const char* gbk);
 
 // Formatting into a buffer of `capacity` units.  A result that does not fit
 // leaves an empty string and gives -1.  The UTF-16 formats take %s as a

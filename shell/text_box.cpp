@@ -32,20 +32,15 @@ int drawing_size(int size_code)
     return size_code;
 }
 
-size_t text_length(const char16_t* text)
-{
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    return n;
-}
+// The units a character takes as measured (not as cut).
+int char_units(char16_t c) { return c < 256 ? 1 : 2; }
 
-// Units of at most `count` characters as measured (not as cut).
+// Units of at most `count` characters as measured.
 int measured_units(const char16_t* text, size_t count)
 {
     int units = 0;
     for (size_t i = 0; i < count && text[i]; ++i)
-        units += text[i] < 256 ? 1 : 2;
+        units += char_units(text[i]);
     return units;
 }
 
@@ -71,7 +66,7 @@ void draw_sized(int x, int y, const char16_t* text, size_t count, uint32_t colou
                 int slot)
 {
     std::array<char16_t, k_piece_chars + 1> drawn{};
-    const size_t n = std::min({text_length(text), count, drawn.size() - 1});
+    const size_t n = std::min({gvm_sys_wcslen(text), count, drawn.size() - 1});
     std::copy_n(text, n, drawn.begin());
     gvm_gdi_draw_text(x, y, gvm_hmi_text_as_drawn(drawn.data()), colour, static_cast<uint32_t>(background), size,
                       slot);
@@ -86,14 +81,6 @@ int script_word()
 {
     const gvm_settings* st = gvm_hmi_get_settings();
     return st ? st->script : 0;
-}
-
-// A GBK text as UTF-16 (one character per byte at most).
-std::vector<char16_t> widened(const char* gbk)
-{
-    std::vector<char16_t> wide(std::strlen(gbk) + 1);
-    gvm_sys_gbk_to_utf16(gbk, wide.data());
-    return wide;
 }
 
 // The units of the box width, at most what a piece buffer holds.
@@ -177,7 +164,7 @@ int gvm_hmi_copy_text_fit(const char16_t* text, char16_t* buf, int n)
     std::fill(buf, buf + n + 1, u'\0');
     const int units = gvm_hmi_text_units(text);
     if (units <= n) {
-        std::memcpy(buf, text, text_length(text) * sizeof(char16_t));
+        std::memcpy(buf, text, gvm_sys_wcslen(text) * sizeof(char16_t));
         return units;
     }
     const int count = n / 2;
@@ -195,7 +182,7 @@ const char16_t* gvm_hmi_copy_text_piece(const char16_t* text, char16_t* buf, int
     const int width = gvm_hmi_text_units(text);
     if (start < 0 || start >= width)
         return nullptr;
-    const size_t length = text_length(text);
+    const size_t length = gvm_sys_wcslen(text);
     if (static_cast<size_t>(start) >= length)
         return nullptr;
     const char16_t* from = text + start;
@@ -263,23 +250,23 @@ void gvm_hmi_ellipsize_text(char16_t* text, int width, int size_code)
     int sum = 0;
     size_t i = 0;
     for (; text[i]; ++i) {
-        sum += text[i] < 256 ? 1 : 2;
+        sum += char_units(text[i]);
         if (sum > n)
             break;
     }
     if (!text[i])
         return;
     // Step back until the units before the cut leave room for "...".
-    sum -= text[i] < 256 ? 1 : 2;
+    sum -= char_units(text[i]);
     while (i > 0 && sum > n - 3) {
         --i;
-        sum -= text[i] < 256 ? 1 : 2;
+        sum -= char_units(text[i]);
     }
     // The dots replace characters of the text itself: when the last two
     // wide characters make way for three dots, one more character goes, and
     // a text shorter than three characters takes only as many dots as it
     // has characters; nothing is written past its terminator.
-    const size_t length = i + text_length(text + i);
+    const size_t length = i + gvm_sys_wcslen(text + i);
     while (i > 0 && i + 3 > length)
         --i;
     const size_t dots = std::min<size_t>(3, length - i);
@@ -313,7 +300,7 @@ void gvm_hmi_draw_gbk_text_aligned(int flags, const gvm_rect* box, const char* t
     gvm_hmi_gbk_text_extent(size_code, text, &w, &h);
     const aligned_place p = align(flags, box, w, h);
     if (script_word() == 2) {
-        std::vector<char16_t> wide = widened(text);
+        std::vector<char16_t> wide = gvm_hmi_widen_gbk(text);
         draw_at(p.x, p.y, gvm_hmi_text_for_display(wide.data()), colour, background, size_code, slot);
         return;
     }
@@ -354,7 +341,7 @@ const char* gvm_hmi_draw_gbk_line_in_box(int flags, const gvm_rect* box, const c
     if (script == 1 || script == 3) {
         gvm_hmi_draw_gbk_text_aligned(flags, box, piece.data(), colour, background, size_code, slot);
     } else {
-        std::vector<char16_t> wide = widened(piece.data());
+        std::vector<char16_t> wide = gvm_hmi_widen_gbk(piece.data());
         int w = 0, h = 0;
         gvm_hmi_gbk_text_extent(size_code, piece.data(), &w, &h);
         const aligned_place p = align(flags, box, w, h);
@@ -382,16 +369,16 @@ const char16_t* gvm_hmi_draw_text_highlighted(int flags, const gvm_rect* box, co
     // The search runs on a simplified copy: the caller's keyword may be a
     // constant or still shown elsewhere.
     std::array<char16_t, k_piece_chars + 1> simplified{};
-    std::copy_n(keyword, std::min(text_length(keyword), simplified.size() - 1), simplified.begin());
+    std::copy_n(keyword, std::min(gvm_sys_wcslen(keyword), simplified.size() - 1), simplified.begin());
     gvm_hmi_to_simplified(simplified.data());
     const int found = gvm_hmi_find_text_nocase(text, simplified.data());
-    const size_t piece_length = text_length(piece.data());
+    const size_t piece_length = gvm_sys_wcslen(piece.data());
     if (found < 0 || static_cast<size_t>(found) >= piece_length) {
         draw_at(p.x, p.y, piece.data(), colour, background, size_code, slot);
         return rest;
     }
     const size_t start = static_cast<size_t>(found);
-    const size_t matched = std::min(text_length(simplified.data()), piece_length - start);
+    const size_t matched = std::min(gvm_sys_wcslen(simplified.data()), piece_length - start);
     const int px = gvm_hmi_font_pixel_size(size_code);
     const int size = drawing_size(size_code);
     auto units_of = [&](size_t from, size_t count) { return measured_units(piece.data() + from, count) * px / 2; };
@@ -464,7 +451,7 @@ int wrap_text(int slot, const char16_t* text, int size_code, uint32_t colour, in
     first = std::max(first, 0);
     if (first > lines)
         return 0;
-    const int units = std::min(gvm_hmi_units_in_width(box->right - box->left, size_code), k_piece_chars - 2);
+    const int units = piece_units(box, size_code);
     if (units < 1)
         return 0;
     std::array<char16_t, k_piece_chars> piece{};
@@ -580,7 +567,7 @@ bool same_label(const char16_t* text)
 
 void remember_label(const char16_t* text)
 {
-    const size_t n = std::min(text_length(text), g_marquee.label.size() - 1);
+    const size_t n = std::min(gvm_sys_wcslen(text), g_marquee.label.size() - 1);
     std::fill(g_marquee.label.begin(), g_marquee.label.end(), u'\0');
     std::memcpy(g_marquee.label.data(), text, n * sizeof(char16_t));
 }

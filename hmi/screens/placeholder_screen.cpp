@@ -4,6 +4,7 @@
 // elsewhere back).
 #include "hmi/screens/placeholder_screen.h"
 
+#include <iterator>
 #include <map>
 
 #include "engine/base/gdi.h"
@@ -16,6 +17,7 @@
 #include "shell/records.h"
 #include "shell/screens.h"
 #include "shell/shell_state.h"
+#include "shell/string_utils.h"
 #include "shell/text_box.h"
 #include "shell/ui_text.h"
 
@@ -106,12 +108,7 @@ void draw_title_bar(int slot)
     gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_Y, &name_box, gvm_hmi_ui_text(GVM_UI_TEXT_SYSTEM_NAME), k_title_ink, -1,
                              k_size_code, slot);
     char16_t id[12] = {};
-    int n = 0;
-    char16_t digits[12];
-    for (uint32_t v = static_cast<uint32_t>(g_layout.screen); n == 0 || v; v /= 10)
-        digits[n++] = static_cast<char16_t>(u'0' + v % 10);
-    for (int i = 0; i < n; ++i)
-        id[i] = digits[n - 1 - i];
+    gvm_hmi_swprintf(id, std::size(id), u"%u", static_cast<uint32_t>(g_layout.screen));
     int w = 0;
     gvm_hmi_text_extent(k_size_code, id, &w, nullptr);
     const gvm_rect id_box{L.width - 12 - w, 0, L.width - 1, h - 1};

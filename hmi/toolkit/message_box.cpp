@@ -46,13 +46,14 @@ gvm_button& element(int i) { return g_list.first[i]; }
 
 void keep_dimmed_screen()
 {
-    const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(gvm_hmi_screen_slot());
+    const int slot = gvm_hmi_screen_slot();
+    const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     g_under.clear();
     if (!s)
         return;
     g_under_w = s->width;
     g_under_h = s->height;
-    const uint16_t* px = s->pixels + static_cast<size_t>(GVM_GDI_GUARD_ROWS) * s->width;
+    const uint16_t* px = gvm_gdi_get_surface_pixels(slot);
     g_under.assign(px, px + static_cast<size_t>(s->width) * s->height);
     for (uint16_t& p : g_under)
         p = gvm_gdi_blend_565(p, 0, k_dim_weight);
@@ -63,19 +64,11 @@ void put_back_dimmed_screen(int slot)
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     if (!s)
         return;
-    uint16_t* px = s->pixels + static_cast<size_t>(GVM_GDI_GUARD_ROWS) * s->width;
+    uint16_t* px = gvm_gdi_get_surface_pixels(slot);
     if (g_under_w == s->width && g_under_h == s->height && !g_under.empty())
         std::copy(g_under.begin(), g_under.end(), px);
     else
         std::fill(px, px + static_cast<size_t>(s->width) * s->height, 0);
-}
-
-void set_rect(gvm_button& b, const gvm_rect& r)
-{
-    b.left = static_cast<int16_t>(r.left);
-    b.top = static_cast<int16_t>(r.top);
-    b.right = static_cast<int16_t>(r.right);
-    b.bottom = static_cast<int16_t>(r.bottom);
 }
 
 gvm_rect rect_of(const gvm_button& b) { return {b.left, b.top, b.right, b.bottom}; }
@@ -215,11 +208,11 @@ void gvm_hmi_message_box_layout()
     const int by = y + h - bh - gap;
     const gvm_rect title{x + gap, y + gap, x + w - 1 - gap, y + gap + line + 8};
     const gvm_rect text{x + gap, title.bottom + gap, x + w - 1 - gap, by - gap};
-    set_rect(element(GVM_BOX_TITLE), title);
-    set_rect(element(GVM_BOX_TEXT), text);
+    gvm_hmi_set_button_rect(&element(GVM_BOX_TITLE), title);
+    gvm_hmi_set_button_rect(&element(GVM_BOX_TEXT), text);
     const gvm_text_button_pictures panel = gvm_hmi_text_button_pictures(u"", w, h);
     gvm_button& p = element(GVM_BOX_PANEL);
-    set_rect(p, {x, y, x + w - 1, y + h - 1});
+    gvm_hmi_set_button_rect(&p, {x, y, x + w - 1, y + h - 1});
     p.memory_picture = 1;
     gvm_hmi_set_button_images(&p, panel.normal, panel.normal, panel.normal, panel.normal);
     p.enabled = 1;

@@ -14,7 +14,8 @@ void compose_zone(const gvm_button& b, uint32_t image, uint32_t zone, int slot)
     int pw = 0, ph = 0;
     const uint16_t* src = gvm_hmi_picture_pixels(image, &pw, &ph);
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
-    if (!src || !s)
+    uint16_t* px = gvm_gdi_get_surface_pixels(slot);
+    if (!src || !s || !px)
         return;
     const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
     for (int row = 0; row < h && row < ph; ++row) {
@@ -25,7 +26,7 @@ void compose_zone(const gvm_button& b, uint32_t image, uint32_t zone, int slot)
             const int x = b.left + col;
             if (x < 0 || x >= s->width || gvm_hmi_dpad_hit_at(col, row) != zone)
                 continue;
-            s->pixels[static_cast<size_t>(GVM_GDI_GUARD_ROWS + y) * s->width + x] = src[row * pw + col];
+            px[static_cast<size_t>(y) * s->width + x] = src[row * pw + col];
         }
     }
 }
@@ -36,9 +37,9 @@ void gvm_hmi_draw_shaped_button(const gvm_button* b)
     if (!b)
         return;
     const int slot = gvm_hmi_screen_slot();
-    const bool in_memory = b->memory_picture == 1 || b->memory_picture2 != 0;
+    const int source = gvm_hmi_button_picture_source(*b);
     const int w = b->right - b->left + 1, h = b->bottom - b->top + 1;
-    gvm_hmi_draw_bitmap(b->left, b->top, w, h, b->images[0], 0, slot, in_memory ? 0 : 1);
+    gvm_hmi_draw_bitmap(b->left, b->top, w, h, b->images[0], 0, slot, source);
     uint32_t overlay = 0;
     if (b->state == GVM_BUTTON_PRESSED)
         overlay = b->images[1];
@@ -49,8 +50,8 @@ void gvm_hmi_draw_shaped_button(const gvm_button* b)
         return;
     // A pad picture of the resource pack cannot be composed until packs
     // are read; its state picture is drawn whole.
-    if (!in_memory) {
-        gvm_hmi_draw_bitmap(b->left, b->top, w, h, overlay, 0, slot, 1);
+    if (source != 0) {
+        gvm_hmi_draw_bitmap(b->left, b->top, w, h, overlay, 0, slot, source);
         return;
     }
     compose_zone(*b, overlay, zone, slot);

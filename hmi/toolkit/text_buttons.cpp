@@ -119,12 +119,17 @@ int gvm_hmi_init_text_button(gvm_button* b, const gvm_rect& r, const char16_t* l
     if (p.normal == 0)
         return -1;
     *b = gvm_button{};
+    gvm_hmi_set_button_rect(b, r);
+    b->memory_picture = 1;
+    return gvm_hmi_init_button(b, p.normal, p.focused, p.pressed, p.disabled);
+}
+
+void gvm_hmi_set_button_rect(gvm_button* b, const gvm_rect& r)
+{
     b->left = static_cast<int16_t>(r.left);
     b->top = static_cast<int16_t>(r.top);
     b->right = static_cast<int16_t>(r.right);
     b->bottom = static_cast<int16_t>(r.bottom);
-    b->memory_picture = 1;
-    return gvm_hmi_init_button(b, p.normal, p.focused, p.pressed, p.disabled);
 }
 
 void gvm_hmi_free_text_buttons()

@@ -21,6 +21,8 @@ gvm_text_button_pictures gvm_hmi_text_button_pictures(const char16_t* label, int
 // label's pictures: enabled, state normal, images in memory.  Returns the
 // state (GVM_BUTTON_*), -1 without a record or pictures.
 int gvm_hmi_init_text_button(gvm_button* b, const gvm_rect& r, const char16_t* label);
+// Places a button record over the rectangle (bounds included).
+void gvm_hmi_set_button_rect(gvm_button* b, const gvm_rect& r);
 void gvm_hmi_free_text_buttons();
 
 // The look of the four states (0x00BBGGRR), for drawing and for tests.

@@ -1,5 +1,6 @@
 #include "engine/base/sys_port.h"
 #include "platform/platform.h"
+#include "platform/plat_fixture.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -15,16 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path test_dir(const char* leaf)
-{
-    const char* o = std::getenv("GVM_TEST_OUT");
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path p = fs::path(o && *o ? o : fs::temp_directory_path().string()) / "sys_port" /
-                 (std::string(info->test_suite_name()) + "." + info->name()) / leaf;
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
+fs::path test_dir(const char* leaf) { return plat_test::out_dir(leaf, "sys_port"); }
 
 std::atomic<int> g_requests{0};
 intptr_t proc(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp)

@@ -92,10 +92,11 @@ protected:
         fs::remove_all(root_, ec);
     }
 
-    void build(const gvm_fontbuild::build_options& o = small_options())
+    void build(const gvm_fontbuild::build_options& o = small_options(),
+               const gvm_fontbuild::glyph_source& glyphs = synthetic_source)
     {
         std::string error;
-        ASSERT_TRUE(gvm_fontbuild::write_all_fonts(root_.string(), synthetic_source, o, &error)) << error;
+        ASSERT_TRUE(gvm_fontbuild::write_all_fonts(root_.string(), glyphs, o, &error)) << error;
     }
     void load_all()
     {

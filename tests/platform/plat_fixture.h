@@ -21,12 +21,13 @@ struct seen {
     uint32_t tick;
 };
 
-inline std::filesystem::path out_dir(const std::string& name)
+// An emptied folder of the running test: <output>/<area>/<suite.test>/<name>.
+inline std::filesystem::path out_dir(const std::string& name, const std::string& area = "platform")
 {
     const char* o = std::getenv("GVM_TEST_OUT");
     std::filesystem::path base = o && *o ? o : std::filesystem::temp_directory_path() / "gvm-test-out";
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path p = base / "platform" / (std::string(info->test_suite_name()) + "." + info->name()) / name;
+    std::filesystem::path p = base / area / (std::string(info->test_suite_name()) + "." + info->name()) / name;
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     return p;

@@ -5,17 +5,16 @@
 // is and whose colour says how it was drawn.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "engine/base/font.h"
 #include "engine/base/raster.h"
 #include "engine/base/surface.h"
+#include "engine_base_fonts/font_fixture.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/records.h"
@@ -24,8 +23,6 @@
 #include "tools/fontbuild/lib/font_writer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kW = 320, kH = 120, kSlot = 2;
 constexpr uint32_t kInk = 0x0000C0, kKey = 0x00C000, kHalo = 0xC00000, kFill = 0x808080;
@@ -40,30 +37,21 @@ bool dot_source(char16_t code, int w, int h, bool, uint8_t* cell)
 
 using point = std::pair<int, int>;  // x, y
 
-class TextPixels : public ::testing::Test {
+class TextPixels : public font_test::FontFolder {
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("gvm-text-pixels-" + std::to_string(::getpid())) /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "run");
-        fs::permissions(root_ / "run", fs::perms::owner_all);
-        plat_config c;
-        c.backend = "headless";
-        c.width = kW;
-        c.height = kH;
-        c.data_dir = root_.string();
-        c.runtime_dir = (root_ / "run").string();
-        c.frame_dir = root_.string();
-        ASSERT_EQ(plat_init(&c), 0);
+        FontFolder::SetUp();
+        if (HasFatalFailure())
+            return;
         gvm_fontbuild::build_options o;
         o.cjk = {0x5BFC, 0x5C0E, 0x822A, 0x53BB, 0x7AD9, 0x4E2D};
         o.prf_first = 0x4E00;
         o.prf_last = 0x4E3F;
         o.symbols = {0x25A1};
-        std::string error;
-        ASSERT_TRUE(gvm_fontbuild::write_all_fonts(root_.string(), dot_source, o, &error)) << error;
+        build(o, dot_source);
+        if (HasFatalFailure())
+            return;
         gvm_gdi_set_surface_layout("2110");
         gvm_gdi_set_display(kW, kH, nullptr);
         gvm_gdi_startup();
@@ -83,9 +71,7 @@ protected:
         gvm_hmi_free_module_blocks();
         gvm_hmi_free_settings();
         gvm_gdi_shutdown();
-        plat_shutdown();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        FontFolder::TearDown();
     }
 
     static void clear() { gvm_gdi_fill_surface(0xFF, 0xFF, 0xFF, kSlot); }
@@ -113,8 +99,6 @@ protected:
         }
         return out;
     }
-
-    fs::path root_;
 };
 
 TEST_F(TextPixels, KeywordHighlightColoursOnlyTheMatchInThePiece)

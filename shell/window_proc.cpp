@@ -178,8 +178,7 @@ void gvm_hmi_on_paint()
 {
     if (gvm_hmi_first_paint == 0) {
         gvm_hmi_first_paint = 1;
-        gvm_app_context* ctx = gvm_hmi_get_app_context();
-        gvm_hmi_present_frame(ctx ? ctx->screen_slot : 2, 0);
+        gvm_hmi_present_frame(gvm_hmi_screen_slot(), 0);
         gvm_hmi_sleep(1000);
         return;
     }

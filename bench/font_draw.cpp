@@ -16,8 +16,7 @@
 
 namespace {
 
-bool pattern(char16_t code, int w, int h, bool mono, uint8_t* cell)
-{
+bool pattern(char16_t code, int w, int h, bool mono, uint8_t* cell) {
     for (int i = 0; i < w * h; ++i) {
         uint8_t v = uint8_t(code * 7 + i * 13);
         cell[i] = mono ? (v & 0x80 ? 255 : 0) : v;
@@ -27,8 +26,7 @@ bool pattern(char16_t code, int w, int h, bool mono, uint8_t* cell)
 
 struct fonts_ready {
     std::filesystem::path root;
-    fonts_ready()
-    {
+    fonts_ready() {
         char tmpl[] = "/tmp/gvm-bench-fonts-XXXXXX";
         if (!mkdtemp(tmpl)) std::abort();
         root = tmpl;
@@ -49,8 +47,7 @@ struct fonts_ready {
         gvm_gdi_set_display(480, 272, nullptr);
         gvm_gdi_startup();
     }
-    ~fonts_ready()
-    {
+    ~fonts_ready() {
         gvm_gdi_shutdown();
         plat_shutdown();
         std::error_code ec;
@@ -58,24 +55,21 @@ struct fonts_ready {
     }
 };
 
-fonts_ready& ready()
-{
+fonts_ready& ready() {
     static fonts_ready r;
     return r;
 }
 
 // 20 characters: ASCII, CJK of the preloaded half (or of the other half) and
 // a symbol.
-std::u16string line(char16_t cjk_base)
-{
+std::u16string line(char16_t cjk_base) {
     std::u16string t;
     for (int i = 0; i < 20; ++i) t += (i % 3 == 0) ? char16_t('a' + i) : char16_t(cjk_base + i * 37);
     t[10] = 0xFF0C;
     return t;
 }
 
-void BM_DrawText(benchmark::State& state, int size, char16_t cjk_base)
-{
+void BM_DrawText(benchmark::State& state, int size, char16_t cjk_base) {
     ready();
     std::u16string t = line(cjk_base);
     for (auto _ : state) gvm_gdi_draw_text(3, 5, t.c_str(), 0x00FFFFFF, 0, size, 2);

@@ -9,8 +9,7 @@
 
 namespace {
 
-std::string mixed_gbk_text(size_t bytes)
-{
+std::string mixed_gbk_text(size_t bytes) {
     // Hanzi from across the table, ASCII digits and punctuation, roughly
     // the mix of road names and POI labels.
     std::string text;
@@ -31,8 +30,7 @@ std::string mixed_gbk_text(size_t bytes)
     return text;
 }
 
-void BM_GbkToUtf16(benchmark::State& state)
-{
+void BM_GbkToUtf16(benchmark::State& state) {
     const std::string text = mixed_gbk_text(static_cast<size_t>(state.range(0)));
     std::vector<char16_t> out(text.size() + 1);
     for (auto _ : state) {
@@ -43,8 +41,7 @@ void BM_GbkToUtf16(benchmark::State& state)
 }
 BENCHMARK(BM_GbkToUtf16)->Arg(32)->Arg(256)->Arg(64 * 1024);
 
-void BM_Utf16ToGbk(benchmark::State& state)
-{
+void BM_Utf16ToGbk(benchmark::State& state) {
     const std::string text = mixed_gbk_text(static_cast<size_t>(state.range(0)));
     std::vector<char16_t> wide(text.size() + 1);
     gvm_sys_gbk_to_utf16(text.c_str(), wide.data());

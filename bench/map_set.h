@@ -13,7 +13,7 @@
 #include "tools/mapbuild/lib/map_builder.h"
 
 class bench_map_set {
-public:
+  public:
     bench_map_set(const mapbuild_model& model, const std::string& name, size_t pool_bytes)
         : dir_(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))),
           buffer_((gvm_mdb_fixed_size() + pool_bytes) / 8) {
@@ -32,7 +32,7 @@ public:
     bool ok() const { return ok_; }
     const mapbuild_report& report() const { return report_; }
 
-private:
+  private:
     std::filesystem::path dir_;
     std::vector<uint64_t> buffer_;
     mapbuild_report report_;

@@ -16,8 +16,7 @@ namespace {
 // The largest receiver log of the shared test data (folder in the
 // environment variable GVM_SHARED_DIR), else a generated cycle of GGA, GSA,
 // three GSV and RMC sentences.
-std::string load_log()
-{
+std::string load_log() {
     if (const char* dir = std::getenv("GVM_SHARED_DIR")) {
         std::filesystem::path p = std::filesystem::path(dir) / "testdata/nmea/quectel-l76k-nmea.log";
         if (std::ifstream in{p, std::ios::binary}) {
@@ -38,8 +37,7 @@ std::string load_log()
     return s;
 }
 
-void BM_NmeaFeed(benchmark::State& state)
-{
+void BM_NmeaFeed(benchmark::State& state) {
     static const std::string log = load_log();
     size_t lines = 0;
     for (char c : log) lines += c == '\n';

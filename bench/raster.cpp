@@ -13,8 +13,7 @@ namespace {
 constexpr int kWidth = 800, kHeight = 480, kSlot = 2;
 
 struct Display {
-    Display()
-    {
+    Display() {
         gvm_gdi_set_surface_layout("2110");
         gvm_gdi_set_display(kWidth, kHeight, nullptr);
         gvm_gdi_startup();
@@ -22,8 +21,7 @@ struct Display {
     ~Display() { gvm_gdi_shutdown(); }
 };
 
-void BM_ClearSurface(benchmark::State& state)
-{
+void BM_ClearSurface(benchmark::State& state) {
     Display d;
     for (auto _ : state) {
         gvm_gdi_clear_surface(0x20, 0x40, 0x80, kSlot);
@@ -34,8 +32,7 @@ void BM_ClearSurface(benchmark::State& state)
 BENCHMARK(BM_ClearSurface);
 
 // A star-like polygon of 100 vertices spanning most of the surface.
-std::vector<int32_t> hundred_vertices()
-{
+std::vector<int32_t> hundred_vertices() {
     std::vector<int32_t> p;
     for (int i = 0; i < 100; ++i) {
         double a = 2 * M_PI * i / 100;
@@ -46,16 +43,14 @@ std::vector<int32_t> hundred_vertices()
     return p;
 }
 
-void BM_FillPolygon100(benchmark::State& state)
-{
+void BM_FillPolygon100(benchmark::State& state) {
     Display d;
     std::vector<int32_t> p = hundred_vertices();
     for (auto _ : state) gvm_gdi_fill_polygon_plain(p.data(), 100, GVM_GDI_NO_COLOUR, 1, 0x00FF00, kSlot);
 }
 BENCHMARK(BM_FillPolygon100);
 
-void BM_FillPolygon100Outlined(benchmark::State& state)
-{
+void BM_FillPolygon100Outlined(benchmark::State& state) {
     Display d;
     std::vector<int32_t> p = hundred_vertices();
     for (auto _ : state) gvm_gdi_fill_polygon_plain(p.data(), 100, 0x0000FF, 3, 0x00FF00, kSlot);
@@ -63,8 +58,7 @@ void BM_FillPolygon100Outlined(benchmark::State& state)
 BENCHMARK(BM_FillPolygon100Outlined);
 
 // 10,000 lines of 5 to 30 pixels anywhere on the surface, width 1 or 3.
-void BM_ShortLines(benchmark::State& state)
-{
+void BM_ShortLines(benchmark::State& state) {
     Display d;
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1), len(-30, 30);
@@ -81,8 +75,7 @@ void BM_ShortLines(benchmark::State& state)
 }
 BENCHMARK(BM_ShortLines)->Arg(1)->Arg(3);
 
-void BM_Circle(benchmark::State& state)
-{
+void BM_Circle(benchmark::State& state) {
     Display d;
     for (auto _ : state) gvm_gdi_draw_circle(400, 240, 200, 0x000000, 0xFF8040, 2, kSlot);
 }

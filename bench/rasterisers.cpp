@@ -15,8 +15,7 @@ namespace {
 
 constexpr int kW = 800, kH = 480, kRoads = 5000, kPoints = 10;
 
-std::vector<gvm_screen_point> make_roads()
-{
+std::vector<gvm_screen_point> make_roads() {
     std::mt19937 gen(42);
     std::uniform_int_distribution<int> start_x(0, kW - 1), start_y(0, kH - 1), step(-60, 60);
     std::vector<gvm_screen_point> pts;
@@ -32,8 +31,7 @@ std::vector<gvm_screen_point> make_roads()
     return pts;
 }
 
-void BM_Roads(benchmark::State& state)
-{
+void BM_Roads(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const bool aa = state.range(1) != 0;
     static const std::vector<gvm_screen_point> roads = make_roads();
@@ -58,6 +56,6 @@ void BM_Roads(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRoads);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_Roads)->ArgsProduct({{1, 4, 12}, {0, 1}})->ArgNames({"width", "aa"})->Unit(benchmark::kMillisecond);

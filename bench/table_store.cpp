@@ -52,9 +52,7 @@ std::string build(const std::vector<std::vector<uint8_t>>& keys) {
     return name;
 }
 
-void remove_table(const std::string& name) {
-    std::filesystem::remove_all(std::filesystem::path(name).parent_path());
-}
+void remove_table(const std::string& name) { std::filesystem::remove_all(std::filesystem::path(name).parent_path()); }
 
 void BM_InsertMillion(benchmark::State& state) {
     auto keys = make_keys();

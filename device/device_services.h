@@ -10,8 +10,8 @@ void gvm_gps_on_fix();
 int gvm_gps_read_port_config(const char* path, char* port_out, int32_t* baud_out);
 
 // Voice output.
-extern uint16_t gvm_snd_guidance_hold;   // guidance announcement hold flag
-extern uint16_t gvm_snd_tts_switch;      // text-to-speech switch
+extern uint16_t gvm_snd_guidance_hold;  // guidance announcement hold flag
+extern uint16_t gvm_snd_tts_switch;     // text-to-speech switch
 void gvm_snd_close_voice_output(int close_devices);
 void gvm_snd_shutdown_stub();
 int gvm_snd_load_phrase_index(gvm_app_context* ctx, int dialect);

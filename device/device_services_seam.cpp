@@ -15,16 +15,25 @@ void* g_voice_b = nullptr;
 }  // namespace
 
 void gvm_gps_on_fix() { gvm_seam_note("gps_on_fix"); }
-int gvm_gps_read_port_config(const char*, char*, int32_t*) { gvm_seam_note("gps_read_port_config"); return 0; }
+int gvm_gps_read_port_config(const char*, char*, int32_t*) {
+    gvm_seam_note("gps_read_port_config");
+    return 0;
+}
 
 void gvm_snd_close_voice_output(int) { gvm_seam_note("snd_close_voice_output"); }
 void gvm_snd_shutdown_stub() { gvm_seam_note("snd_shutdown_stub"); }
-int gvm_snd_load_phrase_index(gvm_app_context*, int) { gvm_seam_note("snd_load_phrase_index"); return 0; }
+int gvm_snd_load_phrase_index(gvm_app_context*, int) {
+    gvm_seam_note("snd_load_phrase_index");
+    return 0;
+}
 void gvm_snd_play_startup_prompt() { gvm_seam_note("snd_play_startup_prompt"); }
 void gvm_snd_start_tts(int) { gvm_seam_note("snd_start_tts"); }
 void gvm_snd_announce_traffic_status(int) { gvm_seam_note("snd_announce_traffic_status"); }
 int gvm_snd_build_camera_alert(void*, int, int) { return 0; }
-void gvm_snd_set_voice_buffers(void* a, void* b) { g_voice_a = a; g_voice_b = b; }
+void gvm_snd_set_voice_buffers(void* a, void* b) {
+    g_voice_a = a;
+    g_voice_b = b;
+}
 
 void gvm_tmc_age_tick(int) { gvm_seam_note("tmc_age_tick"); }
 int gvm_tmc_get_state() { return 0; }

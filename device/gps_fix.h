@@ -5,15 +5,15 @@
 // The 48-byte GPS fix record, stored inside the navigation state block at
 // offset 0x100 and written by the NMEA parser.
 struct gvm_gps_fix {
-    int32_t x;              // longitude in map units, 0 while no valid position
-    int32_t y;              // latitude in map units, 0 while no valid position
-    int32_t altitude;       // whole metres
-    int32_t utc_hhmmss;     // UTC time of day as hhmmss
-    uint32_t speed;         // knots x 3600
-    uint16_t course;        // whole degrees
-    int16_t satellites;     // satellites in use
+    int32_t x;           // longitude in map units, 0 while no valid position
+    int32_t y;           // latitude in map units, 0 while no valid position
+    int32_t altitude;    // whole metres
+    int32_t utc_hhmmss;  // UTC time of day as hhmmss
+    uint32_t speed;      // knots x 3600
+    uint16_t course;     // whole degrees
+    int16_t satellites;  // satellites in use
     uint8_t reserved0[8];
-    uint32_t flags;         // GVM_FIX_*
+    uint32_t flags;  // GVM_FIX_*
     int32_t reserved1[2];
     uint8_t reserved2[4];
 };

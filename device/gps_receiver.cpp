@@ -48,38 +48,32 @@ struct ui_side {
     int32_t year = 1900, month = 1, day = 1, date_seen = 0;
 };
 
-feed_side& feed()
-{
+feed_side& feed() {
     static feed_side f;
     return f;
 }
 
-ui_side& ui()
-{
+ui_side& ui() {
     static ui_side u;
     return u;
 }
 
-fix_report make_report(const gvm_nmea_state& st)
-{
-    return {st.fix,  st.status, st.satellites, st.satellites_with_signal, st.year,
-            st.month, st.day,   st.date_seen,  st.clock_sync_due};
+fix_report make_report(const gvm_nmea_state& st) {
+    return {st.fix,   st.status, st.satellites, st.satellites_with_signal, st.year,
+            st.month, st.day,    st.date_seen,  st.clock_sync_due};
 }
 
-void collect(void* ctx, const gvm_nmea_state& st)
-{
+void collect(void* ctx, const gvm_nmea_state& st) {
     static_cast<std::vector<fix_report>*>(ctx)->push_back(make_report(st));
 }
 
-void publish(const fix_report& r)
-{
+void publish(const fix_report& r) {
     std::lock_guard g(ui().lock);
     ui().mailbox = r;
     ui().fresh = true;
 }
 
-void hand_over(const std::vector<fix_report>& reports, const gvm_gps_ui_hooks& hooks, bool direct)
-{
+void hand_over(const std::vector<fix_report>& reports, const gvm_gps_ui_hooks& hooks, bool direct) {
     for (const fix_report& r : reports) {
         publish(r);
         if (direct) {
@@ -92,8 +86,7 @@ void hand_over(const std::vector<fix_report>& reports, const gvm_gps_ui_hooks& h
 }
 
 // Registers the records and empties the satellite table (both sides).
-void register_records(gvm_gps_fix* fix, uint16_t* status)
-{
+void register_records(gvm_gps_fix* fix, uint16_t* status) {
     {
         std::lock_guard g(feed().lock);
         feed_side& f = feed();
@@ -114,33 +107,28 @@ void register_records(gvm_gps_fix* fix, uint16_t* status)
 
 }  // namespace
 
-void gvm_gps_set_ui_hooks(const gvm_gps_ui_hooks& hooks)
-{
+void gvm_gps_set_ui_hooks(const gvm_gps_ui_hooks& hooks) {
     std::lock_guard g(feed().lock);
     feed().hooks = hooks;
     feed().ui_thread = std::this_thread::get_id();
 }
 
-void gvm_gps_set_customer_procs(const gvm_gps_customer_procs& procs)
-{
+void gvm_gps_set_customer_procs(const gvm_gps_customer_procs& procs) {
     std::lock_guard g(feed().lock);
     feed().procs = procs;
 }
 
-void gvm_gps_set_config(const gvm_nmea_config& config)
-{
+void gvm_gps_set_config(const gvm_nmea_config& config) {
     std::lock_guard g(feed().lock);
     feed().nmea.config = config;
 }
 
-void gvm_gps_set_date_word(uint32_t* packed_date)
-{
+void gvm_gps_set_date_word(uint32_t* packed_date) {
     std::lock_guard g(ui().lock);
     ui().packed_date = packed_date;
 }
 
-void gvm_gps_feed_nmea(const char* data, int32_t length)
-{
+void gvm_gps_feed_nmea(const char* data, int32_t length) {
     if (!data || length <= 0) return;
     std::vector<fix_report> reports;
     gvm_gps_ui_hooks hooks;
@@ -156,8 +144,7 @@ void gvm_gps_feed_nmea(const char* data, int32_t length)
     hand_over(reports, hooks, direct);
 }
 
-void gvm_gps_start_receiver(gvm_gps_fix* fix, uint16_t* status)
-{
+void gvm_gps_start_receiver(gvm_gps_fix* fix, uint16_t* status) {
     register_records(fix, status);
     gvm_gps_customer_procs procs;
     {
@@ -178,13 +165,9 @@ void gvm_gps_start_receiver(gvm_gps_fix* fix, uint16_t* status)
     procs.startup_gps_thread(0);
 }
 
-void gvm_gps_attach_simulated(gvm_gps_fix* fix, uint16_t* status)
-{
-    register_records(fix, status);
-}
+void gvm_gps_attach_simulated(gvm_gps_fix* fix, uint16_t* status) { register_records(fix, status); }
 
-void gvm_gps_stop_receiver()
-{
+void gvm_gps_stop_receiver() {
     int (*shutdown)(int);
     {
         std::lock_guard g(feed().lock);
@@ -193,15 +176,13 @@ void gvm_gps_stop_receiver()
     if (shutdown) shutdown(0);
 }
 
-void gvm_gps_send_fix_to_ui()
-{
+void gvm_gps_send_fix_to_ui() {
     plat_window* w = plat_main_window();
     if (!w) return;
     if (!plat_send_message_timeout(w, PLAT_WM_COMMAND, PLAT_CMD_NEW_FIX, 0, 3500, nullptr)) plat_sleep(100);
 }
 
-int gvm_gps_take_fix()
-{
+int gvm_gps_take_fix() {
     bool sync = false;
     {
         std::lock_guard g(ui().lock);
@@ -235,18 +216,11 @@ int gvm_gps_take_fix()
     return 1;
 }
 
-const gvm_gps_satellites* gvm_gps_get_satellites()
-{
-    return &ui().satellites;
-}
+const gvm_gps_satellites* gvm_gps_get_satellites() { return &ui().satellites; }
 
-int32_t gvm_gps_satellites_with_signal()
-{
-    return ui().satellites_with_signal;
-}
+int32_t gvm_gps_satellites_with_signal() { return ui().satellites_with_signal; }
 
-int32_t gvm_gps_get_date(int32_t* year, int32_t* month, int32_t* day)
-{
+int32_t gvm_gps_get_date(int32_t* year, int32_t* month, int32_t* day) {
     std::lock_guard g(ui().lock);
     const ui_side& u = ui();
     bool valid = u.status && *u.status == GVM_GPS_STATUS_VALID;
@@ -256,8 +230,7 @@ int32_t gvm_gps_get_date(int32_t* year, int32_t* month, int32_t* day)
     return valid ? u.date_seen : 0;
 }
 
-char* gvm_gps_make_log_name(char* buffer)
-{
+char* gvm_gps_make_log_name(char* buffer) {
     if (!buffer) return buffer;
     plat_local_time t{};
     plat_get_local_time(&t);
@@ -266,8 +239,7 @@ char* gvm_gps_make_log_name(char* buffer)
     return buffer;
 }
 
-void gvm_gps_reset_module()
-{
+void gvm_gps_reset_module() {
     {
         std::lock_guard g(feed().lock);
         feed_side& f = feed();

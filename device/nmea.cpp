@@ -17,21 +17,18 @@ constexpr std::string_view kTalkers[] = {"GP", "GN", "GL", "GB", "BD", "GA"};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int hex_value(char c)
-{
+int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
-bool known_talker(std::string_view t)
-{
+bool known_talker(std::string_view t) {
     return std::find(std::begin(kTalkers), std::end(kTalkers), t) != std::end(kTalkers);
 }
 
-size_t sentence_end(std::string_view text, size_t tag)
-{
+size_t sentence_end(std::string_view text, size_t tag) {
     size_t end = text.find_first_of("*\r\n$", tag + 1);
     return end == std::string_view::npos ? text.size() : end;
 }
@@ -40,8 +37,7 @@ enum class checksum { absent, good, bad };
 
 // A sentence without '*' carries no checksum (some receivers send none, and
 // a sentence cut by the buffer limit lost it): it is taken as it is.
-checksum check_sentence(std::string_view text, size_t tag)
-{
+checksum check_sentence(std::string_view text, size_t tag) {
     size_t end = sentence_end(text, tag);
     if (end >= text.size() || text[end] != '*') return checksum::absent;
     if (end + 2 >= text.size()) return checksum::bad;
@@ -55,8 +51,7 @@ checksum check_sentence(std::string_view text, size_t tag)
 
 // A unit whose every sentence fails its checksum is ignored as a whole, so a
 // corrupted line neither ends a satellite group nor joins it.
-bool all_sentences_corrupt(std::string_view unit)
-{
+bool all_sentences_corrupt(std::string_view unit) {
     bool any_bad = false;
     for (size_t pos = unit.find('$'); pos != std::string_view::npos; pos = unit.find('$', pos + 1)) {
         if (check_sentence(unit, pos) == checksum::bad)
@@ -68,8 +63,7 @@ bool all_sentences_corrupt(std::string_view unit)
 }
 
 // "hhmmss" with an optional fraction; empty gives 0 (as the field "0").
-std::optional<int32_t> parse_time(std::string_view f)
-{
+std::optional<int32_t> parse_time(std::string_view f) {
     if (f.empty()) return 0;
     if (f.size() < 6) return std::nullopt;
     for (size_t i = 0; i < 6; ++i)
@@ -86,8 +80,7 @@ std::optional<int32_t> parse_time(std::string_view f)
 }
 
 // Digits with at most one point and at least one digit.
-bool plain_decimal(std::string_view f)
-{
+bool plain_decimal(std::string_view f) {
     bool point = false, digit = false;
     for (char c : f) {
         if (is_digit(c))
@@ -102,8 +95,7 @@ bool plain_decimal(std::string_view f)
 
 uint16_t clamp_u16(int32_t v, int32_t hi) { return static_cast<uint16_t>(std::clamp(v, 0, hi)); }
 
-void read_satellites(gvm_nmea_state& st, std::string_view sentence, int first, int last)
-{
+void read_satellites(gvm_nmea_state& st, std::string_view sentence, int first, int last) {
     for (int i = first; i < last; ++i) {
         int f = 4 + 4 * (i - first);
         gvm_gps_satellite& s = st.satellites.sat[i];
@@ -116,8 +108,7 @@ void read_satellites(gvm_nmea_state& st, std::string_view sentence, int first, i
 }
 
 // The next GSV sentence of the same talker after `tag`.
-size_t next_gsv(std::string_view group, size_t tag)
-{
+size_t next_gsv(std::string_view group, size_t tag) {
     std::string_view talker = group.substr(tag + 1, 2);
     for (size_t p = gvm_nmea_find_tag(group, "GSV", tag + 1); p != std::string_view::npos;
          p = gvm_nmea_find_tag(group, "GSV", p + 1))
@@ -125,8 +116,7 @@ size_t next_gsv(std::string_view group, size_t tag)
     return std::string_view::npos;
 }
 
-void append_to_group(gvm_nmea_state& st, std::string_view unit)
-{
+void append_to_group(gvm_nmea_state& st, std::string_view unit) {
     constexpr size_t cap = GVM_NMEA_GROUP_SIZE - 1;
     if (st.group_length + unit.size() > cap) st.group_length = 0;
     size_t n = std::min(unit.size(), cap);
@@ -135,8 +125,7 @@ void append_to_group(gvm_nmea_state& st, std::string_view unit)
     st.group[st.group_length] = 0;
 }
 
-void end_group(gvm_nmea_state& st)
-{
+void end_group(gvm_nmea_state& st) {
     std::string_view g(st.group.data(), st.group_length);
     size_t pos = gvm_nmea_find_tag(g, "GSV");
     if (pos != std::string_view::npos) {
@@ -148,8 +137,7 @@ void end_group(gvm_nmea_state& st)
     st.group[0] = 0;
 }
 
-void handle_rmc(gvm_nmea_state& st, std::string_view unit, size_t tag)
-{
+void handle_rmc(gvm_nmea_state& st, std::string_view unit, size_t tag) {
     st.clock_sync_due = false;
     if (unit.size() > GVM_NMEA_SHORT_UNIT) {
         std::string_view s = gvm_nmea_sentence_at(unit, tag);
@@ -171,8 +159,7 @@ void handle_rmc(gvm_nmea_state& st, std::string_view unit, size_t tag)
 
 // A second GGA of the same epoch from another talker is that constellation's
 // share of the fix already read (its satellite count is not the receiver's).
-bool same_epoch_other_talker(gvm_nmea_state& st, std::string_view s)
-{
+bool same_epoch_other_talker(gvm_nmea_state& st, std::string_view s) {
     std::string_view talker = s.substr(1, 2);
     std::string_view time = gvm_nmea_raw_field(s, 1);
     if (time.size() >= sizeof st.gga_time) time = time.substr(0, sizeof st.gga_time - 1);
@@ -187,21 +174,16 @@ bool same_epoch_other_talker(gvm_nmea_state& st, std::string_view s)
     return skip;
 }
 
-void dispatch_line(gvm_nmea_state& st, std::string_view line, gvm_nmea_fix_fn on_fix, void* ctx)
-{
+void dispatch_line(gvm_nmea_state& st, std::string_view line, gvm_nmea_fix_fn on_fix, void* ctx) {
     if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;
     if (gvm_gps_dispatch_sentence(st, line) == gvm_nmea_result::fix_handed && on_fix) on_fix(ctx, st);
 }
 
 }  // namespace
 
-int32_t gvm_nmea_tolerance(const gvm_nmea_config& c)
-{
-    return std::min(c.invalid_tolerance, 30);
-}
+int32_t gvm_nmea_tolerance(const gvm_nmea_config& c) { return std::min(c.invalid_tolerance, 30); }
 
-size_t gvm_nmea_find_tag(std::string_view text, std::string_view type, size_t from)
-{
+size_t gvm_nmea_find_tag(std::string_view text, std::string_view type, size_t from) {
     for (size_t pos = text.find('$', from); pos != std::string_view::npos; pos = text.find('$', pos + 1)) {
         if (pos + 6 > text.size()) return std::string_view::npos;
         if (text.substr(pos + 3, 3) != type || !known_talker(text.substr(pos + 1, 2))) continue;
@@ -210,14 +192,12 @@ size_t gvm_nmea_find_tag(std::string_view text, std::string_view type, size_t fr
     return std::string_view::npos;
 }
 
-std::string_view gvm_nmea_sentence_at(std::string_view text, size_t tag)
-{
+std::string_view gvm_nmea_sentence_at(std::string_view text, size_t tag) {
     if (tag >= text.size()) return {};
     return text.substr(tag, sentence_end(text, tag) - tag);
 }
 
-std::string_view gvm_nmea_raw_field(std::string_view sentence, int n)
-{
+std::string_view gvm_nmea_raw_field(std::string_view sentence, int n) {
     size_t pos = 0;
     for (int i = 0; i < n; ++i) {
         pos = sentence.find(',', pos);
@@ -228,25 +208,21 @@ std::string_view gvm_nmea_raw_field(std::string_view sentence, int n)
     return sentence.substr(pos, (end == std::string_view::npos ? sentence.size() : end) - pos);
 }
 
-static std::string_view field_copy(std::string_view sentence, int n, size_t size)
-{
+static std::string_view field_copy(std::string_view sentence, int n, size_t size) {
     std::string_view f = gvm_nmea_raw_field(sentence, n);
     if (f.empty()) return "0";
     return f.substr(0, size - 1);
 }
 
-std::string_view gvm_gps_nmea_field(std::string_view sentence, int n)
-{
+std::string_view gvm_gps_nmea_field(std::string_view sentence, int n) {
     return field_copy(sentence, n, GVM_NMEA_FIELD_SIZE);
 }
 
-std::string_view gvm_gps_nmea_field_wide(std::string_view sentence, int n)
-{
+std::string_view gvm_gps_nmea_field_wide(std::string_view sentence, int n) {
     return field_copy(sentence, n, GVM_NMEA_FIELD_WIDE_SIZE);
 }
 
-int32_t gvm_nmea_atoi(std::string_view t)
-{
+int32_t gvm_nmea_atoi(std::string_view t) {
     size_t i = 0;
     while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
     bool neg = false;
@@ -263,8 +239,7 @@ int32_t gvm_nmea_atoi(std::string_view t)
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-int64_t gvm_gps_parse_decimal_milli(std::string_view t)
-{
+int64_t gvm_gps_parse_decimal_milli(std::string_view t) {
     if (t.empty() || t.size() > 15) return 0;
     auto digit = [](char c) -> int64_t { return is_digit(c) ? c - '0' : 0; };
     size_t point = t.find('.');
@@ -276,8 +251,7 @@ int64_t gvm_gps_parse_decimal_milli(std::string_view t)
     return v;
 }
 
-bool gvm_nmea_parse_angle(std::string_view f, int degree_digits, int32_t& units)
-{
+bool gvm_nmea_parse_angle(std::string_view f, int degree_digits, int32_t& units) {
     size_t point = f.find('.');
     std::string_view whole = f.substr(0, point);
     std::string_view frac = point == std::string_view::npos ? std::string_view() : f.substr(point + 1);
@@ -303,8 +277,7 @@ bool gvm_nmea_parse_angle(std::string_view f, int degree_digits, int32_t& units)
     return true;
 }
 
-bool gvm_gps_parse_rmc(gvm_nmea_state& st, std::string_view s)
-{
+bool gvm_gps_parse_rmc(gvm_nmea_state& st, std::string_view s) {
     gvm_gps_fix& fix = st.fix;
     std::optional<int32_t> time = parse_time(gvm_nmea_raw_field(s, 1));
     fix.utc_hhmmss = time.value_or(0);
@@ -313,8 +286,8 @@ bool gvm_gps_parse_rmc(gvm_nmea_state& st, std::string_view s)
     // Knots x 1000 to knots x 3600; anything that does not fit the record
     // is no speed a receiver reports.
     int64_t milli = gvm_gps_parse_decimal_milli(speed_f);
-    bool speed_ok = (speed_f.empty() || (speed_f.size() <= 15 && plain_decimal(speed_f))) &&
-                    milli <= int64_t(UINT32_MAX) * 10 / 36;
+    bool speed_ok =
+        (speed_f.empty() || (speed_f.size() <= 15 && plain_decimal(speed_f))) && milli <= int64_t(UINT32_MAX) * 10 / 36;
     int64_t speed = speed_ok ? milli * 36 / 10 : 0;
 
     std::string_view status = gvm_nmea_raw_field(s, 2);
@@ -323,9 +296,8 @@ bool gvm_gps_parse_rmc(gvm_nmea_state& st, std::string_view s)
     int32_t lat = 0, lon = 0;
     bool valid = !status.empty() && status[0] == 'A' && time.has_value() && speed_ok &&
                  gvm_nmea_parse_angle(gvm_nmea_raw_field(s, 3), 2, lat) &&
-                 gvm_nmea_parse_angle(gvm_nmea_raw_field(s, 5), 3, lon) &&
-                 (lat_h == "N" || lat_h == "S") && (lon_h == "E" || lon_h == "W") &&
-                 (course_f.empty() || plain_decimal(course_f));
+                 gvm_nmea_parse_angle(gvm_nmea_raw_field(s, 5), 3, lon) && (lat_h == "N" || lat_h == "S") &&
+                 (lon_h == "E" || lon_h == "W") && (course_f.empty() || plain_decimal(course_f));
     if (!valid) {
         fix.flags |= GVM_FIX_NO_POSITION;
         fix.x = fix.y = 0;
@@ -340,8 +312,7 @@ bool gvm_gps_parse_rmc(gvm_nmea_state& st, std::string_view s)
     return true;
 }
 
-void gvm_gps_parse_gga(gvm_nmea_state& st, std::string_view s)
-{
+void gvm_gps_parse_gga(gvm_nmea_state& st, std::string_view s) {
     if (same_epoch_other_talker(st, s)) return;
     st.fix.utc_hhmmss = parse_time(gvm_nmea_raw_field(s, 1)).value_or(0);
     int8_t used = static_cast<int8_t>(gvm_nmea_atoi(gvm_gps_nmea_field_wide(s, 7)) & 0xFF);
@@ -349,8 +320,7 @@ void gvm_gps_parse_gga(gvm_nmea_state& st, std::string_view s)
     st.fix.altitude = gvm_nmea_atoi(gvm_gps_nmea_field_wide(s, 9));
 }
 
-void gvm_gps_parse_gsv_group(gvm_nmea_state& st, std::string_view g)
-{
+void gvm_gps_parse_gsv_group(gvm_nmea_state& st, std::string_view g) {
     std::string_view s1 = gvm_nmea_sentence_at(g, 0);
     int32_t sentences = gvm_nmea_atoi(gvm_gps_nmea_field(s1, 1));
     if (sentences < 1) return;
@@ -368,16 +338,14 @@ void gvm_gps_parse_gsv_group(gvm_nmea_state& st, std::string_view g)
     st.satellites.count = static_cast<int16_t>(std::min(count, read));
 }
 
-void gvm_gps_count_satellites(gvm_nmea_state& st)
-{
+void gvm_gps_count_satellites(gvm_nmea_state& st) {
     int n = 0;
     for (int i = 0; i < st.satellites.count; ++i)
         if (st.satellites.sat[i].signal >= 1) ++n;
     st.satellites_with_signal = n;
 }
 
-void gvm_gps_parse_rmc_date(gvm_nmea_state& st, std::string_view s)
-{
+void gvm_gps_parse_rmc_date(gvm_nmea_state& st, std::string_view s) {
     std::string_view status = gvm_nmea_raw_field(s, 2);
     if (status.find_first_of("Aa") == std::string_view::npos) return;
     std::string_view d = gvm_nmea_raw_field(s, 9);
@@ -395,13 +363,9 @@ void gvm_gps_parse_rmc_date(gvm_nmea_state& st, std::string_view s)
     st.date_seen = 1;
 }
 
-int gvm_gps_check_void_rmc(const gvm_nmea_state& st)
-{
-    return st.config.invalid_tolerance < 0 ? -1 : 0;
-}
+int gvm_gps_check_void_rmc(const gvm_nmea_state& st) { return st.config.invalid_tolerance < 0 ? -1 : 0; }
 
-gvm_nmea_result gvm_gps_dispatch_sentence(gvm_nmea_state& st, std::string_view unit)
-{
+gvm_nmea_result gvm_gps_dispatch_sentence(gvm_nmea_state& st, std::string_view unit) {
     if (all_sentences_corrupt(unit)) return gvm_nmea_result::none;
     constexpr size_t npos = std::string_view::npos;
 
@@ -423,14 +387,12 @@ gvm_nmea_result gvm_gps_dispatch_sentence(gvm_nmea_state& st, std::string_view u
     return gvm_nmea_result::none;
 }
 
-void gvm_nmea_clear_satellites(gvm_nmea_state& st)
-{
+void gvm_nmea_clear_satellites(gvm_nmea_state& st) {
     st.satellites = {};
     st.satellites_with_signal = 0;
 }
 
-bool gvm_gps_split_line(gvm_nmea_state& st, const char* data, size_t length, size_t& pos, std::string_view& line)
-{
+bool gvm_gps_split_line(gvm_nmea_state& st, const char* data, size_t length, size_t& pos, std::string_view& line) {
     constexpr size_t cut = GVM_NMEA_LINE_SIZE - 1;
     while (pos < length) {
         const void* lf = std::memchr(data + pos, '\n', length - pos);
@@ -449,8 +411,7 @@ bool gvm_gps_split_line(gvm_nmea_state& st, const char* data, size_t length, siz
     return false;
 }
 
-void gvm_nmea_feed(gvm_nmea_state& st, const char* data, size_t length, gvm_nmea_fix_fn on_fix, void* ctx)
-{
+void gvm_nmea_feed(gvm_nmea_state& st, const char* data, size_t length, gvm_nmea_fix_fn on_fix, void* ctx) {
     if (!data || length == 0) return;
     constexpr size_t cut = GVM_NMEA_LINE_SIZE - 1;
     if (st.config.feed_mode != 0) {

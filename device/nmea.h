@@ -38,11 +38,11 @@ struct gvm_nmea_config {
     int32_t clock_from_gps = 0;     // non-zero: set the device clock from GPS time
 };
 
-constexpr size_t GVM_NMEA_LINE_SIZE = 2048;   // line buffer; a longer line is cut at 2047
-constexpr size_t GVM_NMEA_GROUP_SIZE = 1024;  // satellite group buffer
-constexpr size_t GVM_NMEA_FIELD_SIZE = 50;    // field copy: 49 characters
+constexpr size_t GVM_NMEA_LINE_SIZE = 2048;       // line buffer; a longer line is cut at 2047
+constexpr size_t GVM_NMEA_GROUP_SIZE = 1024;      // satellite group buffer
+constexpr size_t GVM_NMEA_FIELD_SIZE = 50;        // field copy: 49 characters
 constexpr size_t GVM_NMEA_FIELD_WIDE_SIZE = 150;  // wide field copy: 149 characters
-constexpr size_t GVM_NMEA_SHORT_UNIT = 20;    // units this long or shorter are not parsed
+constexpr size_t GVM_NMEA_SHORT_UNIT = 20;        // units this long or shorter are not parsed
 
 // What dispatching one unit did.
 enum class gvm_nmea_result {
@@ -84,15 +84,13 @@ using gvm_nmea_fix_fn = void (*)(void* ctx, const gvm_nmea_state& state);
 
 // Feeds one delivery.  Mode 0 splits it into lines (a line not yet ended is
 // kept for the next delivery); any other mode dispatches it as one unit.
-void gvm_nmea_feed(gvm_nmea_state& st, const char* data, size_t length, gvm_nmea_fix_fn on_fix,
-                   void* ctx);
+void gvm_nmea_feed(gvm_nmea_state& st, const char* data, size_t length, gvm_nmea_fix_fn on_fix, void* ctx);
 
 // Takes the next line of a delivery from `pos` into the line buffer.  true
 // with `line` (without its line feed; a carriage return stays) when a line
 // is complete: at a line feed, or cut at 2047 characters.  false when the
 // delivery is used up; the unfinished line stays for the next delivery.
-bool gvm_gps_split_line(gvm_nmea_state& st, const char* data, size_t length, size_t& pos,
-                        std::string_view& line);
+bool gvm_gps_split_line(gvm_nmea_state& st, const char* data, size_t length, size_t& pos, std::string_view& line);
 
 // Resets the satellite table (receiver start, simulated source).
 void gvm_nmea_clear_satellites(gvm_nmea_state& st);

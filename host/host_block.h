@@ -30,18 +30,15 @@ constexpr int32_t GVM_HOST_OFFSET_Y = 237300;
 // offsets positioning adds afterwards (in the scaled unit), so a fix lands
 // on the map where it was measured.
 inline int32_t gvm_host_identity_transform(uint32_t mode, int32_t x, int32_t y, int32_t, int32_t, int32_t,
-                                           uint32_t* out_x, uint32_t* out_y)
-{
-    if (mode == 0)
-        return 0;
-    if (mode != 1 || !out_x || !out_y)
-        return -1;
+                                           uint32_t* out_x, uint32_t* out_y) {
+    if (mode == 0) return 0;
+    if (mode != 1 || !out_x || !out_y) return -1;
     // offset * 1.024, rounded: 341708.8 and 242995.2
     constexpr int64_t dx = (static_cast<int64_t>(GVM_HOST_OFFSET_X) * 1024 + 500) / 1000;
     constexpr int64_t dy = (static_cast<int64_t>(GVM_HOST_OFFSET_Y) * 1024 + 500) / 1000;
     int64_t rx = static_cast<int64_t>(x) - dx, ry = static_cast<int64_t>(y) - dy;
     if (rx < 0 || ry < 0 || rx > UINT32_MAX || ry > UINT32_MAX)
-        return -1; // the result is unsigned: west or south of the offsets it cannot be told
+        return -1;  // the result is unsigned: west or south of the offsets it cannot be told
     *out_x = static_cast<uint32_t>(rx);
     *out_y = static_cast<uint32_t>(ry);
     return 0;

@@ -13,10 +13,9 @@ namespace {
 std::atomic<bool> g_virtual{false};
 std::atomic<uint64_t> g_virtual_now{0};
 std::chrono::steady_clock::time_point g_real_start = std::chrono::steady_clock::now();
-} // namespace
+}  // namespace
 
-void clock_start(bool virtual_clock)
-{
+void clock_start(bool virtual_clock) {
     g_virtual = virtual_clock;
     g_virtual_now = 0;
     g_real_start = std::chrono::steady_clock::now();
@@ -24,29 +23,24 @@ void clock_start(bool virtual_clock)
 
 bool clock_is_virtual() { return g_virtual; }
 
-uint64_t clock_now()
-{
-    if (g_virtual)
-        return g_virtual_now.load();
+uint64_t clock_now() {
+    if (g_virtual) return g_virtual_now.load();
     auto d = std::chrono::steady_clock::now() - g_real_start;
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
 
-void clock_advance_to(uint64_t t)
-{
+void clock_advance_to(uint64_t t) {
     uint64_t cur = g_virtual_now.load();
-    while (cur < t && !g_virtual_now.compare_exchange_weak(cur, t)) {
-    }
+    while (cur < t && !g_virtual_now.compare_exchange_weak(cur, t)) {}
 }
 
-} // namespace gvm_plat
+}  // namespace gvm_plat
 
 using namespace gvm_plat;
 
 uint32_t plat_tick_ms() { return static_cast<uint32_t>(clock_now()); }
 
-void plat_sleep(uint32_t ms)
-{
+void plat_sleep(uint32_t ms) {
     if (clock_is_virtual()) {
         // Concurrent sleepers overlap in time: the clock ends at the latest
         // wake-up, not at the sum of the sleeps.
@@ -58,8 +52,7 @@ void plat_sleep(uint32_t ms)
 }
 
 namespace {
-time_t now_seconds(uint32_t* millis)
-{
+time_t now_seconds(uint32_t* millis) {
     const plat_config& cfg = plat_get_config();
     if (clock_is_virtual() && cfg.start_time >= 0) {
         uint64_t t = clock_now();
@@ -71,10 +64,9 @@ time_t now_seconds(uint32_t* millis)
     *millis = static_cast<uint32_t>(ts.tv_nsec / 1000000);
     return ts.tv_sec;
 }
-} // namespace
+}  // namespace
 
-void plat_get_local_time(plat_local_time* out)
-{
+void plat_get_local_time(plat_local_time* out) {
     uint32_t ms = 0;
     time_t s = now_seconds(&ms);
     tm lt{};
@@ -89,8 +81,7 @@ void plat_get_local_time(plat_local_time* out)
     out->milliseconds = static_cast<uint16_t>(ms);
 }
 
-int32_t plat_time_zone_bias_minutes()
-{
+int32_t plat_time_zone_bias_minutes() {
     uint32_t ms = 0;
     time_t s = now_seconds(&ms);
     tm lt{};

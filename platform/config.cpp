@@ -15,8 +15,7 @@ plat_config g_config;
 std::unique_ptr<backend> g_backend;
 bool g_started = false;
 
-bool parse_int(const char* s, int64_t* out)
-{
+bool parse_int(const char* s, int64_t* out) {
     const char* end = s + std::strlen(s);
     auto r = std::from_chars(s, end, *out);
     return r.ec == std::errc() && r.ptr == end && r.ptr != s;
@@ -33,41 +32,43 @@ constexpr text_var k_text_vars[] = {
     {"GVM_SOUND_DIR", &plat_config::sound_dir},     {"GVM_RUNTIME_DIR", &plat_config::runtime_dir},
     {"GVM_REGISTRY", &plat_config::registry_file},
 };
-} // namespace
+}  // namespace
 
 backend* current_backend() { return g_backend.get(); }
 
-} // namespace gvm_plat
+}  // namespace gvm_plat
 
 using namespace gvm_plat;
 
-bool plat_config_from_env(plat_config* cfg)
-{
+bool plat_config_from_env(plat_config* cfg) {
     bool ok = true;
     for (const text_var& v : k_text_vars) {
-        if (const char* s = std::getenv(v.name))
-            cfg->*v.field = s;
+        if (const char* s = std::getenv(v.name)) cfg->*v.field = s;
     }
     int64_t n = 0;
     if (const char* s = std::getenv("GVM_WIDTH")) {
-        if (parse_int(s, &n) && n > 0 && n <= 8192) cfg->width = static_cast<int>(n);
-        else ok = false;
+        if (parse_int(s, &n) && n > 0 && n <= 8192)
+            cfg->width = static_cast<int>(n);
+        else
+            ok = false;
     }
     if (const char* s = std::getenv("GVM_HEIGHT")) {
-        if (parse_int(s, &n) && n > 0 && n <= 8192) cfg->height = static_cast<int>(n);
-        else ok = false;
+        if (parse_int(s, &n) && n > 0 && n <= 8192)
+            cfg->height = static_cast<int>(n);
+        else
+            ok = false;
     }
     if (const char* s = std::getenv("GVM_START_TIME")) {
-        if (parse_int(s, &n) && n >= 0) cfg->start_time = n;
-        else ok = false;
+        if (parse_int(s, &n) && n >= 0)
+            cfg->start_time = n;
+        else
+            ok = false;
     }
     return ok;
 }
 
-void plat_config_to_env(const plat_config& cfg)
-{
-    for (const text_var& v : k_text_vars)
-        setenv(v.name, (cfg.*v.field).c_str(), 1);
+void plat_config_to_env(const plat_config& cfg) {
+    for (const text_var& v : k_text_vars) setenv(v.name, (cfg.*v.field).c_str(), 1);
     setenv("GVM_WIDTH", std::to_string(cfg.width).c_str(), 1);
     setenv("GVM_HEIGHT", std::to_string(cfg.height).c_str(), 1);
     if (cfg.start_time >= 0)
@@ -76,16 +77,13 @@ void plat_config_to_env(const plat_config& cfg)
         unsetenv("GVM_START_TIME");
 }
 
-int plat_init(const plat_config* cfg)
-{
-    if (g_started)
-        plat_shutdown();
+int plat_init(const plat_config* cfg) {
+    if (g_started) plat_shutdown();
     if (cfg) {
         g_config = *cfg;
     } else {
         g_config = plat_config{};
-        if (!plat_config_from_env(&g_config))
-            std::fprintf(stderr, "platform: ignoring a malformed GVM_ setting\n");
+        if (!plat_config_from_env(&g_config)) std::fprintf(stderr, "platform: ignoring a malformed GVM_ setting\n");
     }
     std::string be = g_config.backend;
     if (be.empty()) {
@@ -102,22 +100,18 @@ int plat_init(const plat_config* cfg)
         std::fprintf(stderr, "platform: unknown display backend '%s' (sdl or headless)\n", be.c_str());
         return -1;
     }
-    if (!g_backend)
-        return -1;
+    if (!g_backend) return -1;
     clock_start(g_backend->uses_virtual_clock());
     queue_reset();
     g_started = true;
     return 0;
 }
 
-void plat_shutdown()
-{
-    if (!g_started)
-        return;
+void plat_shutdown() {
+    if (!g_started) return;
     outside_stop();
     storage_watch_reset();
-    if (plat_window* w = plat_main_window())
-        plat_destroy_window(w);
+    if (plat_window* w = plat_main_window()) plat_destroy_window(w);
     queue_reset();
     sound_reset();
     serial_reset();

@@ -14,18 +14,14 @@ struct plat_library {
 
 namespace {
 
-bool plain_name(const std::string& n)
-{
-    if (n.empty() || n.size() > 64)
-        return false;
+bool plain_name(const std::string& n) {
+    if (n.empty() || n.size() > 64) return false;
     for (char c : n)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
     return true;
 }
 
-std::string own_folder()
-{
+std::string own_folder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&own_folder), &info) && info.dli_fname) {
         std::string p = info.dli_fname;
@@ -35,38 +31,28 @@ std::string own_folder()
     return ".";
 }
 
-} // namespace
+}  // namespace
 
-plat_library* plat_load_library(const char* name)
-{
-    if (!name)
-        return nullptr;
+plat_library* plat_load_library(const char* name) {
+    if (!name) return nullptr;
     std::string n = name;
-    if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".dll") == 0)
-        n.resize(n.size() - 4);
-    if (!plain_name(n))
-        return nullptr;
+    if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".dll") == 0) n.resize(n.size() - 4);
+    if (!plain_name(n)) return nullptr;
     std::string dir = plat_get_config().program_dir;
-    if (dir.empty())
-        dir = own_folder();
+    if (dir.empty()) dir = own_folder();
     std::string path = dir + "/lib" + n + ".so";
     void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h)
-        return nullptr;
+    if (!h) return nullptr;
     return new plat_library{h};
 }
 
-void* plat_library_symbol(plat_library* lib, const char* symbol)
-{
-    if (!lib || !symbol)
-        return nullptr;
+void* plat_library_symbol(plat_library* lib, const char* symbol) {
+    if (!lib || !symbol) return nullptr;
     return dlsym(lib->handle, symbol);
 }
 
-void plat_free_library(plat_library* lib)
-{
-    if (!lib)
-        return;
+void plat_free_library(plat_library* lib) {
+    if (!lib) return;
     dlclose(lib->handle);
     delete lib;
 }

@@ -10,29 +10,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace gvm_plat {
 namespace {
 
 constexpr char k_card[] = "Storage Card";
 
-bool split(const char* path, std::vector<std::string>* parts, bool* absolute)
-{
+bool split(const char* path, std::vector<std::string>* parts, bool* absolute) {
     parts->clear();
     *absolute = path[0] == '\\' || path[0] == '/';
     std::string cur;
     for (const char* p = path;; ++p) {
         if (*p == '\\' || *p == '/' || *p == 0) {
-            if (cur == "..")
-                return false;
-            if (!cur.empty() && cur != ".")
-                parts->push_back(cur);
+            if (cur == "..") return false;
+            if (!cur.empty() && cur != ".") parts->push_back(cur);
             cur.clear();
-            if (*p == 0)
-                break;
+            if (*p == 0) break;
         } else {
             cur += *p;
         }
@@ -41,15 +37,12 @@ bool split(const char* path, std::vector<std::string>* parts, bool* absolute)
 }
 
 // The entry of `dir` whose name equals `name` ignoring case, else `name`.
-std::string find_entry(const std::string& dir, const std::string& name)
-{
+std::string find_entry(const std::string& dir, const std::string& name) {
     std::string exact = dir + "/" + name;
-    struct stat st{};
-    if (lstat(exact.c_str(), &st) == 0)
-        return name;
+    struct stat st {};
+    if (lstat(exact.c_str(), &st) == 0) return name;
     DIR* d = opendir(dir.c_str());
-    if (!d)
-        return name;
+    if (!d) return name;
     std::string found = name;
     while (dirent* e = readdir(d)) {
         if (strcasecmp(e->d_name, name.c_str()) == 0) {
@@ -61,111 +54,91 @@ std::string find_entry(const std::string& dir, const std::string& name)
     return found;
 }
 
-std::string root_dir()
-{
+std::string root_dir() {
     const std::string& r = plat_get_config().data_dir;
     return r.empty() ? std::string(".") : r;
 }
 
-} // namespace
-} // namespace gvm_plat
+}  // namespace
+}  // namespace gvm_plat
 
 using namespace gvm_plat;
 
-bool plat_map_path(const char* program_path, std::string* host_path)
-{
-    if (!program_path || !host_path)
-        return false;
+bool plat_map_path(const char* program_path, std::string* host_path) {
+    if (!program_path || !host_path) return false;
     std::vector<std::string> parts;
     bool absolute = false;
-    if (!split(program_path, &parts, &absolute))
-        return false;
+    if (!split(program_path, &parts, &absolute)) return false;
     size_t first = 0;
-    if (absolute && !parts.empty() && strcasecmp(parts[0].c_str(), k_card) == 0)
-        first = 1;
+    if (absolute && !parts.empty() && strcasecmp(parts[0].c_str(), k_card) == 0) first = 1;
     std::string out = root_dir();
-    for (size_t i = first; i < parts.size(); ++i)
-        out += "/" + find_entry(out, parts[i]);
+    for (size_t i = first; i < parts.size(); ++i) out += "/" + find_entry(out, parts[i]);
     *host_path = out;
     return true;
 }
 
 std::string plat_module_file_name() { return plat_get_config().module_path; }
 
-FILE* plat_fopen(const char* program_path, const char* mode)
-{
+FILE* plat_fopen(const char* program_path, const char* mode) {
     std::string p;
-    if (!mode || !plat_map_path(program_path, &p))
-        return nullptr;
+    if (!mode || !plat_map_path(program_path, &p)) return nullptr;
     return std::fopen(p.c_str(), mode);
 }
 
-bool plat_file_exists(const char* program_path)
-{
+bool plat_file_exists(const char* program_path) {
     std::string p;
-    struct stat st{};
+    struct stat st {};
     return plat_map_path(program_path, &p) && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool plat_dir_exists(const char* program_path)
-{
+bool plat_dir_exists(const char* program_path) {
     std::string p;
-    struct stat st{};
+    struct stat st {};
     return plat_map_path(program_path, &p) && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool plat_create_directory(const char* program_path)
-{
+bool plat_create_directory(const char* program_path) {
     std::string p;
     return plat_map_path(program_path, &p) && mkdir(p.c_str(), 0755) == 0;
 }
 
-bool plat_delete_file(const char* program_path)
-{
+bool plat_delete_file(const char* program_path) {
     std::string p;
-    struct stat st{};
+    struct stat st {};
     return plat_map_path(program_path, &p) && lstat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
            unlink(p.c_str()) == 0;
 }
 
-bool plat_remove_directory(const char* program_path)
-{
+bool plat_remove_directory(const char* program_path) {
     std::string p;
     return plat_map_path(program_path, &p) && rmdir(p.c_str()) == 0;
 }
 
-bool plat_rename(const char* from, const char* to)
-{
+bool plat_rename(const char* from, const char* to) {
     std::string a, b;
     return plat_map_path(from, &a) && plat_map_path(to, &b) && std::rename(a.c_str(), b.c_str()) == 0;
 }
 
-bool plat_list_directory(const char* program_path, std::vector<plat_dir_entry>* out)
-{
+bool plat_list_directory(const char* program_path, std::vector<plat_dir_entry>* out) {
     std::string p;
-    if (!out || !plat_map_path(program_path, &p))
-        return false;
+    if (!out || !plat_map_path(program_path, &p)) return false;
     DIR* d = opendir(p.c_str());
-    if (!d)
-        return false;
+    if (!d) return false;
     out->clear();
     while (dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        struct stat st{};
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat st {};
         std::string full = p + "/" + e->d_name;
-        if (stat(full.c_str(), &st) != 0)
-            continue;
+        if (stat(full.c_str(), &st) != 0) continue;
         out->push_back({e->d_name, S_ISDIR(st.st_mode), static_cast<uint64_t>(st.st_size)});
     }
     closedir(d);
-    std::sort(out->begin(), out->end(), [](const plat_dir_entry& a, const plat_dir_entry& b) { return a.name < b.name; });
+    std::sort(out->begin(), out->end(),
+              [](const plat_dir_entry& a, const plat_dir_entry& b) { return a.name < b.name; });
     return true;
 }
 
-bool plat_flush_file(FILE* f)
-{
-    if (!f || std::fflush(f) != 0)
-        return false;
+bool plat_flush_file(FILE* f) {
+    if (!f || std::fflush(f) != 0) return false;
     return fsync(fileno(f)) == 0;
 }

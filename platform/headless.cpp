@@ -10,13 +10,11 @@ namespace gvm_plat {
 namespace {
 
 class headless final : public backend {
-public:
+  public:
     explicit headless(const plat_config& cfg) : cfg_(cfg) {}
 
-    bool load()
-    {
-        if (cfg_.script.empty())
-            return true;
+    bool load() {
+        if (cfg_.script.empty()) return true;
         std::ifstream f(cfg_.script, std::ios::binary);
         if (!f) {
             std::fprintf(stderr, "platform: cannot read the script %s\n", cfg_.script.c_str());
@@ -42,49 +40,57 @@ public:
     // when the program was busy, several events fall due at once.  A program
     // that never runs dry still gets its frame after a bounded number of
     // passes, so a script cannot stall behind it.
-    void pump(uint64_t now) override
-    {
+    void pump(uint64_t now) override {
         while (next_ < events_.size() && events_[next_].time <= now) {
             const script_event& e = events_[next_];
-            if (e.op == script_op::frame && queue_has_pending() && ++held_passes_ < k_frame_hold_passes)
-                return;
+            if (e.op == script_op::frame && queue_has_pending() && ++held_passes_ < k_frame_hold_passes) return;
             held_passes_ = 0;
             ++next_;
             apply(e);
         }
     }
 
-    int64_t next_input_time() override
-    {
+    int64_t next_input_time() override {
         return next_ < events_.size() ? static_cast<int64_t>(events_[next_].time) : -1;
     }
     int wait_slice_ms() override { return -1; }
     bool uses_virtual_clock() override { return true; }
     void raise() override {}
     void show_cursor(bool, bool) override {}
-    int message_box(const char* text, const char* caption, uint32_t) override
-    {
+    int message_box(const char* text, const char* caption, uint32_t) override {
         std::fprintf(stderr, "[%s] %s\n", caption, text);
         return 1;
     }
 
-private:
-    void apply(const script_event& e)
-    {
+  private:
+    void apply(const script_event& e) {
         intptr_t lp = plat_make_lparam(e.x, e.y);
         switch (e.op) {
-        case script_op::down: queue_post_input(PLAT_WM_LBUTTONDOWN, 1, lp); break;
-        case script_op::move: queue_post_input(PLAT_WM_MOUSEMOVE, 1, lp); break;
-        case script_op::up: queue_post_input(PLAT_WM_LBUTTONUP, 0, lp); break;
-        case script_op::keydown: queue_post_input(PLAT_WM_KEYDOWN, e.key, 1); break;
-        case script_op::keyup: queue_post_input(PLAT_WM_KEYUP, e.key, static_cast<intptr_t>(0xC0000001u)); break;
-        case script_op::quit: queue_post_input(PLAT_WM_CLOSE, 0, 0); break;
-        case script_op::frame: write_frame(e.name); break;
+            case script_op::down:
+                queue_post_input(PLAT_WM_LBUTTONDOWN, 1, lp);
+                break;
+            case script_op::move:
+                queue_post_input(PLAT_WM_MOUSEMOVE, 1, lp);
+                break;
+            case script_op::up:
+                queue_post_input(PLAT_WM_LBUTTONUP, 0, lp);
+                break;
+            case script_op::keydown:
+                queue_post_input(PLAT_WM_KEYDOWN, e.key, 1);
+                break;
+            case script_op::keyup:
+                queue_post_input(PLAT_WM_KEYUP, e.key, static_cast<intptr_t>(0xC0000001u));
+                break;
+            case script_op::quit:
+                queue_post_input(PLAT_WM_CLOSE, 0, 0);
+                break;
+            case script_op::frame:
+                write_frame(e.name);
+                break;
         }
     }
 
-    void write_frame(const std::string& name)
-    {
+    void write_frame(const std::string& name) {
         std::string dir = cfg_.frame_dir.empty() ? "." : cfg_.frame_dir;
         std::string path = dir + "/" + name + ".png";
         if (!plat_save_frame_png(path.c_str()))
@@ -98,14 +104,12 @@ private:
     int held_passes_ = 0;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<backend> make_headless_backend(const plat_config& cfg)
-{
+std::unique_ptr<backend> make_headless_backend(const plat_config& cfg) {
     auto h = std::make_unique<headless>(cfg);
-    if (!h->load())
-        return nullptr;
+    if (!h->load()) return nullptr;
     return h;
 }
 
-} // namespace gvm_plat
+}  // namespace gvm_plat

@@ -62,10 +62,10 @@ void sound_reset();
 void serial_reset();
 void storage_watch_reset();
 
-} // namespace gvm_plat
+}  // namespace gvm_plat
 
 namespace gvm_plat {
 // Handled by the platform itself on the UI thread, never shown to the
 // window procedure: the outside request to bring the window to the front.
 constexpr uint32_t k_internal_raise = 0xBF01;
-} // namespace gvm_plat
+}  // namespace gvm_plat

@@ -17,7 +17,7 @@ struct plat_window {
     std::string title;
     int x = 0, y = 0, width = 0, height = 0;
     bool shown = false;
-    std::vector<uint16_t> frame; // width * height, what the window shows
+    std::vector<uint16_t> frame;  // width * height, what the window shows
 };
 
 namespace gvm_plat {
@@ -45,8 +45,8 @@ plat_window g_window;
 
 struct queue_state {
     std::mutex mu;
-    std::condition_variable ui_cv;     // something for the UI thread
-    std::condition_variable sender_cv; // a sent message finished
+    std::condition_variable ui_cv;      // something for the UI thread
+    std::condition_variable sender_cv;  // a sent message finished
     std::deque<plat_msg> posted;
     std::deque<std::shared_ptr<sent_msg>> sent;
     std::vector<timer> timers;
@@ -59,19 +59,15 @@ struct queue_state {
 };
 queue_state g_q;
 
-bool in_range(uint32_t m, uint32_t first, uint32_t last)
-{
+bool in_range(uint32_t m, uint32_t first, uint32_t last) {
     return (first == 0 && last == 0) || (m >= first && m <= last);
 }
 
-intptr_t call_proc(const plat_msg& m)
-{
+intptr_t call_proc(const plat_msg& m) {
     plat_wndproc p = g_window.proc;
-    if (!g_window.alive || !p)
-        return 0;
+    if (!g_window.alive || !p) return 0;
     if (m.message == k_internal_raise) {
-        if (backend* b = current_backend())
-            b->raise();
+        if (backend* b = current_backend()) b->raise();
         return 0;
     }
     return p(&g_window, m.message, m.wparam, m.lparam);
@@ -79,8 +75,7 @@ intptr_t call_proc(const plat_msg& m)
 
 // Runs every waiting sent message; the lock is released around each call so
 // the procedure may post, send or pump in turn.  Returns how many ran.
-int run_sent(std::unique_lock<std::mutex>& lk)
-{
+int run_sent(std::unique_lock<std::mutex>& lk) {
     int n = 0;
     while (!g_q.sent.empty()) {
         std::shared_ptr<sent_msg> s = g_q.sent.front();
@@ -97,8 +92,7 @@ int run_sent(std::unique_lock<std::mutex>& lk)
     return n;
 }
 
-void finish_all_sent_locked()
-{
+void finish_all_sent_locked() {
     for (auto& s : g_q.sent) {
         s->result = 0;
         s->state = sent_state::done;
@@ -107,35 +101,27 @@ void finish_all_sent_locked()
     g_q.sender_cv.notify_all();
 }
 
-plat_msg make_msg(uint32_t msg, uintptr_t wp, intptr_t lp)
-{
+plat_msg make_msg(uint32_t msg, uintptr_t wp, intptr_t lp) {
     return plat_msg{&g_window, msg, wp, lp, static_cast<uint32_t>(clock_now())};
 }
 
-timer* due_timer(uint64_t now, uint32_t first, uint32_t last)
-{
-    if (!in_range(PLAT_WM_TIMER, first, last))
-        return nullptr;
+timer* due_timer(uint64_t now, uint32_t first, uint32_t last) {
+    if (!in_range(PLAT_WM_TIMER, first, last)) return nullptr;
     timer* best = nullptr;
     for (timer& t : g_q.timers) {
-        if (t.due > now)
-            continue;
-        if (!best || t.due < best->due || (t.due == best->due && t.seq < best->seq))
-            best = &t;
+        if (t.due > now) continue;
+        if (!best || t.due < best->due || (t.due == best->due && t.seq < best->seq)) best = &t;
     }
     return best;
 }
 
-int64_t next_deadline()
-{
+int64_t next_deadline() {
     int64_t d = -1;
     for (const timer& t : g_q.timers)
-        if (d < 0 || static_cast<int64_t>(t.due) < d)
-            d = static_cast<int64_t>(t.due);
+        if (d < 0 || static_cast<int64_t>(t.due) < d) d = static_cast<int64_t>(t.due);
     if (backend* b = current_backend()) {
         int64_t in = b->next_input_time();
-        if (in >= 0 && (d < 0 || in < d))
-            d = in;
+        if (in >= 0 && (d < 0 || in < d)) d = in;
     }
     return d;
 }
@@ -143,8 +129,7 @@ int64_t next_deadline()
 // One pass over the sources in their order of priority.  Returns true with
 // *out filled, or false when nothing matched.  *quit_seen tells a quit.
 bool take_one(std::unique_lock<std::mutex>& lk, plat_msg* out, uint32_t first, uint32_t last, bool remove,
-              bool* quit_seen)
-{
+              bool* quit_seen) {
     run_sent(lk);
     if (backend* b = current_backend()) {
         lk.unlock();
@@ -153,11 +138,9 @@ bool take_one(std::unique_lock<std::mutex>& lk, plat_msg* out, uint32_t first, u
         run_sent(lk);
     }
     for (auto it = g_q.posted.begin(); it != g_q.posted.end(); ++it) {
-        if (!in_range(it->message, first, last))
-            continue;
+        if (!in_range(it->message, first, last)) continue;
         *out = *it;
-        if (remove)
-            g_q.posted.erase(it);
+        if (remove) g_q.posted.erase(it);
         return true;
     }
     // Quit only for a range that holds it: a nested loop polling for input
@@ -165,22 +148,19 @@ bool take_one(std::unique_lock<std::mutex>& lk, plat_msg* out, uint32_t first, u
     if (g_q.quit && in_range(PLAT_WM_QUIT, first, last)) {
         *out = make_msg(PLAT_WM_QUIT, static_cast<uintptr_t>(g_q.quit_code), 0);
         out->window = nullptr;
-        if (remove)
-            g_q.quit = false;
+        if (remove) g_q.quit = false;
         *quit_seen = true;
         return true;
     }
     if (g_q.paint && g_window.alive && in_range(PLAT_WM_PAINT, first, last)) {
         *out = make_msg(PLAT_WM_PAINT, 0, 0);
-        if (remove)
-            g_q.paint = false;
+        if (remove) g_q.paint = false;
         return true;
     }
     uint64_t now = clock_now();
     if (timer* t = due_timer(now, first, last)) {
         *out = make_msg(PLAT_WM_TIMER, t->id, reinterpret_cast<intptr_t>(t->callback));
-        if (remove)
-            t->due = now + t->period;
+        if (remove) t->due = now + t->period;
         return true;
     }
     return false;
@@ -190,35 +170,30 @@ bool on_ui_locked() { return g_q.have_ui && g_q.ui == std::this_thread::get_id()
 
 // Blocks the UI thread until something may have arrived or `deadline` (clock
 // time, -1 none) is reached.  The virtual clock jumps straight to the deadline.
-void wait_for_work(std::unique_lock<std::mutex>& lk, int64_t deadline)
-{
-    if (!g_q.sent.empty() || !g_q.posted.empty() || g_q.quit)
-        return;
+void wait_for_work(std::unique_lock<std::mutex>& lk, int64_t deadline) {
+    if (!g_q.sent.empty() || !g_q.posted.empty() || g_q.quit) return;
     backend* b = current_backend();
     int slice = b ? b->wait_slice_ms() : -1;
     if (clock_is_virtual() && deadline >= 0) {
         // Other threads work in real time: give them a moment to post or
         // send before the clock jumps over the idle stretch.
         g_q.ui_cv.wait_for(lk, std::chrono::milliseconds(1));
-        if (g_q.sent.empty() && g_q.posted.empty() && !g_q.quit)
-            clock_advance_to(static_cast<uint64_t>(deadline));
+        if (g_q.sent.empty() && g_q.posted.empty() && !g_q.quit) clock_advance_to(static_cast<uint64_t>(deadline));
         return;
     }
     int64_t wait_ms = -1;
     if (!clock_is_virtual() && deadline >= 0)
         wait_ms = std::max<int64_t>(0, deadline - static_cast<int64_t>(clock_now()));
-    if (slice >= 0 && (wait_ms < 0 || wait_ms > slice))
-        wait_ms = slice;
+    if (slice >= 0 && (wait_ms < 0 || wait_ms > slice)) wait_ms = slice;
     if (wait_ms < 0)
         g_q.ui_cv.wait(lk);
     else
         g_q.ui_cv.wait_for(lk, std::chrono::milliseconds(wait_ms));
 }
 
-} // namespace
+}  // namespace
 
-void queue_reset()
-{
+void queue_reset() {
     std::lock_guard lk(g_q.mu);
     finish_all_sent_locked();
     g_q.posted.clear();
@@ -229,45 +204,37 @@ void queue_reset()
     g_q.have_ui = false;
 }
 
-void queue_post_input(uint32_t msg, uintptr_t wparam, intptr_t lparam)
-{
+void queue_post_input(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
     plat_post_message(&g_window, msg, wparam, lparam);
 }
 
-bool queue_has_pending()
-{
+bool queue_has_pending() {
     std::lock_guard lk(g_q.mu);
     return !g_q.posted.empty() || !g_q.sent.empty() || (g_q.paint && g_window.alive);
 }
 
-bool queue_copy_frame(std::vector<uint16_t>* pixels, int* width, int* height)
-{
+bool queue_copy_frame(std::vector<uint16_t>* pixels, int* width, int* height) {
     std::lock_guard lk(g_q.mu);
-    if (g_window.frame.empty())
-        return false;
+    if (g_window.frame.empty()) return false;
     *pixels = g_window.frame;
     *width = g_window.width;
     *height = g_window.height;
     return true;
 }
 
-} // namespace gvm_plat
+}  // namespace gvm_plat
 
 using namespace gvm_plat;
 
-plat_window* plat_create_window(const char* class_name, const char* title, plat_wndproc proc)
-{
+plat_window* plat_create_window(const char* class_name, const char* title, plat_wndproc proc) {
     backend* b = current_backend();
-    if (!b || !proc)
-        return nullptr;
+    if (!b || !proc) return nullptr;
     {
         std::lock_guard lk(g_q.mu);
-        if (g_window.alive)
-            return nullptr;
+        if (g_window.alive) return nullptr;
     }
     int w = plat_get_config().width, h = plat_get_config().height;
-    if (!b->open(w, h, title ? title : ""))
-        return nullptr;
+    if (!b->open(w, h, title ? title : "")) return nullptr;
     {
         std::lock_guard lk(g_q.mu);
         g_window.alive = true;
@@ -287,26 +254,21 @@ plat_window* plat_create_window(const char* class_name, const char* title, plat_
     return &g_window;
 }
 
-plat_window* plat_main_window()
-{
+plat_window* plat_main_window() {
     std::lock_guard lk(g_q.mu);
     return g_window.alive ? &g_window : nullptr;
 }
 
-bool plat_window_alive(plat_window* win)
-{
+bool plat_window_alive(plat_window* win) {
     std::lock_guard lk(g_q.mu);
     return win == &g_window && g_window.alive;
 }
 
-void plat_destroy_window(plat_window* win)
-{
-    if (!plat_window_alive(win))
-        return;
+void plat_destroy_window(plat_window* win) {
+    if (!plat_window_alive(win)) return;
     // Only the UI thread can run the procedure; from elsewhere (a test's
     // tear-down, plat_shutdown) the window just ends.
-    if (plat_on_ui_thread())
-        plat_send_message(win, PLAT_WM_DESTROY, 0, 0);
+    if (plat_on_ui_thread()) plat_send_message(win, PLAT_WM_DESTROY, 0, 0);
     outside_stop();
     {
         std::lock_guard lk(g_q.mu);
@@ -318,24 +280,18 @@ void plat_destroy_window(plat_window* win)
                          g_q.posted.end());
         finish_all_sent_locked();
     }
-    if (backend* b = current_backend())
-        b->close();
+    if (backend* b = current_backend()) b->close();
 }
 
-void plat_show_window(plat_window* win, int show_command)
-{
-    if (!plat_window_alive(win))
-        return;
+void plat_show_window(plat_window* win, int show_command) {
+    if (!plat_window_alive(win)) return;
     std::lock_guard lk(g_q.mu);
     g_window.shown = show_command != 0;
-    if (g_window.shown)
-        g_q.paint = true;
+    if (g_window.shown) g_q.paint = true;
 }
 
-void plat_move_window(plat_window* win, int x, int y, int width, int height)
-{
-    if (!plat_window_alive(win) || width <= 0 || height <= 0 || width > 8192 || height > 8192)
-        return;
+void plat_move_window(plat_window* win, int x, int y, int width, int height) {
+    if (!plat_window_alive(win) || width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
     bool resized = false;
     {
         std::lock_guard lk(g_q.mu);
@@ -350,16 +306,13 @@ void plat_move_window(plat_window* win, int x, int y, int width, int height)
             g_window.frame.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFF);
             resized = true;
         }
-        if (moved || resized)
-            g_q.paint = g_window.shown;
+        if (moved || resized) g_q.paint = g_window.shown;
     }
     if (resized)
-        if (backend* b = current_backend())
-            b->resize(width, height);
+        if (backend* b = current_backend()) b->resize(width, height);
 }
 
-void plat_get_window_rect(plat_window* win, int* x, int* y, int* width, int* height)
-{
+void plat_get_window_rect(plat_window* win, int* x, int* y, int* width, int* height) {
     std::lock_guard lk(g_q.mu);
     bool ok = win == &g_window && g_window.alive;
     *x = ok ? g_window.x : 0;
@@ -368,17 +321,14 @@ void plat_get_window_rect(plat_window* win, int* x, int* y, int* width, int* hei
     *height = ok ? g_window.height : 0;
 }
 
-void plat_raise_window(plat_window* win)
-{
+void plat_raise_window(plat_window* win) {
     if (plat_window_alive(win) && plat_on_ui_thread())
-        if (backend* b = current_backend())
-            b->raise();
+        if (backend* b = current_backend()) b->raise();
 }
 
 bool plat_is_foreground(plat_window* win) { return plat_window_alive(win); }
 
-void plat_invalidate(plat_window* win)
-{
+void plat_invalidate(plat_window* win) {
     std::lock_guard lk(g_q.mu);
     if (win == &g_window && g_window.alive) {
         g_q.paint = true;
@@ -386,43 +336,34 @@ void plat_invalidate(plat_window* win)
     }
 }
 
-intptr_t plat_def_window_proc(plat_window* win, uint32_t msg, uintptr_t, intptr_t)
-{
-    if (msg == PLAT_WM_CLOSE)
-        plat_destroy_window(win);
+intptr_t plat_def_window_proc(plat_window* win, uint32_t msg, uintptr_t, intptr_t) {
+    if (msg == PLAT_WM_CLOSE) plat_destroy_window(win);
     return 0;
 }
 
-bool plat_post_message(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam)
-{
+bool plat_post_message(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
     std::lock_guard lk(g_q.mu);
-    if (win != &g_window || !g_window.alive)
-        return false;
+    if (win != &g_window || !g_window.alive) return false;
     g_q.posted.push_back(make_msg(msg, wparam, lparam));
     g_q.ui_cv.notify_all();
     return true;
 }
 
-intptr_t plat_send_message(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam)
-{
+intptr_t plat_send_message(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
     intptr_t r = 0;
     plat_send_message_timeout(win, msg, wparam, lparam, PLAT_INFINITE, &r);
     return r;
 }
 
-bool plat_send_message_timeout(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam,
-                               uint32_t timeout_ms, intptr_t* result)
-{
-    if (result)
-        *result = 0;
+bool plat_send_message_timeout(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam, uint32_t timeout_ms,
+                               intptr_t* result) {
+    if (result) *result = 0;
     std::unique_lock lk(g_q.mu);
-    if (win != &g_window || !g_window.alive)
-        return false;
+    if (win != &g_window || !g_window.alive) return false;
     if (on_ui_locked()) {
         lk.unlock();
         intptr_t r = call_proc(make_msg(msg, wparam, lparam));
-        if (result)
-            *result = r;
+        if (result) *result = r;
         return true;
     }
     auto s = std::make_shared<sent_msg>();
@@ -441,39 +382,32 @@ bool plat_send_message_timeout(plat_window* win, uint32_t msg, uintptr_t wparam,
         // Already running on the UI thread with the sender's data: wait it out.
         g_q.sender_cv.wait(lk, finished);
     }
-    if (result)
-        *result = s->result;
+    if (result) *result = s->result;
     return true;
 }
 
-bool plat_get_message(plat_msg* msg, uint32_t first, uint32_t last)
-{
+bool plat_get_message(plat_msg* msg, uint32_t first, uint32_t last) {
     std::unique_lock lk(g_q.mu);
     for (;;) {
         bool quit = false;
-        if (take_one(lk, msg, first, last, true, &quit))
-            return !quit;
+        if (take_one(lk, msg, first, last, true, &quit)) return !quit;
         wait_for_work(lk, next_deadline());
     }
 }
 
-bool plat_peek_message(plat_msg* msg, uint32_t first, uint32_t last, bool remove)
-{
+bool plat_peek_message(plat_msg* msg, uint32_t first, uint32_t last, bool remove) {
     std::unique_lock lk(g_q.mu);
     bool quit = false;
     return take_one(lk, msg, first, last, remove, &quit);
 }
 
-int plat_handle_sent_messages()
-{
+int plat_handle_sent_messages() {
     std::unique_lock lk(g_q.mu);
-    if (!on_ui_locked())
-        return 0;
+    if (!on_ui_locked()) return 0;
     return run_sent(lk);
 }
 
-bool plat_wait_message(uint32_t timeout_ms)
-{
+bool plat_wait_message(uint32_t timeout_ms) {
     std::unique_lock lk(g_q.mu);
     bool forever = timeout_ms == PLAT_INFINITE;
     uint64_t end = clock_now() + timeout_ms;
@@ -484,14 +418,11 @@ bool plat_wait_message(uint32_t timeout_ms)
             b->pump(clock_now());
             lk.lock();
         }
-        if (handled > 0 || !g_q.posted.empty() || g_q.quit)
-            return true;
+        if (handled > 0 || !g_q.posted.empty() || g_q.quit) return true;
         uint64_t now = clock_now();
-        if (!forever && now >= end)
-            return false;
+        if (!forever && now >= end) return false;
         int64_t d = next_deadline();
-        if (!forever && (d < 0 || static_cast<uint64_t>(d) > end))
-            d = static_cast<int64_t>(end);
+        if (!forever && (d < 0 || static_cast<uint64_t>(d) > end)) d = static_cast<int64_t>(end);
         wait_for_work(lk, d);
         // A timer or scripted input that fell due is something to handle.
         if (d >= 0 && clock_now() >= static_cast<uint64_t>(d) && (forever || static_cast<uint64_t>(d) < end))
@@ -499,10 +430,8 @@ bool plat_wait_message(uint32_t timeout_ms)
     }
 }
 
-intptr_t plat_dispatch_message(const plat_msg* msg)
-{
-    if (!msg || msg->window != &g_window)
-        return 0;
+intptr_t plat_dispatch_message(const plat_msg* msg) {
+    if (!msg || msg->window != &g_window) return 0;
     if (msg->message == PLAT_WM_TIMER && msg->lparam != 0) {
         auto cb = reinterpret_cast<plat_timer_proc>(msg->lparam);
         cb(msg->window, PLAT_WM_TIMER, msg->wparam, plat_tick_ms());
@@ -511,19 +440,16 @@ intptr_t plat_dispatch_message(const plat_msg* msg)
     return call_proc(*msg);
 }
 
-void plat_post_quit(int code)
-{
+void plat_post_quit(int code) {
     std::lock_guard lk(g_q.mu);
     g_q.quit = true;
     g_q.quit_code = code;
     g_q.ui_cv.notify_all();
 }
 
-bool plat_set_timer(plat_window* win, uintptr_t id, uint32_t period_ms, plat_timer_proc callback)
-{
+bool plat_set_timer(plat_window* win, uintptr_t id, uint32_t period_ms, plat_timer_proc callback) {
     std::lock_guard lk(g_q.mu);
-    if (win != &g_window || !g_window.alive)
-        return false;
+    if (win != &g_window || !g_window.alive) return false;
     uint32_t period = std::max<uint32_t>(period_ms, 1);
     uint64_t due = clock_now() + period;
     for (timer& t : g_q.timers) {
@@ -541,40 +467,32 @@ bool plat_set_timer(plat_window* win, uintptr_t id, uint32_t period_ms, plat_tim
     return true;
 }
 
-bool plat_kill_timer(plat_window* win, uintptr_t id)
-{
+bool plat_kill_timer(plat_window* win, uintptr_t id) {
     std::lock_guard lk(g_q.mu);
-    if (win != &g_window)
-        return false;
+    if (win != &g_window) return false;
     auto it = std::find_if(g_q.timers.begin(), g_q.timers.end(), [id](const timer& t) { return t.id == id; });
-    if (it == g_q.timers.end())
-        return false;
+    if (it == g_q.timers.end()) return false;
     g_q.timers.erase(it);
     return true;
 }
 
-bool plat_on_ui_thread()
-{
+bool plat_on_ui_thread() {
     std::lock_guard lk(g_q.mu);
     return on_ui_locked();
 }
 
-void plat_screen_size(int* width, int* height)
-{
+void plat_screen_size(int* width, int* height) {
     *width = plat_get_config().width;
     *height = plat_get_config().height;
 }
 
-void plat_present(plat_window* win, int x, int y, int width, int height, const uint16_t* pixels, size_t stride)
-{
-    if (!pixels || width <= 0 || height <= 0)
-        return;
+void plat_present(plat_window* win, int x, int y, int width, int height, const uint16_t* pixels, size_t stride) {
+    if (!pixels || width <= 0 || height <= 0) return;
     std::vector<uint16_t> copy;
     int ww = 0, wh = 0;
     {
         std::lock_guard lk(g_q.mu);
-        if (win != &g_window || !g_window.alive)
-            return;
+        if (win != &g_window || !g_window.alive) return;
         ww = g_window.width;
         wh = g_window.height;
         int x0 = std::max(0, x), y0 = std::max(0, y);
@@ -583,37 +501,29 @@ void plat_present(plat_window* win, int x, int y, int width, int height, const u
             auto src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
                                                          static_cast<size_t>(row - y) * stride) +
                        (x0 - x);
-            std::copy(src, src + std::max(0, x1 - x0),
-                      g_window.frame.begin() + static_cast<ptrdiff_t>(row) * ww + x0);
+            std::copy(src, src + std::max(0, x1 - x0), g_window.frame.begin() + static_cast<ptrdiff_t>(row) * ww + x0);
         }
         copy = g_window.frame;
     }
-    if (backend* b = current_backend())
-        b->present(copy.data(), ww, wh);
+    if (backend* b = current_backend()) b->present(copy.data(), ww, wh);
 }
 
-bool plat_get_frame(std::vector<uint16_t>* pixels, int* width, int* height)
-{
+bool plat_get_frame(std::vector<uint16_t>* pixels, int* width, int* height) {
     return queue_copy_frame(pixels, width, height);
 }
 
-bool plat_save_frame_png(const char* path)
-{
+bool plat_save_frame_png(const char* path) {
     std::vector<uint16_t> px;
     int w = 0, h = 0;
-    if (!queue_copy_frame(&px, &w, &h))
-        return false;
+    if (!queue_copy_frame(&px, &w, &h)) return false;
     return plat_write_png_rgb565(path, px.data(), w, h, static_cast<size_t>(w) * 2);
 }
 
-void plat_show_cursor(bool show, bool wait_shape)
-{
-    if (backend* b = current_backend())
-        b->show_cursor(show, wait_shape);
+void plat_show_cursor(bool show, bool wait_shape) {
+    if (backend* b = current_backend()) b->show_cursor(show, wait_shape);
 }
 
-int plat_message_box(plat_window*, const char* utf8_text, const char* utf8_caption, uint32_t style)
-{
+int plat_message_box(plat_window*, const char* utf8_text, const char* utf8_caption, uint32_t style) {
     if (backend* b = current_backend())
         return b->message_box(utf8_text ? utf8_text : "", utf8_caption ? utf8_caption : "", style);
     std::fprintf(stderr, "%s: %s\n", utf8_caption ? utf8_caption : "", utf8_text ? utf8_text : "");

@@ -27,135 +27,107 @@ std::thread g_listener;
 
 constexpr char k_socket_name[] = "gvmnavi.sock";
 
-uint32_t get_u32(const uint8_t* p)
-{
+uint32_t get_u32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-void put_u32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
+void put_u32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // Reads exactly n bytes, giving up after timeout_ms without progress or when
 // the stop pipe becomes readable.
-bool read_full(int fd, uint8_t* buf, size_t n, int timeout_ms, int stop_fd)
-{
+bool read_full(int fd, uint8_t* buf, size_t n, int timeout_ms, int stop_fd) {
     size_t got = 0;
     while (got < n) {
         pollfd p[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
         int r = poll(p, stop_fd >= 0 ? 2 : 1, timeout_ms);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0 || (stop_fd >= 0 && p[1].revents))
-            return false;
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0 || (stop_fd >= 0 && p[1].revents)) return false;
         ssize_t k = ::read(fd, buf + got, n - got);
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0)
-            return false;
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
         got += static_cast<size_t>(k);
     }
     return true;
 }
 
-bool write_full(int fd, const uint8_t* buf, size_t n)
-{
+bool write_full(int fd, const uint8_t* buf, size_t n) {
     while (n > 0) {
         ssize_t k = ::send(fd, buf, n, MSG_NOSIGNAL);
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0)
-            return false;
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
         buf += k;
         n -= static_cast<size_t>(k);
     }
     return true;
 }
 
-bool peer_is_us(int fd)
-{
+bool peer_is_us(int fd) {
     ucred cr{};
     socklen_t len = sizeof cr;
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &len) == 0 && cr.uid == getuid();
 }
 
-bool stop_requested()
-{
+bool stop_requested() {
     pollfd p{g_stop_pipe[0], POLLIN, 0};
     return poll(&p, 1, 0) > 0;
 }
 
 // Hands a message to the UI thread and waits for it to be handled, giving
 // up only when the window goes or the listener stops.
-bool deliver(uint32_t msg, uintptr_t wparam, intptr_t lparam)
-{
+bool deliver(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
     for (;;) {
         plat_window* w = plat_main_window();
-        if (!w || stop_requested())
-            return false;
+        if (!w || stop_requested()) return false;
         intptr_t r = 0;
-        if (plat_send_message_timeout(w, msg, wparam, lparam, 250, &r))
-            return true;
+        if (plat_send_message_timeout(w, msg, wparam, lparam, 250, &r)) return true;
     }
 }
 
-uint32_t handle_frame(uint32_t kind, std::vector<uint8_t>& payload)
-{
+uint32_t handle_frame(uint32_t kind, std::vector<uint8_t>& payload) {
     switch (kind) {
-    case PLAT_OUTSIDE_COPYDATA: {
-        if (payload.size() < 4)
+        case PLAT_OUTSIDE_COPYDATA: {
+            if (payload.size() < 4) return 1;
+            plat_copydata cd{get_u32(payload.data()), static_cast<uint32_t>(payload.size() - 4), payload.data() + 4};
+            return deliver(PLAT_WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&cd)) ? 0 : 2;
+        }
+        case PLAT_OUTSIDE_NMEA: {
+            size_t n = payload.size();
+            payload.push_back(0);  // the feed may treat the text as a C string
+            return deliver(PLAT_WM_NMEA_TEXT, n, reinterpret_cast<intptr_t>(payload.data())) ? 0 : 2;
+        }
+        case PLAT_OUTSIDE_RAISE:
+            return deliver(k_internal_raise, 0, 0) ? 0 : 2;
+        default:
             return 1;
-        plat_copydata cd{get_u32(payload.data()), static_cast<uint32_t>(payload.size() - 4), payload.data() + 4};
-        return deliver(PLAT_WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&cd)) ? 0 : 2;
-    }
-    case PLAT_OUTSIDE_NMEA: {
-        size_t n = payload.size();
-        payload.push_back(0); // the feed may treat the text as a C string
-        return deliver(PLAT_WM_NMEA_TEXT, n, reinterpret_cast<intptr_t>(payload.data())) ? 0 : 2;
-    }
-    case PLAT_OUTSIDE_RAISE:
-        return deliver(k_internal_raise, 0, 0) ? 0 : 2;
-    default:
-        return 1;
     }
 }
 
-void serve(int fd)
-{
-    if (!peer_is_us(fd))
-        return;
+void serve(int fd) {
+    if (!peer_is_us(fd)) return;
     for (;;) {
         uint8_t head[8];
-        if (!read_full(fd, head, sizeof head, 5000, g_stop_pipe[0]))
-            return;
+        if (!read_full(fd, head, sizeof head, 5000, g_stop_pipe[0])) return;
         uint32_t kind = get_u32(head), len = get_u32(head + 4);
-        if (len > PLAT_OUTSIDE_MAX_FRAME)
-            return; // close without reading: the peer is not speaking our protocol
+        if (len > PLAT_OUTSIDE_MAX_FRAME) return;  // close without reading: the peer is not speaking our protocol
         std::vector<uint8_t> payload(len);
-        if (len && !read_full(fd, payload.data(), len, 5000, g_stop_pipe[0]))
-            return;
+        if (len && !read_full(fd, payload.data(), len, 5000, g_stop_pipe[0])) return;
         uint8_t reply[4];
         put_u32(reply, handle_frame(kind, payload));
-        if (!write_full(fd, reply, sizeof reply))
-            return;
+        if (!write_full(fd, reply, sizeof reply)) return;
     }
 }
 
-void listen_loop()
-{
+void listen_loop() {
     for (;;) {
         pollfd p[2] = {{g_listen_fd, POLLIN, 0}, {g_stop_pipe[0], POLLIN, 0}};
         int r = poll(p, 2, -1);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0 || p[1].revents)
-            return;
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 || p[1].revents) return;
         int c = accept4(g_listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0)
-            continue;
+        if (c < 0) continue;
         serve(c);
         ::close(c);
     }
@@ -164,19 +136,16 @@ void listen_loop()
 // A socket address for path.  Paths longer than sun_path are reached through
 // an open descriptor of their folder (/proc/self/fd/N/name); *dir_fd is then
 // left open for the caller to close after bind or connect.
-bool fill_addr(sockaddr_un* a, const std::string& path, int* dir_fd)
-{
+bool fill_addr(sockaddr_un* a, const std::string& path, int* dir_fd) {
     std::memset(a, 0, sizeof *a);
     a->sun_family = AF_UNIX;
     *dir_fd = -1;
     std::string use = path;
     if (use.size() >= sizeof a->sun_path) {
         auto slash = path.find_last_of('/');
-        if (slash == std::string::npos)
-            return false;
+        if (slash == std::string::npos) return false;
         *dir_fd = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (*dir_fd < 0)
-            return false;
+        if (*dir_fd < 0) return false;
         use = "/proc/self/fd/" + std::to_string(*dir_fd) + path.substr(slash);
         if (use.size() >= sizeof a->sun_path) {
             ::close(*dir_fd);
@@ -188,18 +157,14 @@ bool fill_addr(sockaddr_un* a, const std::string& path, int* dir_fd)
     return true;
 }
 
-void close_dir(int dir_fd)
-{
-    if (dir_fd >= 0)
-        ::close(dir_fd);
+void close_dir(int dir_fd) {
+    if (dir_fd >= 0) ::close(dir_fd);
 }
 
-int connect_to(const std::string& path)
-{
+int connect_to(const std::string& path) {
     sockaddr_un a;
     int dir_fd = -1;
-    if (!fill_addr(&a, path, &dir_fd))
-        return -1;
+    if (!fill_addr(&a, path, &dir_fd)) return -1;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         ::close(fd);
@@ -209,11 +174,9 @@ int connect_to(const std::string& path)
     return fd;
 }
 
-bool name_ok(const char* name)
-{
+bool name_ok(const char* name) {
     size_t n = std::strlen(name);
-    if (n == 0 || n > 64)
-        return false;
+    if (n == 0 || n > 64) return false;
     for (size_t i = 0; i < n; ++i) {
         char c = name[i];
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
@@ -222,17 +185,16 @@ bool name_ok(const char* name)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-std::string runtime_dir()
-{
+std::string runtime_dir() {
     std::string d = plat_get_config().runtime_dir;
     if (d.empty()) {
         const char* x = std::getenv("XDG_RUNTIME_DIR");
         d = (x && *x) ? std::string(x) + "/gvmnavi" : "/tmp/gvmnavi-" + std::to_string(getuid());
     }
     mkdir(d.c_str(), 0700);
-    struct stat st{};
+    struct stat st {};
     // Somebody else's folder, or one others can enter, would let them take
     // the lock or the socket name first.
     if (lstat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
@@ -240,29 +202,24 @@ std::string runtime_dir()
     return d;
 }
 
-void outside_start()
-{
-    if (g_listen_fd >= 0)
-        return;
+void outside_start() {
+    if (g_listen_fd >= 0) return;
     std::string dir = runtime_dir();
-    if (dir.empty())
-        return;
+    if (dir.empty()) return;
     std::string path = dir + "/" + k_socket_name;
     if (int fd = connect_to(path); fd >= 0) {
-        ::close(fd); // another instance owns the name
+        ::close(fd);  // another instance owns the name
         return;
     }
     sockaddr_un a;
     int dir_fd = -1;
-    if (!fill_addr(&a, path, &dir_fd))
-        return;
+    if (!fill_addr(&a, path, &dir_fd)) return;
     unlink(path.c_str());
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     close_dir(dir_fd);
     if (!bound || chmod(path.c_str(), 0600) != 0 || listen(fd, 4) != 0 || pipe2(g_stop_pipe, O_CLOEXEC) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
         unlink(path.c_str());
         return;
     }
@@ -270,13 +227,10 @@ void outside_start()
     g_listener = std::thread(listen_loop);
 }
 
-void outside_stop()
-{
-    if (g_listen_fd < 0)
-        return;
+void outside_stop() {
+    if (g_listen_fd < 0) return;
     (void)!::write(g_stop_pipe[1], "x", 1);
-    if (g_listener.joinable())
-        g_listener.join();
+    if (g_listener.joinable()) g_listener.join();
     ::close(g_listen_fd);
     ::close(g_stop_pipe[0]);
     ::close(g_stop_pipe[1]);
@@ -285,55 +239,43 @@ void outside_stop()
     unlink(plat_outside_socket_path().c_str());
 }
 
-void instance_release()
-{
-    if (g_lock_fd >= 0)
-        ::close(g_lock_fd);
+void instance_release() {
+    if (g_lock_fd >= 0) ::close(g_lock_fd);
     g_lock_fd = -1;
 }
 
-} // namespace gvm_plat
+}  // namespace gvm_plat
 
 using namespace gvm_plat;
 
-std::string plat_outside_socket_path()
-{
+std::string plat_outside_socket_path() {
     std::string d = runtime_dir();
     return d.empty() ? std::string() : d + "/" + k_socket_name;
 }
 
-int plat_outside_send(uint32_t kind, const void* payload, size_t size)
-{
-    if (size > PLAT_OUTSIDE_MAX_FRAME)
-        return -2;
+int plat_outside_send(uint32_t kind, const void* payload, size_t size) {
+    if (size > PLAT_OUTSIDE_MAX_FRAME) return -2;
     std::string path = plat_outside_socket_path();
     int fd = path.empty() ? -1 : connect_to(path);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     std::vector<uint8_t> frame(8 + size);
     put_u32(frame.data(), kind);
     put_u32(frame.data() + 4, static_cast<uint32_t>(size));
-    if (size)
-        std::memcpy(frame.data() + 8, payload, size);
+    if (size) std::memcpy(frame.data() + 8, payload, size);
     uint8_t reply[4];
     bool ok = write_full(fd, frame.data(), frame.size()) && read_full(fd, reply, 4, 10000, -1) && get_u32(reply) == 0;
     ::close(fd);
     return ok ? 0 : -3;
 }
 
-plat_instance plat_instance_lock(const char* name)
-{
-    if (!name || !name_ok(name))
-        return plat_instance::failed;
-    if (g_lock_fd >= 0)
-        return plat_instance::first;
+plat_instance plat_instance_lock(const char* name) {
+    if (!name || !name_ok(name)) return plat_instance::failed;
+    if (g_lock_fd >= 0) return plat_instance::first;
     std::string dir = runtime_dir();
-    if (dir.empty())
-        return plat_instance::failed;
+    if (dir.empty()) return plat_instance::failed;
     std::string path = dir + "/" + name + ".lock";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return plat_instance::failed;
+    if (fd < 0) return plat_instance::failed;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int e = errno;
         ::close(fd);

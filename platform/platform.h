@@ -40,14 +40,14 @@ constexpr uint32_t PLAT_WM_CTLCOLOREDIT = 307;
 constexpr uint32_t PLAT_WM_MOUSEMOVE = 512;
 constexpr uint32_t PLAT_WM_LBUTTONDOWN = 513;
 constexpr uint32_t PLAT_WM_LBUTTONUP = 514;
-constexpr uint32_t PLAT_WM_PEN_LAST = 522;      // end of the pen range the drains use
-constexpr uint32_t PLAT_WM_INPUT_LAST = 0x020A; // end of the range input polls use
+constexpr uint32_t PLAT_WM_PEN_LAST = 522;       // end of the pen range the drains use
+constexpr uint32_t PLAT_WM_INPUT_LAST = 0x020A;  // end of the range input polls use
 constexpr uint32_t PLAT_WM_DEVICECHANGE = 537;
 constexpr uint32_t PLAT_WM_USER = 0x0400;
-constexpr uint32_t PLAT_WM_APP_REQUEST = PLAT_WM_USER + 100;  // 1124, worker requests
-constexpr uint32_t PLAT_WM_HTTP_WORKER = PLAT_WM_USER + 2001; // 3025, download start/end
-constexpr uint32_t PLAT_WM_NMEA_TEXT = 5025;                  // wParam byte count, lParam text
-constexpr uintptr_t PLAT_CMD_NEW_FIX = 777;                   // WM_COMMAND wParam: a new fix
+constexpr uint32_t PLAT_WM_APP_REQUEST = PLAT_WM_USER + 100;   // 1124, worker requests
+constexpr uint32_t PLAT_WM_HTTP_WORKER = PLAT_WM_USER + 2001;  // 3025, download start/end
+constexpr uint32_t PLAT_WM_NMEA_TEXT = 5025;                   // wParam byte count, lParam text
+constexpr uintptr_t PLAT_CMD_NEW_FIX = 777;                    // WM_COMMAND wParam: a new fix
 
 // Device-change codes carried in wParam of PLAT_WM_DEVICECHANGE.
 constexpr uintptr_t PLAT_DBT_DEVICEARRIVAL = 0x8000;
@@ -62,14 +62,13 @@ constexpr uint32_t PLAT_VK_LEFT = 37;
 constexpr uint32_t PLAT_VK_UP = 38;
 constexpr uint32_t PLAT_VK_RIGHT = 39;
 constexpr uint32_t PLAT_VK_DOWN = 40;
-constexpr uint32_t PLAT_VK_0 = 48; // '0'..'9' are 48..57
-constexpr uint32_t PLAT_VK_A = 65; // 'A'..'Z' are 65..90
-constexpr uint32_t PLAT_VK_F1 = 112; // F1..F24 are 112..135
+constexpr uint32_t PLAT_VK_0 = 48;    // '0'..'9' are 48..57
+constexpr uint32_t PLAT_VK_A = 65;    // 'A'..'Z' are 65..90
+constexpr uint32_t PLAT_VK_F1 = 112;  // F1..F24 are 112..135
 
 // Pen position packed as the window messages carry it: x in the low 16 bits,
 // y in the high 16 bits of lParam.
-constexpr intptr_t plat_make_lparam(int x, int y)
-{
+constexpr intptr_t plat_make_lparam(int x, int y) {
     return static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
 }
 constexpr int plat_lparam_x(intptr_t lp) { return static_cast<int16_t>(static_cast<uint32_t>(lp) & 0xFFFF); }
@@ -79,18 +78,18 @@ constexpr int plat_lparam_y(intptr_t lp) { return static_cast<int16_t>((static_c
 // Configuration and start-up
 
 struct plat_config {
-    std::string backend;      // "sdl", "headless" or "" (sdl when a display is there)
-    int width = 800;          // display size in pixels
+    std::string backend;  // "sdl", "headless" or "" (sdl when a display is there)
+    int width = 800;      // display size in pixels
     int height = 480;
-    std::string data_dir;     // root onto which the program's paths are mapped
-    std::string program_dir;  // folder of our binaries; libraries load from here only
-    std::string module_path = "\\Storage Card\\navi.exe"; // the program file as the program sees it
-    std::string script;       // headless: file of timed pen and key events
-    std::string frame_dir;    // headless: where frame marks and plat_save_frame go
-    std::string sound_dir;    // headless: where played sounds are written (empty: dropped)
-    std::string runtime_dir;  // lock file and outside-message socket ("" = $XDG_RUNTIME_DIR or /tmp/gvmnavi-<uid>)
-    std::string registry_file; // registry stand-in ("" = <data_dir>/registry.txt)
-    int64_t start_time = -1;  // headless: local time at start, seconds since 1970 UTC (-1: now)
+    std::string data_dir;                                  // root onto which the program's paths are mapped
+    std::string program_dir;                               // folder of our binaries; libraries load from here only
+    std::string module_path = "\\Storage Card\\navi.exe";  // the program file as the program sees it
+    std::string script;                                    // headless: file of timed pen and key events
+    std::string frame_dir;                                 // headless: where frame marks and plat_save_frame go
+    std::string sound_dir;                                 // headless: where played sounds are written (empty: dropped)
+    std::string runtime_dir;    // lock file and outside-message socket ("" = $XDG_RUNTIME_DIR or /tmp/gvmnavi-<uid>)
+    std::string registry_file;  // registry stand-in ("" = <data_dir>/registry.txt)
+    int64_t start_time = -1;    // headless: local time at start, seconds since 1970 UTC (-1: now)
 };
 
 // Fills cfg from the environment the launcher sets (GVM_BACKEND, GVM_WIDTH,
@@ -137,13 +136,13 @@ struct plat_msg {
     uint32_t message;
     uintptr_t wparam;
     intptr_t lparam;
-    uint32_t time; // tick when queued
+    uint32_t time;  // tick when queued
 };
 
 // The block WM_COPYDATA points at (lParam); valid only during the send.
 struct plat_copydata {
-    uintptr_t data;   // the command kind (1 for a navigation command)
-    uint32_t size;    // bytes at bytes
+    uintptr_t data;  // the command kind (1 for a navigation command)
+    uint32_t size;   // bytes at bytes
     const void* bytes;
 };
 
@@ -178,8 +177,8 @@ intptr_t plat_send_message(plat_window* win, uint32_t msg, uintptr_t wparam, int
 // thread has not taken the message: the message is then withdrawn, never
 // handled later, and the call returns false.  One already being handled is
 // waited for, so lParam data of the sender is never used after the return.
-bool plat_send_message_timeout(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam,
-                               uint32_t timeout_ms, intptr_t* result);
+bool plat_send_message_timeout(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam, uint32_t timeout_ms,
+                               intptr_t* result);
 // UI thread.  Waits for a message of the range [first, last] (0, 0: any).
 // Returns false for the quit message (msg->wparam the exit code).
 // Order: sent messages are handled first, then posted and input messages,
@@ -271,7 +270,7 @@ uint32_t plat_atomic_exchange(uint32_t* word, uint32_t value);
 bool plat_atomic_compare_exchange(uint32_t* word, uint32_t expected, uint32_t desired);
 uint32_t plat_atomic_load(const uint32_t* word);
 void plat_atomic_store(uint32_t* word, uint32_t value);
-int32_t plat_atomic_add(int32_t* word, int32_t delta); // returns the new value
+int32_t plat_atomic_add(int32_t* word, int32_t delta);  // returns the new value
 
 // ---------------------------------------------------------------------------
 // Single instance and outside messages
@@ -289,9 +288,9 @@ bool plat_raise_running_instance();
 // {u32 kind; u32 length; length bytes}, little-endian, length at most
 // PLAT_OUTSIDE_MAX_FRAME.  Frames of other sizes close the connection.
 enum plat_outside_kind : uint32_t {
-    PLAT_OUTSIDE_COPYDATA = 1, // u32 data word, then the bytes: WM_COPYDATA
-    PLAT_OUTSIDE_NMEA = 2,     // NMEA text: message 5025
-    PLAT_OUTSIDE_RAISE = 3,    // no payload: bring the window to the front
+    PLAT_OUTSIDE_COPYDATA = 1,  // u32 data word, then the bytes: WM_COPYDATA
+    PLAT_OUTSIDE_NMEA = 2,      // NMEA text: message 5025
+    PLAT_OUTSIDE_RAISE = 3,     // no payload: bring the window to the front
 };
 constexpr uint32_t PLAT_OUTSIDE_MAX_FRAME = 64 * 1024;
 std::string plat_outside_socket_path();

@@ -30,4 +30,4 @@ struct script_event {
 bool parse_script(const std::string& text, std::vector<script_event>* out, std::string* error);
 bool parse_key_name(const std::string& word, uint32_t* vk);
 
-} // namespace gvm_plat
+}  // namespace gvm_plat

@@ -26,11 +26,10 @@ struct system_allocations {
 };
 
 class sdl_display final : public backend {
-public:
+  public:
     ~sdl_display() override { close(); }
 
-    bool open(int width, int height, const char* title) override
-    {
+    bool open(int width, int height, const char* title) override {
         system_allocations quiet;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "platform: cannot start SDL video: %s\n", SDL_GetError());
@@ -44,8 +43,7 @@ public:
             return false;
         }
         ren_ = SDL_CreateRenderer(win_, -1, 0);
-        if (!ren_)
-            ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
+        if (!ren_) ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
         if (!ren_ || !make_texture(width, height)) {
             std::fprintf(stderr, "platform: cannot draw into the window: %s\n", SDL_GetError());
             close();
@@ -54,8 +52,7 @@ public:
         return true;
     }
 
-    void close() override
-    {
+    void close() override {
         system_allocations quiet;
         if (tex_) SDL_DestroyTexture(tex_);
         if (ren_) SDL_DestroyRenderer(ren_);
@@ -63,29 +60,23 @@ public:
         tex_ = nullptr;
         ren_ = nullptr;
         win_ = nullptr;
-        if (wait_cursor_)
-            SDL_FreeCursor(wait_cursor_);
+        if (wait_cursor_) SDL_FreeCursor(wait_cursor_);
         wait_cursor_ = nullptr;
         if (video_) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
-                SDL_Quit(); // also lets go of SDL's D-Bus connection
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // also lets go of SDL's D-Bus connection
         }
         video_ = false;
     }
 
-    void resize(int width, int height) override
-    {
-        if (!win_)
-            return;
+    void resize(int width, int height) override {
+        if (!win_) return;
         SDL_SetWindowSize(win_, width, height);
         make_texture(width, height);
     }
 
-    void present(const uint16_t* frame, int width, int height) override
-    {
-        if (!ren_ || !tex_ || width != tw_ || height != th_)
-            return;
+    void present(const uint16_t* frame, int width, int height) override {
+        if (!ren_ || !tex_ || width != tw_ || height != th_) return;
         system_allocations quiet;
         SDL_UpdateTexture(tex_, nullptr, frame, width * 2);
         SDL_RenderClear(ren_);
@@ -93,91 +84,76 @@ public:
         SDL_RenderPresent(ren_);
     }
 
-    void pump(uint64_t) override
-    {
-        if (!win_)
-            return;
+    void pump(uint64_t) override {
+        if (!win_) return;
         SDL_Event ev;
-        while (SDL_PollEvent(&ev))
-            translate(ev);
+        while (SDL_PollEvent(&ev)) translate(ev);
     }
 
     int64_t next_input_time() override { return -1; }
     int wait_slice_ms() override { return 5; }
     bool uses_virtual_clock() override { return false; }
-    void raise() override
-    {
-        if (win_)
-            SDL_RaiseWindow(win_);
+    void raise() override {
+        if (win_) SDL_RaiseWindow(win_);
     }
-    void show_cursor(bool show, bool wait_shape) override
-    {
+    void show_cursor(bool show, bool wait_shape) override {
         if (wait_shape) {
-            if (!wait_cursor_)
-                wait_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
-            if (wait_cursor_)
-                SDL_SetCursor(wait_cursor_);
+            if (!wait_cursor_) wait_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+            if (wait_cursor_) SDL_SetCursor(wait_cursor_);
         } else {
             SDL_SetCursor(SDL_GetDefaultCursor());
         }
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
     }
-    int message_box(const char* text, const char* caption, uint32_t style) override
-    {
+    int message_box(const char* text, const char* caption, uint32_t style) override {
         Uint32 flags = (style & 0xF0) == 0x10 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-        if (SDL_ShowSimpleMessageBox(flags, caption, text, win_) != 0)
-            std::fprintf(stderr, "[%s] %s\n", caption, text);
+        if (SDL_ShowSimpleMessageBox(flags, caption, text, win_) != 0) std::fprintf(stderr, "[%s] %s\n", caption, text);
         return 1;
     }
 
-private:
-    bool make_texture(int width, int height)
-    {
-        if (tex_)
-            SDL_DestroyTexture(tex_);
+  private:
+    bool make_texture(int width, int height) {
+        if (tex_) SDL_DestroyTexture(tex_);
         tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
         tw_ = width;
         th_ = height;
         return tex_ != nullptr;
     }
 
-    void translate(const SDL_Event& ev)
-    {
+    void translate(const SDL_Event& ev) {
         switch (ev.type) {
-        case SDL_MOUSEBUTTONDOWN:
-            if (ev.button.button == SDL_BUTTON_LEFT) {
-                pen_down_ = true;
-                queue_post_input(PLAT_WM_LBUTTONDOWN, 1, plat_make_lparam(ev.button.x, ev.button.y));
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (ev.button.button == SDL_BUTTON_LEFT && pen_down_) {
-                pen_down_ = false;
-                queue_post_input(PLAT_WM_LBUTTONUP, 0, plat_make_lparam(ev.button.x, ev.button.y));
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (pen_down_)
-                queue_post_input(PLAT_WM_MOUSEMOVE, 1, plat_make_lparam(ev.motion.x, ev.motion.y));
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (uint32_t vk = sdl_key_to_vk(ev.key.keysym.sym)) {
-                bool down = ev.type == SDL_KEYDOWN;
-                queue_post_input(down ? PLAT_WM_KEYDOWN : PLAT_WM_KEYUP, vk,
-                                 down ? 1 : static_cast<intptr_t>(0xC0000001u));
-            }
-            break;
-        case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
-                if (plat_window* w = plat_main_window())
-                    plat_invalidate(w);
-            break;
-        case SDL_QUIT:
-            queue_post_input(PLAT_WM_CLOSE, 0, 0);
-            break;
-        default:
-            break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.button == SDL_BUTTON_LEFT) {
+                    pen_down_ = true;
+                    queue_post_input(PLAT_WM_LBUTTONDOWN, 1, plat_make_lparam(ev.button.x, ev.button.y));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT && pen_down_) {
+                    pen_down_ = false;
+                    queue_post_input(PLAT_WM_LBUTTONUP, 0, plat_make_lparam(ev.button.x, ev.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (pen_down_) queue_post_input(PLAT_WM_MOUSEMOVE, 1, plat_make_lparam(ev.motion.x, ev.motion.y));
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (uint32_t vk = sdl_key_to_vk(ev.key.keysym.sym)) {
+                    bool down = ev.type == SDL_KEYDOWN;
+                    queue_post_input(down ? PLAT_WM_KEYDOWN : PLAT_WM_KEYUP, vk,
+                                     down ? 1 : static_cast<intptr_t>(0xC0000001u));
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    if (plat_window* w = plat_main_window()) plat_invalidate(w);
+                break;
+            case SDL_QUIT:
+                queue_post_input(PLAT_WM_CLOSE, 0, 0);
+                break;
+            default:
+                break;
         }
     }
 
@@ -190,34 +166,36 @@ private:
     bool pen_down_ = false;
 };
 
-} // namespace
+}  // namespace
 
-uint32_t sdl_key_to_vk(int32_t sym)
-{
-    if (sym >= SDLK_a && sym <= SDLK_z)
-        return PLAT_VK_A + static_cast<uint32_t>(sym - SDLK_a);
-    if (sym >= SDLK_0 && sym <= SDLK_9)
-        return PLAT_VK_0 + static_cast<uint32_t>(sym - SDLK_0);
-    if (sym >= SDLK_F1 && sym <= SDLK_F12)
-        return PLAT_VK_F1 + static_cast<uint32_t>(sym - SDLK_F1);
-    if (sym >= SDLK_F13 && sym <= SDLK_F24)
-        return PLAT_VK_F1 + 12 + static_cast<uint32_t>(sym - SDLK_F13);
+uint32_t sdl_key_to_vk(int32_t sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return PLAT_VK_A + static_cast<uint32_t>(sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9) return PLAT_VK_0 + static_cast<uint32_t>(sym - SDLK_0);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return PLAT_VK_F1 + static_cast<uint32_t>(sym - SDLK_F1);
+    if (sym >= SDLK_F13 && sym <= SDLK_F24) return PLAT_VK_F1 + 12 + static_cast<uint32_t>(sym - SDLK_F13);
     switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return PLAT_VK_RETURN;
-    case SDLK_ESCAPE: return PLAT_VK_ESCAPE;
-    case SDLK_BACKSPACE: return PLAT_VK_BACK;
-    case SDLK_SPACE: return PLAT_VK_SPACE;
-    case SDLK_UP: return PLAT_VK_UP;
-    case SDLK_DOWN: return PLAT_VK_DOWN;
-    case SDLK_LEFT: return PLAT_VK_LEFT;
-    case SDLK_RIGHT: return PLAT_VK_RIGHT;
-    default: return 0;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return PLAT_VK_RETURN;
+        case SDLK_ESCAPE:
+            return PLAT_VK_ESCAPE;
+        case SDLK_BACKSPACE:
+            return PLAT_VK_BACK;
+        case SDLK_SPACE:
+            return PLAT_VK_SPACE;
+        case SDLK_UP:
+            return PLAT_VK_UP;
+        case SDLK_DOWN:
+            return PLAT_VK_DOWN;
+        case SDLK_LEFT:
+            return PLAT_VK_LEFT;
+        case SDLK_RIGHT:
+            return PLAT_VK_RIGHT;
+        default:
+            return 0;
     }
 }
 
-std::unique_ptr<backend> make_sdl_backend(const plat_config&)
-{
-    return std::make_unique<sdl_display>();
-}
+std::unique_ptr<backend> make_sdl_backend(const plat_config&) { return std::make_unique<sdl_display>(); }
 
-} // namespace gvm_plat
+}  // namespace gvm_plat

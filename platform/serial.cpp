@@ -25,30 +25,25 @@ namespace {
 std::mutex g_mu;
 std::map<int, std::string> g_devices;
 
-std::string device_for(int port)
-{
+std::string device_for(int port) {
     std::lock_guard lk(g_mu);
-    if (auto it = g_devices.find(port); it != g_devices.end())
-        return it->second;
+    if (auto it = g_devices.find(port); it != g_devices.end()) return it->second;
     std::string var = "GVM_COM" + std::to_string(port);
-    if (const char* s = std::getenv(var.c_str()); s && *s)
-        return s;
+    if (const char* s = std::getenv(var.c_str()); s && *s) return s;
     return "/dev/ttyS" + std::to_string(port - 1);
 }
-} // namespace
+}  // namespace
 
-void serial_reset()
-{
+void serial_reset() {
     std::lock_guard lk(g_mu);
     g_devices.clear();
 }
 
-} // namespace gvm_plat
+}  // namespace gvm_plat
 
 using namespace gvm_plat;
 
-void plat_serial_set_device(int port, const char* device_path)
-{
+void plat_serial_set_device(int port, const char* device_path) {
     std::lock_guard lk(g_mu);
     if (device_path && *device_path)
         g_devices[port] = device_path;
@@ -56,20 +51,15 @@ void plat_serial_set_device(int port, const char* device_path)
         g_devices.erase(port);
 }
 
-plat_serial* plat_serial_open(int port, uint32_t baud)
-{
-    if (port < 1 || port > 255)
-        return nullptr;
+plat_serial* plat_serial_open(int port, uint32_t baud) {
+    if (port < 1 || port > 255) return nullptr;
     return plat_serial_open_path(device_for(port).c_str(), baud);
 }
 
-plat_serial* plat_serial_open_path(const char* device_path, uint32_t baud)
-{
-    if (!device_path)
-        return nullptr;
+plat_serial* plat_serial_open_path(const char* device_path, uint32_t baud) {
+    if (!device_path) return nullptr;
     int fd = open(device_path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
+    if (fd < 0) return nullptr;
     termios t{};
     if (!isatty(fd) || tcgetattr(fd, &t) != 0) {
         close(fd);
@@ -91,63 +81,47 @@ plat_serial* plat_serial_open_path(const char* device_path, uint32_t baud)
     return s;
 }
 
-bool plat_serial_set_baud(plat_serial* s, uint32_t baud)
-{
-    return s && baud > 0 && serial_set_rate(s->fd, baud);
-}
+bool plat_serial_set_baud(plat_serial* s, uint32_t baud) { return s && baud > 0 && serial_set_rate(s->fd, baud); }
 
 uint32_t plat_serial_get_baud(plat_serial* s) { return s ? serial_get_rate(s->fd) : 0; }
 
-int plat_serial_read(plat_serial* s, void* buf, size_t n, uint32_t timeout_ms)
-{
-    if (!s || !buf)
-        return -1;
-    if (n == 0)
-        return 0;
+int plat_serial_read(plat_serial* s, void* buf, size_t n, uint32_t timeout_ms) {
+    if (!s || !buf) return -1;
+    if (n == 0) return 0;
     pollfd p{s->fd, POLLIN, 0};
     int r;
     do {
-        r = poll(&p, 1, timeout_ms == PLAT_INFINITE ? -1 : static_cast<int>(std::min<uint32_t>(timeout_ms, 0x7FFFFFFF)));
+        r = poll(&p, 1,
+                 timeout_ms == PLAT_INFINITE ? -1 : static_cast<int>(std::min<uint32_t>(timeout_ms, 0x7FFFFFFF)));
     } while (r < 0 && errno == EINTR);
-    if (r < 0)
-        return -1;
-    if (r == 0)
-        return 0;
+    if (r < 0) return -1;
+    if (r == 0) return 0;
     ssize_t k = read(s->fd, buf, n);
-    if (k < 0)
-        return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
-    if (k == 0 && (p.revents & POLLHUP))
-        return -1;
+    if (k < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+    if (k == 0 && (p.revents & POLLHUP)) return -1;
     return static_cast<int>(k);
 }
 
-int plat_serial_write(plat_serial* s, const void* buf, size_t n)
-{
-    if (!s || (!buf && n))
-        return -1;
+int plat_serial_write(plat_serial* s, const void* buf, size_t n) {
+    if (!s || (!buf && n)) return -1;
     size_t done = 0;
     auto p = static_cast<const uint8_t*>(buf);
     while (done < n) {
         ssize_t k = write(s->fd, p + done, n - done);
-        if (k < 0 && errno == EINTR)
-            continue;
+        if (k < 0 && errno == EINTR) continue;
         if (k < 0 && errno == EAGAIN) {
             pollfd q{s->fd, POLLOUT, 0};
-            if (poll(&q, 1, 1000) <= 0)
-                break;
+            if (poll(&q, 1, 1000) <= 0) break;
             continue;
         }
-        if (k <= 0)
-            break;
+        if (k <= 0) break;
         done += static_cast<size_t>(k);
     }
     return done == 0 && n > 0 ? -1 : static_cast<int>(done);
 }
 
-void plat_serial_close(plat_serial* s)
-{
-    if (!s)
-        return;
+void plat_serial_close(plat_serial* s) {
+    if (!s) return;
     close(s->fd);
     delete s;
 }

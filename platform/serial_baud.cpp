@@ -9,11 +9,9 @@
 
 namespace gvm_plat {
 
-bool serial_set_rate(int fd, uint32_t baud)
-{
-    struct termios2 t{};
-    if (ioctl(fd, TCGETS2, &t) != 0)
-        return false;
+bool serial_set_rate(int fd, uint32_t baud) {
+    struct termios2 t {};
+    if (ioctl(fd, TCGETS2, &t) != 0) return false;
     t.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT));
     t.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
     t.c_ispeed = baud;
@@ -21,12 +19,10 @@ bool serial_set_rate(int fd, uint32_t baud)
     return ioctl(fd, TCSETS2, &t) == 0;
 }
 
-uint32_t serial_get_rate(int fd)
-{
-    struct termios2 t{};
-    if (ioctl(fd, TCGETS2, &t) != 0)
-        return 0;
+uint32_t serial_get_rate(int fd) {
+    struct termios2 t {};
+    if (ioctl(fd, TCGETS2, &t) != 0) return 0;
     return t.c_ospeed;
 }
 
-} // namespace gvm_plat
+}  // namespace gvm_plat

@@ -18,8 +18,7 @@ SDL_AudioSpec g_spec{};
 bool g_audio_init = false;
 unsigned g_sound_no = 0;
 
-uint32_t le32(const uint8_t* p)
-{
+uint32_t le32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -33,20 +32,17 @@ struct wav_info {
 };
 
 // Walks the RIFF chunks with every size checked against the image.
-bool parse_wav(const uint8_t* p, size_t n, wav_info* w)
-{
-    if (n < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
-        return false;
+bool parse_wav(const uint8_t* p, size_t n, wav_info* w) {
+    if (n < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return false;
     size_t off = 12;
     bool fmt = false;
     while (off + 8 <= n) {
         uint32_t size = le32(p + off + 4);
         if (size > n - off - 8)
-            size = static_cast<uint32_t>(n - off - 8); // a truncated last chunk plays what is there
+            size = static_cast<uint32_t>(n - off - 8);  // a truncated last chunk plays what is there
         const uint8_t* body = p + off + 8;
         if (std::memcmp(p + off, "fmt ", 4) == 0 && size >= 16) {
-            if (le16(body) != 1)
-                return false; // PCM only
+            if (le16(body) != 1) return false;  // PCM only
             w->channels = le16(body + 2);
             w->rate = le32(body + 4);
             w->bits = le16(body + 14);
@@ -61,17 +57,14 @@ bool parse_wav(const uint8_t* p, size_t n, wav_info* w)
            w->rate >= 1000 && w->rate <= 192000;
 }
 
-bool open_device(const wav_info& w)
-{
+bool open_device(const wav_info& w) {
     if (g_dev && g_spec.freq == static_cast<int>(w.rate) && g_spec.channels == w.channels &&
         g_spec.format == (w.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB))
         return true;
-    if (g_dev)
-        SDL_CloseAudioDevice(g_dev);
+    if (g_dev) SDL_CloseAudioDevice(g_dev);
     g_dev = 0;
     if (!g_audio_init) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         g_audio_init = true;
     }
     SDL_AudioSpec want{};
@@ -83,52 +76,43 @@ bool open_device(const wav_info& w)
     return g_dev != 0;
 }
 
-} // namespace
+}  // namespace
 
-void sound_reset()
-{
+void sound_reset() {
     std::lock_guard lk(g_mu);
-    if (g_dev)
-        SDL_CloseAudioDevice(g_dev);
+    if (g_dev) SDL_CloseAudioDevice(g_dev);
     g_dev = 0;
     if (g_audio_init) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
-            SDL_Quit();
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
     g_audio_init = false;
     g_sound_no = 0;
 }
 
-} // namespace gvm_plat
+}  // namespace gvm_plat
 
 using namespace gvm_plat;
 
 void plat_set_volume(uint32_t value) { g_volume = value; }
 uint32_t plat_get_volume() { return g_volume; }
 
-bool plat_play_wav(const void* image, size_t size)
-{
-    if (!image)
-        return false;
+bool plat_play_wav(const void* image, size_t size) {
+    if (!image) return false;
     auto p = static_cast<const uint8_t*>(image);
     wav_info w;
-    if (!parse_wav(p, size, &w))
-        return false;
+    if (!parse_wav(p, size, &w)) return false;
     std::lock_guard lk(g_mu);
     if (plat_is_headless()) {
         const std::string& dir = plat_get_config().sound_dir;
-        if (dir.empty())
-            return true;
+        if (dir.empty()) return true;
         std::string path = dir + "/sound" + std::to_string(++g_sound_no) + ".wav";
         FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
+        if (!f) return false;
         bool ok = std::fwrite(p, 1, size, f) == size;
         return std::fclose(f) == 0 && ok;
     }
-    if (!open_device(w))
-        return false;
+    if (!open_device(w)) return false;
     // The device plays one level; the left volume word scales the samples.
     std::vector<uint8_t> pcm(w.data, w.data + w.data_size);
     int vol = static_cast<int>((g_volume.load() & 0xFFFF) * SDL_MIX_MAXVOLUME / 0xFFFF);
@@ -140,8 +124,7 @@ bool plat_play_wav(const void* image, size_t size)
     return true;
 }
 
-bool plat_sound_playing()
-{
+bool plat_sound_playing() {
     std::lock_guard lk(g_mu);
     return g_dev && SDL_GetQueuedAudioSize(g_dev) > 0;
 }

@@ -25,42 +25,35 @@ struct root_id {
     bool operator==(const root_id&) const = default;
 };
 
-root_id look(const std::string& root)
-{
-    struct stat st{};
-    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return {false, 0, 0};
+root_id look(const std::string& root) {
+    struct stat st {};
+    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {false, 0, 0};
     return {true, st.st_dev, st.st_ino};
 }
 
-void watch(std::string root, root_id was, plat_storage_proc proc, void* user)
-{
+void watch(std::string root, root_id was, plat_storage_proc proc, void* user) {
     std::unique_lock lk(g_mu);
     while (!g_cv.wait_for(lk, std::chrono::milliseconds(500), [] { return g_stop; })) {
         lk.unlock();
         root_id now = look(root);
         if (!(now == was)) {
-            if (was.present)
-                proc(false, user);
-            if (now.present)
-                proc(true, user);
+            if (was.present) proc(false, user);
+            if (now.present) proc(true, user);
             was = now;
         }
         lk.lock();
     }
 }
-} // namespace
+}  // namespace
 
 void storage_watch_reset() { plat_storage_watch_stop(); }
 
-} // namespace gvm_plat
+}  // namespace gvm_plat
 
 using namespace gvm_plat;
 
-bool plat_storage_watch_start(plat_storage_proc proc, void* user)
-{
-    if (!proc || g_thread.joinable())
-        return false;
+bool plat_storage_watch_start(plat_storage_proc proc, void* user) {
+    if (!proc || g_thread.joinable()) return false;
     std::string root = plat_get_config().data_dir.empty() ? std::string(".") : plat_get_config().data_dir;
     g_stop = false;
     // The state at the start is taken here, so a change right after the call
@@ -69,10 +62,8 @@ bool plat_storage_watch_start(plat_storage_proc proc, void* user)
     return true;
 }
 
-void plat_storage_watch_stop()
-{
-    if (!g_thread.joinable())
-        return;
+void plat_storage_watch_stop() {
+    if (!g_thread.joinable()) return;
     {
         std::lock_guard lk(g_mu);
         g_stop = true;

@@ -7,9 +7,9 @@
 struct gvm_button {
     int16_t left, top, right, bottom;
     uint8_t enabled;
-    uint8_t state;          // GVM_BUTTON_*
+    uint8_t state;  // GVM_BUTTON_*
     uint8_t reserved0[2];
-    uint32_t images[4];     // normal, pressed, focused, disabled
+    uint32_t images[4];  // normal, pressed, focused, disabled
     uint8_t reserved1[4];
     uint8_t memory_picture;
     uint8_t memory_picture2;
@@ -36,8 +36,7 @@ struct gvm_button_list {
 
 void gvm_hmi_clear_buttons();
 int gvm_hmi_init_button(gvm_button* b, uint32_t normal, uint32_t focused, uint32_t pressed, uint32_t disabled);
-void gvm_hmi_set_button_images(gvm_button* b, uint32_t normal, uint32_t focused, uint32_t pressed,
-                               uint32_t disabled);
+void gvm_hmi_set_button_images(gvm_button* b, uint32_t normal, uint32_t focused, uint32_t pressed, uint32_t disabled);
 void gvm_hmi_set_button_state(gvm_button_list* list, int index, int state);
 void gvm_hmi_press_button(int index, gvm_button_list* list);
 void gvm_hmi_press_button_redraw(int index, gvm_button_list* list);

@@ -31,21 +31,18 @@ bool g_text_valid = false;
 // the 8 characters before a 4-character extension; our launcher may have no
 // extension, so: the last 8 characters before the extension when there is
 // one, else the last 8 of the file name, never reaching past a separator.
-std::string host_name_part()
-{
+std::string host_name_part() {
     std::string path = plat_module_file_name();
     size_t slash = path.find_last_of("\\/");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        name.resize(dot);
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
     return name.size() > 8 ? name.substr(name.size() - 8) : name;
 }
 
 // Formats into a cleared path buffer; 0 (buffer left empty) when the result
 // would not fit, so a long program folder never yields a cut name.
-int format_path(char* path, size_t size, const char* folder, const char* a, const char* b)
-{
+int format_path(char* path, size_t size, const char* folder, const char* a, const char* b) {
     std::memset(path, 0, size);
     int n = std::snprintf(path, size, "%s\\%s%s", folder, a, b);
     if (n < 0 || static_cast<size_t>(n) >= size) {
@@ -55,20 +52,17 @@ int format_path(char* path, size_t size, const char* folder, const char* a, cons
     return 1;
 }
 
-int second_file_path(char* path, size_t size)
-{
+int second_file_path(char* path, size_t size) {
     int w = 0, h = 0;
     plat_screen_size(&w, &h);
-    if (w < h)
-        std::swap(w, h);
+    if (w < h) std::swap(w, h);
     char folder[32];
     std::snprintf(folder, sizeof folder, GVM_CONFIG_RES_FOLDER_FORMAT, w, h);
     return format_path(path, size, gvm_sys_get_program_folder(), folder,
                        (std::string("\\") + GVM_CONFIG_RES_FILE_NAME).c_str());
 }
 
-int32_t le32(const uint8_t* p)
-{
+int32_t le32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
@@ -78,24 +72,18 @@ const uint8_t* field(int i) { return g_text.data() + GVM_CONFIG_FIELD_SIZE * sta
 // Parsed as atol does: leading blanks, an optional sign, digits up to the
 // first non-digit; no digits gives 0.  Never reads past the field and
 // saturates instead of overflowing.
-int32_t number(int i)
-{
+int32_t number(int i) {
     const uint8_t* f = field(i);
     size_t p = 0;
-    while (p < GVM_CONFIG_FIELD_SIZE && std::isspace(f[p]))
-        ++p;
+    while (p < GVM_CONFIG_FIELD_SIZE && std::isspace(f[p])) ++p;
     bool negative = false;
-    if (p < GVM_CONFIG_FIELD_SIZE && (f[p] == '+' || f[p] == '-'))
-        negative = f[p++] == '-';
+    if (p < GVM_CONFIG_FIELD_SIZE && (f[p] == '+' || f[p] == '-')) negative = f[p++] == '-';
     int64_t v = 0;
     for (; p < GVM_CONFIG_FIELD_SIZE && f[p] >= '0' && f[p] <= '9'; ++p)
-        if (v <= 0x80000000LL)
-            v = v * 10 + (f[p] - '0');
+        if (v <= 0x80000000LL) v = v * 10 + (f[p] - '0');
     v = negative ? -v : v;
-    if (v > INT32_MAX)
-        v = INT32_MAX;
-    if (v < INT32_MIN)
-        v = INT32_MIN;
+    if (v > INT32_MAX) v = INT32_MAX;
+    if (v < INT32_MIN) v = INT32_MIN;
     return static_cast<int32_t>(v);
 }
 
@@ -103,16 +91,14 @@ int16_t number16(int i) { return static_cast<int16_t>(number(i)); }
 
 // The field's GBK text, cut at 79 bytes: a field without a terminator does
 // not run into the next one.
-void narrow_text(int i, char* dst, size_t capacity)
-{
+void narrow_text(int i, char* dst, size_t capacity) {
     char cut[GVM_CONFIG_FIELD_SIZE];
     std::memcpy(cut, field(i), sizeof cut - 1);
     cut[sizeof cut - 1] = 0;
     gvm_hmi_strcpy(dst, capacity, cut, GVM_COPY_CUT);
 }
 
-void wide_text(int i, char16_t* dst, size_t capacity)
-{
+void wide_text(int i, char16_t* dst, size_t capacity) {
     char cut[GVM_CONFIG_FIELD_SIZE];
     narrow_text(i, cut, sizeof cut);
     char16_t wide[GVM_CONFIG_FIELD_SIZE];
@@ -121,8 +107,7 @@ void wide_text(int i, char16_t* dst, size_t capacity)
     gvm_hmi_wcsncpy(dst, wide, static_cast<int>(capacity) - 1);
 }
 
-void apply_gps_fields(gvm_config& c)
-{
+void apply_gps_fields(gvm_config& c) {
     std::memcpy(c.gps_port, field(4), sizeof c.gps_port);
     int32_t v = number(5);
     c.gps_baud = v / 10 * 10;
@@ -133,8 +118,7 @@ void apply_gps_fields(gvm_config& c)
     }
 }
 
-void apply_settings_start_values(gvm_config& c)
-{
+void apply_settings_start_values(gvm_config& c) {
     c.settings_88 = static_cast<uint32_t>(number(45));
     c.settings_92 = static_cast<uint32_t>(number(46));
     c.settings_4 = static_cast<uint8_t>(number(47));
@@ -153,8 +137,7 @@ void apply_settings_start_values(gvm_config& c)
     }
 }
 
-void apply_fields_0_to_31(gvm_config& c)
-{
+void apply_fields_0_to_31(gvm_config& c) {
     c.field0 = number(0);
     c.device_code = number(1);
     c.volume_mode = number16(2);
@@ -190,8 +173,7 @@ void apply_fields_0_to_31(gvm_config& c)
     c.map_data_mb = mb >= 3 && mb <= 6 ? mb : 4;
 }
 
-void apply_fields_32_to_61(gvm_config& c)
-{
+void apply_fields_32_to_61(gvm_config& c) {
     c.pen_pan_step = number16(32);
     c.arrow_step = number(32);
     c.button_pan_step = number16(33);
@@ -220,8 +202,7 @@ void apply_fields_32_to_61(gvm_config& c)
     c.immediate_save = number16(57);
     c.category_flag = number16(58);
     c.pen_down_is_tap = number16(59);
-    if (c.pen_down_is_tap == 1)
-        c.strict_press = 0;
+    if (c.pen_down_is_tap == 1) c.strict_press = 0;
     int32_t interval = number(60);
     c.pan_interval = interval <= 0 ? 200 : interval;
     c.nmea_override = number(61);
@@ -229,12 +210,10 @@ void apply_fields_32_to_61(gvm_config& c)
         c.nmea_flag_a = 1;
     else if (c.nmea_override == 2)
         c.nmea_flag_b = 1;
-    if (c.nmea_flag_a == 1)
-        c.nmea_flag_b = 0;
+    if (c.nmea_flag_a == 1) c.nmea_flag_b = 0;
 }
 
-void apply_fields_62_to_93(gvm_config& c)
-{
+void apply_fields_62_to_93(gvm_config& c) {
     wide_text(62, c.system_name, std::size(c.system_name));
     for (int p = 0; p < 3; ++p) {
         std::memset(c.presets[p], 0, sizeof c.presets[p]);
@@ -248,8 +227,7 @@ void apply_fields_62_to_93(gvm_config& c)
     int a = c.demo_flag_a, b = c.demo_flag_b;
     c.demo_menu_variant = a == 0 && b == 0 ? 0 : a == 1 && b == 0 ? 1 : a == 0 && b == 1 ? 2 : 3;
     c.orientation = number16(72);
-    if (c.orientation == -1)
-        c.auto_rotation = 1;
+    if (c.orientation == -1) c.auto_rotation = 1;
     c.traffic = 0;
     c.deferred_saving = number16(74);
     c.input_variant = number16(75);
@@ -275,8 +253,7 @@ void apply_fields_62_to_93(gvm_config& c)
     c.road_filter = number16(93);
 }
 
-void apply_key_codes(gvm_config& c)
-{
+void apply_key_codes(gvm_config& c) {
     int16_t table[GVM_CONFIG_KEY_COUNT];
     for (int k = 0; k < GVM_CONFIG_KEY_COUNT; ++k) {
         c.key_codes[k] = static_cast<uint16_t>(number(GVM_CONFIG_KEY_FIELD + k));
@@ -287,48 +264,42 @@ void apply_key_codes(gvm_config& c)
 
 }  // namespace
 
-gvm_config& gvm_hmi_config()
-{
+gvm_config& gvm_hmi_config() {
     static gvm_config c;
     return c;
 }
 
-gvm_option_flags& gvm_hmi_option_flags()
-{
+gvm_option_flags& gvm_hmi_option_flags() {
     static gvm_option_flags f;
     return f;
 }
 
-int gvm_hmi_config_file_path(char* path, size_t size)
-{
-    if (!path)
-        return 0;
+int gvm_hmi_config_file_path(char* path, size_t size) {
+    if (!path) return 0;
     return format_path(path, size, gvm_sys_get_program_folder(), host_name_part().c_str(), "CFG.dll");
 }
 
 void gvm_hmi_make_config_key(uint8_t key[GVM_CONFIG_KEY_SIZE]) { gvm_config_key_bytes(key); }
 
-int gvm_hmi_hex_pair_value(const char* text, int position, int digits)
-{
+int gvm_hmi_hex_pair_value(const char* text, int position, int digits) {
     int v = 0;
     for (int i = 0; i < digits; ++i) {
         char ch = text[position + i];
-        int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : 0;
+        int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                         : 0;
         v = v * 16 + d;
     }
     return v;
 }
 
 uint8_t* gvm_hmi_descramble_config(const uint8_t* key, const char* stored, size_t length, uint8_t* output,
-                                   size_t output_size)
-{
+                                   size_t output_size) {
     size_t key_len = 0;
-    while (key_len < GVM_CONFIG_KEY_SIZE && key[key_len] != 0)
-        ++key_len;
+    while (key_len < GVM_CONFIG_KEY_SIZE && key[key_len] != 0) ++key_len;
     size_t pairs = length / 2;
-    if (pairs == 0)
-        return output;
+    if (pairs == 0) return output;
     uint8_t previous = static_cast<uint8_t>(gvm_hmi_hex_pair_value(stored, 0, 2));
     size_t k = 0;
     for (size_t i = 1; i < pairs && i - 1 < output_size; ++i) {
@@ -340,25 +311,20 @@ uint8_t* gvm_hmi_descramble_config(const uint8_t* key, const char* stored, size_
     return output;
 }
 
-int gvm_hmi_load_config_file()
-{
+int gvm_hmi_load_config_file() {
     gvm_config& c = gvm_hmi_config();
     c.field_count = 0;
     g_text_valid = false;
     char path[128];
     FILE* f = nullptr;
-    if (gvm_hmi_config_file_path(path, sizeof path))
-        f = plat_fopen(path, "rb");
-    if (!f && second_file_path(path, sizeof path))
-        f = plat_fopen(path, "rb");
-    if (!f)
-        return 0;
+    if (gvm_hmi_config_file_path(path, sizeof path)) f = plat_fopen(path, "rb");
+    if (!f && second_file_path(path, sizeof path)) f = plat_fopen(path, "rb");
+    if (!f) return 0;
     uint8_t key[GVM_CONFIG_KEY_SIZE];
     gvm_hmi_make_config_key(key);
     uint8_t header[GVM_CONFIG_HEADER_SIZE] = {};
     int32_t count = 0;
-    if (std::fread(header, 1, sizeof header, f) == sizeof header)
-        count = le32(header + 4);
+    if (std::fread(header, 1, sizeof header, f) == sizeof header) count = le32(header + 4);
     if (count > 250 || count == 0) {
         std::fclose(f);
         return 0;
@@ -374,15 +340,13 @@ int gvm_hmi_load_config_file()
     return c.field_count;
 }
 
-int32_t gvm_hmi_config_number(int index)
-{
+int32_t gvm_hmi_config_number(int index) {
     return g_text_valid && index >= 0 && index < GVM_CONFIG_MAX_FIELDS ? number(index) : 0;
 }
 
 const uint8_t* gvm_hmi_config_text() { return g_text_valid ? g_text.data() : nullptr; }
 
-int gvm_hmi_apply_config()
-{
+int gvm_hmi_apply_config() {
     gvm_config& c = gvm_hmi_config();
     if (c.field_count < 1 || !g_text_valid) {
         gvm_hmi_message_box(gvm_hmi_foreground_window(), u"配置文件不存在或被破坏！", u"提示", 0);
@@ -396,8 +360,7 @@ int gvm_hmi_apply_config()
     apply_fields_32_to_61(c);
     apply_fields_62_to_93(c);
     apply_key_codes(c);
-    if (c.volume_mode32 == 3)
-        c.customer_36 = 1;
+    if (c.volume_mode32 == 3) c.customer_36 = 1;
     return 1;
 }
 

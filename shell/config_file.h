@@ -33,28 +33,22 @@ constexpr uint32_t GVM_CONFIG_KEY_WORD = 0x5B3C9D71u;
 constexpr uint16_t GVM_CONFIG_KEY_HALF = 0xE42Au;
 
 // The 20-byte key: the word's four bytes, the half-word's two, then zeros.
-constexpr void gvm_config_key_bytes(uint8_t key[GVM_CONFIG_KEY_SIZE])
-{
-    for (size_t i = 0; i < GVM_CONFIG_KEY_SIZE; ++i)
-        key[i] = 0;
-    for (int i = 0; i < 4; ++i)
-        key[i] = static_cast<uint8_t>(GVM_CONFIG_KEY_WORD >> (8 * i));
+constexpr void gvm_config_key_bytes(uint8_t key[GVM_CONFIG_KEY_SIZE]) {
+    for (size_t i = 0; i < GVM_CONFIG_KEY_SIZE; ++i) key[i] = 0;
+    for (int i = 0; i < 4; ++i) key[i] = static_cast<uint8_t>(GVM_CONFIG_KEY_WORD >> (8 * i));
     key[4] = static_cast<uint8_t>(GVM_CONFIG_KEY_HALF);
     key[5] = static_cast<uint8_t>(GVM_CONFIG_KEY_HALF >> 8);
 }
 
-constexpr uint8_t gvm_config_chain(uint8_t previous_pair)
-{
+constexpr uint8_t gvm_config_chain(uint8_t previous_pair) {
     return static_cast<uint8_t>((previous_pair << 3) | (previous_pair >> 5));
 }
 
 // One step of the unscrambler and its inverse.
-constexpr uint8_t gvm_config_unscramble(uint8_t pair, uint8_t key_byte, uint8_t previous_pair)
-{
+constexpr uint8_t gvm_config_unscramble(uint8_t pair, uint8_t key_byte, uint8_t previous_pair) {
     return static_cast<uint8_t>(pair ^ key_byte ^ gvm_config_chain(previous_pair));
 }
-constexpr uint8_t gvm_config_scramble(uint8_t text, uint8_t key_byte, uint8_t previous_pair)
-{
+constexpr uint8_t gvm_config_scramble(uint8_t text, uint8_t key_byte, uint8_t previous_pair) {
     return static_cast<uint8_t>(text ^ key_byte ^ gvm_config_chain(previous_pair));
 }
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/base/surface.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/base/text_encoding.h"
 #include "device/device_services.h"
+#include "engine/base/surface.h"
+#include "engine/base/text_encoding.h"
+#include "engine/mapdb/map_dataset.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/card_watch.h"
@@ -39,26 +39,21 @@ void* g_instance = nullptr;
 char16_t g_class[40];
 char16_t g_title[40];
 
-std::string utf8(const char16_t* text)
-{
+std::string utf8(const char16_t* text) {
     char buf[40 * 3 + 1];
     gvm_sys_utf16_to_utf8(text, sizeof buf, buf);
     return buf;
 }
 
-void default_name(char16_t* name, const char16_t* fallback)
-{
-    if (name[0] != 0)
-        return;
+void default_name(char16_t* name, const char16_t* fallback) {
+    if (name[0] != 0) return;
     int i = 0;
-    for (; fallback[i] && i < 39; ++i)
-        name[i] = fallback[i];
+    for (; fallback[i] && i < 39; ++i) name[i] = fallback[i];
     name[i] = 0;
 }
 
 // Each run starts from the state a freshly loaded library has.
-void reset_run_state()
-{
+void reset_run_state() {
     gvm_hmi_exit_save = 1;
     gvm_hmi_first_paint = 0;
     gvm_hmi_startup_complete = 0;
@@ -69,8 +64,7 @@ void reset_run_state()
 }
 
 // A failed start gives back what it took, so that a host may go on.
-void release_failed_start()
-{
+void release_failed_start() {
     if (gvm_app_context* ctx = gvm_hmi_get_app_context()) {
         gvm_hmi_free_module_blocks();
         gvm_hmi_free_work_buffers();
@@ -90,34 +84,28 @@ const gvm_host_words& gvm_hmi_host_words() { return g_host; }
 gvm_hwnd gvm_hmi_get_main_window() { return g_main_window; }
 void* gvm_hmi_get_instance() { return g_instance; }
 
-extern "C" int GVM_DLL_MAIN(uintptr_t* host)
-{
-    if (plat_init(nullptr) != 0)
-        return -1;
+extern "C" int GVM_DLL_MAIN(uintptr_t* host) {
+    if (plat_init(nullptr) != 0) return -1;
     int r = gvm_hmi_dll_main(host);
     plat_shutdown();
     return r;
 }
 
-int gvm_hmi_dll_main(const uintptr_t* host)
-{
+int gvm_hmi_dll_main(const uintptr_t* host) {
     uintptr_t words[k_host_words] = {};
     if (host)
-        for (int i = 0; i < k_host_words; ++i)
-            words[i] = host[i];
+        for (int i = 0; i < k_host_words; ++i) words[i] = host[i];
     g_host = {words[0], words[1], words[14], words[15], words[4]};
     gvm_snd_set_voice_buffers(reinterpret_cast<void*>(words[14]), reinterpret_cast<void*>(words[15]));
     return gvm_hmi_win_main(reinterpret_cast<void*>(words[1]), reinterpret_cast<void*>(words[2]),
                             reinterpret_cast<const char*>(words[3]), static_cast<int>(words[4]));
 }
 
-int gvm_hmi_create_instance_mutex()
-{
+int gvm_hmi_create_instance_mutex() {
     return plat_instance_lock("_TEMPLATEDLG_EXE_MUTEX_NAVI") == plat_instance::exists ? 0 : 1;
 }
 
-void gvm_hmi_move_window_to_config()
-{
+void gvm_hmi_move_window_to_config() {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     int x = cfg.window_position / 1000, y = cfg.window_position % 1000;
@@ -129,8 +117,7 @@ void gvm_hmi_move_window_to_config()
     plat_move_window(g_main_window, x, y, w, h);
 }
 
-int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int show_command)
-{
+int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int show_command) {
     (void)second;
     (void)command_line;
     reset_run_state();
@@ -189,8 +176,7 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
         return -1;
     }
     plat_msg m{};
-    while (plat_get_message(&m, 0, 0))
-        plat_dispatch_message(&m);
+    while (plat_get_message(&m, 0, 0)) plat_dispatch_message(&m);
     gvm_hmi_card_watch_control(0);
     gvm_hmi_sleep(500);
     return 0;

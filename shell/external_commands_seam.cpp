@@ -4,8 +4,7 @@
 #include "shell/screens.h"
 #include "shell/seam_trace.h"
 
-int32_t gvm_hmi_external_command(uintptr_t, const plat_copydata*)
-{
+int32_t gvm_hmi_external_command(uintptr_t, const plat_copydata*) {
     gvm_seam_note("external_command");
     return gvm_hmi_get_current_screen();
 }

@@ -32,13 +32,11 @@ struct staged_params {
 staged_params g_staged;
 
 template <typename T>
-std::span<const uint8_t> bytes_of(const T& record)
-{
+std::span<const uint8_t> bytes_of(const T& record) {
     return {reinterpret_cast<const uint8_t*>(&record), sizeof record};
 }
 
-void put_header(std::vector<uint8_t>& image)
-{
+void put_header(std::vector<uint8_t>& image) {
     uint8_t h[GVM_MAIN_HEADER_SIZE] = {};
     std::memcpy(h, "20080830", 9);
     const char16_t label[] = u"5.0 \u7248";
@@ -51,8 +49,7 @@ void put_header(std::vector<uint8_t>& image)
     gvm_put_u32(image, GVM_MAIN_CHECK_OFFSET, gvm_hmi_main_params_check_value());
 }
 
-void put_settings(std::vector<uint8_t>& image)
-{
+void put_settings(std::vector<uint8_t>& image) {
     gvm_settings* s = gvm_hmi_get_settings();
     auto* raw = reinterpret_cast<uint8_t*>(s);
     const auto present = static_cast<uint16_t>(gvm_hmi_route_present);
@@ -62,8 +59,7 @@ void put_settings(std::vector<uint8_t>& image)
 
 // During a simulated drive the block keeps the real car position, which the
 // settings record holds, not the simulated one.
-void put_nav_state(std::vector<uint8_t>& image)
-{
+void put_nav_state(std::vector<uint8_t>& image) {
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     if (nav->demo_drive != 2) {
         gvm_put_bytes(image, GVM_MAIN_NAV_OFFSET, bytes_of(*nav));
@@ -82,41 +78,32 @@ void put_nav_state(std::vector<uint8_t>& image)
     nav->car = simulated;
 }
 
-void put_route(std::vector<uint8_t>& image)
-{
+void put_route(std::vector<uint8_t>& image) {
     image.resize(GVM_MAIN_ROUTE_OFFSET);
     gvm_rp_save_route(&image);
 }
 
-void put_parts(std::vector<uint8_t>& image, uint32_t mask)
-{
-    if (mask & (GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS | GVM_SAVE_ROUTE))
-        put_settings(image);
-    if (mask & GVM_SAVE_GPS)
-        gvm_put_bytes(image, GVM_MAIN_GPS_OFFSET, bytes_of(*gvm_hmi_get_gps_connection()));
-    if (mask & GVM_SAVE_NAV_STATE)
-        put_nav_state(image);
-    if ((mask & GVM_SAVE_ROUTE) && gvm_hmi_route_present == 1)
-        put_route(image);
+void put_parts(std::vector<uint8_t>& image, uint32_t mask) {
+    if (mask & (GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS | GVM_SAVE_ROUTE)) put_settings(image);
+    if (mask & GVM_SAVE_GPS) gvm_put_bytes(image, GVM_MAIN_GPS_OFFSET, bytes_of(*gvm_hmi_get_gps_connection()));
+    if (mask & GVM_SAVE_NAV_STATE) put_nav_state(image);
+    if ((mask & GVM_SAVE_ROUTE) && gvm_hmi_route_present == 1) put_route(image);
 }
 
-bool whole_and_current(std::span<const uint8_t> image)
-{
+bool whole_and_current(std::span<const uint8_t> image) {
     return image.size() >= GVM_MAIN_ROUTE_OFFSET &&
            gvm_get_u32(image, GVM_MAIN_CHECK_OFFSET) == gvm_hmi_main_params_check_value();
 }
 
 template <typename T>
-T field(const void* record, size_t offset)
-{
+T field(const void* record, size_t offset) {
     T v;
     std::memcpy(&v, static_cast<const uint8_t*>(record) + offset, sizeof v);
     return v;
 }
 
 template <typename T>
-void set_field(void* record, size_t offset, T value)
-{
+void set_field(void* record, size_t offset, T value) {
     std::memcpy(static_cast<uint8_t*>(record) + offset, &value, sizeof value);
 }
 
@@ -129,15 +116,20 @@ struct range_rule {
     int64_t high;
 };
 
-int64_t value_at(const void* record, const range_rule& r)
-{
+int64_t value_at(const void* record, const range_rule& r) {
     switch (r.w) {
-    case width::i8: return field<int8_t>(record, r.offset);
-    case width::u8: return field<uint8_t>(record, r.offset);
-    case width::i16: return field<int16_t>(record, r.offset);
-    case width::u16: return field<uint16_t>(record, r.offset);
-    case width::i32: return field<int32_t>(record, r.offset);
-    case width::u32: return field<uint32_t>(record, r.offset);
+        case width::i8:
+            return field<int8_t>(record, r.offset);
+        case width::u8:
+            return field<uint8_t>(record, r.offset);
+        case width::i16:
+            return field<int16_t>(record, r.offset);
+        case width::u16:
+            return field<uint16_t>(record, r.offset);
+        case width::i32:
+            return field<int32_t>(record, r.offset);
+        case width::u32:
+            return field<uint32_t>(record, r.offset);
     }
     return 0;
 }
@@ -147,29 +139,52 @@ constexpr int64_t k_x_low = 216000000, k_x_high = 561600000;
 constexpr int64_t k_y_low = 4800000, k_y_high = 235200000;
 
 constexpr range_rule k_rules[] = {
-    {true, 304, width::i32, 1, k_any},           {true, 308, width::i32, 1, k_any},
-    {false, 64, width::i16, 1, 3},               {false, 22, width::i16, 0, k_any},
-    {false, 0, width::u8, 0, 1},                 {false, 4, width::u8, 0, 1},
-    {false, 7, width::u8, 0, 1},                 {false, 10, width::u8, 0, 1},
-    {false, 13, width::u8, 0, 1},                {false, 19, width::u8, 0, 1},
-    {false, 32, width::u16, 0, 1},               {false, 36, width::u16, 0, 1},
-    {false, 38, width::u16, 0, 1},               {false, 40, width::u16, 0, 1},
-    {false, 56, width::u16, 0, 1},               {false, 60, width::u16, 0, 1},
-    {false, 62, width::u16, 0, 1},               {false, 68, width::u16, 0, 1},
-    {false, 72, width::u16, 0, 1},               {false, 48, width::i16, 1, k_any},
-    {false, 50, width::u16, 0, 2},               {false, 52, width::i16, 0, k_any},
-    {false, 54, width::i16, 0, k_any},           {false, 58, width::i16, 1, k_any},
-    {false, 66, width::i16, 0, 2},               {false, 70, width::i16, 0, 3},
-    {false, 74, width::i16, 0, 1},               {false, 76, width::i16, 0, 1},
-    {false, 78, width::i16, 0, 1},               {false, 80, width::i16, 0, 1},
-    {false, 82, width::i16, 0, 1},               {false, 88, width::i32, 0, k_any},
-    {false, 92, width::i32, 0, k_any},           {false, 96, width::i32, 0, k_any},
-    {false, 100, width::i32, 0, k_any},          {false, 104, width::i32, 0, 1},
-    {false, 128, width::u32, 0, 65535},          {false, 21070, width::i16, 0, 1},
-    {false, 140, width::i32, k_x_low, k_x_high}, {true, 304, width::i32, k_x_low, k_x_high},
-    {false, 144, width::i32, k_y_low, k_y_high}, {true, 308, width::i32, k_y_low, k_y_high},
-    {false, 148, width::i16, 0, 12},             {true, 128, width::i16, 0, 1},
-    {true, 392, width::u8, 1, 4},                {true, 400, width::i8, -1, 2},
+    {true, 304, width::i32, 1, k_any},
+    {true, 308, width::i32, 1, k_any},
+    {false, 64, width::i16, 1, 3},
+    {false, 22, width::i16, 0, k_any},
+    {false, 0, width::u8, 0, 1},
+    {false, 4, width::u8, 0, 1},
+    {false, 7, width::u8, 0, 1},
+    {false, 10, width::u8, 0, 1},
+    {false, 13, width::u8, 0, 1},
+    {false, 19, width::u8, 0, 1},
+    {false, 32, width::u16, 0, 1},
+    {false, 36, width::u16, 0, 1},
+    {false, 38, width::u16, 0, 1},
+    {false, 40, width::u16, 0, 1},
+    {false, 56, width::u16, 0, 1},
+    {false, 60, width::u16, 0, 1},
+    {false, 62, width::u16, 0, 1},
+    {false, 68, width::u16, 0, 1},
+    {false, 72, width::u16, 0, 1},
+    {false, 48, width::i16, 1, k_any},
+    {false, 50, width::u16, 0, 2},
+    {false, 52, width::i16, 0, k_any},
+    {false, 54, width::i16, 0, k_any},
+    {false, 58, width::i16, 1, k_any},
+    {false, 66, width::i16, 0, 2},
+    {false, 70, width::i16, 0, 3},
+    {false, 74, width::i16, 0, 1},
+    {false, 76, width::i16, 0, 1},
+    {false, 78, width::i16, 0, 1},
+    {false, 80, width::i16, 0, 1},
+    {false, 82, width::i16, 0, 1},
+    {false, 88, width::i32, 0, k_any},
+    {false, 92, width::i32, 0, k_any},
+    {false, 96, width::i32, 0, k_any},
+    {false, 100, width::i32, 0, k_any},
+    {false, 104, width::i32, 0, 1},
+    {false, 128, width::u32, 0, 65535},
+    {false, 21070, width::i16, 0, 1},
+    {false, 140, width::i32, k_x_low, k_x_high},
+    {true, 304, width::i32, k_x_low, k_x_high},
+    {false, 144, width::i32, k_y_low, k_y_high},
+    {true, 308, width::i32, k_y_low, k_y_high},
+    {false, 148, width::i16, 0, 12},
+    {true, 128, width::i16, 0, 1},
+    {true, 392, width::u8, 1, 4},
+    {true, 400, width::i8, -1, 2},
 };
 
 // The defaults of a settings reset that are plain values.
@@ -179,27 +194,23 @@ struct setting_default {
     uint32_t value;
 };
 constexpr setting_default k_defaults[] = {
-    {784, 2, 0},      {732, 2, 0},      {148, 2, 2},      {160, 2, 2},      {150, 2, 0},     {162, 2, 0},
-    {56, 2, 0},       {16, 1, 0},       {48, 2, 200},     {20, 2, 0},       {22, 2, 0},      {17, 1, 0},
-    {18, 1, 0},       {19, 1, 0},       {21940, 1, 1},    {21924, 4, 2},    {13, 1, 1},      {0, 1, 1},
-    {12, 1, 3},       {32, 2, 0},       {30, 2, 0},       {34, 2, 60},      {26, 2, 1},      {120, 4, 0},
-    {21072, 4, 1},    {21076, 4, 1},    {21080, 4, 1210}, {44, 2, 120},     {38, 2, 0},      {40, 2, 0},
-    {36, 2, 0},       {46, 2, 90},      {42, 2, 60},      {96, 4, 10000},   {100, 4, 10000}, {132, 2, 7},
-    {134, 2, 0},      {138, 2, 0},      {136, 2, 19},     {58, 2, 100},     {7, 1, 1},       {60, 2, 1},
-    {62, 2, 1},       {64, 2, 1},       {68, 2, 1},       {76, 2, 1},       {80, 2, 1},      {82, 2, 1},
-    {104, 4, 1},      {84, 4, 1},       {70, 2, 0},       {78, 2, 0},       {74, 2, 1},      {21070, 2, 0},
-    {21880, 4, 1},    {21932, 4, 0},    {21936, 4, 0},
+    {784, 2, 0},   {732, 2, 0},   {148, 2, 2}, {160, 2, 2},   {150, 2, 0},   {162, 2, 0},      {56, 2, 0},
+    {16, 1, 0},    {48, 2, 200},  {20, 2, 0},  {22, 2, 0},    {17, 1, 0},    {18, 1, 0},       {19, 1, 0},
+    {21940, 1, 1}, {21924, 4, 2}, {13, 1, 1},  {0, 1, 1},     {12, 1, 3},    {32, 2, 0},       {30, 2, 0},
+    {34, 2, 60},   {26, 2, 1},    {120, 4, 0}, {21072, 4, 1}, {21076, 4, 1}, {21080, 4, 1210}, {44, 2, 120},
+    {38, 2, 0},    {40, 2, 0},    {36, 2, 0},  {46, 2, 90},   {42, 2, 60},   {96, 4, 10000},   {100, 4, 10000},
+    {132, 2, 7},   {134, 2, 0},   {138, 2, 0}, {136, 2, 19},  {58, 2, 100},  {7, 1, 1},        {60, 2, 1},
+    {62, 2, 1},    {64, 2, 1},    {68, 2, 1},  {76, 2, 1},    {80, 2, 1},    {82, 2, 1},       {104, 4, 1},
+    {84, 4, 1},    {70, 2, 0},    {78, 2, 0},  {74, 2, 1},    {21070, 2, 0}, {21880, 4, 1},    {21932, 4, 0},
+    {21936, 4, 0},
 };
 
-void put_default(gvm_settings* s, const setting_default& d)
-{
+void put_default(gvm_settings* s, const setting_default& d) {
     auto* raw = reinterpret_cast<uint8_t*>(s);
-    for (uint8_t i = 0; i < d.size; ++i)
-        raw[d.offset + i] = static_cast<uint8_t>(d.value >> (8 * i));
+    for (uint8_t i = 0; i < d.size; ++i) raw[d.offset + i] = static_cast<uint8_t>(d.value >> (8 * i));
 }
 
-void set_centre(int32_t x, int32_t y)
-{
+void set_centre(int32_t x, int32_t y) {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     gvm_settings* s = gvm_hmi_get_settings();
@@ -215,8 +226,7 @@ void set_centre(int32_t x, int32_t y)
     s->start.y = y;
 }
 
-void reset_nav_state()
-{
+void reset_nav_state() {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     nav->demo_drive = 0;
@@ -230,25 +240,21 @@ void reset_nav_state()
     gvm_hmi_route_present = 0;
 }
 
-} // namespace
+}  // namespace
 
-uint32_t gvm_hmi_main_params_check_value()
-{
+uint32_t gvm_hmi_main_params_check_value() {
     return gvm_md_state_size() + gvm_rp_state_size() + gvm_loc_state_size() + gvm_rg_state_size() +
            gvm_mdb_ptdata_state_size() + GVM_MAIN_CHECK_BASE;
 }
 
-int gvm_hmi_save_main_params(uint32_t mask)
-{
+int gvm_hmi_save_main_params(uint32_t mask) {
     char path[GVM_PARAM_PATH_SIZE];
     char folder[GVM_PARAM_PATH_SIZE];
-    if (!gvm_hmi_main_params_path(path, sizeof path) || !gvm_hmi_get_settings())
-        return 0;
+    if (!gvm_hmi_main_params_path(path, sizeof path) || !gvm_hmi_get_settings()) return 0;
     gvm_hmi_param_folder_path(folder, sizeof folder);
     std::vector<uint8_t> image;
     int r = gvm_hmi_open_param_file(path, &image);
-    if (r == 0)
-        return 0;
+    if (r == 0) return 0;
     // A new file, or one that would not load, is written whole so that what
     // is on the storage always loads.
     if (r == 1 || !whole_and_current(image)) {
@@ -260,17 +266,13 @@ int gvm_hmi_save_main_params(uint32_t mask)
     return gvm_hmi_commit_file(path, image, folder);
 }
 
-int gvm_hmi_load_main_params()
-{
+int gvm_hmi_load_main_params() {
     char path[GVM_PARAM_PATH_SIZE];
-    if (!gvm_hmi_main_params_path(path, sizeof path))
-        return 0;
+    if (!gvm_hmi_main_params_path(path, sizeof path)) return 0;
     std::vector<uint8_t> image;
     int r = gvm_hmi_open_param_file(path, &image);
-    if (r == 1)
-        return 0;
-    if (r == 0 || !whole_and_current(image))
-        return -1;
+    if (r == 1) return 0;
+    if (r == 0 || !whole_and_current(image)) return -1;
     const uint8_t* p = image.data();
     std::memcpy(&g_staged.settings, p + GVM_MAIN_SETTINGS_OFFSET, sizeof g_staged.settings);
     g_staged.gps = *gvm_hmi_get_gps_connection();
@@ -282,27 +284,21 @@ int gvm_hmi_load_main_params()
     return 1;
 }
 
-int gvm_hmi_validate_main_params()
-{
+int gvm_hmi_validate_main_params() {
     const staged_params& st = g_staged;
-    if (st.gps.baud < 0 || st.gps.port[5] != 0)
-        return -1;
+    if (st.gps.baud < 0 || st.gps.port[5] != 0) return -1;
     for (const range_rule& r : k_rules) {
         int64_t v = value_at(r.nav ? static_cast<const void*>(&st.nav) : &st.settings, r);
-        if (v < r.low || v > r.high)
-            return -1;
+        if (v < r.low || v > r.high) return -1;
     }
     int16_t option = field<int16_t>(&st.nav, 380);
-    if (option < 0 || (option & 0x1F) == 0)
-        return -1;
+    if (option < 0 || (option & 0x1F) == 0) return -1;
     uint32_t display = st.nav.display.fields;
-    if ((display & 0xF) > 1 || (display & 0xF00) > 0x200)
-        return -1;
+    if ((display & 0xF) > 1 || (display & 0xF00) > 0x200) return -1;
     return 0;
 }
 
-int gvm_hmi_check_main_params(int load_result)
-{
+int gvm_hmi_check_main_params(int load_result) {
     if (load_result == 1 && gvm_hmi_validate_main_params() == 0) {
         *gvm_hmi_get_settings() = g_staged.settings;
         *gvm_hmi_get_gps_connection() = g_staged.gps;
@@ -312,15 +308,13 @@ int gvm_hmi_check_main_params(int load_result)
     }
     if (load_result != 0) {
         char path[GVM_PARAM_PATH_SIZE];
-        if (gvm_hmi_main_params_path(path, sizeof path))
-            gvm_hmi_set_aside_damaged(path);
+        if (gvm_hmi_main_params_path(path, sizeof path)) gvm_hmi_set_aside_damaged(path);
     }
     gvm_hmi_default_map_centre();
     return 0;
 }
 
-void gvm_hmi_apply_loaded_params()
-{
+void gvm_hmi_apply_loaded_params() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     gvm_settings* s = gvm_hmi_get_settings();
@@ -337,16 +331,14 @@ void gvm_hmi_apply_loaded_params()
     ctx->start_calibration = field<uint32_t>(nav, 368);
     set_field<uint32_t>(nav, 280, 0);
     set_field<uint32_t>(nav, 284, 0);
-    if (present)
-        gvm_rg_restart(ctx);
+    if (present) gvm_rg_restart(ctx);
     if (gvm_hmi_config().volume_mode)
         gvm_hmi_set_volume(s->volume);
     else
         s->volume = static_cast<int32_t>(gvm_hmi_device_volume);
 }
 
-void gvm_hmi_default_map_centre()
-{
+void gvm_hmi_default_map_centre() {
     const gvm_config& cfg = gvm_hmi_config();
     int32_t x = cfg.point_x;
     int32_t y = cfg.point_y;
@@ -359,8 +351,7 @@ void gvm_hmi_default_map_centre()
     gvm_hmi_reset_settings();
 }
 
-void gvm_hmi_reset_settings()
-{
+void gvm_hmi_reset_settings() {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_settings* s = gvm_hmi_get_settings();
     if (cfg.point_x && cfg.point_y && cfg.point_name[0]) {
@@ -370,8 +361,7 @@ void gvm_hmi_reset_settings()
             s->start.name[i] = cfg.point_name[i];
     }
     gvm_hmi_user_data().user_point_count = 0;
-    for (const setting_default& d : k_defaults)
-        put_default(s, d);
+    for (const setting_default& d : k_defaults) put_default(s, d);
     s->style_pack_index = gvm_hmi_resolution_class() == 5 ? 0 : 1;
     int32_t percent = cfg.volume_percent < 0 ? 0 : (cfg.volume_percent > 100 ? 100 : cfg.volume_percent);
     s->volume = percent * 65535 / 100;

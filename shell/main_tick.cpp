@@ -13,35 +13,30 @@
 #include "shell/shell_state.h"
 
 namespace {
-void full_redraw()
-{
+void full_redraw() {
     gvm_hmi_set_full_redraw(1);
     gvm_hmi_redraw_screen();
 }
 
-bool idle_return_allowed(int32_t id)
-{
+bool idle_return_allowed(int32_t id) {
     return id != GVM_SCREEN_MAIN_MAP && id != GVM_SCREEN_MAP_650200 && id != GVM_SCREEN_MAP_BROWSE &&
            id != GVM_SCREEN_DISCLAIMER;
 }
 }  // namespace
 
-void gvm_hmi_main_tick(uint16_t timer, intptr_t lparam)
-{
+void gvm_hmi_main_tick(uint16_t timer, intptr_t lparam) {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_tmc_age_tick(0);
     if (cfg.deferred_saving && gvm_hmi_pending_save_mask) {
         gvm_hmi_save_params(gvm_hmi_pending_save_mask);
-        if (!gvm_hmi_save_busy)
-            gvm_hmi_pending_save_mask = 0;
+        if (!gvm_hmi_save_busy) gvm_hmi_pending_save_mask = 0;
     }
-    gvm_seam_note("idle_timer_reset");   // the platform never suspends a running program
+    gvm_seam_note("idle_timer_reset");  // the platform never suspends a running program
     if (gvm_hmi_day_night_check()) {
         full_redraw();
         return;
     }
-    if (gvm_hmi_customer().gvm_timer)
-        gvm_hmi_customer().gvm_timer(timer, lparam, 0);
+    if (gvm_hmi_customer().gvm_timer) gvm_hmi_customer().gvm_timer(timer, lparam, 0);
     int32_t cur = gvm_hmi_get_current_screen();
     if (gvm_hmi_idle_return_to_map_due() && idle_return_allowed(cur)) {
         gvm_hmi_end_text_input();
@@ -57,8 +52,7 @@ void gvm_hmi_main_tick(uint16_t timer, intptr_t lparam)
         full_redraw();
         return;
     }
-    if (gvm_hmi_zoom_bar_auto_hide())
-        full_redraw();
+    if (gvm_hmi_zoom_bar_auto_hide()) full_redraw();
     gvm_settings* s = gvm_hmi_get_settings();
     uint16_t fix = s ? s->fix_status : GVM_FIX_STATUS_NONE;
     if (gvm_hmi_get_current_screen() != GVM_SCREEN_MAP_BROWSE && fix == GVM_FIX_STATUS_RECEIVER) {
@@ -70,7 +64,6 @@ void gvm_hmi_main_tick(uint16_t timer, intptr_t lparam)
     }
     if (fix != GVM_FIX_STATUS_RECEIVER) {
         int state = gvm_tmc_get_state();
-        if (state == 2 || state == 7)
-            full_redraw();
+        if (state == 2 || state == 7) full_redraw();
     }
 }

@@ -20,22 +20,16 @@ namespace {
 constexpr gvm_param_header k_tmc_header{"Brenvora Navi TMC", 0, 20100916};
 constexpr size_t k_tmc_size = GVM_TRAFFIC_SERVICE_SIZE;
 
-uint8_t* traffic_record()
-{
+uint8_t* traffic_record() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     return ctx ? static_cast<uint8_t*>(ctx->traffic_service) : nullptr;
 }
 
-void put_word(uint8_t* record, size_t index, uint32_t value)
-{
-    std::memcpy(record + 4 * index, &value, 4);
-}
+void put_word(uint8_t* record, size_t index, uint32_t value) { std::memcpy(record + 4 * index, &value, 4); }
 
-int write_test_file(const char* path)
-{
+int write_test_file(const char* path) {
     FILE* f = gvm_hmi_fopen(path, "w+b");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     const uint8_t one = 0;
     int r = gvm_hmi_fwrite(&one, 1, 1, f) == 1 ? 0 : 1;
     r = std::fclose(f) == 0 ? r : 1;
@@ -44,36 +38,26 @@ int write_test_file(const char* path)
 
 void show(const char16_t* text) { gvm_hmi_message_box(nullptr, text, nullptr, 0); }
 
-} // namespace
+}  // namespace
 
-int gvm_hmi_save_params(uint32_t mask)
-{
+int gvm_hmi_save_params(uint32_t mask) {
     if (gvm_hmi_config().deferred_saving && gvm_hmi_save_busy == 1) {
         gvm_hmi_pending_save_mask |= mask;
         return 0;
     }
-    if (mask == GVM_SAVE_ALL)
-        return gvm_hmi_save_all_params();
+    if (mask == GVM_SAVE_ALL) return gvm_hmi_save_all_params();
     bool ok = true;
-    if (mask & GVM_MAIN_ALL)
-        ok = gvm_hmi_save_main_params(mask) == 1 && ok;
-    if (mask & GVM_SAVE_USER_POINTS)
-        ok = gvm_hmi_save_addr_params(1) == 1 && ok;
-    if (mask & GVM_SAVE_ADDRESS_GROUPS)
-        ok = gvm_hmi_save_addr_params(2) == 1 && ok;
-    if (mask & GVM_SAVE_STORED_TRACKS)
-        ok = gvm_hmi_save_stored_tracks() == 1 && ok;
-    if (mask & GVM_SAVE_RECORDING_TRACK)
-        ok = gvm_hmi_save_recording_track() == 1 && ok;
-    if (mask & GVM_SAVE_SAVED_ROUTES)
-        ok = gvm_hmi_save_route_params() == 1 && ok;
-    if ((mask & GVM_SAVE_TRAFFIC) && traffic_record())
-        ok = gvm_hmi_save_tmc_file() == 1 && ok;
+    if (mask & GVM_MAIN_ALL) ok = gvm_hmi_save_main_params(mask) == 1 && ok;
+    if (mask & GVM_SAVE_USER_POINTS) ok = gvm_hmi_save_addr_params(1) == 1 && ok;
+    if (mask & GVM_SAVE_ADDRESS_GROUPS) ok = gvm_hmi_save_addr_params(2) == 1 && ok;
+    if (mask & GVM_SAVE_STORED_TRACKS) ok = gvm_hmi_save_stored_tracks() == 1 && ok;
+    if (mask & GVM_SAVE_RECORDING_TRACK) ok = gvm_hmi_save_recording_track() == 1 && ok;
+    if (mask & GVM_SAVE_SAVED_ROUTES) ok = gvm_hmi_save_route_params() == 1 && ok;
+    if ((mask & GVM_SAVE_TRAFFIC) && traffic_record()) ok = gvm_hmi_save_tmc_file() == 1 && ok;
     return ok ? 0 : -1;
 }
 
-int gvm_hmi_save_all_params()
-{
+int gvm_hmi_save_all_params() {
     bool ok = gvm_hmi_save_main_params(GVM_MAIN_ALL) == 1;
     ok = gvm_hmi_save_addr_params(0) == 1 && ok;
     ok = gvm_hmi_save_stored_tracks() == 1 && ok;
@@ -82,16 +66,14 @@ int gvm_hmi_save_all_params()
     return ok ? 0 : -1;
 }
 
-void gvm_hmi_close_all_params()
-{
+void gvm_hmi_close_all_params() {
     gvm_hmi_close_addr_params();
     gvm_hmi_close_main_params();
     gvm_hmi_close_track_params();
     gvm_hmi_close_route_params();
 }
 
-int gvm_hmi_load_all_params()
-{
+int gvm_hmi_load_all_params() {
     gvm_hmi_check_main_params(gvm_hmi_load_main_params());
     gvm_hmi_check_addr_params(gvm_hmi_load_addr_params());
     gvm_hmi_check_track_params(gvm_hmi_load_track_params());
@@ -101,18 +83,15 @@ int gvm_hmi_load_all_params()
     return routes;
 }
 
-void gvm_hmi_default_place_names()
-{
+void gvm_hmi_default_place_names() {
     gvm_hmi_default_frequent_places();
     gvm_hmi_default_address_groups();
 }
 
-int gvm_hmi_test_param_folder()
-{
+int gvm_hmi_test_param_folder() {
     char path[GVM_PARAM_PATH_SIZE];
     char folder[GVM_PARAM_PATH_SIZE];
-    if (!gvm_hmi_param_test_path(path, sizeof path) || !gvm_hmi_param_folder_path(folder, sizeof folder))
-        return 1;
+    if (!gvm_hmi_param_test_path(path, sizeof path) || !gvm_hmi_param_folder_path(folder, sizeof folder)) return 1;
     int r = write_test_file(path);
     if (r < 0) {
         gvm_hmi_create_directory(folder);
@@ -129,12 +108,10 @@ int gvm_hmi_test_param_folder()
     return 0;
 }
 
-void gvm_hmi_open_tmc_file()
-{
+void gvm_hmi_open_tmc_file() {
     uint8_t* record = traffic_record();
     char path[GVM_PARAM_PATH_SIZE];
-    if (!record || !gvm_hmi_tmc_path(path, sizeof path) || plat_file_exists(path))
-        return;
+    if (!record || !gvm_hmi_tmc_path(path, sizeof path) || plat_file_exists(path)) return;
     std::memset(record, 0, k_tmc_size);
     gvm_hmi_Reset_TMC();
     put_word(record, 5, 0xFFFFFFFFu);
@@ -142,37 +119,31 @@ void gvm_hmi_open_tmc_file()
     gvm_hmi_save_tmc_file();
 }
 
-int gvm_hmi_save_tmc_file()
-{
+int gvm_hmi_save_tmc_file() {
     uint8_t* record = traffic_record();
     char path[GVM_PARAM_PATH_SIZE];
     char folder[GVM_PARAM_PATH_SIZE];
-    if (!record || !gvm_hmi_tmc_path(path, sizeof path) || !gvm_hmi_tmc_folder_path(folder, sizeof folder))
-        return 0;
+    if (!record || !gvm_hmi_tmc_path(path, sizeof path) || !gvm_hmi_tmc_folder_path(folder, sizeof folder)) return 0;
     std::vector<uint8_t> image;
     gvm_hmi_put_param_header(image, k_tmc_header);
     gvm_put_bytes(image, GVM_PARAM_HEADER_SIZE, {record, k_tmc_size});
     return gvm_hmi_commit_file(path, image, folder);
 }
 
-int gvm_hmi_load_tmc_file()
-{
+int gvm_hmi_load_tmc_file() {
     uint8_t* record = traffic_record();
     char path[GVM_PARAM_PATH_SIZE];
-    if (!record || !gvm_hmi_tmc_path(path, sizeof path))
-        return 0;
+    if (!record || !gvm_hmi_tmc_path(path, sizeof path)) return 0;
     gvm_hmi_open_tmc_file();
     std::vector<uint8_t> image;
-    if (!gvm_hmi_read_file(path, &image) || image.size() < GVM_PARAM_HEADER_SIZE + k_tmc_size)
-        return 0;
+    if (!gvm_hmi_read_file(path, &image) || image.size() < GVM_PARAM_HEADER_SIZE + k_tmc_size) return 0;
     std::memcpy(record, image.data() + GVM_PARAM_HEADER_SIZE, k_tmc_size);
     return 1;
 }
 
 void gvm_hmi_close_tmc_file() {}
 
-void gvm_hmi_Reset_TMC()
-{
+void gvm_hmi_Reset_TMC() {
     if (uint8_t* record = traffic_record()) {
         put_word(record, 0, 0);
         put_word(record, 1, 5);

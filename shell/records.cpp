@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "device/device_services.h"
 #include "engine/base/surface.h"
 #include "engine/mapdb/ptdata_seam.h"
 #include "engine/nav/nav_seam.h"
 #include "engine/render/view_seam.h"
-#include "device/device_services.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/search_screens.h"
 #include "shell/config.h"
@@ -33,24 +33,19 @@ constexpr size_t k_categories_size = 19200;
 constexpr size_t k_result_size = 38240;
 constexpr size_t k_route_work_size = 262900;
 
-void* alloc_cleared(size_t size)
-{
+void* alloc_cleared(size_t size) {
     void* p = AllocMemory(size);
-    if (p)
-        std::memset(p, 0, size);
+    if (p) std::memset(p, 0, size);
     return p;
 }
 
-void release(void*& field)
-{
-    if (field)
-        gvm_hmi_free_memory(field);
+void release(void*& field) {
+    if (field) gvm_hmi_free_memory(field);
     field = nullptr;
 }
 
 template <typename T>
-void release_typed(T*& field)
-{
+void release_typed(T*& field) {
     void* p = field;
     release(p);
     field = nullptr;
@@ -66,8 +61,7 @@ uint32_t gvm_hmi_settings_size() { return GVM_SETTINGS_SIZE; }
 
 // No allocation result is tested here: a module whose block is missing
 // reports it when it starts.
-int gvm_hmi_alloc_app_context()
-{
+int gvm_hmi_alloc_app_context() {
     gvm_seam_note("alloc_app_context");
     g_context = gvm_app_context{};
     std::memset(&g_nav, 0, sizeof g_nav);
@@ -90,8 +84,7 @@ int gvm_hmi_alloc_app_context()
     return 0;
 }
 
-void gvm_hmi_free_module_blocks()
-{
+void gvm_hmi_free_module_blocks() {
     gvm_seam_note("free_module_blocks");
     gvm_tmc_notify_customer_tick();
     release(g_context.ptdata_state);
@@ -107,12 +100,10 @@ void gvm_hmi_free_module_blocks()
     }
 }
 
-void gvm_hmi_alloc_work_buffers()
-{
+void gvm_hmi_alloc_work_buffers() {
     gvm_seam_note("alloc_work_buffers");
     auto take = [](uint8_t*& field, size_t size) { field = static_cast<uint8_t*>(alloc_cleared(size)); };
-    if (!g_work.jpeg)
-        take(g_work.jpeg, k_jpeg_size);
+    if (!g_work.jpeg) take(g_work.jpeg, k_jpeg_size);
     take(g_work.tracks, k_tracks_size);
     take(g_work.user_points, k_user_points_size);
     take(g_work.preview_results, k_preview_size);
@@ -122,8 +113,7 @@ void gvm_hmi_alloc_work_buffers()
     take(g_work.route_work, k_route_work_size);
 }
 
-void gvm_hmi_free_work_buffers()
-{
+void gvm_hmi_free_work_buffers() {
     gvm_seam_note("free_work_buffers");
     release_typed(g_work.jpeg);
     release_typed(g_work.result);
@@ -140,14 +130,12 @@ const gvm_work_buffers& gvm_hmi_work_buffers() { return g_work; }
 uint8_t* gvm_hmi_get_result_buffer() { return g_work.result; }
 
 // Called by the shutdown after the module blocks and the map-data buffer.
-void gvm_hmi_free_settings()
-{
+void gvm_hmi_free_settings() {
     release_typed(g_settings);
     g_context.settings = nullptr;
 }
 
-int gvm_hmi_store_surface_sizes()
-{
+int gvm_hmi_store_surface_sizes() {
     gvm_rect16 r0{}, r1{};
     gvm_gdi_get_surface_rect(&r0, 0);
     gvm_gdi_get_surface_rect(&r1, 1);
@@ -160,26 +148,21 @@ int gvm_hmi_store_surface_sizes()
 
 bool gvm_hmi_ptdata_is_open() { return g_ptdata_open; }
 
-void gvm_hmi_open_ptdata()
-{
-    if (g_ptdata_open)
-        return;
+void gvm_hmi_open_ptdata() {
+    if (g_ptdata_open) return;
     gvm_hmi_enter_data_subfolder(&g_context, "PT_DATA");
     gvm_mdb_ptdata_init(&g_context);
     gvm_hmi_restore_data_folder(&g_context);
     g_ptdata_open = true;
 }
 
-void gvm_hmi_close_ptdata()
-{
-    if (!g_ptdata_open)
-        return;
+void gvm_hmi_close_ptdata() {
+    if (!g_ptdata_open) return;
     gvm_mdb_ptdata_close();
     g_ptdata_open = false;
 }
 
-int gvm_hmi_open_ptdata_package(int n)
-{
+int gvm_hmi_open_ptdata_package(int n) {
     gvm_hmi_enter_data_subfolder(&g_context, "PT_DATA");
     int r = gvm_mdb_ptdata_open_package(n);
     gvm_hmi_restore_data_folder(&g_context);

@@ -17,7 +17,7 @@ struct gvm_route_point_slot {
     int32_t x;
     int32_t y;
     char16_t name[20];
-    uint16_t set;        // 1 when the slot holds a point
+    uint16_t set;  // 1 when the slot holds a point
     uint16_t reserved;
 };
 #pragma pack(pop)
@@ -31,7 +31,7 @@ struct gvm_car_state {
     int32_t x;
     int32_t y;
     uint8_t reserved0[10];
-    uint16_t heading;    // whole degrees
+    uint16_t heading;  // whole degrees
     uint8_t reserved1[56];
 };
 #pragma pack(pop)
@@ -44,7 +44,7 @@ static_assert(offsetof(gvm_car_state, heading) == 18);
 #pragma pack(push, 1)
 struct gvm_route_request {
     uint8_t reserved0[12];
-    uint32_t area_table_stored;   // always 0 in memory and in files
+    uint32_t area_table_stored;  // always 0 in memory and in files
     uint8_t reserved1[104];
 };
 #pragma pack(pop)
@@ -62,9 +62,9 @@ struct gvm_display_settings {
     uint8_t byte7;
     uint8_t byte8;
     uint8_t reserved1;
-    uint8_t byte10;            // set to 7 at start-up
+    uint8_t byte10;  // set to 7 at start-up
     uint8_t reserved2[2];
-    uint8_t map_view_option;   // byte 13
+    uint8_t map_view_option;  // byte 13
     uint8_t reserved3[2];
 };
 #pragma pack(pop)
@@ -80,17 +80,17 @@ inline uint32_t gvm_display_view_mode(const gvm_display_settings& d) { return d.
 #pragma pack(push, 1)
 struct gvm_nav_state {
     uint8_t engine_words[120];
-    uint32_t guidance_option_word;     // 120
-    uint32_t guidance_flags;           // 124; its byte at 126 is 0x46 after start-up
-    uint16_t speech;                   // 128
-    uint8_t screen_words[6];           // 130
-    gvm_route_request route_request;   // 136
-    gvm_gps_fix gps_fix;               // 256
-    gvm_car_state car;                 // 304
-    uint32_t route_option;             // 380
-    gvm_display_settings display;      // 384
-    uint8_t demo_drive;                // 400: a simulated drive is running
-    uint8_t further[1295];             // 401
+    uint32_t guidance_option_word;    // 120
+    uint32_t guidance_flags;          // 124; its byte at 126 is 0x46 after start-up
+    uint16_t speech;                  // 128
+    uint8_t screen_words[6];          // 130
+    gvm_route_request route_request;  // 136
+    gvm_gps_fix gps_fix;              // 256
+    gvm_car_state car;                // 304
+    uint32_t route_option;            // 380
+    gvm_display_settings display;     // 384
+    uint8_t demo_drive;               // 400: a simulated drive is running
+    uint8_t further[1295];            // 401
 };
 #pragma pack(pop)
 static_assert(sizeof(gvm_nav_state) == 1696);
@@ -117,69 +117,69 @@ constexpr uint32_t GVM_GUIDANCE_FLAG_101 = 0x800;
 // Bytes not named here belong to the screens; their offsets are kept.
 #pragma pack(push, 1)
 struct gvm_settings {
-    uint8_t started;                 // 0: 1 at start-up and reset
+    uint8_t started;  // 0: 1 at start-up and reset
     uint8_t r1[3];
-    uint8_t cfg47;                   // 4: start value from configuration field 47
+    uint8_t cfg47;  // 4: start value from configuration field 47
     uint8_t r5;
-    uint8_t display_option9;         // 6
-    uint8_t auto_day_night;          // 7
+    uint8_t display_option9;  // 6
+    uint8_t auto_day_night;   // 7
     uint8_t r8;
-    uint8_t byte9;                   // 9: 1 at start-up
-    uint8_t portrait;                // 10: 1 portrait wanted
+    uint8_t byte9;     // 9: 1 at start-up
+    uint8_t portrait;  // 10: 1 portrait wanted
     uint8_t r11[5];
-    uint8_t night;                   // 16: 0 day, 1 night
+    uint8_t night;  // 16: 0 day, 1 night
     uint8_t r17[2];
-    uint8_t mute;                    // 19: 1 sound off
+    uint8_t mute;  // 19: 1 sound off
     uint8_t r20[6];
-    uint16_t script;                 // 26: 2 traditional characters
+    uint16_t script;  // 26: 2 traditional characters
     uint8_t r28[4];
-    uint16_t word32;                 // 32
+    uint16_t word32;  // 32
     uint8_t r34[2];
-    uint16_t overspeed_off[3];       // 36, 38, 40
-    uint16_t overspeed_limit[3];     // 42, 44, 46
-    uint16_t sim_interval;           // 48
-    uint16_t fix_status;             // 50: 0 receiver fix, 1 no fix, 2 replayed/simulated
-    uint16_t via_count;              // 52
-    uint16_t avoid_count;            // 54
-    uint16_t full_map_redraw;        // 56
+    uint16_t overspeed_off[3];    // 36, 38, 40
+    uint16_t overspeed_limit[3];  // 42, 44, 46
+    uint16_t sim_interval;        // 48
+    uint16_t fix_status;          // 50: 0 receiver fix, 1 no fix, 2 replayed/simulated
+    uint16_t via_count;           // 52
+    uint16_t avoid_count;         // 54
+    uint16_t full_map_redraw;     // 56
     uint8_t r58[6];
-    uint16_t skin_index;             // 64 (1-based)
-    uint16_t style_pack_index;       // 66
-    uint16_t route_mode;             // 68
-    int16_t speech_voice;            // 70
-    uint16_t cfg48;                  // 72
+    uint16_t skin_index;        // 64 (1-based)
+    uint16_t style_pack_index;  // 66
+    uint16_t route_mode;        // 68
+    int16_t speech_voice;       // 70
+    uint16_t cfg48;             // 72
     uint8_t r74[14];
-    uint32_t cfg45;                  // 88
-    uint32_t cfg46;                  // 92
-    uint32_t search_city;            // 96: 10000 unset
+    uint32_t cfg45;        // 88
+    uint32_t cfg46;        // 92
+    uint32_t search_city;  // 96: 10000 unset
     uint8_t r100[8];
-    uint32_t saved_heading;          // 108
-    int32_t saved_x;                 // 112
-    int32_t saved_y;                 // 116
+    uint32_t saved_heading;  // 108
+    int32_t saved_x;         // 112
+    int32_t saved_y;         // 116
     uint8_t r120[8];
-    int32_t volume;                  // 128: 0..65535
-    uint16_t day_start_hour;         // 132
-    uint16_t day_start_minute;       // 134
-    uint16_t day_end_hour;           // 136
-    uint16_t day_end_minute;         // 138
-    int32_t map_centre_x;            // 140
-    int32_t map_centre_y;            // 144
-    int16_t scale_level;             // 148
+    int32_t volume;             // 128: 0..65535
+    uint16_t day_start_hour;    // 132
+    uint16_t day_start_minute;  // 134
+    uint16_t day_end_hour;      // 136
+    uint16_t day_end_minute;    // 138
+    int32_t map_centre_x;       // 140
+    int32_t map_centre_y;       // 144
+    int16_t scale_level;        // 148
     uint8_t r150[14];
     gvm_route_point_slot via[10];    // 164
     gvm_route_point_slot start;      // 684
     gvm_route_point_slot dest;       // 736
     gvm_route_point_slot avoid[10];  // 788
     uint8_t r1308[52];
-    uint8_t search_options[21028 - 1360];   // 1360
-    uint8_t settings_text[21880 - 21028];   // 21028
-    uint32_t display_preset;         // 21880
-    char display_options[40];        // 21884
-    uint32_t guidance_option1;       // 21924
-    uint32_t newest_patch;           // 21928
-    uint32_t gps_date;               // 21932: packed date of the last RMC
+    uint8_t search_options[21028 - 1360];  // 1360
+    uint8_t settings_text[21880 - 21028];  // 21028
+    uint32_t display_preset;               // 21880
+    char display_options[40];              // 21884
+    uint32_t guidance_option1;             // 21924
+    uint32_t newest_patch;                 // 21928
+    uint32_t gps_date;                     // 21932: packed date of the last RMC
     uint8_t r21936[4];
-    uint8_t transition;              // 21940: 3D screen transitions on
+    uint8_t transition;  // 21940: 3D screen transitions on
     uint8_t r21941[22020 - 21941];
 };
 #pragma pack(pop)
@@ -238,8 +238,8 @@ constexpr uint16_t GVM_FIX_STATUS_SIMULATED = 2;
 // GPS connection block: 260 bytes, stored in the main parameter file.
 #pragma pack(push, 1)
 struct gvm_gps_connection {
-    char port[8];          // "COM%d:"; a name whose sixth byte is not 0 is invalid
-    int32_t baud;          // negative = invalid
+    char port[8];  // "COM%d:"; a name whose sixth byte is not 0 is invalid
+    int32_t baud;  // negative = invalid
     uint8_t reserved[240];
     uint8_t bt_address[8];
 };
@@ -278,12 +278,12 @@ struct gvm_app_context {
     gvm_nav_state* nav;
     uint16_t screen_width;
     uint16_t screen_height;
-    uint16_t view_size[2];           // 180 on resolution ids 4 and 5, else 90
+    uint16_t view_size[2];  // 180 on resolution ids 4 and 5, else 90
     uint16_t third_surface_word;
     uint16_t surface1_width;
     uint16_t surface1_height;
-    int16_t screen_slot;             // 2
-    uint16_t map_slot;               // 3
+    int16_t screen_slot;  // 2
+    uint16_t map_slot;    // 3
     void* route_view;
     uint32_t route_view_size;
     gvm_car_state* car;
@@ -294,7 +294,7 @@ struct gvm_app_context {
     int32_t start_x;
     int32_t start_y;
     uint32_t start_calibration;
-    uint32_t view_word;              // 8000, set by the map view start
+    uint32_t view_word;  // 8000, set by the map view start
     uint8_t* map_data;
     uint32_t map_data_size;
     uint32_t reserved1[2];
@@ -317,7 +317,7 @@ struct gvm_app_context {
     // Widened from the stored route request's 32-bit area-table slot.
     void* route_area_table;
     // Shell-side extras kept beside the context.
-    void* traffic_service;           // 18424 bytes while the traffic switch is on
+    void* traffic_service;  // 18424 bytes while the traffic switch is on
 };
 
 // Sizes of the engine modules' state blocks, as the modules report them.
@@ -358,13 +358,13 @@ bool gvm_hmi_ptdata_is_open();
 
 // The HMI work buffers, for the screens that use them.
 struct gvm_work_buffers {
-    uint8_t* jpeg;            // 512000
-    uint8_t* tracks;          // 5 x 8044
-    uint8_t* user_points;     // 2000 x 216
-    uint8_t* preview_results; // 19200
-    uint8_t* districts;       // 16000
-    uint8_t* categories;      // 19200
-    uint8_t* result;          // 38240, two halves of 19120
-    uint8_t* route_work;      // 262900
+    uint8_t* jpeg;             // 512000
+    uint8_t* tracks;           // 5 x 8044
+    uint8_t* user_points;      // 2000 x 216
+    uint8_t* preview_results;  // 19200
+    uint8_t* districts;        // 16000
+    uint8_t* categories;       // 19200
+    uint8_t* result;           // 38240, two halves of 19120
+    uint8_t* route_work;       // 262900
 };
 const gvm_work_buffers& gvm_hmi_work_buffers();

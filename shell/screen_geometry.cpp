@@ -9,8 +9,7 @@
 
 // The first step of start-up: the shared records, the image work buffers and
 // the configuration, then the screen size from the configured resolution.
-int gvm_hmi_init_screen_geometry(int16_t* width, int16_t* height)
-{
+int gvm_hmi_init_screen_geometry(int16_t* width, int16_t* height) {
     gvm_hmi_alloc_app_context();
     gvm_hmi_alloc_bitmap_buffers();
     int count = gvm_hmi_load_config_file();
@@ -23,8 +22,7 @@ int gvm_hmi_init_screen_geometry(int16_t* width, int16_t* height)
             w = r.width;
             h = r.height;
         }
-    if ((cfg.orientation == 0 && w > h) || (cfg.orientation == 1 && w < h))
-        std::swap(w, h);
+    if ((cfg.orientation == 0 && w > h) || (cfg.orientation == 1 && w < h)) std::swap(w, h);
     *width = static_cast<int16_t>(w);
     *height = static_cast<int16_t>(h);
     if (id == 100)

@@ -8,24 +8,20 @@
 #include "shell/screens.h"
 
 namespace {
-bool current_is_one_of(std::initializer_list<int32_t> ids)
-{
+bool current_is_one_of(std::initializer_list<int32_t> ids) {
     return std::find(ids.begin(), ids.end(), gvm_hmi_get_current_screen()) != ids.end();
 }
 }  // namespace
 
-int32_t gvm_hmi_goto_screen(int32_t from, int32_t to)
-{
+int32_t gvm_hmi_goto_screen(int32_t from, int32_t to) {
     gvm_text_input_state& ti = gvm_hmi_text_input();
     if (gvm_hmi_get_current_screen() != 660300 && to != GVM_SCREEN_KEYBOARD) {
         ti.typed_length = 0;
     } else if (ti.typed_length >= 2) {
         gvm_settings* s = gvm_hmi_get_settings();
-        if (s && s->cfg45 != 0)
-            ti.skip_once = 1;
+        if (s && s->cfg45 != 0) ti.skip_once = 1;
     }
-    if (to == 0)
-        return 0;
+    if (to == 0) return 0;
     if (const gvm_screen* r = gvm_hmi_get_screen_record(to)) {
         gvm_hmi_set_current_screen(to);
         if (r->resume)
@@ -33,21 +29,17 @@ int32_t gvm_hmi_goto_screen(int32_t from, int32_t to)
         else if (r->enter)
             r->enter();
     }
-    if (gvm_hmi_get_current_screen() == to)
-        return to;
-    if (to == -1)
-        return -1;
+    if (gvm_hmi_get_current_screen() == to) return to;
+    if (to == -1) return -1;
     return gvm_hmi_get_current_screen();
 }
 
-int32_t gvm_hmi_goto_main_map()
-{
+int32_t gvm_hmi_goto_main_map() {
     gvm_hmi_main_map_enter_from(0, 0);
     return GVM_SCREEN_MAIN_MAP;
 }
 
-int32_t gvm_hmi_return_to_map(int32_t current)
-{
+int32_t gvm_hmi_return_to_map(int32_t current) {
     (void)current;
     gvm_hmi_clear_map_return_words();
     gvm_hmi_text_input().typed_length = 0;
@@ -55,19 +47,14 @@ int32_t gvm_hmi_return_to_map(int32_t current)
     return gvm_hmi_goto_main_map();
 }
 
-void gvm_hmi_resume_current_screen()
-{
+void gvm_hmi_resume_current_screen() {
     int32_t id = gvm_hmi_get_current_screen();
-    if (const gvm_screen* r = gvm_hmi_get_screen_record(id); r && r->resume)
-        r->resume(id);
+    if (const gvm_screen* r = gvm_hmi_get_screen_record(id); r && r->resume) r->resume(id);
 }
 
-int32_t gvm_hmi_redraw_underlying_screen(int32_t from, int32_t to)
-{
-    if (to < 1)
-        return from;
-    if (gvm_hmi_config().auto_rotation == 0)
-        return 0;
+int32_t gvm_hmi_redraw_underlying_screen(int32_t from, int32_t to) {
+    if (to < 1) return from;
+    if (gvm_hmi_config().auto_rotation == 0) return 0;
     int32_t remembered = gvm_hmi_get_current_screen();
     gvm_hmi_goto_screen(from, to);
     gvm_hmi_end_text_input();
@@ -77,22 +64,17 @@ int32_t gvm_hmi_redraw_underlying_screen(int32_t from, int32_t to)
     return to;
 }
 
-int gvm_hmi_is_map_screen()
-{
-    return current_is_one_of({650100, 650200, 650500, 650600, 660001, 660010, 660200, 660300, 660400,
-                              660600, 660800, 661300, 661400, 661500, 670100, 670200, 670300, 670400,
-                              680004, 770503, 820200});
+int gvm_hmi_is_map_screen() {
+    return current_is_one_of({650100, 650200, 650500, 650600, 660001, 660010, 660200, 660300, 660400, 660600, 660800,
+                              661300, 661400, 661500, 670100, 670200, 670300, 670400, 680004, 770503, 820200});
 }
 
-int gvm_hmi_is_position_screen()
-{
-    return current_is_one_of({650100, 650200, 650500, 650600, 660001, 660200, 660300, 660400, 670400,
-                              680004, 770503, 770606, 770622, 820200});
+int gvm_hmi_is_position_screen() {
+    return current_is_one_of({650100, 650200, 650500, 650600, 660001, 660200, 660300, 660400, 670400, 680004, 770503,
+                              770606, 770622, 820200});
 }
 
-int gvm_hmi_redraws_on_fix()
-{
-    if (current_is_one_of({650100, 650200, 650600}))
-        return 1;
+int gvm_hmi_redraws_on_fix() {
+    if (current_is_one_of({650100, 650200, 650600})) return 1;
     return gvm_hmi_get_current_screen() == GVM_SCREEN_MAP_BROWSE && gvm_hmi_map_browse_word() == 0;
 }

@@ -18,8 +18,8 @@ using gvm_screen_layout_fn = void (*)();
 struct gvm_screen {
     uint32_t id;
     gvm_screen_draw_fn draw;
-    gvm_screen_input_fn input;         // next screen id: own id to stay, -1 to quit
-    gvm_screen_enter_fn enter;         // used by goto when resume is empty
+    gvm_screen_input_fn input;            // next screen id: own id to stay, -1 to quit
+    gvm_screen_enter_fn enter;            // used by goto when resume is empty
     gvm_screen_enter_from_fn enter_from;  // called directly by the opening screen
     gvm_screen_resume_fn resume;
     gvm_screen_hook_fn pen_down_hook;

@@ -4,15 +4,15 @@
 
 #include "shell/window.h"
 
-extern uint32_t gvm_hmi_exit_save;        // 1: save the main parameter data at shutdown
+extern uint32_t gvm_hmi_exit_save;  // 1: save the main parameter data at shutdown
 extern uint16_t gvm_hmi_first_paint;
-extern uint16_t gvm_hmi_startup_complete; // 1 once start-up reached the 3D set-up
-extern uint32_t gvm_hmi_tick_period;      // main tick in ms: 3000, or 1000 with the fast tick
-extern uint32_t gvm_hmi_device_volume;    // the customer library's volume at start
+extern uint16_t gvm_hmi_startup_complete;  // 1 once start-up reached the 3D set-up
+extern uint32_t gvm_hmi_tick_period;       // main tick in ms: 3000, or 1000 with the fast tick
+extern uint32_t gvm_hmi_device_volume;     // the customer library's volume at start
 extern char gvm_hmi_install_folder[200];
 
 constexpr uint32_t GVM_MAIN_TIMER = 10;
-constexpr uint32_t GVM_APP_REQUEST = 1124;   // WM_USER + 100
+constexpr uint32_t GVM_APP_REQUEST = 1124;  // WM_USER + 100
 
 // Window class and title (UTF-16, 40 characters each), defaulted by the main
 // routine when the configuration leaves them empty.
@@ -38,7 +38,7 @@ int gvm_hmi_system_init();
 int gvm_hmi_wants_landscape();
 int gvm_hmi_select_image_set();
 int gvm_hmi_note_map_patch();
-extern int gvm_hmi_map_patch_number;   // shown as "(SP%d)" by the version text
+extern int gvm_hmi_map_patch_number;  // shown as "(SP%d)" by the version text
 int gvm_hmi_register_draw_hook();
 struct gvm_app_context;
 void gvm_hmi_enter_data_subfolder(gvm_app_context* ctx, const char* sub);

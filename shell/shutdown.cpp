@@ -16,14 +16,12 @@
 #include "shell/shell_state.h"
 #include "shell/sys_wrappers.h"
 
-void gvm_hmi_shutdown()
-{
+void gvm_hmi_shutdown() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     gvm_hmi_stop_jpeg_thread();
     gvm_hmi_close_jpeg_events();
     gvm_hmi_show_busy();
-    if (gvm_hmi_exit_save == 1)
-        gvm_hmi_save_params(3);
+    if (gvm_hmi_exit_save == 1) gvm_hmi_save_params(3);
     gvm_hmi_gesture_destroy();
     gvm_hmi_close_all_params();
     gvm_hmi_hide_busy();
@@ -47,8 +45,7 @@ void gvm_hmi_shutdown()
         gvm_gps_stop_receiver();
     // Reception keeps pointers into the settings record, freed below.
     gvm_gps_reset_module();
-    if (gvm_hmi_customer().exit_navi)
-        gvm_hmi_customer().exit_navi(0);
+    if (gvm_hmi_customer().exit_navi) gvm_hmi_customer().exit_navi(0);
     gvm_3d_shutdown();
     gvm_hmi_set_backlight_timeouts(0, 0, 0);
     gvm_hmi_release_config();

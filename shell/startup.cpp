@@ -27,22 +27,17 @@
 #include "shell/ui_text.h"
 
 namespace {
-constexpr uint32_t k_scales_2d[GVM_SCALE_LEVELS] = {2500, 5000, 10000, 20000, 40000, 80000, 200000,
-                                                   500000, 1000000, 5000000, 15000000, 50000000, 102400000};
-constexpr uint32_t k_scales_3d[GVM_SCALE_LEVELS] = {450, 850, 1500, 2700, 4800, 8500, 15200,
-                                                   27000, 48000, 85500, 152200, 271000, 482400};
+constexpr uint32_t k_scales_2d[GVM_SCALE_LEVELS] = {2500,   5000,    10000,   20000,    40000,    80000,    200000,
+                                                    500000, 1000000, 5000000, 15000000, 50000000, 102400000};
+constexpr uint32_t k_scales_3d[GVM_SCALE_LEVELS] = {450,   850,   1500,  2700,   4800,   8500,  15200,
+                                                    27000, 48000, 85500, 152200, 271000, 482400};
 
-void copy_folder(char* dst, size_t size, const char* src)
-{
-    std::snprintf(dst, size, "%s", src ? src : "");
-}
+void copy_folder(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
 
 // Steps 1 to 20: records, buffers, texts and the map-data buffer.
-int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav)
-{
+int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     const gvm_config& cfg = gvm_hmi_config();
-    if (cfg.fast_tick == 1)
-        gvm_hmi_tick_period = 1000;
+    if (cfg.fast_tick == 1) gvm_hmi_tick_period = 1000;
     gvm_hmi_backlight_power_on();
     gvm_snd_guidance_hold = 0;
     gvm_hmi_alloc_work_buffers();
@@ -76,8 +71,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav)
     if (cfg.splash == 1) {
         gvm_hmi_show_splash(0);
         gvm_hmi_present_frame(ctx->screen_slot, 0);
-        if (cfg.splash_ms >= 1 && cfg.splash_ms <= 2000)
-            gvm_hmi_sleep(static_cast<uint32_t>(cfg.splash_ms));
+        if (cfg.splash_ms >= 1 && cfg.splash_ms <= 2000) gvm_hmi_sleep(static_cast<uint32_t>(cfg.splash_ms));
     }
     gvm_hmi_init_text_table();
     gvm_hmi_init_fixed_names();
@@ -88,10 +82,8 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav)
     nav->guidance_flags = (nav->guidance_flags & ~0x00FF0000u) | (0x46u << 16);
     s->started = 1;
     copy_folder(ctx->data_folder, sizeof ctx->data_folder, gvm_sys_get_program_folder());
-    if (ctx->data_folder[0] == 0)
-        copy_folder(ctx->data_folder, sizeof ctx->data_folder, gvm_hmi_storage_card_path());
-    if (cfg.data_folder[0] != 0)
-        copy_folder(ctx->data_folder, sizeof ctx->data_folder, cfg.data_folder);
+    if (ctx->data_folder[0] == 0) copy_folder(ctx->data_folder, sizeof ctx->data_folder, gvm_hmi_storage_card_path());
+    if (cfg.data_folder[0] != 0) copy_folder(ctx->data_folder, sizeof ctx->data_folder, cfg.data_folder);
     nav->car.heading = 0;
     ctx->start_x = GVM_DEFAULT_X;
     ctx->start_y = GVM_DEFAULT_Y;
@@ -108,8 +100,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav)
 }
 
 // Steps 21 to 27: the engine, its hooks, and the map data check.
-int start_engine(gvm_app_context* ctx, gvm_nav_state* nav)
-{
+int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
     gvm_mdb_open(gvm_hmi_mdb_context(ctx));
     gvm_rp_init(ctx);
     gvm_md_init_state(ctx);
@@ -135,18 +126,15 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav)
     }
     gvm_hmi_register_draw_hook();
     gvm_hmi_select_image_set();
-    if (!gvm_hmi_check_required_files())
-        return -2;
+    if (!gvm_hmi_check_required_files()) return -2;
     return 0;
 }
 
 // Steps 28 to 41: parameters, speech, defaults of the records, styles, skin.
-int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav)
-{
+int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_hmi_test_param_folder();
-    if (gvm_hmi_customer().get_volume)
-        gvm_hmi_device_volume = gvm_hmi_customer().get_volume(0);
+    if (gvm_hmi_customer().get_volume) gvm_hmi_device_volume = gvm_hmi_customer().get_volume(0);
     gvm_md_set_road_filter_flag(ctx, cfg.road_filter);
     gvm_hmi_load_all_params();
     gvm_hmi_init_search_options(s->search_options);
@@ -197,8 +185,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav)
 }
 
 // Steps 42 to 56: 3D, positioning, GPS, the first screen and the timers.
-void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav)
-{
+void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_hmi_startup_complete = 1;
     gvm_3d_init();
@@ -223,8 +210,8 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav)
         gvm_tmc_init_overlay_levels();
     }
     gvm_gps_set_config({cfg.nmea_parameter, cfg.gps_time_window, cfg.clock_mode % 10 == 1 || cfg.clock_mode % 10 == 2});
-    gvm_gps_set_customer_procs({gvm_hmi_cus_reset_gps_com, gvm_hmi_customer().startup_gps_thread,
-                                gvm_hmi_customer().shutdown_gps_thread});
+    gvm_gps_set_customer_procs(
+        {gvm_hmi_cus_reset_gps_com, gvm_hmi_customer().startup_gps_thread, gvm_hmi_customer().shutdown_gps_thread});
     gvm_gps_set_date_word(&s->gps_date);
     gvm_gps_set_ui_hooks({gvm_hmi_notify_gps_fix, gvm_gps_on_fix, nullptr});
     gvm_gps_start_receiver(&nav->gps_fix, &s->fix_status);
@@ -241,46 +228,34 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav)
 }
 }  // namespace
 
-int gvm_hmi_system_init()
-{
+int gvm_hmi_system_init() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     gvm_settings* s = gvm_hmi_get_settings();
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    if (!ctx || !s || !nav)
-        return -1;
-    if (int r = prepare(ctx, s, nav); r != 0)
-        return r;
-    if (int r = start_engine(ctx, nav); r != 0)
-        return r;
-    if (int r = load_settings(ctx, s, nav); r != 0)
-        return r;
+    if (!ctx || !s || !nav) return -1;
+    if (int r = prepare(ctx, s, nav); r != 0) return r;
+    if (int r = start_engine(ctx, nav); r != 0) return r;
+    if (int r = load_settings(ctx, s, nav); r != 0) return r;
     finish(ctx, s, nav);
     return 0;
 }
 
-int gvm_hmi_wants_landscape()
-{
+int gvm_hmi_wants_landscape() {
     int o = gvm_hmi_config().orientation;
-    if (o == 1)
-        return 1;
-    if (o == 0)
-        return 0;
+    if (o == 1) return 1;
+    if (o == 0) return 0;
     int w = 0, h = 0;
     plat_screen_size(&w, &h);
     return w > h ? 1 : 0;
 }
 
-int gvm_hmi_select_image_set()
-{
+int gvm_hmi_select_image_set() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     int w = ctx ? ctx->screen_width : 0, h = ctx ? ctx->screen_height : 0;
-    if (w == 400 && h == 234)
-        h = 240;
+    if (w == 400 && h == 234) h = 240;
     if (gvm_hmi_config().orientation != 1) {
-        if ((w == 240 && h == 320) || (w == 320 && h == 240))
-            return gvm_md_open_image_file(160, 160);
-        if ((w == 480 && h == 640) || (w == 640 && h == 480))
-            return gvm_md_open_image_file(320, 320);
+        if ((w == 240 && h == 320) || (w == 320 && h == 240)) return gvm_md_open_image_file(160, 160);
+        if ((w == 480 && h == 640) || (w == 640 && h == 480)) return gvm_md_open_image_file(320, 320);
         return gvm_md_open_image_file(w, h);
     }
     if (w == 800 && h == 480) {
@@ -292,34 +267,27 @@ int gvm_hmi_select_image_set()
 
 int gvm_hmi_map_patch_number = 0;
 
-int gvm_hmi_note_map_patch()
-{
+int gvm_hmi_note_map_patch() {
     gvm_hmi_map_patch_number = gvm_mdb_patch_count() > 0 ? gvm_mdb_patch_name(0, nullptr) : 0;
     return gvm_hmi_map_patch_number;
 }
 
-int gvm_hmi_register_draw_hook()
-{
+int gvm_hmi_register_draw_hook() {
     gvm_md_set_layer_callbacks(nullptr, gvm_hmi_draw_traffic_hook);
     return 1;
 }
 
 // The sub-folder switch keeps the folder inside its 128-byte field: a name
 // that does not fit leaves the data folder as it was.
-void gvm_hmi_enter_data_subfolder(gvm_app_context* ctx, const char* sub)
-{
-    if (!ctx || !sub)
-        return;
+void gvm_hmi_enter_data_subfolder(gvm_app_context* ctx, const char* sub) {
+    if (!ctx || !sub) return;
     char joined[sizeof ctx->data_folder];
     int n = std::snprintf(joined, sizeof joined, "%s%s%s", ctx->data_folder, "\\", sub);
-    if (n > 0 && static_cast<size_t>(n) < sizeof joined)
-        std::memcpy(ctx->data_folder, joined, sizeof joined);
+    if (n > 0 && static_cast<size_t>(n) < sizeof joined) std::memcpy(ctx->data_folder, joined, sizeof joined);
 }
 
-void gvm_hmi_restore_data_folder(gvm_app_context* ctx)
-{
-    if (!ctx)
-        return;
+void gvm_hmi_restore_data_folder(gvm_app_context* ctx) {
+    if (!ctx) return;
     const char* cfg_folder = gvm_hmi_config().data_folder;
     copy_folder(ctx->data_folder, sizeof ctx->data_folder, cfg_folder[0] ? cfg_folder : gvm_hmi_install_folder);
 }

@@ -29,23 +29,19 @@ char16_t* gvm_hmi_append_text(char16_t* dst, size_t capacity, const char16_t* sr
 int gvm_hmi_wcsncpy(char16_t* dst, const char16_t* src, int n);
 
 template <size_t N>
-char* gvm_hmi_strcpy(char (&dst)[N], const char* src)
-{
+char* gvm_hmi_strcpy(char (&dst)[N], const char* src) {
     return gvm_hmi_strcpy(dst, N, src);
 }
 template <size_t N>
-char* gvm_hmi_strcat(char (&dst)[N], const char* src)
-{
+char* gvm_hmi_strcat(char (&dst)[N], const char* src) {
     return gvm_hmi_strcat(dst, N, src);
 }
 template <size_t N>
-char16_t* gvm_hmi_wcscpy(char16_t (&dst)[N], const char16_t* src)
-{
+char16_t* gvm_hmi_wcscpy(char16_t (&dst)[N], const char16_t* src) {
     return gvm_hmi_wcscpy(dst, N, src);
 }
 template <size_t N>
-char16_t* gvm_hmi_wcscat(char16_t (&dst)[N], const char16_t* src)
-{
+char16_t* gvm_hmi_wcscat(char16_t (&dst)[N], const char16_t* src) {
     return gvm_hmi_wcscat(dst, N, src);
 }
 
@@ -68,8 +64,7 @@ std::vector<char16_t> gvm_hmi_widen_gbk(const char* gbk);
 // leaves an empty string and gives -1.  The UTF-16 formats take %s as a
 // UTF-16 string, %c as a UTF-16 unit, and %d %i %u %x %X %% with flags,
 // width, precision and the h, l, ll sizes.
-int gvm_hmi_sprintf(char* dst, size_t capacity, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+int gvm_hmi_sprintf(char* dst, size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int gvm_hmi_swprintf(char16_t* dst, size_t capacity, const char16_t* format, ...);
 int gvm_hmi_swprintf_2(char16_t* dst, size_t capacity, const char16_t* format, ...);
 // GBK format (at most 256 characters once converted), UTF-16 arguments as

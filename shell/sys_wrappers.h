@@ -30,18 +30,14 @@ constexpr int32_t GVM_FILE_PIECE = 4096;
 // signed 32-bit count, as the stored formats size their records; a total
 // that does not fit is refused.  Returns count, or 0 when a piece failed.
 template <typename Piece>
-size_t gvm_hmi_piecewise(size_t item_size, size_t count, Piece piece)
-{
+size_t gvm_hmi_piecewise(size_t item_size, size_t count, Piece piece) {
     unsigned long long total_u = static_cast<unsigned long long>(item_size) * count;
-    if ((item_size != 0 && total_u / item_size != count) || total_u > 0x7FFFFFFFull)
-        return 0;
+    if ((item_size != 0 && total_u / item_size != count) || total_u > 0x7FFFFFFFull) return 0;
     auto total = static_cast<int32_t>(total_u);
-    if (total < GVM_FILE_WHOLE_LIMIT + 1)
-        return piece(0, item_size, count);
+    if (total < GVM_FILE_WHOLE_LIMIT + 1) return piece(0, item_size, count);
     int32_t offset = 0;
     for (; offset < total - GVM_FILE_PIECE; offset += GVM_FILE_PIECE)
-        if (piece(offset, GVM_FILE_PIECE, 1) != 1)
-            return 0;
+        if (piece(offset, GVM_FILE_PIECE, 1) != 1) return 0;
     return piece(offset, static_cast<size_t>(total - offset), 1) == 1 ? count : 0;
 }
 
@@ -52,8 +48,8 @@ int gvm_hmi_is_foreground();
 
 // Input: the global input event of the window procedure, and the poll.
 struct gvm_input_event {
-    uint16_t type;   // GVM_INPUT_*
-    uint16_t key;    // key index 0..62, 0xFFFF none
+    uint16_t type;  // GVM_INPUT_*
+    uint16_t key;   // key index 0..62, 0xFFFF none
     int16_t x;
     int16_t y;
 };

@@ -53,8 +53,8 @@ void gvm_hmi_draw_gbk_text_aligned(int flags, const gvm_rect* box, const char* t
 // holds no unit).
 const char16_t* gvm_hmi_draw_text_in_box(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
                                          int32_t background, int size_code, int slot);
-const char16_t* gvm_hmi_draw_text_line_in_box(int flags, const gvm_rect* box, const char16_t* text,
-                                              uint32_t colour, int32_t background, int size_code, int slot);
+const char16_t* gvm_hmi_draw_text_line_in_box(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
+                                              int32_t background, int size_code, int slot);
 // GBK: the piece is drawn as UTF-16, except as GBK when the settings' script
 // word is 1 or 3.
 const char* gvm_hmi_draw_gbk_line_in_box(int flags, const gvm_rect* box, const char* text, uint32_t colour,
@@ -72,24 +72,24 @@ const char16_t* gvm_hmi_draw_text_shadowed(int flags, const gvm_rect* box, const
                                            uint32_t shadow_colour);
 // The text in the halo colour at its eight neighbours, then in its own
 // colour; the box is filled first when fill_colour is not negative.
-void gvm_hmi_draw_text_halo(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
-                            uint32_t halo_colour, int32_t fill_colour, int size_code, int slot);
+void gvm_hmi_draw_text_halo(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour, uint32_t halo_colour,
+                            int32_t fill_colour, int size_code, int slot);
 // Wraps the text over the box from line `first`; returns the lines used
 // (see text_box.cpp).
 int gvm_hmi_draw_text_lines(int slot, const char16_t* text, int size_code, uint32_t colour, int32_t background,
                             int first, const gvm_rect* box);
 int gvm_hmi_wrap_text_in_box(int slot, const char16_t* text, int size_code, uint32_t colour, int32_t background,
                              int first, const gvm_rect* box);
-int gvm_hmi_draw_text_lines_spaced(int slot, const char16_t* text, int size_code, uint32_t colour,
-                                   int32_t background, int first, const gvm_rect* box, int spacing);
-int gvm_hmi_wrap_text_in_box_spaced(int slot, const char16_t* text, int size_code, uint32_t colour,
-                                    int32_t background, int first, const gvm_rect* box, int spacing);
+int gvm_hmi_draw_text_lines_spaced(int slot, const char16_t* text, int size_code, uint32_t colour, int32_t background,
+                                   int first, const gvm_rect* box, int spacing);
+int gvm_hmi_wrap_text_in_box_spaced(int slot, const char16_t* text, int size_code, uint32_t colour, int32_t background,
+                                    int first, const gvm_rect* box, int spacing);
 // Speech bubble pointing at (x, y): flag 2 below the point, flag 1 tip at
 // the left corner.
 void gvm_hmi_draw_callout(int x, int y, const char16_t* text, int size_code, uint32_t colour, uint32_t pen_colour,
                           uint32_t fill_colour, int border, int flags, int slot);
-void gvm_hmi_draw_callout_text(int x, int y, const char16_t* text, int size_code, uint32_t colour,
-                               uint32_t pen_colour, uint32_t fill_colour, int border, int flags, int slot);
+void gvm_hmi_draw_callout_text(int x, int y, const char16_t* text, int size_code, uint32_t colour, uint32_t pen_colour,
+                               uint32_t fill_colour, int border, int flags, int slot);
 
 // The marquee of a label too wide for its box.
 constexpr uint32_t GVM_MARQUEE_TIMER = 4543567;
@@ -97,18 +97,16 @@ constexpr uint32_t GVM_MARQUEE_PERIOD_MS = 500;
 // Called on every redraw of a screen showing the label; the keyword (may be
 // null) is highlighted as by gvm_hmi_draw_text_highlighted.
 void gvm_hmi_draw_marquee_text(int flags, const gvm_rect* box, const char16_t* text, const char16_t* keyword,
-                               uint32_t colour, int32_t background, uint32_t keyword_colour, int size_code,
-                               int slot);
+                               uint32_t colour, int32_t background, uint32_t keyword_colour, int size_code, int slot);
 void gvm_hmi_draw_marquee_label(int flags, const gvm_rect* box, const char16_t* text, const char16_t* keyword,
-                                uint32_t colour, int32_t background, uint32_t keyword_colour, int size_code,
-                                int slot);
+                                uint32_t colour, int32_t background, uint32_t keyword_colour, int size_code, int slot);
 // The whole text from x, shown only between the box's left and right - 1.
 // The pixels outside the box on its rows are kept in a 51200-byte clip
 // buffer; a box whose rows need more is drawn as one highlighted line.
 constexpr size_t GVM_MARQUEE_CLIP_BYTES = 51200;
-void gvm_hmi_draw_text_clipped_at(int x, int flags, const gvm_rect* box, const char16_t* text,
-                                  const char16_t* keyword, uint32_t colour, int32_t background,
-                                  uint32_t keyword_colour, int size_code, int slot);
+void gvm_hmi_draw_text_clipped_at(int x, int flags, const gvm_rect* box, const char16_t* text, const char16_t* keyword,
+                                  uint32_t colour, int32_t background, uint32_t keyword_colour, int size_code,
+                                  int slot);
 void gvm_hmi_marquee_reset();
 void gvm_hmi_marquee_stop();
 void gvm_hmi_marquee_start();

@@ -18,6 +18,7 @@ struct source_text {
     const char* gbk;  // null: made at start-up
 };
 
+// clang-format off
 constexpr source_text k_texts[GVM_UI_TEXT_COUNT] = {
     {1, "\xB9\xAB\xBD\xBB\xD5\xBE"},  // 公交站
     {2, "\xB9\xAB\xBD\xBB\xBF\xCD\xD4\xCB\xD5\xBE"},  // 公交客运站
@@ -358,12 +359,14 @@ constexpr source_text k_texts[GVM_UI_TEXT_COUNT] = {
     {337, "\xC6\xC1\xC4\xBB\xB7\xBD\xCF\xF2\xC9\xE8\xD6\xC3"},  // 屏幕方向设置
     {338, "[\xC8\xAB\xB2\xBF\xB7\xD6\xC0\xE0]"},  // [全部分类]
 };
+// clang-format on
 
 // "进入服务界面" and "记录当前行驶轨迹或停止记录轨迹": the third route
 // option's help line with and without the traffic service.
 constexpr const char* k_help_service = "\xBD\xF8\xC8\xEB\xB7\xFE\xCE\xF1\xBD\xE7\xC3\xE6";
 constexpr const char* k_help_track =
-    "\xBC\xC7\xC2\xBC\xB5\xB1\xC7\xB0\xD0\xD0\xCA\xBB\xB9\xEC\xBC\xA3\xBB\xF2\xCD\xA3\xD6\xB9\xBC\xC7\xC2\xBC\xB9\xEC\xBC\xA3";
+    "\xBC\xC7\xC2\xBC\xB5\xB1\xC7\xB0\xD0\xD0\xCA\xBB\xB9\xEC\xBC\xA3\xBB\xF2\xCD\xA3\xD6\xB9\xBC\xC7\xC2\xBC\xB9\xEC"
+    "\xBC\xA3";
 constexpr int k_help_route_option = 321;
 // The start values of the skin word and the build number, and the label's
 // fixed tail.
@@ -376,8 +379,8 @@ struct fixed_name {
     const char* text;
 };
 constexpr fixed_name k_fixed_names[] = {
-    {16, "BrenvoraNaviMain"},   {17, "NAVICONFIG.txt"},           {18, "\\"},
-    {27, "\\Storage Card"},     {28, "\\Storage Card\\Maps"},     {29, "\\storage Card\\Tavrin_PRC"},
+    {16, "BrenvoraNaviMain"},     {17, "NAVICONFIG.txt"},       {18, "\\"},
+    {27, "\\Storage Card"},       {28, "\\Storage Card\\Maps"}, {29, "\\storage Card\\Tavrin_PRC"},
     {30, "\\Tavrin\\Tavrin_PRC"}, {31, "\\VOICEWAVH.VPK"}};
 
 std::array<std::array<char16_t, GVM_UI_TEXT_BYTES / 2>, GVM_UI_TEXT_COUNT + 1> g_table{};
@@ -385,24 +388,20 @@ bool g_filled = false;
 
 static_assert(sizeof g_table[0] == GVM_UI_TEXT_BYTES);
 
-bool is_narrow(int entry)
-{
+bool is_narrow(int entry) {
     for (const fixed_name& f : k_fixed_names)
-        if (f.entry == entry)
-            return true;
+        if (f.entry == entry) return true;
     return false;
 }
 
 // Puts GBK bytes into a buffer, cut to 159 bytes and terminated.
-void put_gbk(int entry, const char* gbk)
-{
+void put_gbk(int entry, const char* gbk) {
     auto& b = g_table[static_cast<size_t>(entry)];
     b.fill(0);
     std::memcpy(b.data(), gbk, strnlen(gbk, GVM_UI_TEXT_BYTES - 1));
 }
 
-void put_build_label()
-{
+void put_build_label() {
     int cls = gvm_hmi_resolution_class();
     char skin = k_skin_word == 1 ? 'B' : k_skin_word == 2 ? 'R' : 'G';
     char res = cls == 0 || cls == 1 ? '1' : cls >= 2 && cls <= 4 ? static_cast<char>('0' + cls) : '5';
@@ -413,8 +412,7 @@ void put_build_label()
 
 }  // namespace
 
-char16_t* gvm_hmi_text_to_wide_inplace(char16_t* buffer)
-{
+char16_t* gvm_hmi_text_to_wide_inplace(char16_t* buffer) {
     char scratch[GVM_UI_TEXT_BYTES + 1] = {};
     std::memcpy(scratch, buffer, GVM_UI_TEXT_BYTES);
     char16_t wide[GVM_UI_TEXT_BYTES + 1];
@@ -424,18 +422,14 @@ char16_t* gvm_hmi_text_to_wide_inplace(char16_t* buffer)
     return buffer;
 }
 
-int gvm_hmi_convert_text_table()
-{
-    for (int e = 1; e <= GVM_UI_TEXT_COUNT; ++e)
-        gvm_hmi_text_to_wide_inplace(g_table[static_cast<size_t>(e)].data());
+int gvm_hmi_convert_text_table() {
+    for (int e = 1; e <= GVM_UI_TEXT_COUNT; ++e) gvm_hmi_text_to_wide_inplace(g_table[static_cast<size_t>(e)].data());
     return 1;
 }
 
-int gvm_hmi_init_text_table()
-{
+int gvm_hmi_init_text_table() {
     for (const source_text& t : k_texts)
-        if (t.gbk)
-            put_gbk(t.entry, t.gbk);
+        if (t.gbk) put_gbk(t.entry, t.gbk);
     put_build_label();
     put_gbk(k_help_route_option, gvm_hmi_config().traffic ? k_help_service : k_help_track);
     gvm_hmi_convert_text_table();
@@ -443,8 +437,7 @@ int gvm_hmi_init_text_table()
     return 1;
 }
 
-void gvm_hmi_refresh_system_name()
-{
+void gvm_hmi_refresh_system_name() {
     auto& b = g_table[GVM_UI_TEXT_SYSTEM_NAME];
     const char16_t* configured = gvm_hmi_config().system_name;
     if (configured[0]) {
@@ -455,25 +448,19 @@ void gvm_hmi_refresh_system_name()
     gvm_hmi_text_to_wide_inplace(b.data());
 }
 
-int gvm_hmi_init_fixed_names()
-{
-    for (const fixed_name& f : k_fixed_names)
-        put_gbk(f.entry, f.text);
+int gvm_hmi_init_fixed_names() {
+    for (const fixed_name& f : k_fixed_names) put_gbk(f.entry, f.text);
     g_filled = true;
     return 1;
 }
 
-const char16_t* gvm_hmi_ui_text(int entry)
-{
-    if (entry < 1 || entry > GVM_UI_TEXT_COUNT || is_narrow(entry))
-        return nullptr;
+const char16_t* gvm_hmi_ui_text(int entry) {
+    if (entry < 1 || entry > GVM_UI_TEXT_COUNT || is_narrow(entry)) return nullptr;
     return g_table[static_cast<size_t>(entry)].data();
 }
 
-const char* gvm_hmi_ui_name(int entry)
-{
-    if (!is_narrow(entry))
-        return nullptr;
+const char* gvm_hmi_ui_name(int entry) {
+    if (!is_narrow(entry)) return nullptr;
     return reinterpret_cast<const char*>(g_table[static_cast<size_t>(entry)].data());
 }
 

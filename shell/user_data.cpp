@@ -19,11 +19,9 @@ using path_fn = int (*)(char*, size_t);
 int16_t get_i16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
 // Loads the file of a parameter path; 1 read, 0 no file, -1 unreadable.
-int read_param_file(path_fn name, std::vector<uint8_t>* image)
-{
+int read_param_file(path_fn name, std::vector<uint8_t>* image) {
     char path[GVM_PARAM_PATH_SIZE];
-    if (!name(path, sizeof path))
-        return 0;
+    if (!name(path, sizeof path)) return 0;
     int r = gvm_hmi_open_param_file(path, image);
     return r == 2 ? 1 : (r == 1 ? 0 : -1);
 }
@@ -31,50 +29,39 @@ int read_param_file(path_fn name, std::vector<uint8_t>* image)
 // Reads the current file into image for a save: false when it cannot be
 // read; fresh is set when there is none (or it is too short to patch) and
 // the caller must build a complete file.
-bool image_for_save(path_fn name, size_t whole, std::vector<uint8_t>* image, bool* fresh)
-{
+bool image_for_save(path_fn name, size_t whole, std::vector<uint8_t>* image, bool* fresh) {
     char path[GVM_PARAM_PATH_SIZE];
-    if (!name(path, sizeof path))
-        return false;
+    if (!name(path, sizeof path)) return false;
     int r = gvm_hmi_open_param_file(path, image);
-    if (r == 0)
-        return false;
+    if (r == 0) return false;
     *fresh = r == 1 || image->size() < whole;
-    if (*fresh)
-        image->assign(whole, 0);
+    if (*fresh) image->assign(whole, 0);
     return true;
 }
 
-int commit(path_fn name, const std::vector<uint8_t>& image)
-{
+int commit(path_fn name, const std::vector<uint8_t>& image) {
     char path[GVM_PARAM_PATH_SIZE];
     char folder[GVM_PARAM_PATH_SIZE];
-    if (!name(path, sizeof path) || !gvm_hmi_param_folder_path(folder, sizeof folder))
-        return 0;
+    if (!name(path, sizeof path) || !gvm_hmi_param_folder_path(folder, sizeof folder)) return 0;
     return gvm_hmi_commit_file(path, image, folder);
 }
 
-void set_aside(path_fn name)
-{
+void set_aside(path_fn name) {
     char path[GVM_PARAM_PATH_SIZE];
-    if (name(path, sizeof path))
-        gvm_hmi_set_aside_damaged(path);
+    if (name(path, sizeof path)) gvm_hmi_set_aside_damaged(path);
 }
 
 // Whether the header carries the size value and the version of h.
-bool header_is(std::span<const uint8_t> image, const gvm_param_header& h)
-{
+bool header_is(std::span<const uint8_t> image, const gvm_param_header& h) {
     return gvm_get_u32(image, 40) == h.size_value && gvm_get_u32(image, 44) == h.version;
 }
 
 // Whether count records of size bytes fit the image from offset.
-bool fits(std::span<const uint8_t> image, uint64_t offset, uint64_t count, uint64_t size)
-{
+bool fits(std::span<const uint8_t> image, uint64_t offset, uint64_t count, uint64_t size) {
     return offset <= image.size() && count * size <= image.size() - offset;
 }
 
-void copy_name(uint8_t* dst, const char16_t* name)
-{
+void copy_name(uint8_t* dst, const char16_t* name) {
     std::memset(dst, 0, 40);
     for (size_t i = 0; i < 19 && name[i]; ++i) {
         dst[2 * i] = static_cast<uint8_t>(name[i]);
@@ -84,14 +71,17 @@ void copy_name(uint8_t* dst, const char16_t* name)
 
 // ---- address parameters --------------------------------------------------
 
-void put_addr_directory(std::vector<uint8_t>& image)
-{
-    const uint32_t dir[9] = {1, static_cast<uint32_t>(g_data.user_point_count), 2000, GVM_ADDR_POINTS_OFFSET,
+void put_addr_directory(std::vector<uint8_t>& image) {
+    const uint32_t dir[9] = {1,
+                             static_cast<uint32_t>(g_data.user_point_count),
+                             2000,
+                             GVM_ADDR_POINTS_OFFSET,
                              static_cast<uint32_t>(GVM_USER_POINTS_MAX * GVM_USER_POINT_SIZE),
-                             static_cast<uint32_t>(g_data.group_count), 20, GVM_ADDR_GROUPS_OFFSET,
+                             static_cast<uint32_t>(g_data.group_count),
+                             20,
+                             GVM_ADDR_GROUPS_OFFSET,
                              static_cast<uint32_t>(GVM_GROUPS_MAX * GVM_GROUP_SIZE)};
-    for (size_t i = 0; i < 9; ++i)
-        gvm_put_u32(image, 48 + 4 * i, dir[i]);
+    for (size_t i = 0; i < 9; ++i) gvm_put_u32(image, 48 + 4 * i, dir[i]);
 }
 
 struct addr_staging {
@@ -106,53 +96,43 @@ addr_staging g_addr;
 
 // ---- tracks ----------------------------------------------------------------
 
-void put_track_descriptor(std::vector<uint8_t>& image)
-{
+void put_track_descriptor(std::vector<uint8_t>& image) {
     gvm_hmi_put_descriptor(image, GVM_PARAM_HEADER_SIZE,
                            {1, GVM_TRACKS_MAX, static_cast<uint32_t>(g_data.track_count), GVM_PARAM_RECORDS_OFFSET,
                             static_cast<uint32_t>(GVM_TRACKS_MAX * GVM_TRACK_SIZE)});
 }
 
-void put_stored_tracks(std::vector<uint8_t>& image)
-{
+void put_stored_tracks(std::vector<uint8_t>& image) {
     put_track_descriptor(image);
     const uint8_t* tracks = gvm_hmi_stored_tracks();
     size_t n = static_cast<size_t>(g_data.track_count) * GVM_TRACK_SIZE;
     gvm_put_bytes(image, GVM_PARAM_RECORDS_OFFSET, {tracks, n});
 }
 
-void put_recording_track(std::vector<uint8_t>& image)
-{
+void put_recording_track(std::vector<uint8_t>& image) {
     gvm_hmi_put_descriptor(image, GVM_TRACK_RECORDING_DESCRIPTOR,
                            {1, 1, 1, GVM_TRACK_RECORDING_OFFSET, static_cast<uint32_t>(GVM_TRACK_SIZE)});
     gvm_put_bytes(image, GVM_TRACK_RECORDING_OFFSET, g_data.recording_track);
 }
 
-int save_tracks(int which)
-{
-    if (!gvm_hmi_stored_tracks() || g_data.track_count < 0 || g_data.track_count > 5)
-        return 0;
+int save_tracks(int which) {
+    if (!gvm_hmi_stored_tracks() || g_data.track_count < 0 || g_data.track_count > 5) return 0;
     std::vector<uint8_t> image;
     bool fresh = false;
-    if (!image_for_save(gvm_hmi_track_params_path, GVM_TRACK_FILE_SIZE, &image, &fresh))
-        return 0;
-    if (fresh)
-        gvm_hmi_put_param_header(image, k_track_header);
-    if (fresh || which == 0)
-        put_stored_tracks(image);
-    if (fresh || which == 1)
-        put_recording_track(image);
+    if (!image_for_save(gvm_hmi_track_params_path, GVM_TRACK_FILE_SIZE, &image, &fresh)) return 0;
+    if (fresh) gvm_hmi_put_param_header(image, k_track_header);
+    if (fresh || which == 0) put_stored_tracks(image);
+    if (fresh || which == 1) put_recording_track(image);
     return commit(gvm_hmi_track_params_path, image);
 }
 
 // ---- saved routes -------------------------------------------------------------
 
-void put_routes(std::vector<uint8_t>& image)
-{
-    gvm_hmi_put_descriptor(image, GVM_PARAM_HEADER_SIZE,
-                           {1, GVM_SAVED_ROUTES_MAX, static_cast<uint32_t>(g_data.route_count),
-                            GVM_PARAM_RECORDS_OFFSET,
-                            static_cast<uint32_t>(GVM_SAVED_ROUTES_MAX * GVM_SAVED_ROUTE_SIZE)});
+void put_routes(std::vector<uint8_t>& image) {
+    gvm_hmi_put_descriptor(
+        image, GVM_PARAM_HEADER_SIZE,
+        {1, GVM_SAVED_ROUTES_MAX, static_cast<uint32_t>(g_data.route_count), GVM_PARAM_RECORDS_OFFSET,
+         static_cast<uint32_t>(GVM_SAVED_ROUTES_MAX * GVM_SAVED_ROUTE_SIZE)});
     size_t n = static_cast<size_t>(g_data.route_count) * GVM_SAVED_ROUTE_SIZE;
     gvm_put_bytes(image, GVM_PARAM_RECORDS_OFFSET, {g_data.routes.data(), n});
 }
@@ -166,24 +146,27 @@ struct export_kind {
     uint32_t capacity;
     size_t record_size;
 };
-constexpr export_kind k_addr_export{"AddrBook", "AddrBook", {"Brenvora Navi Address", 432068, GVM_VERSION_EXPORT},
-                                    GVM_USER_POINTS_MAX, GVM_USER_POINT_SIZE};
-constexpr export_kind k_track_export{"Track", "HisTrack", {"Brenvora Navi HistoryTrack", 40288, GVM_VERSION_EXPORT},
-                                     GVM_TRACKS_MAX, GVM_TRACK_SIZE};
-constexpr export_kind k_route_export{"Route", "RouteList", {"Brenvora Navi RoutePlan", 622068, GVM_VERSION_ROUTES},
-                                     GVM_SAVED_ROUTES_MAX, GVM_SAVED_ROUTE_SIZE};
+constexpr export_kind k_addr_export{"AddrBook",
+                                    "AddrBook",
+                                    {"Brenvora Navi Address", 432068, GVM_VERSION_EXPORT},
+                                    GVM_USER_POINTS_MAX,
+                                    GVM_USER_POINT_SIZE};
+constexpr export_kind k_track_export{
+    "Track", "HisTrack", {"Brenvora Navi HistoryTrack", 40288, GVM_VERSION_EXPORT}, GVM_TRACKS_MAX, GVM_TRACK_SIZE};
+constexpr export_kind k_route_export{"Route",
+                                     "RouteList",
+                                     {"Brenvora Navi RoutePlan", 622068, GVM_VERSION_ROUTES},
+                                     GVM_SAVED_ROUTES_MAX,
+                                     GVM_SAVED_ROUTE_SIZE};
 
 // Exports the first count records of a table, or of those only the
 // selected ones when a selection is given.  A whole-table export declares
 // the table's full area, a selection only the bytes it holds.
-int write_export(const export_kind& k, const uint8_t* table, int16_t count, const uint8_t* selected)
-{
-    if (!table || count < 0 || static_cast<uint32_t>(count) > k.capacity)
-        return 0;
+int write_export(const export_kind& k, const uint8_t* table, int16_t count, const uint8_t* selected) {
+    if (!table || count < 0 || static_cast<uint32_t>(count) > k.capacity) return 0;
     std::vector<const uint8_t*> records;
     for (int16_t i = 0; i < count; ++i)
-        if (!selected || selected[i])
-            records.push_back(table + i * k.record_size);
+        if (!selected || selected[i]) records.push_back(table + i * k.record_size);
     const auto area_bytes = static_cast<uint32_t>((selected ? records.size() : k.capacity) * k.record_size);
     char path[GVM_PARAM_PATH_SIZE];
     char folder[GVM_PARAM_PATH_SIZE];
@@ -208,12 +191,10 @@ import_state g_import;
 
 // Accepts an export file only when its descriptor fits both the file and
 // the table it is imported into.
-int open_import(const export_kind& k)
-{
+int open_import(const export_kind& k) {
     gvm_hmi_close_import();
     char path[GVM_PARAM_PATH_SIZE];
-    if (!gvm_hmi_export_path(k.folder, k.name, path, sizeof path))
-        return 0;
+    if (!gvm_hmi_export_path(k.folder, k.name, path, sizeof path)) return 0;
     std::vector<uint8_t> image;
     gvm_table_descriptor d;
     if (!gvm_hmi_read_file(path, &image) || image.size() < GVM_PARAM_RECORDS_OFFSET ||
@@ -230,26 +211,28 @@ int open_import(const export_kind& k)
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 gvm_user_data& gvm_hmi_user_data() { return g_data; }
 uint8_t* gvm_hmi_user_points() { return gvm_hmi_work_buffers().user_points; }
 uint8_t* gvm_hmi_stored_tracks() { return gvm_hmi_work_buffers().tracks; }
 
-void gvm_hmi_default_frequent_places()
-{
+void gvm_hmi_default_frequent_places() {
     static const char16_t* const names[GVM_PLACES] = {u"\u5bb6", u"\u5355\u4f4d", u"\u5e38\u7528\u5730\u70b93",
                                                       u"\u5e38\u7528\u5730\u70b94"};
     g_data.places.fill(0);
-    for (size_t i = 0; i < GVM_PLACES; ++i)
-        copy_name(g_data.places.data() + i * GVM_PLACE_SIZE + 48, names[i]);
+    for (size_t i = 0; i < GVM_PLACES; ++i) copy_name(g_data.places.data() + i * GVM_PLACE_SIZE + 48, names[i]);
 }
 
-void gvm_hmi_default_address_groups()
-{
-    static const char16_t* const names[8] = {
-        u"\u5168\u90e8",         u"\u4f4f\u5bbf\u9910\u996e", u"\u4f11\u95f2\u5a31\u4e50", u"\u8d2d\u7269\u65c5\u6e38",
-        u"\u751f\u6d3b\u670d\u52a1", u"\u6c7d\u8f66\u670d\u52a1", u"\u91d1\u878d\u673a\u6784", u"\u5176\u5b83"};
+void gvm_hmi_default_address_groups() {
+    static const char16_t* const names[8] = {u"\u5168\u90e8",
+                                             u"\u4f4f\u5bbf\u9910\u996e",
+                                             u"\u4f11\u95f2\u5a31\u4e50",
+                                             u"\u8d2d\u7269\u65c5\u6e38",
+                                             u"\u751f\u6d3b\u670d\u52a1",
+                                             u"\u6c7d\u8f66\u670d\u52a1",
+                                             u"\u91d1\u878d\u673a\u6784",
+                                             u"\u5176\u5b83"};
     g_data.groups.fill(0);
     for (uint8_t i = 0; i < 8; ++i) {
         uint8_t* g = g_data.groups.data() + i * GVM_GROUP_SIZE;
@@ -259,24 +242,19 @@ void gvm_hmi_default_address_groups()
     g_data.group_count = 8;
 }
 
-void gvm_hmi_reset_address_data()
-{
+void gvm_hmi_reset_address_data() {
     gvm_hmi_default_frequent_places();
     gvm_hmi_default_address_groups();
     g_data.user_point_count = 0;
-    if (uint8_t* points = gvm_hmi_user_points())
-        std::memset(points, 0, GVM_USER_POINTS_MAX * GVM_USER_POINT_SIZE);
+    if (uint8_t* points = gvm_hmi_user_points()) std::memset(points, 0, GVM_USER_POINTS_MAX * GVM_USER_POINT_SIZE);
 }
 
-int gvm_hmi_save_addr_params(int part)
-{
+int gvm_hmi_save_addr_params(int part) {
     const uint8_t* points = gvm_hmi_user_points();
-    if (!points || g_data.user_point_count < 0 || g_data.user_point_count > 2000 || part < 0 || part > 3)
-        return 0;
+    if (!points || g_data.user_point_count < 0 || g_data.user_point_count > 2000 || part < 0 || part > 3) return 0;
     std::vector<uint8_t> image;
     bool fresh = false;
-    if (!image_for_save(gvm_hmi_addr_params_path, GVM_ADDR_FILE_SIZE, &image, &fresh))
-        return 0;
+    if (!image_for_save(gvm_hmi_addr_params_path, GVM_ADDR_FILE_SIZE, &image, &fresh)) return 0;
     if (fresh) {
         gvm_hmi_put_param_header(image, k_addr_header);
         part = 0;
@@ -285,21 +263,16 @@ int gvm_hmi_save_addr_params(int part)
     if (part == 0 || part == 1)
         gvm_put_bytes(image, GVM_ADDR_POINTS_OFFSET,
                       {points, static_cast<size_t>(g_data.user_point_count) * GVM_USER_POINT_SIZE});
-    if (part == 0 || part == 2)
-        gvm_put_bytes(image, GVM_ADDR_GROUPS_OFFSET, g_data.groups);
-    if (part == 0 || part == 3)
-        gvm_put_bytes(image, GVM_ADDR_PLACES_OFFSET, g_data.places);
+    if (part == 0 || part == 2) gvm_put_bytes(image, GVM_ADDR_GROUPS_OFFSET, g_data.groups);
+    if (part == 0 || part == 3) gvm_put_bytes(image, GVM_ADDR_PLACES_OFFSET, g_data.places);
     return commit(gvm_hmi_addr_params_path, image);
 }
 
-int gvm_hmi_load_addr_params()
-{
+int gvm_hmi_load_addr_params() {
     std::vector<uint8_t> image;
     int r = read_param_file(gvm_hmi_addr_params_path, &image);
-    if (r <= 0)
-        return r;
-    if (image.size() < GVM_ADDR_POINTS_OFFSET)
-        return -1;
+    if (r <= 0) return r;
+    if (image.size() < GVM_ADDR_POINTS_OFFSET) return -1;
     const uint32_t count = gvm_get_u32(image, 52), point_offset = gvm_get_u32(image, 60);
     const uint32_t groups = gvm_get_u32(image, 68), group_offset = gvm_get_u32(image, 76);
     const uint32_t group_bytes = gvm_get_u32(image, 80);
@@ -313,38 +286,32 @@ int gvm_hmi_load_addr_params()
     std::memcpy(g_addr.groups.data(), image.data() + group_offset, groups * GVM_GROUP_SIZE);
     const uint64_t places_at = uint64_t{group_offset} + group_bytes;
     g_addr.places_read = fits(image, places_at, 1, g_addr.places.size());
-    if (g_addr.places_read)
-        std::memcpy(g_addr.places.data(), image.data() + places_at, g_addr.places.size());
+    if (g_addr.places_read) std::memcpy(g_addr.places.data(), image.data() + places_at, g_addr.places.size());
     return 1;
 }
 
-int gvm_hmi_validate_addr_params()
-{
+int gvm_hmi_validate_addr_params() {
     if (g_addr.point_count < 0 || g_addr.point_count > 2000 || g_addr.group_count < 1 || g_addr.group_count > 20)
         return -1;
     for (int16_t i = 0; i < g_addr.point_count; ++i) {
         const uint8_t* p = g_addr.points.data() + i * GVM_USER_POINT_SIZE;
-        if (p[46] || p[47] || get_i16(p + 54) < 0)
-            return -1;
+        if (p[46] || p[47] || get_i16(p + 54) < 0) return -1;
     }
     for (int16_t i = 0; i < g_addr.group_count; ++i) {
         const uint8_t* g = g_addr.groups.data() + i * GVM_GROUP_SIZE;
-        if ((g[3] & 0x80) || g[42] || g[43])
-            return -1;
+        if ((g[3] & 0x80) || g[42] || g[43]) return -1;
     }
     return 0;
 }
 
-void gvm_hmi_check_addr_params(int load_result)
-{
+void gvm_hmi_check_addr_params(int load_result) {
     uint8_t* points = gvm_hmi_user_points();
     if (load_result == 1 && points && gvm_hmi_validate_addr_params() == 0) {
         std::memcpy(points, g_addr.points.data(), g_addr.points.size());
         g_data.user_point_count = g_addr.point_count;
         g_data.groups = g_addr.groups;
         g_data.group_count = g_addr.group_count;
-        if (g_addr.places_read)
-            g_data.places = g_addr.places;
+        if (g_addr.places_read) g_data.places = g_addr.places;
     } else if (load_result != 0) {
         set_aside(gvm_hmi_addr_params_path);
         gvm_hmi_reset_address_data();
@@ -357,31 +324,24 @@ void gvm_hmi_close_addr_params() { g_addr = addr_staging{}; }
 int gvm_hmi_save_stored_tracks() { return save_tracks(0); }
 int gvm_hmi_save_recording_track() { return save_tracks(1); }
 
-int gvm_hmi_save_track_title(int index)
-{
+int gvm_hmi_save_track_title(int index) {
     const uint8_t* tracks = gvm_hmi_stored_tracks();
-    if (!tracks || index < 0 || index >= static_cast<int>(GVM_TRACKS_MAX))
-        return 0;
+    if (!tracks || index < 0 || index >= static_cast<int>(GVM_TRACKS_MAX)) return 0;
     std::vector<uint8_t> image;
     bool fresh = false;
-    if (!image_for_save(gvm_hmi_track_params_path, GVM_TRACK_FILE_SIZE, &image, &fresh))
-        return 0;
-    if (fresh)
-        return save_tracks(0);
+    if (!image_for_save(gvm_hmi_track_params_path, GVM_TRACK_FILE_SIZE, &image, &fresh)) return 0;
+    if (fresh) return save_tracks(0);
     const size_t at = static_cast<size_t>(index) * GVM_TRACK_SIZE;
     gvm_put_bytes(image, GVM_PARAM_RECORDS_OFFSET + at + 4, {tracks + at + 4, 40});
     return commit(gvm_hmi_track_params_path, image);
 }
 
-int gvm_hmi_load_track_params()
-{
+int gvm_hmi_load_track_params() {
     uint8_t* tracks = gvm_hmi_stored_tracks();
-    if (!tracks)
-        return 0;
+    if (!tracks) return 0;
     std::vector<uint8_t> image;
     int r = read_param_file(gvm_hmi_track_params_path, &image);
-    if (r <= 0)
-        return r;
+    if (r <= 0) return r;
     gvm_table_descriptor d;
     if (image.size() < GVM_TRACK_FILE_SIZE || !header_is(image, k_track_header) ||
         !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d) || d.count > GVM_TRACKS_MAX)
@@ -400,22 +360,17 @@ int gvm_hmi_load_track_params()
     return 1;
 }
 
-void gvm_hmi_check_track_params(int load_result)
-{
-    if (load_result == -1)
-        set_aside(gvm_hmi_track_params_path);
+void gvm_hmi_check_track_params(int load_result) {
+    if (load_result == -1) set_aside(gvm_hmi_track_params_path);
 }
 
 void gvm_hmi_close_track_params() {}
 
-int gvm_hmi_save_route_params()
-{
-    if (g_data.route_count < 0 || g_data.route_count > 500)
-        return 0;
+int gvm_hmi_save_route_params() {
+    if (g_data.route_count < 0 || g_data.route_count > 500) return 0;
     std::vector<uint8_t> image;
     bool fresh = false;
-    if (!image_for_save(gvm_hmi_route_params_path, GVM_PARAM_RECORDS_OFFSET, &image, &fresh))
-        return 0;
+    if (!image_for_save(gvm_hmi_route_params_path, GVM_PARAM_RECORDS_OFFSET, &image, &fresh)) return 0;
     if (fresh) {
         image.assign(GVM_ROUTE_FILE_SIZE, 0);
         gvm_hmi_put_param_header(image, k_route_header);
@@ -424,12 +379,10 @@ int gvm_hmi_save_route_params()
     return commit(gvm_hmi_route_params_path, image);
 }
 
-int gvm_hmi_load_route_params()
-{
+int gvm_hmi_load_route_params() {
     std::vector<uint8_t> image;
     int r = read_param_file(gvm_hmi_route_params_path, &image);
-    if (r == 0)
-        return 0;
+    if (r == 0) return 0;
     gvm_table_descriptor d;
     if (r < 0 || image.size() < GVM_PARAM_RECORDS_OFFSET || !header_is(image, k_route_header) ||
         !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d) || d.count > GVM_SAVED_ROUTES_MAX ||
@@ -441,26 +394,21 @@ int gvm_hmi_load_route_params()
     return 0;
 }
 
-void gvm_hmi_check_route_params(int load_result)
-{
-    if (load_result == -1)
-        set_aside(gvm_hmi_route_params_path);
+void gvm_hmi_check_route_params(int load_result) {
+    if (load_result == -1) set_aside(gvm_hmi_route_params_path);
 }
 
 void gvm_hmi_close_route_params() {}
 
-int gvm_hmi_write_addrbook_export()
-{
+int gvm_hmi_write_addrbook_export() {
     return write_export(k_addr_export, gvm_hmi_user_points(), g_data.user_point_count, nullptr);
 }
 
-int gvm_hmi_write_track_export()
-{
+int gvm_hmi_write_track_export() {
     return write_export(k_track_export, gvm_hmi_stored_tracks(), g_data.track_count, g_data.track_selected.data());
 }
 
-int gvm_hmi_write_route_export()
-{
+int gvm_hmi_write_route_export() {
     return write_export(k_route_export, g_data.routes.data(), g_data.route_count, g_data.route_selected.data());
 }
 
@@ -470,10 +418,8 @@ int gvm_hmi_open_route_import() { return open_import(k_route_export); }
 
 const gvm_table_descriptor& gvm_hmi_import_descriptor() { return g_import.d; }
 
-const uint8_t* gvm_hmi_import_record(uint32_t index)
-{
-    if (!g_import.kind || index >= g_import.d.count)
-        return nullptr;
+const uint8_t* gvm_hmi_import_record(uint32_t index) {
+    if (!g_import.kind || index >= g_import.d.count) return nullptr;
     return g_import.image.data() + g_import.d.offset + size_t{index} * g_import.kind->record_size;
 }
 

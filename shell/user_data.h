@@ -54,8 +54,8 @@ struct gvm_user_data {
     std::array<uint8_t, GVM_SAVED_ROUTES_MAX> route_selected{};
 };
 gvm_user_data& gvm_hmi_user_data();
-uint8_t* gvm_hmi_user_points();   // 2000 records, null before the work buffers
-uint8_t* gvm_hmi_stored_tracks(); // 5 records, null before the work buffers
+uint8_t* gvm_hmi_user_points();    // 2000 records, null before the work buffers
+uint8_t* gvm_hmi_stored_tracks();  // 5 records, null before the work buffers
 
 // Address parameters.
 void gvm_hmi_default_frequent_places();
@@ -63,7 +63,7 @@ void gvm_hmi_default_address_groups();
 void gvm_hmi_reset_address_data();
 // part: 0 all, 1 user points, 2 groups, 3 frequent places.  1 saved, 0 failed.
 int gvm_hmi_save_addr_params(int part);
-int gvm_hmi_load_addr_params();   // 1 loaded, 0 no file, -1 damaged
+int gvm_hmi_load_addr_params();  // 1 loaded, 0 no file, -1 damaged
 int gvm_hmi_validate_addr_params();
 void gvm_hmi_check_addr_params(int load_result);
 void gvm_hmi_close_addr_params();

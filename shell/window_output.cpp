@@ -9,11 +9,9 @@ int gvm_hmi_window_bits_per_pixel() { return 16; }
 
 // The platform's window takes RGB565; the converted bytes have their low
 // bits cleared, so packing them again loses nothing.
-void gvm_hmi_window_blit(const uint8_t* bytes, int width, int height, int depth)
-{
+void gvm_hmi_window_blit(const uint8_t* bytes, int width, int height, int depth) {
     plat_window* win = plat_main_window();
-    if (!win || width <= 0 || height <= 0)
-        return;
+    if (!win || width <= 0 || height <= 0) return;
     int bpp = depth / 8;
     std::vector<uint16_t> px(static_cast<size_t>(width) * height);
     for (size_t i = 0; i < px.size(); ++i) {

@@ -17,8 +17,7 @@
 #include "shell/sys_wrappers.h"
 
 namespace {
-void set_event(uint16_t type, uint16_t key, intptr_t lparam)
-{
+void set_event(uint16_t type, uint16_t key, intptr_t lparam) {
     gvm_input_event* ev = gvm_hmi_get_input_event();
     ev->type = type;
     ev->key = key;
@@ -26,22 +25,17 @@ void set_event(uint16_t type, uint16_t key, intptr_t lparam)
     ev->y = static_cast<int16_t>(plat_lparam_y(lparam));
 }
 
-void dispatch_or_exit(gvm_hwnd win)
-{
-    if (gvm_hmi_dispatch_input(gvm_hmi_get_input_event()) != 0)
-        gvm_hmi_device_exit(win);
+void dispatch_or_exit(gvm_hwnd win) {
+    if (gvm_hmi_dispatch_input(gvm_hmi_get_input_event()) != 0) gvm_hmi_device_exit(win);
 }
 
 // Keeps a slow device from replaying pen moves that queued during a redraw.
-void drain_pen_messages()
-{
+void drain_pen_messages() {
     plat_msg m{};
-    while (plat_peek_message(&m, PLAT_WM_MOUSEMOVE, PLAT_WM_PEN_LAST, true)) {
-    }
+    while (plat_peek_message(&m, PLAT_WM_MOUSEMOVE, PLAT_WM_PEN_LAST, true)) {}
 }
 
-intptr_t on_key_down(gvm_hwnd win, uintptr_t wparam)
-{
+intptr_t on_key_down(gvm_hwnd win, uintptr_t wparam) {
     gvm_hmi_mark_user_activity();
     uint32_t code = static_cast<uint32_t>(gvm_hmi_map_key_code(wparam));
     if (gvm_hmi_customer().hmi_reserve3) {
@@ -53,20 +47,16 @@ intptr_t on_key_down(gvm_hwnd win, uintptr_t wparam)
     gvm_input_event* ev = gvm_hmi_get_input_event();
     ev->type = GVM_INPUT_KEY;
     ev->key = static_cast<uint16_t>(code);
-    if (gvm_hmi_is_multitap_key(ev->key))
-        gvm_hmi_multitap_key(ev);
+    if (gvm_hmi_is_multitap_key(ev->key)) gvm_hmi_multitap_key(ev);
     gvm_hmi_redraw_screen();
-    if (ev->key == GVM_KEY_NONE)
-        return 0;
+    if (ev->key == GVM_KEY_NONE) return 0;
     dispatch_or_exit(win);
     return 0;
 }
 
-intptr_t on_pen_down(gvm_hwnd win, intptr_t lparam)
-{
+intptr_t on_pen_down(gvm_hwnd win, intptr_t lparam) {
     const gvm_config& cfg = gvm_hmi_config();
-    if (cfg.strict_press != 0 && gvm_hmi_pen_up_seen == 0)
-        return 0;
+    if (cfg.strict_press != 0 && gvm_hmi_pen_up_seen == 0) return 0;
     gvm_hmi_mark_user_activity();
     set_event(GVM_INPUT_PEN_DOWN, 0, lparam);
     gvm_hmi_pen_up_seen = 0;
@@ -75,98 +65,86 @@ intptr_t on_pen_down(gvm_hwnd win, intptr_t lparam)
         gvm_hmi_pen_up_seen = 1;
         gvm_hmi_get_input_event()->type = GVM_INPUT_PEN_UP;
         dispatch_or_exit(win);
-        if (cfg.drain_pen != 0 && !gvm_hmi_is_map_screen())
-            drain_pen_messages();
+        if (cfg.drain_pen != 0 && !gvm_hmi_is_map_screen()) drain_pen_messages();
     }
     return 0;
 }
 
-intptr_t on_pen_up(gvm_hwnd win, intptr_t lparam)
-{
+intptr_t on_pen_up(gvm_hwnd win, intptr_t lparam) {
     const gvm_config& cfg = gvm_hmi_config();
-    if (cfg.pen_down_is_tap == 1)
-        return 0;
+    if (cfg.pen_down_is_tap == 1) return 0;
     set_event(GVM_INPUT_PEN_UP, 0, lparam);
     gvm_hmi_pen_up_seen = 1;
     dispatch_or_exit(win);
-    if (cfg.drain_pen != 0)
-        drain_pen_messages();
+    if (cfg.drain_pen != 0) drain_pen_messages();
     return 0;
 }
 
 intptr_t on_close(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intptr_t lparam);
 }  // namespace
 
-int gvm_hmi_map_key_code(uintptr_t vk)
-{
+int gvm_hmi_map_key_code(uintptr_t vk) {
     int k = gvm_sys_key_index(static_cast<int16_t>(vk & 0xFFFF));
     return k < 0 ? -1 : k;
 }
 
-intptr_t gvm_hmi_window_proc(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intptr_t lparam)
-{
-    if (gvm_hmi_input_suspend > 0)
-        return 0;
-    if (gvm_tmc_http_on_message(msg, wparam, lparam) == 1)
-        return 0;
+intptr_t gvm_hmi_window_proc(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+    if (gvm_hmi_input_suspend > 0) return 0;
+    if (gvm_tmc_http_on_message(msg, wparam, lparam) == 1) return 0;
     if (msg == GVM_APP_REQUEST) {
         gvm_hmi_handle_ui_request(static_cast<uint16_t>(wparam & 0xFFFF), reinterpret_cast<void*>(lparam));
         return 0;
     }
-    if (msg == PLAT_WM_CTLCOLOREDIT)
-        gvm_hmi_edit_ctlcolor(win, msg, wparam, lparam);
-    if (gvm_hmi_customer().proc_mess && gvm_hmi_customer().proc_mess(msg, wparam, lparam, 0) != 0)
-        return 0;
+    if (msg == PLAT_WM_CTLCOLOREDIT) gvm_hmi_edit_ctlcolor(win, msg, wparam, lparam);
+    if (gvm_hmi_customer().proc_mess && gvm_hmi_customer().proc_mess(msg, wparam, lparam, 0) != 0) return 0;
     switch (msg) {
-    case PLAT_WM_ACTIVATE:
-    case PLAT_WM_ERASEBKGND:
-        return 0;
-    case PLAT_WM_PAINT:
-        gvm_hmi_move_window_to_config();
-        gvm_hmi_on_paint();
-        return 0;
-    case PLAT_WM_CLOSE:
-        return on_close(win, msg, wparam, lparam);
-    case PLAT_WM_SETTINGCHANGE:
-        gvm_hmi_handle_ui_request(12290, reinterpret_cast<void*>(lparam));
-        return 0;
-    case PLAT_WM_COPYDATA:
-        gvm_hmi_on_copydata(wparam, lparam);
-        return 0;
-    case PLAT_WM_KEYDOWN:
-        return on_key_down(win, wparam);
-    case PLAT_WM_COMMAND:
-        if (wparam != PLAT_CMD_NEW_FIX)
+        case PLAT_WM_ACTIVATE:
+        case PLAT_WM_ERASEBKGND:
+            return 0;
+        case PLAT_WM_PAINT:
+            gvm_hmi_move_window_to_config();
+            gvm_hmi_on_paint();
+            return 0;
+        case PLAT_WM_CLOSE:
+            return on_close(win, msg, wparam, lparam);
+        case PLAT_WM_SETTINGCHANGE:
+            gvm_hmi_handle_ui_request(12290, reinterpret_cast<void*>(lparam));
+            return 0;
+        case PLAT_WM_COPYDATA:
+            gvm_hmi_on_copydata(wparam, lparam);
+            return 0;
+        case PLAT_WM_KEYDOWN:
+            return on_key_down(win, wparam);
+        case PLAT_WM_COMMAND:
+            if (wparam != PLAT_CMD_NEW_FIX) return plat_def_window_proc(win, msg, wparam, lparam);
+            gvm_gps_take_fix();
+            gvm_gps_on_fix();
+            return 0;
+        case PLAT_WM_TIMER:
+            gvm_hmi_main_tick(static_cast<uint16_t>(wparam & 0xFFFF), lparam);
+            return 0;
+        case PLAT_WM_MOUSEMOVE:
+            gvm_hmi_mark_user_activity();
+            set_event(GVM_INPUT_PEN_MOVE, 0, lparam);
+            gvm_hmi_dispatch_input(gvm_hmi_get_input_event());
+            return 0;
+        case PLAT_WM_LBUTTONDOWN:
+            return on_pen_down(win, lparam);
+        case PLAT_WM_LBUTTONUP:
+            return on_pen_up(win, lparam);
+        case PLAT_WM_DEVICECHANGE:
+            gvm_hmi_on_device_change(wparam, lparam);
+            return 0;
+        case PLAT_WM_NMEA_TEXT:
+            gvm_gps_feed_nmea(reinterpret_cast<const char*>(lparam), static_cast<int32_t>(wparam));
+            return 0;
+        default:
             return plat_def_window_proc(win, msg, wparam, lparam);
-        gvm_gps_take_fix();
-        gvm_gps_on_fix();
-        return 0;
-    case PLAT_WM_TIMER:
-        gvm_hmi_main_tick(static_cast<uint16_t>(wparam & 0xFFFF), lparam);
-        return 0;
-    case PLAT_WM_MOUSEMOVE:
-        gvm_hmi_mark_user_activity();
-        set_event(GVM_INPUT_PEN_MOVE, 0, lparam);
-        gvm_hmi_dispatch_input(gvm_hmi_get_input_event());
-        return 0;
-    case PLAT_WM_LBUTTONDOWN:
-        return on_pen_down(win, lparam);
-    case PLAT_WM_LBUTTONUP:
-        return on_pen_up(win, lparam);
-    case PLAT_WM_DEVICECHANGE:
-        gvm_hmi_on_device_change(wparam, lparam);
-        return 0;
-    case PLAT_WM_NMEA_TEXT:
-        gvm_gps_feed_nmea(reinterpret_cast<const char*>(lparam), static_cast<int32_t>(wparam));
-        return 0;
-    default:
-        return plat_def_window_proc(win, msg, wparam, lparam);
     }
 }
 
 namespace {
-intptr_t on_close(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intptr_t lparam)
-{
+intptr_t on_close(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
     gvm_hmi_shutdown();
     gvm_gdi_shutdown();
     plat_post_quit(0);
@@ -174,8 +152,7 @@ intptr_t on_close(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intptr_t lparam)
 }
 }  // namespace
 
-void gvm_hmi_on_paint()
-{
+void gvm_hmi_on_paint() {
     if (gvm_hmi_first_paint == 0) {
         gvm_hmi_first_paint = 1;
         gvm_hmi_present_frame(gvm_hmi_screen_slot(), 0);
@@ -185,17 +162,14 @@ void gvm_hmi_on_paint()
     gvm_hmi_redraw_screen();
 }
 
-void gvm_hmi_on_copydata(uintptr_t wparam, intptr_t copydata)
-{
-    if (gvm_hmi_config().external_control != 1)
-        return;
+void gvm_hmi_on_copydata(uintptr_t wparam, intptr_t copydata) {
+    if (gvm_hmi_config().external_control != 1) return;
     gvm_hmi_set_current_screen(gvm_hmi_external_command(wparam, reinterpret_cast<const plat_copydata*>(copydata)));
     gvm_hmi_end_text_input();
     gvm_hmi_redraw_screen();
 }
 
-intptr_t gvm_hmi_send_ui_request(uint16_t code, void* record)
-{
+intptr_t gvm_hmi_send_ui_request(uint16_t code, void* record) {
     return plat_send_message(gvm_hmi_get_main_window(), GVM_APP_REQUEST, code, reinterpret_cast<intptr_t>(record));
 }
 

@@ -13,25 +13,18 @@ namespace {
 struct Pix {
     const gvm_canvas* c;
     uint16_t* px;
-    gvm_clip_box b; // inclusive
+    gvm_clip_box b;  // inclusive
     uint16_t& at(int32_t x, int32_t y) const { return px[static_cast<int64_t>(y) * c->surface_width + x]; }
     bool in(int32_t x, int32_t y) const { return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom; }
 };
 
-bool body(uint16_t p, uint16_t F)
-{
-    return p == F || p == static_cast<uint16_t>(F - 2);
-}
+bool body(uint16_t p, uint16_t F) { return p == F || p == static_cast<uint16_t>(F - 2); }
 
-int16_t to_i16(int64_t v)
-{
-    return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
+int16_t to_i16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
 // Fraction step of a Wu walk: f stays the fractional part of the exact
 // minor position, m its whole part.
-void wu_step(int32_t& f, int32_t g, int32_t& m)
-{
+void wu_step(int32_t& f, int32_t g, int32_t& m) {
     f += g;
     if (f >= 1024) {
         f -= 1024;
@@ -43,8 +36,7 @@ void wu_step(int32_t& f, int32_t g, int32_t& m)
 }
 
 void thin_line(const gvm_canvas* c, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t F, uint16_t* pixels,
-               bool guarded)
-{
+               bool guarded) {
     if (pixels == nullptr) return;
     const Pix P{c, pixels, gvm_canvas_clip_inclusive(c)};
     // The walks below step one pixel at a time; a line reaching far beyond
@@ -100,8 +92,7 @@ void thin_line(const gvm_canvas* c, int32_t ax, int32_t ay, int32_t bx, int32_t 
 
 // The pair of an anti-aliased polygon edge: p0 before p1 along the minor
 // axis; the outer pixel is the one outside the polygon.
-void edge_pair(uint16_t& p0, uint16_t& p1, bool outer_first, int32_t n, int32_t f, uint16_t O, uint16_t F)
-{
+void edge_pair(uint16_t& p0, uint16_t& p1, bool outer_first, int32_t n, int32_t f, uint16_t O, uint16_t F) {
     if (body(p0, F) || body(p1, F)) {
         if (!body(p0, F)) p0 |= 1;
         if (!body(p1, F)) p1 |= 1;
@@ -125,8 +116,7 @@ void edge_pair(uint16_t& p0, uint16_t& p1, bool outer_first, int32_t n, int32_t 
 }
 
 void axis_edge(const Pix& P, gvm_point_record* a, gvm_point_record* b, int32_t s, int32_t aa, uint16_t O, uint16_t F,
-               gvm_span_table* spans)
-{
+               gvm_span_table* spans) {
     const int32_t n = P.c->outline_width;
     auto paint = [&](int32_t x, int32_t y) {
         uint16_t& p = P.at(x, y);
@@ -139,19 +129,20 @@ void axis_edge(const Pix& P, gvm_point_record* a, gvm_point_record* b, int32_t s
     if (a->y == b->y) {
         const int32_t y = a->y;
         if (aa != 1 || y < P.b.top || y > P.b.bottom) return;
-        for (int32_t x = std::max<int32_t>(std::min(a->x, b->x), P.b.left); x <= std::max(a->x, b->x) && x <= P.b.right; ++x)
+        for (int32_t x = std::max<int32_t>(std::min(a->x, b->x), P.b.left); x <= std::max(a->x, b->x) && x <= P.b.right;
+             ++x)
             paint(x, y);
         return;
     }
     const int32_t x = a->x;
-    for (int32_t y = std::max<int32_t>(std::min(a->y, b->y), P.b.top); y <= std::max(a->y, b->y) && y <= P.b.bottom; ++y) {
+    for (int32_t y = std::max<int32_t>(std::min(a->y, b->y), P.b.top); y <= std::max(a->y, b->y) && y <= P.b.bottom;
+         ++y) {
         if (aa == 1 && x >= P.b.left && x <= P.b.right) paint(x, y);
         gvm_gdi_span_record(x, y, s, a, b, spans);
     }
 }
 
-void bresenham_spans(const Pix& P, gvm_point_record* a, gvm_point_record* b, int32_t s, gvm_span_table* spans)
-{
+void bresenham_spans(const Pix& P, gvm_point_record* a, gvm_point_record* b, int32_t s, gvm_span_table* spans) {
     const int32_t dx = std::abs(b->x - a->x), dy = std::abs(b->y - a->y);
     if (dx < dy) {
         const gvm_point_record* up = a->y < b->y ? a : b;
@@ -192,8 +183,7 @@ void bresenham_spans(const Pix& P, gvm_point_record* a, gvm_point_record* b, int
 }
 
 void aa_steep_edge(const Pix& P, gvm_point_record* a, gvm_point_record* b, int32_t s, uint16_t O, uint16_t F,
-                   gvm_span_table* spans)
-{
+                   gvm_span_table* spans) {
     const int32_t n = P.c->outline_width;
     const int32_t dx = b->x - a->x, dy = b->y - a->y;
     const gvm_point_record* up = a->y < b->y ? a : b;
@@ -209,8 +199,7 @@ void aa_steep_edge(const Pix& P, gvm_point_record* a, gvm_point_record* b, int32
 }
 
 void aa_shallow_edge(const Pix& P, gvm_point_record* a, gvm_point_record* b, int32_t s, uint16_t O, uint16_t F,
-                     gvm_span_table* spans)
-{
+                     gvm_span_table* spans) {
     const int32_t n = P.c->outline_width;
     const int32_t dx = b->x - a->x, dy = b->y - a->y;
     const gvm_point_record* l = a->x < b->x ? a : b;
@@ -248,10 +237,9 @@ void aa_shallow_edge(const Pix& P, gvm_point_record* a, gvm_point_record* b, int
     }
 }
 
-} // namespace
+}  // namespace
 
-uint16_t gvm_gdi_aa_blend(uint16_t colour, uint16_t pixel, int32_t w)
-{
+uint16_t gvm_gdi_aa_blend(uint16_t colour, uint16_t pixel, int32_t w) {
     w = std::clamp(w, 0, 1024);
     auto ch = [&](int32_t pc, int32_t cc) { return (pc * (1024 - w) + cc * w) >> 10; };
     const int32_t r = ch((pixel >> 8) & 0xF8, (colour >> 8) & 0xF8);
@@ -261,8 +249,7 @@ uint16_t gvm_gdi_aa_blend(uint16_t colour, uint16_t pixel, int32_t w)
 }
 
 void gvm_gdi_canvas_axis_line(const gvm_canvas* c, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t colour,
-                              uint16_t* pixels)
-{
+                              uint16_t* pixels) {
     if (pixels == nullptr) return;
     const Pix P{c, pixels, gvm_canvas_clip_inclusive(c)};
     if (ay == by) {
@@ -277,22 +264,19 @@ void gvm_gdi_canvas_axis_line(const gvm_canvas* c, int32_t ax, int32_t ay, int32
 }
 
 void gvm_gdi_aa_line_guarded(const gvm_canvas* c, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t colour,
-                             uint16_t outline_colour, uint16_t* pixels)
-{
+                             uint16_t outline_colour, uint16_t* pixels) {
     (void)outline_colour;
     thin_line(c, ax, ay, bx, by, colour, pixels, true);
 }
 
 void gvm_gdi_aa_line(const gvm_canvas* c, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t colour,
-                     uint16_t* pixels)
-{
+                     uint16_t* pixels) {
     thin_line(c, ax, ay, bx, by, colour, pixels, false);
 }
 
 void gvm_gdi_aa_polygon_edge(const gvm_canvas* c, gvm_point_record* a, gvm_point_record* b, int32_t side,
                              int32_t anti_alias, uint16_t* pixels, uint16_t outline_colour, uint16_t pen_colour,
-                             gvm_span_table* spans)
-{
+                             gvm_span_table* spans) {
     if (pixels == nullptr || spans == nullptr) return;
     const Pix P{c, pixels, gvm_canvas_clip_inclusive(c)};
     if (a->x == b->x || a->y == b->y) {
@@ -307,11 +291,10 @@ void gvm_gdi_aa_polygon_edge(const gvm_canvas* c, gvm_point_record* a, gvm_point
 }
 
 void gvm_gdi_span_record(int32_t x, int32_t y, int32_t side, gvm_point_record* a, gvm_point_record* b,
-                         gvm_span_table* spans)
-{
+                         gvm_span_table* spans) {
     if (spans->count >= GVM_SPAN_ROWS) return;
     const int64_t r = static_cast<int64_t>(y) - spans->first_row;
-    if (r < 0 || r >= GVM_SPAN_ROWS) return; // rows past the table are dropped
+    if (r < 0 || r >= GVM_SPAN_ROWS) return;  // rows past the table are dropped
     gvm_point_record* v = y == a->y ? a : y == b->y ? b : nullptr;
     if (v != nullptr) {
         if (v->visits >= v->visit_limit) return;

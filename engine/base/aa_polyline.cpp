@@ -14,13 +14,9 @@
 
 namespace {
 
-int16_t to_i16(int64_t v)
-{
-    return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
+int16_t to_i16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
-bool is_overlay(const gvm_canvas* c, uint16_t p)
-{
+bool is_overlay(const gvm_canvas* c, uint16_t p) {
     for (int i = 0; i < std::min<int>(c->overlay_count, 10); ++i)
         if (c->overlay_colours[i] == p) return true;
     return false;
@@ -28,8 +24,7 @@ bool is_overlay(const gvm_canvas* c, uint16_t p)
 
 // Channels of a brush blend; a coverage byte of 129 weighs the base by -1,
 // so the result is kept within 0..255 before it loses its low bits.
-uint16_t brush_blend(uint16_t base, uint16_t target, int32_t m, uint16_t old)
-{
+uint16_t brush_blend(uint16_t base, uint16_t target, int32_t m, uint16_t old) {
     auto ch = [&](int32_t b, int32_t t) { return std::clamp(((128 - m) * b + m * t) >> 7, 0, 255); };
     const int32_t r = ch((base >> 8) & 0xF8, (target >> 8) & 0xF8);
     const int32_t g = ch((base >> 3) & 0xFC, (target >> 3) & 0xFC);
@@ -42,8 +37,7 @@ struct Clipped {
     gvm_end_record b;
 };
 
-bool clip_to_canvas(const gvm_canvas* c, gvm_screen_point p, gvm_screen_point q, Clipped& out)
-{
+bool clip_to_canvas(const gvm_canvas* c, gvm_screen_point p, gvm_screen_point q, Clipped& out) {
     const gvm_clip_box b = gvm_canvas_clip_inclusive(c);
     // End records hold 16-bit coordinates.
     const int32_t right = std::min(b.right, int32_t{INT16_MAX}), bottom = std::min(b.bottom, int32_t{INT16_MAX});
@@ -55,15 +49,14 @@ bool clip_to_canvas(const gvm_canvas* c, gvm_screen_point p, gvm_screen_point q,
 }
 
 void draw_record(gvm_canvas* c, uint16_t* px, gvm_wide_segment& seg, bool start_brush, bool continuing,
-                 int32_t arrow_direction, gvm_span_table* spans)
-{
+                 int32_t arrow_direction, gvm_span_table* spans) {
     const uint16_t P = c->pen_colour, O = c->outline_colour;
     if (!c->perspective) {
         if (start_brush) gvm_gdi_brush_stamp(c, px, O, P, seg.start.x, seg.start.y, seg.start.width / 2);
         gvm_gdi_brush_stamp(c, px, O, P, seg.end.x, seg.end.y, seg.end.width / 2);
         gvm_gdi_aa_wide_segment(c, &seg.start, &seg.end, &seg, px, O, P);
-        gvm_gdi_draw_oneway_arrows(c, c->arrow_slot, seg.start.width, seg.start.x, seg.start.y, seg.end.x,
-                                   seg.end.y, arrow_direction, 1);
+        gvm_gdi_draw_oneway_arrows(c, c->arrow_slot, seg.start.width, seg.start.x, seg.start.y, seg.end.x, seg.end.y,
+                                   arrow_direction, 1);
         return;
     }
     gvm_point_record quad[4];
@@ -73,10 +66,9 @@ void draw_record(gvm_canvas* c, uint16_t* px, gvm_wide_segment& seg, bool start_
                                arrow_direction, 0);
 }
 
-} // namespace
+}  // namespace
 
-int gvm_gdi_brush_masks_build(gvm_canvas* c)
-{
+int gvm_gdi_brush_masks_build(gvm_canvas* c) {
     gvm_brush_masks& m = c->brushes;
     uint32_t offset = 0;
     for (int r = 1; r <= GVM_BRUSH_MAX_RADIUS; ++r) {
@@ -90,7 +82,9 @@ int gvm_gdi_brush_masks_build(gvm_canvas* c)
     for (int r = 1; r <= GVM_BRUSH_MAX_RADIUS; ++r) {
         uint8_t* mask = m.bytes.data() + m.dir[r].offset;
         const int32_t cc = r + 1, side = 2 * r + 3;
-        auto put = [&](int32_t dx, int32_t dy, float cov, int inner) { gvm_gdi_brush_mask_put(mask, cc, cc, r, cc + dx, cc + dy, cov, inner); };
+        auto put = [&](int32_t dx, int32_t dy, float cov, int inner) {
+            gvm_gdi_brush_mask_put(mask, cc, cc, r, cc + dx, cc + dy, cov, inner);
+        };
         for (int dx = -r; dx <= 0; ++dx) {
             const float v = std::sqrt(static_cast<float>(r * r - dx * dx));
             const int h = static_cast<int>(v);
@@ -118,9 +112,8 @@ int gvm_gdi_brush_masks_build(gvm_canvas* c)
     return 0;
 }
 
-void gvm_gdi_brush_mask_put(uint8_t* mask, int32_t cx, int32_t cy, int32_t radius, int32_t x, int32_t y,
-                            float coverage, int32_t inner)
-{
+void gvm_gdi_brush_mask_put(uint8_t* mask, int32_t cx, int32_t cy, int32_t radius, int32_t x, int32_t y, float coverage,
+                            int32_t inner) {
     if (radius < 1 || radius > GVM_BRUSH_MAX_RADIUS) return;
     if (std::abs(x - cx) > radius + 1 || std::abs(y - cy) > radius + 1) return;
     const int32_t side = 2 * radius + 3;
@@ -132,15 +125,13 @@ void gvm_gdi_brush_mask_put(uint8_t* mask, int32_t cx, int32_t cy, int32_t radiu
         cell = static_cast<uint8_t>(q == 1 ? 3 : (q | 1));
 }
 
-const uint8_t* gvm_gdi_brush_mask(const gvm_canvas* c, int32_t radius)
-{
+const uint8_t* gvm_gdi_brush_mask(const gvm_canvas* c, int32_t radius) {
     if (radius < 1 || radius > GVM_BRUSH_MAX_RADIUS || c->brushes.count < radius) return nullptr;
     return c->brushes.bytes.data() + c->brushes.dir[radius].offset;
 }
 
 int gvm_gdi_brush_stamp(const gvm_canvas* c, uint16_t* pixels, uint16_t O, uint16_t P, int32_t x, int32_t y,
-                        int32_t radius)
-{
+                        int32_t radius) {
     const int32_t ow = c->outline_width;
     if (radius < 1 || ow + radius > GVM_BRUSH_MAX_RADIUS) return -1;
     if (pixels == nullptr) return -1;
@@ -180,8 +171,7 @@ int gvm_gdi_brush_stamp(const gvm_canvas* c, uint16_t* pixels, uint16_t O, uint1
     return 0;
 }
 
-void gvm_gdi_wide_end_widths(const gvm_canvas* c, gvm_end_record* start, gvm_end_record* end)
-{
+void gvm_gdi_wide_end_widths(const gvm_canvas* c, gvm_end_record* start, gvm_end_record* end) {
     const int64_t w = static_cast<int64_t>(c->pen_width) + (c->outline_width > 0 ? 2 : 0);
     // End widths are signed bytes; wider pens are held at 127, whose caps
     // the brush masks do not reach anyway.
@@ -198,8 +188,7 @@ void gvm_gdi_wide_end_widths(const gvm_canvas* c, gvm_end_record* start, gvm_end
 }
 
 void gvm_gdi_wide_end_corners(const gvm_canvas* c, int32_t angle, int32_t s, int32_t co, int32_t width,
-                              const gvm_end_record* end, gvm_point_record* first, gvm_point_record* second)
-{
+                              const gvm_end_record* end, gvm_point_record* first, gvm_point_record* second) {
     const int32_t h = std::clamp((width & ~1) / 2, 0, 63);
     const int32_t x = end->x, y = end->y;
     auto set = [](gvm_point_record* p, int64_t px, int64_t py) {
@@ -246,8 +235,7 @@ void gvm_gdi_wide_end_corners(const gvm_canvas* c, int32_t angle, int32_t s, int
     }
 }
 
-void gvm_gdi_wide_segment_setup(const gvm_canvas* c, gvm_wide_segment* seg)
-{
+void gvm_gdi_wide_segment_setup(const gvm_canvas* c, gvm_wide_segment* seg) {
     const int32_t dx = seg->end.x - seg->start.x, dy = seg->end.y - seg->start.y;
     int32_t angle;
     if (dx == 0)
@@ -264,8 +252,7 @@ void gvm_gdi_wide_segment_setup(const gvm_canvas* c, gvm_wide_segment* seg)
 }
 
 int gvm_gdi_wide_quad_sides(const gvm_end_record* start, const gvm_end_record* end, const gvm_wide_segment* seg,
-                            gvm_point_record out[4])
-{
+                            gvm_point_record out[4]) {
     out[0] = seg->s1;
     out[1] = seg->e1;
     out[2] = seg->e2;
@@ -313,8 +300,7 @@ int gvm_gdi_wide_quad_sides(const gvm_end_record* start, const gvm_end_record* e
     return 4;
 }
 
-int gvm_gdi_quad_reset_visits(gvm_point_record* v, int32_t count)
-{
+int gvm_gdi_quad_reset_visits(gvm_point_record* v, int32_t count) {
     if (count < 3) return -1;
     for (int32_t i = 0; i < count; ++i) {
         v[i].visits = 0;
@@ -325,8 +311,7 @@ int gvm_gdi_quad_reset_visits(gvm_point_record* v, int32_t count)
 
 int gvm_gdi_wide_quad_fill(gvm_canvas* c, const gvm_end_record* start, const gvm_end_record* end, int32_t continuing,
                            gvm_point_record* v, int32_t count, uint16_t P, uint16_t O, uint16_t* pixels,
-                           gvm_span_table* spans)
-{
+                           gvm_span_table* spans) {
     if (count < 3 || count >= GVM_SPAN_ROWS || v == nullptr || spans == nullptr || pixels == nullptr) return -1;
     if (start->width < 3 && end->width < 3) {
         gvm_gdi_aa_line_guarded(c, start->x, start->y, end->x, end->y, P, O, pixels);
@@ -348,14 +333,14 @@ int gvm_gdi_wide_quad_fill(gvm_canvas* c, const gvm_end_record* start, const gvm
         gvm_point_record* b = &v[i];
         gvm_gdi_aa_polygon_edge(c, a, b, a->side, i % 2 == 0 ? 0 : 1, pixels, O, P, spans);
     }
-    if (continuing == 0 && start->width >= 3) gvm_gdi_brush_stamp(c, pixels, O, P, start->x, start->y, start->width / 2);
+    if (continuing == 0 && start->width >= 3)
+        gvm_gdi_brush_stamp(c, pixels, O, P, start->x, start->y, start->width / 2);
     if (end->width >= 3) gvm_gdi_brush_stamp(c, pixels, O, P, end->x, end->y, end->width / 2);
     gvm_gdi_span_flush(c, pixels, P, spans);
     return 0;
 }
 
-int32_t gvm_gdi_span_flush(const gvm_canvas* c, uint16_t* pixels, uint16_t P, gvm_span_table* spans)
-{
+int32_t gvm_gdi_span_flush(const gvm_canvas* c, uint16_t* pixels, uint16_t P, gvm_span_table* spans) {
     const gvm_clip_box b = gvm_canvas_clip_inclusive(c);
     const int64_t stride = c->surface_width;
     const uint16_t tagged = static_cast<uint16_t>(P - 2);
@@ -385,8 +370,7 @@ int32_t gvm_gdi_span_flush(const gvm_canvas* c, uint16_t* pixels, uint16_t P, gv
 }
 
 int gvm_gdi_draw_wide_polyline(gvm_canvas* c, const gvm_screen_point* points, int32_t count, int slot,
-                               int32_t arrow_direction, gvm_span_table* spans)
-{
+                               int32_t arrow_direction, gvm_span_table* spans) {
     if (count < 2 || points == nullptr) return 0;
     uint16_t* pixels = gvm_gdi_canvas_slot_pixels(c, slot);
     const int r = gvm_gdi_draw_wide_polyline_pixels(c, pixels, points, count, arrow_direction, spans);
@@ -395,8 +379,7 @@ int gvm_gdi_draw_wide_polyline(gvm_canvas* c, const gvm_screen_point* points, in
 }
 
 int gvm_gdi_draw_wide_polyline_pixels(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points, int32_t count,
-                                      int32_t arrow_direction, gvm_span_table* spans)
-{
+                                      int32_t arrow_direction, gvm_span_table* spans) {
     if (count < 2 || points == nullptr) return 0;
     if (pixels == nullptr || spans == nullptr) return -1;
     c->pen_colour &= static_cast<uint16_t>(~1u);
@@ -422,8 +405,8 @@ int gvm_gdi_draw_wide_polyline_pixels(gvm_canvas* c, uint16_t* pixels, const gvm
         seg.end = cl.b;
         const bool thin = !c->perspective && c->pen_width == 1 && c->outline_width < 1;
         if (thin) {
-            gvm_gdi_aa_line_guarded(c, seg.start.x, seg.start.y, seg.end.x, seg.end.y, c->pen_colour,
-                                    c->outline_colour, pixels);
+            gvm_gdi_aa_line_guarded(c, seg.start.x, seg.start.y, seg.end.x, seg.end.y, c->pen_colour, c->outline_colour,
+                                    pixels);
             s = e++;
             continue;
         }

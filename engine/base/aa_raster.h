@@ -25,7 +25,7 @@ static_assert(sizeof(gvm_end_record) == 8);
 struct gvm_point_record {
     uint8_t visits;
     uint8_t visit_limit;
-    int16_t side; // 1: the edge leaving this vertex bounds rows on the left
+    int16_t side;  // 1: the edge leaving this vertex bounds rows on the left
     int16_t x;
     int16_t y;
 };
@@ -33,13 +33,13 @@ static_assert(sizeof(gvm_point_record) == 8);
 
 struct gvm_wide_segment {
     int16_t reserved;
-    int16_t angle; // 0 along +x, 90 along +y
+    int16_t angle;  // 0 along +x, 90 along +y
     gvm_end_record start;
     gvm_end_record end;
-    gvm_point_record s1; // first corner of the start
-    gvm_point_record e1; // first corner of the end
-    gvm_point_record s2; // second corner of the start
-    gvm_point_record e2; // second corner of the end
+    gvm_point_record s1;  // first corner of the start
+    gvm_point_record e1;  // first corner of the end
+    gvm_point_record s2;  // second corner of the start
+    gvm_point_record e2;  // second corner of the end
 };
 
 constexpr int16_t GVM_SPAN_UNSET = -10000;
@@ -100,9 +100,9 @@ int gvm_gdi_wide_quad_fill(gvm_canvas* c, const gvm_end_record* start, const gvm
 int gvm_gdi_quad_reset_visits(gvm_point_record* vertices, int32_t count);
 int32_t gvm_gdi_span_flush(const gvm_canvas* c, uint16_t* pixels, uint16_t pen_colour, gvm_span_table* spans);
 int gvm_gdi_brush_masks_build(gvm_canvas* c);
-void gvm_gdi_brush_mask_put(uint8_t* mask, int32_t cx, int32_t cy, int32_t radius, int32_t x, int32_t y,
-                            float coverage, int32_t inner);
-int gvm_gdi_brush_stamp(const gvm_canvas* c, uint16_t* pixels, uint16_t outline_colour, uint16_t pen_colour,
-                        int32_t x, int32_t y, int32_t radius);
+void gvm_gdi_brush_mask_put(uint8_t* mask, int32_t cx, int32_t cy, int32_t radius, int32_t x, int32_t y, float coverage,
+                            int32_t inner);
+int gvm_gdi_brush_stamp(const gvm_canvas* c, uint16_t* pixels, uint16_t outline_colour, uint16_t pen_colour, int32_t x,
+                        int32_t y, int32_t radius);
 // The mask of one radius (1..40), or null.
 const uint8_t* gvm_gdi_brush_mask(const gvm_canvas* c, int32_t radius);

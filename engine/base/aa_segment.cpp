@@ -9,13 +9,9 @@
 
 namespace {
 
-bool body(uint16_t p, uint16_t F)
-{
-    return p == F || p == static_cast<uint16_t>(F - 2);
-}
+bool body(uint16_t p, uint16_t F) { return p == F || p == static_cast<uint16_t>(F - 2); }
 
-void set_body(uint16_t& px, uint16_t P)
-{
+void set_body(uint16_t& px, uint16_t P) {
     if (px != static_cast<uint16_t>(P - 2)) px = P;
 }
 
@@ -24,19 +20,17 @@ void set_body(uint16_t& px, uint16_t P)
 struct Line {
     const gvm_canvas* c;
     uint16_t* px;
-    bool columns; // positions are columns
+    bool columns;  // positions are columns
     int32_t fixed;
-    int32_t lo, hi; // inclusive clip bounds of the positions
-    uint16_t& at(int64_t p) const
-    {
+    int32_t lo, hi;  // inclusive clip bounds of the positions
+    uint16_t& at(int64_t p) const {
         const int64_t x = columns ? p : fixed, y = columns ? fixed : p;
         return px[y * c->surface_width + x];
     }
     bool in(int64_t p) const { return p >= lo && p <= hi; }
 };
 
-Line make_line(const gvm_canvas* c, uint16_t* px, bool columns, int32_t fixed)
-{
+Line make_line(const gvm_canvas* c, uint16_t* px, bool columns, int32_t fixed) {
     const gvm_clip_box b = gvm_canvas_clip_inclusive(c);
     return columns ? Line{c, px, true, fixed, b.left, b.right} : Line{c, px, false, fixed, b.top, b.bottom};
 }
@@ -45,9 +39,9 @@ Line make_line(const gvm_canvas* c, uint16_t* px, bool columns, int32_t fixed)
 // pixel is drawn when a band pixel inside the clip already belongs to a
 // line body, or when none of it is inside the clip.
 void band(const Line& L, int64_t first, int64_t last, int32_t n, uint16_t O, uint16_t P, int32_t w_first,
-          int32_t w_last)
-{
-    const int64_t a = std::max<int64_t>(std::min(first, last), L.lo), b = std::min<int64_t>(std::max(first, last), L.hi);
+          int32_t w_last) {
+    const int64_t a = std::max<int64_t>(std::min(first, last), L.lo),
+                  b = std::min<int64_t>(std::max(first, last), L.hi);
     if (a > b) return;
     for (int64_t p = a; p <= b; ++p)
         if (body(L.at(p), P)) return;
@@ -65,8 +59,7 @@ void band(const Line& L, int64_t first, int64_t last, int32_t n, uint16_t O, uin
 
 // Near end (left of a row run, top of a column run): p is the edge pixel,
 // the run starts at p + 1.
-void near_end(const Line& L, int32_t p, int32_t w)
-{
+void near_end(const Line& L, int32_t p, int32_t w) {
     const int32_t n = L.c->outline_width;
     const uint16_t P = L.c->pen_colour, O = L.c->outline_colour;
     if (n == 0) {
@@ -81,8 +74,7 @@ void near_end(const Line& L, int32_t p, int32_t w)
 
 // Far end (right of a row run, bottom of a column run): p is the run's last
 // pixel, the edge pixel is p + 1.
-void far_end(const Line& L, int32_t p, int32_t w)
-{
+void far_end(const Line& L, int32_t p, int32_t w) {
     const int32_t n = L.c->outline_width;
     const uint16_t P = L.c->pen_colour, O = L.c->outline_colour;
     if (n == 0) {
@@ -94,24 +86,20 @@ void far_end(const Line& L, int32_t p, int32_t w)
     band(L, p, static_cast<int64_t>(p) + n - 1, n, O, P, 1024 - w, w);
 }
 
-int32_t rnd(int64_t v)
-{
-    return static_cast<int32_t>((v + 512) >> 10);
-}
+int32_t rnd(int64_t v) { return static_cast<int32_t>((v + 512) >> 10); }
 
 struct Corner {
-    int32_t u; // major coordinate
-    int32_t v; // minor coordinate
+    int32_t u;  // major coordinate
+    int32_t v;  // minor coordinate
 };
 
 struct Walker {
-    Corner s, e; // start and end corner in sweep order
+    Corner s, e;  // start and end corner in sweep order
     int32_t v;
     int32_t f;
 };
 
-int32_t cap_slope(Corner a, Corner b)
-{
+int32_t cap_slope(Corner a, Corner b) {
     if (a.u == b.u) return 0;
     return static_cast<int32_t>(std::abs(a.v - b.v) * 1024LL / std::abs(a.u - b.u));
 }
@@ -119,15 +107,14 @@ int32_t cap_slope(Corner a, Corner b)
 struct Sweep {
     const gvm_canvas* c;
     uint16_t* px;
-    bool steep; // major axis y
+    bool steep;  // major axis y
     gvm_clip_box b;
     uint16_t P;
 
     // Fills minor positions m0..m1 at major position u with the pen colour.
     // A stamped brush centre (P - 2) keeps its tag, as in the span flush,
     // so the next segment's brush at a shared vertex is not blended twice.
-    void fill(int32_t u, int64_t m0, int64_t m1) const
-    {
+    void fill(int32_t u, int64_t m0, int64_t m1) const {
         const int64_t lo = steep ? b.left : b.top, hi = steep ? b.right : b.bottom;
         m0 = std::max(m0, lo);
         m1 = std::min(m1, hi);
@@ -141,13 +128,9 @@ struct Sweep {
     bool major_in(int32_t u) const { return steep ? (u >= b.top && u <= b.bottom) : (u >= b.left && u <= b.right); }
 };
 
-Corner corner(const gvm_point_record& p, bool steep)
-{
-    return steep ? Corner{p.y, p.x} : Corner{p.x, p.y};
-}
+Corner corner(const gvm_point_record& p, bool steep) { return steep ? Corner{p.y, p.x} : Corner{p.x, p.y}; }
 
-void axis_segment(const Sweep& S, int32_t u0, int32_t u1, int32_t m0, int32_t m1)
-{
+void axis_segment(const Sweep& S, int32_t u0, int32_t u1, int32_t m0, int32_t m1) {
     const int32_t lo = std::min(u0, u1), hi = std::max(u0, u1);
     const int32_t ulo = S.steep ? S.b.top : S.b.left, uhi = S.steep ? S.b.bottom : S.b.right;
     const int32_t a = std::min(m0, m1), z = std::max(m0, m1);
@@ -159,39 +142,34 @@ void axis_segment(const Sweep& S, int32_t u0, int32_t u1, int32_t m0, int32_t m1
     }
 }
 
-} // namespace
+}  // namespace
 
-void gvm_gdi_aa_run_left_end(const gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t w)
-{
+void gvm_gdi_aa_run_left_end(const gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t w) {
     const gvm_clip_box b = gvm_canvas_clip_inclusive(c);
     if (pixels == nullptr || y < b.top || y > b.bottom) return;
     near_end(make_line(c, pixels, true, y), x, w);
 }
 
-void gvm_gdi_aa_run_right_end(const gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t w)
-{
+void gvm_gdi_aa_run_right_end(const gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t w) {
     const gvm_clip_box b = gvm_canvas_clip_inclusive(c);
     if (pixels == nullptr || y < b.top || y > b.bottom) return;
     far_end(make_line(c, pixels, true, y), x, w);
 }
 
-void gvm_gdi_aa_run_top_end(const gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t w)
-{
+void gvm_gdi_aa_run_top_end(const gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t w) {
     const gvm_clip_box b = gvm_canvas_clip_inclusive(c);
     if (pixels == nullptr || x < b.left || x > b.right) return;
     near_end(make_line(c, pixels, false, x), y, w);
 }
 
-void gvm_gdi_aa_run_bottom_end(const gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t w)
-{
+void gvm_gdi_aa_run_bottom_end(const gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t w) {
     const gvm_clip_box b = gvm_canvas_clip_inclusive(c);
     if (pixels == nullptr || x < b.left || x > b.right) return;
     far_end(make_line(c, pixels, false, x), y, w);
 }
 
 void gvm_gdi_aa_wide_segment(const gvm_canvas* c, const gvm_end_record* A, const gvm_end_record* B,
-                             const gvm_wide_segment* seg, uint16_t* pixels, uint16_t outline_colour, uint16_t P)
-{
+                             const gvm_wide_segment* seg, uint16_t* pixels, uint16_t outline_colour, uint16_t P) {
     (void)outline_colour;
     if (pixels == nullptr) return;
     const int32_t dx = B->x - A->x, dy = B->y - A->y;

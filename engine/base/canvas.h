@@ -18,7 +18,7 @@
 struct gvm_brush_dir_entry {
     uint16_t radius;
     uint16_t reserved;
-    uint32_t offset; // from the first mask byte
+    uint32_t offset;  // from the first mask byte
 };
 
 constexpr int GVM_BRUSH_MAX_RADIUS = 40;
@@ -57,18 +57,18 @@ struct gvm_canvas {
 
     // Values the rasterisers read from the surrounding view state and the
     // display settings; the map view keeps them up to date.
-    uint16_t line_mode;          // bit value 2: perspective drawn by the thick-line rasteriser
-    uint16_t display_line_style; // 0 plain, 1..3 shaded styles
-    uint16_t overlay_count;      // colours brushes must not paint over
+    uint16_t line_mode;           // bit value 2: perspective drawn by the thick-line rasteriser
+    uint16_t display_line_style;  // 0 plain, 1..3 shaded styles
+    uint16_t overlay_count;       // colours brushes must not paint over
     uint16_t overlay_colours[10];
-    const uint32_t* palette;     // class colours for the palette pen form
+    const uint32_t* palette;  // class colours for the palette pen form
     uint32_t palette_size;
 };
 
 // The fields of the map view's view record that the canvas set-up reads.
 struct gvm_canvas_view {
-    int32_t mode;        // 2: perspective
-    int32_t last_row;    // last screen row
+    int32_t mode;      // 2: perspective
+    int32_t last_row;  // last screen row
     int32_t horizon_row;
 };
 
@@ -82,7 +82,7 @@ struct gvm_mercator_scale {
     uint32_t reserved[3];
     uint32_t mercator_mode;
 };
-static_assert(offsetof(gvm_mercator_scale, mercator_mode) == 40); // eleventh word
+static_assert(offsetof(gvm_mercator_scale, mercator_mode) == 40);  // eleventh word
 
 // Canvas set-up.
 void gvm_gdi_canvas_init(gvm_canvas* c);
@@ -92,12 +92,11 @@ void gvm_gdi_canvas_set_target(gvm_canvas* c, const gvm_canvas_view* view, uint1
 void gvm_gdi_canvas_set_row_widths(gvm_canvas* c, const gvm_canvas_view* view, int32_t width, int32_t mode);
 void gvm_gdi_canvas_set_pen(gvm_canvas* c, uint16_t colour_index, int32_t inner_width, uint16_t style,
                             int32_t outline_index, int32_t outer_width);
-void gvm_gdi_canvas_set_pen_rgb(gvm_canvas* c, uint32_t colour, int32_t width, uint16_t style,
-                                int32_t outline_colour, int32_t outline_width);
+void gvm_gdi_canvas_set_pen_rgb(gvm_canvas* c, uint32_t colour, int32_t width, uint16_t style, int32_t outline_colour,
+                                int32_t outline_width);
 // Area fill colours keep bit 19 (the lowest blue bit once packed) clear, so
 // areas never carry the edge tag of the anti-aliased lines.
-void gvm_gdi_canvas_set_fill_style(gvm_canvas* c, int slot, int32_t colour, int32_t outline_colour,
-                                   int32_t width);
+void gvm_gdi_canvas_set_fill_style(gvm_canvas* c, int slot, int32_t colour, int32_t outline_colour, int32_t width);
 int gvm_gdi_canvas_init_mercator(gvm_mercator_scale* m, uint32_t tile_size);
 void gvm_gdi_disc_table_build(uint8_t disc[128][128]);
 void gvm_gdi_cot_table_build(int16_t cot[90][64]);

@@ -9,23 +9,19 @@
 
 namespace {
 
-int32_t arrow_width(const gvm_canvas* c, int32_t w, int64_t y, int32_t choice)
-{
+int32_t arrow_width(const gvm_canvas* c, int32_t w, int64_t y, int32_t choice) {
     const int32_t row = static_cast<int32_t>(std::clamp<int64_t>(y, 0, 1023));
     if (choice == 1) return c->perspective ? c->row_widths[row] : w;
     return static_cast<int32_t>((static_cast<int64_t>(c->perspective_width_factors[row]) * w + 8) >> 4);
 }
 
-void arrow_at(const gvm_canvas* c, int t, int32_t w, int64_t x, int64_t y, int32_t choice,
-              int32_t s, int32_t co)
-{
+void arrow_at(const gvm_canvas* c, int t, int32_t w, int64_t x, int64_t y, int32_t choice, int32_t s, int32_t co) {
     const int32_t a = arrow_width(c, w, y, choice);
     if (c->perspective && a < 5) return;
     gvm_gdi_draw_arrow_head(static_cast<int32_t>(x), static_cast<int32_t>(y), a, 2 * a, s, co, t);
 }
 
-bool phase_draws(const gvm_dash_pattern* p, uint32_t phase, const gvm_dash_entry** entry)
-{
+bool phase_draws(const gvm_dash_pattern* p, uint32_t phase, const gvm_dash_entry** entry) {
     if (p->kind == 1) {
         if (phase != 0 && phase != 2) return false;
     } else if (phase > 1) {
@@ -45,8 +41,7 @@ struct DashWalk {
     int64_t L = 0;
 
     // Moves the pattern on by `count` steps that draw nothing.
-    void skip(int64_t count)
-    {
+    void skip(int64_t count) {
         bool at_phase_start = false;
         while (count > 0) {
             const int64_t left = std::max<int64_t>(L - k + 1, 1);
@@ -58,7 +53,7 @@ struct DashWalk {
             k = 0;
             const uint32_t before = *phase;
             L = gvm_gdi_dash_pattern_next(pattern, phase);
-            if (L == 0 && *phase == before) return; // a phase that never changes
+            if (L == 0 && *phase == before) return;  // a phase that never changes
             if (!at_phase_start) {
                 at_phase_start = true;
                 const int64_t cycle = cycle_length();
@@ -67,15 +62,13 @@ struct DashWalk {
         }
     }
 
-    int64_t cycle_length() const
-    {
+    int64_t cycle_length() const {
         const gvm_dash_entry* e = pattern->entries;
         if (pattern->kind == 1) return e[0].length + e[3].length + e[2].length + e[4].length + 4LL;
         return e[0].length + e[1].length + 2LL;
     }
 
-    void step(int32_t x, int32_t y, int32_t orientation, int32_t coverage)
-    {
+    void step(int32_t x, int32_t y, int32_t orientation, int32_t coverage) {
         const gvm_dash_entry* e = nullptr;
         if (phase_draws(pattern, *phase, &e)) {
             const uint16_t pen = c->pen_colour, outline = c->outline_colour;
@@ -96,8 +89,7 @@ struct DashWalk {
 };
 
 void dash_cap(gvm_canvas* c, uint16_t* px, const gvm_dash_pattern* p, int32_t x, int32_t y, uint32_t phase,
-              int32_t split, int32_t style)
-{
+              int32_t split, int32_t style) {
     const uint16_t pen0 = p->entries[0].pen_colour, pen1 = p->entries[1].pen_colour;
     const uint16_t pen = phase != 0 ? pen1 : pen0, keep = phase != 0 ? pen0 : pen1;
     int32_t half = 0;
@@ -105,11 +97,10 @@ void dash_cap(gvm_canvas* c, uint16_t* px, const gvm_dash_pattern* p, int32_t x,
     if (half >= 3) gvm_gdi_canvas_tag_pixel(c, px, x, y, pen);
 }
 
-} // namespace
+}  // namespace
 
-int gvm_gdi_segment_direction(const gvm_canvas* c, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                              int32_t* out_sine, int32_t* out_cosine)
-{
+int gvm_gdi_segment_direction(const gvm_canvas* c, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t* out_sine,
+                              int32_t* out_cosine) {
     const int64_t dx = std::llabs(static_cast<int64_t>(x1) - x0), dy = std::llabs(static_cast<int64_t>(y1) - y0);
     int32_t s = 1024, co = 0;
     if (dx != 0) gvm_gdi_angle_sin_cos(c, dy, dx, &s, &co);
@@ -121,8 +112,7 @@ int gvm_gdi_segment_direction(const gvm_canvas* c, int32_t x0, int32_t y0, int32
 }
 
 void gvm_gdi_arrow_head_points(int32_t x, int32_t y, int32_t w, int32_t length, int32_t s, int32_t co,
-                               gvm_screen_point out[5])
-{
+                               gvm_screen_point out[5]) {
     int64_t W = w, L = length;
     if (W < 5) {
         W = 5;
@@ -144,8 +134,7 @@ void gvm_gdi_arrow_head_points(int32_t x, int32_t y, int32_t w, int32_t length, 
 }
 
 void gvm_gdi_draw_arrow_head(int32_t x, int32_t y, int32_t width, int32_t length, int32_t sine, int32_t cosine,
-                             int slot)
-{
+                             int slot) {
     gvm_screen_point p[5];
     gvm_gdi_arrow_head_points(x, y, width, length, sine, cosine, p);
     int32_t flat[10];
@@ -156,9 +145,8 @@ void gvm_gdi_draw_arrow_head(int32_t x, int32_t y, int32_t width, int32_t length
     gvm_gdi_draw_polygon(flat, 5, slot);
 }
 
-int gvm_gdi_draw_oneway_arrows(const gvm_canvas* c, int t, int32_t w, int32_t x0, int32_t y0,
-                               int32_t x1, int32_t y1, int32_t direction, int32_t choice)
-{
+int gvm_gdi_draw_oneway_arrows(const gvm_canvas* c, int t, int32_t w, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                               int32_t direction, int32_t choice) {
     if (direction != 1 && direction != 2) return 0;
     if (w < 5) return 0;
     if (direction == 2) {
@@ -212,13 +200,14 @@ int gvm_gdi_draw_oneway_arrows(const gvm_canvas* c, int t, int32_t w, int32_t x0
         const int64_t step = x1 <= x0 ? -120 : 120;
         place(
             x0 + step / 2, step, [&](int64_t x) { return x1 <= x0 ? x > x1 + 60LL : x < x1 - 60LL; },
-            [&](int64_t x) { gvm_gdi_draw_arrow_head(static_cast<int32_t>(x), y0, flat_width, 2 * flat_width, s, co, t); });
+            [&](int64_t x) {
+                gvm_gdi_draw_arrow_head(static_cast<int32_t>(x), y0, flat_width, 2 * flat_width, s, co, t);
+            });
     }
     return 1;
 }
 
-int32_t gvm_gdi_dash_pattern_next(const gvm_dash_pattern* p, uint32_t* phase)
-{
+int32_t gvm_gdi_dash_pattern_next(const gvm_dash_pattern* p, uint32_t* phase) {
     static constexpr uint32_t kNext2[2] = {1, 0};
     if (p->kind == 0 || p->kind == 2) {
         if (*phase > 1) return 0;
@@ -228,11 +217,20 @@ int32_t gvm_gdi_dash_pattern_next(const gvm_dash_pattern* p, uint32_t* phase)
     if (p->kind == 1) {
         uint32_t next;
         switch (*phase) {
-        case 0: next = 3; break;
-        case 3: next = 2; break;
-        case 2: next = 4; break;
-        case 4: next = 0; break;
-        default: return 0;
+            case 0:
+                next = 3;
+                break;
+            case 3:
+                next = 2;
+                break;
+            case 2:
+                next = 4;
+                break;
+            case 4:
+                next = 0;
+                break;
+            default:
+                return 0;
         }
         *phase = next;
         return p->entries[next].length;
@@ -242,8 +240,7 @@ int32_t gvm_gdi_dash_pattern_next(const gvm_dash_pattern* p, uint32_t* phase)
 
 int32_t gvm_gdi_canvas_draw_patterned_segment(gvm_canvas* c, uint16_t* pixels, int32_t x0, int32_t y0, int32_t x1,
                                               int32_t y1, int32_t anti_alias, const gvm_dash_pattern* pattern,
-                                              int32_t remaining, uint32_t* phase)
-{
+                                              int32_t remaining, uint32_t* phase) {
     if (pixels == nullptr || pattern == nullptr || phase == nullptr) return remaining;
     const uint32_t first_phase = *phase;
     DashWalk walk{c, pixels, pattern, phase, anti_alias};
@@ -277,8 +274,11 @@ int32_t gvm_gdi_canvas_draw_patterned_segment(gvm_canvas* c, uint16_t* pixels, i
         // [2dv - 2du, 2dv), which fixes the number of minor steps taken.
         const int64_t j = kf - 1;
         const __int128 e0 = 2 * static_cast<__int128>(dv) - du, floor_e = 2 * static_cast<__int128>(dv) - 2 * du;
-        const int64_t m = slanted ? static_cast<int64_t>((e0 + 2 * static_cast<__int128>(dv) * j - floor_e) / (2 * du)) : 0;
-        int64_t err = slanted ? static_cast<int64_t>(e0 + 2 * static_cast<__int128>(dv) * j - 2 * static_cast<__int128>(du) * m) : 0;
+        const int64_t m =
+            slanted ? static_cast<int64_t>((e0 + 2 * static_cast<__int128>(dv) * j - floor_e) / (2 * du)) : 0;
+        int64_t err =
+            slanted ? static_cast<int64_t>(e0 + 2 * static_cast<__int128>(dv) * j - 2 * static_cast<__int128>(du) * m)
+                    : 0;
         int64_t v = v0 + sv * m, n = sv * m;
         const int64_t inc = slanted ? dv * 1024 / du : 0;
         int64_t f = static_cast<int64_t>(std::min<__int128>(static_cast<__int128>(inc) * j, INT32_MAX));
@@ -295,8 +295,9 @@ int32_t gvm_gdi_canvas_draw_patterned_segment(gvm_canvas* c, uint16_t* pixels, i
                 }
                 if (anti_alias) {
                     f = std::min<int64_t>(f + inc, INT32_MAX);
-                    cov = gvm_gdi_edge_coverage(static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN / 2048, INT32_MAX / 2048)),
-                                                static_cast<int32_t>(f), sigma);
+                    cov = gvm_gdi_edge_coverage(
+                        static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN / 2048, INT32_MAX / 2048)),
+                        static_cast<int32_t>(f), sigma);
                 }
             }
             walk.step(static_cast<int32_t>(major_y ? v : u), static_cast<int32_t>(major_y ? u : v), orient, cov);

@@ -7,18 +7,11 @@ namespace {
 
 std::atomic<const float*> g_unit_factor{nullptr};
 
-int32_t low32(int64_t v)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
-}
+int32_t low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
-int64_t mul(int32_t a, int32_t b)
-{
-    return (static_cast<int64_t>(a) * b) >> 16;
-}
+int64_t mul(int32_t a, int32_t b) { return (static_cast<int64_t>(a) * b) >> 16; }
 
-float real_length(const gvm_fx_vec3& v, float s)
-{
+float real_length(const gvm_fx_vec3& v, float s) {
     const double x = static_cast<float>(v.x) * s;
     const double y = static_cast<float>(v.y) * s;
     const double z = static_cast<float>(v.z) * s;
@@ -27,13 +20,9 @@ float real_length(const gvm_fx_vec3& v, float s)
 
 }  // namespace
 
-void gvm_geo_fx_bind_unit_factor(const float* factor)
-{
-    g_unit_factor.store(factor);
-}
+void gvm_geo_fx_bind_unit_factor(const float* factor) { g_unit_factor.store(factor); }
 
-void gvm_geo_fx_cross(const gvm_fx_vec3& a, const gvm_fx_vec3& b, gvm_fx_vec3* c)
-{
+void gvm_geo_fx_cross(const gvm_fx_vec3& a, const gvm_fx_vec3& b, gvm_fx_vec3* c) {
     const gvm_fx_vec3 r{
         low32(static_cast<int64_t>(low32(mul(a.y, b.z))) - low32(mul(a.z, b.y))),
         low32(static_cast<int64_t>(low32(mul(a.z, b.x))) - low32(mul(a.x, b.z))),
@@ -42,8 +31,7 @@ void gvm_geo_fx_cross(const gvm_fx_vec3& a, const gvm_fx_vec3& b, gvm_fx_vec3* c
     *c = r;
 }
 
-int32_t gvm_geo_fx_length(const gvm_fx_vec3& v)
-{
+int32_t gvm_geo_fx_length(const gvm_fx_vec3& v) {
     const float* factor = g_unit_factor.load();
     if (factor == nullptr) {
         return 0;
@@ -52,8 +40,7 @@ int32_t gvm_geo_fx_length(const gvm_fx_vec3& v)
     return fixed >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(fixed);
 }
 
-void gvm_geo_fx_normalize(gvm_fx_vec3* v)
-{
+void gvm_geo_fx_normalize(gvm_fx_vec3* v) {
     const float* factor = g_unit_factor.load();
     if (factor == nullptr) {
         return;
@@ -77,8 +64,7 @@ void gvm_geo_fx_normalize(gvm_fx_vec3* v)
     v->z = low32((v->z * k) >> 16);
 }
 
-void gvm_geo_fx_mat4_mul_vec4(const gvm_fx_mat4& m, const gvm_fx_vec4& v, gvm_fx_vec4* out)
-{
+void gvm_geo_fx_mat4_mul_vec4(const gvm_fx_mat4& m, const gvm_fx_vec4& v, gvm_fx_vec4* out) {
     const int32_t in[4] = {v.x, v.y, v.z, v.w};
     int32_t r[4] = {};
     for (int i = 0; i < 4; ++i) {

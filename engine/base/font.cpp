@@ -29,28 +29,24 @@ std::array<std::array<uint16_t, kPreloadMax>, 3> g_prf_codes;
 std::array<gvm_gdi_font_record*, 3> g_prf_fonts{};
 
 template <class T>
-std::unique_ptr<T[]> try_alloc(size_t n)
-{
+std::unique_ptr<T[]> try_alloc(size_t n) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
 }
 
 // The length of an open file, or -1.
-int64_t file_length(std::FILE* f)
-{
+int64_t file_length(std::FILE* f) {
     if (std::fseek(f, 0, SEEK_END) != 0) return -1;
     long n = std::ftell(f);
     if (n < 0 || std::fseek(f, 0, SEEK_SET) != 0) return -1;
     return n;
 }
 
-bool read_at(std::FILE* f, uint64_t offset, void* dst, size_t n)
-{
+bool read_at(std::FILE* f, uint64_t offset, void* dst, size_t n) {
     if (offset > uint64_t(INT64_MAX) || std::fseek(f, long(offset), SEEK_SET) != 0) return false;
     return std::fread(dst, 1, n, f) == n;
 }
 
-void reset_record(gvm_gdi_font_record* font)
-{
+void reset_record(gvm_gdi_font_record* font) {
     font->file.reset();
     font->ascii_glyphs.reset();
     font->preload_glyphs.reset();
@@ -71,8 +67,7 @@ uint32_t code_count(const gvm_gdi_font_record* font) { return uint32_t(font->las
 // Decodes and checks the header against the file length.  Refused: an empty
 // or reversed code range, a glyph of no pixels or larger than the glyph
 // buffer, a file too short for its code table, ASCII block and glyphs.
-bool decode_prf_header(gvm_gdi_font_record* font, int64_t length)
-{
+bool decode_prf_header(gvm_gdi_font_record* font, int64_t length) {
     const uint8_t* h = font->header;
     font->first = get_u16(h + kPrfFirstAt);
     font->last = get_u16(h + kPrfLastAt);
@@ -91,8 +86,7 @@ bool decode_prf_header(gvm_gdi_font_record* font, int64_t length)
 
 // Reads the first codes of the code table into the record's array; every
 // code must lie in F..L, since its glyph is read from the file by it.
-bool read_code_table(gvm_gdi_font_record* font)
-{
+bool read_code_table(gvm_gdi_font_record* font) {
     uint32_t n = std::min<uint32_t>(font->table_count, kPreloadMax);
     std::array<uint8_t, 2 * kPreloadMax> raw;
     if (!read_at(font->file.get(), kPrfHeaderSize, raw.data(), 2 * size_t(n))) return false;
@@ -105,8 +99,7 @@ bool read_code_table(gvm_gdi_font_record* font)
     return true;
 }
 
-bool read_ascii_block(gvm_gdi_font_record* font)
-{
+bool read_ascii_block(gvm_gdi_font_record* font) {
     size_t n = size_t(kAsciiCount) * ascii_glyph_bytes(font);
     font->ascii_glyphs = try_alloc<uint8_t>(n);
     if (!font->ascii_glyphs) return true;  // out of memory: the font goes on without ASCII glyphs
@@ -115,8 +108,7 @@ bool read_ascii_block(gvm_gdi_font_record* font)
 }
 
 // "X.PRF" -> "X.PCH": the last two characters of the file name become "CH".
-bool cache_path(const char* path, char* out, size_t size)
-{
+bool cache_path(const char* path, char* out, size_t size) {
     size_t n = std::strlen(path);
     if (n < 2 || n >= size) return false;
     std::memcpy(out, path, n + 1);
@@ -130,8 +122,7 @@ bool cache_path(const char* path, char* out, size_t size)
 // ---------------------------------------------------------------------------
 // Bitmap font
 
-int gvm_gdi_load_bitmap_fonts(const char* path)
-{
+int gvm_gdi_load_bitmap_fonts(const char* path) {
     gvm_gdi_free_bitmap_fonts();
     gvm_gdi_file f(plat_fopen(path, "rb"));
     if (!f) return 8;
@@ -147,13 +138,11 @@ int gvm_gdi_load_bitmap_fonts(const char* path)
     return -missing;
 }
 
-void gvm_gdi_free_bitmap_fonts()
-{
+void gvm_gdi_free_bitmap_fonts() {
     for (auto& b : g_bitmap_blocks) b.reset();
 }
 
-const uint8_t* gvm_gdi_bitmap_block(int height)
-{
+const uint8_t* gvm_gdi_bitmap_block(int height) {
     for (int b = 0; b < kBitmapBlocks; ++b)
         if (kBitmapHeights[size_t(b)] == height) return g_bitmap_blocks[size_t(b)].get();
     return nullptr;
@@ -162,8 +151,7 @@ const uint8_t* gvm_gdi_bitmap_block(int height)
 // ---------------------------------------------------------------------------
 // Symbol font
 
-void gvm_gdi_load_symbol_font(const char* path)
-{
+void gvm_gdi_load_symbol_font(const char* path) {
     gvm_gdi_free_symbol_font();
     gvm_gdi_file f(plat_fopen(path, "rb"));
     if (!f) return;
@@ -203,22 +191,19 @@ void gvm_gdi_free_symbol_font() { g_symbols = symbol_font{}; }
 
 int gvm_gdi_symbol_count() { return g_symbols.count; }
 
-int gvm_gdi_symbol_index(char16_t code)
-{
+int gvm_gdi_symbol_index(char16_t code) {
     const uint8_t* t = g_symbols.buffer.get();
     for (int i = 0; t && i < g_symbols.count; ++i)
         if (get_u16(t + 2 * i) == code) return i;
     return 0;
 }
 
-const uint8_t* gvm_gdi_symbol_set_glyph(char16_t code, int set)
-{
+const uint8_t* gvm_gdi_symbol_set_glyph(char16_t code, int set) {
     if (set < 0 || set >= g_symbols.sets) return nullptr;
     return g_symbols.set[size_t(set)] + size_t(gvm_gdi_symbol_index(code)) * kSymSetBytes[size_t(set)];
 }
 
-int gvm_gdi_symbol_glyph(char16_t code, int size, uint8_t* out)
-{
+int gvm_gdi_symbol_glyph(char16_t code, int size, uint8_t* out) {
     for (int k = kSymFirstGreySet; k < kSymSets; ++k) {
         if (kSymSetSizes[size_t(k)] != size) continue;
         const uint8_t* g = gvm_gdi_symbol_set_glyph(code, k);
@@ -232,8 +217,7 @@ int gvm_gdi_symbol_glyph(char16_t code, int size, uint8_t* out)
 // ---------------------------------------------------------------------------
 // Grey-level fonts
 
-gvm_gdi_font_record* gvm_gdi_load_prf_font(gvm_gdi_font_record* font, const char* path, uint16_t* codes)
-{
+gvm_gdi_font_record* gvm_gdi_load_prf_font(gvm_gdi_font_record* font, const char* path, uint16_t* codes) {
     reset_record(font);
     if (std::strlen(path) >= sizeof font->path) return nullptr;
     gvm_gdi_file f(plat_fopen(path, "rb"));
@@ -253,8 +237,7 @@ gvm_gdi_font_record* gvm_gdi_load_prf_font(gvm_gdi_font_record* font, const char
     return font;
 }
 
-int gvm_gdi_load_preload_cache(gvm_gdi_font_record* font)
-{
+int gvm_gdi_load_preload_cache(gvm_gdi_font_record* font) {
     char path[sizeof font->path + 1];
     if (!cache_path(font->path, path, sizeof path)) return -1;
     gvm_gdi_file f(plat_fopen(path, "rb"));
@@ -286,8 +269,7 @@ int gvm_gdi_load_preload_cache(gvm_gdi_font_record* font)
     return 0;
 }
 
-void gvm_gdi_preload_glyphs(gvm_gdi_font_record* font)
-{
+void gvm_gdi_preload_glyphs(gvm_gdi_font_record* font) {
     if (!font->preload_codes) return;
     if (gvm_gdi_load_preload_cache(font) == 0) return;
     int32_t n = font->preload_count;
@@ -308,8 +290,7 @@ void gvm_gdi_preload_glyphs(gvm_gdi_font_record* font)
     }
 }
 
-int gvm_gdi_find_preloaded_glyph(char16_t code, const gvm_gdi_font_record* font, uint8_t* out)
-{
+int gvm_gdi_find_preloaded_glyph(char16_t code, const gvm_gdi_font_record* font, uint8_t* out) {
     if (!font || !font->preload_codes || !font->preload_glyphs || font->preload_count <= 0) return -1;
     int lo = 0, hi = font->preload_count - 1;
     while (lo <= hi) {
@@ -328,8 +309,7 @@ int gvm_gdi_find_preloaded_glyph(char16_t code, const gvm_gdi_font_record* font,
     return -1;
 }
 
-void gvm_gdi_load_prf_fonts(const char* folder)
-{
+void gvm_gdi_load_prf_fonts(const char* folder) {
     gvm_gdi_free_prf_fonts();
     for (size_t i = 0; i < g_prf_records.size(); ++i) {
         std::string path = std::string(folder) + kPrfNames[i];
@@ -337,8 +317,7 @@ void gvm_gdi_load_prf_fonts(const char* folder)
     }
 }
 
-void gvm_gdi_reload_prf_fonts_24_28(const char* folder)
-{
+void gvm_gdi_reload_prf_fonts_24_28(const char* folder) {
     for (size_t i = 1; i < 3; ++i) {
         g_prf_fonts[i] = nullptr;
         reset_record(&g_prf_records[i]);
@@ -359,21 +338,18 @@ void gvm_gdi_reload_prf_fonts_24_28(const char* folder)
     g_prf_fonts[2] = f28;
 }
 
-void gvm_gdi_free_prf_fonts()
-{
+void gvm_gdi_free_prf_fonts() {
     for (size_t i = 0; i < g_prf_records.size(); ++i) {
         reset_record(&g_prf_records[i]);
         g_prf_fonts[i] = nullptr;
     }
 }
 
-const gvm_gdi_font_record* gvm_gdi_prf_font(int index)
-{
+const gvm_gdi_font_record* gvm_gdi_prf_font(int index) {
     return index >= 0 && index < 3 ? g_prf_fonts[size_t(index)] : nullptr;
 }
 
-int gvm_gdi_fetch_prf_glyph(const gvm_gdi_font_record* font, char16_t code, uint8_t* out)
-{
+int gvm_gdi_fetch_prf_glyph(const gvm_gdi_font_record* font, char16_t code, uint8_t* out) {
     std::memset(out, 0, kGlyphBufferSize);
     if (code >= font->first && code <= font->last) {
         if (gvm_gdi_find_preloaded_glyph(code, font, out) != 0)

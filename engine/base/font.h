@@ -16,8 +16,7 @@
 #include "engine/base/font_format.h"
 
 struct gvm_gdi_file_closer {
-    void operator()(std::FILE* f) const
-    {
+    void operator()(std::FILE* f) const {
         if (f) std::fclose(f);
     }
 };
@@ -28,10 +27,10 @@ using gvm_gdi_file = std::unique_ptr<std::FILE, gvm_gdi_file_closer>;
 struct gvm_gdi_font_record {
     uint8_t header[gvm_font::kPrfHeaderSize];
     gvm_gdi_file file;
-    std::unique_ptr<uint8_t[]> ascii_glyphs;     // 128 glyphs of (W / 2) x H, or null
+    std::unique_ptr<uint8_t[]> ascii_glyphs;  // 128 glyphs of (W / 2) x H, or null
     int32_t preload_count;
-    uint16_t* preload_codes;                     // kPreloadMax codes, owned by the loader
-    std::unique_ptr<uint8_t[]> preload_glyphs;   // preload_count x W x H, or null
+    uint16_t* preload_codes;                    // kPreloadMax codes, owned by the loader
+    std::unique_ptr<uint8_t[]> preload_glyphs;  // preload_count x W x H, or null
     char path[128];
 
     uint16_t first;
@@ -40,18 +39,16 @@ struct gvm_gdi_font_record {
     uint16_t height;
     bool has_ascii;
     bool has_table;
-    uint32_t table_count;                        // codes in the file's code table
+    uint32_t table_count;  // codes in the file's code table
     uint64_t glyph_base;
 };
 
 // Drawing.  Colours are 0x00BBGGRR; background -1 for none, below
 // 0x01000000 opaque, else blended with weight ((background >> 24) + 1) >> 3.
-void gvm_gdi_draw_text(int x, int y, const char16_t* text, uint32_t colour, uint32_t background, int size,
-                       int slot);
-void gvm_gdi_draw_text_gbk(int x, int y, const char* text, uint32_t colour, uint32_t background, int size,
-                           int slot);
-void gvm_gdi_draw_text_prf(int x, int y, const char16_t* text, const gvm_gdi_font_record* font,
-                           uint32_t colour, uint32_t background, int slot);
+void gvm_gdi_draw_text(int x, int y, const char16_t* text, uint32_t colour, uint32_t background, int size, int slot);
+void gvm_gdi_draw_text_gbk(int x, int y, const char* text, uint32_t colour, uint32_t background, int size, int slot);
+void gvm_gdi_draw_text_prf(int x, int y, const char16_t* text, const gvm_gdi_font_record* font, uint32_t colour,
+                           uint32_t background, int slot);
 
 // The font a size code draws with: a loaded grey-level font, else a bitmap
 // height (12, 14, 16) drawn doubled or not.

@@ -15,7 +15,7 @@ using namespace gvm_font;
 namespace {
 
 constexpr int kMaxLineChars = 256;
-constexpr int kMaxRowBytes = 1024;   // 256 characters of at most 32 pixels
+constexpr int kMaxRowBytes = 1024;  // 256 characters of at most 32 pixels
 constexpr int kMaxLineRows = 32;
 
 // Shared by every call on the UI thread, as the line bitmap is large.
@@ -25,8 +25,8 @@ std::array<char16_t, kMaxLineChars + 1> g_gbk_text;
 
 struct bitmap_line {
     const uint8_t* block;
-    int height;         // glyph height H of the block
-    int set;            // symbol glyph set of that height
+    int height;  // glyph height H of the block
+    int set;     // symbol glyph set of that height
     bool doubled;
     int ascii_advance;
     int other_advance;
@@ -35,8 +35,7 @@ struct bitmap_line {
 int advance_of(const bitmap_line& l, char16_t c) { return c < 0x80 ? l.ascii_advance : l.other_advance; }
 
 // The glyph row s of a character: one byte for ASCII, two otherwise.
-int glyph_row(const bitmap_line& l, char16_t c, int s, uint8_t out[2])
-{
+int glyph_row(const bitmap_line& l, char16_t c, int s, uint8_t out[2]) {
     const int h = l.height;
     if (c < 0x80) {
         out[0] = l.block[bitmap_ascii_offset(h, c) + size_t(s)];
@@ -56,8 +55,7 @@ int glyph_row(const bitmap_line& l, char16_t c, int s, uint8_t out[2])
 
 // Puts the glyph row's bytes into `row` at bit p; the row has room for two
 // bytes past the last character.
-void put_bits(uint8_t* row, int p, const uint8_t* bytes, int n)
-{
+void put_bits(uint8_t* row, int p, const uint8_t* bytes, int n) {
     int at = p / 8, shift = p % 8;
     if (shift == 0) {
         std::memcpy(row + at, bytes, size_t(n));
@@ -75,8 +73,7 @@ void set_bit(uint8_t* row, int bit) { row[bit / 8] |= uint8_t(0x80 >> (bit % 8))
 
 // Each character's source pixels stand at its output position p; spread
 // each column k to the pair p + 2k, p + 2k + 1.
-void double_row(const bitmap_line& l, const char16_t* text, int n, const uint8_t* src, int row_bytes, uint8_t* dst)
-{
+void double_row(const bitmap_line& l, const char16_t* text, int n, const uint8_t* src, int row_bytes, uint8_t* dst) {
     std::fill(g_double_row.begin(), g_double_row.end(), uint8_t(0));
     int p = 0;
     for (int i = 0; i < n; ++i) {
@@ -92,8 +89,7 @@ void double_row(const bitmap_line& l, const char16_t* text, int n, const uint8_t
 }
 
 void draw_bitmap_text(int x, int y, const char16_t* text, uint32_t colour, uint32_t background, int height,
-                      bool doubled, int slot)
-{
+                      bool doubled, int slot) {
     bitmap_line l{gvm_gdi_bitmap_block(height), height, 0, doubled, height / 2, height};
     if (!l.block) return;
     for (int b = 0; b < kBitmapBlocks; ++b)
@@ -133,8 +129,7 @@ void draw_bitmap_text(int x, int y, const char16_t* text, uint32_t colour, uint3
 }
 
 // Per channel: channel + ((target - channel) x v >> 8), signed.
-uint16_t blend_coverage(uint16_t pixel, int32_t r, int32_t g, int32_t b, int32_t v)
-{
+uint16_t blend_coverage(uint16_t pixel, int32_t r, int32_t g, int32_t b, int32_t v) {
     int32_t red = pixel & 0xF800, green = pixel & 0x07E0, blue = pixel & 0x001F;
     red = (red + (((r - red) * v) >> 8)) & 0xF800;
     green = (green + (((g - green) * v) >> 8)) & 0x07E0;
@@ -144,28 +139,31 @@ uint16_t blend_coverage(uint16_t pixel, int32_t r, int32_t g, int32_t b, int32_t
 
 }  // namespace
 
-gvm_gdi_font_choice gvm_gdi_pick_font(int size)
-{
+gvm_gdi_font_choice gvm_gdi_pick_font(int size) {
     switch (size) {
-    case 5:
-        if (auto* f = gvm_gdi_prf_font(0)) return {f, 0, false};
-        return {nullptr, 14, false};
-    case 10:
-        if (auto* f = gvm_gdi_prf_font(1)) return {f, 0, false};
-        return {nullptr, 12, true};
-    case 20:
-        if (auto* f = gvm_gdi_prf_font(2)) return {f, 0, false};
-        return {nullptr, 14, true};
-    case 1: return {nullptr, 12, false};
-    case 2: return {nullptr, 14, false};
-    case 3: return {nullptr, 16, false};
-    case 30: return {nullptr, 16, true};
-    default: return {nullptr, 14, false};
+        case 5:
+            if (auto* f = gvm_gdi_prf_font(0)) return {f, 0, false};
+            return {nullptr, 14, false};
+        case 10:
+            if (auto* f = gvm_gdi_prf_font(1)) return {f, 0, false};
+            return {nullptr, 12, true};
+        case 20:
+            if (auto* f = gvm_gdi_prf_font(2)) return {f, 0, false};
+            return {nullptr, 14, true};
+        case 1:
+            return {nullptr, 12, false};
+        case 2:
+            return {nullptr, 14, false};
+        case 3:
+            return {nullptr, 16, false};
+        case 30:
+            return {nullptr, 16, true};
+        default:
+            return {nullptr, 14, false};
     }
 }
 
-void gvm_gdi_draw_text(int x, int y, const char16_t* text, uint32_t colour, uint32_t background, int size, int slot)
-{
+void gvm_gdi_draw_text(int x, int y, const char16_t* text, uint32_t colour, uint32_t background, int size, int slot) {
     if (!text) return;
     gvm_gdi_font_choice c = gvm_gdi_pick_font(size);
     if (c.prf)
@@ -174,9 +172,7 @@ void gvm_gdi_draw_text(int x, int y, const char16_t* text, uint32_t colour, uint
         draw_bitmap_text(x, y, text, colour, background, c.bitmap_height, c.doubled, slot);
 }
 
-void gvm_gdi_draw_text_gbk(int x, int y, const char* text, uint32_t colour, uint32_t background, int size,
-                           int slot)
-{
+void gvm_gdi_draw_text_gbk(int x, int y, const char* text, uint32_t colour, uint32_t background, int size, int slot) {
     if (!text) return;
     std::array<char, kMaxLineChars + 1> head{};
     size_t n = strnlen(text, kMaxLineChars);
@@ -186,8 +182,7 @@ void gvm_gdi_draw_text_gbk(int x, int y, const char* text, uint32_t colour, uint
 }
 
 void gvm_gdi_draw_text_prf(int x, int y, const char16_t* text, const gvm_gdi_font_record* font, uint32_t colour,
-                           uint32_t background, int slot)
-{
+                           uint32_t background, int slot) {
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     if (!s || !font || !text) return;
     const int64_t sw = s->width, sh = s->height;
@@ -226,8 +221,7 @@ void gvm_gdi_draw_text_prf(int x, int y, const char16_t* text, const gvm_gdi_fon
     }
 }
 
-void gvm_gdi_text_extent(int size, const char16_t* text, int* width, int* height)
-{
+void gvm_gdi_text_extent(int size, const char16_t* text, int* width, int* height) {
     gvm_gdi_font_choice c = gvm_gdi_pick_font(size);
     int w = 0;
     if (c.prf) {
@@ -244,8 +238,7 @@ void gvm_gdi_text_extent(int size, const char16_t* text, int* width, int* height
     *width = w;
 }
 
-void gvm_gdi_gbk_text_extent(int size, const char* text, int* width, int* height)
-{
+void gvm_gdi_gbk_text_extent(int size, const char* text, int* width, int* height) {
     std::array<char, kMaxLineChars + 1> head{};
     if (text) std::memcpy(head.data(), text, strnlen(text, kMaxLineChars));
     std::array<char16_t, kMaxLineChars + 1> wide;

@@ -16,7 +16,7 @@ namespace gvm_font {
 // ---------------------------------------------------------------------------
 // Code ranges
 
-constexpr int kAsciiCount = 128;             // codes 0..127
+constexpr int kAsciiCount = 128;  // codes 0..127
 constexpr char16_t kCjkFirst = 0x4E00;
 constexpr char16_t kCjkLast = 0x9FA5;
 constexpr int kCjkCount = kCjkLast - kCjkFirst + 1;  // 20902
@@ -32,8 +32,7 @@ constexpr int kBitmapBlocks = 3;
 constexpr std::array<int, kBitmapBlocks> kBitmapHeights{12, 14, 16};
 
 constexpr size_t bitmap_block_size(int h) { return size_t(kAsciiCount) * h + size_t(kCjkCount) * 2 * h; }
-constexpr size_t bitmap_block_offset(int block)
-{
+constexpr size_t bitmap_block_offset(int block) {
     size_t off = 0;
     for (int i = 0; i < block; ++i) off += bitmap_block_size(kBitmapHeights[size_t(i)]);
     return off;
@@ -47,8 +46,7 @@ static_assert(bitmap_block_offset(1) == 503184);
 static_assert(bitmap_block_offset(2) == 1090232);
 
 constexpr size_t bitmap_ascii_offset(int h, char16_t code) { return size_t(code) * h; }
-constexpr size_t bitmap_cjk_offset(int h, char16_t code)
-{
+constexpr size_t bitmap_cjk_offset(int h, char16_t code) {
     return size_t(kAsciiCount) * h + size_t(code - kCjkFirst) * 2 * h;
 }
 
@@ -56,11 +54,11 @@ constexpr size_t bitmap_cjk_offset(int h, char16_t code)
 // Symbol font
 
 constexpr size_t kSymHeaderSize = 16;
-constexpr size_t kSymTableSizeAt = 8;    // u16 T = 2 x N
-constexpr size_t kSymSetCountAt = 10;    // u16 S
+constexpr size_t kSymTableSizeAt = 8;  // u16 T = 2 x N
+constexpr size_t kSymSetCountAt = 10;  // u16 S
 constexpr size_t kSymSetRecordSize = 16;
-constexpr size_t kSymSetBytesAt = 4;     // u16 bytes per glyph, inside a set record
-constexpr int kSymSets = 6;              // sets read; more may follow in the file
+constexpr size_t kSymSetBytesAt = 4;  // u16 bytes per glyph, inside a set record
+constexpr int kSymSets = 6;           // sets read; more may follow in the file
 // Set k holds glyphs of kSymSetBytes[k] bytes: sets 0..2 are 1-bit glyphs in
 // the bitmap font's wide layout (12, 14, 16 px), sets 3..5 coverage glyphs of
 // 20 x 20, 24 x 24 and 28 x 28.
@@ -72,16 +70,16 @@ constexpr int kSymFirstGreySet = 3;
 // Grey-level font
 
 constexpr size_t kPrfHeaderSize = 32;
-constexpr size_t kPrfFirstAt = 8;     // u16 first code F
-constexpr size_t kPrfLastAt = 10;     // u16 last code L
-constexpr size_t kPrfWidthAt = 12;    // u16 glyph width W (full width)
-constexpr size_t kPrfHeightAt = 14;   // u16 glyph height H
+constexpr size_t kPrfFirstAt = 8;    // u16 first code F
+constexpr size_t kPrfLastAt = 10;    // u16 last code L
+constexpr size_t kPrfWidthAt = 12;   // u16 glyph width W (full width)
+constexpr size_t kPrfHeightAt = 14;  // u16 glyph height H
 constexpr size_t kPrfAsciiFlagAt = 17;
 constexpr size_t kPrfTableFlagAt = 18;
 // Every glyph is fetched into one buffer of this size, so W x H may not
 // exceed it.
 constexpr size_t kGlyphBufferSize = 1024;
-constexpr int kPreloadMax = 2000;     // glyphs kept in memory per font
+constexpr int kPreloadMax = 2000;  // glyphs kept in memory per font
 
 constexpr std::array<int, 3> kPrfSizes{20, 24, 28};
 constexpr std::array<const char*, 3> kPrfNames{"GVMFNT20.PRF", "GVMFNT24.PRF", "GVMFNT28.PRF"};
@@ -90,16 +88,15 @@ constexpr const char* kSymbolName = "GVMFNSYM.BIN";
 
 // The cache beside "X.PRF" is "X.PCH": the last two characters become "CH".
 constexpr size_t kPchHeaderSize = 32;
-constexpr size_t kPchCountAt = 8;     // u16 n
-constexpr size_t kPchDimAAt = 10;     // u16, the builder writes W
-constexpr size_t kPchDimBAt = 12;     // u16, the builder writes H
+constexpr size_t kPchCountAt = 8;  // u16 n
+constexpr size_t kPchDimAAt = 10;  // u16, the builder writes W
+constexpr size_t kPchDimBAt = 12;  // u16, the builder writes H
 
 // ---------------------------------------------------------------------------
 // Little-endian fields
 
 inline uint16_t get_u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline void put_u16(uint8_t* p, uint16_t v)
-{
+inline void put_u16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }

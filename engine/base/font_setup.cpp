@@ -12,8 +12,7 @@
 namespace {
 
 // The folder of the program file, without trailing backslash.
-std::string program_folder()
-{
+std::string program_folder() {
     std::string module = plat_module_file_name();
     size_t cut = module.find_last_of("\\/");
     return cut == std::string::npos ? std::string() : module.substr(0, cut);
@@ -21,16 +20,14 @@ std::string program_folder()
 
 }  // namespace
 
-void gvm_gdi_load_fonts()
-{
+void gvm_gdi_load_fonts() {
     std::string folder = program_folder() + "\\";
     gvm_gdi_load_bitmap_fonts((folder + gvm_font::kBitmapName).c_str());
     gvm_gdi_load_symbol_font((folder + gvm_font::kSymbolName).c_str());
     gvm_gdi_load_prf_fonts(folder.c_str());
 }
 
-void gvm_gdi_free_fonts()
-{
+void gvm_gdi_free_fonts() {
     gvm_gdi_free_prf_fonts();
     gvm_gdi_free_symbol_font();
     gvm_gdi_free_bitmap_fonts();

@@ -30,5 +30,5 @@ void gvm_gdi_fill_polygon_pattern(const int32_t* points, int count, int pattern_
 void gvm_gdi_clear_surface(uint8_t r, uint8_t g, uint8_t b, int slot);
 void gvm_gdi_draw_image(int x, int y, int w, int h, const uint16_t* pixels, int32_t transparent, int slot);
 void gvm_gdi_copy_surface_rect(int src_slot, int x, int y, int w, int h, int dx, int dy, int dst_slot);
-void gvm_gdi_draw_rect(int x0, int y0, int x1, int y1, int outline_width, uint32_t outline_colour,
-                       uint32_t fill_colour, int slot);
+void gvm_gdi_draw_rect(int x0, int y0, int x1, int y1, int outline_width, uint32_t outline_colour, uint32_t fill_colour,
+                       int slot);

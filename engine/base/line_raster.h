@@ -24,13 +24,12 @@ int gvm_gdi_canvas_stamp_pen(gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t
                              int32_t style, int32_t* out_half, uint16_t outline_colour, uint16_t pen_colour,
                              uint16_t keep_colour);
 void gvm_gdi_canvas_run(gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t orientation, int32_t width);
-void gvm_gdi_canvas_run_part(gvm_canvas* c, uint16_t* pixels, int32_t style, int32_t x, int32_t y,
-                             int32_t orientation, int32_t width, int32_t coverage, int32_t part, int64_t count);
+void gvm_gdi_canvas_run_part(gvm_canvas* c, uint16_t* pixels, int32_t style, int32_t x, int32_t y, int32_t orientation,
+                             int32_t width, int32_t coverage, int32_t part, int64_t count);
 void gvm_gdi_canvas_run_shaded(gvm_canvas* c, uint16_t* pixels, int32_t style, int32_t x, int32_t y,
                                int32_t orientation, int32_t width, int32_t coverage);
 void gvm_gdi_canvas_run_shaded_part(gvm_canvas* c, uint16_t* pixels, int32_t style, int32_t x, int32_t y,
-                                    int32_t orientation, int32_t width, int32_t coverage, int32_t part,
-                                    int64_t count);
+                                    int32_t orientation, int32_t width, int32_t coverage, int32_t part, int64_t count);
 
 // Thick lines.
 int32_t gvm_gdi_angle_sin_cos(const gvm_canvas* c, int64_t dy, int64_t dx, int32_t* out_sine, int32_t* out_cosine);
@@ -39,8 +38,8 @@ int32_t gvm_gdi_angle_sin_cos(const gvm_canvas* c, int64_t dy, int64_t dx, int32
 int gvm_gdi_canvas_draw_polyline(gvm_canvas* c, int slot, const gvm_screen_point* points, int32_t count,
                                  int32_t arrow_direction);
 // The same into a caller's buffer of the canvas surface size.
-int gvm_gdi_canvas_draw_polyline_pixels(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points,
-                                        int32_t count, int32_t arrow_direction);
+int gvm_gdi_canvas_draw_polyline_pixels(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points, int32_t count,
+                                        int32_t arrow_direction);
 // The pixels of a slot when the canvas addresses them correctly (same row
 // length, no more rows than the slot has), else null.
 uint16_t* gvm_gdi_canvas_slot_pixels(const gvm_canvas* c, int slot);
@@ -57,13 +56,13 @@ struct gvm_dash_entry {
 };
 
 struct gvm_dash_pattern {
-    uint32_t kind; // 0 two colours with caps, 1 dash-gap-dash-gap, 2 two colours without caps
+    uint32_t kind;  // 0 two colours with caps, 1 dash-gap-dash-gap, 2 two colours without caps
     uint16_t width_word;
     gvm_dash_entry entries[5];
 };
 
-int gvm_gdi_segment_direction(const gvm_canvas* c, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                              int32_t* out_sine, int32_t* out_cosine);
+int gvm_gdi_segment_direction(const gvm_canvas* c, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t* out_sine,
+                              int32_t* out_cosine);
 // The five points (tip, first corner, notch, second corner, tip) of an
 // arrow head.
 void gvm_gdi_arrow_head_points(int32_t x, int32_t y, int32_t width, int32_t length, int32_t sine, int32_t cosine,

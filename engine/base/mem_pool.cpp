@@ -9,17 +9,13 @@ namespace {
 
 gvm_sys_sleep_fn g_sleep = plat_sleep;
 
-gvm_pool_header* header(void* pool) {
-    return static_cast<gvm_pool_header*>(pool);
-}
+gvm_pool_header* header(void* pool) { return static_cast<gvm_pool_header*>(pool); }
 
 gvm_pool_record* records(void* pool) {
     return reinterpret_cast<gvm_pool_record*>(static_cast<uint8_t*>(pool) + GVM_POOL_HEADER_SIZE);
 }
 
-uint8_t* at(void* pool, uint32_t offset) {
-    return static_cast<uint8_t*>(pool) + offset;
-}
+uint8_t* at(void* pool, uint32_t offset) { return static_cast<uint8_t*>(pool) + offset; }
 
 // Offset of a caller's pointer inside the area; addresses before the area or
 // past its end cannot start a block, so they map to an offset that never does.
@@ -47,13 +43,11 @@ void close_records(void* pool, int32_t i, int32_t n) {
     h->count -= n;
 }
 
-bool table_full(void* pool) {
-    return header(pool)->count >= header(pool)->capacity;
-}
+bool table_full(void* pool) { return header(pool)->count >= header(pool)->capacity; }
 
 // Every public locking operation holds one of these for its whole run.
 class pool_lock {
-public:
+  public:
     pool_lock(void* pool, int32_t tag) : pool_(pool), tag_(tag), code_(gvm_sys_pool_lock(tag, pool)) {}
     ~pool_lock() {
         if (code_ == 0) gvm_sys_pool_unlock(tag_, pool_);
@@ -62,7 +56,7 @@ public:
     pool_lock& operator=(const pool_lock&) = delete;
     int32_t code() const { return code_; }
 
-private:
+  private:
     void* pool_;
     int32_t tag_;
     int32_t code_;
@@ -131,8 +125,8 @@ int32_t merge_locked(void* pool, void* address, int32_t tag, void** out_address,
     } else {
         return GVM_POOL_BAD_ARGUMENT;
     }
-    const gvm_pool_record merged = {r[lower].address, r[lower].size + r[lower + 1].size,
-                                    static_cast<int16_t>(tag), r[lower].state};
+    const gvm_pool_record merged = {r[lower].address, r[lower].size + r[lower + 1].size, static_cast<int16_t>(tag),
+                                    r[lower].state};
     close_records(pool, lower + 1, 1);
     r[lower] = merged;
     h->gap_index -= 1;
@@ -143,9 +137,7 @@ int32_t merge_locked(void* pool, void* address, int32_t tag, void** out_address,
 
 }  // namespace
 
-void gvm_sys_pool_set_sleep(gvm_sys_sleep_fn fn) {
-    g_sleep = fn ? fn : plat_sleep;
-}
+void gvm_sys_pool_set_sleep(gvm_sys_sleep_fn fn) { g_sleep = fn ? fn : plat_sleep; }
 
 int32_t gvm_sys_pool_init(void* area, int32_t size, int32_t capacity) {
     if (!area || capacity < 1) return GVM_POOL_BAD_ARGUMENT;
@@ -232,8 +224,10 @@ int32_t gvm_sys_pool_find_block(const void* pool, const void* address) {
         const int32_t mid = (lo + hi) / 2;
         if (mid == lo) break;
         if (r[mid].address == a) return mid;
-        if (a < r[mid].address) hi = mid;
-        else lo = mid;
+        if (a < r[mid].address)
+            hi = mid;
+        else
+            lo = mid;
     }
     if (r[lo].address == a) return lo;
     if (r[hi].address == a) return hi;
@@ -289,8 +283,7 @@ void* gvm_sys_pool_split_block(void* pool, void* address, int32_t new_size, int3
     return at(pool, r[i + 1].address);
 }
 
-int32_t gvm_sys_pool_merge_block(void* pool, void* address, int32_t tag, void** out_address,
-                                 int32_t* out_size) {
+int32_t gvm_sys_pool_merge_block(void* pool, void* address, int32_t tag, void** out_address, int32_t* out_size) {
     if (out_address) *out_address = nullptr;
     if (out_size) *out_size = 0;
     if (!pool) return GVM_POOL_NO_BLOCK;

@@ -13,10 +13,10 @@
 
 enum : int32_t {
     GVM_POOL_OK = 0,
-    GVM_POOL_BAD_ARGUMENT = 101,   // create refused, or merge not possible
-    GVM_POOL_NO_BLOCK = 102,       // no block starts at the given address
-    GVM_POOL_NO_ROOM = 103,        // the block does not fit even after compaction
-    GVM_POOL_LOCK_TIMEOUT = 104,   // the lock stayed held past 2000 ms of waiting
+    GVM_POOL_BAD_ARGUMENT = 101,  // create refused, or merge not possible
+    GVM_POOL_NO_BLOCK = 102,      // no block starts at the given address
+    GVM_POOL_NO_ROOM = 103,       // the block does not fit even after compaction
+    GVM_POOL_LOCK_TIMEOUT = 104,  // the lock stayed held past 2000 ms of waiting
 };
 
 enum : int16_t {
@@ -26,11 +26,11 @@ enum : int16_t {
 };
 
 struct gvm_pool_header {
-    uint32_t base;        // offset of the area from itself: always 0
+    uint32_t base;  // offset of the area from itself: always 0
     int32_t area_size;
     int32_t capacity;
     int32_t count;
-    uint32_t table;       // offset of the block table (44)
+    uint32_t table;  // offset of the block table (44)
     int32_t gap_index;
     uint32_t lock_flag;   // 0 free, 1 held
     uint32_t lock_owner;  // full tag of the last locker/unlocker
@@ -43,8 +43,8 @@ static_assert(sizeof(gvm_pool_header) == 44);
 struct gvm_pool_record {
     uint32_t address;  // offset of the block's first byte
     uint32_t size;
-    int16_t tag;       // low 16 bits of the owner's tag
-    int16_t state;     // GVM_POOL_GAP / USED / FREE
+    int16_t tag;    // low 16 bits of the owner's tag
+    int16_t state;  // GVM_POOL_GAP / USED / FREE
 };
 static_assert(sizeof(gvm_pool_record) == 12);
 
@@ -62,8 +62,7 @@ void* gvm_sys_pool_alloc(void* pool, int32_t size, int32_t high, int32_t tag, in
 int32_t gvm_sys_pool_free(void* pool, void* address, int32_t tag);
 int32_t gvm_sys_pool_gap_size(const void* pool);
 void* gvm_sys_pool_split_block(void* pool, void* address, int32_t new_size, int32_t tag);
-int32_t gvm_sys_pool_merge_block(void* pool, void* address, int32_t tag, void** out_address,
-                                 int32_t* out_size);
+int32_t gvm_sys_pool_merge_block(void* pool, void* address, int32_t tag, void** out_address, int32_t* out_size);
 
 // Internal steps, exposed for the block cache and the tests.  None of them
 // takes the lock.
@@ -77,6 +76,5 @@ inline const gvm_pool_header* gvm_sys_pool_header(const void* pool) {
     return static_cast<const gvm_pool_header*>(pool);
 }
 inline const gvm_pool_record* gvm_sys_pool_records(const void* pool) {
-    return reinterpret_cast<const gvm_pool_record*>(static_cast<const uint8_t*>(pool) +
-                                                    GVM_POOL_HEADER_SIZE);
+    return reinterpret_cast<const gvm_pool_record*>(static_cast<const uint8_t*>(pool) + GVM_POOL_HEADER_SIZE);
 }

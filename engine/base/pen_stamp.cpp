@@ -11,17 +11,16 @@ struct Axis {
     uint16_t* px;
     int64_t base;
     int64_t step;
-    int32_t low;  // clip low bound
-    int32_t high; // clip high bound (first outside)
-    int32_t c;    // centre position
+    int32_t low;   // clip low bound
+    int32_t high;  // clip high bound (first outside)
+    int32_t c;     // centre position
     int64_t start;
-    int64_t end; // exclusive
+    int64_t end;  // exclusive
 
     uint16_t& at(int64_t p) const { return px[base + p * step]; }
 };
 
-bool make_axis(const gvm_canvas* cv, uint16_t* px, int32_t x, int32_t y, int32_t orientation, int32_t width, Axis& a)
-{
+bool make_axis(const gvm_canvas* cv, uint16_t* px, int32_t x, int32_t y, int32_t orientation, int32_t width, Axis& a) {
     const gvm_clip_box b = gvm_canvas_clip_exclusive(cv);
     if (px == nullptr || x < b.left || x >= b.right || y < b.top || y >= b.bottom) return false;
     const int64_t stride = cv->surface_width;
@@ -38,8 +37,7 @@ bool make_axis(const gvm_canvas* cv, uint16_t* px, int32_t x, int32_t y, int32_t
 }
 
 // Outline before a plain run: stops at the edge of the buffer, not at the clip.
-void outline_before(const Axis& a, int64_t from, int32_t n, uint16_t pen, uint16_t outline)
-{
+void outline_before(const Axis& a, int64_t from, int32_t n, uint16_t pen, uint16_t outline) {
     for (int64_t k = 1; k <= n; ++k) {
         const int64_t p = from - k;
         if (p < 0) break;
@@ -47,8 +45,7 @@ void outline_before(const Axis& a, int64_t from, int32_t n, uint16_t pen, uint16
     }
 }
 
-void outline_after(const Axis& a, int64_t from, int32_t n, uint16_t pen, uint16_t outline)
-{
+void outline_after(const Axis& a, int64_t from, int32_t n, uint16_t pen, uint16_t outline) {
     for (int64_t k = 1; k <= n; ++k) {
         if (from + k >= a.high) break;
         uint16_t& px = a.at(from + k - 1);
@@ -56,23 +53,20 @@ void outline_after(const Axis& a, int64_t from, int32_t n, uint16_t pen, uint16_
     }
 }
 
-uint16_t run_colour(int32_t style, uint16_t pen, int32_t width, int64_t p, int32_t c)
-{
+uint16_t run_colour(int32_t style, uint16_t pen, int32_t width, int64_t p, int32_t c) {
     if (style != 3) return pen;
     return gvm_gdi_rgb565_shade(pen, width >> 1, static_cast<int32_t>(p > c ? p - c : c - p));
 }
 
 // Fills [from, to) and gives the position after it: one further when
 // nothing was drawn, where the outline after the run then starts.
-int64_t fill_run(const Axis& a, int64_t from, int64_t to, int32_t style, uint16_t pen, int32_t width)
-{
+int64_t fill_run(const Axis& a, int64_t from, int64_t to, int32_t style, uint16_t pen, int32_t width) {
     int64_t p = from;
     for (; p < to; ++p) a.at(p) = run_colour(style, pen, width, p, a.c);
     return from >= to ? from + 1 : p;
 }
 
-void side_before(const Axis& a, int64_t s, int32_t n, uint16_t pen, uint16_t inner, uint16_t side, int32_t t)
-{
+void side_before(const Axis& a, int64_t s, int32_t n, uint16_t pen, uint16_t inner, uint16_t side, int32_t t) {
     if (n == 1) {
         if (s - 1 >= a.low && a.at(s - 1) != pen) a.at(s - 1) = gvm_gdi_rgb565_blend(a.at(s - 1), inner, t);
         return;
@@ -91,8 +85,7 @@ void side_before(const Axis& a, int64_t s, int32_t n, uint16_t pen, uint16_t inn
     }
 }
 
-void side_after(const Axis& a, int64_t e, int32_t n, uint16_t pen, uint16_t inner, uint16_t side, int32_t t)
-{
+void side_after(const Axis& a, int64_t e, int32_t n, uint16_t pen, uint16_t inner, uint16_t side, int32_t t) {
     if (n == 1) {
         if (e < a.high && a.at(e) != pen) a.at(e) = gvm_gdi_rgb565_blend(a.at(e), inner, 128 - t);
         return;
@@ -111,20 +104,17 @@ void side_after(const Axis& a, int64_t e, int32_t n, uint16_t pen, uint16_t inne
     }
 }
 
-uint16_t first_side_colour(const gvm_canvas* c, int32_t style)
-{
+uint16_t first_side_colour(const gvm_canvas* c, int32_t style) {
     if (style == 2) return gvm_gdi_rgb565_lighten(c->pen_colour);
     if (style == 3) return gvm_gdi_rgb565_darken(c->pen_colour);
     return c->outline_colour;
 }
 
-uint16_t second_side_colour(const gvm_canvas* c, int32_t style)
-{
+uint16_t second_side_colour(const gvm_canvas* c, int32_t style) {
     return style == 2 || style == 3 ? 0 : c->outline_colour;
 }
 
-uint16_t inner_colour(const gvm_canvas* c, int32_t style, int32_t width)
-{
+uint16_t inner_colour(const gvm_canvas* c, int32_t style, int32_t width) {
     return style == 3 ? gvm_gdi_rgb565_shade(c->pen_colour, width >> 1, width >> 1) : c->pen_colour;
 }
 
@@ -132,8 +122,7 @@ uint16_t inner_colour(const gvm_canvas* c, int32_t style, int32_t width)
 // stops count early, part 1 starts count late and keeps the end, part -1
 // is the full run.
 void shaded_run(gvm_canvas* c, uint16_t* pixels, int32_t style, int32_t x, int32_t y, int32_t orientation,
-                int32_t width, int32_t t, int32_t part, int64_t count)
-{
+                int32_t width, int32_t t, int32_t part, int64_t count) {
     Axis a;
     if (width < 1 || !make_axis(c, pixels, x, y, orientation, width, a)) return;
     const int32_t n = c->outline_width;
@@ -160,18 +149,16 @@ void shaded_run(gvm_canvas* c, uint16_t* pixels, int32_t style, int32_t x, int32
     }
 }
 
-} // namespace
+}  // namespace
 
-int gvm_gdi_canvas_tag_pixel(const gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, uint16_t colour)
-{
+int gvm_gdi_canvas_tag_pixel(const gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, uint16_t colour) {
     const gvm_clip_box b = gvm_canvas_clip_exclusive(c);
     if (pixels == nullptr || x < b.left || x >= b.right || y < b.top || y >= b.bottom) return 0;
     pixels[static_cast<int64_t>(y) * c->surface_width + x] = colour == 0 ? 0 : static_cast<uint16_t>(colour - 1);
     return 1;
 }
 
-void gvm_gdi_canvas_run(gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t orientation, int32_t width)
-{
+void gvm_gdi_canvas_run(gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t orientation, int32_t width) {
     Axis a;
     if (!make_axis(c, pixels, x, y, orientation, width, a)) return;
     const int32_t n = c->outline_width;
@@ -180,9 +167,8 @@ void gvm_gdi_canvas_run(gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, i
     if (n > 0) outline_after(a, after, n, c->pen_colour, c->outline_colour);
 }
 
-void gvm_gdi_canvas_run_part(gvm_canvas* c, uint16_t* pixels, int32_t style, int32_t x, int32_t y,
-                             int32_t orientation, int32_t width, int32_t coverage, int32_t part, int64_t count)
-{
+void gvm_gdi_canvas_run_part(gvm_canvas* c, uint16_t* pixels, int32_t style, int32_t x, int32_t y, int32_t orientation,
+                             int32_t width, int32_t coverage, int32_t part, int64_t count) {
     Axis a;
     if (width < 1 || !make_axis(c, pixels, x, y, orientation, width, a)) return;
     const int32_t n = c->outline_width;
@@ -207,22 +193,18 @@ void gvm_gdi_canvas_run_part(gvm_canvas* c, uint16_t* pixels, int32_t style, int
 }
 
 void gvm_gdi_canvas_run_shaded(gvm_canvas* c, uint16_t* pixels, int32_t style, int32_t x, int32_t y,
-                               int32_t orientation, int32_t width, int32_t coverage)
-{
+                               int32_t orientation, int32_t width, int32_t coverage) {
     shaded_run(c, pixels, style, x, y, orientation, width, coverage, -1, 0);
 }
 
 void gvm_gdi_canvas_run_shaded_part(gvm_canvas* c, uint16_t* pixels, int32_t style, int32_t x, int32_t y,
-                                    int32_t orientation, int32_t width, int32_t coverage, int32_t part,
-                                    int64_t count)
-{
+                                    int32_t orientation, int32_t width, int32_t coverage, int32_t part, int64_t count) {
     shaded_run(c, pixels, style, x, y, orientation, width, coverage, part == 0 ? 0 : 1, count);
 }
 
 int gvm_gdi_canvas_stamp_pen(gvm_canvas* c, uint16_t* pixels, int32_t x, int32_t y, int32_t width, int32_t split,
                              int32_t style, int32_t* out_half, uint16_t outline_colour, uint16_t pen_colour,
-                             uint16_t keep_colour)
-{
+                             uint16_t keep_colour) {
     if (pixels == nullptr) return 0;
     const gvm_clip_box b = gvm_canvas_clip_exclusive(c);
     const bool centre_in = x >= b.left && x < b.right && y >= b.top && y < b.bottom;

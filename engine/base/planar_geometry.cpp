@@ -12,13 +12,9 @@ constexpr double kTwoPi = 6.28318530718;
 constexpr double kPi = 3.14159265359;
 constexpr double kHalfPi = 1.570796326795;
 
-int32_t saturate(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-int32_t saturate_double(double v)
-{
+int32_t saturate_double(double v) {
     if (!(v == v)) {
         return 0;
     }
@@ -26,8 +22,7 @@ int32_t saturate_double(double v)
 }
 
 // One boundary test on 64-bit inputs; the clip parameters stay in 0..1024.
-bool clip_test64(int64_t p, int64_t q, int32_t* t0, int32_t* t1)
-{
+bool clip_test64(int64_t p, int64_t q, int32_t* t0, int32_t* t1) {
     if (std::llabs(p) > 0x200000) {
         p >>= 10;
         q >>= 10;
@@ -50,59 +45,45 @@ bool clip_test64(int64_t p, int64_t q, int32_t* t0, int32_t* t1)
     return true;
 }
 
-double len(double dx, double dy)
-{
-    return std::sqrt(dx * dx + dy * dy);
-}
+double len(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
 // Direction of a vector as acos(dx / length), mirrored for negative y.
-double direction(double dx, double dy)
-{
+double direction(double dx, double dy) {
     const double a = std::acos(std::clamp(dx / len(dx, dy), -1.0, 1.0));
     return dy < 0 ? kTwoPi - a : a;
 }
 
-double fold(double diff)
-{
+double fold(double diff) {
     diff = std::fabs(diff);
     return diff > kPi ? kTwoPi - diff : diff;
 }
 
 }  // namespace
 
-int32_t gvm_geo_point_in_rect_pt(const gvm_point& p, const gvm_rect& r)
-{
+int32_t gvm_geo_point_in_rect_pt(const gvm_point& p, const gvm_rect& r) {
     return gvm_geo_point_in_rect(p.x, p.y, r.left, r.top, r.right, r.bottom);
 }
 
-int32_t gvm_geo_point_in_rect(int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
+int32_t gvm_geo_point_in_rect(int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     return x >= x0 && x <= x1 && y >= y0 && y <= y1 ? 1 : 0;
 }
 
-int32_t gvm_geo_point_in_rect_strict(int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
+int32_t gvm_geo_point_in_rect_strict(int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     return x > x0 && x < x1 && y > y0 && y < y1 ? 1 : 0;
 }
 
-int32_t gvm_geo_rects_overlap(const gvm_rect& a, const gvm_rect& b)
-{
+int32_t gvm_geo_rects_overlap(const gvm_rect& a, const gvm_rect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom ? 1 : 0;
 }
 
-int32_t gvm_geo_rect_inside_rect(const gvm_rect& a, const gvm_rect& b)
-{
+int32_t gvm_geo_rect_inside_rect(const gvm_rect& a, const gvm_rect& b) {
     return a.left >= b.left && a.right <= b.right && a.top >= b.top && a.bottom <= b.bottom ? 1 : 0;
 }
 
-int32_t gvm_geo_clip_test(int32_t p, int32_t q, int32_t* t0, int32_t* t1)
-{
-    return clip_test64(p, q, t0, t1) ? 1 : 0;
-}
+int32_t gvm_geo_clip_test(int32_t p, int32_t q, int32_t* t0, int32_t* t1) { return clip_test64(p, q, t0, t1) ? 1 : 0; }
 
 int32_t gvm_geo_clip_segment(int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1, int32_t left, int32_t top,
-                             int32_t right, int32_t bottom)
-{
+                             int32_t right, int32_t bottom) {
     int32_t t0 = 0;
     int32_t t1 = 1024;
     // Differences and products in 64 bits: map coordinates far apart
@@ -131,8 +112,7 @@ int32_t gvm_geo_clip_segment(int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1,
     return 1;
 }
 
-int32_t gvm_geo_clip_test_double(double p, double q, double* t0, double* t1)
-{
+int32_t gvm_geo_clip_test_double(double p, double q, double* t0, double* t1) {
     if (p == 0) {
         return q >= 0 ? 1 : 0;
     }
@@ -152,8 +132,7 @@ int32_t gvm_geo_clip_test_double(double p, double q, double* t0, double* t1)
 }
 
 int32_t gvm_geo_clip_segment_double(double* x0, double* y0, double* x1, double* y1, double xmin, double ymin,
-                                    double xmax, double ymax)
-{
+                                    double xmax, double ymax) {
     double t0 = 0;
     double t1 = 1;
     const double ax = *x0;
@@ -180,8 +159,7 @@ int32_t gvm_geo_clip_segment_double(double* x0, double* y0, double* x1, double* 
 }
 
 int32_t gvm_geo_clip_polyline(const gvm_point* points, int32_t count, const gvm_rect& r, gvm_point* out,
-                              int32_t* count_io)
-{
+                              int32_t* count_io) {
     const int32_t capacity = *count_io;
     *count_io = 0;
     if (points == nullptr || out == nullptr || count < 2 || capacity < 2) {
@@ -229,8 +207,7 @@ int32_t gvm_geo_clip_polyline(const gvm_point* points, int32_t count, const gvm_
 }
 
 int32_t gvm_geo_project_point_to_segment(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t px, int32_t py,
-                                         int32_t* out_x, int32_t* out_y)
-{
+                                         int32_t* out_x, int32_t* out_y) {
     if ((px == ax && py == ay) || (px == bx && py == by)) {
         *out_x = px;
         *out_y = py;
@@ -272,9 +249,8 @@ int32_t gvm_geo_project_point_to_segment(int32_t ax, int32_t ay, int32_t bx, int
     return 2;
 }
 
-int32_t gvm_geo_nearest_point_on_polyline(int32_t count, const gvm_point* points, const gvm_point& p,
-                                          gvm_point* foot, int32_t* segment)
-{
+int32_t gvm_geo_nearest_point_on_polyline(int32_t count, const gvm_point* points, const gvm_point& p, gvm_point* foot,
+                                          int32_t* segment) {
     if (count < 1 || points == nullptr) {
         return -1;
     }
@@ -316,8 +292,7 @@ int32_t gvm_geo_nearest_point_on_polyline(int32_t count, const gvm_point* points
     return 0;
 }
 
-double gvm_geo_point_segment_distance_double(double px, double py, double ax, double ay, double bx, double by)
-{
+double gvm_geo_point_segment_distance_double(double px, double py, double ax, double ay, double bx, double by) {
     if ((px == ax && py == ay) || (px == bx && py == by)) {
         return 0.0;
     }
@@ -341,8 +316,7 @@ double gvm_geo_point_segment_distance_double(double px, double py, double ax, do
 }
 
 int32_t gvm_geo_point_polyline_distance(int32_t x, int32_t y, int32_t threshold, const gvm_point* points,
-                                        int32_t count)
-{
+                                        int32_t count) {
     if (count < 1 || points == nullptr) {
         return 0;
     }
@@ -352,8 +326,8 @@ int32_t gvm_geo_point_polyline_distance(int32_t x, int32_t y, int32_t threshold,
     }
     double best = 99999999999.0;
     for (int32_t i = 0; i + 1 < count; ++i) {
-        const double d = gvm_geo_point_segment_distance_double(x, y, points[i].x, points[i].y, points[i + 1].x,
-                                                               points[i + 1].y);
+        const double d =
+            gvm_geo_point_segment_distance_double(x, y, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
         best = std::min(best, d);
         if (best <= 1e-5) {
             return 0;
@@ -369,8 +343,7 @@ namespace {
 
 // (delta x sc) >> 10; a large delta is shifted first so that the product
 // stays within 32 bits, as the rest of the engine expects of the result.
-int64_t scaled(int64_t delta, int32_t sc)
-{
+int64_t scaled(int64_t delta, int32_t sc) {
     if (std::llabs(delta) > 0x1FFFFE) {
         return (delta >> 10) * sc;
     }
@@ -380,16 +353,14 @@ int64_t scaled(int64_t delta, int32_t sc)
 }  // namespace
 
 void gvm_geo_rotate_point(int32_t cx, int32_t cy, int32_t sin, int32_t cos, int32_t x, int32_t y, int32_t* out_x,
-                          int32_t* out_y)
-{
+                          int32_t* out_y) {
     const int64_t dx = static_cast<int64_t>(x) - cx;
     const int64_t dy = static_cast<int64_t>(y) - cy;
     *out_x = saturate(cx + scaled(dx, cos) - scaled(dy, sin));
     *out_y = saturate(cy + scaled(dx, sin) + scaled(dy, cos));
 }
 
-void gvm_geo_rotate_rect_bounds(int32_t cx, int32_t cy, int32_t sin, int32_t cos, gvm_rect* r)
-{
+void gvm_geo_rotate_rect_bounds(int32_t cx, int32_t cy, int32_t sin, int32_t cos, gvm_rect* r) {
     const gvm_point corners[4] = {{r->left, r->top}, {r->right, r->top}, {r->right, r->bottom}, {r->left, r->bottom}};
     gvm_rect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (const auto& c : corners) {
@@ -406,16 +377,12 @@ void gvm_geo_rotate_rect_bounds(int32_t cx, int32_t cy, int32_t sin, int32_t cos
 namespace {
 
 // A numerator passes when it lies between 0 and D (either sign of D).
-bool within(int64_t value, int64_t d)
-{
-    return d > 0 ? value >= 0 && value <= d : value <= 0 && value >= d;
-}
+bool within(int64_t value, int64_t d) { return d > 0 ? value >= 0 && value <= d : value <= 0 && value >= d; }
 
 }  // namespace
 
-int32_t gvm_geo_segments_intersect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
-                                   int32_t x4, int32_t y4)
-{
+int32_t gvm_geo_segments_intersect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
+                                   int32_t y4) {
     // 64-bit products: map coordinates overflow 32-bit cross products.
     const int64_t ax = static_cast<int64_t>(x2) - x1, ay = static_cast<int64_t>(y2) - y1;
     const int64_t bx = static_cast<int64_t>(x4) - x3, by = static_cast<int64_t>(y4) - y3;
@@ -435,8 +402,7 @@ int32_t gvm_geo_segments_intersect(int32_t x1, int32_t y1, int32_t x2, int32_t y
 }
 
 int32_t gvm_geo_segments_cross_double(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                                      double y4)
-{
+                                      double y4) {
     const double d = (x2 - x1) * (y4 - y3) - (y2 - y1) * (x4 - x3);
     if (std::fabs(d) < 1e-7) {
         return 0;
@@ -447,9 +413,9 @@ int32_t gvm_geo_segments_cross_double(double x1, double y1, double x2, double y2
 }
 
 int32_t gvm_geo_segment_intersects_rect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t x0,
-                                        int32_t y0, int32_t x1, int32_t y1)
-{
-    if (gvm_geo_point_in_rect(x0, y0, left, top, right, bottom) || gvm_geo_point_in_rect(x1, y1, left, top, right, bottom)) {
+                                        int32_t y0, int32_t x1, int32_t y1) {
+    if (gvm_geo_point_in_rect(x0, y0, left, top, right, bottom) ||
+        gvm_geo_point_in_rect(x1, y1, left, top, right, bottom)) {
         return 1;
     }
     const int32_t edges[4][4] = {
@@ -463,8 +429,7 @@ int32_t gvm_geo_segment_intersects_rect(int32_t left, int32_t top, int32_t right
 }
 
 void gvm_geo_point_along_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d, int32_t* out_x,
-                              int32_t* out_y)
-{
+                              int32_t* out_y) {
     const bool towards = d >= 1;
     const double ad = std::fabs(static_cast<double>(d));
     if (x1 == x2) {
@@ -480,18 +445,13 @@ void gvm_geo_point_along_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, in
     *out_y = saturate_double((x - x1) * k + y1);
 }
 
-int32_t gvm_geo_inside_half_plane(int32_t c, int32_t v, int32_t mode)
-{
-    return (mode == 0 ? v >= c : v <= c) ? 1 : 0;
-}
+int32_t gvm_geo_inside_half_plane(int32_t c, int32_t v, int32_t mode) { return (mode == 0 ? v >= c : v <= c) ? 1 : 0; }
 
-int32_t gvm_geo_classify_edge_y(int32_t c, int32_t ya, int32_t yb, int32_t mode)
-{
+int32_t gvm_geo_classify_edge_y(int32_t c, int32_t ya, int32_t yb, int32_t mode) {
     return 2 * gvm_geo_inside_half_plane(c, ya, mode) + gvm_geo_inside_half_plane(c, yb, mode);
 }
 
-void gvm_geo_cross_line_y(int32_t c, int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t* out_x, int32_t* out_y)
-{
+void gvm_geo_cross_line_y(int32_t c, int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t* out_x, int32_t* out_y) {
     *out_y = c;
     if (ya == yb) {
         // A horizontal edge has no single crossing; callers only pass
@@ -504,12 +464,12 @@ void gvm_geo_cross_line_y(int32_t c, int32_t xa, int32_t ya, int32_t xb, int32_t
     if (std::llabs(dx) < 32768 && std::llabs(dc) < 32768) {
         *out_x = saturate(xa + dx * dc / (static_cast<int64_t>(yb) - ya));
     } else {
-        *out_x = saturate_double(xa + static_cast<double>(dx) * static_cast<double>(dc) / (static_cast<double>(yb) - ya));
+        *out_x =
+            saturate_double(xa + static_cast<double>(dx) * static_cast<double>(dc) / (static_cast<double>(yb) - ya));
     }
 }
 
-int32_t gvm_geo_clip_polygon_y(int32_t c, int32_t count, const gvm_point* points, gvm_point* out)
-{
+int32_t gvm_geo_clip_polygon_y(int32_t c, int32_t count, const gvm_point* points, gvm_point* out) {
     int32_t n = 1;
     for (int32_t i = 1; i < count; ++i) {
         const gvm_point& a = points[i - 1];
@@ -529,8 +489,7 @@ int32_t gvm_geo_clip_polygon_y(int32_t c, int32_t count, const gvm_point* points
     return n;
 }
 
-int32_t gvm_geo_point_in_polygon(int32_t x, int32_t y, int32_t count, const gvm_point* points)
-{
+int32_t gvm_geo_point_in_polygon(int32_t x, int32_t y, int32_t count, const gvm_point* points) {
     if (count < 2 || points == nullptr) {
         return 0;
     }
@@ -554,8 +513,7 @@ int32_t gvm_geo_point_in_polygon(int32_t x, int32_t y, int32_t count, const gvm_
 }
 
 int32_t gvm_geo_rect_polygon_relation(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t count,
-                                      const gvm_point* points)
-{
+                                      const gvm_point* points) {
     if (count < 4 || points == nullptr) {
         return -1;
     }

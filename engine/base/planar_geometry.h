@@ -38,8 +38,8 @@ int32_t gvm_geo_clip_polyline(const gvm_point* points, int32_t count, const gvm_
 int32_t gvm_geo_project_point_to_segment(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t px, int32_t py,
                                          int32_t* out_x, int32_t* out_y);
 // 0, or -1 when count < 1.  A one-point polyline gives that point, index 0.
-int32_t gvm_geo_nearest_point_on_polyline(int32_t count, const gvm_point* points, const gvm_point& p,
-                                          gvm_point* foot, int32_t* segment);
+int32_t gvm_geo_nearest_point_on_polyline(int32_t count, const gvm_point* points, const gvm_point& p, gvm_point* foot,
+                                          int32_t* segment);
 double gvm_geo_point_segment_distance_double(double px, double py, double ax, double ay, double bx, double by);
 int32_t gvm_geo_point_polyline_distance(int32_t x, int32_t y, int32_t threshold, const gvm_point* points,
                                         int32_t count);
@@ -49,8 +49,8 @@ void gvm_geo_rotate_point(int32_t cx, int32_t cy, int32_t sin, int32_t cos, int3
 void gvm_geo_rotate_rect_bounds(int32_t cx, int32_t cy, int32_t sin, int32_t cos, gvm_rect* r);
 
 // 1 when segments (1,2) and (3,4) meet.
-int32_t gvm_geo_segments_intersect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
-                                   int32_t x4, int32_t y4);
+int32_t gvm_geo_segments_intersect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
+                                   int32_t y4);
 // 1 when segment (3,4) crosses the inside of segment (1,2).
 int32_t gvm_geo_segments_cross_double(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                                       double y4);

@@ -12,8 +12,7 @@ namespace {
 
 constexpr int kMaxConvexRows = 4000;
 
-int32_t truncate_to_i32(double v)
-{
+int32_t truncate_to_i32(double v) {
     if (!(v == v)) return 0;
     v = std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max()));
     return int32_t(v);
@@ -29,25 +28,35 @@ struct clip_rect {
     int xmin, ymin, xmax, ymax;
 };
 
-bool inside(const int32_t* p, border b, const clip_rect& r)
-{
+bool inside(const int32_t* p, border b, const clip_rect& r) {
     switch (b) {
-    case border::bottom: return gvm_geo_inside_border(p[1], r.ymax, 1);
-    case border::right: return gvm_geo_inside_border(p[0], r.xmax, 1);
-    case border::top: return gvm_geo_inside_border(p[1], r.ymin, 0);
-    case border::left: return gvm_geo_inside_border(p[0], r.xmin, 0);
+        case border::bottom:
+            return gvm_geo_inside_border(p[1], r.ymax, 1);
+        case border::right:
+            return gvm_geo_inside_border(p[0], r.xmax, 1);
+        case border::top:
+            return gvm_geo_inside_border(p[1], r.ymin, 0);
+        case border::left:
+            return gvm_geo_inside_border(p[0], r.xmin, 0);
     }
     return false;
 }
 
-void crossing(const int32_t* a, const int32_t* b, border side, const clip_rect& r, int32_t* out)
-{
+void crossing(const int32_t* a, const int32_t* b, border side, const clip_rect& r, int32_t* out) {
     int x = 0, y = 0;
     switch (side) {
-    case border::bottom: gvm_geo_cross_horizontal_line(r.ymax, a[0], a[1], b[0], b[1], &x, &y); break;
-    case border::right: gvm_geo_cross_vertical_line(r.xmax, a[0], a[1], b[0], b[1], &x, &y); break;
-    case border::top: gvm_geo_cross_horizontal_line(r.ymin, a[0], a[1], b[0], b[1], &x, &y); break;
-    case border::left: gvm_geo_cross_vertical_line(r.xmin, a[0], a[1], b[0], b[1], &x, &y); break;
+        case border::bottom:
+            gvm_geo_cross_horizontal_line(r.ymax, a[0], a[1], b[0], b[1], &x, &y);
+            break;
+        case border::right:
+            gvm_geo_cross_vertical_line(r.xmax, a[0], a[1], b[0], b[1], &x, &y);
+            break;
+        case border::top:
+            gvm_geo_cross_horizontal_line(r.ymin, a[0], a[1], b[0], b[1], &x, &y);
+            break;
+        case border::left:
+            gvm_geo_cross_vertical_line(r.xmin, a[0], a[1], b[0], b[1], &x, &y);
+            break;
     }
     out[0] = x;
     out[1] = y;
@@ -56,8 +65,7 @@ void crossing(const int32_t* a, const int32_t* b, border side, const clip_rect& 
 // One pass against one border: n closed points in `in`, the closed result in
 // `out` from index 1 with index 0 repeating the last point.  Returns the
 // count, or 0 when it would reach `limit` points.
-int clip_pass(const int32_t* in, int n, border side, const clip_rect& r, int32_t* out, int limit)
-{
+int clip_pass(const int32_t* in, int n, border side, const clip_rect& r, int32_t* out, int limit) {
     int m = 1;
     if (n < 2) {
         out[0] = n == 1 ? in[0] : 0;
@@ -96,16 +104,14 @@ int clip_pass(const int32_t* in, int n, border side, const clip_rect& r, int32_t
 
 // ---- scan-line fill ------------------------------------------------------
 
-void insert_pending(gvm_gdi_polygon_work_area& w, gvm_gdi_edge* e)
-{
+void insert_pending(gvm_gdi_polygon_work_area& w, gvm_gdi_edge* e) {
     gvm_gdi_edge** at = &w.pending;
     while (*at && !((*at)->top > e->top || ((*at)->top == e->top && (*at)->x >= e->x))) at = &(*at)->next;
     e->next = *at;
     *at = e;
 }
 
-void init_edge(gvm_gdi_edge& e, int x, int top, int dx, int dy)
-{
+void init_edge(gvm_gdi_edge& e, int x, int top, int dx, int dy) {
     int adx = std::abs(dx);
     e.x = x;
     e.top = top;
@@ -117,8 +123,7 @@ void init_edge(gvm_gdi_edge& e, int x, int top, int dx, int dy)
     e.rows = dy;
 }
 
-bool has_pattern(const gvm_gdi_polygon_work_area& w)
-{
+bool has_pattern(const gvm_gdi_polygon_work_area& w) {
     return w.pattern && w.pattern_width >= 1 && w.pattern_height >= 1;
 }
 
@@ -138,8 +143,7 @@ int wrap(int i, int n) { return ((i % n) + n) % n; }
 // Walks one chain of the convex polygon from `start` in direction `dir`
 // (+1 forward, -1 backward) down to `bottom`, writing one column of the span
 // table; returns the rows written.
-int walk_chain(const int32_t* p, int n, int start, int dir, int bottom, int column, bool skip_first, int x_offset)
-{
+int walk_chain(const int32_t* p, int n, int start, int dir, int bottom, int column, bool skip_first, int x_offset) {
     int position = 0;
     int idx = start;
     bool skip = skip_first;
@@ -168,8 +172,7 @@ struct fill_frame {
 // beyond every edge of the slot.  False when nothing is to be drawn (the work
 // area is then free).
 bool begin_fill(const int32_t* points, int count, int slot, int pattern_width, int pattern_height,
-                const uint16_t* pattern, fill_frame* f)
-{
+                const uint16_t* pattern, fill_frame* f) {
     f->slot = gvm_gdi_drawable_slot(slot);
     f->table = gvm_gdi_surface_table_get();
     if (!f->slot || !points || count < 3 || count > GVM_GDI_MAX_POLYGON_POINTS) return false;
@@ -179,13 +182,11 @@ bool begin_fill(const int32_t* points, int count, int slot, int pattern_width, i
     w.pattern_width = int16_t(pat ? std::min(pattern_width, 0x7FFF) : 0);
     w.pattern_height = int16_t(pat ? std::min(pattern_height, 0x7FFF) : 0);
     w.pattern = pat ? pattern : nullptr;
-    f->n = gvm_geo_clip_polygon(-1, -1, f->slot->width, f->slot->height, count, points, GVM_GDI_CLIP_WORDS,
-                                w.clip);
+    f->n = gvm_geo_clip_polygon(-1, -1, f->slot->width, f->slot->height, count, points, GVM_GDI_CLIP_WORDS, w.clip);
     return true;
 }
 
-bool on_seam(const int32_t* a, const int32_t* b, const gvm_gdi_polygon_seam& s)
-{
+bool on_seam(const int32_t* a, const int32_t* b, const gvm_gdi_polygon_seam& s) {
     if (a[0] == b[0] && (a[0] == s.x_a || a[0] == s.x_b)) return true;
     return a[1] == b[1] && (a[1] == s.y_a || a[1] == s.y_b);
 }
@@ -196,31 +197,26 @@ bool on_seam(const int32_t* a, const int32_t* b, const gvm_gdi_polygon_seam& s)
 
 int gvm_geo_inside_border(int value, int border, int at_most) { return at_most ? value <= border : value >= border; }
 
-int gvm_geo_inside_border_strict(int value, int border, int at_most)
-{
+int gvm_geo_inside_border_strict(int value, int border, int at_most) {
     return at_most ? value < border : value > border;
 }
 
-int gvm_geo_edge_inside_code(int a, int b, int border, int at_most)
-{
+int gvm_geo_edge_inside_code(int a, int b, int border, int at_most) {
     return gvm_geo_inside_border(a, border, at_most) * 2 + gvm_geo_inside_border(b, border, at_most);
 }
 
-int gvm_geo_edge_inside_code_strict(int a, int b, int border, int at_most)
-{
+int gvm_geo_edge_inside_code_strict(int a, int b, int border, int at_most) {
     return gvm_geo_inside_border_strict(a, border, at_most) * 2 + gvm_geo_inside_border_strict(b, border, at_most);
 }
 
-void gvm_geo_cross_horizontal_line(int y, int px, int py, int qx, int qy, int* out_x, int* out_y)
-{
+void gvm_geo_cross_horizontal_line(int y, int px, int py, int qx, int qy, int* out_x, int* out_y) {
     double d = double(qy) - double(py);
     double num = double(px) * qy - double(py) * qx - (double(px) - qx) * y;
     *out_x = d == 0 ? px : truncate_to_i32(num / d);
     *out_y = y;
 }
 
-void gvm_geo_cross_vertical_line(int x, int px, int py, int qx, int qy, int* out_x, int* out_y)
-{
+void gvm_geo_cross_vertical_line(int x, int px, int py, int qx, int qy, int* out_x, int* out_y) {
     double d = double(px) - double(qx);
     double num = double(px) * qy - double(py) * qx - (double(qy) - py) * x;
     *out_x = x;
@@ -228,8 +224,7 @@ void gvm_geo_cross_vertical_line(int x, int px, int py, int qx, int qy, int* out
 }
 
 int gvm_geo_clip_polygon(int xmin, int ymin, int xmax, int ymax, int count, const int32_t* points, int capacity,
-                         int32_t* out)
-{
+                         int32_t* out) {
     if (!points || !out || count < 3 || capacity < 4 || capacity / 4 < count) return 0;
     const int limit = capacity / 4;  // points in each half of out
     int32_t* work = out + 2 * limit;
@@ -255,22 +250,19 @@ int gvm_geo_clip_polygon(int xmin, int ymin, int xmax, int ymax, int count, cons
 
 // ---- work area --------------------------------------------------------------
 
-int gvm_gdi_acquire_work_area(gvm_gdi_surface_table* table)
-{
+int gvm_gdi_acquire_work_area(gvm_gdi_surface_table* table) {
     if (!table || table->work_busy) return -1;
     table->work_busy = 1;
     return 0;
 }
 
-void gvm_gdi_release_work_area(gvm_gdi_surface_table* table, int)
-{
+void gvm_gdi_release_work_area(gvm_gdi_surface_table* table, int) {
     if (table) table->work_busy = 0;
 }
 
 // ---- scan-line filler -----------------------------------------------------
 
-void gvm_gdi_build_edge_table(const int32_t* points, int count, gvm_gdi_polygon_work_area& w)
-{
+void gvm_gdi_build_edge_table(const int32_t* points, int count, gvm_gdi_polygon_work_area& w) {
     w.pending = nullptr;
     w.active = nullptr;
     int used = 0;
@@ -286,8 +278,7 @@ void gvm_gdi_build_edge_table(const int32_t* points, int count, gvm_gdi_polygon_
     }
 }
 
-void gvm_gdi_activate_edges(int y, gvm_gdi_polygon_work_area& w)
-{
+void gvm_gdi_activate_edges(int y, gvm_gdi_polygon_work_area& w) {
     while (w.pending && w.pending->top == y) {
         gvm_gdi_edge* e = w.pending;
         w.pending = e->next;
@@ -299,8 +290,7 @@ void gvm_gdi_activate_edges(int y, gvm_gdi_polygon_work_area& w)
 }
 
 void gvm_gdi_fill_edge_spans(int y, uint32_t colour, const gvm_gdi_polygon_work_area& w,
-                             const gvm_gdi_surface_slot& s)
-{
+                             const gvm_gdi_surface_slot& s) {
     for (const gvm_gdi_edge* a = w.active; a && a->next; a = a->next->next) {
         const gvm_gdi_edge* b = a->next;
         if (a->x >= b->x) continue;
@@ -313,8 +303,7 @@ void gvm_gdi_fill_edge_spans(int y, uint32_t colour, const gvm_gdi_polygon_work_
     }
 }
 
-void gvm_gdi_step_active_edges(gvm_gdi_polygon_work_area& w)
-{
+void gvm_gdi_step_active_edges(gvm_gdi_polygon_work_area& w) {
     gvm_gdi_edge** at = &w.active;
     while (*at) {
         gvm_gdi_edge* e = *at;
@@ -332,8 +321,7 @@ void gvm_gdi_step_active_edges(gvm_gdi_polygon_work_area& w)
     }
 }
 
-void gvm_gdi_sort_active_edges(gvm_gdi_polygon_work_area& w)
-{
+void gvm_gdi_sort_active_edges(gvm_gdi_polygon_work_area& w) {
     bool swapped = true;
     while (swapped) {
         swapped = false;
@@ -351,8 +339,7 @@ void gvm_gdi_sort_active_edges(gvm_gdi_polygon_work_area& w)
 }
 
 void gvm_gdi_scan_fill(const int32_t* points, int count, uint32_t colour, gvm_gdi_polygon_work_area& w,
-                       const gvm_gdi_surface_slot& s)
-{
+                       const gvm_gdi_surface_slot& s) {
     gvm_gdi_build_edge_table(points, count, w);
     int y = w.pending ? w.pending->top : 0;
     while (w.pending || w.active) {
@@ -366,8 +353,7 @@ void gvm_gdi_scan_fill(const int32_t* points, int count, uint32_t colour, gvm_gd
 
 void gvm_gdi_fill_polygon(const int32_t* points, int count, uint32_t outline_colour, int outline_width,
                           uint32_t fill_colour, int pattern_width, int pattern_height, const uint16_t* pattern,
-                          int slot, const gvm_gdi_polygon_seam* seam)
-{
+                          int slot, const gvm_gdi_polygon_seam* seam) {
     fill_frame f;
     if (!begin_fill(points, count, slot, pattern_width, pattern_height, pattern, &f)) return;
     gvm_gdi_polygon_work_area& w = f.table->work;
@@ -396,15 +382,13 @@ void gvm_gdi_fill_polygon(const int32_t* points, int count, uint32_t outline_col
 }
 
 void gvm_gdi_fill_polygon_plain(const int32_t* points, int count, uint32_t outline_colour, int outline_width,
-                                uint32_t fill_colour, int slot)
-{
+                                uint32_t fill_colour, int slot) {
     gvm_gdi_fill_polygon(points, count, outline_colour, outline_width, fill_colour, 0, 0, nullptr, slot);
 }
 
 // ---- convex filler --------------------------------------------------------
 
-void gvm_gdi_walk_convex_edge(int x0, int y0, int x1, int y1, int column, int skip, int* position)
-{
+void gvm_gdi_walk_convex_edge(int x0, int y0, int x1, int y1, int column, int skip, int* position) {
     int dy = y1 - y0;
     if (dy < 1) return;
     int dx = x1 - x0;
@@ -439,8 +423,7 @@ void gvm_gdi_walk_convex_edge(int x0, int y0, int x1, int y1, int column, int sk
     }
 }
 
-void gvm_gdi_fill_convex_spans(const int32_t* p, int n, uint32_t colour, const gvm_gdi_surface_slot& s)
-{
+void gvm_gdi_fill_convex_spans(const int32_t* p, int n, uint32_t colour, const gvm_gdi_surface_slot& s) {
     if (!p || n < 2) return;
     int top = 0, bottom = 0;
     for (int i = 1; i < n; ++i) {
@@ -460,7 +443,8 @@ void gvm_gdi_fill_convex_spans(const int32_t* p, int n, uint32_t colour, const g
         const int32_t* A = p + 2 * wrap(a + 1, n);
         const int32_t* B = p + 2 * wrap(b - 1, n);
         const int32_t* T = p + 2 * b;
-        int64_t cross = (int64_t(B[1]) - T[1]) * (int64_t(A[0]) - T[0]) - (int64_t(B[0]) - T[0]) * (int64_t(A[1]) - T[1]);
+        int64_t cross =
+            (int64_t(B[1]) - T[1]) * (int64_t(A[0]) - T[0]) - (int64_t(B[0]) - T[0]) * (int64_t(A[1]) - T[1]);
         left_from_a = cross < 0;
     }
     int64_t rows = int64_t(p[2 * bottom + 1]) - ytop - 1 + flat;
@@ -468,8 +452,10 @@ void gvm_gdi_fill_convex_spans(const int32_t* p, int n, uint32_t colour, const g
     g_spans.rows = int32_t(rows);
     g_spans.first_row = ytop + 1 - flat;
     bool skip = !flat;
-    int left_rows = left_from_a ? walk_chain(p, n, a, 1, bottom, 0, skip, 0) : walk_chain(p, n, b, -1, bottom, 0, skip, 0);
-    int right_rows = left_from_a ? walk_chain(p, n, b, -1, bottom, 1, skip, -1) : walk_chain(p, n, a, 1, bottom, 1, skip, -1);
+    int left_rows =
+        left_from_a ? walk_chain(p, n, a, 1, bottom, 0, skip, 0) : walk_chain(p, n, b, -1, bottom, 0, skip, 0);
+    int right_rows =
+        left_from_a ? walk_chain(p, n, b, -1, bottom, 1, skip, -1) : walk_chain(p, n, a, 1, bottom, 1, skip, -1);
     // A chain that is not monotonic (the polygon was not convex) may cover
     // fewer rows; only rows both chains reached are filled.
     int filled = std::min({left_rows, right_rows, g_spans.rows});
@@ -485,8 +471,7 @@ void gvm_gdi_fill_convex_spans(const int32_t* p, int n, uint32_t colour, const g
 }
 
 void gvm_gdi_fill_convex_polygon(const int32_t* points, int count, uint32_t outline_colour, int outline_width,
-                                 uint32_t fill_colour, int alternate, int slot)
-{
+                                 uint32_t fill_colour, int alternate, int slot) {
     fill_frame f;
     if (!begin_fill(points, count, slot, 0, 0, nullptr, &f)) return;
     const int32_t* p = f.table->work.clip;
@@ -500,24 +485,22 @@ void gvm_gdi_fill_convex_polygon(const int32_t* points, int count, uint32_t outl
     if (is_signed_colour_set(outline_colour) && outline_colour != fill_colour && f.n >= 4) {
         for (int i = 0; i + 1 < f.n; ++i) {
             if (alternate && (i & 1) == 0) continue;
-            gvm_gdi_draw_thick_line(p[2 * i], p[2 * i + 1], p[2 * i + 2], p[2 * i + 3], outline_colour,
-                                    outline_width, slot);
+            gvm_gdi_draw_thick_line(p[2 * i], p[2 * i + 1], p[2 * i + 2], p[2 * i + 3], outline_colour, outline_width,
+                                    slot);
         }
     }
     gvm_gdi_release_work_area(f.table, 0);
 }
 
-void gvm_gdi_draw_box(int x0, int y0, int x1, int y1, int outline_width, uint32_t outline_colour,
-                      uint32_t fill_colour, int slot)
-{
+void gvm_gdi_draw_box(int x0, int y0, int x1, int y1, int outline_width, uint32_t outline_colour, uint32_t fill_colour,
+                      int slot) {
     const int32_t box[10] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
     gvm_gdi_fill_convex_polygon(box, 5, outline_colour, outline_width, fill_colour, 0, slot);
 }
 
 // ---- wide lines and circles -------------------------------------------------
 
-void gvm_gdi_offset_end_point(int x0, int y0, int x1, int y1, int h, int* out_x, int* out_y)
-{
+void gvm_gdi_offset_end_point(int x0, int y0, int x1, int y1, int h, int* out_x, int* out_y) {
     double dx = double(x1) - x0, dy = double(y1) - y0;
     double len = std::sqrt(dx * dx + dy * dy);
     double ux = 1.0, uy = 0.0;
@@ -529,8 +512,7 @@ void gvm_gdi_offset_end_point(int x0, int y0, int x1, int y1, int h, int* out_x,
     *out_y = truncate_to_i32(y1 + std::trunc(-h * ux));
 }
 
-void gvm_gdi_mirror_corner(int ax, int ay, int ex, int ey, int h, int* out_x, int* out_y)
-{
+void gvm_gdi_mirror_corner(int ax, int ay, int ex, int ey, int h, int* out_x, int* out_y) {
     if (ax != ex && ay != ey) {
         double dx = double(ex) - ax, dy = double(ey) - ay;
         double f = 1.0 + h / std::sqrt(dx * dx + dy * dy);
@@ -549,8 +531,7 @@ void gvm_gdi_mirror_corner(int ax, int ay, int ex, int ey, int h, int* out_x, in
 }
 
 void gvm_gdi_draw_wide_line(int x0, int y0, int x1, int y1, uint32_t outline_colour, uint32_t fill_colour,
-                            int outline_width, int line_width, int slot)
-{
+                            int outline_width, int line_width, int slot) {
     int h = line_width / 2;
     int32_t q[10];
     gvm_gdi_offset_end_point(x0, y0, x1, y1, h, &q[0], &q[1]);
@@ -562,9 +543,8 @@ void gvm_gdi_draw_wide_line(int x0, int y0, int x1, int y1, uint32_t outline_col
     gvm_gdi_fill_convex_polygon(q, 5, outline_colour, outline_width, fill_colour, 1, slot);
 }
 
-void gvm_gdi_draw_circle(int cx, int cy, int radius, uint32_t outline_colour, uint32_t fill_colour,
-                         int outline_width, int slot)
-{
+void gvm_gdi_draw_circle(int cx, int cy, int radius, uint32_t outline_colour, uint32_t fill_colour, int outline_width,
+                         int slot) {
     if (!gvm_gdi_drawable_slot(slot)) return;
     const gvm_gdi_surface_table* t = gvm_gdi_surface_table_get();
     int32_t corners[2 * GVM_GDI_TRIG_STEPS];
@@ -572,6 +552,5 @@ void gvm_gdi_draw_circle(int cx, int cy, int radius, uint32_t outline_colour, ui
         corners[2 * i] = truncate_to_i32(double(int64_t(cx) + ((int64_t(t->cosine[i]) * radius) >> 10)));
         corners[2 * i + 1] = truncate_to_i32(double(int64_t(cy) + ((int64_t(t->sine[i]) * radius) >> 10)));
     }
-    gvm_gdi_fill_polygon(corners, GVM_GDI_TRIG_STEPS, outline_colour, outline_width, fill_colour, 0, 0, nullptr,
-                         slot);
+    gvm_gdi_fill_polygon(corners, GVM_GDI_TRIG_STEPS, outline_colour, outline_width, fill_colour, 0, 0, nullptr, slot);
 }

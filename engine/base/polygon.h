@@ -43,12 +43,12 @@ void gvm_gdi_fill_polygon_plain(const int32_t* points, int count, uint32_t outli
                                 uint32_t fill_colour, int slot);
 void gvm_gdi_fill_convex_polygon(const int32_t* points, int count, uint32_t outline_colour, int outline_width,
                                  uint32_t fill_colour, int alternate, int slot);
-void gvm_gdi_draw_box(int x0, int y0, int x1, int y1, int outline_width, uint32_t outline_colour,
-                      uint32_t fill_colour, int slot);
+void gvm_gdi_draw_box(int x0, int y0, int x1, int y1, int outline_width, uint32_t outline_colour, uint32_t fill_colour,
+                      int slot);
 void gvm_gdi_draw_wide_line(int x0, int y0, int x1, int y1, uint32_t outline_colour, uint32_t fill_colour,
                             int outline_width, int line_width, int slot);
-void gvm_gdi_draw_circle(int cx, int cy, int radius, uint32_t outline_colour, uint32_t fill_colour,
-                         int outline_width, int slot);
+void gvm_gdi_draw_circle(int cx, int cy, int radius, uint32_t outline_colour, uint32_t fill_colour, int outline_width,
+                         int slot);
 
 // The single work area: 0 after taking it, -1 when it is in use.
 int gvm_gdi_acquire_work_area(gvm_gdi_surface_table* table);

@@ -3,7 +3,7 @@
 // table so that filling allocates nothing while drawing.
 #include <cstdint>
 
-constexpr int GVM_GDI_CLIP_WORDS = 32768;     // i32 words of the clip buffer
+constexpr int GVM_GDI_CLIP_WORDS = 32768;  // i32 words of the clip buffer
 constexpr int GVM_GDI_MAX_POLYGON_POINTS = 4096;
 constexpr int GVM_GDI_MAX_EDGES = 4096;
 
@@ -18,7 +18,7 @@ struct gvm_gdi_edge {
     int32_t error;
     int32_t increment;
     int32_t decrement;
-    int32_t rows;       // scan lines left
+    int32_t rows;  // scan lines left
 };
 
 struct gvm_gdi_polygon_work_area {

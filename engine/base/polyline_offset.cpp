@@ -9,27 +9,19 @@
 
 namespace {
 
-int32_t clamp32(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-int32_t round_double(double v)
-{
+int32_t round_double(double v) {
     if (!(v > -2147483648.0)) return INT32_MIN;
     if (!(v < 2147483647.0)) return INT32_MAX;
     return static_cast<int32_t>(v + 0.5);
 }
 
-int sign_of(double v)
-{
-    return v >= 0 ? 1 : -1;
-}
+int sign_of(double v) { return v >= 0 ? 1 : -1; }
 
-} // namespace
+}  // namespace
 
-void gvm_geo_local_offset_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u, int32_t w, gvm_point* out)
-{
+void gvm_geo_local_offset_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u, int32_t w, gvm_point* out) {
     if (x1 == x2) {
         *out = y1 > y2 ? gvm_point{clamp32(int64_t{x1} + w), clamp32(int64_t{y1} - u)}
                        : gvm_point{clamp32(int64_t{x1} - w), clamp32(int64_t{y1} + u)};
@@ -46,15 +38,14 @@ void gvm_geo_local_offset_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
     out->y = clamp32(y1 + ((dx * w + dy * u) * 10 / L + 5) / 10);
 }
 
-void gvm_geo_offset_segment(int32_t w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, gvm_point* a, gvm_point* b)
-{
+void gvm_geo_offset_segment(int32_t w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, gvm_point* a, gvm_point* b) {
     gvm_geo_local_offset_point(x1, y1, x2, y2, 0, w, a);
-    gvm_geo_local_offset_point(x2, y2, x1, y1, 0, static_cast<int32_t>(std::clamp<int64_t>(-int64_t{w}, INT32_MIN, INT32_MAX)), b);
+    gvm_geo_local_offset_point(x2, y2, x1, y1, 0,
+                               static_cast<int32_t>(std::clamp<int64_t>(-int64_t{w}, INT32_MIN, INT32_MAX)), b);
 }
 
 int gvm_geo_segments_touch(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
-                           int32_t y4)
-{
+                           int32_t y4) {
     if (std::max(x1, x2) < std::min(x3, x4) || std::max(x3, x4) < std::min(x1, x2) ||
         std::max(y1, y2) < std::min(y3, y4) || std::max(y3, y4) < std::min(y1, y2))
         return 0;
@@ -68,8 +59,7 @@ int gvm_geo_segments_touch(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
 }
 
 int gvm_geo_line_intersection(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
-                              int32_t y4, gvm_point* out)
-{
+                              int32_t y4, gvm_point* out) {
     if ((x1 == x2 && y1 == y2) || (x3 == x4 && y3 == y4)) return 0;
     if (x2 == x3 && y2 == y3) {
         *out = {x2, y2};
@@ -111,14 +101,12 @@ int gvm_geo_line_intersection(int32_t x1, int32_t y1, int32_t x2, int32_t y2, in
 }
 
 int gvm_geo_segment_intersection_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
-                                       int32_t x4, int32_t y4, gvm_point* out)
-{
+                                       int32_t x4, int32_t y4, gvm_point* out) {
     if (!gvm_geo_segments_touch(x1, y1, x2, y2, x3, y3, x4, y4)) return 0;
     return gvm_geo_line_intersection(x1, y1, x2, y2, x3, y3, x4, y4, out) == -1 ? 1 : 0;
 }
 
-int gvm_geo_offset_polyline(int32_t w, const gvm_point* p, int32_t count, gvm_point* out, int32_t* out_count)
-{
+int gvm_geo_offset_polyline(int32_t w, const gvm_point* p, int32_t count, gvm_point* out, int32_t* out_count) {
     if (count < 2 || p == nullptr || out == nullptr) return 0;
     gvm_point A, B;
     gvm_geo_offset_segment(w, p[0].x, p[0].y, p[1].x, p[1].y, &A, &B);
@@ -128,8 +116,7 @@ int gvm_geo_offset_polyline(int32_t w, const gvm_point* p, int32_t count, gvm_po
         gvm_point C, D, X;
         gvm_geo_offset_segment(w, p[i - 1].x, p[i - 1].y, p[i].x, p[i].y, &C, &D);
         if (gvm_geo_segment_intersection_point(A.x, A.y, B.x, B.y, C.x, C.y, D.x, D.y, &X)) {
-            if (gvm_geo_planar_distance(C.x, C.y, D.x, D.y) <= gvm_geo_planar_distance(X.x, X.y, C.x, C.y))
-                continue;
+            if (gvm_geo_planar_distance(C.x, C.y, D.x, D.y) <= gvm_geo_planar_distance(X.x, X.y, C.x, C.y)) continue;
             out[n++] = X;
         } else {
             out[n++] = B;
@@ -143,14 +130,12 @@ int gvm_geo_offset_polyline(int32_t w, const gvm_point* p, int32_t count, gvm_po
     return 1;
 }
 
-void gvm_geo_append_point(gvm_point* points, int32_t* count, int32_t index)
-{
+void gvm_geo_append_point(gvm_point* points, int32_t* count, int32_t index) {
     points[*count] = points[index];
     ++*count;
 }
 
-void gvm_geo_farthest_point(const gvm_point* p, int32_t i, int32_t j, int32_t* out_index, int32_t* out_value)
-{
+void gvm_geo_farthest_point(const gvm_point* p, int32_t i, int32_t j, int32_t* out_index, int32_t* out_value) {
     *out_value = -1;
     if (i + 1 >= j) return;
     const int64_t a = int64_t{p[i].y} - p[j].y, b = int64_t{p[j].x} - p[i].x;
@@ -172,8 +157,7 @@ void gvm_geo_farthest_point(const gvm_point* p, int32_t i, int32_t j, int32_t* o
         *out_value = static_cast<int32_t>(best * best / L2);
 }
 
-int32_t gvm_geo_simplify_range(gvm_point* points, int32_t* count, int32_t tolerance, int32_t i, int32_t j)
-{
+int32_t gvm_geo_simplify_range(gvm_point* points, int32_t* count, int32_t tolerance, int32_t i, int32_t j) {
     int32_t m = i, value = -1;
     gvm_geo_farthest_point(points, i, j, &m, &value);
     if (static_cast<int64_t>(value) <= static_cast<int64_t>(tolerance) * tolerance) return j;
@@ -182,8 +166,7 @@ int32_t gvm_geo_simplify_range(gvm_point* points, int32_t* count, int32_t tolera
     return gvm_geo_simplify_range(points, count, tolerance, m, j);
 }
 
-int gvm_geo_simplify_polyline(gvm_point* points, int32_t* count, int32_t tolerance)
-{
+int gvm_geo_simplify_polyline(gvm_point* points, int32_t* count, int32_t tolerance) {
     if (points == nullptr || *count < 3) return 1;
     const int32_t n = *count;
     *count = 0;

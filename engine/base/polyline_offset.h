@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-void gvm_geo_local_offset_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u, int32_t w,
-                                gvm_point* out);
+void gvm_geo_local_offset_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u, int32_t w, gvm_point* out);
 void gvm_geo_offset_segment(int32_t w, int32_t x1, int32_t y1, int32_t x2, int32_t y2, gvm_point* a, gvm_point* b);
 int gvm_geo_segments_touch(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
                            int32_t y4);

@@ -10,8 +10,7 @@ namespace {
 constexpr uint32_t kSplitMask = 0x07E0F81Fu;  // green high, red and blue low
 constexpr int kMaxSquareSide = 19;
 
-uint16_t* row_of(const gvm_gdi_surface_slot& s, int y)
-{
+uint16_t* row_of(const gvm_gdi_surface_slot& s, int y) {
     return s.pixels + (size_t(GVM_GDI_GUARD_ROWS) + size_t(y)) * s.width;
 }
 
@@ -19,8 +18,7 @@ bool has_transparent(int32_t transparent) { return transparent >= 0; }
 
 // The columns [first, last] of a run clipped to the surface; false when none
 // is left.
-bool clip_run(int xa, int xb, const gvm_gdi_surface_slot& s, int* first, int* last)
-{
+bool clip_run(int xa, int xb, const gvm_gdi_surface_slot& s, int* first, int* last) {
     int lo = std::min(xa, xb);
     int hi = std::max(xa, xb);
     if (lo >= s.width || hi < 0) return false;
@@ -31,16 +29,14 @@ bool clip_run(int xa, int xb, const gvm_gdi_surface_slot& s, int* first, int* la
 
 bool row_inside(int y, const gvm_gdi_surface_slot& s) { return y >= 0 && y < s.height; }
 
-bool point_inside(int x, int y, const gvm_gdi_surface_slot& s)
-{
+bool point_inside(int x, int y, const gvm_gdi_surface_slot& s) {
     return x >= 0 && x < s.width && y >= 0 && y < s.height;
 }
 
 // Nearest-pixel copy of a w x h image scaled by xscale, yscale percent into a
 // dst_width x dst_height buffer; the scaled copy clipped to the buffer.
 void scaled_copy(int x, int y, int w, int h, const uint16_t* src, int32_t transparent, int xscale, int yscale,
-                 int dst_width, int dst_height, uint16_t* dst)
-{
+                 int dst_width, int dst_height, uint16_t* dst) {
     if (w < 1 || h < 1 || !src || !dst || xscale < 1 || yscale < 1) return;
     int64_t sw = int64_t(w) * xscale / 100;
     int64_t sh = int64_t(h) * yscale / 100;
@@ -67,16 +63,14 @@ void scaled_copy(int x, int y, int w, int h, const uint16_t* src, int32_t transp
 }
 
 // Scaled copy into the visible pixels of a slot.
-void scaled_copy_to_slot(int x, int y, int w, int h, const uint16_t* src, int32_t transparent, int xscale,
-                         int yscale, int slot)
-{
+void scaled_copy_to_slot(int x, int y, int w, int h, const uint16_t* src, int32_t transparent, int xscale, int yscale,
+                         int slot) {
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     if (!s) return;
     scaled_copy(x, y, w, h, src, transparent, xscale, yscale, s->width, s->height, row_of(*s, 0));
 }
 
-void expand_565(uint8_t* dst, const uint16_t* src, int width, int height, bool rgb)
-{
+void expand_565(uint8_t* dst, const uint16_t* src, int width, int height, bool rgb) {
     if (!dst || !src || width < 1 || height < 1) return;
     size_t n = size_t(width) * size_t(height);
     for (size_t i = 0; i < n; ++i) {
@@ -92,24 +86,21 @@ void expand_565(uint8_t* dst, const uint16_t* src, int width, int height, bool r
 
 }  // namespace
 
-uint16_t gvm_gdi_rgb_to_565(uint32_t colour)
-{
+uint16_t gvm_gdi_rgb_to_565(uint32_t colour) {
     uint32_t r = colour & 0xFF;
     uint32_t g = (colour >> 8) & 0xFF;
     uint32_t b = (colour >> 16) & 0xFF;
     return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-uint16_t gvm_gdi_blend_565(uint16_t d, uint16_t c, uint32_t weight)
-{
+uint16_t gvm_gdi_blend_565(uint16_t d, uint16_t c, uint32_t weight) {
     uint32_t dd = (uint32_t(d) | (uint32_t(d) << 16)) & kSplitMask;
     uint32_t cc = (uint32_t(c) | (uint32_t(c) << 16)) & kSplitMask;
     uint32_t r = (dd + (((cc - dd) * weight) >> 5)) & kSplitMask;
     return uint16_t(r | (r >> 16));
 }
 
-void gvm_gdi_fill_surface(uint8_t r, uint8_t g, uint8_t b, int slot)
-{
+void gvm_gdi_fill_surface(uint8_t r, uint8_t g, uint8_t b, int slot) {
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     if (!s || s->width < 1 || s->height < 1) return;
     uint16_t p = gvm_gdi_rgb_to_565(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16);
@@ -118,37 +109,31 @@ void gvm_gdi_fill_surface(uint8_t r, uint8_t g, uint8_t b, int slot)
     for (int y = 1; y < s->height; ++y) std::memcpy(row_of(*s, y), first, size_t(s->width) * 2);
 }
 
-void gvm_gdi_565_to_rgb888(uint8_t* dst, const uint16_t* src, int width, int height)
-{
+void gvm_gdi_565_to_rgb888(uint8_t* dst, const uint16_t* src, int width, int height) {
     expand_565(dst, src, width, height, true);
 }
 
-void gvm_gdi_565_to_bgr888(uint8_t* dst, const uint16_t* src, int width, int height)
-{
+void gvm_gdi_565_to_bgr888(uint8_t* dst, const uint16_t* src, int width, int height) {
     expand_565(dst, src, width, height, false);
 }
 
-void gvm_gdi_565_to_24bit(uint8_t* dst, const uint16_t* src, int width, int height, int rgb_order)
-{
+void gvm_gdi_565_to_24bit(uint8_t* dst, const uint16_t* src, int width, int height, int rgb_order) {
     if (rgb_order)
         gvm_gdi_565_to_rgb888(dst, src, width, height);
     else
         gvm_gdi_565_to_bgr888(dst, src, width, height);
 }
 
-void gvm_gdi_blit_keyed(int x, int y, int w, int h, const uint16_t* pixels, int32_t transparent, int slot)
-{
+void gvm_gdi_blit_keyed(int x, int y, int w, int h, const uint16_t* pixels, int32_t transparent, int slot) {
     scaled_copy_to_slot(x, y, w, h, pixels, transparent, 100, 100, slot);
 }
 
-void gvm_gdi_scale_blit(int x, int y, int w, int h, const uint16_t* src, int32_t transparent, int xscale,
-                        int yscale, int dst_width, int dst_height, uint16_t* dst)
-{
+void gvm_gdi_scale_blit(int x, int y, int w, int h, const uint16_t* src, int32_t transparent, int xscale, int yscale,
+                        int dst_width, int dst_height, uint16_t* dst) {
     scaled_copy(x, y, w, h, src, transparent, xscale, yscale, dst_width, dst_height, dst);
 }
 
-uint16_t* gvm_gdi_scale_surface(int slot, int w, int h, uint16_t* dst)
-{
+uint16_t* gvm_gdi_scale_surface(int slot, int w, int h, uint16_t* dst) {
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     if (!s || s->width < 1 || s->height < 1) return dst;
     int xscale = int(int64_t(w) * 100 / s->width);
@@ -158,13 +143,11 @@ uint16_t* gvm_gdi_scale_surface(int slot, int w, int h, uint16_t* dst)
 }
 
 void gvm_gdi_blit_scaled_keyed(int x, int y, int w, int h, const uint16_t* src, int32_t transparent, int scale,
-                               int slot)
-{
+                               int slot) {
     scaled_copy_to_slot(x, y, w, h, src, transparent, scale, scale, slot);
 }
 
-void gvm_gdi_copy_rect(int src_slot, int x, int y, int w, int h, int dx, int dy, int dst_slot)
-{
+void gvm_gdi_copy_rect(int src_slot, int x, int y, int w, int h, int dx, int dy, int dst_slot) {
     const gvm_gdi_surface_slot* src = gvm_gdi_drawable_slot(src_slot);
     const gvm_gdi_surface_slot* dst = gvm_gdi_drawable_slot(dst_slot);
     if (!src || !dst) return;
@@ -187,8 +170,7 @@ void gvm_gdi_copy_rect(int src_slot, int x, int y, int w, int h, int dx, int dy,
     for (int r = 0; r < rows; ++r) std::memcpy(row_of(*dst, dy + r) + dx, row_of(*src, y + r) + x, bytes);
 }
 
-int gvm_gdi_mono_row_bytes(int width)
-{
+int gvm_gdi_mono_row_bytes(int width) {
     // Rows are padded to whole 16-bit words; counted in 64 bits so that a
     // width near INT32_MAX cannot wrap.
     const int64_t n = (int64_t(width) + 7) >> 3;
@@ -196,8 +178,7 @@ int gvm_gdi_mono_row_bytes(int width)
 }
 
 void gvm_gdi_draw_mono_bitmap(int x, int y, int w, int h, const uint8_t* bits, uint32_t colour, uint32_t background,
-                              int slot)
-{
+                              int slot) {
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     if (!s || !bits || w < 1 || h < 1) return;
     // Clipping in 64 bits: an origin far off the surface (even INT32_MIN)
@@ -228,8 +209,7 @@ void gvm_gdi_draw_mono_bitmap(int x, int y, int w, int h, const uint8_t* bits, u
     }
 }
 
-void gvm_gdi_blend_span(int xa, int xb, int y, uint32_t colour, const gvm_gdi_surface_slot& s)
-{
+void gvm_gdi_blend_span(int xa, int xb, int y, uint32_t colour, const gvm_gdi_surface_slot& s) {
     int first, last;
     if (!s.pixels || !row_inside(y, s) || !clip_run(xa, xb, s, &first, &last)) return;
     uint16_t c = gvm_gdi_rgb_to_565(colour);
@@ -239,8 +219,7 @@ void gvm_gdi_blend_span(int xa, int xb, int y, uint32_t colour, const gvm_gdi_su
 }
 
 void gvm_gdi_draw_horizontal_band(int xa, int xb, int y, uint32_t colour, int thickness,
-                                  const gvm_gdi_surface_slot& s)
-{
+                                  const gvm_gdi_surface_slot& s) {
     int first, last;
     if (!s.pixels || !row_inside(y, s) || !clip_run(xa, xb, s, &first, &last)) return;
     uint16_t* row = row_of(s, y);
@@ -256,8 +235,7 @@ void gvm_gdi_draw_horizontal_band(int xa, int xb, int y, uint32_t colour, int th
 }
 
 void gvm_gdi_pattern_span(int xa, int xb, int y, int pattern_width, int pattern_height, const uint16_t* pattern,
-                          const gvm_gdi_surface_slot& s)
-{
+                          const gvm_gdi_surface_slot& s) {
     int first, last;
     if (!s.pixels || !pattern || pattern_width < 1 || pattern_height < 1) return;
     if (!row_inside(y, s) || !clip_run(xa, xb, s, &first, &last)) return;
@@ -266,8 +244,7 @@ void gvm_gdi_pattern_span(int xa, int xb, int y, int pattern_width, int pattern_
     for (int x = first; x <= last; ++x) row[x] = prow[x % pattern_width];
 }
 
-void gvm_gdi_draw_vertical_band(int ya, int yb, int x, uint32_t colour, int width, const gvm_gdi_surface_slot& s)
-{
+void gvm_gdi_draw_vertical_band(int ya, int yb, int x, uint32_t colour, int width, const gvm_gdi_surface_slot& s) {
     if (!s.pixels || x < 0 || x >= s.width) return;
     int64_t left64 = int64_t(x) - width / 2;
     int left = int(std::max<int64_t>(left64, 0));
@@ -282,8 +259,7 @@ void gvm_gdi_draw_vertical_band(int ya, int yb, int x, uint32_t colour, int widt
     }
 }
 
-void gvm_gdi_stamp_square(int x, int y, int side, uint32_t colour, const gvm_gdi_surface_slot& s)
-{
+void gvm_gdi_stamp_square(int x, int y, int side, uint32_t colour, const gvm_gdi_surface_slot& s) {
     // The square may reach one row below the last visible row, into the
     // bottom guard rows; it is never cut, only left out when it does not fit.
     if (!s.pixels || x < 0 || y < 0 || side < 2 || side > kMaxSquareSide) return;
@@ -295,8 +271,7 @@ void gvm_gdi_stamp_square(int x, int y, int side, uint32_t colour, const gvm_gdi
     }
 }
 
-int gvm_gdi_region_code(int x, int y, const gvm_gdi_surface_slot& s)
-{
+int gvm_gdi_region_code(int x, int y, const gvm_gdi_surface_slot& s) {
     int code = 0;
     if (x < 0) code |= 1;
     if (x > s.width - 1) code |= 2;
@@ -311,9 +286,7 @@ bool between(__int128 v, int a, int b) { return v >= std::min(a, b) && v <= std:
 
 }  // namespace
 
-int gvm_gdi_cross_horizontal_border(int x0, int y0, int x1, int y1, int y, const gvm_gdi_surface_slot& s,
-                                    int* out_x)
-{
+int gvm_gdi_cross_horizontal_border(int x0, int y0, int x1, int y1, int y, const gvm_gdi_surface_slot& s, int* out_x) {
     if (y0 == y1) return 0;
     // Differences of two i32 span 33 bits, so their product needs 128.
     __int128 x = x1 + __int128(int64_t(x1) - x0) * (int64_t(y) - y1) / (int64_t(y1) - y0);
@@ -322,9 +295,7 @@ int gvm_gdi_cross_horizontal_border(int x0, int y0, int x1, int y1, int y, const
     return 1;
 }
 
-int gvm_gdi_cross_vertical_border(int x0, int y0, int x1, int y1, int x, const gvm_gdi_surface_slot& s,
-                                  int* out_y)
-{
+int gvm_gdi_cross_vertical_border(int x0, int y0, int x1, int y1, int x, const gvm_gdi_surface_slot& s, int* out_y) {
     if (x0 == x1) return 0;
     __int128 y = y1 + __int128(int64_t(y1) - y0) * (int64_t(x) - x1) / (int64_t(x1) - x0);
     if (y < 0 || y > s.height - 1 || !between(y, y0, y1) || !between(x, x0, x1)) return 0;
@@ -332,8 +303,7 @@ int gvm_gdi_cross_vertical_border(int x0, int y0, int x1, int y1, int x, const g
     return 1;
 }
 
-int gvm_gdi_clip_segment(int* x0, int* y0, int* x1, int* y1, const gvm_gdi_surface_slot& s)
-{
+int gvm_gdi_clip_segment(int* x0, int* y0, int* x1, int* y1, const gvm_gdi_surface_slot& s) {
     int c0 = gvm_gdi_region_code(*x0, *y0, s);
     int c1 = gvm_gdi_region_code(*x1, *y1, s);
     if ((c0 | c1) == 0) return 1;
@@ -375,8 +345,7 @@ int gvm_gdi_clip_segment(int* x0, int* y0, int* x1, int* y1, const gvm_gdi_surfa
 
 namespace {
 
-void plot(int x, int y, uint16_t p, uint32_t colour, int width, const gvm_gdi_surface_slot& s)
-{
+void plot(int x, int y, uint16_t p, uint32_t colour, int width, const gvm_gdi_surface_slot& s) {
     if (width == 1) {
         if (point_inside(x, y, s)) row_of(s, y)[x] = p;
         return;
@@ -384,8 +353,7 @@ void plot(int x, int y, uint16_t p, uint32_t colour, int width, const gvm_gdi_su
     gvm_gdi_stamp_square(x - (width >> 2), y - (width >> 2), width, colour, s);
 }
 
-void bresenham(int x0, int y0, int x1, int y1, uint32_t colour, int width, const gvm_gdi_surface_slot& s)
-{
+void bresenham(int x0, int y0, int x1, int y1, uint32_t colour, int width, const gvm_gdi_surface_slot& s) {
     uint16_t p = gvm_gdi_rgb_to_565(colour);
     bool x_major = std::abs(x1 - x0) >= std::abs(y1 - y0);
     // Walk along the major axis from the end with the smaller coordinate.
@@ -415,8 +383,7 @@ void bresenham(int x0, int y0, int x1, int y1, uint32_t colour, int width, const
 
 }  // namespace
 
-void gvm_gdi_draw_thick_line(int x0, int y0, int x1, int y1, uint32_t colour, int width, int slot)
-{
+void gvm_gdi_draw_thick_line(int x0, int y0, int x1, int y1, uint32_t colour, int width, int slot) {
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     if (!s || (x0 == x1 && y0 == y1) || width <= 0) return;
     if (!gvm_gdi_clip_segment(&x0, &y0, &x1, &y1, *s)) return;
@@ -429,10 +396,9 @@ void gvm_gdi_draw_thick_line(int x0, int y0, int x1, int y1, uint32_t colour, in
         bresenham(x0, y0, x1, y1, colour, width, *s);
 }
 
-void gvm_gdi_draw_thick_polyline(const int32_t* points, int count, uint32_t colour, int width, int slot)
-{
+void gvm_gdi_draw_thick_polyline(const int32_t* points, int count, uint32_t colour, int width, int slot) {
     if (!points || count < 2) return;
     for (int i = 0; i + 1 < count; ++i)
-        gvm_gdi_draw_thick_line(points[2 * i], points[2 * i + 1], points[2 * i + 2], points[2 * i + 3], colour,
-                                width, slot);
+        gvm_gdi_draw_thick_line(points[2 * i], points[2 * i + 1], points[2 * i + 2], points[2 * i + 3], colour, width,
+                                slot);
 }

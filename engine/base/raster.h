@@ -28,8 +28,8 @@ void gvm_gdi_565_to_24bit(uint8_t* dst, const uint16_t* src, int width, int heig
 // other; transparent < 0 (as i32) copies every pixel, else source pixels equal
 // to its packed value are skipped.
 void gvm_gdi_blit_keyed(int x, int y, int w, int h, const uint16_t* pixels, int32_t transparent, int slot);
-void gvm_gdi_scale_blit(int x, int y, int w, int h, const uint16_t* src, int32_t transparent, int xscale,
-                        int yscale, int dst_width, int dst_height, uint16_t* dst);
+void gvm_gdi_scale_blit(int x, int y, int w, int h, const uint16_t* src, int32_t transparent, int xscale, int yscale,
+                        int dst_width, int dst_height, uint16_t* dst);
 uint16_t* gvm_gdi_scale_surface(int slot, int w, int h, uint16_t* dst);
 void gvm_gdi_blit_scaled_keyed(int x, int y, int w, int h, const uint16_t* src, int32_t transparent, int scale,
                                int slot);
@@ -43,8 +43,7 @@ void gvm_gdi_draw_mono_bitmap(int x, int y, int w, int h, const uint8_t* bits, u
 
 // Spans on one row, both ends included.
 void gvm_gdi_blend_span(int xa, int xb, int y, uint32_t colour, const gvm_gdi_surface_slot& s);
-void gvm_gdi_draw_horizontal_band(int xa, int xb, int y, uint32_t colour, int thickness,
-                                  const gvm_gdi_surface_slot& s);
+void gvm_gdi_draw_horizontal_band(int xa, int xb, int y, uint32_t colour, int thickness, const gvm_gdi_surface_slot& s);
 void gvm_gdi_pattern_span(int xa, int xb, int y, int pattern_width, int pattern_height, const uint16_t* pattern,
                           const gvm_gdi_surface_slot& s);
 
@@ -60,7 +59,5 @@ int gvm_gdi_region_code(int x, int y, const gvm_gdi_surface_slot& s);
 int gvm_gdi_clip_segment(int* x0, int* y0, int* x1, int* y1, const gvm_gdi_surface_slot& s);
 // The crossing of the segment with row y (respectively column x); 1 when it
 // lies on that border inside the surface and between both end points.
-int gvm_gdi_cross_horizontal_border(int x0, int y0, int x1, int y1, int y, const gvm_gdi_surface_slot& s,
-                                    int* out_x);
-int gvm_gdi_cross_vertical_border(int x0, int y0, int x1, int y1, int x, const gvm_gdi_surface_slot& s,
-                                  int* out_y);
+int gvm_gdi_cross_horizontal_border(int x0, int y0, int x1, int y1, int y, const gvm_gdi_surface_slot& s, int* out_x);
+int gvm_gdi_cross_vertical_border(int x0, int y0, int x1, int y1, int x, const gvm_gdi_surface_slot& s, int* out_y);

@@ -9,8 +9,7 @@ constexpr int32_t kShortSortMax = 8;
 constexpr int kStackDepth = 30;
 
 template <typename Compare>
-void short_sort(char* lo, char* hi, int32_t size, Compare cmp)
-{
+void short_sort(char* lo, char* hi, int32_t size, Compare cmp) {
     while (hi > lo) {
         char* max = lo;
         for (char* p = lo + size; p <= hi; p += size) {
@@ -24,8 +23,7 @@ void short_sort(char* lo, char* hi, int32_t size, Compare cmp)
 }
 
 template <typename Compare>
-void quick_sort(char* base, int32_t count, int32_t size, Compare cmp)
-{
+void quick_sort(char* base, int32_t count, int32_t size, Compare cmp) {
     std::array<std::pair<char*, char*>, kStackDepth> stack{};
     int depth = 0;
     // Cannot fill up for 32-bit counts; sorting the range at once keeps
@@ -118,8 +116,7 @@ void quick_sort(char* base, int32_t count, int32_t size, Compare cmp)
 
 }  // namespace
 
-void gvm_sys_swap_bytes(char* a, char* b, int32_t size)
-{
+void gvm_sys_swap_bytes(char* a, char* b, int32_t size) {
     if (a == b) {
         return;
     }
@@ -128,26 +125,22 @@ void gvm_sys_swap_bytes(char* a, char* b, int32_t size)
     }
 }
 
-void gvm_sys_qsort_short(char* lo, char* hi, int32_t size, gvm_compare_fn compare)
-{
+void gvm_sys_qsort_short(char* lo, char* hi, int32_t size, gvm_compare_fn compare) {
     short_sort(lo, hi, size, compare);
 }
 
-void gvm_sys_qsort_short_ctx(char* lo, char* hi, int32_t size, gvm_compare_ctx_fn compare, void* context)
-{
+void gvm_sys_qsort_short_ctx(char* lo, char* hi, int32_t size, gvm_compare_ctx_fn compare, void* context) {
     short_sort(lo, hi, size, [&](const void* a, const void* b) { return compare(context, a, b); });
 }
 
-void gvm_sys_qsort(void* base, int32_t count, int32_t size, gvm_compare_fn compare)
-{
+void gvm_sys_qsort(void* base, int32_t count, int32_t size, gvm_compare_fn compare) {
     if (base == nullptr || compare == nullptr || count < 2 || size < 1) {
         return;
     }
     quick_sort(static_cast<char*>(base), count, size, compare);
 }
 
-void gvm_sys_qsort_ctx(void* base, int32_t count, int32_t size, gvm_compare_ctx_fn compare, void* context)
-{
+void gvm_sys_qsort_ctx(void* base, int32_t count, int32_t size, gvm_compare_ctx_fn compare, void* context) {
     if (base == nullptr || compare == nullptr || count < 2 || size < 1) {
         return;
     }
@@ -156,8 +149,7 @@ void gvm_sys_qsort_ctx(void* base, int32_t count, int32_t size, gvm_compare_ctx_
 }
 
 void* gvm_sys_bsearch_ctx(const void* key, const void* base, int32_t count, int32_t size, gvm_compare_ctx_fn compare,
-                          void* context)
-{
+                          void* context) {
     if (base == nullptr || count <= 0 || size <= 0 || compare == nullptr) {
         return nullptr;
     }

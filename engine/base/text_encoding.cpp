@@ -7,8 +7,7 @@ namespace {
 
 constexpr char16_t kQuestion = u'?';
 
-char16_t gbk_pair_to_utf16(unsigned lead, unsigned trail)
-{
+char16_t gbk_pair_to_utf16(unsigned lead, unsigned trail) {
     if (lead > 0xFE || trail < 0x40 || trail > 0xFE) {
         return kQuestion;
     }
@@ -17,8 +16,7 @@ char16_t gbk_pair_to_utf16(unsigned lead, unsigned trail)
 
 }  // namespace
 
-char16_t* gvm_sys_gbk_to_utf16(const char* src, char16_t* dst)
-{
+char16_t* gvm_sys_gbk_to_utf16(const char* src, char16_t* dst) {
     const auto* s = reinterpret_cast<const unsigned char*>(src);
     char16_t* out = dst;
     while (*s != 0) {
@@ -42,8 +40,7 @@ char16_t* gvm_sys_gbk_to_utf16(const char* src, char16_t* dst)
     return dst;
 }
 
-char* gvm_sys_utf16_to_gbk(const char16_t* src, char* dst)
-{
+char* gvm_sys_utf16_to_gbk(const char16_t* src, char* dst) {
     char* out = dst;
     for (; *src != 0; ++src) {
         const char16_t c = *src;
@@ -59,8 +56,7 @@ char* gvm_sys_utf16_to_gbk(const char16_t* src, char* dst)
     return dst;
 }
 
-char* gvm_sys_utf16_to_utf8(const char16_t* src, size_t capacity, char* dst)
-{
+char* gvm_sys_utf16_to_utf8(const char16_t* src, size_t capacity, char* dst) {
     if (capacity == 0) {
         return dst;
     }
@@ -90,8 +86,7 @@ char* gvm_sys_utf16_to_utf8(const char16_t* src, size_t capacity, char* dst)
     return dst;
 }
 
-char16_t* gvm_sys_utf8_to_utf16(const char* src, size_t capacity, char16_t* dst)
-{
+char16_t* gvm_sys_utf8_to_utf16(const char* src, size_t capacity, char16_t* dst) {
     if (capacity == 0) {
         return dst;
     }
@@ -124,8 +119,7 @@ char16_t* gvm_sys_utf8_to_utf16(const char* src, size_t capacity, char16_t* dst)
     return dst;
 }
 
-size_t gvm_sys_wcslen(const char16_t* text)
-{
+size_t gvm_sys_wcslen(const char16_t* text) {
     size_t n = 0;
     while (text[n] != 0) {
         ++n;
@@ -133,22 +127,18 @@ size_t gvm_sys_wcslen(const char16_t* text)
     return n;
 }
 
-char16_t* gvm_sys_wcscpy(char16_t* dst, const char16_t* src)
-{
+char16_t* gvm_sys_wcscpy(char16_t* dst, const char16_t* src) {
     char16_t* out = dst;
-    while ((*out++ = *src++) != 0) {
-    }
+    while ((*out++ = *src++) != 0) {}
     return dst;
 }
 
-char16_t* gvm_sys_wcscat(char16_t* dst, const char16_t* src)
-{
+char16_t* gvm_sys_wcscat(char16_t* dst, const char16_t* src) {
     gvm_sys_wcscpy(dst + gvm_sys_wcslen(dst), src);
     return dst;
 }
 
-int32_t gvm_sys_kmp_find(const char* pattern, const char* text, int32_t length, int32_t start)
-{
+int32_t gvm_sys_kmp_find(const char* pattern, const char* text, int32_t length, int32_t start) {
     constexpr int32_t kMaxPattern = 32;
     if (pattern == nullptr || text == nullptr || start < 0) {
         return -1;
@@ -187,8 +177,7 @@ int32_t gvm_sys_kmp_find(const char* pattern, const char* text, int32_t length, 
     return -1;
 }
 
-char16_t gvm_sys_lookup_char_pair(char16_t code, const gvm_char_pair* table, int32_t count)
-{
+char16_t gvm_sys_lookup_char_pair(char16_t code, const gvm_char_pair* table, int32_t count) {
     if (table == nullptr || count < 1) {
         return 0;
     }
@@ -219,20 +208,17 @@ char16_t gvm_sys_lookup_char_pair(char16_t code, const gvm_char_pair* table, int
     return 0;
 }
 
-char16_t gvm_sys_traditional_of(char16_t code)
-{
+char16_t gvm_sys_traditional_of(char16_t code) {
     return gvm_sys_lookup_char_pair(code, gvm_simplified_to_traditional_table, GVM_S2T_COUNT);
 }
 
-char16_t gvm_sys_simplified_of(char16_t code)
-{
+char16_t gvm_sys_simplified_of(char16_t code) {
     return gvm_sys_lookup_char_pair(code, gvm_traditional_to_simplified_table, GVM_T2S_COUNT);
 }
 
 namespace {
 
-int32_t convert_in_place(char16_t* text, char16_t (*lookup)(char16_t))
-{
+int32_t convert_in_place(char16_t* text, char16_t (*lookup)(char16_t)) {
     int32_t replaced = 0;
     for (; *text != 0; ++text) {
         const char16_t other = lookup(*text);
@@ -246,12 +232,6 @@ int32_t convert_in_place(char16_t* text, char16_t (*lookup)(char16_t))
 
 }  // namespace
 
-int32_t gvm_sys_simplified_to_traditional(char16_t* text)
-{
-    return convert_in_place(text, gvm_sys_traditional_of);
-}
+int32_t gvm_sys_simplified_to_traditional(char16_t* text) { return convert_in_place(text, gvm_sys_traditional_of); }
 
-int32_t gvm_sys_traditional_to_simplified(char16_t* text)
-{
-    return convert_in_place(text, gvm_sys_simplified_of);
-}
+int32_t gvm_sys_traditional_to_simplified(char16_t* text) { return convert_in_place(text, gvm_sys_simplified_of); }

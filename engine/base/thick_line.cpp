@@ -16,25 +16,22 @@ namespace {
 struct SegmentPen {
     gvm_canvas* c;
     uint16_t* px;
-    int32_t style; // 0 plain, 1..3 shaded
+    int32_t style;  // 0 plain, 1..3 shaded
 };
 
-int32_t cap_width(const gvm_canvas* c, gvm_screen_point p)
-{
+int32_t cap_width(const gvm_canvas* c, gvm_screen_point p) {
     return c->perspective ? gvm_canvas_row_width(c, p.y) : c->pen_width;
 }
 
-void full_run(const SegmentPen& s, int32_t x, int32_t y, int32_t orientation, int32_t w, int32_t coverage)
-{
+void full_run(const SegmentPen& s, int32_t x, int32_t y, int32_t orientation, int32_t w, int32_t coverage) {
     if (s.style == 0)
         gvm_gdi_canvas_run(s.c, s.px, x, y, orientation, w);
     else
         gvm_gdi_canvas_run_shaded(s.c, s.px, s.style, x, y, orientation, w, coverage);
 }
 
-void part_run(const SegmentPen& s, int32_t x, int32_t y, int32_t orientation, int32_t w, int32_t coverage,
-              int32_t part, int64_t count)
-{
+void part_run(const SegmentPen& s, int32_t x, int32_t y, int32_t orientation, int32_t w, int32_t coverage, int32_t part,
+              int64_t count) {
     if (s.style == 0)
         gvm_gdi_canvas_run_part(s.c, s.px, 0, x, y, orientation, w, 0, part, count);
     else
@@ -44,8 +41,7 @@ void part_run(const SegmentPen& s, int32_t x, int32_t y, int32_t orientation, in
 // The run of one step near an end: shortened so that the body ends on the
 // line through the end point perpendicular to the segment.  Returns false
 // when the run lies wholly beyond that line.
-bool trimmed_count(int64_t h, int64_t tau, int64_t m, bool before_end, int64_t w, int64_t& count)
-{
+bool trimmed_count(int64_t h, int64_t tau, int64_t m, bool before_end, int64_t w, int64_t& count) {
     if (before_end) {
         count = h + tau + m;
         return count <= w;
@@ -55,8 +51,7 @@ bool trimmed_count(int64_t h, int64_t tau, int64_t m, bool before_end, int64_t w
 }
 
 int draw_segment(const SegmentPen& s, gvm_screen_point a, gvm_screen_point b, int32_t continuation,
-                 int32_t arrow_direction)
-{
+                 int32_t arrow_direction) {
     gvm_canvas* c = s.c;
     const gvm_clip_box box = gvm_canvas_clip_exclusive(c);
     if (box.left > box.right || box.top > box.bottom) return 0;
@@ -76,10 +71,13 @@ int draw_segment(const SegmentPen& s, gvm_screen_point a, gvm_screen_point b, in
     int32_t half = 0;
     const uint16_t pen = c->pen_colour;
     if (continuation) {
-        gvm_gdi_canvas_stamp_pen(c, s.px, b.x, b.y, cap_width(c, b), split, s.style, &half, c->outline_colour, pen, pen);
+        gvm_gdi_canvas_stamp_pen(c, s.px, b.x, b.y, cap_width(c, b), split, s.style, &half, c->outline_colour, pen,
+                                 pen);
     } else {
-        gvm_gdi_canvas_stamp_pen(c, s.px, S.x, S.y, cap_width(c, S), split, s.style, &half, c->outline_colour, pen, pen);
-        gvm_gdi_canvas_stamp_pen(c, s.px, E.x, E.y, cap_width(c, E), split, s.style, &half, c->outline_colour, pen, pen);
+        gvm_gdi_canvas_stamp_pen(c, s.px, S.x, S.y, cap_width(c, S), split, s.style, &half, c->outline_colour, pen,
+                                 pen);
+        gvm_gdi_canvas_stamp_pen(c, s.px, E.x, E.y, cap_width(c, E), split, s.style, &half, c->outline_colour, pen,
+                                 pen);
     }
 
     int32_t last_w = W;
@@ -100,7 +98,7 @@ int draw_segment(const SegmentPen& s, gvm_screen_point a, gvm_screen_point b, in
         const int32_t Su = steep ? S.y : S.x, Sv = steep ? S.x : S.y;
         const int32_t Eu = steep ? E.y : E.x, Ev = steep ? E.x : E.y;
         const int32_t t = gvm_geo_tan_deg(angle);
-        const int32_t across = steep ? sine : cosine; // projection of the width onto the run
+        const int32_t across = steep ? sine : cosine;  // projection of the width onto the run
         const int64_t w2d = (static_cast<int64_t>(W) * 1024 + across / 2) / across;
         int64_t e = (static_cast<int64_t>(W) * (steep ? cosine : sine)) >> 10;
         if (dv < 4) e = 0;
@@ -122,15 +120,18 @@ int draw_segment(const SegmentPen& s, gvm_screen_point a, gvm_screen_point b, in
             const int64_t w = c->perspective ? gvm_canvas_row_width(c, y) : w2d;
             last_w = static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
             const int64_t h = (w + 1) >> 1;
-            const int32_t cov = s.style ? gvm_gdi_edge_coverage(static_cast<int32_t>(nsteps),
-                                                                static_cast<int32_t>(std::min<int64_t>(f, INT32_MAX)), sigma)
-                                        : 0;
+            const int32_t cov =
+                s.style ? gvm_gdi_edge_coverage(static_cast<int32_t>(nsteps),
+                                                static_cast<int32_t>(std::min<int64_t>(f, INT32_MAX)), sigma)
+                        : 0;
             if (u < Su + e || u > Eu - e) {
                 const bool near_s = u < Su + e;
                 const int64_t endu = near_s ? Su : Eu, endv = near_s ? Sv : Ev;
                 const int64_t d = std::llabs(u - endu);
-                const int64_t tau = steep ? std::min<int64_t>(h, (static_cast<int64_t>(t) * d) >> 10)
-                                          : std::min<int64_t>(h, gvm_canvas_cot(c, angle, static_cast<int32_t>(std::min<int64_t>(d, INT32_MAX))));
+                const int64_t tau =
+                    steep ? std::min<int64_t>(h, (static_cast<int64_t>(t) * d) >> 10)
+                          : std::min<int64_t>(
+                                h, gvm_canvas_cot(c, angle, static_cast<int32_t>(std::min<int64_t>(d, INT32_MAX))));
                 const int64_t m = std::llabs(v - endv);
                 const bool beyond = near_s ? u < Su : u > Eu;
                 int64_t count = 0;
@@ -150,10 +151,9 @@ int draw_segment(const SegmentPen& s, gvm_screen_point a, gvm_screen_point b, in
     return 1;
 }
 
-} // namespace
+}  // namespace
 
-int32_t gvm_gdi_angle_sin_cos(const gvm_canvas* c, int64_t dy, int64_t dx, int32_t* out_sine, int32_t* out_cosine)
-{
+int32_t gvm_gdi_angle_sin_cos(const gvm_canvas* c, int64_t dy, int64_t dx, int32_t* out_sine, int32_t* out_cosine) {
     (void)c;
     int32_t angle = 90;
     if (dx > 0) {
@@ -181,29 +181,25 @@ int32_t gvm_gdi_angle_sin_cos(const gvm_canvas* c, int64_t dy, int64_t dx, int32
 }
 
 int gvm_gdi_canvas_draw_segment(gvm_canvas* c, uint16_t* pixels, gvm_screen_point a, gvm_screen_point b,
-                                int32_t continuation, int32_t arrow_direction)
-{
+                                int32_t continuation, int32_t arrow_direction) {
     if (pixels == nullptr) return 0;
     return draw_segment({c, pixels, 0}, a, b, continuation, arrow_direction);
 }
 
 int gvm_gdi_canvas_draw_segment_shaded(gvm_canvas* c, uint16_t* pixels, gvm_screen_point a, gvm_screen_point b,
-                                       int32_t continuation, int32_t style, int32_t arrow_direction)
-{
+                                       int32_t continuation, int32_t style, int32_t arrow_direction) {
     if (pixels == nullptr) return 0;
     return draw_segment({c, pixels, std::clamp(style, 1, 3)}, a, b, continuation, arrow_direction);
 }
 
-uint16_t* gvm_gdi_canvas_slot_pixels(const gvm_canvas* c, int slot)
-{
+uint16_t* gvm_gdi_canvas_slot_pixels(const gvm_canvas* c, int slot) {
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     if (s == nullptr || c->surface_width != s->width || c->surface_height > s->height) return nullptr;
     return gvm_gdi_surface_pixels(slot);
 }
 
 int gvm_gdi_canvas_draw_polyline(gvm_canvas* c, int slot, const gvm_screen_point* points, int32_t count,
-                                 int32_t arrow_direction)
-{
+                                 int32_t arrow_direction) {
     uint16_t* pixels = gvm_gdi_canvas_slot_pixels(c, slot);
     if (pixels == nullptr) {
         if (points != nullptr && count > 0) {
@@ -221,9 +217,8 @@ int gvm_gdi_canvas_draw_polyline(gvm_canvas* c, int slot, const gvm_screen_point
     return 1;
 }
 
-int gvm_gdi_canvas_draw_polyline_pixels(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points,
-                                        int32_t count, int32_t arrow_direction)
-{
+int gvm_gdi_canvas_draw_polyline_pixels(gvm_canvas* c, uint16_t* pixels, const gvm_screen_point* points, int32_t count,
+                                        int32_t arrow_direction) {
     if (pixels == nullptr || points == nullptr || count < 2) return 1;
     int32_t s = 0, continuation = 0;
     const int32_t style = c->display_line_style;
@@ -232,7 +227,8 @@ int gvm_gdi_canvas_draw_polyline_pixels(gvm_canvas* c, uint16_t* pixels, const g
                          std::llabs(static_cast<int64_t>(points[s].y) - points[i + 1].y) > 2;
         if (!(i == 0 || i == count - 2 || far)) continue;
         if (style >= 1 && style <= 3)
-            gvm_gdi_canvas_draw_segment_shaded(c, pixels, points[s], points[i + 1], continuation, style, arrow_direction);
+            gvm_gdi_canvas_draw_segment_shaded(c, pixels, points[s], points[i + 1], continuation, style,
+                                               arrow_direction);
         else
             gvm_gdi_canvas_draw_segment(c, pixels, points[s], points[i + 1], continuation, arrow_direction);
         s = i + 1;

@@ -15,20 +15,15 @@ constexpr int32_t kQuarterDegree = 900000;
 
 // |a - b| of two signed 32-bit values; the difference is formed in 64 bits
 // so that far-apart values cannot overflow.
-uint32_t magnitude(int32_t a, int32_t b)
-{
+uint32_t magnitude(int32_t a, int32_t b) {
     const int64_t d = static_cast<int64_t>(a) - b;
     return static_cast<uint32_t>(d < 0 ? -d : d);
 }
 
-int32_t clamp_to_i32(uint32_t v)
-{
-    return static_cast<int32_t>(std::min<uint32_t>(v, INT32_MAX));
-}
+int32_t clamp_to_i32(uint32_t v) { return static_cast<int32_t>(std::min<uint32_t>(v, INT32_MAX)); }
 
 // The Newton steps of the integer root on an unsigned value.
-uint32_t isqrt_u32(uint32_t n)
-{
+uint32_t isqrt_u32(uint32_t n) {
     if (n == 0) {
         return 0;
     }
@@ -44,8 +39,7 @@ uint32_t isqrt_u32(uint32_t n)
 
 // Root of the sum of the pre-shifted squares, shifted back; far-apart
 // points beyond the 32-bit range give at most INT32_MAX.
-int32_t shifted_root(uint64_t dx, uint64_t dy, int shift)
-{
+int32_t shifted_root(uint64_t dx, uint64_t dy, int shift) {
     const uint64_t a = dx >> shift;
     const uint64_t b = dy >> shift;
     const uint64_t sum = a * a + b * b;
@@ -55,34 +49,25 @@ int32_t shifted_root(uint64_t dx, uint64_t dy, int shift)
 }
 
 // Index of the half-degree row for the integer look-up.
-int64_t int_latitude_index(int32_t y)
-{
+int64_t int_latitude_index(int32_t y) {
     const int64_t l = y > 0 ? static_cast<int64_t>(y) : kQuarterDegree - static_cast<int64_t>(y);
     return l / kHalfDegree;
 }
 
 // Index of the nearest half-degree row for the double look-ups.
-int64_t nearest_latitude_index(int32_t y)
-{
-    return (static_cast<int64_t>(y) + kQuarterDegree) / kHalfDegree;
-}
+int64_t nearest_latitude_index(int32_t y) { return (static_cast<int64_t>(y) + kQuarterDegree) / kHalfDegree; }
 
-bool index_in_table(int64_t index)
-{
-    return index >= 0 && index < GVM_GEO_LATITUDE_COUNT;
-}
+bool index_in_table(int64_t index) { return index >= 0 && index < GVM_GEO_LATITUDE_COUNT; }
 
 // Row used by the ground distances when the latitude is outside the table
 // (a coordinate off the map or in the south for the double path): the
 // nearest half degree of the absolute latitude, at most the pole.
-const gvm_latitude_factor& fallback_row(int32_t y)
-{
+const gvm_latitude_factor& fallback_row(int32_t y) {
     const int64_t a = std::llabs(static_cast<int64_t>(y));
     return gvm_geo_latitude_table[std::min<int64_t>((a + kQuarterDegree) / kHalfDegree, GVM_GEO_LATITUDE_COUNT - 1)];
 }
 
-uint32_t difference_to_metres(uint32_t d, uint32_t f)
-{
+uint32_t difference_to_metres(uint32_t d, uint32_t f) {
     const uint64_t dd = d;
     if (d > 0x10000000u) {
         return static_cast<uint32_t>(((dd >> 13) * f) >> 4);
@@ -98,8 +83,7 @@ uint32_t difference_to_metres(uint32_t d, uint32_t f)
 
 }  // namespace
 
-int32_t gvm_geo_sin_deg(int16_t angle)
-{
+int32_t gvm_geo_sin_deg(int16_t angle) {
     const int r = std::abs(static_cast<int>(angle)) % 360;
     const int32_t* t = gvm_geo_sine_table;
     if (r <= 90) return t[r];
@@ -108,8 +92,7 @@ int32_t gvm_geo_sin_deg(int16_t angle)
     return -t[360 - r];
 }
 
-int32_t gvm_geo_cos_deg(int16_t angle)
-{
+int32_t gvm_geo_cos_deg(int16_t angle) {
     const int r = std::abs(static_cast<int>(angle)) % 360;
     const int32_t* t = gvm_geo_sine_table;
     if (r <= 90) return t[90 - r];
@@ -118,8 +101,7 @@ int32_t gvm_geo_cos_deg(int16_t angle)
     return t[r - 270];
 }
 
-int32_t gvm_geo_tan_deg(int16_t angle)
-{
+int32_t gvm_geo_tan_deg(int16_t angle) {
     const int a = std::abs(static_cast<int>(angle));
     if (a == 90) {
         return kTan90;
@@ -127,8 +109,7 @@ int32_t gvm_geo_tan_deg(int16_t angle)
     return gvm_geo_tangent_table[a % 90];
 }
 
-int32_t gvm_geo_atan_deg(int32_t dx, int32_t dy)
-{
+int32_t gvm_geo_atan_deg(int32_t dx, int32_t dy) {
     if (dy == dx) {
         return 45;
     }
@@ -156,8 +137,7 @@ int32_t gvm_geo_atan_deg(int32_t dx, int32_t dy)
 
 namespace {
 
-int32_t bearing_base_angle(uint32_t adx, uint32_t ady)
-{
+int32_t bearing_base_angle(uint32_t adx, uint32_t ady) {
     const int64_t diff = static_cast<int64_t>(adx) - ady;
     if (diff > -2 && diff < 2 && ady > 100) {
         return 45;
@@ -184,8 +164,7 @@ int32_t bearing_base_angle(uint32_t adx, uint32_t ady)
 
 }  // namespace
 
-int32_t gvm_geo_bearing_deg(int32_t dx, int32_t dy)
-{
+int32_t gvm_geo_bearing_deg(int32_t dx, int32_t dy) {
     if (dy == 0) {
         return dx > 0 ? 90 : 270;
     }
@@ -199,16 +178,14 @@ int32_t gvm_geo_bearing_deg(int32_t dx, int32_t dy)
     return dy <= 0 ? 180 + a : 360 - a;
 }
 
-int32_t gvm_geo_isqrt(int32_t n)
-{
+int32_t gvm_geo_isqrt(int32_t n) {
     if (n < 1) {
         return 0;
     }
     return static_cast<int32_t>(isqrt_u32(static_cast<uint32_t>(n)));
 }
 
-int32_t gvm_geo_planar_distance(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
+int32_t gvm_geo_planar_distance(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const uint32_t dx = magnitude(x0, x1);
     const uint32_t dy = magnitude(y0, y1);
     const uint32_t m = std::max(dx, dy);
@@ -225,13 +202,11 @@ int32_t gvm_geo_planar_distance(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     return shifted_root(dx, dy, s);
 }
 
-double gvm_geo_planar_distance_double(double x0, double y0, double x1, double y1)
-{
+double gvm_geo_planar_distance_double(double x0, double y0, double x1, double y1) {
     return std::sqrt((x0 - x1) * (x0 - x1) + (y0 - y1) * (y0 - y1));
 }
 
-int32_t gvm_geo_distance_by_angle(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
+int32_t gvm_geo_distance_by_angle(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const int32_t dx = clamp_to_i32(magnitude(x0, x1));
     const int32_t dy = clamp_to_i32(magnitude(y0, y1));
     const int32_t a = gvm_geo_atan_deg(dx, dy);
@@ -246,8 +221,7 @@ int32_t gvm_geo_distance_by_angle(int32_t x0, int32_t y0, int32_t x1, int32_t y1
     return static_cast<int32_t>(std::min<int64_t>(d, INT32_MAX));
 }
 
-int32_t gvm_geo_latitude_factors_int(int32_t, int32_t y, int32_t* fx, int32_t* fy)
-{
+int32_t gvm_geo_latitude_factors_int(int32_t, int32_t y, int32_t* fx, int32_t* fy) {
     const int64_t index = int_latitude_index(y);
     if (!index_in_table(index)) {
         return 1;
@@ -257,8 +231,7 @@ int32_t gvm_geo_latitude_factors_int(int32_t, int32_t y, int32_t* fx, int32_t* f
     return 0;
 }
 
-int32_t gvm_geo_latitude_factors(int32_t, int32_t y, double* fx, double* fy)
-{
+int32_t gvm_geo_latitude_factors(int32_t, int32_t y, double* fx, double* fy) {
     const int64_t index = nearest_latitude_index(y);
     if (!index_in_table(index)) {
         return 1;
@@ -269,8 +242,7 @@ int32_t gvm_geo_latitude_factors(int32_t, int32_t y, double* fx, double* fy)
     return 0;
 }
 
-int32_t gvm_geo_units_per_meter(int32_t, int32_t y, int32_t* ux, int32_t* uy)
-{
+int32_t gvm_geo_units_per_meter(int32_t, int32_t y, int32_t* ux, int32_t* uy) {
     const int64_t index = nearest_latitude_index(y);
     if (!index_in_table(index)) {
         return 1;
@@ -282,15 +254,11 @@ int32_t gvm_geo_units_per_meter(int32_t, int32_t y, int32_t* ux, int32_t* uy)
 
 namespace {
 
-int32_t mean(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2);
-}
+int32_t mean(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2); }
 
 }  // namespace
 
-int32_t gvm_geo_distance(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
+int32_t gvm_geo_distance(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const uint32_t dx = magnitude(x0, x1);
     const uint32_t dy = magnitude(y0, y1);
     const int32_t my_lat = mean(y0, y1);
@@ -317,8 +285,7 @@ int32_t gvm_geo_distance(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     return shifted_root(mx, my, s);
 }
 
-double gvm_geo_distance_double(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
+double gvm_geo_distance_double(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const int32_t my_lat = mean(y0, y1);
     constexpr double kScale = 1.0 / 131072.0;
     double fx = fallback_row(my_lat).x * kScale;
@@ -329,8 +296,7 @@ double gvm_geo_distance_double(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     return std::sqrt(ex * ex + ey * ey);
 }
 
-double gvm_geo_atan2_guarded(double y, double x)
-{
+double gvm_geo_atan2_guarded(double y, double x) {
     if (std::fabs(x) < 1e-4 && std::fabs(y) < 1e-4) {
         return 0.0;
     }

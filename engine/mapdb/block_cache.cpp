@@ -12,15 +12,11 @@
 
 namespace {
 
-constexpr uint32_t round4(uint32_t n) {
-    return (n + 3u) & ~3u;
-}
+constexpr uint32_t round4(uint32_t n) { return (n + 3u) & ~3u; }
 
 // Bytes of an entry's pool block: a released entry's size is its block's,
 // a live entry's block is its data rounded up to the pool's 4-byte step.
-uint32_t mem(const gvm_mdb_cache_entry& e) {
-    return e.released ? e.size : round4(e.size);
-}
+uint32_t mem(const gvm_mdb_cache_entry& e) { return e.released ? e.size : round4(e.size); }
 
 int32_t compare_key(const gvm_mdb_cache_entry& e, uint32_t id, int32_t kind) {
     // Plain unsigned order: a difference taken in 32 bits would not order
@@ -41,8 +37,10 @@ int32_t sorted_search(const gvm_mdb_state* s, uint32_t id, int32_t kind, bool* f
             *found = true;
             return mid;
         }
-        if (c < 0) lo = mid + 1;
-        else hi = mid;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     *found = false;
     return lo;
@@ -84,7 +82,8 @@ void open_slot(gvm_mdb_state* s, int32_t i) {
     std::memmove(&s->cache[i + 1], &s->cache[i], sizeof(gvm_mdb_cache_entry) * static_cast<size_t>(s->cache_count - i));
     s->cache_count += 1;
     for (int32_t p = 0; p < s->cache_sorted_count; ++p)
-        if (s->cache_sorted[static_cast<size_t>(p)] >= static_cast<uint32_t>(i)) s->cache_sorted[static_cast<size_t>(p)] += 1;
+        if (s->cache_sorted[static_cast<size_t>(p)] >= static_cast<uint32_t>(i))
+            s->cache_sorted[static_cast<size_t>(p)] += 1;
     s->cache_changes = static_cast<uint16_t>(s->cache_changes + 1);
 }
 
@@ -94,7 +93,8 @@ void drop_slot(gvm_mdb_state* s, int32_t i) {
                  sizeof(gvm_mdb_cache_entry) * static_cast<size_t>(s->cache_count - i - 1));
     s->cache_count -= 1;
     for (int32_t p = 0; p < s->cache_sorted_count; ++p)
-        if (s->cache_sorted[static_cast<size_t>(p)] > static_cast<uint32_t>(i)) s->cache_sorted[static_cast<size_t>(p)] -= 1;
+        if (s->cache_sorted[static_cast<size_t>(p)] > static_cast<uint32_t>(i))
+            s->cache_sorted[static_cast<size_t>(p)] -= 1;
     s->cache_changes = static_cast<uint16_t>(s->cache_changes + 1);
 }
 
@@ -111,13 +111,9 @@ void key_entry(gvm_mdb_state* s, int32_t i, uint32_t id, int32_t kind, uint32_t 
     sorted_insert(s, pos, static_cast<uint32_t>(i));
 }
 
-int32_t gap(const gvm_mdb_state* s) {
-    return gvm_sys_pool_gap_size(s->pool);
-}
+int32_t gap(const gvm_mdb_state* s) { return gvm_sys_pool_gap_size(s->pool); }
 
-bool full(const gvm_mdb_state* s) {
-    return s->cache_count >= s->cache_capacity;
-}
+bool full(const gvm_mdb_state* s) { return s->cache_count >= s->cache_capacity; }
 
 gvm_mdb_cache_entry* fresh_entry(gvm_mdb_state* s, uint32_t id, int32_t kind, uint32_t d, uint32_t scratch_size,
                                  uint8_t** data, uint8_t** scratch, int32_t* own) {
@@ -330,7 +326,8 @@ gvm_mdb_cache_entry* gvm_mdb_cache_reserve(gvm_mdb_state* s, uint32_t parcel_id,
     *data = *scratch = nullptr;
     *scratch_own = 0;
     if (!s || !s->pool || !s->cache || data_size < 1 || stored_size < 1) return nullptr;
-    const uint64_t need64 = uint64_t{round4(static_cast<uint32_t>(data_size))} + round4(static_cast<uint32_t>(stored_size));
+    const uint64_t need64 =
+        uint64_t{round4(static_cast<uint32_t>(data_size))} + round4(static_cast<uint32_t>(stored_size));
     if (need64 >= s->pool_size) return nullptr;
     const auto d = static_cast<uint32_t>(data_size);
     const auto sc = static_cast<uint32_t>(stored_size);
@@ -353,8 +350,8 @@ gvm_mdb_cache_entry* gvm_mdb_cache_reserve(gvm_mdb_state* s, uint32_t parcel_id,
         }
         for (int32_t i = 0; i < s->cache_count; ++i) {
             const gvm_mdb_cache_entry& e = s->cache[i];
-            if (e.released && e.refs < 1 && e.data && e.size >= round4(d) &&
-                (e.size == round4(d) || !full(s)) && static_cast<uint32_t>(gap(s)) >= round4(sc))
+            if (e.released && e.refs < 1 && e.data && e.size >= round4(d) && (e.size == round4(d) || !full(s)) &&
+                static_cast<uint32_t>(gap(s)) >= round4(sc))
                 return reuse_entry(s, i, parcel_id, kind, d, sc, false, data, scratch, scratch_own);
         }
     }

@@ -42,16 +42,26 @@ struct gvm_mdb_kind_source {
 };
 constexpr gvm_mdb_kind_source gvm_mdb_kind_source_of(int32_t kind) {
     switch (kind) {
-    case GVM_KIND_BACKGROUND1: return {0, 0};
-    case GVM_KIND_BACKGROUND2: return {0, 1};
-    case GVM_KIND_ROAD_GEOMETRY: return {1, 0};
-    case GVM_KIND_NETWORK: return {1, 1};
-    case GVM_KIND_EXPANSION: return {1, 2};
-    case GVM_KIND_TOPOLOGY: return {1, 2};
-    case GVM_KIND_POI: return {2, 0};
-    case GVM_KIND_PICTURES: return {4, 0};
-    case GVM_KIND_POINT_OBJECTS: return {3, 0};
-    default: return {-1, 0};
+        case GVM_KIND_BACKGROUND1:
+            return {0, 0};
+        case GVM_KIND_BACKGROUND2:
+            return {0, 1};
+        case GVM_KIND_ROAD_GEOMETRY:
+            return {1, 0};
+        case GVM_KIND_NETWORK:
+            return {1, 1};
+        case GVM_KIND_EXPANSION:
+            return {1, 2};
+        case GVM_KIND_TOPOLOGY:
+            return {1, 2};
+        case GVM_KIND_POI:
+            return {2, 0};
+        case GVM_KIND_PICTURES:
+            return {4, 0};
+        case GVM_KIND_POINT_OBJECTS:
+            return {3, 0};
+        default:
+            return {-1, 0};
     }
 }
 

@@ -9,9 +9,7 @@
 
 namespace {
 
-bool has_data(const gvm_mdb_block* b) {
-    return b && b->data && b->size >= 1;
-}
+bool has_data(const gvm_mdb_block* b) { return b && b->data && b->size >= 1; }
 
 // The current element of a layer walk, or null.
 const uint8_t* current(const gvm_mdb_block* b) {
@@ -155,8 +153,10 @@ const char16_t* gvm_mdb_text_tag_value(const char16_t* text, const char* tag, in
         const char16_t* end = nullptr;
         const char16_t* p = t + tag_len;
         for (; *p && !(start && end); ++p) {
-            if (*p == u'[') start = p + 1;
-            else if (*p == u']') end = p;
+            if (*p == u'[')
+                start = p + 1;
+            else if (*p == u']')
+                end = p;
         }
         if (!start) return nullptr;
         if (!end) end = p;
@@ -195,23 +195,25 @@ int32_t gvm_mdb_element_extra_value(const gvm_mdb_block* b) {
     const uint8_t* e = current(b);
     if (!e || b->layer_kind < 1 || b->layer_kind > 11) return -1;
     switch (b->layer_kind) {
-    case GVM_ELEM_LINE:
-    case GVM_ELEM_AREA: {
-        const uint32_t w = gvm_mdb_get_u32(e);
-        if (((w >> 16) & 0x3F) == 0 || e[3] != 4) return -1;
-        return gvm_mdb_get_i32(e + 4 * ((w & 0xFFFF) + 4));
-    }
-    case GVM_ELEM_NAMED_POINT: return gvm_mdb_get_i32(e + 8 + gvm_mdb_get_i16(e + 8));
-    case GVM_ELEM_POI: {
-        const uint32_t detail = gvm_mdb_get_u32(e + 16);
-        const uint32_t word = gvm_mdb_get_u32(e + 36);
-        if (gvm_mdb_get_u32(e + 20) == 0 || detail == 0 || ((word >> 20) & 15) != 4 || !b->text_area) return -1;
-        const int64_t at = (b->text_area - b->data) + int64_t{detail} + e[32] + e[33] + gvm_mdb_get_i16(e + 34) +
-                           (word & 0xFFFF);
-        if (at < 0 || at + 4 > b->size) return -1;
-        return gvm_mdb_get_i32(b->data + at);
-    }
-    default: return -1;  // road ids come from the road-network readers
+        case GVM_ELEM_LINE:
+        case GVM_ELEM_AREA: {
+            const uint32_t w = gvm_mdb_get_u32(e);
+            if (((w >> 16) & 0x3F) == 0 || e[3] != 4) return -1;
+            return gvm_mdb_get_i32(e + 4 * ((w & 0xFFFF) + 4));
+        }
+        case GVM_ELEM_NAMED_POINT:
+            return gvm_mdb_get_i32(e + 8 + gvm_mdb_get_i16(e + 8));
+        case GVM_ELEM_POI: {
+            const uint32_t detail = gvm_mdb_get_u32(e + 16);
+            const uint32_t word = gvm_mdb_get_u32(e + 36);
+            if (gvm_mdb_get_u32(e + 20) == 0 || detail == 0 || ((word >> 20) & 15) != 4 || !b->text_area) return -1;
+            const int64_t at =
+                (b->text_area - b->data) + int64_t{detail} + e[32] + e[33] + gvm_mdb_get_i16(e + 34) + (word & 0xFFFF);
+            if (at < 0 || at + 4 > b->size) return -1;
+            return gvm_mdb_get_i32(b->data + at);
+        }
+        default:
+            return -1;  // road ids come from the road-network readers
     }
 }
 

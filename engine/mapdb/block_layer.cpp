@@ -5,9 +5,9 @@
 #include "engine/mapdb/block_layer.h"
 
 #include "engine/mapdb/block_cache.h"
+#include "engine/mapdb/data_file.h"
 #include "engine/mapdb/map_patches.h"
 #include "engine/mapdb/map_records.h"
-#include "engine/mapdb/data_file.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/parcel_index.h"
 
@@ -18,25 +18,36 @@ constexpr int32_t kRoadNetworkKinds[3] = {GVM_KIND_NETWORK, GVM_KIND_ROAD_GEOMET
 // The data kind of a block type, -1 for types that open nothing or type 5.
 int32_t kind_of_type(uint32_t type) {
     switch (type) {
-    case GVM_BLOCK_BACKGROUND1: return GVM_KIND_BACKGROUND1;
-    case GVM_BLOCK_BACKGROUND2: return GVM_KIND_BACKGROUND2;
-    case GVM_BLOCK_ROADS: return GVM_KIND_ROAD_GEOMETRY;
-    case GVM_BLOCK_POI: return GVM_KIND_POI;
-    case GVM_BLOCK_NETWORK: return GVM_KIND_NETWORK;
-    case GVM_BLOCK_EXPANSION: return GVM_KIND_EXPANSION;
-    case GVM_BLOCK_POINT_OBJECTS: return GVM_KIND_POINT_OBJECTS;
-    case GVM_BLOCK_PICTURES: return GVM_KIND_PICTURES;
-    case GVM_BLOCK_LINK_MAP: return GVM_KIND_LINK_MAP;
-    case GVM_BLOCK_MODEL_INDEX: return GVM_KIND_MODEL_INDEX;
-    case GVM_BLOCK_TRAFFIC1: return GVM_KIND_TRAFFIC1;
-    case GVM_BLOCK_TRAFFIC2: return GVM_KIND_TRAFFIC2;
-    default: return -1;
+        case GVM_BLOCK_BACKGROUND1:
+            return GVM_KIND_BACKGROUND1;
+        case GVM_BLOCK_BACKGROUND2:
+            return GVM_KIND_BACKGROUND2;
+        case GVM_BLOCK_ROADS:
+            return GVM_KIND_ROAD_GEOMETRY;
+        case GVM_BLOCK_POI:
+            return GVM_KIND_POI;
+        case GVM_BLOCK_NETWORK:
+            return GVM_KIND_NETWORK;
+        case GVM_BLOCK_EXPANSION:
+            return GVM_KIND_EXPANSION;
+        case GVM_BLOCK_POINT_OBJECTS:
+            return GVM_KIND_POINT_OBJECTS;
+        case GVM_BLOCK_PICTURES:
+            return GVM_KIND_PICTURES;
+        case GVM_BLOCK_LINK_MAP:
+            return GVM_KIND_LINK_MAP;
+        case GVM_BLOCK_MODEL_INDEX:
+            return GVM_KIND_MODEL_INDEX;
+        case GVM_BLOCK_TRAFFIC1:
+            return GVM_KIND_TRAFFIC1;
+        case GVM_BLOCK_TRAFFIC2:
+            return GVM_KIND_TRAFFIC2;
+        default:
+            return -1;
     }
 }
 
-uint8_t* at_offset(uint8_t* data, int32_t offset) {
-    return offset > 0 ? data + offset : nullptr;
-}
+uint8_t* at_offset(uint8_t* data, int32_t offset) { return offset > 0 ? data + offset : nullptr; }
 
 void set_parcel(const gvm_mdb_state* s, gvm_mdb_block* b, uint32_t id) {
     const int32_t level = gvm_mdb_grid_level_of_id(id);
@@ -80,7 +91,10 @@ int32_t rewrite_topology(gvm_mdb_state* s, gvm_mdb_block* b, uint32_t requested)
     if (!topo || !needs_rewrite(s, b->parcel_id, GVM_KIND_TOPOLOGY)) return GVM_MDB_OK;
     uint8_t* set = topo->data;
     const int16_t count = gvm_mdb_get_i16(set + 52 + 28);
-    static constexpr struct { int32_t level; int32_t field; } kLevels[3] = {{2, 8}, {4, 12}, {5, 14}};
+    static constexpr struct {
+        int32_t level;
+        int32_t field;
+    } kLevels[3] = {{2, 8}, {4, 12}, {5, 14}};
     for (const auto& lv : kLevels) {
         const auto p = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(lv.level, b->min_x, b->min_y));
         uint32_t words = 0;
@@ -205,25 +219,26 @@ void fill_by_type(gvm_mdb_block* b, uint8_t* set) {
     const gvm_mdb_data_set_header h = gvm_mdb_read_data_set_header(set);
     uint8_t* table = at_offset(set, h.table_offset);
     switch (b->type) {
-    case GVM_BLOCK_ROADS:
-        b->road_table = table;
-        b->record_count = h.record_count;
-        break;
-    case GVM_BLOCK_EXPANSION:
-        b->expansion_heads = table;
-        b->expansion_entries = table ? table + 8 * (h.record_count + 1) : nullptr;
-        b->record_count = h.record_count;
-        break;
-    case GVM_BLOCK_PICTURES:
-        b->picture_count = h.record_count;
-        b->picture_table = table;
-        if (table && h.record_count > 0) b->picture_data = table + 16 * (h.record_count + 1);
-        break;
-    case GVM_BLOCK_MODEL_INDEX:
-        b->model_count = h.record_count;
-        b->model_table = table;
-        break;
-    default: break;
+        case GVM_BLOCK_ROADS:
+            b->road_table = table;
+            b->record_count = h.record_count;
+            break;
+        case GVM_BLOCK_EXPANSION:
+            b->expansion_heads = table;
+            b->expansion_entries = table ? table + 8 * (h.record_count + 1) : nullptr;
+            b->record_count = h.record_count;
+            break;
+        case GVM_BLOCK_PICTURES:
+            b->picture_count = h.record_count;
+            b->picture_table = table;
+            if (table && h.record_count > 0) b->picture_data = table + 16 * (h.record_count + 1);
+            break;
+        case GVM_BLOCK_MODEL_INDEX:
+            b->model_count = h.record_count;
+            b->model_table = table;
+            break;
+        default:
+            break;
     }
 }
 

@@ -7,10 +7,10 @@
 #include "engine/base/mem_pool.h"
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/map_patches.h"
-#include "engine/mapdb/table_store.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/parcel_index.h"
 #include "engine/mapdb/stored_block.h"
+#include "engine/mapdb/table_store.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ int32_t load_patch(const request& q, uint32_t key) {
     uint8_t* data = nullptr;
     uint8_t* scratch = nullptr;
     int32_t own = 0;
-    gvm_mdb_cache_entry* e = gvm_mdb_cache_reserve(q.s, key, q.kind, d, plain ? 1 : stored, &data, &scratch, q.age, &own);
+    gvm_mdb_cache_entry* e =
+        gvm_mdb_cache_reserve(q.s, key, q.kind, d, plain ? 1 : stored, &data, &scratch, q.age, &own);
     if (!e || !data || !scratch) return GVM_MDB_NO_MEMORY;
     int32_t r = GVM_MDB_OK;
     if (gvm_mdb_tbl_get_field(table, GVM_MDB_PATCH_FIELD_DATA, plain ? data : scratch, static_cast<uint32_t>(stored)) !=
@@ -173,27 +174,28 @@ int32_t load_level1_patched(const request& q, int32_t first_result) {
         return r == GVM_MDB_OK ? r : load_map_file(q);
     };
     switch (q.kind) {
-    case GVM_KIND_ROAD_GEOMETRY:
-    case GVM_KIND_NETWORK:
-    case GVM_KIND_EXPANSION:
-    case GVM_KIND_TOPOLOGY: {
-        if (gvm_mdb_patch_split_record(q.s, p2, 1)) {
-            int32_t split = 0;
-            gvm_mdb_index_split_flag(q.s, 1, p2, &split);
-            return split ? load_map_file(q) : GVM_MDB_ABSENT;
+        case GVM_KIND_ROAD_GEOMETRY:
+        case GVM_KIND_NETWORK:
+        case GVM_KIND_EXPANSION:
+        case GVM_KIND_TOPOLOGY: {
+            if (gvm_mdb_patch_split_record(q.s, p2, 1)) {
+                int32_t split = 0;
+                gvm_mdb_index_split_flag(q.s, 1, p2, &split);
+                return split ? load_map_file(q) : GVM_MDB_ABSENT;
+            }
+            return via_p2();
         }
-        return via_p2();
-    }
-    case GVM_KIND_BACKGROUND1:
-    case GVM_KIND_BACKGROUND2:
-        if (gvm_mdb_patch_split_record(q.s, p2, 0)) return first_result;
-        return via_p2();
-    case GVM_KIND_POI: {
-        int32_t split = 0;
-        gvm_mdb_index_split_flag(q.s, 2, p2, &split);
-        return split ? load_map_file(q) : via_p2();
-    }
-    default: return load_map_file(q);
+        case GVM_KIND_BACKGROUND1:
+        case GVM_KIND_BACKGROUND2:
+            if (gvm_mdb_patch_split_record(q.s, p2, 0)) return first_result;
+            return via_p2();
+        case GVM_KIND_POI: {
+            int32_t split = 0;
+            gvm_mdb_index_split_flag(q.s, 2, p2, &split);
+            return split ? load_map_file(q) : via_p2();
+        }
+        default:
+            return load_map_file(q);
     }
 }
 

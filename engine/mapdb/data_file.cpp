@@ -113,15 +113,18 @@ gvm_mdb_file* gvm_mdb_open_checked_file(gvm_mdb_state* state, const char* name, 
     if (!f && (std::strstr(name, "NAVIIMG") || std::strstr(name, "naviimg")) && std::strlen(name) >= 7) {
         char shortened[GVM_MDB_PATH_MAX];
         const int n = std::snprintf(shortened, sizeof shortened, "%.5s%s", name, name + 7);
-        if (n > 0 && static_cast<size_t>(n) < sizeof shortened) f = open_forms(state, state->data_root, shortened, mode);
+        if (n > 0 && static_cast<size_t>(n) < sizeof shortened)
+            f = open_forms(state, state->data_root, shortened, mode);
     }
     if (!f || check_mode == 0) return f;
     uint16_t check = 0;
     uint32_t size = 0;
     bool accept = false;
     if (find_in_file_table(state, name, &check, &size)) {
-        if (static_cast<int32_t>(size) < 1) accept = check == GVM_MDB_NO_CHECK;
-        else accept = static_cast<uint16_t>(gvm_mdb_file_check_value(f, size, nullptr, nullptr)) == check;
+        if (static_cast<int32_t>(size) < 1)
+            accept = check == GVM_MDB_NO_CHECK;
+        else
+            accept = static_cast<uint16_t>(gvm_mdb_file_check_value(f, size, nullptr, nullptr)) == check;
     }
     if (!accept) {
         gvm_mdb_close_file(f);
@@ -144,7 +147,8 @@ int32_t gvm_mdb_reader_init(gvm_mdb_file* file, uint8_t* buffer, int32_t size, g
 int32_t gvm_mdb_reader_fill(gvm_mdb_reader* r, int32_t offset, int32_t n) {
     if (!r || offset < 0 || n < 0) return 0;
     const int64_t want_end = int64_t{offset} + n;
-    if (r->window_offset != -1 && offset >= r->window_offset && want_end <= int64_t{r->window_offset} + r->window_length)
+    if (r->window_offset != -1 && offset >= r->window_offset &&
+        want_end <= int64_t{r->window_offset} + r->window_length)
         return 1;
     if (n > r->size) return 0;
     const int32_t aligned = offset / r->size * r->size;

@@ -91,15 +91,18 @@ bool check_extension(const span_check& c, int32_t kind) {
 bool check_records(const span_check& c, int32_t kind, const gvm_mdb_data_set_header& h) {
     const int32_t count = h.record_count;
     switch (kind) {
-    case GVM_KIND_ROAD_GEOMETRY: {
-        if (!c.table(h.table_offset, count, GVM_ROAD_RECORD_SIZE)) return false;
-        for (int32_t r = 1; h.table_offset > 0 && r <= count; ++r)
-            if (!check_road(c, c.data + h.table_offset + GVM_ROAD_RECORD_SIZE * r, h)) return false;
-        return true;
-    }
-    case GVM_KIND_EXPANSION: return c.table(h.table_offset, count, GVM_EXPANSION_HEAD_SIZE);
-    case GVM_KIND_PICTURES: return count <= 0 || c.table(h.table_offset, count, 16);
-    default: return h.table_offset <= 0 || h.table_offset <= c.size;
+        case GVM_KIND_ROAD_GEOMETRY: {
+            if (!c.table(h.table_offset, count, GVM_ROAD_RECORD_SIZE)) return false;
+            for (int32_t r = 1; h.table_offset > 0 && r <= count; ++r)
+                if (!check_road(c, c.data + h.table_offset + GVM_ROAD_RECORD_SIZE * r, h)) return false;
+            return true;
+        }
+        case GVM_KIND_EXPANSION:
+            return c.table(h.table_offset, count, GVM_EXPANSION_HEAD_SIZE);
+        case GVM_KIND_PICTURES:
+            return count <= 0 || c.table(h.table_offset, count, 16);
+        default:
+            return h.table_offset <= 0 || h.table_offset <= c.size;
     }
 }
 
@@ -121,23 +124,28 @@ bool check_parcel_data_set(const span_check& c, int32_t kind) {
 
 int64_t gvm_mdb_element_step(uint16_t kind, const uint8_t* e, int64_t avail) {
     switch (kind) {
-    case GVM_ELEM_LINE:
-    case GVM_ELEM_AREA: {
-        if (avail < 4) return -1;
-        const int64_t n = gvm_mdb_get_u16(e);
-        return 4 * (n + 3) + ((gvm_mdb_get_u16(e + 2) & 0x3F) ? 8 : 0);
-    }
-    case GVM_ELEM_POINT: return 8;
-    case GVM_ELEM_NAMED_POINT: {
-        if (avail < 12) return -1;
-        const int16_t tail = gvm_mdb_get_i16(e + 8);
-        return tail < 0 ? -1 : 12 + int64_t{tail};
-    }
-    case GVM_ELEM_ROAD:
-    case 12: return 24;
-    case 6: return 16;
-    case GVM_ELEM_POI: return 40;
-    default: return 0;
+        case GVM_ELEM_LINE:
+        case GVM_ELEM_AREA: {
+            if (avail < 4) return -1;
+            const int64_t n = gvm_mdb_get_u16(e);
+            return 4 * (n + 3) + ((gvm_mdb_get_u16(e + 2) & 0x3F) ? 8 : 0);
+        }
+        case GVM_ELEM_POINT:
+            return 8;
+        case GVM_ELEM_NAMED_POINT: {
+            if (avail < 12) return -1;
+            const int16_t tail = gvm_mdb_get_i16(e + 8);
+            return tail < 0 ? -1 : 12 + int64_t{tail};
+        }
+        case GVM_ELEM_ROAD:
+        case 12:
+            return 24;
+        case 6:
+            return 16;
+        case GVM_ELEM_POI:
+            return 40;
+        default:
+            return 0;
     }
 }
 
@@ -145,13 +153,16 @@ int32_t gvm_mdb_check_data_set(int32_t kind, const uint8_t* data, int32_t size) 
     if (!data || size < 1) return GVM_MDB_INDEX_BAD;
     const span_check c{data, size};
     switch (kind) {
-    case GVM_KIND_LINK_MAP: return size >= 4 ? GVM_MDB_OK : GVM_MDB_INDEX_BAD;
-    case GVM_KIND_MODEL_DATA1:
-    case GVM_KIND_MODEL_DATA2:
-    case GVM_KIND_MODEL_PARTS:
-    case GVM_KIND_TRAFFIC1:
-    case GVM_KIND_TRAFFIC2: return GVM_MDB_OK;  // laid out by their own readers
-    default: break;
+        case GVM_KIND_LINK_MAP:
+            return size >= 4 ? GVM_MDB_OK : GVM_MDB_INDEX_BAD;
+        case GVM_KIND_MODEL_DATA1:
+        case GVM_KIND_MODEL_DATA2:
+        case GVM_KIND_MODEL_PARTS:
+        case GVM_KIND_TRAFFIC1:
+        case GVM_KIND_TRAFFIC2:
+            return GVM_MDB_OK;  // laid out by their own readers
+        default:
+            break;
     }
     // The block layer gives such small sets up as no data before reading them.
     if (size <= GVM_MDB_NO_DATA_SIZE) return GVM_MDB_OK;

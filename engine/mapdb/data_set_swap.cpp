@@ -8,7 +8,7 @@
 namespace {
 
 class converter {
-public:
+  public:
     converter(uint8_t* data, int32_t size) : d_(data), size_(size) {}
 
     bool fits(int64_t offset, int64_t length) const { return offset >= 0 && length >= 0 && offset + length <= size_; }
@@ -32,13 +32,14 @@ public:
 
     uint8_t* at(int64_t offset) const { return d_ + offset; }
 
-private:
+  private:
     uint8_t* d_;
     int32_t size_;
 };
 
 constexpr uint8_t kHeader[] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2, 2, 1, 1, 2, 4};
-constexpr uint8_t kExtension[] = {4, 4, 4, 4, 4, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4, 1, 1, 1, 1, 2, 2, 2, 2};
+constexpr uint8_t kExtension[] = {4, 4, 4, 4, 4, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2,
+                                  2, 2, 4, 4, 4, 4, 1, 1, 1, 1, 2, 2, 2, 2};
 constexpr uint8_t kLayer[] = {4, 2, 2, 4, 4, 4};
 constexpr uint8_t kKind3[] = {4, 2, 2};
 constexpr uint8_t kKind4Head[] = {4, 2, 2, 2, 1, 1};
@@ -59,34 +60,40 @@ static_assert(sizeof(kExtension) == 29);
 // One element; returns its size, or 0 when the layer's conversion ends.
 int64_t element(converter& c, int64_t at, uint16_t kind, int64_t* points) {
     switch (kind) {
-    case 1:
-    case 2: {
-        if (!c.record(at, std::array<uint8_t, 6>{2, 2, 2, 2, 2, 2})) return 0;
-        const int64_t n = gvm_mdb_get_u16(c.at(at));
-        const bool trailer = (gvm_mdb_get_u16(c.at(at + 2)) & 0x3F) != 0;
-        if (!c.fits(at, 12 + 4 * n + (trailer ? 8 : 0))) return 0;
-        c.words16(at + 12, 2 * n);
-        if (trailer) c.words32(at + 12 + 4 * n, 2);
-        return 12 + 4 * n + (trailer ? 8 : 0);
-    }
-    case 3: return c.record(at, kKind3) ? 8 : 0;
-    case 4: {
-        if (!c.record(at, kKind4Head)) return 0;
-        const int64_t length = gvm_mdb_get_i16(c.at(at + 8));
-        if (length < 4 || !c.fits(at, 12 + length)) return 0;
-        c.words16(at + 12, (length - 4) / 2);
-        c.words32(at + 8 + length, 1);
-        return 12 + length;
-    }
-    case 5:
-        if (!c.record(at, kKind5)) return 0;
-        *points += gvm_mdb_get_u16(c.at(at + 2));
-        return 24;
-    case 6: return c.record(at, kKind6) ? 16 : 0;
-    case 10: return c.record(at, kKind10) ? 16 : 0;
-    case 11: return c.record(at, kKind11) ? 40 : 0;
-    case 12: return c.record(at, kKind12) ? 24 : 0;
-    default: return 0;  // kinds 7 to 9 and unknown kinds end the layer
+        case 1:
+        case 2: {
+            if (!c.record(at, std::array<uint8_t, 6>{2, 2, 2, 2, 2, 2})) return 0;
+            const int64_t n = gvm_mdb_get_u16(c.at(at));
+            const bool trailer = (gvm_mdb_get_u16(c.at(at + 2)) & 0x3F) != 0;
+            if (!c.fits(at, 12 + 4 * n + (trailer ? 8 : 0))) return 0;
+            c.words16(at + 12, 2 * n);
+            if (trailer) c.words32(at + 12 + 4 * n, 2);
+            return 12 + 4 * n + (trailer ? 8 : 0);
+        }
+        case 3:
+            return c.record(at, kKind3) ? 8 : 0;
+        case 4: {
+            if (!c.record(at, kKind4Head)) return 0;
+            const int64_t length = gvm_mdb_get_i16(c.at(at + 8));
+            if (length < 4 || !c.fits(at, 12 + length)) return 0;
+            c.words16(at + 12, (length - 4) / 2);
+            c.words32(at + 8 + length, 1);
+            return 12 + length;
+        }
+        case 5:
+            if (!c.record(at, kKind5)) return 0;
+            *points += gvm_mdb_get_u16(c.at(at + 2));
+            return 24;
+        case 6:
+            return c.record(at, kKind6) ? 16 : 0;
+        case 10:
+            return c.record(at, kKind10) ? 16 : 0;
+        case 11:
+            return c.record(at, kKind11) ? 40 : 0;
+        case 12:
+            return c.record(at, kKind12) ? 24 : 0;
+        default:
+            return 0;  // kinds 7 to 9 and unknown kinds end the layer
     }
 }
 
@@ -110,7 +117,8 @@ void expansion_tables(converter& c, const gvm_mdb_data_set_header& h) {
     const int64_t heads = int64_t{h.record_count} + 1;
     table(c, h.table_offset, heads, kHead, 8);
     int64_t entries = 0;
-    for (int64_t i = 0; i < heads && c.fits(h.table_offset + 8 * i, 8); ++i) entries += gvm_mdb_get_u32(c.at(h.table_offset + 8 * i));
+    for (int64_t i = 0; i < heads && c.fits(h.table_offset + 8 * i, 8); ++i)
+        entries += gvm_mdb_get_u32(c.at(h.table_offset + 8 * i));
     table(c, static_cast<int32_t>(h.table_offset + 8 * heads), entries, kExpansion, 8);
 }
 

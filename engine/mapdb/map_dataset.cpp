@@ -22,9 +22,7 @@ constexpr int32_t kEngineTag = -1;
 // Data classes in the order the header's descriptors 0 to 4 name them.
 constexpr int kClassOfDescriptor[5] = {0, 1, 2, 4, 3};
 
-constexpr size_t align_up(size_t v, size_t a) {
-    return (v + a - 1) / a * a;
-}
+constexpr size_t align_up(size_t v, size_t a) { return (v + a - 1) / a * a; }
 
 constexpr size_t kStateBytes = align_up(sizeof(gvm_mdb_state), 16);
 constexpr size_t kCacheBytes = align_up(sizeof(gvm_mdb_cache_entry) * GVM_MDB_CACHE_CAPACITY, 16);
@@ -69,8 +67,7 @@ void open_district_file(gvm_mdb_state* state) {
         state->district_owned = f != nullptr;
     }
     state->district_file = f;
-    if (f && gvm_mdb_read_at(state->district_header.data(), f, 0, GVM_MDB_DISTRICT_HEADER_SIZE) &&
-        state->byteswap)
+    if (f && gvm_mdb_read_at(state->district_header.data(), f, 0, GVM_MDB_DISTRICT_HEADER_SIZE) && state->byteswap)
         gvm_mdb_swap_district_header(state->district_header.data());
 }
 
@@ -97,8 +94,7 @@ int32_t open_map_file(gvm_mdb_state* state) {
     } else {
         if (state->byteswap) gvm_mdb_swap_header(state->header.data());
         const int16_t subfiles = gvm_mdb_get_i16(state->header.data() + GVM_MDB_HDR_SUBFILE_COUNT);
-        if (static_cast<int8_t>(state->header[GVM_MDB_HDR_VERSION]) != GVM_MDB_FORMAT_VERSION)
-            r = GVM_MDB_BAD_VERSION;
+        if (static_cast<int8_t>(state->header[GVM_MDB_HDR_VERSION]) != GVM_MDB_FORMAT_VERSION) r = GVM_MDB_BAD_VERSION;
         // The table holds 48 entries; a header claiming more is damaged.
         else if (subfiles < 0 || subfiles > static_cast<int16_t>(GVM_MDB_SUBFILE_MAX))
             r = GVM_MDB_INDEX_BAD;
@@ -113,13 +109,9 @@ int32_t open_map_file(gvm_mdb_state* state) {
 
 }  // namespace
 
-gvm_mdb_state* gvm_mdb_current_state() {
-    return g_state;
-}
+gvm_mdb_state* gvm_mdb_current_state() { return g_state; }
 
-size_t gvm_mdb_fixed_size() {
-    return kStateBytes + kCacheBytes + kOrderBytes + kScaleBytes;
-}
+size_t gvm_mdb_fixed_size() { return kStateBytes + kCacheBytes + kOrderBytes + kScaleBytes; }
 
 int32_t gvm_mdb_open(const gvm_mdb_context* context) {
     const gvm_mdb_context* ctx = pick_context(context);
@@ -152,8 +144,8 @@ int32_t gvm_mdb_open(const gvm_mdb_context* context) {
 
     // Patch tables, each with its working area after the fixed tables (the
     // last listed first), then the pool over the rest.
-    const int32_t found = gvm_mdb_patch_discover(state->data_root, state->separator[0], state->patches.data(),
-                                                 GVM_MDB_PATCH_MAX, 0);
+    const int32_t found =
+        gvm_mdb_patch_discover(state->data_root, state->separator[0], state->patches.data(), GVM_MDB_PATCH_MAX, 0);
     state->patch_count = found > 0 ? found : 0;
     uintptr_t after = start + gvm_mdb_fixed_size();
     for (int32_t i = state->patch_count - 1; i >= 0; --i) {
@@ -265,7 +257,8 @@ void* gvm_mdb_alloc_locked(gvm_mdb_state* state, int32_t size) {
     int32_t err = 0;
     void* p = gvm_sys_pool_alloc(state->pool, rounded, 1, kEngineTag, &err);
     // Cached data nobody holds gives way to engine memory.
-    if (!p && gvm_mdb_cache_make_room(state, rounded)) p = gvm_sys_pool_alloc(state->pool, rounded, 1, kEngineTag, &err);
+    if (!p && gvm_mdb_cache_make_room(state, rounded))
+        p = gvm_sys_pool_alloc(state->pool, rounded, 1, kEngineTag, &err);
     return p;
 }
 
@@ -345,13 +338,9 @@ int32_t gvm_mdb_default_position(int32_t* x, int32_t* y) {
     return GVM_MDB_OK;
 }
 
-int32_t gvm_mdb_text_encoding() {
-    return 0;
-}
+int32_t gvm_mdb_text_encoding() { return 0; }
 
-int32_t gvm_mdb_data_variant() {
-    return 1;
-}
+int32_t gvm_mdb_data_variant() { return 1; }
 
 uint32_t gvm_mdb_point_object_file_value() {
     if (!g_state || !g_state->class_files[3]) return 0;
@@ -360,9 +349,7 @@ uint32_t gvm_mdb_point_object_file_value() {
     return gvm_mdb_get_u32(head + 8);
 }
 
-int32_t gvm_mdb_patch_count() {
-    return g_state ? g_state->patch_count : -1;
-}
+int32_t gvm_mdb_patch_count() { return g_state ? g_state->patch_count : -1; }
 
 int32_t gvm_mdb_patch_name(int32_t i, char* text) {
     if (text) text[0] = 0;

@@ -18,13 +18,9 @@ constexpr int GVM_MDB_SCRAMBLE_ROTATE = 5;
 // Mode the builder uses unless told otherwise.
 constexpr int8_t GVM_MDB_SCRAMBLE_DEFAULT_MODE = 2;
 
-constexpr uint32_t gvm_mdb_scramble_step(uint32_t length) {
-    return 1u + (length / 4u) % 7u;
-}
+constexpr uint32_t gvm_mdb_scramble_step(uint32_t length) { return 1u + (length / 4u) % 7u; }
 
-constexpr uint32_t gvm_mdb_scramble_value(uint32_t length) {
-    return (length * 0x9E3779B1u) ^ GVM_MDB_SCRAMBLE_KEY;
-}
+constexpr uint32_t gvm_mdb_scramble_value(uint32_t length) { return (length * 0x9E3779B1u) ^ GVM_MDB_SCRAMBLE_KEY; }
 
 // Check value of a data file: the 16-bit sum of 512 sample bytes (the first
 // 64 and seven 64-byte windows ending at size - k size / 7, k = 6 .. 0; a
@@ -33,9 +29,7 @@ constexpr uint32_t gvm_mdb_scramble_value(uint32_t length) {
 constexpr uint16_t GVM_MDB_NO_CHECK = 0xFFFFu;
 
 // The second value folds the same 512 bytes, in reading order, like this.
-constexpr uint32_t gvm_mdb_check_mix(uint32_t acc, uint8_t byte) {
-    return ((acc << 3) | (acc >> 29)) ^ byte;
-}
+constexpr uint32_t gvm_mdb_check_mix(uint32_t acc, uint8_t byte) { return ((acc << 3) | (acc >> 29)) ^ byte; }
 
 // Banned turns, the fourth table of a network data set (the node record
 // leaves its layout open).  Entry 0 is not used; a node's bans are the

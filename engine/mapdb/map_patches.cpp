@@ -58,10 +58,14 @@ int32_t newest_with(gvm_mdb_state* s, uint32_t first, uint32_t second, bool non_
 
 uint32_t split_code(int32_t data_class) {
     switch (data_class) {
-    case 0: return GVM_MDB_SPLIT_CODE_CLASS0;
-    case 1: return GVM_MDB_SPLIT_CODE_CLASS1;
-    case 2: return GVM_MDB_SPLIT_CODE_CLASS2;
-    default: return 0;
+        case 0:
+            return GVM_MDB_SPLIT_CODE_CLASS0;
+        case 1:
+            return GVM_MDB_SPLIT_CODE_CLASS1;
+        case 2:
+            return GVM_MDB_SPLIT_CODE_CLASS2;
+        default:
+            return 0;
     }
 }
 
@@ -103,8 +107,8 @@ char* gvm_mdb_format_decimal(int32_t number, int32_t width, char* text) {
     return text + width;
 }
 
-int32_t gvm_mdb_patch_table_name(const char* folder, char sep, const char* set_name, int32_t number,
-                                 const char* letter, char* out, size_t out_size) {
+int32_t gvm_mdb_patch_table_name(const char* folder, char sep, const char* set_name, int32_t number, const char* letter,
+                                 char* out, size_t out_size) {
     if (!folder || !set_name || !letter || !out || out_size == 0) return -1;
     char name[kNameSize + 1] = {};
     size_t len = strnlen(set_name, kNameSize);
@@ -127,8 +131,7 @@ int32_t gvm_mdb_patch_table_name(const char* folder, char sep, const char* set_n
     return n;
 }
 
-int32_t gvm_mdb_patch_discover(const char* folder, char sep, gvm_mdb_patch_entry* list, int32_t max,
-                               int32_t variant) {
+int32_t gvm_mdb_patch_discover(const char* folder, char sep, gvm_mdb_patch_entry* list, int32_t max, int32_t variant) {
     if (!folder || !list) return -1;
     char set_name[kNameSize + 1] = {};
     if (!read_set_name(folder, sep, set_name)) return -1;
@@ -196,8 +199,7 @@ int32_t gvm_mdb_patch_find(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, gvm
     if (t < 0) return GVM_MDB_NOT_IN_PATCH;
     const auto& e = s->patches[size_t(t)];
     uint8_t d[4] = {};
-    if (gvm_mdb_tbl_get_field(e.work_area, GVM_MDB_PATCH_FIELD_SIZE, d, sizeof d) != 4)
-        return GVM_MDB_NOT_IN_PATCH;
+    if (gvm_mdb_tbl_get_field(e.work_area, GVM_MDB_PATCH_FIELD_SIZE, d, sizeof d) != 4) return GVM_MDB_NOT_IN_PATCH;
     *hit = {t, gvm_mdb_get_u32(d), uint32_t(gvm_mdb_tbl_field_size(e.work_area, GVM_MDB_PATCH_FIELD_DATA)),
             source_of(e)};
     return GVM_MDB_OK;
@@ -219,14 +221,12 @@ int32_t gvm_mdb_patch_read(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, con
     put_u32(key, parcel);
     put_u32(key + 4, kind);
     if (!t || !gvm_mdb_tbl_find_key(t, key)) return GVM_MDB_READ_FAILED;
-    if (uint32_t(gvm_mdb_tbl_field_size(t, GVM_MDB_PATCH_FIELD_DATA)) != hit->stored_size)
-        return GVM_MDB_READ_FAILED;
+    if (uint32_t(gvm_mdb_tbl_field_size(t, GVM_MDB_PATCH_FIELD_DATA)) != hit->stored_size) return GVM_MDB_READ_FAILED;
     if (hit->stored_size == hit->data_size)
         return gvm_mdb_tbl_get_field(t, GVM_MDB_PATCH_FIELD_DATA, data, hit->data_size) == 0 ? GVM_MDB_OK
-                                                                                              : GVM_MDB_READ_FAILED;
+                                                                                             : GVM_MDB_READ_FAILED;
     if (!scratch) return GVM_MDB_BAD_ARGUMENT;
-    if (gvm_mdb_tbl_get_field(t, GVM_MDB_PATCH_FIELD_DATA, scratch, hit->stored_size) != 0)
-        return GVM_MDB_READ_FAILED;
+    if (gvm_mdb_tbl_get_field(t, GVM_MDB_PATCH_FIELD_DATA, scratch, hit->stored_size) != 0) return GVM_MDB_READ_FAILED;
     uLongf out = hit->data_size;
     if (uncompress(data, &out, scratch, hit->stored_size) != Z_OK || out != hit->data_size)
         return GVM_MDB_INFLATE_FAILED;

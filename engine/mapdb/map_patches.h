@@ -31,14 +31,13 @@ char* gvm_mdb_format_decimal(int32_t number, int32_t width, char* text);
 // `out_size` bytes); its length, or -1 when it does not fit or the data-set
 // name holds other than letters, digits, "_" and "-".  A 16-character name
 // is shortened to its first three characters and its eighth.
-int32_t gvm_mdb_patch_table_name(const char* folder, char sep, const char* set_name, int32_t number,
-                                 const char* letter, char* out, size_t out_size);
+int32_t gvm_mdb_patch_table_name(const char* folder, char sep, const char* set_name, int32_t number, const char* letter,
+                                 char* out, size_t out_size);
 
 // Lists the patch tables of the data folder: classes A, C, E (variant 0) or
 // B, D, F (variant 1), numbers 0 to 15 each, in that order, at most `max`.
 // The count, or -1 when the main map file's data-set name cannot be read.
-int32_t gvm_mdb_patch_discover(const char* folder, char sep, gvm_mdb_patch_entry* list, int32_t max,
-                               int32_t variant);
+int32_t gvm_mdb_patch_discover(const char* folder, char sep, gvm_mdb_patch_entry* list, int32_t max, int32_t variant);
 
 // Opens (from the last listed to the first) and closes (the same order) the
 // listed tables in their working areas; a table that does not open is
@@ -58,10 +57,10 @@ uint32_t gvm_mdb_patch_record_size(gvm_mdb_state* state, uint32_t parcel, uint32
 
 // What the loader needs of the newest non-empty record {parcel, kind}.
 struct gvm_mdb_patch_hit {
-    int32_t table;          // list index
-    uint32_t data_size;     // D: inflated size (field 2)
-    uint32_t stored_size;   // S: bytes of field 1
-    uint32_t source;        // cache source bits: 1 class A/B, 2 C/D, 3 E/F
+    int32_t table;         // list index
+    uint32_t data_size;    // D: inflated size (field 2)
+    uint32_t stored_size;  // S: bytes of field 1
+    uint32_t source;       // cache source bits: 1 class A/B, 2 C/D, 3 E/F
 };
 // 0 with the hit, or 213 when no enabled table holds the record.
 int32_t gvm_mdb_patch_find(gvm_mdb_state* state, uint32_t parcel, uint32_t kind, gvm_mdb_patch_hit* hit);

@@ -72,7 +72,7 @@ gvm_mdb_extension gvm_mdb_read_extension(const uint8_t* p) {
 }
 
 gvm_mdb_layer_record gvm_mdb_read_layer(const uint8_t* p) {
-    return {gvm_mdb_get_u32(p), gvm_mdb_get_u16(p + 4), gvm_mdb_get_i16(p + 6),
+    return {gvm_mdb_get_u32(p),     gvm_mdb_get_u16(p + 4),  gvm_mdb_get_i16(p + 6),
             gvm_mdb_get_u32(p + 8), gvm_mdb_get_u32(p + 12), gvm_mdb_get_u32(p + 16)};
 }
 
@@ -116,9 +116,7 @@ int32_t gvm_mdb_byteswap_needed() {
     return 0;
 }
 
-void gvm_mdb_swap16(uint8_t* p) {
-    std::swap(p[0], p[1]);
-}
+void gvm_mdb_swap16(uint8_t* p) { std::swap(p[0], p[1]); }
 
 void gvm_mdb_swap32(uint8_t* p) {
     std::swap(p[0], p[3]);
@@ -141,8 +139,10 @@ void swap_wstr_field(uint8_t* p, int units) {
 
 void gvm_mdb_swap_fields(uint8_t* record, std::span<const uint8_t> widths) {
     for (uint8_t w : widths) {
-        if (w == 2) gvm_mdb_swap16(record);
-        else if (w == 4) gvm_mdb_swap32(record);
+        if (w == 2)
+            gvm_mdb_swap16(record);
+        else if (w == 4)
+            gvm_mdb_swap32(record);
         record += w;
     }
 }
@@ -194,9 +194,7 @@ void gvm_mdb_swap_subpage(uint8_t* sub, int32_t slots) {
     for (int32_t i = 0; i < 2 + 16 * slots * 2; ++i) gvm_mdb_swap32(sub + 4 * i);
 }
 
-void gvm_mdb_swap_district_header(uint8_t* p) {
-    gvm_mdb_swap_fields(p, kDistrictHeader);
-}
+void gvm_mdb_swap_district_header(uint8_t* p) { gvm_mdb_swap_fields(p, kDistrictHeader); }
 
 void gvm_mdb_swap_district_record(uint8_t* p) {
     gvm_mdb_swap32(p);

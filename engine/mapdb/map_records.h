@@ -12,19 +12,13 @@
 #include <cstring>
 #include <span>
 
-inline uint16_t gvm_mdb_get_u16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline int16_t gvm_mdb_get_i16(const uint8_t* p) {
-    return static_cast<int16_t>(gvm_mdb_get_u16(p));
-}
+inline uint16_t gvm_mdb_get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline int16_t gvm_mdb_get_i16(const uint8_t* p) { return static_cast<int16_t>(gvm_mdb_get_u16(p)); }
 inline uint32_t gvm_mdb_get_u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
-inline int32_t gvm_mdb_get_i32(const uint8_t* p) {
-    return static_cast<int32_t>(gvm_mdb_get_u32(p));
-}
+inline int32_t gvm_mdb_get_i32(const uint8_t* p) { return static_cast<int32_t>(gvm_mdb_get_u32(p)); }
 // The writers of the same fields, for the engine's own records and the data builders.
 inline void gvm_mdb_put_u16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -38,10 +32,10 @@ inline void gvm_mdb_put_u32(uint8_t* p, uint32_t v) {
 // Map file header (2048 bytes at offset 0 of the main map file).
 constexpr size_t GVM_MDB_HEADER_SIZE = 2048;
 constexpr size_t GVM_MDB_SUBFILE_MAX = 48;
-constexpr size_t GVM_MDB_ENTRY_SIZE = 32;       // sub-file and file-table entry
+constexpr size_t GVM_MDB_ENTRY_SIZE = 32;  // sub-file and file-table entry
 constexpr size_t GVM_MDB_DESCRIPTOR_COUNT = 16;
-constexpr size_t GVM_MDB_HDR_TITLE = 128;       // UTF-16, 64 bytes
-constexpr size_t GVM_MDB_HDR_NAME = 192;        // 32 bytes
+constexpr size_t GVM_MDB_HDR_TITLE = 128;  // UTF-16, 64 bytes
+constexpr size_t GVM_MDB_HDR_NAME = 192;   // 32 bytes
 constexpr size_t GVM_MDB_HDR_SCRAMBLE = 322;
 constexpr size_t GVM_MDB_HDR_VERSION = 328;
 constexpr size_t GVM_MDB_HDR_DEFAULT_X = 352;

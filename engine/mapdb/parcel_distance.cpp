@@ -11,13 +11,9 @@ namespace {
 
 // Coordinate differences are formed in 64 bits: two map points may lie a
 // whole grid apart, which does not fit 32 bits once shifted.
-int64_t metres(int64_t difference, int32_t factor) {
-    return (difference * 1024) / factor;
-}
+int64_t metres(int64_t difference, int32_t factor) { return (difference * 1024) / factor; }
 
-int32_t clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 

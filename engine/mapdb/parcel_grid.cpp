@@ -53,8 +53,8 @@ bool add_unique(uint32_t* list, int32_t* count, int32_t capacity, uint32_t id) {
 }
 
 // The level-1 cell a or its level-2 cell b, as the class's index says.
-void resolve_level1(gvm_mdb_state* state, int32_t data_class, uint32_t a, uint32_t b, uint32_t* list,
-                    int32_t* count, int32_t capacity) {
+void resolve_level1(gvm_mdb_state* state, int32_t data_class, uint32_t a, uint32_t b, uint32_t* list, int32_t* count,
+                    int32_t capacity) {
     // The patch tables decide first when one holds a class split record of b.
     int32_t patched = 0;
     if (gvm_mdb_patch_class_split(state, b, data_class, &patched) && add_unique(list, count, capacity, patched ? a : b))
@@ -69,15 +69,11 @@ void resolve_level1(gvm_mdb_state* state, int32_t data_class, uint32_t a, uint32
     add_unique(list, count, capacity, split ? a : b);
 }
 
-bool resolves(int32_t level, int32_t data_class) {
-    return level == 1 && data_class >= 0 && data_class <= 2;
-}
+bool resolves(int32_t level, int32_t data_class) { return level == 1 && data_class >= 0 && data_class <= 2; }
 
 }  // namespace
 
-int32_t gvm_mdb_grid_level_count() {
-    return GVM_GRID_LEVELS;
-}
+int32_t gvm_mdb_grid_level_count() { return GVM_GRID_LEVELS; }
 
 void gvm_mdb_grid_cell_size(int32_t level, int32_t* width, int32_t* height) {
     const auto& l = level_or_top(level);
@@ -167,9 +163,12 @@ int32_t gvm_mdb_grid_neighbour(uint32_t id, int32_t direction) {
     // Per direction, for x and y: 0 min + 3, 2 min - 3, 3 max + 3.
     const auto pick = [](int sel, int32_t lo, int32_t hi) -> int64_t {
         switch (sel) {
-        case 0: return int64_t{lo} + 3;
-        case 2: return int64_t{lo} - 3;
-        default: return int64_t{hi} + 3;
+            case 0:
+                return int64_t{lo} + 3;
+            case 2:
+                return int64_t{lo} - 3;
+            default:
+                return int64_t{hi} + 3;
         }
     };
     const int64_t x = pick(kCorner[direction][0], x0, x1);
@@ -264,14 +263,16 @@ int32_t gvm_mdb_parcels_in_rect(int32_t data_class, int32_t level, int32_t min_x
 }
 
 int32_t gvm_mdb_walk_cells(gvm_mdb_state* state, int32_t data_class, int32_t level, int32_t min_x, int32_t min_y,
-                           int32_t max_x, int32_t max_y, gvm_mdb_cell_test test, const void* context,
-                           uint32_t* list, int32_t capacity) {
+                           int32_t max_x, int32_t max_y, gvm_mdb_cell_test test, const void* context, uint32_t* list,
+                           int32_t capacity) {
     if (level < 1 || level > 7 || (list && capacity < 1)) return 0;
     int32_t w = 0;
     int32_t h = 0;
     gvm_mdb_grid_cell_size(level, &w, &h);
-    const int64_t x_start = min_x < GVM_GRID_MIN_X ? GVM_GRID_MIN_X : GVM_GRID_MIN_X + (int64_t{min_x} - GVM_GRID_MIN_X) / w * w;
-    const int64_t y_start = min_y < GVM_GRID_MIN_Y ? GVM_GRID_MIN_Y : GVM_GRID_MIN_Y + (int64_t{min_y} - GVM_GRID_MIN_Y) / h * h;
+    const int64_t x_start =
+        min_x < GVM_GRID_MIN_X ? GVM_GRID_MIN_X : GVM_GRID_MIN_X + (int64_t{min_x} - GVM_GRID_MIN_X) / w * w;
+    const int64_t y_start =
+        min_y < GVM_GRID_MIN_Y ? GVM_GRID_MIN_Y : GVM_GRID_MIN_Y + (int64_t{min_y} - GVM_GRID_MIN_Y) / h * h;
     int32_t listed = 0;
     bool full = false;
     for (int64_t x = x_start; !full && x <= int64_t{max_x} - 3 && x < GVM_GRID_MAX_X; x += w) {

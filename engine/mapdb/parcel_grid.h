@@ -50,5 +50,5 @@ using gvm_mdb_cell_test = bool (*)(const void* context, int32_t x0, int32_t y0, 
 // stops when the list holds capacity ids, and the cached ids go first.  The
 // number listed or counted; 0 for a level outside 1 to 7.
 int32_t gvm_mdb_walk_cells(gvm_mdb_state* state, int32_t data_class, int32_t level, int32_t min_x, int32_t min_y,
-                           int32_t max_x, int32_t max_y, gvm_mdb_cell_test test, const void* context,
-                           uint32_t* list, int32_t capacity);
+                           int32_t max_x, int32_t max_y, gvm_mdb_cell_test test, const void* context, uint32_t* list,
+                           int32_t capacity);

@@ -44,9 +44,7 @@ const uint8_t* find_entry(const uint8_t* entries, int32_t count, uint32_t key) {
     return nullptr;
 }
 
-int64_t page_bytes_needed(int64_t rows, int64_t columns, int64_t slots) {
-    return rows * (8 + columns * slots * 8);
-}
+int64_t page_bytes_needed(int64_t rows, int64_t columns, int64_t slots) { return rows * (8 + columns * slots * 8); }
 
 // Loads the level's page list (L >= 3) or group table (L = 2).
 int32_t load_level(gvm_mdb_state* state, gvm_mdb_file* file, gvm_mdb_class_area* area, int32_t level) {
@@ -121,9 +119,7 @@ void cell_of(const gvm_mdb_class_area* area, uint32_t id, int32_t* column, int32
     *row = static_cast<int32_t>((int64_t{y0} - p.min_y) / (int64_t{y1} - y0));
 }
 
-bool fits_i32(int64_t v) {
-    return v >= 0 && v <= INT32_MAX;
-}
+bool fits_i32(int64_t v) { return v >= 0 && v <= INT32_MAX; }
 
 }  // namespace
 

@@ -8,11 +8,11 @@
 // The answer for one cell (twelve 32-bit values as the loader uses them).
 struct gvm_mdb_cell_entry {
     int32_t row_word;
-    int32_t offset;        // file offset of the cell's first block
+    int32_t offset;  // file offset of the cell's first block
     int32_t stored[3];
     int32_t data[3];
     int32_t split;
-    int32_t last_offset;   // file offset of the last slot's block (or sub-page)
+    int32_t last_offset;  // file offset of the last slot's block (or sub-page)
     int32_t last_data;
     int32_t last_stored;
 };

@@ -17,8 +17,8 @@ int32_t road_index_of(const gvm_road_net_view& v, int32_t n, int32_t count) {
 
 }  // namespace
 
-int32_t gvm_loc_read_link(int16_t link, uint32_t parcel, gvm_mdb_road_link* rec, uint32_t want_name,
-                          int32_t* points, int32_t* point_count) {
+int32_t gvm_loc_read_link(int16_t link, uint32_t parcel, gvm_mdb_road_link* rec, uint32_t want_name, int32_t* points,
+                          int32_t* point_count) {
     if (rec) std::memset(rec, 0, sizeof *rec);
     gvm_road_net_view v;
     const int32_t r = v.open(parcel);

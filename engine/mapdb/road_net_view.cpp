@@ -140,8 +140,7 @@ bool gvm_road_net_view::twin(int32_t n, bool use_split, uint32_t* parcel, uint16
     return twin_on(n, gvm_node_side(node(n).attr), use_split, parcel, twin_node);
 }
 
-bool gvm_road_net_view::twin_on(int32_t n, uint32_t side, bool use_split, uint32_t* parcel,
-                                uint16_t* twin_node) const {
+bool gvm_road_net_view::twin_on(int32_t n, uint32_t side, bool use_split, uint32_t* parcel, uint16_t* twin_node) const {
     if (use_split && b.side_split[side]) {
         const uint8_t* e = bounded(b.split_table, int64_t{b.split_start[side]} + n, GVM_SPLIT_ENTRY_SIZE, net_end);
         if (!e) return false;

@@ -14,7 +14,9 @@
 struct gvm_road_square {
     int32_t x1, y1, x2, y2;
     gvm_road_square(int32_t x, int32_t y, int32_t r);
-    bool meets(int32_t a1, int32_t b1, int32_t a2, int32_t b2) const { return a1 <= x2 && x1 <= a2 && b1 <= y2 && y1 <= b2; }
+    bool meets(int32_t a1, int32_t b1, int32_t a2, int32_t b2) const {
+        return a1 <= x2 && x1 <= a2 && b1 <= y2 && y1 <= b2;
+    }
 };
 
 // A parcel id list from the engine allocator, freed on every path.

@@ -83,8 +83,7 @@ int32_t gvm_mdb_links_near_point(int32_t x, int32_t y, int32_t r, int32_t capaci
     return GVM_MDB_OK;
 }
 
-int32_t gvm_mdb_links_at_node(uint32_t parcel, int32_t node, int32_t capacity, int32_t* count,
-                              gvm_mdb_link_ref* list) {
+int32_t gvm_mdb_links_at_node(uint32_t parcel, int32_t node, int32_t capacity, int32_t* count, gvm_mdb_link_ref* list) {
     if (!count || !list) return GVM_MDB_BAD_ARGUMENT;
     *count = 0;
     gvm_road_net_view v;
@@ -249,8 +248,8 @@ int32_t gvm_mdb_link_expansion(uint32_t parcel, int32_t link, gvm_mdb_link_ref* 
 }
 
 int32_t gvm_mdb_next_link_of_road(uint32_t parcel, int32_t link, int32_t node, uint32_t road_id,
-                                  const int32_t window[4], uint32_t* out_parcel, int32_t* out_link,
-                                  int32_t* out_node, int32_t* out_end) {
+                                  const int32_t window[4], uint32_t* out_parcel, int32_t* out_link, int32_t* out_node,
+                                  int32_t* out_end) {
     gvm_road_net_view v;
     int32_t r = v.open(parcel);
     if (r != GVM_MDB_OK) return r;

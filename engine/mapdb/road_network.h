@@ -14,8 +14,8 @@ enum : int32_t { GVM_ROAD_MATCH_REGULAR = 0, GVM_ROAD_MATCH_FALLBACK_FAR = 1, GV
 // Walks past their window.
 constexpr int32_t GVM_MDB_LEFT_WINDOW = 213;
 
-int32_t gvm_loc_read_link(int16_t link, uint32_t parcel, gvm_mdb_road_link* record, uint32_t want_name,
-                          int32_t* points, int32_t* point_count);
+int32_t gvm_loc_read_link(int16_t link, uint32_t parcel, gvm_mdb_road_link* record, uint32_t want_name, int32_t* points,
+                          int32_t* point_count);
 int32_t gvm_mdb_read_link_attributes(uint32_t parcel, int32_t link, gvm_mdb_link_attr* record);
 int32_t gvm_rg_get_node(uint32_t parcel, int32_t node, gvm_mdb_node_pos* out);
 
@@ -31,8 +31,7 @@ int32_t gvm_mdb_parcel_at_level(int32_t level, uint32_t parcel, uint32_t* out);
 int32_t gvm_mdb_links_near_point(int32_t x, int32_t y, int32_t r, int32_t capacity, int32_t* count,
                                  gvm_mdb_link_ref* list);
 int32_t gvm_mdb_links_at_node(uint32_t parcel, int32_t node, int32_t capacity, int32_t* count, gvm_mdb_link_ref* list);
-int32_t gvm_mdb_border_node_peer(uint32_t parcel, int32_t side, int32_t node, uint32_t* out_parcel,
-                                 uint16_t* out_node);
+int32_t gvm_mdb_border_node_peer(uint32_t parcel, int32_t side, int32_t node, uint32_t* out_parcel, uint16_t* out_node);
 int32_t gvm_mdb_find_node_at_point(uint32_t parcel, int32_t link, int32_t x, int32_t y, uint32_t* out_parcel,
                                    uint16_t* out_node);
 
@@ -43,10 +42,9 @@ using gvm_mdb_link_choice_fn = int32_t (*)(const gvm_mdb_block* block, const uin
 int32_t gvm_mdb_follow_links(uint32_t parcel, int32_t link, int32_t node, gvm_mdb_link_choice_fn choice,
                              int32_t capacity, int32_t* count, gvm_mdb_link_ref* list, void* context);
 
-int32_t gvm_mdb_link_expansion(uint32_t parcel, int32_t link, gvm_mdb_link_ref* list, int32_t capacity,
-                               int32_t* count);
+int32_t gvm_mdb_link_expansion(uint32_t parcel, int32_t link, gvm_mdb_link_ref* list, int32_t capacity, int32_t* count);
 int32_t gvm_mdb_links_of_road_id(uint32_t parcel, uint32_t road_id, int32_t* count, gvm_mdb_link_ref* list);
 int32_t gvm_mdb_next_link_of_road(uint32_t parcel, int32_t link, int32_t node, uint32_t road_id,
-                                  const int32_t window[4], uint32_t* out_parcel, int32_t* out_link,
-                                  int32_t* out_node, int32_t* out_end);
+                                  const int32_t window[4], uint32_t* out_parcel, int32_t* out_link, int32_t* out_node,
+                                  int32_t* out_end);
 int32_t gvm_mdb_link_road_id(uint32_t parcel, int32_t link);

@@ -29,10 +29,9 @@ gvm_connection gvm_read_connection(const uint8_t* p) {
 gvm_split_entry gvm_read_split_entry(const uint8_t* p) { return {gvm_mdb_get_i16(p), gvm_mdb_get_u32(p + 4)}; }
 
 gvm_topology_record gvm_read_topology_record(const uint8_t* p) {
-    return {gvm_mdb_get_i16(p),      gvm_mdb_get_i16(p + 2),  gvm_mdb_get_i16(p + 4),
-            gvm_mdb_get_i16(p + 6),  gvm_mdb_get_i16(p + 8),  gvm_mdb_get_i16(p + 10),
-            gvm_mdb_get_i16(p + 12), gvm_mdb_get_i16(p + 14), gvm_mdb_get_u32(p + 16),
-            gvm_mdb_get_u32(p + 20)};
+    return {gvm_mdb_get_i16(p),      gvm_mdb_get_i16(p + 2),  gvm_mdb_get_i16(p + 4),  gvm_mdb_get_i16(p + 6),
+            gvm_mdb_get_i16(p + 8),  gvm_mdb_get_i16(p + 10), gvm_mdb_get_i16(p + 12), gvm_mdb_get_i16(p + 14),
+            gvm_mdb_get_u32(p + 16), gvm_mdb_get_u32(p + 20)};
 }
 
 gvm_link_detail gvm_read_link_detail(const uint8_t* p) {

@@ -46,7 +46,9 @@ constexpr uint32_t gvm_link_upper(const gvm_link_entry& e) { return e.w0 >> 17; 
 constexpr uint32_t gvm_link_value19(const gvm_link_entry& e) { return (e.w1 >> 5) & 0x7FFFF; }
 constexpr uint32_t gvm_link_direction(const gvm_link_entry& e) { return e.w2 & 3; }
 // Headings in degrees (stored in units of 2 degrees).
-constexpr int32_t gvm_link_heading_start(const gvm_link_entry& e) { return static_cast<int32_t>((e.w2 >> 16) & 0xFF) * 2; }
+constexpr int32_t gvm_link_heading_start(const gvm_link_entry& e) {
+    return static_cast<int32_t>((e.w2 >> 16) & 0xFF) * 2;
+}
 constexpr int32_t gvm_link_heading_end(const gvm_link_entry& e) { return static_cast<int32_t>(e.w2 >> 24) * 2; }
 
 struct gvm_node_record {

@@ -8,9 +8,7 @@
 
 namespace {
 
-uint32_t load32(const uint8_t* p) {
-    return gvm_mdb_get_u32(p);
-}
+uint32_t load32(const uint8_t* p) { return gvm_mdb_get_u32(p); }
 
 void store32(uint8_t* p, uint32_t w) {
     p[0] = static_cast<uint8_t>(w);
@@ -31,9 +29,7 @@ bool sizes_ok(const uint8_t* dest, int32_t data_size, const uint8_t* scratch, in
     return dest && scratch && data_size > 0 && stored_size > 0;
 }
 
-int32_t scramble_mode(const gvm_mdb_state* state) {
-    return static_cast<int8_t>(state->header[GVM_MDB_HDR_SCRAMBLE]);
-}
+int32_t scramble_mode(const gvm_mdb_state* state) { return static_cast<int8_t>(state->header[GVM_MDB_HDR_SCRAMBLE]); }
 
 }  // namespace
 
@@ -45,10 +41,18 @@ void gvm_mdb_descramble_block(uint8_t* block, int32_t length, int32_t mode) {
     for (uint32_t i = 0; i < len / 4; i += step) {
         uint8_t* p = block + 4 * i;
         switch (mode) {
-        case 1: store32(p, load32(p) ^ v); break;
-        case 2: store32(p, std::rotr(load32(p), GVM_MDB_SCRAMBLE_ROTATE) - v - i); break;
-        case 3: p[0] = static_cast<uint8_t>(p[0] ^ (v >> (8 * (i & 3)))); break;
-        default: p[0] = static_cast<uint8_t>(p[0] - (v >> 24) - i); break;
+            case 1:
+                store32(p, load32(p) ^ v);
+                break;
+            case 2:
+                store32(p, std::rotr(load32(p), GVM_MDB_SCRAMBLE_ROTATE) - v - i);
+                break;
+            case 3:
+                p[0] = static_cast<uint8_t>(p[0] ^ (v >> (8 * (i & 3))));
+                break;
+            default:
+                p[0] = static_cast<uint8_t>(p[0] - (v >> 24) - i);
+                break;
         }
     }
 }

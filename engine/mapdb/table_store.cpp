@@ -44,8 +44,7 @@ bool read_shape(context* c) {
     if (c->page_size < MIN_PAGE_SIZE || c->page_size > MAX_PAGE_SIZE) return false;
     if (c->key_size < 1 || c->key_size > c->page_size) return false;
     if (c->fanout < MIN_FANOUT || c->fanout > c->page_size) return false;
-    if (uint64_t{NODE_ENTRIES} + BRANCH_TRAILER + uint64_t{c->fanout} * (c->key_size + 4) > c->page_size)
-        return false;
+    if (uint64_t{NODE_ENTRIES} + BRANCH_TRAILER + uint64_t{c->fanout} * (c->key_size + 4) > c->page_size) return false;
     if (uint64_t{c->group_size} != uint64_t{c->fanout} * c->page_size) return false;
     if (c->upper_size > uint32_t(MAX_AREA_SIZE)) return false;
     c->node_size = node_size(c->key_size, c->fanout);
@@ -113,8 +112,7 @@ int load_table(context* c) {
     if (!read_shape(c)) return GVM_MDB_TBL_FAILED;
     if (area_need(c->key_size, c->page_size, c->upper_size) > c->area_size) return GVM_MDB_TBL_BAD_ARG;
     lay_out(c);
-    if (c->upper_size && !file_read(c->index_file, HEADER_SIZE, c->upper, c->upper_size))
-        return GVM_MDB_TBL_FAILED;
+    if (c->upper_size && !file_read(c->index_file, HEADER_SIZE, c->upper, c->upper_size)) return GVM_MDB_TBL_FAILED;
     if (hget(c, H_FIRST_GROUP) == NONE) wr32(c->header + H_FIRST_GROUP, c->first_group);
 
     if (hget(c, H_ROOT) == NONE) {
@@ -164,15 +162,12 @@ context* ctx_of(void* area) {
     return c->self == c ? c : nullptr;
 }
 
-bool is_upper_node(const context* c, uint32_t off) {
-    return off >= HEADER_SIZE && off - HEADER_SIZE < c->upper_size;
-}
+bool is_upper_node(const context* c, uint32_t off) { return off >= HEADER_SIZE && off - HEADER_SIZE < c->upper_size; }
 
 bool valid_node(const context* c, uint32_t off) {
     if (!is_upper_node(c, off)) return false;
     uint32_t rel = off - HEADER_SIZE;
-    return rel % c->node_size == 0 && rel / c->node_size < hget(c, H_NODE_COUNT) &&
-           rel / c->node_size < c->max_nodes;
+    return rel % c->node_size == 0 && rel / c->node_size < hget(c, H_NODE_COUNT) && rel / c->node_size < c->max_nodes;
 }
 
 bool valid_branch(const context* c, uint32_t off) {
@@ -185,9 +180,7 @@ bool valid_leaf(const context* c, uint32_t branch, uint32_t off) {
     return off > branch && off - branch < c->group_size && (off - branch) % c->page_size == 0;
 }
 
-bool read_page(context* c, uint32_t off, uint8_t* page) {
-    return file_read(c->index_file, off, page, c->page_size);
-}
+bool read_page(context* c, uint32_t off, uint8_t* page) { return file_read(c->index_file, off, page, c->page_size); }
 
 bool write_page(context* c, uint32_t off, const uint8_t* page) {
     return file_write(c->index_file, off, page, c->page_size);
@@ -225,24 +218,34 @@ bool load_leaf(context* c, uint32_t off) {
 bool flush_all(context* c) {
     bool ok = true;
     if (c->header_dirty) {
-        if (file_write(c->index_file, 0, c->header, HEADER_SIZE)) c->header_dirty = false;
-        else ok = false;
+        if (file_write(c->index_file, 0, c->header, HEADER_SIZE))
+            c->header_dirty = false;
+        else
+            ok = false;
     }
     if (c->upper_dirty) {
-        if (file_write(c->index_file, HEADER_SIZE, c->upper, c->upper_size)) c->upper_dirty = false;
-        else ok = false;
+        if (file_write(c->index_file, HEADER_SIZE, c->upper, c->upper_size))
+            c->upper_dirty = false;
+        else
+            ok = false;
     }
     if (c->branch_dirty) {
-        if (write_page(c, c->branch_offset, c->branch)) c->branch_dirty = false;
-        else ok = false;
+        if (write_page(c, c->branch_offset, c->branch))
+            c->branch_dirty = false;
+        else
+            ok = false;
     }
     if (c->leaf_dirty) {
-        if (write_page(c, c->leaf_offset, c->leaf)) c->leaf_dirty = false;
-        else ok = false;
+        if (write_page(c, c->leaf_offset, c->leaf))
+            c->leaf_dirty = false;
+        else
+            ok = false;
     }
     if (c->data_dirty) {
-        if (file_write(c->data_file, c->data_offset, c->data_page, c->page_size)) c->data_dirty = false;
-        else ok = false;
+        if (file_write(c->data_file, c->data_offset, c->data_page, c->page_size))
+            c->data_dirty = false;
+        else
+            ok = false;
     }
     return ok;
 }
@@ -283,8 +286,10 @@ int32_t node_lower_bound(const context* c, uint8_t* node, int32_t count, const u
         int32_t mid = lo + (hi - lo) / 2;
         int cmp = gvm_mdb_tbl_compare(key, entry_at(c, node, mid) + 4, c->key_size);
         if (cmp == 0) return mid;
-        if (cmp < 0) hi = mid;
-        else lo = mid + 1;
+        if (cmp < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
     return lo;
 }
@@ -389,16 +394,18 @@ int32_t gvm_mdb_tbl_probe_named(const char* name) { return probe(name, true); }
 int gvm_mdb_tbl_compare(const uint8_t* a, const uint8_t* b, uint32_t len) {
     auto cmp32 = [](uint32_t x, uint32_t y) { return x < y ? -1 : (x > y ? 1 : 0); };
     switch (len) {
-    case 2: return cmp32(rd16(a), rd16(b));
-    case 4: return cmp32(rd32(a), rd32(b));
-    case 8:
-    case 12:
-        for (uint32_t w = 0; w < len; w += 4)
-            if (int r = cmp32(rd32(a + w), rd32(b + w))) return r;
-        return 0;
-    default:
-        for (uint32_t i = 0; i < len; ++i)
-            if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-        return 0;
+        case 2:
+            return cmp32(rd16(a), rd16(b));
+        case 4:
+            return cmp32(rd32(a), rd32(b));
+        case 8:
+        case 12:
+            for (uint32_t w = 0; w < len; w += 4)
+                if (int r = cmp32(rd32(a + w), rd32(b + w))) return r;
+            return 0;
+        default:
+            for (uint32_t i = 0; i < len; ++i)
+                if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+            return 0;
     }
 }

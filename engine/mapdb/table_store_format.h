@@ -15,10 +15,10 @@ namespace gvm_tbl {
 constexpr uint32_t HEADER_SIZE = 4096;
 
 // Header fields (byte offsets).
-constexpr uint32_t H_FIELD_COUNT = 20;   // i32 n
-constexpr uint32_t H_KEY_SIZE = 24;      // u32 K
-constexpr uint32_t H_KEY_OFFSET = 28;    // u32 key offset inside a record
-constexpr uint32_t H_OWN_NAME = 32;      // 32 bytes, 8-bit text
+constexpr uint32_t H_FIELD_COUNT = 20;  // i32 n
+constexpr uint32_t H_KEY_SIZE = 24;     // u32 K
+constexpr uint32_t H_KEY_OFFSET = 28;   // u32 key offset inside a record
+constexpr uint32_t H_OWN_NAME = 32;     // 32 bytes, 8-bit text
 constexpr uint32_t OWN_NAME_SIZE = 32;
 constexpr uint32_t H_GROUP_SIZE = 64;    // u32 G
 constexpr uint32_t H_AREA_SIZE = 72;     // i32 working-area size
@@ -33,9 +33,9 @@ constexpr uint32_t H_NODE_COUNT = 116;   // u32 upper nodes allocated
 constexpr uint32_t H_DESCRIPTORS = 128;
 
 constexpr uint32_t DESCRIPTOR_SIZE = 32;
-constexpr uint32_t D_TYPE = 0;    // i8
-constexpr uint32_t D_LENGTH = 2;  // i16 (types 1 and 9)
-constexpr uint32_t D_OFFSET = 8;  // i16
+constexpr uint32_t D_TYPE = 0;                                               // i8
+constexpr uint32_t D_LENGTH = 2;                                             // i16 (types 1 and 9)
+constexpr uint32_t D_OFFSET = 8;                                             // i16
 constexpr int MAX_FIELDS = (HEADER_SIZE - H_DESCRIPTORS) / DESCRIPTOR_SIZE;  // 124
 static_assert(MAX_FIELDS == 124);
 
@@ -77,9 +77,7 @@ constexpr uint64_t area_need(uint32_t key_size, uint32_t page_size, uint32_t upp
     return (n + 7) & ~uint64_t{7};
 }
 
-constexpr uint32_t node_size(uint32_t key_size, uint32_t fanout) {
-    return (key_size + 4) * fanout + 4;
-}
+constexpr uint32_t node_size(uint32_t key_size, uint32_t fanout) { return (key_size + 4) * fanout + 4; }
 
 // A new empty table: no root, the first page group already counted (new
 // groups go at 4096 + U + count * G), no upper nodes, the first page group

@@ -303,8 +303,10 @@ int32_t leaf_lower_bound(context* c, const uint8_t* key, bool* equal) {
             *equal = true;
             return mid;
         }
-        if (cmp < 0) hi = mid;
-        else lo = mid + 1;
+        if (cmp < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
     return lo;
 }

@@ -11,17 +11,23 @@ namespace gvm_tbl {
 
 int32_t field_bytes(int8_t type, int16_t length) {
     switch (type) {
-    case 0: return 4;
-    case 1:
-    case 9: return length < 0 ? -1 : length;
-    case 2: return 1;
-    case 3:
-    case 4:
-    case 8:
-    case TYPE_VAR_A:
-    case TYPE_VAR_B: return 8;
-    case 7: return 20;
-    default: return 0;
+        case 0:
+            return 4;
+        case 1:
+        case 9:
+            return length < 0 ? -1 : length;
+        case 2:
+            return 1;
+        case 3:
+        case 4:
+        case 8:
+        case TYPE_VAR_A:
+        case TYPE_VAR_B:
+            return 8;
+        case 7:
+            return 20;
+        default:
+            return 0;
     }
 }
 
@@ -93,8 +99,10 @@ int32_t leaf_search(context* c, const uint8_t* key, uint32_t len) {
         int32_t mid = lo + (hi - lo) / 2;
         int cmp = gvm_mdb_tbl_compare(key, record_key(c, record_at(c, c->leaf, mid)), len);
         if (cmp == 0) return mid;
-        if (cmp < 0) hi = mid;
-        else lo = mid + 1;
+        if (cmp < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
     return -1;
 }

@@ -16,11 +16,9 @@ uint8_t g_route_view[GVM_ROUTE_VIEW_SIZE];
 
 uint32_t gvm_loc_state_size() { return GVM_POSITIONING_STATE_SIZE; }
 
-int gvm_loc_init(gvm_app_context* ctx)
-{
+int gvm_loc_init(gvm_app_context* ctx) {
     gvm_seam_note("loc_init");
-    if (!ctx || !ctx->positioning_state)
-        return -1;
+    if (!ctx || !ctx->positioning_state) return -1;
     std::memset(ctx->positioning_state, 0, GVM_POSITIONING_STATE_SIZE);
     if (ctx->car) {
         ctx->car->x = ctx->start_x;
@@ -34,11 +32,9 @@ void gvm_loc_reset_match_state() {}
 
 uint32_t gvm_rp_state_size() { return GVM_ROUTE_STATE_SIZE; }
 
-int gvm_rp_init(gvm_app_context* ctx)
-{
+int gvm_rp_init(gvm_app_context* ctx) {
     gvm_seam_note("rp_init");
-    if (!ctx || !ctx->route_state)
-        return -1;
+    if (!ctx || !ctx->route_state) return -1;
     std::memset(ctx->route_state, 0, GVM_ROUTE_STATE_SIZE);
     std::memset(g_route_view, 0, sizeof g_route_view);
     ctx->route_view = g_route_view;
@@ -53,11 +49,9 @@ uint32_t* gvm_rp_route_segment_flags(uint32_t) { return nullptr; }
 
 uint32_t gvm_rg_state_size() { return GVM_GUIDANCE_STATE_SIZE; }
 
-int gvm_rg_init(gvm_app_context* ctx)
-{
+int gvm_rg_init(gvm_app_context* ctx) {
     gvm_seam_note("rg_init");
-    if (!ctx || !ctx->guidance_state)
-        return -1;
+    if (!ctx || !ctx->guidance_state) return -1;
     std::memset(ctx->guidance_state, 0, GVM_GUIDANCE_STATE_SIZE);
     return 0;
 }
@@ -69,25 +63,53 @@ int gvm_rg_recompute(gvm_app_context*) { return 2; }
 
 // Options land in the guidance flag word of the navigation state block as
 // the guidance module defines them; the callbacks are kept for later.
-int gvm_rg_set_option(gvm_app_context* ctx, int id, intptr_t value)
-{
+int gvm_rg_set_option(gvm_app_context* ctx, int id, intptr_t value) {
     gvm_nav_state* nav = ctx ? ctx->nav : nullptr;
     uint32_t bit = 0;
     switch (id) {
-    case 101: bit = 0x800; break;
-    case 102: bit = 0x400; break;
-    case 103: bit = 0x100; break;
-    case 104: bit = 0x8000000; break;
-    case 105: bit = 0x4000000; break;
-    case 106: bit = 0x2000000; break;
-    case 200: bit = 0x1000; break;
-    case 201: bit = 0x2000; break;
-    case 202: bit = 0x4000; break;
-    case 203: bit = 0x8000; break;
-    case 0: case 1: case 2: case 3: case 4: case 100: case 300: case 301: case 302: case 400:
-        return 0;
-    default:
-        return -1;
+        case 101:
+            bit = 0x800;
+            break;
+        case 102:
+            bit = 0x400;
+            break;
+        case 103:
+            bit = 0x100;
+            break;
+        case 104:
+            bit = 0x8000000;
+            break;
+        case 105:
+            bit = 0x4000000;
+            break;
+        case 106:
+            bit = 0x2000000;
+            break;
+        case 200:
+            bit = 0x1000;
+            break;
+        case 201:
+            bit = 0x2000;
+            break;
+        case 202:
+            bit = 0x4000;
+            break;
+        case 203:
+            bit = 0x8000;
+            break;
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 100:
+        case 300:
+        case 301:
+        case 302:
+        case 400:
+            return 0;
+        default:
+            return -1;
     }
     if (nav) {
         if (value)

@@ -10,10 +10,10 @@ struct gvm_app_context;
 // A map view given by its parameters, as the projections take it.
 struct gvm_md_view_params {
     gvm_point centre;
-    gvm_rect screen;        // screen rectangle, bounds included
-    uint32_t scale;         // scale denominator
-    int32_t angle;          // degrees
-    int perspective;        // 1 for the 3D view
+    gvm_rect screen;  // screen rectangle, bounds included
+    uint32_t scale;   // scale denominator
+    int32_t angle;    // degrees
+    int perspective;  // 1 for the 3D view
 };
 
 using gvm_md_layer_callback = int (*)(int surface, void* view, int layer);

@@ -28,15 +28,16 @@ uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation
 
 void gvm_hmi_main_map_enter_from(int32_t from, int32_t) { gvm_placeholder_set_caller(GVM_SCREEN_MAIN_MAP, from); }
 void gvm_hmi_point_map_enter_from(int32_t, int32_t) {}
-void gvm_hmi_route_detail_enter_from(int32_t from, int32_t) { gvm_placeholder_set_caller(GVM_SCREEN_ROUTE_DETAIL, from); }
+void gvm_hmi_route_detail_enter_from(int32_t from, int32_t) {
+    gvm_placeholder_set_caller(GVM_SCREEN_ROUTE_DETAIL, from);
+}
 void gvm_hmi_route_detail_free() { gvm_seam_note("route_detail_free"); }
 void gvm_hmi_clear_map_return_words() {}
 int gvm_hmi_hit_test_map_hot_areas(const gvm_input_event*) { return 0; }
 void gvm_hmi_volume_drag(gvm_input_event*, int, int, uint32_t*) {}
 void gvm_hmi_volume_save_and_beep() {}
 int gvm_hmi_map_follows_car() { return 1; }
-int& gvm_hmi_dpad_button_slot()
-{
+int& gvm_hmi_dpad_button_slot() {
     static int index = -1;
     return index;
 }
@@ -45,22 +46,19 @@ int gvm_hmi_dpad_button_index() { return gvm_hmi_dpad_button_slot(); }
 
 // Without a screen that holds the pen, the loop ends at the first step that
 // does not ask to go on; input is polled as the press-and-hold loops do.
-void gvm_hmi_repeat_while_held(gvm_hold_step_fn step)
-{
+void gvm_hmi_repeat_while_held(gvm_hold_step_fn step) {
     for (;;) {
         gvm_polled_event ev{GVM_INPUT_NONE, GVM_KEY_NONE, 0, 0};
         if (!gvm_hmi_poll_input(&ev)) {
             ev.type = GVM_INPUT_NONE;
             gvm_hmi_sleep(300);
         }
-        if (!step(&ev))
-            return;
+        if (!step(&ev)) return;
         gvm_hmi_redraw_screen();
     }
 }
 
-void gvm_hmi_get_map_view(gvm_md_view_params* view)
-{
+void gvm_hmi_get_map_view(gvm_md_view_params* view) {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     *view = {};
     view->screen = {0, 0, ctx ? ctx->screen_width - 1 : 0, ctx ? ctx->screen_height - 1 : 0};
@@ -75,11 +73,9 @@ void gvm_hmi_init_view_step_table() {}
 void gvm_hmi_apply_orientation_to_engine() {}
 void gvm_hmi_clear_location_caches() {}
 
-int gvm_hmi_is_portrait()
-{
+int gvm_hmi_is_portrait() {
     const gvm_config& cfg = gvm_hmi_config();
-    if (cfg.orientation == 0)
-        return 1;
+    if (cfg.orientation == 0) return 1;
     const gvm_layout_vars& L = gvm_hmi_layout();
     return cfg.orientation == -1 && L.height > L.width;
 }
@@ -88,10 +84,12 @@ void gvm_hmi_load_plugin_points() {}
 void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
 void gvm_hmi_stop_demo_drive() {}
 void gvm_hmi_stop_track_replay() {}
-int gvm_hmi_next_replay_point(int, int, int32_t*, int32_t*, int32_t* aux) { if (aux) *aux = 0; return 1; }
+int gvm_hmi_next_replay_point(int, int, int32_t*, int32_t*, int32_t* aux) {
+    if (aux) *aux = 0;
+    return 1;
+}
 
-void gvm_hmi_replay_position(int32_t* x, int32_t* y)
-{
+void gvm_hmi_replay_position(int32_t* x, int32_t* y) {
     *x = 0;
     *y = 0;
 }
@@ -99,17 +97,21 @@ void gvm_hmi_replay_position(int32_t* x, int32_t* y)
 int gvm_hmi_demo_speed() { return 0; }
 int gvm_hmi_demo_step_advance() { return 0; }
 void gvm_hmi_reset_facility_focus() {}
-int gvm_hmi_volume_bar_auto_hide() { gvm_seam_note("volume_bar_auto_hide"); return 0; }
-int gvm_hmi_zoom_bar_auto_hide() { gvm_seam_note("zoom_bar_auto_hide"); return 0; }
+int gvm_hmi_volume_bar_auto_hide() {
+    gvm_seam_note("volume_bar_auto_hide");
+    return 0;
+}
+int gvm_hmi_zoom_bar_auto_hide() {
+    gvm_seam_note("zoom_bar_auto_hide");
+    return 0;
+}
 
 int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
 int gvm_hmi_draw_traffic_hook(int, void*, int) { return 0; }
 int gvm_hmi_draw_vehicle_arrow(int, int, int, int, int) { return 0; }
 int gvm_hmi_view_hook_stub(void*, int, int, int) { return 0; }
 
-int gvm_hmi_road_label_text(const char16_t*, const char16_t*, char16_t* out, int size)
-{
-    if (out && size > 0)
-        out[0] = 0;
+int gvm_hmi_road_label_text(const char16_t*, const char16_t*, char16_t* out, int size) {
+    if (out && size > 0) out[0] = 0;
     return 0;
 }

@@ -11,8 +11,8 @@
 #include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/text_buttons.h"
-#include "shell/buttons.h"
 #include "shell/busy.h"
+#include "shell/buttons.h"
 #include "shell/config.h"
 #include "shell/records.h"
 #include "shell/screens.h"
@@ -38,8 +38,7 @@ constexpr const char16_t* k_decline = u"不接受";
 constexpr const char16_t* k_menu = u"菜单";
 constexpr const char16_t* k_back = u"返回";
 
-std::map<int32_t, int32_t>& callers()
-{
+std::map<int32_t, int32_t>& callers() {
     static std::map<int32_t, int32_t> c;
     return c;
 }
@@ -59,8 +58,7 @@ bool is_dialog(int32_t id) { return id == 800001 || id == GVM_SCREEN_MESSAGE_BOX
 
 int title_height() { return gvm_hmi_font_pixel_size(k_size_code) + 14; }
 
-gvm_rect button_rect(int index_from_right)
-{
+gvm_rect button_rect(int index_from_right) {
     const gvm_layout_vars& L = gvm_hmi_layout();
     const int w = L.width / 5, h = gvm_hmi_font_pixel_size(k_size_code) + 20;
     const int right = L.width - 16 - index_from_right * (w + 24);
@@ -68,8 +66,7 @@ gvm_rect button_rect(int index_from_right)
     return {right - w + 1, bottom - h + 1, right, bottom};
 }
 
-void layout_for(int32_t self)
-{
+void layout_for(int32_t self) {
     gvm_hmi_clear_buttons();
     g_layout = {};
     g_layout.screen = self;
@@ -92,14 +89,11 @@ void layout_for(int32_t self)
 }
 
 // Another screen (the message box) may have laid out its buttons since.
-void ensure_layout(int32_t self)
-{
-    if (g_layout.screen != self || gvm_hmi_button(0)->images[0] != g_layout.first_image)
-        layout_for(self);
+void ensure_layout(int32_t self) {
+    if (g_layout.screen != self || gvm_hmi_button(0)->images[0] != g_layout.first_image) layout_for(self);
 }
 
-void draw_title_bar(int slot)
-{
+void draw_title_bar(int slot) {
     const gvm_layout_vars& L = gvm_hmi_layout();
     const int h = title_height();
     // The fill leaves out its bottom row: rows 0 to h - 1.
@@ -115,8 +109,7 @@ void draw_title_bar(int slot)
     gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_Y, &id_box, id, k_title_ink, -1, k_size_code, slot);
 }
 
-void draw_body(int slot)
-{
+void draw_body(int slot) {
     const gvm_layout_vars& L = gvm_hmi_layout();
     const int line = gvm_hmi_font_pixel_size(k_size_code) + 10;
     int y = title_height() + line;
@@ -131,19 +124,15 @@ void draw_body(int slot)
     }
 }
 
-int32_t back_to_caller(int32_t self)
-{
+int32_t back_to_caller(int32_t self) {
     const int32_t caller = gvm_placeholder_caller(self);
-    if (caller <= 0 || !gvm_hmi_get_screen_record(caller))
-        return gvm_hmi_goto_main_map();
+    if (caller <= 0 || !gvm_hmi_get_screen_record(caller)) return gvm_hmi_goto_main_map();
     return gvm_hmi_goto_screen(self, caller);
 }
 
-int32_t decline(int32_t self)
-{
+int32_t decline(int32_t self) {
     const int mode = gvm_hmi_config().disclaimer_mode;
-    if (mode == 0)
-        return self;
+    if (mode == 0) return self;
     if (mode == 2) {
         // The box shows this screen dimmed underneath: without the press.
         gvm_hmi_reset_button_states(&g_layout.list);
@@ -154,44 +143,36 @@ int32_t decline(int32_t self)
     return -1;
 }
 
-int32_t act(int32_t self, int button)
-{
+int32_t act(int32_t self, int button) {
     if (self == GVM_SCREEN_DISCLAIMER) {
-        if (button == 1)
-            return decline(self);
-        if (gvm_hmi_config().disclaimer_busy % 10 == 1)
-            gvm_hmi_show_busy();
+        if (button == 1) return decline(self);
+        if (gvm_hmi_config().disclaimer_busy % 10 == 1) gvm_hmi_show_busy();
         return gvm_hmi_goto_main_map();
     }
-    if (self == GVM_SCREEN_MAIN_MAP)
-        return gvm_hmi_goto_screen(self, GVM_SCREEN_MAIN_MENU);
+    if (self == GVM_SCREEN_MAIN_MAP) return gvm_hmi_goto_screen(self, GVM_SCREEN_MAIN_MENU);
     return back_to_caller(self);
 }
 
-int32_t on_pen_up(int32_t self, const gvm_input_event* ev)
-{
+int32_t on_pen_up(int32_t self, const gvm_input_event* ev) {
     const int down = g_layout.pen_down;
     g_layout.pen_down = -1;
     const int hit = gvm_hmi_hit_test_buttons(&g_layout.list, ev);
     gvm_hmi_reset_button_states(&g_layout.list);
-    if (down >= 0)
-        return hit == down ? act(self, hit) : self;
+    if (down >= 0) return hit == down ? act(self, hit) : self;
     // A tap away from every button stands for the first one.
     return hit < 0 ? act(self, 0) : self;
 }
 
 }  // namespace
 
-int32_t gvm_placeholder_caller(int32_t id)
-{
+int32_t gvm_placeholder_caller(int32_t id) {
     auto it = callers().find(id);
     return it == callers().end() ? -1 : it->second;
 }
 
 void gvm_placeholder_set_caller(int32_t id, int32_t caller) { callers()[id] = caller; }
 
-void gvm_placeholder_draw(const gvm_screen* record)
-{
+void gvm_placeholder_draw(const gvm_screen* record) {
     ensure_layout(static_cast<int32_t>(record->id));
     const int slot = gvm_hmi_screen_slot();
     if (gvm_hmi_is_full_redraw()) {
@@ -204,43 +185,40 @@ void gvm_placeholder_draw(const gvm_screen* record)
     gvm_hmi_set_full_redraw(0);
 }
 
-int32_t gvm_placeholder_input(gvm_input_event* ev)
-{
+int32_t gvm_placeholder_input(gvm_input_event* ev) {
     const int32_t self = gvm_hmi_get_current_screen();
     ensure_layout(self);
     switch (ev->type) {
-    case GVM_INPUT_PEN_DOWN:
-        g_layout.pen_down = gvm_hmi_hit_test_buttons(&g_layout.list, ev);
-        if (g_layout.pen_down >= 0) {
-            g_layout.focus = g_layout.pen_down;
-            gvm_hmi_press_button(g_layout.pen_down, &g_layout.list);
-        }
-        return self;
-    case GVM_INPUT_PEN_UP: return on_pen_up(self, ev);
-    case GVM_INPUT_KEY:
-        if (ev->key == 0)
-            return act(self, g_layout.focus);
-        if (ev->key == 1) {
-            if (self == GVM_SCREEN_DISCLAIMER)
-                return decline(self);
-            return self == GVM_SCREEN_MAIN_MAP ? self : back_to_caller(self);
-        }
-        return self;
-    default: return self;
+        case GVM_INPUT_PEN_DOWN:
+            g_layout.pen_down = gvm_hmi_hit_test_buttons(&g_layout.list, ev);
+            if (g_layout.pen_down >= 0) {
+                g_layout.focus = g_layout.pen_down;
+                gvm_hmi_press_button(g_layout.pen_down, &g_layout.list);
+            }
+            return self;
+        case GVM_INPUT_PEN_UP:
+            return on_pen_up(self, ev);
+        case GVM_INPUT_KEY:
+            if (ev->key == 0) return act(self, g_layout.focus);
+            if (ev->key == 1) {
+                if (self == GVM_SCREEN_DISCLAIMER) return decline(self);
+                return self == GVM_SCREEN_MAIN_MAP ? self : back_to_caller(self);
+            }
+            return self;
+        default:
+            return self;
     }
 }
 
 void gvm_placeholder_enter() { layout_for(gvm_hmi_get_current_screen()); }
 void gvm_placeholder_enter_from(int32_t, int32_t) {}
 
-void gvm_placeholder_resume(int32_t caller)
-{
+void gvm_placeholder_resume(int32_t caller) {
     const int32_t self = gvm_hmi_get_current_screen();
     layout_for(self);
     // Returning from a screen this one opened keeps the original caller, and
     // a closing dialog is never a caller.
-    if (!is_dialog(caller) && gvm_placeholder_caller(caller) != self)
-        gvm_placeholder_set_caller(self, caller);
+    if (!is_dialog(caller) && gvm_placeholder_caller(caller) != self) gvm_placeholder_set_caller(self, caller);
 }
 
 int gvm_placeholder_pen_hook(gvm_input_event*, const gvm_screen*) { return 0; }

@@ -13,7 +13,6 @@ gvm_nearby_request& gvm_hmi_nearby_request() { return g_nearby; }
 void gvm_hmi_close_search_data(int) {}
 void gvm_hmi_init_brand_table() { gvm_seam_note("init_brand_table"); }
 
-void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t)
-{
+void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t) {
     gvm_placeholder_set_caller(GVM_SCREEN_NEARBY_RESULTS, from);
 }

@@ -9,8 +9,7 @@ uint16_t g_gps_status_fresh = 0;
 int g_demo_hit_mask = 0;
 }  // namespace
 
-void gvm_hmi_disclaimer_enter()
-{
+void gvm_hmi_disclaimer_enter() {
     gvm_seam_note("disclaimer_enter");
     gvm_hmi_customer_mode_init(870000, 0);
 }

@@ -21,8 +21,7 @@ int gvm_hmi_picture_count();
 // at x, y of the surface slot, clipped to the slot.  Pixels of the colour
 // key (0x00BBGGRR) are left out; key 0 means none (the buttons pass 0).
 // Returns 0 when drawn, -1 for an unknown handle or slot.
-int gvm_hmi_draw_memory_picture(int x, int y, int width, int height, uint32_t handle, uint32_t colour_key,
-                                int slot);
+int gvm_hmi_draw_memory_picture(int x, int y, int width, int height, uint32_t handle, uint32_t colour_key, int slot);
 
 // Lends the picture to the graphics layer as a surface slot (one that has
 // no buffer of its own), so that its text and shape primitives draw into the

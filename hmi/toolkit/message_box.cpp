@@ -9,8 +9,8 @@
 #include "engine/base/surface.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/text_buttons.h"
-#include "shell/buttons.h"
 #include "shell/busy.h"
+#include "shell/buttons.h"
 #include "shell/records.h"
 #include "shell/screens.h"
 #include "shell/text_box.h"
@@ -44,26 +44,21 @@ int g_under_w = 0, g_under_h = 0;
 bool two_buttons() { return (g_kind & 2) != 0; }
 gvm_button& element(int i) { return g_list.first[i]; }
 
-void keep_dimmed_screen()
-{
+void keep_dimmed_screen() {
     const int slot = gvm_hmi_screen_slot();
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     g_under.clear();
-    if (!s)
-        return;
+    if (!s) return;
     g_under_w = s->width;
     g_under_h = s->height;
     const uint16_t* px = gvm_gdi_get_surface_pixels(slot);
     g_under.assign(px, px + static_cast<size_t>(s->width) * s->height);
-    for (uint16_t& p : g_under)
-        p = gvm_gdi_blend_565(p, 0, k_dim_weight);
+    for (uint16_t& p : g_under) p = gvm_gdi_blend_565(p, 0, k_dim_weight);
 }
 
-void put_back_dimmed_screen(int slot)
-{
+void put_back_dimmed_screen(int slot) {
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
-    if (!s)
-        return;
+    if (!s) return;
     uint16_t* px = gvm_gdi_get_surface_pixels(slot);
     if (g_under_w == s->width && g_under_h == s->height && !g_under.empty())
         std::copy(g_under.begin(), g_under.end(), px);
@@ -74,10 +69,8 @@ void put_back_dimmed_screen(int slot)
 gvm_rect rect_of(const gvm_button& b) { return {b.left, b.top, b.right, b.bottom}; }
 
 // The screen the answer goes to: one that is in the table, else the map.
-int32_t go_back_to(int32_t target)
-{
-    if (target == 800001)
-        target = GVM_SCREEN_MAIN_MAP;
+int32_t go_back_to(int32_t target) {
+    if (target == 800001) target = GVM_SCREEN_MAIN_MAP;
     if (target == k_self || !gvm_hmi_get_screen_record(target)) {
         const int32_t map = gvm_hmi_goto_main_map();
         gvm_hmi_set_current_screen(map);
@@ -86,8 +79,7 @@ int32_t go_back_to(int32_t target)
     return gvm_hmi_goto_screen(k_switch_from, target);
 }
 
-int32_t choose(int i)
-{
+int32_t choose(int i) {
     if (i != -1) {
         g_focus = i;
         gvm_hmi_press_button_redraw(i, &g_list);
@@ -110,49 +102,40 @@ int32_t choose(int i)
         return next;
     }
     if (i == GVM_BOX_CANCEL && two_buttons()) {
-        if (r.second_callback)
-            r.second_callback(r.ok_argument);
+        if (r.second_callback) r.second_callback(r.ok_argument);
         return go_back_to(g_caller);
     }
     return k_self;
 }
 
 // A chosen element that leaves the box stays focused when the box stays.
-int32_t choose_keeping_focus(int i)
-{
+int32_t choose_keeping_focus(int i) {
     const int32_t next = choose(i);
-    if (next == k_self)
-        gvm_hmi_focus_button(i, &g_list);
+    if (next == k_self) gvm_hmi_focus_button(i, &g_list);
     return next;
 }
 
-int32_t on_key(const gvm_input_event* ev)
-{
+int32_t on_key(const gvm_input_event* ev) {
     if (ev->key == 0) {
         if (g_focus < 0) {
             g_focus = GVM_BOX_PANEL;
             gvm_hmi_focus_button(g_focus, &g_list);
             return k_self;
         }
-        if (element(g_focus).enabled != 1)
-            return k_self;
+        if (element(g_focus).enabled != 1) return k_self;
         return choose_keeping_focus(g_focus);
     }
-    if (ev->key == 1)
-        return two_buttons() ? choose(GVM_BOX_CANCEL) : k_self;
+    if (ev->key == 1) return two_buttons() ? choose(GVM_BOX_CANCEL) : k_self;
     if (ev->key >= 2 && ev->key <= 9) {
         // Left, right, up and down all move between the two answers.
-        if (two_buttons())
-            g_focus = g_focus == GVM_BOX_OK ? GVM_BOX_CANCEL : GVM_BOX_OK;
+        if (two_buttons()) g_focus = g_focus == GVM_BOX_OK ? GVM_BOX_CANCEL : GVM_BOX_OK;
         gvm_hmi_set_button_state(&g_list, g_focus, GVM_BUTTON_FOCUSED);
     }
     return k_self;
 }
 
-int32_t on_pen_up(const gvm_input_event* ev)
-{
-    if (g_pen_down < 0)
-        return k_self;
+int32_t on_pen_up(const gvm_input_event* ev) {
+    if (g_pen_down < 0) return k_self;
     const int hit = gvm_hmi_hit_test_buttons(&g_list, ev);
     g_pen_down = -1;
     if (hit != g_focus) {
@@ -170,22 +153,19 @@ int gvm_hmi_message_box_kind() { return g_kind; }
 int gvm_hmi_message_box_focus() { return g_focus; }
 gvm_button_list* gvm_hmi_message_box_buttons() { return &g_list; }
 
-int32_t gvm_hmi_show_message_box(int32_t from, int, int kind)
-{
+int32_t gvm_hmi_show_message_box(int32_t from, int, int kind) {
     gvm_hmi_message_box_enter_from(from, kind == 1 ? 1 : 3);
     return k_self;
 }
 
-void gvm_hmi_message_box_enter_from(int32_t caller, int32_t kind)
-{
+void gvm_hmi_message_box_enter_from(int32_t caller, int32_t kind) {
     g_caller = caller;
     g_kind = kind;
     keep_dimmed_screen();
     gvm_hmi_message_box_enter();
 }
 
-void gvm_hmi_message_box_enter()
-{
+void gvm_hmi_message_box_enter() {
     gvm_hmi_message_box_layout();
     g_focus = two_buttons() ? GVM_BOX_CANCEL : GVM_BOX_OK;
     g_pen_down = -1;
@@ -195,8 +175,7 @@ void gvm_hmi_message_box_resume(int32_t) { gvm_hmi_message_box_layout(); }
 
 // The panel takes three fifths of the screen's width and a little over half
 // its height, centred; the answers sit in its lower part.
-void gvm_hmi_message_box_layout()
-{
+void gvm_hmi_message_box_layout() {
     gvm_hmi_clear_buttons();
     g_list = {GVM_BOX_ELEMENTS, gvm_hmi_button(0)};
     const gvm_layout_vars& L = gvm_hmi_layout();
@@ -228,10 +207,8 @@ void gvm_hmi_message_box_layout()
     }
 }
 
-void gvm_hmi_message_box_draw(const gvm_screen*)
-{
-    if (!g_list.first)
-        gvm_hmi_message_box_layout();
+void gvm_hmi_message_box_draw(const gvm_screen*) {
+    if (!g_list.first) gvm_hmi_message_box_layout();
     const int slot = gvm_hmi_screen_slot();
     put_back_dimmed_screen(slot);
     gvm_hmi_set_full_redraw(1);
@@ -247,20 +224,21 @@ void gvm_hmi_message_box_draw(const gvm_screen*)
     gvm_hmi_set_full_redraw(0);
 }
 
-int32_t gvm_hmi_message_box_input(gvm_input_event* ev)
-{
-    if (!ev || !g_list.first)
-        return k_self;
+int32_t gvm_hmi_message_box_input(gvm_input_event* ev) {
+    if (!ev || !g_list.first) return k_self;
     switch (ev->type) {
-    case GVM_INPUT_KEY: return on_key(ev);
-    case GVM_INPUT_PEN_DOWN:
-        g_pen_down = gvm_hmi_hit_test_buttons(&g_list, ev);
-        if (g_pen_down >= 0) {
-            g_focus = g_pen_down;
-            gvm_hmi_press_button(g_pen_down, &g_list);
-        }
-        return k_self;
-    case GVM_INPUT_PEN_UP: return on_pen_up(ev);
-    default: return k_self;
+        case GVM_INPUT_KEY:
+            return on_key(ev);
+        case GVM_INPUT_PEN_DOWN:
+            g_pen_down = gvm_hmi_hit_test_buttons(&g_list, ev);
+            if (g_pen_down >= 0) {
+                g_focus = g_pen_down;
+                gvm_hmi_press_button(g_pen_down, &g_list);
+            }
+            return k_self;
+        case GVM_INPUT_PEN_UP:
+            return on_pen_up(ev);
+        default:
+            return k_self;
     }
 }

@@ -18,30 +18,25 @@
 
 namespace {
 
-bool is_dir(const std::string& p)
-{
-    struct stat st{};
+bool is_dir(const std::string& p) {
+    struct stat st {};
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string own_folder()
-{
+std::string own_folder() {
     std::vector<char> buf(4096);
     ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0)
-        return ".";
+    if (n <= 0) return ".";
     std::string p(buf.data(), static_cast<size_t>(n));
     return p.substr(0, p.find_last_of('/'));
 }
 
-int run_send(const launcher_options& o)
-{
+int run_send(const launcher_options& o) {
     plat_config c;
     plat_config_from_env(&c);
     c.backend = "headless";
     c.script.clear();
-    if (plat_init(&c) != 0)
-        return 1;
+    if (plat_init(&c) != 0) return 1;
     std::vector<uint8_t> payload;
     uint32_t kind = PLAT_OUTSIDE_NMEA;
     if (o.send_nmea.empty()) {
@@ -53,17 +48,23 @@ int run_send(const launcher_options& o)
     int r = plat_outside_send(kind, payload.data(), payload.size());
     plat_shutdown();
     switch (r) {
-    case 0: return 0;
-    case -1: std::fprintf(stderr, "navi: no navigator is running (%s)\n", plat_outside_socket_path().c_str()); return 1;
-    case -2: std::fprintf(stderr, "navi: the message is too long\n"); return 1;
-    default: std::fprintf(stderr, "navi: the navigator did not take the message\n"); return 1;
+        case 0:
+            return 0;
+        case -1:
+            std::fprintf(stderr, "navi: no navigator is running (%s)\n", plat_outside_socket_path().c_str());
+            return 1;
+        case -2:
+            std::fprintf(stderr, "navi: the message is too long\n");
+            return 1;
+        default:
+            std::fprintf(stderr, "navi: the navigator did not take the message\n");
+            return 1;
     }
 }
 
 // Headless without a script: let the program start, keep its first frames,
 // then close it.
-std::string default_script(const std::string& frame_dir)
-{
+std::string default_script(const std::string& frame_dir) {
     std::string path = frame_dir + "/navi-default-script.txt";
     std::ofstream(path) << "# written by navi: one frame after start-up, then close\n"
                            "5000 frame frame\n"
@@ -71,10 +72,9 @@ std::string default_script(const std::string& frame_dir)
     return path;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     launcher_options o;
     std::string err;
     if (!parse_launcher_options(argc, argv, &o, &err)) {
@@ -85,8 +85,7 @@ int main(int argc, char** argv)
         std::fputs(launcher_usage(), stdout);
         return 0;
     }
-    if (o.sending)
-        return run_send(o);
+    if (o.sending) return run_send(o);
 
     if (!is_dir(o.data_dir)) {
         std::fprintf(stderr, "navi: the data folder %s does not exist (choose one with --data)\n", o.data_dir.c_str());
@@ -95,13 +94,14 @@ int main(int argc, char** argv)
     std::string program = o.program_dir.empty() ? own_folder() : o.program_dir;
     std::string lib = program + "/libgvmnavi.so";
     if (access(lib.c_str(), R_OK) != 0) {
-        std::fprintf(stderr, "navi: the navigation library %s is missing (build it, or name its folder with --program)\n",
+        std::fprintf(stderr,
+                     "navi: the navigation library %s is missing (build it, or name its folder with --program)\n",
                      lib.c_str());
         return 1;
     }
 
     plat_config c;
-    plat_config_from_env(&c); // GVM_RUNTIME_DIR and friends set by the caller stay
+    plat_config_from_env(&c);  // GVM_RUNTIME_DIR and friends set by the caller stay
     c.data_dir = o.data_dir;
     c.program_dir = program;
     c.width = o.width;
@@ -116,14 +116,12 @@ int main(int argc, char** argv)
     c.script = o.script;
     c.sound_dir = o.sound_dir;
     if (c.backend == "headless") {
-        if (c.frame_dir.empty())
-            c.frame_dir = ".";
+        if (c.frame_dir.empty()) c.frame_dir = ".";
         if (!is_dir(c.frame_dir)) {
             std::fprintf(stderr, "navi: the frame folder %s does not exist\n", c.frame_dir.c_str());
             return 1;
         }
-        if (c.script.empty())
-            c.script = default_script(c.frame_dir);
+        if (c.script.empty()) c.script = default_script(c.frame_dir);
     }
     plat_config_to_env(c);
 

@@ -5,11 +5,9 @@
 
 namespace {
 
-bool parse_size(const std::string& s, int* w, int* h)
-{
+bool parse_size(const std::string& s, int* w, int* h) {
     auto x = s.find_first_of("xX");
-    if (x == std::string::npos)
-        return false;
+    if (x == std::string::npos) return false;
     auto num = [](const char* b, const char* e, int* v) {
         auto r = std::from_chars(b, e, *v);
         return r.ec == std::errc() && r.ptr == e && *v >= 16 && *v <= 8192;
@@ -17,16 +15,14 @@ bool parse_size(const std::string& s, int* w, int* h)
     return num(s.data(), s.data() + x, w) && num(s.data() + x + 1, s.data() + s.size(), h);
 }
 
-void put_u16(std::vector<uint8_t>* out, uint32_t u)
-{
+void put_u16(std::vector<uint8_t>* out, uint32_t u) {
     out->push_back(static_cast<uint8_t>(u));
     out->push_back(static_cast<uint8_t>(u >> 8));
 }
 
-} // namespace
+}  // namespace
 
-const char* launcher_usage()
-{
+const char* launcher_usage() {
     return "usage: navi [options]\n"
            "  --data DIR        data folder (the storage card; default: the current folder)\n"
            "  --program DIR     folder of libgvmnavi.so and the device libraries (default: navi's own)\n"
@@ -40,8 +36,7 @@ const char* launcher_usage()
            "  --help            this text\n";
 }
 
-bool parse_launcher_options(int argc, const char* const* argv, launcher_options* o, std::string* error)
-{
+bool parse_launcher_options(int argc, const char* const* argv, launcher_options* o, std::string* error) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -50,15 +45,24 @@ bool parse_launcher_options(int argc, const char* const* argv, launcher_options*
         }
         std::string* target = nullptr;
         std::string size;
-        if (a == "--data") target = &o->data_dir;
-        else if (a == "--program") target = &o->program_dir;
-        else if (a == "--backend") target = &o->backend;
-        else if (a == "--script") target = &o->script;
-        else if (a == "--frames") target = &o->frame_dir;
-        else if (a == "--sounds") target = &o->sound_dir;
-        else if (a == "--send") target = &o->send_text;
-        else if (a == "--send-nmea") target = &o->send_nmea;
-        else if (a == "--size") target = &size;
+        if (a == "--data")
+            target = &o->data_dir;
+        else if (a == "--program")
+            target = &o->program_dir;
+        else if (a == "--backend")
+            target = &o->backend;
+        else if (a == "--script")
+            target = &o->script;
+        else if (a == "--frames")
+            target = &o->frame_dir;
+        else if (a == "--sounds")
+            target = &o->sound_dir;
+        else if (a == "--send")
+            target = &o->send_text;
+        else if (a == "--send-nmea")
+            target = &o->send_nmea;
+        else if (a == "--size")
+            target = &size;
         else {
             *error = "unknown option " + a;
             return false;
@@ -68,8 +72,7 @@ bool parse_launcher_options(int argc, const char* const* argv, launcher_options*
             return false;
         }
         *target = argv[++i];
-        if (a == "--send" || a == "--send-nmea")
-            o->sending = true;
+        if (a == "--send" || a == "--send-nmea") o->sending = true;
         if (a == "--size" && !parse_size(size, &o->width, &o->height)) {
             *error = "--size wants WIDTHxHEIGHT, e.g. 800x480";
             return false;
@@ -82,11 +85,9 @@ bool parse_launcher_options(int argc, const char* const* argv, launcher_options*
     return true;
 }
 
-std::vector<uint8_t> copydata_payload(uint32_t data_word, const std::string& s)
-{
+std::vector<uint8_t> copydata_payload(uint32_t data_word, const std::string& s) {
     std::vector<uint8_t> out;
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(data_word >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(data_word >> (8 * i)));
     size_t i = 0;
     while (i < s.size()) {
         auto c = static_cast<uint8_t>(s[i]);

@@ -9,13 +9,13 @@ struct launcher_options {
     std::string program_dir;
     int width = 800;
     int height = 480;
-    std::string backend; // "" = sdl when a display is there
+    std::string backend;  // "" = sdl when a display is there
     std::string script;
     std::string frame_dir;
     std::string sound_dir;
     bool help = false;
     bool sending = false;
-    std::string send_text; // navigation command (UTF-8 on the command line)
+    std::string send_text;  // navigation command (UTF-8 on the command line)
     std::string send_nmea;
 };
 

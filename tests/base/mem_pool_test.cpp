@@ -11,9 +11,7 @@ namespace {
 
 // An area with guard bytes on both sides, 8-byte aligned.
 struct area {
-    explicit area(size_t n) : bytes((n + 64 + 7) / 8), size(n) {
-        std::memset(bytes.data(), 0xA5, bytes.size() * 8);
-    }
+    explicit area(size_t n) : bytes((n + 64 + 7) / 8), size(n) { std::memset(bytes.data(), 0xA5, bytes.size() * 8); }
     uint8_t* data() { return reinterpret_cast<uint8_t*>(bytes.data()) + 32; }
     bool guards_intact() const {
         const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -57,7 +55,7 @@ struct fake_sleep {
 };
 
 class MemPool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fake_sleep::calls.clear();
         gvm_sys_pool_set_sleep(fake_sleep::sleep);
@@ -163,9 +161,9 @@ TEST_F(MemPool, FreeOfAnAddressThatStartsNoBlockChangesNothing) {
     auto* high = static_cast<uint8_t*>(gvm_sys_pool_alloc(a.data(), 16, 1, 1, &err));
     std::vector<uint8_t> before(a.data(), a.data() + 1024);
     const uint8_t* gap_start = a.data() + gvm_sys_pool_header(a.data())->low_end;
-    for (const void* p : {static_cast<const void*>(low + 4), static_cast<const void*>(gap_start),
-                          static_cast<const void*>(high + 8), static_cast<const void*>(a.data() + 5000),
-                          static_cast<const void*>(nullptr)}) {
+    for (const void* p :
+         {static_cast<const void*>(low + 4), static_cast<const void*>(gap_start), static_cast<const void*>(high + 8),
+          static_cast<const void*>(a.data() + 5000), static_cast<const void*>(nullptr)}) {
         EXPECT_EQ(gvm_sys_pool_free(a.data(), const_cast<void*>(p), 1), 102);
     }
     EXPECT_EQ(std::memcmp(before.data(), a.data(), 1024), 0);

@@ -1,6 +1,6 @@
 #include "engine/base/sys_port.h"
-#include "platform/platform.h"
 #include "platform/plat_fixture.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 fs::path test_dir(const char* leaf) { return plat_test::out_dir(leaf, "sys_port"); }
 
 std::atomic<int> g_requests{0};
-intptr_t proc(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp)
-{
+intptr_t proc(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) {
     if (m == PLAT_WM_APP_REQUEST || (m == PLAT_WM_COMMAND && wp == PLAT_CMD_NEW_FIX)) {
         ++g_requests;
         return 1;
@@ -29,9 +28,8 @@ intptr_t proc(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp)
 }
 
 class SysPort : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         root = test_dir("root");
         fs::path run = test_dir("run");
         fs::permissions(run, fs::perms::owner_all);
@@ -46,8 +44,7 @@ protected:
         gvm_sys_set_main_window(win);
         g_requests = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gvm_sys_set_main_window(nullptr);
         gvm_sys_set_key_table(nullptr);
         plat_shutdown();
@@ -56,28 +53,26 @@ protected:
     plat_window* win = nullptr;
 };
 
-TEST_F(SysPort, PollInputTakesOneMessageOfTheInputRange)
-{
+TEST_F(SysPort, PollInputTakesOneMessageOfTheInputRange) {
     struct step {
         uint32_t msg;
         uintptr_t wparam;
         intptr_t lparam;
         int32_t result;
-        gvm_sys_polled_event event; // x, y checked only for pen events
+        gvm_sys_polled_event event;  // x, y checked only for pen events
     };
     const step steps[] = {
         {PLAT_WM_CHAR, 'a', 0, 0, {0xFFFF, 0xFFFF, 0, 0}},
         {PLAT_WM_KEYUP, 65, 0, 1, {0, 32, 0, 0}},
         {PLAT_WM_KEYUP, 112, 0, 1, {0, 0xFFFF, 0, 0}},
-        {PLAT_WM_KEYUP, 0xFFFF, 0, 1, {0, 0xFFFF, 0, 0}}, // -1 is no key, not an unused entry
+        {PLAT_WM_KEYUP, 0xFFFF, 0, 1, {0, 0xFFFF, 0, 0}},  // -1 is no key, not an unused entry
         {PLAT_WM_KEYDOWN, 65, 0, 0, {0xFFFF, 0xFFFF, 0, 0}},
         {PLAT_WM_LBUTTONDOWN, 1, plat_make_lparam(5, 7), 1, {1, 0, 5, 7}},
         {PLAT_WM_MOUSEMOVE, 1, plat_make_lparam(6, 8), 0, {1, 0, 6, 8}},
         {PLAT_WM_LBUTTONUP, 0, plat_make_lparam(799, 479), 1, {2, 0, 799, 479}},
     };
-    for (const step& s : steps)
-        ASSERT_TRUE(plat_post_message(win, s.msg, s.wparam, s.lparam));
-    ASSERT_TRUE(plat_post_message(win, PLAT_WM_USER, 0, 0)); // outside the range: stays
+    for (const step& s : steps) ASSERT_TRUE(plat_post_message(win, s.msg, s.wparam, s.lparam));
+    ASSERT_TRUE(plat_post_message(win, PLAT_WM_USER, 0, 0));  // outside the range: stays
     for (const step& s : steps) {
         SCOPED_TRACE(s.msg);
         gvm_sys_polled_event e{1, 2, 3, 4};
@@ -97,8 +92,7 @@ TEST_F(SysPort, PollInputTakesOneMessageOfTheInputRange)
     EXPECT_EQ(m.message, PLAT_WM_USER);
 }
 
-TEST_F(SysPort, PollDoesNotSwallowTheQuit)
-{
+TEST_F(SysPort, PollDoesNotSwallowTheQuit) {
     plat_post_quit(0);
     gvm_sys_polled_event e{};
     EXPECT_EQ(gvm_sys_poll_input(&e), 0);
@@ -106,18 +100,15 @@ TEST_F(SysPort, PollDoesNotSwallowTheQuit)
     EXPECT_FALSE(plat_get_message(&m, 0, 0));
 }
 
-TEST(KeyIndex, BuiltInTableAndReplacement)
-{
-    const std::pair<int32_t, int32_t> cases[] = {{13, 0}, {27, 1}, {38, 2}, {197, 6}, {123, 9}, {121, 14}, {124, 19},
-                                                 {8, 21}, {48, 22}, {57, 31}, {65, 32}, {90, 57}, {117, 61},
-                                                 {118, 62}, {112, -1}, {-1, -1}, {0, -1}};
-    for (auto [vk, idx] : cases)
-        EXPECT_EQ(gvm_sys_key_index(vk), idx) << vk;
+TEST(KeyIndex, BuiltInTableAndReplacement) {
+    const std::pair<int32_t, int32_t> cases[] = {{13, 0},   {27, 1},   {38, 2},   {197, 6}, {123, 9}, {121, 14},
+                                                 {124, 19}, {8, 21},   {48, 22},  {57, 31}, {65, 32}, {90, 57},
+                                                 {117, 61}, {118, 62}, {112, -1}, {-1, -1}, {0, -1}};
+    for (auto [vk, idx] : cases) EXPECT_EQ(gvm_sys_key_index(vk), idx) << vk;
     int16_t table[GVM_KEY_TABLE_SIZE];
-    for (int i = 0; i < GVM_KEY_TABLE_SIZE; ++i)
-        table[i] = -1;
+    for (int i = 0; i < GVM_KEY_TABLE_SIZE; ++i) table[i] = -1;
     table[5] = 112;
-    table[9] = 112; // first match wins
+    table[9] = 112;  // first match wins
     gvm_sys_set_key_table(table);
     EXPECT_EQ(gvm_sys_key_index(112), 5);
     EXPECT_EQ(gvm_sys_key_index(13), -1);
@@ -125,8 +116,7 @@ TEST(KeyIndex, BuiltInTableAndReplacement)
     EXPECT_EQ(gvm_sys_key_index(13), 0);
 }
 
-TEST_F(SysPort, FileOpenModes)
-{
+TEST_F(SysPort, FileOpenModes) {
     uint32_t size = 77;
     FILE* f = gvm_sys_file_open("\\Storage Card\\new.bin", 0, &size);
     ASSERT_NE(f, nullptr) << "mode 0 creates a missing file";
@@ -137,8 +127,7 @@ TEST_F(SysPort, FileOpenModes)
     fs::create_directories(root / "Data");
     {
         std::ofstream o(root / "Data" / "hundred.BIN", std::ios::binary);
-        for (int i = 0; i < 100; ++i)
-            o.put(static_cast<char>(i));
+        for (int i = 0; i < 100; ++i) o.put(static_cast<char>(i));
     }
     f = gvm_sys_file_open("\\Storage Card\\DATA\\Hundred.bin", 0, &size);
     ASSERT_NE(f, nullptr) << "letter case of the names does not matter";
@@ -169,8 +158,7 @@ TEST_F(SysPort, FileOpenModes)
     EXPECT_EQ(gvm_sys_file_open("\\Storage Card\\..\\escape.bin", 0, &size), nullptr);
 }
 
-TEST_F(SysPort, ProgramFolder)
-{
+TEST_F(SysPort, ProgramFolder) {
     EXPECT_STREQ(gvm_sys_get_program_folder(), "\\Storage Card\\Navi");
     char dst[GVM_PROGRAM_FOLDER_SIZE + 64];
     char sep[2] = {'x', 'x'};
@@ -186,11 +174,11 @@ TEST_F(SysPort, ProgramFolder)
     EXPECT_STREQ(out, "");
     std::string longname = std::string(300, 'a') + "\\x.dll";
     gvm_sys_folder_of(longname.c_str(), out);
-    EXPECT_EQ(std::strlen(out), GVM_PROGRAM_FOLDER_SIZE - 1) << "cut to the buffer, the folder's last backslash is beyond it";
+    EXPECT_EQ(std::strlen(out), GVM_PROGRAM_FOLDER_SIZE - 1)
+        << "cut to the buffer, the folder's last backslash is beyond it";
 }
 
-TEST_F(SysPort, DebugMessageShowsTheFirst768Bytes)
-{
+TEST_F(SysPort, DebugMessageShowsTheFirst768Bytes) {
     std::string text(1000, 'A');
     ::testing::internal::CaptureStderr();
     gvm_sys_debug_message(text.c_str());
@@ -207,24 +195,20 @@ TEST_F(SysPort, DebugMessageShowsTheFirst768Bytes)
     EXPECT_NE(shown.find(std::string(767, 'B') + "\n"), std::string::npos) << shown.substr(shown.size() - 20);
 }
 
-TEST_F(SysPort, NewFixNotificationRunsOnTheUiThread)
-{
+TEST_F(SysPort, NewFixNotificationRunsOnTheUiThread) {
     int32_t r = -1;
     std::thread gps([&] { r = gvm_sys_notify_new_fix(); });
     while (g_requests == 0) {
         plat_msg m;
-        while (plat_peek_message(&m, 0, 0, true))
-            plat_dispatch_message(&m);
-        if (g_requests == 0)
-            plat_wait_message(PLAT_INFINITE); // a request handled by the peeks ends the loop
+        while (plat_peek_message(&m, 0, 0, true)) plat_dispatch_message(&m);
+        if (g_requests == 0) plat_wait_message(PLAT_INFINITE);  // a request handled by the peeks ends the loop
     }
     gps.join();
     EXPECT_EQ(r, 1);
 }
 
 std::atomic<bool> g_worker_done{false};
-uint32_t demo_worker()
-{
+uint32_t demo_worker() {
     // Each step is a synchronous request answered on the UI thread.
     while (plat_atomic_load(gvm_sys_worker_stop_flag()) != 1) {
         plat_send_message(plat_main_window(), PLAT_WM_APP_REQUEST, 2026, 0);
@@ -236,8 +220,7 @@ uint32_t demo_worker()
 
 // Stopping the worker from the UI thread while the worker waits on a
 // request of its own: the UI thread answers it, and the worker ends.
-TEST_F(SysPort, StoppingTheWorkerWhileItSendsEndsIt)
-{
+TEST_F(SysPort, StoppingTheWorkerWhileItSendsEndsIt) {
     g_worker_done = false;
     gvm_sys_set_worker_routine(&demo_worker);
     int p1 = 0, p2 = 0;
@@ -247,10 +230,8 @@ TEST_F(SysPort, StoppingTheWorkerWhileItSendsEndsIt)
     EXPECT_EQ(*gvm_sys_worker_stop_flag(), 0u);
     while (g_requests < 2) {
         plat_msg m;
-        while (plat_peek_message(&m, 0, 0, true))
-            plat_dispatch_message(&m);
-        if (g_requests < 2)
-            plat_wait_message(PLAT_INFINITE);
+        while (plat_peek_message(&m, 0, 0, true)) plat_dispatch_message(&m);
+        if (g_requests < 2) plat_wait_message(PLAT_INFINITE);
     }
     gvm_sys_stop_worker_thread(1);
     EXPECT_TRUE(g_worker_done);
@@ -259,11 +240,9 @@ TEST_F(SysPort, StoppingTheWorkerWhileItSendsEndsIt)
     EXPECT_EQ(gvm_sys_start_worker_thread(1, nullptr, nullptr), nullptr) << "no routine installed";
 }
 
-TEST(Uncompress, ZlibResults)
-{
+TEST(Uncompress, ZlibResults) {
     std::string text(5000, 'x');
-    for (size_t i = 0; i < text.size(); i += 7)
-        text[i] = static_cast<char>('a' + i % 26);
+    for (size_t i = 0; i < text.size(); i += 7) text[i] = static_cast<char>('a' + i % 26);
     uLongf clen = compressBound(text.size());
     std::vector<uint8_t> packed(clen);
     ASSERT_EQ(compress(packed.data(), &clen, reinterpret_cast<const Bytef*>(text.data()), text.size()), Z_OK);
@@ -281,4 +260,4 @@ TEST(Uncompress, ZlibResults)
     EXPECT_EQ(gvm_sys_uncompress(out.data(), &n, packed.data(), static_cast<uint32_t>(clen)), Z_DATA_ERROR);
 }
 
-} // namespace
+}  // namespace

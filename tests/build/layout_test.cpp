@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <string>
 
 // The shared library exports exactly the program entry.
-TEST(Library, ExportsEntry)
-{
+TEST(Library, ExportsEntry) {
     std::string lib = std::string(GVM_BIN_DIR) + "/libgvmnavi.so";
     void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr) << dlerror();

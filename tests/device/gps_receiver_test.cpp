@@ -11,15 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "device/nmea_fixture.h"
 #include "device/gps_receiver.h"
+#include "device/nmea_fixture.h"
 #include "platform/plat_fixture.h"
 
 namespace {
 
-
-std::string rmc(int hhmmss, const char* status = "A", const char* date = "150324")
-{
+std::string rmc(int hhmmss, const char* status = "A", const char* date = "150324") {
     return nmea("$GPRMC," + std::to_string(hhmmss) + "," + status + ",2232.1234,N,11402.5000,E,5.2,084.4," + date +
                 ",,");
 }
@@ -35,18 +33,15 @@ struct trace {
 trace* g_trace = nullptr;
 
 void reset_com() { g_trace->calls.push_back("reset"); }
-int startup(int a)
-{
+int startup(int a) {
     g_trace->calls.push_back("startup " + std::to_string(a));
     return 1;
 }
-int shutdown(int a)
-{
+int shutdown(int a) {
     g_trace->calls.push_back("shutdown " + std::to_string(a));
     return 1;
 }
-void handler()
-{
+void handler() {
     g_trace->calls.push_back("handler");
     g_trace->handled.push_back(*g_trace->fix);
 }
@@ -54,22 +49,20 @@ void notify() { g_trace->calls.push_back("notify"); }
 void sync_clock() { g_trace->calls.push_back("sync"); }
 
 class GpsReceiver : public ::testing::Test {
-protected:
+  protected:
     gvm_gps_fix fix{};
     uint16_t status = GVM_GPS_STATUS_REPLAYED;
     uint32_t packed_date = 0;
     trace t;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         gvm_gps_reset_module();
         g_trace = &t;
         t.fix = &fix;
         gvm_gps_set_ui_hooks({notify, handler, sync_clock});
         gvm_gps_set_date_word(&packed_date);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gvm_gps_reset_module();
         g_trace = nullptr;
     }
@@ -77,8 +70,7 @@ protected:
 
 }  // namespace
 
-TEST_F(GpsReceiver, StartResetsThePortThenStartsTheThread)
-{
+TEST_F(GpsReceiver, StartResetsThePortThenStartsTheThread) {
     gvm_gps_set_customer_procs({reset_com, startup, shutdown});
     fix.flags = 0x40;
     gvm_gps_start_receiver(&fix, &status);
@@ -89,8 +81,7 @@ TEST_F(GpsReceiver, StartResetsThePortThenStartsTheThread)
     EXPECT_EQ(t.calls.back(), "shutdown 0");
 }
 
-TEST_F(GpsReceiver, MissingProceduresAreSkipped)
-{
+TEST_F(GpsReceiver, MissingProceduresAreSkipped) {
     gvm_gps_set_customer_procs({nullptr, nullptr, nullptr});
     gvm_gps_start_receiver(&fix, &status);
     gvm_gps_stop_receiver();
@@ -99,15 +90,13 @@ TEST_F(GpsReceiver, MissingProceduresAreSkipped)
     EXPECT_EQ(fix.flags, 0u);
 }
 
-TEST_F(GpsReceiver, NothingIsHandedOnBeforeRegistration)
-{
+TEST_F(GpsReceiver, NothingIsHandedOnBeforeRegistration) {
     feed(rmc(120000));
     EXPECT_TRUE(t.calls.empty());
     EXPECT_EQ(gvm_gps_take_fix(), 0);
 }
 
-TEST_F(GpsReceiver, OnTheInterfaceThreadTheHandlerRunsWithTheNewFix)
-{
+TEST_F(GpsReceiver, OnTheInterfaceThreadTheHandlerRunsWithTheNewFix) {
     gvm_gps_set_customer_procs({nullptr, startup, nullptr});
     gvm_gps_start_receiver(&fix, &status);
     t.calls.clear();
@@ -122,8 +111,7 @@ TEST_F(GpsReceiver, OnTheInterfaceThreadTheHandlerRunsWithTheNewFix)
     EXPECT_EQ(packed_date, (2024u << 16) | (3u << 8) | 15u);
 }
 
-TEST_F(GpsReceiver, DateOnlyWhileTheFixIsValid)
-{
+TEST_F(GpsReceiver, DateOnlyWhileTheFixIsValid) {
     gvm_gps_set_customer_procs({nullptr, startup, nullptr});
     gvm_gps_start_receiver(&fix, &status);
     int32_t y = 0, m = 0, d = 0;
@@ -138,8 +126,7 @@ TEST_F(GpsReceiver, DateOnlyWhileTheFixIsValid)
     EXPECT_EQ(y, 1900);
 }
 
-TEST_F(GpsReceiver, ClockIsSetOnlyWhenConfigured)
-{
+TEST_F(GpsReceiver, ClockIsSetOnlyWhenConfigured) {
     gvm_gps_attach_simulated(&fix, &status);
     feed(rmc(120000));
     EXPECT_EQ(t.calls, (std::vector<std::string>{"handler"}));
@@ -148,8 +135,7 @@ TEST_F(GpsReceiver, ClockIsSetOnlyWhenConfigured)
     EXPECT_EQ(t.calls, (std::vector<std::string>{"handler", "sync", "handler"}));
 }
 
-TEST_F(GpsReceiver, FeedModeTwoPostsEvenOnTheInterfaceThread)
-{
+TEST_F(GpsReceiver, FeedModeTwoPostsEvenOnTheInterfaceThread) {
     gvm_gps_attach_simulated(&fix, &status);
     gvm_gps_set_config({2, 0, 0});
     feed(rmc(120000));
@@ -160,8 +146,7 @@ TEST_F(GpsReceiver, FeedModeTwoPostsEvenOnTheInterfaceThread)
     EXPECT_EQ(gvm_gps_take_fix(), 0);
 }
 
-TEST_F(GpsReceiver, SatelliteTableReachesTheInterfaceThreadWithTheFix)
-{
+TEST_F(GpsReceiver, SatelliteTableReachesTheInterfaceThreadWithTheFix) {
     gvm_gps_attach_simulated(&fix, &status);
     feed(nmea("$GPGSV,1,1,02,07,45,120,33,09,10,200,") + nmea("$GPGSA,A,1"));
     EXPECT_EQ(gvm_gps_get_satellites()->count, 0);
@@ -186,8 +171,7 @@ struct mailbox {
 };
 mailbox* g_box = nullptr;
 
-void send_fix()
-{
+void send_fix() {
     std::unique_lock l(g_box->m);
     if (g_box->refuse) return;
     int ticket = ++g_box->pending;
@@ -199,8 +183,7 @@ void send_fix()
 
 // From the receiver's own thread every fix reaches the interface thread in
 // order, and the registered record is written only there.
-TEST_F(GpsReceiver, OtherThreadHandsEachFixOverThroughTheInterfaceThread)
-{
+TEST_F(GpsReceiver, OtherThreadHandsEachFixOverThroughTheInterfaceThread) {
     mailbox box;
     g_box = &box;
     gvm_gps_set_ui_hooks({send_fix, handler, nullptr});
@@ -242,8 +225,7 @@ TEST_F(GpsReceiver, OtherThreadHandsEachFixOverThroughTheInterfaceThread)
     for (int i = 0; i < 20; ++i) EXPECT_EQ(seen[i], 120000 + i);
 }
 
-TEST(GpsLogName, LocalDateAndTime)
-{
+TEST(GpsLogName, LocalDateAndTime) {
     char buf[GVM_GPS_LOG_NAME_SIZE];
     EXPECT_EQ(gvm_gps_make_log_name(buf), buf);
     EXPECT_TRUE(std::regex_match(buf, std::regex("[0-9]{8}_[0-9]{6}\\.log"))) << buf;
@@ -254,8 +236,7 @@ namespace {
 std::vector<int32_t> g_ui_times;
 gvm_gps_fix* g_ui_fix = nullptr;
 
-intptr_t fix_window(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp)
-{
+intptr_t fix_window(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) {
     if (m == PLAT_WM_COMMAND && wp == PLAT_CMD_NEW_FIX) {
         gvm_gps_take_fix();
         g_ui_times.push_back(g_ui_fix->utc_hhmmss);
@@ -275,8 +256,7 @@ class GpsOverPlatform : public plat_test::headless_window {};
 // Without a hook of the shell, fixes from the receiver's thread go to the
 // main window as WM_COMMAND 777; text sent as message 5025 is fed on the
 // user-interface thread, which here has no direct handler.
-TEST_F(GpsOverPlatform, ReceiverThreadSendsCommand777)
-{
+TEST_F(GpsOverPlatform, ReceiverThreadSendsCommand777) {
     gvm_gps_reset_module();
     plat_test::recorder::hook = fix_window;
     gvm_gps_fix fix{};

@@ -3,8 +3,7 @@
 #include <string>
 
 // Appends "*hh" and CR LF to a sentence body that starts with '$'.
-inline std::string nmea(const std::string& body)
-{
+inline std::string nmea(const std::string& body) {
     unsigned sum = 0;
     for (size_t i = 1; i < body.size(); ++i) sum ^= static_cast<unsigned char>(body[i]);
     char tail[8];

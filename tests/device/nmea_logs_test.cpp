@@ -35,16 +35,14 @@ namespace {
 
 fs::path log_dir() { return fs::path(GVM_SHARED_DIR) / "testdata" / "nmea"; }
 
-std::string read_all(const fs::path& p)
-{
+std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-std::vector<std::string> lines_of(const std::string& text)
-{
+std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) {
@@ -55,8 +53,7 @@ std::vector<std::string> lines_of(const std::string& text)
     return out;
 }
 
-bool json_number(const std::string& j, const char* key, double& v)
-{
+bool json_number(const std::string& j, const char* key, double& v) {
     std::string k = std::string("\"") + key + "\":";
     size_t p = j.find(k);
     if (p == std::string::npos) return false;
@@ -64,8 +61,7 @@ bool json_number(const std::string& j, const char* key, double& v)
     return true;
 }
 
-std::string json_string(const std::string& j, const char* key)
-{
+std::string json_string(const std::string& j, const char* key) {
     std::string k = std::string("\"") + key + "\":\"";
     size_t p = j.find(k);
     if (p == std::string::npos) return {};
@@ -73,8 +69,7 @@ std::string json_string(const std::string& j, const char* key)
     return j.substr(p + k.size(), e - p - k.size());
 }
 
-std::vector<gvm_gps_fix> feed_log(const std::string& text, std::mt19937* rng)
-{
+std::vector<gvm_gps_fix> feed_log(const std::string& text, std::mt19937* rng) {
     gvm_nmea_state st;
     st.config.invalid_tolerance = 3;
     std::vector<gvm_gps_fix> out;
@@ -91,27 +86,24 @@ std::vector<gvm_gps_fix> feed_log(const std::string& text, std::mt19937* rng)
     return out;
 }
 
-bool is_rmc_line(const std::string& l)
-{
-    return l.size() > 6 && l[0] == '$' && l.compare(3, 3, "RMC") == 0;
-}
+bool is_rmc_line(const std::string& l) { return l.size() > 6 && l[0] == '$' && l.compare(3, 3, "RMC") == 0; }
 
 struct log_result {
-    int compared = 0;      // valid fixes compared with a TPV report
-    int no_fix = 0;        // RMC without a valid position, reference mode 1
+    int compared = 0;          // valid fixes compared with a TPV report
+    int no_fix = 0;            // RMC without a valid position, reference mode 1
     int status_a_differs = 0;  // status A, reference says no fix
-    int not_reported = 0;  // reference gave no report for the epoch
+    int not_reported = 0;      // reference gave no report for the epoch
 };
 
-void compare_log(const fs::path& log, log_result& r)
-{
+void compare_log(const fs::path& log, log_result& r) {
     std::string text = read_all(log);
     std::mt19937 rng(static_cast<unsigned>(text.size()));
     std::vector<gvm_gps_fix> fixes = feed_log(text, &rng);
     std::vector<gvm_gps_fix> whole = feed_log(text, nullptr);
     ASSERT_EQ(fixes.size(), whole.size());
     for (size_t i = 0; i < fixes.size(); ++i)
-        ASSERT_EQ(std::memcmp(&fixes[i], &whole[i], sizeof(gvm_gps_fix)), 0) << "fix " << i << " depends on delivery sizes";
+        ASSERT_EQ(std::memcmp(&fixes[i], &whole[i], sizeof(gvm_gps_fix)), 0)
+            << "fix " << i << " depends on delivery sizes";
 
     // The RMC lines of the log, in the order their fixes were handed on.
     std::vector<std::string> rmc;
@@ -190,8 +182,7 @@ void compare_log(const fs::path& log, log_result& r)
 
 }  // namespace
 
-TEST(NmeaLogs, RealReceiversMatchTheReferenceDecoder)
-{
+TEST(NmeaLogs, RealReceiversMatchTheReferenceDecoder) {
     if (!fs::is_directory(log_dir())) GTEST_SKIP() << "no receiver logs at " << log_dir();
     int logs = 0;
     for (const auto& e : fs::directory_iterator(log_dir())) {
@@ -205,17 +196,16 @@ TEST(NmeaLogs, RealReceiversMatchTheReferenceDecoder)
         if (e.path().filename() != "garmin25lp.log") {
             EXPECT_EQ(r.status_a_differs, 0);
         }
-        RecordProperty(e.path().stem().string(), std::to_string(r.compared) + " compared, " +
-                                                     std::to_string(r.no_fix) + " no fix, " +
-                                                     std::to_string(r.status_a_differs) + " status A vs no fix, " +
-                                                     std::to_string(r.not_reported) + " not reported");
+        RecordProperty(e.path().stem().string(), std::to_string(r.compared) + " compared, " + std::to_string(r.no_fix) +
+                                                     " no fix, " + std::to_string(r.status_a_differs) +
+                                                     " status A vs no fix, " + std::to_string(r.not_reported) +
+                                                     " not reported");
     }
     EXPECT_GE(logs, 10);
 }
 
 // High-precision fields (eight decimals of minutes) from an RTK receiver.
-TEST(NmeaLogs, FuzzyCasesGiveOnlyPlausibleFixes)
-{
+TEST(NmeaLogs, FuzzyCasesGiveOnlyPlausibleFixes) {
     fs::path p = log_dir() / "nmea-fuzzy-cases.log";
     if (!fs::exists(p)) GTEST_SKIP() << "no receiver logs at " << log_dir();
     std::vector<gvm_gps_fix> fixes = feed_log(read_all(p), nullptr);

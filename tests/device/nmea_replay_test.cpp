@@ -16,7 +16,6 @@
 
 namespace {
 
-
 const std::string kLog = nmea("$GPGSV,1,1,02,07,45,120,33,09,10,200,") +
                          nmea("$GPGGA,123519,2232.1234,N,11402.5000,E,1,08,0.9,545.4,M,46.9,M,,") +
                          nmea("$GPRMC,123519,A,2232.1234,N,11402.5000,E,5.2,084.4,150324,,") +
@@ -28,8 +27,7 @@ const char* kExpected =
     "fix 12:35:20 no-position alt 545 m speed 0.00 km/h course 84 used 8 flags 0x9 status 1\n"
     "satellites 2 with-signal 1 7/45/120/33 9/10/200/0\n";
 
-std::string run(const gvm_nmea_replay_options& opt, int* rc)
-{
+std::string run(const gvm_nmea_replay_options& opt, int* rc) {
     char* buf = nullptr;
     size_t len = 0;
     std::FILE* out = open_memstream(&buf, &len);
@@ -40,8 +38,7 @@ std::string run(const gvm_nmea_replay_options& opt, int* rc)
     return s;
 }
 
-std::filesystem::path out_dir()
-{
+std::filesystem::path out_dir() {
     const char* d = std::getenv("GVM_TEST_OUT");
     std::filesystem::path p = d ? d : std::filesystem::temp_directory_path().string();
     std::filesystem::create_directories(p);
@@ -50,8 +47,7 @@ std::filesystem::path out_dir()
 
 }  // namespace
 
-TEST(NmeaReplay, LogInAnyDeliverySizeAndMode)
-{
+TEST(NmeaReplay, LogInAnyDeliverySizeAndMode) {
     std::filesystem::path log = out_dir() / "replay_test.log";
     std::ofstream(log, std::ios::binary) << kLog;
     for (uint32_t chunk : {1u, 7u, 4096u}) {
@@ -77,8 +73,7 @@ TEST(NmeaReplay, LogInAnyDeliverySizeAndMode)
     EXPECT_EQ(rc, 1);
 }
 
-TEST(NmeaReplay, PseudoTerminalThroughThePlatformSerialPort)
-{
+TEST(NmeaReplay, PseudoTerminalThroughThePlatformSerialPort) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);

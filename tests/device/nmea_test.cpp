@@ -5,25 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "device/nmea_fixture.h"
 #include "device/nmea.h"
+#include "device/nmea_fixture.h"
 #include "engine/base/types.h"
 
 namespace {
-
 
 struct feeder {
     gvm_nmea_state st;
     std::vector<gvm_gps_fix> handed;
     std::vector<uint16_t> statuses;
 
-    explicit feeder(int32_t mode = 0, int32_t tolerance = 0)
-    {
+    explicit feeder(int32_t mode = 0, int32_t tolerance = 0) {
         st.config.feed_mode = mode;
         st.config.invalid_tolerance = tolerance;
     }
-    static void on_fix(void* ctx, const gvm_nmea_state& s)
-    {
+    static void on_fix(void* ctx, const gvm_nmea_state& s) {
         auto* f = static_cast<feeder*>(ctx);
         f->handed.push_back(s.fix);
         f->statuses.push_back(s.status);
@@ -35,8 +32,7 @@ const std::string kRmcValid = nmea("$GPRMC,123519,A,2232.1234,N,11402.5000,W,5.2
 
 }  // namespace
 
-TEST(NmeaFields, EmptyAndMissingFieldsReadAsZeroAndCopiesAreBounded)
-{
+TEST(NmeaFields, EmptyAndMissingFieldsReadAsZeroAndCopiesAreBounded) {
     std::string s = "$GPGSV,1,1,,07" + std::string(200, '9');
     EXPECT_EQ(gvm_gps_nmea_field(s, 3), "0");
     EXPECT_EQ(gvm_gps_nmea_field(s, 9), "0");
@@ -49,32 +45,38 @@ TEST(NmeaFields, EmptyAndMissingFieldsReadAsZeroAndCopiesAreBounded)
     EXPECT_EQ(gvm_nmea_atoi("99999999999999999999"), INT32_MAX);
 }
 
-TEST(NmeaFields, DecimalWithThreeDecimals)
-{
-    struct { const char* text; int64_t milli; } cases[] = {
-        {"12.5", 12500}, {"5.2", 5200}, {"", 0}, {"0.0419", 41}, {"7", 7000},
+TEST(NmeaFields, DecimalWithThreeDecimals) {
+    struct {
+        const char* text;
+        int64_t milli;
+    } cases[] = {
+        {"12.5", 12500}, {"5.2", 5200},           {"", 0},      {"0.0419", 41}, {"7", 7000},
         {"1x.5", 10500}, {"1234567890123456", 0}, {"000.0", 0},
     };
     for (auto& c : cases) EXPECT_EQ(gvm_gps_parse_decimal_milli(c.text), c.milli) << c.text;
 }
 
-TEST(NmeaFields, AnglesFromTheirFields)
-{
-    struct { const char* text; int digits; bool ok; int32_t units; } cases[] = {
-        {"2232.1234", 2, true, 81127404},     // 22 x 3,600,000 + 321234 x 6
-        {"2232.123", 2, true, 81127380},      // as 2232.1230
+TEST(NmeaFields, AnglesFromTheirFields) {
+    struct {
+        const char* text;
+        int digits;
+        bool ok;
+        int32_t units;
+    } cases[] = {
+        {"2232.1234", 2, true, 81127404},  // 22 x 3,600,000 + 321234 x 6
+        {"2232.123", 2, true, 81127380},   // as 2232.1230
         {"11402.5000", 3, true, 410550000},
         {"4134.49821229", 2, true, 149669893},  // rounded, not cut at four decimals
         {"4742.21", 2, true, 171732600},
         {"9000.0000", 2, true, 324000000},
-        {"9000.0001", 2, false, 0},           // beyond the pole
+        {"9000.0001", 2, false, 0},  // beyond the pole
         {"18000.0000", 3, true, 648000000},
-        {"2260.0000", 2, false, 0},           // 60 minutes
+        {"2260.0000", 2, false, 0},  // 60 minutes
         {"22A2.1234", 2, false, 0},
         {"", 2, false, 0},
         {"12", 2, false, 0},
         {"2232.12.4", 2, false, 0},
-        {"123456.0", 2, false, 0},            // too many degree digits
+        {"123456.0", 2, false, 0},  // too many degree digits
     };
     for (auto& c : cases) {
         int32_t u = -1;
@@ -85,8 +87,7 @@ TEST(NmeaFields, AnglesFromTheirFields)
     }
 }
 
-TEST(NmeaRmc, ValidSentenceFillsTheFixRecord)
-{
+TEST(NmeaRmc, ValidSentenceFillsTheFixRecord) {
     feeder f;
     f.st.fix.flags = GVM_FIX_AFTER_START | 6;
     f.feed(kRmcValid);
@@ -105,8 +106,7 @@ TEST(NmeaRmc, ValidSentenceFillsTheFixRecord)
     EXPECT_EQ(f.st.day, 23);
 }
 
-TEST(NmeaRmc, VoidSentenceKeepsTimeAndZeroesPosition)
-{
+TEST(NmeaRmc, VoidSentenceKeepsTimeAndZeroesPosition) {
     feeder f(0, 0);
     f.feed(kRmcValid);
     f.feed(nmea("$GPRMC,123520,V,2232.1234,N,11402.5000,W,5.2,084.4,230394,003.1,W"));
@@ -120,8 +120,7 @@ TEST(NmeaRmc, VoidSentenceKeepsTimeAndZeroesPosition)
     EXPECT_EQ(f.statuses[1], GVM_GPS_STATUS_NO_FIX);
 }
 
-TEST(NmeaRmc, EmptySpeedFieldGivesZero)
-{
+TEST(NmeaRmc, EmptySpeedFieldGivesZero) {
     feeder f;
     f.feed(nmea("$GPRMC,123519,A,2232.1234,N,11402.5000,E,,,230394,,"));
     ASSERT_EQ(f.handed.size(), 1u);
@@ -133,20 +132,19 @@ TEST(NmeaRmc, EmptySpeedFieldGivesZero)
 // The reference rules read the position from fixed character positions, so a
 // malformed field gave a garbage position flagged valid.  Here it makes the
 // fix invalid.
-TEST(NmeaRmc, MalformedFieldsMakeTheFixInvalid)
-{
+TEST(NmeaRmc, MalformedFieldsMakeTheFixInvalid) {
     const char* bodies[] = {
-        "$GPRMC,123519,A,,N,11402.5000,W,5.2,084.4,230394,,",          // no latitude
-        "$GPRMC,123519,A,22x2.1234,N,11402.5000,W,5.2,084.4,230394,,",  // not a number
-        "$GPRMC,123519,A,2232.1234,,11402.5000,W,5.2,084.4,230394,,",   // no hemisphere
-        "$GPRMC,123519,A,2232.1234,N,11402.5000,Q,5.2,084.4,230394,,",  // bad hemisphere
-        "$GPRMC,123519,A,2232.1234,N,19402.5000,W,5.2,084.4,230394,,",  // beyond 180 degrees
-        "$GPRMC,123519,A,2232.1234,N,11402.5000,W,5.x,084.4,230394,,",  // bad speed
-        "$GPRMC,123519,A,2232.1234,N,11402.5000,W,5.2,08-4,230394,,",   // bad course
+        "$GPRMC,123519,A,,N,11402.5000,W,5.2,084.4,230394,,",                   // no latitude
+        "$GPRMC,123519,A,22x2.1234,N,11402.5000,W,5.2,084.4,230394,,",          // not a number
+        "$GPRMC,123519,A,2232.1234,,11402.5000,W,5.2,084.4,230394,,",           // no hemisphere
+        "$GPRMC,123519,A,2232.1234,N,11402.5000,Q,5.2,084.4,230394,,",          // bad hemisphere
+        "$GPRMC,123519,A,2232.1234,N,19402.5000,W,5.2,084.4,230394,,",          // beyond 180 degrees
+        "$GPRMC,123519,A,2232.1234,N,11402.5000,W,5.x,084.4,230394,,",          // bad speed
+        "$GPRMC,123519,A,2232.1234,N,11402.5000,W,5.2,08-4,230394,,",           // bad course
         "$GPRMC,123519,A,2232.1234,N,11402.5000,W,99999999999.999,0,230394,,",  // speed beyond the record
         "$GPRMC,123519,A,2232.1234,N,11402.5000,W,500000000000000,0,230394,,",
         "$GPRMC,12:35:19,A,2232.1234,N,11402.5000,W,5.2,084.4,230394,,",  // bad time
-        "$GPRMC,123519,A,2232.1234,N",                                  // cut short
+        "$GPRMC,123519,A,2232.1234,N",                                    // cut short
     };
     for (const char* b : bodies) {
         feeder f(0, 5);
@@ -158,8 +156,7 @@ TEST(NmeaRmc, MalformedFieldsMakeTheFixInvalid)
     }
 }
 
-TEST(NmeaRmc, ToleranceCountsConsecutiveInvalidSentences)
-{
+TEST(NmeaRmc, ToleranceCountsConsecutiveInvalidSentences) {
     const std::string invalid = nmea("$GPRMC,123520,V,,,,,,,230394,,");
     feeder f(0, 3);
     f.st.status = GVM_GPS_STATUS_VALID;
@@ -184,8 +181,7 @@ TEST(NmeaRmc, ToleranceCountsConsecutiveInvalidSentences)
     EXPECT_EQ(big.st.status, GVM_GPS_STATUS_NO_FIX);
 }
 
-TEST(NmeaRmc, ShortUnitIsNotParsedButHandsThePreviousFixOn)
-{
+TEST(NmeaRmc, ShortUnitIsNotParsedButHandsThePreviousFixOn) {
     feeder f;
     f.feed(kRmcValid);
     f.st.fix.flags |= 6;
@@ -195,8 +191,7 @@ TEST(NmeaRmc, ShortUnitIsNotParsedButHandsThePreviousFixOn)
     EXPECT_EQ(f.handed[1].flags & GVM_FIX_CLEARED_BY_RMC, 0u);
 }
 
-TEST(NmeaRmc, DateTakenOnceAndOnlyWhenWellFormed)
-{
+TEST(NmeaRmc, DateTakenOnceAndOnlyWhenWellFormed) {
     feeder f;
     f.feed(nmea("$GPRMC,123519,V,,,,,,,230394,,"));
     EXPECT_EQ(f.st.date_seen, 0);  // status must contain A
@@ -211,8 +206,7 @@ TEST(NmeaRmc, DateTakenOnceAndOnlyWhenWellFormed)
     EXPECT_EQ(f.st.year, 2005) << "the date is taken once per run";
 }
 
-TEST(NmeaRmc, ClockSyncDueOnlyAfterValidFixWithDate)
-{
+TEST(NmeaRmc, ClockSyncDueOnlyAfterValidFixWithDate) {
     feeder f;
     f.st.config.clock_from_gps = 1;
     f.feed(nmea("$GPRMC,123519,A,2232.1234,N,11402.5000,E,,,,,"));
@@ -223,8 +217,7 @@ TEST(NmeaRmc, ClockSyncDueOnlyAfterValidFixWithDate)
     EXPECT_FALSE(f.st.clock_sync_due);
 }
 
-TEST(NmeaGga, SatellitesAltitudeAndQuality)
-{
+TEST(NmeaGga, SatellitesAltitudeAndQuality) {
     feeder f;
     f.feed(nmea("$GPGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
     EXPECT_EQ(f.st.fix.utc_hhmmss, 123519);
@@ -240,8 +233,7 @@ TEST(NmeaGga, SatellitesAltitudeAndQuality)
 
 // A receiver that reports each constellation's share of a fix (GPGGA, then
 // GLGGA of the same epoch) keeps the first report's satellite count.
-TEST(NmeaGga, SameEpochFromAnotherTalkerIsSkipped)
-{
+TEST(NmeaGga, SameEpochFromAnotherTalkerIsSkipped) {
     feeder f;
     f.feed(nmea("$GPGGA,020935.000,4404.1351,N,12118.8556,W,1,08,0.9,1123.9,M,-19.6,M,,0000"));
     f.feed(nmea("$GLGGA,020935.000,4404.1351,N,12118.8556,W,1,02,0.9,1123.9,M,-19.6,M,,0000"));
@@ -250,8 +242,7 @@ TEST(NmeaGga, SameEpochFromAnotherTalkerIsSkipped)
     EXPECT_EQ(f.st.fix.satellites, 10);
 }
 
-TEST(NmeaTalkers, OtherConstellationsReadTheSameWay)
-{
+TEST(NmeaTalkers, OtherConstellationsReadTheSameWay) {
     for (const char* t : {"GN", "GL", "GB", "BD", "GA"}) {
         feeder f;
         f.feed(nmea(std::string("$") + t + "RMC,123519,A,2232.1234,N,11402.5000,W,5.2,084.4,230394,,"));
@@ -265,18 +256,16 @@ TEST(NmeaTalkers, OtherConstellationsReadTheSameWay)
 
 namespace {
 
-std::string gsv(int total, int number, int in_view, std::vector<int> ids, const char* talker = "GP")
-{
-    std::string b = std::string("$") + talker + "GSV," + std::to_string(total) + "," + std::to_string(number) +
-                    "," + std::to_string(in_view);
+std::string gsv(int total, int number, int in_view, std::vector<int> ids, const char* talker = "GP") {
+    std::string b = std::string("$") + talker + "GSV," + std::to_string(total) + "," + std::to_string(number) + "," +
+                    std::to_string(in_view);
     for (int id : ids) b += "," + std::to_string(id) + ",45,120," + (id % 2 ? "30" : "");
     return nmea(b);
 }
 
 }  // namespace
 
-TEST(NmeaGsv, GroupEndsWithTheNextOtherSentence)
-{
+TEST(NmeaGsv, GroupEndsWithTheNextOtherSentence) {
     feeder f;
     f.feed(gsv(3, 1, 10, {1, 2, 3, 4}) + gsv(3, 2, 10, {5, 6, 7, 8}) + gsv(3, 3, 10, {9, 10}));
     EXPECT_EQ(f.st.satellites.count, 0) << "the group is still open";
@@ -290,9 +279,11 @@ TEST(NmeaGsv, GroupEndsWithTheNextOtherSentence)
     EXPECT_EQ(f.st.satellites_with_signal, 5);
 }
 
-TEST(NmeaGsv, CountNeverCoversRecordsNoSentenceFilled)
-{
-    struct { std::string text; int count; } cases[] = {
+TEST(NmeaGsv, CountNeverCoversRecordsNoSentenceFilled) {
+    struct {
+        std::string text;
+        int count;
+    } cases[] = {
         // three announced, two present: at most 8
         {gsv(3, 1, 12, {1, 2, 3, 4}) + gsv(3, 2, 12, {5, 6, 7, 8}), 8},
         // more than 12 in view: 12
@@ -313,8 +304,7 @@ TEST(NmeaGsv, CountNeverCoversRecordsNoSentenceFilled)
     }
 }
 
-TEST(NmeaGsv, SentencesOfAnotherTalkerDoNotContinueTheGroup)
-{
+TEST(NmeaGsv, SentencesOfAnotherTalkerDoNotContinueTheGroup) {
     feeder f;
     f.feed(gsv(2, 1, 6, {1, 2, 3, 4}) + gsv(1, 1, 3, {65, 66, 67}, "GL") + gsv(2, 2, 6, {5, 6}) +
            nmea("$GPGSA,A,3,,,,,,,,,,,,,1.8,1.1,1.5"));
@@ -323,8 +313,7 @@ TEST(NmeaGsv, SentencesOfAnotherTalkerDoNotContinueTheGroup)
     EXPECT_EQ(f.st.satellites.sat[5].id, 6);
 }
 
-TEST(NmeaGsv, OutOfRangeValuesAreClamped)
-{
+TEST(NmeaGsv, OutOfRangeValuesAreClamped) {
     feeder f;
     f.feed(nmea("$GPGSV,1,1,02,07,95,400,120,-3,-5,-7,-9") + nmea("$GPGSA,A,1"));
     ASSERT_EQ(f.st.satellites.count, 2);
@@ -335,8 +324,7 @@ TEST(NmeaGsv, OutOfRangeValuesAreClamped)
     EXPECT_EQ(f.st.satellites.sat[1].azimuth, 0);
 }
 
-TEST(NmeaGsv, OverlongGroupRestartsTheBuffer)
-{
+TEST(NmeaGsv, OverlongGroupRestartsTheBuffer) {
     feeder f;
     std::string text;
     for (int i = 0; i < 30; ++i) text += gsv(3, 1, 4, {i + 1, 2, 3, 4});
@@ -347,8 +335,7 @@ TEST(NmeaGsv, OverlongGroupRestartsTheBuffer)
 
 // The reference splitter lost a sentence split across two deliveries and
 // dropped the rest of a delivery after an empty line.
-TEST(NmeaSplit, SplitSentencesAndEmptyLines)
-{
+TEST(NmeaSplit, SplitSentencesAndEmptyLines) {
     feeder whole;
     whole.feed(kRmcValid + kRmcValid);
     for (size_t cut = 1; cut < kRmcValid.size(); cut += 7) {
@@ -362,8 +349,7 @@ TEST(NmeaSplit, SplitSentencesAndEmptyLines)
     }
 }
 
-TEST(NmeaSplit, OverlongLineIsCutAt2047)
-{
+TEST(NmeaSplit, OverlongLineIsCutAt2047) {
     feeder f;
     std::string junk(3000, 'x');
     f.feed(junk + "\n" + kRmcValid);
@@ -375,8 +361,7 @@ TEST(NmeaSplit, OverlongLineIsCutAt2047)
     EXPECT_TRUE(f.handed[1].flags & GVM_FIX_NO_POSITION);
 }
 
-TEST(NmeaChecksum, WrongChecksumIsIgnored)
-{
+TEST(NmeaChecksum, WrongChecksumIsIgnored) {
     std::string bad = kRmcValid;
     bad[bad.find('*') + 1] ^= 1;
     feeder f;
@@ -396,8 +381,7 @@ TEST(NmeaChecksum, WrongChecksumIsIgnored)
     EXPECT_EQ(f.handed.size(), 1u);
 }
 
-TEST(NmeaUnitMode, WholeDeliveryIsOneUnit)
-{
+TEST(NmeaUnitMode, WholeDeliveryIsOneUnit) {
     feeder f(1);
     // The GGA is found first, so the RMC in the same unit is not read.
     f.feed(nmea("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + kRmcValid);

@@ -9,14 +9,13 @@ namespace {
 constexpr int32_t kOne = 65536;
 
 class FixedPoint3d : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gvm_geo_fx_bind_unit_factor(&unit_); }
     void TearDown() override { gvm_geo_fx_bind_unit_factor(nullptr); }
     float unit_ = 1.0f / 65536.0f;  // what the 3D set-up stores
 };
 
-TEST_F(FixedPoint3d, CrossProduct)
-{
+TEST_F(FixedPoint3d, CrossProduct) {
     gvm_fx_vec3 c{};
     gvm_geo_fx_cross({kOne, 0, 0}, {0, kOne, 0}, &c);
     EXPECT_EQ(c.x, 0);
@@ -30,18 +29,16 @@ TEST_F(FixedPoint3d, CrossProduct)
     EXPECT_EQ(c.z, -3 * kOne);
 }
 
-TEST_F(FixedPoint3d, LengthAndNormalisation)
-{
+TEST_F(FixedPoint3d, LengthAndNormalisation) {
     EXPECT_EQ(gvm_geo_fx_length({3 * kOne, 4 * kOne, 0}), 5 * kOne);
     EXPECT_EQ(gvm_geo_fx_length({0, 0, 0}), 0);
 
     struct Case {
         gvm_fx_vec3 in, out;
     } cases[] = {
-        {{0, 0, 0}, {kOne, 0, 0}},           // the only vector below the threshold
-        {{2 * kOne, 0, 0}, {kOne, 0, 0}},
-        {{0, -3 * kOne, 0}, {0, -65535, 0}},  // the reciprocal 1/3 is truncated
-        {{1, 0, 0}, {kOne, 0, 0}},           // one unit: the reciprocal needs more than 32 bits
+        {{0, 0, 0}, {kOne, 0, 0}},                                              // the only vector below the threshold
+        {{2 * kOne, 0, 0}, {kOne, 0, 0}}, {{0, -3 * kOne, 0}, {0, -65535, 0}},  // the reciprocal 1/3 is truncated
+        {{1, 0, 0}, {kOne, 0, 0}},  // one unit: the reciprocal needs more than 32 bits
         {{0, 0, 2}, {0, 0, kOne}},
     };
     for (const auto& c : cases) {
@@ -58,8 +55,7 @@ TEST_F(FixedPoint3d, LengthAndNormalisation)
     EXPECT_NEAR(v.z, 12.0 / 13 * kOne, 4);
 }
 
-TEST_F(FixedPoint3d, NothingWithoutThe3dState)
-{
+TEST_F(FixedPoint3d, NothingWithoutThe3dState) {
     gvm_geo_fx_bind_unit_factor(nullptr);
     EXPECT_EQ(gvm_geo_fx_length({3 * kOne, 4 * kOne, 0}), 0);
     gvm_fx_vec3 v{2 * kOne, 0, 0};
@@ -67,8 +63,7 @@ TEST_F(FixedPoint3d, NothingWithoutThe3dState)
     EXPECT_EQ(v.x, 2 * kOne);
 }
 
-TEST_F(FixedPoint3d, MatrixTimesVector)
-{
+TEST_F(FixedPoint3d, MatrixTimesVector) {
     gvm_fx_mat4 identity{};
     identity.m[0] = identity.m[5] = identity.m[10] = identity.m[15] = kOne;
     const gvm_fx_vec4 v{123456, -7, 3 * kOne, kOne};

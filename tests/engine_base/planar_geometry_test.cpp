@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(PlanarGeometry, RectangleTests)
-{
+TEST(PlanarGeometry, RectangleTests) {
     const gvm_rect r{10, 20, 30, 40};
     EXPECT_EQ(gvm_geo_point_in_rect_pt({10, 40}, r), 1);
     EXPECT_EQ(gvm_geo_point_in_rect_pt({9, 30}, r), 0);
@@ -30,8 +29,7 @@ struct Seg {
     int32_t x0, y0, x1, y1;
 };
 
-TEST(LiangBarsky, CutsAtTheBoundaryRoundingToNearest)
-{
+TEST(LiangBarsky, CutsAtTheBoundaryRoundingToNearest) {
     struct Case {
         Seg in;
         gvm_rect r;
@@ -39,7 +37,7 @@ TEST(LiangBarsky, CutsAtTheBoundaryRoundingToNearest)
         Seg out;
     } cases[] = {
         {{0, 0, 100, 50}, {10, -10, 60, 100}, 1, {10, 5, 60, 30}},
-        {{0, 0, 1000, 3}, {0, 0, 500, 10}, 1, {0, 0, 500, 2}},      // 1.5 rounds up, not down to 1
+        {{0, 0, 1000, 3}, {0, 0, 500, 10}, 1, {0, 0, 500, 2}},  // 1.5 rounds up, not down to 1
         {{1000, 3, 0, 0}, {0, 0, 500, 10}, 1, {500, 2, 0, 0}},
         {{20, 25, 25, 30}, {10, 20, 30, 40}, 1, {20, 25, 25, 30}},  // wholly inside
         {{0, 0, 5, 100}, {10, 20, 30, 40}, 0, {0, 0, 5, 100}},      // outside: ends unchanged
@@ -48,7 +46,8 @@ TEST(LiangBarsky, CutsAtTheBoundaryRoundingToNearest)
     };
     for (const auto& c : cases) {
         Seg s = c.in;
-        EXPECT_EQ(gvm_geo_clip_segment(&s.x0, &s.y0, &s.x1, &s.y1, c.r.left, c.r.top, c.r.right, c.r.bottom), c.visible);
+        EXPECT_EQ(gvm_geo_clip_segment(&s.x0, &s.y0, &s.x1, &s.y1, c.r.left, c.r.top, c.r.right, c.r.bottom),
+                  c.visible);
         EXPECT_EQ(s.x0, c.out.x0);
         EXPECT_EQ(s.y0, c.out.y0);
         EXPECT_EQ(s.x1, c.out.x1);
@@ -56,8 +55,7 @@ TEST(LiangBarsky, CutsAtTheBoundaryRoundingToNearest)
     }
 }
 
-TEST(LiangBarsky, IntegerClipStaysCloseToTheDoubleClip)
-{
+TEST(LiangBarsky, IntegerClipStaysCloseToTheDoubleClip) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int32_t> small(-3000, 3000);
     std::uniform_int_distribution<int32_t> big(-640000000, 640000000);
@@ -84,14 +82,13 @@ TEST(LiangBarsky, IntegerClipStaysCloseToTheDoubleClip)
     }
 }
 
-TEST(LiangBarsky, BoundaryTestInFixedPoint)
-{
+TEST(LiangBarsky, BoundaryTestInFixedPoint) {
     int32_t t0 = 0, t1 = 1024;
     EXPECT_EQ(gvm_geo_clip_test(0, -1, &t0, &t1), 0);
     EXPECT_EQ(gvm_geo_clip_test(0, 0, &t0, &t1), 1);
     EXPECT_EQ(gvm_geo_clip_test(-100, -25, &t0, &t1), 1);
     EXPECT_EQ(t0, 256);
-    EXPECT_EQ(gvm_geo_clip_test(100, 20, &t0, &t1), 0);  // r 204 < t0
+    EXPECT_EQ(gvm_geo_clip_test(100, 20, &t0, &t1), 0);             // r 204 < t0
     EXPECT_EQ(gvm_geo_clip_test(0x400000, 0x300000, &t0, &t1), 1);  // pre-shifted
     EXPECT_EQ(t1, 768);
     double d0 = 0, d1 = 1;
@@ -99,8 +96,7 @@ TEST(LiangBarsky, BoundaryTestInFixedPoint)
     EXPECT_DOUBLE_EQ(d0, 0.25);
 }
 
-TEST(PolylineClip, OneInsideRunPerCall)
-{
+TEST(PolylineClip, OneInsideRunPerCall) {
     const gvm_rect r{0, 0, 100, 100};
     // In, in, out (leaves at x = 100), out, in again, in.
     const gvm_point line[] = {{10, 10}, {50, 10}, {150, 10}, {150, 50}, {50, 50}, {20, 50}};
@@ -120,8 +116,7 @@ TEST(PolylineClip, OneInsideRunPerCall)
     EXPECT_EQ(out[2].x, 20);
 }
 
-TEST(PolylineClip, CapacityCountsAndDegenerateInput)
-{
+TEST(PolylineClip, CapacityCountsAndDegenerateInput) {
     const gvm_rect r{0, 0, 100, 100};
     const gvm_point line[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}};
     gvm_point out[3];
@@ -150,19 +145,17 @@ TEST(PolylineClip, CapacityCountsAndDegenerateInput)
     EXPECT_EQ(small[1].x, 50);
 }
 
-TEST(Perpendicular, FootOnSegment)
-{
+TEST(Perpendicular, FootOnSegment) {
     struct Case {
         int32_t ax, ay, bx, by, px, py;
         int32_t result, fx, fy;
     } cases[] = {
-        {0, 0, 100, 100, 0, 0, 1, 0, 0},        // P at an end is its own foot
-        {0, 0, 100, 100, 0, 100, 2, 50, 50},
-        {0, 0, 100, 100, 150, 120, 1, 100, 100},  // beyond B
-        {0, 0, 100, 100, -10, -50, 1, 0, 0},      // beyond A
-        {0, 0, 100, 0, 30, 40, 1, 30, 0},         // horizontal
-        {5, 0, 5, 100, 30, 40, 1, 5, 40},         // vertical
-        {7, 7, 7, 7, 30, 40, 1, 7, 7},            // zero length
+        {0, 0, 100, 100, 0, 0, 1, 0, 0},                                                // P at an end is its own foot
+        {0, 0, 100, 100, 0, 100, 2, 50, 50},  {0, 0, 100, 100, 150, 120, 1, 100, 100},  // beyond B
+        {0, 0, 100, 100, -10, -50, 1, 0, 0},                                            // beyond A
+        {0, 0, 100, 0, 30, 40, 1, 30, 0},                                               // horizontal
+        {5, 0, 5, 100, 30, 40, 1, 5, 40},                                               // vertical
+        {7, 7, 7, 7, 30, 40, 1, 7, 7},                                                  // zero length
         {0, 0, 200, 100, 50, 100, 2, 80, 40},
     };
     for (const auto& c : cases) {
@@ -173,8 +166,7 @@ TEST(Perpendicular, FootOnSegment)
     }
 }
 
-TEST(Perpendicular, NearestPointOnPolyline)
-{
+TEST(Perpendicular, NearestPointOnPolyline) {
     gvm_point foot{};
     int32_t seg = -1;
     const gvm_point two[] = {{0, 0}, {100, 0}};
@@ -198,8 +190,7 @@ TEST(Perpendicular, NearestPointOnPolyline)
     EXPECT_EQ(seg, 0);
 }
 
-TEST(Perpendicular, DistancesToSegmentsAndPolylines)
-{
+TEST(Perpendicular, DistancesToSegmentsAndPolylines) {
     EXPECT_DOUBLE_EQ(gvm_geo_point_segment_distance_double(0, 0, 0, 0, 10, 0), 0.0);
     EXPECT_DOUBLE_EQ(gvm_geo_point_segment_distance_double(3, 4, 0, 0, 0, 0), 5.0);
     EXPECT_NEAR(gvm_geo_point_segment_distance_double(5, 7, 0, 0, 10, 0), 7.0, 1e-9);
@@ -216,8 +207,7 @@ TEST(Perpendicular, DistancesToSegmentsAndPolylines)
     EXPECT_EQ(gvm_geo_point_polyline_distance(90, 30, 0, line, 3), 10);
 }
 
-TEST(Rotation, QuarterTurnsAndLargeDeltas)
-{
+TEST(Rotation, QuarterTurnsAndLargeDeltas) {
     int32_t x = 0, y = 0;
     gvm_geo_rotate_point(100, 100, 1024, 0, 110, 100, &x, &y);
     EXPECT_EQ(x, 100);
@@ -237,19 +227,18 @@ TEST(Rotation, QuarterTurnsAndLargeDeltas)
     EXPECT_EQ(r.bottom, 10);
 }
 
-TEST(SegmentIntersection, IntegerTest)
-{
+TEST(SegmentIntersection, IntegerTest) {
     struct Case {
         int32_t v[8];
         int32_t want;
     } cases[] = {
         {{0, 0, 10, 10, 0, 10, 10, 0}, 1},
-        {{0, 0, 10, 10, 20, 0, 30, 10}, 0},      // parallel
-        {{0, 0, 10, 0, 5, 0, 20, 0}, 1},         // collinear overlap
+        {{0, 0, 10, 10, 20, 0, 30, 10}, 0},  // parallel
+        {{0, 0, 10, 0, 5, 0, 20, 0}, 1},     // collinear overlap
         {{0, 0, 10, 0, 11, 0, 20, 0}, 0},
-        {{5, 0, 5, 10, 5, 20, 5, 30}, 1},        // collinear vertical, no common y: counted as meeting
-        {{0, 0, 10, 0, 10, 0, 10, 10}, 1},       // touching at an end
-        {{10, 0, 0, 0, 10, 0, 10, 10}, 1},       // the same touch, first segment reversed
+        {{5, 0, 5, 10, 5, 20, 5, 30}, 1},   // collinear vertical, no common y: counted as meeting
+        {{0, 0, 10, 0, 10, 0, 10, 10}, 1},  // touching at an end
+        {{10, 0, 0, 0, 10, 0, 10, 10}, 1},  // the same touch, first segment reversed
         {{0, 0, 10, 10, 11, 0, 20, -10}, 0},
         {{-600000000, -200000000, 600000000, 200000000, -600000000, 200000000, 600000000, -200000000}, 1},
         {{-600000000, -200000000, 600000000, 200000000, -600000000, 210000000, 600000000, 230000000}, 0},
@@ -261,20 +250,18 @@ TEST(SegmentIntersection, IntegerTest)
     }
 }
 
-TEST(SegmentIntersection, StrictCrossingAndRectangle)
-{
+TEST(SegmentIntersection, StrictCrossingAndRectangle) {
     EXPECT_EQ(gvm_geo_segments_cross_double(0, 0, 10, 10, 0, 10, 10, 0), 1);
-    EXPECT_EQ(gvm_geo_segments_cross_double(0, 0, 10, 0, 5, 0, 5, 10), 0);   // touches only
-    EXPECT_EQ(gvm_geo_segments_cross_double(0, 0, 10, 0, 0, -5, 0, 5), 0);   // at the first's end
-    EXPECT_EQ(gvm_geo_segments_cross_double(0, 0, 10, 0, 0, 5, 10, 5), 0);   // parallel
+    EXPECT_EQ(gvm_geo_segments_cross_double(0, 0, 10, 0, 5, 0, 5, 10), 0);  // touches only
+    EXPECT_EQ(gvm_geo_segments_cross_double(0, 0, 10, 0, 0, -5, 0, 5), 0);  // at the first's end
+    EXPECT_EQ(gvm_geo_segments_cross_double(0, 0, 10, 0, 0, 5, 10, 5), 0);  // parallel
     EXPECT_EQ(gvm_geo_segment_intersects_rect(0, 0, 10, 10, 5, 5, 50, 50), 1);
     EXPECT_EQ(gvm_geo_segment_intersects_rect(0, 0, 10, 10, -5, 5, 15, 6), 1);
     EXPECT_EQ(gvm_geo_segment_intersects_rect(0, 0, 10, 10, 5, -5, 6, 15), 1);
     EXPECT_EQ(gvm_geo_segment_intersects_rect(0, 0, 10, 10, 20, -5, 21, 15), 0);
 }
 
-TEST(PointAlongLine, TowardsAndAway)
-{
+TEST(PointAlongLine, TowardsAndAway) {
     int32_t x = 0, y = 0;
     gvm_geo_point_along_line(0, 0, 30, 40, 10, &x, &y);
     EXPECT_EQ(x, 6);
@@ -296,8 +283,7 @@ TEST(PointAlongLine, TowardsAndAway)
     EXPECT_EQ(y, 1);
 }
 
-TEST(PolygonClip, HalfPlaneYAtLeastC)
-{
+TEST(PolygonClip, HalfPlaneYAtLeastC) {
     EXPECT_EQ(gvm_geo_inside_half_plane(5, 5, 0), 1);
     EXPECT_EQ(gvm_geo_inside_half_plane(5, 6, 1), 0);
     EXPECT_EQ(gvm_geo_classify_edge_y(5, 4, 9, 0), 1);
@@ -322,8 +308,7 @@ TEST(PolygonClip, HalfPlaneYAtLeastC)
     EXPECT_EQ(gvm_geo_clip_polygon_y(50, 5, square, out), 1);
 }
 
-TEST(PointInPolygon, InsideOutsideAndVerticalEdges)
-{
+TEST(PointInPolygon, InsideOutsideAndVerticalEdges) {
     const gvm_point square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
     EXPECT_EQ(gvm_geo_point_in_polygon(5, 5, 5, square), 1);
     EXPECT_EQ(gvm_geo_point_in_polygon(15, 5, 5, square), 0);
@@ -339,8 +324,7 @@ TEST(PointInPolygon, InsideOutsideAndVerticalEdges)
     EXPECT_EQ(gvm_geo_point_in_polygon(25, 20, 9, u), 1);
 }
 
-TEST(PointInPolygon, RectanglePolygonRelation)
-{
+TEST(PointInPolygon, RectanglePolygonRelation) {
     const gvm_point tri[] = {{-100, -100}, {100, -100}, {0, 200}, {-100, -100}};
     EXPECT_EQ(gvm_geo_rect_polygon_relation(-10, -10, 10, 10, 4, tri), 2);
     EXPECT_EQ(gvm_geo_rect_polygon_relation(-200, -200, 200, 300, 4, tri), 1);
@@ -349,8 +333,7 @@ TEST(PointInPolygon, RectanglePolygonRelation)
     EXPECT_EQ(gvm_geo_rect_polygon_relation(-10, -10, 10, 10, 3, tri), -1);
 }
 
-TEST(ByteOrder, SwapsInPlace)
-{
+TEST(ByteOrder, SwapsInPlace) {
     EXPECT_EQ(gvm_sys_is_little_endian(), 1);
     unsigned char b[6] = {1, 2, 3, 4, 5, 6};
     gvm_sys_swap16(b + 1);  // unaligned

@@ -11,8 +11,7 @@ namespace {
 struct Reference {
     double a, f;
 
-    void forward(double lambda, double phi, double* easting, double* northing) const
-    {
+    void forward(double lambda, double phi, double* easting, double* northing) const {
         const double n = f / (2 - f);
         const double big_a = a / (1 + n) * (1 + n * n / 4 + n * n * n * n / 64);
         const double alpha[3] = {n / 2 - 2 * n * n / 3 + 5 * n * n * n / 16, 13 * n * n / 48 - 3 * n * n * n / 5,
@@ -36,8 +35,7 @@ constexpr Reference kKrasovsky{6378245.0, 1 / 298.3};
 constexpr Reference kXian80{6378140.0, 1 / 298.257};
 constexpr double kDeg = M_PI / 180.0;
 
-TEST(Projections, GaussKruegerForwardMatchesReferenceAtSeveralLatitudes)
-{
+TEST(Projections, GaussKruegerForwardMatchesReferenceAtSeveralLatitudes) {
     // The meridian arc series stops at e^4: up to 0.2 m off at 53 degrees.
     for (double lat : {0.0, 18.0, 30.0, 40.0, 53.0}) {
         for (double dlon : {0.0, 0.4, -1.2, 3.0}) {
@@ -59,8 +57,7 @@ TEST(Projections, GaussKruegerForwardMatchesReferenceAtSeveralLatitudes)
     }
 }
 
-TEST(Projections, GaussKruegerDistances)
-{
+TEST(Projections, GaussKruegerDistances) {
     struct Case {
         int32_t x0, y0, x1, y1;
     } cases[] = {
@@ -87,8 +84,7 @@ TEST(Projections, GaussKruegerDistances)
     EXPECT_EQ(gvm_geo_gk_distance_xian80(417600000, 143640000, 417600000, 143640000), 0.0);
 }
 
-TEST(Projections, WebMercatorBothWays)
-{
+TEST(Projections, WebMercatorBothWays) {
     double x = 1, y = 1;
     gvm_geo_degrees_to_mercator(0, 0, &x, &y);
     EXPECT_EQ(x, 0.0);
@@ -112,13 +108,20 @@ TEST(Projections, WebMercatorBothWays)
     gvm_geo_degrees_to_mercator(10, 10, nullptr, nullptr);
 }
 
-TEST(Projections, LengthUnitsAndPixelSizes)
-{
+TEST(Projections, LengthUnitsAndPixelSizes) {
     const struct {
         uint16_t id;
         double factor;
-    } units[] = {{0, 1.0}, {1, 39.37007874015748}, {3, 0.0006213711922373339}, {4, 1000}, {5, 100},
-                 {6, 3.280839895013123}, {7, 0.001}, {8, 1.0936132983377078}, {9, 1.0}, {0xFFFF, 1.0}};
+    } units[] = {{0, 1.0},
+                 {1, 39.37007874015748},
+                 {3, 0.0006213711922373339},
+                 {4, 1000},
+                 {5, 100},
+                 {6, 3.280839895013123},
+                 {7, 0.001},
+                 {8, 1.0936132983377078},
+                 {9, 1.0},
+                 {0xFFFF, 1.0}};
     for (const auto& u : units) {
         EXPECT_DOUBLE_EQ(gvm_geo_unit_factor(96, u.id), u.factor) << u.id;
     }

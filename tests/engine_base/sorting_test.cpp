@@ -15,21 +15,18 @@ struct Record {
     char pad[5];  // an odd record size
 };
 
-int by_key(const void* a, const void* b)
-{
+int by_key(const void* a, const void* b) {
     const auto* x = static_cast<const Record*>(a);
     const auto* y = static_cast<const Record*>(b);
     return (x->key > y->key) - (x->key < y->key);
 }
 
-int by_key_ctx(void* ctx, const void* a, const void* b)
-{
+int by_key_ctx(void* ctx, const void* a, const void* b) {
     ++*static_cast<int*>(ctx);
     return by_key(a, b);
 }
 
-std::vector<Record> records(const std::vector<int32_t>& keys)
-{
+std::vector<Record> records(const std::vector<int32_t>& keys) {
     std::vector<Record> v;
     for (size_t i = 0; i < keys.size(); ++i) {
         v.push_back({keys[i], static_cast<int32_t>(i), {}});
@@ -37,15 +34,13 @@ std::vector<Record> records(const std::vector<int32_t>& keys)
     return v;
 }
 
-std::vector<int32_t> ids(const std::vector<Record>& v)
-{
+std::vector<int32_t> ids(const std::vector<Record>& v) {
     std::vector<int32_t> out;
     for (const auto& r : v) out.push_back(r.id);
     return out;
 }
 
-TEST(Quicksort, EqualKeysFollowThePartitionOrder)
-{
+TEST(Quicksort, EqualKeysFollowThePartitionOrder) {
     // Eight records go to the short sort alone: the first of equal maxima
     // moves to the end each round.
     auto eight = records(std::vector<int32_t>(8, 5));
@@ -60,14 +55,13 @@ TEST(Quicksort, EqualKeysFollowThePartitionOrder)
     EXPECT_EQ(ids(three), (std::vector<int32_t>{1, 2, 0}));
 }
 
-TEST(Quicksort, SortsAnyInputIntoAPermutation)
-{
+TEST(Quicksort, SortsAnyInputIntoAPermutation) {
     std::mt19937 rng(11);
     std::vector<std::vector<int32_t>> inputs;
     for (int n : {0, 1, 2, 7, 8, 9, 10, 31, 100, 1000, 20000}) {
         std::vector<int32_t> k(n);
         std::iota(k.begin(), k.end(), 0);
-        inputs.push_back(k);                                      // sorted
+        inputs.push_back(k);                                           // sorted
         inputs.push_back(std::vector<int32_t>(k.rbegin(), k.rend()));  // reversed
         std::vector<int32_t> organ(n);
         for (int i = 0; i < n; ++i) organ[i] = std::min(i, n - i);
@@ -95,8 +89,7 @@ TEST(Quicksort, SortsAnyInputIntoAPermutation)
     }
 }
 
-TEST(Quicksort, RefusesBadArguments)
-{
+TEST(Quicksort, RefusesBadArguments) {
     auto v = records({3, 2, 1});
     gvm_sys_qsort(nullptr, 3, sizeof(Record), by_key);
     gvm_sys_qsort(v.data(), 3, sizeof(Record), nullptr);
@@ -112,16 +105,14 @@ TEST(Quicksort, RefusesBadArguments)
     EXPECT_EQ(a[2], 1);
 }
 
-int key_vs_int(void* ctx, const void* key, const void* elem)
-{
+int key_vs_int(void* ctx, const void* key, const void* elem) {
     ++*static_cast<int*>(ctx);
     const int32_t k = *static_cast<const int32_t*>(key);
     const int32_t e = *static_cast<const int32_t*>(elem);
     return (k > e) - (k < e);
 }
 
-TEST(BinarySearch, FindsEveryElementAndNothingElse)
-{
+TEST(BinarySearch, FindsEveryElementAndNothingElse) {
     for (int32_t n = 1; n <= 40; ++n) {
         std::vector<int32_t> v(n);
         for (int32_t i = 0; i < n; ++i) v[i] = i * 2;
@@ -138,8 +129,7 @@ TEST(BinarySearch, FindsEveryElementAndNothingElse)
     }
 }
 
-TEST(BinarySearch, EdgeCounts)
-{
+TEST(BinarySearch, EdgeCounts) {
     int32_t one = 7;
     int32_t key = 7;
     int calls = 0;

@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(Trigonometry, TablesFollowTheirDefinition)
-{
+TEST(Trigonometry, TablesFollowTheirDefinition) {
     for (int d = 0; d <= 90; ++d) {
         const double exact = 1024.0 * std::sin(d * M_PI / 180.0);
         EXPECT_LE(gvm_geo_sine_table[d], exact + 1e-6) << d;
@@ -24,14 +23,20 @@ TEST(Trigonometry, TablesFollowTheirDefinition)
     EXPECT_EQ(gvm_geo_tangent_table[89], 58664);
 }
 
-TEST(Trigonometry, SineCosineTangentByQuadrant)
-{
+TEST(Trigonometry, SineCosineTangentByQuadrant) {
     struct Case {
         int16_t angle;
         int32_t sin, cos;
     } cases[] = {
-        {0, 0, 1024}, {30, 512, 886}, {90, 1024, 0}, {120, 886, -512}, {180, 0, -1024},
-        {210, -512, -886}, {270, -1024, 0}, {300, -886, 512}, {390, 512, 886},
+        {0, 0, 1024},
+        {30, 512, 886},
+        {90, 1024, 0},
+        {120, 886, -512},
+        {180, 0, -1024},
+        {210, -512, -886},
+        {270, -1024, 0},
+        {300, -886, 512},
+        {390, 512, 886},
         {-30, 512, 886},  // the sign is dropped
         {-32768, gvm_geo_sin_deg(32768 % 360), gvm_geo_cos_deg(32768 % 360)},
     };
@@ -47,14 +52,17 @@ TEST(Trigonometry, SineCosineTangentByQuadrant)
     EXPECT_EQ(gvm_geo_tan_deg(180), 0);
 }
 
-TEST(Trigonometry, ArcTangentAtTheAxesAndTableSteps)
-{
+TEST(Trigonometry, ArcTangentAtTheAxesAndTableSteps) {
     struct Case {
         int32_t dx, dy, want;
     } cases[] = {
-        {1000, 1000, 45}, {0, 0, 45}, {3, 5, 90}, {1000, 10, 0}, {1000, 17, 1}, {1000, 16, 0},
-        {1000, 60000, 90}, {1000, 57000, 88}, {1000, 57290, 90}, {100000, 0, 0}, {1000, 577, 29}, {577, 1000, 60},
-        {4, 0x7FFFFFFF, 90},  // steep vector: no wrap-around in the quotient
+        {1000, 1000, 45},     {0, 0, 45},
+        {3, 5, 90},           {1000, 10, 0},
+        {1000, 17, 1},        {1000, 16, 0},
+        {1000, 60000, 90},    {1000, 57000, 88},
+        {1000, 57290, 90},    {100000, 0, 0},
+        {1000, 577, 29},      {577, 1000, 60},
+        {4, 0x7FFFFFFF, 90},                           // steep vector: no wrap-around in the quotient
         {1000, 0x1FFFFF, 90}, {100000, 0x200000, 87},  // quotient truncated before scaling: 20 x 1024,
     };
     for (const auto& c : cases) {
@@ -62,8 +70,7 @@ TEST(Trigonometry, ArcTangentAtTheAxesAndTableSteps)
     }
 }
 
-TEST(Trigonometry, ArcTangentAgreesWithTheTableEverywhere)
-{
+TEST(Trigonometry, ArcTangentAgreesWithTheTableEverywhere) {
     // Whatever the ratio, the answer is the last table angle whose tangent
     // is at most t.
     for (int32_t dy = 0; dy < 40000; dy += 37) {
@@ -81,15 +88,18 @@ TEST(Trigonometry, ArcTangentAgreesWithTheTableEverywhere)
     }
 }
 
-TEST(Trigonometry, BearingsClockwiseFromNorth)
-{
+TEST(Trigonometry, BearingsClockwiseFromNorth) {
     struct Case {
         int32_t dx, dy, want;
     } cases[] = {
-        {0, 0, 270}, {1, 0, 90}, {-1, 0, 270}, {0, 5, 0}, {0, -5, 180}, {-1, 1000, 360},
-        {100, 100, 45}, {100, -100, 135}, {-100, -100, 225}, {-100, 100, 315},
-        {1000, 577, 60}, {1000, -577, 120}, {-1000, -577, 240}, {-1000, 577, 300},
-        {1001, 1000, 45}, {999, -1000, 135},  // nearly diagonal snaps to 45 in every quadrant
+        {0, 0, 270},         {1, 0, 90},
+        {-1, 0, 270},        {0, 5, 0},
+        {0, -5, 180},        {-1, 1000, 360},
+        {100, 100, 45},      {100, -100, 135},
+        {-100, -100, 225},   {-100, 100, 315},
+        {1000, 577, 60},     {1000, -577, 120},
+        {-1000, -577, 240},  {-1000, 577, 300},
+        {1001, 1000, 45},    {999, -1000, 135},  // nearly diagonal snaps to 45 in every quadrant
         {INT32_MIN, 1, 270}, {INT32_MAX, INT32_MIN, 135},
     };
     for (const auto& c : cases) {
@@ -97,8 +107,7 @@ TEST(Trigonometry, BearingsClockwiseFromNorth)
     }
 }
 
-TEST(Trigonometry, IntegerRootIsFloorExceptBelowASquare)
-{
+TEST(Trigonometry, IntegerRootIsFloorExceptBelowASquare) {
     EXPECT_EQ(gvm_geo_isqrt(0), 0);
     EXPECT_EQ(gvm_geo_isqrt(-5), 0);
     EXPECT_EQ(gvm_geo_isqrt(INT32_MIN), 0);
@@ -113,14 +122,16 @@ TEST(Trigonometry, IntegerRootIsFloorExceptBelowASquare)
     }
 }
 
-TEST(Trigonometry, PlanarDistanceStaysWithinItsShiftError)
-{
+TEST(Trigonometry, PlanarDistanceStaysWithinItsShiftError) {
     EXPECT_EQ(gvm_geo_planar_distance(0, 0, 3, 4), 5);
     EXPECT_EQ(gvm_geo_planar_distance(3, 4, 0, 0), 5);
     EXPECT_EQ(gvm_geo_planar_distance(0, 0, 32768, 32768), 46340);
     EXPECT_EQ(gvm_geo_planar_distance(5, 5, 5, 5), 0);
-    const int32_t pts[][4] = {{0, 0, 100000, 1}, {-648000000, 0, 648000000, 0}, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
-                              {123456, -987654, 4567890, 2345678}, {0, 0, 40000000, 30000000}};
+    const int32_t pts[][4] = {{0, 0, 100000, 1},
+                              {-648000000, 0, 648000000, 0},
+                              {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                              {123456, -987654, 4567890, 2345678},
+                              {0, 0, 40000000, 30000000}};
     for (const auto& p : pts) {
         const double exact = std::hypot(double(p[0]) - p[2], double(p[1]) - p[3]);
         const double got = static_cast<uint32_t>(gvm_geo_planar_distance(p[0], p[1], p[2], p[3]));
@@ -130,11 +141,10 @@ TEST(Trigonometry, PlanarDistanceStaysWithinItsShiftError)
     EXPECT_DOUBLE_EQ(gvm_geo_planar_distance_double(0, 0, 3, 4), 5.0);
 }
 
-TEST(Trigonometry, LatitudeFactorsMatchReferenceRowsAndWgs84)
-{
+TEST(Trigonometry, LatitudeFactorsMatchReferenceRowsAndWgs84) {
     const struct {
         int index, x, y;
-    } rows[] = {{0, 4053, 4026},   {20, 3992, 4027},  {40, 3810, 4031},  {60, 3512, 4036}, {80, 3108, 4043},
+    } rows[] = {{0, 4053, 4026},  {20, 3992, 4027},  {40, 3810, 4031},  {60, 3512, 4036}, {80, 3108, 4043},
                 {90, 2870, 4046}, {100, 2610, 4050}, {120, 2031, 4056}, {180, 1, 4067}};
     for (const auto& r : rows) {
         EXPECT_EQ(gvm_geo_latitude_table[r.index].x, r.x) << r.index;
@@ -155,8 +165,7 @@ TEST(Trigonometry, LatitudeFactorsMatchReferenceRowsAndWgs84)
     }
 }
 
-TEST(Trigonometry, LatitudeLookupBoundsAndRounding)
-{
+TEST(Trigonometry, LatitudeLookupBoundsAndRounding) {
     int32_t fx = -7;
     int32_t fy = -7;
     // Integer look-up: north takes the half degree below, south the
@@ -200,14 +209,13 @@ TEST(Trigonometry, LatitudeLookupBoundsAndRounding)
 
 // Ground distance against a double-precision ellipsoid reference for
 // short and long distances at several latitudes.
-TEST(Trigonometry, GroundDistancesNearTheEllipsoid)
-{
+TEST(Trigonometry, GroundDistancesNearTheEllipsoid) {
     const double a = 6378137.0;
     const double f = 1 / 298.257223563;
     const double e2 = f * (2 - f);
     const double rad_per_unit = M_PI / 648000000.0;
     const int32_t lats[] = {36000000, 80000000, 144000000, 162000000};  // 10, 22.2, 40, 45 degrees
-    const int32_t steps[] = {50, 3000, 400000, 3600000};  // about 1.5 m .. 110 km
+    const int32_t steps[] = {50, 3000, 400000, 3600000};                // about 1.5 m .. 110 km
     for (int32_t lat : lats) {
         for (int32_t step : steps) {
             const int32_t x0 = 420000000;
@@ -233,17 +241,15 @@ TEST(Trigonometry, GroundDistancesNearTheEllipsoid)
     EXPECT_EQ(gvm_geo_distance(0, INT32_MIN, 0, INT32_MIN + 3600), 3600 * 4067 >> 17);
 }
 
-TEST(Trigonometry, DistanceByAngle)
-{
-    EXPECT_EQ(gvm_geo_distance_by_angle(0, 0, 1000, 10), 1000);      // flat: dx
-    EXPECT_EQ(gvm_geo_distance_by_angle(0, 0, 10, 1000), 1000);      // steep: dy
+TEST(Trigonometry, DistanceByAngle) {
+    EXPECT_EQ(gvm_geo_distance_by_angle(0, 0, 1000, 10), 1000);  // flat: dx
+    EXPECT_EQ(gvm_geo_distance_by_angle(0, 0, 10, 1000), 1000);  // steep: dy
     EXPECT_EQ(gvm_geo_distance_by_angle(0, 0, 1000, 1000), 1000 * 1024 / 724);
     EXPECT_EQ(gvm_geo_distance_by_angle(0, 0, 3000000, 3000000), (3000000 / 724) * 1024);
     EXPECT_EQ(gvm_geo_distance_by_angle(7, 7, 7, 7), 0);
 }
 
-TEST(Trigonometry, GuardedArcTangent)
-{
+TEST(Trigonometry, GuardedArcTangent) {
     EXPECT_EQ(gvm_geo_atan2_guarded(5e-5, -5e-5), 0.0);
     EXPECT_DOUBLE_EQ(gvm_geo_atan2_guarded(1.0, 0.0), M_PI / 2);
     EXPECT_DOUBLE_EQ(gvm_geo_atan2_guarded(2e-4, 0.0), M_PI / 2);

@@ -14,20 +14,17 @@ namespace {
 using FontFiles = FontFolder;
 
 // The expected W x H coverage glyph of the grey-level fonts.
-std::vector<uint8_t> grey_glyph(char16_t code, int w, int h)
-{
+std::vector<uint8_t> grey_glyph(char16_t code, int w, int h) {
     std::vector<uint8_t> g(size_t(w) * h);
     synthetic_source(code, w, h, false, g.data());
     return g;
 }
 
-bool glyph_equals(const uint8_t* got, const std::vector<uint8_t>& want)
-{
+bool glyph_equals(const uint8_t* got, const std::vector<uint8_t>& want) {
     return std::memcmp(got, want.data(), want.size()) == 0;
 }
 
-TEST_F(FontFiles, BitmapBlocksHoldTheBuiltGlyphsAtTheirOffsets)
-{
+TEST_F(FontFiles, BitmapBlocksHoldTheBuiltGlyphsAtTheirOffsets) {
     build();
     ASSERT_EQ(gvm_gdi_load_bitmap_fonts("GVMFONT.BIN"), 0);
     EXPECT_EQ(fs::file_size(file("GVMFONT.BIN")), kBitmapFileSize);
@@ -50,8 +47,7 @@ TEST_F(FontFiles, BitmapBlocksHoldTheBuiltGlyphsAtTheirOffsets)
     }
 }
 
-TEST_F(FontFiles, BitmapLoadReportsMissingFileAndShortBlocks)
-{
+TEST_F(FontFiles, BitmapLoadReportsMissingFileAndShortBlocks) {
     EXPECT_EQ(gvm_gdi_load_bitmap_fonts("GVMFONT.BIN"), 8);
     build();
     truncate("GVMFONT.BIN", bitmap_block_offset(2) + 100);  // block 3 cut short
@@ -63,8 +59,7 @@ TEST_F(FontFiles, BitmapLoadReportsMissingFileAndShortBlocks)
     EXPECT_EQ(gvm_gdi_bitmap_block(12), nullptr);
 }
 
-TEST_F(FontFiles, SymbolTableAndGlyphSets)
-{
+TEST_F(FontFiles, SymbolTableAndGlyphSets) {
     build();
     gvm_gdi_load_symbol_font("GVMFNSYM.BIN");
     ASSERT_EQ(gvm_gdi_symbol_count(), 3);
@@ -90,8 +85,7 @@ TEST_F(FontFiles, SymbolTableAndGlyphSets)
 // A symbol file is refused whole when a glyph set's bytes per glyph do not
 // match its size, when its code table is empty or odd, or when it is shorter
 // than its glyph sets.
-TEST_F(FontFiles, SymbolFileRefused)
-{
+TEST_F(FontFiles, SymbolFileRefused) {
     struct bad {
         const char* what;
         size_t offset;
@@ -117,8 +111,7 @@ TEST_F(FontFiles, SymbolFileRefused)
     EXPECT_EQ(gvm_gdi_symbol_count(), 0) << "file one byte short";
 }
 
-TEST_F(FontFiles, GreyFontHeaderAsciiAndGlyphs)
-{
+TEST_F(FontFiles, GreyFontHeaderAsciiAndGlyphs) {
     build();
     gvm_gdi_load_prf_fonts("\\Storage Card\\");
     for (int i = 0; i < 3; ++i) {
@@ -142,8 +135,7 @@ TEST_F(FontFiles, GreyFontHeaderAsciiAndGlyphs)
 
 // The 64 codes of the small font all fit the preload; the cache holds them
 // ascending; without the cache the same glyphs come from the font file.
-TEST_F(FontFiles, PreloadFromCacheAndFromFontFileAgree)
-{
+TEST_F(FontFiles, PreloadFromCacheAndFromFontFileAgree) {
     build();
     gvm_gdi_load_prf_fonts("\\Storage Card\\");
     const gvm_gdi_font_record* f = gvm_gdi_prf_font(1);
@@ -166,8 +158,7 @@ TEST_F(FontFiles, PreloadFromCacheAndFromFontFileAgree)
     EXPECT_EQ(gvm_gdi_find_preloaded_glyph(0x4E40, f, out.data()), -1);
 }
 
-TEST_F(FontFiles, FontWithoutCodeTableReadsEveryGlyphFromTheFile)
-{
+TEST_F(FontFiles, FontWithoutCodeTableReadsEveryGlyphFromTheFile) {
     auto o = small_options();
     o.prf_table = false;
     o.caches = false;
@@ -185,8 +176,7 @@ TEST_F(FontFiles, FontWithoutCodeTableReadsEveryGlyphFromTheFile)
 // A grey-level font is refused (its size falls back to the bitmap font) when
 // its glyph would not fit the 1024-byte glyph buffer, its range is reversed,
 // a code of its table lies outside its range, or the file is too short.
-TEST_F(FontFiles, GreyFontRefused)
-{
+TEST_F(FontFiles, GreyFontRefused) {
     struct bad {
         const char* what;
         size_t offset;
@@ -216,8 +206,7 @@ TEST_F(FontFiles, GreyFontRefused)
 
 // A cache that is not its font's is refused; the preload is then built from
 // the font file and holds the right glyphs.
-TEST_F(FontFiles, CacheRefused)
-{
+TEST_F(FontFiles, CacheRefused) {
     struct bad {
         const char* what;
         size_t offset;
@@ -246,8 +235,7 @@ TEST_F(FontFiles, CacheRefused)
     }
 }
 
-TEST_F(FontFiles, SecondLoaderSharesThe24CodesWithThe28Font)
-{
+TEST_F(FontFiles, SecondLoaderSharesThe24CodesWithThe28Font) {
     build();
     gvm_gdi_reload_prf_fonts_24_28("\\Storage Card\\");
     EXPECT_EQ(gvm_gdi_prf_font(0), nullptr);
@@ -264,8 +252,7 @@ TEST_F(FontFiles, SecondLoaderSharesThe24CodesWithThe28Font)
     EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(kZhong, 24, 24)));
 }
 
-TEST(FontBuilder, CodeTableListsPreferredCodesFirstAndSymbolsStartWithTheMissingMark)
-{
+TEST(FontBuilder, CodeTableListsPreferredCodesFirstAndSymbolsStartWithTheMissingMark) {
     auto level1 = gvm_fontbuild::gb2312_level1();
     ASSERT_EQ(level1.size(), 3755u);
     EXPECT_EQ(level1.front(), 0x554A);  // the first character of GB2312 level 1

@@ -5,9 +5,9 @@
 // and helpers to patch bytes of the written files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 
 // A glyph of pseudo-random coverage that depends on the code and the cell
 // size, so a glyph drawn from the wrong place or size shows at once.
-inline uint8_t synthetic(char16_t code, int x, int y, int w, int h)
-{
+inline uint8_t synthetic(char16_t code, int x, int y, int w, int h) {
     uint32_t v = uint32_t(code) * 2654435761u ^ uint32_t(x) * 40503u ^ uint32_t(y) * 9176u ^ uint32_t(w) * 131u ^
                  uint32_t(h) * 7u;
     v ^= v >> 13;
@@ -32,8 +31,7 @@ inline uint8_t synthetic(char16_t code, int x, int y, int w, int h)
     return uint8_t(v);
 }
 
-inline bool synthetic_source(char16_t code, int w, int h, bool mono, uint8_t* cell)
-{
+inline bool synthetic_source(char16_t code, int w, int h, bool mono, uint8_t* cell) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint8_t v = synthetic(code, x, y, w, h);
@@ -45,13 +43,12 @@ inline bool synthetic_source(char16_t code, int w, int h, bool mono, uint8_t* ce
 // Whether pixel (x, y) of a 1-bit glyph of a w x h cell is set.
 inline bool synthetic_bit(char16_t code, int x, int y, int w, int h) { return synthetic(code, x, y, w, h) >= 128; }
 
-constexpr char16_t kZhong = 0x4E2D;   // a CJK code inside the small grey range
-constexpr char16_t kWen = 0x6587;     // a CJK code outside it
-constexpr char16_t kComma = 0xFF0C;   // full-width comma, a symbol
-constexpr char16_t kArrow = 0x2192;   // rightwards arrow, a symbol
+constexpr char16_t kZhong = 0x4E2D;  // a CJK code inside the small grey range
+constexpr char16_t kWen = 0x6587;    // a CJK code outside it
+constexpr char16_t kComma = 0xFF0C;  // full-width comma, a symbol
+constexpr char16_t kArrow = 0x2192;  // rightwards arrow, a symbol
 
-inline gvm_fontbuild::build_options small_options()
-{
+inline gvm_fontbuild::build_options small_options() {
     gvm_fontbuild::build_options o;
     for (char16_t c = 0x4E00; c <= 0x4E3F; ++c) o.cjk.push_back(c);
     o.cjk.push_back(kWen);
@@ -64,9 +61,8 @@ inline gvm_fontbuild::build_options small_options()
 }
 
 class FontFolder : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = fs::temp_directory_path() / ("gvm-font-test-" + std::to_string(::getpid())) /
                 (std::string(info->test_suite_name()) + "." + info->name());
@@ -82,8 +78,7 @@ protected:
         c.frame_dir = root_.string();
         ASSERT_EQ(plat_init(&c), 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gvm_gdi_free_prf_fonts();
         gvm_gdi_free_symbol_font();
         gvm_gdi_free_bitmap_fonts();
@@ -93,21 +88,18 @@ protected:
     }
 
     void build(const gvm_fontbuild::build_options& o = small_options(),
-               const gvm_fontbuild::glyph_source& glyphs = synthetic_source)
-    {
+               const gvm_fontbuild::glyph_source& glyphs = synthetic_source) {
         std::string error;
         ASSERT_TRUE(gvm_fontbuild::write_all_fonts(root_.string(), glyphs, o, &error)) << error;
     }
-    void load_all()
-    {
+    void load_all() {
         ASSERT_EQ(gvm_gdi_load_bitmap_fonts("GVMFONT.BIN"), 0);
         gvm_gdi_load_symbol_font("GVMFNSYM.BIN");
         gvm_gdi_load_prf_fonts("\\Storage Card\\");
     }
 
     std::string file(const char* name) const { return (root_ / name).string(); }
-    void patch_u16(const char* name, size_t offset, uint16_t v) const
-    {
+    void patch_u16(const char* name, size_t offset, uint16_t v) const {
         std::fstream f(file(name), std::ios::in | std::ios::out | std::ios::binary);
         char b[2] = {char(v & 0xFF), char(v >> 8)};
         f.seekp(std::streamoff(offset));

@@ -22,24 +22,21 @@ const char16_t kSymbol0 = 0x25A1;
 const std::u16string kText{u'A', kZhong, kComma, u'g', kWen};
 
 class TextDraw : public FontFolder {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         FontFolder::SetUp();
         if (HasFatalFailure()) return;
         build();
     }
     // The graphics start-up, which loads the fonts from the program folder.
-    void start()
-    {
+    void start() {
         gvm_gdi_set_surface_layout("2110");
         gvm_gdi_set_display(kW, kH, nullptr);
         gvm_gdi_startup();
         ASSERT_NE(gvm_gdi_get_surface_pixels(kSlot), nullptr);
         fill();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (HasFailure() && gvm_gdi_get_surface_pixels(kSlot)) {
             const char* out = std::getenv("GVM_TEST_OUT");
             if (out && *out) {
@@ -52,8 +49,7 @@ protected:
         gvm_gdi_shutdown();
         FontFolder::TearDown();
     }
-    void fill(int slot = kSlot)
-    {
+    void fill(int slot = kSlot) {
         uint16_t* p = gvm_gdi_get_surface_pixels(slot);
         std::fill(p, p + kW * kH, kFill);
     }
@@ -64,8 +60,7 @@ protected:
 // What the drawing should give, computed from the synthetic glyphs.
 
 // Bitmap path: 1 set, 0 clear inside the line box, -1 outside it.
-int bitmap_expect(const std::u16string& t, int h, bool doubled, int X, int Y, bool symbols)
-{
+int bitmap_expect(const std::u16string& t, int h, bool doubled, int X, int Y, bool symbols) {
     int scale = doubled ? 2 : 1, a = h / 2;
     if (Y < 0 || Y >= h * scale || X < 0) return -1;
     int p = 0;
@@ -83,17 +78,16 @@ int bitmap_expect(const std::u16string& t, int h, bool doubled, int X, int Y, bo
     return -1;
 }
 
-uint16_t blend_channelwise(uint16_t d, uint32_t colour, int v)
-{
-    int32_t R = int32_t(colour & 0xF8) << 8, G = int32_t((colour >> 8) & 0xFC) << 3, B = int32_t(colour >> 16 & 0xFF) >> 3;
+uint16_t blend_channelwise(uint16_t d, uint32_t colour, int v) {
+    int32_t R = int32_t(colour & 0xF8) << 8, G = int32_t((colour >> 8) & 0xFC) << 3,
+            B = int32_t(colour >> 16 & 0xFF) >> 3;
     int32_t r = d & 0xF800, g = d & 0x07E0, b = d & 0x1F;
     return uint16_t(((r + (((R - r) * v) >> 8)) & 0xF800) | ((g + (((G - g) * v) >> 8)) & 0x07E0) |
                     ((b + (((B - b) * v) >> 8)) & 0x1F));
 }
 
 // Grey path: the coverage of pixel (X, Y) of the line, -1 outside it.
-int grey_expect(const std::u16string& t, int size, int X, int Y, bool symbols)
-{
+int grey_expect(const std::u16string& t, int size, int X, int Y, bool symbols) {
     if (Y < 0 || Y >= size || X < 0) return -1;
     int p = 0;
     for (char16_t c : t) {
@@ -120,8 +114,7 @@ struct size_case {
 
 // Draws kText at (x0, y0) in white on an opaque black background over blue
 // and counts pixels that differ from the model (all of the slot).
-int bitmap_mismatches(int size, int h, bool doubled, int x0, int y0, bool symbols)
-{
+int bitmap_mismatches(int size, int h, bool doubled, int x0, int y0, bool symbols) {
     int bad = 0;
     const uint16_t* p = gvm_gdi_get_surface_pixels(kSlot);
     for (int y = 0; y < kH; ++y)
@@ -134,8 +127,7 @@ int bitmap_mismatches(int size, int h, bool doubled, int x0, int y0, bool symbol
     return bad;
 }
 
-int grey_mismatches(int size, int x0, int y0, bool symbols)
-{
+int grey_mismatches(int size, int x0, int y0, bool symbols) {
     int bad = 0;
     const uint16_t* p = gvm_gdi_get_surface_pixels(kSlot);
     for (int y = 0; y < kH; ++y)
@@ -153,11 +145,10 @@ int grey_mismatches(int size, int x0, int y0, bool symbols)
 
 // ---------------------------------------------------------------------------
 
-TEST_F(TextDraw, EverySizeCodeDrawsTheBuiltGlyphsExactly)
-{
+TEST_F(TextDraw, EverySizeCodeDrawsTheBuiltGlyphsExactly) {
     start();
     const size_case cases[] = {
-        {1, 0, 12, false}, {2, 0, 14, false}, {3, 0, 16, false}, {30, 0, 16, true}, {7, 0, 14, false},
+        {1, 0, 12, false}, {2, 0, 14, false}, {3, 0, 16, false},  {30, 0, 16, true},  {7, 0, 14, false},
         {0, 0, 14, false}, {5, 20, 0, false}, {10, 24, 0, false}, {20, 28, 0, false},
     };
     for (const size_case& c : cases) {
@@ -172,8 +163,7 @@ TEST_F(TextDraw, EverySizeCodeDrawsTheBuiltGlyphsExactly)
     }
 }
 
-TEST_F(TextDraw, MissingGreyFontsFallBackToTheBitmapFont)
-{
+TEST_F(TextDraw, MissingGreyFontsFallBackToTheBitmapFont) {
     for (const char* n : kPrfNames) remove(n);
     start();
     const size_case cases[] = {{5, 0, 14, false}, {10, 0, 12, true}, {20, 0, 14, true}};
@@ -184,8 +174,7 @@ TEST_F(TextDraw, MissingGreyFontsFallBackToTheBitmapFont)
     }
 }
 
-TEST_F(TextDraw, RefusedGreyFontFallsBackAndMissingSymbolsShowTheirStandIns)
-{
+TEST_F(TextDraw, RefusedGreyFontFallsBackAndMissingSymbolsShowTheirStandIns) {
     patch_u16("GVMFNT24.PRF", kPrfWidthAt, 48);  // 48 x 24 glyphs: more than the glyph buffer
     remove("GVMFNSYM.BIN");
     start();
@@ -199,8 +188,7 @@ TEST_F(TextDraw, RefusedGreyFontFallsBackAndMissingSymbolsShowTheirStandIns)
     EXPECT_EQ(grey_mismatches(28, 0, 0, false), 0);
 }
 
-TEST_F(TextDraw, GbkAndUtf16DrawTheSamePixels)
-{
+TEST_F(TextDraw, GbkAndUtf16DrawTheSamePixels) {
     start();
     // "A", U+4E2D, full-width comma, "g", U+6587 in GBK.
     const char gbk[] = "A\xD6\xD0\xA3\xACg\xCE\xC4";
@@ -215,8 +203,7 @@ TEST_F(TextDraw, GbkAndUtf16DrawTheSamePixels)
     }
 }
 
-TEST_F(TextDraw, BackgroundsOnTheBitmapPath)
-{
+TEST_F(TextDraw, BackgroundsOnTheBitmapPath) {
     start();
     const char16_t ab[] = u"Ab";
     gvm_gdi_draw_text(20, 30, ab, kWhite, 0, 1, kSlot);
@@ -235,8 +222,7 @@ TEST_F(TextDraw, BackgroundsOnTheBitmapPath)
         }
 }
 
-TEST_F(TextDraw, BlendedBackgroundOnTheGreyPath)
-{
+TEST_F(TextDraw, BlendedBackgroundOnTheGreyPath) {
     start();
     const char16_t one[] = {kZhong, 0};
     gvm_gdi_draw_text(0, 0, one, kOrange, 0x80000000u, 5, kSlot);  // black at weight 16
@@ -244,14 +230,15 @@ TEST_F(TextDraw, BlendedBackgroundOnTheGreyPath)
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             int v = synthetic(kZhong, x, y, 20, 20);
-            uint16_t want = v >= 254 ? gvm_gdi_rgb_to_565(kOrange) : v >= 2 ? blend_channelwise(half, kOrange, v) : half;
+            uint16_t want = v >= 254 ? gvm_gdi_rgb_to_565(kOrange)
+                            : v >= 2 ? blend_channelwise(half, kOrange, v)
+                                     : half;
             ASSERT_EQ(px(x, y), want) << x << "," << y;
         }
     EXPECT_EQ(px(20, 0), kFill);
 }
 
-TEST_F(TextDraw, SizeThirtyDrawsA32PixelSquarePerCjkCharacter)
-{
+TEST_F(TextDraw, SizeThirtyDrawsA32PixelSquarePerCjkCharacter) {
     start();
     const char16_t one[] = {kZhong, 0};
     gvm_gdi_draw_text(100, 100, one, kWhite, 0, 30, kSlot);
@@ -269,8 +256,7 @@ TEST_F(TextDraw, SizeThirtyDrawsA32PixelSquarePerCjkCharacter)
 
 // 300 characters: only the first 256 are laid out; the line is placed so
 // that its end falls inside the surface.
-TEST_F(TextDraw, LongLinesStopAt256Characters)
-{
+TEST_F(TextDraw, LongLinesStopAt256Characters) {
     start();
     std::u16string t(300, u'A');
     int w = 0, h = 0;
@@ -286,8 +272,7 @@ TEST_F(TextDraw, LongLinesStopAt256Characters)
     for (int c = 0; c < kW; ++c) ASSERT_EQ(px(c, 5) != kFill, c < 100) << c;
 }
 
-TEST_F(TextDraw, GreyTextClipsAtEveryEdge)
-{
+TEST_F(TextDraw, GreyTextClipsAtEveryEdge) {
     start();
     // Left and top: drawn from the first visible column and row.
     gvm_gdi_draw_text(-13, -5, kText.c_str(), kOrange, GVM_GDI_NO_COLOUR, 10, kSlot);
@@ -304,8 +289,7 @@ TEST_F(TextDraw, GreyTextClipsAtEveryEdge)
     EXPECT_EQ(grey_mismatches(28, kW, kH, true), 0);
 }
 
-TEST_F(TextDraw, NothingForBadSlotsOrNoFonts)
-{
+TEST_F(TextDraw, NothingForBadSlotsOrNoFonts) {
     for (const char* n : kPrfNames) remove(n);
     remove("GVMFONT.BIN");
     start();
@@ -326,15 +310,14 @@ TEST_F(TextDraw, NothingForBadSlotsOrNoFonts)
     }
 }
 
-TEST_F(TextDraw, MeasuringMixedText)
-{
+TEST_F(TextDraw, MeasuringMixedText) {
     start();
     const std::u16string mixed{u'N', u'o', u'.', kZhong, kWen, kComma, kArrow, u'7'};  // 4 ASCII, 4 others
     struct want {
         int size, width, height;
     };
-    const want with_grey[] = {{1, 4 * 6 + 4 * 12, 12}, {2, 4 * 7 + 4 * 14, 14},  {3, 4 * 8 + 4 * 16, 16},
-                              {30, 4 * 16 + 4 * 32, 32}, {9, 4 * 7 + 4 * 14, 14}, {5, 4 * 10 + 4 * 20, 20},
+    const want with_grey[] = {{1, 4 * 6 + 4 * 12, 12},   {2, 4 * 7 + 4 * 14, 14},  {3, 4 * 8 + 4 * 16, 16},
+                              {30, 4 * 16 + 4 * 32, 32}, {9, 4 * 7 + 4 * 14, 14},  {5, 4 * 10 + 4 * 20, 20},
                               {10, 4 * 12 + 4 * 24, 24}, {20, 4 * 14 + 4 * 28, 28}};
     for (const want& c : with_grey) {
         int w = -1, h = -1;

@@ -18,8 +18,7 @@ constexpr int kW = 480, kH = 360, kSlot = 2;
 
 using TextFrame = FontFolder;
 
-std::u16string utf16(const char* utf8)
-{
+std::u16string utf16(const char* utf8) {
     char16_t buf[256];
     gvm_sys_utf8_to_utf16(utf8, 256, buf);
     return buf;
@@ -32,8 +31,7 @@ struct box {
     int width() const { return x1 < x0 ? 0 : x1 - x0 + 1; }
     int height() const { return y1 < y0 ? 0 : y1 - y0 + 1; }
 };
-box ink(uint16_t back, int ya, int yb)
-{
+box ink(uint16_t back, int ya, int yb) {
     box b;
     const uint16_t* p = gvm_gdi_get_surface_pixels(kSlot);
     for (int y = ya; y < yb; ++y)
@@ -45,8 +43,7 @@ box ink(uint16_t back, int ya, int yb)
     return b;
 }
 
-TEST_F(TextFrame, EverySizeCodeFromWenQuanYi)
-{
+TEST_F(TextFrame, EverySizeCodeFromWenQuanYi) {
     std::string ttc = gvm_fontbuild::find_system_font("wqy-zenhei.ttc");
     if (ttc.empty()) GTEST_SKIP() << "wqy-zenhei.ttc not installed (Debian package fonts-wqy-zenhei)";
     gvm_fontbuild::freetype_glyphs ft;

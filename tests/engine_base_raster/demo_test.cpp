@@ -14,14 +14,15 @@ constexpr int DW = 480, DH = 272;
 constexpr uint32_t kBackground = 0xF0E8E0;  // 0x00BBGGRR: a light grey-blue
 
 // A 24 x 24 sprite: a red disc with a white ring on a magenta key.
-std::vector<uint16_t> sprite()
-{
+std::vector<uint16_t> sprite() {
     std::vector<uint16_t> img(24 * 24, 0xF81F);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x) {
             int d2 = (x - 12) * (x - 12) + (y - 12) * (y - 12);
-            if (d2 < 49) img[size_t(y) * 24 + x] = 0xF800;
-            else if (d2 < 100) img[size_t(y) * 24 + x] = 0xFFFF;
+            if (d2 < 49)
+                img[size_t(y) * 24 + x] = 0xF800;
+            else if (d2 < 100)
+                img[size_t(y) * 24 + x] = 0xFFFF;
         }
     return img;
 }
@@ -37,8 +38,7 @@ const uint8_t kGlyphs[7 * 4] = {
     0x70, 0x88, 0x80, 0x00,  // .###....#...#...#.
 };
 
-void draw_demo(int slot)
-{
+void draw_demo(int slot) {
     gvm_gdi_clear_surface(0xE0, 0xE8, 0xF0, slot);
     const gvm_gdi_surface_slot& rec = gvm_gdi_surface_table_get()->slots[slot];
 
@@ -94,8 +94,7 @@ void draw_demo(int slot)
     gvm_gdi_draw_mono_bitmap(70, 110, 18, 7, kGlyphs, 0x0000FF, 0x80000000, slot);
 }
 
-TEST(Demo, EveryPrimitiveInOneFrame)
-{
+TEST(Demo, EveryPrimitiveInOneFrame) {
     HeadlessDisplay display(DW, DH);
     ASSERT_NE(display.window(), nullptr);
     gvm_gdi_set_surface_layout("2110");

@@ -9,8 +9,7 @@ using Styles = RasterTest;
 
 const int32_t kRect[] = {0, 0, 9, 0, 9, 4, 0, 4};
 
-TEST_F(Styles, NoLineBeforeAWidthIsSet)
-{
+TEST_F(Styles, NoLineBeforeAWidthIsSet) {
     gvm_gdi_draw_line(0, 0, 20, 20, kSlot);
     const int32_t pts[] = {0, 5, 30, 5, 30, 30};
     gvm_gdi_draw_polyline(pts, 3, kSlot);
@@ -22,8 +21,7 @@ TEST_F(Styles, NoLineBeforeAWidthIsSet)
     EXPECT_EQ(px(30, 30), kWhite);
 }
 
-TEST_F(Styles, EachSlotKeepsItsOwnStyle)
-{
+TEST_F(Styles, EachSlotKeepsItsOwnStyle) {
     gvm_gdi_set_draw_style(0x0000FF, GVM_GDI_NO_COLOUR, 3, kSlot);
     gvm_gdi_set_draw_style(0xFF0000, GVM_GDI_NO_COLOUR, 1, 3);
     gvm_gdi_draw_line(0, 10, 20, 10, kSlot);
@@ -32,8 +30,7 @@ TEST_F(Styles, EachSlotKeepsItsOwnStyle)
     EXPECT_EQ(pixels_equal(0x001F, 3).size(), 21u);
 }
 
-TEST_F(Styles, SlotRangeForStyles)
-{
+TEST_F(Styles, SlotRangeForStyles) {
     gvm_gdi_set_draw_style(0x0000FF, 0x00FF00, 2, 5);
     gvm_gdi_set_draw_style(0x0000FF, 0x00FF00, 2, -1);
     for (int s = 0; s < GVM_GDI_SLOT_COUNT; ++s) EXPECT_EQ(gvm_gdi_get_draw_style(s).pen_width, 0) << s;
@@ -46,8 +43,7 @@ TEST_F(Styles, SlotRangeForStyles)
     EXPECT_EQ(painted(), 0);
 }
 
-TEST_F(Styles, PolygonPenAndFillRules)
-{
+TEST_F(Styles, PolygonPenAndFillRules) {
     gvm_gdi_set_draw_style(GVM_GDI_NO_COLOUR, 0xFFFFFF, 1, kSlot);
     gvm_gdi_draw_polygon(kRect, 4, kSlot);
     EXPECT_EQ(painted(), 40) << "no pen: filled rows 0..3 only";
@@ -62,8 +58,7 @@ TEST_F(Styles, PolygonPenAndFillRules)
     EXPECT_EQ(painted(), 40) << "pen equal to the fill: filled only, row 4 stays empty";
 }
 
-TEST_F(Styles, PatternFillOutlineNeedsANonBlackPen)
-{
+TEST_F(Styles, PatternFillOutlineNeedsANonBlackPen) {
     const uint16_t pat[4] = {0x1111, 0x2222, 0x3333, 0x4444};  // 2 x 2
     gvm_gdi_set_draw_style(0x000000, 0x00FF00, 1, kSlot);
     gvm_gdi_fill_polygon_pattern(kRect, 4, 2, 2, pat, kSlot);
@@ -79,8 +74,7 @@ TEST_F(Styles, PatternFillOutlineNeedsANonBlackPen)
     EXPECT_EQ(px(4, 2), 0x1111);
 }
 
-TEST_F(Styles, ForwardingEntries)
-{
+TEST_F(Styles, ForwardingEntries) {
     gvm_gdi_clear_surface(0, 255, 0, kSlot);
     EXPECT_EQ(pixels_equal(0x07E0).size(), size_t(W * H));
     const uint16_t img[4] = {1, 2, 3, 4};

@@ -12,37 +12,32 @@ using namespace raster_test;
 
 using Points = std::vector<int32_t>;
 
-Points clip(const Points& in, int xmin, int ymin, int xmax, int ymax, int capacity = 256)
-{
+Points clip(const Points& in, int xmin, int ymin, int xmax, int ymax, int capacity = 256) {
     std::vector<int32_t> out(size_t(capacity), INT32_MIN);
     int n = gvm_geo_clip_polygon(xmin, ymin, xmax, ymax, int(in.size() / 2), in.data(), capacity, out.data());
     return Points(out.begin(), out.begin() + 2 * n);
 }
 
-TEST(Clipper, PolygonInsideComesBackClosed)
-{
+TEST(Clipper, PolygonInsideComesBackClosed) {
     const Points tri{10, 10, 20, 10, 15, 20};
     EXPECT_EQ(clip(tri, 0, 0, 63, 63), (Points{10, 10, 20, 10, 15, 20, 10, 10}));
     const Points closed{10, 10, 20, 10, 15, 20, 10, 10};
     EXPECT_EQ(clip(closed, 0, 0, 63, 63), (Points{10, 10, 20, 10, 15, 20, 10, 10}));
 }
 
-TEST(Clipper, CutsAtTheBordersInPassOrder)
-{
+TEST(Clipper, CutsAtTheBordersInPassOrder) {
     const Points square{-10, -10, 10, -10, 10, 10, -10, 10};
     EXPECT_EQ(clip(square, 0, 0, 63, 63), (Points{0, 10, 0, 0, 10, 0, 10, 10, 0, 10}));
     const Points beyond{50, 50, 80, 50, 80, 80, 50, 80};  // bottom and right borders
     EXPECT_EQ(clip(beyond, 0, 0, 63, 63), (Points{50, 50, 63, 50, 63, 63, 50, 63, 50, 50}));
 }
 
-TEST(Clipper, PolygonOutsideVanishes)
-{
+TEST(Clipper, PolygonOutsideVanishes) {
     EXPECT_TRUE(clip({100, 10, 120, 10, 110, 20}, 0, 0, 63, 63).empty());
     EXPECT_TRUE(clip({-30, -30, -20, -30, -25, -1}, 0, 0, 63, 63).empty());
 }
 
-TEST(Clipper, RefusesTooFewPointsOrTooLittleRoom)
-{
+TEST(Clipper, RefusesTooFewPointsOrTooLittleRoom) {
     EXPECT_TRUE(clip({1, 1, 5, 5}, 0, 0, 63, 63).empty());
     const Points tri{10, 10, 20, 10, 15, 20};
     EXPECT_TRUE(clip(tri, 0, 0, 63, 63, 11).empty()) << "capacity below 4 x count";
@@ -54,8 +49,7 @@ TEST(Clipper, RefusesTooFewPointsOrTooLittleRoom)
     EXPECT_EQ(clip(tri, 0, 0, 63, 63, 20).size(), 8u);
 }
 
-TEST(Clipper, CrossingsTruncateTowardZero)
-{
+TEST(Clipper, CrossingsTruncateTowardZero) {
     int x = 0, y = 0;
     gvm_geo_cross_horizontal_line(0, 10, -10, 10, 10, &x, &y);
     EXPECT_EQ(x, 10);
@@ -71,8 +65,7 @@ TEST(Clipper, CrossingsTruncateTowardZero)
     EXPECT_EQ(y, -2);
 }
 
-TEST(Clipper, InsideTests)
-{
+TEST(Clipper, InsideTests) {
     EXPECT_EQ(gvm_geo_inside_border(5, 5, 1), 1);
     EXPECT_EQ(gvm_geo_inside_border(5, 5, 0), 1);
     EXPECT_EQ(gvm_geo_inside_border_strict(5, 5, 1), 0);
@@ -88,34 +81,25 @@ using Fill = RasterTest;
 const std::string kTriangle = picture({
     ".............",  // row 9
     ".###########.",  // row 10: columns 10..20
-    "..##########.",
-    "..#########..",
-    "...########..",
-    "...#######...",
-    "....######...",
-    "....#####....",
-    ".....####....",
-    ".....###.....",
+    "..##########.", "..#########..", "...########..", "...#######...", "....######...", "....#####....",
+    ".....####....", ".....###.....",
     "......##.....",  // row 19
     ".............",  // row 20: nothing
 });
 
-TEST_F(Fill, TriangleRowsByHand)
-{
+TEST_F(Fill, TriangleRowsByHand) {
     const int32_t tri[] = {10, 10, 20, 10, 15, 20};
     gvm_gdi_fill_polygon_plain(tri, 3, GVM_GDI_NO_COLOUR, 1, 0xFFFFFF, kSlot);
     EXPECT_EQ(ascii(9, 9, 21, 20), kTriangle);
 }
 
-TEST_F(Fill, ClosingPointChangesNothing)
-{
+TEST_F(Fill, ClosingPointChangesNothing) {
     const int32_t tri[] = {10, 10, 20, 10, 15, 20, 10, 10};
     gvm_gdi_fill_polygon_plain(tri, 4, GVM_GDI_NO_COLOUR, 1, 0xFFFFFF, kSlot);
     EXPECT_EQ(ascii(9, 9, 21, 20), kTriangle);
 }
 
-TEST_F(Fill, ConvexFillerGivesTheSamePixels)
-{
+TEST_F(Fill, ConvexFillerGivesTheSamePixels) {
     const int32_t tri[] = {10, 10, 20, 10, 15, 20};
     gvm_gdi_fill_convex_polygon(tri, 3, GVM_GDI_NO_COLOUR, 1, 0xFFFFFF, 0, kSlot);
     EXPECT_EQ(ascii(9, 9, 21, 20), kTriangle);
@@ -127,40 +111,37 @@ TEST_F(Fill, ConvexFillerGivesTheSamePixels)
 
 // A pointed top: its own row is left out by the convex filler, as are the
 // rows below the bottom point.
-TEST_F(Fill, ConvexDiamond)
-{
+TEST_F(Fill, ConvexDiamond) {
     const int32_t diamond[] = {20, 10, 24, 14, 20, 18, 16, 14};
     gvm_gdi_fill_convex_polygon(diamond, 4, GVM_GDI_NO_COLOUR, 1, 0xFFFFFF, 0, kSlot);
     EXPECT_EQ(ascii(15, 10, 25, 18), picture({
-                                          "...........",
-                                          "....###....",
-                                          "...#####...",
-                                          "..#######..",
-                                          ".#########.",
-                                          "..#######..",
-                                          "...#####...",
-                                          "....###....",
-                                          "...........",
-                                      }));
+                                         "...........",
+                                         "....###....",
+                                         "...#####...",
+                                         "..#######..",
+                                         ".#########.",
+                                         "..#######..",
+                                         "...#####...",
+                                         "....###....",
+                                         "...........",
+                                     }));
 }
 
-TEST_F(Fill, RectangleFillAndOutline)
-{
+TEST_F(Fill, RectangleFillAndOutline) {
     const int32_t rect[] = {0, 0, 9, 0, 9, 4, 0, 4};
     gvm_gdi_fill_polygon_plain(rect, 4, GVM_GDI_NO_COLOUR, 1, 0xFFFFFF, kSlot);
-    EXPECT_EQ(ascii(0, 0, 10, 5), picture({"##########.", "##########.", "##########.", "##########.",
-                                           "...........", "..........."}));
+    EXPECT_EQ(ascii(0, 0, 10, 5),
+              picture({"##########.", "##########.", "##########.", "##########.", "...........", "..........."}));
     gvm_gdi_fill_polygon_plain(rect, 4, 0x0000FF, 1, 0xFFFFFF, kSlot);
-    EXPECT_EQ(ascii(0, 0, 10, 5), picture({"##########.", "##########.", "##########.", "##########.",
-                                           "##########.", "..........."}));
+    EXPECT_EQ(ascii(0, 0, 10, 5),
+              picture({"##########.", "##########.", "##########.", "##########.", "##########.", "..........."}));
     EXPECT_EQ(pixels_equal(0xF800).size(), 26u) << "the outline ring";
     EXPECT_EQ(pixels_equal(kWhite).size(), 24u) << "the inside";
 }
 
 // The clipper cuts one pixel beyond the surface, so edges made by the cut
 // draw their outline out of sight.
-TEST_F(Fill, CutEdgesDoNotShowAsOutline)
-{
+TEST_F(Fill, CutEdgesDoNotShowAsOutline) {
     const int32_t rect[] = {-5, -5, 9, -5, 9, 4, -5, 4};
     gvm_gdi_fill_polygon_plain(rect, 4, 0x0000FF, 1, 0xFFFFFF, kSlot);
     EXPECT_EQ(px(0, 0), kWhite);
@@ -172,8 +153,7 @@ TEST_F(Fill, CutEdgesDoNotShowAsOutline)
 
 // Each row is filled between pairs of crossings: a part the outline winds
 // around twice stays empty.
-TEST_F(Fill, SelfCrossingPolygonUsesEvenOdd)
-{
+TEST_F(Fill, SelfCrossingPolygonUsesEvenOdd) {
     const int32_t pts[] = {10, 10, 40, 10, 40, 30, 20, 30, 20, 20, 30, 20, 30, 40, 10, 40};
     gvm_gdi_fill_polygon_plain(pts, 8, GVM_GDI_NO_COLOUR, 1, 0xFFFFFF, kSlot);
     EXPECT_EQ(ascii(9, 15, 41, 15), picture({".###############################."}));
@@ -183,8 +163,7 @@ TEST_F(Fill, SelfCrossingPolygonUsesEvenOdd)
     EXPECT_EQ(painted(), 10 * 31 + 10 * 22 + 10 * 21);
 }
 
-TEST_F(Fill, PointCountLimits)
-{
+TEST_F(Fill, PointCountLimits) {
     auto ring = [](int n) {
         Points p;
         for (int i = 0; i < n; ++i) {
@@ -208,8 +187,7 @@ TEST_F(Fill, PointCountLimits)
     EXPECT_EQ(painted(), 0);
 }
 
-TEST_F(Fill, ShapesOutsideOrOnBadSlotsDrawNothing)
-{
+TEST_F(Fill, ShapesOutsideOrOnBadSlotsDrawNothing) {
     const int32_t far[] = {100, 100, 120, 100, 110, 130};
     gvm_gdi_fill_polygon_plain(far, 3, 0x0000FF, 3, 0xFFFFFF, kSlot);
     gvm_gdi_fill_convex_polygon(far, 3, 0x0000FF, 3, 0xFFFFFF, 0, kSlot);
@@ -222,8 +200,7 @@ TEST_F(Fill, ShapesOutsideOrOnBadSlotsDrawNothing)
     EXPECT_EQ(painted(), 0);
 }
 
-TEST_F(Fill, SeamEdgesTakeTheFillColour)
-{
+TEST_F(Fill, SeamEdgesTakeTheFillColour) {
     const int32_t rect[] = {0, 10, 20, 10, 20, 30, 0, 30};
     gvm_gdi_fill_polygon_plain(rect, 4, 0x0000FF, 3, 0xFF0000, kSlot);
     EXPECT_EQ(px(0, 20), 0xF800) << "no seam: the left edge is outlined";
@@ -244,8 +221,7 @@ TEST_F(Fill, SeamEdgesTakeTheFillColour)
     EXPECT_EQ(px(10, 10), 0xF800);
 }
 
-TEST_F(Fill, BlendedFillOpacity)
-{
+TEST_F(Fill, BlendedFillOpacity) {
     gvm_gdi_fill_surface(255, 255, 255, kSlot);
     const int32_t rect[] = {0, 0, 10, 0, 10, 10, 0, 10};
     gvm_gdi_fill_polygon_plain(rect, 4, GVM_GDI_NO_COLOUR, 1, 0x01000000, kSlot);
@@ -256,8 +232,7 @@ TEST_F(Fill, BlendedFillOpacity)
     EXPECT_EQ(px(5, 5), 0x7800);
 }
 
-TEST_F(Fill, BusyWorkAreaDrawsNothing)
-{
+TEST_F(Fill, BusyWorkAreaDrawsNothing) {
     auto* t = gvm_gdi_surface_table_get();
     ASSERT_EQ(gvm_gdi_acquire_work_area(t), 0);
     EXPECT_EQ(gvm_gdi_acquire_work_area(t), -1);
@@ -271,8 +246,7 @@ TEST_F(Fill, BusyWorkAreaDrawsNothing)
     EXPECT_EQ(t->work_busy, 0u) << "released after drawing";
 }
 
-TEST_F(Fill, BoxFillAndOutline)
-{
+TEST_F(Fill, BoxFillAndOutline) {
     gvm_gdi_draw_box(5, 5, 15, 10, 1, GVM_GDI_NO_COLOUR, 0xFFFFFF, kSlot);
     EXPECT_EQ(painted(), 11 * 5) << "rows 5..9, columns 5..15";
     EXPECT_EQ(px(15, 9), kWhite);
@@ -285,8 +259,7 @@ TEST_F(Fill, BoxFillAndOutline)
     EXPECT_EQ(painted(), 11 * 5) << "outline equal to the fill: no outline";
 }
 
-TEST_F(Fill, WideLineCorners)
-{
+TEST_F(Fill, WideLineCorners) {
     int ax, ay, bx, by, cx, cy, dx, dy;
     gvm_gdi_offset_end_point(0, 50, 100, 50, 5, &ax, &ay);
     gvm_gdi_mirror_corner(ax, ay, 100, 50, 5, &bx, &by);
@@ -301,8 +274,7 @@ TEST_F(Fill, WideLineCorners)
     EXPECT_EQ(by, 46);
 }
 
-TEST_F(Fill, WideLineOutlinesOnlyItsLongSides)
-{
+TEST_F(Fill, WideLineOutlinesOnlyItsLongSides) {
     gvm_gdi_draw_wide_line(5, 30, 55, 30, 0x0000FF, 0xFFFFFF, 1, 10, kSlot);
     EXPECT_EQ(px(5, 30), kWhite) << "no cap outline";
     EXPECT_EQ(px(55, 30), kWhite);
@@ -313,8 +285,7 @@ TEST_F(Fill, WideLineOutlinesOnlyItsLongSides)
     EXPECT_EQ(pixels_equal(kWhite).size(), 9u * 51);
 }
 
-TEST_F(Fill, CircleFromTheTables)
-{
+TEST_F(Fill, CircleFromTheTables) {
     gvm_gdi_draw_circle(32, 32, 10, GVM_GDI_NO_COLOUR, 0xFFFFFF, 1, kSlot);
     EXPECT_EQ(px(32, 32), kWhite);
     EXPECT_EQ(px(23, 32), kWhite);

@@ -4,9 +4,9 @@
 // comparisons, and PNG output of the drawing when a test fails.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -15,14 +15,12 @@
 
 namespace raster_test {
 
-inline bool write_png(const std::string& path, const uint16_t* pixels, int width, int height)
-{
+inline bool write_png(const std::string& path, const uint16_t* pixels, int width, int height) {
     return plat_write_png_rgb565(path.c_str(), pixels, width, height, size_t(width) * sizeof(uint16_t));
 }
 
 // The folder for test output, created on first use; empty when unset.
-inline std::string out_dir()
-{
+inline std::string out_dir() {
     const char* d = std::getenv("GVM_TEST_OUT");
     if (!d || !*d) return {};
     std::error_code ec;
@@ -34,9 +32,8 @@ inline std::string out_dir()
 // frames can be read back; folders of its own below the system's temporary
 // folder, one per test.
 class HeadlessDisplay {
-public:
-    HeadlessDisplay(int width, int height)
-    {
+  public:
+    HeadlessDisplay(int width, int height) {
         auto* info = testing::UnitTest::GetInstance()->current_test_info();
         root_ = std::filesystem::temp_directory_path() / ("gvm-raster-test-" + std::to_string(::getpid())) /
                 (std::string(info->test_suite_name()) + "." + info->name());
@@ -53,21 +50,19 @@ public:
         if (plat_init(&c) != 0) return;
         window_ = plat_create_window("RASTER_TEST", "Raster test", &plat_def_window_proc);
     }
-    ~HeadlessDisplay()
-    {
+    ~HeadlessDisplay() {
         plat_shutdown();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
     plat_window* window() const { return window_; }
 
-private:
+  private:
     std::filesystem::path root_;
     plat_window* window_ = nullptr;
 };
 
-inline bool write_slot_png(const std::string& name, int slot)
-{
+inline bool write_slot_png(const std::string& name, int slot) {
     std::string dir = out_dir();
     const uint16_t* p = gvm_gdi_get_surface_pixels(slot);
     gvm_rect16 r{};
@@ -80,11 +75,10 @@ constexpr int kSlot = 2;
 constexpr uint16_t kWhite = 0xFFFF;
 
 class RasterTest : public testing::Test {
-protected:
+  protected:
     int W = 64, H = 64;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         gvm_gdi_set_surface_layout("2110");
         gvm_gdi_set_display(uint16_t(W), uint16_t(H), nullptr);
         gvm_gdi_startup();
@@ -92,8 +86,7 @@ protected:
         ASSERT_NE(gvm_gdi_get_surface_pixels(kSlot), nullptr);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (HasFailure()) {
             const auto* info = testing::UnitTest::GetInstance()->current_test_info();
             std::string name = std::string(info->test_suite_name()) + "_" + info->name();
@@ -105,13 +98,11 @@ protected:
         gvm_gdi_reset_draw_styles();
     }
 
-    uint16_t px(int x, int y, int slot = kSlot) const
-    {
+    uint16_t px(int x, int y, int slot = kSlot) const {
         return gvm_gdi_get_surface_pixels(slot)[size_t(y) * slot_width(slot) + x];
     }
 
-    void set_px(int x, int y, uint16_t v, int slot = kSlot)
-    {
+    void set_px(int x, int y, uint16_t v, int slot = kSlot) {
         gvm_gdi_get_surface_pixels(slot)[size_t(y) * slot_width(slot) + x] = v;
     }
 
@@ -119,8 +110,7 @@ protected:
 
     // The region [x0, x1] x [y0, y1] as rows of '.' (pixel 0) and '#' (any
     // other value), for comparison with a drawing made by hand.
-    std::string ascii(int x0, int y0, int x1, int y1, int slot = kSlot) const
-    {
+    std::string ascii(int x0, int y0, int x1, int y1, int slot = kSlot) const {
         std::string s;
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) s += px(x, y, slot) ? '#' : '.';
@@ -130,8 +120,7 @@ protected:
     }
 
     // Number of visible pixels that are not 0.
-    int painted(int slot = kSlot) const
-    {
+    int painted(int slot = kSlot) const {
         int n = 0;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) n += px(x, y, slot) != 0;
@@ -139,8 +128,7 @@ protected:
     }
 
     // Visible pixels equal to v, as (x, y) pairs in row order.
-    std::vector<std::pair<int, int>> pixels_equal(uint16_t v, int slot = kSlot) const
-    {
+    std::vector<std::pair<int, int>> pixels_equal(uint16_t v, int slot = kSlot) const {
         std::vector<std::pair<int, int>> out;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
@@ -150,8 +138,7 @@ protected:
 };
 
 // Joins rows of a hand drawing into the form `ascii` returns.
-inline std::string picture(std::initializer_list<const char*> rows)
-{
+inline std::string picture(std::initializer_list<const char*> rows) {
     std::string s;
     for (const char* r : rows) {
         s += r;

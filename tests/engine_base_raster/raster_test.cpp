@@ -11,21 +11,19 @@ using namespace raster_test;
 
 const gvm_gdi_surface_slot& rec(int slot = kSlot) { return gvm_gdi_surface_table_get()->slots[slot]; }
 
-TEST(Colour, PacksToRgb565)
-{
+TEST(Colour, PacksToRgb565) {
     struct {
         uint32_t colour;
         uint16_t packed;
     } cases[] = {
-        {0x0000FF, 0xF800}, {0xFF0000, 0x001F}, {0x00FF00, 0x07E0}, {0xFFFFFF, 0xFFFF},
-        {0x808080, 0x8410}, {0x070307, 0x0000},  // low bits dropped
-        {0xFF0000FF, 0xF800},                    // the opacity byte does not pack
+        {0x0000FF, 0xF800},   {0xFF0000, 0x001F}, {0x00FF00, 0x07E0},
+        {0xFFFFFF, 0xFFFF},   {0x808080, 0x8410}, {0x070307, 0x0000},  // low bits dropped
+        {0xFF0000FF, 0xF800},                                          // the opacity byte does not pack
     };
     for (auto c : cases) EXPECT_EQ(gvm_gdi_rgb_to_565(c.colour), c.packed) << std::hex << c.colour;
 }
 
-TEST(Colour, FiveBitBlendRoundsDown)
-{
+TEST(Colour, FiveBitBlendRoundsDown) {
     EXPECT_EQ(gvm_gdi_blend_565(0x1234, 0xFFFF, 0), 0x1234);
     EXPECT_EQ(gvm_gdi_blend_565(0x1234, 0xABCD, 32), 0xABCD);
     EXPECT_EQ(gvm_gdi_blend_565(0x0000, 0x001F, 16), 0x000F);  // 31 * 16 / 32 = 15.5
@@ -36,8 +34,7 @@ TEST(Colour, FiveBitBlendRoundsDown)
     EXPECT_EQ(gvm_gdi_colour_weight(0x06000000), 0u);
 }
 
-TEST(Colour, ExpandsTo24Bit)
-{
+TEST(Colour, ExpandsTo24Bit) {
     const uint16_t src[2] = {0xFFFF, 0xF81F};
     uint8_t rgb[6], bgr[6];
     gvm_gdi_565_to_24bit(rgb, src, 2, 1, 1);
@@ -57,8 +54,7 @@ TEST(Colour, ExpandsTo24Bit)
 
 using Surface = RasterTest;
 
-TEST_F(Surface, FillWritesEveryVisiblePixelAndNoGuardRow)
-{
+TEST_F(Surface, FillWritesEveryVisiblePixelAndNoGuardRow) {
     gvm_gdi_fill_surface(255, 0, 0, kSlot);
     EXPECT_EQ(pixels_equal(0xF800).size(), size_t(W * H));
     const uint16_t* buf = rec().pixels;
@@ -69,9 +65,8 @@ TEST_F(Surface, FillWritesEveryVisiblePixelAndNoGuardRow)
     EXPECT_EQ(px(63, 63, 3), 0x001F);
 }
 
-TEST_F(Surface, KeyedBlitSkipsTransparentAndClipsAtEachEdge)
-{
-    const uint16_t K = 0xF81F;  // 0xFF00FF packed
+TEST_F(Surface, KeyedBlitSkipsTransparentAndClipsAtEachEdge) {
+    const uint16_t K = 0xF81F;                                         // 0xFF00FF packed
     const uint16_t img[12] = {1, 2, 3, 4, 5, K, 7, 8, 9, 10, 11, 12};  // 4 x 3
     gvm_gdi_blit_keyed(10, 20, 4, 3, img, 0xFF00FF, kSlot);
     EXPECT_EQ(px(10, 20), 1);
@@ -83,7 +78,10 @@ TEST_F(Surface, KeyedBlitSkipsTransparentAndClipsAtEachEdge)
 
     gvm_gdi_fill_surface(0, 0, 0, kSlot);
     gvm_gdi_blit_keyed(-1, -2, 4, 3, img, -1, kSlot);  // top-left corner
-    EXPECT_EQ(ascii(0, 0, 3, 1), picture({"###.", "....", }));
+    EXPECT_EQ(ascii(0, 0, 3, 1), picture({
+                                     "###.",
+                                     "....",
+                                 }));
     EXPECT_EQ(px(0, 0), 10);
     gvm_gdi_blit_keyed(62, 62, 4, 3, img, -1, kSlot);  // bottom-right corner
     EXPECT_EQ(px(62, 62), 1);
@@ -95,8 +93,7 @@ TEST_F(Surface, KeyedBlitSkipsTransparentAndClipsAtEachEdge)
     EXPECT_EQ(painted(), 7) << "images wholly outside or empty draw nothing";
 }
 
-TEST_F(Surface, ScaledBlitSamplesNearestPixel)
-{
+TEST_F(Surface, ScaledBlitSamplesNearestPixel) {
     const uint16_t img[4] = {1, 2, 3, 4};  // 2 x 2
     uint16_t dst[5 * 4] = {};
     gvm_gdi_scale_blit(1, 0, 2, 2, img, -1, 150, 200, 5, 4, dst);
@@ -109,14 +106,13 @@ TEST_F(Surface, ScaledBlitSamplesNearestPixel)
     EXPECT_EQ(0, memcmp(clipped, want_clipped, sizeof clipped));
 
     gvm_gdi_blit_scaled_keyed(0, 0, 2, 2, img, -1, 300, kSlot);
-    EXPECT_EQ(ascii(0, 0, 6, 6), picture({"######.", "######.", "######.", "######.", "######.", "######.",
-                                          "......."}));
+    EXPECT_EQ(ascii(0, 0, 6, 6),
+              picture({"######.", "######.", "######.", "######.", "######.", "######.", "......."}));
     EXPECT_EQ(px(5, 5), 4);
     EXPECT_EQ(px(2, 3), 3);
 }
 
-TEST_F(Surface, ScaleSurfaceShrinksIntoCallerBuffer)
-{
+TEST_F(Surface, ScaleSurfaceShrinksIntoCallerBuffer) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) set_px(x, y, uint16_t(y * 64 + x));
     std::vector<uint16_t> half(32 * 32, 0xAAAA);
@@ -128,8 +124,7 @@ TEST_F(Surface, ScaleSurfaceShrinksIntoCallerBuffer)
     EXPECT_EQ(none[0], 0xAAAA) << "a slot without pixels writes nothing";
 }
 
-TEST_F(Surface, CopyRectLimitsToBothSlots)
-{
+TEST_F(Surface, CopyRectLimitsToBothSlots) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) set_px(x, y, uint16_t(1 + y * 64 + x));
     gvm_gdi_copy_surface_rect(kSlot, 60, 10, 10, 3, 5, 62, 3);
@@ -141,15 +136,14 @@ TEST_F(Surface, CopyRectLimitsToBothSlots)
     gvm_gdi_copy_rect(kSlot, 64, 0, 4, 4, 0, 0, 3);  // x outside the source
     gvm_gdi_copy_rect(kSlot, 0, 0, 4, 4, -1, 0, 3);  // negative destination
     gvm_gdi_copy_rect(kSlot, 0, 0, 0, 4, 0, 0, 3);
-    gvm_gdi_copy_rect(kSlot, 0, 0, 4, 4, 0, 0, 4);   // slot without pixels
+    gvm_gdi_copy_rect(kSlot, 0, 0, 4, 4, 0, 0, 4);  // slot without pixels
     gvm_gdi_copy_rect(0, 0, 0, 4, 4, 0, 0, 3);
     EXPECT_EQ(painted(3), before);
 }
 
 // Moving a block down inside one slot must not read rows it has already
 // overwritten.
-TEST_F(Surface, CopyRectWithinOneSlotOverlapping)
-{
+TEST_F(Surface, CopyRectWithinOneSlotOverlapping) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) set_px(x, y, uint16_t(1 + y * 64 + x));
     gvm_gdi_copy_rect(kSlot, 0, 10, 8, 6, 2, 12, kSlot);  // down and right
@@ -160,8 +154,7 @@ TEST_F(Surface, CopyRectWithinOneSlotOverlapping)
         for (int c = 0; c < 8; ++c) ASSERT_EQ(px(3 + c, 37 + r), 1 + (40 + r) * 64 + 5 + c) << r << "," << c;
 }
 
-TEST_F(Surface, MonoBitmapBackgrounds)
-{
+TEST_F(Surface, MonoBitmapBackgrounds) {
     EXPECT_EQ(gvm_gdi_mono_row_bytes(1), 2);
     EXPECT_EQ(gvm_gdi_mono_row_bytes(9), 2);
     EXPECT_EQ(gvm_gdi_mono_row_bytes(16), 2);
@@ -186,8 +179,7 @@ TEST_F(Surface, MonoBitmapBackgrounds)
     EXPECT_EQ(px(11, 3), kWhite) << "no column past the width";
 }
 
-TEST_F(Surface, MonoBitmapClipsNegativeOrigin)
-{
+TEST_F(Surface, MonoBitmapClipsNegativeOrigin) {
     const uint8_t bits[4] = {0xFF, 0x80, 0xFF, 0x80};  // 9 x 2, all set
     gvm_gdi_draw_mono_bitmap(-5, -1, 9, 2, bits, 0xFFFFFF, GVM_GDI_NO_COLOUR, kSlot);
     EXPECT_EQ(ascii(0, 0, 5, 1), picture({"####..", "......"}));
@@ -198,8 +190,7 @@ TEST_F(Surface, MonoBitmapClipsNegativeOrigin)
 
 // Origins and sizes at the ends of the int range are clipped without
 // overflow (UBSan reports any) and paint nothing off the surface.
-TEST_F(Surface, MonoBitmapExtremeOriginsAndWidths)
-{
+TEST_F(Surface, MonoBitmapExtremeOriginsAndWidths) {
     EXPECT_EQ(gvm_gdi_mono_row_bytes(INT32_MAX), 268435456);
     const uint8_t bits[4] = {0xFF, 0x80, 0xFF, 0x80};
     const int cases[][2] = {{INT32_MIN, 0}, {0, INT32_MIN}, {INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}};
@@ -212,8 +203,7 @@ TEST_F(Surface, MonoBitmapExtremeOriginsAndWidths)
     EXPECT_EQ(painted(), 64);
 }
 
-TEST_F(Surface, BlendSpanWeightAndClipping)
-{
+TEST_F(Surface, BlendSpanWeightAndClipping) {
     gvm_gdi_blend_span(70, -3, 5, 0x80FF0000, rec());
     EXPECT_EQ(pixels_equal(0x000F).size(), size_t(W)) << "the whole row at weight 16: blue 15";
     gvm_gdi_blend_span(0, 10, 64, 0xFFFF0000, rec());
@@ -224,8 +214,7 @@ TEST_F(Surface, BlendSpanWeightAndClipping)
     EXPECT_EQ(painted(), W) << "opacity byte 0x01 is weight 0";
 }
 
-TEST_F(Surface, HorizontalBandThickness)
-{
+TEST_F(Surface, HorizontalBandThickness) {
     gvm_gdi_draw_horizontal_band(3, 1, 1, 0xFFFFFF, 4, rec());  // rows -1 .. 2, -1 dropped
     gvm_gdi_draw_horizontal_band(-5, 2, 10, 0xFFFFFF, 3, rec());
     gvm_gdi_draw_horizontal_band(62, 80, 63, 0xFFFFFF, 2, rec());  // rows 62, 63
@@ -236,8 +225,7 @@ TEST_F(Surface, HorizontalBandThickness)
     EXPECT_EQ(painted(), 9 + 9 + 4);
 }
 
-TEST_F(Surface, PatternSpanIsAnchoredAtTheOrigin)
-{
+TEST_F(Surface, PatternSpanIsAnchoredAtTheOrigin) {
     const uint16_t pat[6] = {1, 2, 3, 4, 5, 6};  // 3 x 2
     gvm_gdi_pattern_span(7, 2, 5, 3, 2, pat, rec());
     for (int x = 2; x <= 7; ++x) EXPECT_EQ(px(x, 5), pat[3 + x % 3]) << x;
@@ -247,11 +235,10 @@ TEST_F(Surface, PatternSpanIsAnchoredAtTheOrigin)
     EXPECT_EQ(painted(), 6) << "an empty pattern draws nothing";
 }
 
-TEST_F(Surface, ThickHorizontalLinesSpreadAboutTheRow)
-{
+TEST_F(Surface, ThickHorizontalLinesSpreadAboutTheRow) {
     gvm_gdi_draw_thick_line(10, 10, 20, 10, 0xFFFFFF, 3, kSlot);
-    EXPECT_EQ(ascii(9, 8, 21, 12), picture({".............", ".###########.", ".###########.", ".###########.",
-                                            "............."}));
+    EXPECT_EQ(ascii(9, 8, 21, 12),
+              picture({".............", ".###########.", ".###########.", ".###########.", "............."}));
     gvm_gdi_fill_surface(0, 0, 0, kSlot);
     gvm_gdi_draw_thick_line(20, 10, 10, 10, 0xFFFFFF, 4, kSlot);
     EXPECT_EQ(ascii(10, 7, 10, 12), picture({".", "#", "#", "#", "#", "."}));
@@ -264,8 +251,7 @@ TEST_F(Surface, ThickHorizontalLinesSpreadAboutTheRow)
     EXPECT_EQ(px(10, 21), 0);
 }
 
-TEST_F(Surface, ThickVerticalLines)
-{
+TEST_F(Surface, ThickVerticalLines) {
     gvm_gdi_draw_thick_line(10, 20, 10, 10, 0xFFFFFF, 3, kSlot);
     gvm_gdi_draw_thick_line(0, 5, 0, 7, 0xFFFFFF, 4, kSlot);  // columns -2 .. 1
     EXPECT_EQ(ascii(8, 9, 12, 21), picture({".....", ".###.", ".###.", ".###.", ".###.", ".###.", ".###.", ".###.",
@@ -273,23 +259,21 @@ TEST_F(Surface, ThickVerticalLines)
     EXPECT_EQ(ascii(0, 4, 2, 8), picture({"...", "##.", "##.", "##.", "..."}));
 }
 
-TEST_F(Surface, BresenhamLeavesOutTheFarEnd)
-{
+TEST_F(Surface, BresenhamLeavesOutTheFarEnd) {
     gvm_gdi_draw_thick_line(10, 5, 0, 0, 0xFFFFFF, 1, kSlot);
-    EXPECT_EQ(ascii(0, 0, 10, 5), picture({"#..........", ".##........", "...##......", ".....##....",
-                                           ".......##..", ".........#."}));
+    EXPECT_EQ(ascii(0, 0, 10, 5),
+              picture({"#..........", ".##........", "...##......", ".....##....", ".......##..", ".........#."}));
     EXPECT_EQ(painted(), 10);
     gvm_gdi_fill_surface(0, 0, 0, kSlot);
     gvm_gdi_draw_thick_line(3, 0, 0, 6, 0xFFFFFF, 1, kSlot);  // y major, walked from the top
     EXPECT_EQ(ascii(0, 0, 3, 6), picture({"...#", "..#.", "..#.", ".#..", ".#..", "#...", "...."}));
 }
 
-TEST_F(Surface, ThickDiagonalStampsSquaresAQuarterWidthBack)
-{
+TEST_F(Surface, ThickDiagonalStampsSquaresAQuarterWidthBack) {
     gvm_gdi_draw_thick_line(20, 20, 22, 22, 0xFFFFFF, 4, kSlot);
     // Squares of side 4 at (19, 19) and (20, 20).
-    EXPECT_EQ(ascii(18, 18, 24, 24), picture({".......", ".####..", ".#####.", ".#####.", ".#####.", "..####.",
-                                              "......."}));
+    EXPECT_EQ(ascii(18, 18, 24, 24),
+              picture({".......", ".####..", ".#####.", ".#####.", ".#####.", "..####.", "......."}));
     gvm_gdi_fill_surface(0, 0, 0, kSlot);
     // A square that does not fit is left out whole: (0, 10) would start at
     // column -1, so the line starts with the square of (1, 11).
@@ -300,8 +284,7 @@ TEST_F(Surface, ThickDiagonalStampsSquaresAQuarterWidthBack)
                                            ".#####..", "........"}));
 }
 
-TEST_F(Surface, LinesAreClippedAtEveryEdge)
-{
+TEST_F(Surface, LinesAreClippedAtEveryEdge) {
     gvm_gdi_draw_thick_line(-20, 5, -5, 30, 0xFFFFFF, 1, kSlot);
     gvm_gdi_draw_thick_line(0, -1, 63, -20, 0xFFFFFF, 3, kSlot);
     EXPECT_EQ(painted(), 0) << "lines wholly outside draw nothing";
@@ -324,15 +307,12 @@ TEST_F(Surface, LinesAreClippedAtEveryEdge)
 
 // A segment from inside out through a corner crosses two borders at the same
 // point; it keeps its inside part.
-TEST_F(Surface, LineThroughACorner)
-{
+TEST_F(Surface, LineThroughACorner) {
     gvm_gdi_draw_thick_line(5, 5, -5, -5, 0xFFFFFF, 1, kSlot);
-    EXPECT_EQ(pixels_equal(kWhite),
-              (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+    EXPECT_EQ(pixels_equal(kWhite), (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
 }
 
-TEST_F(Surface, DegenerateLinesDrawNothing)
-{
+TEST_F(Surface, DegenerateLinesDrawNothing) {
     gvm_gdi_draw_thick_line(5, 5, 5, 5, 0xFFFFFF, 3, kSlot);
     gvm_gdi_draw_thick_line(5, 5, 9, 9, 0xFFFFFF, 0, kSlot);
     gvm_gdi_draw_thick_line(5, 5, 9, 9, 0xFFFFFF, -2, kSlot);
@@ -342,8 +322,7 @@ TEST_F(Surface, DegenerateLinesDrawNothing)
     EXPECT_EQ(painted(), 0);
 }
 
-TEST_F(Surface, ThickPolylineDrawsEachPair)
-{
+TEST_F(Surface, ThickPolylineDrawsEachPair) {
     const int32_t pts[] = {2, 2, 12, 2, 12, 8};
     gvm_gdi_draw_thick_polyline(pts, 1, 0xFFFFFF, 1, kSlot);
     EXPECT_EQ(painted(), 0);
@@ -352,8 +331,7 @@ TEST_F(Surface, ThickPolylineDrawsEachPair)
     EXPECT_EQ(px(12, 8), kWhite);
 }
 
-TEST_F(Surface, StampMayReachTheFirstBottomGuardRow)
-{
+TEST_F(Surface, StampMayReachTheFirstBottomGuardRow) {
     gvm_gdi_stamp_square(10, 62, 3, 0xFFFFFF, rec());  // rows 62..64
     EXPECT_EQ(px(10, 63), kWhite);
     EXPECT_EQ(rec().pixels[(2 + 64) * W + 10], kWhite);

@@ -9,9 +9,8 @@ namespace {
 using namespace raster_test;
 
 class SurfaceTable : public testing::Test {
-protected:
-    void TearDown() override
-    {
+  protected:
+    void TearDown() override {
         gvm_gdi_shutdown();
         gvm_gdi_set_surface_layout("2110");
         gvm_gdi_set_display(240, 320, nullptr);
@@ -20,8 +19,7 @@ protected:
     static const gvm_gdi_surface_slot& slot(int i) { return gvm_gdi_surface_table_get()->slots[i]; }
 };
 
-TEST_F(SurfaceTable, DefaultDisplayAndLayout)
-{
+TEST_F(SurfaceTable, DefaultDisplayAndLayout) {
     gvm_gdi_set_display(240, 320, nullptr);
     gvm_gdi_startup();
     ASSERT_NE(gvm_gdi_surface_table_get(), nullptr);
@@ -46,8 +44,7 @@ TEST_F(SurfaceTable, DefaultDisplayAndLayout)
     EXPECT_EQ(gvm_gdi_get_surface_pixels(4), nullptr);
 }
 
-TEST_F(SurfaceTable, PixelAddressSkipsTwoGuardRows)
-{
+TEST_F(SurfaceTable, PixelAddressSkipsTwoGuardRows) {
     gvm_gdi_set_display(64, 48, nullptr);
     gvm_gdi_startup();
     EXPECT_EQ(gvm_gdi_get_surface_pixels(2), slot(2).pixels + 2 * 64);
@@ -55,8 +52,7 @@ TEST_F(SurfaceTable, PixelAddressSkipsTwoGuardRows)
     EXPECT_EQ(gvm_gdi_get_surface_pixels(1), slot(1).pixels + 2 * 128);
 }
 
-TEST_F(SurfaceTable, LayoutStringNeedsExactlyFourCharacters)
-{
+TEST_F(SurfaceTable, LayoutStringNeedsExactlyFourCharacters) {
     EXPECT_STREQ(gvm_gdi_set_surface_layout("211"), "2110");
     EXPECT_STREQ(gvm_gdi_set_surface_layout("21100"), "2110");
     EXPECT_STREQ(gvm_gdi_set_surface_layout("1005"), "1005");
@@ -71,8 +67,7 @@ TEST_F(SurfaceTable, LayoutStringNeedsExactlyFourCharacters)
     EXPECT_EQ(slot(4).height, 16);
 }
 
-TEST_F(SurfaceTable, SlotRectangles)
-{
+TEST_F(SurfaceTable, SlotRectangles) {
     gvm_gdi_set_display(240, 320, nullptr);
     gvm_gdi_startup();
     gvm_rect16 r{9, 9, 9, 9};
@@ -92,8 +87,7 @@ TEST_F(SurfaceTable, SlotRectangles)
     EXPECT_EQ(untouched.right, 7);
 }
 
-TEST_F(SurfaceTable, NoTableMeansNothingHappens)
-{
+TEST_F(SurfaceTable, NoTableMeansNothingHappens) {
     ASSERT_EQ(gvm_gdi_surface_table_get(), nullptr);
     gvm_rect16 r{7, 7, 7, 7};
     gvm_gdi_get_surface_rect(&r, 0);
@@ -112,8 +106,7 @@ TEST_F(SurfaceTable, NoTableMeansNothingHappens)
     EXPECT_EQ(gvm_gdi_surface_table_get(), nullptr);
 }
 
-TEST_F(SurfaceTable, TrigonometryTables)
-{
+TEST_F(SurfaceTable, TrigonometryTables) {
     gvm_gdi_startup();
     const auto* t = gvm_gdi_surface_table_get();
     struct {
@@ -125,8 +118,7 @@ TEST_F(SurfaceTable, TrigonometryTables)
     }
 }
 
-TEST_F(SurfaceTable, OrientationSwap)
-{
+TEST_F(SurfaceTable, OrientationSwap) {
     gvm_gdi_set_display(240, 320, nullptr);
     gvm_gdi_startup();
     gvm_gdi_set_orientation(0);  // already portrait
@@ -153,8 +145,7 @@ TEST_F(SurfaceTable, OrientationSwap)
 // After a portrait-to-landscape swap the same buffer must still hold the
 // guard rows of the new shape: a thick line along the bottom row stamps one
 // row below it.
-TEST_F(SurfaceTable, SwappedBufferKeepsGuardRows)
-{
+TEST_F(SurfaceTable, SwappedBufferKeepsGuardRows) {
     gvm_gdi_set_display(240, 480, nullptr);
     gvm_gdi_startup();
     gvm_gdi_set_orientation(1);
@@ -166,8 +157,7 @@ TEST_F(SurfaceTable, SwappedBufferKeepsGuardRows)
     EXPECT_GE(gvm_gdi_slot_buffer_pixels(2), size_t(244) * 480);
 }
 
-TEST_F(SurfaceTable, SecondStartupReplacesTheTable)
-{
+TEST_F(SurfaceTable, SecondStartupReplacesTheTable) {
     gvm_gdi_set_display(32, 16, nullptr);
     gvm_gdi_startup();
     gvm_gdi_set_display(16, 32, nullptr);
@@ -176,8 +166,7 @@ TEST_F(SurfaceTable, SecondStartupReplacesTheTable)
     EXPECT_EQ(slot(2).height, 32);
 }
 
-TEST_F(SurfaceTable, UserWords)
-{
+TEST_F(SurfaceTable, UserWords) {
     gvm_gdi_startup();
     for (int i = 0; i < 4; ++i) gvm_gdi_set_user_word(uint32_t(100 + i), i);
     gvm_gdi_set_user_word(999, 4);
@@ -186,8 +175,7 @@ TEST_F(SurfaceTable, UserWords)
     EXPECT_EQ(gvm_gdi_get_user_word(4), 0u);
 }
 
-TEST_F(SurfaceTable, PresentHandsVisiblePixelsToTheWindow)
-{
+TEST_F(SurfaceTable, PresentHandsVisiblePixelsToTheWindow) {
     HeadlessDisplay display(8, 4);
     ASSERT_NE(display.window(), nullptr);
     gvm_gdi_set_display(8, 4, display.window());

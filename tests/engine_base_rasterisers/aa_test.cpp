@@ -2,26 +2,23 @@
 
 namespace {
 
-constexpr uint16_t kBg = 0x8410; // bit 0 clear, so edge tags show
+constexpr uint16_t kBg = 0x8410;  // bit 0 clear, so edge tags show
 constexpr uint16_t kPen = 0xF800, kOut = 0x001F;
 
 class AA : public ::testing::Test {
-protected:
+  protected:
     Frame f{64, 64, kBg};
-    void SetUp() override
-    {
+    void SetUp() override {
         f.canvas->pen_colour = kPen;
         f.canvas->outline_colour = kOut;
         f.canvas->outline_width = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (!HasFailure()) return;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         f.save(std::string(info->test_suite_name()) + "." + info->name());
     }
-    gvm_wide_segment horizontal(int x0, int x1, int y, int top, int bottom)
-    {
+    gvm_wide_segment horizontal(int x0, int x1, int y, int top, int bottom) {
         gvm_wide_segment s{};
         s.start = {0, 0, 0, 5, static_cast<int16_t>(x0), static_cast<int16_t>(y)};
         s.end = {0, 0, 0, 5, static_cast<int16_t>(x1), static_cast<int16_t>(y)};
@@ -33,16 +30,14 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(AA, BlendEnds)
-{
+TEST_F(AA, BlendEnds) {
     EXPECT_EQ(gvm_gdi_aa_blend(0x1234, 0x8410, 0), 0x8411);
     EXPECT_EQ(gvm_gdi_aa_blend(0x1234, 0x8410, 1024), 0x1235);
 }
 
-TEST_F(AA, WuLineAtFortyFiveDegrees)
-{
+TEST_F(AA, WuLineAtFortyFiveDegrees) {
     gvm_gdi_aa_line_guarded(f.canvas.get(), 10, 10, 30, 30, kPen, kOut, f.px.data());
     for (int x = 10; x <= 30; ++x) {
         ASSERT_EQ(f.at(x, x), kPen | 1) << x;
@@ -54,8 +49,7 @@ TEST_F(AA, WuLineAtFortyFiveDegrees)
     EXPECT_EQ(g.px, f.px);
 }
 
-TEST_F(AA, WuLineSparesLineBodies)
-{
+TEST_F(AA, WuLineSparesLineBodies) {
     for (int y = 0; y < 64; ++y) f.at(20, y) = kPen;
     f.at(25, 26) = kPen;
     f.at(30, 31) = kPen - 2;
@@ -67,16 +61,14 @@ TEST_F(AA, WuLineSparesLineBodies)
     EXPECT_EQ(f.at(24, 24), kPen | 1);
 }
 
-TEST_F(AA, AxisLinesArePlain)
-{
+TEST_F(AA, AxisLinesArePlain) {
     gvm_gdi_aa_line_guarded(f.canvas.get(), 5, 5, 5, 30, kPen, kOut, f.px.data());
     gvm_gdi_aa_line(f.canvas.get(), 10, 40, 50, 40, kPen, f.px.data());
     EXPECT_EQ(f.count(kPen), 26 + 41);
     EXPECT_EQ(f.count(kPen | 1), 0);
 }
 
-TEST_F(AA, PolygonEdgeCapModeOnlyRecordsSpans)
-{
+TEST_F(AA, PolygonEdgeCapModeOnlyRecordsSpans) {
     gvm_span_table spans;
     for (auto& e : spans.rows) e = {GVM_SPAN_UNSET, GVM_SPAN_UNSET, 0};
     spans.first_row = 4;
@@ -91,8 +83,7 @@ TEST_F(AA, PolygonEdgeCapModeOnlyRecordsSpans)
     EXPECT_EQ(spans.rows[20 - 4].right, GVM_SPAN_UNSET);
 }
 
-TEST_F(AA, SpanRecordWidensOutwardsWithinVisitLimit)
-{
+TEST_F(AA, SpanRecordWidensOutwardsWithinVisitLimit) {
     gvm_span_table spans;
     for (auto& e : spans.rows) e = {GVM_SPAN_UNSET, GVM_SPAN_UNSET, 0};
     spans.first_row = 0;
@@ -117,8 +108,7 @@ TEST_F(AA, SpanRecordWidensOutwardsWithinVisitLimit)
     gvm_gdi_span_record(9, -7, 1, &a, &b, &spans);
 }
 
-TEST_F(AA, SpanFlushFillsUntaggedAndClearsTags)
-{
+TEST_F(AA, SpanFlushFillsUntaggedAndClearsTags) {
     gvm_span_table spans;
     for (auto& e : spans.rows) e = {GVM_SPAN_UNSET, GVM_SPAN_UNSET, 0};
     spans.first_row = 9;
@@ -140,24 +130,19 @@ TEST_F(AA, SpanFlushFillsUntaggedAndClearsTags)
     EXPECT_EQ(spans.rows[2].left, GVM_SPAN_UNSET);
 }
 
-TEST_F(AA, BrushMasksOfRadiusOneAndTwo)
-{
+TEST_F(AA, BrushMasksOfRadiusOneAndTwo) {
     const uint8_t* m1 = gvm_gdi_brush_mask(f.canvas.get(), 1);
     const uint8_t r1[25] = {0, 0, 0, 0, 0, 0, 0, 129, 0, 0, 0, 129, 1, 129, 0, 0, 0, 129, 0, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 25; ++i) EXPECT_EQ(m1[i], r1[i]) << i;
     const uint8_t* m2 = gvm_gdi_brush_mask(f.canvas.get(), 2);
-    const uint8_t rows[4][7] = {{0, 0, 0, 0, 0, 0, 0},
-                                {0, 0, 92, 129, 92, 0, 0},
-                                {0, 92, 35, 1, 35, 92, 0},
-                                {0, 129, 1, 1, 1, 129, 0}};
+    const uint8_t rows[4][7] = {
+        {0, 0, 0, 0, 0, 0, 0}, {0, 0, 92, 129, 92, 0, 0}, {0, 92, 35, 1, 35, 92, 0}, {0, 129, 1, 1, 1, 129, 0}};
     for (int r = 0; r < 7; ++r)
-        for (int col = 0; col < 7; ++col)
-            EXPECT_EQ(m2[r * 7 + col], rows[r < 4 ? r : 6 - r][col]) << r << "," << col;
+        for (int col = 0; col < 7; ++col) EXPECT_EQ(m2[r * 7 + col], rows[r < 4 ? r : 6 - r][col]) << r << "," << col;
     EXPECT_EQ(f.canvas->brushes.dir[40].offset + 83u * 83u, 98760u);
 }
 
-TEST_F(AA, BrushStampLimitsAndJointBlendedOnce)
-{
+TEST_F(AA, BrushStampLimitsAndJointBlendedOnce) {
     gvm_canvas* c = f.canvas.get();
     c->outline_width = 3;
     EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), kOut, kPen, 20, 20, 38), -1);
@@ -172,8 +157,7 @@ TEST_F(AA, BrushStampLimitsAndJointBlendedOnce)
     EXPECT_EQ(f.px, once) << "a second stamp only restores the centre";
 }
 
-TEST_F(AA, HorizontalBodyWithoutOutline)
-{
+TEST_F(AA, HorizontalBodyWithoutOutline) {
     const gvm_wide_segment s = horizontal(10, 40, 12, 10, 14);
     gvm_gdi_aa_wide_segment(f.canvas.get(), &s.start, &s.end, &s, f.px.data(), kOut, kPen);
     for (int x = 10; x <= 40; ++x) {
@@ -187,10 +171,9 @@ TEST_F(AA, HorizontalBodyWithoutOutline)
     EXPECT_EQ(f.at(41, 12), kBg);
 }
 
-TEST_F(AA, HorizontalBodyWithOutlineSparesBodies)
-{
+TEST_F(AA, HorizontalBodyWithOutlineSparesBodies) {
     f.canvas->outline_width = 2;
-    f.at(20, 10) = kPen; // a road drawn before
+    f.at(20, 10) = kPen;  // a road drawn before
     const gvm_wide_segment s = horizontal(10, 40, 12, 10, 14);
     gvm_gdi_aa_wide_segment(f.canvas.get(), &s.start, &s.end, &s, f.px.data(), kOut, kPen);
     EXPECT_EQ(f.at(30, 10), kOut | 1);
@@ -202,8 +185,7 @@ TEST_F(AA, HorizontalBodyWithOutlineSparesBodies)
     EXPECT_EQ(f.at(20, 11), kBg) << "band partner of a body pixel is not blended";
 }
 
-TEST_F(AA, ClippedColumnsAreSkipped)
-{
+TEST_F(AA, ClippedColumnsAreSkipped) {
     gvm_gdi_canvas_set_clip(f.canvas.get(), 20, 0, 44, 64);
     const gvm_wide_segment s = horizontal(-100, 40, 12, 10, 14);
     gvm_gdi_aa_wide_segment(f.canvas.get(), &s.start, &s.end, &s, f.px.data(), kOut, kPen);
@@ -212,8 +194,7 @@ TEST_F(AA, ClippedColumnsAreSkipped)
     EXPECT_EQ(f.at(40, 12), kPen);
 }
 
-TEST_F(AA, HalfSlopeEdgesAlternateWeights)
-{
+TEST_F(AA, HalfSlopeEdgesAlternateWeights) {
     gvm_canvas* c = f.canvas.get();
     c->pen_width = 5;
     gvm_wide_segment s{};
@@ -243,8 +224,7 @@ TEST_F(AA, HalfSlopeEdgesAlternateWeights)
     EXPECT_GT(half_tops, 10);
 }
 
-TEST_F(AA, WidePolylineJointKeepsOneTag)
-{
+TEST_F(AA, WidePolylineJointKeepsOneTag) {
     gvm_canvas* c = f.canvas.get();
     gvm_gdi_canvas_set_pen_rgb(c, 0x0000FF, 7, 0, 0xFF0000, 0);
     gvm_span_table spans{};
@@ -260,8 +240,7 @@ TEST_F(AA, WidePolylineJointKeepsOneTag)
     EXPECT_EQ(gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 1, 0, &spans), 0);
 }
 
-TEST_F(AA, PenOnBackgroundIsLowered)
-{
+TEST_F(AA, PenOnBackgroundIsLowered) {
     gvm_canvas* c = f.canvas.get();
     c->background_colour = kBg;
     gvm_gdi_canvas_set_pen_rgb(c, 0x808080, 5, 0, 0, 0);
@@ -273,8 +252,7 @@ TEST_F(AA, PenOnBackgroundIsLowered)
     EXPECT_EQ(f.at(30, 30), kBg - 2);
 }
 
-TEST_F(AA, PerspectiveQuadFill)
-{
+TEST_F(AA, PerspectiveQuadFill) {
     gvm_canvas* c = f.canvas.get();
     c->perspective = 1;
     std::fill(std::begin(c->perspective_width_factors), std::end(c->perspective_width_factors), 16);
@@ -288,8 +266,7 @@ TEST_F(AA, PerspectiveQuadFill)
     EXPECT_EQ(f.at(40, 5), kBg);
 }
 
-TEST_F(AA, ThinPenUsesOnePixelLine)
-{
+TEST_F(AA, ThinPenUsesOnePixelLine) {
     gvm_canvas* c = f.canvas.get();
     gvm_gdi_canvas_set_pen_rgb(c, 0x0000FF, 1, 0, 0, 0);
     gvm_span_table spans{};

@@ -8,17 +8,15 @@
 
 namespace {
 
-std::unique_ptr<gvm_canvas> make_canvas()
-{
+std::unique_ptr<gvm_canvas> make_canvas() {
     auto c = std::make_unique<gvm_canvas>();
     gvm_gdi_canvas_init(c.get());
     return c;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Canvas, InitSetsDefaults)
-{
+TEST(Canvas, InitSetsDefaults) {
     auto c = make_canvas();
     EXPECT_EQ(c->clip_left, 0);
     EXPECT_EQ(c->clip_top, 0);
@@ -29,15 +27,12 @@ TEST(Canvas, InitSetsDefaults)
     EXPECT_EQ(c->brushes.count, 40);
 }
 
-TEST(Canvas, PenWidthsAreOddAndOutlineFollowsOuterWidth)
-{
+TEST(Canvas, PenWidthsAreOddAndOutlineFollowsOuterWidth) {
     auto c = make_canvas();
     const uint32_t palette[3] = {0x0000FF, 0x00FF00, 0xFF0000};
     c->palette = palette;
     c->palette_size = 3;
-    const struct {
-        int32_t w, expect;
-    } widths[] = {{0, 1}, {1, 1}, {2, 3}, {3, 3}, {4, 5}};
+    const struct { int32_t w, expect; } widths[] = {{0, 1}, {1, 1}, {2, 3}, {3, 3}, {4, 5}};
     for (const auto& t : widths) {
         gvm_gdi_canvas_set_pen_rgb(c.get(), 0, t.w, 0, -1, 0);
         EXPECT_EQ(c->pen_width, t.expect) << t.w;
@@ -53,17 +48,14 @@ TEST(Canvas, PenWidthsAreOddAndOutlineFollowsOuterWidth)
     EXPECT_EQ(c->outline_colour, 0xFFFF);
 }
 
-TEST(Canvas, PerspectiveLineStyleRaisesOutline)
-{
+TEST(Canvas, PerspectiveLineStyleRaisesOutline) {
     auto c = make_canvas();
     c->line_mode = 2;
     c->display_line_style = 2;
     gvm_gdi_canvas_set_pen_rgb(c.get(), 0, 5, 0, 0, 0);
     EXPECT_EQ(c->outline_width, 3);
     c->display_line_style = 1;
-    const struct {
-        int32_t in, out;
-    } cases[] = {{0, 0}, {1, 3}, {2, 3}, {4, 4}};
+    const struct { int32_t in, out; } cases[] = {{0, 0}, {1, 3}, {2, 3}, {4, 4}};
     for (const auto& t : cases) {
         gvm_gdi_canvas_set_pen_rgb(c.get(), 0, 5, 0, 0, t.in);
         EXPECT_EQ(c->outline_width, t.out) << t.in;
@@ -73,8 +65,7 @@ TEST(Canvas, PerspectiveLineStyleRaisesOutline)
     EXPECT_EQ(c->outline_width, 2);
 }
 
-TEST(Canvas, FillStyleKeepsOutlineApartFromFill)
-{
+TEST(Canvas, FillStyleKeepsOutlineApartFromFill) {
     auto c = make_canvas();
     gvm_gdi_canvas_set_fill_style(c.get(), 0, 1, 1, 1);
     EXPECT_EQ(c->area_outline_colour, 2u);
@@ -90,8 +81,7 @@ TEST(Canvas, FillStyleKeepsOutlineApartFromFill)
     gvm_gdi_reset_draw_styles();
 }
 
-TEST(Canvas, ColourArithmetic)
-{
+TEST(Canvas, ColourArithmetic) {
     EXPECT_EQ(gvm_gdi_rgb565_scale(0xFFFF, 50), 0xFFFF);
     EXPECT_EQ(gvm_gdi_rgb565_lighten(0x8410), 0xB596);
     EXPECT_EQ(gvm_gdi_rgb565_darken(0xFFFF), 0xBE17);
@@ -102,8 +92,7 @@ TEST(Canvas, ColourArithmetic)
     EXPECT_EQ(gvm_gdi_colour_to_rgb565(0x0000FF), 0xF800);
 }
 
-TEST(Canvas, EdgeCoverage)
-{
+TEST(Canvas, EdgeCoverage) {
     const struct {
         int32_t steps, exact, sign, expect;
     } cases[] = {{0, 0, 1, 64}, {1, 1024, 1, 64}, {0, 512, 1, 0}, {0, 512, -1, 128}, {-1, 1024, 1, 64}};
@@ -111,8 +100,7 @@ TEST(Canvas, EdgeCoverage)
         EXPECT_EQ(gvm_gdi_edge_coverage(t.steps, t.exact, t.sign), t.expect) << t.steps << " " << t.exact;
 }
 
-TEST(Canvas, DiscTable)
-{
+TEST(Canvas, DiscTable) {
     auto c = make_canvas();
     const auto& d = c->disc;
     EXPECT_EQ(d[64][64], 1);
@@ -137,8 +125,7 @@ TEST(Canvas, DiscTable)
         }
 }
 
-TEST(Canvas, CotangentTable)
-{
+TEST(Canvas, CotangentTable) {
     auto c = make_canvas();
     EXPECT_EQ(c->cot[45][10], 10);
     EXPECT_EQ(c->cot[0][5], 0);
@@ -146,8 +133,7 @@ TEST(Canvas, CotangentTable)
     EXPECT_EQ(gvm_canvas_cot(c.get(), 30, 63), c->cot[30][63]);
 }
 
-TEST(Canvas, ClipIsCutToSurface)
-{
+TEST(Canvas, ClipIsCutToSurface) {
     auto c = make_canvas();
     gvm_gdi_canvas_set_size(c.get(), 240, 320);
     EXPECT_EQ(gvm_gdi_canvas_set_clip(c.get(), -5, 10, 100, 500), 1);
@@ -157,8 +143,7 @@ TEST(Canvas, ClipIsCutToSurface)
     EXPECT_EQ(c->clip_bottom, 319);
 }
 
-TEST(Canvas, RowWidthsInPerspective)
-{
+TEST(Canvas, RowWidthsInPerspective) {
     auto c = make_canvas();
     gvm_canvas_view v{2, 319, 100};
     gvm_gdi_canvas_set_row_widths(c.get(), &v, 6, 0);
@@ -177,8 +162,7 @@ TEST(Canvas, RowWidthsInPerspective)
     EXPECT_EQ(c->row_widths[1023], 1);
 }
 
-TEST(Canvas, MercatorBlock)
-{
+TEST(Canvas, MercatorBlock) {
     gvm_mercator_scale m{};
     m.mercator_mode = 1;
     EXPECT_EQ(gvm_gdi_canvas_init_mercator(&m, 256), 0);

@@ -6,8 +6,7 @@ namespace {
 
 constexpr uint16_t kBg = 0xFFFF, kA = 0xF800, kB = 0x001F, kC = 0x07E0;
 
-gvm_dash_pattern two_colour(uint16_t len0, uint16_t len1)
-{
+gvm_dash_pattern two_colour(uint16_t len0, uint16_t len1) {
     gvm_dash_pattern p{};
     p.kind = 0;
     p.entries[0] = {kA, kA, len0};
@@ -20,8 +19,7 @@ gvm_dash_pattern two_colour(uint16_t len0, uint16_t len1)
 struct ArrowSurface {
     static constexpr int kSlot = 2;
     int width;
-    ArrowSurface(int w, int h) : width(w)
-    {
+    ArrowSurface(int w, int h) : width(w) {
         gvm_gdi_set_surface_layout("2110");
         gvm_gdi_set_display(static_cast<uint16_t>(w), static_cast<uint16_t>(h), nullptr);
         gvm_gdi_startup();
@@ -29,9 +27,10 @@ struct ArrowSurface {
         gvm_gdi_set_draw_style(0x0000FF, 0x00FF00, 1, kSlot);
     }
     ~ArrowSurface() { gvm_gdi_shutdown(); }
-    bool painted(int x, int y) const { return gvm_gdi_get_surface_pixels(kSlot)[static_cast<size_t>(y) * width + x] != 0; }
-    bool blank() const
-    {
+    bool painted(int x, int y) const {
+        return gvm_gdi_get_surface_pixels(kSlot)[static_cast<size_t>(y) * width + x] != 0;
+    }
+    bool blank() const {
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < width; ++x)
                 if (painted(x, y)) return false;
@@ -42,10 +41,9 @@ struct ArrowSurface {
 using Dash = FrameTest;
 using Arrows = FrameTest;
 
-} // namespace
+}  // namespace
 
-TEST_F(Dash, PhaseAdvance)
-{
+TEST_F(Dash, PhaseAdvance) {
     gvm_dash_pattern p{};
     p.kind = 1;
     for (int i = 0; i < 5; ++i) p.entries[i].length = static_cast<uint16_t>(10 + i);
@@ -60,8 +58,7 @@ TEST_F(Dash, PhaseAdvance)
     EXPECT_EQ(phase, 1u);
 }
 
-TEST_F(Dash, ColoursChangeEveryLengthPlusOneStepsAcrossSegments)
-{
+TEST_F(Dash, ColoursChangeEveryLengthPlusOneStepsAcrossSegments) {
     gvm_canvas* c = f.canvas.get();
     c->pen_width = 1;
     const gvm_dash_pattern p = two_colour(25, 25);
@@ -69,7 +66,7 @@ TEST_F(Dash, ColoursChangeEveryLengthPlusOneStepsAcrossSegments)
     int32_t left = gvm_gdi_canvas_draw_patterned_segment(c, f.px.data(), 2, 20, 60, 20, 0, &p, 25, &phase);
     EXPECT_EQ(left, 25 - (58 - 52));
     for (int x = 3; x <= 60; ++x) {
-        const int step = x - 2; // 1-based
+        const int step = x - 2;  // 1-based
         const uint16_t expect = step <= 26 ? kA : step <= 52 ? kB : kA;
         ASSERT_EQ(f.at(x, 20), expect) << x;
     }
@@ -85,8 +82,7 @@ TEST_F(Dash, ColoursChangeEveryLengthPlusOneStepsAcrossSegments)
     for (int x = 2; x <= 60; ++x) ASSERT_EQ(g.at(x, 20), f.at(x, 20)) << x;
 }
 
-TEST_F(Dash, GapsLeavePixelsUntouched)
-{
+TEST_F(Dash, GapsLeavePixelsUntouched) {
     gvm_canvas* c = f.canvas.get();
     c->pen_width = 3;
     gvm_dash_pattern p{};
@@ -98,7 +94,7 @@ TEST_F(Dash, GapsLeavePixelsUntouched)
     uint32_t phase = 0;
     gvm_gdi_canvas_draw_patterned_segment(c, f.px.data(), 10, 2, 10, 60, 0, &p, 4, &phase);
     for (int y = 3; y <= 60; ++y) {
-        const int cycle = ((y - 3) / 5) % 4; // dash, gap, dash, gap
+        const int cycle = ((y - 3) / 5) % 4;  // dash, gap, dash, gap
         const uint16_t expect = cycle == 0 ? kA : cycle == 2 ? kC : kBg;
         ASSERT_EQ(f.at(10, y), expect) << y;
         ASSERT_EQ(f.at(9, y), expect) << y;
@@ -111,8 +107,7 @@ TEST_F(Dash, GapsLeavePixelsUntouched)
     EXPECT_EQ(g.count(kBg), 64 * 64);
 }
 
-TEST_F(Dash, KindZeroCapsTakeTheDashColour)
-{
+TEST_F(Dash, KindZeroCapsTakeTheDashColour) {
     gvm_canvas* c = f.canvas.get();
     c->pen_width = 7;
     const gvm_dash_pattern p = two_colour(9, 9);
@@ -125,8 +120,7 @@ TEST_F(Dash, KindZeroCapsTakeTheDashColour)
     EXPECT_EQ(f.at(53, 30), kB);
 }
 
-TEST_F(Arrows, RefusedDirectionsAndWidths)
-{
+TEST_F(Arrows, RefusedDirectionsAndWidths) {
     ArrowSurface t(320, 100);
     const gvm_canvas* c = f.canvas.get();
     EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 10, 300, 10, 0, 1), 0);
@@ -135,8 +129,7 @@ TEST_F(Arrows, RefusedDirectionsAndWidths)
     EXPECT_TRUE(t.blank());
 }
 
-TEST_F(Arrows, HorizontalPlacement)
-{
+TEST_F(Arrows, HorizontalPlacement) {
     const gvm_canvas* c = f.canvas.get();
     ArrowSurface t(320, 100);
     EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 50, 300, 50, 1, 1), 1);
@@ -156,12 +149,11 @@ TEST_F(Arrows, HorizontalPlacement)
     EXPECT_FALSE(t.painted(first + 66, 30));
 }
 
-TEST_F(Arrows, HeadsAtThirtyNinetyAndHundredFiftyDegrees)
-{
+TEST_F(Arrows, HeadsAtThirtyNinetyAndHundredFiftyDegrees) {
     const gvm_canvas* c = f.canvas.get();
     const struct {
         int dx, dy;
-        gvm_screen_point pts[4]; // tip, first corner, notch, second corner around (100, 100)
+        gvm_screen_point pts[4];  // tip, first corner, notch, second corner around (100, 100)
     } cases[] = {
         {173, 100, {{111, 106}, {98, 103}, {103, 102}, {102, 97}}},
         {0, 200, {{100, 112}, {97, 100}, {100, 103}, {103, 100}}},
@@ -186,8 +178,7 @@ TEST_F(Arrows, HeadsAtThirtyNinetyAndHundredFiftyDegrees)
     EXPECT_EQ(thin[0].y, 10) << "width 3 is drawn with width 5 and length 10";
 }
 
-TEST_F(Arrows, PerspectiveSkipsThinRows)
-{
+TEST_F(Arrows, PerspectiveSkipsThinRows) {
     gvm_canvas* c = f.canvas.get();
     c->perspective = 1;
     for (int y = 0; y < 1024; ++y) c->row_widths[y] = y < 150 ? 3 : 8;
@@ -198,8 +189,7 @@ TEST_F(Arrows, PerspectiveSkipsThinRows)
     EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 8, 0, 100, 90, 100, 1, 1), 0);
 }
 
-TEST_F(Dash, FarOffSurfaceStepsOnlyMoveThePattern)
-{
+TEST_F(Dash, FarOffSurfaceStepsOnlyMoveThePattern) {
     // A steep segment from 3000 rows above the frame: its visible rows match
     // the same segment drawn wholly inside a tall frame.
     const gvm_dash_pattern p = two_colour(7, 4);
@@ -210,8 +200,8 @@ TEST_F(Dash, FarOffSurfaceStepsOnlyMoveThePattern)
     f.canvas->pen_width = 3;
     const int32_t rem_tall =
         gvm_gdi_canvas_draw_patterned_segment(ct, tall.px.data(), 5, 0, 57, 4000, 1, &p, 7, &phase_tall);
-    const int32_t rem = gvm_gdi_canvas_draw_patterned_segment(f.canvas.get(), f.px.data(), 5, -3000, 57, 1000, 1, &p, 7,
-                                                              &phase);
+    const int32_t rem =
+        gvm_gdi_canvas_draw_patterned_segment(f.canvas.get(), f.px.data(), 5, -3000, 57, 1000, 1, &p, 7, &phase);
     EXPECT_EQ(rem, rem_tall);
     EXPECT_EQ(phase, phase_tall);
     for (int y = 0; y < 63; ++y)

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-bool write_rgb565_png(const std::string& path, const uint16_t* pixels, int width, int height)
-{
+bool write_rgb565_png(const std::string& path, const uint16_t* pixels, int width, int height) {
     FILE* fp = std::fopen(path.c_str(), "wb");
     if (fp == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -38,30 +37,26 @@ bool write_rgb565_png(const std::string& path, const uint16_t* pixels, int width
 }
 
 Frame::Frame(int width, int height, uint16_t background)
-    : w(width), h(height), canvas(std::make_unique<gvm_canvas>()), px(static_cast<size_t>(width) * height, background)
-{
+    : w(width), h(height), canvas(std::make_unique<gvm_canvas>()), px(static_cast<size_t>(width) * height, background) {
     gvm_gdi_canvas_init(canvas.get());
     gvm_gdi_canvas_set_size(canvas.get(), width, height);
     gvm_gdi_canvas_set_clip(canvas.get(), 0, 0, width, height);
 }
 
-int Frame::count(uint16_t colour) const
-{
+int Frame::count(uint16_t colour) const {
     int n = 0;
     for (uint16_t p : px) n += p == colour;
     return n;
 }
 
-void Frame::save(const std::string& name) const
-{
+void Frame::save(const std::string& name) const {
     const char* out = std::getenv("GVM_TEST_OUT");
     if (out == nullptr) return;
     std::filesystem::create_directories(out);
     write_rgb565_png(std::string(out) + "/" + name + ".png", px.data(), w, h);
 }
 
-void FrameTest::TearDown()
-{
+void FrameTest::TearDown() {
     if (!HasFailure()) return;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     f.save(std::string(info->test_suite_name()) + "." + info->name());

@@ -27,7 +27,7 @@ struct Frame {
 
 // Saves the frame when the running test has failed.
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     Frame f{64, 64};
     void TearDown() override;
 };

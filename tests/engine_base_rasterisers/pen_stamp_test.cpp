@@ -6,22 +6,20 @@ constexpr uint16_t kBg = 0xFFFF, kPen = 0x07E0, kOut = 0x001F;
 
 using PenStamp = FrameTest;
 class Runs : public FrameTest {
-protected:
+  protected:
     void SetUp() override { f.canvas->pen_colour = kPen; }
 };
 
-int disc_cells(const gvm_canvas* c, int lo, int hi)
-{
+int disc_cells(const gvm_canvas* c, int lo, int hi) {
     int n = 0;
     for (const auto& row : c->disc)
         for (uint8_t v : row) n += v >= lo && v <= hi;
     return n;
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(PenStamp, WidthOneWithAndWithoutOutline)
-{
+TEST_F(PenStamp, WidthOneWithAndWithoutOutline) {
     gvm_canvas* c = f.canvas.get();
     int half = -1;
     EXPECT_EQ(gvm_gdi_canvas_stamp_pen(c, f.px.data(), 20, 20, 1, 0, 0, &half, kOut, kPen, kPen), 1);
@@ -37,8 +35,7 @@ TEST_F(PenStamp, WidthOneWithAndWithoutOutline)
     EXPECT_EQ(f.count(kOut), disc_cells(c, 1, 2) - 1);
 }
 
-TEST_F(PenStamp, TaggedCentreIsNotCappedAgain)
-{
+TEST_F(PenStamp, TaggedCentreIsNotCappedAgain) {
     gvm_canvas* c = f.canvas.get();
     f.at(30, 30) = kPen - 1;
     int half = -1;
@@ -47,8 +44,7 @@ TEST_F(PenStamp, TaggedCentreIsNotCappedAgain)
     EXPECT_EQ(f.count(kBg), 64 * 64 - 1);
 }
 
-TEST_F(PenStamp, DiscLimit)
-{
+TEST_F(PenStamp, DiscLimit) {
     Frame big(200, 200);
     gvm_canvas* c = big.canvas.get();
     const struct {
@@ -58,25 +54,24 @@ TEST_F(PenStamp, DiscLimit)
         std::fill(big.px.begin(), big.px.end(), kBg);
         c->outline_width = static_cast<int16_t>(t.outline);
         int half = 0;
-        EXPECT_EQ(gvm_gdi_canvas_stamp_pen(c, big.px.data(), 100, 100, t.width, 0, 0, &half, kOut, kPen, kPen), t.result)
+        EXPECT_EQ(gvm_gdi_canvas_stamp_pen(c, big.px.data(), 100, 100, t.width, 0, 0, &half, kOut, kPen, kPen),
+                  t.result)
             << t.width << "/" << t.outline;
         EXPECT_EQ(big.count(kBg) < 200 * 200, t.result == 1);
     }
 }
 
-TEST_F(PenStamp, WindowStopsAtBufferEdgeAndClipRight)
-{
+TEST_F(PenStamp, WindowStopsAtBufferEdgeAndClipRight) {
     gvm_canvas* c = f.canvas.get();
-    gvm_gdi_canvas_stamp_pen(c, f.px.data(), 2, 20, 11, 0, 0, nullptr, kOut, kPen, kPen); // R = 5
+    gvm_gdi_canvas_stamp_pen(c, f.px.data(), 2, 20, 11, 0, 0, nullptr, kOut, kPen, kPen);  // R = 5
     EXPECT_EQ(f.at(0, 20), kPen);
-    gvm_gdi_canvas_set_clip(c, 0, 0, 50, 64); // right 49: first column outside for thick lines
+    gvm_gdi_canvas_set_clip(c, 0, 0, 50, 64);  // right 49: first column outside for thick lines
     gvm_gdi_canvas_stamp_pen(c, f.px.data(), 46, 40, 11, 0, 0, nullptr, kOut, kPen, kPen);
     EXPECT_EQ(f.at(48, 40), kPen);
     EXPECT_EQ(f.at(49, 40), kBg);
 }
 
-TEST_F(Runs, FullRunCoversWidthPositions)
-{
+TEST_F(Runs, FullRunCoversWidthPositions) {
     gvm_canvas* c = f.canvas.get();
     gvm_gdi_canvas_run(c, f.px.data(), 10, 5, GVM_RUN_HORIZONTAL, 5);
     for (int x = 0; x < 20; ++x) EXPECT_EQ(f.at(x, 5), x >= 8 && x <= 12 ? kPen : kBg) << x;
@@ -84,10 +79,9 @@ TEST_F(Runs, FullRunCoversWidthPositions)
     for (int y = 15; y < 25; ++y) EXPECT_EQ(f.at(10, y), y >= 18 && y <= 21 ? kPen : kBg) << y;
 }
 
-TEST_F(Runs, RunStopsBeforeClipBound)
-{
+TEST_F(Runs, RunStopsBeforeClipBound) {
     gvm_canvas* c = f.canvas.get();
-    gvm_gdi_canvas_set_clip(c, 0, 0, 41, 41); // right = bottom = 40
+    gvm_gdi_canvas_set_clip(c, 0, 0, 41, 41);  // right = bottom = 40
     gvm_gdi_canvas_run(c, f.px.data(), 38, 5, GVM_RUN_HORIZONTAL, 9);
     EXPECT_EQ(f.at(38, 5), kPen);
     EXPECT_EQ(f.at(39, 5), kBg);
@@ -95,8 +89,7 @@ TEST_F(Runs, RunStopsBeforeClipBound)
     EXPECT_EQ(f.at(5, 39), kBg);
 }
 
-TEST_F(Runs, OutlineNeverOverwritesPenColour)
-{
+TEST_F(Runs, OutlineNeverOverwritesPenColour) {
     gvm_canvas* c = f.canvas.get();
     c->pen_colour = kPen;
     c->outline_colour = kOut;
@@ -111,8 +104,7 @@ TEST_F(Runs, OutlineNeverOverwritesPenColour)
     EXPECT_EQ(f.at(15, 5), kBg);
 }
 
-TEST_F(Runs, ShadedRunEndsCarryCoverage)
-{
+TEST_F(Runs, ShadedRunEndsCarryCoverage) {
     gvm_canvas* c = f.canvas.get();
     c->pen_colour = 0xF800;
     c->outline_width = 0;
@@ -123,8 +115,7 @@ TEST_F(Runs, ShadedRunEndsCarryCoverage)
     EXPECT_EQ(f.at(13, 5), gvm_gdi_rgb565_blend(kBg, 0xF800, 96));
 }
 
-TEST_F(Runs, StyleTwoOutlineIsLightBeforeAndBlackAfter)
-{
+TEST_F(Runs, StyleTwoOutlineIsLightBeforeAndBlackAfter) {
     gvm_canvas* c = f.canvas.get();
     c->pen_colour = 0x8410;
     c->outline_colour = kOut;
@@ -135,8 +126,7 @@ TEST_F(Runs, StyleTwoOutlineIsLightBeforeAndBlackAfter)
     EXPECT_EQ(c->outline_colour, 0);
 }
 
-TEST_F(Runs, OutlineSetAsNoneDrawsWhite)
-{
+TEST_F(Runs, OutlineSetAsNoneDrawsWhite) {
     Frame black(64, 64, 0);
     gvm_canvas* c = black.canvas.get();
     gvm_gdi_canvas_set_pen_rgb(c, 0x00FF00, 3, 0, -1, 1);

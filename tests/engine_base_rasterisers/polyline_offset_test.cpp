@@ -6,8 +6,7 @@
 
 namespace {
 
-std::vector<gvm_point> offset(int32_t w, std::vector<gvm_point> in)
-{
+std::vector<gvm_point> offset(int32_t w, std::vector<gvm_point> in) {
     std::vector<gvm_point> out(2 * in.size() - 2);
     int32_t n = 0;
     EXPECT_EQ(gvm_geo_offset_polyline(w, in.data(), static_cast<int32_t>(in.size()), out.data(), &n), 1);
@@ -15,26 +14,21 @@ std::vector<gvm_point> offset(int32_t w, std::vector<gvm_point> in)
     return out;
 }
 
-bool same(const gvm_point& a, const gvm_point& b)
-{
-    return a.x == b.x && a.y == b.y;
-}
+bool same(const gvm_point& a, const gvm_point& b) { return a.x == b.x && a.y == b.y; }
 
-} // namespace
+}  // namespace
 
-TEST(PolylineOffset, LocalOffsetSides)
-{
+TEST(PolylineOffset, LocalOffsetSides) {
     gvm_point p;
-    gvm_geo_local_offset_point(0, 0, 0, -10, 3, 5, &p); // going up (y falls)
+    gvm_geo_local_offset_point(0, 0, 0, -10, 3, 5, &p);  // going up (y falls)
     EXPECT_TRUE(same(p, {5, -3}));
     gvm_geo_local_offset_point(0, 0, 10, 0, 3, 5, &p);
     EXPECT_TRUE(same(p, {3, 5}));
-    gvm_geo_local_offset_point(0, 0, 30, 40, 0, 10, &p); // length 50: across is (-40, 30) / 50
+    gvm_geo_local_offset_point(0, 0, 30, 40, 0, 10, &p);  // length 50: across is (-40, 30) / 50
     EXPECT_TRUE(same(p, {-7, 6})) << "halves round towards zero";
 }
 
-TEST(PolylineOffset, StraightLineKeepsThreePoints)
-{
+TEST(PolylineOffset, StraightLineKeepsThreePoints) {
     const auto out = offset(5, {{0, 0}, {50, 0}, {100, 0}});
     ASSERT_EQ(out.size(), 3u);
     EXPECT_TRUE(same(out[0], {0, 5}));
@@ -42,8 +36,7 @@ TEST(PolylineOffset, StraightLineKeepsThreePoints)
     EXPECT_TRUE(same(out[2], {100, 5}));
 }
 
-TEST(PolylineOffset, ConvexAndConcaveTurns)
-{
+TEST(PolylineOffset, ConvexAndConcaveTurns) {
     // Right, then down on a y-down screen: the offset side (+y) is outside.
     const auto convex = offset(5, {{0, 0}, {50, 0}, {50, -50}});
     ASSERT_EQ(convex.size(), 4u);
@@ -54,8 +47,7 @@ TEST(PolylineOffset, ConvexAndConcaveTurns)
     EXPECT_TRUE(same(concave[1], {45, 5}));
 }
 
-TEST(PolylineOffset, ShortSegmentInsideSharpTurnIsDropped)
-{
+TEST(PolylineOffset, ShortSegmentInsideSharpTurnIsDropped) {
     // The turn back at (100, 0) is so sharp that the offset of the short
     // segment to (102, 3) lies wholly behind the mitre of its neighbours.
     const auto out = offset(10, {{0, 0}, {100, 0}, {102, 3}, {-50, 30}});
@@ -65,15 +57,13 @@ TEST(PolylineOffset, ShortSegmentInsideSharpTurnIsDropped)
     EXPECT_TRUE(same(out[2], {-51, 21}));
 }
 
-TEST(PolylineOffset, FewerThanTwoPoints)
-{
+TEST(PolylineOffset, FewerThanTwoPoints) {
     gvm_point in[1] = {{1, 2}}, out[2];
     int32_t n = 7;
     EXPECT_EQ(gvm_geo_offset_polyline(5, in, 1, out, &n), 0);
 }
 
-TEST(Simplify, KeepsEndsAndRespectsTolerance)
-{
+TEST(Simplify, KeepsEndsAndRespectsTolerance) {
     std::vector<gvm_point> line = {{0, 0}, {10, 1}, {20, -1}, {30, 8}, {40, 0}, {50, 0}};
     int32_t n = static_cast<int32_t>(line.size());
     EXPECT_EQ(gvm_geo_simplify_polyline(line.data(), &n, 3), 1);
@@ -104,8 +94,7 @@ TEST(Simplify, KeepsEndsAndRespectsTolerance)
     EXPECT_EQ(n, 2);
 }
 
-TEST(Simplify, FarthestPoint)
-{
+TEST(Simplify, FarthestPoint) {
     const gvm_point p[] = {{0, 0}, {5, 3}, {7, -4}, {10, 0}};
     int32_t idx = -1, value = 0;
     gvm_geo_farthest_point(p, 0, 3, &idx, &value);

@@ -12,26 +12,21 @@ namespace {
 
 constexpr int kW = 480, kH = 400, kSlot = 2;
 
-uint32_t rgb(int r, int g, int b)
-{
-    return static_cast<uint32_t>(r | (g << 8) | (b << 16));
-}
+uint32_t rgb(int r, int g, int b) { return static_cast<uint32_t>(r | (g << 8) | (b << 16)); }
 
-std::vector<gvm_screen_point> zigzag(int x, int y, int n, int dx, int dy)
-{
+std::vector<gvm_screen_point> zigzag(int x, int y, int n, int dx, int dy) {
     std::vector<gvm_screen_point> p;
     for (int i = 0; i < n; ++i) p.push_back({x + i * dx, y + ((i & 1) ? dy : 0)});
     return p;
 }
 
 class SampleSheet : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<gvm_canvas> c = std::make_unique<gvm_canvas>();
     uint16_t* px = nullptr;
     uint16_t bg = 0;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         gvm_gdi_set_surface_layout("2110");
         gvm_gdi_set_display(kW, kH, nullptr);
         gvm_gdi_startup();
@@ -51,8 +46,7 @@ protected:
     }
     void TearDown() override { gvm_gdi_shutdown(); }
 
-    int changed(int x0, int y0, int x1, int y1) const
-    {
+    int changed(int x0, int y0, int x1, int y1) const {
         int n = 0;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) n += px[y * kW + x] != bg;
@@ -60,10 +54,9 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(SampleSheet, RoadsOfEveryWidth)
-{
+TEST_F(SampleSheet, RoadsOfEveryWidth) {
     // Thick lines: widths 1..17 with outlines, joins and round caps; the
     // widest with one-way arrows.
     const int widths[] = {1, 3, 5, 7, 9, 13, 17};
@@ -81,8 +74,8 @@ TEST_F(SampleSheet, RoadsOfEveryWidth)
     for (int style = 1; style <= 3; ++style) {
         c->display_line_style = static_cast<uint16_t>(style);
         gvm_gdi_canvas_set_pen_rgb(c.get(), rgb(120, 170, 240), 11, 0, rgb(30, 60, 140), 2);
-        const gvm_screen_point p[] = {{20 + (style - 1) * 150, 175}, {70 + (style - 1) * 150, 135},
-                                      {150 + (style - 1) * 150, 160}};
+        const gvm_screen_point p[] = {
+            {20 + (style - 1) * 150, 175}, {70 + (style - 1) * 150, 135}, {150 + (style - 1) * 150, 160}};
         gvm_gdi_canvas_draw_polyline(c.get(), kSlot, p, 3, 0);
     }
     c->display_line_style = 0;
@@ -104,7 +97,8 @@ TEST_F(SampleSheet, RoadsOfEveryWidth)
 
     // The perspective path: quadrilaterals filled through the span table.
     c->perspective = 1;
-    for (int y = 0; y < 1024; ++y) c->perspective_width_factors[y] = static_cast<uint8_t>(std::min(16, 4 + (y - 300) / 6));
+    for (int y = 0; y < 1024; ++y)
+        c->perspective_width_factors[y] = static_cast<uint8_t>(std::min(16, 4 + (y - 300) / 6));
     gvm_gdi_canvas_set_pen_rgb(c.get(), rgb(230, 90, 90), 17, 0, rgb(120, 30, 30), 1);
     const gvm_screen_point persp[] = {{20, 395}, {120, 318}, {250, 330}};
     gvm_gdi_draw_wide_polyline(c.get(), persp, 3, kSlot, 0, spans.get());

@@ -5,19 +5,17 @@ namespace {
 constexpr uint16_t kBg = 0xFFFF, kPen = 0x07E0, kOut = 0x001F;
 
 class ThickLine : public FrameTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         f.canvas->pen_colour = kPen;
         f.canvas->outline_colour = kOut;
         f.canvas->pen_width = 3;
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(ThickLine, HorizontalWidthThree)
-{
+TEST_F(ThickLine, HorizontalWidthThree) {
     gvm_canvas* c = f.canvas.get();
     EXPECT_EQ(gvm_gdi_canvas_draw_segment(c, f.px.data(), {10, 10}, {30, 10}, 0, 0), 1);
     for (int y = 0; y < 20; ++y)
@@ -28,8 +26,7 @@ TEST_F(ThickLine, HorizontalWidthThree)
         }
 }
 
-TEST_F(ThickLine, ZeroLengthDrawsOnlyTheCap)
-{
+TEST_F(ThickLine, ZeroLengthDrawsOnlyTheCap) {
     gvm_canvas* c = f.canvas.get();
     c->pen_width = 5;
     EXPECT_EQ(gvm_gdi_canvas_draw_segment(c, f.px.data(), {20, 20}, {20, 20}, 0, 0), 1);
@@ -39,16 +36,14 @@ TEST_F(ThickLine, ZeroLengthDrawsOnlyTheCap)
     EXPECT_EQ(f.count(kPen), disc);
 }
 
-TEST_F(ThickLine, OutsideClipDrawsNothing)
-{
+TEST_F(ThickLine, OutsideClipDrawsNothing) {
     gvm_canvas* c = f.canvas.get();
     EXPECT_EQ(gvm_gdi_canvas_draw_segment(c, f.px.data(), {-50, -50}, {-10, -20}, 0, 0), 0);
     EXPECT_EQ(gvm_gdi_canvas_draw_segment(c, f.px.data(), {100, 10}, {200, 10}, 0, 0), 0);
     EXPECT_EQ(f.count(kBg), 64 * 64);
 }
 
-TEST_F(ThickLine, FortyFiveDegreeRunWidth)
-{
+TEST_F(ThickLine, FortyFiveDegreeRunWidth) {
     int32_t s = 0, co = 0;
     EXPECT_EQ(gvm_gdi_angle_sin_cos(f.canvas.get(), 20, 20, &s, &co), 45);
     EXPECT_EQ(s, 724);
@@ -64,8 +59,7 @@ TEST_F(ThickLine, FortyFiveDegreeRunWidth)
     EXPECT_EQ(row, 7);
 }
 
-TEST_F(ThickLine, WideEndsAreTaggedAndJointCappedOnce)
-{
+TEST_F(ThickLine, WideEndsAreTaggedAndJointCappedOnce) {
     gvm_canvas* c = f.canvas.get();
     c->pen_width = 7;
     const gvm_screen_point pts[] = {{10, 10}, {40, 10}, {40, 50}};
@@ -82,8 +76,7 @@ TEST_F(ThickLine, WideEndsAreTaggedAndJointCappedOnce)
     EXPECT_EQ(g.count(kPen - 1), 0);
 }
 
-TEST_F(ThickLine, OutlineDoesNotCutEarlierRoad)
-{
+TEST_F(ThickLine, OutlineDoesNotCutEarlierRoad) {
     gvm_canvas* c = f.canvas.get();
     c->pen_width = 5;
     gvm_gdi_canvas_draw_segment(c, f.px.data(), {5, 30}, {60, 30}, 0, 0);
@@ -98,8 +91,7 @@ TEST_F(ThickLine, OutlineDoesNotCutEarlierRoad)
     EXPECT_EQ(f.at(27, 10), kOut);
 }
 
-TEST_F(ThickLine, SteepSegmentWithSmallDxHasNoTrim)
-{
+TEST_F(ThickLine, SteepSegmentWithSmallDxHasNoTrim) {
     gvm_canvas* c = f.canvas.get();
     c->pen_width = 9;
     gvm_gdi_canvas_draw_segment(c, f.px.data(), {30, 10}, {33, 50}, 0, 0);
@@ -111,8 +103,7 @@ TEST_F(ThickLine, SteepSegmentWithSmallDxHasNoTrim)
     }
 }
 
-TEST_F(ThickLine, ShadedStyleTwoHasLightAndBlackSides)
-{
+TEST_F(ThickLine, ShadedStyleTwoHasLightAndBlackSides) {
     gvm_canvas* c = f.canvas.get();
     c->pen_colour = 0x8410;
     c->pen_width = 5;
@@ -123,8 +114,7 @@ TEST_F(ThickLine, ShadedStyleTwoHasLightAndBlackSides)
     EXPECT_EQ(f.at(30, 30), 0x8410);
 }
 
-TEST_F(ThickLine, PolylineWithoutPixelsOrPoints)
-{
+TEST_F(ThickLine, PolylineWithoutPixelsOrPoints) {
     gvm_canvas* c = f.canvas.get();
     const gvm_screen_point one[] = {{5, 5}};
     EXPECT_EQ(gvm_gdi_canvas_draw_polyline_pixels(c, f.px.data(), one, 1, 0), 1);

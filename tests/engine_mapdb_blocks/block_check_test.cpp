@@ -12,15 +12,9 @@ uint16_t u16(const std::vector<uint8_t>& b, size_t at) { return gvm_mdb_get_u16(
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) { return gvm_mdb_get_u32(&b[at]); }
 void set16(std::vector<uint8_t>& b, size_t at, uint32_t v) { gvm_mdb_put_u16(&b[at], v); }
 void set32(std::vector<uint8_t>& b, size_t at, uint32_t v) { gvm_mdb_put_u32(&b[at], v); }
-size_t layer_rec(const std::vector<uint8_t>& b, size_t i) {
-    return u16(b, 46) + 20 * i;
-}
-size_t first_element(const std::vector<uint8_t>& b, size_t layer) {
-    return u32(b, layer_rec(b, layer) + 16);
-}
-uint32_t size_of(const std::vector<uint8_t>& b) {
-    return static_cast<uint32_t>(b.size());
-}
+size_t layer_rec(const std::vector<uint8_t>& b, size_t i) { return u16(b, 46) + 20 * i; }
+size_t first_element(const std::vector<uint8_t>& b, size_t layer) { return u32(b, layer_rec(b, layer) + 16); }
+uint32_t size_of(const std::vector<uint8_t>& b) { return static_cast<uint32_t>(b.size()); }
 
 struct damage {
     const char* what;
@@ -37,13 +31,20 @@ struct place {
 };
 place place_of(int32_t kind) {
     switch (kind) {
-    case 0: return {0, centre(), 0, 0};
-    case 2: return {2, centre(), 1, 0};
-    case 3: return {4, centre(), 1, 1};
-    case 4: return {6, centre(3), 1, 2};
-    case 5: return {5, centre(), 1, 2};
-    case 6: return {3, centre(), 2, 0};
-    default: return {8, centre(), 4, 0};
+        case 0:
+            return {0, centre(), 0, 0};
+        case 2:
+            return {2, centre(), 1, 0};
+        case 3:
+            return {4, centre(), 1, 1};
+        case 4:
+            return {6, centre(3), 1, 2};
+        case 5:
+            return {5, centre(), 1, 2};
+        case 6:
+            return {3, centre(), 2, 0};
+        default:
+            return {8, centre(), 4, 0};
     }
 }
 

@@ -22,7 +22,7 @@ patch_record packed_patch(uint32_t id, uint32_t kind, const std::vector<uint8_t>
 }
 
 class BlockPatch : public ::testing::Test {
-protected:
+  protected:
     blocks_set set{"patch", mapbuild_complete_model(0)};
 };
 

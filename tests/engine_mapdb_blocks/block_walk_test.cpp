@@ -9,9 +9,7 @@ using namespace blocks_test;
 
 namespace {
 
-std::u16string text(const char16_t* t) {
-    return t ? std::u16string(t) : std::u16string(u"<null>");
-}
+std::u16string text(const char16_t* t) { return t ? std::u16string(t) : std::u16string(u"<null>"); }
 
 // Independent form of the decoding: level scales worked out by hand for the
 // levels the tests use (cell sizes 112500 x 75000 at level 1, 4 times that
@@ -51,47 +49,50 @@ void walk(gvm_mdb_block& b, const mapbuild_data_set& model, int32_t level) {
             const mapbuild_element& me = ml.elements[k];
             SCOPED_TRACE("layer " + std::to_string(li) + " element " + std::to_string(k));
             switch (ml.kind) {
-            case 1:
-            case 2:
-                ASSERT_EQ(gvm_mdb_get_u16(e), me.points.size());
-                for (size_t i = 0; i < me.points.size(); ++i) {
-                    EXPECT_EQ(gvm_mdb_get_u16(e + 12 + 4 * i), me.points[i].x);
-                    EXPECT_EQ(gvm_mdb_get_u16(e + 14 + 4 * i), me.points[i].y);
+                case 1:
+                case 2:
+                    ASSERT_EQ(gvm_mdb_get_u16(e), me.points.size());
+                    for (size_t i = 0; i < me.points.size(); ++i) {
+                        EXPECT_EQ(gvm_mdb_get_u16(e + 12 + 4 * i), me.points[i].x);
+                        EXPECT_EQ(gvm_mdb_get_u16(e + 14 + 4 * i), me.points[i].y);
+                    }
+                    EXPECT_EQ(gvm_mdb_element_extra_value(&b), me.has_extra ? static_cast<int32_t>(me.extra) : -1);
+                    break;
+                case 3:
+                    EXPECT_EQ(gvm_mdb_get_u32(e), me.code);
+                    EXPECT_EQ(gvm_mdb_get_u16(e + 4), me.points[0].x);
+                    EXPECT_EQ(gvm_mdb_get_u16(e + 6), me.points[0].y);
+                    break;
+                case 4: {
+                    EXPECT_EQ(gvm_mdb_get_u32(e), me.code);
+                    std::u16string name;
+                    for (const uint8_t* p = e + 12; gvm_mdb_get_u16(p); p += 2)
+                        name += static_cast<char16_t>(gvm_mdb_get_u16(p));
+                    EXPECT_EQ(name, me.name);
+                    EXPECT_EQ(gvm_mdb_element_extra_value(&b), static_cast<int32_t>(me.extra));
+                    break;
                 }
-                EXPECT_EQ(gvm_mdb_element_extra_value(&b), me.has_extra ? static_cast<int32_t>(me.extra) : -1);
-                break;
-            case 3:
-                EXPECT_EQ(gvm_mdb_get_u32(e), me.code);
-                EXPECT_EQ(gvm_mdb_get_u16(e + 4), me.points[0].x);
-                EXPECT_EQ(gvm_mdb_get_u16(e + 6), me.points[0].y);
-                break;
-            case 4: {
-                EXPECT_EQ(gvm_mdb_get_u32(e), me.code);
-                std::u16string name;
-                for (const uint8_t* p = e + 12; gvm_mdb_get_u16(p); p += 2) name += static_cast<char16_t>(gvm_mdb_get_u16(p));
-                EXPECT_EQ(name, me.name);
-                EXPECT_EQ(gvm_mdb_element_extra_value(&b), static_cast<int32_t>(me.extra));
-                break;
-            }
-            case 5: {
-                int32_t pts[64];
-                int32_t n = 32;
-                ASSERT_EQ(gvm_mdb_element_points(&b, &n, pts), static_cast<int32_t>(me.points.size()));
-                ASSERT_EQ(n, static_cast<int32_t>(me.points.size()));
-                for (int32_t i = 0; i < n; ++i) expect_point(b, me.points[static_cast<size_t>(i)], pts[2 * i], pts[2 * i + 1], level);
-                EXPECT_EQ(text(gvm_mdb_element_name(&b)), me.name.empty() ? u"<null>" : me.name);
-                EXPECT_EQ(text(gvm_mdb_element_attr_text(&b)), me.attr_text.empty() ? u"<null>" : me.attr_text);
-                EXPECT_EQ(static_cast<int16_t>(gvm_mdb_get_u16(e)), me.attr_index);
-                EXPECT_EQ(gvm_mdb_get_u32(e + 12), me.flags);
-                break;
-            }
-            case 11:
-                EXPECT_EQ(gvm_mdb_get_u32(e), me.code);
-                EXPECT_EQ(static_cast<int32_t>(gvm_mdb_get_u32(e + 4)), me.x);
-                EXPECT_EQ(static_cast<int32_t>(gvm_mdb_get_u32(e + 8)), me.y);
-                EXPECT_EQ(gvm_mdb_element_extra_value(&b), me.has_item ? static_cast<int32_t>(me.extra) : -1);
-                break;
-            default: break;
+                case 5: {
+                    int32_t pts[64];
+                    int32_t n = 32;
+                    ASSERT_EQ(gvm_mdb_element_points(&b, &n, pts), static_cast<int32_t>(me.points.size()));
+                    ASSERT_EQ(n, static_cast<int32_t>(me.points.size()));
+                    for (int32_t i = 0; i < n; ++i)
+                        expect_point(b, me.points[static_cast<size_t>(i)], pts[2 * i], pts[2 * i + 1], level);
+                    EXPECT_EQ(text(gvm_mdb_element_name(&b)), me.name.empty() ? u"<null>" : me.name);
+                    EXPECT_EQ(text(gvm_mdb_element_attr_text(&b)), me.attr_text.empty() ? u"<null>" : me.attr_text);
+                    EXPECT_EQ(static_cast<int16_t>(gvm_mdb_get_u16(e)), me.attr_index);
+                    EXPECT_EQ(gvm_mdb_get_u32(e + 12), me.flags);
+                    break;
+                }
+                case 11:
+                    EXPECT_EQ(gvm_mdb_get_u32(e), me.code);
+                    EXPECT_EQ(static_cast<int32_t>(gvm_mdb_get_u32(e + 4)), me.x);
+                    EXPECT_EQ(static_cast<int32_t>(gvm_mdb_get_u32(e + 8)), me.y);
+                    EXPECT_EQ(gvm_mdb_element_extra_value(&b), me.has_item ? static_cast<int32_t>(me.extra) : -1);
+                    break;
+                default:
+                    break;
             }
         }
         EXPECT_EQ(k, ml.elements.size()) << "layer " << li;
@@ -100,7 +101,7 @@ void walk(gvm_mdb_block& b, const mapbuild_data_set& model, int32_t level) {
 }
 
 class BlockWalk : public ::testing::Test {
-protected:
+  protected:
     blocks_set set{"walk", mapbuild_complete_model(0)};
 };
 
@@ -315,12 +316,9 @@ TEST(BlockTexts, TagValuesAndBranchNumbers) {
         const char16_t* value;  // null: none
     };
     const tag_case cases[] = {
-        {u"RouteNo=[G4]", "RouteNo=", u"G4"},
-        {u"X=[1]RouteNo=[G107]BranchNo=[3]", "RouteNo=", u"G107"},
-        {u"RouteNo=G4", "RouteNo=", nullptr},
-        {u"RouteNo=[]", "RouteNo=", u""},
-        {u"Route", "RouteNo=", nullptr},
-        {u"", "RouteNo=", nullptr},
+        {u"RouteNo=[G4]", "RouteNo=", u"G4"}, {u"X=[1]RouteNo=[G107]BranchNo=[3]", "RouteNo=", u"G107"},
+        {u"RouteNo=G4", "RouteNo=", nullptr}, {u"RouteNo=[]", "RouteNo=", u""},
+        {u"Route", "RouteNo=", nullptr},      {u"", "RouteNo=", nullptr},
     };
     for (const auto& c : cases) {
         int32_t bytes = -1;
@@ -352,14 +350,14 @@ TEST(DataSetBytes, OneLineLayerByHand) {
     l.elements = {e};
     d.layers = {l};
     const std::vector<uint8_t> expected = {
-        0, 0, 0, 0, 4, 3, 2, 1, 5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0,  // word 0, rectangle
-        0, 0, 0, 0, 0, 0, 0, 0,                                      // not read
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                          // record table, points, texts: none
-        1, 0, 0, 0, 0, 0, 52, 0,                                     // 1 layer, 0 records, no extension, table at 52
-        0, 0, 0, 0,                                                  // stamp
-        0x11, 0, 0, 0, 1, 0, 0xFE, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0, 72, 0, 0, 0,  // layer record
-        2, 0, 0, 0, 1, 0, 2, 0, 0xFF, 0xFF, 0x10, 0,                 // n, flags, box
-        1, 0, 2, 0, 0xFF, 0xFF, 0x10, 0,                             // points
+        0,    0, 0, 0, 4,    3,    2,    1,    5,    0,    0,    0, 6, 0, 0, 0, 7,  0, 0, 0,  // word 0, rectangle
+        0,    0, 0, 0, 0,    0,    0,    0,                                                   // not read
+        0,    0, 0, 0, 0,    0,    0,    0,    0,    0,    0,    0,  // record table, points, texts: none
+        1,    0, 0, 0, 0,    0,    52,   0,                          // 1 layer, 0 records, no extension, table at 52
+        0,    0, 0, 0,                                               // stamp
+        0x11, 0, 0, 0, 1,    0,    0xFE, 0xFF, 1,    0,    0,    0, 0, 0, 0, 0, 72, 0, 0, 0,  // layer record
+        2,    0, 0, 0, 1,    0,    2,    0,    0xFF, 0xFF, 0x10, 0,                           // n, flags, box
+        1,    0, 2, 0, 0xFF, 0xFF, 0x10, 0,                                                   // points
     };
     EXPECT_EQ(mapbuild_data_set_bytes(d), expected);
 }
@@ -383,10 +381,11 @@ TEST(DataSetBytes, OneRoadByHand) {
     EXPECT_EQ(gvm_mdb_get_u32(b.data() + 32), 120u) << "point area";
     EXPECT_EQ(gvm_mdb_get_u32(b.data() + 36), 124u) << "text area";
     const std::vector<uint8_t> road(b.begin() + 96, b.begin() + 120);
-    const std::vector<uint8_t> expected = {7, 0, 1, 0, 3, 0, 4, 0, 3, 0, 4, 0, 0x34, 0x12, 0, 0,
-                                           0, 0, 0, 0, 4, 0, 0xFF, 0xFF};
+    const std::vector<uint8_t> expected = {7,    0,    1, 0, 3, 0, 4, 0, 3, 0, 4,    0,
+                                           0x34, 0x12, 0, 0, 0, 0, 0, 0, 4, 0, 0xFF, 0xFF};
     EXPECT_EQ(road, expected);
-    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 120, b.end()), (std::vector<uint8_t>{3, 0, 4, 0, 0, 0, 0, 0, 'A', 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 120, b.end()),
+              (std::vector<uint8_t>{3, 0, 4, 0, 0, 0, 0, 0, 'A', 0, 0, 0}));
 }
 
 TEST(BlockLock, BusyLockGivesTheLockCodeWithoutSleeping) {

@@ -29,21 +29,15 @@ inline uint32_t parcel(int32_t level, int32_t x, int32_t y) {
 // The demo position and the parcels the complete model fills.
 constexpr int32_t kX = 419187240;
 constexpr int32_t kY = 143673120;
-inline uint32_t centre(int32_t level = 2) {
-    return parcel(level, kX, kY);
-}
-inline uint32_t east() {
-    return parcel(2, kX + 450000, kY);
-}
+inline uint32_t centre(int32_t level = 2) { return parcel(level, kX, kY); }
+inline uint32_t east() { return parcel(2, kX + 450000, kY); }
 // Level-1 cell i (0 to 15) of the split eastern cell.
 inline uint32_t east_level1(int32_t i) {
     int32_t x0 = 0, y0 = 0;
     gvm_mdb_grid_parcel_rect(east(), &x0, &y0, nullptr, nullptr);
     return parcel(1, x0 + (i % 4) * 112500, y0 + (i / 4) * 75000);
 }
-inline uint32_t extra(int32_t k) {
-    return parcel(2, kX + 450000 * (2 + k % 40), kY + 300000 * (k / 40));
-}
+inline uint32_t extra(int32_t k) { return parcel(2, kX + 450000 * (2 + k % 40), kY + 300000 * (k / 40)); }
 
 struct patch_record {
     uint32_t parcel;
@@ -53,7 +47,7 @@ struct patch_record {
 };
 
 class blocks_set {
-public:
+  public:
     blocks_set(const std::string& name, const mapbuild_model& model, size_t pool_bytes = 1u << 20) {
         const char* out = std::getenv("GVM_TEST_OUT");
         const auto base = out ? std::filesystem::path(out) : std::filesystem::temp_directory_path();
@@ -108,7 +102,7 @@ public:
         state_->patch_count += 1;
     }
 
-private:
+  private:
     std::filesystem::path dir_;
     std::string folder_;
     std::vector<uint64_t> buffer_;

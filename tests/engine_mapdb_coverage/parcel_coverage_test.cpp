@@ -44,7 +44,7 @@ std::vector<uint8_t> noise(size_t n, uint32_t seed) {
 }
 
 class Coverage : public ::testing::Test {
-protected:
+  protected:
     Coverage() : set("coverage", mapbuild_complete_model(0)) {}
     void write_patch(int number, char letter, const std::vector<tablebuild::patch_record>& records) {
         ASSERT_EQ(tablebuild::write_patch_table(set.folder, '/', set.model.name, number, letter, records), 0);
@@ -80,7 +80,7 @@ protected:
 
 // A busy lock fails at once: the fake clock makes the waits add up.
 class BusyLock {
-public:
+  public:
     explicit BusyLock(gvm_mdb_state* s) : s_(s) {
         gvm_mdb_set_lock_clock([]() -> uint32_t { return 5000; }, [](uint32_t) {});
         s_->lock_flag = 1;
@@ -92,7 +92,7 @@ public:
     BusyLock(const BusyLock&) = delete;
     BusyLock& operator=(const BusyLock&) = delete;
 
-private:
+  private:
     gvm_mdb_state* s_;
 };
 
@@ -113,10 +113,10 @@ TEST_F(Coverage, PolygonArgumentsThatListNothing) {
         int32_t points;
         const gvm_point* ring;
     };
-    for (const bad& b : {bad{"2 points", 2, 2, ring.data()}, bad{"4001 points", 2, 4001, long_ring.data()},
-                         bad{"all on one x", 2, 4, one_x.data()}, bad{"all on one y", 2, 4, one_y.data()},
-                         bad{"no points", 2, 5, nullptr}, bad{"level 0", 0, 5, ring.data()},
-                         bad{"level 8", 8, 5, ring.data()}}) {
+    for (const bad& b :
+         {bad{"2 points", 2, 2, ring.data()}, bad{"4001 points", 2, 4001, long_ring.data()},
+          bad{"all on one x", 2, 4, one_x.data()}, bad{"all on one y", 2, 4, one_y.data()},
+          bad{"no points", 2, 5, nullptr}, bad{"level 0", 0, 5, ring.data()}, bad{"level 8", 8, 5, ring.data()}}) {
         uint32_t ids[4] = {7, 7, 7, 7};
         int32_t count = 4;
         EXPECT_EQ(gvm_mdb_parcels_in_polygon(3, b.level, b.points, b.ring, &count, ids), -1) << b.what;
@@ -146,11 +146,10 @@ TEST_F(Coverage, PolygonOnACellsWestOrSouthEdgeDoesNotReachTheNextCell) {
         int32_t reach_x, reach_y;  // how far past the next cell's west / south edge
         size_t cells;
     };
-    for (const edge_case& k : {edge_case{0, -1000, 1}, edge_case{2, -1000, 1}, edge_case{3, -1000, 2},
-                               edge_case{-1000, 0, 1}, edge_case{-1000, 2, 1}, edge_case{-1000, 3, 2},
-                               edge_case{2, 2, 1}, edge_case{3, 3, 4}}) {
-        const auto ids =
-            listed(3, 2, box(c.x + 1000, c.y + 1000, east_edge + k.reach_x, north_edge + k.reach_y));
+    for (const edge_case& k :
+         {edge_case{0, -1000, 1}, edge_case{2, -1000, 1}, edge_case{3, -1000, 2}, edge_case{-1000, 0, 1},
+          edge_case{-1000, 2, 1}, edge_case{-1000, 3, 2}, edge_case{2, 2, 1}, edge_case{3, 3, 4}}) {
+        const auto ids = listed(3, 2, box(c.x + 1000, c.y + 1000, east_edge + k.reach_x, north_edge + k.reach_y));
         EXPECT_EQ(ids.size(), k.cells) << k.reach_x << "," << k.reach_y;
         EXPECT_NE(std::find(ids.begin(), ids.end(), centre()), ids.end());
     }
@@ -161,14 +160,12 @@ TEST_F(Coverage, PolygonListsOnlyTheCellsItMeets) {
     const corner c = corner_of(centre());
     // A triangle over 2 x 2 level-2 cells that stays clear of the north-east
     // one: its box holds four cells, it meets three.
-    const std::vector<gvm_point> triangle = {{c.x + 10, c.y + 10},
-                                             {c.x + 2 * kL2W - 10, c.y + 10},
-                                             {c.x + 10, c.y + kL2H + kL2H / 2},
-                                             {c.x + 10, c.y + 10}};
+    const std::vector<gvm_point> triangle = {
+        {c.x + 10, c.y + 10}, {c.x + 2 * kL2W - 10, c.y + 10}, {c.x + 10, c.y + kL2H + kL2H / 2}, {c.x + 10, c.y + 10}};
     EXPECT_EQ(gvm_mdb_parcels_in_polygon(3, 2, 4, triangle.data(), nullptr, nullptr), 3);
-    EXPECT_EQ(gvm_mdb_parcels_in_rect(3, 2, c.x + 10, c.y + 10, c.x + 2 * kL2W - 10, c.y + kL2H + kL2H / 2, nullptr,
-                                      nullptr),
-              4);
+    EXPECT_EQ(
+        gvm_mdb_parcels_in_rect(3, 2, c.x + 10, c.y + 10, c.x + 2 * kL2W - 10, c.y + kL2H + kL2H / 2, nullptr, nullptr),
+        4);
     auto ids = listed(3, 2, triangle);
     std::sort(ids.begin(), ids.end());
     std::vector<uint32_t> want = {centre(), east(), parcel(2, c.x + 10, c.y + kL2H + 10)};
@@ -248,22 +245,37 @@ TEST_F(Coverage, SizesPerKindAreWhatTheBuilderStored) {
     std::vector<size_case> cases;
     for (int32_t level = 2; level <= 7; ++level) {
         const uint32_t p = centre(level);
-        cases.insert(cases.end(), {{p, 0, 0, 0, 0}, {p, 1, 0, 1, 0}, {p, 2, 1, 0, 0}, {p, 3, 1, 1, 0},
-                                   {p, 4, 1, 2, 0}, {p, 5, 1, 2, 0}, {p, 6, 2, 0, 0}});
+        cases.insert(cases.end(), {{p, 0, 0, 0, 0},
+                                   {p, 1, 0, 1, 0},
+                                   {p, 2, 1, 0, 0},
+                                   {p, 3, 1, 1, 0},
+                                   {p, 4, 1, 2, 0},
+                                   {p, 5, 1, 2, 0},
+                                   {p, 6, 2, 0, 0}});
     }
     const uint32_t c2 = centre();
-    cases.insert(cases.end(), {{c2, 7, 4, 0, 0}, {c2, 8, 3, 0, 0}, {centre(3), 8, 3, -1, 0}, {c2, 9, 0, -1, 0},
-                               {c2, -1, 0, -1, 0}});
+    cases.insert(cases.end(),
+                 {{c2, 7, 4, 0, 0}, {c2, 8, 3, 0, 0}, {centre(3), 8, 3, -1, 0}, {c2, 9, 0, -1, 0}, {c2, -1, 0, -1, 0}});
     // The split eastern cell: its own geometry and network, nothing of its
     // own where the sub-page sits (the last road slot, the only POI slot).
     const uint32_t e = east();
-    cases.insert(cases.end(), {{e, 0, 0, 0, 0}, {e, 1, 0, 1, 0}, {e, 2, 1, 0, 0}, {e, 3, 1, 1, 0},
-                               {e, 4, 1, -1, -1}, {e, 5, 1, -1, -1}, {e, 6, 2, -1, -1}, {e, 8, 3, -1, 0}});
+    cases.insert(cases.end(), {{e, 0, 0, 0, 0},
+                               {e, 1, 0, 1, 0},
+                               {e, 2, 1, 0, 0},
+                               {e, 3, 1, 1, 0},
+                               {e, 4, 1, -1, -1},
+                               {e, 5, 1, -1, -1},
+                               {e, 6, 2, -1, -1},
+                               {e, 8, 3, -1, 0}});
     // Its level-1 cells answer from the sub-index; background is not split.
     for (int32_t i : {0, 5, 15}) {
         const uint32_t l1 = east_level1(i);
-        cases.insert(cases.end(), {{l1, 2, 1, 0, 0}, {l1, 3, 1, 1, 0}, {l1, 4, 1, 2, 0}, {l1, 5, 1, 2, 0},
-                                   {l1, 6, 2, 0, 0}, {l1, 0, 0, -1, 0}});
+        cases.insert(cases.end(), {{l1, 2, 1, 0, 0},
+                                   {l1, 3, 1, 1, 0},
+                                   {l1, 4, 1, 2, 0},
+                                   {l1, 5, 1, 2, 0},
+                                   {l1, 6, 2, 0, 0},
+                                   {l1, 0, 0, -1, 0}});
     }
     for (int32_t kind = 0; kind <= 8; ++kind) {
         cases.push_back({east_level1(1), kind, 0, -1, 0});
@@ -320,7 +332,13 @@ TEST_F(Coverage, NetworkSizeInARectangle) {
     };
     const std::vector<net_case> cases = {
         {"two level-2 cells", 2, c.x + 10, c.y + 10, e.x + 100, e.y + 100, 0, {{centre(), 1}, {east(), 1}}},
-        {"level-1 cells of the split cell", 1, e.x, e.y, e.x + 4 * 112500, e.y + 4 * 75000, 0,
+        {"level-1 cells of the split cell",
+         1,
+         e.x,
+         e.y,
+         e.x + 4 * 112500,
+         e.y + 4 * 75000,
+         0,
          {{east_level1(0), 1}, {east_level1(5), 1}, {east_level1(15), 1}}},
         {"level 1 where the cell is not split", 1, c.x, c.y, c.x + kL2W, c.y + kL2H, 0, {}},
         {"level 4", 4, c.x + 10, c.y + 10, c.x + 100, c.y + 100, 0, {{centre(4), 1}}},

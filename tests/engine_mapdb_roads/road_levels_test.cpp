@@ -76,7 +76,8 @@ void expect_parcel_reads_back(const std::vector<mapbuild_road>& roads, const map
             ASSERT_EQ(gvm_mdb_link_expansion(P.parcel, n, list.data(), static_cast<int32_t>(list.size()), &got), 0);
             ASSERT_EQ(got, static_cast<int32_t>(l.parts.size()));
             for (int32_t i = 0; i < got; ++i)
-                EXPECT_EQ((mapbuild_net_part{list[i].parcel, list[i].link, list[i].end_flag}), l.parts[static_cast<size_t>(i)]);
+                EXPECT_EQ((mapbuild_net_part{list[i].parcel, list[i].link, list[i].end_flag}),
+                          l.parts[static_cast<size_t>(i)]);
         }
     }
     for (size_t n = 1; n < P.nodes.size(); ++n) {
@@ -91,7 +92,8 @@ void expect_parcel_reads_back(const std::vector<mapbuild_road>& roads, const map
         }
         ASSERT_EQ(gvm_node_link_count(rec.attr), nd.links.size());
         for (size_t i = 0; i < nd.links.size(); ++i) {
-            const gvm_connection c = gvm_read_connection(v.connection_at(rec.first_connection + static_cast<uint32_t>(i)));
+            const gvm_connection c =
+                gvm_read_connection(v.connection_at(rec.first_connection + static_cast<uint32_t>(i)));
             const int32_t s = nd.links[i];
             const mapbuild_net_link& l = P.links[static_cast<size_t>(std::abs(s))];
             EXPECT_EQ(c.link, std::abs(s));
@@ -161,10 +163,10 @@ void expect_twins_in_place(const mapbuild_net_parcel& P) {
 //   R  a collector ring in C with no junction.
 struct known {
     int32_t x0 = 0, y0 = 0;
-    known() {
-        gvm_mdb_grid_parcel_rect(centre(), &x0, &y0, nullptr, nullptr);
+    known() { gvm_mdb_grid_parcel_rect(centre(), &x0, &y0, nullptr, nullptr); }
+    static uint32_t centre() {
+        return static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, MAPBUILD_CITY_X, MAPBUILD_CITY_Y));
     }
-    static uint32_t centre() { return static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, MAPBUILD_CITY_X, MAPBUILD_CITY_Y)); }
     static uint32_t west() { return static_cast<uint32_t>(gvm_mdb_grid_neighbour(centre(), 6)); }
     static uint32_t east() { return static_cast<uint32_t>(gvm_mdb_grid_neighbour(centre(), 2)); }
     mapbuild_xy at(int32_t dx, int32_t dy) const { return {x0 + dx, y0 + dy}; }
@@ -183,14 +185,15 @@ struct known {
     }
     enum { A, B, K, D, F, R };
     std::vector<mapbuild_road> roads() const {
-        return {road({at(-200000, 160000), at(-100000, 160000), at(200000, 160000), at(300000, 160000), at(650000, 160000)},
-                     0, 0, u"京港澳高速", u"G4"),
-                road({at(200000, 20000), at(200000, 40000), at(200000, 160000), at(200000, 280000)}, 1, 0, u"建设大道"),
-                road({at(300000, 100000), at(300000, 160000), at(300000, 250000)}, 2, 1, u"文化路"),
-                road({at(200000, 40000), at(350000, 40000)}, 4, 0, u"光明街"),
-                road({at(-100000, 100000), at(-100000, 160000), at(-100000, 220000)}, 4, 0, u"青年街"),
-                road({at(320000, 200000), at(400000, 200000), at(400000, 280000), at(320000, 280000), at(320000, 200000)}, 2,
-                     0, u"环路")};
+        return {
+            road({at(-200000, 160000), at(-100000, 160000), at(200000, 160000), at(300000, 160000), at(650000, 160000)},
+                 0, 0, u"京港澳高速", u"G4"),
+            road({at(200000, 20000), at(200000, 40000), at(200000, 160000), at(200000, 280000)}, 1, 0, u"建设大道"),
+            road({at(300000, 100000), at(300000, 160000), at(300000, 250000)}, 2, 1, u"文化路"),
+            road({at(200000, 40000), at(350000, 40000)}, 4, 0, u"光明街"),
+            road({at(-100000, 100000), at(-100000, 160000), at(-100000, 220000)}, 4, 0, u"青年街"),
+            road({at(320000, 200000), at(400000, 200000), at(400000, 280000), at(320000, 280000), at(320000, 200000)},
+                 2, 0, u"环路")};
     }
     mapbuild_road_options options() const {
         mapbuild_road_options o;
@@ -201,7 +204,7 @@ struct known {
 };
 
 class RoadLevels : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         roads = new std::vector<mapbuild_road>(known().roads());
         net = new mapbuild_road_network(mapbuild_build_road_network(*roads, known().options()));
@@ -414,7 +417,8 @@ TEST_F(RoadLevels, RoadWalkCrossesTheSplitSide) {
     }
     size_t pieces = 0;
     for (const auto& P : net->parcels)
-        for (const auto& l : P.links) pieces += l.road == known::A && !l.points.empty() && l.points[0].x >= k.x0 ? 1 : 0;
+        for (const auto& l : P.links)
+            pieces += l.road == known::A && !l.points.empty() && l.points[0].x >= k.x0 ? 1 : 0;
     EXPECT_EQ(steps, pieces);
     EXPECT_EQ(at, k.at(650000, 160000));
     EXPECT_EQ(levels, (std::set<int32_t>{1, 2}));
@@ -475,7 +479,8 @@ TEST_F(RoadLevels, ExpansionsListTheLinksBelowAndRefuseAShortList) {
         const mapbuild_xy s = C.links[n].points.front();
         uint32_t parcel = 0;
         uint16_t node = 0;
-        ASSERT_EQ(gvm_mdb_find_node_at_point(known::centre(), static_cast<int32_t>(n), s.x, s.y, &parcel, &node), 0) << n;
+        ASSERT_EQ(gvm_mdb_find_node_at_point(known::centre(), static_cast<int32_t>(n), s.x, s.y, &parcel, &node), 0)
+            << n;
         EXPECT_EQ(node_at(parcel, node), s);
     }
 }
@@ -494,9 +499,12 @@ std::vector<limit_case> limit_cases() {
     // An expressway of about 800 km inside one level-5 cell: its level-5
     // link is longer than 19 bits of metres.
     int32_t x5 = 0, y5 = 0, x5e = 0;
-    gvm_mdb_grid_parcel_rect(static_cast<uint32_t>(gvm_mdb_grid_parcel_id(5, MAPBUILD_CITY_X, MAPBUILD_CITY_Y)), &x5, &y5, &x5e,
-                             nullptr);
-    cases.push_back({"length", {known::road({{x5 + 200037, k.y0 + 160000}, {x5e - 200037, k.y0 + 160000}}, 0, 0, u"长")}, {}, "19 bits"});
+    gvm_mdb_grid_parcel_rect(static_cast<uint32_t>(gvm_mdb_grid_parcel_id(5, MAPBUILD_CITY_X, MAPBUILD_CITY_Y)), &x5,
+                             &y5, &x5e, nullptr);
+    cases.push_back({"length",
+                     {known::road({{x5 + 200037, k.y0 + 160000}, {x5e - 200037, k.y0 + 160000}}, 0, 0, u"长")},
+                     {},
+                     "19 bits"});
     // Six roads through one point, each turn into every other road banned.
     limit_case star{"bans", {}, {}, "31 banned turns"};
     const mapbuild_xy mid = k.at(50000, 40000);
@@ -509,9 +517,11 @@ std::vector<limit_case> limit_cases() {
             if (a != b) star.options.bans.push_back({mid, a, b});
     cases.push_back(star);
     // A ban where the two roads do not meet.
-    limit_case apart{"junction", {known::road({k.at(10000, 10000), k.at(90000, 10000)}, 2, 0, u"甲"),
-                                  known::road({k.at(10000, 50000), k.at(90000, 50000)}, 2, 0, u"乙")},
-                     {}, "not at a junction"};
+    limit_case apart{"junction",
+                     {known::road({k.at(10000, 10000), k.at(90000, 10000)}, 2, 0, u"甲"),
+                      known::road({k.at(10000, 50000), k.at(90000, 50000)}, 2, 0, u"乙")},
+                     {},
+                     "not at a junction"};
     apart.options.bans = {{k.at(50000, 10000), 0, 1}};
     cases.push_back(apart);
     return cases;
@@ -540,12 +550,20 @@ TEST(RoadLevelRings, NeverCloseOnThemselves) {
         size_t level1_links;  // of the ring road
     };
     const std::vector<ring_case> cases = {
-        {"small", {known::road({k.at(20000, 20000), k.at(40000, 20000), k.at(40000, 40000), k.at(20000, 40000), k.at(20000, 20000)}, 1, 0, u"环")}, 2},
+        {"small",
+         {known::road(
+             {k.at(20000, 20000), k.at(40000, 20000), k.at(40000, 40000), k.at(20000, 40000), k.at(20000, 20000)}, 1, 0,
+             u"环")},
+         2},
         {"across edges",
-         {known::road({k.at(80000, 50000), k.at(150000, 50000), k.at(150000, 100000), k.at(80000, 100000), k.at(80000, 50000)}, 1, 0, u"环")},
+         {known::road(
+             {k.at(80000, 50000), k.at(150000, 50000), k.at(150000, 100000), k.at(80000, 100000), k.at(80000, 50000)},
+             1, 0, u"环")},
          5},
         {"hanging",
-         {known::road({k.at(80000, 50000), k.at(150000, 50000), k.at(150000, 100000), k.at(80000, 100000), k.at(80000, 50000)}, 1, 0, u"环"),
+         {known::road(
+              {k.at(80000, 50000), k.at(150000, 50000), k.at(150000, 100000), k.at(80000, 100000), k.at(80000, 50000)},
+              1, 0, u"环"),
           known::road({k.at(10000, 50000), k.at(80000, 50000)}, 1, 0, u"街")},
          5},
     };
@@ -567,7 +585,7 @@ TEST(RoadLevelRings, NeverCloseOnThemselves) {
 
 // The demo city read back, with the invariants the planner relies on.
 class CityLevels : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         roads = new std::vector<mapbuild_road>(mapbuild_demo_city());
         net = new mapbuild_road_network;

@@ -21,24 +21,37 @@ constexpr int32_t kCityY = 81160000;
 
 struct grid {
     int32_t x0 = 0, y0 = 0;
-    grid() { gvm_mdb_grid_parcel_rect(static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, kCityX, kCityY)), &x0, &y0, nullptr, nullptr); }
+    grid() {
+        gvm_mdb_grid_parcel_rect(static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, kCityX, kCityY)), &x0, &y0, nullptr,
+                                 nullptr);
+    }
     mapbuild_xy at(int32_t dx, int32_t dy) const { return {x0 + dx, y0 + dy}; }
 };
 
 const std::u16string kLongName = u"长安街东西走向主干道路延长线部分测试名称";  // 20 units
 
 std::vector<mapbuild_road> model_roads(const grid& g) {
-    mapbuild_road a{{g.at(20000, 30000), g.at(60000, 30000), g.at(130000, 30000), g.at(150000, 30000)}, 1, 1, 0, 60,
-                    kLongName, u"G4"};
+    mapbuild_road a{{g.at(20000, 30000), g.at(60000, 30000), g.at(130000, 30000), g.at(150000, 30000)},
+                    1,
+                    1,
+                    0,
+                    60,
+                    kLongName,
+                    u"G4"};
     mapbuild_road b{{g.at(60000, 10000), g.at(60000, 30000), g.at(60000, 50000)}, 2, 2, 1, 40, u"北大街", u""};
     mapbuild_road c{{g.at(130000, 10000), g.at(170000, 10000), g.at(170000, 50000), g.at(130000, 50000),
                      g.at(130000, 30000), g.at(130000, 10000)},
-                    3, 3, 0, 30, u"", u""};
+                    3,
+                    3,
+                    0,
+                    30,
+                    u"",
+                    u""};
     return {a, b, c};
 }
 
 class RoadNetwork : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         roads = new std::vector<mapbuild_road>(model_roads(grid{}));
         net = new mapbuild_road_network(mapbuild_build_road_network(*roads));
@@ -332,7 +345,8 @@ TEST(DemoCity, JunctionsBordersAndCapacities) {
     // Two identical builds give identical networks.
     const mapbuild_road_network again = mapbuild_build_road_network(mapbuild_demo_city());
     ASSERT_EQ(again.parcels.size(), net.parcels.size());
-    for (size_t i = 0; i < net.parcels.size(); ++i) EXPECT_EQ(again.parcels[i].links.size(), net.parcels[i].links.size());
+    for (size_t i = 0; i < net.parcels.size(); ++i)
+        EXPECT_EQ(again.parcels[i].links.size(), net.parcels[i].links.size());
 
     // 32 streets meeting at one node do not fit the node's 5-bit link count.
     std::vector<mapbuild_road> star;

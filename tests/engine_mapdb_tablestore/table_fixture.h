@@ -57,7 +57,7 @@ inline void set32(std::vector<uint8_t>& v, size_t off, uint32_t x) {
 
 // A read-only open table with a working area of the probed size.
 class reader {
-public:
+  public:
     explicit reader(const std::string& name) {
         int32_t size = gvm_mdb_tbl_probe(name.c_str());
         if (size < 1) {

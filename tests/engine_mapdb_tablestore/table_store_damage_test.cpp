@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kPage = 256, kFanout = 8, kNodes = 64;
 
 class DamagedTable : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fresh_dir("tbl-damage");
         name = (dir / "D").string();
@@ -49,18 +49,15 @@ protected:
     // Everything a reader may do, bounded; results are not checked, only
     // that nothing reads or writes out of bounds.
     void exercise(void* t) {
-        for (int i = 0; i < 2000 && gvm_mdb_tbl_next(t); ++i) {
-        }
+        for (int i = 0; i < 2000 && gvm_mdb_tbl_next(t); ++i) {}
         uint8_t buf[16];
         for (size_t i = 0; i < keys.size(); i += 7) {
             if (gvm_mdb_tbl_find_key(t, keys[i].data())) {
                 gvm_mdb_tbl_get_field(t, 2, buf, sizeof buf);
                 gvm_mdb_tbl_field_size(t, 2);
             }
-            for (int n = 0; n < 50 && (n == 0 ? gvm_mdb_tbl_seek_key(t, keys[i].data(), 4)
-                                              : gvm_mdb_tbl_next_same_key(t));
-                 ++n) {
-            }
+            for (int n = 0;
+                 n < 50 && (n == 0 ? gvm_mdb_tbl_seek_key(t, keys[i].data(), 4) : gvm_mdb_tbl_next_same_key(t)); ++n) {}
         }
         gvm_mdb_tbl_rewind(t);
     }
@@ -198,7 +195,8 @@ TEST_F(DamagedTable, RandomDamageFailsCleanly) {
         if (open_with(bad, area, !writable) != 0) continue;
         exercise(area.data());
         if (writable)
-            for (int i = 0; i < 20; ++i) gvm_mdb_tbl_insert(area.data(), tablebuild::key_words(rng() % 1000, rng()).data());
+            for (int i = 0; i < 20; ++i)
+                gvm_mdb_tbl_insert(area.data(), tablebuild::key_words(rng() % 1000, rng()).data());
         gvm_mdb_tbl_close(area.data());
     }
 }

@@ -182,13 +182,12 @@ TEST_P(RandomInserts, ReadsAndWalksMatchStdMap) {
     EXPECT_EQ(gvm_mdb_tbl_next(rd.t()), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, RandomInserts,
-    ::testing::Values(shape{"words_f8", key_kind::words, 256, 8, 400, 3000, true},
-                      shape{"u32_f5", key_kind::u32, 128, 5, 3000, 2000, true},
-                      shape{"bytes_f16", key_kind::bytes6, 512, 16, 400, 4000, true},
-                      shape{"defaults", key_kind::words, 4096, 0, 64, 5000, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, RandomInserts,
+                         ::testing::Values(shape{"words_f8", key_kind::words, 256, 8, 400, 3000, true},
+                                           shape{"u32_f5", key_kind::u32, 128, 5, 3000, 2000, true},
+                                           shape{"bytes_f16", key_kind::bytes6, 512, 16, 400, 4000, true},
+                                           shape{"defaults", key_kind::words, 4096, 0, 64, 5000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Prefix runs: every record sharing the prefix, in order, across leaves and
 // page groups; the run ends at the first record with another prefix.
@@ -295,7 +294,7 @@ TEST(TableStoreKeys, EightByteKeysOrderByFirstWord) {
 }
 
 class TableStoreSmall : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fresh_dir("tbl-small");
         name = (dir / "S").string();

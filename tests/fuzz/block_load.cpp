@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_centre = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, x, y));
     g_level3 = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(3, x, y));
     for (int32_t kind : kKinds)
-        g_samples.push_back(mapbuild_data_set_bytes(mapbuild_sample_data_set(kind == 4 ? g_level3 : g_centre, kind, 1)));
+        g_samples.push_back(
+            mapbuild_data_set_bytes(mapbuild_sample_data_set(kind == 4 ? g_level3 : g_centre, kind, 1)));
     return s ? 0 : 1;
 }
 

@@ -35,11 +35,9 @@ namespace fs = std::filesystem;
 
 fs::path g_root;
 
-void setup()
-{
+void setup() {
     char tmpl[] = "/tmp/gvm-fuzz-config-XXXXXX";
-    if (!mkdtemp(tmpl))
-        std::abort();
+    if (!mkdtemp(tmpl)) std::abort();
     g_root = tmpl;
     fs::create_directories(g_root / "run");
     fs::permissions(g_root / "run", fs::perms::owner_all);
@@ -52,39 +50,32 @@ void setup()
     c.runtime_dir = (g_root / "run").string();
     c.frame_dir = g_root.string();
     c.module_path = "\\Storage Card\\navi.exe";
-    if (plat_init(&c) != 0)
-        std::abort();
+    if (plat_init(&c) != 0) std::abort();
 }
 
-void spill(const fs::path& p, const uint8_t* data, size_t size)
-{
+void spill(const fs::path& p, const uint8_t* data, size_t size) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-int header_count(uint8_t choice)
-{
+int header_count(uint8_t choice) {
     static constexpr int k_counts[] = {0, 1, 190, 192, 250, 251, -1, 65727, INT32_MIN};
-    if (choice < 0xF0)
-        return GVM_CONFIG_FIELD_COUNT;
+    if (choice < 0xF0) return GVM_CONFIG_FIELD_COUNT;
     return k_counts[(choice - 0xF0) % std::size(k_counts)];
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (setup(), true);
     (void)ready;
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const bool field_text = data[0] & 1;
     const fs::path file = (data[0] & 2) ? g_root / "RES_800x480_H" / GVM_CONFIG_RES_FILE_NAME : g_root / "naviCFG.dll";
     fs::remove(g_root / "naviCFG.dll");
     fs::remove(g_root / "RES_800x480_H" / GVM_CONFIG_RES_FILE_NAME);
     if (field_text) {
-        if (size < 3)
-            return 0;
+        if (size < 3) return 0;
         configbuild_description d = configbuild_default(data[2] % 13);
         d.count = header_count(data[1]);
         for (size_t at = 3; at + 2 <= size;) {
@@ -106,8 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int16_t width = 0, height = 0;
     gvm_hmi_init_screen_geometry(&width, &height);
     if (gvm_hmi_apply_config()) {
-        for (int preset = 1; preset <= 3; ++preset)
-            gvm_hmi_apply_display_preset(preset);
+        for (int preset = 1; preset <= 3; ++preset) gvm_hmi_apply_display_preset(preset);
         gvm_hmi_apply_option_string(gvm_hmi_config().presets[0], 1);
     }
     gvm_hmi_config().memory_mode = 2;

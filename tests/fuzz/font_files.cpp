@@ -31,8 +31,7 @@ fs::path g_root;
 std::vector<uint8_t> g_files[3];
 const char* const kNames[3] = {"GVMFNT20.PRF", "GVMFNT20.PCH", "GVMFNSYM.BIN"};
 
-bool pattern(char16_t code, int w, int h, bool mono, uint8_t* cell)
-{
+bool pattern(char16_t code, int w, int h, bool mono, uint8_t* cell) {
     for (int i = 0; i < w * h; ++i) {
         uint8_t v = uint8_t(code * 7 + i * 13);
         cell[i] = mono ? (v & 0x80 ? 255 : 0) : v;
@@ -40,20 +39,17 @@ bool pattern(char16_t code, int w, int h, bool mono, uint8_t* cell)
     return true;
 }
 
-std::vector<uint8_t> slurp(const fs::path& p)
-{
+std::vector<uint8_t> slurp(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-void spill(const fs::path& p, const std::vector<uint8_t>& bytes)
-{
+void spill(const fs::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-void setup()
-{
+void setup() {
     char tmpl[] = "/tmp/gvm-fuzz-fonts-XXXXXX";
     if (!mkdtemp(tmpl)) std::abort();
     g_root = tmpl;
@@ -80,8 +76,7 @@ void setup()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (setup(), true);
     (void)ready;
     if (size < 3) return 0;

@@ -9,22 +9,18 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<gvm_plat::script_event> ev;
     std::string err;
     if (!gvm_plat::parse_script(text, &ev, &err)) {
-        if (err.rfind("line ", 0) != 0)
-            std::abort();
+        if (err.rfind("line ", 0) != 0) std::abort();
         return 0;
     }
     for (size_t i = 0; i < ev.size(); ++i) {
         const auto& e = ev[i];
-        if (i > 0 && ev[i - 1].time > e.time)
-            std::abort();
-        if (e.x < -32768 || e.x > 32767 || e.y < -32768 || e.y > 32767)
-            std::abort();
+        if (i > 0 && ev[i - 1].time > e.time) std::abort();
+        if (e.x < -32768 || e.x > 32767 || e.y < -32768 || e.y > 32767) std::abort();
         if ((e.op == gvm_plat::script_op::keydown || e.op == gvm_plat::script_op::keyup) && (e.key == 0 || e.key > 255))
             std::abort();
         if (e.op == gvm_plat::script_op::frame &&

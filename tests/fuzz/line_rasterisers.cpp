@@ -14,25 +14,23 @@
 namespace {
 
 class Input {
-public:
+  public:
     Input(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
     bool empty() const { return p_ >= end_; }
     uint8_t byte() { return p_ < end_ ? *p_++ : 0; }
-    int32_t word()
-    {
+    int32_t word() {
         uint32_t v = 0;
         for (int i = 0; i < 4; ++i) v |= uint32_t(byte()) << (8 * i);
         return int32_t(v);
     }
     // Mostly near a surface of size n, sometimes any i32.
-    int32_t coord(int n)
-    {
+    int32_t coord(int n) {
         const uint8_t mode = byte();
         if (mode < 24) return word();
         return int32_t(int8_t(byte())) * (n + 16) / 64 + n / 2;
     }
 
-private:
+  private:
     const uint8_t* p_;
     const uint8_t* end_;
 };
@@ -40,8 +38,7 @@ private:
 constexpr size_t kGuard = 2048;
 constexpr uint16_t kSentinel = 0x5A5A;
 
-gvm_canvas* canvas()
-{
+gvm_canvas* canvas() {
     static std::unique_ptr<gvm_canvas> c = [] {
         auto p = std::make_unique<gvm_canvas>();
         gvm_gdi_canvas_init(p.get());
@@ -50,10 +47,9 @@ gvm_canvas* canvas()
     return c.get();
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in(data, size);
     const int w = 1 + in.byte() % 96, h = 1 + in.byte() % 96;
     std::vector<uint16_t> memory(kGuard + size_t(w) * h + kGuard, kSentinel);
@@ -85,30 +81,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int n = 1 + in.byte() % 5;
         for (int i = 0; i < n; ++i) pts[i] = {in.coord(w), in.coord(h)};
         switch (in.byte() % 5) {
-        case 0: gvm_gdi_canvas_draw_polyline_pixels(c, px, pts, n, 0); break;
-        case 1: gvm_gdi_draw_wide_polyline_pixels(c, px, pts, n, 0, spans.get()); break;
-        case 2: {
-            gvm_dash_pattern p{};
-            p.kind = in.byte() % 4;
-            for (auto& e : p.entries) e = {uint16_t(in.word()), uint16_t(in.word()), uint16_t(in.byte() % 40)};
-            uint32_t phase = in.byte() % 6;
-            gvm_gdi_canvas_draw_patterned_segment(c, px, pts[0].x, pts[0].y, pts[n - 1].x, pts[n - 1].y, in.byte() & 1,
-                                                  &p, int8_t(in.byte()), &phase);
-            break;
-        }
-        case 3:
-            gvm_gdi_aa_line_guarded(c, pts[0].x, pts[0].y, pts[n - 1].x, pts[n - 1].y, c->pen_colour, 1, px);
-            gvm_gdi_aa_line(c, pts[0].x, pts[0].y, pts[n - 1].x, pts[n - 1].y, c->pen_colour, px);
-            break;
-        default: {
-            int32_t half = 0;
-            gvm_gdi_canvas_stamp_pen(c, px, pts[0].x, pts[0].y, in.word() % 300, in.byte() & 1, in.byte() % 4, &half,
-                                     1, c->pen_colour, 2);
-            gvm_gdi_brush_stamp(c, px, 3, c->pen_colour, pts[0].x, pts[0].y, in.byte() % 48);
-            gvm_gdi_canvas_run_shaded(c, px, 1 + in.byte() % 3, pts[0].x, pts[0].y, in.byte() & 1, in.word() % 400,
-                                      in.byte() % 129);
-            break;
-        }
+            case 0:
+                gvm_gdi_canvas_draw_polyline_pixels(c, px, pts, n, 0);
+                break;
+            case 1:
+                gvm_gdi_draw_wide_polyline_pixels(c, px, pts, n, 0, spans.get());
+                break;
+            case 2: {
+                gvm_dash_pattern p{};
+                p.kind = in.byte() % 4;
+                for (auto& e : p.entries) e = {uint16_t(in.word()), uint16_t(in.word()), uint16_t(in.byte() % 40)};
+                uint32_t phase = in.byte() % 6;
+                gvm_gdi_canvas_draw_patterned_segment(c, px, pts[0].x, pts[0].y, pts[n - 1].x, pts[n - 1].y,
+                                                      in.byte() & 1, &p, int8_t(in.byte()), &phase);
+                break;
+            }
+            case 3:
+                gvm_gdi_aa_line_guarded(c, pts[0].x, pts[0].y, pts[n - 1].x, pts[n - 1].y, c->pen_colour, 1, px);
+                gvm_gdi_aa_line(c, pts[0].x, pts[0].y, pts[n - 1].x, pts[n - 1].y, c->pen_colour, px);
+                break;
+            default: {
+                int32_t half = 0;
+                gvm_gdi_canvas_stamp_pen(c, px, pts[0].x, pts[0].y, in.word() % 300, in.byte() & 1, in.byte() % 4,
+                                         &half, 1, c->pen_colour, 2);
+                gvm_gdi_brush_stamp(c, px, 3, c->pen_colour, pts[0].x, pts[0].y, in.byte() % 48);
+                gvm_gdi_canvas_run_shaded(c, px, 1 + in.byte() % 3, pts[0].x, pts[0].y, in.byte() & 1, in.word() % 400,
+                                          in.byte() % 129);
+                break;
+            }
         }
     }
     for (size_t i = 0; i < kGuard; ++i)

@@ -43,8 +43,8 @@ void walk() {
         if (S <= 0 || D <= 0 || S > (1 << 20) || D > (1 << 20)) continue;
         std::vector<uint8_t> scratch(static_cast<size_t>(S));
         std::vector<uint8_t> data(static_cast<size_t>(D));
-        gvm_mdb_read_block(s, s->class_files[static_cast<size_t>(b.data_class)], offset, data.data(), D,
-                           scratch.data(), S);
+        gvm_mdb_read_block(s, s->class_files[static_cast<size_t>(b.data_class)], offset, data.data(), D, scratch.data(),
+                           S);
     }
     uint32_t list[64];
     for (int32_t c = 0; c < 3; ++c) {
@@ -73,10 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         for (size_t i = 3; i + 2 < size; i += 3) {
             const size_t at = (static_cast<size_t>(data[i]) | (static_cast<size_t>(data[i + 1]) << 8) |
-                               (static_cast<size_t>(how & 0xF0) << 12)) % file.size();
+                               (static_cast<size_t>(how & 0xF0) << 12)) %
+                              file.size();
             file[at] = data[i + 2];
         }
-        if (how & 2) file.resize((static_cast<size_t>(data[1]) | (static_cast<size_t>(data[2]) << 8)) % (file.size() + 1));
+        if (how & 2)
+            file.resize((static_cast<size_t>(data[1]) | (static_cast<size_t>(data[2]) << 8)) % (file.size() + 1));
     }
     write_file(name, file.data(), file.size());
 

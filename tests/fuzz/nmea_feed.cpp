@@ -10,13 +10,11 @@
 
 namespace {
 
-void check(bool ok)
-{
+void check(bool ok) {
     if (!ok) std::abort();
 }
 
-void on_fix(void*, const gvm_nmea_state& st)
-{
+void on_fix(void*, const gvm_nmea_state& st) {
     const gvm_gps_fix& f = st.fix;
     if (!(f.flags & GVM_FIX_NO_POSITION)) {
         check(f.y >= -90 * GVM_UNITS_PER_DEGREE && f.y <= 90 * GVM_UNITS_PER_DEGREE);
@@ -32,8 +30,7 @@ void on_fix(void*, const gvm_nmea_state& st)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     gvm_nmea_state st;
     st.config.feed_mode = data[0] % 3;

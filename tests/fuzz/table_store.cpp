@@ -71,14 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool writable = size % 8 >= 4;
     if (gvm_mdb_tbl_open_mode(g_name.c_str(), area.data(), area_size, !writable) != 0) return 0;
     void* t = area.data();
-    for (int i = 0; i < 1000 && gvm_mdb_tbl_next(t); ++i) {
-    }
+    for (int i = 0; i < 1000 && gvm_mdb_tbl_next(t); ++i) {}
     uint8_t buf[8];
     for (size_t k = 0; k < g_keys.size(); k += 9) {
         if (gvm_mdb_tbl_find_key(t, g_keys[k].data())) gvm_mdb_tbl_get_field(t, 2, buf, sizeof buf);
         if (gvm_mdb_tbl_seek_key(t, g_keys[k].data(), 4))
-            for (int n = 0; n < 20 && gvm_mdb_tbl_next_same_key(t); ++n) {
-            }
+            for (int n = 0; n < 20 && gvm_mdb_tbl_next_same_key(t); ++n) {}
         if (writable) gvm_mdb_tbl_insert(t, tablebuild::key_words(uint32_t(k * 31), uint32_t(size)).data());
     }
     gvm_mdb_tbl_close(t);

@@ -1,6 +1,6 @@
 #include "host/host_block.h"
-#include "platform/platform.h"
 #include "platform/plat_fixture.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -25,23 +25,19 @@ struct run_result {
 
 // Runs navi with the arguments (already quoted for the shell), output and
 // errors together.
-run_result run_navi(const std::string& args, const std::string& env = "")
-{
+run_result run_navi(const std::string& args, const std::string& env = "") {
     std::string cmd = env + " " + std::string(GVM_BIN_DIR) + "/navi " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     run_result r{-1, {}};
-    if (!p)
-        return r;
+    if (!p) return r;
     std::array<char, 512> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-        r.output.append(buf.data(), n);
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
     int st = pclose(p);
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
 }
 
-TEST(Launcher, OptionsAndClearMessages)
-{
+TEST(Launcher, OptionsAndClearMessages) {
     struct c {
         const char* args;
         int code;
@@ -66,12 +62,12 @@ TEST(Launcher, OptionsAndClearMessages)
     }
 }
 
-TEST(Launcher, RunsTheLibraryHeadless)
-{
+TEST(Launcher, RunsTheLibraryHeadless) {
     fs::path data = test_dir("data"), frames = test_dir("frames"), run = test_dir("run");
     fs::permissions(run, fs::perms::owner_all);
-    run_result r = run_navi("--backend headless --size 320x240 --data " + data.string() + " --frames " + frames.string(),
-                            "GVM_RUNTIME_DIR=" + run.string());
+    run_result r =
+        run_navi("--backend headless --size 320x240 --data " + data.string() + " --frames " + frames.string(),
+                 "GVM_RUNTIME_DIR=" + run.string());
     // An empty data folder has no configuration: the program's failed start
     // (-1) comes back as navi's exit code.
     EXPECT_EQ(r.code, 255) << r.output;
@@ -83,8 +79,7 @@ intptr_t record_copydata(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp);
 std::u16string g_text;
 uintptr_t g_word = 0;
 std::atomic<bool> g_got{false};
-intptr_t record_copydata(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp)
-{
+intptr_t record_copydata(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) {
     if (m == PLAT_WM_COPYDATA) {
         auto* cd = reinterpret_cast<const plat_copydata*>(lp);
         g_word = cd->data;
@@ -96,8 +91,7 @@ intptr_t record_copydata(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp)
 
 // navi --send hands a command, as UTF-16 with data word 1, to the window of
 // the running program.
-TEST(Launcher, SendDeliversANavigationCommand)
-{
+TEST(Launcher, SendDeliversANavigationCommand) {
     fs::path run = test_dir("run");
     fs::permissions(run, fs::perms::owner_all);
     plat_config c;
@@ -107,8 +101,7 @@ TEST(Launcher, SendDeliversANavigationCommand)
     ASSERT_NE(plat_create_window("C", "T", &record_copydata), nullptr);
     run_result r{-1, {}};
     std::thread client([&] { r = run_navi("--send '(TNC,002,0,\xE4\xB8\xAD'", "GVM_RUNTIME_DIR=" + run.string()); });
-    while (!g_got)
-        plat_wait_message(5);
+    while (!g_got) plat_wait_message(5);
     client.join();
     plat_shutdown();
     EXPECT_EQ(r.code, 0) << r.output;
@@ -120,8 +113,7 @@ TEST(Launcher, SendDeliversANavigationCommand)
     EXPECT_NE(r.output.find("no navigator is running"), std::string::npos) << r.output;
 }
 
-TEST(HostBlock, DefaultTransformCancelsThePositioningOffsets)
-{
+TEST(HostBlock, DefaultTransformCancelsThePositioningOffsets) {
     // What positioning does with a fix (x, y) through the host transform.
     auto through = [](int32_t x, int32_t y, int32_t* mx, int32_t* my) {
         uint32_t rx = 0, ry = 0;
@@ -145,4 +137,4 @@ TEST(HostBlock, DefaultTransformCancelsThePositioningOffsets)
     EXPECT_NE(gvm_host_identity_transform(1, 1 << 30, 1 << 30, 0, 0, 0, nullptr, &ry), 0);
 }
 
-} // namespace
+}  // namespace

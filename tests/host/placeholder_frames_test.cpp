@@ -38,17 +38,14 @@ struct frame {
     bool operator==(const frame& o) const { return w == o.w && h == o.h && px == o.px; }
 };
 
-frame read_frame(const fs::path& path)
-{
+frame read_frame(const fs::path& path) {
     frame f;
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str()))
-        return f;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return f;
     img.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr))
-        return f;
+    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return f;
     f.w = static_cast<int>(img.width);
     f.h = static_cast<int>(img.height);
     for (size_t i = 0; i + 2 < rgb.size(); i += 3)
@@ -61,9 +58,8 @@ uint16_t fill(int state) { return c565(gvm_hmi_text_button_look(state).fill); }
 uint16_t border(int state) { return c565(gvm_hmi_text_button_look(state).border); }
 
 class PlaceholderFrames : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         const char* o = std::getenv("GVM_TEST_OUT");
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::path(o && *o ? o : fs::temp_directory_path().string()) / "placeholder" / info->name();
@@ -75,21 +71,18 @@ protected:
         ASSERT_TRUE(datakit_build((dir_ / "kit").string(), &error, &log)) << error;
     }
     // The kit is large (fonts): only the frames stay for a person to see.
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir_ / "kit", ec);
     }
-    void configure(int field, const std::string& value)
-    {
+    void configure(int field, const std::string& value) {
         configbuild_description d = configbuild_default(100);
         ASSERT_TRUE(configbuild_set(&d, field, value));
         std::vector<std::string> written;
         std::string error;
         ASSERT_TRUE(configbuild_write_resolution_set(d, (dir_ / "kit").string(), &written, &error)) << error;
     }
-    int run(const std::string& script)
-    {
+    int run(const std::string& script) {
         std::ofstream(dir_ / "script.txt") << script;
         const std::string cmd = "GVM_RUNTIME_DIR=" + (dir_ / "run").string() + " " + GVM_BIN_DIR +
                                 "/navi --backend headless --size 800x480 --data " + (dir_ / "kit").string() +
@@ -98,8 +91,7 @@ protected:
         const int st = std::system(cmd.c_str());
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
-    frame shot(const char* name)
-    {
+    frame shot(const char* name) {
         frame f = read_frame(dir_ / "frames" / (std::string(name) + ".png"));
         EXPECT_EQ(f.w, 800) << name;
         EXPECT_EQ(f.h, 480) << name;
@@ -110,18 +102,17 @@ protected:
 
 std::string tap(int x, int y) { return "+100 tap " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 
-TEST_F(PlaceholderFrames, ButtonsReactToTapsAndScreensSwitch)
-{
-    const std::string script = "+2000 frame start\n"
-                               "+100 down 520 440\n+50 frame pressed\n"
-                               "+50 move 520 300\n+50 up 520 300\n+50 frame released\n" +
-                               tap(k_accept_x, k_accept_y) + "+100 frame map\n" + tap(k_right_x, k_right_y) +
-                               "+100 frame menu\n" + tap(k_right_x, k_right_y) + "+100 frame back\n+100 quit\n";
+TEST_F(PlaceholderFrames, ButtonsReactToTapsAndScreensSwitch) {
+    const std::string script =
+        "+2000 frame start\n"
+        "+100 down 520 440\n+50 frame pressed\n"
+        "+50 move 520 300\n+50 up 520 300\n+50 frame released\n" +
+        tap(k_accept_x, k_accept_y) + "+100 frame map\n" + tap(k_right_x, k_right_y) + "+100 frame menu\n" +
+        tap(k_right_x, k_right_y) + "+100 frame back\n+100 quit\n";
     ASSERT_EQ(run(script), 0);
     const frame start = shot("start"), pressed = shot("pressed"), released = shot("released");
     const frame map = shot("map"), menu = shot("menu"), back = shot("back");
-    if (HasFailure())
-        return;
+    if (HasFailure()) return;
     EXPECT_EQ(start.at(k_accept_left + 8, k_accept_top + 6), fill(0));
     EXPECT_EQ(start.at(k_right_left + 8, k_accept_top + 6), fill(0)) << "decline shown (field 30 = 1)";
     EXPECT_EQ(pressed.at(k_accept_left + 8, k_accept_top + 6), fill(1)) << "pressed picture on pen down";
@@ -134,17 +125,15 @@ TEST_F(PlaceholderFrames, ButtonsReactToTapsAndScreensSwitch)
     EXPECT_TRUE(back == map) << "back on the map, drawn as before";
 }
 
-TEST_F(PlaceholderFrames, DecliningWithField30Equal2ShowsTheMessageBoxAndStays)
-{
+TEST_F(PlaceholderFrames, DecliningWithField30Equal2ShowsTheMessageBoxAndStays) {
     configure(30, "2");
     const std::string script = "+2000 frame start\n" + tap(k_right_x, k_right_y) + "+100 frame box\n" +
-                               "+100 key ESCAPE\n+100 frame box-escape\n" + tap(400, 335) +
-                               "+100 frame after-ok\n" + tap(k_accept_x, k_accept_y) + "+100 frame map\n+100 quit\n";
+                               "+100 key ESCAPE\n+100 frame box-escape\n" + tap(400, 335) + "+100 frame after-ok\n" +
+                               tap(k_accept_x, k_accept_y) + "+100 frame map\n+100 quit\n";
     ASSERT_EQ(run(script), 0);
     const frame start = shot("start"), box = shot("box"), escape = shot("box-escape");
     const frame after = shot("after-ok"), map = shot("map");
-    if (HasFailure())
-        return;
+    if (HasFailure()) return;
     // The disclaimer dimmed under the panel; OK focused.
     EXPECT_EQ(box.at(20, 300), gvm_gdi_blend_565(c565(k_background), 0, 14));
     EXPECT_EQ(box.at(k_panel_left, k_panel_top), border(0));

@@ -19,7 +19,9 @@ using mapdb_test::map_set;
 TEST(MapRecords, BuilderOutputMatchesBytesWorkedOutByHand) {
     map_set set("bytes");
     const auto& m = set.report.files["NAVIMAP.BRV"];
-    auto at = [&](size_t off, size_t n) { return std::vector<uint8_t>(m.begin() + static_cast<long>(off), m.begin() + static_cast<long>(off + n)); };
+    auto at = [&](size_t off, size_t n) {
+        return std::vector<uint8_t>(m.begin() + static_cast<long>(off), m.begin() + static_cast<long>(off + n));
+    };
     EXPECT_EQ(m[328], 3);
     EXPECT_EQ(m[322], 2);
     EXPECT_EQ(at(192, 5), (std::vector<uint8_t>{'D', 'E', 'M', 'O', 0}));
@@ -135,7 +137,7 @@ TEST(StoredBlock, DescramblingModesByHand) {
 }
 
 class DataFiles : public ::testing::Test {
-protected:
+  protected:
     map_set set{"files"};
     gvm_mdb_state* s = nullptr;
     void SetUp() override {
@@ -251,8 +253,11 @@ TEST_F(DataFiles, ReadThroughBufferWindows) {
     gvm_mdb_reader br{};
     gvm_mdb_reader_init(bf, buffer.data(), 512, &br);
     std::vector<uint8_t> scratch(static_cast<size_t>(b.stored)), data(static_cast<size_t>(b.data));
-    EXPECT_EQ(gvm_mdb_read_block_buffered(s, &br, static_cast<int32_t>(b.offset), data.data(), b.data, scratch.data(), b.stored), 0);
-    EXPECT_EQ(data, set.model.classes[static_cast<size_t>(b.data_class)].parcels.at(b.parcel)[static_cast<size_t>(b.slot)]);
+    EXPECT_EQ(gvm_mdb_read_block_buffered(s, &br, static_cast<int32_t>(b.offset), data.data(), b.data, scratch.data(),
+                                          b.stored),
+              0);
+    EXPECT_EQ(data,
+              set.model.classes[static_cast<size_t>(b.data_class)].parcels.at(b.parcel)[static_cast<size_t>(b.slot)]);
     gvm_mdb_close_file(bf);
     gvm_mdb_close_file(f);
 }

@@ -20,30 +20,30 @@ std::vector<uint8_t> road_data_set(bool big) {
     };
     put(4, 1000, 4);
     put(16, 0x01020304, 4);
-    put(32, 52 + 40 + 16 + 24, 4);       // point area
-    put(36, 52 + 40 + 16 + 24 + 8, 4);   // text area
-    put(40, 2, 2);                       // layers
-    d[44] = 2;                           // road geometry
-    put(46, 52, 2);                      // layer table
-    put(52, 7, 4);                       // layer 0: id 7, kind 3, 2 elements from 92
+    put(32, 52 + 40 + 16 + 24, 4);      // point area
+    put(36, 52 + 40 + 16 + 24 + 8, 4);  // text area
+    put(40, 2, 2);                      // layers
+    d[44] = 2;                          // road geometry
+    put(46, 52, 2);                     // layer table
+    put(52, 7, 4);                      // layer 0: id 7, kind 3, 2 elements from 92
     put(56, 3, 2);
     put(60, 2, 4);
     put(68, 92, 4);
-    put(72, 8, 4);                       // layer 1: kind 5, 1 element at 108
+    put(72, 8, 4);  // layer 1: kind 5, 1 element at 108
     put(76, 5, 2);
     put(80, 1, 4);
     put(88, 108, 4);
-    put(92, 0xAABBCCDD, 4);              // kind 3: u32, u16, u16
+    put(92, 0xAABBCCDD, 4);  // kind 3: u32, u16, u16
     put(96, 0x1122, 2);
     put(98, 0x3344, 2);
     put(100, 0x55667788, 4);
     put(104, 0x99AA, 2);
     put(106, 0xBBCC, 2);
-    put(108, 0x0102, 2);                 // kind 5: u16, point count 2, ...
+    put(108, 0x0102, 2);  // kind 5: u16, point count 2, ...
     put(110, 2, 2);
-    put(124, 0, 4);                      // first point at unit 0
+    put(124, 0, 4);  // first point at unit 0
     put(128, 0x0506, 2);
-    put(132, 100, 2);                    // points (100, 200), (300, 400)
+    put(132, 100, 2);  // points (100, 200), (300, 400)
     put(134, 200, 2);
     put(136, 300, 2);
     put(138, 400, 2);

@@ -22,8 +22,8 @@ TEST(MapPatchNames, DecimalFormatting) {
         int32_t number, width;
         const char* text;
     };
-    for (const auto& c : {dec_case{7, 2, "07"}, dec_case{123, 2, "23"}, dec_case{-5, 3, "-05"},
-                          dec_case{0, 2, "00"}, dec_case{42, 0, ""}, dec_case{-2147483647 - 1, 4, "-648"}}) {
+    for (const auto& c : {dec_case{7, 2, "07"}, dec_case{123, 2, "23"}, dec_case{-5, 3, "-05"}, dec_case{0, 2, "00"},
+                          dec_case{42, 0, ""}, dec_case{-2147483647 - 1, 4, "-648"}}) {
         char buf[24];
         std::memset(buf, 'x', sizeof buf);
         char* end = gvm_mdb_format_decimal(c.number, c.width, buf);
@@ -61,7 +61,7 @@ TEST(MapPatchNames, TableAndProvinceFileNames) {
 
 // A data set with patch tables; the tables are written before it opens.
 class PatchedSet : public ::testing::Test {
-protected:
+  protected:
     PatchedSet() : set("patches") {}
     void write(int number, char letter, const std::vector<tablebuild::patch_record>& recs) {
         ASSERT_EQ(tablebuild::write_patch_table(set.folder, '/', set.model.name, number, letter, recs), 0);
@@ -167,7 +167,7 @@ TEST_F(PatchedSet, SplitRecordsDecideLevelOneLists) {
         uint32_t want;
     };
     const list_case cases[] = {
-        {1, ex + 5, ey + 5, east},                                        // patches: not split
+        {1, ex + 5, ey + 5, east},                                         // patches: not split
         {1, hx + 5, hy + 5, uint32_t(gvm_mdb_grid_parcel_id(1, hx, hy))},  // patches: split
         {0, ex + 5, ey + 5, uint32_t(gvm_mdb_grid_parcel_id(1, ex, ey))},  // class 0 split by patch
         {2, ex + 5, ey + 5, uint32_t(gvm_mdb_grid_parcel_id(1, ex, ey))},  // no record: the index
@@ -259,10 +259,14 @@ std::vector<std::string> poi_files(uint32_t count) {
 TEST(ProvinceFileMask, BitsForProvincesWithFiles) {
     const province_case cases[] = {
         {"provinces end at the first record of another level",
-         {{110000, 0, 1, u"北京"}, {120000, 0, 1, u"天津"}, {130000, 0, 1, u"河北"}, {110100, 110000, 2, u"市辖区"},
+         {{110000, 0, 1, u"北京"},
+          {120000, 0, 1, u"天津"},
+          {130000, 0, 1, u"河北"},
+          {110100, 110000, 2, u"市辖区"},
           {150000, 0, 1, u"内蒙古"}},
          {"POI11.BRV", "RDCRS12.BRV", "POI15.BRV"},
-         0x3, 0},
+         0x3,
+         0},
         {"64 bits; the 65th province gets none", provinces(66), poi_files(66), 0xFFFFFFFF, 0xFFFFFFFF},
         {"second word", provinces(40), {"RDCRS33.BRV", "POI40.BRV"}, 0, (1u << 0) | (1u << 7)},
     };

@@ -50,9 +50,7 @@ struct map_set {
         gvm_mdb_release_buffer();
         std::filesystem::remove_all(dir);
     }
-    gvm_mdb_context context() {
-        return {reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
-    }
+    gvm_mdb_context context() { return {reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()}; }
     int32_t open() {
         const auto ctx = context();
         return gvm_mdb_open(&ctx);
@@ -71,8 +69,6 @@ inline std::vector<uint8_t> le32(uint32_t v) {
     return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
             static_cast<uint8_t>(v >> 24)};
 }
-inline std::vector<uint8_t> le16(uint16_t v) {
-    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-}
+inline std::vector<uint8_t> le16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
 
 }  // namespace mapdb_test

@@ -35,10 +35,9 @@ TEST(ParcelGrid, IdsAtLevelAndGridBoundaries) {
 }
 
 TEST(ParcelGrid, LevelsAndRectanglesOfIds) {
-    const std::pair<uint32_t, int32_t> levels[] = {{0, -1},        {1, 7},        {2, 6},          {54, 6},
-                                                   {55, 5},        {1404, 5},     {1405, 4},       {23005, 3},
-                                                   {368605, 2},    {5898205, 1},  {94371804, 1},   {94371805, 0},
-                                                   {1509949404, 0}, {1509949405, -1}};
+    const std::pair<uint32_t, int32_t> levels[] = {
+        {0, -1},    {1, 7},      {2, 6},       {54, 6},       {55, 5},       {1404, 5},       {1405, 4},
+        {23005, 3}, {368605, 2}, {5898205, 1}, {94371804, 1}, {94371805, 0}, {1509949404, 0}, {1509949405, -1}};
     for (auto [id, level] : levels) EXPECT_EQ(gvm_mdb_grid_level_of_id(id), level) << id;
 
     int32_t r[4];
@@ -87,7 +86,8 @@ TEST(ParcelGrid, PagesAndGroups) {
     EXPECT_EQ(h, 36000000);
     gvm_mdb_grid_page_size(9, &w, &h);
     EXPECT_EQ(w, 1296000000);
-    EXPECT_EQ(gvm_mdb_grid_page_key(2, -648000000 + 14400000 * 3, -288000000 + 9600000 * 7), (2u * 10000 + 3) * 10000 + 7);
+    EXPECT_EQ(gvm_mdb_grid_page_key(2, -648000000 + 14400000 * 3, -288000000 + 9600000 * 7),
+              (2u * 10000 + 3) * 10000 + 7);
     EXPECT_EQ(gvm_mdb_grid_page_key(7, 0, 0), 70000u * 10000);
     int32_t col = 0, row = 0;
     EXPECT_EQ(gvm_mdb_grid_group_of_point(-648000000 + 144000000 * 8, -288000000 + 96000000 * 5, &col, &row), 0);
@@ -116,7 +116,7 @@ TEST(ParcelGrid, ScaleLevels) {
 // Lists on the demo set, whose level-2 cell east of the centre is split for
 // roads and points of interest.
 class ParcelLists : public ::testing::Test {
-protected:
+  protected:
     mapdb_test::map_set set{"lists"};
     void SetUp() override { ASSERT_EQ(set.open(), 0); }
     int32_t cx = 419187240;

@@ -49,7 +49,8 @@ TEST(ParcelIndex, EveryStoredBlockReadsBackByteExact) {
             std::vector<uint8_t> got;
             ASSERT_EQ(read_through_index(b.data_class, b.parcel, b.slot, &got), 0)
                 << "mode " << int{mode} << " class " << b.data_class << " parcel " << b.parcel << " slot " << b.slot;
-            const auto& want = m.classes[static_cast<size_t>(b.data_class)].parcels.at(b.parcel)[static_cast<size_t>(b.slot)];
+            const auto& want =
+                m.classes[static_cast<size_t>(b.data_class)].parcels.at(b.parcel)[static_cast<size_t>(b.slot)];
             EXPECT_EQ(got, want) << "class " << b.data_class << " parcel " << b.parcel;
         }
     }
@@ -76,10 +77,12 @@ TEST(ParcelIndex, SplitCellGivesItsSubPageAndLevelOneCells) {
     int32_t ex = 0, ey = 0;
     gvm_mdb_grid_parcel_rect(east, &ex, &ey, nullptr, nullptr);
     gvm_mdb_cell_entry sub{};
-    ASSERT_EQ(gvm_mdb_index_level1_cell(s, 1, static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, ex + 112500, ey)), &sub), 0);
+    ASSERT_EQ(gvm_mdb_index_level1_cell(s, 1, static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, ex + 112500, ey)), &sub),
+              0);
     EXPECT_EQ(sub.stored[0], 0);
-    EXPECT_EQ(gvm_mdb_index_level1_cell(s, 1, static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, 419187240, 143673120)), &sub),
-              205);
+    EXPECT_EQ(
+        gvm_mdb_index_level1_cell(s, 1, static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, 419187240, 143673120)), &sub),
+        205);
     // Cell coordinates outside the page.
     EXPECT_EQ(gvm_mdb_index_cell(&s->classes[1], 32, 0, &sub), 210);
     EXPECT_EQ(gvm_mdb_index_cell(&s->classes[1], 0, -1, &sub), 210);
@@ -93,14 +96,16 @@ TEST(ParcelIndex, AbsentParcelsAndClasses) {
     gvm_mdb_cell_entry cell{};
     // Level 6 and 7 hold no junction pictures; a page far away is absent.
     EXPECT_EQ(gvm_mdb_index_parcel_cell(s, 4, 1, &cell), 205);
-    EXPECT_EQ(gvm_mdb_index_parcel_cell(s, 0, static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, -600000000, 0)), &cell), 205);
-    EXPECT_EQ(gvm_mdb_index_parcel_cell(s, 0, static_cast<uint32_t>(gvm_mdb_grid_parcel_id(3, -600000000, 0)), &cell), 205);
+    EXPECT_EQ(gvm_mdb_index_parcel_cell(s, 0, static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, -600000000, 0)), &cell),
+              205);
+    EXPECT_EQ(gvm_mdb_index_parcel_cell(s, 0, static_cast<uint32_t>(gvm_mdb_grid_parcel_id(3, -600000000, 0)), &cell),
+              205);
     EXPECT_EQ(gvm_mdb_index_cell(&s->classes[0], 0, 0, &cell), 205);
 }
 
 // Offsets in the demo's road file (class 1), read from its own directory.
 struct road_index {
-    uint32_t level2_list;   // offset of the level-2 group table
+    uint32_t level2_list;  // offset of the level-2 group table
     uint32_t group_page_list;
     uint32_t page;          // the level-2 page
     uint32_t level3_entry;  // directory entry of level 3
@@ -145,8 +150,10 @@ TEST(ParcelIndex, CorruptedFilesFailCleanly) {
     const c cases[] = {
         {"level-2 entry larger than the group table",
          [](map_set& s, const road_index&) { s.patch("NAVIROAD.BRV", 4 + 12, le32(1980)); }, 211},
-        {"level entry above 13824 bytes", [](map_set& s, const road_index&) { s.patch("NAVIROAD.BRV", 4 + 12, le32(13825)); }, 205},
-        {"level entry count beyond its size", [](map_set& s, const road_index&) { s.patch("NAVIROAD.BRV", 4 + 4, le16(2)); }, 211},
+        {"level entry above 13824 bytes",
+         [](map_set& s, const road_index&) { s.patch("NAVIROAD.BRV", 4 + 12, le32(13825)); }, 205},
+        {"level entry count beyond its size",
+         [](map_set& s, const road_index&) { s.patch("NAVIROAD.BRV", 4 + 4, le16(2)); }, 211},
         {"directory count over 7", [](map_set& s, const road_index&) { s.patch("NAVIROAD.BRV", 0, le32(8)); }, 205},
         {"group page list over the list buffer",
          [](map_set& s, const road_index& r) { s.patch("NAVIROAD.BRV", r.level2_list + 20, le16(400)); }, 211},
@@ -165,20 +172,24 @@ TEST(ParcelIndex, CorruptedFilesFailCleanly) {
              auto f = s.report.files["NAVIROAD.BRV"];
              for (size_t row = 0; row < 32; ++row) put32(f, r.page + 4 + row * (8 + 32 * 24), 0xFFFFFFF0);
              mapdb_test::write_file(s.file("NAVIROAD.BRV"), f);
-         }, 0},
+         },
+         0},
         {"stored sizes huge",
          [](map_set& s, const road_index& r) {
              auto f = s.report.files["NAVIROAD.BRV"];
              for (size_t row = 0; row < 32; ++row)
                  for (size_t k = 0; k < 96; ++k) put32(f, r.page + 8 + row * (8 + 32 * 24) + 8 * k, 0x7FFFFFFF);
              mapdb_test::write_file(s.file("NAVIROAD.BRV"), f);
-         }, 0},
-        {"truncated road file", [](map_set& s, const road_index&) { std::filesystem::resize_file(s.file("NAVIROAD.BRV"), 600); }, 0},
+         },
+         0},
+        {"truncated road file",
+         [](map_set& s, const road_index&) { std::filesystem::resize_file(s.file("NAVIROAD.BRV"), 600); }, 0},
         {"sub-page over 392 bytes",
          [](map_set& s, const road_index& r) {
              s.patch("NAVIROAD.BRV", r.split_slot, le32(400u | 0x80000000u));
              s.patch("NAVIROAD.BRV", r.split_slot + 4, le32(400));
-         }, 211},
+         },
+         211},
         {"sub-page shorter than its cells",
          [](map_set& s, const road_index& r) { s.patch("NAVIROAD.BRV", r.split_slot + 4, le32(100)); }, 211},
         {"sub-page blocks past the file end",
@@ -188,15 +199,18 @@ TEST(ParcelIndex, CorruptedFilesFailCleanly) {
              auto f = s.report.files["NAVIROAD.BRV"];
              for (size_t k = 0; k < 96; ++k) put32(f, r.subpage + 8 + 4 * k, 0x7FFFFFFF);
              mapdb_test::write_file(s.file("NAVIROAD.BRV"), f);
-         }, 0},
+         },
+         0},
         {"class 1 directory past the main file's end",
          [](map_set& s, const road_index&) { s.patch("NAVIMAP.BRV", 1928 + 4, le32(0x7FFFFFF0)); }, 205},
         {"class 1 in an unknown sub-file",
          [](map_set& s, const road_index&) { s.patch("NAVIMAP.BRV", 1928, le32(77)); }, 205},
         {"road file cut inside a block",
          [](map_set& s, const road_index&) {
-             std::filesystem::resize_file(s.file("NAVIROAD.BRV"), std::filesystem::file_size(s.file("NAVIROAD.BRV")) - 100);
-         }, 0},
+             std::filesystem::resize_file(s.file("NAVIROAD.BRV"),
+                                          std::filesystem::file_size(s.file("NAVIROAD.BRV")) - 100);
+         },
+         0},
     };
     for (const auto& t : cases) {
         map_set set("corrupt");
@@ -244,7 +258,9 @@ TEST(ParcelIndex, InspectionPrintsEveryPart) {
     map_set set("inspect");
     std::ostringstream out;
     size_t blocks = 0;
-    ASSERT_EQ(mapbuild_inspect(set.folder, out, [&](const mapbuild_block_place&, const std::vector<uint8_t>&) { ++blocks; }), 0);
+    ASSERT_EQ(
+        mapbuild_inspect(set.folder, out, [&](const mapbuild_block_place&, const std::vector<uint8_t>&) { ++blocks; }),
+        0);
     EXPECT_EQ(blocks, set.report.blocks.size());
     const std::string text = out.str();
     for (const char* want : {"name: DEMO", "format version: 3", "2 NAVIROAD.BRV", "check ok", "level 2: 1 groups",

@@ -9,8 +9,7 @@ namespace {
 
 class Files : public headless_window {};
 
-TEST_F(Files, ProgramPathsMapOntoTheRootWhateverTheirCase)
-{
+TEST_F(Files, ProgramPathsMapOntoTheRootWhateverTheirCase) {
     std::filesystem::create_directories(root / "NaviParamsDH");
     std::filesystem::create_directories(root / "RES_800x480_H");
     std::ofstream(root / "RES_800x480_H" / "NaviConfig.dll") << "cfg";
@@ -44,8 +43,7 @@ TEST_F(Files, ProgramPathsMapOntoTheRootWhateverTheirCase)
     EXPECT_TRUE(plat_dir_exists("\\Storage Card\\res_800x480_h"));
 }
 
-TEST_F(Files, DirectoriesAndFlush)
-{
+TEST_F(Files, DirectoriesAndFlush) {
     EXPECT_TRUE(plat_create_directory("\\NaviParamsDH"));
     EXPECT_FALSE(plat_create_directory("\\naviparamsdh")) << "exists already, in another case";
     EXPECT_TRUE(plat_create_directory("\\NaviParamsDH\\Track"));
@@ -73,8 +71,7 @@ TEST_F(Files, DirectoriesAndFlush)
     EXPECT_FALSE(plat_list_directory("\\NaviParamsDH\\Track", &list));
 }
 
-TEST_F(Files, RegistryKeepsValuesInAFile)
-{
+TEST_F(Files, RegistryKeepsValuesInAFile) {
     uint32_t v = 0;
     EXPECT_FALSE(plat_registry_get_u32("ControlPanel\\Backlight\\BatteryTimeout", &v));
     EXPECT_TRUE(plat_registry_set_u32("ControlPanel\\Backlight\\BatteryTimeout", 60));
@@ -91,13 +88,12 @@ TEST_F(Files, RegistryKeepsValuesInAFile)
     EXPECT_TRUE(std::filesystem::exists(root / "registry.txt"));
 }
 
-TEST(Library, LoadsOnlyPlainNamesFromTheProgramFolder)
-{
+TEST(Library, LoadsOnlyPlainNamesFromTheProgramFolder) {
     plat_config c;
     c.backend = "headless";
     c.program_dir = GVM_BIN_DIR;
     ASSERT_EQ(plat_init(&c), 0);
-    plat_library* lib = plat_load_library("gvmnavi.DLL"); // X.dll is libX.so
+    plat_library* lib = plat_load_library("gvmnavi.DLL");  // X.dll is libX.so
     ASSERT_NE(lib, nullptr);
     EXPECT_NE(plat_library_symbol(lib, "GVM_DLL_MAIN"), nullptr);
     EXPECT_EQ(plat_library_symbol(lib, "no_such_symbol"), nullptr);
@@ -105,14 +101,13 @@ TEST(Library, LoadsOnlyPlainNamesFromTheProgramFolder)
     lib = plat_load_library("gvmnavi");
     EXPECT_NE(lib, nullptr);
     plat_free_library(lib);
-    for (const char* bad : {"../bin/gvmnavi.dll", "/usr/lib/libz.so", "gvm navi.dll", "gvmnavi.so", "", "c.dll.dll",
-                            "libgvmnavi"})
+    for (const char* bad :
+         {"../bin/gvmnavi.dll", "/usr/lib/libz.so", "gvm navi.dll", "gvmnavi.so", "", "c.dll.dll", "libgvmnavi"})
         EXPECT_EQ(plat_load_library(bad), nullptr) << bad;
     plat_shutdown();
 }
 
-TEST(Threads, StopFlagAndBoundedJoin)
-{
+TEST(Threads, StopFlagAndBoundedJoin) {
     struct shared {
         plat_event* started;
         plat_event* release;
@@ -124,8 +119,7 @@ TEST(Threads, StopFlagAndBoundedJoin)
             auto* s = static_cast<shared*>(arg);
             plat_event_set(s->started);
             while (!plat_thread_should_stop(self))
-                if (plat_event_wait(s->release, PLAT_INFINITE))
-                    ++s->loops;
+                if (plat_event_wait(s->release, PLAT_INFINITE)) ++s->loops;
         },
         &s);
     ASSERT_NE(t, nullptr);
@@ -142,14 +136,13 @@ TEST(Threads, StopFlagAndBoundedJoin)
     plat_event_destroy(s.release);
 }
 
-TEST(Threads, DetachedThreadStillSeesItsStopFlag)
-{
+TEST(Threads, DetachedThreadStillSeesItsStopFlag) {
     static plat_event* go = plat_event_create(true, false);
     static plat_event* done = plat_event_create(true, false);
     plat_thread* t = plat_thread_start(
         [](plat_thread* self, void*) {
             plat_event_wait(go, PLAT_INFINITE);
-            if (!plat_thread_should_stop(self)) // the handle is gone; the flag is not
+            if (!plat_thread_should_stop(self))  // the handle is gone; the flag is not
                 plat_event_set(done);
         },
         nullptr);
@@ -158,8 +151,7 @@ TEST(Threads, DetachedThreadStillSeesItsStopFlag)
     EXPECT_TRUE(plat_event_wait(done, PLAT_INFINITE));
 }
 
-TEST(Atomics, BusyWaitLockWords)
-{
+TEST(Atomics, BusyWaitLockWords) {
     uint32_t word = 0;
     EXPECT_EQ(plat_atomic_exchange(&word, 1), 0u);
     EXPECT_EQ(plat_atomic_exchange(&word, 1), 1u);
@@ -169,28 +161,25 @@ TEST(Atomics, BusyWaitLockWords)
     std::vector<std::thread> ts;
     for (int i = 0; i < 4; ++i)
         ts.emplace_back([&] {
-            for (int k = 0; k < 1000; ++k)
-                plat_atomic_add(&count, 1);
+            for (int k = 0; k < 1000; ++k) plat_atomic_add(&count, 1);
         });
-    for (auto& t : ts)
-        t.join();
+    for (auto& t : ts) t.join();
     EXPECT_EQ(count, 4000);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 class Storage : public headless_window {};
 
-TEST_F(Storage, WatchReportsTheRootGoingAndComing)
-{
+TEST_F(Storage, WatchReportsTheRootGoingAndComing) {
     static plat_event* gone = nullptr;
     static plat_event* back = nullptr;
     gone = plat_event_create(true, false);
     back = plat_event_create(true, false);
-    ASSERT_TRUE(plat_storage_watch_start(
-        [](bool attached, void*) { plat_event_set(attached ? back : gone); }, nullptr));
+    ASSERT_TRUE(
+        plat_storage_watch_start([](bool attached, void*) { plat_event_set(attached ? back : gone); }, nullptr));
     EXPECT_FALSE(plat_storage_watch_start([](bool, void*) {}, nullptr)) << "one watch at a time";
     auto aside = root.string() + ".out";
     std::filesystem::rename(root, aside);
@@ -204,21 +193,34 @@ TEST_F(Storage, WatchReportsTheRootGoingAndComing)
 }
 
 // A minimal PCM WAV image: header chunks and `samples` 16-bit mono samples.
-std::vector<uint8_t> wav(uint32_t samples, uint32_t claimed_data = 0)
-{
+std::vector<uint8_t> wav(uint32_t samples, uint32_t claimed_data = 0) {
     std::vector<uint8_t> w;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { w.push_back(static_cast<uint8_t>(v)); w.push_back(static_cast<uint8_t>(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        w.push_back(static_cast<uint8_t>(v));
+        w.push_back(static_cast<uint8_t>(v >> 8));
+    };
     auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
-    tag("RIFF"); u32(36 + samples * 2); tag("WAVE");
-    tag("fmt "); u32(16); u16(1); u16(1); u32(16000); u32(32000); u16(2); u16(16);
-    tag("data"); u32(claimed_data ? claimed_data : samples * 2);
+    tag("RIFF");
+    u32(36 + samples * 2);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(16000);
+    u32(32000);
+    u16(2);
+    u16(16);
+    tag("data");
+    u32(claimed_data ? claimed_data : samples * 2);
     for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(i * 100));
     return w;
 }
 
-TEST_F(Storage, HeadlessSoundsAreWrittenAsFiles)
-{
+TEST_F(Storage, HeadlessSoundsAreWrittenAsFiles) {
     plat_shutdown();
     auto sounds = out_dir("sounds");
     plat_config c;
@@ -228,7 +230,7 @@ TEST_F(Storage, HeadlessSoundsAreWrittenAsFiles)
     ASSERT_EQ(plat_init(&c), 0);
     auto good = wav(100);
     EXPECT_TRUE(plat_play_wav(good.data(), good.size()));
-    auto lying = wav(10, 0x7FFFFFF0); // a data size beyond the image plays what is there
+    auto lying = wav(10, 0x7FFFFFF0);  // a data size beyond the image plays what is there
     EXPECT_TRUE(plat_play_wav(lying.data(), lying.size()));
     std::vector<uint8_t> junk(good.begin(), good.begin() + 30);
     EXPECT_FALSE(plat_play_wav(junk.data(), junk.size()));
@@ -240,4 +242,4 @@ TEST_F(Storage, HeadlessSoundsAreWrittenAsFiles)
     EXPECT_EQ(plat_get_volume(), 0x80004000u);
 }
 
-} // namespace
+}  // namespace

@@ -11,12 +11,10 @@ using namespace plat_test;
 namespace {
 
 // Reads a PNG back as 8-bit RGB rows.
-bool read_png(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgb)
-{
+bool read_png(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgb) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str()))
-        return false;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
     img.format = PNG_FORMAT_RGB;
     rgb->resize(PNG_IMAGE_SIZE(img));
     bool ok = png_image_finish_read(&img, nullptr, rgb->data(), 0, nullptr) != 0;
@@ -27,26 +25,23 @@ bool read_png(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgb
 
 // The window's answer to a pen-up: a 40 x 30 red box at the pen position on
 // the white window; closing quits.
-intptr_t red_box_on_pen_up(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp)
-{
+intptr_t red_box_on_pen_up(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) {
     if (m == PLAT_WM_LBUTTONUP) {
         std::vector<uint16_t> box(40 * 30, 0xF800);
         plat_present(w, plat_lparam_x(lp), plat_lparam_y(lp), 40, 30, box.data(), 40 * 2);
     }
-    if (m == PLAT_WM_CLOSE)
-        plat_post_quit(0);
+    if (m == PLAT_WM_CLOSE) plat_post_quit(0);
     return plat_def_window_proc(w, m, wp, lp);
 }
 
 class Headless : public headless_window {
-protected:
+  protected:
     void SetUp() override {}
 };
 
 // Pen and key events of a script reach the window at their virtual times; a
 // frame presented on the pen-up comes out as PNG at the script's mark.
-TEST_F(Headless, ScriptedPenAndKeysReachTheWindowAndAFrameIsWritten)
-{
+TEST_F(Headless, ScriptedPenAndKeysReachTheWindowAndAFrameIsWritten) {
     auto dir = out_dir("script");
     std::string script = (dir / "input.txt").string();
     std::ofstream(script) << "# a tap with a drag, a key, a frame, the end\n"
@@ -67,14 +62,13 @@ TEST_F(Headless, ScriptedPenAndKeysReachTheWindowAndAFrameIsWritten)
         uint32_t tick;
     };
     const expect want[] = {
-        {PLAT_WM_LBUTTONDOWN, 1, 10, 20, 100}, {PLAT_WM_MOUSEMOVE, 1, 15, 25, 150}, {PLAT_WM_LBUTTONUP, 0, 16, 26, 200},
-        {PLAT_WM_KEYDOWN, PLAT_VK_RETURN, -1, -1, 300}, {PLAT_WM_KEYUP, PLAT_VK_RETURN, -1, -1, 300},
-        {PLAT_WM_CLOSE, 0, -1, -1, 500},
+        {PLAT_WM_LBUTTONDOWN, 1, 10, 20, 100},        {PLAT_WM_MOUSEMOVE, 1, 15, 25, 150},
+        {PLAT_WM_LBUTTONUP, 0, 16, 26, 200},          {PLAT_WM_KEYDOWN, PLAT_VK_RETURN, -1, -1, 300},
+        {PLAT_WM_KEYUP, PLAT_VK_RETURN, -1, -1, 300}, {PLAT_WM_CLOSE, 0, -1, -1, 500},
     };
     std::vector<seen> got;
     for (const seen& s : recorder::log)
-        if (s.msg != PLAT_WM_DESTROY)
-            got.push_back(s);
+        if (s.msg != PLAT_WM_DESTROY) got.push_back(s);
     ASSERT_EQ(got.size(), std::size(want));
     for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
@@ -104,8 +98,7 @@ TEST_F(Headless, ScriptedPenAndKeysReachTheWindowAndAFrameIsWritten)
 // A program busy past the script's times (here it sleeps before its loop)
 // finds the tap and the frame mark due together: the frame still shows what
 // the tap drew, not the picture from before it.
-TEST_F(Headless, FrameDueWithInputWaitsUntilTheInputIsHandled)
-{
+TEST_F(Headless, FrameDueWithInputWaitsUntilTheInputIsHandled) {
     auto dir = out_dir("busy");
     std::string script = (dir / "input.txt").string();
     std::ofstream(script) << "100 down 30 40\n"
@@ -125,16 +118,15 @@ TEST_F(Headless, FrameDueWithInputWaitsUntilTheInputIsHandled)
     EXPECT_EQ(p[1], 0) << "the tap's red box is in the frame";
 }
 
-TEST(Script, RejectsBadLinesWithTheirNumber)
-{
+TEST(Script, RejectsBadLinesWithTheirNumber) {
     struct bad {
         const char* text;
         const char* why;
     };
     const bad cases[] = {
-        {"10 down 1\n", "line 1"},           {"5 tap 1 2\n10 jump\n", "line 2"},
-        {"x key A\n", "bad time"},           {"1 frame ../../etc\n", "frame name"},
-        {"1 key NOSUCHKEY\n", "key"},         {"1 down 1 99999\n", "X Y"},
+        {"10 down 1\n", "line 1"},    {"5 tap 1 2\n10 jump\n", "line 2"},
+        {"x key A\n", "bad time"},    {"1 frame ../../etc\n", "frame name"},
+        {"1 key NOSUCHKEY\n", "key"}, {"1 down 1 99999\n", "X Y"},
     };
     for (const bad& b : cases) {
         std::vector<gvm_plat::script_event> ev;
@@ -144,8 +136,7 @@ TEST(Script, RejectsBadLinesWithTheirNumber)
     }
 }
 
-TEST(Script, RelativeTimesAndKeyNames)
-{
+TEST(Script, RelativeTimesAndKeyNames) {
     std::vector<gvm_plat::script_event> ev;
     std::string err;
     ASSERT_TRUE(gvm_plat::parse_script("200 keydown F12\n+5 keyup z\n100 keydown 7\n50 quit\n", &ev, &err)) << err;
@@ -158,11 +149,10 @@ TEST(Script, RelativeTimesAndKeyNames)
     EXPECT_EQ(ev[3].key, 90u);
 }
 
-TEST(Png, MissingFolderFailsCleanly)
-{
+TEST(Png, MissingFolderFailsCleanly) {
     uint16_t px[4] = {0, 0xFFFF, 0xF800, 0x001F};
     EXPECT_FALSE(plat_write_png_rgb565("/nonexistent-dir/x.png", px, 2, 2, 4));
     EXPECT_FALSE(plat_write_png_rgb565("/tmp/x.png", px, 2, 2, 2)) << "stride shorter than a row";
 }
 
-} // namespace
+}  // namespace

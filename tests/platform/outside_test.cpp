@@ -19,8 +19,7 @@ class Outside : public headless_window {};
 
 // Connects without the platform's client (the folder through a descriptor,
 // so long test paths fit the socket address).
-int raw_connect(const std::string& path)
-{
+int raw_connect(const std::string& path) {
     auto slash = path.find_last_of('/');
     int dir = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY);
     std::string via = "/proc/self/fd/" + std::to_string(dir) + path.substr(slash);
@@ -38,22 +37,18 @@ int raw_connect(const std::string& path)
 }
 
 // Runs the UI loop until `count` messages of id `msg` arrived.
-void pump_until(uint32_t msg, size_t count)
-{
+void pump_until(uint32_t msg, size_t count) {
     while (recorder::of(msg).size() < count) {
         plat_msg m;
-        while (plat_peek_message(&m, 0, 0, true))
-            plat_dispatch_message(&m);
-        if (recorder::of(msg).size() < count)
-            plat_wait_message(PLAT_INFINITE);
+        while (plat_peek_message(&m, 0, 0, true)) plat_dispatch_message(&m);
+        if (recorder::of(msg).size() < count) plat_wait_message(PLAT_INFINITE);
     }
 }
 
-TEST_F(Outside, SocketIsPrivateToTheUser)
-{
+TEST_F(Outside, SocketIsPrivateToTheUser) {
     std::string path = plat_outside_socket_path();
     ASSERT_FALSE(path.empty());
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -61,8 +56,7 @@ TEST_F(Outside, SocketIsPrivateToTheUser)
     EXPECT_EQ(st.st_mode & 077, 0u) << "nobody else may enter the folder";
 }
 
-TEST_F(Outside, CopyDataAndNmeaReachTheWindow)
-{
+TEST_F(Outside, CopyDataAndNmeaReachTheWindow) {
     struct got_copy {
         uintptr_t data;
         std::string bytes;
@@ -74,8 +68,7 @@ TEST_F(Outside, CopyDataAndNmeaReachTheWindow)
             copy.data = cd->data;
             copy.bytes.assign(static_cast<const char*>(cd->bytes), cd->size);
         }
-        if (m == PLAT_WM_NMEA_TEXT)
-            nmea.assign(reinterpret_cast<const char*>(lp), wp);
+        if (m == PLAT_WM_NMEA_TEXT) nmea.assign(reinterpret_cast<const char*>(lp), wp);
         return plat_def_window_proc(w, m, wp, lp);
     };
     int r1 = -9, r2 = -9;
@@ -93,8 +86,7 @@ TEST_F(Outside, CopyDataAndNmeaReachTheWindow)
     EXPECT_EQ(nmea, "$GPGGA,1*00\r\n");
 }
 
-TEST_F(Outside, OversizedFramesAreRefused)
-{
+TEST_F(Outside, OversizedFramesAreRefused) {
     std::vector<char> big(PLAT_OUTSIDE_MAX_FRAME + 1, 'x');
     EXPECT_EQ(plat_outside_send(PLAT_OUTSIDE_NMEA, big.data(), big.size()), -2);
 
@@ -121,8 +113,7 @@ TEST_F(Outside, OversizedFramesAreRefused)
     EXPECT_TRUE(recorder::of(PLAT_WM_COPYDATA).empty());
 }
 
-TEST_F(Outside, SecondInstanceIsToldAndCanRaiseTheFirst)
-{
+TEST_F(Outside, SecondInstanceIsToldAndCanRaiseTheFirst) {
     EXPECT_EQ(plat_instance_lock("_TEMPLATEDLG_EXE_MUTEX_NAVI"), plat_instance::first);
     std::atomic<bool> done{false};
     bool raised = false;
@@ -135,12 +126,11 @@ TEST_F(Outside, SecondInstanceIsToldAndCanRaiseTheFirst)
         raised = plat_raise_running_instance();
         done = true;
     });
-    while (!done)
-        plat_wait_message(5); // answers the raise request when it comes
+    while (!done) plat_wait_message(5);  // answers the raise request when it comes
     second.join();
     EXPECT_TRUE(raised);
     EXPECT_TRUE(recorder::log.empty()) << "the raise request is the platform's own, not the program's";
     EXPECT_EQ(plat_instance_lock("bad/name"), plat_instance::failed);
 }
 
-} // namespace
+}  // namespace

@@ -22,8 +22,7 @@ struct seen {
 };
 
 // An emptied folder of the running test: <output>/<area>/<suite.test>/<name>.
-inline std::filesystem::path out_dir(const std::string& name, const std::string& area = "platform")
-{
+inline std::filesystem::path out_dir(const std::string& name, const std::string& area = "platform") {
     const char* o = std::getenv("GVM_TEST_OUT");
     std::filesystem::path base = o && *o ? o : std::filesystem::temp_directory_path() / "gvm-test-out";
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -40,34 +39,28 @@ struct recorder {
     static inline std::vector<seen> log;
     static inline std::function<intptr_t(plat_window*, uint32_t, uintptr_t, intptr_t)> hook;
 
-    static intptr_t proc(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp)
-    {
+    static intptr_t proc(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) {
         {
             std::lock_guard lk(mu);
             log.push_back({m, wp, lp, plat_tick_ms()});
         }
-        if (hook)
-            return hook(w, m, wp, lp);
-        if (m == PLAT_WM_CLOSE)
-            plat_post_quit(0);
+        if (hook) return hook(w, m, wp, lp);
+        if (m == PLAT_WM_CLOSE) plat_post_quit(0);
         return plat_def_window_proc(w, m, wp, lp);
     }
 
-    static std::vector<seen> of(uint32_t m)
-    {
+    static std::vector<seen> of(uint32_t m) {
         std::lock_guard lk(mu);
         std::vector<seen> r;
         for (const seen& s : log)
-            if (s.msg == m)
-                r.push_back(s);
+            if (s.msg == m) r.push_back(s);
         return r;
     }
 };
 
 class headless_window : public ::testing::Test {
-protected:
-    void start(const std::string& script = "")
-    {
+  protected:
+    void start(const std::string& script = "") {
         root = out_dir("root");
         runtime = out_dir("run");
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
@@ -87,22 +80,19 @@ protected:
         ASSERT_NE(win, nullptr);
     }
     void SetUp() override { start(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         recorder::hook = nullptr;
         plat_shutdown();
     }
 
     // Fetches and dispatches until the quit message.
-    void run_loop()
-    {
+    void run_loop() {
         plat_msg m;
-        while (plat_get_message(&m, 0, 0))
-            plat_dispatch_message(&m);
+        while (plat_get_message(&m, 0, 0)) plat_dispatch_message(&m);
     }
 
     std::filesystem::path root, runtime, frames;
     plat_window* win = nullptr;
 };
 
-} // namespace plat_test
+}  // namespace plat_test

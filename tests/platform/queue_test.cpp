@@ -9,20 +9,17 @@ namespace {
 
 class Queue : public headless_window {};
 
-std::vector<uint32_t> drain(uint32_t first, uint32_t last)
-{
+std::vector<uint32_t> drain(uint32_t first, uint32_t last) {
     std::vector<uint32_t> got;
     plat_msg m;
-    while (plat_peek_message(&m, first, last, true))
-        got.push_back(m.message);
+    while (plat_peek_message(&m, first, last, true)) got.push_back(m.message);
     return got;
 }
 
-TEST_F(Queue, PostedMessagesComeInOrderBeforeQuitPaintAndTimers)
-{
-    plat_show_window(win, 1); // asks for a paint
+TEST_F(Queue, PostedMessagesComeInOrderBeforeQuitPaintAndTimers) {
+    plat_show_window(win, 1);  // asks for a paint
     ASSERT_TRUE(plat_set_timer(win, 7, 1, nullptr));
-    plat_sleep(5); // the timer is due
+    plat_sleep(5);  // the timer is due
     plat_post_quit(3);
     EXPECT_TRUE(plat_post_message(win, PLAT_WM_USER + 1, 1, 0));
     EXPECT_TRUE(plat_post_message(win, PLAT_WM_USER + 2, 2, 0));
@@ -41,10 +38,9 @@ TEST_F(Queue, PostedMessagesComeInOrderBeforeQuitPaintAndTimers)
     EXPECT_EQ(m.wparam, 7u);
 }
 
-TEST_F(Queue, PeekRemovesOnlyTheRangeAsked)
-{
-    for (uint32_t id : {PLAT_WM_KEYDOWN, PLAT_WM_CHAR, PLAT_WM_MOUSEMOVE, PLAT_WM_USER + 5, PLAT_WM_LBUTTONUP,
-                        PLAT_WM_KEYUP})
+TEST_F(Queue, PeekRemovesOnlyTheRangeAsked) {
+    for (uint32_t id :
+         {PLAT_WM_KEYDOWN, PLAT_WM_CHAR, PLAT_WM_MOUSEMOVE, PLAT_WM_USER + 5, PLAT_WM_LBUTTONUP, PLAT_WM_KEYUP})
         ASSERT_TRUE(plat_post_message(win, id, 0, 0));
 
     plat_msg m;
@@ -57,8 +53,7 @@ TEST_F(Queue, PeekRemovesOnlyTheRangeAsked)
     EXPECT_FALSE(plat_peek_message(&m, 0, 0, true));
 }
 
-TEST_F(Queue, SendOnTheUiThreadCallsTheProcedureAtOnce)
-{
+TEST_F(Queue, SendOnTheUiThreadCallsTheProcedureAtOnce) {
     recorder::hook = [](plat_window*, uint32_t m, uintptr_t wp, intptr_t) -> intptr_t {
         return m == PLAT_WM_APP_REQUEST ? static_cast<intptr_t>(wp * 2) : 0;
     };
@@ -69,8 +64,7 @@ TEST_F(Queue, SendOnTheUiThreadCallsTheProcedureAtOnce)
 
 // A worker's synchronous request runs on the UI thread while that thread is
 // inside a handler running its own message loop (as press-and-hold does).
-TEST_F(Queue, SendFromWorkerIsHandledInANestedLoop)
-{
+TEST_F(Queue, SendFromWorkerIsHandledInANestedLoop) {
     struct request {
         int32_t x, y, aux, result;
     };
@@ -84,13 +78,11 @@ TEST_F(Queue, SendFromWorkerIsHandledInANestedLoop)
             handled = true;
             return 1;
         }
-        if (m == PLAT_WM_USER + 1) { // the nested loop
+        if (m == PLAT_WM_USER + 1) {  // the nested loop
             while (!handled) {
                 plat_msg inner;
-                while (plat_peek_message(&inner, PLAT_WM_KEYFIRST, PLAT_WM_INPUT_LAST, true)) {
-                }
-                if (!handled)
-                    plat_wait_message(PLAT_INFINITE);
+                while (plat_peek_message(&inner, PLAT_WM_KEYFIRST, PLAT_WM_INPUT_LAST, true)) {}
+                if (!handled) plat_wait_message(PLAT_INFINITE);
             }
             plat_post_quit(0);
         }
@@ -99,7 +91,8 @@ TEST_F(Queue, SendFromWorkerIsHandledInANestedLoop)
     request req{2, 3, 0, 0};
     intptr_t sent_result = 0;
     plat_post_message(win, PLAT_WM_USER + 1, 0, 0);
-    std::thread worker([&] { sent_result = plat_send_message(win, PLAT_WM_APP_REQUEST, 2026, reinterpret_cast<intptr_t>(&req)); });
+    std::thread worker(
+        [&] { sent_result = plat_send_message(win, PLAT_WM_APP_REQUEST, 2026, reinterpret_cast<intptr_t>(&req)); });
     run_loop();
     worker.join();
     EXPECT_EQ(sent_result, 1);
@@ -110,14 +103,12 @@ TEST_F(Queue, SendFromWorkerIsHandledInANestedLoop)
 // The UI thread does not fetch messages: the sender gives up after its
 // time-out, and the withdrawn message is never handled later (its lParam may
 // point at the sender's stack).
-TEST_F(Queue, SendWithTimeOutReturnsWhileTheUiThreadIsBusy)
-{
+TEST_F(Queue, SendWithTimeOutReturnsWhileTheUiThreadIsBusy) {
     bool delivered = true;
     intptr_t result = 99;
-    std::thread worker([&] {
-        delivered = plat_send_message_timeout(win, PLAT_WM_COMMAND, PLAT_CMD_NEW_FIX, 0, 20, &result);
-    });
-    worker.join(); // the UI thread (this one) is busy waiting here
+    std::thread worker(
+        [&] { delivered = plat_send_message_timeout(win, PLAT_WM_COMMAND, PLAT_CMD_NEW_FIX, 0, 20, &result); });
+    worker.join();  // the UI thread (this one) is busy waiting here
     EXPECT_FALSE(delivered);
     EXPECT_EQ(result, 0);
     plat_post_quit(0);
@@ -125,8 +116,7 @@ TEST_F(Queue, SendWithTimeOutReturnsWhileTheUiThreadIsBusy)
     EXPECT_TRUE(recorder::of(PLAT_WM_COMMAND).empty());
 }
 
-TEST_F(Queue, SendToAClosedWindowReturnsAtOnce)
-{
+TEST_F(Queue, SendToAClosedWindowReturnsAtOnce) {
     plat_destroy_window(win);
     EXPECT_FALSE(plat_window_alive(win));
     intptr_t r = 5;
@@ -138,14 +128,12 @@ TEST_F(Queue, SendToAClosedWindowReturnsAtOnce)
 }
 
 std::vector<std::pair<uintptr_t, uint32_t>> g_callback_fires;
-void on_timer(plat_window*, uint32_t msg, uintptr_t id, uint32_t tick)
-{
+void on_timer(plat_window*, uint32_t msg, uintptr_t id, uint32_t tick) {
     EXPECT_EQ(msg, PLAT_WM_TIMER);
     g_callback_fires.push_back({id, tick});
 }
 
-TEST_F(Queue, TimersFireInOrderOnTheVirtualClock)
-{
+TEST_F(Queue, TimersFireInOrderOnTheVirtualClock) {
     g_callback_fires.clear();
     ASSERT_EQ(plat_tick_ms(), 0u);
     ASSERT_TRUE(plat_set_timer(win, 1, 300, nullptr));
@@ -159,18 +147,16 @@ TEST_F(Queue, TimersFireInOrderOnTheVirtualClock)
     EXPECT_EQ(plat_tick_ms(), 1000u);
 
     std::vector<std::pair<uintptr_t, uint32_t>> procs;
-    for (const seen& s : recorder::of(PLAT_WM_TIMER))
-        procs.push_back({s.wparam, s.tick});
+    for (const seen& s : recorder::of(PLAT_WM_TIMER)) procs.push_back({s.wparam, s.tick});
     using v = std::vector<std::pair<uintptr_t, uint32_t>>;
     EXPECT_EQ(procs, (v{{2, 200}, {1, 300}, {2, 400}, {1, 600}, {2, 600}, {2, 800}, {1, 900}, {2, 1000}}));
     EXPECT_EQ(g_callback_fires, (v{{3, 500}, {3, 1000}})) << "a timer with a callback never reaches the procedure";
 }
 
-TEST_F(Queue, SettingATimerAgainRestartsItAndKillStopsIt)
-{
+TEST_F(Queue, SettingATimerAgainRestartsItAndKillStopsIt) {
     ASSERT_TRUE(plat_set_timer(win, 10, 3000, nullptr));
     plat_sleep(2000);
-    ASSERT_TRUE(plat_set_timer(win, 10, 1000, nullptr)); // same id: new period from now
+    ASSERT_TRUE(plat_set_timer(win, 10, 1000, nullptr));  // same id: new period from now
     plat_msg m;
     ASSERT_TRUE(plat_get_message(&m, 0, 0));
     EXPECT_EQ(m.message, PLAT_WM_TIMER);
@@ -183,17 +169,15 @@ TEST_F(Queue, SettingATimerAgainRestartsItAndKillStopsIt)
     EXPECT_FALSE(plat_peek_message(&m, 0, 0, true));
 }
 
-TEST_F(Queue, SleepsOfSeveralThreadsOverlap)
-{
+TEST_F(Queue, SleepsOfSeveralThreadsOverlap) {
     uint32_t t0 = plat_tick_ms();
     std::thread a([] { plat_sleep(100); });
     a.join();
-    plat_sleep(50); // starts at +100: ends at +150
+    plat_sleep(50);  // starts at +100: ends at +150
     EXPECT_EQ(plat_tick_ms() - t0, 150u);
 }
 
-TEST(LParam, PacksPenPositions)
-{
+TEST(LParam, PacksPenPositions) {
     intptr_t lp = plat_make_lparam(799, 479);
     EXPECT_EQ(plat_lparam_x(lp), 799);
     EXPECT_EQ(plat_lparam_y(lp), 479);
@@ -201,18 +185,17 @@ TEST(LParam, PacksPenPositions)
     EXPECT_EQ(plat_lparam_x(plat_make_lparam(-3, 5)), -3);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // Headless local time follows the virtual clock from a given start.
-TEST(Clock, HeadlessLocalTimeAndZoneBias)
-{
-    setenv("TZ", "CST-8", 1); // eight hours east of Greenwich, no summer time
+TEST(Clock, HeadlessLocalTimeAndZoneBias) {
+    setenv("TZ", "CST-8", 1);  // eight hours east of Greenwich, no summer time
     tzset();
     plat_config c;
     c.backend = "headless";
-    c.start_time = 1767323045; // 2026-01-02 03:04:05 UTC, a Friday
+    c.start_time = 1767323045;  // 2026-01-02 03:04:05 UTC, a Friday
     ASSERT_EQ(plat_init(&c), 0);
     plat_sleep(1500);
     plat_local_time t{};
@@ -231,4 +214,4 @@ TEST(Clock, HeadlessLocalTimeAndZoneBias)
     tzset();
 }
 
-} // namespace
+}  // namespace

@@ -14,19 +14,16 @@ namespace {
 // An X server of our own when the test has no display: Xvfb tells the
 // display number it picked through a pipe (-displayfd).
 class xvfb {
-public:
-    bool start(std::string* why)
-    {
+  public:
+    bool start(std::string* why) {
         const char* d = std::getenv("DISPLAY");
-        if (d && *d)
-            return true;
+        if (d && *d) return true;
         if (access("/usr/bin/Xvfb", X_OK) != 0) {
             *why = "no DISPLAY and no /usr/bin/Xvfb (install xvfb)";
             return false;
         }
         int fds[2];
-        if (pipe(fds) != 0)
-            return false;
+        if (pipe(fds) != 0) return false;
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
@@ -40,8 +37,7 @@ public:
         close(fds[1]);
         std::string num;
         char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            num += c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') num += c;
         close(fds[0]);
         if (num.empty()) {
             *why = "Xvfb did not start";
@@ -51,28 +47,24 @@ public:
         started_ = true;
         return true;
     }
-    ~xvfb()
-    {
+    ~xvfb() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
-        if (started_)
-            unsetenv("DISPLAY");
+        if (started_) unsetenv("DISPLAY");
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     bool started_ = false;
 };
 
 class SdlWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         std::string why;
-        if (!x_.start(&why))
-            GTEST_SKIP() << "real window test skipped: " << why;
+        if (!x_.start(&why)) GTEST_SKIP() << "real window test skipped: " << why;
         auto run = out_dir("run");
         std::filesystem::permissions(run, std::filesystem::perms::owner_all);
         plat_config c;
@@ -93,12 +85,10 @@ protected:
     plat_window* win = nullptr;
 };
 
-TEST_F(SdlWindow, PresentsAFrameAndTurnsMouseAndKeysIntoMessages)
-{
-    std::vector<uint16_t> frame(320 * 240, 0x001F); // blue
+TEST_F(SdlWindow, PresentsAFrameAndTurnsMouseAndKeysIntoMessages) {
+    std::vector<uint16_t> frame(320 * 240, 0x001F);  // blue
     for (int y = 100; y < 140; ++y)
-        for (int x = 150; x < 200; ++x)
-            frame[static_cast<size_t>(y) * 320 + x] = 0xF800; // red box
+        for (int x = 150; x < 200; ++x) frame[static_cast<size_t>(y) * 320 + x] = 0xF800;  // red box
     plat_present(win, 0, 0, 320, 240, frame.data(), 320 * 2);
 
     // What the window shows, read back from its renderer.
@@ -141,8 +131,7 @@ TEST_F(SdlWindow, PresentsAFrameAndTurnsMouseAndKeysIntoMessages)
     SDL_PushEvent(&q);
 
     plat_msg m;
-    while (plat_get_message(&m, 0, 0))
-        plat_dispatch_message(&m);
+    while (plat_get_message(&m, 0, 0)) plat_dispatch_message(&m);
 
     auto down = recorder::of(PLAT_WM_LBUTTONDOWN), up = recorder::of(PLAT_WM_LBUTTONUP);
     auto moves = recorder::of(PLAT_WM_MOUSEMOVE), keys = recorder::of(PLAT_WM_KEYUP);
@@ -156,4 +145,4 @@ TEST_F(SdlWindow, PresentsAFrameAndTurnsMouseAndKeysIntoMessages)
     EXPECT_EQ(recorder::of(PLAT_WM_CLOSE).size(), 1u);
 }
 
-} // namespace
+}  // namespace

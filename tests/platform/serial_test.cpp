@@ -14,28 +14,23 @@ namespace {
 struct pty_pair {
     int master = -1;
     std::string slave;
-    pty_pair()
-    {
+    pty_pair() {
         master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
-            slave = ptsname(master);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave = ptsname(master);
     }
-    ~pty_pair()
-    {
-        if (master >= 0)
-            close(master);
+    ~pty_pair() {
+        if (master >= 0) close(master);
     }
 };
 
-TEST(Serial, PseudoTerminalCarriesBytesAtASetBaudRate)
-{
+TEST(Serial, PseudoTerminalCarriesBytesAtASetBaudRate) {
     pty_pair p;
     ASSERT_FALSE(p.slave.empty());
     plat_serial_set_device(3, p.slave.c_str());
     plat_serial* s = plat_serial_open(3, 4800);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(plat_serial_get_baud(s), 4800u);
-    for (uint32_t rate : {9600u, 115200u, 250000u, 31250u}) { // the last two have no termios constant
+    for (uint32_t rate : {9600u, 115200u, 250000u, 31250u}) {  // the last two have no termios constant
         EXPECT_TRUE(plat_serial_set_baud(s, rate)) << rate;
         EXPECT_EQ(plat_serial_get_baud(s), rate);
     }
@@ -66,12 +61,11 @@ TEST(Serial, PseudoTerminalCarriesBytesAtASetBaudRate)
     plat_serial_set_device(3, nullptr);
 }
 
-TEST(Serial, OpenFailsCleanly)
-{
+TEST(Serial, OpenFailsCleanly) {
     EXPECT_EQ(plat_serial_open_path("/nonexistent/tty", 9600), nullptr);
     EXPECT_EQ(plat_serial_open_path("/dev/null", 9600), nullptr) << "not a terminal";
     EXPECT_EQ(plat_serial_open(0, 9600), nullptr);
     EXPECT_EQ(plat_serial_read(nullptr, nullptr, 1, 0), -1);
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,7 @@ namespace {
 struct listener {
     int fd = -1;
     uint16_t port = 0;
-    listener()
-    {
+    listener() {
         fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -30,8 +29,7 @@ struct listener {
     ~listener() { close(fd); }
 };
 
-TEST(Tcp, ExchangesBytesAndTimesOut)
-{
+TEST(Tcp, ExchangesBytesAndTimesOut) {
     listener l;
     std::thread server([&] {
         int c = accept(l.fd, nullptr, nullptr);
@@ -49,8 +47,7 @@ TEST(Tcp, ExchangesBytesAndTimesOut)
     for (;;) {
         int n = plat_tcp_recv(s, buf, sizeof buf, 2000);
         ASSERT_GE(n, 0);
-        if (n == 0)
-            break;
+        if (n == 0) break;
         got.append(buf, static_cast<size_t>(n));
     }
     server.join();
@@ -59,10 +56,9 @@ TEST(Tcp, ExchangesBytesAndTimesOut)
     plat_tcp_close(s);
 }
 
-TEST(Tcp, ReceiveTimesOutWithNothingSent)
-{
+TEST(Tcp, ReceiveTimesOutWithNothingSent) {
     listener l;
-    plat_socket* s = plat_tcp_connect("127.0.0.1", l.port, 2000); // sits in the backlog, never answered
+    plat_socket* s = plat_tcp_connect("127.0.0.1", l.port, 2000);  // sits in the backlog, never answered
     ASSERT_NE(s, nullptr);
     char c;
     EXPECT_EQ(plat_tcp_recv(s, &c, 1, 10), 0);
@@ -70,16 +66,15 @@ TEST(Tcp, ReceiveTimesOutWithNothingSent)
     plat_tcp_close(s);
 }
 
-TEST(Tcp, ConnectFailures)
-{
+TEST(Tcp, ConnectFailures) {
     uint16_t port;
     {
         listener l;
         port = l.port;
-    } // closed: nothing listens there now
+    }  // closed: nothing listens there now
     EXPECT_EQ(plat_tcp_connect("127.0.0.1", port, 1000), nullptr);
     EXPECT_EQ(plat_tcp_connect("", 80, 1000), nullptr);
     EXPECT_EQ(plat_tcp_connect("no-such-host.invalid", 80, 1000), nullptr);
 }
 
-} // namespace
+}  // namespace

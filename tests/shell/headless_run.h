@@ -12,22 +12,21 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tools/configbuild/lib/config_builder.h"
-#include "tools/mapbuild/lib/map_builder.h"
 #include "shell/config.h"
 #include "shell/seam_trace.h"
 #include "shell/shell_state.h"
+#include "tools/configbuild/lib/config_builder.h"
+#include "tools/mapbuild/lib/map_builder.h"
 
 struct headless_result {
     int rc = 0;
-    std::string messages;                 // what the user saw (message boxes)
-    std::vector<std::string> trace;       // the seams in the order they ran
+    std::string messages;            // what the user saw (message boxes)
+    std::vector<std::string> trace;  // the seams in the order they ran
 };
 
 class HeadlessRun : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         char tmpl[] = "/tmp/gvm-shell-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
@@ -37,16 +36,14 @@ protected:
         gvm_hmi_config() = gvm_config{};
         gvm_seam() = gvm_seam_control{};
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gvm_seam() = gvm_seam_control{};
         gvm_hmi_config() = gvm_config{};
         std::filesystem::remove_all(dir_);
     }
 
     // A configuration file of the right version and a map data set.
-    void data_present()
-    {
+    void data_present() {
         config_present();
         mapbuild_report report;
         ASSERT_EQ(mapbuild_write(mapbuild_demo_model(), dir_ + "/data", &report), 0) << report.error;
@@ -57,8 +54,7 @@ protected:
     void config_present() { config_written_ = true; }
     void set_field(int field, const std::string& value) { ASSERT_TRUE(configbuild_set(&config_, field, value)); }
 
-    plat_config config(const std::string& script)
-    {
+    plat_config config(const std::string& script) {
         std::ofstream(dir_ + "/script.txt") << script;
         plat_config cfg;
         cfg.backend = "headless";
@@ -72,8 +68,7 @@ protected:
         return cfg;
     }
 
-    headless_result run(const std::string& script, const uintptr_t* host = nullptr)
-    {
+    headless_result run(const std::string& script, const uintptr_t* host = nullptr) {
         headless_result r;
         if (config_written_) {
             std::string error;
@@ -100,10 +95,8 @@ protected:
     bool config_written_ = false;
 };
 
-inline int count_of(const std::vector<std::string>& trace, const std::string& name)
-{
+inline int count_of(const std::vector<std::string>& trace, const std::string& name) {
     int n = 0;
-    for (const std::string& t : trace)
-        n += t == name;
+    for (const std::string& t : trace) n += t == name;
     return n;
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -11,14 +11,13 @@
 
 namespace {
 class Arena : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gvm_hmi_config() = gvm_config{}; }
     void TearDown() override { gvm_hmi_config() = gvm_config{}; }
 };
 }  // namespace
 
-TEST_F(Arena, BumpsAndUnmapsWhenEmpty)
-{
+TEST_F(Arena, BumpsAndUnmapsWhenEmpty) {
     gvm_hmi_config().memory_mode = 1;
     auto* a = static_cast<uint8_t*>(AllocMemory(100));
     auto* b = static_cast<uint8_t*>(AllocMemory(28));
@@ -32,8 +31,7 @@ TEST_F(Arena, BumpsAndUnmapsWhenEmpty)
     EXPECT_EQ(gvm_hmi_arena_info().used, 0u);
 }
 
-TEST_F(Arena, FullArenaGivesNullAndTheMessageOnlyWhenAsked)
-{
+TEST_F(Arena, FullArenaGivesNullAndTheMessageOnlyWhenAsked) {
     gvm_hmi_config().memory_mode = 101;
     void* big = AllocMemory(GVM_ARENA_SIZE - 16);
     ASSERT_NE(big, nullptr);
@@ -51,21 +49,19 @@ TEST_F(Arena, FullArenaGivesNullAndTheMessageOnlyWhenAsked)
     EXPECT_EQ(gvm_hmi_arena_info().view, nullptr);
 }
 
-TEST_F(Arena, BlocksKeepTheirSourceWhenTheModeChanges)
-{
+TEST_F(Arena, BlocksKeepTheirSourceWhenTheModeChanges) {
     gvm_hmi_config().memory_mode = 0;
     auto* reserved = static_cast<uint8_t*>(AllocMemory(4096));
     gvm_hmi_config().memory_mode = 2;
     auto* heap = static_cast<uint8_t*>(AllocMemory(64));
     ASSERT_TRUE(reserved && heap);
     gvm_hmi_free_memory(reserved);
-    reserved[0] = 1;   // reserved pages are never released
-    gvm_hmi_free_memory(heap);   // freed from the heap: no report from the sanitizer
+    reserved[0] = 1;            // reserved pages are never released
+    gvm_hmi_free_memory(heap);  // freed from the heap: no report from the sanitizer
     gvm_hmi_free(nullptr);
 }
 
-TEST(FileWrappers, LargeTransfersGoInPieces)
-{
+TEST(FileWrappers, LargeTransfersGoInPieces) {
     struct row {
         size_t item, count;
         std::vector<size_t> sizes;
@@ -73,10 +69,7 @@ TEST(FileWrappers, LargeTransfersGoInPieces)
     std::vector<size_t> pieces(12, 4096);
     pieces.push_back(2049);
     const row rows[] = {
-        {1, 51200, {51200}},
-        {51200, 1, {51200}},
-        {1, 51201, pieces},
-        {3, 17067, pieces},   // 51201 bytes in items of 3
+        {1, 51200, {51200}}, {51200, 1, {51200}}, {1, 51201, pieces}, {3, 17067, pieces},  // 51201 bytes in items of 3
     };
     for (const row& r : rows) {
         std::vector<size_t> sizes;
@@ -96,11 +89,9 @@ TEST(FileWrappers, LargeTransfersGoInPieces)
     EXPECT_EQ(calls, 3u);
 }
 
-TEST(FileWrappers, ReadsAndWritesARealFile)
-{
+TEST(FileWrappers, ReadsAndWritesARealFile) {
     std::vector<uint8_t> data(70000);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
     FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(gvm_hmi_fwrite(data.data(), 1, data.size(), f), data.size());
@@ -112,15 +103,17 @@ TEST(FileWrappers, ReadsAndWritesARealFile)
     gvm_hmi_fclose(f);
 }
 
-TEST(FileWrappers, NullFileAndOversizedTotals)
-{
+TEST(FileWrappers, NullFileAndOversizedTotals) {
     uint8_t b[4];
     EXPECT_EQ(gvm_hmi_fread(b, 1, 4, nullptr), 0u);
     EXPECT_EQ(gvm_hmi_fwrite(b, 1, 4, nullptr), 0u);
     EXPECT_EQ(gvm_hmi_fseek(nullptr, 0, SEEK_SET), -1);
     EXPECT_EQ(gvm_hmi_fclose(nullptr), -1);
     bool called = false;
-    auto piece = [&](int32_t, size_t, size_t n) { called = true; return n; };
+    auto piece = [&](int32_t, size_t, size_t n) {
+        called = true;
+        return n;
+    };
     EXPECT_EQ(gvm_hmi_piecewise(0x40000000, 4, piece), 0u) << "a total past 2 GB is refused, not wrapped";
     EXPECT_EQ(gvm_hmi_piecewise(SIZE_MAX / 2, 3, piece), 0u);
     EXPECT_FALSE(called);

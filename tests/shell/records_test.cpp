@@ -9,16 +9,14 @@
 
 // The main parameter file checks the sum of the module sizes: a size that
 // drifts makes every stored file look foreign.
-TEST(Records, ModuleSizesGiveTheParameterCheckValue)
-{
+TEST(Records, ModuleSizesGiveTheParameterCheckValue) {
     uint32_t sum = gvm_md_state_size() + gvm_rp_state_size() + gvm_loc_state_size() + gvm_rg_state_size() +
                    gvm_mdb_ptdata_state_size();
     EXPECT_EQ(sum + 23716, 392892u);
     EXPECT_EQ(gvm_hmi_settings_size(), 22020u);
 }
 
-TEST(Records, ContextAndBlocksExistBeforeTheConfiguration)
-{
+TEST(Records, ContextAndBlocksExistBeforeTheConfiguration) {
     gvm_hmi_config() = gvm_config{};
     ASSERT_EQ(gvm_hmi_alloc_app_context(), 0);
     gvm_app_context* ctx = gvm_hmi_get_app_context();
@@ -37,8 +35,7 @@ TEST(Records, ContextAndBlocksExistBeforeTheConfiguration)
     EXPECT_EQ(gvm_hmi_get_settings(), nullptr);
 }
 
-TEST(Records, PointDataOpensOnceAndClosesOnce)
-{
+TEST(Records, PointDataOpensOnceAndClosesOnce) {
     gvm_hmi_alloc_app_context();
     gvm_seam().tracing = true;
     gvm_seam().trace.clear();

@@ -16,24 +16,29 @@ int g_hook_result = 0;
 int32_t g_resume_switch = 0;
 
 void log_draw(const gvm_screen* r) { g_log.push_back("draw " + std::to_string(r->id)); }
-int32_t log_input(gvm_input_event* ev)
-{
+int32_t log_input(gvm_input_event* ev) {
     g_log.push_back("input " + std::to_string(ev->type));
     return g_next;
 }
 void log_enter() { g_log.push_back("enter"); }
-void log_resume(int32_t caller)
-{
+void log_resume(int32_t caller) {
     g_log.push_back("resume " + std::to_string(caller));
-    if (g_resume_switch)
-        gvm_hmi_set_current_screen(g_resume_switch);
+    if (g_resume_switch) gvm_hmi_set_current_screen(g_resume_switch);
 }
-int log_down(gvm_input_event*, const gvm_screen*) { g_log.push_back("down hook"); return g_hook_result; }
-int log_up(gvm_input_event*, const gvm_screen*) { g_log.push_back("up hook"); return g_hook_result; }
-int log_move(gvm_input_event*, const gvm_screen*) { g_log.push_back("move hook"); return g_hook_result; }
+int log_down(gvm_input_event*, const gvm_screen*) {
+    g_log.push_back("down hook");
+    return g_hook_result;
+}
+int log_up(gvm_input_event*, const gvm_screen*) {
+    g_log.push_back("up hook");
+    return g_hook_result;
+}
+int log_move(gvm_input_event*, const gvm_screen*) {
+    g_log.push_back("move hook");
+    return g_hook_result;
+}
 
-gvm_screen logging_screen(uint32_t id, bool hooks, bool resume)
-{
+gvm_screen logging_screen(uint32_t id, bool hooks, bool resume) {
     gvm_screen r{};
     r.id = id;
     r.draw = log_draw;
@@ -49,37 +54,31 @@ gvm_screen logging_screen(uint32_t id, bool hooks, bool resume)
 }
 
 class Screens : public ::testing::Test {
-protected:
-    void install(uint32_t id, bool hooks = false, bool resume = true)
-    {
+  protected:
+    void install(uint32_t id, bool hooks = false, bool resume = true) {
         ASSERT_EQ(gvm_hmi_install_screen(logging_screen(id, hooks, resume)), 1);
         installed_.push_back(id);
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         g_log.clear();
         g_hook_result = 0;
         g_resume_switch = 0;
         gvm_hmi_config() = gvm_config{};
         gvm_hmi_pen_up_seen = 1;
     }
-    void TearDown() override
-    {
-        for (uint32_t id : installed_)
-            gvm_hmi_install_screen(gvm_hmi_placeholder_record(id));
+    void TearDown() override {
+        for (uint32_t id : installed_) gvm_hmi_install_screen(gvm_hmi_placeholder_record(id));
         gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
     }
     std::vector<uint32_t> installed_;
 };
 
-gvm_input_event event(uint16_t type, int16_t x = 10, int16_t y = 20, uint16_t key = 0)
-{
+gvm_input_event event(uint16_t type, int16_t x = 10, int16_t y = 20, uint16_t key = 0) {
     return gvm_input_event{type, key, x, y};
 }
 }  // namespace
 
-TEST_F(Screens, TableHoldsEveryScreenOnce)
-{
+TEST_F(Screens, TableHoldsEveryScreenOnce) {
     ASSERT_EQ(gvm_hmi_screen_count(), 107);
     for (int i = 0; i < gvm_hmi_screen_count(); ++i) {
         const gvm_screen* r = gvm_hmi_screen_at(i);
@@ -95,8 +94,7 @@ TEST_F(Screens, TableHoldsEveryScreenOnce)
     EXPECT_EQ(gvm_hmi_get_screen_record(123), nullptr);
 }
 
-TEST_F(Screens, GotoResumesOrEnters)
-{
+TEST_F(Screens, GotoResumesOrEnters) {
     install(770400, false, true);
     install(770401, false, false);
     gvm_hmi_set_current_screen(650100);
@@ -106,24 +104,21 @@ TEST_F(Screens, GotoResumesOrEnters)
     EXPECT_EQ(gvm_hmi_get_current_screen(), 770401);
 }
 
-TEST_F(Screens, GotoZeroChangesNothing)
-{
+TEST_F(Screens, GotoZeroChangesNothing) {
     gvm_hmi_set_current_screen(650100);
     EXPECT_EQ(gvm_hmi_goto_screen(650100, 0), 0);
     EXPECT_EQ(gvm_hmi_get_current_screen(), 650100);
     EXPECT_EQ(gvm_hmi_goto_screen(650100, 424242), 650100) << "an unknown screen leaves the current one";
 }
 
-TEST_F(Screens, ResumeThatSwitchesOnChains)
-{
+TEST_F(Screens, ResumeThatSwitchesOnChains) {
     install(770402);
     g_resume_switch = 770403;
     EXPECT_EQ(gvm_hmi_goto_screen(650100, 770402), 770403);
     EXPECT_EQ(gvm_hmi_get_current_screen(), 770403);
 }
 
-TEST_F(Screens, PenMoveGoesOnlyToTheHook)
-{
+TEST_F(Screens, PenMoveGoesOnlyToTheHook) {
     install(770300, true);
     gvm_hmi_set_current_screen(770300);
     gvm_input_event ev = event(GVM_INPUT_PEN_MOVE);
@@ -132,8 +127,7 @@ TEST_F(Screens, PenMoveGoesOnlyToTheHook)
     EXPECT_EQ(g_log, (std::vector<std::string>{"move hook"})) << "no input handler, no redraw";
 }
 
-TEST_F(Screens, PenMoveReachesInputOn881111)
-{
+TEST_F(Screens, PenMoveReachesInputOn881111) {
     install(881111, true);
     gvm_hmi_set_current_screen(881111);
     g_next = 881111;
@@ -142,8 +136,7 @@ TEST_F(Screens, PenMoveReachesInputOn881111)
     EXPECT_EQ(g_log, (std::vector<std::string>{"input 3", "draw 881111"}));
 }
 
-TEST_F(Screens, HooksComeBeforeTheInputHandler)
-{
+TEST_F(Screens, HooksComeBeforeTheInputHandler) {
     install(770121, true);
     gvm_hmi_set_current_screen(770121);
     g_next = 770121;
@@ -168,8 +161,7 @@ TEST_F(Screens, HooksComeBeforeTheInputHandler)
     }
 }
 
-TEST_F(Screens, InputResultSwitchesOrQuits)
-{
+TEST_F(Screens, InputResultSwitchesOrQuits) {
     install(770500);
     install(770503);
     gvm_hmi_set_current_screen(770500);
@@ -184,8 +176,7 @@ TEST_F(Screens, InputResultSwitchesOrQuits)
     EXPECT_EQ(g_log, (std::vector<std::string>{"input 2"})) << "a quit is not redrawn";
 }
 
-TEST_F(Screens, UnknownCurrentScreen)
-{
+TEST_F(Screens, UnknownCurrentScreen) {
     gvm_hmi_set_current_screen(4242);
     gvm_input_event ev = event(GVM_INPUT_PEN_DOWN);
     EXPECT_EQ(gvm_hmi_call_pen_down_hook(&ev), 1);
@@ -193,8 +184,7 @@ TEST_F(Screens, UnknownCurrentScreen)
     EXPECT_EQ(gvm_hmi_get_current_screen(), 4242);
 }
 
-TEST_F(Screens, StrictPressHoldsRedrawsUntilPenUp)
-{
+TEST_F(Screens, StrictPressHoldsRedrawsUntilPenUp) {
     install(770604);
     gvm_hmi_set_current_screen(770604);
     gvm_hmi_config().strict_press = 1;
@@ -206,8 +196,7 @@ TEST_F(Screens, StrictPressHoldsRedrawsUntilPenUp)
     EXPECT_EQ(g_log, (std::vector<std::string>{"draw 770604"}));
 }
 
-TEST_F(Screens, RedrawOfANewScreenIsFull)
-{
+TEST_F(Screens, RedrawOfANewScreenIsFull) {
     install(770605);
     install(770606);
     gvm_hmi_set_current_screen(770605);
@@ -220,8 +209,7 @@ TEST_F(Screens, RedrawOfANewScreenIsFull)
     EXPECT_EQ(gvm_hmi_is_full_redraw(), 1);
 }
 
-TEST_F(Screens, MapScreenPredicates)
-{
+TEST_F(Screens, MapScreenPredicates) {
     struct row {
         int32_t id;
         int map, position;
@@ -233,8 +221,7 @@ TEST_F(Screens, MapScreenPredicates)
     }
 }
 
-TEST(FramePresentation, Rgb565ToBgrKeepsHighBits)
-{
+TEST(FramePresentation, Rgb565ToBgrKeepsHighBits) {
     const uint16_t px[3] = {0xFFFF, 0xF800, 0x001F};
     uint8_t out24[9], out32[12];
     gvm_hmi_rgb565_to_rgb24(out24, px, 3, 1);
@@ -245,8 +232,7 @@ TEST(FramePresentation, Rgb565ToBgrKeepsHighBits)
     EXPECT_EQ(std::vector<uint8_t>(out32, out32 + 12), std::vector<uint8_t>(want32, want32 + 12));
 }
 
-TEST(DirectionPad, ZonesOfTheHitMap)
-{
+TEST(DirectionPad, ZonesOfTheHitMap) {
     // The pad lies at the layout's position (0, 0) here.
     EXPECT_EQ(gvm_hmi_dpad_hit(120, 10), 3);
     EXPECT_EQ(gvm_hmi_dpad_hit(120, 110), 4);

@@ -18,37 +18,30 @@ const std::vector<std::string> k_startup = {
     "alloc_app_context", "init_brand_table", "alloc_bitmap_buffers", "card_watch_start", "load_handwriting_recognizer",
     // system initialisation
     "backlight_power_on", "alloc_work_buffers", "gesture_create", "customer_before_init", "create_jpeg_events",
-    "start_jpeg_thread", "rp_init",
-    "md_init_state", "rg_init", "rp_set_route_type", "check_required_files",
-    "snd_start_tts", "load_landscape_skin",
-    "3d_init", "rotate_display", "loc_init", "gps_read_port_config", "snd_load_phrase_index",
-    "cus_reset_gps_com", "disclaimer_enter", "snd_play_startup_prompt", "save_backlight_timeouts",
-    "set_backlight_timeouts", "customer_after_init"};
+    "start_jpeg_thread", "rp_init", "md_init_state", "rg_init", "rp_set_route_type", "check_required_files",
+    "snd_start_tts", "load_landscape_skin", "3d_init", "rotate_display", "loc_init", "gps_read_port_config",
+    "snd_load_phrase_index", "cus_reset_gps_com", "disclaimer_enter", "snd_play_startup_prompt",
+    "save_backlight_timeouts", "set_backlight_timeouts", "customer_after_init"};
 
 const std::vector<std::string> k_shutdown = {
-    "stop_jpeg_thread", "close_jpeg_events", "gesture_destroy",
-    "close_resource_pack", "snd_close_voice_output", "route_detail_free", "rp_release",
-    "free_module_blocks", "snd_close_voice_output", "snd_shutdown_stub", "unload_handwriting_recognizer",
-    "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off", "3d_shutdown",
-    "restore_backlight_timeouts", "free_work_buffers", "free_plugin_points",
-    "unload_customer_library",
+    "stop_jpeg_thread", "close_jpeg_events", "gesture_destroy", "close_resource_pack", "snd_close_voice_output",
+    "route_detail_free", "rp_release", "free_module_blocks", "snd_close_voice_output", "snd_shutdown_stub",
+    "unload_handwriting_recognizer", "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off",
+    "3d_shutdown", "restore_backlight_timeouts", "free_work_buffers", "free_plugin_points", "unload_customer_library",
     // after the loop the main routine stops the card watch
     "card_watch_stop"};
 
-std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
-{
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-bool contains(const std::vector<std::string>& trace, const std::string& name)
-{
+bool contains(const std::vector<std::string>& trace, const std::string& name) {
     return std::find(trace.begin(), trace.end(), name) != trace.end();
 }
 }  // namespace
 
-TEST_F(HeadlessRun, StartsAndShutsDownInOrder)
-{
+TEST_F(HeadlessRun, StartsAndShutsDownInOrder) {
     data_present();
     headless_result r = run("+500 quit\n");
     EXPECT_EQ(r.rc, 0);
@@ -56,8 +49,7 @@ TEST_F(HeadlessRun, StartsAndShutsDownInOrder)
     EXPECT_EQ(r.messages, "");
 }
 
-TEST_F(HeadlessRun, MissingOrForeignConfigurationStopsStartUp)
-{
+TEST_F(HeadlessRun, MissingOrForeignConfigurationStopsStartUp) {
     struct row {
         int fields;
         const char* message;
@@ -74,8 +66,7 @@ TEST_F(HeadlessRun, MissingOrForeignConfigurationStopsStartUp)
     }
 }
 
-TEST_F(HeadlessRun, MissingMapDataStopsStartUp)
-{
+TEST_F(HeadlessRun, MissingMapDataStopsStartUp) {
     config_present();
     headless_result r = run("+500 quit\n");
     EXPECT_EQ(r.rc, -1);
@@ -85,8 +76,7 @@ TEST_F(HeadlessRun, MissingMapDataStopsStartUp)
     EXPECT_FALSE(contains(r.trace, "disclaimer_enter"));
 }
 
-TEST_F(HeadlessRun, MapDataBufferOutOfMemory)
-{
+TEST_F(HeadlessRun, MapDataBufferOutOfMemory) {
     data_present();
     set_field(80, "1");
     gvm_hmi_config().memory_mode = 1;  // the filler below comes from the arena too
@@ -102,8 +92,7 @@ TEST_F(HeadlessRun, MapDataBufferOutOfMemory)
     gvm_hmi_free_memory(filler);
 }
 
-TEST_F(HeadlessRun, MainTickPeriod)
-{
+TEST_F(HeadlessRun, MainTickPeriod) {
     data_present();
     headless_result slow = run("+10500 quit\n");
     set_field(91, "1");
@@ -113,18 +102,17 @@ TEST_F(HeadlessRun, MainTickPeriod)
     EXPECT_EQ(count_of(fast.trace, "day_night_check"), 10) << "every duty of every tick";
 }
 
-TEST_F(HeadlessRun, TapsAndKeysSwitchScreens)
-{
+TEST_F(HeadlessRun, TapsAndKeysSwitchScreens) {
     struct row {
         const char* script;
         int32_t screen;
     };
     const row rows[] = {
-        {"+100 tap 400 240\n", GVM_SCREEN_MAIN_MAP},                          // disclaimer accepted
-        {"+100 tap 400 240\n+100 tap 400 240\n", GVM_SCREEN_MAIN_MENU},       // the map opens the menu
+        {"+100 tap 400 240\n", GVM_SCREEN_MAIN_MAP},                     // disclaimer accepted
+        {"+100 tap 400 240\n+100 tap 400 240\n", GVM_SCREEN_MAIN_MENU},  // the map opens the menu
         {"+100 tap 400 240\n+100 tap 400 240\n+100 key RETURN\n", GVM_SCREEN_MAIN_MAP},
-        {"+100 down 400 240\n+100 move 410 250\n", GVM_SCREEN_DISCLAIMER},    // no pen-up, no tap
-        {"+100 key F1\n", GVM_SCREEN_DISCLAIMER},                             // not a device key
+        {"+100 down 400 240\n+100 move 410 250\n", GVM_SCREEN_DISCLAIMER},  // no pen-up, no tap
+        {"+100 key F1\n", GVM_SCREEN_DISCLAIMER},                           // not a device key
     };
     for (const row& c : rows) {
         data_present();
@@ -134,8 +122,7 @@ TEST_F(HeadlessRun, TapsAndKeysSwitchScreens)
     }
 }
 
-TEST_F(HeadlessRun, DecliningTheDisclaimerQuitsWithoutSaving)
-{
+TEST_F(HeadlessRun, DecliningTheDisclaimerQuitsWithoutSaving) {
     data_present();
     headless_result r = run("+100 key ESCAPE\n+5000 quit\n");
     EXPECT_EQ(r.rc, 0);
@@ -145,8 +132,7 @@ TEST_F(HeadlessRun, DecliningTheDisclaimerQuitsWithoutSaving)
     EXPECT_EQ(count_of(r.trace, "tmc_age_tick"), 0) << "the program ended at the key, not at the scripted quit";
 }
 
-TEST_F(HeadlessRun, PenDownCountsAsTap)
-{
+TEST_F(HeadlessRun, PenDownCountsAsTap) {
     data_present();
     set_field(59, "1");
     run("+100 down 400 240\n+100 up 400 240\n+100 quit\n");
@@ -156,8 +142,7 @@ TEST_F(HeadlessRun, PenDownCountsAsTap)
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MENU);
 }
 
-TEST_F(HeadlessRun, StrictPressDropsASecondPenDown)
-{
+TEST_F(HeadlessRun, StrictPressDropsASecondPenDown) {
     data_present();
     set_field(50, "1");
     set_field(59, "0");
@@ -171,15 +156,13 @@ TEST_F(HeadlessRun, StrictPressDropsASecondPenDown)
 // worker waits in its send; the worker then reads its record.
 namespace {
 plat_event* g_ready = nullptr;
-void signalling_draw(const gvm_screen* r)
-{
+void signalling_draw(const gvm_screen* r) {
     plat_event_set(g_ready);
     gvm_hmi_placeholder_record(r->id).draw(r);
 }
 }  // namespace
 
-TEST_F(HeadlessRun, WorkerRequestsAndOutsideMessages)
-{
+TEST_F(HeadlessRun, WorkerRequestsAndOutsideMessages) {
     data_present();
     set_field(13, "0");
     g_ready = plat_event_create(true, false);
@@ -190,13 +173,12 @@ TEST_F(HeadlessRun, WorkerRequestsAndOutsideMessages)
     uint16_t fix_status = 0, quality = 0;
     bool on_ui = true;
     std::thread worker([&] {
-        if (!plat_event_wait(g_ready, 20000))
-            return;
+        if (!plat_event_wait(g_ready, 20000)) return;
         on_ui = plat_on_ui_thread();
         gvm_hmi_send_ui_request(2027, &fix_req);
         fix_status = gvm_hmi_get_settings()->fix_status;
         quality = gvm_hmi_get_nav_state()->gps_fix.satellites;
-        gvm_hmi_send_ui_request(4025, &demo_end);   // no demonstration drive runs
+        gvm_hmi_send_ui_request(4025, &demo_end);  // no demonstration drive runs
         gvm_hmi_send_ui_request(9999, &unknown);
         plat_window* w = gvm_hmi_get_main_window();
         plat_send_message(w, PLAT_WM_COMMAND, PLAT_CMD_NEW_FIX, 0);
@@ -220,8 +202,7 @@ TEST_F(HeadlessRun, WorkerRequestsAndOutsideMessages)
 }
 
 // A second start while one runs returns 0 at once and raises the first.
-TEST_F(HeadlessRun, SecondInstanceReturnsZero)
-{
+TEST_F(HeadlessRun, SecondInstanceReturnsZero) {
     data_present();
     g_ready = plat_event_create(true, false);
     gvm_screen disclaimer = gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER);
@@ -230,14 +211,12 @@ TEST_F(HeadlessRun, SecondInstanceReturnsZero)
     int child_rc = -100;
     std::string child_err = dir_ + "/child.err";
     std::thread worker([&] {
-        if (!plat_event_wait(g_ready, 20000))
-            return;
+        if (!plat_event_wait(g_ready, 20000)) return;
         std::string navi = std::string(GVM_BIN_DIR) + "/navi";
         std::vector<std::string> env = {"GVM_BACKEND=headless", "GVM_RUNTIME_DIR=" + dir_ + "/run",
                                         "GVM_DATA_DIR=" + dir_ + "/data", "PATH=/usr/bin:/bin"};
         std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
+        for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
@@ -269,8 +248,7 @@ namespace {
 int host_transform(int32_t*, int32_t*) { return 0; }
 }  // namespace
 
-TEST_F(HeadlessRun, HostWordsAndWindowPlacement)
-{
+TEST_F(HeadlessRun, HostWordsAndWindowPlacement) {
     data_present();
     set_field(82, "12034");  // x * 1000 + y
     g_ready = plat_event_create(true, false);
@@ -279,8 +257,7 @@ TEST_F(HeadlessRun, HostWordsAndWindowPlacement)
     gvm_hmi_install_screen(disclaimer);
     int x = -1, y = -1, w = -1, h = -1;
     std::thread worker([&] {
-        if (!plat_event_wait(g_ready, 20000))
-            return;
+        if (!plat_event_wait(g_ready, 20000)) return;
         plat_get_window_rect(gvm_hmi_get_main_window(), &x, &y, &w, &h);
         plat_post_message(gvm_hmi_get_main_window(), PLAT_WM_CLOSE, 0, 0);
     });

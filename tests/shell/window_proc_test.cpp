@@ -13,10 +13,10 @@
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/search_screens.h"
-#include "shell/buttons.h"
 #include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "platform/platform.h"
+#include "shell/buttons.h"
 #include "shell/card_watch.h"
 #include "shell/config.h"
 #include "shell/customer.h"
@@ -33,20 +33,21 @@ namespace {
 int g_draws = 0;
 int g_inputs = 0;
 void count_draw(const gvm_screen*) { ++g_draws; }
-int32_t count_input(gvm_input_event*)
-{
+int32_t count_input(gvm_input_event*) {
     ++g_inputs;
     return gvm_hmi_get_current_screen();
 }
 int g_taken = 0;
-int take_everything(uint32_t, uintptr_t, intptr_t, int) { ++g_taken; return 1; }
+int take_everything(uint32_t, uintptr_t, intptr_t, int) {
+    ++g_taken;
+    return 1;
+}
 
 class WindowProc : public ::testing::Test {
-protected:
+  protected:
     static constexpr int32_t k_screen = 770707;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         char tmpl[] = "/tmp/gvm-wproc-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
@@ -67,8 +68,7 @@ protected:
         gvm_hmi_pen_up_seen = 1;
         gvm_hmi_startup_complete = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gvm_hmi_install_screen(gvm_hmi_placeholder_record(k_screen));
         gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_GPS_STATUS));
         gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
@@ -83,22 +83,18 @@ protected:
     }
     bool settings_saved() const { return std::filesystem::exists(root_ + "/NaviParamsDH/NaviParams.brv"); }
     std::string root_;
-    intptr_t send(uint32_t msg, uintptr_t wparam = 0, intptr_t lparam = 0)
-    {
+    intptr_t send(uint32_t msg, uintptr_t wparam = 0, intptr_t lparam = 0) {
         return gvm_hmi_window_proc(nullptr, msg, wparam, lparam);
     }
-    bool traced(const std::string& name)
-    {
+    bool traced(const std::string& name) {
         for (const std::string& t : gvm_seam().trace)
-            if (t == name)
-                return true;
+            if (t == name) return true;
         return false;
     }
 };
 }  // namespace
 
-TEST_F(WindowProc, KeysOutsideTheTableRedrawButDoNotDispatch)
-{
+TEST_F(WindowProc, KeysOutsideTheTableRedrawButDoNotDispatch) {
     send(PLAT_WM_KEYDOWN, PLAT_VK_F1);
     EXPECT_EQ(g_draws, 1);
     EXPECT_EQ(g_inputs, 0);
@@ -110,8 +106,7 @@ TEST_F(WindowProc, KeysOutsideTheTableRedrawButDoNotDispatch)
     EXPECT_EQ(g_inputs, 1) << "key-up is not an input event";
 }
 
-TEST_F(WindowProc, SuspendedInputDropsEveryMessage)
-{
+TEST_F(WindowProc, SuspendedInputDropsEveryMessage) {
     gvm_hmi_input_suspend = 1;
     send(PLAT_WM_KEYDOWN, PLAT_VK_RETURN);
     send(PLAT_WM_LBUTTONDOWN, 0, plat_make_lparam(5, 5));
@@ -120,8 +115,7 @@ TEST_F(WindowProc, SuspendedInputDropsEveryMessage)
     EXPECT_FALSE(traced("stop_jpeg_thread")) << "not even the shutdown runs";
 }
 
-TEST_F(WindowProc, CustomerLibraryMayTakeMessages)
-{
+TEST_F(WindowProc, CustomerLibraryMayTakeMessages) {
     gvm_hmi_customer().proc_mess = take_everything;
     send(PLAT_WM_KEYDOWN, PLAT_VK_RETURN);
     send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
@@ -130,8 +124,7 @@ TEST_F(WindowProc, CustomerLibraryMayTakeMessages)
     EXPECT_FALSE(traced("tmc_age_tick"));
 }
 
-TEST_F(WindowProc, RotationNoticeWaitsForStartUp)
-{
+TEST_F(WindowProc, RotationNoticeWaitsForStartUp) {
     gvm_hmi_set_full_redraw(0);
     send(PLAT_WM_SETTINGCHANGE);
     EXPECT_EQ(gvm_hmi_is_full_redraw(), 0);
@@ -142,8 +135,7 @@ TEST_F(WindowProc, RotationNoticeWaitsForStartUp)
     EXPECT_TRUE(traced("rotate_display")) << "orientation already right: ask for the present shape";
 }
 
-TEST_F(WindowProc, CopyDataOnlyWithExternalControl)
-{
+TEST_F(WindowProc, CopyDataOnlyWithExternalControl) {
     plat_copydata cd{1, 0, nullptr};
     send(PLAT_WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&cd));
     EXPECT_FALSE(traced("external_command"));
@@ -153,8 +145,7 @@ TEST_F(WindowProc, CopyDataOnlyWithExternalControl)
     EXPECT_EQ(g_draws, 1);
 }
 
-TEST_F(WindowProc, GpsStatusScreenOnTheFastTick)
-{
+TEST_F(WindowProc, GpsStatusScreenOnTheFastTick) {
     gvm_screen r = gvm_hmi_placeholder_record(GVM_SCREEN_GPS_STATUS);
     r.draw = count_draw;
     gvm_hmi_install_screen(r);
@@ -171,8 +162,7 @@ TEST_F(WindowProc, GpsStatusScreenOnTheFastTick)
     EXPECT_TRUE(traced("zoom_bar_auto_hide"));
 }
 
-TEST_F(WindowProc, DeferredSavesRunOnTheTick)
-{
+TEST_F(WindowProc, DeferredSavesRunOnTheTick) {
     gvm_hmi_config().deferred_saving = 1;
     gvm_hmi_pending_save_mask = 5;
     gvm_hmi_save_busy = 1;
@@ -185,8 +175,7 @@ TEST_F(WindowProc, DeferredSavesRunOnTheTick)
     EXPECT_EQ(gvm_hmi_pending_save_mask, 0u);
 }
 
-TEST_F(WindowProc, VolumeControlOnTheSlider)
-{
+TEST_F(WindowProc, VolumeControlOnTheSlider) {
     gvm_layout_vars& L = gvm_hmi_layout();
     L = {};
     L.volume_top = 100;
@@ -222,16 +211,14 @@ TEST_F(WindowProc, VolumeControlOnTheSlider)
     L = {};
 }
 
-TEST_F(WindowProc, FramesAt32BitsShowTheSamePicture)
-{
+TEST_F(WindowProc, FramesAt32BitsShowTheSamePicture) {
     plat_window* win = plat_create_window("T", "T", gvm_hmi_window_proc);
     ASSERT_NE(win, nullptr);
     gvm_gdi_set_display(64, 48, win);
     gvm_gdi_startup();
     uint16_t* px = gvm_gdi_get_surface_pixels(2);
     ASSERT_NE(px, nullptr);
-    for (int i = 0; i < 64 * 48; ++i)
-        px[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+    for (int i = 0; i < 64 * 48; ++i) px[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
     std::vector<uint16_t> want(px, px + 64 * 48);
     for (int depth : {32, 24, 16}) {
         gvm_hmi_config().colour_depth = depth;
@@ -243,8 +230,7 @@ TEST_F(WindowProc, FramesAt32BitsShowTheSamePicture)
         ASSERT_TRUE(plat_get_frame(&got, &w, &h));
         ASSERT_GE(w, 64);
         std::vector<uint16_t> top_left;
-        for (int y = 0; y < 48; ++y)
-            top_left.insert(top_left.end(), got.begin() + y * w, got.begin() + y * w + 64);
+        for (int y = 0; y < 48; ++y) top_left.insert(top_left.end(), got.begin() + y * w, got.begin() + y * w + 64);
         EXPECT_EQ(top_left, want) << depth << " bits";
     }
     gvm_gdi_shutdown();
@@ -253,8 +239,7 @@ TEST_F(WindowProc, FramesAt32BitsShowTheSamePicture)
 
 // Holding the pen on the lower arrow of the 3D map's pad moves the map
 // centre down a step every 300 ms until the pen is lifted.
-TEST(DirectionPadHold, PansWhileHeld)
-{
+TEST(DirectionPadHold, PansWhileHeld) {
     char tmpl[] = "/tmp/gvm-dpad-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string script = std::string(tmpl) + "/s.txt";
@@ -273,7 +258,7 @@ TEST(DirectionPadHold, PansWhileHeld)
     ctx->screen_width = 800;
     ctx->screen_height = 480;
     for (int i = 0; i < GVM_SCALE_LEVELS; ++i)
-        ctx->scale_table[i] = 11000;   // 100 map units a pixel in the flat projection
+        ctx->scale_table[i] = 11000;  // 100 map units a pixel in the flat projection
     gvm_settings* s = gvm_hmi_get_settings();
     s->map_centre_x = 410600000;
     s->map_centre_y = 81160000;
@@ -303,8 +288,7 @@ TEST(DirectionPadHold, PansWhileHeld)
     rmdir(tmpl);
 }
 
-TEST_F(WindowProc, CommonKeysMuteAndNearbyShortcut)
-{
+TEST_F(WindowProc, CommonKeysMuteAndNearbyShortcut) {
     gvm_settings* s = gvm_hmi_get_settings();
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     nav->car.x = 410000000;
@@ -329,8 +313,7 @@ TEST_F(WindowProc, CommonKeysMuteAndNearbyShortcut)
     EXPECT_EQ(gvm_placeholder_caller(GVM_SCREEN_NEARBY_RESULTS), GVM_SCREEN_MAP_650200);
 }
 
-TEST_F(WindowProc, EndOfTheDemonstrationDrive)
-{
+TEST_F(WindowProc, EndOfTheDemonstrationDrive) {
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     gvm_settings* s = gvm_hmi_get_settings();
     gvm_worker_request rec{0, 0, 0, 0};
@@ -349,8 +332,7 @@ TEST_F(WindowProc, EndOfTheDemonstrationDrive)
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MAP);
 }
 
-TEST_F(WindowProc, ReplayStepFromAPointAndRestoredStart)
-{
+TEST_F(WindowProc, ReplayStepFromAPointAndRestoredStart) {
     gvm_settings* s = gvm_hmi_get_settings();
     s->saved_x = 123;
     s->saved_y = 456;
@@ -365,8 +347,7 @@ TEST_F(WindowProc, ReplayStepFromAPointAndRestoredStart)
 }
 
 // Input polling variants: when a key counts, and how long a held key waits.
-TEST_F(WindowProc, InputPollVariants)
-{
+TEST_F(WindowProc, InputPollVariants) {
     plat_window* win = plat_create_window("T", "T", gvm_hmi_window_proc);
     ASSERT_NE(win, nullptr);
     struct row {
@@ -376,17 +357,17 @@ TEST_F(WindowProc, InputPollVariants)
         uint16_t type, key;
     };
     const row rows[] = {
-        {11, PLAT_WM_KEYDOWN, 1, 0, 0},   // units 1, tens 1: at key-down
+        {11, PLAT_WM_KEYDOWN, 1, 0, 0},  // units 1, tens 1: at key-down
         {11, PLAT_WM_KEYUP, 0, 0xFFFF, 0xFFFF},
         {1, PLAT_WM_KEYDOWN, 0, 0xFFFF, 0xFFFF},
-        {1, PLAT_WM_KEYUP, 1, 0, 0},      // variant 1: at key-up
+        {1, PLAT_WM_KEYUP, 1, 0, 0},  // variant 1: at key-up
         {2, PLAT_WM_LBUTTONDOWN, 1, 1, 0},
         {2, PLAT_WM_MOUSEMOVE, 0, 1, 0},
         {12, PLAT_WM_KEYDOWN, 1, 0, 0},
         {3, PLAT_WM_KEYDOWN, 0, 1, 0},
-        {301, 0x8629, 1, 0, 0},           // a private key release
-        {301, 0x8625, 0, 0xFFFF, 0xFFFF}, // ... only with wParam 9
-        {1, 0x8629, 0, 0xFFFF, 0xFFFF},   // and only when the hundreds digit asks
+        {301, 0x8629, 1, 0, 0},            // a private key release
+        {301, 0x8625, 0, 0xFFFF, 0xFFFF},  // ... only with wParam 9
+        {1, 0x8629, 0, 0xFFFF, 0xFFFF},    // and only when the hundreds digit asks
     };
     for (const row& r : rows) {
         gvm_hmi_config().input_variant = r.variant;
@@ -396,8 +377,7 @@ TEST_F(WindowProc, InputPollVariants)
         EXPECT_EQ(ev.type, r.type) << r.variant << " msg " << r.msg;
         EXPECT_EQ(ev.key, r.key) << r.variant << " msg " << r.msg;
         plat_msg m{};
-        while (plat_peek_message(&m, 0, 0, true)) {
-        }
+        while (plat_peek_message(&m, 0, 0, true)) {}
     }
     gvm_hmi_config().input_variant = 3;
     gvm_polled_event ev{7, 7, 7, 7};
@@ -408,8 +388,7 @@ TEST_F(WindowProc, InputPollVariants)
     plat_destroy_window(win);
 }
 
-TEST_F(WindowProc, SharedDrawingOperations)
-{
+TEST_F(WindowProc, SharedDrawingOperations) {
     gvm_layout_vars& L = gvm_hmi_layout();
     L = {};
     L.width = 800;
@@ -427,7 +406,7 @@ TEST_F(WindowProc, SharedDrawingOperations)
     gvm_seam().trace.clear();
     gvm_hmi_draw_title_bar(77, 2);
     gvm_hmi_draw_body_background();
-    gvm_hmi_draw_bottom_bar();   // the main menu draws its strip on every redraw
+    gvm_hmi_draw_bottom_bar();  // the main menu draws its strip on every redraw
     gvm_hmi_draw_bottom_hint(u"");
     EXPECT_EQ(gvm_seam().trace, (std::vector<std::string>{"draw_bitmap 0 440 800 40 22 2"}));
     gvm_hmi_set_current_screen(k_screen);
@@ -439,8 +418,8 @@ TEST_F(WindowProc, SharedDrawingOperations)
     gvm_hmi_draw_bottom_hint(u"提示");
     gvm_hmi_draw_maneuver_flag(3, 100, 200, 4);
     gvm_hmi_draw_maneuver_flag(3, 100, 200, 1);
-    EXPECT_EQ(gvm_seam().trace, (std::vector<std::string>{"draw_bitmap 0 0 800 32 77 3", "draw_bitmap 0 32 800 448 11 2",
-                                                          "draw_bitmap 90 170 20 30 44 3",
-                                                          "md_draw_flag"}));
+    EXPECT_EQ(gvm_seam().trace,
+              (std::vector<std::string>{"draw_bitmap 0 0 800 32 77 3", "draw_bitmap 0 32 800 448 11 2",
+                                        "draw_bitmap 90 170 20 30 44 3", "md_draw_flag"}));
     L = {};
 }

@@ -12,13 +12,13 @@ namespace {
 std::u16string wide(const char16_t* s) { return s; }
 }  // namespace
 
-TEST_F(ConfigFile, RoundTripOfEveryFieldKind)
-{
+TEST_F(ConfigFile, RoundTripOfEveryFieldKind) {
     configbuild_description d = configbuild_default(5);
     std::string error;
-    ASSERT_TRUE(configbuild_parse("0 -123\n4 COM7:\n7 \"AB\\xC1\\x7F\"\n21 深圳市\n37 \\Maps\\Params\n"
-                                  "62 测试导航\n68 MY_CLASS\n69 我的导航\n79 点二\n20 \"  +4403xyz\"\n26 abc\n",
-                                  &d, &error))
+    ASSERT_TRUE(
+        configbuild_parse("0 -123\n4 COM7:\n7 \"AB\\xC1\\x7F\"\n21 深圳市\n37 \\Maps\\Params\n"
+                          "62 测试导航\n68 MY_CLASS\n69 我的导航\n79 点二\n20 \"  +4403xyz\"\n26 abc\n",
+                          &d, &error))
         << error;
     write(d);
     gvm_hmi_load_config_file();
@@ -39,8 +39,7 @@ TEST_F(ConfigFile, RoundTripOfEveryFieldKind)
     EXPECT_EQ(c.resolution_id, 5);
 }
 
-TEST_F(ConfigFile, FieldCountsOtherThan191StopWithTheirMessage)
-{
+TEST_F(ConfigFile, FieldCountsOtherThan191StopWithTheirMessage) {
     struct row {
         int count;
         bool written;
@@ -50,15 +49,13 @@ TEST_F(ConfigFile, FieldCountsOtherThan191StopWithTheirMessage)
         std::filesystem::remove(dir_ + "/naviCFG.dll");
         configbuild_description d = configbuild_default(5);
         d.count = r.count;
-        if (r.written)
-            write(d);
+        if (r.written) write(d);
         EXPECT_EQ(gvm_hmi_load_config_file(), r.loaded) << r.count;
         EXPECT_EQ(gvm_hmi_apply_config(), r.count == 191 ? 1 : 0) << r.count;
     }
 }
 
-TEST_F(ConfigFile, SecondNameIsTheResolutionFolderOfThePhysicalScreen)
-{
+TEST_F(ConfigFile, SecondNameIsTheResolutionFolderOfThePhysicalScreen) {
     configbuild_description d = configbuild_default(3);
     std::vector<std::string> folders;
     std::string error;
@@ -76,8 +73,7 @@ TEST_F(ConfigFile, SecondNameIsTheResolutionFolderOfThePhysicalScreen)
     EXPECT_EQ(gvm_hmi_config().resolution_id, 7);
 }
 
-TEST_F(ConfigFile, HostNameRule)
-{
+TEST_F(ConfigFile, HostNameRule) {
     struct row {
         const char* module;
         const char* expect;
@@ -94,8 +90,7 @@ TEST_F(ConfigFile, HostNameRule)
     EXPECT_EQ(gvm_hmi_config_file_path(nullptr, 10), 0);
 }
 
-TEST_F(ConfigFile, LongProgramFolderFailsCleanly)
-{
+TEST_F(ConfigFile, LongProgramFolderFailsCleanly) {
     std::string folder = "\\Storage Card\\" + std::string(150, 'f');
     std::filesystem::create_directories(dir_ + "/" + std::string(150, 'f'));
     start_platform(folder + "\\navi.exe");
@@ -106,8 +101,7 @@ TEST_F(ConfigFile, LongProgramFolderFailsCleanly)
     EXPECT_EQ(gvm_hmi_load_config_file(), 0) << "no cut name is opened";
 }
 
-TEST_F(ConfigFile, DamagedFilesAreReadWithinBounds)
-{
+TEST_F(ConfigFile, DamagedFilesAreReadWithinBounds) {
     configbuild_description d = configbuild_default(5);
     write(d);
     std::filesystem::resize_file(dir_ + "/naviCFG.dll", 48 + 2 * 80 * 10);  // only ten fields left
@@ -127,10 +121,21 @@ TEST_F(ConfigFile, DamagedFilesAreReadWithinBounds)
     EXPECT_EQ(gvm_sys_wcslen(gvm_hmi_config().system_name), 78u);
 }
 
-TEST_F(ConfigFile, SideEffectFields)
-{
-    ASSERT_EQ(load_with({{2, "3"}, {15, "0"}, {22, "45"}, {31, "7"}, {44, "6"}, {45, "0"}, {46, "5"},
-                         {59, "1"}, {50, "1"}, {60, "0"}, {61, "1"}, {17, "1"}, {72, "-1"}, {73, "1"}}),
+TEST_F(ConfigFile, SideEffectFields) {
+    ASSERT_EQ(load_with({{2, "3"},
+                         {15, "0"},
+                         {22, "45"},
+                         {31, "7"},
+                         {44, "6"},
+                         {45, "0"},
+                         {46, "5"},
+                         {59, "1"},
+                         {50, "1"},
+                         {60, "0"},
+                         {61, "1"},
+                         {17, "1"},
+                         {72, "-1"},
+                         {73, "1"}}),
               1);
     const gvm_config& c = gvm_hmi_config();
     EXPECT_EQ(c.volume_mode32, 3);
@@ -149,8 +154,18 @@ TEST_F(ConfigFile, SideEffectFields)
     EXPECT_EQ(c.traffic, 0);
 
     gvm_hmi_config() = gvm_config{};  // the rotation flag is only ever set
-    ASSERT_EQ(load_with({{2, "2"}, {22, "-5"}, {31, "3"}, {44, "4"}, {45, "0"}, {59, "0"}, {50, "1"},
-                         {60, "-3"}, {61, "2"}, {17, "0"}, {18, "0"}, {72, "0"}}),
+    ASSERT_EQ(load_with({{2, "2"},
+                         {22, "-5"},
+                         {31, "3"},
+                         {44, "4"},
+                         {45, "0"},
+                         {59, "0"},
+                         {50, "1"},
+                         {60, "-3"},
+                         {61, "2"},
+                         {17, "0"},
+                         {18, "0"},
+                         {72, "0"}}),
               1);
     EXPECT_EQ(c.customer_36, 0);
     EXPECT_EQ(c.gps_time_window, -5);
@@ -165,8 +180,7 @@ TEST_F(ConfigFile, SideEffectFields)
     EXPECT_EQ(c.auto_rotation, 0);
 }
 
-TEST_F(ConfigFile, BaudRateAndPortEntry)
-{
+TEST_F(ConfigFile, BaudRateAndPortEntry) {
     struct row {
         const char* value;
         int baud;
@@ -181,8 +195,7 @@ TEST_F(ConfigFile, BaudRateAndPortEntry)
     }
 }
 
-TEST_F(ConfigFile, KeyCodesFeedTheKeyTable)
-{
+TEST_F(ConfigFile, KeyCodesFeedTheKeyTable) {
     ASSERT_EQ(load_with({{128, "112"}, {129, "-1"}, {190, "65601"}, {140, "112"}}), 1);
     EXPECT_EQ(gvm_hmi_config().key_codes[0], 112);
     EXPECT_EQ(gvm_hmi_config().key_codes[1], 0xFFFF);
@@ -194,14 +207,13 @@ TEST_F(ConfigFile, KeyCodesFeedTheKeyTable)
     EXPECT_EQ(gvm_sys_key_index(13), 0);
 }
 
-TEST_F(ConfigFile, ScreenGeometryForEveryResolutionAndOrientation)
-{
+TEST_F(ConfigFile, ScreenGeometryForEveryResolutionAndOrientation) {
     struct row {
         int id, w, h;
     };
-    const row rows[] = {{0, 240, 320}, {1, 320, 240}, {2, 400, 234}, {3, 480, 234}, {4, 640, 480}, {5, 800, 480},
-                        {6, 480, 272}, {7, 400, 240}, {8, 240, 292}, {11, 480, 240}, {9, 1024, 600},
-                        {10, 1024, 600}, {100, 1024, 600}};
+    const row rows[] = {{0, 240, 320},  {1, 320, 240},   {2, 400, 234},   {3, 480, 234}, {4, 640, 480},
+                        {5, 800, 480},  {6, 480, 272},   {7, 400, 240},   {8, 240, 292}, {11, 480, 240},
+                        {9, 1024, 600}, {10, 1024, 600}, {100, 1024, 600}};
     start_platform("\\Storage Card\\navi.exe", 1024, 600);
     for (const row& r : rows)
         for (int orientation : {1, 0, -1}) {
@@ -211,8 +223,7 @@ TEST_F(ConfigFile, ScreenGeometryForEveryResolutionAndOrientation)
             int16_t w = 0, h = 0;
             ASSERT_EQ(gvm_hmi_init_screen_geometry(&w, &h), 1);
             int ew = r.w, eh = r.h;
-            if ((orientation == 0 && ew > eh) || (orientation == 1 && ew < eh))
-                std::swap(ew, eh);
+            if ((orientation == 0 && ew > eh) || (orientation == 1 && ew < eh)) std::swap(ew, eh);
             EXPECT_EQ(w, ew) << r.id << " " << orientation;
             EXPECT_EQ(h, eh) << r.id << " " << orientation;
             if (r.id != 100) {
@@ -228,8 +239,7 @@ TEST_F(ConfigFile, ScreenGeometryForEveryResolutionAndOrientation)
     gvm_hmi_free_bitmap_buffers();
 }
 
-TEST_F(ConfigFile, OptionStringsAndPresets)
-{
+TEST_F(ConfigFile, OptionStringsAndPresets) {
     ASSERT_EQ(load_with({{64, "1110100010"}, {65, "0000000001"}, {66, "0000000011"}}), 1);
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     gvm_settings* s = gvm_hmi_get_settings();
@@ -253,16 +263,14 @@ TEST_F(ConfigFile, OptionStringsAndPresets)
     EXPECT_EQ(s->display_option9, 0);
 }
 
-TEST_F(ConfigFile, ZoomSavesWithImmediateSave)
-{
+TEST_F(ConfigFile, ZoomSavesWithImmediateSave) {
     ASSERT_EQ(load_with({{57, "2"}}), 1);
     EXPECT_EQ(gvm_hmi_zoom_saves_settings(), 1);
     ASSERT_EQ(load_with({{57, "0"}}), 1);
     EXPECT_EQ(gvm_hmi_zoom_saves_settings(), 0);
 }
 
-TEST(ConfigScrambler, KeyAndPairs)
-{
+TEST(ConfigScrambler, KeyAndPairs) {
     uint8_t key[20];
     gvm_hmi_make_config_key(key);
     EXPECT_NE(key[5], 0);
@@ -278,12 +286,11 @@ TEST(ConfigScrambler, KeyAndPairs)
     uint8_t out[8] = {};
     gvm_hmi_descramble_config(key, reinterpret_cast<const char*>(image.data() + 48), 14, out, sizeof out);
     EXPECT_STREQ(reinterpret_cast<const char*>(out), "hello");
-    EXPECT_EQ(std::search(image.begin() + 48, image.end(), std::begin("hello"), std::end("hello") - 1),
-              image.end()) << "the text does not show in the file";
+    EXPECT_EQ(std::search(image.begin() + 48, image.end(), std::begin("hello"), std::end("hello") - 1), image.end())
+        << "the text does not show in the file";
 }
 
-TEST(ConfigBuilder, DescriptionErrors)
-{
+TEST(ConfigBuilder, DescriptionErrors) {
     configbuild_description d;
     std::string error;
     ASSERT_TRUE(configbuild_parse("# demo\n\ncount 190\n6 5\n62 \"  spaced \\\"q\\\" \"\n", &d, &error)) << error;

@@ -7,8 +7,7 @@
 #include "shell/records.h"
 #include "shell/string_utils.h"
 
-TEST(StringUtils, ComparisonAndNulls)
-{
+TEST(StringUtils, ComparisonAndNulls) {
     EXPECT_EQ(gvm_hmi_wcscmp(nullptr, nullptr), -1);
     EXPECT_EQ(gvm_hmi_wcscmp(u"x", nullptr), 1);
     EXPECT_EQ(gvm_hmi_wcscmp(u"", u""), 0);
@@ -24,8 +23,7 @@ TEST(StringUtils, ComparisonAndNulls)
     EXPECT_EQ(gvm_hmi_text_ends_with(nullptr, u""), 0);
 }
 
-TEST(StringUtils, BoundedCopies)
-{
+TEST(StringUtils, BoundedCopies) {
     // A 200-byte folder into a 128-byte path buffer: refused, not cut.
     std::string folder(199, 'f');
     char path[128];
@@ -58,8 +56,7 @@ TEST(StringUtils, BoundedCopies)
     EXPECT_EQ(gvm_hmi_wcsncpy(nullptr, u"ab", 3), 0);
 }
 
-TEST(StringUtils, CaseAndWidening)
-{
+TEST(StringUtils, CaseAndWidening) {
     char16_t t[] = u"aZ中z";
     EXPECT_EQ(std::u16string(gvm_hmi_text_upper(t)), u"AZ中Z");
     EXPECT_EQ(std::u16string(gvm_hmi_wcslwr(t)), u"az中z");
@@ -73,12 +70,14 @@ TEST(StringUtils, CaseAndWidening)
     EXPECT_EQ(std::u16string(w + 1), u"xy") << "at most n - 1 characters";
     EXPECT_EQ(gvm_hmi_widen_ascii("a", w, 0), nullptr);
     char narrow[3];
-    gvm_hmi_narrow_ascii(u"\x0141" "bc", narrow, 3);
+    gvm_hmi_narrow_ascii(
+        u"\x0141"
+        "bc",
+        narrow, 3);
     EXPECT_STREQ(narrow, "Ab");
 }
 
-TEST(StringUtils, SearchAndBrackets)
-{
+TEST(StringUtils, SearchAndBrackets) {
     EXPECT_EQ(gvm_hmi_find_text_nocase(u"Hello World", u"WORLD"), 6);
     EXPECT_EQ(gvm_hmi_find_text_nocase(u"Hello World", u""), 0);
     EXPECT_EQ(gvm_hmi_find_text_nocase(u"Hello", u"x"), -1);
@@ -96,8 +95,7 @@ TEST(StringUtils, SearchAndBrackets)
     EXPECT_EQ(std::u16string(b), u"ab");
 }
 
-TEST(StringUtils, Formatting)
-{
+TEST(StringUtils, Formatting) {
     char16_t out[32];
     EXPECT_EQ(gvm_hmi_swprintf(out, 32, u"%s=%05d|%-3s|%x|%c%%", u"距离", 42, u"m", 255, u'米'), 18);
     EXPECT_EQ(std::u16string(out), u"距离=00042|m  |ff|米%");
@@ -118,8 +116,7 @@ TEST(StringUtils, Formatting)
     };
     for (const row& r : {row{130, 131}, row{254, 255}, row{255, 0}}) {
         std::string gbk;
-        for (int i = 0; i < r.characters; ++i)
-            gbk += "\xC4\xFA";
+        for (int i = 0; i < r.characters; ++i) gbk += "\xC4\xFA";
         gbk += "%d";
         std::vector<char16_t> wide_out(400, u'x');
         EXPECT_EQ(gvm_hmi_format_text(wide_out.data(), wide_out.size(), gbk.c_str(), 7), r.result) << r.characters;
@@ -134,8 +131,7 @@ TEST(StringUtils, Formatting)
     EXPECT_STREQ(narrow, "");
 }
 
-TEST(StringUtils, ScriptConversionForDisplay)
-{
+TEST(StringUtils, ScriptConversionForDisplay) {
     ASSERT_EQ(gvm_hmi_alloc_app_context(), 0);
     char16_t t[] = u"导航";
     gvm_hmi_text_for_display(t);
@@ -150,8 +146,7 @@ TEST(StringUtils, ScriptConversionForDisplay)
     EXPECT_EQ(gvm_hmi_bt_get_device_name(0), nullptr);
 }
 
-TEST(StringUtils, MapTextIntoABoundedBuffer)
-{
+TEST(StringUtils, MapTextIntoABoundedBuffer) {
     // The data set keeps UTF-16 little-endian at any byte position.
     const unsigned char stored[] = {0xFF, 0xF1, 0x6D, 0x33, 0x57, 'A', 0, 'B', 0, 0, 0};  // 深圳AB
     char16_t out[4];
@@ -164,12 +159,15 @@ TEST(StringUtils, MapTextIntoABoundedBuffer)
 
 // Every map text encoding through both conversions: 0 UTF-16 little-endian,
 // 1 GBK, any other UTF-8 for the first and GBK for the second.
-TEST(StringUtils, MapTextByEncoding)
-{
+TEST(StringUtils, MapTextByEncoding) {
     const unsigned char utf16[] = {0x7F, 0x5E, 0xDE, 0x5D, 'A', 0, 0, 0};  // 广州A
-    const char gbk[] = "\xB9\xE3\xD6\xDD" "A";                           // 广州A
+    const char gbk[] =
+        "\xB9\xE3\xD6\xDD"
+        "A";  // 广州A
     const unsigned char empty16[] = {0, 0};
-    const char utf8[] = "\xE5\xB9\xBF\xE5\xB7\x9E" "A";                   // 广州A
+    const char utf8[] =
+        "\xE5\xB9\xBF\xE5\xB7\x9E"
+        "A";  // 广州A
     struct row {
         int32_t encoding;
         const void* text;
@@ -178,11 +176,11 @@ TEST(StringUtils, MapTextByEncoding)
         std::u16string expected;
     };
     const row k_rows[] = {
-        {0, utf16, false, 8, u"广州A"},  {0, utf16, true, 8, u"广州A"},  {0, utf16, false, 3, u"广州"},
-        {1, gbk, false, 8, u"广州A"},    {1, gbk, true, 8, u"广州A"},    {1, gbk, true, 2, u"广"},
-        {2, utf8, false, 8, u"广州A"},   {7, utf8, false, 3, u"广州"},   {2, gbk, true, 8, u"广州A"},
-        {0, empty16, false, 8, u""},          {1, "", true, 8, u""},          {2, "", false, 8, u""},
-        {1, nullptr, false, 8, u""},     {0, nullptr, true, 8, u""},
+        {0, utf16, false, 8, u"广州A"}, {0, utf16, true, 8, u"广州A"}, {0, utf16, false, 3, u"广州"},
+        {1, gbk, false, 8, u"广州A"},   {1, gbk, true, 8, u"广州A"},   {1, gbk, true, 2, u"广"},
+        {2, utf8, false, 8, u"广州A"},  {7, utf8, false, 3, u"广州"},  {2, gbk, true, 8, u"广州A"},
+        {0, empty16, false, 8, u""},    {1, "", true, 8, u""},         {2, "", false, 8, u""},
+        {1, nullptr, false, 8, u""},    {0, nullptr, true, 8, u""},
     };
     for (const row& r : k_rows) {
         char16_t out[8];

@@ -8,15 +8,13 @@
 #include "shell/ui_text.h"
 
 namespace {
-std::u16string text(int entry)
-{
+std::u16string text(int entry) {
     const char16_t* t = gvm_hmi_ui_text(entry);
     return t ? t : u"(null)";
 }
 }  // namespace
 
-TEST(UiTextTable, FilledConvertedAndNarrowPieces)
-{
+TEST(UiTextTable, FilledConvertedAndNarrowPieces) {
     gvm_hmi_config() = gvm_config{};
     ASSERT_EQ(gvm_hmi_init_text_table(), 1);
     ASSERT_EQ(gvm_hmi_init_fixed_names(), 1);
@@ -44,8 +42,7 @@ TEST(UiTextTable, FilledConvertedAndNarrowPieces)
         }
 }
 
-TEST(UiTextTable, SystemNameFromTheConfiguration)
-{
+TEST(UiTextTable, SystemNameFromTheConfiguration) {
     gvm_hmi_config() = gvm_config{};
     gvm_hmi_wcscpy(gvm_hmi_config().system_name, u"演示导航");
     gvm_hmi_init_text_table();
@@ -55,16 +52,14 @@ TEST(UiTextTable, SystemNameFromTheConfiguration)
     EXPECT_EQ(text(159), u"沐岚航移动导航系统");
 }
 
-TEST(UiTextTable, WideningCutsAt79Characters)
-{
+TEST(UiTextTable, WideningCutsAt79Characters) {
     char16_t buffer[80] = {};
     std::string ascii(159, 'a');
     std::memcpy(buffer, ascii.data(), 159);
     gvm_hmi_text_to_wide_inplace(buffer);
     EXPECT_EQ(gvm_hmi_wcslen(buffer), 79);
     std::string gbk;
-    for (int i = 0; i < 79; ++i)
-        gbk += "\xBC\xD2";  // 家
+    for (int i = 0; i < 79; ++i) gbk += "\xBC\xD2";  // 家
     std::memset(buffer, 0, sizeof buffer);
     std::memcpy(buffer, gbk.data(), 158);
     gvm_hmi_text_to_wide_inplace(buffer);

@@ -7,19 +7,16 @@ namespace {
 void fill(void* record, size_t size, uint8_t value) { std::memset(record, value, size); }
 
 // Bytes [from, to) of a against b.
-bool same(const std::vector<uint8_t>& a, const void* b, size_t from, size_t to)
-{
+bool same(const std::vector<uint8_t>& a, const void* b, size_t from, size_t to) {
     return a.size() >= to && std::memcmp(a.data() + from, b, to - from) == 0;
 }
-bool same(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t from, size_t to)
-{
+bool same(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t from, size_t to) {
     return b.size() >= to && same(a, b.data() + from, from, to);
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(ParamFiles, HeaderCarriesTheCheckValueOfTheModuleSizes)
-{
+TEST_F(ParamFiles, HeaderCarriesTheCheckValueOfTheModuleSizes) {
     EXPECT_EQ(gvm_hmi_main_params_check_value(), 392892u);
     ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), 0);
     std::vector<uint8_t> f = file(k_main);
@@ -31,8 +28,7 @@ TEST_F(ParamFiles, HeaderCarriesTheCheckValueOfTheModuleSizes)
     EXPECT_EQ(f[48] | (f[49] << 8), 0x7248);
 }
 
-TEST_F(ParamFiles, SaveByMaskWritesExactlyItsGroups)
-{
+TEST_F(ParamFiles, SaveByMaskWritesExactlyItsGroups) {
     struct row {
         uint32_t mask;
         bool settings, gps, nav;
@@ -57,16 +53,14 @@ TEST_F(ParamFiles, SaveByMaskWritesExactlyItsGroups)
         EXPECT_TRUE(same(after, before, 0, GVM_MAIN_SETTINGS_OFFSET)) << r.mask;
         EXPECT_TRUE(r.settings ? same(after, gvm_hmi_get_settings(), 128, 22148) : same(after, before, 128, 22148))
             << r.mask;
-        EXPECT_TRUE(r.gps ? same(after, gvm_hmi_get_gps_connection(), 22148, 22408)
-                          : same(after, before, 22148, 22408))
+        EXPECT_TRUE(r.gps ? same(after, gvm_hmi_get_gps_connection(), 22148, 22408) : same(after, before, 22148, 22408))
             << r.mask;
         EXPECT_TRUE(r.nav ? same(after, gvm_hmi_get_nav_state(), 22408, 24104) : same(after, before, 22408, 24104))
             << r.mask;
     }
 }
 
-TEST_F(ParamFiles, FirstSaveOfAnyPartWritesTheWholeFile)
-{
+TEST_F(ParamFiles, FirstSaveOfAnyPartWritesTheWholeFile) {
     ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_GPS), 0);
     std::vector<uint8_t> f = file(k_main);
     ASSERT_EQ(f.size(), GVM_MAIN_ROUTE_OFFSET);
@@ -76,8 +70,7 @@ TEST_F(ParamFiles, FirstSaveOfAnyPartWritesTheWholeFile)
     EXPECT_EQ(gvm_hmi_validate_main_params(), 0) << "the defaults are plausible";
 }
 
-TEST_F(ParamFiles, SavedStateComesBackAtTheNextLoad)
-{
+TEST_F(ParamFiles, SavedStateComesBackAtTheNextLoad) {
     gvm_settings* s = gvm_hmi_get_settings();
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     s->scale_level = 7;
@@ -95,8 +88,7 @@ TEST_F(ParamFiles, SavedStateComesBackAtTheNextLoad)
     EXPECT_EQ(gvm_hmi_get_app_context()->start_heading, 123);
 }
 
-TEST_F(ParamFiles, NoFileGivesTheDefaults)
-{
+TEST_F(ParamFiles, NoFileGivesTheDefaults) {
     gvm_hmi_get_settings()->scale_level = 9;
     EXPECT_EQ(gvm_hmi_load_main_params(), 0);
     EXPECT_EQ(gvm_hmi_check_main_params(0), 0);
@@ -107,8 +99,7 @@ TEST_F(ParamFiles, NoFileGivesTheDefaults)
 
 // A file whose state fails the plausibility check is set aside as ".bad",
 // the defaults apply, and nothing of the file reaches the live records.
-TEST_F(ParamFiles, ImplausibleFieldsAreRejectedAndTheFileKept)
-{
+TEST_F(ParamFiles, ImplausibleFieldsAreRejectedAndTheFileKept) {
     struct row {
         size_t file_offset;
         int size;
@@ -154,15 +145,14 @@ TEST_F(ParamFiles, ImplausibleFieldsAreRejectedAndTheFileKept)
     }
 }
 
-TEST_F(ParamFiles, DamagedHeadersAreSetAside)
-{
+TEST_F(ParamFiles, DamagedHeadersAreSetAside) {
     ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), 0);
     std::vector<uint8_t> good = file(k_main);
     std::vector<uint8_t> wrong_check = good;
     wrong_check[GVM_MAIN_CHECK_OFFSET] ^= 1;
-    const std::vector<std::vector<uint8_t>> damaged = {
-        wrong_check, std::vector<uint8_t>(good.begin(), good.begin() + 127),
-        std::vector<uint8_t>(good.begin(), good.begin() + 24000)};
+    const std::vector<std::vector<uint8_t>> damaged = {wrong_check,
+                                                       std::vector<uint8_t>(good.begin(), good.begin() + 127),
+                                                       std::vector<uint8_t>(good.begin(), good.begin() + 24000)};
     for (const auto& d : damaged) {
         write(k_main, d);
         EXPECT_EQ(gvm_hmi_load_main_params(), -1) << d.size();
@@ -173,8 +163,7 @@ TEST_F(ParamFiles, DamagedHeadersAreSetAside)
     }
 }
 
-TEST_F(ParamFiles, ConfiguredGpsPortWinsOverTheSavedOne)
-{
+TEST_F(ParamFiles, ConfiguredGpsPortWinsOverTheSavedOne) {
     std::strcpy(gvm_hmi_get_gps_connection()->port, "COM7:");
     gvm_hmi_get_gps_connection()->baud = 4800;
     ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_GPS), 0);
@@ -190,8 +179,7 @@ TEST_F(ParamFiles, ConfiguredGpsPortWinsOverTheSavedOne)
     EXPECT_EQ(gvm_hmi_get_gps_connection()->baud, 4800);
 }
 
-TEST_F(ParamFiles, SettingsResetWritesTheDefaults)
-{
+TEST_F(ParamFiles, SettingsResetWritesTheDefaults) {
     gvm_config& cfg = gvm_hmi_config();
     cfg.point_x = 400000000;
     cfg.point_y = 100000000;

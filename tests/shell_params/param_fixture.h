@@ -21,9 +21,8 @@
 #include "shell/user_data.h"
 
 class ParamFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         char tmpl[] = "/tmp/gvm-params-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
@@ -43,8 +42,7 @@ protected:
         gvm_hmi_save_busy = 0;
         gvm_hmi_param_power_cut() = {};
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gvm_hmi_param_power_cut() = {};
         gvm_hmi_close_import();
         gvm_hmi_free_work_buffers();
@@ -56,13 +54,11 @@ protected:
     }
 
     std::string host(const std::string& rel) const { return root_ + "/" + rel; }
-    std::vector<uint8_t> file(const std::string& rel) const
-    {
+    std::vector<uint8_t> file(const std::string& rel) const {
         std::ifstream in(host(rel), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    void write(const std::string& rel, const std::vector<uint8_t>& bytes) const
-    {
+    void write(const std::string& rel, const std::vector<uint8_t>& bytes) const {
         std::filesystem::create_directories(std::filesystem::path(host(rel)).parent_path());
         std::ofstream(host(rel), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -2,8 +2,7 @@
 
 #include "param_fixture.h"
 
-TEST_F(ParamFiles, DeferredSavesCombineTheirMasks)
-{
+TEST_F(ParamFiles, DeferredSavesCombineTheirMasks) {
     gvm_hmi_config().deferred_saving = 1;
     gvm_hmi_save_busy = 1;
     EXPECT_EQ(gvm_hmi_save_params(GVM_SAVE_SETTINGS), 0);
@@ -18,8 +17,7 @@ TEST_F(ParamFiles, DeferredSavesCombineTheirMasks)
     EXPECT_FALSE(exists(k_tracks));
 }
 
-TEST_F(ParamFiles, FailedSavesAreReported)
-{
+TEST_F(ParamFiles, FailedSavesAreReported) {
     write("NaviParamsDH", {1});  // a file where the folder should be
     EXPECT_EQ(gvm_hmi_save_params(GVM_SAVE_SETTINGS), -1);
     EXPECT_EQ(gvm_hmi_save_params(GVM_SAVE_SAVED_ROUTES), -1);
@@ -27,18 +25,15 @@ TEST_F(ParamFiles, FailedSavesAreReported)
     EXPECT_EQ(gvm_hmi_test_param_folder(), 1);
 }
 
-TEST_F(ParamFiles, WriteTestCreatesTheMissingFolder)
-{
+TEST_F(ParamFiles, WriteTestCreatesTheMissingFolder) {
     ASSERT_FALSE(exists("NaviParamsDH"));
     EXPECT_EQ(gvm_hmi_test_param_folder(), 0);
     EXPECT_TRUE(exists("NaviParamsDH/Temp.brv"));
 }
 
-TEST_F(ParamFiles, StartUpLoadReadsEveryFile)
-{
+TEST_F(ParamFiles, StartUpLoadReadsEveryFile) {
     gvm_hmi_get_settings()->scale_level = 6;
-    for (int i = 0; i < 2; ++i)
-        std::memset(gvm_hmi_user_points() + i * GVM_USER_POINT_SIZE, 0, GVM_USER_POINT_SIZE);
+    for (int i = 0; i < 2; ++i) std::memset(gvm_hmi_user_points() + i * GVM_USER_POINT_SIZE, 0, GVM_USER_POINT_SIZE);
     gvm_hmi_user_data().user_point_count = 2;
     gvm_hmi_user_data().route_count = 1;
     ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), 0);
@@ -51,8 +46,7 @@ TEST_F(ParamFiles, StartUpLoadReadsEveryFile)
     EXPECT_EQ(gvm_hmi_user_data().route_count, 1);
 }
 
-TEST_F(ParamFiles, TrafficStateFileFollowsTheRecord)
-{
+TEST_F(ParamFiles, TrafficStateFileFollowsTheRecord) {
     EXPECT_EQ(gvm_hmi_save_params(GVM_SAVE_TRAFFIC), 0) << "no record: nothing to save";
     EXPECT_FALSE(exists("NaviParamsDH/TMC.brv"));
     std::vector<uint8_t> record(GVM_TRAFFIC_SERVICE_SIZE, 0xAB);
@@ -76,8 +70,7 @@ TEST_F(ParamFiles, TrafficStateFileFollowsTheRecord)
 
 // Losing power at any byte of a save, or between its steps, leaves a file
 // that loads with the old or the new content.
-TEST_F(ParamFiles, PowerCutAtAnyMomentKeepsALoadableFile)
-{
+TEST_F(ParamFiles, PowerCutAtAnyMomentKeepsALoadableFile) {
     gvm_hmi_user_data().user_point_count = 1;
     std::memset(gvm_hmi_user_points(), 0x11, GVM_USER_POINT_SIZE);
     ASSERT_EQ(gvm_hmi_write_addrbook_export(), 1);
@@ -102,8 +95,7 @@ TEST_F(ParamFiles, PowerCutAtAnyMomentKeepsALoadableFile)
     EXPECT_EQ(gvm_hmi_import_record(0)[0], 0x22);
 }
 
-TEST_F(ParamFiles, PowerCutDuringAMainFileSaveKeepsTheSavedSettings)
-{
+TEST_F(ParamFiles, PowerCutDuringAMainFileSaveKeepsTheSavedSettings) {
     gvm_hmi_get_settings()->scale_level = 4;
     ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), 0);
     gvm_hmi_get_settings()->scale_level = 9;

@@ -6,26 +6,23 @@
 
 namespace {
 
-std::vector<uint8_t> read_all(const std::string& path)
-{
+std::vector<uint8_t> read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void write_all(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 constexpr size_t k_scale_level = 128 + 148;
 
-} // namespace
+}  // namespace
 
 // The program saves its settings when it ends and takes them back at the
 // next start; a damaged file is set aside and replaced by the defaults.
-TEST_F(HeadlessRun, SettingsSurviveARestart)
-{
+TEST_F(HeadlessRun, SettingsSurviveARestart) {
     data_present();
     const std::string main = dir_ + "/data/NaviParamsDH/NaviParams.brv";
     ASSERT_EQ(run("+500 quit\n").rc, 0);

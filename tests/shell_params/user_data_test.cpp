@@ -5,8 +5,7 @@
 namespace {
 
 // A user point with a terminated name and a group number.
-void make_point(uint8_t* p, uint8_t tag)
-{
+void make_point(uint8_t* p, uint8_t tag) {
     std::memset(p, tag, GVM_USER_POINT_SIZE);
     std::memset(p + 8, 0, 40);
     p[8] = tag;
@@ -14,15 +13,13 @@ void make_point(uint8_t* p, uint8_t tag)
     p[55] = 0;
 }
 
-void make_points(int n)
-{
+void make_points(int n) {
     for (int i = 0; i < n; ++i)
         make_point(gvm_hmi_user_points() + i * GVM_USER_POINT_SIZE, static_cast<uint8_t>(0x10 + i));
     gvm_hmi_user_data().user_point_count = static_cast<int16_t>(n);
 }
 
-void make_tracks(int n)
-{
+void make_tracks(int n) {
     for (int i = 0; i < n; ++i) {
         uint8_t* t = gvm_hmi_stored_tracks() + i * GVM_TRACK_SIZE;
         std::memset(t, 0x20 + i, GVM_TRACK_SIZE);
@@ -30,18 +27,15 @@ void make_tracks(int n)
     gvm_hmi_user_data().track_count = static_cast<int16_t>(n);
 }
 
-void make_routes(int n)
-{
+void make_routes(int n) {
     gvm_user_data& d = gvm_hmi_user_data();
-    for (int i = 0; i < n; ++i)
-        std::memset(d.routes.data() + i * GVM_SAVED_ROUTE_SIZE, 0x40 + i, GVM_SAVED_ROUTE_SIZE);
+    for (int i = 0; i < n; ++i) std::memset(d.routes.data() + i * GVM_SAVED_ROUTE_SIZE, 0x40 + i, GVM_SAVED_ROUTE_SIZE);
     d.route_count = static_cast<int16_t>(n);
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(ParamFiles, AddressBookSurvivesSaveAndLoad)
-{
+TEST_F(ParamFiles, AddressBookSurvivesSaveAndLoad) {
     make_points(3);
     ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_USER_POINTS), 0);
     std::vector<uint8_t> f = file(k_addr);
@@ -57,8 +51,7 @@ TEST_F(ParamFiles, AddressBookSurvivesSaveAndLoad)
     EXPECT_EQ(std::memcmp(gvm_hmi_user_points(), points.data(), points.size()), 0);
 }
 
-TEST_F(ParamFiles, SavingFrequentPlacesRewritesOnlyTheirBytes)
-{
+TEST_F(ParamFiles, SavingFrequentPlacesRewritesOnlyTheirBytes) {
     make_points(2);
     ASSERT_EQ(gvm_hmi_save_addr_params(0), 1);
     std::vector<uint8_t> before = file(k_addr);
@@ -79,8 +72,7 @@ TEST_F(ParamFiles, SavingFrequentPlacesRewritesOnlyTheirBytes)
     EXPECT_EQ(after[GVM_ADDR_PLACES_OFFSET + 48], 'Z');
 }
 
-TEST_F(ParamFiles, DamagedAddressFilesFallBackToTheDefaults)
-{
+TEST_F(ParamFiles, DamagedAddressFilesFallBackToTheDefaults) {
     make_points(2);
     ASSERT_EQ(gvm_hmi_save_addr_params(0), 1);
     const std::vector<uint8_t> good = file(k_addr);
@@ -114,8 +106,7 @@ TEST_F(ParamFiles, DamagedAddressFilesFallBackToTheDefaults)
     }
 }
 
-TEST_F(ParamFiles, TracksSurviveSaveAndLoad)
-{
+TEST_F(ParamFiles, TracksSurviveSaveAndLoad) {
     make_tracks(3);
     uint8_t* second = gvm_hmi_stored_tracks() + GVM_TRACK_SIZE;
     second[0] = 4;  // point count
@@ -147,8 +138,7 @@ TEST_F(ParamFiles, TracksSurviveSaveAndLoad)
     EXPECT_TRUE(exists(std::string(k_tracks) + ".bad"));
 }
 
-TEST_F(ParamFiles, AnEmptySavedRouteListIsAValidFile)
-{
+TEST_F(ParamFiles, AnEmptySavedRouteListIsAValidFile) {
     make_routes(0);
     ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_SAVED_ROUTES), 0);
     EXPECT_EQ(gvm_hmi_load_route_params(), 0);
@@ -169,8 +159,7 @@ TEST_F(ParamFiles, AnEmptySavedRouteListIsAValidFile)
     EXPECT_TRUE(exists(std::string(k_routes) + ".bad"));
 }
 
-TEST_F(ParamFiles, ExportsRoundTrip)
-{
+TEST_F(ParamFiles, ExportsRoundTrip) {
     make_points(3);
     ASSERT_EQ(gvm_hmi_write_addrbook_export(), 1);
     ASSERT_EQ(gvm_hmi_open_addrbook_import(), 1);
@@ -179,9 +168,9 @@ TEST_F(ParamFiles, ExportsRoundTrip)
     EXPECT_EQ(d.capacity, 2000u);
     EXPECT_EQ(d.bytes, 432000u);
     for (uint32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(std::memcmp(gvm_hmi_import_record(i), gvm_hmi_user_points() + i * GVM_USER_POINT_SIZE,
-                              GVM_USER_POINT_SIZE),
-                  0);
+        EXPECT_EQ(
+            std::memcmp(gvm_hmi_import_record(i), gvm_hmi_user_points() + i * GVM_USER_POINT_SIZE, GVM_USER_POINT_SIZE),
+            0);
     EXPECT_EQ(gvm_hmi_import_record(3), nullptr);
 
     make_tracks(5);
@@ -205,8 +194,7 @@ TEST_F(ParamFiles, ExportsRoundTrip)
     EXPECT_EQ(gvm_hmi_import_record(0)[0], 0x41);
 }
 
-TEST_F(ParamFiles, ImportsRefuseFilesThatDoNotFit)
-{
+TEST_F(ParamFiles, ImportsRefuseFilesThatDoNotFit) {
     make_points(2);
     ASSERT_EQ(gvm_hmi_write_addrbook_export(), 1);
     const std::vector<uint8_t> good = file(k_addr_export);
@@ -227,8 +215,7 @@ TEST_F(ParamFiles, ImportsRefuseFilesThatDoNotFit)
     };
     for (const row& r : rows) {
         std::vector<uint8_t> f = good;
-        for (int i = 0; i < 4; ++i)
-            f[r.offset + i] = static_cast<uint8_t>(r.value >> (8 * i));
+        for (int i = 0; i < 4; ++i) f[r.offset + i] = static_cast<uint8_t>(r.value >> (8 * i));
         write(k_addr_export, f);
         EXPECT_EQ(gvm_hmi_open_addrbook_import(), 0) << r.what;
         EXPECT_EQ(gvm_hmi_import_record(0), nullptr) << r.what;

@@ -15,24 +15,21 @@ using namespace widget_test;
 namespace {
 
 class ButtonPictures : public WidgetSurfaces {
-protected:
-    void TearDown() override
-    {
+  protected:
+    void TearDown() override {
         gvm_hmi_pan_loop_flag() = 0;
         gvm_hmi_set_demo_page_hit_mask(0);
         gvm_hmi_set_dpad_zone(0);
         WidgetSurfaces::TearDown();
     }
     // Two labelled buttons side by side at the list's start.
-    gvm_button_list two_buttons()
-    {
+    gvm_button_list two_buttons() {
         gvm_hmi_init_text_button(gvm_hmi_button(0), {20, 100, 119, 139}, u"确定");
         gvm_hmi_init_text_button(gvm_hmi_button(1), {180, 100, 279, 139}, u"取消");
         return {2, gvm_hmi_button(0)};
     }
     // The look of a button's state on the screen: its border and its fill.
-    void expect_look(const gvm_button& b, int state, const char* what)
-    {
+    void expect_look(const gvm_button& b, int state, const char* what) {
         const gvm_text_button_look& look = gvm_hmi_text_button_look(state);
         EXPECT_EQ(px(b.left, b.top), c565(look.border)) << what;
         EXPECT_EQ(px(b.right, b.bottom), c565(look.border)) << what;
@@ -40,8 +37,7 @@ protected:
     }
 };
 
-TEST_F(ButtonPictures, EachStateHasItsPictureWithTheLabel)
-{
+TEST_F(ButtonPictures, EachStateHasItsPictureWithTheLabel) {
     const gvm_text_button_pictures p = gvm_hmi_text_button_pictures(u"确定", 100, 40);
     const uint32_t images[] = {p.normal, p.pressed, p.focused, p.disabled};
     for (int state = 0; state < 4; ++state) {
@@ -69,8 +65,7 @@ TEST_F(ButtonPictures, EachStateHasItsPictureWithTheLabel)
     EXPECT_EQ(gvm_hmi_text_button_pictures(u"确定", 0, 40).normal, 0u);
 }
 
-TEST_F(ButtonPictures, StatesDrawnAndUnchangedButtonsLeftAlone)
-{
+TEST_F(ButtonPictures, StatesDrawnAndUnchangedButtonsLeftAlone) {
     gvm_button_list list = two_buttons();
     gvm_hmi_set_full_redraw(1);
     gvm_hmi_draw_buttons(&list);
@@ -95,8 +90,7 @@ TEST_F(ButtonPictures, StatesDrawnAndUnchangedButtonsLeftAlone)
     expect_look(list.first[1], GVM_BUTTON_DISABLED, "disabled");
 }
 
-TEST_F(ButtonPictures, PressThenReleaseOutsideDrawsTheNormalPictureAgain)
-{
+TEST_F(ButtonPictures, PressThenReleaseOutsideDrawsTheNormalPictureAgain) {
     gvm_button_list list = two_buttons();
     gvm_hmi_set_full_redraw(1);
     gvm_hmi_draw_buttons(&list);
@@ -122,8 +116,7 @@ TEST_F(ButtonPictures, PressThenReleaseOutsideDrawsTheNormalPictureAgain)
 // A list that starts further into the button array: the always-redraw byte
 // that counts is that of the list's own button, not of the record that has
 // the list position's index in the array.
-TEST_F(ButtonPictures, AlwaysRedrawIsTheByteOfTheListsOwnButton)
-{
+TEST_F(ButtonPictures, AlwaysRedrawIsTheByteOfTheListsOwnButton) {
     gvm_hmi_init_text_button(gvm_hmi_button(5), {20, 100, 119, 139}, u"确定");
     gvm_hmi_button(5)->always_redraw = 1;
     gvm_button_list list{1, gvm_hmi_button(5)};
@@ -143,8 +136,7 @@ TEST_F(ButtonPictures, AlwaysRedrawIsTheByteOfTheListsOwnButton)
 
 // A press the button refuses changes nothing, so the screen is not redrawn
 // (a redraw would hide the busy cursor, which shows it).
-TEST_F(ButtonPictures, RefusedPressDoesNotRedraw)
-{
+TEST_F(ButtonPictures, RefusedPressDoesNotRedraw) {
     gvm_button_list list = two_buttons();
     gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
     struct row {
@@ -168,8 +160,7 @@ TEST_F(ButtonPictures, RefusedPressDoesNotRedraw)
     }
 }
 
-TEST_F(ButtonPictures, PanLoopDrawsNothingUnlessField56AllowsIt)
-{
+TEST_F(ButtonPictures, PanLoopDrawsNothingUnlessField56AllowsIt) {
     struct row {
         uint8_t pan_loop;
         int16_t field56;
@@ -189,8 +180,7 @@ TEST_F(ButtonPictures, PanLoopDrawsNothingUnlessField56AllowsIt)
     }
 }
 
-TEST_F(ButtonPictures, HourglassOfField16DrawnAtItsPlaceAndPresented)
-{
+TEST_F(ButtonPictures, HourglassOfField16DrawnAtItsPlaceAndPresented) {
     gvm_hmi_config().hourglass = 1;
     gvm_hmi_show_busy();
     EXPECT_EQ(gvm_hmi_busy_shown(), 0) << "nothing to hide later";
@@ -226,8 +216,7 @@ TEST_F(ButtonPictures, HourglassOfField16DrawnAtItsPlaceAndPresented)
 
 // The pad picture is 240 x 120; its upper arrow is above the middle, the
 // round buttons sit at the ends, the corners are no zone.
-TEST_F(ButtonPictures, HitMaskOfTheDirectionPadAndTheDemoPage)
-{
+TEST_F(ButtonPictures, HitMaskOfTheDirectionPadAndTheDemoPage) {
     constexpr uint32_t k_pad = 0x6D00FFFF;  // any handle: hit testing reads no picture
     gvm_hmi_set_special_button_images(0, k_pad);
     gvm_button* pad = gvm_hmi_button(0);
@@ -246,8 +235,8 @@ TEST_F(ButtonPictures, HitMaskOfTheDirectionPadAndTheDemoPage)
         uint32_t zone;
     };
     const row rows[] = {
-        {&pad_list, 40 + 120, 60 + 20, false, 0, 3},    // upper arrow
-        {&pad_list, 40 + 120, 60 + 100, false, 0, 4},   // lower arrow
+        {&pad_list, 40 + 120, 60 + 20, false, 0, 3},   // upper arrow
+        {&pad_list, 40 + 120, 60 + 100, false, 0, 4},  // lower arrow
         {&pad_list, 40 + 70, 60 + 60, false, 0, 5},    // left arrow
         {&pad_list, 40 + 170, 60 + 60, false, 0, 6},   // right arrow
         {&pad_list, 40 + 25, 60 + 65, false, 0, 1},    // left round button
@@ -273,8 +262,7 @@ TEST_F(ButtonPictures, HitMaskOfTheDirectionPadAndTheDemoPage)
     EXPECT_EQ(gvm_hmi_hit_test_buttons(&plain_list, &corner), 0);
 }
 
-TEST_F(ButtonPictures, DirectionPadComposesOnlyThePressedZone)
-{
+TEST_F(ButtonPictures, DirectionPadComposesOnlyThePressedZone) {
     const uint32_t normal = gvm_hmi_picture_create(240, 120), pressed = gvm_hmi_picture_create(240, 120);
     ASSERT_NE(normal, 0u);
     ASSERT_NE(pressed, 0u);
@@ -298,14 +286,12 @@ TEST_F(ButtonPictures, DirectionPadComposesOnlyThePressedZone)
     EXPECT_EQ(px(40 + 2, 60 + 2), c565(0x00FF00));
 }
 
-TEST_F(ButtonPictures, MemoryPicturesDrawClippedKeyedAndOnlyWhileTheyExist)
-{
+TEST_F(ButtonPictures, MemoryPicturesDrawClippedKeyedAndOnlyWhileTheyExist) {
     const uint32_t pic = gvm_hmi_picture_create(4, 3);
     ASSERT_NE(pic, 0u);
     int w = 0, h = 0;
     uint16_t* p = gvm_hmi_picture_pixels(pic, &w, &h);
-    for (int i = 0; i < 12; ++i)
-        p[i] = static_cast<uint16_t>(0x1000 + i);
+    for (int i = 0; i < 12; ++i) p[i] = static_cast<uint16_t>(0x1000 + i);
     p[5] = c565(0xFF0000);  // row 1, column 1: the colour key
 
     EXPECT_EQ(gvm_hmi_draw_bitmap(10, 10, 4, 3, pic, 0xFF0000, kSlot, 0), 0);
@@ -329,8 +315,7 @@ TEST_F(ButtonPictures, MemoryPicturesDrawClippedKeyedAndOnlyWhileTheyExist)
     EXPECT_EQ(gvm_hmi_picture_create(5, GVM_PICTURE_MAX_SIDE + 1), 0u);
 }
 
-TEST_F(ButtonPictures, APictureLentToTheGraphicsLayerComesBack)
-{
+TEST_F(ButtonPictures, APictureLentToTheGraphicsLayerComesBack) {
     const uint32_t pic = gvm_hmi_picture_create(30, 20);
     const int slot = gvm_hmi_picture_begin_drawing(pic);
     ASSERT_GE(slot, 1);

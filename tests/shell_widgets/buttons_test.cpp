@@ -3,8 +3,8 @@
 #include <string>
 
 #include "hmi/screens/placeholder_screen.h"
-#include "shell/buttons.h"
 #include "shell/busy.h"
+#include "shell/buttons.h"
 #include "shell/records.h"
 #include "shell/screens.h"
 #include "shell/sys_wrappers.h"
@@ -12,10 +12,9 @@
 namespace {
 
 class Buttons : public ::testing::Test {
-protected:
+  protected:
     gvm_button_list list{};
-    void SetUp() override
-    {
+    void SetUp() override {
         gvm_hmi_clear_buttons();
         gvm_hmi_set_special_button_images(0, 0);
         list = {4, gvm_hmi_button(10)};
@@ -32,16 +31,16 @@ protected:
     gvm_button& at(int i) { return list.first[i]; }
 };
 
-gvm_input_event pen(int x, int y) { return {GVM_INPUT_PEN_DOWN, 0xFFFF, static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
+gvm_input_event pen(int x, int y) {
+    return {GVM_INPUT_PEN_DOWN, 0xFFFF, static_cast<int16_t>(x), static_cast<int16_t>(y)};
+}
 
-TEST_F(Buttons, HitTestIsStrictOnTheBorder)
-{
+TEST_F(Buttons, HitTestIsStrictOnTheBorder) {
     struct row {
         int x, y, hit;
     };
-    constexpr row k_rows[] = {{0, 25, -1},  {1, 25, 0},   {79, 25, 0},  {80, 25, -1}, {40, 0, -1},
-                              {40, 1, 0},   {40, 49, 0},  {40, 50, -1}, {90, 25, -1}, {150, 25, 1},
-                              {100, 25, -1}, {380, 49, -1}};
+    constexpr row k_rows[] = {{0, 25, -1}, {1, 25, 0},   {79, 25, 0},  {80, 25, -1}, {40, 0, -1},   {40, 1, 0},
+                              {40, 49, 0}, {40, 50, -1}, {90, 25, -1}, {150, 25, 1}, {100, 25, -1}, {380, 49, -1}};
     for (const row& r : k_rows) {
         const gvm_input_event ev = pen(r.x, r.y);
         EXPECT_EQ(gvm_hmi_hit_test_buttons(&list, &ev), r.hit) << r.x << "," << r.y;
@@ -55,8 +54,7 @@ TEST_F(Buttons, HitTestIsStrictOnTheBorder)
     EXPECT_EQ(gvm_hmi_hit_test_buttons(nullptr, &ev), -1);
 }
 
-TEST_F(Buttons, PressAndFocusRules)
-{
+TEST_F(Buttons, PressAndFocusRules) {
     gvm_hmi_focus_button(1, &list);
     EXPECT_EQ(at(1).state, GVM_BUTTON_FOCUSED);
     gvm_hmi_press_button(3, &list);  // the focus lets go
@@ -85,8 +83,7 @@ TEST_F(Buttons, PressAndFocusRules)
     EXPECT_EQ(at(1).state, GVM_BUTTON_DISABLED);
 }
 
-TEST_F(Buttons, PressThenReleaseOutsideHitsNothing)
-{
+TEST_F(Buttons, PressThenReleaseOutsideHitsNothing) {
     const gvm_input_event down = pen(150, 25);
     const int hit = gvm_hmi_hit_test_buttons(&list, &down);
     ASSERT_EQ(hit, 1);
@@ -98,8 +95,7 @@ TEST_F(Buttons, PressThenReleaseOutsideHitsNothing)
     EXPECT_EQ(at(1).state, GVM_BUTTON_NORMAL);
 }
 
-TEST_F(Buttons, SetStateAndBlankImage)
-{
+TEST_F(Buttons, SetStateAndBlankImage) {
     gvm_hmi_set_button_state(&list, 0, GVM_BUTTON_DISABLED);
     EXPECT_EQ(at(0).state, GVM_BUTTON_DISABLED);
     gvm_hmi_set_button_state(&list, 0, GVM_BUTTON_PRESSED);  // disabled: ignored
@@ -117,8 +113,7 @@ TEST_F(Buttons, SetStateAndBlankImage)
     EXPECT_EQ(b.images[2], 1u);  // focused
 }
 
-TEST_F(Buttons, FocusGroups)
-{
+TEST_F(Buttons, FocusGroups) {
     int16_t a = 0, b = 0;
     gvm_hmi_register_focus_group(&a, 0, &list);
     gvm_hmi_register_focus_group(&b, 3, &list);
@@ -128,8 +123,7 @@ TEST_F(Buttons, FocusGroups)
     gvm_hmi_register_focus_group(&b, 0, &list);  // group 0 starts the list again
     EXPECT_EQ(gvm_hmi_focus_groups().count, 1);
     EXPECT_EQ(gvm_hmi_focus_groups().index[0], &b);
-    for (int i = 0; i < 25; ++i)
-        gvm_hmi_register_focus_group(&a, 1, &list);
+    for (int i = 0; i < 25; ++i) gvm_hmi_register_focus_group(&a, 1, &list);
     EXPECT_EQ(gvm_hmi_focus_groups().count, GVM_FOCUS_GROUP_MAX);
     // The next screen's layout starts with group 0 even on a full list.
     gvm_hmi_register_focus_group(&b, 0, &list);
@@ -137,8 +131,7 @@ TEST_F(Buttons, FocusGroups)
     EXPECT_EQ(gvm_hmi_focus_groups().index[0], &b);
 }
 
-TEST_F(Buttons, RedrawCache)
-{
+TEST_F(Buttons, RedrawCache) {
     gvm_hmi_set_full_redraw(0);
     gvm_hmi_reset_button_cache();
     EXPECT_EQ(gvm_hmi_button_needs_redraw(0, 100, 1), 1);  // new image
@@ -156,8 +149,7 @@ TEST_F(Buttons, RedrawCache)
     EXPECT_EQ(gvm_hmi_button_needs_redraw(200, 1, 1), 0);
 }
 
-TEST(MessageBox, RequestAndResult)
-{
+TEST(MessageBox, RequestAndResult) {
     gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
     const std::u16string long_text(120, u'字');
     EXPECT_EQ(gvm_hmi_show_message(long_text.c_str()), GVM_SCREEN_MESSAGE_BOX);

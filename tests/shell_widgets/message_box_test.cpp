@@ -18,21 +18,18 @@ constexpr int32_t k_asker = 770400;  // a screen of the table, run by the placeh
 
 int32_t g_current_at_callback = 0;
 int g_callback_argument = -1;
-void record_callback(uint16_t argument)
-{
+void record_callback(uint16_t argument) {
     g_current_at_callback = gvm_hmi_get_current_screen();
     g_callback_argument = argument;
 }
-void switching_callback(uint16_t)
-{
+void switching_callback(uint16_t) {
     gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MENU);
     gvm_hmi_dialog_switched_flag() = 1;
 }
 
 class MessageBoxScreen : public WidgetSurfaces {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         WidgetSurfaces::SetUp();
         g_current_at_callback = 0;
         g_callback_argument = -1;
@@ -40,8 +37,7 @@ protected:
     }
     // The asking screen opens the box as its input handler would; the
     // dispatcher then makes the box current and draws it.
-    void open(int32_t asker, bool confirm, gvm_message_callback cb = record_callback)
-    {
+    void open(int32_t asker, bool confirm, gvm_message_callback cb = record_callback) {
         gvm_hmi_set_current_screen(asker);
         const int32_t next = confirm ? gvm_hmi_show_confirm(u"确定删除选择的项?", cb, 7)
                                      : gvm_hmi_show_message(u"选择接受才能正确进入导航系统!");
@@ -50,33 +46,28 @@ protected:
         gvm_hmi_message_box_draw(nullptr);
     }
     const gvm_button& element(int i) { return gvm_hmi_message_box_buttons()->first[i]; }
-    int32_t pen(uint16_t type, const gvm_button& b)
-    {
+    int32_t pen(uint16_t type, const gvm_button& b) {
         gvm_input_event ev{type, 0, static_cast<int16_t>((b.left + b.right) / 2),
                            static_cast<int16_t>((b.top + b.bottom) / 2)};
         return gvm_hmi_message_box_input(&ev);
     }
-    int32_t pen_at(uint16_t type, int x, int y)
-    {
+    int32_t pen_at(uint16_t type, int x, int y) {
         gvm_input_event ev{type, 0, static_cast<int16_t>(x), static_cast<int16_t>(y)};
         return gvm_hmi_message_box_input(&ev);
     }
-    int32_t key(uint16_t k)
-    {
+    int32_t key(uint16_t k) {
         gvm_input_event ev{GVM_INPUT_KEY, k, 0, 0};
         return gvm_hmi_message_box_input(&ev);
     }
     // A tap as the dispatcher hands it over: each result becomes current.
-    int32_t tap(const gvm_button& b)
-    {
+    int32_t tap(const gvm_button& b) {
         gvm_hmi_set_current_screen(pen(GVM_INPUT_PEN_DOWN, b));
         gvm_hmi_set_current_screen(pen(GVM_INPUT_PEN_UP, b));
         return gvm_hmi_get_current_screen();
     }
 };
 
-TEST_F(MessageBoxScreen, DimsTheAskingScreenUnderAPanelWithTheAnswers)
-{
+TEST_F(MessageBoxScreen, DimsTheAskingScreenUnderAPanelWithTheAnswers) {
     open(k_asker, true);
     EXPECT_EQ(gvm_hmi_message_box_caller(), k_asker);
     EXPECT_EQ(gvm_hmi_message_box_kind(), 3);
@@ -102,8 +93,7 @@ TEST_F(MessageBoxScreen, DimsTheAskingScreenUnderAPanelWithTheAnswers)
     EXPECT_EQ(px(2, 2), dimmed);
 }
 
-TEST_F(MessageBoxScreen, OneButtonVariantHasOnlyOkInTheMiddle)
-{
+TEST_F(MessageBoxScreen, OneButtonVariantHasOnlyOkInTheMiddle) {
     open(k_asker, false);
     EXPECT_EQ(gvm_hmi_message_box_kind(), 1);
     EXPECT_EQ(gvm_hmi_message_box_focus(), GVM_BOX_OK);
@@ -114,8 +104,7 @@ TEST_F(MessageBoxScreen, OneButtonVariantHasOnlyOkInTheMiddle)
     EXPECT_EQ(key(1), GVM_SCREEN_MESSAGE_BOX) << "escape has nothing to cancel";
 }
 
-TEST_F(MessageBoxScreen, OkRunsTheCallbackWithTheAskerCurrentAgain)
-{
+TEST_F(MessageBoxScreen, OkRunsTheCallbackWithTheAskerCurrentAgain) {
     open(k_asker, true);
     EXPECT_EQ(tap(element(GVM_BOX_OK)), k_asker);
     EXPECT_EQ(g_callback_argument, 7);
@@ -124,8 +113,7 @@ TEST_F(MessageBoxScreen, OkRunsTheCallbackWithTheAskerCurrentAgain)
     EXPECT_EQ(gvm_hmi_busy_shown(), 0);
 }
 
-TEST_F(MessageBoxScreen, ReleasedOutsideTheButtonNothingHappens)
-{
+TEST_F(MessageBoxScreen, ReleasedOutsideTheButtonNothingHappens) {
     open(k_asker, true);
     const gvm_button& ok = element(GVM_BOX_OK);
     EXPECT_EQ(pen(GVM_INPUT_PEN_DOWN, ok), GVM_SCREEN_MESSAGE_BOX);
@@ -140,8 +128,7 @@ TEST_F(MessageBoxScreen, ReleasedOutsideTheButtonNothingHappens)
     EXPECT_EQ(g_callback_argument, -1);
 }
 
-TEST_F(MessageBoxScreen, CancelAndEscapeGoBackWithoutTheCallback)
-{
+TEST_F(MessageBoxScreen, CancelAndEscapeGoBackWithoutTheCallback) {
     struct row {
         int32_t asker;
         bool escape;
@@ -161,8 +148,7 @@ TEST_F(MessageBoxScreen, CancelAndEscapeGoBackWithoutTheCallback)
     }
 }
 
-TEST_F(MessageBoxScreen, KeysMoveTheFocusAndConfirm)
-{
+TEST_F(MessageBoxScreen, KeysMoveTheFocusAndConfirm) {
     open(k_asker, true);
     EXPECT_EQ(key(4), GVM_SCREEN_MESSAGE_BOX);
     EXPECT_EQ(gvm_hmi_message_box_focus(), GVM_BOX_OK);
@@ -171,15 +157,13 @@ TEST_F(MessageBoxScreen, KeysMoveTheFocusAndConfirm)
     EXPECT_EQ(g_callback_argument, 7);
 }
 
-TEST_F(MessageBoxScreen, ACallbackThatSwitchesKeepsItsScreen)
-{
+TEST_F(MessageBoxScreen, ACallbackThatSwitchesKeepsItsScreen) {
     open(k_asker, true, switching_callback);
     EXPECT_EQ(tap(element(GVM_BOX_OK)), GVM_SCREEN_MAIN_MENU);
     EXPECT_EQ(gvm_hmi_dialog_switched_flag(), 0) << "cleared once used";
 }
 
-TEST_F(MessageBoxScreen, ShownWithoutAScreenOkGoesToTheMap)
-{
+TEST_F(MessageBoxScreen, ShownWithoutAScreenOkGoesToTheMap) {
     open(GVM_SCREEN_NONE, false);
     EXPECT_EQ(tap(element(GVM_BOX_OK)), GVM_SCREEN_MAIN_MAP) << "not -1, which would end the program";
 }

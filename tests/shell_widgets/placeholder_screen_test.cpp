@@ -16,26 +16,22 @@ using namespace widget_test;
 namespace {
 
 class Placeholder : public WidgetSurfaces {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         WidgetSurfaces::SetUp();
         gvm_hmi_init_text_table();
         gvm_hmi_exit_save = 1;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gvm_hmi_exit_save = 1;
         WidgetSurfaces::TearDown();
     }
-    void show(int32_t id)
-    {
+    void show(int32_t id) {
         gvm_hmi_set_current_screen(id);
         gvm_hmi_set_full_redraw(1);
         gvm_placeholder_draw(gvm_hmi_get_screen_record(id));
     }
-    static int32_t input(uint16_t type, int x, int y, uint16_t key = 0)
-    {
+    static int32_t input(uint16_t type, int x, int y, uint16_t key = 0) {
         gvm_input_event ev{type, key, static_cast<int16_t>(x), static_cast<int16_t>(y)};
         return gvm_placeholder_input(&ev);
     }
@@ -44,8 +40,7 @@ protected:
     static bool normal_at(const gvm_button& b) { return px(b.left, b.top) == c565(gvm_hmi_text_button_look(0).border); }
 };
 
-TEST_F(Placeholder, DisclaimerButtonsPerDeclineMode)
-{
+TEST_F(Placeholder, DisclaimerButtonsPerDeclineMode) {
     struct row {
         int32_t field30;
         bool decline_shown;
@@ -67,8 +62,7 @@ TEST_F(Placeholder, DisclaimerButtonsPerDeclineMode)
     }
 }
 
-TEST_F(Placeholder, PressReleaseOutsideAndTapOffTheButtons)
-{
+TEST_F(Placeholder, PressReleaseOutsideAndTapOffTheButtons) {
     gvm_hmi_config().disclaimer_mode = 1;
     show(GVM_SCREEN_DISCLAIMER);
     const gvm_button& accept = *gvm_hmi_button(0);
@@ -88,8 +82,7 @@ TEST_F(Placeholder, PressReleaseOutsideAndTapOffTheButtons)
     EXPECT_EQ(input(GVM_INPUT_PEN_UP, 10, 100), GVM_SCREEN_MAIN_MAP);
 }
 
-TEST_F(Placeholder, DeclineQuitsOrShowsTheMessage)
-{
+TEST_F(Placeholder, DeclineQuitsOrShowsTheMessage) {
     struct row {
         int32_t field30;
         int32_t next;
@@ -111,8 +104,7 @@ TEST_F(Placeholder, DeclineQuitsOrShowsTheMessage)
     EXPECT_EQ(gvm_hmi_message_box_kind(), 1);
 }
 
-TEST_F(Placeholder, MapMenuAndBack)
-{
+TEST_F(Placeholder, MapMenuAndBack) {
     show(GVM_SCREEN_MAIN_MAP);
     const gvm_button& menu = *gvm_hmi_button(0);
     EXPECT_TRUE(normal_at(menu));
@@ -125,8 +117,7 @@ TEST_F(Placeholder, MapMenuAndBack)
     EXPECT_EQ(input(GVM_INPUT_PEN_UP, mid_x(back), mid_y(back)), GVM_SCREEN_MAIN_MAP);
 }
 
-TEST_F(Placeholder, ButtonsComeBackAfterThePicturesWereFreed)
-{
+TEST_F(Placeholder, ButtonsComeBackAfterThePicturesWereFreed) {
     show(GVM_SCREEN_MAIN_MAP);
     gvm_hmi_free_layout_bitmap_cache();  // as at shutdown
     EXPECT_EQ(gvm_hmi_picture_count(), 0);

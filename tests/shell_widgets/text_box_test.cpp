@@ -13,17 +13,16 @@
 namespace {
 
 class TextBox : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gvm_hmi_set_resolution_class(1); }
     void TearDown() override { gvm_hmi_set_resolution_class(1); }
 };
 
-TEST_F(TextBox, PixelSizesPerClass)
-{
+TEST_F(TextBox, PixelSizesPerClass) {
     struct row {
         int cls, code, px;
     };
-    constexpr row k_rows[] = {{1, 2, 14}, {1, 3, 16}, {1, 1, 12}, {1, 10, 12}, {4, 2, 28}, {4, 3, 28},
+    constexpr row k_rows[] = {{1, 2, 14}, {1, 3, 16},  {1, 1, 12},  {1, 10, 12}, {4, 2, 28}, {4, 3, 28},
                               {5, 1, 24}, {10, 0, 24}, {4, 10, 48}, {9, 10, 24}, {9, 2, 14}};
     for (const row& r : k_rows) {
         gvm_hmi_set_resolution_class(r.cls);
@@ -31,8 +30,7 @@ TEST_F(TextBox, PixelSizesPerClass)
     }
 }
 
-TEST_F(TextBox, UnitsWidthsAndLines)
-{
+TEST_F(TextBox, UnitsWidthsAndLines) {
     EXPECT_EQ(gvm_hmi_units_in_width(100, 2), 12);  // (100 - 4) / 7 - 1
     EXPECT_EQ(gvm_hmi_units_in_width(0, 2), 0);
     gvm_hmi_set_resolution_class(10);
@@ -47,8 +45,7 @@ TEST_F(TextBox, UnitsWidthsAndLines)
     EXPECT_EQ(h, 14);
 }
 
-TEST_F(TextBox, CuttingPieces)
-{
+TEST_F(TextBox, CuttingPieces) {
     std::array<char16_t, 16> buf{};
     const char16_t* text = u"ab中文字体";
     const char16_t* rest = gvm_hmi_copy_text_piece(text, buf.data(), 5, 0);
@@ -72,8 +69,7 @@ TEST_F(TextBox, CuttingPieces)
 
 // Where a character stops counting one unit: 128 when cutting, 255 when
 // measuring.
-TEST_F(TextBox, UnitLimitsOfCuttingAndMeasuring)
-{
+TEST_F(TextBox, UnitLimitsOfCuttingAndMeasuring) {
     struct row {
         char16_t c;
         int measured, cut;  // units of four such characters
@@ -97,14 +93,12 @@ TEST_F(TextBox, UnitLimitsOfCuttingAndMeasuring)
 }
 
 // GBK pieces stop after n bytes, but never inside a double-byte character.
-TEST_F(TextBox, GbkPiecesNeverSplitACharacter)
-{
+TEST_F(TextBox, GbkPiecesNeverSplitACharacter) {
     const std::string zhong = "\xD6\xD0";  // 中
     const std::string kao = "\x81\x40";    // 丂: a trail byte below 0x80
     auto repeat = [](const std::string& s, int n) {
         std::string out;
-        for (int i = 0; i < n; ++i)
-            out += s;
+        for (int i = 0; i < n; ++i) out += s;
         return out;
     };
     struct row {
@@ -114,18 +108,12 @@ TEST_F(TextBox, GbkPiecesNeverSplitACharacter)
         int rest;      // byte index of the rest, -1 for none
     };
     const row k_rows[] = {
-        {repeat(zhong, 200), 128, 0, 128, 128},
-        {"a" + repeat(zhong, 200), 128, 0, 129, 129},
-        {repeat(zhong, 200), 256, 0, 256, 256},
-        {"a" + repeat(zhong, 200), 256, 0, 257, 257},
-        {"ab" + repeat(zhong, 200), 255, 0, 256, 256},
-        {"ab" + repeat(zhong, 200), 255, 1, 255, 256},
-        {repeat(kao, 100), 127, 0, 128, 128},
-        {"a" + repeat(kao, 100), 128, 0, 129, 129},
-        {repeat("x", 300), 128, 0, 128, 128},
-        {repeat(zhong, 10), 128, 0, 20, -1},
-        {repeat(zhong, 10), 128, 20, 0, -1},
-        {repeat(zhong, 10), 0, 0, 0, -1},
+        {repeat(zhong, 200), 128, 0, 128, 128},        {"a" + repeat(zhong, 200), 128, 0, 129, 129},
+        {repeat(zhong, 200), 256, 0, 256, 256},        {"a" + repeat(zhong, 200), 256, 0, 257, 257},
+        {"ab" + repeat(zhong, 200), 255, 0, 256, 256}, {"ab" + repeat(zhong, 200), 255, 1, 255, 256},
+        {repeat(kao, 100), 127, 0, 128, 128},          {"a" + repeat(kao, 100), 128, 0, 129, 129},
+        {repeat("x", 300), 128, 0, 128, 128},          {repeat(zhong, 10), 128, 0, 20, -1},
+        {repeat(zhong, 10), 128, 20, 0, -1},           {repeat(zhong, 10), 0, 0, 0, -1},
     };
     for (const row& r : k_rows) {
         std::vector<char> buf(static_cast<size_t>(std::max(r.n, 0)) + 2, 'Z');
@@ -137,8 +125,7 @@ TEST_F(TextBox, GbkPiecesNeverSplitACharacter)
     }
 }
 
-TEST_F(TextBox, Ellipsis)
-{
+TEST_F(TextBox, Ellipsis) {
     std::u16string text = u"abcdefghij";  // 10 units into 8 (width 56 at 14 px)
     gvm_hmi_ellipsize_text(text.data(), 56, 2);
     EXPECT_EQ(std::u16string(text.c_str()), u"abcde...");
@@ -152,18 +139,17 @@ TEST_F(TextBox, Ellipsis)
 
 // The dots are written into the text's own characters: in buffers of
 // exactly the text's size they never reach past its terminator.
-TEST_F(TextBox, EllipsisStaysInsideTheText)
-{
+TEST_F(TextBox, EllipsisStaysInsideTheText) {
     struct row {
         const char16_t* text;
         int width;  // at 14 px: 2 x width / 14 units fit
         const char16_t* expect;
     };
     const row rows[] = {
-        {u"中中", 21, u".."},          // 4 units into 3: no room for three dots
-        {u"ab中中", 35, u"a..."},      // 6 units into 5: "ab..." would need six characters
-        {u"abc中中", 42, u"ab..."},    // 7 units into 6: "abc..." would need six
-        {u"中中中", 28, u"..."},       // 6 units into 4
+        {u"中中", 21, u".."},        // 4 units into 3: no room for three dots
+        {u"ab中中", 35, u"a..."},    // 6 units into 5: "ab..." would need six characters
+        {u"abc中中", 42, u"ab..."},  // 7 units into 6: "abc..." would need six
+        {u"中中中", 28, u"..."},     // 6 units into 4
         {u"abcdefghij", 56, u"abcde..."},
     };
     for (const row& r : rows) {
@@ -175,8 +161,7 @@ TEST_F(TextBox, EllipsisStaysInsideTheText)
     }
 }
 
-TEST_F(TextBox, LineInBoxReturnsTheRest)
-{
+TEST_F(TextBox, LineInBoxReturnsTheRest) {
     const gvm_rect box{0, 0, 100, 20};  // 12 units at size code 2
     const char16_t* text = u"abcdefghijklmnop";
     EXPECT_EQ(gvm_hmi_draw_text_in_box(0, &box, text, 0, -1, 2, 2), text + 12);
@@ -185,8 +170,7 @@ TEST_F(TextBox, LineInBoxReturnsTheRest)
     EXPECT_EQ(gvm_hmi_draw_text_in_box(0, &narrow, text, 0, -1, 2, 2), text);
 }
 
-TEST_F(TextBox, WrapReturnValues)
-{
+TEST_F(TextBox, WrapReturnValues) {
     const gvm_rect box{0, 0, 100, 48};  // 3 lines of 12 units
     const std::u16string five = std::u16string(12 * 4, u'a') + u"end";
     EXPECT_EQ(gvm_hmi_draw_text_lines(2, five.c_str(), 2, 0, -1, 0, &box), 4);  // filled with text left
@@ -199,24 +183,21 @@ TEST_F(TextBox, WrapReturnValues)
 }
 
 class Marquee : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         plat_config cfg;
         cfg.backend = "headless";
         ASSERT_EQ(plat_init(&cfg), 0);
         gvm_hmi_set_resolution_class(1);
         gvm_hmi_marquee_stop();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gvm_hmi_marquee_stop();
         plat_shutdown();
     }
 };
 
-TEST_F(Marquee, WaitsScrollsPausesAndTurns)
-{
+TEST_F(Marquee, WaitsScrollsPausesAndTurns) {
     const gvm_rect box{0, 0, 100, 20};
     const std::u16string label(20, u'x');  // 140 px at size code 2: too wide
     // Before 3000 ms have passed nothing moves.
@@ -237,8 +218,7 @@ TEST_F(Marquee, WaitsScrollsPausesAndTurns)
     // The end stays in view for four steps (2000 ms), then the label turns.
     const int16_t end_offset = gvm_hmi_marquee_state().offset;
     EXPECT_EQ(gvm_hmi_marquee_state().direction, 1);
-    for (int i = 0; i < 3; ++i)
-        gvm_hmi_draw_marquee_text(0, &box, label.c_str(), nullptr, 0, -1, 0, 2, 2);
+    for (int i = 0; i < 3; ++i) gvm_hmi_draw_marquee_text(0, &box, label.c_str(), nullptr, 0, -1, 0, 2, 2);
     EXPECT_EQ(gvm_hmi_marquee_state().direction, 0);
     EXPECT_EQ(gvm_hmi_marquee_state().pause, 0);
     EXPECT_EQ(gvm_hmi_marquee_state().offset, end_offset + 1);
@@ -251,8 +231,7 @@ TEST_F(Marquee, WaitsScrollsPausesAndTurns)
 
 // A label scrolls exactly when the one-line draw would cut it: a 100-pixel
 // box at 14 px shows (100 - 4) / 7 - 1 = 12 units.
-TEST_F(Marquee, ScrollsEveryLabelTheLineWouldCut)
-{
+TEST_F(Marquee, ScrollsEveryLabelTheLineWouldCut) {
     const gvm_rect box{0, 0, 100, 20};
     struct row {
         std::u16string label;
@@ -273,8 +252,7 @@ TEST_F(Marquee, ScrollsEveryLabelTheLineWouldCut)
 
 // The marquee belongs to the screen that started it: its timer stops once
 // another screen is current, and its scroll state starts over.
-TEST_F(Marquee, StopsWhenTheScreenChanges)
-{
+TEST_F(Marquee, StopsWhenTheScreenChanges) {
     const gvm_rect box{0, 0, 100, 20};
     const std::u16string label(20, u'x');
     gvm_hmi_set_current_screen(650100);

@@ -27,10 +27,8 @@ namespace {
 constexpr int kW = 320, kH = 120, kSlot = 2;
 constexpr uint32_t kInk = 0x0000C0, kKey = 0x00C000, kHalo = 0xC00000, kFill = 0x808080;
 
-bool dot_source(char16_t code, int w, int h, bool, uint8_t* cell)
-{
-    if (code == u' ')
-        return false;
+bool dot_source(char16_t code, int w, int h, bool, uint8_t* cell) {
+    if (code == u' ') return false;
     cell[(h / 2) * w + code % w] = 255;
     return true;
 }
@@ -38,20 +36,17 @@ bool dot_source(char16_t code, int w, int h, bool, uint8_t* cell)
 using point = std::pair<int, int>;  // x, y
 
 class TextPixels : public font_test::FontFolder {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         FontFolder::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         gvm_fontbuild::build_options o;
         o.cjk = {0x5BFC, 0x5C0E, 0x822A, 0x53BB, 0x7AD9, 0x4E2D};
         o.prf_first = 0x4E00;
         o.prf_last = 0x4E3F;
         o.symbols = {0x25A1};
         build(o, dot_source);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         gvm_gdi_set_surface_layout("2110");
         gvm_gdi_set_display(kW, kH, nullptr);
         gvm_gdi_startup();
@@ -63,8 +58,7 @@ protected:
         gvm_hmi_marquee_stop();
         clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gvm_hmi_marquee_stop();
         gvm_hmi_set_drawn_text_conversion(nullptr);
         gvm_hmi_set_resolution_class(1);
@@ -77,20 +71,17 @@ protected:
     static void clear() { gvm_gdi_fill_surface(0xFF, 0xFF, 0xFF, kSlot); }
     static uint16_t at(int x, int y) { return gvm_gdi_get_surface_pixels(kSlot)[y * kW + x]; }
     // The pixels of one colour.
-    static std::set<point> pixels_of(uint32_t colour)
-    {
+    static std::set<point> pixels_of(uint32_t colour) {
         const uint16_t c = gvm_gdi_rgb_to_565(colour);
         std::set<point> out;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                if (at(x, y) == c)
-                    out.insert({x, y});
+                if (at(x, y) == c) out.insert({x, y});
         return out;
     }
     static std::set<point> ink() { return pixels_of(kInk); }
     // The dots of a line drawn from (x, y) with the 14-pixel bitmap font.
-    static std::vector<point> dots(int x, int y, std::u16string_view text)
-    {
+    static std::vector<point> dots(int x, int y, std::u16string_view text) {
         std::vector<point> out;
         for (char16_t c : text) {
             const int advance = c < 0x80 ? 7 : 14;
@@ -101,14 +92,13 @@ protected:
     }
 };
 
-TEST_F(TextPixels, KeywordHighlightColoursOnlyTheMatchInThePiece)
-{
+TEST_F(TextPixels, KeywordHighlightColoursOnlyTheMatchInThePiece) {
     struct row {
         const char16_t* text;
         std::u16string keyword;
-        int right;             // of the box {0, 0, right, 20}
-        const char* colours;   // per character of the drawn piece: . text, K keyword
-        int rest;              // index of the rest, -1 for none
+        int right;            // of the box {0, 0, right, 20}
+        const char* colours;  // per character of the drawn piece: . text, K keyword
+        int rest;             // index of the rest, -1 for none
     };
     const row k_rows[] = {
         {u"abXYcd", u"xy", 200, "..KK..", -1},
@@ -132,8 +122,7 @@ TEST_F(TextPixels, KeywordHighlightColoursOnlyTheMatchInThePiece)
         const std::u16string piece = std::u16string(r.text).substr(0, std::string(r.colours).size());
         const std::vector<point> expected = dots(2, 1, piece);
         std::set<point> want_ink, want_key;
-        for (size_t i = 0; i < expected.size(); ++i)
-            (r.colours[i] == 'K' ? want_key : want_ink).insert(expected[i]);
+        for (size_t i = 0; i < expected.size(); ++i) (r.colours[i] == 'K' ? want_key : want_ink).insert(expected[i]);
         EXPECT_EQ(ink(), want_ink) << std::string(r.colours);
         EXPECT_EQ(pixels_of(kKey), want_key) << std::string(r.colours);
     }
@@ -142,15 +131,14 @@ TEST_F(TextPixels, KeywordHighlightColoursOnlyTheMatchInThePiece)
 // The halo is the text moved to each of its eight neighbours: around every
 // pixel of the text a full ring, corners included; on classes 4, 5 and 10
 // it is drawn with size 10 (the 12-pixel font doubled) whatever the code.
-TEST_F(TextPixels, HaloRingsTheTextAtTheHaloSize)
-{
+TEST_F(TextPixels, HaloRingsTheTextAtTheHaloSize) {
     struct row {
         int cls, code;
         int height;  // of the bitmap font drawn
         bool doubled;
     };
-    constexpr row k_rows[] = {{1, 2, 14, false}, {9, 3, 16, false}, {4, 2, 12, true}, {5, 3, 12, true},
-                              {10, 1, 12, true}};
+    constexpr row k_rows[] = {
+        {1, 2, 14, false}, {9, 3, 16, false}, {4, 2, 12, true}, {5, 3, 12, true}, {10, 1, 12, true}};
     const gvm_rect box{20, 20, 300, 100};
     for (const row& r : k_rows) {
         clear();
@@ -160,13 +148,11 @@ TEST_F(TextPixels, HaloRingsTheTextAtTheHaloSize)
         int x = box.left + 2;
         const int y = box.top + 1;
         for (char16_t c : u"ab") {
-            if (!c)
-                break;
+            if (!c) break;
             const int col = c % (r.height / 2), row = r.height / 2;
             if (r.doubled) {
                 for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx)
-                        text.insert({x + 2 * col + dx, y + 2 * row + dy});
+                    for (int dx = 0; dx < 2; ++dx) text.insert({x + 2 * col + dx, y + 2 * row + dy});
                 x += r.height;
             } else {
                 text.insert({x + col, y + row});
@@ -178,8 +164,7 @@ TEST_F(TextPixels, HaloRingsTheTextAtTheHaloSize)
         for (const point& p : text)
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    if (!text.count({p.first + dx, p.second + dy}))
-                        ring.insert({p.first + dx, p.second + dy});
+                    if (!text.count({p.first + dx, p.second + dy})) ring.insert({p.first + dx, p.second + dy});
         EXPECT_EQ(pixels_of(kHalo), ring) << "class " << r.cls;
     }
     // The box is filled first when a fill colour is given.
@@ -194,8 +179,7 @@ TEST_F(TextPixels, HaloRingsTheTextAtTheHaloSize)
 // Every UTF-16 drawing hands its text to gvm_hmi_text_as_drawn: with a
 // conversion that blanks every character, none of them leaves ink, and the
 // caller's text is untouched.
-TEST_F(TextPixels, EveryWideDrawingPassesTextAsDrawn)
-{
+TEST_F(TextPixels, EveryWideDrawingPassesTextAsDrawn) {
     char16_t text[] = u"ab";
     char16_t keyword[] = u"b";
     const gvm_rect box{10, 10, 200, 60};
@@ -219,8 +203,7 @@ TEST_F(TextPixels, EveryWideDrawingPassesTextAsDrawn)
         draw();
         EXPECT_FALSE(ink().empty()) << name;
         gvm_hmi_set_drawn_text_conversion([](char16_t* t) {
-            for (; *t; ++t)
-                *t = u' ';
+            for (; *t; ++t) *t = u' ';
         });
         clear();
         draw();
@@ -233,8 +216,7 @@ TEST_F(TextPixels, EveryWideDrawingPassesTextAsDrawn)
 // GBK one-line drawing: the aligned draw shows traditional characters only
 // for script word 2; the line in a box draws its piece as UTF-16 (as it
 // stands) except as GBK for script words 1 and 3.
-TEST_F(TextPixels, GbkDrawingFollowsTheScriptWord)
-{
+TEST_F(TextPixels, GbkDrawingFollowsTheScriptWord) {
     const char* dao = "\xB5\xBC";  // 导, traditional 導
     const gvm_rect box{0, 0, 200, 20};
     struct row {
@@ -257,15 +239,14 @@ TEST_F(TextPixels, GbkDrawingFollowsTheScriptWord)
     // The rest of a GBK line starts after the last whole character.
     gvm_hmi_get_settings()->script = 0;
     const std::string long_text = std::string("a") + std::string(20, '\xB5');  // 10 pairs after "a"
-    const gvm_rect narrow{0, 0, 100, 20};                                    // 12 units
+    const gvm_rect narrow{0, 0, 100, 20};                                      // 12 units
     const char* rest = gvm_hmi_draw_gbk_line_in_box(0, &narrow, long_text.c_str(), kInk, -1, 2, kSlot);
     EXPECT_EQ(rest - long_text.c_str(), 13);
 }
 
 // The marquee draws the whole label from its scroll place, keyword
 // highlighted, and shows only what lies inside the box.
-TEST_F(TextPixels, MarqueeScrollsTheKeywordIntoTheBox)
-{
+TEST_F(TextPixels, MarqueeScrollsTheKeywordIntoTheBox) {
     const gvm_rect box{40, 10, 140, 30};
     const std::u16string label = std::u16string(24, u'a') + u"KEY" + std::u16string(4, u'a');
     const char16_t keyword[] = u"key";
@@ -289,8 +270,7 @@ TEST_F(TextPixels, MarqueeScrollsTheKeywordIntoTheBox)
     std::set<point> want_ink, want_key;
     const std::vector<point> d = dots(x + 2, y, label);
     for (size_t i = 0; i < d.size(); ++i)
-        if (d[i].first >= box.left && d[i].first < box.right)
-            (i >= 24 && i < 27 ? want_key : want_ink).insert(d[i]);
+        if (d[i].first >= box.left && d[i].first < box.right) (i >= 24 && i < 27 ? want_key : want_ink).insert(d[i]);
     EXPECT_EQ(want_key.size(), 3u);
     EXPECT_EQ(pixels_of(kKey), want_key);
     EXPECT_EQ(ink(), want_ink);
@@ -300,8 +280,7 @@ TEST_F(TextPixels, MarqueeScrollsTheKeywordIntoTheBox)
 // Clipped drawing shows the whole text from x only between the box's left
 // and right - 1.  A box whose rows beside it would not fit the 51200-byte
 // clip buffer gets the text as one line in the box instead.
-TEST_F(TextPixels, ClippedDrawingKeepsThePixelsBesideTheBox)
-{
+TEST_F(TextPixels, ClippedDrawingKeepsThePixelsBesideTheBox) {
     const std::u16string text = u"abcdefghijklmnopqrstuvwxyz";
     struct row {
         gvm_rect box;

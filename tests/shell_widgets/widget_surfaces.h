@@ -21,21 +21,17 @@ namespace widget_test {
 constexpr int kW = 320, kH = 240, kSlot = 2;
 constexpr uint32_t kGround = 0x102030;  // what the screen holds before a test draws
 
-inline intptr_t quiet_proc(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp)
-{
+inline intptr_t quiet_proc(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) {
     return plat_def_window_proc(w, m, wp, lp);
 }
 
 class WidgetSurfaces : public font_test::FontFolder {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         FontFolder::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         gvm_fontbuild::build_options o = font_test::small_options();
-        for (char16_t c : std::u16string(u"确定取消接受不菜单返回提示选择才能正确进入导航系统"))
-            o.cjk.push_back(c);
+        for (char16_t c : std::u16string(u"确定取消接受不菜单返回提示选择才能正确进入导航系统")) o.cjk.push_back(c);
         build(o);
         window_ = plat_create_window("W", "W", &quiet_proc);
         gvm_gdi_set_surface_layout("2110");
@@ -49,8 +45,7 @@ protected:
         gvm_hmi_set_special_button_images(0, 0);
         ground();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gvm_hmi_clear_buttons();
         gvm_hmi_free_text_buttons();
         gvm_hmi_picture_free_all();
@@ -63,12 +58,10 @@ protected:
     static uint16_t px(int x, int y) { return gvm_gdi_get_surface_pixels(kSlot)[y * kW + x]; }
     static uint16_t c565(uint32_t colour) { return gvm_gdi_rgb_to_565(colour); }
     // Pixels of the colour inside the rectangle (bounds included).
-    static int count(uint16_t colour, int x0, int y0, int x1, int y1)
-    {
+    static int count(uint16_t colour, int x0, int y0, int x1, int y1) {
         int n = 0;
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                n += px(x, y) == colour;
+            for (int x = x0; x <= x1; ++x) n += px(x, y) == colour;
         return n;
     }
     plat_window* window_ = nullptr;

@@ -38,7 +38,7 @@ std::vector<char> bytes_of(const fs::path& p) {
 }
 
 class DataKit : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         kit_ = new fs::path(fresh("kit"));
         std::string error, log;

@@ -11,8 +11,7 @@
 #include "tools/configbuild/lib/config_builder.h"
 
 namespace {
-int usage()
-{
+int usage() {
     std::fprintf(stderr,
                  "usage: navi-configbuild DESCRIPTION OUT\n"
                  "       navi-configbuild --resolutions DESCRIPTION DIR\n"
@@ -20,8 +19,7 @@ int usage()
     return 2;
 }
 
-bool read_description(const char* path, configbuild_description* d)
-{
+bool read_description(const char* path, configbuild_description* d) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "navi-configbuild: cannot read %s\n", path);
@@ -38,18 +36,15 @@ bool read_description(const char* path, configbuild_description* d)
 }
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc != 3 && argc != 4)
-        return usage();
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 4) return usage();
     std::string mode = argc == 4 ? argv[1] : "";
     configbuild_description d;
     std::string error;
     if (mode == "--default") {
         d = configbuild_default(std::atoi(argv[2]));
     } else if (mode == "--resolutions" || mode.empty()) {
-        if (!read_description(argv[argc - 2], &d))
-            return 1;
+        if (!read_description(argv[argc - 2], &d)) return 1;
     } else {
         return usage();
     }

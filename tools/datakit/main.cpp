@@ -7,8 +7,7 @@
 
 #include "tools/datakit/lib/datakit.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {

@@ -8,8 +8,7 @@
 
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {

@@ -38,7 +38,8 @@ int write_demo(const std::string& folder) {
         std::fprintf(stderr, "navi-mapbuild: %s\n", report.error.c_str());
         return 1;
     }
-    std::printf("wrote %zu files, %zu stored blocks to %s\n", report.files.size(), report.blocks.size(), folder.c_str());
+    std::printf("wrote %zu files, %zu stored blocks to %s\n", report.files.size(), report.blocks.size(),
+                folder.c_str());
     return 0;
 }
 
@@ -60,17 +61,19 @@ int verify(const std::string& folder) {
     const mapbuild_model model = mapbuild_demo_model();
     size_t checked = 0;
     size_t wrong = 0;
-    const int32_t r = mapbuild_inspect(folder, std::cout, [&](const mapbuild_block_place& p, const std::vector<uint8_t>& bytes) {
-        const auto& parcels = model.classes[static_cast<size_t>(p.data_class)].parcels;
-        const auto it = parcels.find(p.parcel);
-        const bool same = it != parcels.end() && static_cast<size_t>(p.slot) < it->second.size() &&
-                          it->second[static_cast<size_t>(p.slot)] == bytes;
-        ++checked;
-        if (!same) {
-            ++wrong;
-            std::printf("block of class %d parcel %u slot %d differs from the model\n", p.data_class, p.parcel, p.slot);
-        }
-    });
+    const int32_t r =
+        mapbuild_inspect(folder, std::cout, [&](const mapbuild_block_place& p, const std::vector<uint8_t>& bytes) {
+            const auto& parcels = model.classes[static_cast<size_t>(p.data_class)].parcels;
+            const auto it = parcels.find(p.parcel);
+            const bool same = it != parcels.end() && static_cast<size_t>(p.slot) < it->second.size() &&
+                              it->second[static_cast<size_t>(p.slot)] == bytes;
+            ++checked;
+            if (!same) {
+                ++wrong;
+                std::printf("block of class %d parcel %u slot %d differs from the model\n", p.data_class, p.parcel,
+                            p.slot);
+            }
+        });
     std::printf("%zu blocks read back, %zu differ\n", checked, wrong);
     return (r == 0 && wrong == 0) ? 0 : 1;
 }
@@ -89,14 +92,16 @@ int inspect(const std::string& folder, int argc, char** argv) {
         return usage();
     }
     bool dumped = false;
-    const int32_t r = mapbuild_inspect(folder, std::cout, [&](const mapbuild_block_place& p, const std::vector<uint8_t>& bytes) {
-        if (p.data_class != dump_class || p.parcel != dump_parcel || p.slot != dump_slot) return;
-        std::ofstream out(dump_file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        dumped = static_cast<bool>(out);
-    });
+    const int32_t r =
+        mapbuild_inspect(folder, std::cout, [&](const mapbuild_block_place& p, const std::vector<uint8_t>& bytes) {
+            if (p.data_class != dump_class || p.parcel != dump_parcel || p.slot != dump_slot) return;
+            std::ofstream out(dump_file, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            dumped = static_cast<bool>(out);
+        });
     if (dump_class >= 0 && !dumped) {
-        std::fprintf(stderr, "navi-mapbuild: no block of class %d parcel %lu slot %d\n", dump_class, dump_parcel, dump_slot);
+        std::fprintf(stderr, "navi-mapbuild: no block of class %d parcel %lu slot %d\n", dump_class, dump_parcel,
+                     dump_slot);
         return 1;
     }
     return r == 0 ? 0 : 1;

@@ -10,8 +10,7 @@
 
 namespace {
 
-void usage()
-{
+void usage() {
     std::fprintf(stderr,
                  "usage: nmea-replay [--mode N] [--tolerance N] [--chunk BYTES] [--baud RATE]\n"
                  "                   [--count FIXES] [--idle-ms MS] LOG|DEVICE\n"
@@ -23,8 +22,7 @@ void usage()
                  "  --idle-ms    end when a device stays silent this long (default 5000)\n");
 }
 
-bool number(const char* text, long long lo, long long hi, long long& v)
-{
+bool number(const char* text, long long lo, long long hi, long long& v) {
     char* end = nullptr;
     v = std::strtoll(text, &end, 10);
     return end && end != text && *end == 0 && v >= lo && v <= hi;
@@ -32,8 +30,7 @@ bool number(const char* text, long long lo, long long hi, long long& v)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     gvm_nmea_replay_options opt;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

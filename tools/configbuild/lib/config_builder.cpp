@@ -12,24 +12,23 @@
 
 namespace {
 
-std::string trim(const std::string& s)
-{
+std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos)
-        return "";
+    if (a == std::string::npos) return "";
     size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
 }
 
-int hex_digit(char c)
-{
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+int hex_digit(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
 }
 
 // A quoted value with its escapes; raw bytes from \xNN pass unconverted
 // (marked so that the UTF-8 to GBK step leaves them alone).
-bool unquote(const std::string& v, std::string* utf8, std::string* error)
-{
+bool unquote(const std::string& v, std::string* utf8, std::string* error) {
     for (size_t i = 1; i + 1 < v.size(); ++i) {
         if (v[i] != '\\') {
             utf8->push_back(v[i]);
@@ -64,8 +63,7 @@ bool unquote(const std::string& v, std::string* utf8, std::string* error)
 }
 
 // UTF-8 to GBK, with the escaped raw bytes put back.
-std::string to_gbk(const std::string& utf8)
-{
+std::string to_gbk(const std::string& utf8) {
     std::vector<char16_t> wide(utf8.size() + 1);
     gvm_sys_utf8_to_utf16(utf8.c_str(), wide.size(), wide.data());
     std::string out;
@@ -83,29 +81,24 @@ std::string to_gbk(const std::string& utf8)
     return out;
 }
 
-bool set_gbk(configbuild_description* d, int field, const std::string& gbk)
-{
-    if (field < 0 || field >= GVM_CONFIG_MAX_FIELDS || gbk.size() >= GVM_CONFIG_FIELD_SIZE)
-        return false;
+bool set_gbk(configbuild_description* d, int field, const std::string& gbk) {
+    if (field < 0 || field >= GVM_CONFIG_MAX_FIELDS || gbk.size() >= GVM_CONFIG_FIELD_SIZE) return false;
     d->fields[static_cast<size_t>(field)] = gbk;
     return true;
 }
 
 }  // namespace
 
-bool configbuild_set(configbuild_description* d, int field, const std::string& utf8_value)
-{
+bool configbuild_set(configbuild_description* d, int field, const std::string& utf8_value) {
     return set_gbk(d, field, to_gbk(utf8_value));
 }
 
-bool configbuild_parse(const std::string& text, configbuild_description* out, std::string* error)
-{
+bool configbuild_parse(const std::string& text, configbuild_description* out, std::string* error) {
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         std::string t = trim(line);
-        if (t.empty() || t[0] == '#')
-            continue;
+        if (t.empty() || t[0] == '#') continue;
         size_t gap = t.find_first_of(" \t");
         std::string head = t.substr(0, gap);
         std::string value = gap == std::string::npos ? "" : trim(t.substr(gap));
@@ -124,26 +117,22 @@ bool configbuild_parse(const std::string& text, configbuild_description* out, st
         std::string utf8;
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
             std::string why;
-            if (!unquote(value, &utf8, &why))
-                return fail(why);
+            if (!unquote(value, &utf8, &why)) return fail(why);
         } else {
             utf8 = value;
         }
         if (n < 0 || n >= GVM_CONFIG_MAX_FIELDS)
             return fail("field number out of range 0.." + std::to_string(GVM_CONFIG_MAX_FIELDS - 1));
-        if (!configbuild_set(out, static_cast<int>(n), utf8))
-            return fail("value longer than 79 bytes");
+        if (!configbuild_set(out, static_cast<int>(n), utf8)) return fail("value longer than 79 bytes");
     }
     return true;
 }
 
-std::vector<uint8_t> configbuild_image(const configbuild_description& d)
-{
+std::vector<uint8_t> configbuild_image(const configbuild_description& d) {
     std::vector<uint8_t> image(GVM_CONFIG_HEADER_SIZE + GVM_CONFIG_STORED_SIZE, 0);
     std::memcpy(image.data(), "GVMC", 4);
     uint32_t count = static_cast<uint32_t>(d.count);
-    for (int i = 0; i < 4; ++i)
-        image[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(count >> (8 * i));
+    for (int i = 0; i < 4; ++i) image[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(count >> (8 * i));
     std::vector<uint8_t> text(GVM_CONFIG_TEXT_SIZE, 0);
     for (size_t f = 0; f < d.fields.size(); ++f)
         std::memcpy(text.data() + f * GVM_CONFIG_FIELD_SIZE, d.fields[f].data(), d.fields[f].size());
@@ -163,8 +152,7 @@ std::vector<uint8_t> configbuild_image(const configbuild_description& d)
     return image;
 }
 
-bool configbuild_write(const configbuild_description& d, const std::string& path, std::string* error)
-{
+bool configbuild_write(const configbuild_description& d, const std::string& path, std::string* error) {
     std::vector<uint8_t> image = configbuild_image(d);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
@@ -175,23 +163,35 @@ bool configbuild_write(const configbuild_description& d, const std::string& path
     return true;
 }
 
-configbuild_description configbuild_default(int resolution_id)
-{
+configbuild_description configbuild_default(int resolution_id) {
     // The desktop's keys in the device's key order (Enter, Escape, the
     // arrows, the volume and zoom keys, digits, letters).
     static constexpr int k_keys[GVM_CONFIG_KEY_COUNT] = {
-        13, 27, 38, 40, 37, 39, 197, 193, 196, 123, 122, -1, -1, -1, 121, -1, -1, -1, -1, 124, 125, 8,
-        48, 49, 50, 51, 52, 53, 54, 55, 56, 57,
-        65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90,
-        -1, -1, -1, 117, 118};
+        13, 27, 38, 40, 37, 39, 197, 193, 196, 123, 122, -1, -1, -1, 121, -1, -1, -1, -1, 124, 125,
+        8,  48, 49, 50, 51, 52, 53,  54,  55,  56,  57,  65, 66, 67, 68,  69, 70, 71, 72, 73,  74,
+        75, 76, 77, 78, 79, 80, 81,  82,  83,  84,  85,  86, 87, 88, 89,  90, -1, -1, -1, 117, 118};
     configbuild_description d;
-    static const std::pair<int, const char*> k_fields[] = {
-        {1, "0"}, {2, "3"}, {4, "COM1:"}, {5, "4800"}, {25, "1"}, {29, "1"}, {30, "1"}, {31, "4"}, {32, "1"},
-        {33, "1"}, {34, "100"}, {49, "7"}, {56, "1"}, {60, "200"}, {72, "1"}, {75, "0"}, {84, "60"},
-        {64, "1111111111111111100000000000000000000000"}, {65, "1111011011111111100000000000000000000000"},
-        {66, "0000000000000000000000000000000000000000"}};
-    for (const auto& [f, v] : k_fields)
-        d.fields[static_cast<size_t>(f)] = v;
+    static const std::pair<int, const char*> k_fields[] = {{1, "0"},
+                                                           {2, "3"},
+                                                           {4, "COM1:"},
+                                                           {5, "4800"},
+                                                           {25, "1"},
+                                                           {29, "1"},
+                                                           {30, "1"},
+                                                           {31, "4"},
+                                                           {32, "1"},
+                                                           {33, "1"},
+                                                           {34, "100"},
+                                                           {49, "7"},
+                                                           {56, "1"},
+                                                           {60, "200"},
+                                                           {72, "1"},
+                                                           {75, "0"},
+                                                           {84, "60"},
+                                                           {64, "1111111111111111100000000000000000000000"},
+                                                           {65, "1111011011111111100000000000000000000000"},
+                                                           {66, "0000000000000000000000000000000000000000"}};
+    for (const auto& [f, v] : k_fields) d.fields[static_cast<size_t>(f)] = v;
     d.fields[6] = std::to_string(resolution_id);
     for (int k = 0; k < GVM_CONFIG_KEY_COUNT; ++k)
         d.fields[static_cast<size_t>(GVM_CONFIG_KEY_FIELD + k)] = std::to_string(k_keys[k]);
@@ -199,31 +199,25 @@ configbuild_description configbuild_default(int resolution_id)
 }
 
 bool configbuild_write_resolution_set(const configbuild_description& base, const std::string& dir,
-                                      std::vector<std::string>* written, std::string* error)
-{
+                                      std::vector<std::string>* written, std::string* error) {
     std::vector<std::string> done;
     // Landscape ids first: a portrait id whose folder a landscape id
     // already took is left out.
     for (bool landscape : {true, false})
         for (const gvm_config_resolution& r : GVM_CONFIG_RESOLUTIONS) {
             const int w = r.width, h = r.height;
-            if ((w > h) != landscape)
-                continue;
+            if ((w > h) != landscape) continue;
             char folder[32];
             std::snprintf(folder, sizeof folder, GVM_CONFIG_RES_FOLDER_FORMAT, w > h ? w : h, w > h ? h : w);
-            if (std::find(done.begin(), done.end(), folder) != done.end())
-                continue;
+            if (std::find(done.begin(), done.end(), folder) != done.end()) continue;
             configbuild_description d = base;
             d.fields[6] = std::to_string(r.id);
-            if (w < h)
-                d.fields[72] = "0";
+            if (w < h) d.fields[72] = "0";
             std::error_code ec;
             std::filesystem::create_directories(dir + "/" + folder, ec);
-            if (!configbuild_write(d, dir + "/" + folder + "/" + GVM_CONFIG_RES_FILE_NAME, error))
-                return false;
+            if (!configbuild_write(d, dir + "/" + folder + "/" + GVM_CONFIG_RES_FILE_NAME, error)) return false;
             done.push_back(folder);
         }
-    if (written)
-        *written = done;
+    if (written) *written = done;
     return true;
 }

@@ -10,8 +10,7 @@
 
 namespace {
 
-bool build_fonts(const std::string& out, std::string* error, std::string* log)
-{
+bool build_fonts(const std::string& out, std::string* error, std::string* log) {
     std::string why;
     if (!gvm_fontbuild::build_demo_fonts(out, &why)) {
         *error = "fonts: " + why;
@@ -23,8 +22,7 @@ bool build_fonts(const std::string& out, std::string* error, std::string* log)
 
 // The demo city's set, in the kit's root: the program folder, which is the
 // data folder the navigator opens its map from.
-bool build_map(const std::string& out, std::string* error, std::string* log)
-{
+bool build_map(const std::string& out, std::string* error, std::string* log) {
     mapbuild_report report;
     std::string why;
     if (mapbuild_write_city_set(out, &report, &why) != 0) {
@@ -38,8 +36,7 @@ bool build_map(const std::string& out, std::string* error, std::string* log)
 
 // One configuration file per resolution folder; the program picks the one
 // of the screen it finds.
-bool build_configs(const std::string& out, std::string* error, std::string* log)
-{
+bool build_configs(const std::string& out, std::string* error, std::string* log) {
     std::vector<std::string> written;
     std::string why;
     if (!configbuild_write_resolution_set(configbuild_default(100), out, &written, &why)) {
@@ -52,8 +49,7 @@ bool build_configs(const std::string& out, std::string* error, std::string* log)
 
 }  // namespace
 
-bool datakit_build(const std::string& out, std::string* error, std::string* log)
-{
+bool datakit_build(const std::string& out, std::string* error, std::string* log) {
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) {

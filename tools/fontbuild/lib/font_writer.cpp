@@ -16,8 +16,7 @@ namespace {
 
 constexpr uint8_t kSetThreshold = 128;
 
-bool save(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
-{
+bool save(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (f && std::fclose(f) != 0) ok = false;
@@ -25,14 +24,12 @@ bool save(const std::string& path, const std::vector<uint8_t>& bytes, std::strin
     return ok;
 }
 
-void append_u16(std::vector<uint8_t>& out, uint16_t v)
-{
+void append_u16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
 }
 
-std::vector<uint8_t> render(const glyph_source& glyphs, char16_t code, int w, int h, bool mono)
-{
+std::vector<uint8_t> render(const glyph_source& glyphs, char16_t code, int w, int h, bool mono) {
     std::vector<uint8_t> cell(size_t(w) * h, 0);
     if (!glyphs(code, w, h, mono, cell.data())) std::fill(cell.begin(), cell.end(), 0);
     return cell;
@@ -41,22 +38,19 @@ std::vector<uint8_t> render(const glyph_source& glyphs, char16_t code, int w, in
 // A 1-bit glyph of w <= 8 x bytes_per_row pixels: bit 7 of the first byte is
 // the leftmost pixel; bits past w stay clear, since the line assembly of the
 // reader stores each glyph's bytes whole.
-void pack_mono(const std::vector<uint8_t>& cell, int w, int h, int bytes_per_row, uint8_t* out)
-{
+void pack_mono(const std::vector<uint8_t>& cell, int w, int h, int bytes_per_row, uint8_t* out) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w && x < 8 * bytes_per_row; ++x)
             if (cell[size_t(y) * w + x] >= kSetThreshold)
                 out[size_t(y) * bytes_per_row + x / 8] |= uint8_t(0x80 >> (x % 8));
 }
 
-bool wanted_cjk(const build_options& o, const std::set<char16_t>& cjk, char16_t code)
-{
+bool wanted_cjk(const build_options& o, const std::set<char16_t>& cjk, char16_t code) {
     return o.cjk.empty() || cjk.count(code) != 0;
 }
 
 // The code table order: the preferred codes in F..L, then the rest ascending.
-std::vector<char16_t> table_order(const build_options& o)
-{
+std::vector<char16_t> table_order(const build_options& o) {
     std::vector<char16_t> order;
     std::set<char16_t> seen;
     for (char16_t c : o.preferred)
@@ -67,8 +61,7 @@ std::vector<char16_t> table_order(const build_options& o)
 }
 
 bool write_cache(const std::string& prf_path, int size, const std::vector<char16_t>& order,
-                 const std::vector<uint8_t>& glyphs, const build_options& o, std::string* error)
-{
+                 const std::vector<uint8_t>& glyphs, const build_options& o, std::string* error) {
     size_t glyph = size_t(size) * size;
     std::vector<char16_t> codes(order.begin(), order.begin() + std::min<size_t>(order.size(), kPreloadMax));
     std::sort(codes.begin(), codes.end());
@@ -87,34 +80,32 @@ bool write_cache(const std::string& prf_path, int size, const std::vector<char16
 
 }  // namespace
 
-std::vector<char16_t> default_symbols()
-{
+std::vector<char16_t> default_symbols() {
     std::vector<char16_t> s{0x25A1};  // symbol 0: white square
     auto add = [&](char16_t a, char16_t b) {
         for (uint32_t c = a; c <= b; ++c) s.push_back(char16_t(c));
     };
-    add(0x3000, 0x3003);  // ideographic space, comma, full stop, ditto
-    add(0x3008, 0x3011);  // angle, double angle, corner and lenticular brackets
-    add(0xFF01, 0xFF5E);  // full-width ASCII forms
+    add(0x3000, 0x3003);                                         // ideographic space, comma, full stop, ditto
+    add(0x3008, 0x3011);                                         // angle, double angle, corner and lenticular brackets
+    add(0xFF01, 0xFF5E);                                         // full-width ASCII forms
     for (char16_t c : {0xFFE0, 0xFFE1, 0xFFE5}) s.push_back(c);  // cent, pound, yen
     for (char16_t c : {0x2014, 0x2016, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0x2030, 0x2032, 0x2033, 0x203B})
         s.push_back(c);  // dashes, quotes, ellipsis, per mille, primes, reference mark
     for (char16_t c : {0x00B0, 0x00B1, 0x00B7, 0x00D7, 0x00F7}) s.push_back(c);
-    add(0x2190, 0x2199);  // arrows
+    add(0x2190, 0x2199);                                                 // arrows
     for (char16_t c : {0x21B0, 0x21B1, 0x21BA, 0x21BB}) s.push_back(c);  // turn and round arrows
-    add(0x2460, 0x2473);  // circled numbers 1..20
-    add(0x2474, 0x2487);  // parenthesised numbers 1..20
-    add(0x2160, 0x216B);  // Roman numerals
+    add(0x2460, 0x2473);                                                 // circled numbers 1..20
+    add(0x2474, 0x2487);                                                 // parenthesised numbers 1..20
+    add(0x2160, 0x216B);                                                 // Roman numerals
     for (char16_t c : {0x2103, 0x2109, 0x2116, 0x2121, 0x2236, 0x2264, 0x2265, 0x2260, 0x221E}) s.push_back(c);
     for (char16_t c : {0x338E, 0x338F, 0x339C, 0x339D, 0x339E, 0x33A1, 0x33C4, 0x33CE}) s.push_back(c);  // units
-    for (char16_t c : {0x25A0, 0x25B2, 0x25B3, 0x25BC, 0x25BD, 0x25C6, 0x25C7, 0x25CB, 0x25CE, 0x25CF, 0x2605,
-                       0x2606, 0x2640, 0x2642})
+    for (char16_t c : {0x25A0, 0x25B2, 0x25B3, 0x25BC, 0x25BD, 0x25C6, 0x25C7, 0x25CB, 0x25CE, 0x25CF, 0x2605, 0x2606,
+                       0x2640, 0x2642})
         s.push_back(c);  // shapes and marks
     return s;
 }
 
-std::vector<char16_t> gb2312_level1()
-{
+std::vector<char16_t> gb2312_level1() {
     std::vector<char16_t> out;
     for (int row = 0xB0; row <= 0xD7; ++row) {
         for (int cell = 0xA1; cell <= 0xFE; ++cell) {
@@ -129,8 +120,7 @@ std::vector<char16_t> gb2312_level1()
 }
 
 bool write_bitmap_font(const std::string& path, const glyph_source& glyphs, const build_options& o,
-                       std::string* error)
-{
+                       std::string* error) {
     std::vector<uint8_t> out(kBitmapFileSize, 0);
     std::set<char16_t> cjk(o.cjk.begin(), o.cjk.end());
     for (int b = 0; b < kBitmapBlocks; ++b) {
@@ -146,8 +136,7 @@ bool write_bitmap_font(const std::string& path, const glyph_source& glyphs, cons
 }
 
 bool write_symbol_font(const std::string& path, const glyph_source& glyphs, const build_options& o,
-                       std::string* error)
-{
+                       std::string* error) {
     std::vector<char16_t> symbols = o.symbols.empty() ? default_symbols() : o.symbols;
     if (symbols.empty() || symbols.size() > 0x7FFF) {
         if (error) *error = "symbol count out of range";
@@ -177,8 +166,7 @@ bool write_symbol_font(const std::string& path, const glyph_source& glyphs, cons
 }
 
 bool write_prf_font(const std::string& path, int size, const glyph_source& glyphs, const build_options& o,
-                    std::string* error)
-{
+                    std::string* error) {
     if (o.prf_last < o.prf_first || size_t(size) * size > kGlyphBufferSize || path.size() < 2) {
         if (error) *error = "grey-level font parameters out of range";
         return false;
@@ -204,7 +192,8 @@ bool write_prf_font(const std::string& path, int size, const glyph_source& glyph
     main_glyphs.reserve(order.size() * size_t(size) * size);
     for (uint32_t c = o.prf_first; c <= o.prf_last; ++c) {
         std::vector<uint8_t> cell(size_t(size) * size, 0);
-        if (!is_cjk(char16_t(c)) || wanted_cjk(o, cjk, char16_t(c))) cell = render(glyphs, char16_t(c), size, size, false);
+        if (!is_cjk(char16_t(c)) || wanted_cjk(o, cjk, char16_t(c)))
+            cell = render(glyphs, char16_t(c), size, size, false);
         main_glyphs.insert(main_glyphs.end(), cell.begin(), cell.end());
     }
     out.insert(out.end(), main_glyphs.begin(), main_glyphs.end());
@@ -213,8 +202,7 @@ bool write_prf_font(const std::string& path, int size, const glyph_source& glyph
 }
 
 bool write_all_fonts(const std::string& folder, const glyph_source& glyphs, const build_options& o,
-                     std::string* error)
-{
+                     std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {

@@ -41,10 +41,8 @@ std::vector<char16_t> default_symbols();
 // order: the default preferred order of the code tables.
 std::vector<char16_t> gb2312_level1();
 
-bool write_bitmap_font(const std::string& path, const glyph_source& glyphs, const build_options& o,
-                       std::string* error);
-bool write_symbol_font(const std::string& path, const glyph_source& glyphs, const build_options& o,
-                       std::string* error);
+bool write_bitmap_font(const std::string& path, const glyph_source& glyphs, const build_options& o, std::string* error);
+bool write_symbol_font(const std::string& path, const glyph_source& glyphs, const build_options& o, std::string* error);
 // The grey-level font of `size` px (W = H = size) and, with o.caches, its
 // preload cache beside it.
 bool write_prf_font(const std::string& path, int size, const glyph_source& glyphs, const build_options& o,
@@ -52,7 +50,6 @@ bool write_prf_font(const std::string& path, int size, const glyph_source& glyph
 
 // Writes "GVMFONT.BIN", "GVMFNSYM.BIN", "GVMFNT20.PRF", "GVMFNT24.PRF",
 // "GVMFNT28.PRF" (and their .PCH caches) into `folder`, created if missing.
-bool write_all_fonts(const std::string& folder, const glyph_source& glyphs, const build_options& o,
-                     std::string* error);
+bool write_all_fonts(const std::string& folder, const glyph_source& glyphs, const build_options& o, std::string* error);
 
 }  // namespace gvm_fontbuild

@@ -14,16 +14,14 @@ struct freetype_glyphs::impl {
     FT_Library lib = nullptr;
     FT_Face sharp = nullptr;  // has the bitmap strikes; may be null
     FT_Face outline = nullptr;
-    ~impl()
-    {
+    ~impl() {
         if (sharp) FT_Done_Face(sharp);
         if (outline) FT_Done_Face(outline);
         if (lib) FT_Done_FreeType(lib);
     }
 };
 
-std::string find_system_font(const std::string& file_name)
-{
+std::string find_system_font(const std::string& file_name) {
     namespace fs = std::filesystem;
     for (const char* root : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
         std::error_code ec;
@@ -33,8 +31,7 @@ std::string find_system_font(const std::string& file_name)
     return {};
 }
 
-bool freetype_glyphs::open(const std::string& collection, std::string* error)
-{
+bool freetype_glyphs::open(const std::string& collection, std::string* error) {
     p_ = std::make_unique<impl>();
     if (FT_Init_FreeType(&p_->lib) != 0) {
         if (error) *error = "FreeType does not start";
@@ -72,22 +69,19 @@ bool freetype_glyphs::open(const std::string& collection, std::string* error)
 freetype_glyphs::freetype_glyphs() = default;
 freetype_glyphs::~freetype_glyphs() = default;
 
-glyph_source freetype_glyphs::source()
-{
+glyph_source freetype_glyphs::source() {
     return [this](char16_t code, int w, int h, bool mono, uint8_t* cell) { return render(code, w, h, mono, cell); };
 }
 
 namespace {
 
-bool has_strike(FT_Face f, int h)
-{
+bool has_strike(FT_Face f, int h) {
     for (int i = 0; f && i < f->num_fixed_sizes; ++i)
         if (f->available_sizes[i].height == h) return true;
     return false;
 }
 
-uint8_t bitmap_value(const FT_Bitmap& b, unsigned x, unsigned y)
-{
+uint8_t bitmap_value(const FT_Bitmap& b, unsigned x, unsigned y) {
     const uint8_t* row = b.buffer + ptrdiff_t(y) * b.pitch;
     if (b.pixel_mode == FT_PIXEL_MODE_MONO) return (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
     if (b.pixel_mode == FT_PIXEL_MODE_GRAY) return row[x];
@@ -98,8 +92,7 @@ uint8_t bitmap_value(const FT_Bitmap& b, unsigned x, unsigned y)
 
 // The glyph sits on a baseline that splits the cell in the face's ascent to
 // descent ratio, centred on its advance.
-bool freetype_glyphs::render(char16_t code, int w, int h, bool mono, uint8_t* cell)
-{
+bool freetype_glyphs::render(char16_t code, int w, int h, bool mono, uint8_t* cell) {
     if (!p_) return false;
     FT_Face face = (mono && has_strike(p_->sharp, h)) ? p_->sharp : p_->outline;
     FT_UInt index = FT_Get_Char_Index(face, code);
@@ -125,8 +118,7 @@ bool freetype_glyphs::render(char16_t code, int w, int h, bool mono, uint8_t* ce
     return true;
 }
 
-bool build_demo_fonts(const std::string& folder, std::string* error)
-{
+bool build_demo_fonts(const std::string& folder, std::string* error) {
     std::string ttc = find_system_font("wqy-zenhei.ttc");
     if (ttc.empty()) {
         if (error) *error = "wqy-zenhei.ttc not found (Debian package fonts-wqy-zenhei)";

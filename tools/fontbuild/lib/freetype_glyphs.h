@@ -17,7 +17,7 @@ namespace gvm_fontbuild {
 std::string find_system_font(const std::string& file_name);
 
 class freetype_glyphs {
-public:
+  public:
     // Opens the collection (e.g. wqy-zenhei.ttc); false with a message when
     // FreeType cannot read it.
     bool open(const std::string& collection, std::string* error);
@@ -27,7 +27,7 @@ public:
     glyph_source source();
     bool render(char16_t code, int w, int h, bool mono, uint8_t* cell);
 
-private:
+  private:
     struct impl;
     std::unique_ptr<impl> p_;
 };

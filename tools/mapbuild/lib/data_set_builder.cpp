@@ -94,12 +94,17 @@ void write_named_point(bytes_out& o, const mapbuild_element& e) {
 
 size_t element_bytes(uint16_t kind, const mapbuild_element& e) {
     switch (kind) {
-    case 3: return 8;
-    case 6: return 16;
-    case 11: return 40;
-    case 5:
-    case 12: return 24;
-    default: return e.raw.size();
+        case 3:
+            return 8;
+        case 6:
+            return 16;
+        case 11:
+            return 40;
+        case 5:
+        case 12:
+            return 24;
+        default:
+            return e.raw.size();
     }
 }
 
@@ -120,8 +125,7 @@ struct pending_poi {
 
 }  // namespace
 
-mapbuild_spoint mapbuild_store_point(int32_t x, int32_t y, int32_t min_x, int32_t min_y, int32_t max_x,
-                                     int32_t max_y) {
+mapbuild_spoint mapbuild_store_point(int32_t x, int32_t y, int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y) {
     const int64_t w = int64_t{max_x} - min_x;
     const int64_t h = int64_t{max_y} - min_y;
     const double m = static_cast<double>(std::max(w, h)) / 65535.0;
@@ -177,12 +181,22 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
         o.u32(rec + 16, static_cast<uint32_t>(o.size()));
         for (const auto& e : l.elements) {
             switch (l.kind) {
-            case 1:
-            case 2: write_line(o, e); break;
-            case 3: write_point(o, e); break;
-            case 4: write_named_point(o, e); break;
-            case 11: pois.push_back({o.reserve(40), &e}); break;
-            default: write_raw(o, l.kind, e); break;
+                case 1:
+                case 2:
+                    write_line(o, e);
+                    break;
+                case 3:
+                    write_point(o, e);
+                    break;
+                case 4:
+                    write_named_point(o, e);
+                    break;
+                case 11:
+                    pois.push_back({o.reserve(40), &e});
+                    break;
+                default:
+                    write_raw(o, l.kind, e);
+                    break;
             }
         }
     }
@@ -288,8 +302,10 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
         o.u32(p.record + 36, static_cast<uint32_t>(address_size) | (e.has_item ? 4u << 20 : 0u));
         any_text = true;
     }
-    if (any_text) o.u32(36, static_cast<uint32_t>(texts));
-    else o.b.resize(texts);
+    if (any_text)
+        o.u32(36, static_cast<uint32_t>(texts));
+    else
+        o.b.resize(texts);
     o.align(4);
     return o.b;
 }
@@ -346,8 +362,8 @@ mapbuild_element road(sample_rng& r, size_t n, std::u16string name, std::u16stri
     return e;
 }
 
-mapbuild_element poi(sample_rng& r, const mapbuild_data_set& d, uint32_t code, std::u16string name,
-                     std::string phone, std::u16string address, bool item) {
+mapbuild_element poi(sample_rng& r, const mapbuild_data_set& d, uint32_t code, std::u16string name, std::string phone,
+                     std::u16string address, bool item) {
     mapbuild_element e;
     e.code = code;
     e.x = d.min_x + static_cast<int32_t>(r.next() % static_cast<uint32_t>(d.max_x - d.min_x));
@@ -430,8 +446,8 @@ void topology(mapbuild_data_set& d, sample_rng& r) {
     d.ext_count = count;
     d.ext_tables[0] = table(count, 24, [&](int32_t k, uint8_t* p) {
         gvm_mdb_put_u16(p, static_cast<uint32_t>(k));
-        gvm_mdb_put_u16(p + 8, static_cast<uint32_t>(k));      // level-2 link number
-        gvm_mdb_put_u16(p + 10, k == 1 ? 1u : 0u);             // link detail index
+        gvm_mdb_put_u16(p + 8, static_cast<uint32_t>(k));       // level-2 link number
+        gvm_mdb_put_u16(p + 10, k == 1 ? 1u : 0u);              // link detail index
         gvm_mdb_put_u16(p + 12, static_cast<uint32_t>(k + 1));  // level-4 link number
         gvm_mdb_put_u16(p + 14, static_cast<uint32_t>(k + 2));  // level-5 link number
         gvm_mdb_put_u32(p + 16, (k == 1 ? 0x8000u : 0u) | (r.next() & 0xFF));
@@ -463,42 +479,53 @@ mapbuild_data_set mapbuild_sample_data_set(uint32_t parcel, int32_t kind, uint32
     gvm_mdb_grid_parcel_rect(parcel, &d.min_x, &d.min_y, &d.max_x, &d.max_y);
     sample_rng r{mix(parcel ^ (seed * 0x85EBCA6Bu) ^ static_cast<uint32_t>(kind << 24))};
     switch (kind) {
-    case 0:
-    case 1: background(d, r, kind); break;
-    case 2: road_geometry(d, r); break;
-    case 3: network(d, parcel, r); break;
-    case 4:
-        d.record_count = 3;
-        d.records = table(3, 8, [&](int32_t k, uint8_t* p) {
-            gvm_mdb_put_u32(p, static_cast<uint32_t>(k - 1));
-            gvm_mdb_put_u32(p + 4, 1);
-        });
-        for (int32_t k = 0; k < 3; ++k) {
-            std::vector<uint8_t> entry(8, 0);
-            gvm_mdb_put_u32(entry.data(), r.next() & 0x7FFF);
-            gvm_mdb_put_u32(entry.data() + 4, parcel);
-            d.records.insert(d.records.end(), entry.begin(), entry.end());
+        case 0:
+        case 1:
+            background(d, r, kind);
+            break;
+        case 2:
+            road_geometry(d, r);
+            break;
+        case 3:
+            network(d, parcel, r);
+            break;
+        case 4:
+            d.record_count = 3;
+            d.records = table(3, 8, [&](int32_t k, uint8_t* p) {
+                gvm_mdb_put_u32(p, static_cast<uint32_t>(k - 1));
+                gvm_mdb_put_u32(p + 4, 1);
+            });
+            for (int32_t k = 0; k < 3; ++k) {
+                std::vector<uint8_t> entry(8, 0);
+                gvm_mdb_put_u32(entry.data(), r.next() & 0x7FFF);
+                gvm_mdb_put_u32(entry.data() + 4, parcel);
+                d.records.insert(d.records.end(), entry.begin(), entry.end());
+            }
+            break;
+        case 5:
+            topology(d, r);
+            break;
+        case 6:
+            pois(d, r);
+            break;
+        case 7:
+            d.record_count = 2;
+            d.records = table(2, 16, [&](int32_t k, uint8_t* p) {
+                gvm_mdb_put_u32(p, 1000u + static_cast<uint32_t>(k));
+                gvm_mdb_put_u32(p + 4, static_cast<uint32_t>(16 * (k - 1)));
+                gvm_mdb_put_u32(p + 8, 16);
+            });
+            for (int32_t i = 0; i < 32; ++i) d.records.push_back(static_cast<uint8_t>(r.next()));
+            break;
+        case 8: {
+            mapbuild_layer objects{500, 3, 0, 0, {}};
+            objects.elements = {point(31, {r.coord(), r.coord()}), point(32, {r.coord(), r.coord()}),
+                                point(33, {0xFFFF, 0})};
+            d.layers = {objects};
+            break;
         }
-        break;
-    case 5: topology(d, r); break;
-    case 6: pois(d, r); break;
-    case 7:
-        d.record_count = 2;
-        d.records = table(2, 16, [&](int32_t k, uint8_t* p) {
-            gvm_mdb_put_u32(p, 1000u + static_cast<uint32_t>(k));
-            gvm_mdb_put_u32(p + 4, static_cast<uint32_t>(16 * (k - 1)));
-            gvm_mdb_put_u32(p + 8, 16);
-        });
-        for (int32_t i = 0; i < 32; ++i) d.records.push_back(static_cast<uint8_t>(r.next()));
-        break;
-    case 8: {
-        mapbuild_layer objects{500, 3, 0, 0, {}};
-        objects.elements = {point(31, {r.coord(), r.coord()}), point(32, {r.coord(), r.coord()}),
-                            point(33, {0xFFFF, 0})};
-        d.layers = {objects};
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
     return d;
 }

@@ -51,8 +51,9 @@ struct mapbuild_data_set {
     std::vector<uint8_t> records;
     int16_t record_count = 0;
     bool extension = false;
-    std::array<std::vector<uint8_t>, 7> ext_tables;  // link/topology, node, connection, fourth, detail, border peer, split
-    int16_t ext_count = 0;                           // link count / topology record count
+    std::array<std::vector<uint8_t>, 7>
+        ext_tables;         // link/topology, node, connection, fourth, detail, border peer, split
+    int16_t ext_count = 0;  // link count / topology record count
     uint16_t node_count = 0;
     std::array<uint16_t, 4> ext_values{};  // extension 32, 34, 36, 38
     std::array<uint16_t, 4> ext40{};
@@ -69,8 +70,7 @@ struct mapbuild_data_set {
 std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set);
 
 // The stored point of a map point inside a rectangle (0xFFFF at the max).
-mapbuild_spoint mapbuild_store_point(int32_t x, int32_t y, int32_t min_x, int32_t min_y, int32_t max_x,
-                                     int32_t max_y);
+mapbuild_spoint mapbuild_store_point(int32_t x, int32_t y, int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y);
 
 // Complete sample data sets of every kind for one parcel (data kinds 0 to 8,
 // 18 for a link number map of `links` words), varied by seed, for tests and

@@ -133,8 +133,8 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
     roads.push_back(make({at_km(0, 0), at_km(3, 1.5)}, 2, 0, 40, u"斜街"));
     // The expressway south from the ring to a small town, across the
     // borders of the level-4 and level-5 parcels, and the town's streets.
-    roads.push_back(make({at_km(kG4Km, -ring), at_km(kG4Km, -70), at_km(kG4Km, kTownKm - 1)}, 0, 0, 120,
-                         u"京港澳高速", u"G4"));
+    roads.push_back(
+        make({at_km(kG4Km, -ring), at_km(kG4Km, -70), at_km(kG4Km, kTownKm - 1)}, 0, 0, 120, u"京港澳高速", u"G4"));
     roads.push_back(make({at_km(kG4Km - 1, kTownKm), at_km(kG4Km + 1, kTownKm)}, 3, 0, 30, u"镇中街"));
     roads.push_back(make({at_km(kG4Km + 0.7, kTownKm - 0.8), at_km(kG4Km + 0.7, kTownKm + 0.8)}, 2, 0, 40, u"镇东路"));
     add_junctions(roads);

@@ -75,11 +75,15 @@ struct cell_data {
 };
 
 class class_writer {
-public:
+  public:
     class_writer(const mapbuild_model& m, int32_t data_class, const std::string& file, image& out,
                  mapbuild_report& report)
-        : model_(m), class_(data_class), slots_(m.classes[static_cast<size_t>(data_class)].slots), file_(file),
-          out_(out), report_(report) {}
+        : model_(m),
+          class_(data_class),
+          slots_(m.classes[static_cast<size_t>(data_class)].slots),
+          file_(file),
+          out_(out),
+          report_(report) {}
 
     bool write(int64_t* dir_offset) {
         if (!collect()) return false;
@@ -92,8 +96,10 @@ public:
             int32_t count = 0;
             int64_t offset = 0;
             int64_t size = 0;
-            if (level == 2) write_groups(&count, &offset, &size);
-            else write_level_list(level, &count, &offset, &size);
+            if (level == 2)
+                write_groups(&count, &offset, &size);
+            else
+                write_level_list(level, &count, &offset, &size);
             out_.u16(entry, static_cast<uint32_t>(level));
             out_.u16(entry + 4, static_cast<uint32_t>(count));
             out_.u32(entry + 8, static_cast<uint32_t>(offset));
@@ -104,7 +110,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool fail(const std::string& why) {
         report_.error = why;
         return false;
@@ -215,8 +221,8 @@ private:
         const auto stored = store_block(data, model_.scramble_mode);
         const int64_t at = out_.size();
         out_.append(stored);
-        report_.blocks.push_back({class_, parcel, slot, file_, at, static_cast<int32_t>(stored.size()),
-                                  static_cast<int32_t>(data.size())});
+        report_.blocks.push_back(
+            {class_, parcel, slot, file_, at, static_cast<int32_t>(stored.size()), static_cast<int32_t>(data.size())});
         return static_cast<int32_t>(stored.size());
     }
 
@@ -266,8 +272,8 @@ private:
         out_.u32(at + 4, static_cast<uint32_t>(out_.size()));
         for (int32_t i = 0; i < 16; ++i) {
             const auto it = cell.sub.find(i);
-            const auto id = static_cast<uint32_t>(
-                gvm_mdb_grid_parcel_id(1, r2.x0 + (i % 4) * 112500, r2.y0 + (i / 4) * 75000));
+            const auto id =
+                static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, r2.x0 + (i % 4) * 112500, r2.y0 + (i / 4) * 75000));
             for (int32_t k = 0; k < slots_; ++k) {
                 const int64_t s = at + 8 + (int64_t{i} * slots_ + k) * 8;
                 if (it == cell.sub.end()) continue;
@@ -325,7 +331,8 @@ image category_table(const mapbuild_model& m) {
         at += 8;
     }
     f.reserve(124 * (n + 1));
-    for (uint32_t i = 0; i < n; ++i) put_record(f, records + 124 * (i + 1), cats[i].code, cats[i].parent, cats[i].level, cats[i].name);
+    for (uint32_t i = 0; i < n; ++i)
+        put_record(f, records + 124 * (i + 1), cats[i].code, cats[i].parent, cats[i].level, cats[i].name);
     return f;
 }
 
@@ -342,7 +349,7 @@ image district_file(const mapbuild_model& m) {
     }
     image f;
     f.reserve(52 + 124);
-    f.u32(4, 52);         // record array: only the record at position 0
+    f.u32(4, 52);  // record array: only the record at position 0
     f.u16(10, 124);
     f.u32(12, 52 + 124);  // empty code table
     f.u32(44, 52 + 124);  // empty bounding-box table
@@ -412,10 +419,20 @@ void mapbuild_scramble(std::vector<uint8_t>& block, int32_t mode) {
         uint32_t w = 0;
         std::memcpy(&w, p, 4);  // little-endian host
         switch (mode) {
-        case 1: w ^= v; std::memcpy(p, &w, 4); break;
-        case 2: w = std::rotl(w + v + i, GVM_MDB_SCRAMBLE_ROTATE); std::memcpy(p, &w, 4); break;
-        case 3: p[0] = static_cast<uint8_t>(p[0] ^ (v >> (8 * (i & 3)))); break;
-        default: p[0] = static_cast<uint8_t>(p[0] + (v >> 24) + i); break;
+            case 1:
+                w ^= v;
+                std::memcpy(p, &w, 4);
+                break;
+            case 2:
+                w = std::rotl(w + v + i, GVM_MDB_SCRAMBLE_ROTATE);
+                std::memcpy(p, &w, 4);
+                break;
+            case 3:
+                p[0] = static_cast<uint8_t>(p[0] ^ (v >> (8 * (i & 3))));
+                break;
+            default:
+                p[0] = static_cast<uint8_t>(p[0] + (v >> 24) + i);
+                break;
         }
     }
 }
@@ -487,7 +504,8 @@ std::vector<uint8_t> demo_block(uint32_t parcel, int32_t slot, size_t n) {
     f.u32(8, static_cast<uint32_t>(r.y0));
     f.u32(12, static_cast<uint32_t>(r.x1));
     f.u32(16, static_cast<uint32_t>(r.y1));
-    for (size_t i = 52; i < n; ++i) f.bytes[i] = static_cast<uint8_t>((parcel * 31 + static_cast<uint32_t>(slot) * 7 + i) % 251);
+    for (size_t i = 52; i < n; ++i)
+        f.bytes[i] = static_cast<uint8_t>((parcel * 31 + static_cast<uint32_t>(slot) * 7 + i) % 251);
     return f.bytes;
 }
 }  // namespace
@@ -502,7 +520,9 @@ mapbuild_model mapbuild_demo_model() {
     m.point_object_value = 300;
     const int32_t x = m.default_x;
     const int32_t y = m.default_y;
-    auto id = [](int32_t level, int32_t px, int32_t py) { return static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, px, py)); };
+    auto id = [](int32_t level, int32_t px, int32_t py) {
+        return static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, px, py));
+    };
     auto add = [&](int32_t c, uint32_t parcel, std::vector<size_t> sizes) {
         std::vector<std::vector<uint8_t>> slots;
         for (size_t k = 0; k < sizes.size(); ++k)

@@ -33,7 +33,7 @@ std::string utf8_of(const char16_t* s) {
 }
 
 class inspector {
-public:
+  public:
     inspector(gvm_mdb_state* state, std::ostream& out, const mapbuild_block_fn& fn) : s_(state), out_(out), fn_(fn) {}
 
     void header() {
@@ -44,10 +44,10 @@ public:
         int32_t x = 0, y = 0;
         gvm_mdb_default_position(&x, &y);
         const uint8_t* h = s_->header.data();
-        out_ << "title: " << utf8_of(title) << "\nname: " << name << "\nformat version: "
-             << int{static_cast<int8_t>(h[GVM_MDB_HDR_VERSION])}
-             << "\nscramble mode: " << int{static_cast<int8_t>(h[GVM_MDB_HDR_SCRAMBLE])}
-             << "\ndefault position: " << x << " " << y << "\n";
+        out_ << "title: " << utf8_of(title) << "\nname: " << name
+             << "\nformat version: " << int{static_cast<int8_t>(h[GVM_MDB_HDR_VERSION])}
+             << "\nscramble mode: " << int{static_cast<int8_t>(h[GVM_MDB_HDR_SCRAMBLE])} << "\ndefault position: " << x
+             << " " << y << "\n";
         const int16_t n = gvm_mdb_get_i16(h + GVM_MDB_HDR_SUBFILE_COUNT);
         out_ << "sub-files: " << n << "\n";
         for (int32_t i = 0; i < n; ++i) {
@@ -55,8 +55,10 @@ public:
             uint32_t size = 0;
             gvm_mdb_file* f = gvm_mdb_subfile(s_, e.id, &size);
             const char* verdict = "missing";
-            if (f) verdict = static_cast<uint16_t>(gvm_mdb_file_check_value(f, size, nullptr, nullptr)) == e.check
-                                 ? "check ok" : "check differs";
+            if (f)
+                verdict = static_cast<uint16_t>(gvm_mdb_file_check_value(f, size, nullptr, nullptr)) == e.check
+                              ? "check ok"
+                              : "check differs";
             out_ << "  " << e.id << " " << e.name << " size " << e.size << " check " << e.check << " " << verdict
                  << "\n";
         }
@@ -85,7 +87,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     std::vector<uint8_t> read(int32_t c, int64_t offset, int32_t n) {
         std::vector<uint8_t> b(static_cast<size_t>(n > 0 ? n : 0));
         if (!gvm_mdb_read_at(b.data(), s_->class_files[static_cast<size_t>(c)], offset, n)) b.clear();
@@ -106,8 +108,8 @@ private:
         const auto raw = read(c, offset, count * 36);
         for (int32_t i = 0; i < count && !raw.empty(); ++i) {
             const auto p = gvm_mdb_read_page_entry(raw.data() + 36 * i);
-            out_ << "    page " << p.key << " (" << p.columns << "x" << p.rows << ", " << int{p.slots}
-                 << " slots) at " << p.offset << " size " << p.size << "\n";
+            out_ << "    page " << p.key << " (" << p.columns << "x" << p.rows << ", " << int{p.slots} << " slots) at "
+                 << p.offset << " size " << p.size << "\n";
             if (const int32_t r = cells(c, level, p)) return r;
         }
         return 0;
@@ -120,7 +122,8 @@ private:
         gvm_mdb_grid_cell_size(level, &w, &h);
         for (int32_t row = 0; row < p.rows; ++row) {
             for (int32_t col = 0; col < p.columns; ++col) {
-                const auto id = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, p.min_x + col * w, p.min_y + row * h));
+                const auto id =
+                    static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, p.min_x + col * w, p.min_y + row * h));
                 // Id 1 names both level 7's cell and level 6's first one; it
                 // reads back as level 7, so level 6 cannot reach that cell.
                 if (gvm_mdb_grid_level_of_id(id) != level) continue;
@@ -132,7 +135,8 @@ private:
                 for (int32_t k = 0; k < 16; ++k) {
                     int32_t x0 = 0, y0 = 0;
                     gvm_mdb_grid_parcel_rect(id, &x0, &y0, nullptr, nullptr);
-                    const auto l1 = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, x0 + (k % 4) * 112500, y0 + (k / 4) * 75000));
+                    const auto l1 =
+                        static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, x0 + (k % 4) * 112500, y0 + (k / 4) * 75000));
                     gvm_mdb_cell_entry sub{};
                     if (const int32_t r = gvm_mdb_index_subcell(s_, &area, file, cell.last_offset, cell.last_data,
                                                                 k % 4, k / 4, &sub))

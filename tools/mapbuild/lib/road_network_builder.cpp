@@ -73,8 +73,10 @@ std::vector<mapbuild_xy> cut_at_cells(const std::vector<mapbuild_xy>& pts) {
             for (int64_t e = origin + ((lo - origin) / size + 1) * int64_t{size}; e < hi; e += size) {
                 const double t = static_cast<double>(e - a0) / (b0 - a0);
                 mapbuild_xy p{};
-                if (along_x) p = {static_cast<int32_t>(e), static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y)))};
-                else p = {static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))), static_cast<int32_t>(e)};
+                if (along_x)
+                    p = {static_cast<int32_t>(e), static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y)))};
+                else
+                    p = {static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))), static_cast<int32_t>(e)};
                 cuts.emplace_back(t, p);
             }
         };
@@ -133,8 +135,10 @@ std::string cut_roads(const std::vector<mapbuild_road>& roads, std::vector<glink
             if (cur.front() == cur.back()) {
                 if (cur.size() < 4) return "road " + std::to_string(ri) + " closes on itself in a single stretch";
                 const size_t mid = cur.size() / 2;
-                out.push_back(make_link(static_cast<int32_t>(ri), {cur.begin(), cur.begin() + static_cast<std::ptrdiff_t>(mid) + 1}));
-                out.push_back(make_link(static_cast<int32_t>(ri), {cur.begin() + static_cast<std::ptrdiff_t>(mid), cur.end()}));
+                out.push_back(make_link(static_cast<int32_t>(ri),
+                                        {cur.begin(), cur.begin() + static_cast<std::ptrdiff_t>(mid) + 1}));
+                out.push_back(
+                    make_link(static_cast<int32_t>(ri), {cur.begin() + static_cast<std::ptrdiff_t>(mid), cur.end()}));
             } else {
                 out.push_back(make_link(static_cast<int32_t>(ri), cur));
             }

@@ -12,9 +12,7 @@ namespace mapbuild_roads {
 
 namespace {
 
-uint32_t cell_at(int32_t level, uint32_t parcel) {
-    return gvm_mdb_grid_parcel_at_level(parcel, level);
-}
+uint32_t cell_at(int32_t level, uint32_t parcel) { return gvm_mdb_grid_parcel_at_level(parcel, level); }
 
 // Chains the links of the level below that may climb into links of level.
 // A chain ends at a cell edge of the level, where not exactly two links of
@@ -37,7 +35,8 @@ void chain(const std::vector<mapbuild_road>& roads, std::vector<glink>& lower, c
         const int32_t b = s->second[0];
         const mapbuild_road& ra = roads[static_cast<size_t>(lower[static_cast<size_t>(a)].road)];
         const mapbuild_road& rb = roads[static_cast<size_t>(lower[static_cast<size_t>(b)].road)];
-        if (b == a || lower[static_cast<size_t>(a)].road != lower[static_cast<size_t>(b)].road || ra.oneway != rb.oneway)
+        if (b == a || lower[static_cast<size_t>(a)].road != lower[static_cast<size_t>(b)].road ||
+            ra.oneway != rb.oneway)
             return -1;
         return b;
     };
@@ -79,9 +78,9 @@ void chain(const std::vector<mapbuild_road>& roads, std::vector<glink>& lower, c
 
 // Numbers the links of one level into their parcels.
 struct stored_index {
-    std::map<uint32_t, size_t> at;                          // parcel -> index into net.stored
+    std::map<uint32_t, size_t> at;                             // parcel -> index into net.stored
     std::map<uint32_t, std::map<mapbuild_xy, int32_t>> nodes;  // parcel -> position -> node
-    std::map<uint32_t, std::vector<int32_t>> globals;        // parcel -> link -> index in its level
+    std::map<uint32_t, std::vector<int32_t>> globals;          // parcel -> link -> index in its level
 
     mapbuild_net_parcel& parcel(mapbuild_road_network& net, uint32_t id, int32_t level, mapbuild_net_role role) {
         auto [it, added] = at.emplace(id, net.stored.size());
@@ -317,13 +316,17 @@ std::string build_levels(const std::vector<mapbuild_road>& roads, const mapbuild
             l.number = u.number;
         }
     }
-    for (size_t i = 0; i < lv.l4.size(); ++i) ix.add(net, lv.l4[i], static_cast<int32_t>(i), lv.l4[i].cell, 4, MAPBUILD_NET_UPPER);
-    for (size_t i = 0; i < lv.l5.size(); ++i) ix.add(net, lv.l5[i], static_cast<int32_t>(i), lv.l5[i].cell, 5, MAPBUILD_NET_UPPER);
+    for (size_t i = 0; i < lv.l4.size(); ++i)
+        ix.add(net, lv.l4[i], static_cast<int32_t>(i), lv.l4[i].cell, 4, MAPBUILD_NET_UPPER);
+    for (size_t i = 0; i < lv.l5.size(); ++i)
+        ix.add(net, lv.l5[i], static_cast<int32_t>(i), lv.l5[i].cell, 5, MAPBUILD_NET_UPPER);
 
     // The numbers that tie the levels: the link entry names the link one
     // level up, the level-1 topology record the links of levels 2, 4 and 5,
     // and the links of levels 4 and 5 list the links they are made of.
-    const auto number_of = [](const std::vector<glink>& v, int32_t i) { return i >= 0 ? v[static_cast<size_t>(i)].number : 0; };
+    const auto number_of = [](const std::vector<glink>& v, int32_t i) {
+        return i >= 0 ? v[static_cast<size_t>(i)].number : 0;
+    };
     const auto link_of = [&](const glink& g) -> mapbuild_net_link& {
         return net.stored[ix.at[g.parcel]].links[static_cast<size_t>(g.number)];
     };
@@ -338,7 +341,8 @@ std::string build_levels(const std::vector<mapbuild_road>& roads, const mapbuild
     }
     const auto parts_of = [](const std::vector<glink>& lower, const glink& u) {
         std::vector<mapbuild_net_part> parts;
-        for (const int32_t k : u.parts) parts.push_back({lower[static_cast<size_t>(k)].parcel, lower[static_cast<size_t>(k)].number, 0});
+        for (const int32_t k : u.parts)
+            parts.push_back({lower[static_cast<size_t>(k)].parcel, lower[static_cast<size_t>(k)].number, 0});
         return parts;
     };
     for (const glink& u : lv.l2) {

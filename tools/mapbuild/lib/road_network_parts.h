@@ -38,11 +38,11 @@ struct glink {
     std::vector<mapbuild_xy> points;
     uint32_t length_m = 0;
     int32_t heading_start = 0, heading_end = 0;
-    uint32_t cell = 0;             // the cell of its level that holds it
-    uint32_t parcel = 0;           // where it is stored (a combined level-2 parcel for level 1 there)
-    int32_t number = 0;            // its number in that parcel
-    int32_t up = -1;               // the containing link one level up
-    std::vector<int32_t> parts;    // the links of the level below
+    uint32_t cell = 0;           // the cell of its level that holds it
+    uint32_t parcel = 0;         // where it is stored (a combined level-2 parcel for level 1 there)
+    int32_t number = 0;          // its number in that parcel
+    int32_t up = -1;             // the containing link one level up
+    std::vector<int32_t> parts;  // the links of the level below
     const mapbuild_xy& first() const { return points.front(); }
     const mapbuild_xy& last() const { return points.back(); }
 };

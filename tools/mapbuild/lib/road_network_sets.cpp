@@ -27,7 +27,8 @@ mapbuild_data_set geometry_set(const std::vector<mapbuild_road>& roads, const ma
         const mapbuild_net_link& l = P.links[k];
         const mapbuild_road& r = roads[static_cast<size_t>(l.road)];
         mapbuild_element e;
-        for (const auto& p : l.points) e.points.push_back(mapbuild_store_point(p.x, p.y, d.min_x, d.min_y, d.max_x, d.max_y));
+        for (const auto& p : l.points)
+            e.points.push_back(mapbuild_store_point(p.x, p.y, d.min_x, d.min_y, d.max_x, d.max_y));
         e.attr_index = static_cast<int16_t>(k);
         e.flags = (r.kind & 0xFu) | ((r.oneway & 3u) << 4) | ((r.road_class & 0xFu) << 8);
         e.name = r.name;
@@ -49,13 +50,15 @@ mapbuild_data_set network_set(const std::vector<mapbuild_road>& roads, const map
         const mapbuild_net_link& l = P.links[k];
         const mapbuild_road& r = roads[static_cast<size_t>(l.road)];
         le32(lt, 12 * k,
-             (r.road_class & 7u) | ((r.kind & 7u) << 3) | (r.toll ? 1u << 14 : 0u) | (static_cast<uint32_t>(l.upper) << 17));
+             (r.road_class & 7u) | ((r.kind & 7u) << 3) | (r.toll ? 1u << 14 : 0u) |
+                 (static_cast<uint32_t>(l.upper) << 17));
         le32(lt, 12 * k + 4, (l.length_m << 5) | (uint32_t{r.speed} << 24));
         le32(lt, 12 * k + 8,
-             (r.oneway & 3u) | (static_cast<uint32_t>(l.heading_start) << 16) | (static_cast<uint32_t>(l.heading_end) << 24));
+             (r.oneway & 3u) | (static_cast<uint32_t>(l.heading_start) << 16) |
+                 (static_cast<uint32_t>(l.heading_end) << 24));
     }
     auto& nt = d.ext_tables[1] = zeroed(nodes, 16);
-    std::vector<uint8_t> ct(8, 0);                   // entry 0 unused
+    std::vector<uint8_t> ct(8, 0);                    // entry 0 unused
     std::vector<uint8_t> bans(GVM_TURN_BAN_SIZE, 0);  // entry 0 unused
     auto& bt = d.ext_tables[5] = zeroed(nodes, 2);
     for (size_t n = 1; n <= nodes; ++n) {
@@ -65,8 +68,9 @@ mapbuild_data_set network_set(const std::vector<mapbuild_road>& roads, const map
         le32(nt, 16 * n, static_cast<uint32_t>(nd.at.x));
         le32(nt, 16 * n + 4, static_cast<uint32_t>(nd.at.y));
         le32(nt, 16 * n + 8,
-             (nd.border ? static_cast<uint32_t>(nd.side) | (1u << 16) : 0u) | (static_cast<uint32_t>(nd.links.size()) << 6) |
-                 (static_cast<uint32_t>(nd.bans.size()) << 11) | (static_cast<uint32_t>(n) << 17));
+             (nd.border ? static_cast<uint32_t>(nd.side) | (1u << 16) : 0u) |
+                 (static_cast<uint32_t>(nd.links.size()) << 6) | (static_cast<uint32_t>(nd.bans.size()) << 11) |
+                 (static_cast<uint32_t>(n) << 17));
         le32(nt, 16 * n + 12, first | (first_ban << 16));
         le16(bt, 2 * n, nd.twin);
         for (const int32_t s : nd.links) {
@@ -168,8 +172,10 @@ int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const
     for (const auto& P : net.stored) {
         std::vector<std::vector<uint8_t>> sets = {mapbuild_data_set_bytes(geometry_set(roads, P)),
                                                   mapbuild_data_set_bytes(network_set(roads, P))};
-        if (P.level == 1 || P.role == MAPBUILD_NET_COMBINED) sets.push_back(mapbuild_data_set_bytes(topology_set(P)));
-        else if (P.level >= 4) sets.push_back(mapbuild_data_set_bytes(expansion_set(P)));
+        if (P.level == 1 || P.role == MAPBUILD_NET_COMBINED)
+            sets.push_back(mapbuild_data_set_bytes(topology_set(P)));
+        else if (P.level >= 4)
+            sets.push_back(mapbuild_data_set_bytes(expansion_set(P)));
         for (const auto& s : sets)
             if (s.empty()) return fail("parcel " + std::to_string(P.parcel) + ": a data set exceeds its format");
         // A split level-2 cell keeps its last slot for the sub-page.

@@ -50,8 +50,8 @@ int32_t report(int32_t x, int32_t y, std::ostream& out) {
     r = gvm_loc_read_link(link, parcel, &rec, 1, nullptr, nullptr);
     if (r != 0) return r;
     out << "nearest road: parcel " << parcel << " link " << link << " "
-        << (named == 0 ? utf8(name) : std::string("(no name)")) << ", nodes " << rec.start_node << " - "
-        << rec.end_node << ", road id " << gvm_mdb_link_road_id(parcel, link) << "\n";
+        << (named == 0 ? utf8(name) : std::string("(no name)")) << ", nodes " << rec.start_node << " - " << rec.end_node
+        << ", road id " << gvm_mdb_link_road_id(parcel, link) << "\n";
     std::vector<gvm_mdb_link_ref> list(64);
     int32_t count = 0;
     r = gvm_mdb_links_at_node(parcel, rec.start_node, 64, &count, list.data());
@@ -91,8 +91,8 @@ void mapbuild_road_summary(const mapbuild_road_network& net, std::ostream& out) 
             }
         }
     for (const row& r : rows)
-        out << r.what << ": " << r.parcels << " parcels, " << r.links << " links, " << r.nodes << " nodes ("
-            << r.border << " on borders), " << r.bans << " banned turns\n";
+        out << r.what << ": " << r.parcels << " parcels, " << r.links << " links, " << r.nodes << " nodes (" << r.border
+            << " on borders), " << r.bans << " banned turns\n";
 }
 
 int32_t mapbuild_road_report(const std::string& folder, int32_t x, int32_t y, std::ostream& out) {

@@ -21,8 +21,7 @@ struct replay_run {
 };
 replay_run* g_run = nullptr;
 
-void print_fix()
-{
+void print_fix() {
     replay_run& r = *g_run;
     // A delivery may hold more fixes than asked for.
     if (r.max_fixes && r.fixes >= r.max_fixes) return;
@@ -40,8 +39,7 @@ void print_fix()
     const gvm_gps_satellites* s = gvm_gps_get_satellites();
     std::fprintf(r.out, "satellites %d with-signal %d", s->count, gvm_gps_satellites_with_signal());
     for (int i = 0; i < s->count && i < GVM_GPS_MAX_SATELLITES; ++i)
-        std::fprintf(r.out, " %u/%u/%u/%u", s->sat[i].id, s->sat[i].elevation, s->sat[i].azimuth,
-                     s->sat[i].signal);
+        std::fprintf(r.out, " %u/%u/%u/%u", s->sat[i].id, s->sat[i].elevation, s->sat[i].azimuth, s->sat[i].signal);
     std::fprintf(r.out, "\n");
 }
 
@@ -51,8 +49,7 @@ int started(int) { return 1; }
 
 bool done(const gvm_nmea_replay_options& opt) { return opt.max_fixes && g_run->fixes >= opt.max_fixes; }
 
-void deliver(const char* data, size_t n)
-{
+void deliver(const char* data, size_t n) {
     gvm_gps_feed_nmea(data, static_cast<int32_t>(n));
     // Feed mode 2 posts even on this thread: take the fix as the window
     // procedure does for command 777.
@@ -63,15 +60,13 @@ void deliver(const char* data, size_t n)
     }
 }
 
-void replay_file(std::FILE* in, const gvm_nmea_replay_options& opt)
-{
+void replay_file(std::FILE* in, const gvm_nmea_replay_options& opt) {
     std::vector<char> buf(opt.chunk ? opt.chunk : 1);
     size_t n;
     while (!done(opt) && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0) deliver(buf.data(), n);
 }
 
-void read_device(plat_serial* s, const gvm_nmea_replay_options& opt)
-{
+void read_device(plat_serial* s, const gvm_nmea_replay_options& opt) {
     char buf[512];
     while (!done(opt)) {
         int n = plat_serial_read(s, buf, sizeof buf, opt.idle_ms);
@@ -82,8 +77,7 @@ void read_device(plat_serial* s, const gvm_nmea_replay_options& opt)
 
 }  // namespace
 
-int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out)
-{
+int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out) {
     replay_run run;
     run.out = out;
     run.max_fixes = opt.max_fixes;

@@ -18,8 +18,7 @@ struct patch_record {
 // The table's name without extension: folder/PATCHES/<name>_<nn><letter>,
 // a 16-character data-set name shortened to its first three characters and
 // its eighth.
-std::string patch_table_path(const std::string& folder, char sep, const std::string& set_name, int number,
-                             char letter);
+std::string patch_table_path(const std::string& folder, char sep, const std::string& set_name, int number, char letter);
 
 // Creates the "PATCHES" folder when needed and writes the table with the
 // records; 0 or a table-store code.

@@ -32,7 +32,7 @@ int create_table(const std::string& name, const layout& lay);
 
 // An open writable table with its working area.
 class writer {
-public:
+  public:
     writer() = default;
     writer(const writer&) = delete;
     writer& operator=(const writer&) = delete;
@@ -47,7 +47,7 @@ public:
     int close();
     void* table() { return open_ ? area_.data() : nullptr; }
 
-private:
+  private:
     std::vector<uint64_t> area_;
     bool open_ = false;
 };

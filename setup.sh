@@ -4,9 +4,11 @@
 #   ./setup.sh run [navi options]   build everything, make the demo data kit, start the navigator
 #   ./setup.sh test                 build (sanitizers on) and run every test
 #   ./setup.sh build                only build the release tree
+#   ./setup.sh fuzz [SECONDS]       run every libFuzzer target SECONDS (default 600) each
 #   ./setup.sh deps                 only install the Debian packages
 #
-# Environment: BUILD_DIR (default build/release or build/test), JOBS.
+# Environment: BUILD_DIR (default build/release or build/test), JOBS,
+# FUZZ_TOTAL_SECONDS (the test run's shared fuzzing budget, default 300).
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -41,6 +43,33 @@ configure_build() {   # dir, extra cmake args...
   cmake --build "$dir" -j "$JOBS"
 }
 
+# Builds the libFuzzer targets (clang, sanitizers on) and runs them with their
+# corpus under build/.  fuzz SECONDS each: every target for SECONDS;
+# fuzz SECONDS total: the targets share SECONDS (at least 10 s each).
+fuzz() {
+  local secs=$1 mode=$2
+  [ -n "$(ls "$ROOT"/tests/fuzz/*.cpp 2>/dev/null)" ] || return 0
+  local fdir=${FUZZ_BUILD_DIR:-build/fuzz}
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DGVM_SANITIZE=ON -DGVM_FUZZ=ON -DGVM_TESTS=ON -DGVM_BENCH=OFF >/dev/null
+  cmake --build "$fdir" -j "$JOBS" --target fuzz_all
+  local targets=("$fdir"/bin/fuzz_*)
+  [ -x "${targets[0]}" ] || return 0
+  local per=$secs
+  if [ "$mode" = total ]; then
+    per=$(( secs / ${#targets[@]} ))
+    [ "$per" -ge 10 ] || per=10
+  fi
+  local f name corpus
+  for f in "${targets[@]}"; do
+    name=$(basename "$f")
+    echo "setup: fuzzing $name for ${per}s"
+    corpus="$fdir/corpus/$name"; mkdir -p "$corpus"
+    "$f" -max_total_time="$per" -rss_limit_mb=2048 "$corpus" > "$fdir/$name.log" 2>&1 \
+      || { tail -50 "$fdir/$name.log"; echo "setup: $name found a fault"; exit 1; }
+  done
+}
+
 cmd=${1:-run}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -60,6 +89,10 @@ case "$cmd" in
     fi
     exec "$dir/bin/navi" --data "$kit" "$@"
     ;;
+  fuzz)
+    deps
+    fuzz "${1:-600}" each
+    ;;
   test)
     deps
     dir=${BUILD_DIR:-build/test}
@@ -67,21 +100,8 @@ case "$cmd" in
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600)
-    # libFuzzer targets: a clang build of their own, each run for a bounded time.
-    if [ -n "$(ls "$ROOT"/tests/fuzz/*.cpp 2>/dev/null)" ]; then
-      fdir=${FUZZ_BUILD_DIR:-build/fuzz}
-      CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DGVM_SANITIZE=ON -DGVM_FUZZ=ON -DGVM_TESTS=ON -DGVM_BENCH=OFF >/dev/null
-      cmake --build "$fdir" -j "$JOBS" --target fuzz_all
-      secs=${FUZZ_SECONDS:-60}
-      for f in "$fdir"/bin/fuzz_*; do
-        [ -x "$f" ] || continue
-        echo "setup: fuzzing $(basename "$f") for ${secs}s"
-        corpus="$fdir/corpus/$(basename "$f")"; mkdir -p "$corpus"
-        "$f" -max_total_time="$secs" -rss_limit_mb=2048 "$corpus" > "$fdir/$(basename "$f").log" 2>&1 \
-          || { tail -50 "$fdir/$(basename "$f").log"; echo "setup: $(basename "$f") found a fault"; exit 1; }
-      done
-    fi
+    # libFuzzer targets: a clang build of their own, sharing one time budget.
+    fuzz "${FUZZ_TOTAL_SECONDS:-300}" total
     ;;
-  *) echo "usage: $0 run|test|build|deps" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|build|fuzz|deps" >&2; exit 2 ;;
 esac

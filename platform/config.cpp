@@ -85,6 +85,10 @@ int plat_init(const plat_config* cfg) {
         g_config = plat_config{};
         if (!plat_config_from_env(&g_config)) std::fprintf(stderr, "platform: ignoring a malformed GVM_ setting\n");
     }
+    // The map database and the builders tell host paths by their leading
+    // "/": a relative root would be mapped under itself a second time.
+    g_config.data_dir = plat_absolute_path(g_config.data_dir.empty() ? "." : g_config.data_dir);
+    g_config.program_dir = plat_absolute_path(g_config.program_dir);
     std::string be = g_config.backend;
     if (be.empty()) {
         const char* d = std::getenv("DISPLAY");

@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <strings.h>
+
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace gvm_plat {
@@ -78,6 +81,61 @@ bool plat_map_path(const char* program_path, std::string* host_path) {
 }
 
 std::string plat_module_file_name() { return plat_get_config().module_path; }
+
+bool plat_is_host_path(const char* path) { return path && path[0] == '/'; }
+
+std::string plat_absolute_path(const std::string& path) {
+    if (path.empty()) return path;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        std::string out = real;
+        std::free(real);
+        return out;
+    }
+    // A path that does not exist (yet) is normalised by its text alone.
+    std::string whole = path;
+    if (path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return path;
+        whole = std::string(cwd) + "/" + path;
+    }
+    std::vector<std::string> kept;
+    size_t at = 0;
+    while (at <= whole.size()) {
+        size_t end = whole.find('/', at);
+        if (end == std::string::npos) end = whole.size();
+        const std::string part = whole.substr(at, end - at);
+        if (part == "..") {
+            if (!kept.empty()) kept.pop_back();
+        } else if (!part.empty() && part != ".") {
+            kept.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::string out;
+    for (const std::string& k : kept) out += "/" + k;
+    return out.empty() ? "/" : out;
+}
+
+bool plat_find_host_path(const char* host_path, std::string* found) {
+    if (!plat_is_host_path(host_path) || !found) return false;
+    std::string out;
+    const std::string whole = host_path;
+    size_t at = 1;
+    while (at <= whole.size()) {
+        size_t end = whole.find('/', at);
+        if (end == std::string::npos) end = whole.size();
+        const std::string part = whole.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return false;
+        const std::string name = find_entry(out.empty() ? "/" : out, part);
+        struct stat st {};
+        if (lstat((out + "/" + name).c_str(), &st) != 0) return false;
+        out += "/" + name;
+    }
+    *found = out.empty() ? "/" : out;
+    return true;
+}
 
 FILE* plat_fopen(const char* program_path, const char* mode) {
     std::string p;

@@ -309,6 +309,20 @@ bool plat_map_path(const char* program_path, std::string* host_path);
 // The program file and folder as the program sees them ("\Storage Card").
 std::string plat_module_file_name();
 
+// One rule for every layer: a host path names a file of this machine
+// directly and starts with "/"; any other path is one of the program's and
+// goes through plat_map_path.  The layer keeps its configured folders
+// absolute (plat_init), so whatever plat_map_path answers is a host path.
+bool plat_is_host_path(const char* path);
+// The absolute, normalised form of a folder or file of this machine ("kit",
+// "./kit/", "../x/kit" taken against the current folder; "." and ".."
+// resolved, symbolic links too when the path exists).  Empty stays empty.
+std::string plat_absolute_path(const std::string& path);
+// A host path with each component that does not exist as written replaced
+// by the entry of its folder whose name differs only in letter case; false
+// when some component is found in no letter case.
+bool plat_find_host_path(const char* host_path, std::string* found);
+
 // fopen over plat_map_path (modes as fopen: "rb", "r+b", "w+b", "ab"...).
 FILE* plat_fopen(const char* program_path, const char* mode);
 bool plat_file_exists(const char* program_path);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/mapdb/map_keys.h"
 #include "platform/platform.h"
@@ -12,11 +13,11 @@ struct gvm_mdb_file {
 
 // The program's own paths ("\Storage Card\...", relative names) go through
 // the platform, which maps them onto its data root and finds every component
-// whatever its letter case.  A path starting with "/" is a host path, as the
-// data builders and their tests name their folders.
+// whatever its letter case.  Host paths (the platform's rule) are opened as
+// they stand, as the shell, the data builders and their tests name them.
 gvm_mdb_file* gvm_mdb_file_open(const char* path, const char* mode) {
     if (!path || !mode || !*path) return nullptr;
-    FILE* f = path[0] == '/' ? std::fopen(path, mode) : plat_fopen(path, mode);
+    FILE* f = plat_is_host_path(path) ? std::fopen(path, mode) : plat_fopen(path, mode);
     if (!f) return nullptr;
     return new gvm_mdb_file{f};
 }
@@ -73,6 +74,11 @@ gvm_mdb_file* open_forms(gvm_mdb_state* state, const char* root, const char* nam
         change(path + rest);
         if (auto* f = gvm_mdb_file_open(path, mode)) return f;
     }
+    // A name in yet another letter case ("Navimap.Brv") is found the way the
+    // platform finds the program's own files: component by component.
+    std::snprintf(path, cap, "%s%s%s", root, state->separator, name);
+    std::string found;
+    if (plat_is_host_path(path) && plat_find_host_path(path, &found)) return gvm_mdb_file_open(found.c_str(), mode);
     return nullptr;
 }
 

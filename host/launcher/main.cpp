@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -21,6 +23,29 @@ namespace {
 bool is_dir(const std::string& p) {
     struct stat st {};
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder as an absolute, normalised host path, or false with the reason
+// on stderr.  `what` names the folder in the message, `option` how to choose
+// another.
+bool usable_folder(const std::string& given, const char* what, const char* option, std::string* absolute) {
+    struct stat st {};
+    if (stat(given.c_str(), &st) != 0) {
+        std::fprintf(stderr, "navi: the %s folder %s does not exist (choose one with %s)\n", what, given.c_str(),
+                     option);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "navi: the %s folder %s is not a folder (choose one with %s)\n", what, given.c_str(),
+                     option);
+        return false;
+    }
+    if (access(given.c_str(), R_OK | X_OK) != 0) {
+        std::fprintf(stderr, "navi: the %s folder %s cannot be read (%s)\n", what, given.c_str(), std::strerror(errno));
+        return false;
+    }
+    *absolute = plat_absolute_path(given);
+    return true;
 }
 
 std::string own_folder() {
@@ -87,11 +112,12 @@ int main(int argc, char** argv) {
     }
     if (o.sending) return run_send(o);
 
-    if (!is_dir(o.data_dir)) {
-        std::fprintf(stderr, "navi: the data folder %s does not exist (choose one with --data)\n", o.data_dir.c_str());
+    // The library's layers take any path without a leading "/" for one of
+    // the program's own, so both folders go over absolute.
+    std::string data, program;
+    if (!usable_folder(o.data_dir, "data", "--data", &data)) return 1;
+    if (!usable_folder(o.program_dir.empty() ? own_folder() : o.program_dir, "program", "--program", &program))
         return 1;
-    }
-    std::string program = o.program_dir.empty() ? own_folder() : o.program_dir;
     std::string lib = program + "/libgvmnavi.so";
     if (access(lib.c_str(), R_OK) != 0) {
         std::fprintf(stderr,
@@ -102,7 +128,7 @@ int main(int argc, char** argv) {
 
     plat_config c;
     plat_config_from_env(&c);  // GVM_RUNTIME_DIR and friends set by the caller stay
-    c.data_dir = o.data_dir;
+    c.data_dir = data;
     c.program_dir = program;
     c.width = o.width;
     c.height = o.height;

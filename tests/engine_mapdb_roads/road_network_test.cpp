@@ -247,6 +247,27 @@ TEST_F(RoadNetwork, RoadWalks) {
     EXPECT_EQ(gvm_mdb_links_of_road_id(west(), 77, &count, list), GVM_MDB_ABSENT);
 }
 
+// One step along the avenue from its first link's far end (the junction
+// with the one-way street): the window decides whether the step may leave it.
+TEST_F(RoadNetwork, RoadWalkLeavesItsWindowWith213) {
+    const mapbuild_net_parcel& w = net->parcels[0];
+    const int32_t junction = w.links[1].end_node;
+    const mapbuild_xy at = w.nodes[static_cast<size_t>(junction)].at;
+    uint32_t parcel = 0;
+    int32_t link = 0, node = 0, end = -1;
+    const int32_t around[4] = {at.x - 10, at.y - 10, at.x + 10, at.y + 10};
+    ASSERT_EQ(gvm_mdb_next_link_of_road(west(), 1, junction, 1, around, &parcel, &link, &node, &end), 0);
+    EXPECT_EQ(parcel, west());
+    EXPECT_EQ(link, 2);
+    // The junction and the far end of the next link both outside.
+    const int32_t far_away[4] = {at.x + 500000, at.y + 500000, at.x + 600000, at.y + 600000};
+    EXPECT_EQ(gvm_mdb_next_link_of_road(west(), 1, junction, 1, far_away, &parcel, &link, &node, &end), 213);
+    // Only the next link's far end inside: the step is allowed.
+    const mapbuild_xy next_end = w.nodes[static_cast<size_t>(w.links[2].end_node)].at;
+    const int32_t ahead[4] = {next_end.x - 10, next_end.y - 10, next_end.x + 10, next_end.y + 10};
+    EXPECT_EQ(gvm_mdb_next_link_of_road(west(), 1, junction, 1, ahead, &parcel, &link, &node, &end), 0);
+}
+
 TEST_F(RoadNetwork, RoadNamesEndInsideTheBuffer) {
     char16_t name[32];
     ASSERT_EQ(gvm_mdb_road_name(west(), 1, name, sizeof name), 0);

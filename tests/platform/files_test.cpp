@@ -43,6 +43,41 @@ TEST_F(Files, ProgramPathsMapOntoTheRootWhateverTheirCase) {
     EXPECT_TRUE(plat_dir_exists("\\Storage Card\\res_800x480_h"));
 }
 
+// Host paths: absolute forms of relative folders, and files found whatever
+// the letter case of each component.
+TEST_F(Files, HostPathsAreAbsoluteAndFoundWhateverTheirCase) {
+    EXPECT_TRUE(plat_is_host_path("/x"));
+    EXPECT_FALSE(plat_is_host_path("x/y"));
+    EXPECT_FALSE(plat_is_host_path("\\Storage Card\\x"));
+    EXPECT_FALSE(plat_is_host_path(nullptr));
+    const std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::create_directories(root / "Kit" / "Sub");
+    std::ofstream(root / "Kit" / "NaviMap.BRV") << "map";
+    const std::string real = std::filesystem::canonical(root).string();
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    EXPECT_EQ(plat_absolute_path("Kit"), real + "/Kit");
+    EXPECT_EQ(plat_absolute_path("./Kit/"), real + "/Kit");
+    EXPECT_EQ(plat_absolute_path("Kit/Sub/../Sub/."), real + "/Kit/Sub");
+    EXPECT_EQ(plat_absolute_path("Kit/missing/../x"), real + "/Kit/x") << "normalised by its text";
+    std::filesystem::current_path(root / "Kit" / "Sub");
+    EXPECT_EQ(plat_absolute_path("../../Kit"), real + "/Kit");
+    std::filesystem::current_path(was);
+    EXPECT_EQ(plat_absolute_path(""), "");
+    EXPECT_EQ(cwd, std::filesystem::current_path().string());
+    // The layer's root is absolute whatever it was given.
+    EXPECT_EQ(plat_get_config().data_dir.front(), '/');
+
+    std::string found;
+    ASSERT_TRUE(plat_find_host_path((root / "kit" / "navimap.brv").c_str(), &found));
+    EXPECT_EQ(found, (root / "Kit" / "NaviMap.BRV").string());
+    ASSERT_TRUE(plat_find_host_path((root / "KIT" / "sub").c_str(), &found));
+    EXPECT_EQ(found, (root / "Kit" / "Sub").string());
+    EXPECT_FALSE(plat_find_host_path((root / "Kit" / "NaviMap.BRX").c_str(), &found));
+    EXPECT_FALSE(plat_find_host_path((root / "Kit" / ".." / "Kit").c_str(), &found));
+    EXPECT_FALSE(plat_find_host_path("Kit/NaviMap.BRV", &found)) << "program paths go through plat_map_path";
+}
+
 TEST_F(Files, DirectoriesAndFlush) {
     EXPECT_TRUE(plat_create_directory("\\NaviParamsDH"));
     EXPECT_FALSE(plat_create_directory("\\naviparamsdh")) << "exists already, in another case";

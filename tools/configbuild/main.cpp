@@ -3,11 +3,11 @@
 //   navi-configbuild --resolutions DESCRIPTION DIR   (one per RES_%dx%d_H folder)
 //   navi-configbuild --default ID OUT.dll             (the demo device's file)
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "tools/args/number_arg.h"
 #include "tools/configbuild/lib/config_builder.h"
 
 namespace {
@@ -42,7 +42,10 @@ int main(int argc, char** argv) {
     configbuild_description d;
     std::string error;
     if (mode == "--default") {
-        d = configbuild_default(std::atoi(argv[2]));
+        long long id = 0;
+        if (!tool_args::number(argv[2], 0, 100, &id))
+            return tool_args::bad_number("navi-configbuild", "--default RESOLUTION_ID", argv[2], 0, 100);
+        d = configbuild_default(static_cast<int>(id));
     } else if (mode == "--resolutions" || mode.empty()) {
         if (!read_description(argv[argc - 2], &d)) return 1;
     } else {

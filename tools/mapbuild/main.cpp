@@ -8,20 +8,23 @@
 //                                         also write that block, as read back, to FILE
 //   navi-mapbuild --city FOLDER           write the demo city's set
 //   navi-mapbuild --roads FOLDER X Y      nearest road, links at its node, road walk
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "tools/args/number_arg.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/map_report.h"
 #include "tools/mapbuild/lib/road_report.h"
 
 namespace {
+
+constexpr char k_tool[] = "navi-mapbuild";
 
 int usage() {
     std::fprintf(stderr,
@@ -84,9 +87,17 @@ int inspect(const std::string& folder, int argc, char** argv) {
     int dump_slot = -1;
     std::string dump_file;
     if (argc == 8 && std::strcmp(argv[3], "--dump") == 0) {
-        dump_class = std::atoi(argv[4]);
-        dump_parcel = std::strtoul(argv[5], nullptr, 10);
-        dump_slot = std::atoi(argv[6]);
+        long long v[3] = {};
+        static constexpr struct {
+            const char* what;
+            long long lo, hi;
+        } k_fields[3] = {{"--dump CLASS", 0, 4}, {"--dump PARCEL", 0, UINT32_MAX}, {"--dump SLOT", 0, 2}};
+        for (int i = 0; i < 3; ++i)
+            if (!tool_args::number(argv[4 + i], k_fields[i].lo, k_fields[i].hi, &v[i]))
+                return tool_args::bad_number(k_tool, k_fields[i].what, argv[4 + i], k_fields[i].lo, k_fields[i].hi);
+        dump_class = static_cast<int>(v[0]);
+        dump_parcel = static_cast<unsigned long>(v[1]);
+        dump_slot = static_cast<int>(v[2]);
         dump_file = argv[7];
     } else if (argc != 3) {
         return usage();
@@ -117,9 +128,13 @@ int main(int argc, char** argv) {
     if (cmd == "--inspect") return inspect(argv[2], argc, argv);
     if (cmd == "--city" && argc == 3) return write_city(argv[2]);
     if (cmd == "--roads" && argc == 5) {
-        const int32_t x = static_cast<int32_t>(std::strtol(argv[3], nullptr, 10));
-        const int32_t y = static_cast<int32_t>(std::strtol(argv[4], nullptr, 10));
-        return mapbuild_road_report(argv[2], x, y, std::cout) == 0 ? 0 : 1;
+        // Map units: longitudes wrap at 180 degrees, latitudes end at 90.
+        long long x = 0, y = 0;
+        if (!tool_args::number(argv[3], -648000000, 648000000, &x))
+            return tool_args::bad_number(k_tool, "--roads X", argv[3], -648000000, 648000000);
+        if (!tool_args::number(argv[4], -324000000, 324000000, &y))
+            return tool_args::bad_number(k_tool, "--roads Y", argv[4], -324000000, 324000000);
+        return mapbuild_road_report(argv[2], static_cast<int32_t>(x), static_cast<int32_t>(y), std::cout) == 0 ? 0 : 1;
     }
     return usage();
 }

@@ -129,6 +129,21 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
             if (static_cast<int32_t>(std::lround((bx + by) / 1.5)) % 2 == 0)
                 roads.push_back(make({at_km(bx + 0.6, by), at_km(bx + 0.6, mid)}, 3, 0, 30, road_name(name++, 3, u"")));
         }
+    // Minor roads in the four centre blocks: a service road into each block
+    // (a dead end off its street) and an alley from the street up to the
+    // block's northern road in two of them.
+    for (double bx = -1.5; bx < 1.5 && 1.5 < inner; bx += 1.5)
+        for (double by = -1.5; by < 1.5; by += 1.5) {
+            const double mid = by + 0.75;
+            mapbuild_road service = make({at_km(bx + 1.1, mid), at_km(bx + 1.1, mid + 0.35)}, 3, 0, 20, u"");
+            service.minor = MAPBUILD_MINOR_SERVICE;
+            roads.push_back(std::move(service));
+            if (by < 0) continue;
+            std::u16string alley_name = kNameParts[name++ % 16];
+            mapbuild_road alley = make({at_km(bx + 0.3, mid), at_km(bx + 0.3, by + 1.5)}, 3, 0, 15, alley_name + u"巷");
+            alley.minor = MAPBUILD_MINOR_ALLEY;
+            roads.push_back(std::move(alley));
+        }
     // A diagonal street from the central crossing: junctions of five arms.
     roads.push_back(make({at_km(0, 0), at_km(3, 1.5)}, 2, 0, 40, u"斜街"));
     // The expressway south from the ring to a small town, across the

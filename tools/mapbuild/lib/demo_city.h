@@ -2,7 +2,8 @@
 // The synthetic demo city: a deterministic road model of about 15 x 15 km
 // around the system's default position, with an expressway ring, arterial
 // avenues, collector and local streets, a one-way pair and junctions of three
-// to five arms, named from a fixed list of name parts; an expressway runs
+// to five arms, service roads and alleys (minor roads) in the centre blocks,
+// named from a fixed list of name parts; an expressway runs
 // about 140 km south to a small town, across level-4 and level-5 borders.
 #include <cstdint>
 #include <vector>

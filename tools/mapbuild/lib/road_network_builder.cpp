@@ -121,6 +121,7 @@ std::string cut_roads(const std::vector<mapbuild_road>& roads, std::vector<glink
     for (size_t ri = 0; ri < roads.size(); ++ri) {
         const auto& r = roads[ri];
         if (r.points.size() < 2) return "road " + std::to_string(ri) + " has fewer than two points";
+        if (r.minor > 3) return "road " + std::to_string(ri) + ": minor-road bits above 3";
         const std::vector<mapbuild_xy> pts = cut_at_cells(r.points);
         std::vector<mapbuild_xy> cur{pts[0]};
         for (size_t i = 1; i < pts.size(); ++i) {

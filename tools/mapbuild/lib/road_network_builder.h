@@ -33,7 +33,13 @@ struct mapbuild_road {
     std::u16string name;
     std::u16string route_no;
     bool toll = false;  // the link flag that avoiding tolls leaves out (word 0 bit 14)
+    uint8_t minor = 0;  // 0-3, the road record's minor-road bits: non-zero keeps the road
+                        // a fallback of the nearest-road search unless it is very near
 };
+
+// Minor-road bits the builders give (any non-zero value reads the same).
+constexpr uint8_t MAPBUILD_MINOR_SERVICE = 1;  // service road: car parks, yards, petrol stations
+constexpr uint8_t MAPBUILD_MINOR_ALLEY = 2;    // alley between houses
 
 // A banned turn: from any arm of one road into any arm of another at the
 // junction where both meet.

@@ -30,7 +30,7 @@ mapbuild_data_set geometry_set(const std::vector<mapbuild_road>& roads, const ma
         for (const auto& p : l.points)
             e.points.push_back(mapbuild_store_point(p.x, p.y, d.min_x, d.min_y, d.max_x, d.max_y));
         e.attr_index = static_cast<int16_t>(k);
-        e.flags = (r.kind & 0xFu) | ((r.oneway & 3u) << 4) | ((r.road_class & 0xFu) << 8);
+        e.flags = (r.kind & 0xFu) | ((r.oneway & 3u) << 4) | ((r.minor & 3u) << 6) | ((r.road_class & 0xFu) << 8);
         e.name = r.name;
         if (!r.route_no.empty()) e.attr_text = u"RouteNo=[" + r.route_no + u"]";
         layer.elements.push_back(std::move(e));

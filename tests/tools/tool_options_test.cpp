@@ -1,0 +1,63 @@
+// The commands of tools/ refuse a number option that is not a number in its
+// range with one line naming the option, and exit code 2, before writing
+// anything.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct command_result {
+    int code = -1;
+    std::string output;
+};
+
+command_result run(const std::string& args) {
+    const std::string cmd = std::string(GVM_BIN_DIR) + "/" + args + " 2>&1";
+    command_result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 512> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    const int st = pclose(p);
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+TEST(ToolOptions, BadNumbersEndWithOneLineAndCodeTwo) {
+    struct bad {
+        const char* args;
+        const char* says;
+    };
+    const bad cases[] = {
+        {"navi-mapbuild --roads /nonexistent abc 81160000", "--roads X wants a whole number"},
+        {"navi-mapbuild --roads /nonexistent 410600000 81160000x", "--roads Y wants a whole number"},
+        {"navi-mapbuild --roads /nonexistent 410600000 999999999", "--roads Y wants a whole number"},
+        {"navi-mapbuild --roads /nonexistent '' 81160000", "--roads X wants a whole number"},
+        {"navi-mapbuild --inspect /nonexistent --dump one 1 0 /dev/null", "--dump CLASS wants a whole number"},
+        {"navi-mapbuild --inspect /nonexistent --dump 1 -5 0 /dev/null", "--dump PARCEL wants a whole number"},
+        {"navi-mapbuild --inspect /nonexistent --dump 1 5 9 /dev/null", "--dump SLOT wants a whole number"},
+        {"navi-configbuild --default 8OO /dev/null", "--default RESOLUTION_ID wants a whole number"},
+        {"nmea-replay --chunk 0 /dev/null", "--chunk wants a whole number from 1"},
+        {"nmea-replay --baud fast /dev/null", "--baud wants a whole number"},
+        {"nmea-replay /dev/null --count", "--count wants a whole number"},
+    };
+    for (const bad& c : cases) {
+        const command_result r = run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << c.args << ": one line\n" << r.output;
+    }
+}
+
+TEST(ToolOptions, GoodNumbersAreTaken) {
+    // A well-formed position reaches the report, which then finds no set.
+    const command_result r = run("navi-mapbuild --roads /nonexistent 410600000 -81160000");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_EQ(r.output.find("wants a whole number"), std::string::npos) << r.output;
+}
+
+}  // namespace

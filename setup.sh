@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build and run for a fresh Debian machine.
 #
-#   ./setup.sh run [navi options]   build everything, make the demo data kit, start the navigator
-#   ./setup.sh test                 build (sanitizers on) and run every test
+#   ./setup.sh run [navi options]   build what it runs, make the demo data kit, start the navigator
+#   ./setup.sh test                 build both trees (warnings are errors) and run every test
 #   ./setup.sh build                only build the release tree
 #   ./setup.sh fuzz [SECONDS]       run every libFuzzer target SECONDS (default 600) each
 #   ./setup.sh deps                 only install the Debian packages
@@ -37,11 +37,14 @@ deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-configure_build() {   # dir, extra cmake args...
+configure() {   # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
 }
+
+# Both trees treat warnings in our code as errors, whichever command built
+# them last (a tree configured both ways would rebuild everything each time).
+release_tree() { configure "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVM_WERROR=ON; }
 
 # Builds the libFuzzer targets (clang, sanitizers on) and runs them with their
 # corpus under build/.  fuzz SECONDS each: every target for SECONDS;
@@ -76,17 +79,20 @@ case "$cmd" in
   deps) deps ;;
   build)
     deps
-    configure_build "${BUILD_DIR:-build/release}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    dir=${BUILD_DIR:-build/release}
+    release_tree "$dir"
+    cmake --build "$dir" -j "$JOBS"
     ;;
   run)
     deps
     dir=${BUILD_DIR:-build/release}
-    configure_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    release_tree "$dir"
+    # Only what this command runs: the library, the launcher, the data kit
+    # command and the stand-in libraries (`./setup.sh build` adds the rest).
+    cmake --build "$dir" -j "$JOBS" --target gvm_runnable
     kit="$ROOT/build/demo-kit"
     mkdir -p "$kit"
-    if [ -x "$dir/bin/navi-datakit" ]; then
-      "$dir/bin/navi-datakit" --out "$kit"
-    fi
+    "$dir/bin/navi-datakit" --out "$kit"
     exec "$dir/bin/navi" --data "$kit" "$@"
     ;;
   fuzz)
@@ -96,7 +102,11 @@ case "$cmd" in
   test)
     deps
     dir=${BUILD_DIR:-build/test}
-    configure_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DGVM_SANITIZE=ON -DGVM_WERROR=ON
+    configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DGVM_SANITIZE=ON -DGVM_WERROR=ON
+    cmake --build "$dir" -j "$JOBS"
+    # The release tree too: the optimiser finds warnings the debug build does not.
+    release_tree build/release
+    cmake --build build/release -j "$JOBS"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600)

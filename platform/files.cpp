@@ -7,12 +7,14 @@
 #include "platform/internal.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +57,19 @@ std::string find_entry(const std::string& dir, const std::string& name) {
     }
     closedir(d);
     return found;
+}
+
+std::atomic<uint64_t> g_folder_syncs{0};
+
+// Syncs the folder that holds host_path, so that an entry just made or
+// renamed there survives a power cut.
+void sync_folder_of(const std::string& host_path) {
+    const size_t slash = host_path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host_path.substr(0, slash);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (fsync(fd) == 0) ++g_folder_syncs;
+    ::close(fd);
 }
 
 std::string root_dir() {
@@ -157,7 +172,9 @@ bool plat_dir_exists(const char* program_path) {
 
 bool plat_create_directory(const char* program_path) {
     std::string p;
-    return plat_map_path(program_path, &p) && mkdir(p.c_str(), 0755) == 0;
+    if (!plat_map_path(program_path, &p) || mkdir(p.c_str(), 0755) != 0) return false;
+    sync_folder_of(p);
+    return true;
 }
 
 bool plat_delete_file(const char* program_path) {
@@ -174,8 +191,13 @@ bool plat_remove_directory(const char* program_path) {
 
 bool plat_rename(const char* from, const char* to) {
     std::string a, b;
-    return plat_map_path(from, &a) && plat_map_path(to, &b) && std::rename(a.c_str(), b.c_str()) == 0;
+    if (!plat_map_path(from, &a) || !plat_map_path(to, &b) || std::rename(a.c_str(), b.c_str()) != 0) return false;
+    sync_folder_of(b);
+    if (a.substr(0, a.find_last_of('/')) != b.substr(0, b.find_last_of('/'))) sync_folder_of(a);
+    return true;
 }
+
+uint64_t plat_folder_syncs() { return g_folder_syncs; }
 
 bool plat_list_directory(const char* program_path, std::vector<plat_dir_entry>* out) {
     std::string p;

@@ -3,11 +3,66 @@
 #include "platform/internal.h"
 #include "platform/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 namespace gvm_plat {
 namespace {
+
+// SIGTERM and SIGINT close the program as closing the window does (the SDL
+// display gets that from SDL): the handler only writes to a pipe, and a
+// watcher thread posts WM_CLOSE to the main window, so the shutdown saves
+// the settings.  The handlers reset themselves: a second signal ends the
+// process at once.
+int g_signal_pipe[2] = {-1, -1};
+
+void on_close_signal(int) {
+    const char one = 1;
+    (void)!::write(g_signal_pipe[1], &one, 1);
+}
+
+class close_signals {
+  public:
+    void start() {
+        if (g_signal_pipe[0] >= 0 || pipe2(g_signal_pipe, O_CLOEXEC) != 0) return;
+        struct sigaction sa {};
+        sa.sa_handler = on_close_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND | SA_RESTART;
+        sigaction(SIGTERM, &sa, &old_term_);
+        sigaction(SIGINT, &sa, &old_int_);
+        watcher_ = std::thread([] {
+            char c = 0;
+            while (::read(g_signal_pipe[0], &c, 1) == 1 && c == 1)
+                if (plat_window* w = plat_main_window()) plat_post_message(w, PLAT_WM_CLOSE, 0, 0);
+        });
+    }
+    void stop() {
+        if (g_signal_pipe[0] < 0) return;
+        sigaction(SIGTERM, &old_term_, nullptr);
+        sigaction(SIGINT, &old_int_, nullptr);
+        const char zero = 0;
+        (void)!::write(g_signal_pipe[1], &zero, 1);
+        if (watcher_.joinable()) watcher_.join();
+        ::close(g_signal_pipe[0]);
+        ::close(g_signal_pipe[1]);
+        g_signal_pipe[0] = g_signal_pipe[1] = -1;
+    }
+    ~close_signals() { stop(); }
+
+  private:
+    struct sigaction old_term_ {};
+    struct sigaction old_int_ {};
+    std::thread watcher_;
+};
 
 class headless final : public backend {
   public:
@@ -15,6 +70,12 @@ class headless final : public backend {
 
     bool load() {
         if (cfg_.script.empty()) return true;
+        // A folder opens as an empty stream and would run the program for ever.
+        struct stat st {};
+        if (stat(cfg_.script.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "platform: the script %s is not a file\n", cfg_.script.c_str());
+            return false;
+        }
         std::ifstream f(cfg_.script, std::ios::binary);
         if (!f) {
             std::fprintf(stderr, "platform: cannot read the script %s\n", cfg_.script.c_str());
@@ -27,11 +88,17 @@ class headless final : public backend {
             std::fprintf(stderr, "platform: script %s, %s\n", cfg_.script.c_str(), err.c_str());
             return false;
         }
+        if (std::none_of(events_.begin(), events_.end(), [](const script_event& e) { return e.op == script_op::quit; }))
+            std::fprintf(stderr, "platform: the script %s has no quit: the program runs until it is closed\n",
+                         cfg_.script.c_str());
         return true;
     }
 
-    bool open(int, int, const char*) override { return true; }
-    void close() override {}
+    bool open(int, int, const char*) override {
+        signals_.start();
+        return true;
+    }
+    void close() override { signals_.stop(); }
     void resize(int, int) override {}
     void present(const uint16_t*, int, int) override {}
 
@@ -98,6 +165,7 @@ class headless final : public backend {
     }
 
     plat_config cfg_;
+    close_signals signals_;
     std::vector<script_event> events_;
     size_t next_ = 0;
     static constexpr int k_frame_hold_passes = 10000;

@@ -13,9 +13,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace gvm_plat {
 namespace {
@@ -105,32 +109,84 @@ uint32_t handle_frame(uint32_t kind, std::vector<uint8_t>& payload) {
     }
 }
 
-void serve(int fd) {
-    if (!peer_is_us(fd)) return;
-    for (;;) {
-        uint8_t head[8];
-        if (!read_full(fd, head, sizeof head, 5000, g_stop_pipe[0])) return;
-        uint32_t kind = get_u32(head), len = get_u32(head + 4);
-        if (len > PLAT_OUTSIDE_MAX_FRAME) return;  // close without reading: the peer is not speaking our protocol
-        std::vector<uint8_t> payload(len);
-        if (len && !read_full(fd, payload.data(), len, 5000, g_stop_pipe[0])) return;
-        uint8_t reply[4];
-        put_u32(reply, handle_frame(kind, payload));
-        if (!write_full(fd, reply, sizeof reply)) return;
-    }
+// Every frame must arrive whole within this time of the connection or of
+// the previous reply: a peer that sends half a frame, or trickles it, is cut
+// off instead of holding up the others.
+constexpr auto k_frame_time = std::chrono::milliseconds(2000);
+// Peers served side by side; more are turned away at once.
+constexpr size_t k_max_peers = 16;
+
+using steady = std::chrono::steady_clock;
+
+struct peer {
+    int fd;
+    std::vector<uint8_t> frame;  // the frame's bytes so far: head {kind, length}, payload
+    steady::time_point deadline;
+};
+
+size_t missing(const peer& c) {
+    if (c.frame.size() < 8) return 8 - c.frame.size();
+    return 8 + get_u32(c.frame.data() + 4) - c.frame.size();
+}
+
+// Takes the bytes that are there and answers a frame once it is whole;
+// false when the connection is to be closed.
+bool serve_some(peer& c) {
+    uint8_t buf[4096];
+    const ssize_t k = ::read(c.fd, buf, std::min(missing(c), sizeof buf));
+    if (k < 0) return errno == EINTR || errno == EAGAIN;
+    if (k == 0) return false;
+    c.frame.insert(c.frame.end(), buf, buf + k);
+    // A longer frame is not read at all: the peer is not speaking our protocol.
+    if (c.frame.size() == 8 && get_u32(c.frame.data() + 4) > PLAT_OUTSIDE_MAX_FRAME) return false;
+    if (missing(c) > 0) return true;
+    std::vector<uint8_t> payload(c.frame.begin() + 8, c.frame.end());
+    uint8_t reply[4];
+    put_u32(reply, handle_frame(get_u32(c.frame.data()), payload));
+    c.frame.clear();
+    c.deadline = steady::now() + k_frame_time;
+    return write_full(c.fd, reply, sizeof reply);
 }
 
 void listen_loop() {
+    std::vector<peer> peers;
     for (;;) {
-        pollfd p[2] = {{g_listen_fd, POLLIN, 0}, {g_stop_pipe[0], POLLIN, 0}};
-        int r = poll(p, 2, -1);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || p[1].revents) return;
-        int c = accept4(g_listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0) continue;
-        serve(c);
-        ::close(c);
+        std::vector<pollfd> p = {{g_listen_fd, POLLIN, 0}, {g_stop_pipe[0], POLLIN, 0}};
+        steady::time_point next = steady::time_point::max();
+        for (const peer& c : peers) {
+            p.push_back({c.fd, POLLIN, 0});
+            next = std::min(next, c.deadline);
+        }
+        int wait = -1;
+        if (!peers.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - steady::now()).count();
+            wait = left < 0 ? 0 : static_cast<int>(left) + 1;
+        }
+        const int r = poll(p.data(), p.size(), wait);
+        if (r < 0 && errno != EINTR) break;
+        if (r > 0 && p[1].revents) break;
+        const steady::time_point now = steady::now();
+        std::vector<peer> kept;
+        for (size_t i = 0; i < peers.size(); ++i) {
+            peer& c = peers[i];
+            bool keep = true;
+            if (r > 0 && p[2 + i].revents) keep = serve_some(c);
+            if (keep && now >= c.deadline) keep = false;
+            if (keep)
+                kept.push_back(std::move(c));
+            else
+                ::close(c.fd);
+        }
+        peers = std::move(kept);
+        if (r > 0 && p[0].revents) {
+            const int fd = accept4(g_listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0 && peer_is_us(fd) && peers.size() < k_max_peers)
+                peers.push_back({fd, {}, steady::now() + k_frame_time});
+            else if (fd >= 0)
+                ::close(fd);
+        }
     }
+    for (const peer& c : peers) ::close(c.fd);
 }
 
 // A socket address for path.  Paths longer than sun_path are reached through
@@ -188,18 +244,8 @@ bool name_ok(const char* name) {
 }  // namespace
 
 std::string runtime_dir() {
-    std::string d = plat_get_config().runtime_dir;
-    if (d.empty()) {
-        const char* x = std::getenv("XDG_RUNTIME_DIR");
-        d = (x && *x) ? std::string(x) + "/gvmnavi" : "/tmp/gvmnavi-" + std::to_string(getuid());
-    }
-    mkdir(d.c_str(), 0700);
-    struct stat st {};
-    // Somebody else's folder, or one others can enter, would let them take
-    // the lock or the socket name first.
-    if (lstat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
-        return std::string();
-    return d;
+    std::string d, problem;
+    return plat_runtime_folder(plat_get_config().runtime_dir, &d, &problem) ? d : std::string();
 }
 
 void outside_start() {
@@ -248,6 +294,36 @@ void instance_release() {
 
 using namespace gvm_plat;
 
+bool plat_runtime_folder(const std::string& configured, std::string* folder, std::string* problem) {
+    std::string d = configured;
+    if (d.empty()) {
+        const char* x = std::getenv("XDG_RUNTIME_DIR");
+        d = (x && *x) ? std::string(x) + "/gvmnavi" : "/tmp/gvmnavi-" + std::to_string(getuid());
+    }
+    if (folder) *folder = d;
+    mkdir(d.c_str(), 0700);
+    struct stat st {};
+    // Somebody else's folder, or one others can enter, would let them take
+    // the lock or the socket name first.
+    std::string why;
+    if (lstat(d.c_str(), &st) != 0) {
+        why = std::string("cannot be made (") + std::strerror(errno) + ")";
+    } else if (!S_ISDIR(st.st_mode)) {
+        why = "is not a folder";
+    } else if (st.st_uid != getuid()) {
+        why = "belongs to another user";
+    } else if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        why = std::string("is open to other users (mode ") + mode + ")";
+    }
+    if (why.empty()) return true;
+    if (problem)
+        *problem = "the runtime folder " + d + " " + why +
+                   "; it must be the user's own with mode 0700 (set GVM_RUNTIME_DIR to choose one)";
+    return false;
+}
+
 std::string plat_outside_socket_path() {
     std::string d = runtime_dir();
     return d.empty() ? std::string() : d + "/" + k_socket_name;
@@ -271,8 +347,11 @@ int plat_outside_send(uint32_t kind, const void* payload, size_t size) {
 plat_instance plat_instance_lock(const char* name) {
     if (!name || !name_ok(name)) return plat_instance::failed;
     if (g_lock_fd >= 0) return plat_instance::first;
-    std::string dir = runtime_dir();
-    if (dir.empty()) return plat_instance::failed;
+    std::string dir, problem;
+    if (!plat_runtime_folder(plat_get_config().runtime_dir, &dir, &problem)) {
+        std::fprintf(stderr, "platform: %s\n", problem.c_str());
+        return plat_instance::failed;
+    }
     std::string path = dir + "/" + name + ".lock";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return plat_instance::failed;

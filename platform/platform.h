@@ -275,9 +275,19 @@ int32_t plat_atomic_add(int32_t* word, int32_t delta);  // returns the new value
 // ---------------------------------------------------------------------------
 // Single instance and outside messages
 
+// The runtime folder, home of the instance lock and the outside-message
+// socket: `configured` (the layer passes its GVM_RUNTIME_DIR setting) when
+// not empty, else $XDG_RUNTIME_DIR/gvmnavi, else
+// /tmp/gvmnavi-<uid>; made with mode 0700 when missing.  False, with the
+// folder and a one-line reason, when it is not a folder of this user's that
+// only this user can enter: another user could take the lock or the socket
+// name first, and a second instance would not be told apart.
+bool plat_runtime_folder(const std::string& configured, std::string* folder, std::string* problem);
+
 enum class plat_instance { first, exists, failed };
 // Takes the named lock (a lock file in the runtime folder), held until
-// plat_shutdown or the process ends.  failed: the lock file cannot be made.
+// plat_shutdown or the process ends.  failed: the runtime folder is refused
+// (the reason on stderr) or the lock file cannot be made.
 plat_instance plat_instance_lock(const char* name);
 // Asks the running instance to bring its window to the front.  True when an
 // instance answered.
@@ -330,7 +340,11 @@ bool plat_dir_exists(const char* program_path);
 bool plat_create_directory(const char* program_path);
 bool plat_delete_file(const char* program_path);
 bool plat_remove_directory(const char* program_path);
+// Making a folder syncs the folder it is made in, and a rename the folders
+// it changed, so a finished save or a new folder survives a power cut.
 bool plat_rename(const char* from, const char* to);
+// How many such folder syncs succeeded since the start (for tests).
+uint64_t plat_folder_syncs();
 struct plat_dir_entry {
     std::string name;
     bool is_dir;

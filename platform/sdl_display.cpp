@@ -30,7 +30,7 @@ class sdl_display final : public backend {
     ~sdl_display() override { close(); }
 
     bool open(int width, int height, const char* title) override {
-        system_allocations quiet;
+        [[maybe_unused]] system_allocations quiet;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "platform: cannot start SDL video: %s\n", SDL_GetError());
             return false;
@@ -53,7 +53,7 @@ class sdl_display final : public backend {
     }
 
     void close() override {
-        system_allocations quiet;
+        [[maybe_unused]] system_allocations quiet;
         if (tex_) SDL_DestroyTexture(tex_);
         if (ren_) SDL_DestroyRenderer(ren_);
         if (win_) SDL_DestroyWindow(win_);
@@ -77,7 +77,7 @@ class sdl_display final : public backend {
 
     void present(const uint16_t* frame, int width, int height) override {
         if (!ren_ || !tex_ || width != tw_ || height != th_) return;
-        system_allocations quiet;
+        [[maybe_unused]] system_allocations quiet;
         SDL_UpdateTexture(tex_, nullptr, frame, width * 2);
         SDL_RenderClear(ren_);
         SDL_RenderCopy(ren_, tex_, nullptr, nullptr);

@@ -4,6 +4,7 @@
 // with the builder through shell/config_file.h.
 #include "shell/config.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -312,29 +313,49 @@ uint8_t* gvm_hmi_descramble_config(const uint8_t* key, const char* stored, size_
 }
 
 int gvm_hmi_load_config_file() {
+    gvm_hmi_config().field_count = 0;
+    g_text_valid = false;
+    char first[128] = {}, second[128] = {};
+    FILE* f = nullptr;
+    if (gvm_hmi_config_file_path(first, sizeof first)) f = plat_fopen(first, "rb");
+    if (!f && second_file_path(second, sizeof second)) f = plat_fopen(second, "rb");
+    // The program's own messages name no file; the person starting it learns
+    // on stderr which files were looked for (the second one follows the
+    // display size) or which one is damaged.
+    std::string a, b;
+    plat_map_path(first, &a);
+    plat_map_path(second, &b);
+    if (!f) {
+        std::fprintf(stderr, "navi: no configuration file: neither %s nor %s\n", a.c_str(), b.c_str());
+        return 0;
+    }
+    static std::array<uint8_t, GVM_CONFIG_HEADER_SIZE + GVM_CONFIG_STORED_SIZE> image;
+    const size_t got = std::fread(image.data(), 1, image.size(), f);
+    std::fclose(f);
+    const int count = gvm_hmi_load_config_image(image.data(), got);
+    if (count == 0) std::fprintf(stderr, "navi: the configuration file %s is damaged\n", (*second ? b : a).c_str());
+    return count;
+}
+
+int gvm_hmi_load_config_image(const uint8_t* image, size_t size) {
     gvm_config& c = gvm_hmi_config();
     c.field_count = 0;
     g_text_valid = false;
-    char path[128];
-    FILE* f = nullptr;
-    if (gvm_hmi_config_file_path(path, sizeof path)) f = plat_fopen(path, "rb");
-    if (!f && second_file_path(path, sizeof path)) f = plat_fopen(path, "rb");
-    if (!f) return 0;
-    uint8_t key[GVM_CONFIG_KEY_SIZE];
-    gvm_hmi_make_config_key(key);
-    uint8_t header[GVM_CONFIG_HEADER_SIZE] = {};
-    int32_t count = 0;
-    if (std::fread(header, 1, sizeof header, f) == sizeof header) count = le32(header + 4);
-    if (count > 250 || count == 0) {
-        std::fclose(f);
-        return 0;
-    }
+    if (!image || size < GVM_CONFIG_HEADER_SIZE) return 0;
+    const int32_t count = le32(image + 4);
+    if (count > 250 || count == 0) return 0;
+    // A file cut short would read its missing fields as empty: it must hold
+    // the opening pair and two digits per byte of every field it counts.
+    const int64_t need =
+        int64_t{GVM_CONFIG_HEADER_SIZE} + 2 * (1 + int64_t{count} * static_cast<int64_t>(GVM_CONFIG_FIELD_SIZE));
+    if (count < 0 || static_cast<int64_t>(size) < need) return 0;
     g_stored.fill(0);
     g_text.fill(0);
-    size_t got = std::fread(g_stored.data(), 1, g_stored.size(), f);
-    (void)got;  // a shorter file leaves zeros
+    const size_t stored = std::min(size - GVM_CONFIG_HEADER_SIZE, g_stored.size());
+    std::memcpy(g_stored.data(), image + GVM_CONFIG_HEADER_SIZE, stored);
+    uint8_t key[GVM_CONFIG_KEY_SIZE];
+    gvm_hmi_make_config_key(key);
     gvm_hmi_descramble_config(key, g_stored.data(), g_stored.size(), g_text.data(), GVM_CONFIG_TEXT_SIZE);
-    std::fclose(f);
     g_text_valid = true;
     c.field_count = static_cast<int16_t>(count);
     return c.field_count;

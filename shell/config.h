@@ -123,7 +123,13 @@ void gvm_hmi_make_config_key(uint8_t key[20]);
 int gvm_hmi_hex_pair_value(const char* text, int position, int digits);
 uint8_t* gvm_hmi_descramble_config(const uint8_t* key, const char* stored, size_t length, uint8_t* output,
                                    size_t output_size);
+// Finds the file (beside the program, else in the resolution folder) and
+// loads it; the field count, 0 when missing or damaged (a line on stderr
+// names the files).
 int gvm_hmi_load_config_file();
+// Loads a file's bytes: 0 unless the header counts 1 to 250 fields and the
+// bytes hold the stored text of every one of them.
+int gvm_hmi_load_config_image(const uint8_t* image, size_t size);
 int gvm_hmi_apply_config();
 int gvm_hmi_init_screen_geometry(int16_t* width, int16_t* height);
 void gvm_hmi_apply_option_string(const char* options, int startup);

@@ -101,8 +101,17 @@ int gvm_hmi_dll_main(const uintptr_t* host) {
                             reinterpret_cast<const char*>(words[3]), static_cast<int>(words[4]));
 }
 
+// 1 the first instance, 0 another one runs; -1 the lock cannot be had (the
+// platform says why on stderr), so a second instance could not be told apart.
 int gvm_hmi_create_instance_mutex() {
-    return plat_instance_lock("_TEMPLATEDLG_EXE_MUTEX_NAVI") == plat_instance::exists ? 0 : 1;
+    switch (plat_instance_lock("_TEMPLATEDLG_EXE_MUTEX_NAVI")) {
+        case plat_instance::first:
+            return 1;
+        case plat_instance::exists:
+            return 0;
+        default:
+            return -1;
+    }
 }
 
 void gvm_hmi_move_window_to_config() {
@@ -121,7 +130,11 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
     (void)second;
     (void)command_line;
     reset_run_state();
-    if (!gvm_hmi_create_instance_mutex()) {
+    const int instance_lock = gvm_hmi_create_instance_mutex();
+    // Running on without the lock would let a second instance rewrite the
+    // parameter files under the first.
+    if (instance_lock < 0) return -1;
+    if (instance_lock == 0) {
         plat_raise_running_instance();
         return 0;
     }

@@ -32,7 +32,16 @@ constexpr uint32_t k_scales_2d[GVM_SCALE_LEVELS] = {2500,   5000,    10000,   20
 constexpr uint32_t k_scales_3d[GVM_SCALE_LEVELS] = {450,   850,   1500,  2700,   4800,   8500,  15200,
                                                     27000, 48000, 85500, 152200, 271000, 482400};
 
-void copy_folder(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
+// A folder that does not fit its field is not cut to a different folder: the
+// field is left empty, which the callers treat as no folder.
+void copy_folder(char* dst, size_t size, const char* src) {
+    const size_t n = src ? std::strlen(src) : 0;
+    if (n >= size) {
+        dst[0] = 0;
+        return;
+    }
+    std::memcpy(dst, src ? src : "", n + 1);
+}
 
 // Steps 1 to 20: records, buffers, texts and the map-data buffer.
 int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
@@ -99,9 +108,22 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     return 0;
 }
 
+// The program's own message ("Invalid Program(1)!") names no file; the
+// person starting it learns on stderr which folder held no usable map set.
+void report_missing_map(int32_t opened, const char* folder) {
+    const char* why = opened == GVM_MDB_NO_MAP_FILE    ? "is missing"
+                      : opened == GVM_MDB_READ_FAILED  ? "cannot be read"
+                      : opened == GVM_MDB_BAD_VERSION  ? "has another format version"
+                      : opened == GVM_MDB_INDEX_BAD    ? "has a damaged header"
+                      : opened == GVM_MDB_BAD_ARGUMENT ? "does not fit the map-data buffer (configuration field 31)"
+                                                       : "cannot be opened";
+    std::fprintf(stderr, "navi: the map data set NaviMap.BRV in %s %s (%d)\n", folder && *folder ? folder : "?", why,
+                 static_cast<int>(opened));
+}
+
 // Steps 21 to 27: the engine, its hooks, and the map data check.
 int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
-    gvm_mdb_open(gvm_hmi_mdb_context(ctx));
+    const int32_t opened = gvm_mdb_open(gvm_hmi_mdb_context(ctx));
     gvm_rp_init(ctx);
     gvm_md_init_state(ctx);
     gvm_rg_init(ctx);
@@ -120,6 +142,7 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
     const char* name = nullptr;
     gvm_mdb_dataset_name(&name);
     if (!name) {
+        report_missing_map(opened, gvm_hmi_mdb_context(ctx)->data_folder);
         gvm_sys_debug_message("Invalid Program(1)!");
         gvm_hmi_sleep(2000);
         return -2;

@@ -2,15 +2,12 @@
 // (the traffic provider, the patch tables newest first, the map file's parcel
 // index with level-1 cells answered by their level-2 cell), and filling a
 // reserved entry with the read, descrambled, inflated and checked data set.
-#include <zlib.h>
-
 #include "engine/base/mem_pool.h"
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/map_patches.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/parcel_index.h"
 #include "engine/mapdb/stored_block.h"
-#include "engine/mapdb/table_store.h"
 
 namespace {
 
@@ -77,39 +74,27 @@ int32_t load_provider(const request& q) {
 // Loads (key, kind) from the patch tables; 213 when they do not hold it.
 // Field 1 is zlib data unless its size equals the inflated size (field 2).
 int32_t load_patch(const request& q, uint32_t key) {
-    uint32_t source = 0;
-    void* table = gvm_mdb_patch_newest(q.s, key, static_cast<uint32_t>(q.kind), &source);
-    if (!table) return GVM_MDB_NOT_IN_PATCH;
-    uint8_t field2[4] = {};
-    const int32_t stored = gvm_mdb_tbl_field_size(table, GVM_MDB_PATCH_FIELD_DATA);
-    if (gvm_mdb_tbl_get_field(table, GVM_MDB_PATCH_FIELD_SIZE, field2, sizeof field2) != 4)
+    gvm_mdb_patch_hit hit{};
+    const int32_t found = gvm_mdb_patch_find(q.s, key, static_cast<uint32_t>(q.kind), &hit);
+    if (found != GVM_MDB_OK) return found;
+    if (hit.data_size < 1 || hit.data_size > 0x7FFFFFFFu || hit.stored_size < 1 || hit.stored_size > 0x7FFFFFFFu)
         return GVM_MDB_INFLATE_FAILED;
-    const uint32_t size = gvm_mdb_get_u32(field2);
-    if (size < 1 || size > 0x7FFFFFFFu || stored < 1) return GVM_MDB_INFLATE_FAILED;
-    const auto d = static_cast<int32_t>(size);
-    const bool plain = d == stored;
+    const auto d = static_cast<int32_t>(hit.data_size);
+    const bool plain = hit.data_size == hit.stored_size;
     uint8_t* data = nullptr;
     uint8_t* scratch = nullptr;
     int32_t own = 0;
-    gvm_mdb_cache_entry* e =
-        gvm_mdb_cache_reserve(q.s, key, q.kind, d, plain ? 1 : stored, &data, &scratch, q.age, &own);
+    gvm_mdb_cache_entry* e = gvm_mdb_cache_reserve(
+        q.s, key, q.kind, d, plain ? 1 : static_cast<int32_t>(hit.stored_size), &data, &scratch, q.age, &own);
     if (!e || !data || !scratch) return GVM_MDB_NO_MEMORY;
-    int32_t r = GVM_MDB_OK;
-    if (gvm_mdb_tbl_get_field(table, GVM_MDB_PATCH_FIELD_DATA, plain ? data : scratch, static_cast<uint32_t>(stored)) !=
-        GVM_MDB_TBL_OK) {
-        r = GVM_MDB_INFLATE_FAILED;
-    } else if (!plain) {
-        uLongf n = static_cast<uLongf>(d);
-        if (uncompress(data, &n, scratch, static_cast<uLong>(stored)) != Z_OK || n != static_cast<uLongf>(d))
-            r = GVM_MDB_INFLATE_FAILED;
-    }
+    const int32_t r = gvm_mdb_patch_read(q.s, key, static_cast<uint32_t>(q.kind), &hit, scratch, data);
     free_scratch(q.s, scratch, own, GVM_CACHE_TAG_PATCH_SCRATCH);
     if (r != GVM_MDB_OK) {
         gvm_mdb_cache_give_up(q.s, e);
         return r;
     }
     if (q.kind == GVM_KIND_LINK_MAP && d >= 4) gvm_mdb_put_u32(data, static_cast<uint32_t>(d / 4));
-    return finish(q, e, static_cast<uint32_t>(d), source);
+    return finish(q, e, static_cast<uint32_t>(d), hit.source);
 }
 
 // Reads (key, kind) through the cell entry of the map file's parcel index.
@@ -226,6 +211,10 @@ int32_t gvm_mdb_cache_load(gvm_mdb_state* state, uint32_t parcel_id, int32_t kin
     if (state->patch_count > 0) {
         const int32_t r = load_patch(q, parcel_id);
         if (r == GVM_MDB_OK) return r;
+        // Link number maps live in the patches only: a map that is there but
+        // cannot be loaded (no room, damaged) is reported, so the block layer
+        // does not stamp its sets as renumbered without renumbering them.
+        if (kind == GVM_KIND_LINK_MAP && r != GVM_MDB_NOT_IN_PATCH) return r;
         if (gvm_mdb_grid_level_of_id(parcel_id) == 1) return load_level1_patched(q, r);
     }
     return load_map_file(q);

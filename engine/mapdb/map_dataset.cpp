@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/base/mem_pool.h"
 #include "engine/mapdb/block_cache.h"
@@ -29,8 +30,17 @@ constexpr size_t kCacheBytes = align_up(sizeof(gvm_mdb_cache_entry) * GVM_MDB_CA
 constexpr size_t kOrderBytes = align_up(sizeof(uint32_t) * GVM_MDB_CACHE_CAPACITY, 16);
 constexpr size_t kScaleBytes = align_up(sizeof(gvm_mdb_level_scale) * (GVM_GRID_LEVELS + 1), 16);
 
+// The folder of the current context, kept here: the caller's text may not
+// outlive its call.
+std::string g_context_folder;
+
+// The context handed in becomes the current one; null asks for the current one.
 const gvm_mdb_context* pick_context(const gvm_mdb_context* context) {
-    if (context) g_context = *context;
+    if (context) {
+        g_context = *context;
+        g_context_folder = context->data_folder ? context->data_folder : "";
+        g_context.data_folder = context->data_folder ? g_context_folder.c_str() : nullptr;
+    }
     return g_context.map_buffer ? &g_context : nullptr;
 }
 
@@ -107,6 +117,33 @@ int32_t open_map_file(gvm_mdb_state* state) {
     return r;
 }
 
+// Gives the listed patch tables their working areas from `from` on, the
+// newest (last listed) first.  A table whose area would leave the pool less
+// than its minimum is dropped from the list instead of failing the open:
+// one damaged or oversized patch must not cost the whole map.  The address
+// after the last area.
+uintptr_t lay_out_patches(gvm_mdb_state* state, uintptr_t from, uintptr_t end) {
+    uintptr_t after = from;
+    bool kept[GVM_MDB_PATCH_MAX] = {};
+    for (int32_t i = state->patch_count - 1; i >= 0; --i) {
+        auto& e = state->patches[static_cast<size_t>(i)];
+        const size_t need = align_up(static_cast<size_t>(e.work_size), 16);
+        if (e.work_size < 1 || end - after < need || end - after - need < static_cast<uintptr_t>(GVM_MDB_POOL_MIN))
+            continue;
+        e.work_area = reinterpret_cast<void*>(after);
+        // Cleared, so that no table is taken as open before the second stage opens it.
+        std::memset(e.work_area, 0, static_cast<size_t>(e.work_size));
+        after += need;
+        kept[i] = true;
+    }
+    int32_t n = 0;
+    for (int32_t i = 0; i < state->patch_count; ++i)
+        if (kept[i]) state->patches[static_cast<size_t>(n++)] = state->patches[static_cast<size_t>(i)];
+    for (int32_t i = n; i < state->patch_count; ++i) state->patches[static_cast<size_t>(i)] = gvm_mdb_patch_entry{};
+    state->patch_count = n;
+    return after;
+}
+
 }  // namespace
 
 gvm_mdb_state* gvm_mdb_current_state() { return g_state; }
@@ -147,16 +184,7 @@ int32_t gvm_mdb_open(const gvm_mdb_context* context) {
     const int32_t found =
         gvm_mdb_patch_discover(state->data_root, state->separator[0], state->patches.data(), GVM_MDB_PATCH_MAX, 0);
     state->patch_count = found > 0 ? found : 0;
-    uintptr_t after = start + gvm_mdb_fixed_size();
-    for (int32_t i = state->patch_count - 1; i >= 0; --i) {
-        auto& e = state->patches[static_cast<size_t>(i)];
-        if (end - after < static_cast<uintptr_t>(e.work_size)) return GVM_MDB_BAD_ARGUMENT;
-        e.work_area = reinterpret_cast<void*>(after);
-        // Cleared, so that no table is taken as open before the second stage opens it.
-        std::memset(e.work_area, 0, static_cast<size_t>(e.work_size));
-        after += align_up(static_cast<size_t>(e.work_size), 16);
-        if (after > end) return GVM_MDB_BAD_ARGUMENT;
-    }
+    const uintptr_t after = lay_out_patches(state, start + gvm_mdb_fixed_size(), end);
     uint8_t* pool = reinterpret_cast<uint8_t*>(after);
     const uintptr_t pool_size = end - reinterpret_cast<uintptr_t>(pool);
     if (pool_size < static_cast<uintptr_t>(GVM_MDB_POOL_MIN)) return GVM_MDB_BAD_ARGUMENT;
@@ -178,7 +206,7 @@ int32_t gvm_mdb_open(const gvm_mdb_context* context) {
 int32_t gvm_mdb_open_extra_data(const gvm_mdb_context* context) {
     gvm_mdb_state* state = g_state;
     if (!state) return GVM_MDB_OK;
-    if (context) copy_root(state->second_root, context->data_folder);
+    if (const gvm_mdb_context* ctx = pick_context(context)) copy_root(state->second_root, ctx->data_folder);
     if (!state->category_table && state->map_file) {
         const auto d = gvm_mdb_read_descriptor(state->header, GVM_MDB_DESC_CATEGORY);
         uint32_t size = 0;

@@ -6,12 +6,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/data_file.h"
 #include "engine/mapdb/map_records.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/table_store.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -84,6 +86,10 @@ bool read_set_name(const char* folder, char sep, char* name) {
         int n = std::snprintf(path, sizeof path, "%s%c%s", folder, sep, file);
         if (n < 0 || size_t(n) >= sizeof path) return false;
         gvm_mdb_file* f = gvm_mdb_file_open(path, "rb");
+        // Any other letter case, as the data-set opener finds it.
+        std::string found;
+        if (!f && plat_is_host_path(path) && plat_find_host_path(path, &found))
+            f = gvm_mdb_file_open(found.c_str(), "rb");
         if (!f) continue;
         bool ok = gvm_mdb_read_at(name, f, kNameOffset, int32_t(kNameSize)) == 1;
         gvm_mdb_close_file(f);
@@ -199,18 +205,10 @@ int32_t gvm_mdb_patch_find(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, gvm
     if (t < 0) return GVM_MDB_NOT_IN_PATCH;
     const auto& e = s->patches[size_t(t)];
     uint8_t d[4] = {};
-    if (gvm_mdb_tbl_get_field(e.work_area, GVM_MDB_PATCH_FIELD_SIZE, d, sizeof d) != 4) return GVM_MDB_NOT_IN_PATCH;
+    if (gvm_mdb_tbl_get_field(e.work_area, GVM_MDB_PATCH_FIELD_SIZE, d, sizeof d) != 4) return GVM_MDB_INFLATE_FAILED;
     *hit = {t, gvm_mdb_get_u32(d), uint32_t(gvm_mdb_tbl_field_size(e.work_area, GVM_MDB_PATCH_FIELD_DATA)),
             source_of(e)};
     return GVM_MDB_OK;
-}
-
-void* gvm_mdb_patch_newest(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, uint32_t* source) {
-    const int32_t t = newest_with(s, parcel, kind, true);
-    if (t < 0) return nullptr;
-    const auto& e = s->patches[size_t(t)];
-    if (source) *source = source_of(e);
-    return e.work_area;
 }
 
 int32_t gvm_mdb_patch_read(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, const gvm_mdb_patch_hit* hit,
@@ -220,13 +218,16 @@ int32_t gvm_mdb_patch_read(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, con
     uint8_t key[8];
     put_u32(key, parcel);
     put_u32(key + 4, kind);
-    if (!t || !gvm_mdb_tbl_find_key(t, key)) return GVM_MDB_READ_FAILED;
-    if (uint32_t(gvm_mdb_tbl_field_size(t, GVM_MDB_PATCH_FIELD_DATA)) != hit->stored_size) return GVM_MDB_READ_FAILED;
+    // Patch data that cannot be read counts as data that does not inflate.
+    if (!t || !gvm_mdb_tbl_find_key(t, key)) return GVM_MDB_INFLATE_FAILED;
+    if (uint32_t(gvm_mdb_tbl_field_size(t, GVM_MDB_PATCH_FIELD_DATA)) != hit->stored_size)
+        return GVM_MDB_INFLATE_FAILED;
     if (hit->stored_size == hit->data_size)
         return gvm_mdb_tbl_get_field(t, GVM_MDB_PATCH_FIELD_DATA, data, hit->data_size) == 0 ? GVM_MDB_OK
-                                                                                             : GVM_MDB_READ_FAILED;
+                                                                                             : GVM_MDB_INFLATE_FAILED;
     if (!scratch) return GVM_MDB_BAD_ARGUMENT;
-    if (gvm_mdb_tbl_get_field(t, GVM_MDB_PATCH_FIELD_DATA, scratch, hit->stored_size) != 0) return GVM_MDB_READ_FAILED;
+    if (gvm_mdb_tbl_get_field(t, GVM_MDB_PATCH_FIELD_DATA, scratch, hit->stored_size) != 0)
+        return GVM_MDB_INFLATE_FAILED;
     uLongf out = hit->data_size;
     if (uncompress(data, &out, scratch, hit->stored_size) != Z_OK || out != hit->data_size)
         return GVM_MDB_INFLATE_FAILED;

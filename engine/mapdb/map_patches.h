@@ -55,21 +55,20 @@ int32_t gvm_mdb_patch_split_record(gvm_mdb_state* state, uint32_t parcel, int32_
 // Byte size of field 1 of the newest non-empty record {parcel, kind}; 0 when none.
 uint32_t gvm_mdb_patch_record_size(gvm_mdb_state* state, uint32_t parcel, uint32_t kind);
 
-// What the loader needs of the newest non-empty record {parcel, kind}.
+// The block loader's patch step, in two calls around its reservation: what
+// the newest non-empty record {parcel, kind} needs, then its data.
 struct gvm_mdb_patch_hit {
     int32_t table;         // list index
     uint32_t data_size;    // D: inflated size (field 2)
     uint32_t stored_size;  // S: bytes of field 1
     uint32_t source;       // cache source bits: 1 class A/B, 2 C/D, 3 E/F
 };
-// 0 with the hit, or 213 when no enabled table holds the record.
+// 0 with the hit, 213 when no enabled table holds the record, 209 when its
+// inflated size cannot be read.
 int32_t gvm_mdb_patch_find(gvm_mdb_state* state, uint32_t parcel, uint32_t kind, gvm_mdb_patch_hit* hit);
-// The table of the newest non-empty record {parcel, kind}, positioned on
-// that record, with the hit's source bits; null when no enabled table holds it.
-void* gvm_mdb_patch_newest(gvm_mdb_state* state, uint32_t parcel, uint32_t kind, uint32_t* source);
 // Reads the hit's data set into `data` (D bytes): straight when S equals D,
-// else through `scratch` (S bytes) and zlib.  0, 202 when field 1 cannot be
-// read, 209 when it does not inflate to exactly D bytes.
+// else through `scratch` (S bytes) and zlib.  0, or 209 when field 1 cannot
+// be read or does not inflate to exactly D bytes.
 int32_t gvm_mdb_patch_read(gvm_mdb_state* state, uint32_t parcel, uint32_t kind, const gvm_mdb_patch_hit* hit,
                            uint8_t* scratch, uint8_t* data);
 

@@ -31,6 +31,18 @@ constexpr std::array<grid_level, 8> kLevels = {{
     {1296000000, 576000000, 1, 1, 1296000000, 576000000},
 }};
 
+constexpr int64_t kGridWidth = int64_t{GVM_GRID_MAX_X} - GVM_GRID_MIN_X;
+constexpr int64_t kGridHeight = int64_t{GVM_GRID_MAX_Y} - GVM_GRID_MIN_Y;
+
+// The cell (page, group) of an offset from the grid's edge along one axis.
+// The grid's far edge is part of the grid but starts no cell of its own: it
+// belongs to the last one, not to the first cell of the next row.
+int64_t cell_along(int64_t offset, int64_t size, int64_t span) {
+    const int64_t last = (span - 1) / size;
+    const int64_t cell = offset / size;
+    return cell < last ? cell : last;
+}
+
 const grid_level& level_or_top(int32_t level) {
     return (level >= 1 && level <= 7) ? kLevels[static_cast<size_t>(level)] : kLevels[7];
 }
@@ -84,8 +96,8 @@ void gvm_mdb_grid_cell_size(int32_t level, int32_t* width, int32_t* height) {
 int32_t gvm_mdb_grid_parcel_id(int32_t level, int32_t x, int32_t y) {
     if (level < 1 || level > 7 || !on_grid(x, y)) return -1;
     const auto& l = kLevels[static_cast<size_t>(level)];
-    const int64_t column = (int64_t{x} - GVM_GRID_MIN_X) / l.width;
-    const int64_t row = (int64_t{y} - GVM_GRID_MIN_Y) / l.height;
+    const int64_t column = cell_along(int64_t{x} - GVM_GRID_MIN_X, l.width, kGridWidth);
+    const int64_t row = cell_along(int64_t{y} - GVM_GRID_MIN_Y, l.height, kGridHeight);
     return static_cast<int32_t>(row * l.per_row + column + l.first_id);
 }
 
@@ -199,8 +211,8 @@ void gvm_mdb_grid_page_size(int32_t level, int32_t* width, int32_t* height) {
 
 uint32_t gvm_mdb_grid_page_key(int32_t level, int32_t x, int32_t y) {
     const auto& l = level_or_top(level);
-    const auto column = static_cast<uint32_t>((int64_t{x} - GVM_GRID_MIN_X) / l.page_width);
-    const auto row = static_cast<uint32_t>((int64_t{y} - GVM_GRID_MIN_Y) / l.page_height);
+    const auto column = static_cast<uint32_t>(cell_along(int64_t{x} - GVM_GRID_MIN_X, l.page_width, kGridWidth));
+    const auto row = static_cast<uint32_t>(cell_along(int64_t{y} - GVM_GRID_MIN_Y, l.page_height, kGridHeight));
     return (static_cast<uint32_t>(level) * 10000u + column) * 10000u + row;
 }
 
@@ -215,8 +227,8 @@ int32_t gvm_mdb_grid_group_of_point(int32_t x, int32_t y, int32_t* column, int32
         put(row, -1);
         return -1;
     }
-    put(column, static_cast<int32_t>((int64_t{x} - GVM_GRID_MIN_X) / GVM_GRID_GROUP_W));
-    put(row, static_cast<int32_t>((int64_t{y} - GVM_GRID_MIN_Y) / GVM_GRID_GROUP_H));
+    put(column, static_cast<int32_t>(cell_along(int64_t{x} - GVM_GRID_MIN_X, GVM_GRID_GROUP_W, kGridWidth)));
+    put(row, static_cast<int32_t>(cell_along(int64_t{y} - GVM_GRID_MIN_Y, GVM_GRID_GROUP_H, kGridHeight)));
     return 0;
 }
 

@@ -98,9 +98,12 @@ void lay_out(context* c) {
 }
 
 int open_files(context* c, bool read_only) {
-    c->index_file = file_open(c->index_path, !read_only);
-    c->data_file = file_open(c->data_path, !read_only);
-    c->writable = !read_only;
+    bool index_writable = false, data_writable = false;
+    c->index_file = file_open(c->index_path, !read_only, &index_writable);
+    c->data_file = file_open(c->data_path, !read_only, &data_writable);
+    // A table that fell back to reading must refuse inserts up front, not
+    // change its pages in memory and fail at the write.
+    c->writable = index_writable && data_writable;
     return c->index_file >= 0 && c->data_file >= 0 ? GVM_MDB_TBL_OK : GVM_MDB_TBL_NO_FILE;
 }
 
@@ -142,6 +145,11 @@ int32_t probe(const char* name, bool named) {
     if (!ok) return 0;
     int32_t size = int32_t(rd32(head + H_AREA_SIZE));
     if (size < 1 || size > MAX_AREA_SIZE) return 0;
+    // The working size callers lay out from this answer must be what the
+    // table's shape needs: a damaged header asking for megabytes more
+    // would crowd out the memory it is carved from.
+    paths.header = head;
+    if (!read_shape(&paths) || uint64_t(size) != area_need(paths.key_size, paths.page_size, paths.upper_size)) return 0;
     if (!named) return size;
     // The stored own name: its last path component up to the first dot.
     char own[OWN_NAME_SIZE + 1] = {};
@@ -298,6 +306,8 @@ int descend(context* c, const uint8_t* key, bool insert, int32_t* entry) {
     uint32_t off = hget(c, H_ROOT);
     if (off == NONE) return GVM_MDB_TBL_FAILED;
     c->depth = 0;
+    c->raise_levels = 0;
+    c->raise_branch = false;
     while (is_upper_node(c, off)) {
         if (!valid_node(c, off)) return GVM_MDB_TBL_FAILED;
         if (c->depth >= MAX_DEPTH) return GVM_MDB_TBL_BAD_NODE;
@@ -309,8 +319,7 @@ int descend(context* c, const uint8_t* key, bool insert, int32_t* entry) {
         if (i == n) {
             if (!insert) return 1;
             i = n - 1;
-            std::memcpy(entry_at(c, node, i) + 4, key, c->key_size);
-            c->upper_dirty = true;
+            c->raise_levels |= 1u << c->depth;
         }
         c->path[c->depth++] = {off, i};
         off = rd32(entry_at(c, node, i));
@@ -322,13 +331,26 @@ int descend(context* c, const uint8_t* key, bool insert, int32_t* entry) {
     if (i == n) {
         if (!insert) return 1;
         i = n - 1;
-        std::memcpy(entry_at(c, c->branch, i) + 4, key, c->key_size);
-        c->branch_dirty = true;
+        c->raise_branch = true;
     }
     uint32_t leaf = rd32(entry_at(c, c->branch, i));
     if (!valid_leaf(c, c->branch_offset, leaf) || !load_leaf(c, leaf)) return GVM_MDB_TBL_FAILED;
     *entry = i;
     return GVM_MDB_TBL_OK;
+}
+
+void raise_insert_keys(context* c, const uint8_t* key) {
+    for (int32_t d = 0; d < c->depth; ++d) {
+        if (!(c->raise_levels & (1u << d))) continue;
+        std::memcpy(entry_at(c, node_at(c, c->path[d].node), c->path[d].index) + 4, key, c->key_size);
+        c->upper_dirty = true;
+    }
+    if (c->raise_branch) {
+        std::memcpy(entry_at(c, c->branch, branch_count(c) - 1) + 4, key, c->key_size);
+        c->branch_dirty = true;
+    }
+    c->raise_levels = 0;
+    c->raise_branch = false;
 }
 
 uint8_t* current_record(context* c) {

@@ -64,6 +64,11 @@ struct context {
     uint32_t prefix_len;
     path_step path[MAX_DEPTH];
     int32_t depth;
+    // A descent for an insertion marks the last entries it passed with a
+    // key below the new one (bit d: path level d; and the branch page); the
+    // keys are raised only once the insertion is sure to go ahead.
+    uint32_t raise_levels;
+    bool raise_branch;
     // The table's shape, checked at open.
     uint32_t key_size, key_offset, fanout, page_size, upper_size, group_size, node_size;
     int32_t field_count;
@@ -129,10 +134,14 @@ void init_leaf(const context* c, uint8_t* leaf);
 int32_t node_lower_bound(const context* c, uint8_t* node, int32_t count, const uint8_t* key);
 
 // Descends from the root to the leaf for `key`, filling the path.  With
-// `insert` set, a key above every entry raises the last entry on the way.
+// `insert` set, a key above every entry takes the last entry on the way and
+// marks it to be raised (raise_insert_keys).
 // Answers 0 with the branch and leaf loaded and `*entry` the leaf's branch
 // entry; 1 when the key is above every key (reading only); else a code.
 int descend(context* c, const uint8_t* key, bool insert, int32_t* entry);
+
+// Raises the entries a descent for `key` marked; their pages become dirty.
+void raise_insert_keys(context* c, const uint8_t* key);
 
 // Makes the current record's pages the loaded ones; its address or null.
 uint8_t* current_record(context* c);

@@ -6,13 +6,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+
+#include "platform/platform.h"
 
 namespace gvm_tbl {
 
-int file_open(const char* path, bool writable) {
+namespace {
+
+int open_as(const char* path, bool writable, bool* opened_writable) {
     int fd = -1;
     if (writable) fd = ::open(path, O_RDWR | O_CLOEXEC);
+    if (opened_writable) *opened_writable = fd >= 0;
     if (fd < 0) fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
+}  // namespace
+
+int file_open(const char* path, bool writable, bool* opened_writable) {
+    int fd = open_as(path, writable, opened_writable);
+    std::string found;
+    if (fd < 0 && errno == ENOENT && plat_find_host_path(path, &found))
+        fd = open_as(found.c_str(), writable, opened_writable);
     return fd;
 }
 

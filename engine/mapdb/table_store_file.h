@@ -7,8 +7,10 @@
 namespace gvm_tbl {
 
 // Opens for reading, or for reading and writing (falling back to reading
-// when the file cannot be written); -1 when it cannot be opened.
-int file_open(const char* path, bool writable);
+// when the file cannot be written; *opened_writable says which came out);
+// -1 when it cannot be opened.  A host path that does not exist as written
+// is looked up again component by component without regard to letter case.
+int file_open(const char* path, bool writable, bool* opened_writable = nullptr);
 bool file_read(int fd, uint64_t off, void* buf, size_t n);
 // Reads what there is up to n bytes; the count read.
 size_t file_read_some(int fd, uint64_t off, void* buf, size_t n);

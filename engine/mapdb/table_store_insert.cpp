@@ -329,6 +329,8 @@ int gvm_mdb_tbl_insert(void* table, const uint8_t* key) {
         return GVM_MDB_TBL_OK;
 
     int32_t entry = 0;
+    c->raise_levels = 0;
+    c->raise_branch = false;
     if (hget(c, H_ROOT) == NONE) {
         if (int rc = start_table(c, key)) return rc;
     } else if (int rc = descend(c, key, true, &entry)) {
@@ -341,11 +343,14 @@ int gvm_mdb_tbl_insert(void* table, const uint8_t* key) {
         c->ordinal = 1;
         return GVM_MDB_TBL_OK;
     }
+    // Every refusal comes before the first change, so a refused insert
+    // leaves the table as it was.
     if (uint32_t(leaf_count(c, c->leaf)) >= c->leaf_capacity) return GVM_MDB_TBL_FAILED;
     bool group_full = uint32_t(branch_count(c)) >= c->fanout - 2;
     if (group_full)
         if (int rc = check_group_split(c)) return rc;
 
+    raise_insert_keys(c, key);
     put_record(c, slot, key);
     set_current(c, entry, slot);
     c->ordinal = 1;

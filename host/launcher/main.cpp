@@ -56,9 +56,19 @@ std::string own_folder() {
     return p.substr(0, p.find_last_of('/'));
 }
 
+// The runtime folder must be the user's own: otherwise neither the single
+// instance nor the outside socket can be trusted, so navi does not start.
+bool runtime_folder_usable(const plat_config& c) {
+    std::string folder, problem;
+    if (plat_runtime_folder(c.runtime_dir, &folder, &problem)) return true;
+    std::fprintf(stderr, "navi: %s\n", problem.c_str());
+    return false;
+}
+
 int run_send(const launcher_options& o) {
     plat_config c;
     plat_config_from_env(&c);
+    if (!runtime_folder_usable(c)) return 1;
     c.backend = "headless";
     c.script.clear();
     if (plat_init(&c) != 0) return 1;
@@ -128,6 +138,7 @@ int main(int argc, char** argv) {
 
     plat_config c;
     plat_config_from_env(&c);  // GVM_RUNTIME_DIR and friends set by the caller stay
+    if (!runtime_folder_usable(c)) return 1;
     c.data_dir = data;
     c.program_dir = program;
     c.width = o.width;
@@ -148,6 +159,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (c.script.empty()) c.script = default_script(c.frame_dir);
+    }
+    if (!c.script.empty()) {
+        struct stat st {};
+        if (stat(c.script.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "navi: the script %s is not a file\n", c.script.c_str());
+            return 1;
+        }
     }
     plat_config_to_env(c);
 

@@ -368,7 +368,7 @@ TEST(DataSetBytes, OneRoadByHand) {
     mapbuild_layer l{9, 5, 0, 0, {}};
     mapbuild_element r;
     r.points = {{3, 4}};
-    r.name = u"A";
+    r.name = std::u16string(1, u'A');
     r.attr_index = 7;
     r.flags = 0x1234;
     l.elements = {r};

@@ -1,12 +1,13 @@
 // The system configuration file comes from the storage card: whatever its
-// bytes, finding, unscrambling and applying it (screen geometry, the 191
-// fields, the key codes, the display presets) must stay within every buffer.
+// bytes, unscrambling and applying them (screen geometry, the 191 fields, the
+// key codes, the display presets) must stay within every buffer.  The bytes
+// go to the loader in memory (finding the file is the unit tests' business),
+// and the shared records are made once, so an input costs only its parsing.
 //
 // Input: [0] bit 0: the rest changes the fields of the builder's demo
 //        file, which the builder scrambles with the shared key (so the
 //        fuzzer works on the fields themselves); clear: the rest is the
-//        whole file as stored.  bit 1: the file lies in the resolution
-//        folder (the second name) instead of beside the program.
+//        whole file as stored.
 //        Fields only: [1] the header's field count, 191 below 0xF0, else
 //        one of the counts the reader checks; [2] the resolution id of the
 //        demo file; then records {u8 field (mod 250); u8 length (mod 81);
@@ -18,11 +19,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/config.h"
 #include "shell/config_file.h"
@@ -31,31 +31,22 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path g_root;
-
 void setup() {
     char tmpl[] = "/tmp/gvm-fuzz-config-XXXXXX";
     if (!mkdtemp(tmpl)) std::abort();
-    g_root = tmpl;
-    fs::create_directories(g_root / "run");
-    fs::permissions(g_root / "run", fs::perms::owner_all);
-    fs::create_directories(g_root / "RES_800x480_H");
+    const std::string root = tmpl;
+    if (mkdir((root + "/run").c_str(), 0700) != 0) std::abort();
     plat_config c;
     c.backend = "headless";
     c.width = 800;
     c.height = 480;
-    c.data_dir = g_root.string();
-    c.runtime_dir = (g_root / "run").string();
-    c.frame_dir = g_root.string();
+    c.data_dir = root;
+    c.runtime_dir = root + "/run";
+    c.frame_dir = root;
     c.module_path = "\\Storage Card\\navi.exe";
     if (plat_init(&c) != 0) std::abort();
-}
-
-void spill(const fs::path& p, const uint8_t* data, size_t size) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    gvm_hmi_config().memory_mode = 2;
+    gvm_hmi_alloc_app_context();
 }
 
 int header_count(uint8_t choice) {
@@ -70,11 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (setup(), true);
     (void)ready;
     if (size < 1) return 0;
-    const bool field_text = data[0] & 1;
-    const fs::path file = (data[0] & 2) ? g_root / "RES_800x480_H" / GVM_CONFIG_RES_FILE_NAME : g_root / "naviCFG.dll";
-    fs::remove(g_root / "naviCFG.dll");
-    fs::remove(g_root / "RES_800x480_H" / GVM_CONFIG_RES_FILE_NAME);
-    if (field_text) {
+    std::vector<uint8_t> image;
+    if (data[0] & 1) {
         if (size < 3) return 0;
         configbuild_description d = configbuild_default(data[2] % 13);
         d.count = header_count(data[1]);
@@ -84,24 +72,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             d.fields[f].assign(reinterpret_cast<const char*>(data + at + 2), n);
             at += 2 + n;
         }
-        const std::vector<uint8_t> image = configbuild_image(d);
-        spill(file, image.data(), image.size());
+        image = configbuild_image(d);
     } else {
-        spill(file, data + 1, size - 1);
+        image.assign(data + 1, data + size);
     }
 
-    // Start-up's order: geometry (which loads the file), then the fields.
-    // The records come from the heap so that every run gives them back.
-    gvm_hmi_config() = gvm_config{};
+    // Start-up's order: the fields (with the resolution the file names),
+    // then the display presets.
+    const gvm_config fresh{};
+    gvm_hmi_config() = fresh;
     gvm_hmi_config().memory_mode = 2;
-    int16_t width = 0, height = 0;
-    gvm_hmi_init_screen_geometry(&width, &height);
+    const int count = gvm_hmi_load_config_image(image.data(), image.size());
+    const int id = count >= 1 ? gvm_hmi_config_number(6) : 100;
+    if (id == 100)
+        gvm_hmi_detect_resolution_class(800, 480);
+    else
+        gvm_hmi_set_resolution_class(id);
     if (gvm_hmi_apply_config()) {
         for (int preset = 1; preset <= 3; ++preset) gvm_hmi_apply_display_preset(preset);
         gvm_hmi_apply_option_string(gvm_hmi_config().presets[0], 1);
     }
-    gvm_hmi_config().memory_mode = 2;
-    gvm_hmi_free_module_blocks();
-    gvm_hmi_free_settings();
     return 0;
 }

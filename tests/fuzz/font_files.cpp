@@ -21,6 +21,7 @@
 #include "engine/base/font.h"
 #include "engine/base/surface.h"
 #include "platform/platform.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tools/fontbuild/lib/font_writer.h"
 
 namespace {
@@ -45,14 +46,11 @@ std::vector<uint8_t> slurp(const fs::path& p) {
 }
 
 void spill(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    fuzz_files::put(p.string(), bytes.data(), bytes.size());
 }
 
 void setup() {
-    char tmpl[] = "/tmp/gvm-fuzz-fonts-XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    g_root = tmpl;
+    g_root = fuzz_files::work_folder("fonts");
     fs::create_directories(g_root / "run");
     fs::permissions(g_root / "run", fs::perms::owner_all);
     plat_config c;

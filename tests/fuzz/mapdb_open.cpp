@@ -6,8 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/parcel_index.h"
 #include "engine/mapdb/stored_block.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tools/mapbuild/lib/map_builder.h"
 
 namespace {
@@ -23,9 +22,10 @@ std::string g_folder;
 mapbuild_report g_report;
 std::vector<uint64_t> g_buffer;
 
+std::vector<uint8_t> g_file;  // the damaged copy, its room kept from input to input
+
 void write_file(const std::string& name, const uint8_t* data, size_t n) {
-    std::ofstream out(g_folder + "/" + name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
+    fuzz_files::put(g_folder + "/" + name, data, n);
 }
 
 void walk() {
@@ -56,8 +56,7 @@ void walk() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_folder = (std::filesystem::temp_directory_path() / ("fuzz_mapdb_" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(g_folder);
+    g_folder = fuzz_files::work_folder("mapdb");
     mapbuild_write(mapbuild_demo_model(), g_folder, &g_report);
     g_buffer.resize((gvm_mdb_fixed_size() + (1u << 20)) / 8);
     return 0;
@@ -67,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const uint8_t how = data[0];
     const std::string name = (how & 1) ? "NAVIROAD.BRV" : "NAVIMAP.BRV";
-    std::vector<uint8_t> file = g_report.files[name];
+    std::vector<uint8_t>& file = g_file;
+    file = g_report.files[name];
     if (how & 4) {
         file.assign(data + 1, data + size);
     } else {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/mapdb/table_store.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tools/tablebuild/lib/table_build.h"
 
 namespace {
@@ -32,9 +33,7 @@ std::vector<uint8_t> slurp(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char tmpl[] = "/tmp/fuzz-tablestore-XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    g_name = std::string(tmpl) + "/T";
+    g_name = fuzz_files::work_folder("tablestore") + "/T";
     tablebuild::layout lay;
     lay.fields = {{0}, {3}, {5}};
     lay.key_field = 1;
@@ -61,10 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t at = (size_t(data[i]) | size_t(data[i + 1]) << 8 | size_t(data[i + 2]) << 16) % tqx.size();
         tqx[at] = data[i + 3];
     }
-    if (std::FILE* f = std::fopen((g_name + ".TQX").c_str(), "wb")) {
-        std::fwrite(tqx.data(), 1, tqx.size(), f);
-        std::fclose(f);
-    }
+    fuzz_files::put(g_name + ".TQX", tqx.data(), tqx.size());
     int32_t area_size = gvm_mdb_tbl_probe(g_name.c_str());
     if (area_size < 1) return 0;
     std::vector<uint64_t> area(size_t(area_size) / 8 + 1);

@@ -60,6 +60,10 @@ TEST(Launcher, OptionsAndClearMessages) {
         EXPECT_EQ(r.code, k.code) << args << "\n" << r.output;
         EXPECT_NE(r.output.find(k.says), std::string::npos) << args << "\n" << r.output;
     }
+    // A folder named as the script would run the program for ever.
+    run_result r = run_navi("--backend headless --script " + e + " --data " + e);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("the script " + e + " is not a file"), std::string::npos) << r.output;
 }
 
 TEST(Launcher, RunsTheLibraryHeadless) {
@@ -73,6 +77,25 @@ TEST(Launcher, RunsTheLibraryHeadless) {
     EXPECT_EQ(r.code, 255) << r.output;
     EXPECT_TRUE(fs::exists(frames / "navi-default-script.txt")) << "a headless run without a script gets one";
     EXPECT_EQ(r.output.find("frame written"), std::string::npos) << "no frame, no claim of one";
+}
+
+// A runtime folder others can enter would let a second navi run beside the
+// first: navi refuses to start (or to send) and names the folder.
+TEST(Launcher, RefusesARuntimeFolderOthersCanEnter) {
+    fs::path data = test_dir("data"), frames = test_dir("frames"), run = test_dir("open_run");
+    fs::permissions(run,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::replace);
+    const std::string env = "GVM_RUNTIME_DIR=" + run.string();
+    const std::string says = "runtime folder " + run.string() + " is open to other users (mode 0755)";
+    run_result r = run_navi("--backend headless --data " + data.string() + " --frames " + frames.string(), env);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find(says), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(data / "NaviParamsDH")) << "nothing of the program ran";
+    r = run_navi("--send '(TNC,'", env);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find(says), std::string::npos) << "not an empty socket path: " << r.output;
 }
 
 intptr_t record_copydata(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp);

@@ -64,6 +64,31 @@ TEST(MapDataset, OpensTheBuiltSetAndAnswersHeaderQuestions) {
     EXPECT_EQ(y, -1);
 }
 
+// The second stage without a context takes the current one.
+TEST(MapDataset, ExtraDataWithoutAContextUsesTheCurrentOne) {
+    map_set set("extra_current");
+    ASSERT_EQ(set.open(), 0);
+    gvm_mdb_state* s = gvm_mdb_current_state();
+    ASSERT_EQ(gvm_mdb_open_extra_data(nullptr), 0);
+    EXPECT_EQ(std::string(s->second_root), set.folder);
+    EXPECT_NE(s->category_table, nullptr);
+}
+
+// A category table that cannot be read leaves no table and gives its
+// memory back.
+TEST(MapDataset, AFailedCategoryReadKeepsNoTable) {
+    map_set set("category_cut");
+    std::filesystem::resize_file(set.file("NAVICODE.BRV"), set.report.files["NAVICODE.BRV"].size() - 1);
+    ASSERT_EQ(set.open(), 0);
+    gvm_mdb_state* s = gvm_mdb_current_state();
+    const int32_t gap = gvm_sys_pool_gap_size(s->pool);
+    const auto ctx = set.context();
+    ASSERT_EQ(gvm_mdb_open_extra_data(&ctx), 0);
+    EXPECT_EQ(s->category_table, nullptr);
+    EXPECT_EQ(s->category_size, 0u);
+    EXPECT_EQ(gvm_sys_pool_gap_size(s->pool), gap);
+}
+
 TEST(MapDataset, EngineMemoryComesFromThePoolsHighEnd) {
     map_set set("alloc");
     ASSERT_EQ(set.open(), 0);

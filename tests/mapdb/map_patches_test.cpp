@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/map_patches.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/table_store.h"
 #include "mapdb_fixture.h"
+#include "tools/mapbuild/lib/data_set_builder.h"
 #include "tools/tablebuild/lib/patch_build.h"
 
 namespace {
@@ -75,17 +77,30 @@ class PatchedSet : public ::testing::Test {
         state = gvm_mdb_current_state();
         ASSERT_NE(state, nullptr);
     }
-    std::vector<uint8_t> read(uint32_t parcel, uint32_t kind, int32_t* rc) {
-        gvm_mdb_patch_hit hit{};
-        *rc = gvm_mdb_patch_find(state, parcel, kind, &hit);
-        if (*rc) return {};
-        std::vector<uint8_t> scratch(hit.stored_size), data(hit.data_size);
-        *rc = gvm_mdb_patch_read(state, parcel, kind, &hit, scratch.data(), data.data());
+    // A data set as the program gets it: through the block cache's loader,
+    // which reads the patches first.  The entry is given up afterwards, so
+    // the next read loads again.
+    std::vector<uint8_t> read(uint32_t parcel, uint32_t kind, int32_t* rc, uint32_t* source = nullptr) {
+        gvm_mdb_cache_entry* e = nullptr;
+        *rc = gvm_mdb_cache_load(state, parcel, static_cast<int32_t>(kind), &e);
+        if (*rc || !e) return {};
+        std::vector<uint8_t> data(e->data, e->data + e->size);
+        if (source) *source = e->flags & 15u;
+        gvm_mdb_cache_release(state, parcel, static_cast<int32_t>(kind));
+        gvm_mdb_cache_give_up(state, e);
         return data;
+    }
+    // A level-2 parcel far from the demo set, which the map file knows nothing of.
+    uint32_t far_parcel() const {
+        return uint32_t(gvm_mdb_grid_parcel_id(2, set.model.default_x + 4500000, set.model.default_y));
     }
     map_set set;
     gvm_mdb_state* state = nullptr;
 };
+
+std::vector<uint8_t> sample(uint32_t parcel, int32_t kind, uint32_t seed) {
+    return mapbuild_data_set_bytes(mapbuild_sample_data_set(parcel, kind, seed));
+}
 
 std::vector<uint8_t> bytes(const std::string& s, size_t repeat = 1) {
     std::vector<uint8_t> v;
@@ -93,11 +108,13 @@ std::vector<uint8_t> bytes(const std::string& s, size_t repeat = 1) {
     return v;
 }
 
-TEST_F(PatchedSet, NewestTableWinsAndMissingRecordsGive213) {
-    const uint32_t parcel = 0x01020304;
+TEST_F(PatchedSet, NewestTableWinsThroughTheLoader) {
+    const uint32_t parcel = far_parcel();
+    const std::vector<uint8_t> old_roads = sample(parcel, 2, 1), new_roads = sample(parcel, 2, 2);
+    const std::vector<uint8_t> network = sample(parcel, 3, 1), pois = sample(parcel, 6, 1);
     // A01 and C00 both hold {parcel, 2}; C00 is listed later, so it is newer.
-    write(1, 'A', {{parcel, 2, bytes("old", 50)}, {parcel, 3, bytes("only-in-A")}, {parcel, 4, bytes("A4")}});
-    write(0, 'C', {{parcel, 2, bytes("new", 50)}, {parcel, 4, {}}});
+    write(1, 'A', {{parcel, 2, old_roads}, {parcel, 3, network}, {parcel, 6, pois}});
+    write(0, 'C', {{parcel, 2, new_roads}, {parcel, 6, {}}});
     open();
     ASSERT_EQ(gvm_mdb_patch_count(), 2);
     char name[8];
@@ -105,26 +122,29 @@ TEST_F(PatchedSet, NewestTableWinsAndMissingRecordsGive213) {
     EXPECT_STREQ(name, "C0");
 
     int32_t rc = 0;
-    EXPECT_EQ(read(parcel, 2, &rc), bytes("new", 50));  // compressed in the table
+    uint32_t source = 0;
+    EXPECT_EQ(read(parcel, 2, &rc, &source), new_roads);  // compressed in the table
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(read(parcel, 3, &rc), bytes("only-in-A"));  // stored plain
+    EXPECT_EQ(source, 2u) << "class C";
+    EXPECT_EQ(read(parcel, 3, &rc, &source), network);
     EXPECT_EQ(rc, 0);
+    EXPECT_EQ(source, 1u) << "class A";
     // An empty field 1 counts as absent: the older table's record serves.
-    EXPECT_EQ(read(parcel, 4, &rc), bytes("A4"));
-    read(parcel, 5, &rc);
-    EXPECT_EQ(rc, GVM_MDB_NOT_IN_PATCH);
-    EXPECT_EQ(gvm_mdb_patch_record_size(state, parcel, 3), 9u);
+    EXPECT_EQ(read(parcel, 6, &rc), pois);
+    // Neither the patches nor the map file hold kind 0 of this parcel.
+    read(parcel, 0, &rc);
+    EXPECT_EQ(rc, GVM_MDB_ABSENT);
+    gvm_mdb_patch_hit hit{};
+    EXPECT_EQ(gvm_mdb_patch_find(state, parcel, 0, &hit), GVM_MDB_NOT_IN_PATCH);
+    EXPECT_GT(gvm_mdb_patch_record_size(state, parcel, 3), 0u) << "the stored (compressed) size";
+    EXPECT_LT(gvm_mdb_patch_record_size(state, parcel, 3), uint32_t(network.size()));
     EXPECT_EQ(gvm_mdb_patch_record_size(state, parcel, 5), 0u);
 
     // With the C/D pair disabled, A01 is the one that answers.
     state->pair_enabled[1] = 0;
-    EXPECT_EQ(read(parcel, 2, &rc), bytes("old", 50));
-    gvm_mdb_patch_hit hit{};
-    ASSERT_EQ(gvm_mdb_patch_find(state, parcel, 2, &hit), 0);
-    EXPECT_EQ(hit.source, 1u);
+    EXPECT_EQ(read(parcel, 2, &rc, &source), old_roads);
+    EXPECT_EQ(source, 1u);
     state->pair_enabled[1] = 1;
-    ASSERT_EQ(gvm_mdb_patch_find(state, parcel, 2, &hit), 0);
-    EXPECT_EQ(hit.source, 2u);
 }
 
 TEST_F(PatchedSet, ClassSplitRecordsOfLevelOneAndTwoCells) {
@@ -204,10 +224,14 @@ TEST_F(PatchedSet, RenamedCopiesOfNamedClassesAreNotListed) {
     EXPECT_EQ(gvm_mdb_patch_discover(set.folder.c_str(), '/', list, 2, 0), 2);
 }
 
+// Damaged patch data is 209 from the patch step: link number maps, which
+// only the patches hold, report it; a data set the map file also holds is
+// then read from the map file.
 TEST_F(PatchedSet, DamagedPatchDataFailsWith209) {
-    const uint32_t parcel = 77;
-    write(0, 'A', {{parcel, 1, bytes("compress me ", 40)}});
-    // Damage the compressed value in the data file (after its first page).
+    const uint32_t parcel = far_parcel();
+    const uint32_t home = uint32_t(gvm_mdb_grid_parcel_id(2, set.model.default_x, set.model.default_y));
+    write(0, 'A', {{parcel, 18, bytes("compress me ", 40)}, {home, 0, sample(home, 0, 9)}});
+    // Damage the compressed values in the data file (after its first page).
     auto tqd = tablebuild::patch_table_path(set.folder, '/', set.model.name, 0, 'A') + ".TQD";
     auto data = mapdb_test::read_file(tqd);
     ASSERT_GT(data.size(), 4096u + 8);
@@ -215,8 +239,73 @@ TEST_F(PatchedSet, DamagedPatchDataFailsWith209) {
     mapdb_test::write_file(tqd, data);
     open();
     int32_t rc = 0;
-    read(parcel, 1, &rc);
+    read(parcel, 18, &rc);
     EXPECT_EQ(rc, GVM_MDB_INFLATE_FAILED);
+    uint32_t source = 99;
+    EXPECT_EQ(read(home, 0, &rc, &source), set.model.classes[0].parcels.at(home)[0]);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(source, uint32_t(GVM_CACHE_SRC_MAP));
+}
+
+// Eight tables whose working areas would leave the pool under its minimum:
+// the newest that fit are kept and the map opens; a table whose header asks
+// for more than its shape needs is not listed at all.
+TEST_F(PatchedSet, TablesThatWouldCrowdOutThePoolAreDropped) {
+    const uint32_t parcel = far_parcel();
+    for (int n = 0; n < 8; ++n) write(n, 'A', {{parcel, 2, sample(parcel, 2, uint32_t(n + 1))}});
+    gvm_mdb_patch_entry list[8] = {};
+    ASSERT_EQ(gvm_mdb_patch_discover(set.folder.c_str(), '/', list, 8, 0), 8);
+    const size_t area = (size_t(list[0].work_size) + 15) / 16 * 16;
+    gvm_mdb_context ctx = set.context();
+    ctx.map_buffer_size = gvm_mdb_fixed_size() + 524288 + 2 * area + 64;
+    ASSERT_EQ(gvm_mdb_open(&ctx), 0) << "not 210: the map itself fits";
+    state = gvm_mdb_current_state();
+    ASSERT_EQ(gvm_mdb_patch_count(), 2);
+    EXPECT_EQ(state->patches[0].number, 6);
+    EXPECT_EQ(state->patches[1].number, 7);
+    EXPECT_GE(state->pool_size, 524288u);
+    ASSERT_EQ(gvm_mdb_open_extra_data(&ctx), 0);
+    int32_t rc = 0;
+    EXPECT_EQ(read(parcel, 2, &rc), sample(parcel, 2, 8)) << "the newest table answers";
+
+    // A header asking for 8 MB of working area.
+    auto tqx = mapdb_test::read_file(tablebuild::patch_table_path(set.folder, '/', set.model.name, 7, 'A') + ".TQX");
+    const uint32_t big = 8u << 20;
+    std::memcpy(tqx.data() + 72, &big, 4);
+    mapdb_test::write_file(tablebuild::patch_table_path(set.folder, '/', set.model.name, 7, 'A') + ".TQX", tqx);
+    EXPECT_EQ(gvm_mdb_patch_discover(set.folder.c_str(), '/', list, 8, 0), 7);
+}
+
+// A listed table that does not open (its data file is gone) is passed over:
+// the older table answers.
+TEST_F(PatchedSet, ATableThatFailsToOpenIsPassedOver) {
+    const uint32_t parcel = far_parcel();
+    write(0, 'A', {{parcel, 2, sample(parcel, 2, 1)}});
+    write(1, 'A', {{parcel, 2, sample(parcel, 2, 2)}});
+    std::filesystem::remove(tablebuild::patch_table_path(set.folder, '/', set.model.name, 1, 'A') + ".TQD");
+    open();
+    EXPECT_EQ(gvm_mdb_patch_count(), 2);
+    int32_t rc = 0;
+    EXPECT_EQ(read(parcel, 2, &rc), sample(parcel, 2, 1));
+    EXPECT_EQ(rc, 0);
+}
+
+// The map file and the patch tables written in another letter case than
+// any of the five forms the opener tries are still found.
+TEST_F(PatchedSet, NamesInAnotherLetterCaseAreFound) {
+    const uint32_t parcel = far_parcel();
+    write(0, 'A', {{parcel, 2, sample(parcel, 2, 4)}});
+    const std::filesystem::path dir(set.folder);
+    std::filesystem::rename(dir / "NAVIMAP.BRV", dir / "Navimap.Brv");
+    std::filesystem::rename(dir / "PATCHES", dir / "Patches");
+    for (const char* ext : {".TQX", ".TQD"})
+        std::filesystem::rename(dir / "Patches" / (std::string("DEMO_00A") + ext),
+                                dir / "Patches" / (std::string("Demo_00a") + ext));
+    open();
+    EXPECT_EQ(gvm_mdb_patch_count(), 1);
+    int32_t rc = 0;
+    EXPECT_EQ(read(parcel, 2, &rc), sample(parcel, 2, 4));
+    EXPECT_EQ(rc, 0);
 }
 
 TEST_F(PatchedSet, NoPatchesFolderListsNothing) {

@@ -21,8 +21,12 @@ TEST(ParcelGrid, IdsAtLevelAndGridBoundaries) {
         {1, 0, -288000001, -1},
         {0, 0, 0, -1},
         {8, 0, 0, -1},
-        // x on the east edge: column 11520, one past the last.
-        {1, 648000000, -288000000, 5898205 + 11520},
+        // The east and north edges belong to the last column and row, not
+        // to the first cell of the next row.
+        {1, 648000000, -288000000, 5898205 + 11519},
+        {1, 648000000, 288000000, 5898205 + 7680 * 11520 - 1},
+        {7, 648000000, 288000000, 1},
+        {6, 648000000, 0, 1 + 3 * 9 + 8},
         {2, -648000000 + 449999, -288000000 + 299999, 368605},
         {2, -648000000 + 450000, -288000000 + 300000, 368605 + 2880 + 1},
     };
@@ -96,6 +100,11 @@ TEST(ParcelGrid, PagesAndGroups) {
     EXPECT_EQ(gvm_mdb_grid_group_of_point(0, 288000001, &col, &row), -1);
     EXPECT_EQ(col, -1);
     EXPECT_EQ(row, -1);
+    // The north-east corner of the grid is in the last page and group.
+    EXPECT_EQ(gvm_mdb_grid_page_key(2, 648000000, 288000000), (2u * 10000 + 89) * 10000 + 59);
+    EXPECT_EQ(gvm_mdb_grid_group_of_point(648000000, 288000000, &col, &row), 0);
+    EXPECT_EQ(col, 8);
+    EXPECT_EQ(row, 5);
 }
 
 TEST(ParcelGrid, ScaleLevels) {

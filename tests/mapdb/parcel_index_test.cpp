@@ -239,6 +239,19 @@ TEST(ParcelIndex, CorruptedFilesFailCleanly) {
     }
 }
 
+// A page corner near the end of the i32 range: the inspection sums the cells'
+// places wide and skips the cells off the grid instead of overflowing.
+TEST(ParcelIndex, InspectionOfADamagedPageCornerStaysOnTheGrid) {
+    for (const size_t field : {4u, 8u}) {
+        map_set set("inspect_corner");
+        const road_index r = road_offsets(set.report.files["NAVIROAD.BRV"]);
+        set.patch("NAVIROAD.BRV", r.group_page_list + field, le32(0x7FFFF000));
+        std::ostringstream out;
+        mapbuild_inspect(set.folder, out, {});
+        EXPECT_NE(out.str().find("lies outside the grid"), std::string::npos) << field << "\n" << out.str();
+    }
+}
+
 TEST(ParcelIndex, DamagedStoredBlockGivesInflateError) {
     map_set set("inflate");
     const auto* b = &set.report.blocks.front();

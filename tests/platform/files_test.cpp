@@ -98,7 +98,15 @@ TEST_F(Files, DirectoriesAndFlush) {
     EXPECT_EQ(list[1].name, "Track");
     EXPECT_TRUE(list[1].is_dir);
 
+    // A new folder and a rename are made durable by syncing the folders they changed.
+    const uint64_t syncs = plat_folder_syncs();
+    EXPECT_TRUE(plat_create_directory("\\NaviParamsDH\\Spare"));
+    EXPECT_EQ(plat_folder_syncs(), syncs + 1) << "the parent of the new folder";
+    EXPECT_TRUE(plat_remove_directory("\\NaviParamsDH\\Spare"));
     EXPECT_TRUE(plat_rename("\\NaviParamsDH\\naviparams.BRV", "\\NaviParamsDH\\Track\\Old.brv"));
+    EXPECT_EQ(plat_folder_syncs(), syncs + 3) << "both folders of a move";
+    EXPECT_FALSE(plat_rename("\\NaviParamsDH\\none.brv", "\\NaviParamsDH\\x.brv"));
+    EXPECT_EQ(plat_folder_syncs(), syncs + 3);
     EXPECT_FALSE(plat_remove_directory("\\NaviParamsDH\\Track")) << "not empty";
     EXPECT_FALSE(plat_delete_file("\\NaviParamsDH\\Track")) << "a folder is not deleted as a file";
     EXPECT_TRUE(plat_delete_file("\\NaviParamsDH\\TRACK\\old.brv"));
@@ -237,7 +245,9 @@ std::vector<uint8_t> wav(uint32_t samples, uint32_t claimed_data = 0) {
         w.push_back(static_cast<uint8_t>(v));
         w.push_back(static_cast<uint8_t>(v >> 8));
     };
-    auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(t[i]));
+    };
     tag("RIFF");
     u32(36 + samples * 2);
     tag("WAVE");

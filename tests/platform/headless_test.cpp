@@ -149,6 +149,30 @@ TEST(Script, RelativeTimesAndKeyNames) {
     EXPECT_EQ(ev[3].key, 90u);
 }
 
+// A folder named as the script would read as empty and run for ever: the
+// layer does not start.  A script without quit starts, with a warning.
+TEST(Script, OnlyARegularFileIsAScript) {
+    auto dir = out_dir("script_kinds");
+    std::filesystem::create_directories(dir / "folder");
+    std::ofstream(dir / "empty.txt").close();
+    auto run = out_dir("script_run");
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    plat_config c;
+    c.backend = "headless";
+    c.runtime_dir = run.string();
+    c.script = (dir / "folder").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plat_init(&c), -1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("is not a file"), std::string::npos) << said;
+    c.script = (dir / "empty.txt").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plat_init(&c), 0);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("has no quit"), std::string::npos) << said;
+    plat_shutdown();
+}
+
 TEST(Png, MissingFolderFailsCleanly) {
     uint16_t px[4] = {0, 0xFFFF, 0xF800, 0x001F};
     EXPECT_FALSE(plat_write_png_rgb565("/nonexistent-dir/x.png", px, 2, 2, 4));

@@ -1,6 +1,7 @@
 #include "plat_fixture.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -111,6 +113,51 @@ TEST_F(Outside, OversizedFramesAreRefused) {
     client.join();
     EXPECT_EQ(recorder::of(PLAT_WM_NMEA_TEXT).size(), 1u);
     EXPECT_TRUE(recorder::of(PLAT_WM_COPYDATA).empty());
+}
+
+// A peer that sends half a frame, or trickles one byte at a time, holds up
+// nobody: another sender is served at once, and the slow ones are cut off
+// when their frame's time (about 2 s) is up.
+TEST_F(Outside, StalledPeersHoldUpNobody) {
+    using clock = std::chrono::steady_clock;
+    const std::string path = plat_outside_socket_path();
+    const int stalled = raw_connect(path);
+    ASSERT_GE(stalled, 0);
+    const uint8_t half[3] = {2, 0, 0};
+    ASSERT_EQ(write(stalled, half, sizeof half), 3);
+    const int trickler = raw_connect(path);
+    ASSERT_GE(trickler, 0);
+    std::atomic<bool> trickling{true};
+    std::thread trickle([&] {
+        const uint8_t head[8] = {2, 0, 0, 0, 100, 0, 0, 0};
+        for (int i = 0; trickling && i < 30; ++i) {
+            if (send(trickler, head + i % 8, 1, MSG_NOSIGNAL) != 1) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    const auto start = clock::now();
+    int sent = -9;
+    auto took = clock::duration{};
+    std::thread client([&] {
+        sent = plat_outside_send(PLAT_OUTSIDE_NMEA, "$GPRMC*00\r\n", 11);
+        took = clock::now() - start;
+    });
+    pump_until(PLAT_WM_NMEA_TEXT, 1);
+    client.join();
+    EXPECT_EQ(sent, 0);
+    EXPECT_LT(took, std::chrono::milliseconds(1000)) << "served beside the stalled peers";
+    // Both slow peers find their connection closed within the frame time.
+    for (int fd : {stalled, trickler}) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 5000), 1);
+        char c;
+        EXPECT_LE(recv(fd, &c, 1, 0), 0);
+    }
+    EXPECT_LT(clock::now() - start, std::chrono::milliseconds(3500));
+    trickling = false;
+    trickle.join();
+    close(stalled);
+    close(trickler);
 }
 
 TEST_F(Outside, SecondInstanceIsToldAndCanRaiseTheFirst) {

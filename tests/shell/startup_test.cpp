@@ -52,10 +52,16 @@ TEST_F(HeadlessRun, StartsAndShutsDownInOrder) {
 TEST_F(HeadlessRun, MissingOrForeignConfigurationStopsStartUp) {
     struct row {
         int fields;
-        const char* message;
+        std::string message;
     };
-    for (const row& c : {row{0, "[提示] 配置文件不存在或被破坏！\n"}, row{190, "[提示] 配置文件版本号不对！\n"},
-                         row{251, "[提示] 配置文件不存在或被破坏！\n"}}) {
+    // Beside the program's own message, a line names the files.
+    const std::string file = dir_ + "/data/naviCFG.dll";
+    const row rows[] = {
+        {0, "navi: no configuration file: neither " + file + " nor " + dir_ +
+                "/data/RES_800x480_H/NaviConfig.dll\n[提示] 配置文件不存在或被破坏！\n"},
+        {190, "[提示] 配置文件版本号不对！\n"},
+        {251, "navi: the configuration file " + file + " is damaged\n[提示] 配置文件不存在或被破坏！\n"}};
+    for (const row& c : rows) {
         data_present();
         config_.count = c.fields;
         config_written_ = c.fields != 0;
@@ -70,7 +76,8 @@ TEST_F(HeadlessRun, MissingMapDataStopsStartUp) {
     config_present();
     headless_result r = run("+500 quit\n");
     EXPECT_EQ(r.rc, -1);
-    EXPECT_EQ(r.messages, "[DEBUG POPUP MESSAGE] Invalid Program(1)!\n");
+    EXPECT_EQ(r.messages, "navi: the map data set NaviMap.BRV in " + dir_ + "/data is missing (201)\n" +
+                              "[DEBUG POPUP MESSAGE] Invalid Program(1)!\n");
     EXPECT_TRUE(contains(r.trace, "rp_set_route_type"));
     EXPECT_FALSE(contains(r.trace, "check_required_files"));
     EXPECT_FALSE(contains(r.trace, "disclaimer_enter"));
@@ -240,6 +247,19 @@ TEST_F(HeadlessRun, SecondInstanceReturnsZero) {
     std::ifstream err(child_err);
     std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("配置文件"), std::string::npos) << "the second instance never reads the configuration";
+}
+
+// A runtime folder others can enter (or somebody else's) cannot hold the
+// instance lock safely: the start fails before anything is read or written.
+TEST_F(HeadlessRun, AnOpenRuntimeFolderRefusesTheStart) {
+    data_present();
+    chmod((dir_ + "/run").c_str(), 0755);
+    headless_result r = run("");
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_NE(r.messages.find("runtime folder " + dir_ + "/run is open to other users (mode 0755)"), std::string::npos)
+        << r.messages;
+    EXPECT_EQ(count_of(r.trace, "alloc_app_context"), 0) << "nothing started";
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/data/NaviParamsDH")) << "no parameter file written";
 }
 
 // The host's words reach the context, and the window goes where the

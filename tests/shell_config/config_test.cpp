@@ -104,13 +104,17 @@ TEST_F(ConfigFile, LongProgramFolderFailsCleanly) {
 TEST_F(ConfigFile, DamagedFilesAreReadWithinBounds) {
     configbuild_description d = configbuild_default(5);
     write(d);
-    std::filesystem::resize_file(dir_ + "/naviCFG.dll", 48 + 2 * 80 * 10);  // only ten fields left
-    EXPECT_EQ(gvm_hmi_load_config_file(), 191);
-    ASSERT_EQ(gvm_hmi_apply_config(), 1);
-    EXPECT_EQ(gvm_hmi_config().resolution_id, 5);
-    EXPECT_EQ(gvm_hmi_config().map_data_mb, 4) << "missing fields read as zeros";
-    std::filesystem::resize_file(dir_ + "/naviCFG.dll", 20);
-    EXPECT_EQ(gvm_hmi_load_config_file(), 0) << "a cut header";
+    // A file cut short is damaged: it must hold the opening pair and two
+    // digits for every byte of its 191 fields.
+    const auto full_length = 48 + 2 + 2 * 80 * 191;
+    std::filesystem::resize_file(dir_ + "/naviCFG.dll", full_length);
+    EXPECT_EQ(gvm_hmi_load_config_file(), 191) << "exactly long enough";
+    for (const auto cut : {full_length - 1, 48 + 2 * 80 * 10, 64, 20}) {
+        std::filesystem::resize_file(dir_ + "/naviCFG.dll", cut);
+        EXPECT_EQ(gvm_hmi_load_config_file(), 0) << cut;
+        EXPECT_EQ(gvm_hmi_apply_config(), 0) << cut << ": the damaged file's message";
+    }
+    write(d);
     // A field without a terminator does not run into the next one.
     std::string full(79, 'A');
     ASSERT_TRUE(configbuild_set(&d, 62, "一" + std::string(77, 'B')));

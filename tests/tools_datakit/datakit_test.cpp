@@ -1,8 +1,11 @@
 // The demo data kit holds the demo city's map data set where the navigator
 // opens its map, and the navigator starts from the kit.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <array>
 #include <cstdio>
@@ -146,6 +149,39 @@ TEST_F(DataKit, TheNavigatorStartsFromARelativeDataFolder) {
     EXPECT_NE(missing.output.find("data folder kit does not exist"), std::string::npos) << missing.output;
     fs::remove_all(beside);
     fs::remove_all(run);
+}
+
+// A headless run ended by SIGTERM closes as its window would: the shutdown
+// saves the settings and the code is 0.
+TEST_F(DataKit, TerminatingAHeadlessRunKeepsItsSettings) {
+    const fs::path work = fresh("terminate");
+    fs::create_directories(work / "run");
+    fs::permissions(work / "run", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path params = *kit_ / "NaviParamsDH";
+    fs::remove_all(params);
+    std::ofstream(work / "long.txt") << "1000000000 quit\n";
+    const std::string navi = std::string(GVM_BIN_DIR) + "/navi";
+    std::vector<std::string> args = {navi,          "--backend",    "headless",
+                                     "--data",      kit_->string(), "--frames",
+                                     work.string(), "--script",     (work / "long.txt").string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(setenv("GVM_RUNTIME_DIR", (work / "run").c_str(), 1), 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, navi.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    unsetenv("GVM_RUNTIME_DIR");
+    // The write test of the parameter folder comes after the window is up.
+    for (int i = 0; i < 600 && !fs::exists(params / "Temp.brv"); ++i) usleep(50000);
+    ASSERT_TRUE(fs::exists(params / "Temp.brv")) << "the start never reached the parameter folder";
+    EXPECT_FALSE(fs::exists(params / "NaviParams.brv")) << "saved only at the close";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(params / "NaviParams.brv")) << "the settings were saved";
+    fs::remove_all(work);
 }
 
 TEST_F(DataKit, TheNavigatorStartsFromTheKit) {

@@ -122,8 +122,16 @@ class inspector {
         gvm_mdb_grid_cell_size(level, &w, &h);
         for (int32_t row = 0; row < p.rows; ++row) {
             for (int32_t col = 0; col < p.columns; ++col) {
-                const auto id =
-                    static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, p.min_x + col * w, p.min_y + row * h));
+                // A damaged page names any corner and size: the cell's place
+                // is summed wide, and a cell off the grid is not looked up.
+                const int64_t x = int64_t{p.min_x} + int64_t{col} * w;
+                const int64_t y = int64_t{p.min_y} + int64_t{row} * h;
+                if (x < GVM_GRID_MIN_X || x >= GVM_GRID_MAX_X || y < GVM_GRID_MIN_Y || y >= GVM_GRID_MAX_Y) {
+                    out_ << "      cell " << col << "," << row << " lies outside the grid\n";
+                    continue;
+                }
+                const auto id = static_cast<uint32_t>(
+                    gvm_mdb_grid_parcel_id(level, static_cast<int32_t>(x), static_cast<int32_t>(y)));
                 // Id 1 names both level 7's cell and level 6's first one; it
                 // reads back as level 7, so level 6 cannot reach that cell.
                 if (gvm_mdb_grid_level_of_id(id) != level) continue;

@@ -1,8 +1,8 @@
 #pragma once
-// The configuration values that the program reads, set once at start-up from
-// the system configuration file (and again by a settings reset).  Before the
-// file is applied every value holds its start value below.  The file's
-// layout and scrambling are in shell/config_file.h.
+// The configuration values that the program reads, set once at start-up by
+// the shell's configuration reader (shell/config.h) from the system
+// configuration file, and again by a settings reset.  Before the file is
+// applied every value holds its start value below.
 #include <cstddef>
 #include <cstdint>
 
@@ -116,25 +116,3 @@ struct gvm_option_flags {
     int map_text_speaking = 0;  // character 7
 };
 gvm_option_flags& gvm_hmi_option_flags();
-
-// Configuration file and screen geometry (the configuration reader).
-int gvm_hmi_config_file_path(char* path, size_t size);
-void gvm_hmi_make_config_key(uint8_t key[20]);
-int gvm_hmi_hex_pair_value(const char* text, int position, int digits);
-uint8_t* gvm_hmi_descramble_config(const uint8_t* key, const char* stored, size_t length, uint8_t* output,
-                                   size_t output_size);
-int gvm_hmi_load_config_file();
-int gvm_hmi_apply_config();
-int gvm_hmi_init_screen_geometry(int16_t* width, int16_t* height);
-void gvm_hmi_apply_option_string(const char* options, int startup);
-void gvm_hmi_apply_display_options(const char* options);
-void gvm_hmi_store_display_options(const char* options);
-void gvm_hmi_apply_display_preset(int preset);
-void gvm_hmi_release_config();
-int gvm_hmi_zoom_saves_settings();
-// The unscrambled field text of the last load (valid until the image work
-// buffers are reused); null when nothing was loaded.
-const uint8_t* gvm_hmi_config_text();
-// A number field of the loaded text before it is applied (0 when nothing
-// was loaded): the screen geometry step reads the resolution id so.
-int32_t gvm_hmi_config_number(int index);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "device/http_reply.h"
@@ -35,7 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.stall_at_end = data[1] & 1;
     // A small buffer now and then, to reach the limits with short inputs.
     size_t capacity = data[1] & 2 ? 64 : GVM_TMC_HTTP_BUFFER_SIZE;
-    m.data = {data + 2, size - 2};
+    // Now and then a well-formed start, so short inputs reach the fields
+    // and the chunks behind it.
+    static const std::string starts[] = {"", "HTTP/1.1 200 OK\r\n",
+                                         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                         "HTTP/1.1 200 OK\r\nContent-Length: "};
+    const std::string& start = starts[(data[1] >> 2) & 3];
+    std::vector<uint8_t> reply(start.begin(), start.end());
+    reply.insert(reply.end(), data + 2, data + size);
+    m.data = reply;
     static std::vector<uint8_t> body(GVM_TMC_HTTP_BUFFER_SIZE);
     g_last_total = g_last_received = g_calls = 0;
     gvm_http_reply r = gvm_tmc_http_read_reply(m.source(), {body.data(), capacity}, on_progress);
@@ -49,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default:
             std::abort();
     }
-    check(r.length <= capacity && r.length <= m.data.size());
+    check(r.length <= capacity && r.length <= size);
     check(g_calls == 0 || g_last_received == r.length);
     if (r.code == GVM_HTTP_STATUS_NOT_OK || r.code == GVM_HTTP_NO_REPLY) check(r.length == 0);
     return 0;

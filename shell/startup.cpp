@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device/card_watch.h"
+#include "device/customer.h"
 #include "device/device_services.h"
 #include "device/gps_receiver.h"
 #include "engine/base/surface.h"
@@ -12,19 +14,17 @@
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/memory.h"
+#include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/toolkit.h"
+#include "hmi/toolkit/ui_text.h"
 #include "platform/platform.h"
-#include "shell/card_watch.h"
 #include "shell/config.h"
-#include "shell/customer.h"
 #include "shell/device_services.h"
 #include "shell/mapdb_link.h"
-#include "shell/memory.h"
 #include "shell/params.h"
 #include "shell/records.h"
-#include "shell/screens.h"
 #include "shell/shell_state.h"
-#include "shell/ui_text.h"
 
 namespace {
 constexpr uint32_t k_scales_2d[GVM_SCALE_LEVELS] = {2500,   5000,    10000,   20000,    40000,    80000,    200000,
@@ -211,7 +211,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
 void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_hmi_startup_complete = 1;
-    gvm_3d_init();
+    gvm_3d_init(ctx);
     gvm_hmi_build_car_arrow_table();
     gvm_hmi_init_view_step_table();
     gvm_hmi_build_shield_digit_tables();

@@ -141,6 +141,10 @@ int32_t gvm_mdb_patch_discover(const char* folder, char sep, gvm_mdb_patch_entry
     if (!folder || !list) return -1;
     char set_name[kNameSize + 1] = {};
     if (!read_set_name(folder, sep, set_name)) return -1;
+    // Without a patch folder (in any letter case) there is nothing to probe.
+    const std::string patches = std::string(folder) + sep + "PATCHES";
+    std::string found;
+    if (plat_is_host_path(patches.c_str()) && !plat_find_host_path(patches.c_str(), &found)) return 0;
     const char letters[3] = {variant == 1 ? 'B' : 'A', variant == 1 ? 'D' : 'C', variant == 1 ? 'F' : 'E'};
     int32_t count = 0;
     for (int c = 0; c < 3; ++c) {

@@ -21,3 +21,9 @@ int gvm_hmi_kill_timer(uint32_t id);
 
 // From the GPS reception thread: run the fix handler on the UI thread.
 void gvm_hmi_notify_gps_fix();
+
+// The GPS port scan's hooks (busy indicator, serial port screen, UI texts
+// 77 to 80), installed at start-up.
+enum class gvm_gps_scan_text;
+const char16_t* gvm_hmi_port_scan_text(gvm_gps_scan_text which);
+void gvm_hmi_install_port_scan_hooks();

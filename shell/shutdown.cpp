@@ -1,5 +1,6 @@
 // The shutdown on WM_CLOSE: everything released in its fixed order.
 #include "device/device_services.h"
+#include "device/gps_port_scan.h"
 #include "device/gps_receiver.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/nav/nav_seam.h"
@@ -39,6 +40,7 @@ void gvm_hmi_shutdown() {
     gvm_hmi_free_bitmap_buffers();
     gvm_hmi_kill_timer(GVM_MAIN_TIMER);
     gvm_hmi_backlight_power_off();
+    gvm_gps_reset_port_scan();
     if (gvm_hmi_config().gps_source != 0)
         gvm_hmi_bt_gps_close();
     else

@@ -9,3 +9,16 @@ uint16_t& gvm_hmi_gps_status_fresh();
 // is not built yet and sets it through the stand-in setter.
 int gvm_hmi_demo_page_uses_hit_mask();
 void gvm_hmi_set_demo_page_hit_mask(int on);
+
+// The serial port screen 800004 as the GPS port scan meets it.
+// The status line: the whole text when it is at most 50 display units wide
+// (a character above U+00FF counts two), else its first 25 characters.
+void gvm_hmi_gps_set_port_name(const char16_t* text);
+const char16_t* gvm_hmi_gps_port_name();
+// Positions the port list on a port "COM1:".."COM9:" (any letter case) and
+// the rate list on a rate of the rate table; anything else leaves that list.
+void gvm_hmi_gps_port_sync_lists(const char* port, uint32_t baud);
+// Applies the lists' choice to the GPS connection block as the apply button
+// does (port reset, save mask 0x100, reception restarted, scan stopped);
+// without a choice the status line says so and nothing is applied.
+int gvm_hmi_gps_port_apply();

@@ -46,7 +46,7 @@ struct gvm_gps_probe {
     plat_event* free = nullptr;  // manual reset, signalled: no probe holds a port
     std::atomic<int32_t> result_flag{0};
     std::atomic<bool> cancel{false};
-    uint32_t count = 0;  // bytes read into the buffer
+    uint32_t count = 0;                                           // bytes read into the buffer
     std::array<uint8_t, GVM_GPS_PROBE_BUFFER_SIZE + 1> buffer{};  // the last byte stays 0
 };
 

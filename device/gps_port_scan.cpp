@@ -27,8 +27,8 @@ constexpr std::array<uint32_t, 3> kCommonRates = {4800, 9600, 38400};
 constexpr size_t kTextSize = 80;  // a UI text: at most 79 characters
 
 struct scan_module {
-    gvm_gps_scan_hooks hooks{};      // as installed
-    gvm_gps_scan_hooks running{};    // the running scan's copy
+    gvm_gps_scan_hooks hooks{};    // as installed
+    gvm_gps_scan_hooks running{};  // the running scan's copy
     gvm_gps_probe_settings settings;
     gvm_gps_probe probe;
     plat_thread* thread = nullptr;
@@ -83,7 +83,7 @@ bool stopping() { return mod().probe.cancel.load(); }
 // False when no window answers or the scan is stopping.
 bool send_step(gvm_gps_scan_request& req) {
     plat_window* w = plat_main_window();
-    const uint32_t slice = std::max<uint32_t>(mod().settings.poll_ms, 1);
+    const uint32_t slice = std::max<uint32_t>(mod().probe.settings.poll_ms, 1);
     while (!stopping()) {
         if (!w || !plat_window_alive(w)) return false;
         auto record = reinterpret_cast<intptr_t>(&req);
@@ -127,22 +127,29 @@ int32_t probe_with_progress(int port, uint32_t baud) {
 // The four passes; true with the port and rate of the first probe that found
 // a receiver.
 bool run_passes(int* port, uint32_t* baud) {
+    auto found = [&](int p, uint32_t rate) {
+        *port = p;
+        *baud = rate;
+        return true;
+    };
     for (uint32_t rate : kCommonRates)
         for (int p = kFirstPort; p <= kLastPort && !stopping(); ++p)
-            if (probe_with_progress(p, rate) == GVM_GPS_PROBE_FOUND) return *port = p, *baud = rate, true;
+            if (probe_with_progress(p, rate) == GVM_GPS_PROBE_FOUND) return found(p, rate);
     for (int p = kFirstPort; p <= kLastPort; ++p) {
         for (uint32_t rate : gvm_gps_baud_rates) {
             if (stopping()) return false;
             if (std::find(kCommonRates.begin(), kCommonRates.end(), rate) != kCommonRates.end()) continue;
             int32_t r = probe_with_progress(p, rate);
-            if (r == GVM_GPS_PROBE_FOUND) return *port = p, *baud = rate, true;
+            if (r == GVM_GPS_PROBE_FOUND) return found(p, rate);
             if (r == GVM_GPS_PROBE_CANNOT_OPEN) break;
         }
     }
     return false;
 }
 
-void report_found(int port, uint32_t baud) {
+// Shows the find and applies it; false when the scan was stopped before the
+// apply ran.
+bool report_found(int port, uint32_t baud) {
     scan_module& m = mod();
     m.found_port.store(port);
     m.found_baud.store(baud);
@@ -154,7 +161,7 @@ void report_found(int port, uint32_t baud) {
     req = {};
     port_text(req, gvm_gps_scan_text::scan_done_port_is, port, baud, "");
     show_status(req);
-    send_step(gvm_gps_scan_step::apply);
+    return send_step(gvm_gps_scan_step::apply);
 }
 
 void report_none_found() {
@@ -211,14 +218,13 @@ void gvm_gps_port_scan_thread(plat_thread*, void*) {
     send_step(gvm_gps_scan_step::show_busy);
     int port = 0;
     uint32_t baud = 0;
-    bool found = run_passes(&port, &baud);
-    if (found)
-        report_found(port, baud);
-    else if (!stopping())
-        report_none_found();
+    bool hit = run_passes(&port, &baud);
+    bool found = hit && report_found(port, baud);
+    bool none = !hit && !stopping();
+    if (none) report_none_found();
     send_step(gvm_gps_scan_step::hide_busy);
-    // A scan that found its receiver reports it even when the apply stopped it.
-    mod().result.store(found ? GVM_GPS_SCAN_FOUND : stopping() ? GVM_GPS_SCAN_STOPPED : GVM_GPS_SCAN_NONE_FOUND);
+    // The apply stops the scan: a find that reached it counts as found.
+    mod().result.store(found ? GVM_GPS_SCAN_FOUND : none ? GVM_GPS_SCAN_NONE_FOUND : GVM_GPS_SCAN_STOPPED);
 }
 
 void gvm_gps_set_scan_hooks(const gvm_gps_scan_hooks& hooks) { mod().hooks = hooks; }

@@ -55,9 +55,9 @@ struct gvm_gps_scan_request {
 
 // Result of the last scan.
 enum : int32_t {
-    GVM_GPS_SCAN_FOUND = 0,
-    GVM_GPS_SCAN_NONE_FOUND = -1,
-    GVM_GPS_SCAN_STOPPED = 1,  // stopped before it ended, or never run
+    GVM_GPS_SCAN_FOUND = 0,        // found, and the apply ran
+    GVM_GPS_SCAN_NONE_FOUND = -1,  // every probe failed
+    GVM_GPS_SCAN_STOPPED = 1,      // stopped before its end (or before the apply ran), or never run
     GVM_GPS_SCAN_RUNNING = 2,
 };
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/cli_number.h"
 #include "tools/portscan/lib/portscan_run.h"
 
 namespace {
@@ -21,12 +22,6 @@ void usage() {
                  "exit status: 0 found, 1 not found, 2 usage or set-up error\n");
 }
 
-bool number(const char* text, long long lo, long long hi, long long& v) {
-    char* end = nullptr;
-    v = std::strtoll(text, &end, 10);
-    return end && end != text && *end == 0 && v >= lo && v <= hi;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,7 +31,7 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         long long v = 0;
         bool has_value = i + 1 < argc;
-        auto take = [&](long long lo, long long hi) { return has_value && number(argv[++i], lo, hi, v); };
+        auto take = [&](long long lo, long long hi) { return has_value && gvm_cli_number(argv[++i], lo, hi, v); };
         if (a == "--receiver" && has_value) {
             opt.log = argv[++i];
         } else if (a == "--port" && take(0, 9)) {

@@ -84,7 +84,8 @@ int scan(const gvm_portscan_options& o, std::FILE* out, const std::string& dir) 
     if (o.probe_ms) settings.probe_ms = o.probe_ms;
     if (o.poll_ms) settings.poll_ms = o.poll_ms;
     gvm_gps_set_scan_settings(settings);
-    gvm_gps_set_scan_hooks({nullptr, nullptr, set_port_name, nullptr, nullptr, apply, gvm_hmi_port_scan_text, probe_done});
+    gvm_gps_set_scan_hooks(
+        {nullptr, nullptr, set_port_name, nullptr, nullptr, apply, gvm_hmi_port_scan_text, probe_done});
     int rc = 2;
     if (gvm_gps_start_port_scan()) {
         gvm_scan_harness_wait(UINT32_MAX);

@@ -7,13 +7,13 @@
 #include <string>
 
 struct gvm_portscan_options {
-    std::string log;          // NMEA log the receiver plays
-    int port = 0;             // the receiver's port (1..9), 0 for none
-    uint32_t rate = 9600;     // the receiver's rate
-    size_t start = 0;         // offset in the log of its first byte
-    uint32_t probe_ms = 0;    // 0: the scan's own setting
-    uint32_t poll_ms = 0;     // 0: the scan's own setting
-    std::string work_dir;     // private folder ("" : a new one under /tmp)
+    std::string log;        // NMEA log the receiver plays
+    int port = 0;           // the receiver's port (1..9), 0 for none
+    uint32_t rate = 9600;   // the receiver's rate
+    size_t start = 0;       // offset in the log of its first byte
+    uint32_t probe_ms = 0;  // 0: the scan's own setting
+    uint32_t poll_ms = 0;   // 0: the scan's own setting
+    std::string work_dir;   // private folder ("" : a new one under /tmp)
 };
 
 // Prints "probe N COMp: RATE RESULT MS ms" per probe, then the status line

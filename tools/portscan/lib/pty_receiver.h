@@ -12,10 +12,10 @@
 struct gvm_pty_receiver;
 
 struct gvm_pty_receiver_options {
-    std::string text;       // what the receiver sends (a log without its comment lines)
-    uint32_t rate = 9600;   // the receiver's rate
-    size_t start = 0;       // offset in text of the first byte sent
-    uint32_t seed = 1;      // of the junk
+    std::string text;      // what the receiver sends (a log without its comment lines)
+    uint32_t rate = 9600;  // the receiver's rate
+    size_t start = 0;      // offset in text of the first byte sent
+    uint32_t seed = 1;     // of the junk
 };
 
 // Starts the receiver thread; null when no pseudo-terminal can be made or

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device/card_watch.h"
+#include "device/customer.h"
 #include "device/device_services.h"
 #include "device/gps_port_file.h"
 #include "device/gps_receiver.h"
@@ -13,19 +15,17 @@
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/memory.h"
+#include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/toolkit.h"
+#include "hmi/toolkit/ui_text.h"
 #include "platform/platform.h"
-#include "shell/card_watch.h"
 #include "shell/config.h"
-#include "shell/customer.h"
 #include "shell/device_services.h"
 #include "shell/mapdb_link.h"
-#include "shell/memory.h"
 #include "shell/params.h"
 #include "shell/records.h"
-#include "shell/screens.h"
 #include "shell/shell_state.h"
-#include "shell/ui_text.h"
 
 namespace {
 constexpr uint32_t k_scales_2d[GVM_SCALE_LEVELS] = {2500,   5000,    10000,   20000,    40000,    80000,    200000,
@@ -107,7 +107,6 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
     gvm_md_init_state(ctx);
     gvm_rg_init(ctx);
     gvm_rp_set_route_type(0);
-    gvm_md_set_ui_hooks({gvm_hmi_is_map_screen});
     gvm_md_set_point_draw_hook(ctx, gvm_hmi_view_hook_stub);
     nav->display.fields = (nav->display.fields & ~0x00FF0000u) | 0x00110000u;
     gvm_md_set_map_arrow_spacing(ctx, 50);
@@ -216,7 +215,6 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
         {gvm_hmi_cus_reset_gps_com, gvm_hmi_customer().startup_gps_thread, gvm_hmi_customer().shutdown_gps_thread});
     gvm_gps_set_date_word(&s->gps_date);
     gvm_gps_set_ui_hooks({gvm_hmi_notify_gps_fix, gvm_gps_on_fix, nullptr});
-    gvm_hmi_install_port_scan_hooks();
     gvm_gps_start_receiver(&nav->gps_fix, &s->fix_status);
     gvm_hmi_simulated_receiver_word() = 0;
     ctx->settings_text = s->settings_text;

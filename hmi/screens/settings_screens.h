@@ -2,13 +2,19 @@
 // Services of the settings and information screens that the shell calls.
 #include <cstdint>
 
+#include "engine/base/app_records.h"
+
 void gvm_hmi_disclaimer_enter();
 void gvm_hmi_sound_screen_set_mute(int flag);
 uint16_t& gvm_hmi_gps_status_fresh();
-// Whether the button guide page 99999908 shows its masked layout; the page
-// is not built yet and sets it through the stand-in setter.
-int gvm_hmi_demo_page_uses_hit_mask();
-void gvm_hmi_set_demo_page_hit_mask(int on);
+
+// What the settings screens ask of the shell, installed at the start of
+// every run: the GPS connection block the shell owns and the parameter save.
+struct gvm_settings_screen_hooks {
+    gvm_gps_connection* gps_connection = nullptr;
+    int (*save_params)(uint32_t mask) = nullptr;  // gvm_hmi_save_params
+};
+void gvm_hmi_set_settings_screen_hooks(const gvm_settings_screen_hooks& hooks);
 
 // The serial port screen 800004 as the GPS port scan meets it.
 // The status line: the whole text when it is at most 50 display units wide

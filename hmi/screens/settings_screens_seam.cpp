@@ -6,30 +6,28 @@
 #include <strings.h>
 
 #include <cstdio>
-#include <cstring>
 
+#include "device/bluetooth.h"
+#include "device/customer.h"
 #include "device/gps_baud_rates.h"
 #include "device/gps_port_scan.h"
 #include "device/gps_receiver.h"
 #include "engine/base/seam_trace.h"
-#include "shell/busy.h"
-#include "shell/config.h"
-#include "shell/customer.h"
-#include "shell/params.h"
-#include "shell/records.h"
-#include "shell/screens.h"
-#include "shell/string_utils.h"
-#include "shell/sys_wrappers.h"
-#include "shell/text_box.h"
-#include "shell/ui_text.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/busy.h"
+#include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/string_utils.h"
+#include "hmi/toolkit/text_box.h"
+#include "hmi/toolkit/ui_text.h"
 
 namespace {
 uint16_t g_gps_status_fresh = 0;
-int g_demo_hit_mask = 0;
+gvm_settings_screen_hooks g_hooks;
 
 constexpr int kStatusUnits = 50;
 constexpr int kPortCount = 9;
-constexpr int kSaveGpsConnection = 0x100;
+constexpr uint32_t kSaveGpsConnection = 0x100;
 constexpr int kTextSettingFailed = 81;
 
 struct port_screen {
@@ -66,8 +64,8 @@ void gvm_hmi_disclaimer_enter() {
 
 void gvm_hmi_sound_screen_set_mute(int) {}
 uint16_t& gvm_hmi_gps_status_fresh() { return g_gps_status_fresh; }
-int gvm_hmi_demo_page_uses_hit_mask() { return g_demo_hit_mask; }
-void gvm_hmi_set_demo_page_hit_mask(int on) { g_demo_hit_mask = on; }
+
+void gvm_hmi_set_settings_screen_hooks(const gvm_settings_screen_hooks& hooks) { g_hooks = hooks; }
 
 void gvm_hmi_gps_set_port_name(const char16_t* text) {
     char16_t* out = g_port_screen.status;
@@ -98,7 +96,7 @@ int gvm_hmi_gps_port_apply() {
     port_screen& p = g_port_screen;
     gvm_hmi_show_busy();
     stop_reception();
-    gvm_gps_connection* gps = gvm_hmi_get_gps_connection();
+    gvm_gps_connection* gps = g_hooks.gps_connection;
     if (!gps || p.port_choice < 0 || p.port_choice >= kPortCount || p.rate_choice < 0 ||
         p.rate_choice >= static_cast<int>(gvm_gps_baud_rates.size())) {
         gvm_hmi_gps_set_port_name(gvm_hmi_ui_text(kTextSettingFailed));
@@ -108,7 +106,7 @@ int gvm_hmi_gps_port_apply() {
     std::snprintf(gps->port, sizeof gps->port, "COM%c:", '1' + p.port_choice);
     gps->baud = static_cast<int32_t>(gvm_gps_baud_rates[static_cast<size_t>(p.rate_choice)]);
     gvm_hmi_cus_reset_gps_com();
-    gvm_hmi_save_params(kSaveGpsConnection);
+    if (g_hooks.save_params) g_hooks.save_params(kSaveGpsConnection);
     start_reception();
     gvm_hmi_hide_busy();
     gvm_gps_stop_port_scan();

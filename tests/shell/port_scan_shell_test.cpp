@@ -8,8 +8,9 @@
 #include "engine/base/text_encoding.h"
 #include "headless_run.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/screens.h"
 #include "shell/records.h"
-#include "shell/screens.h"
+#include "shell/screen_table.h"
 #include "tools/portscan/lib/pty_receiver.h"
 
 namespace {

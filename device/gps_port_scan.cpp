@@ -265,8 +265,7 @@ void gvm_gps_stop_port_scan() {
         m.thread = nullptr;
         gvm_gps_probe_close_events(m.probe);
     }
-    int32_t running = GVM_GPS_SCAN_RUNNING;
-    m.result.compare_exchange_strong(running, GVM_GPS_SCAN_STOPPED);
+    // The result is the thread's to store as it ends, after its apply.
     hide_busy_now(m);
 }
 

@@ -18,6 +18,7 @@
 #include "shell/screens.h"
 #include "shell/shell_state.h"
 #include "shell/sys_wrappers.h"
+#include "shell/text_input_link.h"
 
 uint32_t gvm_hmi_exit_save = 1;
 uint16_t gvm_hmi_first_paint = 0;
@@ -156,6 +157,7 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
     gvm_gps_connection* gps = gvm_hmi_get_gps_connection();
     gvm_gps_connection saved = *gps;
     gvm_gdi_set_display(static_cast<uint16_t>(width), static_cast<uint16_t>(height), g_main_window);
+    gvm_hmi_install_text_input_hooks();
     gvm_gdi_startup();
     std::copy(saved.port, saved.port + sizeof saved.port, gps->port);
     gps->baud = saved.baud;

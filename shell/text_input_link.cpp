@@ -3,11 +3,11 @@
 #include <string>
 
 #include "engine/base/font_setup.h"
+#include "engine/base/seam_trace.h"
 #include "hmi/toolkit/dictionary_format.h"
 #include "hmi/toolkit/keypad_dictionary.h"
 #include "shell/config.h"
 #include "shell/screens.h"
-#include "shell/seam_trace.h"
 #include "shell/user_data.h"
 
 namespace {

@@ -37,12 +37,16 @@ struct dictionary_state {
     uint16_t index_count = 0;  // as stored: the data area follows all of them
     uint16_t record_size = 0;
     uint32_t records_held = 0;
-    std::unique_ptr<uint8_t[]> index;  // GVM_DICT_INDEX_BYTES_MAX
+    // Both buffers hold what the file could give at most: their full sizes,
+    // or the file's size when that is smaller.
+    std::unique_ptr<uint8_t[]> index;  // index_capacity bytes
+    uint32_t index_capacity = 0;
     // The data run of the cached first character.
     bool cached = false;
     char16_t cached_first = 0;
     index_record cached_record{};
-    std::unique_ptr<uint16_t[]> run;  // GVM_DICT_RUN_BYTES_MAX / 2 units
+    std::unique_ptr<uint16_t[]> run;  // run_capacity bytes
+    uint32_t run_capacity = 0;
     size_t run_units = 0;
     std::vector<gvm_dict_item> items;
 };
@@ -106,8 +110,10 @@ int open_file(FILE* file, uint32_t size) {
         close_file();
         return GVM_DICT_BAD_TAG;
     }
-    g_dict.index.reset(new (std::nothrow) uint8_t[GVM_DICT_INDEX_BYTES_MAX]);
-    g_dict.run.reset(new (std::nothrow) uint16_t[GVM_DICT_RUN_BYTES_MAX / 2]);
+    g_dict.index_capacity = std::min<uint32_t>(size, GVM_DICT_INDEX_BYTES_MAX);
+    g_dict.run_capacity = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{size} + 1, GVM_DICT_RUN_BYTES_MAX) & ~1u);
+    g_dict.index.reset(new (std::nothrow) uint8_t[g_dict.index_capacity]);
+    g_dict.run.reset(new (std::nothrow) uint16_t[g_dict.run_capacity / 2]);
     if (!g_dict.index || !g_dict.run) return GVM_DICT_NO_MEMORY;
     if (int r = read_entries(header); r != GVM_DICT_OPENED) return r;
     load_strokes(header);
@@ -163,7 +169,7 @@ bool load_run(char16_t first) {
                   uint64_t{g_dict.index_count} * g_dict.record_size + r.data_offset;
     g_dict.cached = false;
     uint8_t* bytes = reinterpret_cast<uint8_t*>(g_dict.run.get());
-    uint32_t got = read_at(at, bytes, static_cast<uint32_t>(GVM_DICT_RUN_BYTES_MAX));
+    uint32_t got = read_at(at, bytes, g_dict.run_capacity);
     // The run is kept as host-order units.
     for (uint32_t u = 0; u < got / 2; ++u) g_dict.run[u] = gvm_dict_u16(bytes + 2 * u);
     g_dict.run_units = got / 2;
@@ -287,7 +293,7 @@ const uint8_t* gvm_hmi_select_dictionary_entry(int32_t key) {
     uint16_t count = gvm_dict_u16(header + GVM_DICT_INDEX_COUNT_AT);
     uint16_t record_size = gvm_dict_u16(header + GVM_DICT_RECORD_SIZE_AT);
     if (record_size < GVM_DICT_RECORD_SIZE) return nullptr;
-    uint32_t wanted = std::min<uint32_t>(count, GVM_DICT_INDEX_BYTES_MAX / record_size);
+    uint32_t wanted = std::min<uint32_t>(count, g_dict.index_capacity / record_size);
     uint32_t got = gvm_sys_file_read(g_dict.index.get(), wanted * record_size, g_dict.file);
     g_dict.block_offset = block;
     g_dict.index_count = count;

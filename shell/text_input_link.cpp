@@ -4,10 +4,10 @@
 
 #include "engine/base/font_setup.h"
 #include "engine/base/seam_trace.h"
+#include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/dictionary_format.h"
 #include "hmi/toolkit/keypad_dictionary.h"
-#include "shell/config.h"
-#include "shell/screens.h"
+#include "shell/dispatch.h"
 #include "shell/user_data.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "engine/base/sys_port.h"
 #include "hmi/toolkit/keypad_dictionary.h"
+#include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/text_input.h"
-#include "shell/sys_wrappers.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "hmi/toolkit/keypad_dictionary.h"
+#include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/text_input.h"
 #include "platform/platform.h"
-#include "shell/sys_wrappers.h"
 
 namespace {
 

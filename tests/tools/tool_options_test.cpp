@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -44,6 +45,9 @@ TEST(ToolOptions, BadNumbersEndWithOneLineAndCodeTwo) {
         {"nmea-replay --chunk 0 /dev/null", "--chunk wants a whole number from 1"},
         {"nmea-replay --baud fast /dev/null", "--baud wants a whole number"},
         {"nmea-replay /dev/null --count", "--count wants a whole number"},
+        {"navi-portscan --port 10", "--port wants a whole number from 0 to 9"},
+        {"navi-http-get --wait-ms 0 http://127.0.0.1/x", "--wait-ms wants a whole number from 1"},
+        {"navi-http-get --deadline-ms 2s http://127.0.0.1/x", "--deadline-ms wants a whole number"},
     };
     for (const bad& c : cases) {
         const command_result r = run(c.args);
@@ -51,6 +55,17 @@ TEST(ToolOptions, BadNumbersEndWithOneLineAndCodeTwo) {
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
         EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << c.args << ": one line\n" << r.output;
     }
+}
+
+// The dictionary's district code, checked once the dictionary is read.
+TEST(ToolOptions, DistrictCodesOfTheDictionaryQuery) {
+    const std::string pak =
+        std::string(std::getenv("GVM_TEST_OUT") ? std::getenv("GVM_TEST_OUT") : "/tmp") + "/tool_options_dict.pak";
+    ASSERT_EQ(run("navi-dictbuild --out " + pak + " --demo").code, 0);
+    const command_result r = run("navi-dictbuild --query " + pak + " --district 11x --prefix a");
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("--district wants a whole number"), std::string::npos) << r.output;
+    std::remove(pak.c_str());
 }
 
 TEST(ToolOptions, GoodNumbersAreTaken) {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/args/number_arg.h"
+#include "tools/cli_number.h"
 #include "tools/configbuild/lib/config_builder.h"
 
 namespace {
@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (mode == "--default") {
         long long id = 0;
-        if (!tool_args::number(argv[2], 0, 100, &id))
-            return tool_args::bad_number("navi-configbuild", "--default RESOLUTION_ID", argv[2], 0, 100);
+        if (!gvm_cli_number(argv[2], 0, 100, id))
+            return gvm_cli_bad_number("navi-configbuild", "--default RESOLUTION_ID", argv[2], 0, 100);
         d = configbuild_default(static_cast<int>(id));
     } else if (mode == "--resolutions" || mode.empty()) {
         if (!read_description(argv[argc - 2], &d)) return 1;

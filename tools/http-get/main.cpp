@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/cli_number.h"
 #include "tools/http-get/lib/http_get_tool.h"
 #include "tools/http-get/lib/loopback_server.h"
 
@@ -23,14 +24,6 @@ void usage() {
                  "  -o FILE        write the body to FILE\n");
 }
 
-bool number(const char* text, unsigned long lo, unsigned long hi, uint32_t* v) {
-    char* end = nullptr;
-    unsigned long n = std::strtoul(text, &end, 10);
-    if (!end || end == text || *end || n < lo || n > hi) return false;
-    *v = static_cast<uint32_t>(n);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,10 +33,10 @@ int main(int argc, char** argv) {
         bool has_value = i + 1 < argc;
         if (a == "--serve" && has_value) {
             opt.serve = argv[++i];
-        } else if (a == "--wait-ms" && has_value && number(argv[i + 1], 1, 600000, &opt.wait_ms)) {
-            ++i;
-        } else if (a == "--deadline-ms" && has_value && number(argv[i + 1], 1, 3600000, &opt.deadline_ms)) {
-            ++i;
+        } else if (a == "--wait-ms") {
+            opt.wait_ms = static_cast<uint32_t>(gvm_cli_take_number("navi-http-get", argc, argv, &i, 1, 600000));
+        } else if (a == "--deadline-ms") {
+            opt.deadline_ms = static_cast<uint32_t>(gvm_cli_take_number("navi-http-get", argc, argv, &i, 1, 3600000));
         } else if (a == "-o" && has_value) {
             opt.out_file = argv[++i];
         } else if (a == "--help" || a == "-h") {

@@ -16,7 +16,7 @@
 #include <iostream>
 #include <string>
 
-#include "tools/args/number_arg.h"
+#include "tools/cli_number.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/map_report.h"
@@ -93,8 +93,8 @@ int inspect(const std::string& folder, int argc, char** argv) {
             long long lo, hi;
         } k_fields[3] = {{"--dump CLASS", 0, 4}, {"--dump PARCEL", 0, UINT32_MAX}, {"--dump SLOT", 0, 2}};
         for (int i = 0; i < 3; ++i)
-            if (!tool_args::number(argv[4 + i], k_fields[i].lo, k_fields[i].hi, &v[i]))
-                return tool_args::bad_number(k_tool, k_fields[i].what, argv[4 + i], k_fields[i].lo, k_fields[i].hi);
+            if (!gvm_cli_number(argv[4 + i], k_fields[i].lo, k_fields[i].hi, v[i]))
+                return gvm_cli_bad_number(k_tool, k_fields[i].what, argv[4 + i], k_fields[i].lo, k_fields[i].hi);
         dump_class = static_cast<int>(v[0]);
         dump_parcel = static_cast<unsigned long>(v[1]);
         dump_slot = static_cast<int>(v[2]);
@@ -130,10 +130,10 @@ int main(int argc, char** argv) {
     if (cmd == "--roads" && argc == 5) {
         // Map units: longitudes wrap at 180 degrees, latitudes end at 90.
         long long x = 0, y = 0;
-        if (!tool_args::number(argv[3], -648000000, 648000000, &x))
-            return tool_args::bad_number(k_tool, "--roads X", argv[3], -648000000, 648000000);
-        if (!tool_args::number(argv[4], -324000000, 324000000, &y))
-            return tool_args::bad_number(k_tool, "--roads Y", argv[4], -324000000, 324000000);
+        if (!gvm_cli_number(argv[3], -648000000, 648000000, x))
+            return gvm_cli_bad_number(k_tool, "--roads X", argv[3], -648000000, 648000000);
+        if (!gvm_cli_number(argv[4], -324000000, 324000000, y))
+            return gvm_cli_bad_number(k_tool, "--roads Y", argv[4], -324000000, 324000000);
         return mapbuild_road_report(argv[2], static_cast<int32_t>(x), static_cast<int32_t>(y), std::cout) == 0 ? 0 : 1;
     }
     return usage();

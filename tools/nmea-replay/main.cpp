@@ -1,11 +1,12 @@
 // nmea-replay: feeds an NMEA log, a serial device or a pseudo-terminal
 // through the program's GPS feed and prints each fix, the satellites and the
 // fix status word.
-#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
-#include "tools/args/number_arg.h"
+#include "tools/cli_number.h"
 #include "tools/nmea-replay/lib/nmea_replay.h"
 
 namespace {
@@ -26,33 +27,25 @@ void usage() {
 
 int main(int argc, char** argv) {
     gvm_nmea_replay_options opt;
-    struct option {
-        const char* name;
-        long long lo, hi;
-        void (*set)(gvm_nmea_replay_options&, long long);
-    };
-    static constexpr option k_options[] = {
-        {"--mode", 0, 2, [](gvm_nmea_replay_options& o, long long v) { o.feed_mode = static_cast<int32_t>(v); }},
-        {"--tolerance", -1, 1000,
-         [](gvm_nmea_replay_options& o, long long v) { o.invalid_tolerance = static_cast<int32_t>(v); }},
-        {"--chunk", 1, 1 << 20, [](gvm_nmea_replay_options& o, long long v) { o.chunk = static_cast<uint32_t>(v); }},
-        {"--baud", 1, 4000000, [](gvm_nmea_replay_options& o, long long v) { o.baud = static_cast<uint32_t>(v); }},
-        {"--count", 1, UINT32_MAX,
-         [](gvm_nmea_replay_options& o, long long v) { o.max_fixes = static_cast<uint32_t>(v); }},
-        {"--idle-ms", 1, 3600000,
-         [](gvm_nmea_replay_options& o, long long v) { o.idle_ms = static_cast<uint32_t>(v); }},
-    };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        const option* o = nullptr;
-        for (const option& k : k_options)
-            if (a == k.name) o = &k;
-        if (o) {
-            long long v = 0;
-            const char* text = i + 1 < argc ? argv[++i] : "";
-            if (!tool_args::number(text, o->lo, o->hi, &v))
-                return tool_args::bad_number("nmea-replay", o->name, text, o->lo, o->hi);
-            o->set(opt, v);
+        long long v = 0;
+        auto take = [&](long long lo, long long hi) {
+            v = gvm_cli_take_number("nmea-replay", argc, argv, &i, lo, hi);
+            return true;
+        };
+        if (a == "--mode" && take(0, 2)) {
+            opt.feed_mode = static_cast<int32_t>(v);
+        } else if (a == "--tolerance" && take(-1, 1000)) {
+            opt.invalid_tolerance = static_cast<int32_t>(v);
+        } else if (a == "--chunk" && take(1, 1 << 20)) {
+            opt.chunk = static_cast<uint32_t>(v);
+        } else if (a == "--baud" && take(1, 4000000)) {
+            opt.baud = static_cast<uint32_t>(v);
+        } else if (a == "--count" && take(1, UINT32_MAX)) {
+            opt.max_fixes = static_cast<uint32_t>(v);
+        } else if (a == "--idle-ms" && take(1, 3600000)) {
+            opt.idle_ms = static_cast<uint32_t>(v);
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "device/customer.h"
+#include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/ptdata_seam.h"
 #include "engine/nav/nav_seam.h"
 #include "engine/render/view_seam.h"
+#include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/toolkit.h"
+#include "hmi/toolkit/ui_text.h"
 #include "shell/config.h"
 #include "shell/param_container.h"
 #include "shell/params.h"
@@ -201,7 +204,7 @@ constexpr setting_default k_defaults[] = {
     {38, 2, 0},    {40, 2, 0},    {36, 2, 0},  {46, 2, 90},   {42, 2, 60},   {96, 4, 10000},   {100, 4, 10000},
     {132, 2, 7},   {134, 2, 0},   {138, 2, 0}, {136, 2, 19},  {58, 2, 100},  {7, 1, 1},        {60, 2, 1},
     {62, 2, 1},    {64, 2, 1},    {68, 2, 1},  {76, 2, 1},    {80, 2, 1},    {82, 2, 1},       {104, 4, 1},
-    {84, 4, 1},    {70, 2, 0},    {78, 2, 0},  {74, 2, 1},    {21070, 2, 0}, {21880, 4, 1},    {21932, 4, 0},
+    {84, 4, 1},    {70, 2, 0},    {78, 2, 0},  {21070, 2, 0}, {21880, 4, 1},    {21932, 4, 0},
     {21936, 4, 0},
 };
 
@@ -226,6 +229,10 @@ void set_centre(int32_t x, int32_t y) {
     s->start.y = y;
 }
 
+// The map POI category every reset lists (in the navigation state block and
+// in the settings record's copy).
+constexpr uint32_t k_default_poi_category = 1210;
+
 void reset_nav_state() {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
@@ -236,8 +243,27 @@ void reset_nav_state() {
     set_field<uint32_t>(nav, 248, 0);
     uint32_t fields = nav->display.fields & ~0xF0Fu;
     nav->display.fields = fields | (cfg.map_view_option == -1 ? 0u : 1u);
+    // The map's POI display: mode 3, the listed categories, here one.
     nav->display.byte8 = 3;
+    nav->poi_category_count = 1;
+    nav->poi_categories[0] = k_default_poi_category;
     gvm_hmi_route_present = 0;
+}
+
+// Check case 3: the configuration read and applied again, and the system
+// name of the UI texts back to the table's own when the configuration
+// leaves it empty.
+void reload_configuration() {
+    if (gvm_hmi_load_config_file() > 0) gvm_hmi_apply_config();
+    gvm_hmi_refresh_system_name();
+}
+
+// Check case 4: the route read back goes to the re-planning buffer (header
+// at its start, items behind it); without a route nothing is copied.
+void copy_route_to_replanning_buffer() {
+    uint8_t* buffer = gvm_hmi_work_buffers().route_work;
+    if (!buffer) return;
+    gvm_rp_copy_route(gvm_hmi_get_app_context(), buffer, buffer + GVM_ROUTE_HEADER_SIZE, GVM_ROUTE_COPY_ITEM_SPACE);
 }
 
 }  // namespace
@@ -304,13 +330,18 @@ int gvm_hmi_check_main_params(int load_result) {
         *gvm_hmi_get_gps_connection() = g_staged.gps;
         *gvm_hmi_get_nav_state() = g_staged.nav;
         gvm_hmi_apply_loaded_params();
+        copy_route_to_replanning_buffer();
         return 1;
     }
-    if (load_result != 0) {
-        char path[GVM_PARAM_PATH_SIZE];
-        if (gvm_hmi_main_params_path(path, sizeof path)) gvm_hmi_set_aside_damaged(path);
+    if (load_result == 0) {
+        gvm_hmi_default_map_centre();
+        return 0;
     }
+    char path[GVM_PARAM_PATH_SIZE];
+    if (gvm_hmi_main_params_path(path, sizeof path)) gvm_hmi_set_aside_damaged(path);
+    reload_configuration();
     gvm_hmi_default_map_centre();
+    copy_route_to_replanning_buffer();
     return 0;
 }
 
@@ -339,7 +370,9 @@ void gvm_hmi_apply_loaded_params() {
 }
 
 void gvm_hmi_default_map_centre() {
-    const gvm_config& cfg = gvm_hmi_config();
+    gvm_config& cfg = gvm_hmi_config();
+    // The map data's own default point, when the configuration names none.
+    if (cfg.point_x == 0 && cfg.point_y == 0) gvm_mdb_default_position(&cfg.point_x, &cfg.point_y);
     int32_t x = cfg.point_x;
     int32_t y = cfg.point_y;
     if (x == 0 || x == -1) {
@@ -363,9 +396,12 @@ void gvm_hmi_reset_settings() {
     gvm_hmi_user_data().user_point_count = 0;
     for (const setting_default& d : k_defaults) put_default(s, d);
     s->style_pack_index = gvm_hmi_resolution_class() == 5 ? 0 : 1;
+    set_field<uint16_t>(s, 74, static_cast<uint16_t>(gvm_hmi_map_data_is_listed()));
     int32_t percent = cfg.volume_percent < 0 ? 0 : (cfg.volume_percent > 100 ? 100 : cfg.volume_percent);
     s->volume = percent * 65535 / 100;
     gvm_hmi_set_volume(s->volume);
+    gvm_hmi_apply_display_preset(1);
+    gvm_md_rebuild_label_styles(gvm_hmi_get_app_context());
     reset_nav_state();
 }
 

@@ -92,7 +92,10 @@ struct gvm_nav_state {
     uint32_t route_option;            // 380
     gvm_display_settings display;     // 384
     uint8_t demo_drive;               // 400: a simulated drive is running
-    uint8_t further[1295];            // 401
+    uint8_t reserved401;              // 401
+    uint16_t poi_category_count;      // 402: map POI categories listed (display mode 3, byte 392)
+    uint32_t poi_categories[200];     // 404: their codes, ascending
+    uint8_t further[492];             // 1204
 };
 #pragma pack(pop)
 static_assert(sizeof(gvm_nav_state) == 1696);
@@ -110,6 +113,8 @@ static_assert(offsetof(gvm_nav_state, route_option) == 380);
 static_assert(offsetof(gvm_nav_state, display) == 384);
 static_assert(offsetof(gvm_nav_state, display) + offsetof(gvm_display_settings, byte10) == 394);
 static_assert(offsetof(gvm_nav_state, demo_drive) == 400);
+static_assert(offsetof(gvm_nav_state, poi_category_count) == 402);
+static_assert(offsetof(gvm_nav_state, poi_categories) == 404);
 
 // Guidance flag bit of option 101 (on at start-up).
 constexpr uint32_t GVM_GUIDANCE_FLAG_101 = 0x800;

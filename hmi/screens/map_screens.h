@@ -62,4 +62,7 @@ int gvm_hmi_draw_event_icon(int surface, int type, int x, int y, int level);
 int gvm_hmi_draw_traffic_hook(int surface, void* view, int layer);
 int gvm_hmi_draw_vehicle_arrow(int surface, int x, int y, int dx, int dy);
 int gvm_hmi_view_hook_stub(void* feature, int cls, int x, int y);
+// 1 when the map data's edition is listed: every open map data is, so 1
+// whenever the map data set is open (its name can be read), else 0.
+int gvm_hmi_map_data_is_listed();
 int gvm_hmi_road_label_text(const char16_t* route_no, const char16_t* name, char16_t* out, int size);

@@ -4,6 +4,7 @@
 #include "hmi/screens/map_screens.h"
 
 #include "engine/base/seam_trace.h"
+#include "engine/mapdb/map_dataset.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
@@ -91,6 +92,11 @@ int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
 int gvm_hmi_draw_traffic_hook(int, void*, int) { return 0; }
 int gvm_hmi_draw_vehicle_arrow(int, int, int, int, int) { return 0; }
 int gvm_hmi_view_hook_stub(void*, int, int, int) { return 0; }
+
+int gvm_hmi_map_data_is_listed() {
+    const char* name = nullptr;
+    return gvm_mdb_dataset_name(&name) == 0 && name ? 1 : 0;
+}
 
 int gvm_hmi_road_label_text(const char16_t*, const char16_t*, char16_t* out, int size) {
     if (out && size > 0) out[0] = 0;

@@ -14,7 +14,7 @@
 #include "engine/base/raster.h"
 #include "hmi/toolkit/text_buttons.h"
 #include "tools/configbuild/lib/config_builder.h"
-#include "tools/datakit/lib/datakit.h"
+#include "tools_datakit/kit_copy.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ class PlaceholderFrames : public ::testing::Test {
         fs::create_directories(dir_ / "frames");
         fs::create_directories(dir_ / "run");
         fs::permissions(dir_ / "run", fs::perms::owner_all);
-        std::string error, log;
-        ASSERT_TRUE(datakit_build((dir_ / "kit").string(), &error, &log)) << error;
+        std::string error;
+        ASSERT_TRUE(kit_copy::make(dir_ / "kit", &error)) << error;
     }
     // The kit is large (fonts): only the frames stay for a person to see.
     void TearDown() override {

@@ -1,6 +1,11 @@
 #include <cstring>
 
+#include "engine/mapdb/map_dataset.h"
+#include "engine/nav/nav_seam.h"
+#include "hmi/toolkit/ui_text.h"
 #include "param_fixture.h"
+#include "tools/configbuild/lib/config_builder.h"
+#include "tools/mapbuild/lib/map_builder.h"
 
 namespace {
 
@@ -203,4 +208,207 @@ TEST_F(ParamFiles, SettingsResetWritesTheDefaults) {
     EXPECT_EQ(gvm_hmi_user_data().user_point_count, 0);
     EXPECT_EQ(gvm_hmi_get_nav_state()->route_option, 1u);
     EXPECT_EQ(gvm_hmi_get_nav_state()->display.byte8, 3);
+}
+
+namespace {
+
+// A saved route (the planner's file form): legs of `items` route items each,
+// every item with a length, each leg's item count in its packed word.
+std::vector<uint8_t> saved_route(const std::vector<uint32_t>& items) {
+    std::vector<uint8_t> r(756, 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) r[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put(0, static_cast<uint32_t>(items.size()));
+    put(4, 1);
+    for (size_t leg = 0; leg < items.size(); ++leg) {
+        put(8 + 68 * leg, 410000000 + static_cast<uint32_t>(leg));
+        put(8 + 68 * leg + 60, items[leg] << 18);
+        put(8 + 68 * leg + 64, 0xDEADBEEF);  // a pointer of the saving program: meaningless here
+    }
+    for (size_t leg = 0; leg < items.size(); ++leg) {
+        const size_t at = r.size();
+        r.resize(at + 4 + 24 * items[leg], 0);
+        put(at, items[leg]);
+        for (uint32_t i = 0; i < items[leg]; ++i) {
+            put(at + 4 + 24 * i, static_cast<uint32_t>(leg * 100 + i + 1));  // link and node index
+            put(at + 4 + 24 * i + 4, (50u << 5) | 3u);                      // 50 m, 3 connections
+            put(at + 4 + 24 * i + 20, 5898205u + i);                        // parcel id
+        }
+    }
+    return r;
+}
+
+uint32_t u32_at(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+}  // namespace
+
+// A route saved with the settings comes back at the next start and goes
+// into the re-planning buffer: the header at its start, the items behind
+// it, each leg's item pointer rebased as its first item's offset there.
+TEST_F(ParamFiles, ASavedRouteReachesTheReplanningBuffer) {
+    const std::vector<uint8_t> route = saved_route({3, 2});
+    ASSERT_EQ(gvm_rp_load_route(route.data(), route.size()), static_cast<int>(route.size()));
+    gvm_hmi_route_present = 1;
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), 0);
+    EXPECT_EQ(file(k_main).size(), GVM_MAIN_ROUTE_OFFSET + route.size());
+    // A fresh start: no route held, an empty buffer.
+    ASSERT_EQ(gvm_rp_load_route(nullptr, 0), 0);
+    gvm_hmi_route_present = 0;
+    uint8_t* buffer = gvm_hmi_work_buffers().route_work;
+    ASSERT_NE(buffer, nullptr);
+    std::memset(buffer, 0, GVM_ROUTE_HEADER_SIZE + GVM_ROUTE_COPY_ITEM_SPACE);
+    EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), 1);
+    EXPECT_EQ(gvm_hmi_route_present, 1);
+    EXPECT_EQ(u32_at(buffer), 2u) << "leg count";
+    EXPECT_EQ(u32_at(buffer + 8), 410000000u);
+    EXPECT_EQ(u32_at(buffer + 8 + 64), 0u) << "leg 0 starts the items";
+    EXPECT_EQ(u32_at(buffer + 8 + 68 + 64), 3u * 24) << "leg 1 after leg 0's three items";
+    const uint8_t* items = buffer + GVM_ROUTE_HEADER_SIZE;
+    EXPECT_EQ(std::memcmp(items, route.data() + 756 + 4, 3 * 24), 0);
+    EXPECT_EQ(std::memcmp(items + 3 * 24, route.data() + 756 + 4 + 3 * 24 + 4, 2 * 24), 0);
+    EXPECT_EQ(u32_at(items + 5 * 24), 0u) << "nothing past the last item";
+
+    // A damaged file leaves no route: the buffer keeps what it had.
+    std::vector<uint8_t> f = file(k_main);
+    f[GVM_MAIN_CHECK_OFFSET] ^= 1;
+    write(k_main, f);
+    std::memset(buffer, 0x77, GVM_ROUTE_HEADER_SIZE);
+    EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), 0);
+    EXPECT_EQ(gvm_hmi_route_present, 0);
+    EXPECT_EQ(buffer[0], 0x77);
+}
+
+// Saved routes that do not read back whole leave no route present.
+TEST_F(ParamFiles, ADamagedSavedRouteIsNotTaken) {
+    std::vector<uint8_t> twelve = saved_route({1});
+    twelve[0] = 12;
+    std::vector<uint8_t> no_length = saved_route({2});
+    no_length[756 + 4 + 24 + 4] = 0;
+    no_length[756 + 4 + 24 + 5] = 0;
+    const std::vector<uint8_t> cut = [] {
+        std::vector<uint8_t> r = saved_route({4});
+        r.resize(r.size() - 1);
+        return r;
+    }();
+    for (const auto& bad : {twelve, no_length, cut}) {
+        EXPECT_EQ(gvm_rp_load_route(bad.data(), bad.size()), 0) << bad.size();
+        uint8_t header[756], items[64];
+        EXPECT_EQ(gvm_rp_copy_route(gvm_hmi_get_app_context(), header, items, sizeof items), -1);
+    }
+    const std::vector<uint8_t> big = saved_route({3});
+    ASSERT_GT(gvm_rp_load_route(big.data(), big.size()), 0);
+    uint8_t header[756], items[64];
+    EXPECT_EQ(gvm_rp_copy_route(gvm_hmi_get_app_context(), header, items, sizeof items), 3) << "72 bytes of items";
+    gvm_rp_load_route(nullptr, 0);
+}
+
+// A damaged or implausible file: the configuration is read and applied
+// again, and a system name the configuration leaves empty goes back to the
+// table's own.
+TEST_F(ParamFiles, ADamagedFileReReadsTheConfiguration) {
+    std::string error;
+    configbuild_description d = configbuild_default(5);
+    ASSERT_TRUE(configbuild_set(&d, 84, "40")) << "volume percent";
+    ASSERT_TRUE(configbuild_write(d, host("naviCFG.dll"), &error)) << error;
+    gvm_config& cfg = gvm_hmi_config();
+    const std::u16string other = u"别的名字";
+    std::copy(other.begin(), other.end(), cfg.system_name);
+    cfg.volume_percent = 90;
+    gvm_hmi_init_text_table();
+    ASSERT_EQ(std::u16string(gvm_hmi_ui_text(GVM_UI_TEXT_SYSTEM_NAME)), other);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), 0);
+    std::vector<uint8_t> f = file(k_main);
+    f[GVM_MAIN_CHECK_OFFSET] ^= 1;
+    write(k_main, f);
+    EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), 0);
+    EXPECT_EQ(cfg.volume_percent, 40) << "the file's value again";
+    EXPECT_EQ(cfg.system_name[0], 0);
+    EXPECT_EQ(std::u16string(gvm_hmi_ui_text(GVM_UI_TEXT_SYSTEM_NAME)), u"沐岚航移动导航系统");
+    EXPECT_EQ(gvm_hmi_get_settings()->volume, 40 * 65535 / 100) << "the reset used the configuration read again";
+    // No file at all is not damage: the configuration stays as it is.
+    cfg.volume_percent = 90;
+    std::filesystem::remove(host(k_main));
+    EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), 0);
+    EXPECT_EQ(cfg.volume_percent, 90);
+}
+
+// The map data's default point centres the map when the configuration
+// names none; the settings word at 74 says whether the map data is listed
+// (any open map data is).
+TEST_F(ParamFiles, TheMapDataGivesTheDefaultCentreAndTheEditionWord) {
+    gvm_settings* s = gvm_hmi_get_settings();
+    gvm_config& cfg = gvm_hmi_config();
+    cfg.point_x = cfg.point_y = 0;
+    gvm_hmi_default_map_centre();
+    EXPECT_EQ(s->map_centre_x, 410848720) << "no map data: the fixed point";
+    uint16_t listed = 9;
+    std::memcpy(&listed, reinterpret_cast<uint8_t*>(s) + 74, 2);
+    EXPECT_EQ(listed, 0);
+
+    mapbuild_model m = mapbuild_demo_model();
+    m.default_x = 410600000;
+    m.default_y = 81160000;
+    mapbuild_report report;
+    ASSERT_EQ(mapbuild_write(m, host("map"), &report), 0) << report.error;
+    std::vector<uint64_t> buffer((gvm_mdb_fixed_size() + (1u << 20)) / 8);
+    const std::string folder = host("map");
+    const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
+    ASSERT_EQ(gvm_mdb_open(&ctx), 0);
+    cfg.point_x = cfg.point_y = 0;
+    gvm_hmi_default_map_centre();
+    EXPECT_EQ(cfg.point_x, 410600000) << "taken into fields 26 and 27";
+    EXPECT_EQ(s->map_centre_x, 410600000);
+    EXPECT_EQ(s->map_centre_y, 81160000);
+    EXPECT_EQ(gvm_hmi_get_nav_state()->car.x, 410600000);
+    std::memcpy(&listed, reinterpret_cast<uint8_t*>(s) + 74, 2);
+    EXPECT_EQ(listed, 1);
+    gvm_mdb_release_buffer();
+}
+
+// The reset's map view options: POI display mode 3 with the one category
+// 1210, the view option's low bits 1 (0 when field 49 is -1).
+TEST_F(ParamFiles, TheResetListsOneMapCategory) {
+    gvm_nav_state* nav = gvm_hmi_get_nav_state();
+    fill(nav, sizeof *nav, 0x3C);
+    gvm_hmi_reset_settings();
+    EXPECT_EQ(nav->display.byte8, 3);
+    EXPECT_EQ(nav->poi_category_count, 1);
+    EXPECT_EQ(nav->poi_categories[0], 1210u);
+    EXPECT_EQ(nav->demo_drive, 0);
+    EXPECT_EQ(nav->display.fields & 0xF0Fu, 1u);
+    const auto* raw = reinterpret_cast<const uint8_t*>(gvm_hmi_get_settings());
+    EXPECT_EQ(u32_at(raw + 21072), 1u);
+    EXPECT_EQ(u32_at(raw + 21080), 1210u);
+    gvm_hmi_config().map_view_option = -1;
+    gvm_hmi_reset_settings();
+    EXPECT_EQ(nav->display.fields & 0xFu, 0u);
+}
+
+// While a simulated drive runs the saved navigation state holds the real
+// car position (from the settings record), not the simulated one, which
+// stays in memory.
+TEST_F(ParamFiles, ASimulatedDriveSavesTheRealPosition) {
+    gvm_nav_state* nav = gvm_hmi_get_nav_state();
+    gvm_settings* s = gvm_hmi_get_settings();
+    nav->demo_drive = 2;
+    nav->car.x = 420000000;
+    nav->car.y = 90000000;
+    nav->car.heading = 45;
+    s->saved_x = 410000000;
+    s->saved_y = 80000000;
+    s->saved_heading = 270;
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_NAV_STATE), 0);
+    const std::vector<uint8_t> f = file(k_main);
+    EXPECT_EQ(u32_at(f.data() + GVM_MAIN_NAV_OFFSET + 304), 410000000u);
+    EXPECT_EQ(u32_at(f.data() + GVM_MAIN_NAV_OFFSET + 308), 80000000u);
+    EXPECT_EQ(f[GVM_MAIN_NAV_OFFSET + 322] | (f[GVM_MAIN_NAV_OFFSET + 323] << 8), 270);
+    EXPECT_EQ(nav->car.x, 420000000) << "the simulated car goes on";
+    EXPECT_EQ(nav->car.heading, 45);
+    EXPECT_EQ(gvm_hmi_get_app_context()->start_x, 410000000) << "the map centre is the real position";
+    EXPECT_EQ(gvm_hmi_get_app_context()->start_heading, 270);
+    // Without a simulated drive the block is saved as it is.
+    nav->demo_drive = 0;
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_NAV_STATE), 0);
+    EXPECT_EQ(u32_at(file(k_main).data() + GVM_MAIN_NAV_OFFSET + 304), 420000000u);
 }

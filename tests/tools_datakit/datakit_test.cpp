@@ -18,7 +18,7 @@
 
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_coverage.h"
-#include "tools/datakit/lib/datakit.h"
+#include "tools_datakit/kit_copy.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo_city.h"
 
@@ -44,8 +44,8 @@ class DataKit : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         kit_ = new fs::path(fresh("kit"));
-        std::string error, log;
-        built_ = datakit_build(kit_->string(), &error, &log);
+        std::string error;
+        built_ = kit_copy::make(*kit_, &error);
         EXPECT_TRUE(built_) << error;
     }
     static void TearDownTestSuite() {

@@ -59,3 +59,6 @@ int32_t gvm_loc_move_position(gvm_app_context* ctx, int16_t shape_index, int32_t
 void gvm_loc_record_sample(gvm_app_context* ctx, int32_t x, int32_t y, uint32_t time, int32_t pulses, int32_t gyro);
 
 gvm_loc_verdict gvm_loc_last_verdict(gvm_app_context* ctx);
+// Builds the car state from the positioning state on a copy of the
+// published record and writes it back whole.
+void gvm_loc_publish(gvm_app_context* ctx);

@@ -129,11 +129,11 @@ int32_t gvm_loc_project_on_segment(int32_t px, int32_t py, int32_t ax, int32_t a
     const double to_p = direction_by_acos(ex, ey, px, py, de);
     double delta = std::fabs(to_p - along);
     if (delta > GVM_LOC_PI) delta = GVM_LOC_TWO_PI - delta;
-    if (delta >= GVM_LOC_HALF_PI) {
-        const uint16_t c = std::fabs(delta - GVM_LOC_HALF_PI) < k_right_angle_tolerance ? GVM_LOC_PROJ_AT_END
-                                                                                        : GVM_LOC_PROJ_BEYOND_END;
-        return answer(ex, ey, de, c, near_a ? 1 : 2);
-    }
+    // A right angle belongs to the end even where the fixed pi/2, a little
+    // above the true one, would put it inside.
+    const bool right_angle = std::fabs(delta - GVM_LOC_HALF_PI) < k_right_angle_tolerance;
+    if (delta >= GVM_LOC_HALF_PI || right_angle)
+        return answer(ex, ey, de, right_angle ? GVM_LOC_PROJ_AT_END : GVM_LOC_PROJ_BEYOND_END, near_a ? 1 : 2);
     if (ay == by) return answer(px, ay, std::fabs(double(ay) - py), GVM_LOC_PROJ_INSIDE, 3);
     if (ax == bx) return answer(ax, py, std::fabs(double(ax) - px), GVM_LOC_PROJ_INSIDE, 3);
     double x = 0, y = 0;

@@ -238,6 +238,10 @@ void run_matcher(gvm_app_context* ctx, gvm_loc_state& st) {
 
 uint32_t gvm_loc_state_size() { return GVM_LOC_STATE_SIZE; }
 
+void gvm_loc_publish(gvm_app_context* ctx) {
+    if (gvm_loc_state* st = gvm_loc_state_of(ctx)) publish(ctx, *st);
+}
+
 gvm_loc_state* gvm_loc_state_of(gvm_app_context* ctx) {
     return ctx ? static_cast<gvm_loc_state*>(ctx->positioning_state) : nullptr;
 }

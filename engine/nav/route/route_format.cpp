@@ -73,7 +73,8 @@ int32_t save_to(gvm_rp_state& st, route_sink& out) {
             return GVM_RP_FAILED;
         if (!out.put(&n, 4) || !out.put(items, n * GVM_RP_ITEM_SIZE)) return GVM_RP_FAILED;
     }
-    if (out.file && std::fflush(out.file) != 0) return GVM_RP_FAILED;
+    // A stream may take bytes into its buffer and fail them later.
+    if (out.file && (std::fflush(out.file) != 0 || std::ferror(out.file))) return GVM_RP_FAILED;
     return GVM_RP_OK;
 }
 

@@ -147,7 +147,11 @@ int32_t gvm_rp_load_route(gvm_app_context* ctx, int32_t from_file, int32_t kept_
                           uint32_t* read) {
     if (read) *read = 0;
     gvm_rp_state* st = gvm_rp_state_of(ctx);
-    if (!st || !st->items || !source) return GVM_RP_FAILED;
+    if (!st) return GVM_RP_FAILED;
+    if (!st->items || !source) {
+        st->view.present = 0;
+        return GVM_RP_FAILED;
+    }
     route_source in;
     if (from_file) {
         in.file = static_cast<std::FILE*>(const_cast<void*>(source));

@@ -5,7 +5,7 @@
 #include "engine/nav/positioning/fix_track.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/render/view_seam.h"
-#include "host/host_block.h"
+#include "engine/base/host_transform.h"
 
 namespace {
 constexpr const char* k_reason_names[] = {"no position", "satellites", "standstill", "slow",

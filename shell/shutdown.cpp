@@ -5,6 +5,7 @@
 #include "engine/nav/nav_seam.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
+#include "hmi/toolkit/jpeg_thread.h"
 #include "hmi/toolkit/toolkit.h"
 #include "shell/busy.h"
 #include "shell/config.h"

@@ -1,0 +1,307 @@
+// JPEG scan: the entropy-coded data read bit by bit, blocks decoded with the
+// canonical Huffman tables, the AAN float inverse DCT, and each MCU turned
+// into RGB565 through the colour and range-limit tables.
+#include <algorithm>
+#include <cstring>
+
+#include "hmi/toolkit/jpeg_decoder.h"
+
+namespace {
+
+// The scan's bits with the stuffed 0x00 after every 0xFF taken out.  At a
+// marker, and past the end of the file, the reader stays where it is and
+// feeds 1-bits.  `acc` holds `bits` valid bits from its top.
+struct bit_reader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+    uint64_t acc;
+    int bits;
+
+    uint8_t next_byte() {
+        if (pos >= size) return 0xFF;
+        uint8_t b = data[pos];
+        if (b != 0xFF)
+            ++pos;
+        else if (pos + 1 < size && data[pos + 1] == 0)
+            pos += 2;
+        return b;
+    }
+    void fill() {
+        while (bits <= 56) {
+            acc |= uint64_t(next_byte()) << (56 - bits);
+            bits += 8;
+        }
+    }
+    void start(size_t at) {
+        pos = at;
+        acc = 0;
+        bits = 0;
+        fill();
+    }
+    uint32_t peek(int n) const { return static_cast<uint32_t>(acc >> (64 - n)); }
+    void consume(int n) {
+        acc <<= n;
+        bits -= n;
+    }
+    // After a restart interval: on past the RSTn marker that ends it (the
+    // reader never passed a marker, so the first one ahead is it).  Another
+    // marker, or none, leaves the reader feeding 1-bits there.
+    void restart() {
+        for (size_t p = pos; p + 1 < size; ++p) {
+            uint8_t m = data[p + 1];
+            if (data[p] != 0xFF || m == 0 || m == 0xFF) continue;
+            start(m >= 0xD0 && m <= 0xD7 ? p + 2 : p);
+            return;
+        }
+        start(size);
+    }
+};
+
+// The symbol of the code at the reader, or -1 when no code matches (nothing
+// consumed then).
+inline int decode_symbol(bit_reader& br, const gvm_jpeg_huffman& h) {
+    if (br.bits < 32) br.fill();
+    uint16_t hit = h.lookup[br.peek(GVM_JPEG_LOOKUP_BITS)];
+    if (hit) {
+        br.consume(hit >> 8);
+        return hit & 0xFF;
+    }
+    uint32_t view = br.peek(16);
+    for (int l = GVM_JPEG_LOOKUP_BITS + 1; l <= 16; ++l) {
+        uint32_t code = view >> (16 - l);
+        if (code >= h.smallest[l] && code <= h.largest[l]) {
+            br.consume(l);
+            return h.symbols[h.first_symbol[l] + code - h.smallest[l]];
+        }
+    }
+    return -1;
+}
+
+// T.81 EXTEND of the next s bits (1..15).
+inline int receive_extend(bit_reader& br, int s) {
+    int v = static_cast<int>(br.peek(s));
+    br.consume(s);
+    return v < (1 << (s - 1)) ? v - ((1 << s) - 1) : v;
+}
+
+// One block's coefficients, in natural order.  An unmatched code consumes
+// nothing: the DC stays 0, the AC position moves on by one.
+void decode_block(bit_reader& br, const gvm_jpeg_huffman& dc, const gvm_jpeg_huffman& ac, int16_t& predictor,
+                  int16_t coef[64]) {
+    std::memset(coef, 0, 64 * sizeof(int16_t));
+    int s = decode_symbol(br, dc);
+    if (s > 0) predictor = static_cast<int16_t>(predictor + receive_extend(br, s));
+    if (s >= 0) coef[0] = predictor;
+    for (int k = 1; k <= 63;) {
+        int rs = decode_symbol(br, ac);
+        if (rs < 0) {
+            ++k;
+            continue;
+        }
+        int r = rs >> 4;
+        s = rs & 15;
+        if (s) {
+            k += r;
+            int v = receive_extend(br, s);
+            if (k > 63) break;
+            coef[GVM_JPEG_ZIGZAG[k]] = static_cast<int16_t>(v);
+            ++k;
+        } else if (r == 15) {
+            k += 16;
+        } else if (r == 0) {
+            break;
+        }
+    }
+}
+
+// The floating-point AAN inverse DCT of the IJG library: columns (a column
+// without AC coefficients is its DC product throughout), then rows, each
+// result x/8 rounded, moved by +128 and limited through the range-limit
+// table.  The dequantization factors carry the AAN scale.
+void idct_block(const int16_t coef[64], const float* q, const uint8_t* range_idct, uint8_t out[64]) {
+    float ws[64];
+    for (int c = 0; c < 8; ++c) {
+        const int16_t* in = coef + c;
+        const float* qc = q + c;
+        float* w = ws + c;
+        if (!(in[8] | in[16] | in[24] | in[32] | in[40] | in[48] | in[56])) {
+            float dc = in[0] * qc[0];
+            for (int r = 0; r < 8; ++r) w[8 * r] = dc;
+            continue;
+        }
+        float tmp0 = in[0] * qc[0], tmp1 = in[16] * qc[16], tmp2 = in[32] * qc[32], tmp3 = in[48] * qc[48];
+        float tmp10 = tmp0 + tmp2, tmp11 = tmp0 - tmp2;
+        float tmp13 = tmp1 + tmp3, tmp12 = (tmp1 - tmp3) * 1.414213562f - tmp13;
+        tmp0 = tmp10 + tmp13;
+        tmp3 = tmp10 - tmp13;
+        tmp1 = tmp11 + tmp12;
+        tmp2 = tmp11 - tmp12;
+        float tmp4 = in[8] * qc[8], tmp5 = in[24] * qc[24], tmp6 = in[40] * qc[40], tmp7 = in[56] * qc[56];
+        float z13 = tmp6 + tmp5, z10 = tmp6 - tmp5, z11 = tmp4 + tmp7, z12 = tmp4 - tmp7;
+        tmp7 = z11 + z13;
+        tmp11 = (z11 - z13) * 1.414213562f;
+        float z5 = (z10 + z12) * 1.847759065f;
+        tmp10 = 1.082392200f * z12 - z5;
+        tmp12 = -2.613125930f * z10 + z5;
+        tmp6 = tmp12 - tmp7;
+        tmp5 = tmp11 - tmp6;
+        tmp4 = tmp10 + tmp5;
+        w[0] = tmp0 + tmp7;
+        w[56] = tmp0 - tmp7;
+        w[8] = tmp1 + tmp6;
+        w[48] = tmp1 - tmp6;
+        w[16] = tmp2 + tmp5;
+        w[40] = tmp2 - tmp5;
+        w[32] = tmp3 + tmp4;
+        w[24] = tmp3 - tmp4;
+    }
+    // Damaged data can make sums far outside the samples' range; they are
+    // held where the conversion to int is defined before the index wraps.
+    auto sample = [range_idct](float x) {
+        x = std::clamp(x, -1073741824.0f, 1073741824.0f);
+        return range_idct[((static_cast<int>(x) + 4) >> 3) & 1023];
+    };
+    for (int r = 0; r < 8; ++r) {
+        const float* w = ws + 8 * r;
+        uint8_t* o = out + 8 * r;
+        float tmp10 = w[0] + w[4], tmp11 = w[0] - w[4];
+        float tmp13 = w[2] + w[6], tmp12 = (w[2] - w[6]) * 1.414213562f - tmp13;
+        float tmp0 = tmp10 + tmp13, tmp3 = tmp10 - tmp13, tmp1 = tmp11 + tmp12, tmp2 = tmp11 - tmp12;
+        float z13 = w[5] + w[3], z10 = w[5] - w[3], z11 = w[1] + w[7], z12 = w[1] - w[7];
+        float tmp7 = z11 + z13;
+        tmp11 = (z11 - z13) * 1.414213562f;
+        float z5 = (z10 + z12) * 1.847759065f;
+        tmp10 = 1.082392200f * z12 - z5;
+        tmp12 = -2.613125930f * z10 + z5;
+        float tmp6 = tmp12 - tmp7, tmp5 = tmp11 - tmp6, tmp4 = tmp10 + tmp5;
+        o[0] = sample(tmp0 + tmp7);
+        o[7] = sample(tmp0 - tmp7);
+        o[1] = sample(tmp1 + tmp6);
+        o[6] = sample(tmp1 - tmp6);
+        o[2] = sample(tmp2 + tmp5);
+        o[5] = sample(tmp2 - tmp5);
+        o[4] = sample(tmp3 + tmp4);
+        o[3] = sample(tmp3 - tmp4);
+    }
+}
+
+// The luma blocks of one MCU: where each starts in it and which quarter of
+// the 16x16 chroma index map it reads.
+struct mcu_form {
+    int blocks;
+    int x[4], y[4], quarter[4];
+};
+
+constexpr mcu_form k_form_1x1{1, {0}, {0}, {0}};
+constexpr mcu_form k_form_2x2{4, {0, 8, 0, 8}, {0, 0, 8, 8}, {0, 1, 2, 3}};
+constexpr mcu_form k_form_2x1{2, {0, 8}, {0, 0}, {0, 1}};
+constexpr mcu_form k_form_1x2{2, {0, 0}, {0, 8}, {0, 2}};
+
+const mcu_form& form_for(int hy, int vy) {
+    if (hy == 1 && vy == 1) return k_form_1x1;
+    if (hy == 2 && vy == 2) return k_form_2x2;
+    if (hy == 2) return k_form_2x1;
+    return k_form_1x2;
+}
+
+// Luma pixel (x, y) of a 16x16 MCU takes chroma sample (y / Vy) x 8 + x / Hy;
+// with Y 1x1 that is the pixel's own index in quarter 0.
+void build_chroma_maps(gvm_jpeg_decoder& d) {
+    int hy = d.comp[GVM_JPEG_Y].h, vy = d.comp[GVM_JPEG_Y].v;
+    for (int q = 0; q < 4; ++q)
+        for (int i = 0; i < 64; ++i) {
+            int x = (q & 1) * 8 + i % 8, y = (q >> 1) * 8 + i / 8;
+            d.chroma_map[q][i] = static_cast<uint8_t>((y / vy) * 8 + x / hy);
+        }
+}
+
+// The window of the output that pixels may go to, in bytes of the picture
+// (before the drop class moves it up).
+struct output_window {
+    uint16_t* pixels;
+    size_t from, to;
+};
+
+output_window window_for(const gvm_jpeg_output& out) {
+    size_t drop = out.resolution_class == GVM_JPEG_DROP_CLASS ? GVM_JPEG_DROP_BYTES : 0;
+    return {out.pixels, drop, drop + out.limit_bytes};
+}
+
+// One row of 8 pixels at byte `at` of the picture: whole when it lies inside
+// the window, else pixel by pixel.
+inline void store_row(const output_window& w, size_t at, const uint16_t px[8]) {
+    if (at >= w.from && at + 16 <= w.to) {
+        std::memcpy(w.pixels + (at - w.from) / 2, px, 16);
+        return;
+    }
+    for (int i = 0; i < 8; ++i, at += 2)
+        if (at >= w.from && at < w.to) w.pixels[(at - w.from) / 2] = px[i];
+}
+
+struct mcu_pixels {
+    alignas(16) uint8_t y[4][64];
+    alignas(16) uint8_t cb[64];
+    alignas(16) uint8_t cr[64];
+};
+
+void write_mcu(const gvm_jpeg_decoder& d, const mcu_form& f, const mcu_pixels& m, const output_window& w, size_t mcu_at,
+               size_t row_bytes) {
+    const uint8_t* lim = d.range_limit + GVM_JPEG_RANGE_SAMPLE;
+    for (int b = 0; b < f.blocks; ++b) {
+        const uint8_t* map = d.chroma_map[f.quarter[b]];
+        size_t at = mcu_at + f.y[b] * row_bytes + f.x[b] * 2;
+        for (int r = 0; r < 8; ++r, at += row_bytes) {
+            uint16_t px[8];
+            for (int i = 0; i < 8; ++i) {
+                int y = m.y[b][r * 8 + i], c = map[r * 8 + i];
+                int cb = m.cb[c], cr = m.cr[c];
+                unsigned red = lim[y + d.cr_to_red[cr]], green = lim[y + d.to_green[cr * 256 + cb]],
+                         blue = lim[y + d.cb_to_blue[cb]];
+                px[i] = static_cast<uint16_t>((red & 0xF8) << 8 | (green & 0xFC) << 3 | blue >> 3);
+            }
+            store_row(w, at, px);
+        }
+    }
+}
+
+}  // namespace
+
+void gvm_jpeg_decode_scan(gvm_jpeg_decoder& d, const gvm_jpeg_output& out) {
+    const gvm_jpeg_image& im = d.image;
+    const mcu_form& form = form_for(d.comp[GVM_JPEG_Y].h, d.comp[GVM_JPEG_Y].v);
+    build_chroma_maps(d);
+    for (gvm_jpeg_component& c : d.comp) c.predictor = 0;
+    d.restarts_done = 0;
+    bit_reader br{d.file.data(), d.file.size(), 0, 0, 0};
+    br.start(d.scan_start);
+    const output_window w = window_for(out);
+    const uint8_t* range_idct = d.range_limit + GVM_JPEG_RANGE_IDCT;
+    const size_t row_bytes = static_cast<size_t>(im.rounded_width) * 2;
+    const size_t mcu_row_bytes = row_bytes * im.mcu_height;
+    gvm_jpeg_component &y = d.comp[GVM_JPEG_Y], &cb = d.comp[GVM_JPEG_CB], &cr = d.comp[GVM_JPEG_CR];
+    alignas(16) int16_t coef[64];
+    mcu_pixels m;
+    long decoded = 0;
+    for (int my = 0; my < im.mcus_down; ++my) {
+        // Rows that start past the window can show nothing more.
+        if (static_cast<size_t>(my) * mcu_row_bytes >= w.to) break;
+        for (int mx = 0; mx < im.mcus_across; ++mx) {
+            for (int b = 0; b < form.blocks; ++b) {
+                decode_block(br, d.dc[y.dc], d.ac[y.ac], y.predictor, coef);
+                idct_block(coef, d.quant[y.quant], range_idct, m.y[b]);
+            }
+            decode_block(br, d.dc[cb.dc], d.ac[cb.ac], cb.predictor, coef);
+            idct_block(coef, d.quant[cb.quant], range_idct, m.cb);
+            decode_block(br, d.dc[cr.dc], d.ac[cr.ac], cr.predictor, coef);
+            idct_block(coef, d.quant[cr.quant], range_idct, m.cr);
+            write_mcu(d, form, m, w, my * mcu_row_bytes + static_cast<size_t>(mx) * im.mcu_width * 2, row_bytes);
+            ++decoded;
+            if (im.restart_interval && decoded % im.restart_interval == 0) {
+                br.restart();
+                for (gvm_jpeg_component& c : d.comp) c.predictor = 0;
+                ++d.restarts_done;
+            }
+        }
+    }
+}

@@ -27,7 +27,7 @@ const std::vector<uint8_t>& fixture(int index) {
         o.quality = 85;
         o.y_h = c.y_h;
         o.y_v = c.y_v;
-        f = gvm_jpeg_encode(gvm_make_test_picture(gvm_picture_kind::mixed, c.w, c.h, 11), o);
+        f = gvm_jpeg_encode(gvm_make_test_picture(gvm_picture_kind::scene, c.w, c.h, 11), o);
     }
     return f;
 }

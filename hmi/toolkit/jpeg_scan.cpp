@@ -28,6 +28,22 @@ struct bit_reader {
         return b;
     }
     void fill() {
+        // Eight bytes at once while none of them is 0xFF (no stuffing, no
+        // marker): as many whole bytes as fit go in.
+        if (pos + 8 <= size) {
+            uint64_t w = 0;
+            for (int i = 0; i < 8; ++i) w = w << 8 | data[pos + i];
+            uint64_t inv = ~w;
+            if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0) {
+                int take = (64 - bits) >> 3;
+                int filled = bits + take * 8;
+                uint64_t mask = filled == 64 ? ~0ull : ~(~0ull >> filled);
+                acc |= (w >> bits) & mask;
+                bits = filled;
+                pos += static_cast<size_t>(take);
+                return;
+            }
+        }
         while (bits <= 56) {
             acc |= uint64_t(next_byte()) << (56 - bits);
             bits += 8;
@@ -85,14 +101,23 @@ inline int receive_extend(bit_reader& br, int s) {
     return v < (1 << (s - 1)) ? v - ((1 << s) - 1) : v;
 }
 
+// What decode_block saw: any AC coefficient, and any coefficient beyond the
+// 12-bit range that 8-bit samples give (only damaged data has those).
+enum block_summary : int { k_block_has_ac = 1, k_block_large = 2 };
+constexpr int k_largest_plain = 2047;
+
 // One block's coefficients, in natural order.  An unmatched code consumes
 // nothing: the DC stays 0, the AC position moves on by one.
-void decode_block(bit_reader& br, const gvm_jpeg_huffman& dc, const gvm_jpeg_huffman& ac, int16_t& predictor,
-                  int16_t coef[64]) {
+int decode_block(bit_reader& reader, const gvm_jpeg_huffman& dc, const gvm_jpeg_huffman& ac, int16_t& predictor,
+                 int16_t coef[64]) {
+    // A copy the compiler can keep in registers while coefficients are stored.
+    bit_reader br = reader;
     std::memset(coef, 0, 64 * sizeof(int16_t));
+    int summary = 0;
     int s = decode_symbol(br, dc);
     if (s > 0) predictor = static_cast<int16_t>(predictor + receive_extend(br, s));
     if (s >= 0) coef[0] = predictor;
+    if (coef[0] > k_largest_plain || coef[0] < -k_largest_plain) summary |= k_block_large;
     for (int k = 1; k <= 63;) {
         int rs = decode_symbol(br, ac);
         if (rs < 0) {
@@ -106,6 +131,7 @@ void decode_block(bit_reader& br, const gvm_jpeg_huffman& dc, const gvm_jpeg_huf
             int v = receive_extend(br, s);
             if (k > 63) break;
             coef[GVM_JPEG_ZIGZAG[k]] = static_cast<int16_t>(v);
+            summary |= s > 11 ? k_block_has_ac | k_block_large : k_block_has_ac;
             ++k;
         } else if (r == 15) {
             k += 16;
@@ -113,12 +139,24 @@ void decode_block(bit_reader& br, const gvm_jpeg_huffman& dc, const gvm_jpeg_huf
             break;
         }
     }
+    reader = br;
+    return summary;
+}
+
+// x/8 rounded, moved by +128 and limited through the range-limit table.
+// Sums of damaged data can lie far outside the samples' range: with `large`
+// they are held where the conversion to int is defined before the index
+// wraps.  Coefficients within 12 bits keep every sum far inside it.
+template <bool large>
+inline uint8_t idct_sample(const uint8_t* range_idct, float x) {
+    if constexpr (large) x = std::clamp(x, -1073741824.0f, 1073741824.0f);
+    return range_idct[((static_cast<int>(x) + 4) >> 3) & 1023];
 }
 
 // The floating-point AAN inverse DCT of the IJG library: columns (a column
-// without AC coefficients is its DC product throughout), then rows, each
-// result x/8 rounded, moved by +128 and limited through the range-limit
-// table.  The dequantization factors carry the AAN scale.
+// without AC coefficients is its DC product throughout), then rows.  The
+// dequantization factors carry the AAN scale.
+template <bool large>
 void idct_block(const int16_t coef[64], const float* q, const uint8_t* range_idct, uint8_t out[64]) {
     float ws[64];
     for (int c = 0; c < 8; ++c) {
@@ -156,12 +194,6 @@ void idct_block(const int16_t coef[64], const float* q, const uint8_t* range_idc
         w[32] = tmp3 + tmp4;
         w[24] = tmp3 - tmp4;
     }
-    // Damaged data can make sums far outside the samples' range; they are
-    // held where the conversion to int is defined before the index wraps.
-    auto sample = [range_idct](float x) {
-        x = std::clamp(x, -1073741824.0f, 1073741824.0f);
-        return range_idct[((static_cast<int>(x) + 4) >> 3) & 1023];
-    };
     for (int r = 0; r < 8; ++r) {
         const float* w = ws + 8 * r;
         uint8_t* o = out + 8 * r;
@@ -175,15 +207,27 @@ void idct_block(const int16_t coef[64], const float* q, const uint8_t* range_idc
         tmp10 = 1.082392200f * z12 - z5;
         tmp12 = -2.613125930f * z10 + z5;
         float tmp6 = tmp12 - tmp7, tmp5 = tmp11 - tmp6, tmp4 = tmp10 + tmp5;
-        o[0] = sample(tmp0 + tmp7);
-        o[7] = sample(tmp0 - tmp7);
-        o[1] = sample(tmp1 + tmp6);
-        o[6] = sample(tmp1 - tmp6);
-        o[2] = sample(tmp2 + tmp5);
-        o[5] = sample(tmp2 - tmp5);
-        o[4] = sample(tmp3 + tmp4);
-        o[3] = sample(tmp3 - tmp4);
+        o[0] = idct_sample<large>(range_idct, tmp0 + tmp7);
+        o[7] = idct_sample<large>(range_idct, tmp0 - tmp7);
+        o[1] = idct_sample<large>(range_idct, tmp1 + tmp6);
+        o[6] = idct_sample<large>(range_idct, tmp1 - tmp6);
+        o[2] = idct_sample<large>(range_idct, tmp2 + tmp5);
+        o[5] = idct_sample<large>(range_idct, tmp2 - tmp5);
+        o[4] = idct_sample<large>(range_idct, tmp3 + tmp4);
+        o[3] = idct_sample<large>(range_idct, tmp3 - tmp4);
     }
+}
+
+// A block without AC coefficients comes out of both passes as its DC
+// product in every place (adding and subtracting zeros changes no float),
+// so it is filled at once.
+void transform_block(int summary, const int16_t coef[64], const float* q, const uint8_t* range_idct, uint8_t out[64]) {
+    if (!(summary & k_block_has_ac))
+        std::memset(out, idct_sample<true>(range_idct, coef[0] * q[0]), 64);
+    else if (summary & k_block_large)
+        idct_block<true>(coef, q, range_idct, out);
+    else
+        idct_block<false>(coef, q, range_idct, out);
 }
 
 // The luma blocks of one MCU: where each starts in it and which quarter of
@@ -245,19 +289,27 @@ struct mcu_pixels {
     alignas(16) uint8_t cr[64];
 };
 
+// Each chroma sample's three table entries are looked up once per MCU, not
+// once for every luma pixel that shares it.
 void write_mcu(const gvm_jpeg_decoder& d, const mcu_form& f, const mcu_pixels& m, const output_window& w, size_t mcu_at,
                size_t row_bytes) {
     const uint8_t* lim = d.range_limit + GVM_JPEG_RANGE_SAMPLE;
+    int16_t to_r[64], to_g[64], to_b[64];
+    for (int c = 0; c < 64; ++c) {
+        int cb = m.cb[c], cr = m.cr[c];
+        to_r[c] = d.cr_to_red[cr];
+        to_g[c] = d.to_green[cr * 256 + cb];
+        to_b[c] = d.cb_to_blue[cb];
+    }
     for (int b = 0; b < f.blocks; ++b) {
         const uint8_t* map = d.chroma_map[f.quarter[b]];
+        const uint8_t* luma = m.y[b];
         size_t at = mcu_at + f.y[b] * row_bytes + f.x[b] * 2;
         for (int r = 0; r < 8; ++r, at += row_bytes) {
             uint16_t px[8];
             for (int i = 0; i < 8; ++i) {
-                int y = m.y[b][r * 8 + i], c = map[r * 8 + i];
-                int cb = m.cb[c], cr = m.cr[c];
-                unsigned red = lim[y + d.cr_to_red[cr]], green = lim[y + d.to_green[cr * 256 + cb]],
-                         blue = lim[y + d.cb_to_blue[cb]];
+                int y = luma[r * 8 + i], c = map[r * 8 + i];
+                unsigned red = lim[y + to_r[c]], green = lim[y + to_g[c]], blue = lim[y + to_b[c]];
                 px[i] = static_cast<uint16_t>((red & 0xF8) << 8 | (green & 0xFC) << 3 | blue >> 3);
             }
             store_row(w, at, px);
@@ -288,13 +340,13 @@ void gvm_jpeg_decode_scan(gvm_jpeg_decoder& d, const gvm_jpeg_output& out) {
         if (static_cast<size_t>(my) * mcu_row_bytes >= w.to) break;
         for (int mx = 0; mx < im.mcus_across; ++mx) {
             for (int b = 0; b < form.blocks; ++b) {
-                decode_block(br, d.dc[y.dc], d.ac[y.ac], y.predictor, coef);
-                idct_block(coef, d.quant[y.quant], range_idct, m.y[b]);
+                int sy = decode_block(br, d.dc[y.dc], d.ac[y.ac], y.predictor, coef);
+                transform_block(sy, coef, d.quant[y.quant], range_idct, m.y[b]);
             }
-            decode_block(br, d.dc[cb.dc], d.ac[cb.ac], cb.predictor, coef);
-            idct_block(coef, d.quant[cb.quant], range_idct, m.cb);
-            decode_block(br, d.dc[cr.dc], d.ac[cr.ac], cr.predictor, coef);
-            idct_block(coef, d.quant[cr.quant], range_idct, m.cr);
+            int sb = decode_block(br, d.dc[cb.dc], d.ac[cb.ac], cb.predictor, coef);
+            transform_block(sb, coef, d.quant[cb.quant], range_idct, m.cb);
+            int sr = decode_block(br, d.dc[cr.dc], d.ac[cr.ac], cr.predictor, coef);
+            transform_block(sr, coef, d.quant[cr.quant], range_idct, m.cr);
             write_mcu(d, form, m, w, my * mcu_row_bytes + static_cast<size_t>(mx) * im.mcu_width * 2, row_bytes);
             ++decoded;
             if (im.restart_interval && decoded % im.restart_interval == 0) {

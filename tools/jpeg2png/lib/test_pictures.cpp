@@ -37,6 +37,16 @@ rgb strokes_at(int x, int y) {
     return (x * 7 + y * 3) % 31 == 0 ? rgb{230, 40, 40} : rgb{250, 248, 240};
 }
 
+uint8_t clamp8(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+rgb scene_at(int x, int y, int w, int h, uint32_t& state) {
+    rgb c = gradient_at(x, y, w, h);
+    if ((x / 40 + y / 30) % 5 == 0) c = edges_at(x, y);
+    if (x % 50 < 2 || (y > h / 2 && (x + 2 * y) % 61 == 0)) c = strokes_at(x, y);
+    int n = static_cast<int>(next_random(state) % 5) - 2;
+    return {clamp8(c.r + n), clamp8(c.g + n), clamp8(c.b + n)};
+}
+
 }  // namespace
 
 gvm_rgb_picture gvm_make_test_picture(gvm_picture_kind kind, int width, int height, uint32_t seed) {
@@ -60,6 +70,9 @@ gvm_rgb_picture gvm_make_test_picture(gvm_picture_kind kind, int width, int heig
                     break;
                 case gvm_picture_kind::edges:
                     c = edges_at(x, y);
+                    break;
+                case gvm_picture_kind::scene:
+                    c = scene_at(x, y, width, height, state);
                     break;
                 case gvm_picture_kind::noise: {
                     uint32_t v = next_random(state);

@@ -11,7 +11,8 @@ struct gvm_rgb_picture {
     std::vector<uint8_t> rgb;  // rows of width x 3 bytes
 };
 
-enum class gvm_picture_kind { gradient, edges, noise, strokes, mixed };
+enum class gvm_picture_kind { gradient, edges, noise, strokes, mixed, scene };
 
-// `mixed` puts the four kinds in the four quarters.
+// `mixed` puts the four kinds in the four quarters; `scene` is closer to a
+// photograph: a gradient with mild noise, crossed by edges and strokes.
 gvm_rgb_picture gvm_make_test_picture(gvm_picture_kind kind, int width, int height, uint32_t seed = 1);

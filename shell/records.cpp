@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "device/device_services.h"
+#include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "engine/mapdb/ptdata_seam.h"
 #include "engine/nav/nav_seam.h"
@@ -12,7 +13,6 @@
 #include "shell/config.h"
 #include "shell/customer.h"
 #include "shell/memory.h"
-#include "shell/seam_trace.h"
 #include "shell/shell_state.h"
 
 namespace {

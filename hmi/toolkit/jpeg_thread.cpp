@@ -9,11 +9,11 @@
 #include <atomic>
 #include <cstring>
 
+#include "engine/base/app_records.h"
 #include "engine/base/surface.h"
 #include "hmi/toolkit/jpeg_decoder.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "shell/records.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <random>
 #include <thread>
 
+#include "engine/base/app_records.h"
 #include "engine/base/surface.h"
 #include "hmi/toolkit/jpeg_thread.h"
 #include "hmi/toolkit/toolkit.h"
 #include "jpeg_fixture.h"
-#include "shell/records.h"
 
 using namespace jpeg_test;
 

@@ -153,68 +153,85 @@ inline uint8_t idct_sample(const uint8_t* range_idct, float x) {
     return range_idct[((static_cast<int>(x) + 4) >> 3) & 1023];
 }
 
-// The floating-point AAN inverse DCT of the IJG library: columns (a column
-// without AC coefficients is its DC product throughout), then rows.  The
-// dequantization factors carry the AAN scale.
+// One pass of the floating-point AAN inverse DCT of the IJG library over
+// eight inputs (already multiplied by their dequantization factors, which
+// carry the AAN scale).  T is a float, or four of them side by side.
+template <typename T>
+inline void aan_pass(const T in[8], T out[8]) {
+    T tmp10 = in[0] + in[4], tmp11 = in[0] - in[4];
+    T tmp13 = in[2] + in[6], tmp12 = (in[2] - in[6]) * 1.414213562f - tmp13;
+    T tmp0 = tmp10 + tmp13, tmp3 = tmp10 - tmp13, tmp1 = tmp11 + tmp12, tmp2 = tmp11 - tmp12;
+    T z13 = in[5] + in[3], z10 = in[5] - in[3], z11 = in[1] + in[7], z12 = in[1] - in[7];
+    T tmp7 = z11 + z13;
+    tmp11 = (z11 - z13) * 1.414213562f;
+    T z5 = (z10 + z12) * 1.847759065f;
+    tmp10 = 1.082392200f * z12 - z5;
+    tmp12 = -2.613125930f * z10 + z5;
+    T tmp6 = tmp12 - tmp7, tmp5 = tmp11 - tmp6, tmp4 = tmp10 + tmp5;
+    out[0] = tmp0 + tmp7;
+    out[7] = tmp0 - tmp7;
+    out[1] = tmp1 + tmp6;
+    out[6] = tmp1 - tmp6;
+    out[2] = tmp2 + tmp5;
+    out[5] = tmp2 - tmp5;
+    out[4] = tmp3 + tmp4;
+    out[3] = tmp3 - tmp4;
+}
+
+// Columns (a column without AC coefficients is its DC product throughout),
+// then rows.
 template <bool large>
 void idct_block(const int16_t coef[64], const float* q, const uint8_t* range_idct, uint8_t out[64]) {
     float ws[64];
     for (int c = 0; c < 8; ++c) {
         const int16_t* in = coef + c;
-        const float* qc = q + c;
-        float* w = ws + c;
         if (!(in[8] | in[16] | in[24] | in[32] | in[40] | in[48] | in[56])) {
-            float dc = in[0] * qc[0];
-            for (int r = 0; r < 8; ++r) w[8 * r] = dc;
+            float dc = in[0] * q[c];
+            for (int r = 0; r < 8; ++r) ws[8 * r + c] = dc;
             continue;
         }
-        float tmp0 = in[0] * qc[0], tmp1 = in[16] * qc[16], tmp2 = in[32] * qc[32], tmp3 = in[48] * qc[48];
-        float tmp10 = tmp0 + tmp2, tmp11 = tmp0 - tmp2;
-        float tmp13 = tmp1 + tmp3, tmp12 = (tmp1 - tmp3) * 1.414213562f - tmp13;
-        tmp0 = tmp10 + tmp13;
-        tmp3 = tmp10 - tmp13;
-        tmp1 = tmp11 + tmp12;
-        tmp2 = tmp11 - tmp12;
-        float tmp4 = in[8] * qc[8], tmp5 = in[24] * qc[24], tmp6 = in[40] * qc[40], tmp7 = in[56] * qc[56];
-        float z13 = tmp6 + tmp5, z10 = tmp6 - tmp5, z11 = tmp4 + tmp7, z12 = tmp4 - tmp7;
-        tmp7 = z11 + z13;
-        tmp11 = (z11 - z13) * 1.414213562f;
-        float z5 = (z10 + z12) * 1.847759065f;
-        tmp10 = 1.082392200f * z12 - z5;
-        tmp12 = -2.613125930f * z10 + z5;
-        tmp6 = tmp12 - tmp7;
-        tmp5 = tmp11 - tmp6;
-        tmp4 = tmp10 + tmp5;
-        w[0] = tmp0 + tmp7;
-        w[56] = tmp0 - tmp7;
-        w[8] = tmp1 + tmp6;
-        w[48] = tmp1 - tmp6;
-        w[16] = tmp2 + tmp5;
-        w[40] = tmp2 - tmp5;
-        w[32] = tmp3 + tmp4;
-        w[24] = tmp3 - tmp4;
+        float col[8], res[8];
+        for (int r = 0; r < 8; ++r) col[r] = in[8 * r] * q[8 * r + c];
+        aan_pass(col, res);
+        for (int r = 0; r < 8; ++r) ws[8 * r + c] = res[r];
     }
     for (int r = 0; r < 8; ++r) {
-        const float* w = ws + 8 * r;
-        uint8_t* o = out + 8 * r;
-        float tmp10 = w[0] + w[4], tmp11 = w[0] - w[4];
-        float tmp13 = w[2] + w[6], tmp12 = (w[2] - w[6]) * 1.414213562f - tmp13;
-        float tmp0 = tmp10 + tmp13, tmp3 = tmp10 - tmp13, tmp1 = tmp11 + tmp12, tmp2 = tmp11 - tmp12;
-        float z13 = w[5] + w[3], z10 = w[5] - w[3], z11 = w[1] + w[7], z12 = w[1] - w[7];
-        float tmp7 = z11 + z13;
-        tmp11 = (z11 - z13) * 1.414213562f;
-        float z5 = (z10 + z12) * 1.847759065f;
-        tmp10 = 1.082392200f * z12 - z5;
-        tmp12 = -2.613125930f * z10 + z5;
-        float tmp6 = tmp12 - tmp7, tmp5 = tmp11 - tmp6, tmp4 = tmp10 + tmp5;
-        o[0] = idct_sample<large>(range_idct, tmp0 + tmp7);
-        o[7] = idct_sample<large>(range_idct, tmp0 - tmp7);
-        o[1] = idct_sample<large>(range_idct, tmp1 + tmp6);
-        o[6] = idct_sample<large>(range_idct, tmp1 - tmp6);
-        o[2] = idct_sample<large>(range_idct, tmp2 + tmp5);
-        o[5] = idct_sample<large>(range_idct, tmp2 - tmp5);
-        o[4] = idct_sample<large>(range_idct, tmp3 + tmp4);
-        o[3] = idct_sample<large>(range_idct, tmp3 - tmp4);
+        float res[8];
+        aan_pass(ws + 8 * r, res);
+        for (int i = 0; i < 8; ++i) out[8 * r + i] = idct_sample<large>(range_idct, res[i]);
+    }
+}
+
+// The same arithmetic four lanes at a time (the same operations in the same
+// order on each lane give the same floats): four columns, then four rows.
+// Only for blocks within 12 bits, whose sums convert to int as they are.
+using v4f = float __attribute__((vector_size(16)));
+using v4i = int32_t __attribute__((vector_size(16)));
+using v4s = int16_t __attribute__((vector_size(8)));
+
+void idct_block_4wide(const int16_t coef[64], const float* q, const uint8_t* range_idct, uint8_t out[64]) {
+    alignas(16) float ws[64];
+    for (int h = 0; h < 8; h += 4) {
+        v4f col[8], res[8];
+        for (int r = 0; r < 8; ++r) {
+            v4s c;
+            v4f qv;
+            std::memcpy(&c, coef + 8 * r + h, sizeof c);
+            std::memcpy(&qv, q + 8 * r + h, sizeof qv);
+            col[r] = __builtin_convertvector(c, v4f) * qv;
+        }
+        aan_pass(col, res);
+        for (int r = 0; r < 8; ++r) std::memcpy(ws + 8 * r + h, &res[r], sizeof res[r]);
+    }
+    for (int g = 0; g < 8; g += 4) {
+        v4f row[8], res[8];
+        for (int k = 0; k < 8; ++k)
+            row[k] = v4f{ws[8 * g + k], ws[8 * (g + 1) + k], ws[8 * (g + 2) + k], ws[8 * (g + 3) + k]};
+        aan_pass(row, res);
+        for (int i = 0; i < 8; ++i) {
+            v4i index = ((__builtin_convertvector(res[i], v4i) + 4) >> 3) & 1023;
+            for (int j = 0; j < 4; ++j) out[8 * (g + j) + i] = range_idct[index[j]];
+        }
     }
 }
 
@@ -227,7 +244,7 @@ void transform_block(int summary, const int16_t coef[64], const float* q, const 
     else if (summary & k_block_large)
         idct_block<true>(coef, q, range_idct, out);
     else
-        idct_block<false>(coef, q, range_idct, out);
+        idct_block_4wide(coef, q, range_idct, out);
 }
 
 // The luma blocks of one MCU: where each starts in it and which quarter of

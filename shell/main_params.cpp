@@ -8,7 +8,9 @@
 #include "device/customer.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/ptdata_seam.h"
-#include "engine/nav/nav_seam.h"
+#include "engine/nav/guidance_seam.h"
+#include "engine/nav/positioning/positioning.h"
+#include "engine/nav/route/route_state.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/toolkit.h"
@@ -64,7 +66,7 @@ void put_settings(std::vector<uint8_t>& image) {
 // settings record holds, not the simulated one.
 void put_nav_state(std::vector<uint8_t>& image) {
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    if (nav->demo_drive != 2) {
+    if (nav->simulation != 2) {
         gvm_put_bytes(image, GVM_MAIN_NAV_OFFSET, bytes_of(*nav));
         return;
     }
@@ -82,8 +84,12 @@ void put_nav_state(std::vector<uint8_t>& image) {
 }
 
 void put_route(std::vector<uint8_t>& image) {
-    image.resize(GVM_MAIN_ROUTE_OFFSET);
-    gvm_rp_save_route(&image);
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    const uint32_t size = gvm_rp_saved_size(ctx);
+    image.resize(GVM_MAIN_ROUTE_OFFSET + size);
+    uint32_t written = 0;
+    if (gvm_rp_save_route(ctx, 0, image.data() + GVM_MAIN_ROUTE_OFFSET, size, &written) != GVM_RP_OK) written = 0;
+    image.resize(GVM_MAIN_ROUTE_OFFSET + written);
 }
 
 void put_parts(std::vector<uint8_t>& image, uint32_t mask) {
@@ -204,8 +210,7 @@ constexpr setting_default k_defaults[] = {
     {38, 2, 0},    {40, 2, 0},    {36, 2, 0},  {46, 2, 90},   {42, 2, 60},   {96, 4, 10000},   {100, 4, 10000},
     {132, 2, 7},   {134, 2, 0},   {138, 2, 0}, {136, 2, 19},  {58, 2, 100},  {7, 1, 1},        {60, 2, 1},
     {62, 2, 1},    {64, 2, 1},    {68, 2, 1},  {76, 2, 1},    {80, 2, 1},    {82, 2, 1},       {104, 4, 1},
-    {84, 4, 1},    {70, 2, 0},    {78, 2, 0},  {21070, 2, 0}, {21880, 4, 1},    {21932, 4, 0},
-    {21936, 4, 0},
+    {84, 4, 1},    {70, 2, 0},    {78, 2, 0},  {21070, 2, 0}, {21880, 4, 1}, {21932, 4, 0},    {21936, 4, 0},
 };
 
 void put_default(gvm_settings* s, const setting_default& d) {
@@ -236,7 +241,7 @@ constexpr uint32_t k_default_poi_category = 1210;
 void reset_nav_state() {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    nav->demo_drive = 0;
+    nav->simulation = 0;
     std::memset(nav->screen_words, 0, 4);
     nav->speech = cfg.speech_available == 0 ? 0 : 1;
     nav->route_option = 1;
@@ -260,10 +265,12 @@ void reload_configuration() {
 
 // Check case 4: the route read back goes to the re-planning buffer (header
 // at its start, items behind it); without a route nothing is copied.
+constexpr uint32_t k_replanning_item_space = 0x40000;
 void copy_route_to_replanning_buffer() {
     uint8_t* buffer = gvm_hmi_work_buffers().route_work;
     if (!buffer) return;
-    gvm_rp_copy_route(gvm_hmi_get_app_context(), buffer, buffer + GVM_ROUTE_HEADER_SIZE, GVM_ROUTE_COPY_ITEM_SPACE);
+    gvm_rp_copy_route(gvm_hmi_get_app_context(), reinterpret_cast<gvm_rp_route_header*>(buffer),
+                      reinterpret_cast<gvm_rp_item*>(buffer + GVM_RP_HEADER_SIZE), k_replanning_item_space);
 }
 
 }  // namespace
@@ -351,8 +358,10 @@ void gvm_hmi_apply_loaded_params() {
     gvm_settings* s = gvm_hmi_get_settings();
     // The route is read back only now, from a file already accepted.
     int16_t present = 0;
-    if (field<uint16_t>(s, GVM_SETTINGS_ROUTE_PRESENT) == 1 && !g_staged.route.empty())
-        present = gvm_rp_load_route(g_staged.route.data(), g_staged.route.size()) > 0 ? 1 : 0;
+    if (field<uint16_t>(s, GVM_SETTINGS_ROUTE_PRESENT) == 1 && !g_staged.route.empty()) {
+        const auto size = static_cast<uint32_t>(g_staged.route.size());
+        present = gvm_rp_load_route(ctx, 0, -1, g_staged.route.data(), size, nullptr) == GVM_RP_OK ? 1 : 0;
+    }
     set_field<uint16_t>(s, GVM_SETTINGS_ROUTE_PRESENT, static_cast<uint16_t>(present));
     gvm_hmi_route_present = present;
     g_staged.route.clear();

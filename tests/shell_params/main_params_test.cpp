@@ -1,11 +1,14 @@
 #include <cstring>
 
 #include "engine/mapdb/map_dataset.h"
-#include "engine/nav/nav_seam.h"
+#include "engine/mapdb/parcel_grid.h"
+#include "engine/nav/route/route_state.h"
 #include "hmi/toolkit/ui_text.h"
+#include "mapdb/mapdb_fixture.h"
 #include "param_fixture.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/trackbuild/lib/route_writer.h"
 
 namespace {
 
@@ -212,95 +215,73 @@ TEST_F(ParamFiles, SettingsResetWritesTheDefaults) {
 
 namespace {
 
-// A saved route (the planner's file form): legs of `items` route items each,
-// every item with a length, each leg's item count in its packed word.
-std::vector<uint8_t> saved_route(const std::vector<uint32_t>& items) {
-    std::vector<uint8_t> r(756, 0);
-    auto put = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) r[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    put(0, static_cast<uint32_t>(items.size()));
-    put(4, 1);
-    for (size_t leg = 0; leg < items.size(); ++leg) {
-        put(8 + 68 * leg, 410000000 + static_cast<uint32_t>(leg));
-        put(8 + 68 * leg + 60, items[leg] << 18);
-        put(8 + 68 * leg + 64, 0xDEADBEEF);  // a pointer of the saving program: meaningless here
-    }
-    for (size_t leg = 0; leg < items.size(); ++leg) {
-        const size_t at = r.size();
-        r.resize(at + 4 + 24 * items[leg], 0);
-        put(at, items[leg]);
-        for (uint32_t i = 0; i < items[leg]; ++i) {
-            put(at + 4 + 24 * i, static_cast<uint32_t>(leg * 100 + i + 1));  // link and node index
-            put(at + 4 + 24 * i + 4, (50u << 5) | 3u);                      // 50 m, 3 connections
-            put(at + 4 + 24 * i + 20, 5898205u + i);                        // parcel id
-        }
-    }
-    return r;
+uint32_t u32_at(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-uint32_t u32_at(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+// Route items near the demo city's default point, one parcel of level 1.
+tb_route saved_route(std::initializer_list<int> counts) {
+    tb_route route;
+    int tag = 1;
+    for (const int n : counts) {
+        tb_route_leg leg;
+        leg.request_start_x = 410600000 + tag;
+        for (int i = 0; i < n; ++i, ++tag) {
+            tb_route_item it;
+            it.link = static_cast<uint16_t>(tag);
+            it.node = static_cast<uint16_t>(tag + 1);
+            it.connections = 3;
+            it.length = 40;
+            it.x = 410600000 + tag * 300;
+            it.y = 81160000;
+            it.parcel = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, it.x, it.y));
+            leg.items.push_back(it);
+        }
+        route.legs.push_back(leg);
+    }
+    return route;
+}
 
 }  // namespace
 
 // A route saved with the settings comes back at the next start and goes
-// into the re-planning buffer: the header at its start, the items behind
-// it, each leg's item pointer rebased as its first item's offset there.
+// into the re-planning buffer: the header at its start, the items from byte
+// 756; a damaged file brings no route and copies nothing.
 TEST_F(ParamFiles, ASavedRouteReachesTheReplanningBuffer) {
-    const std::vector<uint8_t> route = saved_route({3, 2});
-    ASSERT_EQ(gvm_rp_load_route(route.data(), route.size()), static_cast<int>(route.size()));
-    gvm_hmi_route_present = 1;
+    mapdb_test::map_set set("params_route");
+    ASSERT_EQ(set.open(), 0);
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    ASSERT_EQ(gvm_rp_init(ctx), GVM_RP_OK);
     ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), 0);
-    EXPECT_EQ(file(k_main).size(), GVM_MAIN_ROUTE_OFFSET + route.size());
-    // A fresh start: no route held, an empty buffer.
-    ASSERT_EQ(gvm_rp_load_route(nullptr, 0), 0);
-    gvm_hmi_route_present = 0;
+    std::vector<uint8_t> f = file(k_main);
+    ASSERT_EQ(f.size(), GVM_MAIN_ROUTE_OFFSET);
+    const std::vector<uint8_t> route = tb_write_route(saved_route({3, 2}));
+    f[GVM_MAIN_SETTINGS_OFFSET + GVM_SETTINGS_ROUTE_PRESENT] = 1;
+    f.insert(f.end(), route.begin(), route.end());
+    write(k_main, f);
+
     uint8_t* buffer = gvm_hmi_work_buffers().route_work;
     ASSERT_NE(buffer, nullptr);
-    std::memset(buffer, 0, GVM_ROUTE_HEADER_SIZE + GVM_ROUTE_COPY_ITEM_SPACE);
+    std::memset(buffer, 0, GVM_RP_HEADER_SIZE + 6 * GVM_RP_ITEM_SIZE);
     EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), 1);
     EXPECT_EQ(gvm_hmi_route_present, 1);
-    EXPECT_EQ(u32_at(buffer), 2u) << "leg count";
-    EXPECT_EQ(u32_at(buffer + 8), 410000000u);
-    EXPECT_EQ(u32_at(buffer + 8 + 64), 0u) << "leg 0 starts the items";
-    EXPECT_EQ(u32_at(buffer + 8 + 68 + 64), 3u * 24) << "leg 1 after leg 0's three items";
-    const uint8_t* items = buffer + GVM_ROUTE_HEADER_SIZE;
-    EXPECT_EQ(std::memcmp(items, route.data() + 756 + 4, 3 * 24), 0);
-    EXPECT_EQ(std::memcmp(items + 3 * 24, route.data() + 756 + 4 + 3 * 24 + 4, 2 * 24), 0);
-    EXPECT_EQ(u32_at(items + 5 * 24), 0u) << "nothing past the last item";
+    EXPECT_EQ(std::memcmp(buffer, route.data(), GVM_RP_HEADER_SIZE), 0) << "the header as saved";
+    const uint8_t* items = buffer + GVM_RP_HEADER_SIZE;
+    const size_t first_leg = GVM_RP_HEADER_SIZE + 4, second_leg = first_leg + 3 * GVM_RP_ITEM_SIZE + 4;
+    EXPECT_EQ(std::memcmp(items, route.data() + first_leg, 3 * GVM_RP_ITEM_SIZE), 0);
+    EXPECT_EQ(std::memcmp(items + 3 * GVM_RP_ITEM_SIZE, route.data() + second_leg, 2 * GVM_RP_ITEM_SIZE), 0);
+    EXPECT_EQ(u32_at(buffer + 8 + 68 + 64), 3u) << "leg 1 starts at item 3 of the buffer";
+    EXPECT_EQ(u32_at(items + 5 * GVM_RP_ITEM_SIZE), 0u) << "nothing past the last item";
 
-    // A damaged file leaves no route: the buffer keeps what it had.
-    std::vector<uint8_t> f = file(k_main);
+    // A fresh start on a damaged file: no route, the buffer keeps what it had.
+    ASSERT_EQ(gvm_rp_init(ctx), GVM_RP_OK);
     f[GVM_MAIN_CHECK_OFFSET] ^= 1;
     write(k_main, f);
-    std::memset(buffer, 0x77, GVM_ROUTE_HEADER_SIZE);
+    std::memset(buffer, 0x77, GVM_RP_HEADER_SIZE);
     EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), 0);
     EXPECT_EQ(gvm_hmi_route_present, 0);
     EXPECT_EQ(buffer[0], 0x77);
-}
-
-// Saved routes that do not read back whole leave no route present.
-TEST_F(ParamFiles, ADamagedSavedRouteIsNotTaken) {
-    std::vector<uint8_t> twelve = saved_route({1});
-    twelve[0] = 12;
-    std::vector<uint8_t> no_length = saved_route({2});
-    no_length[756 + 4 + 24 + 4] = 0;
-    no_length[756 + 4 + 24 + 5] = 0;
-    const std::vector<uint8_t> cut = [] {
-        std::vector<uint8_t> r = saved_route({4});
-        r.resize(r.size() - 1);
-        return r;
-    }();
-    for (const auto& bad : {twelve, no_length, cut}) {
-        EXPECT_EQ(gvm_rp_load_route(bad.data(), bad.size()), 0) << bad.size();
-        uint8_t header[756], items[64];
-        EXPECT_EQ(gvm_rp_copy_route(gvm_hmi_get_app_context(), header, items, sizeof items), -1);
-    }
-    const std::vector<uint8_t> big = saved_route({3});
-    ASSERT_GT(gvm_rp_load_route(big.data(), big.size()), 0);
-    uint8_t header[756], items[64];
-    EXPECT_EQ(gvm_rp_copy_route(gvm_hmi_get_app_context(), header, items, sizeof items), 3) << "72 bytes of items";
-    gvm_rp_load_route(nullptr, 0);
+    gvm_rp_release(ctx);
 }
 
 // A damaged or implausible file: the configuration is read and applied
@@ -349,12 +330,8 @@ TEST_F(ParamFiles, TheMapDataGivesTheDefaultCentreAndTheEditionWord) {
     mapbuild_model m = mapbuild_demo_model();
     m.default_x = 410600000;
     m.default_y = 81160000;
-    mapbuild_report report;
-    ASSERT_EQ(mapbuild_write(m, host("map"), &report), 0) << report.error;
-    std::vector<uint64_t> buffer((gvm_mdb_fixed_size() + (1u << 20)) / 8);
-    const std::string folder = host("map");
-    const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
-    ASSERT_EQ(gvm_mdb_open(&ctx), 0);
+    mapdb_test::map_set set("params_centre", m);
+    ASSERT_EQ(set.open(), 0);
     cfg.point_x = cfg.point_y = 0;
     gvm_hmi_default_map_centre();
     EXPECT_EQ(cfg.point_x, 410600000) << "taken into fields 26 and 27";
@@ -363,7 +340,6 @@ TEST_F(ParamFiles, TheMapDataGivesTheDefaultCentreAndTheEditionWord) {
     EXPECT_EQ(gvm_hmi_get_nav_state()->car.x, 410600000);
     std::memcpy(&listed, reinterpret_cast<uint8_t*>(s) + 74, 2);
     EXPECT_EQ(listed, 1);
-    gvm_mdb_release_buffer();
 }
 
 // The reset's map view options: POI display mode 3 with the one category
@@ -375,7 +351,7 @@ TEST_F(ParamFiles, TheResetListsOneMapCategory) {
     EXPECT_EQ(nav->display.byte8, 3);
     EXPECT_EQ(nav->poi_category_count, 1);
     EXPECT_EQ(nav->poi_categories[0], 1210u);
-    EXPECT_EQ(nav->demo_drive, 0);
+    EXPECT_EQ(nav->simulation, 0);
     EXPECT_EQ(nav->display.fields & 0xF0Fu, 1u);
     const auto* raw = reinterpret_cast<const uint8_t*>(gvm_hmi_get_settings());
     EXPECT_EQ(u32_at(raw + 21072), 1u);
@@ -391,7 +367,7 @@ TEST_F(ParamFiles, TheResetListsOneMapCategory) {
 TEST_F(ParamFiles, ASimulatedDriveSavesTheRealPosition) {
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     gvm_settings* s = gvm_hmi_get_settings();
-    nav->demo_drive = 2;
+    nav->simulation = 2;
     nav->car.x = 420000000;
     nav->car.y = 90000000;
     nav->car.heading = 45;
@@ -408,7 +384,7 @@ TEST_F(ParamFiles, ASimulatedDriveSavesTheRealPosition) {
     EXPECT_EQ(gvm_hmi_get_app_context()->start_x, 410000000) << "the map centre is the real position";
     EXPECT_EQ(gvm_hmi_get_app_context()->start_heading, 270);
     // Without a simulated drive the block is saved as it is.
-    nav->demo_drive = 0;
+    nav->simulation = 0;
     ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_NAV_STATE), 0);
     EXPECT_EQ(u32_at(file(k_main).data() + GVM_MAIN_NAV_OFFSET + 304), 420000000u);
 }

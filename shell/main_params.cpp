@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/mapdb/ptdata_seam.h"
+#include "engine/mapdb/point_data.h"
 #include "engine/nav/nav_seam.h"
 #include "engine/render/view_seam.h"
 #include "hmi/toolkit/toolkit.h"
@@ -244,7 +244,7 @@ void reset_nav_state() {
 
 uint32_t gvm_hmi_main_params_check_value() {
     return gvm_md_state_size() + gvm_rp_state_size() + gvm_loc_state_size() + gvm_rg_state_size() +
-           gvm_mdb_ptdata_state_size() + GVM_MAIN_CHECK_BASE;
+           gvm_mdb_pt_state_size() + GVM_MAIN_CHECK_BASE;
 }
 
 int gvm_hmi_save_main_params(uint32_t mask) {

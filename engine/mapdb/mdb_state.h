@@ -142,12 +142,15 @@ struct gvm_mdb_state {
     uint32_t byteswap;
 };
 
-// What the application hands to the map database: its map-data buffer and
-// its data folder.  Null in the calls below means the one given last.
+// What the application hands to the map database: its map-data buffer, its
+// data folder and the point-data state block (gvm_mdb_pt_state_size bytes,
+// cleared, owned by the application).  Null in the calls below means the one
+// given last.
 struct gvm_mdb_context {
     uint8_t* map_buffer;
     size_t map_buffer_size;
     const char* data_folder;
+    void* ptdata_state = nullptr;
 };
 
 // The open data set's state, or null while none is open.

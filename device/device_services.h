@@ -21,7 +21,9 @@ void gvm_snd_announce_traffic_status(int status);
 int gvm_snd_build_camera_alert(void* prompt, int kind, int value);
 void gvm_snd_set_voice_buffers(void* a, void* b);
 
-// Traffic.
+// Traffic.  The traffic service record that the shell keeps beside the
+// application context and stores in the traffic state file.
+constexpr uint32_t GVM_TRAFFIC_SERVICE_SIZE = 18424;
 void gvm_tmc_age_tick(int extra_seconds);
 int gvm_tmc_get_state();
 int gvm_tmc_http_on_message(uint32_t msg, uintptr_t wparam, intptr_t lparam);

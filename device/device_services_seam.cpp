@@ -3,8 +3,7 @@
 // keep what the shell hands them.
 #include "device/device_services.h"
 
-#include "shell/records.h"
-#include "shell/seam_trace.h"
+#include "engine/base/seam_trace.h"
 
 uint16_t gvm_snd_guidance_hold = 0;
 uint16_t gvm_snd_tts_switch = 1;
@@ -12,6 +11,7 @@ uint16_t gvm_snd_tts_switch = 1;
 namespace {
 void* g_voice_a = nullptr;
 void* g_voice_b = nullptr;
+constexpr uint32_t k_overlay_state_size = 98608;
 }  // namespace
 
 void gvm_gps_on_fix() { gvm_seam_note("gps_on_fix"); }
@@ -39,7 +39,7 @@ void gvm_tmc_age_tick(int) { gvm_seam_note("tmc_age_tick"); }
 int gvm_tmc_get_state() { return 0; }
 int gvm_tmc_http_on_message(uint32_t, uintptr_t, intptr_t) { return 0; }
 void gvm_tmc_notify_customer_tick() {}
-uint32_t gvm_tmc_overlay_state_size() { return GVM_TRAFFIC_OVERLAY_SIZE; }
+uint32_t gvm_tmc_overlay_state_size() { return k_overlay_state_size; }
 void gvm_tmc_init_overlay(gvm_app_context*) {}
 void gvm_tmc_init_overlay_levels() {}
 void gvm_tmc_release_overlay() {}

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "device/gps_fix.h"
 #include "device/nmea.h"
+#include "engine/base/gps_fix.h"
 
 // How the shell meets the feed.  Any pointer may be null.
 struct gvm_gps_ui_hooks {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "device/gps_fix.h"
+#include "engine/base/gps_fix.h"
 
 // One satellite of the satellite table.
 struct gvm_gps_satellite {

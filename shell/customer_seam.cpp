@@ -1,9 +1,9 @@
 // Seam: the customer library adapter is not built yet.  No library is found,
 // so the procedure table stays empty and every hook is skipped; the device
 // exit is the general one: close the main window.
+#include "engine/base/seam_trace.h"
 #include "platform/platform.h"
 #include "shell/customer.h"
-#include "shell/seam_trace.h"
 
 namespace {
 gvm_customer_procs g_procs;

@@ -1,7 +1,7 @@
 // Seam: back-light, rotation and the day and night switch are not built yet.
 // Nothing rotates and the mode never switches.
+#include "engine/base/seam_trace.h"
 #include "shell/device_services.h"
-#include "shell/seam_trace.h"
 
 void gvm_hmi_backlight_power_on() { gvm_seam_note("backlight_power_on"); }
 void gvm_hmi_backlight_power_off() { gvm_seam_note("backlight_power_off"); }

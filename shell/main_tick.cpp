@@ -1,5 +1,6 @@
 // The main tick (timer 10): the periodic duties of the program, in order.
 #include "device/device_services.h"
+#include "engine/base/seam_trace.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/text_input.h"
@@ -9,7 +10,6 @@
 #include "shell/params.h"
 #include "shell/records.h"
 #include "shell/screens.h"
-#include "shell/seam_trace.h"
 #include "shell/shell_state.h"
 
 namespace {

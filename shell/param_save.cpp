@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "device/device_services.h"
 #include "platform/platform.h"
 #include "shell/config.h"
 #include "shell/main_params.h"

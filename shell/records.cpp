@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "device/device_services.h"
+#include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "engine/mapdb/point_data.h"
 #include "engine/nav/nav_seam.h"
@@ -13,7 +14,6 @@
 #include "shell/customer.h"
 #include "shell/mapdb_link.h"
 #include "shell/memory.h"
-#include "shell/seam_trace.h"
 #include "shell/shell_state.h"
 
 namespace {

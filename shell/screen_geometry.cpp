@@ -1,11 +1,11 @@
 #include <utility>
 
+#include "engine/base/seam_trace.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/config.h"
 #include "shell/config_file.h"
 #include "shell/records.h"
-#include "shell/seam_trace.h"
 
 // The first step of start-up: the shared records, the image work buffers and
 // the configuration, then the screen size from the configured resolution.

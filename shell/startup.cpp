@@ -106,6 +106,7 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
     gvm_md_init_state(ctx);
     gvm_rg_init(ctx);
     gvm_rp_set_route_type(0);
+    gvm_md_set_ui_hooks({gvm_hmi_is_map_screen});
     gvm_md_set_point_draw_hook(ctx, gvm_hmi_view_hook_stub);
     nav->display.fields = (nav->display.fields & ~0x00FF0000u) | 0x00110000u;
     gvm_md_set_map_arrow_spacing(ctx, 50);
@@ -188,7 +189,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
 void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_hmi_startup_complete = 1;
-    gvm_3d_init();
+    gvm_3d_init(ctx);
     gvm_hmi_build_car_arrow_table();
     gvm_hmi_init_view_step_table();
     gvm_hmi_build_shield_digit_tables();

@@ -5,21 +5,28 @@
 
 #include <cstring>
 
-#include "shell/records.h"
-#include "shell/seam_trace.h"
+#include "engine/base/app_records.h"
+#include "engine/base/seam_trace.h"
 
 namespace {
+// The state blocks of positioning, the planner and guidance, and the
+// planner's route view.
+constexpr uint32_t k_positioning_state_size = 12584;
+constexpr uint32_t k_route_state_size = 62548;
+constexpr uint32_t k_guidance_state_size = 38440;
+constexpr uint32_t k_route_view_size = 760;
+
 // The route planner's public route description: its first u16 asks for a
 // new route view; with no route it has no segments.
-uint8_t g_route_view[GVM_ROUTE_VIEW_SIZE];
+uint8_t g_route_view[k_route_view_size];
 }  // namespace
 
-uint32_t gvm_loc_state_size() { return GVM_POSITIONING_STATE_SIZE; }
+uint32_t gvm_loc_state_size() { return k_positioning_state_size; }
 
 int gvm_loc_init(gvm_app_context* ctx) {
     gvm_seam_note("loc_init");
     if (!ctx || !ctx->positioning_state) return -1;
-    std::memset(ctx->positioning_state, 0, GVM_POSITIONING_STATE_SIZE);
+    std::memset(ctx->positioning_state, 0, k_positioning_state_size);
     if (ctx->car) {
         ctx->car->x = ctx->start_x;
         ctx->car->y = ctx->start_y;
@@ -30,15 +37,15 @@ int gvm_loc_init(gvm_app_context* ctx) {
 
 void gvm_loc_reset_match_state() {}
 
-uint32_t gvm_rp_state_size() { return GVM_ROUTE_STATE_SIZE; }
+uint32_t gvm_rp_state_size() { return k_route_state_size; }
 
 int gvm_rp_init(gvm_app_context* ctx) {
     gvm_seam_note("rp_init");
     if (!ctx || !ctx->route_state) return -1;
-    std::memset(ctx->route_state, 0, GVM_ROUTE_STATE_SIZE);
+    std::memset(ctx->route_state, 0, k_route_state_size);
     std::memset(g_route_view, 0, sizeof g_route_view);
     ctx->route_view = g_route_view;
-    ctx->route_view_size = GVM_ROUTE_VIEW_SIZE;
+    ctx->route_view_size = k_route_view_size;
     return 0;
 }
 
@@ -47,12 +54,12 @@ void gvm_rp_set_route_type(int) { gvm_seam_note("rp_set_route_type"); }
 uint32_t gvm_rp_route_segment_count() { return 0; }
 uint32_t* gvm_rp_route_segment_flags(uint32_t) { return nullptr; }
 
-uint32_t gvm_rg_state_size() { return GVM_GUIDANCE_STATE_SIZE; }
+uint32_t gvm_rg_state_size() { return k_guidance_state_size; }
 
 int gvm_rg_init(gvm_app_context* ctx) {
     gvm_seam_note("rg_init");
     if (!ctx || !ctx->guidance_state) return -1;
-    std::memset(ctx->guidance_state, 0, GVM_GUIDANCE_STATE_SIZE);
+    std::memset(ctx->guidance_state, 0, k_guidance_state_size);
     return 0;
 }
 

@@ -5,28 +5,34 @@
 
 #include <cstring>
 
-#include "shell/records.h"
-#include "shell/screens.h"
-#include "shell/seam_trace.h"
+#include "engine/base/app_records.h"
+#include "engine/base/seam_trace.h"
+
+namespace {
+constexpr uint32_t k_view_state_size = 254784;
+}  // namespace
 
 gvm_md_seam_state& gvm_md_seam() {
     static gvm_md_seam_state s;
     return s;
 }
 
-int gvm_3d_init() {
+int gvm_3d_init(gvm_app_context* ctx) {
     gvm_seam_note("3d_init");
+    gvm_md_seam().ctx = ctx;
     gvm_md_seam().ready_3d = false;
-    if (gvm_settings* s = gvm_hmi_get_settings()) s->transition = 0;
+    if (ctx && ctx->settings) ctx->settings->transition = 0;
     return 0;
 }
 
 int gvm_3d_is_ready() { return gvm_md_seam().ready_3d ? 1 : 0; }
 
 int gvm_3d_map_mode_active() {
-    gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    return gvm_3d_is_ready() && nav && gvm_display_view_mode(nav->display) == GVM_VIEW_MODE_3D &&
-           gvm_hmi_is_map_screen();
+    const gvm_app_context* ctx = gvm_md_seam().ctx;
+    const gvm_nav_state* nav = ctx ? ctx->nav : nullptr;
+    const gvm_md_ui_hooks& ui = gvm_md_seam().ui;
+    return gvm_3d_is_ready() && nav && gvm_display_view_mode(nav->display) == GVM_VIEW_MODE_3D && ui.is_map_screen &&
+           ui.is_map_screen();
 }
 
 void gvm_3d_run_transition() {}
@@ -35,12 +41,13 @@ void gvm_3d_shutdown() {
     gvm_md_seam().ready_3d = false;
 }
 
-uint32_t gvm_md_state_size() { return GVM_VIEW_STATE_SIZE; }
+uint32_t gvm_md_state_size() { return k_view_state_size; }
 
 int gvm_md_init_state(gvm_app_context* ctx) {
     gvm_seam_note("md_init_state");
     if (!ctx || !ctx->view_state) return -1;
-    std::memset(ctx->view_state, 0, GVM_VIEW_STATE_SIZE);
+    gvm_md_seam().ctx = ctx;
+    std::memset(ctx->view_state, 0, k_view_state_size);
     std::memcpy(ctx->view_state, ctx->view_size, sizeof(ctx->view_size));
     ctx->view_word = 8000;
     return 0;
@@ -54,6 +61,8 @@ int gvm_md_open_image_file(int width, int height) {
     gvm_md_seam().image_height = height;
     return 205;
 }
+
+void gvm_md_set_ui_hooks(const gvm_md_ui_hooks& hooks) { gvm_md_seam().ui = hooks; }
 
 void gvm_md_set_layer_callbacks(gvm_md_layer_callback before, gvm_md_layer_callback after) {
     gvm_md_seam().before = before;

@@ -20,7 +20,14 @@ using gvm_md_layer_callback = int (*)(int surface, void* view, int layer);
 using gvm_md_arrow_callback = int (*)(int surface, int x, int y, int dx, int dy);
 using gvm_md_point_hook = int (*)(void* feature, int cls, int x, int y);
 
-int gvm_3d_init();
+// What the map view asks of the screens above it, installed by the shell at
+// start-up: whether the current screen shows the map.
+struct gvm_md_ui_hooks {
+    int (*is_map_screen)() = nullptr;
+};
+void gvm_md_set_ui_hooks(const gvm_md_ui_hooks& hooks);
+
+int gvm_3d_init(gvm_app_context* ctx);
 int gvm_3d_is_ready();
 int gvm_3d_map_mode_active();
 void gvm_3d_run_transition();
@@ -55,5 +62,7 @@ struct gvm_md_seam_state {
     int image_width = 0;
     int image_height = 0;
     bool ready_3d = false;
+    gvm_app_context* ctx = nullptr;  // handed over by the view and 3D starts
+    gvm_md_ui_hooks ui;
 };
 gvm_md_seam_state& gvm_md_seam();

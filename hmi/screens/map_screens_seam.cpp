@@ -3,13 +3,13 @@
 // placeholder map, and the bars are never shown.
 #include "hmi/screens/map_screens.h"
 
+#include "engine/base/seam_trace.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "shell/config.h"
 #include "shell/records.h"
 #include "shell/screens.h"
-#include "shell/seam_trace.h"
 #include "shell/sys_wrappers.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Seam: the search screens are not built yet; the nearby result list opens
 // as a placeholder with the request it was given.
+#include "engine/base/seam_trace.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/search_screens.h"
 #include "shell/screens.h"
-#include "shell/seam_trace.h"
 
 namespace {
 gvm_nearby_request g_nearby{};

@@ -1,8 +1,8 @@
 // Seam: the settings and information screens are not built yet.
 #include "hmi/screens/settings_screens.h"
 
+#include "engine/base/seam_trace.h"
 #include "shell/customer.h"
-#include "shell/seam_trace.h"
 
 namespace {
 uint16_t g_gps_status_fresh = 0;

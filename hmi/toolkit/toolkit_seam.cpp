@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/memory_pictures.h"
@@ -17,7 +18,6 @@
 #include "shell/card_watch.h"
 #include "shell/memory.h"
 #include "shell/records.h"
-#include "shell/seam_trace.h"
 
 namespace {
 gvm_text_input_state g_text_input{};

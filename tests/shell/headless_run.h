@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/seam_trace.h"
 #include "platform/platform.h"
 #include "shell/config.h"
-#include "shell/seam_trace.h"
 #include "shell/shell_state.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/mapbuild/lib/map_builder.h"

@@ -28,7 +28,7 @@ TEST(Records, ContextAndBlocksExistBeforeTheConfiguration) {
     for (void* block : {ctx->view_state, ctx->route_state, ctx->positioning_state, ctx->guidance_state,
                         ctx->ptdata_state, static_cast<void*>(ctx->settings)})
         ASSERT_NE(block, nullptr);
-    EXPECT_EQ(static_cast<uint8_t*>(ctx->view_state)[GVM_VIEW_STATE_SIZE - 1], 0);
+    EXPECT_EQ(static_cast<uint8_t*>(ctx->view_state)[gvm_md_state_size() - 1], 0);
     EXPECT_EQ(ctx->settings->settings_text[0], 0);
     gvm_hmi_free_module_blocks();
     EXPECT_EQ(ctx->view_state, nullptr);

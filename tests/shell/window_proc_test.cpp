@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
@@ -24,7 +25,6 @@
 #include "shell/records.h"
 #include "shell/screen_drawing.h"
 #include "shell/screens.h"
-#include "shell/seam_trace.h"
 #include "shell/shell_state.h"
 
 // The window procedure and the main tick driven directly, on a headless
@@ -264,6 +264,8 @@ TEST(DirectionPadHold, PansWhileHeld) {
     s->map_centre_y = 81160000;
     gvm_hmi_get_nav_state()->display.fields = GVM_VIEW_MODE_3D;
     gvm_md_seam().ready_3d = true;
+    gvm_md_seam().ctx = ctx;
+    gvm_md_set_ui_hooks({gvm_hmi_is_map_screen});
     gvm_hmi_layout() = {};
     gvm_hmi_dpad_button_slot() = 7;
     *gvm_hmi_button(7) = gvm_button{0, 0, 239, 119, 1, 0, {}, {}, {}, 0, 0, 1, 0};
@@ -278,6 +280,8 @@ TEST(DirectionPadHold, PansWhileHeld) {
     EXPECT_LE(moved / 500, 4);
     EXPECT_EQ(gvm_hmi_button(7)->state, GVM_BUTTON_FOCUSED);
     gvm_md_seam().ready_3d = false;
+    gvm_md_seam().ctx = nullptr;
+    gvm_md_set_ui_hooks({});
     gvm_hmi_dpad_button_slot() = -1;
     gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
     gvm_hmi_free_module_blocks();

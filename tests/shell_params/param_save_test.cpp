@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "device/device_services.h"
 #include "param_fixture.h"
 
 TEST_F(ParamFiles, DeferredSavesCombineTheirMasks) {

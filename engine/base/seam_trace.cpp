@@ -1,4 +1,4 @@
-#include "shell/seam_trace.h"
+#include "engine/base/seam_trace.h"
 
 gvm_seam_control& gvm_seam() {
     static gvm_seam_control c;

@@ -26,7 +26,6 @@ void gvm_snd_set_voice_buffers(void* a, void* b);
 constexpr uint32_t GVM_TRAFFIC_SERVICE_SIZE = 18424;
 void gvm_tmc_age_tick(int extra_seconds);
 int gvm_tmc_get_state();
-int gvm_tmc_http_on_message(uint32_t msg, uintptr_t wparam, intptr_t lparam);
 void gvm_tmc_notify_customer_tick();
 uint32_t gvm_tmc_overlay_state_size();
 void gvm_tmc_init_overlay(gvm_app_context* ctx);

@@ -37,7 +37,6 @@ void gvm_snd_set_voice_buffers(void* a, void* b) {
 
 void gvm_tmc_age_tick(int) { gvm_seam_note("tmc_age_tick"); }
 int gvm_tmc_get_state() { return 0; }
-int gvm_tmc_http_on_message(uint32_t, uintptr_t, intptr_t) { return 0; }
 void gvm_tmc_notify_customer_tick() {}
 uint32_t gvm_tmc_overlay_state_size() { return k_overlay_state_size; }
 void gvm_tmc_init_overlay(gvm_app_context*) {}

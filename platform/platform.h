@@ -372,8 +372,15 @@ void plat_serial_close(plat_serial* s);
 // TCP sockets
 
 struct plat_socket;
-// Resolves host, connects within timeout_ms.  Null on failure.
-plat_socket* plat_tcp_connect(const char* host, uint16_t port, uint32_t timeout_ms);
+// Why a connect failed: no socket could be made, the host name did not
+// resolve, or no address accepted the connection (refused or timed out).
+enum class plat_tcp_failure { none, socket, lookup, connect };
+// Resolves host, connects within timeout_ms.  Null on failure, with the reason
+// in *failure when given.  A non-null cancel word ends the connect and every
+// later wait of the socket (as a time-out) soon after it becomes non-zero;
+// the word must outlive the socket.  The host lookup itself cannot be cut.
+plat_socket* plat_tcp_connect(const char* host, uint16_t port, uint32_t timeout_ms, plat_tcp_failure* failure = nullptr,
+                              const uint32_t* cancel = nullptr);
 // Bytes moved, 0 on time-out (recv: or orderly close, see plat_tcp_closed), -1 on error.
 int plat_tcp_send(plat_socket* s, const void* buf, size_t n, uint32_t timeout_ms);
 int plat_tcp_recv(plat_socket* s, void* buf, size_t n, uint32_t timeout_ms);

@@ -1,6 +1,7 @@
 // The shutdown on WM_CLOSE: everything released in its fixed order.
 #include "device/device_services.h"
 #include "device/gps_receiver.h"
+#include "device/http_client.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/nav/nav_seam.h"
 #include "engine/render/view_seam.h"
@@ -18,6 +19,10 @@
 
 void gvm_hmi_shutdown() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
+    // A download's callbacks use what is released below; a silent server
+    // must not hold up the exit.
+    gvm_tmc_http_cancel();
+    gvm_tmc_http_arm_timer(0);
     gvm_hmi_stop_jpeg_thread();
     gvm_hmi_close_jpeg_events();
     gvm_hmi_show_busy();

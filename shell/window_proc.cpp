@@ -2,6 +2,7 @@
 // thread.
 #include "device/device_services.h"
 #include "device/gps_receiver.h"
+#include "device/http_client.h"
 #include "engine/base/surface.h"
 #include "engine/base/sys_port.h"
 #include "hmi/screens/map_screens.h"

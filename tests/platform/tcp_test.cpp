@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -72,9 +73,34 @@ TEST(Tcp, ConnectFailures) {
         listener l;
         port = l.port;
     }  // closed: nothing listens there now
-    EXPECT_EQ(plat_tcp_connect("127.0.0.1", port, 1000), nullptr);
-    EXPECT_EQ(plat_tcp_connect("", 80, 1000), nullptr);
-    EXPECT_EQ(plat_tcp_connect("no-such-host.invalid", 80, 1000), nullptr);
+    plat_tcp_failure why = plat_tcp_failure::none;
+    EXPECT_EQ(plat_tcp_connect("127.0.0.1", port, 1000, &why), nullptr);
+    EXPECT_EQ(why, plat_tcp_failure::connect) << "refused";
+    EXPECT_EQ(plat_tcp_connect("", 80, 1000, &why), nullptr);
+    EXPECT_EQ(why, plat_tcp_failure::lookup);
+    EXPECT_EQ(plat_tcp_connect("no-such-host.invalid", 80, 1000, &why), nullptr);
+    EXPECT_EQ(why, plat_tcp_failure::lookup);
+}
+
+TEST(Tcp, CancelWordEndsEveryWait) {
+    listener l;
+    uint32_t cancel = 0;
+    plat_tcp_failure why = plat_tcp_failure::lookup;
+    plat_socket* s = plat_tcp_connect("127.0.0.1", l.port, 2000, &why, &cancel);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(why, plat_tcp_failure::none);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        plat_atomic_store(&cancel, 1);
+    });
+    char c;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(plat_tcp_recv(s, &c, 1, PLAT_INFINITE), 0) << "cancelled reads as a time-out";
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_FALSE(plat_tcp_closed(s));
+    stopper.join();
+    EXPECT_EQ(plat_tcp_recv(s, &c, 1, PLAT_INFINITE), 0) << "the word stays set";
+    plat_tcp_close(s);
 }
 
 }  // namespace

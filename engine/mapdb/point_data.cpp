@@ -96,8 +96,8 @@ int64_t gvm_pt_name_at(const gvm_pt_state* s, int32_t n) {
 bool gvm_pt_read(gvm_pt_state* s, int64_t at, void* out, int32_t n) {
     if (!s->package_file || n < 0 || at < 0) return false;
     if (!s->buffer || static_cast<uint32_t>(n) > s->buffer_size) return gvm_mdb_read_at(out, s->package_file, at, n);
-    const bool held = s->held > 0 && s->buffer_offset >= 0 && at >= s->buffer_offset &&
-                      at + n <= int64_t{s->buffer_offset} + s->held;
+    const bool held =
+        s->held > 0 && s->buffer_offset >= 0 && at >= s->buffer_offset && at + n <= int64_t{s->buffer_offset} + s->held;
     if (!held) {
         s->held = 0;
         s->buffer_offset = -1;

@@ -42,8 +42,8 @@ static_assert(sizeof(gvm_mdb_pt_result) == 956);
 static_assert(offsetof(gvm_mdb_pt_result, entries) == 8 && offsetof(gvm_mdb_pt_result, x) == 904);
 
 struct gvm_mdb_pt_package {
-    uint32_t id;          // the district code of the package's city
-    char16_t name[20];    // zero-padded, not always zero-ended
+    uint32_t id;        // the district code of the package's city
+    char16_t name[20];  // zero-padded, not always zero-ended
 };
 
 uint32_t gvm_mdb_pt_state_size();

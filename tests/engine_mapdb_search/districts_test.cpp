@@ -9,6 +9,7 @@
 #include "engine/mapdb/districts.h"
 #include "engine/mapdb/search/district_search.h"
 #include "engine_mapdb_search/districts_fixture.h"
+#include "tools/mapbuild/lib/district_tables.h"
 
 namespace {
 
@@ -125,6 +126,13 @@ TEST(Districts, RankedInitialsPutBBeforeJ) {
     ASSERT_EQ(set.open(), 0);
     gvm_district_info infos[20];
     int32_t n = 20;
+    // The order follows the letters, not the keyword.
+    for (const char* keyword : {"JB", "BJ"}) {
+        n = 20;
+        ASSERT_EQ(gvm_srch_districts_by_name(-2, keyword, 0, 0, &n, infos), 0);
+        EXPECT_EQ(codes(infos, n), (std::vector<uint32_t>{110000, 110100, 220000})) << keyword;
+    }
+    n = 20;
     ASSERT_EQ(gvm_srch_districts_by_name(-2, "JB", 0, 0, &n, infos), 0);
     EXPECT_EQ(codes(infos, n), (std::vector<uint32_t>{110000, 110100, 220000}));
     ASSERT_EQ(n, 3);
@@ -367,6 +375,49 @@ TEST(Categories, NoTable) {
     EXPECT_EQ(gvm_srch_districts_by_level(1, nullptr, 2, &n, infos), 205);
     gvm_district_info info;
     EXPECT_EQ(gvm_mdb_map_district_info(1101, &info), 205);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DistrictTables, BuilderRefusesWhatTheFileCannotHold) {
+    struct refusal {
+        const char* what;
+        std::vector<mapbuild_category> records;
+    };
+    std::vector<mapbuild_category> scattered = test_districts();
+    std::swap(scattered[4], scattered[6]);  // 110101 and 110102 no longer follow one another
+    std::vector<mapbuild_category> rings = test_districts();
+    rings[0].rings.assign(17, box(0, 0, 1, 1));
+    std::vector<mapbuild_category> large = test_districts();
+    large[0].rings[0].clear();
+    for (int32_t i = 0; i < 2600; ++i) large[0].rings[0].push_back(at(i % 50, i / 50));
+    const refusal cases[] = {
+        {"children apart", scattered},
+        {"17 rings", rings},
+        {"a boundary over 20480 bytes", large},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> out;
+        std::string error;
+        EXPECT_FALSE(mapbuild_record_table(c.records, true, &out, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    // The forms of a GBK name, and a name too long for the record's name
+    // area goes behind the records.
+    mapbuild_category c{1, 0, 1, u"北京"};
+    c.initials = "BJ";
+    c.pinyin = "beijing";
+    EXPECT_EQ(mapbuild_gbk_forms(c), gbk(u"北京") + "\tBJ\tbeijing");
+    c.pinyin = std::string(60, 'b');
+    std::vector<uint8_t> out;
+    std::string error;
+    ASSERT_TRUE(mapbuild_record_table({c}, false, &out, &error)) << error;
+    const uint32_t record = gvm_mdb_get_u32(out.data() + 4) + 124;
+    EXPECT_EQ(out[record + 73], 1);
+    const uint32_t name = gvm_mdb_get_u32(out.data() + record + 88);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data() + name)), mapbuild_gbk_forms(c));
 }
 
 }  // namespace

@@ -152,10 +152,10 @@ std::vector<mapbuild_category> mapbuild_demo_categories() {
 
 namespace {
 
-const part kFirst[] = {{u"人民", "RM", "renmin"},   {u"解放", "JF", "jiefang"},   {u"建设", "JS", "jianshe"},
-                       {u"中山", "ZS", "zhongshan"}, {u"东风", "DF", "dongfeng"},  {u"胜利", "SL", "shengli"},
-                       {u"和平", "HP", "heping"},    {u"新华", "XH", "xinhua"},    {u"文化", "WH", "wenhua"},
-                       {u"光明", "GM", "guangming"}, {u"朝阳", "CY", "chaoyang"},  {u"友谊", "YY", "youyi"},
+const part kFirst[] = {{u"人民", "RM", "renmin"},    {u"解放", "JF", "jiefang"},    {u"建设", "JS", "jianshe"},
+                       {u"中山", "ZS", "zhongshan"}, {u"东风", "DF", "dongfeng"},   {u"胜利", "SL", "shengli"},
+                       {u"和平", "HP", "heping"},    {u"新华", "XH", "xinhua"},     {u"文化", "WH", "wenhua"},
+                       {u"光明", "GM", "guangming"}, {u"朝阳", "CY", "chaoyang"},   {u"友谊", "YY", "youyi"},
                        {u"青年", "QN", "qingnian"},  {u"长江", "CJ", "changjiang"}, {u"黄河", "HH", "huanghe"},
                        {u"振兴", "ZX", "zhenxing"}};
 const char16_t* const kSecond[] = {u"花园", u"广场", u"新村", u"路口", u"大厦", u"公园", u"小区", u"市场", u"学校",
@@ -198,7 +198,8 @@ struct station_builder {
 
 std::vector<std::pair<double, double>> along(bool north_south, double at, double from, double to, double step) {
     std::vector<std::pair<double, double>> v;
-    for (double t = from; t <= to + 1e-9; t += step) v.push_back(north_south ? std::make_pair(at, t) : std::make_pair(t, at));
+    for (double t = from; t <= to + 1e-9; t += step)
+        v.push_back(north_south ? std::make_pair(at, t) : std::make_pair(t, at));
     return v;
 }
 

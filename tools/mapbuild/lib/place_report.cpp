@@ -160,7 +160,7 @@ int32_t mapbuild_districts_report(const std::string& folder, const std::string& 
     gvm_sys_utf8_to_utf16(keyword.c_str(), wide.size(), wide.data());
     for (unsigned char c : narrow)
         if (c >= 0x80) kind = GVM_SRCH_MATCH_WIDE;
-    const void* key = keyword.empty() ? nullptr
+    const void* key = keyword.empty()               ? nullptr
                       : kind == GVM_SRCH_MATCH_WIDE ? static_cast<const void*>(wide.data())
                                                     : static_cast<const void*>(narrow.c_str());
     std::vector<gvm_district_info> infos(kListMax);
@@ -171,7 +171,8 @@ int32_t mapbuild_districts_report(const std::string& folder, const std::string& 
     for (int32_t i = 0; i < n; ++i) {
         out << "  ";
         print_info(infos[static_cast<size_t>(i)], out);
-        if (infos[static_cast<size_t>(i)].score) out << " initial " << static_cast<char>(infos[static_cast<size_t>(i)].score);
+        if (infos[static_cast<size_t>(i)].score)
+            out << " initial " << static_cast<char>(infos[static_cast<size_t>(i)].score);
         out << "\n";
     }
     if (r != 0) out << "result " << r << "\n";

@@ -34,7 +34,7 @@ struct mapbuild_pt_point {
     int16_t kind;  // 1 bus, 2 metro, -1 and -2 missing
     mapbuild_xy at;
     uint32_t value = 0;
-    std::u16string name{};        // at most 21 characters are kept
+    std::u16string name{};          // at most 21 characters are kept
     std::vector<uint16_t> links{};  // link record numbers
 };
 

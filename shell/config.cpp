@@ -12,12 +12,12 @@
 
 #include "engine/base/sys_port.h"
 #include "engine/base/text_encoding.h"
+#include "hmi/toolkit/string_utils.h"
+#include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
 #include "shell/config_file.h"
 #include "shell/records.h"
 #include "shell/shell_state.h"
-#include "shell/string_utils.h"
-#include "shell/sys_wrappers.h"
 
 namespace {
 
@@ -263,16 +263,6 @@ void apply_key_codes(gvm_config& c) {
 }
 
 }  // namespace
-
-gvm_config& gvm_hmi_config() {
-    static gvm_config c;
-    return c;
-}
-
-gvm_option_flags& gvm_hmi_option_flags() {
-    static gvm_option_flags f;
-    return f;
-}
 
 int gvm_hmi_config_file_path(char* path, size_t size) {
     if (!path) return 0;

@@ -1,17 +1,19 @@
 #include <initializer_list>
 
+#include "device/customer.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/search_screens.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/busy.h"
+#include "hmi/toolkit/dpad.h"
 #include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/text_input.h"
-#include "shell/busy.h"
 #include "shell/config.h"
-#include "shell/customer.h"
+#include "shell/dispatch.h"
 #include "shell/params.h"
 #include "shell/records.h"
-#include "shell/screens.h"
 
 // Hot-area codes of the map screens that the dispatcher acts on.
 namespace {

@@ -5,32 +5,29 @@
 #include <algorithm>
 #include <string>
 
+#include "device/card_watch.h"
 #include "device/device_services.h"
 #include "engine/base/surface.h"
 #include "engine/base/text_encoding.h"
 #include "engine/mapdb/map_dataset.h"
+#include "hmi/toolkit/memory.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "shell/card_watch.h"
 #include "shell/config.h"
-#include "shell/memory.h"
 #include "shell/records.h"
-#include "shell/screens.h"
 #include "shell/shell_state.h"
-#include "shell/sys_wrappers.h"
 
-uint32_t gvm_hmi_exit_save = 1;
 uint16_t gvm_hmi_first_paint = 0;
 uint16_t gvm_hmi_startup_complete = 0;
 uint32_t gvm_hmi_tick_period = 3000;
 uint32_t gvm_hmi_device_volume = 0;
 char gvm_hmi_install_folder[200] = {};
-uint32_t gvm_hmi_pen_up_seen = 1;
 
 namespace {
 constexpr int k_host_words = 16;
 gvm_host_words g_host{};
-gvm_hwnd g_main_window = nullptr;
 void* g_instance = nullptr;
 // Class and title: 40 characters each.  The original kept them in a section
 // shared by every process that loaded the library; here a second instance
@@ -54,13 +51,14 @@ void default_name(char16_t* name, const char16_t* fallback) {
 
 // Each run starts from the state a freshly loaded library has.
 void reset_run_state() {
+    gvm_hmi_install_layer_hooks();
     gvm_hmi_exit_save = 1;
     gvm_hmi_first_paint = 0;
     gvm_hmi_startup_complete = 0;
     gvm_hmi_tick_period = 3000;
     gvm_hmi_pen_up_seen = 1;
     gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
-    g_main_window = nullptr;
+    gvm_hmi_set_main_window(nullptr);
 }
 
 // A failed start gives back what it took, so that a host may go on.
@@ -81,7 +79,6 @@ void release_failed_start() {
 char16_t* gvm_hmi_window_class() { return g_class; }
 char16_t* gvm_hmi_window_title() { return g_title; }
 const gvm_host_words& gvm_hmi_host_words() { return g_host; }
-gvm_hwnd gvm_hmi_get_main_window() { return g_main_window; }
 void* gvm_hmi_get_instance() { return g_instance; }
 
 extern "C" int GVM_DLL_MAIN(uintptr_t* host) {
@@ -114,7 +111,7 @@ void gvm_hmi_move_window_to_config() {
         w = ctx ? ctx->screen_width : 0;
         h = ctx ? ctx->screen_height : 0;
     }
-    plat_move_window(g_main_window, x, y, w, h);
+    plat_move_window(gvm_hmi_get_main_window(), x, y, w, h);
 }
 
 int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int show_command) {
@@ -140,14 +137,15 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
         return 0;
     }
     gvm_hmi_card_watch_control(1);
-    g_main_window = plat_create_window(utf8(g_class).c_str(), utf8(g_title).c_str(), gvm_hmi_window_proc);
-    if (!g_main_window) {
+    gvm_hwnd win = plat_create_window(utf8(g_class).c_str(), utf8(g_title).c_str(), gvm_hmi_window_proc);
+    gvm_hmi_set_main_window(win);
+    if (!win) {
         gvm_hmi_card_watch_control(0);
         gvm_hmi_sleep(500);
         return 0;
     }
     gvm_hmi_load_handwriting_recognizer();
-    plat_raise_window(g_main_window);
+    plat_raise_window(win);
     if (gvm_app_context* ctx = gvm_hmi_get_app_context()) {
         ctx->screen_width = static_cast<uint16_t>(width);
         ctx->screen_height = static_cast<uint16_t>(height);
@@ -155,23 +153,23 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
     gvm_hmi_move_window_to_config();
     gvm_gps_connection* gps = gvm_hmi_get_gps_connection();
     gvm_gps_connection saved = *gps;
-    gvm_gdi_set_display(static_cast<uint16_t>(width), static_cast<uint16_t>(height), g_main_window);
+    gvm_gdi_set_display(static_cast<uint16_t>(width), static_cast<uint16_t>(height), win);
     gvm_gdi_startup();
     std::copy(saved.port, saved.port + sizeof saved.port, gps->port);
     gps->baud = saved.baud;
     gvm_gdi_set_orientation(gvm_hmi_wants_landscape());
-    plat_show_window(g_main_window, show_command);
+    plat_show_window(win, show_command);
     plat_show_cursor(false, false);
     int r = gvm_hmi_system_init();
     if (r == -1) {
-        gvm_hmi_message_box(g_main_window, u"Navi system start up fail because can not alloc enough memory.",
-                            u"System ERROR", 16);
+        gvm_hmi_message_box(win, u"Navi system start up fail because can not alloc enough memory.", u"System ERROR",
+                            16);
         gvm_hmi_sleep(2000);
     }
     if (r != 0) {
         release_failed_start();
         gvm_gdi_shutdown();
-        plat_destroy_window(g_main_window);
+        plat_destroy_window(win);
         gvm_hmi_card_watch_control(0);
         return -1;
     }

@@ -5,12 +5,12 @@
 #include <span>
 #include <vector>
 
+#include "device/customer.h"
 #include "engine/mapdb/point_data.h"
 #include "engine/nav/nav_seam.h"
 #include "engine/render/view_seam.h"
 #include "hmi/toolkit/toolkit.h"
 #include "shell/config.h"
-#include "shell/customer.h"
 #include "shell/param_container.h"
 #include "shell/params.h"
 #include "shell/records.h"

@@ -1,15 +1,15 @@
 // The main tick (timer 10): the periodic duties of the program, in order.
+#include "device/customer.h"
 #include "device/device_services.h"
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/text_input.h"
 #include "shell/config.h"
-#include "shell/customer.h"
 #include "shell/device_services.h"
 #include "shell/params.h"
 #include "shell/records.h"
-#include "shell/screens.h"
 #include "shell/shell_state.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
 #include "shell/config.h"
 #include "shell/records.h"
-#include "shell/sys_wrappers.h"
 
 namespace {
 

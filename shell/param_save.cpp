@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "device/device_services.h"
+#include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
 #include "shell/config.h"
 #include "shell/main_params.h"
 #include "shell/param_container.h"
 #include "shell/params.h"
 #include "shell/records.h"
-#include "shell/sys_wrappers.h"
 #include "shell/user_data.h"
 
 uint32_t gvm_hmi_pending_save_mask = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device/customer.h"
 #include "device/device_services.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
@@ -10,15 +11,13 @@
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/search_screens.h"
+#include "hmi/toolkit/memory.h"
 #include "shell/config.h"
-#include "shell/customer.h"
 #include "shell/mapdb_link.h"
-#include "shell/memory.h"
 #include "shell/shell_state.h"
 
 namespace {
 gvm_app_context g_context;
-gvm_app_context* g_context_ptr = nullptr;
 gvm_nav_state g_nav;
 gvm_settings* g_settings = nullptr;
 gvm_gps_connection g_gps_connection;
@@ -53,10 +52,6 @@ void release_typed(T*& field) {
 }
 }  // namespace
 
-gvm_app_context* gvm_hmi_get_app_context() { return g_context_ptr; }
-int gvm_hmi_screen_slot() { return g_context_ptr ? g_context_ptr->screen_slot : 2; }
-gvm_settings* gvm_hmi_get_settings() { return g_settings; }
-gvm_nav_state* gvm_hmi_get_nav_state() { return g_context_ptr ? &g_nav : nullptr; }
 gvm_gps_connection* gvm_hmi_get_gps_connection() { return &g_gps_connection; }
 uint32_t gvm_hmi_settings_size() { return GVM_SETTINGS_SIZE; }
 
@@ -67,7 +62,7 @@ int gvm_hmi_alloc_app_context() {
     g_context = gvm_app_context{};
     std::memset(&g_nav, 0, sizeof g_nav);
     g_context.nav = &g_nav;
-    g_context_ptr = &g_context;
+    gvm_hmi_set_app_context(&g_context);
     g_settings = static_cast<gvm_settings*>(AllocMemory(gvm_hmi_settings_size()));
     g_context.settings = g_settings;
     g_context.view_state = AllocMemory(gvm_md_state_size());

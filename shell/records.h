@@ -2,16 +2,13 @@
 // The shell's instances of the shared records (engine/base/app_records.h):
 // the application context, the navigation state block, the settings record
 // and the GPS connection block; the module state blocks and the HMI work
-// buffers.
+// buffers.  The context goes to the screens and widgets through
+// gvm_hmi_set_app_context when it is made.
 #include <cstdint>
 
 #include "engine/base/app_records.h"
+#include "hmi/toolkit/app_context.h"
 
-gvm_app_context* gvm_hmi_get_app_context();
-// The surface slot the screens draw into (2 before the context exists).
-int gvm_hmi_screen_slot();
-gvm_settings* gvm_hmi_get_settings();
-gvm_nav_state* gvm_hmi_get_nav_state();
 gvm_gps_connection* gvm_hmi_get_gps_connection();
 uint32_t gvm_hmi_settings_size();
 

@@ -1,8 +1,9 @@
 #include <array>
 
+#include "shell/screen_table.h"
+
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/message_box.h"
-#include "shell/screens.h"
 
 // Every screen of the program, in table order.  Screens whose own handlers
 // are not written yet run the placeholder handlers, which show the screen id
@@ -87,9 +88,9 @@ constexpr std::array<gvm_screen, k_count> make_table() {
 // Constant-initialised; a screen's own handlers replace its placeholder
 // record through gvm_hmi_install_screen.
 constinit std::array<gvm_screen, k_count> k_table = make_table();
-
-int32_t g_current = GVM_SCREEN_NONE;
 }  // namespace
+
+void gvm_hmi_install_screen_table() { gvm_hmi_set_screen_table(k_table.data(), k_count); }
 
 int gvm_hmi_screen_count() { return k_count; }
 
@@ -109,18 +110,3 @@ gvm_screen gvm_hmi_placeholder_record(uint32_t id) {
 }
 
 const gvm_screen* gvm_hmi_screen_at(int index) { return index >= 0 && index < k_count ? &k_table[index] : nullptr; }
-
-const gvm_screen* gvm_hmi_get_screen_record(int32_t id) {
-    for (const gvm_screen& r : k_table)
-        if (static_cast<int32_t>(r.id) == id) return &r;
-    return nullptr;
-}
-
-int gvm_hmi_find_current_screen() {
-    for (int i = 0; i < k_count; ++i)
-        if (static_cast<int32_t>(k_table[i].id) == g_current) return i;
-    return -1;
-}
-
-void gvm_hmi_set_current_screen(int32_t id) { g_current = id; }
-int32_t gvm_hmi_get_current_screen() { return g_current; }

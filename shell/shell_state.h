@@ -2,9 +2,8 @@
 // Program-wide state of the entry, the window procedure and start-up.
 #include <cstdint>
 
-#include "shell/window.h"
+#include "hmi/toolkit/window.h"
 
-extern uint32_t gvm_hmi_exit_save;  // 1: save the main parameter data at shutdown
 extern uint16_t gvm_hmi_first_paint;
 extern uint16_t gvm_hmi_startup_complete;  // 1 once start-up reached the 3D set-up
 extern uint32_t gvm_hmi_tick_period;       // main tick in ms: 3000, or 1000 with the fast tick
@@ -28,6 +27,7 @@ struct gvm_host_words {
     uintptr_t show_command;
 };
 const gvm_host_words& gvm_hmi_host_words();
+void* gvm_hmi_get_instance();
 
 // Runs the program with the platform already started (GVM_DLL_MAIN starts it).
 #include <cstdint>
@@ -35,6 +35,9 @@ int gvm_hmi_dll_main(const uintptr_t* host);
 int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int show_command);
 int gvm_hmi_create_instance_mutex();
 int gvm_hmi_system_init();
+// Hands the screen table and the hook records to the lower layers (done at
+// the start of every run; tests that drive screens without a run call it).
+void gvm_hmi_install_layer_hooks();
 int gvm_hmi_wants_landscape();
 int gvm_hmi_select_image_set();
 int gvm_hmi_note_map_patch();

@@ -1,4 +1,6 @@
 // The shutdown on WM_CLOSE: everything released in its fixed order.
+#include "device/bluetooth.h"
+#include "device/customer.h"
 #include "device/device_services.h"
 #include "device/gps_receiver.h"
 #include "device/http_client.h"
@@ -6,16 +8,16 @@
 #include "engine/nav/nav_seam.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
+#include "hmi/toolkit/busy.h"
+#include "hmi/toolkit/memory.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/toolkit.h"
-#include "shell/busy.h"
 #include "shell/config.h"
-#include "shell/customer.h"
 #include "shell/device_services.h"
-#include "shell/memory.h"
 #include "shell/params.h"
 #include "shell/records.h"
 #include "shell/shell_state.h"
-#include "shell/sys_wrappers.h"
 
 void gvm_hmi_shutdown() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device/card_watch.h"
+#include "device/customer.h"
 #include "device/device_services.h"
 #include "device/gps_receiver.h"
 #include "engine/base/surface.h"
@@ -12,19 +14,17 @@
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/memory.h"
+#include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/toolkit.h"
+#include "hmi/toolkit/ui_text.h"
 #include "platform/platform.h"
-#include "shell/card_watch.h"
 #include "shell/config.h"
-#include "shell/customer.h"
 #include "shell/device_services.h"
 #include "shell/mapdb_link.h"
-#include "shell/memory.h"
 #include "shell/params.h"
 #include "shell/records.h"
-#include "shell/screens.h"
 #include "shell/shell_state.h"
-#include "shell/ui_text.h"
 
 namespace {
 constexpr uint32_t k_scales_2d[GVM_SCALE_LEVELS] = {2500,   5000,    10000,   20000,    40000,    80000,    200000,
@@ -106,7 +106,6 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
     gvm_md_init_state(ctx);
     gvm_rg_init(ctx);
     gvm_rp_set_route_type(0);
-    gvm_md_set_ui_hooks({gvm_hmi_is_map_screen});
     gvm_md_set_point_draw_hook(ctx, gvm_hmi_view_hook_stub);
     nav->display.fields = (nav->display.fields & ~0x00FF0000u) | 0x00110000u;
     gvm_md_set_map_arrow_spacing(ctx, 50);

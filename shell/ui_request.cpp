@@ -4,13 +4,13 @@
 #include "engine/nav/nav_seam.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/text_input.h"
 #include "hmi/toolkit/toolkit.h"
 #include "shell/device_services.h"
 #include "shell/records.h"
-#include "shell/screens.h"
 #include "shell/shell_state.h"
-#include "shell/sys_wrappers.h"
 
 namespace {
 constexpr uint32_t k_route_highlight_bits = 0x30000;

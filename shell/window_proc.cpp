@@ -1,21 +1,22 @@
 // The window procedure: the single entry of all work on the user-interface
 // thread.
+#include "device/card_watch.h"
+#include "device/customer.h"
 #include "device/device_services.h"
 #include "device/gps_receiver.h"
 #include "device/http_client.h"
 #include "engine/base/surface.h"
 #include "engine/base/sys_port.h"
 #include "hmi/screens/map_screens.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/text_input.h"
 #include "platform/platform.h"
-#include "shell/card_watch.h"
 #include "shell/config.h"
-#include "shell/customer.h"
+#include "shell/dispatch.h"
 #include "shell/external_commands.h"
 #include "shell/records.h"
-#include "shell/screens.h"
 #include "shell/shell_state.h"
-#include "shell/sys_wrappers.h"
 
 namespace {
 void set_event(uint16_t type, uint16_t key, intptr_t lparam) {

@@ -144,8 +144,13 @@ uint32_t gvm_mdb_pt_state_size() { return GVM_MDB_PT_STATE_SIZE; }
 int32_t gvm_mdb_pt_init(const gvm_mdb_context* context) {
     gvm_pt_state* s = state_of(context);
     if (!s || !context || !context->ptdata_state) return -1;
-    s->open = 0;
-    for (int32_t i = 0; i < 10; ++i) gvm_mdb_put_u16(s->package_header + GVM_PT_RECORD_SIZES + 2 * i, kDefaultSizes[i]);
+    // A second start over an open index keeps its package (its header
+    // holds that package's record sizes).
+    if (!s->index_file) {
+        s->open = 0;
+        for (int32_t i = 0; i < 10; ++i)
+            gvm_mdb_put_u16(s->package_header + GVM_PT_RECORD_SIZES + 2 * i, kDefaultSizes[i]);
+    }
     s->filter = 1;
     if (!s->folder[0]) {
         const char* folder = context->data_folder ? context->data_folder : "";

@@ -15,9 +15,6 @@ struct gvm_map_bars {
 };
 gvm_map_bars& gvm_hmi_map_bars();
 uint16_t& gvm_hmi_map_browse_word();
-// Set while a pan loop of the map runs (the pen held on the map); the
-// button drawing then draws nothing unless configuration field 56 allows it.
-uint8_t& gvm_hmi_pan_loop_flag();
 uint16_t& gvm_hmi_simulated_receiver_word();
 uint32_t& gvm_hmi_replay_interpolation_counter();
 
@@ -31,11 +28,14 @@ void gvm_hmi_volume_drag(gvm_input_event* ev, int bottom, int top, uint32_t* vol
 void gvm_hmi_volume_save_and_beep();
 int gvm_hmi_map_follows_car();
 int gvm_hmi_dpad_button_index();
-// Where the common button layout of the map screens put the direction pad.
-int& gvm_hmi_dpad_button_slot();
-using gvm_hold_step_fn = int (*)(const gvm_polled_event* ev);
-void gvm_hmi_repeat_while_held(gvm_hold_step_fn step);
 void gvm_hmi_get_map_view(gvm_md_view_params* view);
+// Back to the main map from `current`: the map's return words and the
+// route detail are cleared first.
+int32_t gvm_hmi_return_to_map(int32_t current);
+// Whether the current screen redraws on every position fix.
+int gvm_hmi_redraws_on_fix();
+// Called after the map of a preview is drawn; nothing to add yet.
+void gvm_hmi_map_overlay_stub(int surface);
 void gvm_hmi_gesture_create(void* window);
 void gvm_hmi_gesture_destroy();
 int gvm_hmi_idle_return_to_map_due();

@@ -6,23 +6,22 @@
 #include "engine/base/seam_trace.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/dpad.h"
 #include "hmi/toolkit/layout_vars.h"
-#include "shell/config.h"
-#include "shell/records.h"
-#include "shell/screens.h"
-#include "shell/sys_wrappers.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/sys_wrappers.h"
 
 namespace {
 gvm_map_bars g_bars{};
 uint16_t g_map_browse = 0;
-uint8_t g_pan_loop = 0;
 uint16_t g_simulated_receiver = 0;
 uint32_t g_replay_interpolation = 0;
 }  // namespace
 
 gvm_map_bars& gvm_hmi_map_bars() { return g_bars; }
 uint16_t& gvm_hmi_map_browse_word() { return g_map_browse; }
-uint8_t& gvm_hmi_pan_loop_flag() { return g_pan_loop; }
 uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
 uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
 
@@ -37,26 +36,7 @@ int gvm_hmi_hit_test_map_hot_areas(const gvm_input_event*) { return 0; }
 void gvm_hmi_volume_drag(gvm_input_event*, int, int, uint32_t*) {}
 void gvm_hmi_volume_save_and_beep() {}
 int gvm_hmi_map_follows_car() { return 1; }
-int& gvm_hmi_dpad_button_slot() {
-    static int index = -1;
-    return index;
-}
-
 int gvm_hmi_dpad_button_index() { return gvm_hmi_dpad_button_slot(); }
-
-// Without a screen that holds the pen, the loop ends at the first step that
-// does not ask to go on; input is polled as the press-and-hold loops do.
-void gvm_hmi_repeat_while_held(gvm_hold_step_fn step) {
-    for (;;) {
-        gvm_polled_event ev{GVM_INPUT_NONE, GVM_KEY_NONE, 0, 0};
-        if (!gvm_hmi_poll_input(&ev)) {
-            ev.type = GVM_INPUT_NONE;
-            gvm_hmi_sleep(300);
-        }
-        if (!step(&ev)) return;
-        gvm_hmi_redraw_screen();
-    }
-}
 
 void gvm_hmi_get_map_view(gvm_md_view_params* view) {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
@@ -64,6 +44,7 @@ void gvm_hmi_get_map_view(gvm_md_view_params* view) {
     view->screen = {0, 0, ctx ? ctx->screen_width - 1 : 0, ctx ? ctx->screen_height - 1 : 0};
 }
 
+void gvm_hmi_map_overlay_stub(int) {}
 void gvm_hmi_gesture_create(void*) { gvm_seam_note("gesture_create"); }
 void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
 int gvm_hmi_idle_return_to_map_due() { return 0; }

@@ -9,17 +9,16 @@
 
 #include "engine/base/gdi.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/busy.h"
+#include "hmi/toolkit/buttons.h"
+#include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/string_utils.h"
+#include "hmi/toolkit/text_box.h"
 #include "hmi/toolkit/text_buttons.h"
-#include "shell/busy.h"
-#include "shell/buttons.h"
-#include "shell/config.h"
-#include "shell/records.h"
-#include "shell/screens.h"
-#include "shell/shell_state.h"
-#include "shell/string_utils.h"
-#include "shell/text_box.h"
-#include "shell/ui_text.h"
+#include "hmi/toolkit/ui_text.h"
 
 namespace {
 

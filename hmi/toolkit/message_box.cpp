@@ -7,13 +7,13 @@
 
 #include "engine/base/raster.h"
 #include "engine/base/surface.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/busy.h"
+#include "hmi/toolkit/buttons.h"
 #include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/text_box.h"
 #include "hmi/toolkit/text_buttons.h"
-#include "shell/busy.h"
-#include "shell/buttons.h"
-#include "shell/records.h"
-#include "shell/screens.h"
-#include "shell/text_box.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // The direction pad: one picture for the whole pad, with only the zone under
 // the pen taken from the pressed or focused picture.
 #include "engine/base/surface.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/buttons.h"
+#include "hmi/toolkit/dpad.h"
 #include "hmi/toolkit/memory_pictures.h"
+#include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/toolkit.h"
-#include "shell/buttons.h"
-#include "shell/records.h"
-#include "shell/screens.h"
 
 namespace {
 // Copies the pixels of `image` whose hit-map zone is `zone` over the pad.

@@ -9,9 +9,9 @@
 #include <tuple>
 
 #include "engine/base/raster.h"
+#include "hmi/toolkit/buttons.h"
 #include "hmi/toolkit/memory_pictures.h"
-#include "shell/buttons.h"
-#include "shell/text_box.h"
+#include "hmi/toolkit/text_box.h"
 
 namespace {
 

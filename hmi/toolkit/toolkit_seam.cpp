@@ -6,18 +6,18 @@
 #include <cstring>
 #include <memory>
 
+#include "device/card_watch.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/buttons.h"
 #include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/memory_pictures.h"
 #include "hmi/toolkit/text_buttons.h"
 #include "hmi/toolkit/text_input.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "shell/buttons.h"
-#include "shell/card_watch.h"
-#include "shell/memory.h"
-#include "shell/records.h"
 
 namespace {
 gvm_text_input_state g_text_input{};

@@ -387,7 +387,7 @@ TEST(DistrictTables, BuilderRefusesWhatTheFileCannotHold) {
         std::vector<mapbuild_category> records;
     };
     std::vector<mapbuild_category> scattered = test_districts();
-    std::swap(scattered[4], scattered[6]);  // 110101 and 110102 no longer follow one another
+    std::swap(scattered[4], scattered[7]);  // 110101 and 110102 no longer follow one another
     std::vector<mapbuild_category> rings = test_districts();
     rings[0].rings.assign(17, box(0, 0, 1, 1));
     std::vector<mapbuild_category> large = test_districts();

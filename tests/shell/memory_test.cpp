@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "hmi/toolkit/memory.h"
+#include "hmi/toolkit/sys_wrappers.h"
 #include "shell/config.h"
-#include "shell/memory.h"
-#include "shell/sys_wrappers.h"
 
 namespace {
 class Arena : public ::testing::Test {

@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "hmi/toolkit/dpad.h"
+#include "hmi/toolkit/screens.h"
 #include "shell/config.h"
-#include "shell/screens.h"
+#include "shell/dispatch.h"
+#include "shell/screen_table.h"
 #include "shell/shell_state.h"
 
 // A screen whose handlers log what reached them, installed over a table

@@ -6,9 +6,10 @@
 #include <thread>
 
 #include "headless_run.h"
-#include "shell/memory.h"
+#include "hmi/toolkit/memory.h"
+#include "hmi/toolkit/screens.h"
 #include "shell/records.h"
-#include "shell/screens.h"
+#include "shell/screen_table.h"
 
 extern char** environ;
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "device/card_watch.h"
+#include "device/customer.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "engine/render/view_seam.h"
@@ -15,16 +17,17 @@
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/search_screens.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/buttons.h"
+#include "hmi/toolkit/dpad.h"
 #include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/screen_drawing.h"
+#include "hmi/toolkit/screens.h"
 #include "platform/platform.h"
-#include "shell/buttons.h"
-#include "shell/card_watch.h"
 #include "shell/config.h"
-#include "shell/customer.h"
+#include "shell/dispatch.h"
 #include "shell/params.h"
 #include "shell/records.h"
-#include "shell/screen_drawing.h"
-#include "shell/screens.h"
+#include "shell/screen_table.h"
 #include "shell/shell_state.h"
 
 // The window procedure and the main tick driven directly, on a headless

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "device/bluetooth.h"
+#include "hmi/toolkit/map_text.h"
+#include "hmi/toolkit/string_utils.h"
 #include "shell/records.h"
-#include "shell/string_utils.h"
 
 TEST(StringUtils, ComparisonAndNulls) {
     EXPECT_EQ(gvm_hmi_wcscmp(nullptr, nullptr), -1);

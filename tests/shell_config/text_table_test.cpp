@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "hmi/toolkit/string_utils.h"
+#include "hmi/toolkit/ui_text.h"
 #include "shell/config.h"
-#include "shell/string_utils.h"
-#include "shell/ui_text.h"
 
 namespace {
 std::u16string text(int entry) {

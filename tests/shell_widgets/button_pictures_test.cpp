@@ -7,7 +7,8 @@
 
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
-#include "shell/busy.h"
+#include "hmi/toolkit/busy.h"
+#include "hmi/toolkit/dpad.h"
 #include "widget_surfaces.h"
 
 using namespace widget_test;

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "hmi/screens/placeholder_screen.h"
-#include "shell/busy.h"
-#include "shell/buttons.h"
+#include "hmi/toolkit/busy.h"
+#include "hmi/toolkit/buttons.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/sys_wrappers.h"
 #include "shell/records.h"
-#include "shell/screens.h"
-#include "shell/sys_wrappers.h"
 
 namespace {
 

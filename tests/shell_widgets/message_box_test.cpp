@@ -6,8 +6,8 @@
 #include <string>
 
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/toolkit/busy.h"
 #include "hmi/toolkit/message_box.h"
-#include "shell/busy.h"
 #include "widget_surfaces.h"
 
 using namespace widget_test;

@@ -7,8 +7,8 @@
 
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/message_box.h"
+#include "hmi/toolkit/ui_text.h"
 #include "shell/shell_state.h"
-#include "shell/ui_text.h"
 #include "widget_surfaces.h"
 
 using namespace widget_test;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/text_box.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "shell/screens.h"
-#include "shell/text_box.h"
 
 namespace {
 

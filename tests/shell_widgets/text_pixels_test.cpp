@@ -15,11 +15,11 @@
 #include "engine/base/raster.h"
 #include "engine/base/surface.h"
 #include "engine_base_fonts/font_fixture.h"
+#include "hmi/toolkit/string_utils.h"
+#include "hmi/toolkit/text_box.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/records.h"
-#include "shell/string_utils.h"
-#include "shell/text_box.h"
 #include "tools/fontbuild/lib/font_writer.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include "engine/base/raster.h"
 #include "engine/base/surface.h"
 #include "engine_base_fonts/font_fixture.h"
+#include "hmi/toolkit/buttons.h"
 #include "hmi/toolkit/memory_pictures.h"
+#include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/text_buttons.h"
 #include "hmi/toolkit/toolkit.h"
-#include "shell/buttons.h"
 #include "shell/config.h"
-#include "shell/screens.h"
 
 namespace widget_test {
 

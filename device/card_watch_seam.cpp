@@ -1,7 +1,7 @@
 // Seam: the storage-card watch and the required-files check are not built
 // yet.  The card never goes away and no file is asked for.
+#include "device/card_watch.h"
 #include "engine/base/seam_trace.h"
-#include "shell/card_watch.h"
 
 int32_t gvm_hmi_input_suspend = 0;
 

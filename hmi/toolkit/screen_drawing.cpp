@@ -3,12 +3,12 @@
 #include <initializer_list>
 
 #include "engine/render/view_seam.h"
+#include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/screen_drawing.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/text_box.h"
 #include "hmi/toolkit/toolkit.h"
-#include "shell/records.h"
-#include "shell/screen_drawing.h"
-#include "shell/screens.h"
-#include "shell/text_box.h"
 
 namespace {
 constexpr uint32_t k_colour_key = 0xFF0000;
@@ -56,5 +56,3 @@ int gvm_hmi_draw_maneuver_flag(int surface, int x, int y, int kind) {
     int w = L.flag_width[i], h = L.flag_height[i];
     return gvm_hmi_draw_bitmap(x - w / 2, y - h, w, h, L.flag_images[i], k_colour_key, surface, k_from_pack);
 }
-
-void gvm_hmi_map_overlay_stub(int) {}

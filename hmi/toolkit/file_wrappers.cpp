@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "shell/sys_wrappers.h"
+#include "hmi/toolkit/sys_wrappers.h"
 
 size_t gvm_hmi_fread(void* buffer, size_t item_size, size_t count, FILE* file) {
     auto* base = static_cast<uint8_t*>(buffer);

@@ -1,17 +1,42 @@
+// Switching between screens, the current screen and the predicates on it.
 #include <algorithm>
 #include <initializer_list>
 
-#include "hmi/screens/map_screens.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/text_input.h"
-#include "shell/config.h"
-#include "shell/records.h"
-#include "shell/screens.h"
+#include "hmi/toolkit/toolkit_hooks.h"
 
 namespace {
+gvm_screen* g_table = nullptr;
+int g_count = 0;
+int32_t g_current = GVM_SCREEN_NONE;
+
 bool current_is_one_of(std::initializer_list<int32_t> ids) {
     return std::find(ids.begin(), ids.end(), gvm_hmi_get_current_screen()) != ids.end();
 }
 }  // namespace
+
+void gvm_hmi_set_screen_table(gvm_screen* records, int count) {
+    g_table = records;
+    g_count = records ? count : 0;
+}
+
+const gvm_screen* gvm_hmi_get_screen_record(int32_t id) {
+    for (int i = 0; i < g_count; ++i)
+        if (static_cast<int32_t>(g_table[i].id) == id) return &g_table[i];
+    return nullptr;
+}
+
+int gvm_hmi_find_current_screen() {
+    for (int i = 0; i < g_count; ++i)
+        if (static_cast<int32_t>(g_table[i].id) == g_current) return i;
+    return -1;
+}
+
+void gvm_hmi_set_current_screen(int32_t id) { g_current = id; }
+int32_t gvm_hmi_get_current_screen() { return g_current; }
 
 int32_t gvm_hmi_goto_screen(int32_t from, int32_t to) {
     gvm_text_input_state& ti = gvm_hmi_text_input();
@@ -35,16 +60,8 @@ int32_t gvm_hmi_goto_screen(int32_t from, int32_t to) {
 }
 
 int32_t gvm_hmi_goto_main_map() {
-    gvm_hmi_main_map_enter_from(0, 0);
+    if (const auto enter = gvm_hmi_toolkit_hooks().enter_main_map) enter(0, 0);
     return GVM_SCREEN_MAIN_MAP;
-}
-
-int32_t gvm_hmi_return_to_map(int32_t current) {
-    (void)current;
-    gvm_hmi_clear_map_return_words();
-    gvm_hmi_text_input().typed_length = 0;
-    gvm_hmi_route_detail_free();
-    return gvm_hmi_goto_main_map();
 }
 
 void gvm_hmi_resume_current_screen() {
@@ -72,9 +89,4 @@ int gvm_hmi_is_map_screen() {
 int gvm_hmi_is_position_screen() {
     return current_is_one_of({650100, 650200, 650500, 650600, 660001, 660200, 660300, 660400, 670400, 680004, 770503,
                               770606, 770622, 820200});
-}
-
-int gvm_hmi_redraws_on_fix() {
-    if (current_is_one_of({650100, 650200, 650600})) return 1;
-    return gvm_hmi_get_current_screen() == GVM_SCREEN_MAP_BROWSE && gvm_hmi_map_browse_word() == 0;
 }

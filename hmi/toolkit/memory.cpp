@@ -1,12 +1,12 @@
-#include "shell/memory.h"
+#include "hmi/toolkit/memory.h"
 
 #include <sys/mman.h>
 
 #include <cstdlib>
 #include <unordered_set>
 
-#include "shell/config.h"
-#include "shell/sys_wrappers.h"
+#include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/sys_wrappers.h"
 
 // The arena is a private anonymous mapping: the original shared it under a
 // system-wide name, but nothing outside this process may map our memory.

@@ -1,6 +1,6 @@
 #pragma once
-// Narrow (GBK/ASCII) and UTF-16 string operations the screens and the shell
-// share.  Every copy into a fixed buffer takes the buffer's capacity (in
+// Narrow (GBK/ASCII) and UTF-16 string operations of the screens and
+// widgets.  Every copy into a fixed buffer takes the buffer's capacity (in
 // units, terminator included): a strict copy that does not fit leaves an
 // empty string (or the destination unchanged for appends) and returns null,
 // so a path that would be cut never reaches a file call.
@@ -85,19 +85,3 @@ char16_t* gvm_hmi_text_for_display(char16_t* s);
 char16_t* gvm_hmi_text_as_drawn(char16_t* s);
 using gvm_drawn_text_conversion = void (*)(char16_t* text);
 void gvm_hmi_set_drawn_text_conversion(gvm_drawn_text_conversion conversion);
-
-// A text of the map data set (in the data set's text encoding: 0 UTF-16
-// little-endian at any byte position, 1 GBK, other UTF-8) into a cleared
-// UTF-16 buffer of `capacity` units, cut to fit; UTF-8 texts are taken up to
-// 256 characters.  Returns dst.
-char16_t* gvm_hmi_map_text_to_wide(const void* map_text, char16_t* dst, size_t capacity);
-// The same, GBK for every encoding but 0.
-char16_t* gvm_hmi_map_text_copy(const void* map_text, char16_t* dst, size_t capacity);
-// Both with the encoding given rather than asked of the map data set.
-char16_t* gvm_hmi_map_text_to_wide_as(int32_t encoding, const void* map_text, char16_t* dst, size_t capacity);
-char16_t* gvm_hmi_map_text_copy_as(int32_t encoding, const void* map_text, char16_t* dst, size_t capacity);
-
-// The Bluetooth GPS link this program does not have.
-int gvm_hmi_bt_search_devices();
-const uint8_t* gvm_hmi_bt_get_device_address(int index);
-const char16_t* gvm_hmi_bt_get_device_name(int index);

@@ -8,4 +8,3 @@ void gvm_hmi_draw_title_bar(uint32_t image, int surface);
 void gvm_hmi_draw_bottom_bar();
 void gvm_hmi_draw_bottom_hint(const char16_t* text);
 int gvm_hmi_draw_maneuver_flag(int surface, int x, int y, int kind);
-void gvm_hmi_map_overlay_stub(int surface);

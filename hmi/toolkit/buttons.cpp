@@ -1,24 +1,23 @@
 // The button table: states, focus groups, drawing through the redraw cache,
 // the hit test; the busy indicator and the message-box request.
-#include "shell/buttons.h"
+#include "hmi/toolkit/buttons.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "engine/base/raster.h"
-#include "hmi/screens/map_screens.h"
-#include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/busy.h"
+#include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/dpad.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/message_box.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/string_utils.h"
+#include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "shell/busy.h"
-#include "shell/config.h"
-#include "shell/records.h"
-#include "shell/screens.h"
-#include "shell/string_utils.h"
-#include "shell/sys_wrappers.h"
 
 namespace {
 std::array<gvm_button, GVM_BUTTON_COUNT> g_buttons{};
@@ -28,6 +27,8 @@ uint32_t g_blank_image = 0;
 uint32_t g_shaped_image = 0;
 gvm_focus_groups g_groups{};
 gvm_message_request g_request{};
+uint8_t g_pan_loop = 0;
+int g_demo_hit_mask = 0;
 
 struct redraw_cache {
     std::array<uint32_t, GVM_BUTTON_COUNT> image{};
@@ -149,14 +150,17 @@ bool shaped(const gvm_button& b) { return g_shaped_image != 0 && b.images[0] == 
 // The direction pad and the masked demonstration page take the hit map's
 // zone under the pen; zone 0 is no hit.
 bool hit_through_mask(const gvm_button& b) {
-    return shaped(b) ||
-           (gvm_hmi_get_current_screen() == GVM_SCREEN_DEMO_BUTTON_GUIDE && gvm_hmi_demo_page_uses_hit_mask() != 0);
+    return shaped(b) || (gvm_hmi_get_current_screen() == GVM_SCREEN_DEMO_BUTTON_GUIDE && g_demo_hit_mask != 0);
 }
 }  // namespace
 
 gvm_busy_place gvm_hmi_busy_picture_place(int width, int height) {
     return {(width - GVM_BUSY_PICTURE_WIDTH) / 2 - 8, (height - GVM_BUSY_PICTURE_HEIGHT) / 2};
 }
+
+uint8_t& gvm_hmi_pan_loop_flag() { return g_pan_loop; }
+int gvm_hmi_demo_page_uses_hit_mask() { return g_demo_hit_mask; }
+void gvm_hmi_set_demo_page_hit_mask(int on) { g_demo_hit_mask = on; }
 
 gvm_button* gvm_hmi_button(int index) {
     return index >= 0 && index < GVM_BUTTON_COUNT ? &g_buttons[static_cast<size_t>(index)] : nullptr;
@@ -245,7 +249,7 @@ int gvm_hmi_button_picture_source(const gvm_button& b) {
 
 void gvm_hmi_draw_buttons(gvm_button_list* list) {
     if (!list || !list->first) return;
-    if (gvm_hmi_pan_loop_flag() != 0 && gvm_hmi_config().draw_while_panning == 0) return;
+    if (g_pan_loop != 0 && gvm_hmi_config().draw_while_panning == 0) return;
     const int slot = gvm_hmi_screen_slot();
     for (int i = 0; i < list->count && i < GVM_BUTTON_COUNT; ++i) {
         const gvm_button& b = list->first[i];

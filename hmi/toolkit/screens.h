@@ -1,10 +1,12 @@
 #pragma once
-// The screen table: one record of handlers per screen, found by screen id;
-// the current screen id; switching, redrawing, dispatching input and
-// presenting finished frames.
+// The screens as the toolkit runs them: one record of handlers per screen,
+// found by screen id in the table the shell hands over at start-up; the
+// current screen; switching, redrawing and presenting finished frames; the
+// timers of the main window.
 #include <cstdint>
 
-#include "shell/sys_wrappers.h"
+#include "hmi/toolkit/sys_wrappers.h"
+#include "hmi/toolkit/window.h"
 
 struct gvm_screen;
 using gvm_screen_draw_fn = void (*)(const gvm_screen* record);
@@ -47,13 +49,9 @@ constexpr int32_t GVM_SCREEN_881111 = 881111;
 constexpr int32_t GVM_SCREEN_99999902 = 99999902;
 constexpr int32_t GVM_SCREEN_DEMO_BUTTON_GUIDE = 99999908;
 
-// The table.
-int gvm_hmi_screen_count();
-const gvm_screen* gvm_hmi_screen_at(int index);
-// Replaces the record of record.id (1), or does nothing for an id that is
-// not in the table (0); the placeholder record of an id, for putting back.
-int gvm_hmi_install_screen(const gvm_screen& record);
-gvm_screen gvm_hmi_placeholder_record(uint32_t id);
+// The table of every screen (the shell's, see shell/screen_table.h); the
+// records may change in place while it is handed over.
+void gvm_hmi_set_screen_table(gvm_screen* records, int count);
 const gvm_screen* gvm_hmi_get_screen_record(int32_t id);
 int gvm_hmi_find_current_screen();
 void gvm_hmi_set_current_screen(int32_t id);
@@ -62,7 +60,6 @@ int32_t gvm_hmi_get_current_screen();
 // Switching.
 int32_t gvm_hmi_goto_screen(int32_t from, int32_t to);
 int32_t gvm_hmi_goto_main_map();
-int32_t gvm_hmi_return_to_map(int32_t current);
 void gvm_hmi_resume_current_screen();
 int32_t gvm_hmi_redraw_underlying_screen(int32_t from, int32_t to);
 
@@ -81,24 +78,15 @@ void gvm_hmi_rgb565_to_rgb32(uint8_t* dst, const uint16_t* src, int width, int h
 // Predicates on the current screen.
 int gvm_hmi_is_map_screen();
 int gvm_hmi_is_position_screen();
-int gvm_hmi_redraws_on_fix();
-
-// Input dispatch.
-int gvm_hmi_dispatch_input(gvm_input_event* ev);
-int gvm_hmi_call_pen_down_hook(gvm_input_event* ev);
-int gvm_hmi_call_pen_up_hook(gvm_input_event* ev);
-int gvm_hmi_call_pen_move_hook(gvm_input_event* ev);
-int gvm_hmi_handle_common_keys(gvm_input_event* ev);
-void gvm_hmi_volume_control(gvm_input_event* ev);
-int gvm_hmi_open_nearby_shortcut(int32_t code, gvm_input_event* ev);
-void gvm_hmi_dpad_hold_step(const gvm_polled_event* ev, uint32_t* zone, int* cont);
-void gvm_hmi_pan_3d_map_step();
-uint32_t gvm_hmi_dpad_zone();
-void gvm_hmi_set_dpad_zone(uint32_t zone);
-uint8_t gvm_hmi_dpad_hit(int x, int y);
-// The hit map at (col, row) of the pad picture itself; 0 outside it.
-uint8_t gvm_hmi_dpad_hit_at(int col, int row);
-int gvm_hmi_dpad_press(gvm_input_event* ev);
 
 // Pen-up-seen flag of the window procedure (read by the redraw).
 extern uint32_t gvm_hmi_pen_up_seen;
+// 1: the shutdown saves the main parameter data; a screen that ends the
+// program without saving clears it before it returns -1.
+extern uint32_t gvm_hmi_exit_save;
+
+// Timers of the main window, keyed by id (10 the main tick, the screens'
+// timers by their screen id).  A null callback delivers WM_TIMER.
+using gvm_timer_callback = void (*)(gvm_hwnd win, uint32_t msg, uintptr_t id, uint32_t tick);
+int gvm_hmi_set_timer(uint32_t id, uint32_t period_ms, gvm_timer_callback callback);
+int gvm_hmi_kill_timer(uint32_t id);

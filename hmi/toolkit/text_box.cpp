@@ -1,7 +1,7 @@
 // Text in boxes: measuring by units, cutting into pieces (UTF-16 and GBK),
 // one-line and wrapped drawing, outlined, shadowed, halo and call-out texts,
 // the keyword highlight, the marquee.
-#include "shell/text_box.h"
+#include "hmi/toolkit/text_box.h"
 
 #include <algorithm>
 #include <array>
@@ -13,12 +13,11 @@
 #include "engine/base/raster.h"
 #include "engine/base/surface.h"
 #include "engine/base/text_encoding.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/string_utils.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "shell/device_services.h"
-#include "shell/records.h"
-#include "shell/screens.h"
-#include "shell/string_utils.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "shell/window_output.h"
+#include "hmi/toolkit/window_output.h"
 
 #include <vector>
 
+#include "hmi/toolkit/window.h"
 #include "platform/platform.h"
-#include "shell/window.h"
 
 int gvm_hmi_window_bits_per_pixel() { return 16; }
 

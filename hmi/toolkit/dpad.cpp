@@ -1,13 +1,17 @@
+// The direction pad of the 3D map: its hit map, the press, the hold loop and
+// the pan step.
+#include "hmi/toolkit/dpad.h"
+
 #include <array>
 #include <cstdlib>
 
 #include "engine/render/view_seam.h"
-#include "hmi/screens/map_screens.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/buttons.h"
+#include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/layout_vars.h"
-#include "shell/buttons.h"
-#include "shell/config.h"
-#include "shell/records.h"
-#include "shell/screens.h"
+#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/toolkit_hooks.h"
 
 // The direction pad of the 3D map: a diamond of four arrows about 130 pixels
 // wide in the middle of a 240 x 120 picture, with a round button at each end.
@@ -40,6 +44,7 @@ constexpr std::array<uint8_t, k_w* k_h> k_hit_map = make_hit_map();
 
 uint32_t g_zone = 0;
 int g_pressed_button = -1;
+int g_button_slot = -1;
 
 bool in_button(const gvm_button& b, int x, int y) { return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom; }
 
@@ -61,12 +66,13 @@ uint8_t gvm_hmi_dpad_hit(int x, int y) {
     return gvm_hmi_dpad_hit_at(x - L.dpad_left, y - L.dpad_top);
 }
 
+int& gvm_hmi_dpad_button_slot() { return g_button_slot; }
 uint32_t gvm_hmi_dpad_zone() { return g_zone; }
 void gvm_hmi_set_dpad_zone(uint32_t zone) { g_zone = zone; }
 
 int gvm_hmi_dpad_press(gvm_input_event* ev) {
     if (!gvm_3d_map_mode_active()) return 0;
-    int index = gvm_hmi_dpad_button_index();
+    int index = g_button_slot;
     gvm_button* b = gvm_hmi_button(index);
     if (!b || !in_button(*b, ev->x, ev->y)) return 0;
     g_zone = gvm_hmi_dpad_hit(ev->x, ev->y);
@@ -105,8 +111,10 @@ void gvm_hmi_pan_3d_map_step() {
     gvm_settings* s = gvm_hmi_get_settings();
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     if (!s || !ctx) return;
+    const auto map_view = gvm_hmi_toolkit_hooks().get_map_view;
+    if (!map_view) return;
     gvm_md_view_params v{};
-    gvm_hmi_get_map_view(&v);
+    map_view(&v);
     int level = s->scale_level < 0 ? 0 : s->scale_level >= GVM_SCALE_LEVELS ? GVM_SCALE_LEVELS - 1 : s->scale_level;
     v.scale = v.perspective ? ctx->scale_table_3d[level] : ctx->scale_table[level];
     v.centre = {s->map_centre_x, s->map_centre_y};
@@ -133,4 +141,18 @@ void gvm_hmi_pan_3d_map_step() {
     gvm_md_screen_to_world_precise(&v, sx, sy, &p);
     s->map_centre_x = p.x;
     s->map_centre_y = p.y;
+}
+
+// The loop ends at the first step that does not ask to go on; input is
+// polled with the configured variant, as every press-and-hold loop does.
+void gvm_hmi_repeat_while_held(gvm_hold_step_fn step) {
+    for (;;) {
+        gvm_polled_event ev{GVM_INPUT_NONE, GVM_KEY_NONE, 0, 0};
+        if (!gvm_hmi_poll_input(&ev)) {
+            ev.type = GVM_INPUT_NONE;
+            gvm_hmi_sleep(300);
+        }
+        if (!step(&ev)) return;
+        gvm_hmi_redraw_screen();
+    }
 }

@@ -1,9 +1,9 @@
 // Seam: the customer library adapter is not built yet.  No library is found,
 // so the procedure table stays empty and every hook is skipped; the device
 // exit is the general one: close the main window.
+#include "device/customer.h"
 #include "engine/base/seam_trace.h"
 #include "platform/platform.h"
-#include "shell/customer.h"
 
 namespace {
 gvm_customer_procs g_procs;
@@ -40,7 +40,7 @@ void gvm_hmi_set_volume(int32_t volume) {
 
 uint32_t gvm_hmi_get_volume() { return g_procs.get_volume ? g_procs.get_volume(0) : 0; }
 
-intptr_t gvm_hmi_device_exit(gvm_hwnd win) {
+intptr_t gvm_hmi_device_exit(plat_window* win) {
     gvm_seam_note("device_exit");
     return plat_send_message(win, PLAT_WM_CLOSE, 0, 0);
 }

@@ -4,7 +4,7 @@
 // procedure is missing.
 #include <cstdint>
 
-#include "shell/window.h"
+struct plat_window;
 
 struct gvm_customer_procs {
     int (*before_sys_init)(void* start_block) = nullptr;
@@ -30,4 +30,5 @@ int gvm_hmi_unload_customer_library();
 void gvm_hmi_customer_mode_init(int32_t screen, int arg);
 void gvm_hmi_set_volume(int32_t volume);
 uint32_t gvm_hmi_get_volume();
-intptr_t gvm_hmi_device_exit(gvm_hwnd win);
+// Ends the program the general way: closes the main window.
+intptr_t gvm_hmi_device_exit(plat_window* win);

@@ -1,15 +1,15 @@
 // The UI text table.  The texts are kept as GBK bytes (the readable text in
 // the comment) and converted once at start-up.
-#include "shell/ui_text.h"
+#include "hmi/toolkit/ui_text.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/base/text_encoding.h"
+#include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/string_utils.h"
 #include "hmi/toolkit/toolkit.h"
-#include "shell/config.h"
-#include "shell/string_utils.h"
 
 namespace {
 

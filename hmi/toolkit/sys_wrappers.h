@@ -1,5 +1,5 @@
 #pragma once
-// Thin wrappers of the shell over the platform: files (large transfers in
+// Thin wrappers over the platform for the screens and the shell: files (large transfers in
 // pieces), folders, sleeping, message boxes, the foreground test and the
 // input poll of press-and-hold loops.
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "engine/base/sys_port.h"
-#include "shell/window.h"
+#include "hmi/toolkit/window.h"
 
 // Files.  Paths are the program's own ("\" separators, narrow GBK).
 FILE* gvm_hmi_fopen(const char* path, const char* mode);
@@ -66,6 +66,3 @@ static_assert(sizeof(gvm_polled_event) == 8);
 
 gvm_input_event* gvm_hmi_get_input_event();
 int gvm_hmi_poll_input(gvm_polled_event* ev);
-
-void gvm_hmi_bt_gps_open(void* fix, uint16_t* fix_status);
-void gvm_hmi_bt_gps_close();

@@ -1,7 +1,10 @@
 #pragma once
-// The global button array and the busy indicator, as far as the shell core
-// uses them.
+// The global button array: states, focus groups, drawing through the redraw
+// cache, the hit test; the message-box request.  Screens lay their buttons
+// out in it and push the state the drawing and the hit test follow.
 #include <cstdint>
+
+#include "hmi/toolkit/sys_wrappers.h"
 
 #pragma pack(push, 1)
 struct gvm_button {
@@ -26,6 +29,15 @@ constexpr uint8_t GVM_BUTTON_DISABLED = 3;
 constexpr int GVM_BUTTON_COUNT = 200;
 
 gvm_button* gvm_hmi_button(int index);
+
+// Set by the map screens while a pan loop of the map runs (the pen held on
+// the map); the drawing then draws nothing unless configuration field 56
+// allows it.
+uint8_t& gvm_hmi_pan_loop_flag();
+// Whether the button guide page 99999908 shows its masked layout (its
+// buttons then hit through the direction pad's hit map); set by the page.
+int gvm_hmi_demo_page_uses_hit_mask();
+void gvm_hmi_set_demo_page_hit_mask(int on);
 void gvm_hmi_set_first_focus(int index);
 
 // A screen's part of the button array.
@@ -47,7 +59,7 @@ void gvm_hmi_draw_buttons(gvm_button_list* list);
 // gvm_hmi_draw_bitmap): 0 pictures in memory, 1 the resource pack.
 int gvm_hmi_button_picture_source(const gvm_button& b);
 int gvm_hmi_button_needs_redraw(int position, uint32_t image, uint8_t enabled);
-int gvm_hmi_hit_test_buttons(const gvm_button_list* list, const struct gvm_input_event* ev);
+int gvm_hmi_hit_test_buttons(const gvm_button_list* list, const gvm_input_event* ev);
 
 // The special images of the layout: the blank button (a button set up with
 // it starts disabled) and the shaped button (the direction pad).

@@ -1,11 +1,11 @@
-#include "shell/sys_wrappers.h"
+#include "hmi/toolkit/sys_wrappers.h"
 
 #include <string>
 
 #include "engine/base/text_encoding.h"
+#include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/screens.h"
 #include "platform/platform.h"
-#include "shell/config.h"
-#include "shell/screens.h"
 
 namespace {
 gvm_input_event g_input{};
@@ -170,6 +170,3 @@ int gvm_hmi_poll_input(gvm_polled_event* ev) {
             return gvm_sys_poll_input(ev);
     }
 }
-
-void gvm_hmi_bt_gps_open(void*, uint16_t*) {}
-void gvm_hmi_bt_gps_close() {}

@@ -1,14 +1,19 @@
+// Redrawing the current screen and presenting finished frames at 16, 24 and
+// 32 bits.
 #include <vector>
 
 #include "engine/base/surface.h"
 #include "engine/render/view_seam.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/busy.h"
+#include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/text_input.h"
-#include "shell/busy.h"
-#include "shell/config.h"
-#include "shell/device_services.h"
-#include "shell/records.h"
-#include "shell/screens.h"
-#include "shell/window_output.h"
+#include "hmi/toolkit/toolkit_hooks.h"
+#include "hmi/toolkit/window_output.h"
+
+uint32_t gvm_hmi_pen_up_seen = 1;
+uint32_t gvm_hmi_exit_save = 1;
 
 namespace {
 int8_t g_full_redraw = 0;
@@ -51,7 +56,8 @@ void gvm_hmi_redraw_screen() {
         g_nesting = 0;
     else if (g_nesting > 0)
         g_nesting--;
-    if (cfg.debug / 10 == 1) gvm_hmi_debug_overlay(0);
+    if (cfg.debug / 10 == 1)
+        if (const auto overlay = gvm_hmi_toolkit_hooks().debug_overlay) overlay(0);
 }
 
 void gvm_hmi_draw_current_and_wait() {

@@ -1,0 +1,19 @@
+#pragma once
+// What the toolkit asks of the screens and the shell above it.  The shell
+// installs the hooks at start-up (shell/layer_hooks.cpp); each may be null,
+// and the toolkit then does without it.
+#include <cstdint>
+
+struct gvm_md_view_params;
+
+struct gvm_toolkit_hooks {
+    // The main map's own entry, run when a switch goes back to the map.
+    void (*enter_main_map)(int32_t from, int32_t param) = nullptr;
+    // The view of the map screen, for the direction pad's pan step.
+    void (*get_map_view)(gvm_md_view_params* view) = nullptr;
+    // Drawn over every redraw when the debug mode asks for it.
+    void (*debug_overlay)(int position) = nullptr;
+};
+
+void gvm_hmi_set_toolkit_hooks(const gvm_toolkit_hooks& hooks);
+const gvm_toolkit_hooks& gvm_hmi_toolkit_hooks();

@@ -19,44 +19,78 @@ endfunction()
 
 set_property(GLOBAL PROPERTY GVM_MODULES "")
 
+# The module of a layer folder: engine/base -> gvm_base, hmi/toolkit ->
+# gvm_hmi_toolkit, shell -> gvm_shell.
+function(gvm_module_of folder out)
+  string(REGEX REPLACE "^engine/" "" n "${folder}")
+  string(REPLACE "/" "_" n "${n}")
+  set(${out} gvm_${n} PARENT_SCOPE)
+endfunction()
+
+# The folders a folder's code may include, from the layer table
+# (cmake/layers.txt, which tests/build/layers_test.cpp checks the sources
+# against).
+function(gvm_layer_allows folder out)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/layers.txt lines REGEX "^[^#]")
+  foreach(line ${lines})
+    string(REGEX REPLACE "[ \t]+" ";" words "${line}")
+    list(POP_FRONT words first)
+    if(first STREQUAL folder)
+      set(${out} ${words} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${folder} has no row in cmake/layers.txt")
+endfunction()
+
 # A module is every .cpp/.c below its folder, built as one static library.
 # Adding a source file needs no change here (re-run cmake; CONFIGURE_DEPENDS
-# does that on the next build).
+# does that on the next build).  It links only the modules of the folders
+# the layer table lets it include, which must be added before it: a call
+# into a higher layer fails to link.
 function(gvm_add_module name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  set(scope PUBLIC)
   if(srcs)
     add_library(${name} STATIC ${srcs})
-  else()
-    add_library(${name} INTERFACE)
-  endif()
-  if(srcs)
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     gvm_warnings(${name})
   else()
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR})
+  gvm_layer_allows(${dir} allowed)
+  foreach(folder ${allowed})
+    gvm_module_of(${folder} lower)
+    if(NOT TARGET ${lower})
+      message(FATAL_ERROR "${name}: ${lower} (${folder}) must be added before it")
+    endif()
+    target_link_libraries(${name} ${scope} ${lower})
+  endforeach()
+  if(srcs)
+    gvm_layer_check(${name})
   endif()
   set_property(GLOBAL APPEND PROPERTY GVM_MODULES ${name})
 endfunction()
 
-# gvm_all: every module linked as one group (the shell and the engine call
-# each other, so the linker must rescan).
+# The layer check of a module: a program of all its objects (not only those
+# something asks for) linked with the layers below it.  An object that calls
+# into a higher layer leaves an undefined reference and the build fails,
+# whatever else the final program links.
+function(gvm_layer_check name)
+  add_executable(${name}_layer_check ${CMAKE_SOURCE_DIR}/cmake/layer_check.c)
+  target_link_libraries(${name}_layer_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  set_target_properties(${name}_layer_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer-check)
+endfunction()
+
+# gvm_all: every module; each brings the layers below it, in link order.
 function(gvm_finish_modules)
   get_property(mods GLOBAL PROPERTY GVM_MODULES)
-  set(real)
-  foreach(m ${mods})
-    get_target_property(t ${m} TYPE)
-    if(t STREQUAL "STATIC_LIBRARY")
-      list(APPEND real ${m})
-    endif()
-  endforeach()
   add_library(gvm_all INTERFACE)
   target_include_directories(gvm_all INTERFACE ${CMAKE_SOURCE_DIR})
-  if(real)
-    string(REPLACE ";" "," grp "${real}")
-    target_link_libraries(gvm_all INTERFACE "$<LINK_GROUP:RESCAN,${grp}>")
-  endif()
-  target_link_libraries(gvm_all INTERFACE Threads::Threads ZLIB::ZLIB PkgConfig::SDL2 PkgConfig::PNG ${CMAKE_DL_LIBS})
+  list(REVERSE mods)
+  target_link_libraries(gvm_all INTERFACE ${mods})
 endfunction()
 
 # Adds every sub-folder of dir that has its own CMakeLists.txt.
@@ -87,11 +121,10 @@ function(gvm_tool_library name)
   set_property(GLOBAL APPEND PROPERTY GVM_TOOL_LIBS ${name})
 endfunction()
 
+# gvm_tools_all: every builder's library (each links the ones it uses).
 function(gvm_finish_tools)
   get_property(libs GLOBAL PROPERTY GVM_TOOL_LIBS)
   add_library(gvm_tools_all INTERFACE)
-  if(libs)
-    string(REPLACE ";" "," grp "${libs}")
-    target_link_libraries(gvm_tools_all INTERFACE "$<LINK_GROUP:RESCAN,${grp}>")
-  endif()
+  list(REVERSE libs)
+  target_link_libraries(gvm_tools_all INTERFACE ${libs})
 endfunction()

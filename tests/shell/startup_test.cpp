@@ -10,6 +10,7 @@
 #include "hmi/toolkit/screens.h"
 #include "shell/records.h"
 #include "shell/screen_table.h"
+#include "tools/dictbuild/lib/dict_builder.h"
 
 extern char** environ;
 
@@ -17,6 +18,8 @@ namespace {
 // The seams of start-up and shutdown in the order the sequences call them.
 const std::vector<std::string> k_startup = {
     "alloc_app_context", "init_brand_table", "alloc_bitmap_buffers", "card_watch_start", "load_handwriting_recognizer",
+    // graphics start-up: no keypad dictionary in the test's data folder
+    "open_input_dictionary -1",
     // system initialisation
     "backlight_power_on", "alloc_work_buffers", "gesture_create", "customer_before_init", "create_jpeg_events",
     "start_jpeg_thread", "rp_init", "md_init_state", "rg_init", "rp_set_route_type", "check_required_files",
@@ -29,8 +32,8 @@ const std::vector<std::string> k_shutdown = {
     "route_detail_free", "rp_release", "free_module_blocks", "snd_close_voice_output", "snd_shutdown_stub",
     "unload_handwriting_recognizer", "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off",
     "3d_shutdown", "restore_backlight_timeouts", "free_work_buffers", "free_plugin_points", "unload_customer_library",
-    // after the loop the main routine stops the card watch
-    "card_watch_stop"};
+    // the graphics shutdown, then after the loop the main routine stops the card watch
+    "close_input_dictionary", "card_watch_stop"};
 
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -48,6 +51,25 @@ TEST_F(HeadlessRun, StartsAndShutsDownInOrder) {
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.trace, joined(k_startup, k_shutdown));
     EXPECT_EQ(r.messages, "");
+}
+
+TEST_F(HeadlessRun, GraphicsStartUpOpensTheKeypadDictionary) {
+    data_present();
+    std::vector<dictbuild_district> districts(1);
+    districts[0] = {440304, u"福田区", {u"福田区", u"北环大道", u"北站东路"}};
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(dictbuild_write(districts, nullptr, &image, &error)) << error;
+    ASSERT_TRUE(dictbuild_write_file(image, dir_ + "/data/tatotblx.pak", &error)) << error;
+    headless_result r = run("+500 quit\n");
+    EXPECT_EQ(r.rc, 0);
+    auto at = [&](const std::string& name) {
+        return std::find(r.trace.begin(), r.trace.end(), name) - r.trace.begin();
+    };
+    EXPECT_LT(at("load_handwriting_recognizer"), at("open_input_dictionary 0"));
+    EXPECT_LT(at("open_input_dictionary 0"), at("backlight_power_on")) << "before system initialisation";
+    EXPECT_LT(at("close_input_dictionary"), at("card_watch_stop"));
+    EXPECT_EQ(count_of(r.trace, "close_input_dictionary"), 1);
 }
 
 TEST_F(HeadlessRun, MissingOrForeignConfigurationStopsStartUp) {

@@ -23,9 +23,9 @@ const std::vector<std::string> k_startup = {
     // system initialisation
     "backlight_power_on", "alloc_work_buffers", "gesture_create", "customer_before_init", "create_jpeg_events",
     "start_jpeg_thread", "rp_init", "md_init_state", "rg_init", "rp_set_route_type", "check_required_files",
-    "snd_start_tts", "load_landscape_skin", "3d_init", "rotate_display", "loc_init", "gps_read_port_config",
-    "snd_load_phrase_index", "cus_reset_gps_com", "disclaimer_enter", "snd_play_startup_prompt",
-    "save_backlight_timeouts", "set_backlight_timeouts", "customer_after_init"};
+    "snd_start_tts", "load_landscape_skin", "3d_init", "rotate_display", "loc_init", "snd_load_phrase_index",
+    "cus_reset_gps_com", "disclaimer_enter", "snd_play_startup_prompt", "save_backlight_timeouts",
+    "set_backlight_timeouts", "customer_after_init"};
 
 const std::vector<std::string> k_shutdown = {
     "stop_jpeg_thread", "close_jpeg_events", "gesture_destroy", "close_resource_pack", "snd_close_voice_output",

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -124,6 +125,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(g_buffer.data()), g_buffer.size() * 8, g_folder.c_str()};
     gvm_mdb_open(&ctx);
     gvm_mdb_open_extra_data(&ctx);
+    // Close the set before the buffer holding its state goes away.
+    std::atexit([] {
+        gvm_mdb_release_buffer();
+        std::error_code ec;
+        std::filesystem::remove_all(g_folder, ec);
+        std::filesystem::remove(g_scratch, ec);
+    });
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -90,6 +91,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_buffer.resize((gvm_mdb_fixed_size() + (1u << 20)) / 8);
     gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(g_buffer.data()), g_buffer.size() * 8, g_map_folder.c_str()};
     gvm_mdb_open(&ctx);
+    // Close the set before the buffer holding its state goes away.
+    std::atexit([] {
+        gvm_mdb_release_buffer();
+        std::error_code ec;
+        std::filesystem::remove_all(g_map_folder, ec);
+        std::filesystem::remove_all(g_pt_folder, ec);
+    });
     return 0;
 }
 

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/mapdb/point_data.h"
-#include "engine/nav/nav_seam.h"
+#include "engine/nav/guidance_seam.h"
+#include "engine/nav/positioning/positioning.h"
+#include "engine/nav/route/route_state.h"
 #include "engine/render/view_seam.h"
 #include "shell/config.h"
 #include "shell/records.h"

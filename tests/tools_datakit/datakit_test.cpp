@@ -112,7 +112,6 @@ TEST_F(DataKit, TheNavigatorStartsFromTheKit) {
     fs::remove_all(run);
 }
 
-<<<<<<< HEAD
 // What `navi-mapbuild --where` prints at the centre of the kit's city: the
 // district, its city and province, a position code that converts back, and
 // stations of the city's point-data package.
@@ -128,7 +127,8 @@ TEST_F(DataKit, TellsWhereThePlaceIs) {
     std::ostringstream list;
     ASSERT_EQ(mapbuild_districts_report(kit_->string(), "990100", "", list), 0);
     EXPECT_NE(list.str().find("districts of 990100: 7"), std::string::npos) << list.str();
-=======
+}
+
 // The keypad dictionary of the kit, asked as a user asks it: through the
 // dictionary tool on the command line.
 TEST_F(DataKit, HoldsTheKeypadDictionary) {
@@ -150,5 +150,4 @@ TEST_F(DataKit, HoldsTheKeypadDictionary) {
     EXPECT_NE(run("--district 110108 --prefix 北京").find("大\n"), std::string::npos);
     const std::string strokes = run("--strokes hijk");
     EXPECT_EQ(strokes.rfind("木", 0), 0u) << strokes;
->>>>>>> main
 }

@@ -8,6 +8,9 @@
 //                                         also write that block, as read back, to FILE
 //   navi-mapbuild --city FOLDER           write the demo city's set
 //   navi-mapbuild --roads FOLDER X Y      nearest road, links at its node, road walk
+//   navi-mapbuild --where FOLDER X Y      district and its parents, position code, nearest stations
+//   navi-mapbuild --districts FOLDER CODE [KEYWORD]
+//                                         districts (CODE, -1, -2, -3) or categories (C and a code)
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/map_report.h"
+#include "tools/mapbuild/lib/place_report.h"
 #include "tools/mapbuild/lib/road_report.h"
 
 namespace {
@@ -30,7 +34,12 @@ int usage() {
     std::fprintf(stderr,
                  "usage: navi-mapbuild --out FOLDER | --verify FOLDER |\n"
                  "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n"
-                 "       navi-mapbuild --city FOLDER | --roads FOLDER X Y\n");
+                 "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --where FOLDER X Y\n"
+                 "       navi-mapbuild --districts FOLDER CODE [KEYWORD]\n"
+                 "         CODE: a district code, -1 provinces with data, -2 all, -3 without children;\n"
+                 "               C and a code lists categories (C-1 top level, C-2 all, C-3 without children)\n"
+                 "         KEYWORD: ASCII matches the GBK name and its forms, other text the name,\n"
+                 "                  ^ and letters the initial letters\n");
     return 2;
 }
 
@@ -127,14 +136,25 @@ int main(int argc, char** argv) {
     if (cmd == "--verify" && argc == 3) return verify(argv[2]);
     if (cmd == "--inspect") return inspect(argv[2], argc, argv);
     if (cmd == "--city" && argc == 3) return write_city(argv[2]);
-    if (cmd == "--roads" && argc == 5) {
+    if ((cmd == "--roads" || cmd == "--where") && argc == 5) {
         // Map units: longitudes wrap at 180 degrees, latitudes end at 90.
         long long x = 0, y = 0;
         if (!gvm_cli_number(argv[3], -648000000, 648000000, x))
-            return gvm_cli_bad_number(k_tool, "--roads X", argv[3], -648000000, 648000000);
+            return gvm_cli_bad_number(k_tool, (cmd + " X").c_str(), argv[3], -648000000, 648000000);
         if (!gvm_cli_number(argv[4], -324000000, 324000000, y))
-            return gvm_cli_bad_number(k_tool, "--roads Y", argv[4], -324000000, 324000000);
-        return mapbuild_road_report(argv[2], static_cast<int32_t>(x), static_cast<int32_t>(y), std::cout) == 0 ? 0 : 1;
+            return gvm_cli_bad_number(k_tool, (cmd + " Y").c_str(), argv[4], -324000000, 324000000);
+        const auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
+        const int32_t r = cmd == "--roads" ? mapbuild_road_report(argv[2], px, py, std::cout)
+                                           : mapbuild_where_report(argv[2], px, py, std::cout);
+        return r == 0 ? 0 : 1;
+    }
+    if (cmd == "--districts" && (argc == 4 || argc == 5)) {
+        // A district code, or C and a category code.
+        const char* code = argv[3][0] == 'C' || argv[3][0] == 'c' ? argv[3] + 1 : argv[3];
+        long long v = 0;
+        if (!gvm_cli_number(code, INT32_MIN, INT32_MAX, v))
+            return gvm_cli_bad_number(k_tool, "--districts CODE", argv[3], INT32_MIN, INT32_MAX);
+        return mapbuild_districts_report(argv[2], argv[3], argc == 5 ? argv[4] : "", std::cout) == 0 ? 0 : 1;
     }
     return usage();
 }

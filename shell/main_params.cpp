@@ -17,8 +17,6 @@
 #include "shell/shell_state.h"
 #include "shell/user_data.h"
 
-int16_t gvm_hmi_route_present = 0;
-
 namespace {
 
 // What a load read, held apart from the live records until it passes the
@@ -52,7 +50,7 @@ void put_header(std::vector<uint8_t>& image) {
 void put_settings(std::vector<uint8_t>& image) {
     gvm_settings* s = gvm_hmi_get_settings();
     auto* raw = reinterpret_cast<uint8_t*>(s);
-    const auto present = static_cast<uint16_t>(gvm_hmi_route_present);
+    const auto present = static_cast<uint16_t>(gvm_hmi_shell().route_present);
     std::memcpy(raw + GVM_SETTINGS_ROUTE_PRESENT, &present, 2);
     gvm_put_bytes(image, GVM_MAIN_SETTINGS_OFFSET, bytes_of(*s));
 }
@@ -87,7 +85,7 @@ void put_parts(std::vector<uint8_t>& image, uint32_t mask) {
     if (mask & (GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS | GVM_SAVE_ROUTE)) put_settings(image);
     if (mask & GVM_SAVE_GPS) gvm_put_bytes(image, GVM_MAIN_GPS_OFFSET, bytes_of(*gvm_hmi_get_gps_connection()));
     if (mask & GVM_SAVE_NAV_STATE) put_nav_state(image);
-    if ((mask & GVM_SAVE_ROUTE) && gvm_hmi_route_present == 1) put_route(image);
+    if ((mask & GVM_SAVE_ROUTE) && gvm_hmi_shell().route_present == 1) put_route(image);
 }
 
 bool whole_and_current(std::span<const uint8_t> image) {
@@ -237,7 +235,7 @@ void reset_nav_state() {
     uint32_t fields = nav->display.fields & ~0xF0Fu;
     nav->display.fields = fields | (cfg.map_view_option == -1 ? 0u : 1u);
     nav->display.byte8 = 3;
-    gvm_hmi_route_present = 0;
+    gvm_hmi_shell().route_present = 0;
 }
 
 }  // namespace
@@ -323,7 +321,7 @@ void gvm_hmi_apply_loaded_params() {
     if (field<uint16_t>(s, GVM_SETTINGS_ROUTE_PRESENT) == 1 && !g_staged.route.empty())
         present = gvm_rp_load_route(g_staged.route.data(), g_staged.route.size()) > 0 ? 1 : 0;
     set_field<uint16_t>(s, GVM_SETTINGS_ROUTE_PRESENT, static_cast<uint16_t>(present));
-    gvm_hmi_route_present = present;
+    gvm_hmi_shell().route_present = present;
     g_staged.route.clear();
     ctx->start_x = nav->car.x;
     ctx->start_y = nav->car.y;
@@ -335,7 +333,7 @@ void gvm_hmi_apply_loaded_params() {
     if (gvm_hmi_config().volume_mode)
         gvm_hmi_set_volume(s->volume);
     else
-        s->volume = static_cast<int32_t>(gvm_hmi_device_volume);
+        s->volume = static_cast<int32_t>(gvm_hmi_shell().device_volume);
 }
 
 void gvm_hmi_default_map_centre() {

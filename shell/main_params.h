@@ -20,10 +20,6 @@ constexpr uint32_t GVM_MAIN_CHECK_BASE = 23716;
 // Mask that writes every part of the main file.
 constexpr uint32_t GVM_MAIN_ALL = GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS | GVM_SAVE_ROUTE | GVM_SAVE_GPS;
 
-// The route-present flag of the application: 1 while the planner holds a
-// route that the main file keeps.
-extern int16_t gvm_hmi_route_present;
-
 uint32_t gvm_hmi_main_params_check_value();
 // Saves the parts of the mask; 1 when the file holds them, 0 on failure.
 int gvm_hmi_save_main_params(uint32_t mask);

@@ -11,10 +11,8 @@
 #include "shell/param_container.h"
 #include "shell/params.h"
 #include "shell/records.h"
+#include "shell/shell_state.h"
 #include "shell/user_data.h"
-
-uint32_t gvm_hmi_pending_save_mask = 0;
-uint16_t gvm_hmi_save_busy = 0;
 
 namespace {
 
@@ -42,8 +40,8 @@ void show(const char16_t* text) { gvm_hmi_message_box(nullptr, text, nullptr, 0)
 }  // namespace
 
 int gvm_hmi_save_params(uint32_t mask) {
-    if (gvm_hmi_config().deferred_saving && gvm_hmi_save_busy == 1) {
-        gvm_hmi_pending_save_mask |= mask;
+    if (gvm_hmi_config().deferred_saving && gvm_hmi_shell().save_busy == 1) {
+        gvm_hmi_shell().pending_save_mask |= mask;
         return 0;
     }
     if (mask == GVM_SAVE_ALL) return gvm_hmi_save_all_params();

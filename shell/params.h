@@ -20,10 +20,6 @@ constexpr uint32_t GVM_SAVE_ALL = 0xFFFF;
 // deferred), -1 when any of them failed.
 int gvm_hmi_save_params(uint32_t mask);
 int gvm_hmi_save_all_params();
-// The mask whose saving was deferred to the main tick (deferred requests
-// combine), and the busy word that defers it.
-extern uint32_t gvm_hmi_pending_save_mask;
-extern uint16_t gvm_hmi_save_busy;
 // 0 when the parameter folder is writable, 1 otherwise (after a message).
 int gvm_hmi_test_param_folder();
 // Start-up load of every parameter file; returns the saved-route result.

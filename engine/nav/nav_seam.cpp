@@ -25,7 +25,7 @@ uint32_t gvm_loc_state_size() { return k_positioning_state_size; }
 
 int gvm_loc_init(gvm_app_context* ctx) {
     gvm_seam_note("loc_init");
-    if (!ctx || !ctx->positioning_state) return -1;
+    if (!ctx || !ctx->positioning_state) return GVM_NAV_FAILED;
     std::memset(ctx->positioning_state, 0, k_positioning_state_size);
     if (ctx->car) {
         ctx->car->x = ctx->start_x;
@@ -41,7 +41,7 @@ uint32_t gvm_rp_state_size() { return k_route_state_size; }
 
 int gvm_rp_init(gvm_app_context* ctx) {
     gvm_seam_note("rp_init");
-    if (!ctx || !ctx->route_state) return -1;
+    if (!ctx || !ctx->route_state) return GVM_NAV_FAILED;
     std::memset(ctx->route_state, 0, k_route_state_size);
     std::memset(g_route_view, 0, sizeof g_route_view);
     ctx->route_view = g_route_view;
@@ -58,15 +58,15 @@ uint32_t gvm_rg_state_size() { return k_guidance_state_size; }
 
 int gvm_rg_init(gvm_app_context* ctx) {
     gvm_seam_note("rg_init");
-    if (!ctx || !ctx->guidance_state) return -1;
+    if (!ctx || !ctx->guidance_state) return GVM_NAV_FAILED;
     std::memset(ctx->guidance_state, 0, k_guidance_state_size);
     return 0;
 }
 
-int gvm_rg_restart(gvm_app_context*) { return -1; }
+int gvm_rg_restart(gvm_app_context*) { return GVM_NAV_FAILED; }
 int gvm_rp_save_route(std::vector<uint8_t>*) { return 0; }
 int gvm_rp_load_route(const uint8_t*, size_t) { return 0; }
-int gvm_rg_recompute(gvm_app_context*) { return 2; }
+int gvm_rg_recompute(gvm_app_context*) { return GVM_RG_NO_ROUTE; }
 
 // Options land in the guidance flag word of the navigation state block as
 // the guidance module defines them; the callbacks are kept for later.
@@ -116,7 +116,7 @@ int gvm_rg_set_option(gvm_app_context* ctx, int id, intptr_t value) {
         case 400:
             return 0;
         default:
-            return -1;
+            return GVM_NAV_FAILED;
     }
     if (nav) {
         if (value)
@@ -127,6 +127,6 @@ int gvm_rg_set_option(gvm_app_context* ctx, int id, intptr_t value) {
     return 0;
 }
 
-int gvm_rg_demo_start() { return 13; }
+int gvm_rg_demo_start() { return GVM_RG_DEMO_NO_ROUTE; }
 int gvm_rg_demo_step(int, int, int32_t*) { return 0; }
 int gvm_rg_demo_stop() { return 0; }

@@ -5,6 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+// Result codes of positioning, the planner and guidance.
+enum : int {
+    GVM_NAV_OK = 0,
+    GVM_NAV_FAILED = -1,        // no state block, unknown option, no restart
+    GVM_RG_NO_ROUTE = 2,        // the guidance recompute without a route
+    GVM_RG_DEMO_NO_ROUTE = 13,  // the simulated drive without a route
+};
+
 struct gvm_app_context;
 
 uint32_t gvm_loc_state_size();

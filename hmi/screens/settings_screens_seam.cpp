@@ -3,6 +3,7 @@
 
 #include "device/customer.h"
 #include "engine/base/seam_trace.h"
+#include "hmi/toolkit/screens.h"
 
 namespace {
 uint16_t g_gps_status_fresh = 0;
@@ -10,7 +11,7 @@ uint16_t g_gps_status_fresh = 0;
 
 void gvm_hmi_disclaimer_enter() {
     gvm_seam_note("disclaimer_enter");
-    gvm_hmi_customer_mode_init(870000, 0);
+    gvm_hmi_customer_mode_init(GVM_SCREEN_DISCLAIMER, 0);
 }
 
 void gvm_hmi_sound_screen_set_mute(int) {}

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "engine/base/mem_pool.h"
-#include "tests/engine_mapdb_blocks/blocks_fixture.h"
+#include "tests/engine/mapdb/blocks/blocks_fixture.h"
 
 using namespace blocks_test;
 

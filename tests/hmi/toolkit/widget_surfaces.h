@@ -8,13 +8,13 @@
 #include "engine/base/gdi.h"
 #include "engine/base/raster.h"
 #include "engine/base/surface.h"
-#include "engine_base_fonts/font_fixture.h"
 #include "hmi/toolkit/buttons.h"
 #include "hmi/toolkit/memory_pictures.h"
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/text_buttons.h"
 #include "hmi/toolkit/toolkit.h"
 #include "shell/config.h"
+#include "tests/engine/base/fonts/font_fixture.h"
 
 namespace widget_test {
 

@@ -1,8 +1,11 @@
 // Damaged table files: a bad header is refused at open with its code, and
 // damage inside the tree ends searches, walks and inserts cleanly (the
-// sanitizers watch every read).
+// sanitizers watch every read): what a search hands out is a record of the
+// working area with the key it was asked for, and no walk goes on past
+// what the file can hold.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "table_fixture.h"
@@ -46,20 +49,43 @@ class DamagedTable : public ::testing::Test {
         return gvm_mdb_tbl_open_mode(name.c_str(), area.data(), area_size, read_only);
     }
 
-    // Everything a reader may do, bounded; results are not checked, only
-    // that nothing reads or writes out of bounds.
-    void exercise(void* t) {
-        for (int i = 0; i < 2000 && gvm_mdb_tbl_next(t); ++i) {}
+    // Everything a reader may do on the table open in `t`, whose index file
+    // is `tqx`.  Every record handed out lies in the working area; one found
+    // by key carries that key, one sought by a prefix that prefix (at the
+    // key place the header gives); a walk ends within the records the file
+    // could hold at all.  Returns the records the walk gave.
+    uint32_t exercise(void* t, const std::vector<uint8_t>& tqx) {
+        const uint32_t key_size = get32(tqx, gvm_tbl::H_KEY_SIZE);
+        const uint32_t key_offset = get32(tqx, gvm_tbl::H_KEY_OFFSET);
+        const auto* area = static_cast<const uint8_t*>(t);
+        auto in_area = [&](const uint8_t* r) { return r >= area && r + key_offset + key_size <= area + area_size; };
+        const uint32_t most = uint32_t((tqx.size() - gvm_tbl::HEADER_SIZE) / key_size);
+        uint32_t walked = 0;
+        for (const uint8_t* r; walked <= most && (r = gvm_mdb_tbl_next(t)) != nullptr; ++walked)
+            EXPECT_TRUE(in_area(r)) << "record " << walked << " of the walk";
+        EXPECT_LE(walked, most) << "the walk went on past what the file holds";
         uint8_t buf[16];
         for (size_t i = 0; i < keys.size(); i += 7) {
-            if (gvm_mdb_tbl_find_key(t, keys[i].data())) {
+            const uint8_t* key = keys[i].data();
+            if (const uint8_t* r = gvm_mdb_tbl_find_key(t, key)) {
+                EXPECT_TRUE(in_area(r)) << "key " << i;
+                if (in_area(r)) {
+                    EXPECT_EQ(std::memcmp(r + key_offset, key, key_size), 0) << "key " << i;
+                }
                 gvm_mdb_tbl_get_field(t, 2, buf, sizeof buf);
                 gvm_mdb_tbl_field_size(t, 2);
             }
-            for (int n = 0;
-                 n < 50 && (n == 0 ? gvm_mdb_tbl_seek_key(t, keys[i].data(), 4) : gvm_mdb_tbl_next_same_key(t)); ++n) {}
+            for (int n = 0; n < 50; ++n) {
+                const uint8_t* r = n == 0 ? gvm_mdb_tbl_seek_key(t, key, 4) : gvm_mdb_tbl_next_same_key(t);
+                if (!r) break;
+                EXPECT_TRUE(in_area(r)) << "key " << i << " hit " << n;
+                if (in_area(r)) {
+                    EXPECT_EQ(std::memcmp(r + key_offset, key, 4), 0) << "key " << i << " hit " << n;
+                }
+            }
         }
         gvm_mdb_tbl_rewind(t);
+        return walked;
     }
 
     std::filesystem::path dir;
@@ -134,7 +160,7 @@ TEST_F(DamagedTable, UpperNodeCycleStopsAtTheDepthLimit) {
     ASSERT_EQ(open_with(bad, area, false), 0);
     EXPECT_EQ(gvm_mdb_tbl_find_key(area.data(), keys[0].data()), nullptr);
     EXPECT_EQ(gvm_mdb_tbl_insert(area.data(), keys[0].data()), GVM_MDB_TBL_BAD_NODE);
-    exercise(area.data());
+    exercise(area.data(), bad);
     gvm_mdb_tbl_close(area.data());
 }
 
@@ -161,7 +187,7 @@ TEST_F(DamagedTable, CountsBeyondTheirPagesEndSearches) {
         std::vector<uint64_t> area;
         int rc = open_with(bad, area, false);
         if (rc != 0) continue;  // the first leaf is read at open
-        exercise(area.data());
+        EXPECT_LE(exercise(area.data(), bad), get32(good, H_RECORD_COUNT)) << c.what;
         gvm_mdb_tbl_insert(area.data(), keys[1].data());
         gvm_mdb_tbl_close(area.data());
     }
@@ -193,7 +219,7 @@ TEST_F(DamagedTable, RandomDamageFailsCleanly) {
         std::vector<uint64_t> area;
         bool writable = round % 2 == 1;
         if (open_with(bad, area, !writable) != 0) continue;
-        exercise(area.data());
+        exercise(area.data(), bad);
         if (writable)
             for (int i = 0; i < 20; ++i)
                 gvm_mdb_tbl_insert(area.data(), tablebuild::key_words(rng() % 1000, rng()).data());

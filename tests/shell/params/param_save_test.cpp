@@ -5,14 +5,14 @@
 
 TEST_F(ParamFiles, DeferredSavesCombineTheirMasks) {
     gvm_hmi_config().deferred_saving = 1;
-    gvm_hmi_save_busy = 1;
+    gvm_hmi_shell().save_busy = 1;
     EXPECT_EQ(gvm_hmi_save_params(GVM_SAVE_SETTINGS), 0);
     EXPECT_EQ(gvm_hmi_save_params(GVM_SAVE_USER_POINTS), 0);
-    EXPECT_EQ(gvm_hmi_pending_save_mask, GVM_SAVE_SETTINGS | GVM_SAVE_USER_POINTS);
+    EXPECT_EQ(gvm_hmi_shell().pending_save_mask, GVM_SAVE_SETTINGS | GVM_SAVE_USER_POINTS);
     EXPECT_FALSE(exists(k_main));
     EXPECT_FALSE(exists(k_addr));
-    gvm_hmi_save_busy = 0;
-    EXPECT_EQ(gvm_hmi_save_params(gvm_hmi_pending_save_mask), 0);
+    gvm_hmi_shell().save_busy = 0;
+    EXPECT_EQ(gvm_hmi_save_params(gvm_hmi_shell().pending_save_mask), 0);
     EXPECT_TRUE(exists(k_main));
     EXPECT_TRUE(exists(k_addr));
     EXPECT_FALSE(exists(k_tracks));

@@ -9,7 +9,7 @@
 #include "hmi/toolkit/message_box.h"
 #include "hmi/toolkit/ui_text.h"
 #include "shell/shell_state.h"
-#include "widget_surfaces.h"
+#include "tests/hmi/toolkit/widget_surfaces.h"
 
 using namespace widget_test;
 

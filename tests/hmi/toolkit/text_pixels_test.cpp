@@ -14,12 +14,12 @@
 #include "engine/base/font.h"
 #include "engine/base/raster.h"
 #include "engine/base/surface.h"
-#include "engine_base_fonts/font_fixture.h"
 #include "hmi/toolkit/string_utils.h"
 #include "hmi/toolkit/text_box.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/records.h"
+#include "tests/engine/base/fonts/font_fixture.h"
 #include "tools/fontbuild/lib/font_writer.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "shell/param_container.h"
 #include "shell/params.h"
 #include "shell/records.h"
+#include "shell/shell_state.h"
 #include "shell/user_data.h"
 
 class ParamFiles : public ::testing::Test {
@@ -38,8 +39,7 @@ class ParamFiles : public ::testing::Test {
         gvm_hmi_user_data() = gvm_user_data{};
         gvm_hmi_default_place_names();
         gvm_hmi_default_map_centre();
-        gvm_hmi_pending_save_mask = 0;
-        gvm_hmi_save_busy = 0;
+        gvm_hmi_shell() = gvm_shell_state{};
         gvm_hmi_param_power_cut() = {};
     }
     void TearDown() override {

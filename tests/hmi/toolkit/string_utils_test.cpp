@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "device/bluetooth.h"
 #include "hmi/toolkit/map_text.h"
 #include "hmi/toolkit/string_utils.h"
 #include "shell/records.h"
@@ -14,12 +13,12 @@ TEST(StringUtils, ComparisonAndNulls) {
     EXPECT_EQ(gvm_hmi_wcscmp(u"x", nullptr), 1);
     EXPECT_EQ(gvm_hmi_wcscmp(u"", u""), 0);
     EXPECT_EQ(gvm_hmi_wcscmp(u"ab", u"abc"), -1);
-    EXPECT_EQ(gvm_hmi_compare_text(u"\xFFFF", u"a"), 1) << "by code unit";
+    EXPECT_EQ(gvm_hmi_wcscmp(u"\xFFFF", u"a"), 1) << "by code unit";
     EXPECT_EQ(gvm_hmi_strcmp("\xB0", "a"), 1) << "unsigned bytes";
     EXPECT_EQ(gvm_hmi_str_is_empty(nullptr), 1);
-    EXPECT_EQ(gvm_hmi_is_text_empty(u""), 1);
+    EXPECT_EQ(gvm_hmi_wcs_is_empty(u""), 1);
     EXPECT_EQ(gvm_hmi_wcs_is_empty(u"a"), 0);
-    EXPECT_EQ(gvm_hmi_text_length(nullptr), 0);
+    EXPECT_EQ(gvm_hmi_wcslen(nullptr), 0);
     EXPECT_EQ(gvm_hmi_text_ends_with(u"测试文本", u"文本"), 1);
     EXPECT_EQ(gvm_hmi_text_ends_with(u"本", u"文本"), 0);
     EXPECT_EQ(gvm_hmi_text_ends_with(nullptr, u""), 0);
@@ -44,10 +43,10 @@ TEST(StringUtils, BoundedCopies) {
     EXPECT_EQ(gvm_hmi_wcscpy(text, u"1234567"), text);
     EXPECT_EQ(gvm_hmi_wcscpy(text, u"12345678"), nullptr);
     EXPECT_EQ(text[0], 0);
-    EXPECT_EQ(gvm_hmi_copy_text(text, 8, nullptr), text) << "nothing copied for null";
-    gvm_hmi_copy_text_to(u"abc", text, 8);
-    EXPECT_EQ(gvm_hmi_append_text(text, 8, u"defgh"), nullptr);
-    EXPECT_EQ(std::u16string(gvm_hmi_append_text(text, 8, u"def")), u"abcdef");
+    EXPECT_EQ(gvm_hmi_wcscpy(text, 8, nullptr), text) << "nothing copied for null";
+    gvm_hmi_wcscpy(text, 8, u"abc");
+    EXPECT_EQ(gvm_hmi_wcscat(text, 8, u"defgh"), nullptr);
+    EXPECT_EQ(std::u16string(gvm_hmi_wcscat(text, 8, u"def")), u"abcdef");
     EXPECT_EQ(gvm_hmi_wcscat(text, 8, nullptr), text);
 
     char16_t n[6];
@@ -60,7 +59,7 @@ TEST(StringUtils, BoundedCopies) {
 
 TEST(StringUtils, CaseAndWidening) {
     char16_t t[] = u"aZ中z";
-    EXPECT_EQ(std::u16string(gvm_hmi_text_upper(t)), u"AZ中Z");
+    EXPECT_EQ(std::u16string(gvm_hmi_wcsupr(t)), u"AZ中Z");
     EXPECT_EQ(std::u16string(gvm_hmi_wcslwr(t)), u"az中z");
     EXPECT_EQ(gvm_hmi_wcsupr(nullptr), nullptr);
     char s[] = "aBc";
@@ -144,8 +143,6 @@ TEST(StringUtils, ScriptConversionForDisplay) {
     EXPECT_EQ(std::u16string(gvm_hmi_to_simplified(t)), u"导航");
     gvm_hmi_free_module_blocks();
     gvm_hmi_free_settings();
-    EXPECT_EQ(gvm_hmi_bt_search_devices(), 1);
-    EXPECT_EQ(gvm_hmi_bt_get_device_name(0), nullptr);
 }
 
 TEST(StringUtils, MapTextIntoABoundedBuffer) {

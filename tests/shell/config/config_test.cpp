@@ -31,8 +31,8 @@ TEST_F(ConfigFile, RoundTripOfEveryFieldKind) {
     EXPECT_EQ(wide(c.preferred_city_name), u"深圳市");
     EXPECT_STREQ(c.param_folder, "\\Maps\\Params");
     EXPECT_EQ(wide(c.system_name), u"测试导航");
-    EXPECT_EQ(wide(gvm_hmi_window_class()), u"MY_CLASS");
-    EXPECT_EQ(wide(gvm_hmi_window_title()), u"我的导航");
+    EXPECT_EQ(wide(gvm_hmi_shell().window_class), u"MY_CLASS");
+    EXPECT_EQ(wide(gvm_hmi_shell().window_title), u"我的导航");
     EXPECT_EQ(wide(c.point2_name), u"点二");
     EXPECT_EQ(c.preferred_city_code, 4403) << "atol: blanks, sign, digits up to the first other character";
     EXPECT_EQ(c.point_x, 0) << "no digits gives 0";
@@ -143,7 +143,7 @@ TEST_F(ConfigFile, SideEffectFields) {
     EXPECT_EQ(c.gps_time_window, 30);
     EXPECT_EQ(c.map_data_mb, 4);
     EXPECT_EQ(c.text_input_variant, 0);
-    EXPECT_EQ(gvm_hmi_get_settings()->cfg45, 1u) << "variant 0 makes the words at least 1";
+    EXPECT_EQ(gvm_hmi_get_settings()->name_search_flag, 1u) << "variant 0 makes the words at least 1";
     EXPECT_EQ(gvm_hmi_get_settings()->cfg46, 5u);
     EXPECT_EQ(c.strict_press, 0) << "pen-down-is-tap forces strict press off";
     EXPECT_EQ(c.pan_interval, 200);
@@ -171,7 +171,7 @@ TEST_F(ConfigFile, SideEffectFields) {
     EXPECT_EQ(c.gps_time_window, -5);
     EXPECT_EQ(c.map_data_mb, 3);
     EXPECT_EQ(c.text_input_variant, 4);
-    EXPECT_EQ(gvm_hmi_get_settings()->cfg45, 0u);
+    EXPECT_EQ(gvm_hmi_get_settings()->name_search_flag, 0u);
     EXPECT_EQ(c.strict_press, 1);
     EXPECT_EQ(c.pan_interval, 200);
     EXPECT_EQ(c.nmea_flag_b, 1);
@@ -250,17 +250,17 @@ TEST_F(ConfigFile, OptionStringsAndPresets) {
     EXPECT_EQ(gvm_hmi_option_flags().camera_alert_a, 1);
     EXPECT_EQ(gvm_hmi_option_flags().camera_alert_b, 1) << "character 4 switches character 5 on";
     EXPECT_NE(nav->guidance_flags & 0x8000000u, 0u) << "option 104";
-    EXPECT_EQ(s->word32, 0) << "character 8 on outside start-up";
+    EXPECT_EQ(s->overspeed_all_off, 0) << "character 8 on outside start-up";
     gvm_hmi_apply_display_preset(7);
     EXPECT_EQ(std::string(s->display_options, 10), "0000000001");
     EXPECT_EQ(nav->guidance_flags & 0xE000u, 0xE000u);
-    EXPECT_EQ(s->word32, 1);
+    EXPECT_EQ(s->overspeed_all_off, 1);
     EXPECT_EQ(s->overspeed_off[2], 1);
-    EXPECT_EQ(s->display_option9, 1);
-    s->word32 = 5;
+    EXPECT_EQ(s->gps_signal_voice, 1);
+    s->overspeed_all_off = 5;
     gvm_hmi_apply_option_string("0000000010", 1);
-    EXPECT_EQ(s->word32, 5) << "start-up leaves the words";
-    EXPECT_EQ(s->display_option9, 0);
+    EXPECT_EQ(s->overspeed_all_off, 5) << "start-up leaves the words";
+    EXPECT_EQ(s->gps_signal_voice, 0);
 }
 
 TEST_F(ConfigFile, ZoomSavesWithImmediateSave) {

@@ -3,7 +3,7 @@
 // upper-level link numbers through link number maps.
 #include <zlib.h>
 
-#include "tests/engine_mapdb_blocks/blocks_fixture.h"
+#include "tests/engine/mapdb/blocks/blocks_fixture.h"
 
 using namespace blocks_test;
 

@@ -2,7 +2,7 @@
 // end, is refused at load with 211 and nothing is cached.
 #include <functional>
 
-#include "tests/engine_mapdb_blocks/blocks_fixture.h"
+#include "tests/engine/mapdb/blocks/blocks_fixture.h"
 
 using namespace blocks_test;
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/mapdb/parcel_coverage.h"
-#include "tests/engine_mapdb_blocks/blocks_fixture.h"
-#include "tests/mapdb/mapdb_fixture.h"
+#include "tests/engine/mapdb/blocks/blocks_fixture.h"
+#include "tests/engine/mapdb/mapdb_fixture.h"
 #include "tools/tablebuild/lib/patch_build.h"
 
 using blocks_test::centre;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hmi/toolkit/string_utils.h"
+#include "hmi/toolkit/toolkit.h"
 #include "hmi/toolkit/ui_text.h"
 #include "shell/config.h"
 
@@ -16,6 +17,7 @@ std::u16string text(int entry) {
 
 TEST(UiTextTable, FilledConvertedAndNarrowPieces) {
     gvm_hmi_config() = gvm_config{};
+    gvm_hmi_set_resolution_class(100);  // none detected: the build label's size digit is 5
     ASSERT_EQ(gvm_hmi_init_text_table(), 1);
     ASSERT_EQ(gvm_hmi_init_fixed_names(), 1);
     EXPECT_EQ(gvm_hmi_wcscmp(gvm_hmi_ui_text(202), u"家"), 0);

@@ -19,7 +19,7 @@ PACKAGES=(
   zlib1g-dev libsdl2-dev libpng-dev libfreetype-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libespeak-ng-dev espeak-ng-data espeak-ng
-  fonts-wqy-zenhei fonts-wqy-microhei
+  fonts-wqy-zenhei fonts-wqy-microhei unicode-data rime-data-stroke
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth clang libclang-rt-14-dev
 )

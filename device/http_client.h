@@ -71,7 +71,8 @@ int gvm_tmc_http_request(const gvm_tmc_download_request* request, uint32_t perio
 // Re-arms the timer with the kept period, then starts a worker on the copy
 // unless one runs: 1 started, 0 already running (or no thread).
 int gvm_tmc_http_start_async(const gvm_tmc_download_request* copy);
-// Timer 10317: starts the stored request again unless a worker still runs.
+// Timer 10317: starts the stored request again unless a worker still runs
+// (a worker whose "finished" message was lost is joined and reported first).
 void gvm_tmc_http_on_timer(plat_window* win, uint32_t msg, uintptr_t id, uint32_t tick);
 // Kills timer 10317 and, for a period of 1 s or more, sets it again.
 void gvm_tmc_http_arm_timer(uint32_t period_s);

@@ -124,6 +124,9 @@ int gvm_tmc_http_request(const gvm_tmc_download_request* request, uint32_t perio
 }
 
 void gvm_tmc_http_on_timer(plat_window*, uint32_t, uintptr_t, uint32_t) {
+    // The window procedure drops every message while the storage card is
+    // out, "finished" too; a worker left unjoined would skip every later tick.
+    if (g.worker && g.job->finished) finish_download();
     if (!g.worker) gvm_tmc_http_start_async(&g.stored);
 }
 

@@ -2,6 +2,7 @@
 #include "device/bluetooth.h"
 #include "device/customer.h"
 #include "device/device_services.h"
+#include "device/gps_port_scan.h"
 #include "device/gps_receiver.h"
 #include "device/http_client.h"
 #include "engine/base/seam_trace.h"
@@ -50,6 +51,7 @@ void gvm_hmi_shutdown() {
     gvm_hmi_free_bitmap_buffers();
     gvm_hmi_kill_timer(GVM_MAIN_TIMER);
     gvm_hmi_backlight_power_off();
+    gvm_gps_reset_port_scan();
     if (gvm_hmi_config().gps_source != 0)
         gvm_hmi_bt_gps_close();
     else

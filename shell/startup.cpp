@@ -6,6 +6,7 @@
 #include "device/card_watch.h"
 #include "device/customer.h"
 #include "device/device_services.h"
+#include "device/gps_port_file.h"
 #include "device/gps_receiver.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"

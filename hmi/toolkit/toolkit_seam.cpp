@@ -31,8 +31,6 @@ gvm_text_input_state& gvm_hmi_text_input() { return g_text_input; }
 void gvm_hmi_end_text_input() { g_text_input.typed_length = 0; }
 void gvm_hmi_show_input_windows() {}
 void gvm_hmi_edit_ctlcolor(void*, uint32_t, uintptr_t, intptr_t) {}
-int gvm_hmi_is_multitap_key(uint16_t key) { return key >= 24 && key <= 31; }
-void gvm_hmi_multitap_key(gvm_input_event*) {}
 
 gvm_layout_vars& gvm_hmi_layout() { return g_layout; }
 

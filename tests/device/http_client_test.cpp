@@ -311,6 +311,30 @@ TEST_F(HttpClient, TimerTickDuringADownloadStartsNothing) {
     gvm_tmc_http_arm_timer(0);
 }
 
+TEST_F(HttpClient, TickFinishesADownloadWhoseMessagesWereDropped) {
+    // While the storage card is out the window procedure drops every message.
+    gvm_loopback_server server({{gvm_loopback_kind::chunked, 416, ""}}, 2, 20000);
+    static bool drop;
+    drop = true;
+    recorder::hook = [](plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
+        if (!drop && gvm_tmc_http_on_message(m, wp, lp) == 1) return 0;
+        return plat_def_window_proc(w, m, wp, lp);
+    };
+    gvm_tmc_download_request r = request_to(server.port(), "/tmc/x");
+    ASSERT_EQ(gvm_tmc_http_request(&r, 1), 1);
+    auto until = steady_clock::now() + milliseconds(5000);
+    while (server.served() < 1 && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(5));
+    pump_for(milliseconds(100));  // 11 and 21 dropped
+    EXPECT_TRUE(t.finished.empty());
+    drop = false;
+    pump_until_finished(2);
+    ASSERT_EQ(t.finished.size(), 2u) << "the tick joined the first download, the next tick started another";
+    EXPECT_EQ(t.finished[0].result, 0);
+    EXPECT_EQ(t.finished[0].body.size(), 416u);
+    EXPECT_EQ(t.finished[1].result, 0);
+    gvm_tmc_http_arm_timer(0);
+}
+
 TEST_F(HttpClient, RequestMadeWhileRunningIsKeptAndRunsAfterTheJoin) {
     gvm_loopback_server server({{gvm_loopback_kind::chunked, 416, ""}}, 3, 20000);
     gvm_tmc_download_request first = request_to(server.port(), "/tmc/old-zone");

@@ -10,6 +10,7 @@
 #include "hmi/toolkit/screens.h"
 #include "shell/records.h"
 #include "shell/screen_table.h"
+#include "tools/dictbuild/lib/dict_builder.h"
 
 extern char** environ;
 
@@ -52,6 +53,25 @@ TEST_F(HeadlessRun, StartsAndShutsDownInOrder) {
     EXPECT_EQ(r.trace.front(), "alloc_app_context");
     EXPECT_EQ(count_of(r.trace, "alloc_app_context"), 1);
     EXPECT_EQ(count_of(r.trace, "free_settings"), 1);
+}
+
+TEST_F(HeadlessRun, GraphicsStartUpOpensTheKeypadDictionary) {
+    data_present();
+    std::vector<dictbuild_district> districts(1);
+    districts[0] = {440304, u"福田区", {u"福田区", u"北环大道", u"北站东路"}};
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(dictbuild_write(districts, nullptr, &image, &error)) << error;
+    ASSERT_TRUE(dictbuild_write_file(image, dir_ + "/data/tatotblx.pak", &error)) << error;
+    headless_result r = run("+500 quit\n");
+    EXPECT_EQ(r.rc, 0);
+    auto at = [&](const std::string& name) {
+        return std::find(r.trace.begin(), r.trace.end(), name) - r.trace.begin();
+    };
+    EXPECT_LT(at("load_handwriting_recognizer"), at("open_input_dictionary 0"));
+    EXPECT_LT(at("open_input_dictionary 0"), at("backlight_power_on")) << "before system initialisation";
+    EXPECT_LT(at("close_input_dictionary"), at("card_watch_stop"));
+    EXPECT_EQ(count_of(r.trace, "close_input_dictionary"), 1);
 }
 
 TEST_F(HeadlessRun, MissingOrForeignConfigurationStopsStartUp) {

@@ -109,3 +109,26 @@ TEST_F(DataKit, TheNavigatorStartsFromTheKit) {
     fs::remove_all(frames);
     fs::remove_all(run);
 }
+
+// The keypad dictionary of the kit, asked as a user asks it: through the
+// dictionary tool on the command line.
+TEST_F(DataKit, HoldsTheKeypadDictionary) {
+    const fs::path dictionary = *kit_ / "tatotblx.pak";
+    ASSERT_TRUE(fs::exists(dictionary));
+    auto run = [&](const std::string& args) {
+        const std::string cmd =
+            std::string(GVM_BIN_DIR) + "/navi-dictbuild --query " + dictionary.string() + " " + args;
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string output;
+        std::array<char, 512> buf{};
+        while (size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
+        EXPECT_EQ(pclose(p), 0) << cmd;
+        return output;
+    };
+    EXPECT_NE(run("--list").find("110108\t海淀区\n"), std::string::npos);
+    const std::string following = run("--district 110108 --prefix 北");
+    EXPECT_EQ(following.rfind("京\t", 0), 0u) << "the most frequent first:\n" << following;
+    EXPECT_NE(run("--district 110108 --prefix 北京").find("大\n"), std::string::npos);
+    const std::string strokes = run("--strokes hijk");
+    EXPECT_EQ(strokes.rfind("木", 0), 0u) << strokes;
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/configbuild/lib/config_builder.h"
+#include "tools/dictbuild/lib/dict_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/city_set.h"
 
@@ -34,6 +35,17 @@ bool build_map(const std::string& out, std::string* error, std::string* log) {
     return true;
 }
 
+// The keypad dictionary with its five-stroke table, in the program folder.
+bool build_dictionary(const std::string& out, std::string* error, std::string* log) {
+    std::string why;
+    if (!dictbuild_write_demo(out, DICTBUILD_STROKE_SOURCE, &why)) {
+        *error = "keypad dictionary: " + why;
+        return false;
+    }
+    *log += "keypad dictionary written\n";
+    return true;
+}
+
 // One configuration file per resolution folder; the program picks the one
 // of the screen it finds.
 bool build_configs(const std::string& out, std::string* error, std::string* log) {
@@ -56,5 +68,6 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
         *error = "cannot create " + out + ": " + ec.message();
         return false;
     }
-    return build_configs(out, error, log) && build_fonts(out, error, log) && build_map(out, error, log);
+    return build_configs(out, error, log) && build_fonts(out, error, log) && build_dictionary(out, error, log) &&
+           build_map(out, error, log);
 }

@@ -4,6 +4,7 @@
 //
 //   <out>/RES_%dx%d_H/NaviConfig.dll                    configuration per resolution
 //   <out>/GVMFONT.BIN, GVMFNSYM.BIN, GVMFNT*.PRF/PCH   fonts (program folder)
+//   <out>/tatotblx.pak                                  keypad dictionary (program folder)
 //   <out>/NAVIMAP.BRV and its sub-files                 the demo city's map data set
 #include <string>
 

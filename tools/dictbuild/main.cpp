@@ -1,0 +1,201 @@
+// navi-dictbuild: writes and queries the keypad dictionary "tatotblx.pak".
+//
+//   navi-dictbuild --out FILE [--stroke-source YAML | --no-strokes] NAMES.txt
+//   navi-dictbuild --out FILE --demo [--stroke-source YAML]
+//   navi-dictbuild --query FILE --list
+//   navi-dictbuild --query FILE --district CODE --prefix TEXT
+//   navi-dictbuild --query FILE --strokes LETTERS
+//   navi-dictbuild --filter FILTER NAMES.txt
+//
+// NAMES.txt holds lines "district code TAB name" in UTF-8; the first line of
+// a code names the district.  A names file for --filter may hold plain names.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/text_encoding.h"
+#include "hmi/toolkit/dictionary_format.h"
+#include "hmi/toolkit/keypad_dictionary.h"
+#include "tools/dictbuild/lib/dict_builder.h"
+
+namespace {
+
+const char k_usage[] =
+    "usage: navi-dictbuild --out FILE [--stroke-source YAML | --no-strokes] NAMES.txt\n"
+    "       navi-dictbuild --out FILE --demo [--stroke-source YAML]\n"
+    "       navi-dictbuild --query FILE --list\n"
+    "       navi-dictbuild --query FILE --district CODE --prefix TEXT\n"
+    "       navi-dictbuild --query FILE --strokes LETTERS\n"
+    "       navi-dictbuild --filter FILTER NAMES.txt\n";
+
+struct options {
+    std::map<std::string, std::string> values;  // --out, --query, --district, --prefix, --strokes, --filter...
+    bool list = false, demo = false, no_strokes = false;
+    std::string names;
+};
+
+bool parse(int argc, char** argv, options* o) {
+    static const char* const with_value[] = {"--out",     "--query",  "--district",     "--prefix",
+                                             "--strokes", "--filter", "--stroke-source"};
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool takes = false;
+        for (const char* w : with_value) takes |= a == w;
+        if (takes && i + 1 < argc) {
+            o->values[a] = argv[++i];
+        } else if (a == "--list") {
+            o->list = true;
+        } else if (a == "--demo") {
+            o->demo = true;
+        } else if (a == "--no-strokes") {
+            o->no_strokes = true;
+        } else if (a.rfind("--", 0) != 0 && o->names.empty()) {
+            o->names = a;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool read_file(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return true;
+}
+
+std::string utf8(const char16_t* text, size_t units) {
+    std::u16string s(text, units);
+    std::vector<char> buffer(s.size() * 3 + 1);
+    gvm_sys_utf16_to_utf8(s.c_str(), buffer.size(), buffer.data());
+    return buffer.data();
+}
+
+std::u16string utf16(const std::string& text) {
+    std::vector<char16_t> buffer(text.size() + 1);
+    gvm_sys_utf8_to_utf16(text.c_str(), buffer.size(), buffer.data());
+    return buffer.data();
+}
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "navi-dictbuild: %s\n", why.c_str());
+    return 1;
+}
+
+int build(const options& o) {
+    std::string error, text;
+    std::vector<dictbuild_district> districts;
+    if (o.demo) {
+        text = dictbuild_demo_names();
+    } else if (o.names.empty() || !read_file(o.names, &text)) {
+        return fail(o.names.empty() ? "no names file given" : "cannot read " + o.names);
+    }
+    if (!dictbuild_parse_names(text, &districts, &error)) return fail(o.names + ": " + error);
+    dictbuild_strokes strokes;
+    auto source = o.values.find("--stroke-source");
+    std::string stroke_path = source != o.values.end() ? source->second : DICTBUILD_STROKE_SOURCE;
+    if (!o.no_strokes && !dictbuild_read_strokes(stroke_path, &strokes, &error)) return fail(error);
+    std::vector<uint8_t> image;
+    if (!dictbuild_write(districts, o.no_strokes ? nullptr : &strokes, &image, &error) ||
+        !dictbuild_write_file(image, o.values.at("--out"), &error))
+        return fail(error);
+    std::printf("%zu districts, %zu bytes written to %s\n", districts.size(), image.size(),
+                o.values.at("--out").c_str());
+    return 0;
+}
+
+int list_entries(const std::vector<uint8_t>& image) {
+    uint32_t count = gvm_dict_u32(image.data() + GVM_DICT_ENTRY_COUNT_AT);
+    for (uint32_t i = 0; i < count; ++i) {
+        size_t at = GVM_DICT_HEADER_SIZE + size_t{i} * GVM_DICT_ENTRY_SIZE;
+        if (at + GVM_DICT_ENTRY_SIZE > image.size()) break;
+        int32_t key = static_cast<int32_t>(gvm_dict_u32(image.data() + at + GVM_DICT_ENTRY_KEY_AT));
+        const uint8_t* name = gvm_hmi_select_dictionary_entry(key);
+        char16_t units[GVM_DICT_ENTRY_NAME_UNITS] = {};
+        for (size_t u = 0; name && u + 1 < GVM_DICT_ENTRY_NAME_UNITS; ++u) units[u] = gvm_dict_u16(name + 2 * u);
+        std::printf("%d\t%s\n", key, utf8(units, std::char_traits<char16_t>::length(units)).c_str());
+    }
+    return 0;
+}
+
+int following(const std::string& district, const std::string& prefix_text) {
+    int32_t code = 0;
+    auto [end, ec] = std::from_chars(district.data(), district.data() + district.size(), code);
+    if (ec != std::errc() || end != district.data() + district.size()) return fail("bad district code " + district);
+    if (!gvm_hmi_select_dictionary_entry(code)) return fail("no district " + district + " in the dictionary");
+    std::u16string prefix = utf16(prefix_text);
+    if (prefix.size() == 1) {
+        std::vector<gvm_dict_item> items(GVM_DICT_ONE_CHAR_ITEMS_MAX);
+        int count = 0;
+        int n = gvm_hmi_dictionary_following_items(prefix[0], items.data(), static_cast<int>(items.size()), &count);
+        for (int i = 0; i < n; ++i) std::printf("%s\t%u\n", utf8(&items[i].character, 1).c_str(), items[i].count);
+        return 0;
+    }
+    std::vector<char16_t> out(0x10000);
+    int count = 0;
+    int n = gvm_hmi_dictionary_following(prefix.c_str(), static_cast<int>(out.size()), out.data(), &count);
+    for (int i = 0; i < n; ++i) std::printf("%s\n", utf8(&out[i], 1).c_str());
+    return 0;
+}
+
+int strokes(const std::string& letters) {
+    int count = 0;
+    const char16_t* chars = gvm_hmi_stroke_lookup(letters.c_str(), &count);
+    if (chars) std::printf("%s\n", utf8(chars, static_cast<size_t>(count)).c_str());
+    std::printf("%d characters\n", count);
+    return 0;
+}
+
+int query(const options& o) {
+    std::string text;
+    const std::string& path = o.values.at("--query");
+    if (!read_file(path, &text)) return fail("cannot read " + path);
+    std::vector<uint8_t> image(text.begin(), text.end());
+    int r = gvm_hmi_open_input_dictionary_image(image.data(), image.size());
+    if (r != GVM_DICT_OPENED) return fail(path + " is not a keypad dictionary (" + std::to_string(r) + ")");
+    if (o.list) return list_entries(image);
+    if (o.values.count("--district") && o.values.count("--prefix"))
+        return following(o.values.at("--district"), o.values.at("--prefix"));
+    if (o.values.count("--strokes")) return strokes(o.values.at("--strokes"));
+    std::fputs(k_usage, stderr);
+    return 2;
+}
+
+int filter(const options& o) {
+    std::string text;
+    if (o.names.empty() || !read_file(o.names, &text)) return fail("cannot read " + o.names);
+    std::u16string filter_text = utf16(o.values.at("--filter"));
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t tab = line.find_last_of('\t');
+        std::string name = tab == std::string::npos ? line : line.substr(tab + 1);
+        if (!name.empty() && gvm_hmi_match_name_filter(utf16(name).c_str(), filter_text.c_str()))
+            std::printf("%s\n", name.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    options o;
+    if (!parse(argc, argv, &o)) {
+        std::fputs(k_usage, stderr);
+        return 2;
+    }
+    if (o.values.count("--query")) return query(o);
+    if (o.values.count("--filter")) return filter(o);
+    if (o.values.count("--out")) return build(o);
+    std::fputs(k_usage, stderr);
+    return 2;
+}

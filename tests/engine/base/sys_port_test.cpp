@@ -162,10 +162,14 @@ TEST_F(SysPort, ProgramFolder) {
     EXPECT_STREQ(gvm_sys_get_program_folder(), "\\Storage Card\\Navi");
     char dst[GVM_PROGRAM_FOLDER_SIZE + 64];
     char sep[2] = {'x', 'x'};
-    gvm_sys_get_folder_and_separator(dst, sep);
+    gvm_sys_get_folder_and_separator(dst, sizeof dst, sep);
     std::string joined = std::string(dst) + sep + "name";
     EXPECT_EQ(joined, "\\Storage Card\\Navi\\name");
-    EXPECT_STREQ(gvm_sys_copy_program_folder(dst), "\\Storage Card\\Navi");
+    EXPECT_STREQ(gvm_sys_copy_program_folder(dst, sizeof dst), "\\Storage Card\\Navi");
+    char small[18];  // one byte short of the folder and its terminator
+    std::memset(small, 'x', sizeof small);
+    EXPECT_EQ(gvm_sys_copy_program_folder(small, sizeof small), nullptr);
+    EXPECT_EQ(small[0], 0) << "refused, not cut";
 
     char out[GVM_PROGRAM_FOLDER_SIZE];
     gvm_sys_folder_of("nav.dll", out);

@@ -18,10 +18,10 @@ bool same(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t f
 
 TEST_F(ParamFiles, HeaderCarriesTheCheckValueOfTheModuleSizes) {
     EXPECT_EQ(gvm_hmi_main_params_check_value(), 392892u);
-    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), 0);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), GVM_PARAM_OK);
     std::vector<uint8_t> f = file(k_main);
     ASSERT_EQ(f.size(), GVM_MAIN_ROUTE_OFFSET) << "no route present: nothing after the navigation state";
-    EXPECT_EQ(gvm_get_u32(f, GVM_MAIN_CHECK_OFFSET), 392892u);
+    EXPECT_EQ(gvm_hmi_image_get_u32(f, GVM_MAIN_CHECK_OFFSET), 392892u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data())), "20080830");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data() + 76)), "20081103");
     EXPECT_EQ(f[40], '5');
@@ -42,12 +42,12 @@ TEST_F(ParamFiles, SaveByMaskWritesExactlyItsGroups) {
     };
     for (const row& r : rows) {
         gvm_hmi_default_map_centre();
-        ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), 0);
+        ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), GVM_PARAM_OK);
         const std::vector<uint8_t> before = file(k_main);
         fill(gvm_hmi_get_settings(), sizeof(gvm_settings), 0x5A);
         fill(gvm_hmi_get_gps_connection(), sizeof(gvm_gps_connection), 0x6B);
         fill(gvm_hmi_get_nav_state(), sizeof(gvm_nav_state), 0x7C);
-        ASSERT_EQ(gvm_hmi_save_params(r.mask), 0);
+        ASSERT_EQ(gvm_hmi_save_params(r.mask), GVM_PARAM_OK);
         const std::vector<uint8_t> after = file(k_main);
         ASSERT_EQ(after.size(), before.size()) << r.mask;
         EXPECT_TRUE(same(after, before, 0, GVM_MAIN_SETTINGS_OFFSET)) << r.mask;
@@ -61,13 +61,13 @@ TEST_F(ParamFiles, SaveByMaskWritesExactlyItsGroups) {
 }
 
 TEST_F(ParamFiles, FirstSaveOfAnyPartWritesTheWholeFile) {
-    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_GPS), 0);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_GPS), GVM_PARAM_OK);
     std::vector<uint8_t> f = file(k_main);
     ASSERT_EQ(f.size(), GVM_MAIN_ROUTE_OFFSET);
     EXPECT_TRUE(same(f, gvm_hmi_get_settings(), 128, 22148));
     EXPECT_TRUE(same(f, gvm_hmi_get_nav_state(), 22408, 24104));
-    EXPECT_EQ(gvm_hmi_load_main_params(), 1);
-    EXPECT_EQ(gvm_hmi_validate_main_params(), 0) << "the defaults are plausible";
+    EXPECT_EQ(gvm_hmi_load_main_params(), GVM_PARAM_OK);
+    EXPECT_EQ(gvm_hmi_validate_main_params(), GVM_PARAM_OK) << "the defaults are plausible";
 }
 
 TEST_F(ParamFiles, SavedStateComesBackAtTheNextLoad) {
@@ -78,10 +78,10 @@ TEST_F(ParamFiles, SavedStateComesBackAtTheNextLoad) {
     nav->car.x = 430000000;
     nav->car.y = 90000000;
     nav->car.heading = 123;
-    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_NAV_STATE), 0);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_NAV_STATE), GVM_PARAM_OK);
     gvm_hmi_default_map_centre();
     ASSERT_EQ(s->scale_level, 2);
-    EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), 1);
+    EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), GVM_PARAM_OK);
     EXPECT_EQ(s->scale_level, 7);
     EXPECT_EQ(s->map_centre_x, 420000000);
     EXPECT_EQ(gvm_hmi_get_app_context()->start_x, 430000000) << "the map centre follows the car";
@@ -90,8 +90,11 @@ TEST_F(ParamFiles, SavedStateComesBackAtTheNextLoad) {
 
 TEST_F(ParamFiles, NoFileGivesTheDefaults) {
     gvm_hmi_get_settings()->scale_level = 9;
-    EXPECT_EQ(gvm_hmi_load_main_params(), 0);
-    EXPECT_EQ(gvm_hmi_check_main_params(0), 0);
+    EXPECT_EQ(gvm_hmi_load_main_params(), GVM_PARAM_NO_FILE);
+    EXPECT_EQ(gvm_hmi_check_main_params(GVM_PARAM_NO_FILE), GVM_PARAM_NO_FILE);
+    EXPECT_EQ(gvm_hmi_load_addr_params(), GVM_PARAM_NO_FILE);
+    EXPECT_EQ(gvm_hmi_load_track_params(), GVM_PARAM_NO_FILE);
+    EXPECT_EQ(gvm_hmi_load_route_params(), GVM_PARAM_NO_FILE) << "told from a loaded file";
     EXPECT_EQ(gvm_hmi_get_settings()->scale_level, 2);
     EXPECT_EQ(gvm_hmi_get_nav_state()->car.x, 410848720);
     EXPECT_FALSE(exists(k_main));
@@ -127,16 +130,16 @@ TEST_F(ParamFiles, ImplausibleFieldsAreRejectedAndTheFileKept) {
     };
     for (const row& r : rows) {
         gvm_hmi_default_map_centre();
-        ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), 0);
+        ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), GVM_PARAM_OK);
         std::vector<uint8_t> f = file(k_main);
         const char marker[] = "KEEP-OUT";
         std::memcpy(f.data() + 128 + 21884, marker, sizeof marker);
         for (int i = 0; i < r.size; ++i)
             f[r.file_offset + i] = static_cast<uint8_t>(static_cast<uint64_t>(r.value) >> (8 * i));
         write(k_main, f);
-        ASSERT_EQ(gvm_hmi_load_main_params(), 1) << r.what;
-        EXPECT_EQ(gvm_hmi_validate_main_params(), -1) << r.what;
-        EXPECT_EQ(gvm_hmi_check_main_params(1), 0) << r.what;
+        ASSERT_EQ(gvm_hmi_load_main_params(), GVM_PARAM_OK) << r.what;
+        EXPECT_EQ(gvm_hmi_validate_main_params(), GVM_PARAM_DAMAGED) << r.what;
+        EXPECT_EQ(gvm_hmi_check_main_params(GVM_PARAM_OK), GVM_PARAM_DAMAGED) << r.what;
         EXPECT_FALSE(exists(k_main)) << r.what;
         EXPECT_EQ(file(std::string(k_main) + ".bad"), f) << r.what;
         EXPECT_NE(std::strcmp(gvm_hmi_get_settings()->display_options, marker), 0) << r.what;
@@ -146,7 +149,7 @@ TEST_F(ParamFiles, ImplausibleFieldsAreRejectedAndTheFileKept) {
 }
 
 TEST_F(ParamFiles, DamagedHeadersAreSetAside) {
-    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), 0);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), GVM_PARAM_OK);
     std::vector<uint8_t> good = file(k_main);
     std::vector<uint8_t> wrong_check = good;
     wrong_check[GVM_MAIN_CHECK_OFFSET] ^= 1;
@@ -155,26 +158,26 @@ TEST_F(ParamFiles, DamagedHeadersAreSetAside) {
                                                        std::vector<uint8_t>(good.begin(), good.begin() + 24000)};
     for (const auto& d : damaged) {
         write(k_main, d);
-        EXPECT_EQ(gvm_hmi_load_main_params(), -1) << d.size();
-        gvm_hmi_check_main_params(-1);
+        EXPECT_EQ(gvm_hmi_load_main_params(), GVM_PARAM_DAMAGED) << d.size();
+        gvm_hmi_check_main_params(GVM_PARAM_DAMAGED);
         EXPECT_EQ(file(std::string(k_main) + ".bad"), d);
-        ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_SETTINGS), 0);
-        EXPECT_EQ(gvm_hmi_load_main_params(), 1) << "the next save writes a whole new file";
+        ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_SETTINGS), GVM_PARAM_OK);
+        EXPECT_EQ(gvm_hmi_load_main_params(), GVM_PARAM_OK) << "the next save writes a whole new file";
     }
 }
 
 TEST_F(ParamFiles, ConfiguredGpsPortWinsOverTheSavedOne) {
     std::strcpy(gvm_hmi_get_gps_connection()->port, "COM7:");
     gvm_hmi_get_gps_connection()->baud = 4800;
-    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_GPS), 0);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_GPS), GVM_PARAM_OK);
     std::strcpy(gvm_hmi_get_gps_connection()->port, "COM2:");
     gvm_hmi_get_gps_connection()->baud = 9600;
     std::strcpy(gvm_hmi_config().gps_port, "COM2:");
     gvm_hmi_config().gps_baud = 9600;
-    EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), 1);
+    EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), GVM_PARAM_OK);
     EXPECT_STREQ(gvm_hmi_get_gps_connection()->port, "COM2:");
     gvm_hmi_config().gps_port[0] = 0;
-    EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), 1);
+    EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), GVM_PARAM_OK);
     EXPECT_STREQ(gvm_hmi_get_gps_connection()->port, "COM7:");
     EXPECT_EQ(gvm_hmi_get_gps_connection()->baud, 4800);
 }

@@ -37,13 +37,13 @@ void make_routes(int n) {
 
 TEST_F(ParamFiles, AddressBookSurvivesSaveAndLoad) {
     make_points(3);
-    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_USER_POINTS), 0);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_USER_POINTS), GVM_PARAM_OK);
     std::vector<uint8_t> f = file(k_addr);
     ASSERT_EQ(f.size(), GVM_ADDR_FILE_SIZE);
-    EXPECT_EQ(gvm_get_u32(f, 40), 432964u);
-    EXPECT_EQ(gvm_get_u32(f, 44), 20081009u);
-    EXPECT_EQ(gvm_get_u32(f, 52), 3u);
-    EXPECT_EQ(gvm_get_u32(f, 68), 8u);
+    EXPECT_EQ(gvm_hmi_image_get_u32(f, 40), 432964u);
+    EXPECT_EQ(gvm_hmi_image_get_u32(f, 44), 20081009u);
+    EXPECT_EQ(gvm_hmi_image_get_u32(f, 52), 3u);
+    EXPECT_EQ(gvm_hmi_image_get_u32(f, 68), 8u);
     std::vector<uint8_t> points(gvm_hmi_user_points(), gvm_hmi_user_points() + 3 * GVM_USER_POINT_SIZE);
     gvm_hmi_reset_address_data();
     gvm_hmi_check_addr_params(gvm_hmi_load_addr_params());
@@ -53,11 +53,11 @@ TEST_F(ParamFiles, AddressBookSurvivesSaveAndLoad) {
 
 TEST_F(ParamFiles, SavingFrequentPlacesRewritesOnlyTheirBytes) {
     make_points(2);
-    ASSERT_EQ(gvm_hmi_save_addr_params(0), 1);
+    ASSERT_EQ(gvm_hmi_save_addr_params(0), GVM_PARAM_OK);
     std::vector<uint8_t> before = file(k_addr);
     make_points(5);
     gvm_hmi_user_data().places[48] = 'Z';
-    ASSERT_EQ(gvm_hmi_save_addr_params(3), 1);
+    ASSERT_EQ(gvm_hmi_save_addr_params(3), GVM_PARAM_OK);
     std::vector<uint8_t> after = file(k_addr);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) {
@@ -68,13 +68,13 @@ TEST_F(ParamFiles, SavingFrequentPlacesRewritesOnlyTheirBytes) {
             break;
         }
     }
-    EXPECT_EQ(gvm_get_u32(after, 52), 5u);
+    EXPECT_EQ(gvm_hmi_image_get_u32(after, 52), 5u);
     EXPECT_EQ(after[GVM_ADDR_PLACES_OFFSET + 48], 'Z');
 }
 
 TEST_F(ParamFiles, DamagedAddressFilesFallBackToTheDefaults) {
     make_points(2);
-    ASSERT_EQ(gvm_hmi_save_addr_params(0), 1);
+    ASSERT_EQ(gvm_hmi_save_addr_params(0), GVM_PARAM_OK);
     const std::vector<uint8_t> good = file(k_addr);
     struct row {
         size_t offset;
@@ -83,13 +83,13 @@ TEST_F(ParamFiles, DamagedAddressFilesFallBackToTheDefaults) {
         const char* what;
     };
     const row rows[] = {
-        {68, 0, -1, "group count 0"},
-        {68, 21, -1, "group count 21"},
-        {53, 0x10, -1, "point count 4098"},
-        {63, 0x80, -1, "point offset beyond the file"},
-        {84 + 46, 'x', 1, "point name without its terminator"},
-        {84 + 55, 0x80, 1, "negative group number"},
-        {GVM_ADDR_GROUPS_OFFSET + 3, 0x80, 1, "negative group id"},
+        {68, 0, GVM_PARAM_DAMAGED, "group count 0"},
+        {68, 21, GVM_PARAM_DAMAGED, "group count 21"},
+        {53, 0x10, GVM_PARAM_DAMAGED, "point count 4098"},
+        {63, 0x80, GVM_PARAM_DAMAGED, "point offset beyond the file"},
+        {84 + 46, 'x', GVM_PARAM_OK, "point name without its terminator"},
+        {84 + 55, 0x80, GVM_PARAM_OK, "negative group number"},
+        {GVM_ADDR_GROUPS_OFFSET + 3, 0x80, GVM_PARAM_OK, "negative group id"},
     };
     for (const row& r : rows) {
         std::vector<uint8_t> f = good;
@@ -115,7 +115,7 @@ TEST_F(ParamFiles, TracksSurviveSaveAndLoad) {
     gvm_hmi_stored_tracks()[0] = 0;
     gvm_hmi_stored_tracks()[1] = 0;  // the first has no points
     gvm_hmi_user_data().recording_track.fill(0x33);
-    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_STORED_TRACKS | GVM_SAVE_RECORDING_TRACK), 0);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_STORED_TRACKS | GVM_SAVE_RECORDING_TRACK), GVM_PARAM_OK);
     std::vector<uint8_t> f = file(k_tracks);
     ASSERT_EQ(f.size(), GVM_TRACK_FILE_SIZE);
     gvm_table_descriptor d;
@@ -125,7 +125,7 @@ TEST_F(ParamFiles, TracksSurviveSaveAndLoad) {
     std::vector<uint8_t> tracks(gvm_hmi_stored_tracks(), gvm_hmi_stored_tracks() + 3 * GVM_TRACK_SIZE);
     make_tracks(0);
     gvm_hmi_user_data().recording_track.fill(0);
-    EXPECT_EQ(gvm_hmi_load_track_params(), 1);
+    EXPECT_EQ(gvm_hmi_load_track_params(), GVM_PARAM_OK);
     EXPECT_EQ(gvm_hmi_user_data().track_count, 3);
     EXPECT_EQ(std::memcmp(gvm_hmi_stored_tracks(), tracks.data(), tracks.size()), 0);
     EXPECT_EQ(gvm_hmi_user_data().recording_track[100], 0x33);
@@ -133,36 +133,36 @@ TEST_F(ParamFiles, TracksSurviveSaveAndLoad) {
 
     f[56] = 6;
     write(k_tracks, f);
-    EXPECT_EQ(gvm_hmi_load_track_params(), -1) << "six stored tracks";
-    gvm_hmi_check_track_params(-1);
+    EXPECT_EQ(gvm_hmi_load_track_params(), GVM_PARAM_DAMAGED) << "six stored tracks";
+    gvm_hmi_check_track_params(GVM_PARAM_DAMAGED);
     EXPECT_TRUE(exists(std::string(k_tracks) + ".bad"));
 }
 
 TEST_F(ParamFiles, AnEmptySavedRouteListIsAValidFile) {
     make_routes(0);
-    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_SAVED_ROUTES), 0);
-    EXPECT_EQ(gvm_hmi_load_route_params(), 0);
-    gvm_hmi_check_route_params(0);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_SAVED_ROUTES), GVM_PARAM_OK);
+    EXPECT_EQ(gvm_hmi_load_route_params(), GVM_PARAM_OK);
+    gvm_hmi_check_route_params(GVM_PARAM_OK);
     EXPECT_TRUE(exists(k_routes));
     make_routes(2);
-    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_SAVED_ROUTES), 0);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_SAVED_ROUTES), GVM_PARAM_OK);
     make_routes(0);
-    EXPECT_EQ(gvm_hmi_load_route_params(), 0);
+    EXPECT_EQ(gvm_hmi_load_route_params(), GVM_PARAM_OK);
     EXPECT_EQ(gvm_hmi_user_data().route_count, 2);
     EXPECT_EQ(gvm_hmi_user_data().routes[GVM_SAVED_ROUTE_SIZE], 0x41);
 
     std::vector<uint8_t> f = file(k_routes);
     f[44] = 0;  // unknown version
     write(k_routes, f);
-    EXPECT_EQ(gvm_hmi_load_route_params(), -1);
-    gvm_hmi_check_route_params(-1);
+    EXPECT_EQ(gvm_hmi_load_route_params(), GVM_PARAM_DAMAGED);
+    gvm_hmi_check_route_params(GVM_PARAM_DAMAGED);
     EXPECT_TRUE(exists(std::string(k_routes) + ".bad"));
 }
 
 TEST_F(ParamFiles, ExportsRoundTrip) {
     make_points(3);
-    ASSERT_EQ(gvm_hmi_write_addrbook_export(), 1);
-    ASSERT_EQ(gvm_hmi_open_addrbook_import(), 1);
+    ASSERT_EQ(gvm_hmi_write_addrbook_export(), GVM_PARAM_OK);
+    ASSERT_EQ(gvm_hmi_open_addrbook_import(), GVM_PARAM_OK);
     const gvm_table_descriptor& d = gvm_hmi_import_descriptor();
     EXPECT_EQ(d.count, 3u);
     EXPECT_EQ(d.capacity, 2000u);
@@ -175,7 +175,7 @@ TEST_F(ParamFiles, ExportsRoundTrip) {
 
     make_tracks(5);
     gvm_hmi_user_data().track_selected = {1, 0, 1, 0, 1};
-    ASSERT_EQ(gvm_hmi_write_track_export(), 1);
+    ASSERT_EQ(gvm_hmi_write_track_export(), GVM_PARAM_OK);
     std::vector<uint8_t> f = file("Track/HisTrack.brv");
     gvm_table_descriptor t;
     ASSERT_TRUE(gvm_hmi_get_descriptor(f, 48, &t));
@@ -183,20 +183,20 @@ TEST_F(ParamFiles, ExportsRoundTrip) {
     EXPECT_EQ(t.count, 3u);
     EXPECT_EQ(t.offset, 68u);
     EXPECT_EQ(t.bytes, 24132u);
-    ASSERT_EQ(gvm_hmi_open_track_import(), 1);
+    ASSERT_EQ(gvm_hmi_open_track_import(), GVM_PARAM_OK);
     EXPECT_EQ(gvm_hmi_import_record(1)[0], 0x22) << "the second selected is stored track 3";
 
     make_routes(4);
     gvm_hmi_user_data().route_selected[1] = 1;
-    ASSERT_EQ(gvm_hmi_write_route_export(), 1);
-    ASSERT_EQ(gvm_hmi_open_route_import(), 1);
+    ASSERT_EQ(gvm_hmi_write_route_export(), GVM_PARAM_OK);
+    ASSERT_EQ(gvm_hmi_open_route_import(), GVM_PARAM_OK);
     EXPECT_EQ(gvm_hmi_import_descriptor().count, 1u);
     EXPECT_EQ(gvm_hmi_import_record(0)[0], 0x41);
 }
 
 TEST_F(ParamFiles, ImportsRefuseFilesThatDoNotFit) {
     make_points(2);
-    ASSERT_EQ(gvm_hmi_write_addrbook_export(), 1);
+    ASSERT_EQ(gvm_hmi_write_addrbook_export(), GVM_PARAM_OK);
     const std::vector<uint8_t> good = file(k_addr_export);
     struct row {
         size_t offset;
@@ -217,26 +217,26 @@ TEST_F(ParamFiles, ImportsRefuseFilesThatDoNotFit) {
         std::vector<uint8_t> f = good;
         for (int i = 0; i < 4; ++i) f[r.offset + i] = static_cast<uint8_t>(r.value >> (8 * i));
         write(k_addr_export, f);
-        EXPECT_EQ(gvm_hmi_open_addrbook_import(), 0) << r.what;
+        EXPECT_EQ(gvm_hmi_open_addrbook_import(), GVM_PARAM_DAMAGED) << r.what;
         EXPECT_EQ(gvm_hmi_import_record(0), nullptr) << r.what;
     }
     write(k_addr_export, std::vector<uint8_t>(good.begin(), good.begin() + 60));
-    EXPECT_EQ(gvm_hmi_open_addrbook_import(), 0) << "cut inside the descriptor";
+    EXPECT_EQ(gvm_hmi_open_addrbook_import(), GVM_PARAM_DAMAGED) << "cut inside the descriptor";
 
     make_tracks(1);
     gvm_hmi_user_data().track_selected = {1};
-    ASSERT_EQ(gvm_hmi_write_track_export(), 1);
+    ASSERT_EQ(gvm_hmi_write_track_export(), GVM_PARAM_OK);
     std::vector<uint8_t> t = file("Track/HisTrack.brv");
     t[56] = 6;
     write("Track/HisTrack.brv", t);
-    EXPECT_EQ(gvm_hmi_open_track_import(), 0) << "six tracks";
+    EXPECT_EQ(gvm_hmi_open_track_import(), GVM_PARAM_DAMAGED) << "six tracks";
 
     make_routes(1);
     gvm_hmi_user_data().route_selected[0] = 1;
-    ASSERT_EQ(gvm_hmi_write_route_export(), 1);
+    ASSERT_EQ(gvm_hmi_write_route_export(), GVM_PARAM_OK);
     std::vector<uint8_t> rt = file("Route/RouteList.brv");
     rt[56] = 0xF5;  // 501
     rt[57] = 0x01;
     write("Route/RouteList.brv", rt);
-    EXPECT_EQ(gvm_hmi_open_route_import(), 0) << "501 routes";
+    EXPECT_EQ(gvm_hmi_open_route_import(), GVM_PARAM_DAMAGED) << "501 routes";
 }

@@ -115,7 +115,7 @@ TEST_F(WindowProc, SuspendedInputDropsEveryMessage) {
     send(PLAT_WM_LBUTTONDOWN, 0, plat_make_lparam(5, 5));
     send(PLAT_WM_CLOSE);
     EXPECT_EQ(g_draws + g_inputs, 0);
-    EXPECT_FALSE(traced("stop_jpeg_thread")) << "not even the shutdown runs";
+    EXPECT_FALSE(traced("free_work_buffers")) << "not even the shutdown runs";
 }
 
 TEST_F(WindowProc, CustomerLibraryMayTakeMessages) {
@@ -326,13 +326,13 @@ TEST_F(WindowProc, EndOfTheDemonstrationDrive) {
     gvm_worker_request rec{0, 0, 0, 0};
     send(GVM_APP_REQUEST, 4025, reinterpret_cast<intptr_t>(&rec));
     EXPECT_EQ(gvm_hmi_get_current_screen(), k_screen) << "no drive runs: nothing happens";
-    nav->demo_drive = 1;
+    nav->simulation = GVM_SIM_REPLAY;
     s->fix_status = GVM_GPS_STATUS_REPLAYED;
     nav->gps_fix.satellites = 6;
     send(GVM_APP_REQUEST, 4025, 0);
-    EXPECT_EQ(nav->demo_drive, 1) << "the record is required";
+    EXPECT_EQ(nav->simulation, 1) << "the record is required";
     send(GVM_APP_REQUEST, 4025, reinterpret_cast<intptr_t>(&rec));
-    EXPECT_EQ(nav->demo_drive, 0);
+    EXPECT_EQ(nav->simulation, GVM_SIM_LIVE);
     EXPECT_EQ(s->fix_status, GVM_GPS_STATUS_NO_FIX);
     EXPECT_EQ(nav->gps_fix.satellites, 0);
     EXPECT_EQ(s->full_map_redraw, 1);

@@ -20,7 +20,7 @@
 
 #include "engine/mapdb/districts.h"
 #include "engine/mapdb/map_dataset.h"
-#include "mapdb/mapdb_fixture.h"
+#include "tests/engine/mapdb/mapdb_fixture.h"
 
 namespace district_test {
 

@@ -10,7 +10,7 @@
 #include "engine/base/trigonometry.h"
 #include "engine/mapdb/map_keys.h"
 #include "engine/mapdb/point_data.h"
-#include "mapdb/mapdb_fixture.h"
+#include "tests/engine/mapdb/mapdb_fixture.h"
 #include "tools/mapbuild/lib/point_data_builder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/base/text_encoding.h"
 #include "engine/mapdb/districts.h"
 #include "engine/mapdb/search/district_search.h"
-#include "engine_mapdb_search/districts_fixture.h"
+#include "districts_fixture.h"
 #include "tools/mapbuild/lib/district_tables.h"
 
 namespace {

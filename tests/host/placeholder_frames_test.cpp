@@ -14,7 +14,7 @@
 #include "engine/base/raster.h"
 #include "hmi/toolkit/text_buttons.h"
 #include "tools/configbuild/lib/config_builder.h"
-#include "tools_datakit/kit_copy.h"
+#include "tests/tools/datakit/kit_copy.h"
 
 namespace {
 

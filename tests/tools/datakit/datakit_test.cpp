@@ -1,0 +1,248 @@
+// The demo data kit holds the demo city's map data set where the navigator
+// opens its map, and the navigator starts from the kit.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/parcel_coverage.h"
+#include "tests/tools/datakit/kit_copy.h"
+#include "tools/mapbuild/lib/city_set.h"
+#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/place_report.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path fresh(const std::string& leaf) {
+    const char* out = std::getenv("GVM_TEST_OUT");
+    const fs::path p = fs::path(out && *out ? out : fs::temp_directory_path().string()) /
+                       ("datakit_" + leaf + "_" + std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+std::vector<char> bytes_of(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DataKit : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        kit_ = new fs::path(fresh("kit"));
+        std::string error;
+        built_ = kit_copy::make(*kit_, &error);
+        EXPECT_TRUE(built_) << error;
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*kit_);
+        delete kit_;
+        kit_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(built_); }
+
+    static fs::path* kit_;
+    static bool built_;
+};
+fs::path* DataKit::kit_ = nullptr;
+bool DataKit::built_ = false;
+
+}  // namespace
+
+TEST_F(DataKit, HoldsTheDemoCitysMapDataSetInItsRoot) {
+    const fs::path city = fresh("city");
+    mapbuild_report report;
+    std::string error;
+    ASSERT_EQ(mapbuild_write_city_set(city.string(), &report, &error), 0) << error;
+    ASSERT_FALSE(report.files.empty());
+    for (const auto& [name, written] : report.files) {
+        ASSERT_TRUE(fs::exists(*kit_ / name)) << name;
+        EXPECT_EQ(bytes_of(*kit_ / name), bytes_of(city / name)) << name << " is the city's";
+    }
+    fs::remove_all(city);
+
+    // Opened as the navigator opens it: the city's default position and
+    // road network around it.
+    std::vector<uint64_t> buffer((gvm_mdb_fixed_size() + (2u << 20)) / 8);
+    const std::string folder = kit_->string();
+    const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
+    ASSERT_EQ(gvm_mdb_open(&ctx), 0);
+    int32_t x = 0, y = 0;
+    gvm_mdb_default_position(&x, &y);
+    EXPECT_EQ(x, MAPBUILD_CITY_X);
+    EXPECT_EQ(y, MAPBUILD_CITY_Y);
+    int32_t total = 0, parcels = 0;
+    EXPECT_EQ(gvm_mdb_network_size_in_rect(1, x - 200000, y - 200000, x + 200000, y + 200000, &total, &parcels), 0);
+    EXPECT_GT(total, 0);
+    EXPECT_GT(parcels, 0);
+    gvm_mdb_release_buffer();
+}
+
+namespace {
+
+struct navi_run {
+    int code = -1;
+    std::string output;
+};
+
+// navi headless on the kit, started in `cwd` with `--data data_arg`.
+navi_run run_navi_in(const fs::path& cwd, const std::string& data_arg, const fs::path& frames, const fs::path& run) {
+    const std::string cmd = "cd '" + cwd.string() + "' && GVM_RUNTIME_DIR=" + run.string() + " " +
+                            std::string(GVM_BIN_DIR) + "/navi --backend headless --size 800x480 --data '" + data_arg +
+                            "' --frames " + frames.string() + " 2>&1";
+    navi_run r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 512> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    const int st = pclose(p);
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+}  // namespace
+
+// The data folder may be named relative to where navi is started.
+TEST_F(DataKit, TheNavigatorStartsFromARelativeDataFolder) {
+    const fs::path run = fresh("relative_run");
+    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path beside = fresh("relative_cwd");
+    const std::string leaf = kit_->filename().string();
+    struct start {
+        fs::path cwd;
+        std::string data;
+    };
+    const start starts[] = {
+        {kit_->parent_path(), leaf},
+        {kit_->parent_path(), "./" + leaf + "/"},
+        {beside, "../" + leaf},
+        {*kit_, "."},
+    };
+    for (const start& s : starts) {
+        const fs::path frames = fresh("relative_frames");
+        const navi_run r = run_navi_in(s.cwd, s.data, frames, run);
+        EXPECT_EQ(r.code, 0) << s.data << "\n" << r.output;
+        EXPECT_EQ(r.output.find("Invalid Program"), std::string::npos) << s.data << "\n" << r.output;
+        EXPECT_TRUE(fs::exists(frames / "frame.png")) << s.data << "\n" << r.output;
+        fs::remove_all(frames);
+    }
+    // A data folder that is a file, or that is missing, is named as such.
+    const navi_run file = run_navi_in(*kit_, "NAVIMAP.BRV", beside, run);
+    EXPECT_EQ(file.code, 1);
+    EXPECT_NE(file.output.find("data folder NAVIMAP.BRV is not a folder"), std::string::npos) << file.output;
+    const navi_run missing = run_navi_in(beside, "kit", beside, run);
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.output.find("data folder kit does not exist"), std::string::npos) << missing.output;
+    fs::remove_all(beside);
+    fs::remove_all(run);
+}
+
+// A headless run ended by SIGTERM closes as its window would: the shutdown
+// saves the settings and the code is 0.
+TEST_F(DataKit, TerminatingAHeadlessRunKeepsItsSettings) {
+    const fs::path work = fresh("terminate");
+    fs::create_directories(work / "run");
+    fs::permissions(work / "run", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path params = *kit_ / "NaviParamsDH";
+    fs::remove_all(params);
+    std::ofstream(work / "long.txt") << "1000000000 quit\n";
+    const std::string navi = std::string(GVM_BIN_DIR) + "/navi";
+    std::vector<std::string> args = {navi,          "--backend",    "headless",
+                                     "--data",      kit_->string(), "--frames",
+                                     work.string(), "--script",     (work / "long.txt").string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(setenv("GVM_RUNTIME_DIR", (work / "run").c_str(), 1), 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, navi.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    unsetenv("GVM_RUNTIME_DIR");
+    // The write test of the parameter folder comes after the window is up.
+    for (int i = 0; i < 600 && !fs::exists(params / "Temp.brv"); ++i) usleep(50000);
+    ASSERT_TRUE(fs::exists(params / "Temp.brv")) << "the start never reached the parameter folder";
+    EXPECT_FALSE(fs::exists(params / "NaviParams.brv")) << "saved only at the close";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(params / "NaviParams.brv")) << "the settings were saved";
+    fs::remove_all(work);
+}
+
+TEST_F(DataKit, TheNavigatorStartsFromTheKit) {
+    const fs::path frames = fresh("frames");
+    const fs::path run = fresh("run");
+    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string cmd = "GVM_RUNTIME_DIR=" + run.string() + " " + std::string(GVM_BIN_DIR) +
+                            "/navi --backend headless --size 800x480 --data " + kit_->string() + " --frames " +
+                            frames.string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    std::array<char, 512> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
+    const int st = pclose(p);
+    ASSERT_TRUE(WIFEXITED(st)) << output;
+    EXPECT_EQ(WEXITSTATUS(st), 0) << output;
+    EXPECT_EQ(output.find("Invalid Program"), std::string::npos) << output;
+    EXPECT_TRUE(fs::exists(frames / "frame.png")) << output;
+    fs::remove_all(frames);
+    fs::remove_all(run);
+}
+
+// What `navi-mapbuild --where` prints at the centre of the kit's city: the
+// district, its city and province, a position code that converts back, and
+// stations of the city's point-data package.
+TEST_F(DataKit, TellsWhereThePlaceIs) {
+    EXPECT_TRUE(fs::exists(*kit_ / "PT_DATA" / "ptdata.brv"));
+    std::ostringstream out;
+    ASSERT_EQ(mapbuild_where_report(kit_->string(), MAPBUILD_CITY_X, MAPBUILD_CITY_Y, out), 0) << out.str();
+    const std::string text = out.str();
+    for (const char* want :
+         {"district 990101  中心区", "in 990100  鹏城市", "in 990000  岭南省",
+          "position code 834 78p a0g -> 410600000 81160000 (0, 0 units)", "公交站  bus", "地铁站  metro"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+    std::ostringstream list;
+    ASSERT_EQ(mapbuild_districts_report(kit_->string(), "990100", "", list), 0);
+    EXPECT_NE(list.str().find("districts of 990100: 7"), std::string::npos) << list.str();
+}
+
+// The keypad dictionary of the kit, asked as a user asks it: through the
+// dictionary tool on the command line.
+TEST_F(DataKit, HoldsTheKeypadDictionary) {
+    const fs::path dictionary = *kit_ / "tatotblx.pak";
+    ASSERT_TRUE(fs::exists(dictionary));
+    auto run = [&](const std::string& args) {
+        const std::string cmd =
+            std::string(GVM_BIN_DIR) + "/navi-dictbuild --query " + dictionary.string() + " " + args;
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string output;
+        std::array<char, 512> buf{};
+        while (size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
+        EXPECT_EQ(pclose(p), 0) << cmd;
+        return output;
+    };
+    EXPECT_NE(run("--list").find("110108\t海淀区\n"), std::string::npos);
+    const std::string following = run("--district 110108 --prefix 北");
+    EXPECT_EQ(following.rfind("京\t", 0), 0u) << "the most frequent first:\n" << following;
+    EXPECT_NE(run("--district 110108 --prefix 北京").find("大\n"), std::string::npos);
+    const std::string strokes = run("--strokes hijk");
+    EXPECT_EQ(strokes.rfind("木", 0), 0u) << strokes;
+}

@@ -3,7 +3,7 @@
 // different parcels (211), and a link number map with no room during the
 // rewrite (208).  Each open that fails holds nothing afterwards.  The
 // fixtures are the complete model and patch tables written by the builders.
-#include "tests/engine_mapdb_blocks/blocks_fixture.h"
+#include "tests/engine/mapdb/blocks/blocks_fixture.h"
 
 using namespace blocks_test;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/mapdb/road_network.h"
-#include "tests/engine_mapdb_blocks/blocks_fixture.h"
+#include "tests/engine/mapdb/blocks/blocks_fixture.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/road_network_builder.h"
 

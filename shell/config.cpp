@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/sys_port.h"
 #include "engine/base/text_encoding.h"
 #include "hmi/toolkit/string_utils.h"
@@ -61,11 +62,6 @@ int second_file_path(char* path, size_t size) {
     std::snprintf(folder, sizeof folder, GVM_CONFIG_RES_FOLDER_FORMAT, w, h);
     return format_path(path, size, gvm_sys_get_program_folder(), folder,
                        (std::string("\\") + GVM_CONFIG_RES_FILE_NAME).c_str());
-}
-
-int32_t le32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 const uint8_t* field(int i) { return g_text.data() + GVM_CONFIG_FIELD_SIZE * static_cast<size_t>(i); }
@@ -332,7 +328,7 @@ int gvm_hmi_load_config_image(const uint8_t* image, size_t size) {
     c.field_count = 0;
     g_text_valid = false;
     if (!image || size < GVM_CONFIG_HEADER_SIZE) return 0;
-    const int32_t count = le32(image + 4);
+    const int32_t count = gvm_get_i32(image + 4);
     if (count > 250 || count == 0) return 0;
     // A file cut short would read its missing fields as empty: it must hold
     // the opening pair and two digits per byte of every field it counts.

@@ -2,6 +2,7 @@
 // (the traffic provider, the patch tables newest first, the map file's parcel
 // index with level-1 cells answered by their level-2 cell), and filling a
 // reserved entry with the read, descrambled, inflated and checked data set.
+#include "engine/base/byte_order.h"
 #include "engine/base/mem_pool.h"
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/map_patches.h"
@@ -93,7 +94,7 @@ int32_t load_patch(const request& q, uint32_t key) {
         gvm_mdb_cache_give_up(q.s, e);
         return r;
     }
-    if (q.kind == GVM_KIND_LINK_MAP && d >= 4) gvm_mdb_put_u32(data, static_cast<uint32_t>(d / 4));
+    if (q.kind == GVM_KIND_LINK_MAP && d >= 4) gvm_put_u32(data, static_cast<uint32_t>(d / 4));
     return finish(q, e, static_cast<uint32_t>(d), hit.source);
 }
 

@@ -178,7 +178,7 @@ TEST(TableStoreFaults, AWriteFailingInASplitKeepsTheTableReadable) {
     sigaction(SIGXFSZ, &ignore, &old);
     rlimit was{};
     getrlimit(RLIMIT_FSIZE, &was);
-    const int64_t groups_before = gvm_tbl::rd32(w.c()->header + gvm_tbl::H_GROUP_COUNT);
+    const int64_t groups_before = gvm_get_u32(w.c()->header + gvm_tbl::H_GROUP_COUNT);
     rlimit small = was;
     small.rlim_cur = rlim_t(std::filesystem::file_size(name + ".TQX"));
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
@@ -187,7 +187,7 @@ TEST(TableStoreFaults, AWriteFailingInASplitKeepsTheTableReadable) {
     setrlimit(RLIMIT_FSIZE, &was);
     sigaction(SIGXFSZ, &old, nullptr);
     EXPECT_EQ(rc, GVM_MDB_TBL_FAILED);
-    EXPECT_EQ(gvm_tbl::rd32(w.c()->header + gvm_tbl::H_GROUP_COUNT), groups_before) << "no group was added";
+    EXPECT_EQ(gvm_get_u32(w.c()->header + gvm_tbl::H_GROUP_COUNT), groups_before) << "no group was added";
     gvm_mdb_tbl_close(w.t());
     const std::vector<uint32_t> found = keys_in(name);
     ASSERT_EQ(found.size(), k - 1);

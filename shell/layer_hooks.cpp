@@ -2,7 +2,7 @@
 // start of every run: the screen table, the hooks of the toolkit and the
 // map view, and those of text input (the keypad dictionary for the graphics
 // start-up).  Lower code never names a higher function; it calls these.
-#include "engine/render/view_seam.h"
+#include "engine/render/render_hooks.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/toolkit_hooks.h"

@@ -8,7 +8,7 @@
 #include "device/customer.h"
 #include "engine/mapdb/ptdata_seam.h"
 #include "engine/nav/nav_seam.h"
-#include "engine/render/view_seam.h"
+#include "engine/render/view/view_state.h"
 #include "hmi/toolkit/toolkit.h"
 #include "shell/config.h"
 #include "shell/param_container.h"
@@ -236,7 +236,7 @@ void reset_nav_state() {
     set_field<uint32_t>(nav, 248, 0);
     uint32_t fields = nav->display.fields & ~0xF0Fu;
     nav->display.fields = fields | (cfg.map_view_option == -1 ? 0u : 1u);
-    nav->display.byte8 = 3;
+    nav->display.poi_mode = 3;
     gvm_hmi_route_present = 0;
 }
 

@@ -4,11 +4,12 @@
 
 #include "device/customer.h"
 #include "device/device_services.h"
+#include "engine/base/app_context.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "engine/mapdb/ptdata_seam.h"
 #include "engine/nav/nav_seam.h"
-#include "engine/render/view_seam.h"
+#include "engine/render/view/view_state.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/search_screens.h"
 #include "hmi/toolkit/memory.h"
@@ -62,6 +63,7 @@ int gvm_hmi_alloc_app_context() {
     std::memset(&g_nav, 0, sizeof g_nav);
     g_context.nav = &g_nav;
     gvm_hmi_set_app_context(&g_context);
+    gvm_sys_set_app_context(&g_context);
     g_settings = static_cast<gvm_settings*>(AllocMemory(gvm_hmi_settings_size()));
     g_context.settings = g_settings;
     g_context.view_state = AllocMemory(gvm_md_state_size());

@@ -6,7 +6,7 @@
 #include "device/http_client.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/nav/nav_seam.h"
-#include "engine/render/view_seam.h"
+#include "engine/render/render_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/busy.h"
 #include "hmi/toolkit/memory.h"

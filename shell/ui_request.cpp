@@ -2,7 +2,6 @@
 // thread while the worker waits in its send.
 #include "device/device_services.h"
 #include "engine/nav/nav_seam.h"
-#include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"

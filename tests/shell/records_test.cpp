@@ -3,7 +3,7 @@
 #include "engine/base/seam_trace.h"
 #include "engine/mapdb/ptdata_seam.h"
 #include "engine/nav/nav_seam.h"
-#include "engine/render/view_seam.h"
+#include "engine/render/view/view_state.h"
 #include "shell/config.h"
 #include "shell/records.h"
 

@@ -75,6 +75,10 @@ int32_t ground_to_map(int32_t centre, int64_t d, int32_t units) {
     return gvm_view_sat32(centre + d * units);
 }
 
+// Focal length and camera height are negative 16-bit pixel counts: at least
+// one pixel, so that neither divides by 0.
+int16_t camera_value(double v) { return static_cast<int16_t>(std::clamp(gvm_view_trunc32(v), INT16_MIN + 200, -1)); }
+
 }  // namespace
 
 uint16_t gvm_md_detail_level_of_scale(int32_t scale) {
@@ -221,14 +225,9 @@ void gvm_md_compute_camera(gvm_view_record* view) {
     const double q = (ca * -h2) / sa;
     // A screen of one row would give a focal length of 0, a divisor of the
     // inverses: the picture needs at least one pixel of focal length.
-    v.focal = static_cast<int16_t>(std::min(gvm_view_trunc32(q - 0.5), -1));
-    if (v.mode == GVM_VIEW_PERSPECTIVE) {
-        v.camera_height = static_cast<int16_t>(gvm_view_trunc32((v.tilt_sin / 1024.0 - ca / sa) * h2));
-        if (v.camera_height == 0) v.camera_height = -1;
-    } else {
-        v.camera_height = v.focal;
-    }
-    v.far_value = static_cast<int16_t>(v.camera_height - 200);
+    v.focal = camera_value(q - 0.5);
+    v.camera_height = v.mode == GVM_VIEW_PERSPECTIVE ? camera_value((v.tilt_sin / 1024.0 - ca / sa) * h2) : v.focal;
+    v.far_value = static_cast<int16_t>(std::max(v.camera_height - 200, INT16_MIN));
     if (v.mode == GVM_VIEW_PERSPECTIVE) v.near_limit = -((v.camera_height * v.tilt_cos - v.focal * 1024) / v.tilt_sin);
 }
 

@@ -1,13 +1,12 @@
 #pragma once
-// Device services that the shell calls: the position-fix handler, the GPS
-// port file, voice output and text-to-speech, and traffic.
+// Device services that the shell calls: the position-fix handler, voice
+// output and text-to-speech, and traffic.
 #include <cstdint>
 
 struct gvm_app_context;
 
 // The per-fix work on the user-interface thread (WM_COMMAND 777).
 void gvm_gps_on_fix();
-int gvm_gps_read_port_config(const char* path, char* port_out, int32_t* baud_out);
 
 // Voice output.
 extern uint16_t gvm_snd_guidance_hold;  // guidance announcement hold flag

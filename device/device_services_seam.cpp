@@ -15,10 +15,6 @@ constexpr uint32_t k_overlay_state_size = 98608;
 }  // namespace
 
 void gvm_gps_on_fix() { gvm_seam_note("gps_on_fix"); }
-int gvm_gps_read_port_config(const char*, char*, int32_t*) {
-    gvm_seam_note("gps_read_port_config");
-    return 0;
-}
 
 void gvm_snd_close_voice_output(int) { gvm_seam_note("snd_close_voice_output"); }
 void gvm_snd_shutdown_stub() { gvm_seam_note("snd_shutdown_stub"); }

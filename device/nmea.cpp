@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::string_view kTalkers[] = {"GP", "GN", "GL", "GB", "BD", "GA"};
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
@@ -25,7 +23,7 @@ int hex_value(char c) {
 }
 
 bool known_talker(std::string_view t) {
-    return std::find(std::begin(kTalkers), std::end(kTalkers), t) != std::end(kTalkers);
+    return std::find(gvm_nmea_talkers.begin(), gvm_nmea_talkers.end(), t) != gvm_nmea_talkers.end();
 }
 
 size_t sentence_end(std::string_view text, size_t tag) {

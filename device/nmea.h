@@ -21,6 +21,10 @@ static_assert(sizeof(gvm_gps_satellite) == 8);
 
 constexpr int GVM_GPS_MAX_SATELLITES = 12;
 
+// The talkers whose sentences the feed reads alike (GPS, multi-constellation,
+// GLONASS, BeiDou in both spellings, Galileo).
+inline constexpr std::array<std::string_view, 6> gvm_nmea_talkers = {"GP", "GN", "GL", "GB", "BD", "GA"};
+
 // The 98-byte satellite table read by the GPS status screens.  Records from
 // index count on are stale.
 struct gvm_gps_satellites {

@@ -355,17 +355,33 @@ bool plat_registry_set_text(const char* key, const char* value);
 // Serial ports
 
 struct plat_serial;
+// Why an open gave no port: the device is missing, not a terminal or held by
+// another reader (cannot_open), or it opened but took no line settings at
+// the rate asked (rate_refused).
+enum class plat_serial_status { ok, cannot_open, rate_refused };
 // Port n is the device the configuration names (GVM_COM<n>, or
 // plat_serial_set_device), else /dev/ttyS<n-1>.
 void plat_serial_set_device(int port, const char* device_path);
-plat_serial* plat_serial_open(int port, uint32_t baud);
-plat_serial* plat_serial_open_path(const char* device_path, uint32_t baud);
+// Opens the device for this process alone (a lock on the device and the
+// terminal's exclusive mode; a device another reader holds cannot be opened),
+// raw 8N1 at baud (0 keeps the device's rate).  status may be null.
+plat_serial* plat_serial_open(int port, uint32_t baud, plat_serial_status* status = nullptr);
+plat_serial* plat_serial_open_path(const char* device_path, uint32_t baud, plat_serial_status* status = nullptr);
 // Any rate, including those termios has no constant for.
 bool plat_serial_set_baud(plat_serial* s, uint32_t baud);
 uint32_t plat_serial_get_baud(plat_serial* s);
 // Bytes read (0 after timeout_ms without data), -1 on error.
 int plat_serial_read(plat_serial* s, void* buf, size_t n, uint32_t timeout_ms);
 int plat_serial_write(plat_serial* s, const void* buf, size_t n);
+// Discards what waits in both directions (received and not read, written and
+// not sent).
+bool plat_serial_purge(plat_serial* s);
+// Line errors (framing, parity, overrun, break) since the last call, which
+// clears them; 0 on a device that counts none (a pseudo-terminal).
+uint32_t plat_serial_clear_errors(plat_serial* s);
+// Sets the DTR and RTS modem lines.  True also on a device without modem
+// lines (a pseudo-terminal), where there is nothing to set.
+bool plat_serial_set_lines(plat_serial* s, bool dtr, bool rts);
 void plat_serial_close(plat_serial* s);
 
 // ---------------------------------------------------------------------------

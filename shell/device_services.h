@@ -13,3 +13,9 @@ void gvm_hmi_debug_overlay(int position);
 
 // From the GPS reception thread: run the fix handler on the UI thread.
 void gvm_hmi_notify_gps_fix();
+
+// The GPS port scan's hooks (busy indicator, serial port screen, UI texts
+// 77 to 80) and the settings screens' (GPS connection block, save).
+enum class gvm_gps_scan_text;
+const char16_t* gvm_hmi_port_scan_text(gvm_gps_scan_text which);
+void gvm_hmi_install_port_scan_hooks();

@@ -2,6 +2,7 @@
 #include "device/bluetooth.h"
 #include "device/customer.h"
 #include "device/device_services.h"
+#include "device/gps_port_scan.h"
 #include "device/gps_receiver.h"
 #include "device/http_client.h"
 #include "engine/mapdb/map_dataset.h"
@@ -9,6 +10,7 @@
 #include "engine/render/render_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/busy.h"
+#include "hmi/toolkit/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
@@ -46,6 +48,7 @@ void gvm_hmi_shutdown() {
     gvm_hmi_free_bitmap_buffers();
     gvm_hmi_kill_timer(GVM_MAIN_TIMER);
     gvm_hmi_backlight_power_off();
+    gvm_gps_reset_port_scan();
     if (gvm_hmi_config().gps_source != 0)
         gvm_hmi_bt_gps_close();
     else

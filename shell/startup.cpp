@@ -6,6 +6,7 @@
 #include "device/card_watch.h"
 #include "device/customer.h"
 #include "device/device_services.h"
+#include "device/gps_port_file.h"
 #include "device/gps_receiver.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
@@ -17,6 +18,7 @@
 #include "engine/render/view/view_state.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/toolkit.h"
@@ -61,6 +63,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     ctx->display_slot = 2;
     ctx->junction_slot = 3;
     ctx->render_slot = 1;
+    gvm_hmi_set_jpeg_buffers(gvm_hmi_work_buffers().jpeg, ctx->backup_slot);
     if (cfg.traffic) {
         ctx->traffic_overlay = AllocMemory(gvm_tmc_overlay_state_size());
         ctx->traffic_service = AllocMemory(GVM_TRAFFIC_SERVICE_SIZE);

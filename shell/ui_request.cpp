@@ -1,6 +1,7 @@
 // Requests of worker threads (WM_USER+100), answered on the user-interface
 // thread while the worker waits in its send.
 #include "device/device_services.h"
+#include "device/gps_port_scan.h"
 #include "engine/nav/nav_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/screens.h"
@@ -93,8 +94,8 @@ void gvm_hmi_handle_ui_request(uint16_t code, void* record_ptr) {
             if (!rec) return;
             set_replay_fix();
             return;
-        case 2028:
-            gvm_hmi_redraw_screen();
+        case GVM_GPS_SCAN_REQUEST:
+            gvm_gps_answer_scan_request(record_ptr);
             return;
         case 4025:
             if (!demo || !rec) return;

@@ -328,7 +328,12 @@ struct gvm_app_context {
     uint16_t screen_width;
     uint16_t screen_height;
     uint16_t view_size[2];  // 180 on resolution ids 4 and 5, else 90
-    uint16_t render_slot;   // 1: the surface the map is rendered into
+    // Slot 1 serves two roles: the map is rendered into it, and the screens
+    // keep the picture under a popup there (the JPEG decoder's output too).
+    union {
+        int16_t render_slot;
+        int16_t backup_slot;
+    };
     uint16_t surface1_width;
     uint16_t surface1_height;
     int16_t display_slot;    // 2: every screen draws here (the map window too) and it is presented

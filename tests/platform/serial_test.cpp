@@ -62,10 +62,53 @@ TEST(Serial, PseudoTerminalCarriesBytesAtASetBaudRate) {
 }
 
 TEST(Serial, OpenFailsCleanly) {
-    EXPECT_EQ(plat_serial_open_path("/nonexistent/tty", 9600), nullptr);
-    EXPECT_EQ(plat_serial_open_path("/dev/null", 9600), nullptr) << "not a terminal";
-    EXPECT_EQ(plat_serial_open(0, 9600), nullptr);
+    plat_serial_status st = plat_serial_status::ok;
+    EXPECT_EQ(plat_serial_open_path("/nonexistent/tty", 9600, &st), nullptr);
+    EXPECT_EQ(st, plat_serial_status::cannot_open);
+    st = plat_serial_status::ok;
+    EXPECT_EQ(plat_serial_open_path("/dev/null", 9600, &st), nullptr) << "not a terminal";
+    EXPECT_EQ(st, plat_serial_status::cannot_open);
+    st = plat_serial_status::ok;
+    EXPECT_EQ(plat_serial_open(0, 9600, &st), nullptr);
+    EXPECT_EQ(st, plat_serial_status::cannot_open);
     EXPECT_EQ(plat_serial_read(nullptr, nullptr, 1, 0), -1);
+    EXPECT_FALSE(plat_serial_purge(nullptr));
+    EXPECT_FALSE(plat_serial_set_lines(nullptr, true, true));
+}
+
+TEST(Serial, APortHasOneReaderAtATime) {
+    pty_pair p;
+    ASSERT_FALSE(p.slave.empty());
+    plat_serial_status st = plat_serial_status::cannot_open;
+    plat_serial* first = plat_serial_open_path(p.slave.c_str(), 4800, &st);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(st, plat_serial_status::ok);
+    EXPECT_EQ(plat_serial_open_path(p.slave.c_str(), 4800, &st), nullptr) << "held by the first reader";
+    EXPECT_EQ(st, plat_serial_status::cannot_open);
+    plat_serial_close(first);
+    // The terminal's exclusive mode went with the close.
+    plat_serial* again = plat_serial_open_path(p.slave.c_str(), 9600, &st);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(st, plat_serial_status::ok);
+    plat_serial_close(again);
+}
+
+TEST(Serial, PurgeLinesAndErrorsOnAPseudoTerminal) {
+    pty_pair p;
+    ASSERT_FALSE(p.slave.empty());
+    plat_serial* s = plat_serial_open_path(p.slave.c_str(), 9600);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(write(p.master, "stale bytes", 11), 11);
+    char buf[32];
+    usleep(100000);  // the terminal layer moves the bytes to the slave's queue on a worker of its own
+    EXPECT_TRUE(plat_serial_purge(s));
+    EXPECT_EQ(plat_serial_read(s, buf, sizeof buf, 50), 0) << "what waited is gone";
+    ASSERT_EQ(write(p.master, "new", 3), 3);
+    EXPECT_EQ(plat_serial_read(s, buf, sizeof buf, 2000), 3);
+    EXPECT_TRUE(plat_serial_set_lines(s, true, true)) << "no modem lines: nothing to set, no error";
+    EXPECT_TRUE(plat_serial_set_lines(s, false, true));
+    EXPECT_EQ(plat_serial_clear_errors(s), 0u) << "a pseudo-terminal counts no line errors";
+    plat_serial_close(s);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/cli_number.h"
 #include "tools/nmea-replay/lib/nmea_replay.h"
 
 namespace {
@@ -22,12 +23,6 @@ void usage() {
                  "  --idle-ms    end when a device stays silent this long (default 5000)\n");
 }
 
-bool number(const char* text, long long lo, long long hi, long long& v) {
-    char* end = nullptr;
-    v = std::strtoll(text, &end, 10);
-    return end && end != text && *end == 0 && v >= lo && v <= hi;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,7 +31,7 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         long long v = 0;
         bool has_value = i + 1 < argc;
-        auto take = [&](long long lo, long long hi) { return has_value && number(argv[++i], lo, hi, v); };
+        auto take = [&](long long lo, long long hi) { return has_value && gvm_cli_number(argv[++i], lo, hi, v); };
         if (a == "--mode" && take(0, 2)) {
             opt.feed_mode = static_cast<int32_t>(v);
         } else if (a == "--tolerance" && take(-1, 1000)) {

@@ -4,7 +4,7 @@
 // keypad dictionary for the graphics start-up), of the GPS port scan and of
 // the settings screens.  Lower code never names a higher function; it calls
 // these.
-#include "engine/nav/nav_seam.h"
+#include "engine/nav/guidance_seam.h"
 #include "engine/render/render_hooks.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/screens.h"

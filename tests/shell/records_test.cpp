@@ -2,7 +2,9 @@
 
 #include "engine/base/seam_trace.h"
 #include "engine/mapdb/ptdata_seam.h"
-#include "engine/nav/nav_seam.h"
+#include "engine/nav/guidance_seam.h"
+#include "engine/nav/positioning/positioning.h"
+#include "engine/nav/route/route_state.h"
 #include "engine/render/view/view_state.h"
 #include "shell/config.h"
 #include "shell/records.h"

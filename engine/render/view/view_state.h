@@ -15,15 +15,12 @@
 
 #include "engine/base/aa_raster.h"
 #include "engine/base/canvas.h"
+#include "engine/base/host_transform.h"
 #include "engine/render/view/view_record.h"
 
 struct gvm_app_context;
 
 constexpr uint32_t GVM_MD_STATE_SIZE = 254784;
-
-// Byte 11 of the block belongs to positioning: the host transform's ready
-// flag, written and read only by the GPS-to-map conversion.
-constexpr size_t GVM_MD_TRANSFORM_READY_OFFSET = 11;
 
 // Callbacks into the screens, installed at start-up.
 // Layer callback: (surface slot, view record or null, layer id); the
@@ -174,7 +171,7 @@ struct gvm_view_state {
     gvm_span_table spans;  // the anti-aliased wide lines' row spans
 };
 static_assert(sizeof(gvm_view_state) <= GVM_MD_STATE_SIZE);
-static_assert(offsetof(gvm_view_state, transform_ready) == GVM_MD_TRANSFORM_READY_OFFSET);
+static_assert(offsetof(gvm_view_state, transform_ready) == GVM_VIEW_TRANSFORM_READY_OFFSET);
 
 // The view state of a context; null without one.
 gvm_view_state* gvm_md_view_state(gvm_app_context* ctx);

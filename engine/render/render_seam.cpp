@@ -47,10 +47,10 @@ int gvm_md_load_style_files(const char*, const char*) { return -1; }
 int gvm_md_load_default_style_files(gvm_app_context*) { return -1; }
 
 int gvm_md_open_image_file(int width, int height) {
-    if (width < 1 || height < 1) return 210;
+    if (width < 1 || height < 1) return GVM_MD_BAD_ARGUMENT;
     gvm_md_seam().image_width = width;
     gvm_md_seam().image_height = height;
-    return 205;
+    return GVM_MD_ABSENT;
 }
 
 int32_t gvm_md_prepare_frame_view(gvm_app_context* ctx, int16_t slot, int32_t centre_x, int32_t centre_y,

@@ -5,6 +5,13 @@
 // passes and the junction views.
 #include <cstdint>
 
+// Result codes of the map view's files and pictures.
+enum : int {
+    GVM_MD_OK = 0,
+    GVM_MD_ABSENT = 205,        // no such file or picture
+    GVM_MD_BAD_ARGUMENT = 210,  // a size or value out of range
+};
+
 struct gvm_app_context;
 struct gvm_screen_rect_record;
 struct gvm_view_record;

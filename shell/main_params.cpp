@@ -11,7 +11,8 @@
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
-#include "engine/render/view_seam.h"
+#include "engine/render/render_seam.h"
+#include "engine/render/view/view_state.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/toolkit.h"
 #include "hmi/toolkit/ui_text.h"
@@ -248,7 +249,7 @@ void reset_nav_state() {
     uint32_t fields = nav->display.fields & ~0xF0Fu;
     nav->display.fields = fields | (cfg.map_view_option == -1 ? 0u : 1u);
     // The map's POI display: mode 3, the listed categories, here one.
-    nav->display.byte8 = 3;
+    nav->display.poi_mode = 3;
     nav->poi_category_count = 1;
     nav->poi_categories[0] = k_default_poi_category;
     gvm_hmi_shell().route_present = 0;

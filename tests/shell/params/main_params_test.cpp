@@ -351,7 +351,7 @@ TEST_F(ParamFiles, TheResetListsOneMapCategory) {
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     fill(nav, sizeof *nav, 0x3C);
     gvm_hmi_reset_settings();
-    EXPECT_EQ(nav->display.byte8, 3);
+    EXPECT_EQ(nav->display.poi_mode, 3);
     EXPECT_EQ(nav->poi_category_count, 1);
     EXPECT_EQ(nav->poi_categories[0], 1210u);
     EXPECT_EQ(nav->simulation, 0);

@@ -368,7 +368,8 @@ void gvm_hmi_reset_settings() {
         for (size_t i = 0; i + 1 < std::size(s->start.name) && cfg.point_name[i]; ++i)
             s->start.name[i] = cfg.point_name[i];
     }
-    gvm_hmi_user_data().user_point_count = 0;
+    // The address book keeps its points: it has a delete of its own, and a
+    // count of 0 would make its next save drop every point.
     for (const setting_default& d : k_defaults) put_default(s, d);
     s->style_pack_index = gvm_hmi_resolution_class() == 5 ? 0 : 1;
     int32_t percent = cfg.volume_percent < 0 ? 0 : (cfg.volume_percent > 100 ? 100 : cfg.volume_percent);

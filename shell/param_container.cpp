@@ -193,7 +193,20 @@ int gvm_hmi_commit_file(const char* path, std::span<const uint8_t> image, const 
     return plat_rename(tmp.c_str(), path) ? 1 : 0;
 }
 
+namespace {
+// Copy 0 is "<name>.bad", older ones "<name>.bad.1", "<name>.bad.2"...
+std::string damaged_copy(const char* path, int age) {
+    std::string name = std::string(path) + ".bad";
+    return age == 0 ? name : name + "." + std::to_string(age);
+}
+}  // namespace
+
 void gvm_hmi_set_aside_damaged(const char* path) {
-    std::string bad = std::string(path) + ".bad";
-    plat_rename(path, bad.c_str());
+    if (!plat_file_exists(path)) return;
+    plat_delete_file(damaged_copy(path, GVM_PARAM_DAMAGED_COPIES - 1).c_str());
+    for (int age = GVM_PARAM_DAMAGED_COPIES - 1; age > 0; --age) {
+        const std::string younger = damaged_copy(path, age - 1);
+        if (plat_file_exists(younger.c_str())) plat_rename(younger.c_str(), damaged_copy(path, age).c_str());
+    }
+    plat_rename(path, damaged_copy(path, 0).c_str());
 }

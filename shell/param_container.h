@@ -71,8 +71,11 @@ bool gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image);
 // more.  Returns 1 when the new content is in place, 0 otherwise (the old
 // file is then unchanged).
 int gvm_hmi_commit_file(const char* path, std::span<const uint8_t> image, const char* make_folder = nullptr);
-// Sets a damaged file aside as "<name>.bad" (replacing an older one) so that
-// the user's data can still be recovered; the next save writes a new file.
+// Sets a damaged file aside as "<name>.bad" so that the user's data can
+// still be recovered; the next save writes a new file.  Earlier copies move
+// to "<name>.bad.1" and on, the oldest of GVM_PARAM_DAMAGED_COPIES dropped,
+// so a second failure keeps the evidence of the first.
+constexpr int GVM_PARAM_DAMAGED_COPIES = 3;
 void gvm_hmi_set_aside_damaged(const char* path);
 
 // Test hook: simulates losing power during a commit.  With budget >= 0 the

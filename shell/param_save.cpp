@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "device/device_services.h"
+#include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
 #include "shell/config.h"
@@ -46,9 +47,15 @@ int gvm_hmi_save_params(uint32_t mask) {
         gvm_hmi_pending_save_mask |= mask;
         return 0;
     }
-    if (mask == GVM_SAVE_ALL) return gvm_hmi_save_all_params();
+    if (mask == GVM_SAVE_ALL) {
+        gvm_tmc_apply_display_mode();
+        return gvm_hmi_save_all_params();
+    }
     bool ok = true;
-    if (mask & GVM_MAIN_ALL) ok = gvm_hmi_save_main_params(mask) == 1 && ok;
+    if (mask & GVM_MAIN_ALL) {
+        gvm_tmc_apply_display_mode();
+        ok = gvm_hmi_save_main_params(mask) == 1 && ok;
+    }
     if (mask & GVM_SAVE_USER_POINTS) ok = gvm_hmi_save_addr_params(1) == 1 && ok;
     if (mask & GVM_SAVE_ADDRESS_GROUPS) ok = gvm_hmi_save_addr_params(2) == 1 && ok;
     if (mask & GVM_SAVE_STORED_TRACKS) ok = gvm_hmi_save_stored_tracks() == 1 && ok;
@@ -80,6 +87,7 @@ int gvm_hmi_load_all_params() {
     gvm_hmi_check_track_params(gvm_hmi_load_track_params());
     int routes = gvm_hmi_load_route_params();
     gvm_hmi_check_route_params(routes);
+    gvm_hmi_load_plugin_points();
     gvm_hmi_load_tmc_file();
     return routes;
 }

@@ -1,6 +1,10 @@
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "device/device_services.h"
+#include "engine/base/seam_trace.h"
 #include "param_fixture.h"
 
 TEST_F(ParamFiles, DeferredSavesCombineTheirMasks) {
@@ -117,4 +121,44 @@ TEST_F(ParamFiles, PowerCutDuringAMainFileSaveKeepsTheSavedSettings) {
     gvm_hmi_get_settings()->scale_level = 1;
     EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), 1);
     EXPECT_EQ(gvm_hmi_get_settings()->scale_level, 4) << "the old content, whole";
+}
+
+// The start-up load ends with the map plug-in points, and every save that
+// writes the main file first hands the traffic display option to the engine.
+TEST_F(ParamFiles, LoadAndSaveCallTheirNeighbours) {
+    gvm_seam().tracing = true;
+    gvm_seam().trace.clear();
+    gvm_hmi_load_all_params();
+    EXPECT_EQ(std::count(gvm_seam().trace.begin(), gvm_seam().trace.end(), "load_plugin_points"), 1);
+    struct row {
+        uint32_t mask;
+        bool hands_over;
+    };
+    for (const row& r : {row{GVM_SAVE_SETTINGS, true}, row{GVM_SAVE_NAV_STATE, true}, row{GVM_SAVE_ROUTE, true},
+                         row{GVM_SAVE_GPS, true}, row{GVM_SAVE_ALL, true}, row{GVM_SAVE_USER_POINTS, false},
+                         row{GVM_SAVE_SAVED_ROUTES | GVM_SAVE_STORED_TRACKS, false}}) {
+        gvm_seam().trace.clear();
+        EXPECT_EQ(gvm_hmi_save_params(r.mask), 0) << r.mask;
+        EXPECT_EQ(gvm_seam().trace,
+                  r.hands_over ? std::vector<std::string>{"tmc_apply_display_mode"} : std::vector<std::string>{})
+            << r.mask;
+    }
+    gvm_seam().tracing = false;
+}
+
+// A damaged file never replaces the evidence of an earlier one: the newest
+// is "<name>.bad", older ones follow, the oldest beyond three is dropped.
+TEST_F(ParamFiles, DamagedFilesKeepNumberedCopies) {
+    for (uint8_t i = 1; i <= 4; ++i) {
+        write(k_routes, std::vector<uint8_t>(100, i));
+        gvm_hmi_check_route_params(gvm_hmi_load_route_params());
+        EXPECT_FALSE(exists(k_routes)) << int{i};
+    }
+    const std::string bad = std::string(k_routes) + ".bad";
+    EXPECT_EQ(file(bad), std::vector<uint8_t>(100, 4));
+    EXPECT_EQ(file(bad + ".1"), std::vector<uint8_t>(100, 3));
+    EXPECT_EQ(file(bad + ".2"), std::vector<uint8_t>(100, 2));
+    EXPECT_FALSE(exists(bad + ".3"));
+    gvm_hmi_check_route_params(gvm_hmi_load_route_params());
+    EXPECT_EQ(file(bad), std::vector<uint8_t>(100, 4)) << "no file: nothing moves";
 }

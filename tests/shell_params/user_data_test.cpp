@@ -240,3 +240,17 @@ TEST_F(ParamFiles, ImportsRefuseFilesThatDoNotFit) {
     write("Route/RouteList.brv", rt);
     EXPECT_EQ(gvm_hmi_open_route_import(), 0) << "501 routes";
 }
+
+// A settings reset (the settings screens' factory reset) leaves the address
+// book alone: the next address save keeps every point.
+TEST_F(ParamFiles, SettingsResetKeepsTheAddressBook) {
+    make_points(3);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_USER_POINTS), 0);
+    gvm_hmi_reset_settings();
+    EXPECT_EQ(gvm_hmi_user_data().user_point_count, 3);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_USER_POINTS | GVM_SAVE_SETTINGS), 0);
+    gvm_hmi_reset_address_data();
+    gvm_hmi_check_addr_params(gvm_hmi_load_addr_params());
+    EXPECT_EQ(gvm_hmi_user_data().user_point_count, 3);
+    EXPECT_EQ(gvm_hmi_user_points()[2 * GVM_USER_POINT_SIZE + 8], 0x12);
+}

@@ -259,7 +259,7 @@ int gvm_hmi_save_main_params(uint32_t mask) {
     if (!gvm_hmi_get_settings()) return GVM_PARAM_BAD_RECORDS;
     gvm_hmi_param_folder_path(folder, sizeof folder);
     std::vector<uint8_t> image;
-    const int r = gvm_hmi_read_file(path, &image);
+    const int r = gvm_hmi_read_file(path, &image, GVM_MAIN_FILE_LARGEST);
     if (r == GVM_PARAM_UNREADABLE) return r;
     // A new file, or one that would not load, is written whole so that what
     // is on the storage always loads.
@@ -276,7 +276,7 @@ int gvm_hmi_load_main_params() {
     char path[GVM_PARAM_PATH_SIZE];
     if (int r = gvm_hmi_main_params_path(path, sizeof path); r != GVM_PARAM_OK) return r;
     std::vector<uint8_t> image;
-    if (int r = gvm_hmi_read_file(path, &image); r != GVM_PARAM_OK) return r;
+    if (int r = gvm_hmi_read_file(path, &image, GVM_MAIN_FILE_LARGEST); r != GVM_PARAM_OK) return r;
     if (!whole_and_current(image)) return GVM_PARAM_DAMAGED;
     const uint8_t* p = image.data();
     std::memcpy(&g_staged.settings, p + GVM_MAIN_SETTINGS_OFFSET, sizeof g_staged.settings);

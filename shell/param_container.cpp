@@ -160,13 +160,17 @@ int gvm_hmi_export_folder_path(const char* folder, char* buffer, size_t size) {
     return format_name(buffer, size, "%s%s%s", program_folder(), GVM_PARAM_SEPARATOR, folder);
 }
 
-int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image) {
+int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image, size_t largest) {
     image->clear();
     FILE* f = gvm_hmi_fopen(path, "rb");
     if (!f) return plat_file_exists(path) ? GVM_PARAM_UNREADABLE : GVM_PARAM_NO_FILE;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && size <= 0x7FFFFFFF && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok && size >= 0 && static_cast<unsigned long>(size) > largest) {
+        gvm_hmi_fclose(f);
+        return GVM_PARAM_DAMAGED;
+    }
+    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
     if (ok) {
         image->resize(static_cast<size_t>(size));
         ok = size == 0 || gvm_hmi_fread(image->data(), 1, image->size(), f) == image->size();

@@ -65,9 +65,11 @@ int gvm_hmi_export_path(const char* folder, const char* name, char* buffer, size
 int gvm_hmi_export_folder_path(const char* folder, char* buffer, size_t size);
 
 // Reads a whole file into image (empty on failure): GVM_PARAM_OK,
-// GVM_PARAM_NO_FILE (the caller builds a complete first content) or
-// GVM_PARAM_UNREADABLE (the file exists but cannot be read).
-int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image);
+// GVM_PARAM_NO_FILE (the caller builds a complete first content),
+// GVM_PARAM_DAMAGED (larger than `largest`, the most the file can ever
+// hold: refused before anything is allocated) or GVM_PARAM_UNREADABLE (the
+// file exists but cannot be read).
+int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image, size_t largest);
 // Replaces the file with image (temporary file, flush, rename).  When the
 // folder is missing and make_folder is given, creates it and tries once
 // more.  GVM_PARAM_OK when the new content is in place, else

@@ -69,6 +69,8 @@ struct mapbuild_model {
     // Files of the second data root "POI_DATA" (the POI indexes "POI%02d.BRV"),
     // name -> bytes; the map file's file table lists them with their check values.
     std::map<std::string, std::vector<uint8_t>> province_files;
+    // Listed without a check value (size 0), so that any bytes are taken.
+    bool province_files_unchecked = false;
     mapbuild_model();
 };
 

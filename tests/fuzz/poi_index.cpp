@@ -41,7 +41,7 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 // patches land in the file's first 4 KB or anywhere, by the input's choice.
 std::vector<uint8_t> index_file(const uint8_t* data, size_t size) {
     if ((data[0] & 3) == 0) return std::vector<uint8_t>(data + 1, data + size);
-    std::vector<uint8_t> file = (data[0] & 3) == 1 ? g_plain : g_chars;
+    std::vector<uint8_t> file = (data[0] & 3) == 3 ? g_chars : g_plain;
     const size_t span = data[0] & 0x10 ? file.size() : std::min<size_t>(file.size(), 4096);
     for (size_t i = 3; i + 2 < size && i < 96; i += 3) {
         const size_t at = ((size_t{data[i]} | size_t{data[i + 1]} << 8) * 131) % span;

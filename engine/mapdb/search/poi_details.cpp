@@ -4,6 +4,7 @@
 // a part that does not lie inside the detail text or extra data is absent.
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/map_records.h"
 #include "engine/mapdb/search/poi_index_state.h"
@@ -50,11 +51,11 @@ void find_parts(poi_detail& d) {
     if (!entry.at) return;
     const span home = d.map ? d.text : d.extra;
     if (r.detail_word & (1u << 25)) {
-        d.extra1 = piece(home, gvm_mdb_get_i16(entry.at), gvm_mdb_get_i16(entry.at + 2));
+        d.extra1 = piece(home, gvm_get_i16(entry.at), gvm_get_i16(entry.at + 2));
         d.extra1_size = d.extra1.size;
     }
     if (r.detail_word & (1u << 24)) {
-        d.extra2 = piece(home, gvm_mdb_get_i16(entry.at + 4), gvm_mdb_get_i16(entry.at + 6));
+        d.extra2 = piece(home, gvm_get_i16(entry.at + 4), gvm_get_i16(entry.at + 6));
         d.extra2_size = d.extra2.size;
     }
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/map_patches.h"
 #include "engine/mapdb/map_records.h"
@@ -20,8 +21,8 @@ constexpr uint32_t kCloseWaitMs = 100;
 
 int64_t round_up(int64_t v, int64_t to) { return (v + to - 1) / to * to; }
 
-uint32_t u32_at(const uint8_t* p, int32_t at) { return gvm_mdb_get_u32(p + at); }
-int32_t i32_at(const uint8_t* p, int32_t at) { return gvm_mdb_get_i32(p + at); }
+uint32_t u32_at(const uint8_t* p, int32_t at) { return gvm_get_u32(p + at); }
+int32_t i32_at(const uint8_t* p, int32_t at) { return gvm_get_i32(p + at); }
 
 // What the header and descriptor ask for, checked against the file.
 struct index_shape {
@@ -173,7 +174,7 @@ int32_t read_tables(gvm_mdb_file* f, gvm_srch_poi_state* s) {
 
 int32_t read_char_table(gvm_mdb_file* f, gvm_srch_poi_state* s, const uint8_t* descriptor) {
     std::memcpy(s->char_descriptor, descriptor, GVM_SRCH_DESCRIPTOR_SIZE);
-    gvm_mdb_put_u32(s->char_descriptor + GVM_SRCH_CIX_TABLE_SIZE, 65536);
+    gvm_put_u32(s->char_descriptor + GVM_SRCH_CIX_TABLE_SIZE, 65536);
     const int64_t at =
         int64_t{u32_at(s->header, GVM_SRCH_HDR_CHAR_INDEX_AT)} + u32_at(descriptor, GVM_SRCH_CIX_CHARS_AT);
     return gvm_mdb_read_at(s->char_table, f, at, GVM_SRCH_CHAR_TABLE_SIZE) ? GVM_MDB_OK : GVM_MDB_READ_FAILED;
@@ -183,17 +184,17 @@ int32_t read_char_table(gvm_mdb_file* f, gvm_srch_poi_state* s, const uint8_t* d
 
 gvm_srch_chunk gvm_srch_chunk_at(const gvm_srch_poi_state* s, int32_t i) {
     const uint8_t* p = s->chunks + int64_t{i} * GVM_SRCH_CHUNK_SIZE;
-    return {gvm_mdb_get_u32(p), gvm_mdb_get_u32(p + 4), gvm_mdb_get_u32(p + 12), gvm_mdb_get_i16(p + 16), p[18]};
+    return {gvm_get_u32(p), gvm_get_u32(p + 4), gvm_get_u32(p + 12), gvm_get_i16(p + 16), p[18]};
 }
 
 gvm_srch_block gvm_srch_block_at(const gvm_srch_poi_state* s, int32_t n) {
     const uint8_t* p = s->blocks + int64_t{n} * GVM_SRCH_BLOCK_SIZE;
-    return {gvm_mdb_get_i16(p),      p[2],
-            gvm_mdb_get_u32(p + 4),  gvm_mdb_get_u16(p + 8),
-            gvm_mdb_get_u16(p + 10), gvm_mdb_get_u32(p + 12),
-            gvm_mdb_get_u16(p + 16), gvm_mdb_get_u16(p + 18),
-            gvm_mdb_get_u32(p + 20), gvm_mdb_get_u32(p + 24),
-            gvm_mdb_get_u32(p + 28)};
+    return {gvm_get_i16(p),      p[2],
+            gvm_get_u32(p + 4),  gvm_get_u16(p + 8),
+            gvm_get_u16(p + 10), gvm_get_u32(p + 12),
+            gvm_get_u16(p + 16), gvm_get_u16(p + 18),
+            gvm_get_u32(p + 20), gvm_get_u32(p + 24),
+            gvm_get_u32(p + 28)};
 }
 
 gvm_srch_poi_state* gvm_srch_poi_index(gvm_mdb_state* state) {

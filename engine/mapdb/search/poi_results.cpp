@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/mapdb/map_records.h"
 #include "engine/mapdb/search/poi_index_state.h"
 #include "engine/mapdb/stored_block.h"
@@ -55,32 +56,32 @@ int64_t read_patch_field(void* table, int field, uint32_t unpacked, uint8_t* des
 uint32_t patch_u32(void* table, int field) {
     uint8_t v[4] = {};
     if (gvm_mdb_tbl_get_field(table, field, v, 4) != 4) return 0;
-    return gvm_mdb_get_u32(v);
+    return gvm_get_u32(v);
 }
 
 void put_key(uint8_t key[12], uint32_t district, uint32_t kind, uint32_t block) {
-    gvm_mdb_put_u32(key, district);
-    gvm_mdb_put_u32(key + 4, kind);
-    gvm_mdb_put_u32(key + 8, block);
+    gvm_put_u32(key, district);
+    gvm_put_u32(key + 4, kind);
+    gvm_put_u32(key + 8, block);
 }
 
 }  // namespace
 
 gvm_srch_poi_record gvm_srch_read_poi_record(const uint8_t* p) {
     gvm_srch_poi_record r{};
-    r.kind = gvm_mdb_get_u32(p);
-    r.x = gvm_mdb_get_i32(p + 4);
-    r.y = gvm_mdb_get_i32(p + 8);
-    r.district = gvm_mdb_get_u32(p + 12);
-    r.detail_offset = gvm_mdb_get_u32(p + 16);
-    r.detail_size = gvm_mdb_get_u32(p + 20);
-    r.name_offset = gvm_mdb_get_i16(p + 24);
-    r.phone_offset = gvm_mdb_get_i16(p + 28);
-    r.address_offset = gvm_mdb_get_i16(p + 30);
+    r.kind = gvm_get_u32(p);
+    r.x = gvm_get_i32(p + 4);
+    r.y = gvm_get_i32(p + 8);
+    r.district = gvm_get_u32(p + 12);
+    r.detail_offset = gvm_get_u32(p + 16);
+    r.detail_size = gvm_get_u32(p + 20);
+    r.name_offset = gvm_get_i16(p + 24);
+    r.phone_offset = gvm_get_i16(p + 28);
+    r.address_offset = gvm_get_i16(p + 30);
     r.name_size = p[32];
     r.phone_size = p[33];
-    r.gbk_size = gvm_mdb_get_i16(p + 34);
-    r.detail_word = gvm_mdb_get_u32(p + 36);
+    r.gbk_size = gvm_get_i16(p + 34);
+    r.detail_word = gvm_get_u32(p + 36);
     return r;
 }
 
@@ -165,7 +166,7 @@ int32_t gvm_srch_resolve_hit(gvm_mdb_state* state, gvm_srch_poi_state* s, int32_
         const int64_t room = (s->detail_size - at) / 2;
         int32_t n = 0;
         for (; n < 31 && n < room; ++n) {
-            const char16_t c = gvm_mdb_get_u16(p + 2 * n);
+            const char16_t c = gvm_get_u16(p + 2 * n);
             if (!c) break;
             hit->name[n] = c;
         }
@@ -237,7 +238,7 @@ void gvm_srch_patches_for_province(gvm_srch_poi_state* s) {
         while (gvm_mdb_tbl_next(table)) {
             uint8_t key[12] = {};
             if (gvm_mdb_tbl_get_field(table, 0, key, sizeof key) != 12) continue;
-            if (gvm_mdb_get_u32(key) / 10000 == province) {
+            if (gvm_get_u32(key) / 10000 == province) {
                 s->province_patched = 1;
                 break;
             }

@@ -9,6 +9,7 @@
 #include <map>
 #include <tuple>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/text_encoding.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "tools/tablebuild/lib/patch_build.h"
@@ -36,14 +37,8 @@ struct out_bytes {
         return at;
     }
     void u8(size_t at, uint32_t v) { b[at] = static_cast<uint8_t>(v); }
-    void u16(size_t at, uint32_t v) {
-        b[at] = static_cast<uint8_t>(v);
-        b[at + 1] = static_cast<uint8_t>(v >> 8);
-    }
-    void u32(size_t at, uint32_t v) {
-        u16(at, v & 0xFFFF);
-        u16(at + 2, v >> 16);
-    }
+    void u16(size_t at, uint32_t v) { gvm_put_u16(&b[at], v); }
+    void u32(size_t at, uint32_t v) { gvm_put_u32(&b[at], v); }
     size_t wide(const std::u16string& t) {
         const size_t at = reserve(2 * (t.size() + 1));
         for (size_t i = 0; i < t.size(); ++i) u16(at + 2 * i, t[i]);

@@ -13,7 +13,7 @@
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/search/poi_index_state.h"
-#include "mapdb/mapdb_fixture.h"
+#include "tests/engine/mapdb/mapdb_fixture.h"
 #include "tools/mapbuild/lib/poi_index_builder.h"
 
 namespace poi_test {

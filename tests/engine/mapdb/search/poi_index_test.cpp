@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/mapdb/search/poi_index.h"
-#include "engine_mapdb_poi/poi_fixture.h"
+#include "tests/engine/mapdb/search/poi_fixture.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 //   navi-mapbuild --city FOLDER           write the demo city's set
 //   navi-mapbuild --roads FOLDER X Y      nearest road, links at its node, road walk
 //   navi-mapbuild --where FOLDER X Y      district and its parents, position code, nearest stations
+//   navi-mapbuild --poi FOLDER X Y        the POI index of the province there, first POIs from index and map
 //   navi-mapbuild --districts FOLDER CODE [KEYWORD]
 //                                         districts (CODE, -1, -2, -3) or categories (C and a code)
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/map_report.h"
 #include "tools/mapbuild/lib/place_report.h"
+#include "tools/mapbuild/lib/poi_report.h"
 #include "tools/mapbuild/lib/road_report.h"
 
 namespace {
@@ -35,7 +37,7 @@ int usage() {
                  "usage: navi-mapbuild --out FOLDER | --verify FOLDER |\n"
                  "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n"
                  "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --where FOLDER X Y\n"
-                 "       navi-mapbuild --districts FOLDER CODE [KEYWORD]\n"
+                 "       navi-mapbuild --poi FOLDER X Y | --districts FOLDER CODE [KEYWORD]\n"
                  "         CODE: a district code, -1 provinces with data, -2 all, -3 without children;\n"
                  "               C and a code lists categories (C-1 top level, C-2 all, C-3 without children)\n"
                  "         KEYWORD: ASCII matches the GBK name and its forms, other text the name,\n"
@@ -136,7 +138,7 @@ int main(int argc, char** argv) {
     if (cmd == "--verify" && argc == 3) return verify(argv[2]);
     if (cmd == "--inspect") return inspect(argv[2], argc, argv);
     if (cmd == "--city" && argc == 3) return write_city(argv[2]);
-    if ((cmd == "--roads" || cmd == "--where") && argc == 5) {
+    if ((cmd == "--roads" || cmd == "--where" || cmd == "--poi") && argc == 5) {
         // Map units: longitudes wrap at 180 degrees, latitudes end at 90.
         long long x = 0, y = 0;
         if (!gvm_cli_number(argv[3], -648000000, 648000000, x))
@@ -144,8 +146,9 @@ int main(int argc, char** argv) {
         if (!gvm_cli_number(argv[4], -324000000, 324000000, y))
             return gvm_cli_bad_number(k_tool, (cmd + " Y").c_str(), argv[4], -324000000, 324000000);
         const auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
-        const int32_t r = cmd == "--roads" ? mapbuild_road_report(argv[2], px, py, std::cout)
-                                           : mapbuild_where_report(argv[2], px, py, std::cout);
+        const int32_t r = cmd == "--roads"   ? mapbuild_road_report(argv[2], px, py, std::cout)
+                          : cmd == "--where" ? mapbuild_where_report(argv[2], px, py, std::cout)
+                                             : mapbuild_poi_report(argv[2], px, py, std::cout);
         return r == 0 ? 0 : 1;
     }
     if (cmd == "--districts" && (argc == 4 || argc == 5)) {

@@ -91,6 +91,7 @@ struct fix_row {
 class Matching : public ::testing::Test {
   protected:
     void start(const network_map& map) {
+        if (ctx_.route_state) gvm_rp_release(&ctx_);
         map_ = &map;
         block_.assign(GVM_LOC_STATE_SIZE / 8 + 1, 0);
         view_.assign(64, 0);
@@ -134,6 +135,69 @@ class Matching : public ::testing::Test {
         if (nav_.car.link == 0xFFFF) return -1;
         return map_->road_of(nav_.car.parcel, nav_.car.link);
     }
+    // A route over links, each with its direction (1 against the link) and
+    // level; one leg from the first link's first point to the last link's
+    // last point unless the leg says otherwise.
+    struct route_link {
+        uint32_t parcel;
+        int32_t link;
+        uint32_t against = 0;
+        uint32_t level = 1;
+    };
+    static tb_route_item item_of(const route_link& l) {
+        tb_route_item it;
+        it.link = static_cast<uint16_t>(l.link);
+        it.node = 1;
+        it.connections = 2;
+        it.length = 100;
+        it.time = 100;
+        it.direction = l.against;
+        it.level = l.level;
+        it.parcel = l.parcel;
+        return it;
+    }
+    static std::vector<gvm_point> shape_of(uint32_t parcel, int32_t link) {
+        std::vector<gvm_point> pts(GVM_LOC_SHAPE_POINTS);
+        pts.resize(static_cast<size_t>(
+            gvm_loc_read_link_points(static_cast<int16_t>(link), parcel, pts.data(), GVM_LOC_SHAPE_POINTS)));
+        return pts;
+    }
+    static tb_route_leg leg_over(const std::vector<route_link>& links) {
+        tb_route_leg leg;
+        for (const route_link& l : links) leg.items.push_back(item_of(l));
+        if (links.empty()) return leg;
+        const std::vector<gvm_point> a = shape_of(links.front().parcel, links.front().link);
+        const std::vector<gvm_point> b = shape_of(links.back().parcel, links.back().link);
+        if (a.empty() || b.empty()) return leg;
+        const bool a_against = links.front().against != 0, b_against = links.back().against != 0;
+        const gvm_point s = a_against ? a.back() : a.front();
+        const gvm_point e = b_against ? b.front() : b.back();
+        leg.start_x = s.x;
+        leg.start_y = s.y;
+        leg.start_point = a_against ? static_cast<int32_t>(a.size()) - 1 : 0;
+        leg.end_x = e.x;
+        leg.end_y = e.y;
+        leg.end_point = b_against ? 0 : static_cast<int32_t>(b.size()) - 1;
+        return leg;
+    }
+    void load_route(const tb_route& r) {
+        const std::vector<uint8_t> bytes = tb_write_route(r);
+        uint32_t read = 0;
+        ASSERT_EQ(gvm_rp_load_route(&ctx_, 0, -1, bytes.data(), static_cast<uint32_t>(bytes.size()), &read), 0);
+    }
+    void plan(const std::vector<route_link>& links) {
+        tb_route r;
+        r.legs.push_back(leg_over(links));
+        load_route(r);
+    }
+    // The links of model roads as route links along their own direction.
+    std::vector<route_link> along(std::initializer_list<int32_t> roads) const {
+        std::vector<route_link> out;
+        for (int32_t road : roads)
+            for (const auto& [parcel, link] : map_->links_of(road)) out.push_back({parcel, link});
+        return out;
+    }
+
     // Runs the rows; each row's fix must be accepted.
     void run(const std::vector<fix_row>& rows) {
         for (const fix_row& r : rows) {

@@ -15,6 +15,8 @@ void usage() {
     std::fprintf(stderr,
                  "usage: nmea-replay [--mode N] [--tolerance N] [--chunk BYTES] [--baud RATE]\n"
                  "                   [--count FIXES] [--idle-ms MS] [--position [--convert MODE]] LOG|DEVICE\n"
+                 "       nmea-replay --map DIR [--convert MODE] [--truth FILE] [--png FILE] LOG|DEVICE\n"
+                 "       nmea-replay --map DIR --city-drive [--seed N] [--png FILE]\n"
                  "  --mode       NMEA feed mode (0 lines, 1 one unit per delivery, 2 as 1 and posted)\n"
                  "  --tolerance  invalid RMC sentences tolerated before the status word becomes 1\n"
                  "  --chunk      bytes per delivery when replaying a log (default 4096)\n"
@@ -22,7 +24,12 @@ void usage() {
                  "  --count      stop after this many fixes\n"
                  "  --idle-ms    end when a device stays silent this long (default 5000)\n"
                  "  --position   run each fix through positioning and print what it made of it\n"
-                 "  --convert    positioning's conversion: 0 none (default), 1 the launcher's transform, 3 offsets\n");
+                 "  --convert    positioning's conversion: 0 none (default), 1 the launcher's transform, 3 offsets\n"
+                 "  --map        match on the map data set in DIR: a CSV line per fix and a summary\n"
+                 "  --city-drive replay the drive through the demo city (the map must be the city's)\n"
+                 "  --seed       the city drive's noise seed (default 1)\n"
+                 "  --truth      the true positions of the log's fixes (navi-trackbuild --truth)\n"
+                 "  --png        draw the roads, the raw track and the matched path into FILE\n");
 }
 
 }  // namespace
@@ -52,6 +59,16 @@ int main(int argc, char** argv) {
             opt.position = true;
         } else if (a == "--convert" && take(0, 3)) {
             opt.convert_mode = static_cast<int32_t>(v);
+        } else if (a == "--map" && i + 1 < argc) {
+            opt.map_dir = argv[++i];
+        } else if (a == "--city-drive") {
+            opt.city_drive = true;
+        } else if (a == "--seed" && take(0, UINT32_MAX)) {
+            opt.seed = static_cast<uint32_t>(v);
+        } else if (a == "--truth" && i + 1 < argc) {
+            opt.truth = argv[++i];
+        } else if (a == "--png" && i + 1 < argc) {
+            opt.png = argv[++i];
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -62,11 +79,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (opt.path.empty()) {
+    const bool drive = opt.city_drive && !opt.map_dir.empty();
+    if ((opt.path.empty() && !drive) || (!opt.path.empty() && drive) || (opt.city_drive && opt.map_dir.empty()) ||
+        ((!opt.png.empty() || !opt.truth.empty()) && opt.map_dir.empty())) {
         usage();
         return 2;
     }
     int rc = gvm_nmea_replay(opt, stdout);
-    if (rc != 0) std::fprintf(stderr, "nmea-replay: cannot read %s\n", opt.path.c_str());
+    if (rc == 1) std::fprintf(stderr, "nmea-replay: cannot read %s\n", opt.path.c_str());
     return rc;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +95,46 @@ TEST(TrackBuilder, DriveBecomesNmeaThatTheFeedReadsBack) {
     ASSERT_TRUE(tb_build_track(track, &again, &e));
     EXPECT_EQ(tb_track_nmea(track, again), tb_track_nmea(track, fixes));
     EXPECT_EQ(tb_track_truth(again), tb_track_truth(fixes));
+}
+
+// Drifting noise keeps the spread of white noise of the same deviation
+// while successive fixes err alike.
+TEST(TrackBuilder, NoiseDriftsOverItsCorrelationTime) {
+    const auto errors = [](const char* extra, double* spread, double* step) {
+        tb_track t;
+        tb_error e;
+        const std::string text = std::string(
+                                     "seed 3\nnoise 10\npoint 419000000 143000000\n"
+                                     "point 419900000 143000000\nspeed 36 1\n") +
+                                 extra;
+        ASSERT_TRUE(tb_parse_track(text, &t, &e)) << tb_describe(e);
+        std::vector<tb_fix> fixes;
+        ASSERT_TRUE(tb_build_track(t, &fixes, &e));
+        double sq = 0, dsq = 0;
+        for (size_t i = 0; i < fixes.size(); ++i) {
+            const double dy = fixes[i].reported_y - fixes[i].true_y;
+            sq += dy * dy;
+            if (i > 0) {
+                const double d = dy - (fixes[i - 1].reported_y - fixes[i - 1].true_y);
+                dsq += d * d;
+            }
+        }
+        *spread = std::sqrt(sq / static_cast<double>(fixes.size()));
+        *step = std::sqrt(dsq / static_cast<double>(fixes.size() - 1));
+    };
+    double white = 0, white_step = 0, drift = 0, drift_step = 0, none = 0, none_step = 0;
+    errors("", &white, &white_step);
+    errors("noise-time 30\n", &drift, &drift_step);
+    errors("noise-time 0\n", &none, &none_step);
+    // 10 m is about 323 units northwards.
+    EXPECT_NEAR(white, 323, 40);
+    EXPECT_NEAR(drift, 323, 120);
+    EXPECT_NEAR(white_step, 323 * std::sqrt(2.0), 60) << "white noise: independent errors";
+    EXPECT_LT(drift_step, 0.4 * 323) << "drifting: about sqrt(2/30) of the deviation from fix to fix";
+    EXPECT_EQ(none, white) << "a correlation time of 0 is white noise";
+    tb_track t;
+    tb_error e;
+    EXPECT_FALSE(tb_parse_track("noise-time -1\n", &t, &e));
 }
 
 TEST(TrackBuilder, BadLinesNameTheirNumberAndReason) {

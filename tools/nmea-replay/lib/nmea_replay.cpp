@@ -3,12 +3,18 @@
 // runs the handler directly (or, in feed mode 2, is taken after the notice).
 #include "tools/nmea-replay/lib/nmea_replay.h"
 
+#include <cstdio>
+#include <map>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "device/gps_receiver.h"
 #include "engine/base/types.h"
 #include "platform/platform.h"
+#include "tools/nmea-replay/lib/city_drive.h"
+#include "tools/nmea-replay/lib/map_run.h"
 #include "tools/nmea-replay/lib/position_run.h"
 
 namespace {
@@ -21,6 +27,8 @@ struct replay_run {
     uint32_t max_fixes = 0;
     bool notified = false;
     gvm_position_run* position = nullptr;
+    gvm_map_run* map = nullptr;
+    std::map<int32_t, gvm_point> truth;  // by UTC time of day
 };
 replay_run* g_run = nullptr;
 
@@ -30,6 +38,11 @@ void print_fix() {
     if (r.max_fixes && r.fixes >= r.max_fixes) return;
     const gvm_gps_fix& f = r.fix;
     ++r.fixes;
+    if (r.map) {
+        const auto t = r.truth.find(f.utc_hhmmss);
+        r.map->on_fix(f, t == r.truth.end() ? nullptr : &t->second, r.out);
+        return;
+    }
     if (r.position) {
         r.position->on_fix(f, r.out);
         return;
@@ -73,6 +86,28 @@ void replay_file(std::FILE* in, const gvm_nmea_replay_options& opt) {
     while (!done(opt) && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0) deliver(buf.data(), n);
 }
 
+void replay_text(const std::string& text, const gvm_nmea_replay_options& opt) {
+    const size_t chunk = opt.chunk ? opt.chunk : 1;
+    for (size_t at = 0; at < text.size() && !done(opt); at += chunk)
+        deliver(text.data() + at, std::min(chunk, text.size() - at));
+}
+
+// "second hhmmss x y course kmh position|none satellites" lines.
+bool read_truth(const std::string& path, std::map<int32_t, gvm_point>* truth) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    char line[256];
+    while (std::fgets(line, sizeof line, in)) {
+        long second = 0, hhmmss = 0, x = 0, y = 0;
+        char where[16] = {};
+        if (std::sscanf(line, "%ld %ld %ld %ld %*s %*s %15s", &second, &hhmmss, &x, &y, where) == 5 &&
+            std::string(where) == "position")
+            (*truth)[static_cast<int32_t>(hhmmss)] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+    }
+    std::fclose(in);
+    return true;
+}
+
 void read_device(plat_serial* s, const gvm_nmea_replay_options& opt) {
     char buf[512];
     while (!done(opt)) {
@@ -84,7 +119,7 @@ void read_device(plat_serial* s, const gvm_nmea_replay_options& opt) {
 
 }  // namespace
 
-int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out) {
+int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vector<gvm_map_fix>* fixes) {
     replay_run run;
     run.out = out;
     run.max_fixes = opt.max_fixes;
@@ -95,10 +130,36 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out) {
     gvm_gps_set_customer_procs({nullptr, started, nullptr});
     gvm_gps_start_receiver(&run.fix, &run.status);
     std::optional<gvm_position_run> position;
-    if (opt.position) run.position = &position.emplace(opt.convert_mode);
-
+    std::optional<gvm_map_run> map;
     int rc = 0;
-    if (plat_serial* s = plat_serial_open_path(opt.path.c_str(), opt.baud)) {
+    std::string drive;
+    if (!opt.map_dir.empty()) {
+        if (map.emplace(opt.map_dir, opt.convert_mode).result() != 0) {
+            std::fprintf(stderr, "nmea-replay: cannot open the map data set in %s\n", opt.map_dir.c_str());
+            rc = 3;
+        }
+        run.map = &*map;
+        if (opt.city_drive) {
+            std::vector<tb_fix> fixes;
+            std::string error;
+            if (!gvm_city_drive(opt.seed, &fixes, &drive, &error)) {
+                std::fprintf(stderr, "nmea-replay: the city drive: %s\n", error.c_str());
+                rc = 4;
+            }
+            for (const tb_fix& f : fixes) run.truth[f.utc_hhmmss] = {f.true_x, f.true_y};
+        } else if (!opt.truth.empty() && !read_truth(opt.truth, &run.truth)) {
+            std::fprintf(stderr, "nmea-replay: cannot read %s\n", opt.truth.c_str());
+            rc = 4;
+        }
+        if (rc == 0) map->print_header(out);
+    } else if (opt.position) {
+        run.position = &position.emplace(opt.convert_mode);
+    }
+
+    if (rc != 0) {
+    } else if (run.map && opt.city_drive) {
+        replay_text(drive, opt);
+    } else if (plat_serial* s = plat_serial_open_path(opt.path.c_str(), opt.baud)) {
         read_device(s, opt);
         plat_serial_close(s);
     } else if (std::FILE* in = std::fopen(opt.path.c_str(), "rb")) {
@@ -108,7 +169,17 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out) {
         rc = 1;
     }
     if (rc == 0 && run.position) run.position->print_summary(out);
+    if (rc == 0 && run.map) {
+        run.map->print_summary(out);
+        if (fixes) *fixes = run.map->fixes();
+        std::string error;
+        if (!opt.png.empty() && run.map->write_png(opt.png, &error) != 0) {
+            std::fprintf(stderr, "nmea-replay: %s\n", error.c_str());
+            rc = 4;
+        }
+    }
     position.reset();
+    map.reset();
     gvm_gps_stop_receiver();
     gvm_gps_reset_module();
     g_run = nullptr;

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "tools/nmea-replay/lib/map_run.h"
 
 struct gvm_nmea_replay_options {
     std::string path;
@@ -16,6 +19,11 @@ struct gvm_nmea_replay_options {
     uint32_t idle_ms = 5000;        // a device that stays silent this long ends the run
     bool position = false;          // run each fix through positioning instead of printing it
     int32_t convert_mode = 0;       // positioning's conversion: 0 none, 1 the host's identity transform, 3 offsets
+    std::string map_dir;            // match on this map data set (a CSV line per fix and a summary)
+    bool city_drive = false;        // replay the city drive instead of a log (with map_dir)
+    uint32_t seed = 1;              // the city drive's noise seed
+    std::string truth;              // true positions of a log's fixes (the track builder's --truth file)
+    std::string png;                // with map_dir: a picture of the roads, the raw track and the matched path
 };
 
 // Prints one line per fix and one per satellite table; returns 0, or 1 when
@@ -25,4 +33,15 @@ struct gvm_nmea_replay_options {
 //   hh:mm:ss accepted|dropped(reason) heading H speed M x X y Y flags 0x...
 // followed at the end by
 //   fixes N accepted A dropped D (no position a, satellites b, standstill c, slow d, step e, untrusted f)
-int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out);
+//
+// With `map_dir`, positioning runs with the map matcher on that map data set
+// and each fix gives a CSV line (after a header line)
+//   time,raw_x,raw_y,x,y,parcel,link,state,quality,us
+// and at the end
+//   fixes N right-link R (P%) mean U us p99 V us; limits near-links a segments b candidates c
+// (right-link counts the fixes whose car link is a true link; it needs the
+// true positions: the city drive's own, or a truth file).  Returns 3 when
+// the map data set cannot be opened, 4 when the truth file cannot be read
+// or the picture cannot be written.
+// `fixes`, when given, gets what each fix of a map run came to.
+int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vector<gvm_map_fix>* fixes = nullptr);

@@ -32,17 +32,24 @@ gvm_position_run::~gvm_position_run() {
     gvm_sys_set_app_context(previous_);
 }
 
+const gvm_loc_state* gvm_position_run::state() const { return gvm_loc_state_of(const_cast<gvm_app_context*>(&ctx_)); }
+
+bool gvm_position_run::treat(const gvm_gps_fix& fix) {
+    gvm_gps_fix copy = fix;
+    const bool has_position = (copy.flags & GVM_FIX_NO_POSITION) == 0;
+    if (has_position && gvm_loc_gps_to_map(mode_, &copy) != 0) return false;
+    gvm_loc_treat_signal(&copy);
+    return true;
+}
+
 void gvm_position_run::on_fix(const gvm_gps_fix& fix, std::FILE* out) {
     ++fixes_;
-    gvm_gps_fix copy = fix;
     const int32_t t = fix.utc_hhmmss;
     std::fprintf(out, "%02d:%02d:%02d ", t / 10000 % 100, t / 100 % 100, t % 100);
-    const bool has_position = (copy.flags & GVM_FIX_NO_POSITION) == 0;
-    if (has_position && gvm_loc_gps_to_map(mode_, &copy) != 0) {
+    if (!treat(fix)) {
         ++dropped_[transform];
         std::fprintf(out, "dropped(%s)", k_reason_names[transform]);
     } else {
-        gvm_loc_treat_signal(&copy);
         const gvm_loc_verdict v = gvm_loc_last_verdict(&ctx_);
         reason r = no_kind;
         switch (v) {

@@ -9,6 +9,8 @@
 
 #include "engine/base/app_records.h"
 
+struct gvm_loc_state;
+
 class gvm_position_run {
   public:
     explicit gvm_position_run(int32_t convert_mode);
@@ -18,8 +20,11 @@ class gvm_position_run {
 
     // Converts and treats one fix as the fix handler does; prints its line.
     void on_fix(const gvm_gps_fix& fix, std::FILE* out);
+    // The same without the line: false when the conversion failed.
+    bool treat(const gvm_gps_fix& fix);
     void print_summary(std::FILE* out) const;
     const gvm_car_state& car() const { return nav_.car; }
+    const gvm_loc_state* state() const;
 
   private:
     enum reason : size_t { no_position, satellites, standstill, slow, step, untrusted, transform, no_kind, reasons };

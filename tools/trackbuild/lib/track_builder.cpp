@@ -63,6 +63,9 @@ bool parse_line(const tb_line& l, tb_track& t, tb_error* error) {
         if (!tb_word_count(l, 2, error) || !tb_number(l, 1, 0, k == "noise" ? 1000.0 : 180.0, "deviation", &v, error))
             return false;
         (k == "noise" ? t.noise : t.heading_noise) = v;
+    } else if (k == "noise-time") {
+        if (!tb_word_count(l, 2, error) || !tb_number(l, 1, 0, 3600.0, "seconds", &v, error)) return false;
+        t.noise_time = v;
     } else if (k == "satellites") {
         if (!tb_word_count(l, 2, error) || !tb_integer(l, 1, 0, 99, "satellites", &a, error)) return false;
         t.satellites = static_cast<int32_t>(a);
@@ -201,6 +204,11 @@ bool tb_build_track(const tb_track& t, std::vector<tb_fix>* fixes, tb_error* err
     std::normal_distribution<double> normal(0.0, 1.0);
     const int32_t start_second = t.hour * 3600 + t.minute * 60 + t.second;
     double metres = 0;
+    // The position error as a first-order Gauss-Markov process: each fix
+    // keeps a share of the last error (none when the noise is white).
+    const double keep = t.noise_time > 0 ? std::exp(-1.0 / t.noise_time) : 0.0;
+    const double fresh = std::sqrt(1.0 - keep * keep);
+    double east = 0, north = 0;
     for (int32_t s = 0;; ++s) {
         if (s >= TB_MAX_FIXES) return fail(error, 0, "the drive takes longer than 86400 fixes");
         const along at = position_at(t, lengths, metres);
@@ -217,7 +225,9 @@ bool tb_build_track(const tb_track& t, std::vector<tb_fix>* fixes, tb_error* err
         f.satellites = count ? static_cast<int32_t>(count->value) : t.satellites;
         double fx = 0, fy = 0;
         metres_per_unit(at.x, at.y, &fx, &fy);
-        const double east = normal(random) * t.noise, north = normal(random) * t.noise;
+        const double draw_east = normal(random) * t.noise, draw_north = normal(random) * t.noise;
+        east = s == 0 ? draw_east : keep * east + fresh * draw_east;
+        north = s == 0 ? draw_north : keep * north + fresh * draw_north;
         const tb_span* jump = span_at(t.jumps, s);
         const double jump_east = jump ? jump->value : 0;
         f.reported_x = static_cast<int32_t>(std::llround(at.x + (east + jump_east) / fx));

@@ -8,6 +8,8 @@
 //   seed N                        noise seed (default 1)
 //   start YYYY-MM-DD HH:MM:SS     UTC time of the first fix (default 2008-03-15 12:00:00)
 //   noise METRES                  standard deviation of the position noise, each axis
+//   noise-time SECONDS            correlation time of that noise (default 0: each fix errs
+//                                 on its own); receivers' errors drift slowly
 //   heading-noise DEGREES         standard deviation of the reported course
 //   satellites N                  satellites in use (default 8)
 //   point X Y                     a point of the polyline, map units (at least two)
@@ -41,6 +43,7 @@ struct tb_track {
     int32_t year = 2008, month = 3, day = 15;
     int32_t hour = 12, minute = 0, second = 0;
     double noise = 0;          // metres
+    double noise_time = 0;     // seconds; 0 white noise
     double heading_noise = 0;  // degrees
     int32_t satellites = 8;
     std::vector<gvm_point> points;

@@ -1,0 +1,208 @@
+#include "tools/nmea-replay/lib/map_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/base/trigonometry.h"
+#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/road_network.h"
+#include "engine/nav/positioning/geometry.h"
+#include "engine/nav/positioning/positioning_state.h"
+#include "tools/maprender/lib/maprender.h"
+
+namespace {
+
+constexpr size_t k_pool_bytes = size_t{8} << 20;
+constexpr double k_on_road_units = 5;  // a true position lies on its road within rounding
+constexpr int32_t k_junction_m = 10;   // near a junction either link counts
+constexpr int32_t k_near_capacity = 256;
+
+int32_t units_of_metres(int32_t x, int32_t y, int32_t metres) {
+    int32_t ux = 1, uy = 1;
+    gvm_geo_units_per_meter(x, y, &ux, &uy);
+    return metres * (ux > uy ? ux : uy);
+}
+
+}  // namespace
+
+bool gvm_map_on_true_link(int32_t x, int32_t y, uint32_t parcel, int16_t link) {
+    if (link < 0) return false;
+    const int32_t r = units_of_metres(x, y, k_junction_m);
+    std::vector<gvm_mdb_link_ref> near(k_near_capacity);
+    int32_t n = 0;
+    if (gvm_mdb_links_near_point(x, y, r, k_near_capacity, &n, near.data()) != 0) return false;
+    std::vector<gvm_point> pts(GVM_LOC_SHAPE_POINTS);
+    // The junctions near the position: end points of the links under it.
+    std::vector<gvm_point> junctions;
+    std::vector<size_t> under;
+    std::vector<std::vector<gvm_point>> shapes(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+        int32_t count = GVM_LOC_SHAPE_POINTS;
+        if (gvm_mdb_road_shape(near[k].parcel, near[k].link, &count, reinterpret_cast<int32_t*>(pts.data())) <= 0)
+            continue;
+        shapes[k].assign(pts.begin(), pts.begin() + count);
+        int32_t fx = 0, fy = 0;
+        uint16_t index = 0, kind = 0, inside = 0;
+        double d = 0;
+        if (!gvm_loc_project_on_polyline(nullptr, count, pts.data(), 0, static_cast<int16_t>(count - 1), x, y, &fx, &fy,
+                                         &index, &kind, &d, &inside) ||
+            d > k_on_road_units)
+            continue;
+        under.push_back(static_cast<size_t>(k));
+        for (const gvm_point& e : {pts[0], pts[count - 1]})
+            if (gvm_loc_point_distance(x, y, e.x, e.y) <= r) junctions.push_back(e);
+    }
+    const auto is_car = [&](size_t k) {
+        return near[k].link == static_cast<uint16_t>(link) && near[k].parcel == parcel;
+    };
+    for (size_t k : under)
+        if (is_car(k)) return true;
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        if (shapes[k].empty() || !is_car(k)) continue;
+        for (const gvm_point& j : junctions)
+            if (gvm_loc_point_distance(j.x, j.y, shapes[k].front().x, shapes[k].front().y) <= k_on_road_units ||
+                gvm_loc_point_distance(j.x, j.y, shapes[k].back().x, shapes[k].back().y) <= k_on_road_units)
+                return true;
+    }
+    return false;
+}
+
+gvm_map_run::gvm_map_run(const std::string& dir, int32_t convert_mode)
+    : buffer_((gvm_mdb_fixed_size() + k_pool_bytes) / 8) {
+    folder_ = std::filesystem::absolute(dir).string();
+    const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder_.c_str()};
+    result_ = gvm_mdb_open(&ctx);
+    run_ = new gvm_position_run(convert_mode);
+    gvm_loc_reset_match_statistics();
+}
+
+gvm_map_run::~gvm_map_run() {
+    delete run_;
+    if (result_ == 0) gvm_mdb_close();
+    gvm_mdb_release_buffer();
+}
+
+void gvm_map_run::print_header(std::FILE* out) const {
+    std::fprintf(out, "time,raw_x,raw_y,x,y,parcel,link,state,quality,us\n");
+}
+
+void gvm_map_run::on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FILE* out) {
+    gvm_map_fix m;
+    m.hhmmss = fix.utc_hhmmss;
+    m.raw_x = fix.x;
+    m.raw_y = fix.y;
+    const auto t0 = std::chrono::steady_clock::now();
+    run_->treat(fix);
+    const auto t1 = std::chrono::steady_clock::now();
+    m.us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+    const gvm_car_state& c = run_->car();
+    const gvm_loc_state* st = run_->state();
+    m.x = c.x;
+    m.y = c.y;
+    m.parcel = c.parcel;
+    m.link = static_cast<int16_t>(c.link);
+    m.state = st ? st->matching_state : 0;
+    m.quality = st ? st->quality : 0;
+    if (truth && (fix.flags & GVM_FIX_NO_POSITION) == 0)
+        m.right = gvm_map_on_true_link(truth->x, truth->y, m.parcel, m.link) ? 1 : 0;
+    fixes_.push_back(m);
+    const int32_t t = m.hhmmss;
+    std::fprintf(out, "%02d:%02d:%02d,%d,%d,%d,%d,%u,%d,%u,%u,%.1f\n", t / 10000 % 100, t / 100 % 100, t % 100, m.raw_x,
+                 m.raw_y, m.x, m.y, m.parcel, m.link, m.state, m.quality, m.us);
+}
+
+gvm_map_summary gvm_map_run::summary() const {
+    gvm_map_summary s;
+    s.fixes = static_cast<uint32_t>(fixes_.size());
+    std::vector<double> us;
+    for (const gvm_map_fix& f : fixes_) {
+        us.push_back(f.us);
+        if (f.right < 0) continue;
+        ++s.judged;
+        s.right += static_cast<uint32_t>(f.right);
+    }
+    if (!us.empty()) {
+        double sum = 0;
+        for (double u : us) sum += u;
+        s.mean_us = sum / static_cast<double>(us.size());
+        std::sort(us.begin(), us.end());
+        s.p99_us =
+            us[std::min(us.size() - 1, static_cast<size_t>(std::ceil(0.99 * static_cast<double>(us.size()))) - 1)];
+    }
+    s.stats = gvm_loc_match_statistics();
+    return s;
+}
+
+void gvm_map_run::print_summary(std::FILE* out) const {
+    const gvm_map_summary s = summary();
+    std::fprintf(out, "fixes %u right-link ", s.fixes);
+    if (s.judged)
+        std::fprintf(out, "%u (%.1f%%)", s.right, 100.0 * s.right / s.judged);
+    else
+        std::fprintf(out, "- (no true positions)");
+    std::fprintf(out, " mean %.1f us p99 %.1f us; limits near-links %u segments %u candidates %u\n", s.mean_us,
+                 s.p99_us, s.stats.near_links_full, s.stats.segments_full, s.stats.candidates_full);
+}
+
+namespace {
+
+constexpr uint16_t k_picture = 1024;
+constexpr uint16_t k_white = 0xFFFF;
+constexpr uint32_t k_raw_colour = 0x002020E0;      // red (0x00BBGGRR)
+constexpr uint32_t k_matched_colour = 0x00D04010;  // blue
+
+}  // namespace
+
+int32_t gvm_map_run::write_png(const std::string& path, std::string* error) const {
+    if (fixes_.empty()) {
+        *error = "no fixes to draw";
+        return -1;
+    }
+    int64_t x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
+    maprender_line raw{k_raw_colour, 1, {}}, matched{k_matched_colour, 2, {}};
+    for (const gvm_map_fix& f : fixes_) {
+        for (const gvm_point p : {gvm_point{f.raw_x, f.raw_y}, gvm_point{f.x, f.y}}) {
+            x1 = std::min<int64_t>(x1, p.x);
+            y1 = std::min<int64_t>(y1, p.y);
+            x2 = std::max<int64_t>(x2, p.x);
+            y2 = std::max<int64_t>(y2, p.y);
+        }
+        raw.points.insert(raw.points.end(), {f.raw_x, f.raw_y});
+        matched.points.insert(matched.points.end(), {f.x, f.y});
+    }
+    const int64_t margin = std::max<int64_t>(2000, std::max(x2 - x1, y2 - y1) / 20);
+    x1 -= margin;
+    y1 -= margin;
+    x2 += margin;
+    y2 += margin;
+    maprender_host host(k_picture, k_picture);
+    if (!host.ok()) {
+        *error = "cannot set up the picture's surfaces";
+        return -1;
+    }
+    const auto cx = static_cast<int32_t>((x1 + x2) / 2), cy = static_cast<int32_t>((y1 + y2) / 2);
+    // The smallest scale whose view holds the box.
+    int32_t scale = 1000;
+    gvm_view_record v = host.view(cx, cy, scale, 0, 0, 0);
+    while (scale < (1 << 29) &&
+           (v.visible.left > x1 || v.visible.right < x2 || v.visible.top > y1 || v.visible.bottom < y2)) {
+        scale *= 2;
+        v = host.view(cx, cy, scale, 0, 0, 0);
+    }
+    std::vector<maprender_line> lines;
+    if (maprender_read_roads(static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
+                             static_cast<int32_t>(y2), &lines, error) != 0)
+        return -1;
+    lines.push_back(raw);
+    lines.push_back(matched);
+    constexpr int16_t k_slot = 2;
+    host.clear(k_slot, k_white);
+    maprender_draw(v, lines, k_slot);
+    if (host.save(k_slot, path) != 0) {
+        *error = "cannot write " + path;
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The replay on a map: the map data set opened over a buffer of its own,
+// positioning with the map matcher over it, one CSV line per fix and a
+// summary with the share of fixes on their true link (when the true
+// positions are known), the time per fix and the matcher's limits.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/base/types.h"
+#include "engine/nav/positioning/map_matcher.h"
+#include "tools/nmea-replay/lib/position_run.h"
+
+// What one fix came to.
+struct gvm_map_fix {
+    int32_t hhmmss = 0;
+    int32_t raw_x = 0, raw_y = 0;  // the fix as handed to positioning
+    int32_t x = 0, y = 0;          // the car after it
+    uint32_t parcel = 0;
+    int16_t link = -1;
+    uint32_t state = 0, quality = 0;
+    double us = 0;      // microseconds in the per-fix entry
+    int8_t right = -1;  // on a true link: 1 yes, 0 no, -1 not known
+};
+
+struct gvm_map_summary {
+    uint32_t fixes = 0;
+    uint32_t judged = 0;
+    uint32_t right = 0;
+    double mean_us = 0, p99_us = 0;
+    gvm_loc_match_stats stats{};
+};
+
+// Whether a link is a true link of a position: the link under it, or any
+// link of a junction within 10 m.
+bool gvm_map_on_true_link(int32_t x, int32_t y, uint32_t parcel, int16_t link);
+
+class gvm_map_run {
+  public:
+    // Opens the map data set in dir (result() tells how it went).
+    gvm_map_run(const std::string& dir, int32_t convert_mode);
+    ~gvm_map_run();
+    gvm_map_run(const gvm_map_run&) = delete;
+    gvm_map_run& operator=(const gvm_map_run&) = delete;
+    int32_t result() const { return result_; }
+
+    void print_header(std::FILE* out) const;
+    // Treats one fix; truth is its true position or null.  Prints its CSV line.
+    void on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FILE* out);
+    gvm_map_summary summary() const;
+    void print_summary(std::FILE* out) const;
+    const std::vector<gvm_map_fix>& fixes() const { return fixes_; }
+    // The roads around the fixes, the raw track and the matched path as a
+    // picture; 0, or -1 with the reason in *error.
+    int32_t write_png(const std::string& path, std::string* error) const;
+
+  private:
+    std::vector<uint64_t> buffer_;
+    std::string folder_;
+    int32_t result_ = -1;
+    gvm_position_run* run_ = nullptr;
+    std::vector<gvm_map_fix> fixes_;
+};

@@ -195,8 +195,9 @@ int32_t gvm_map_run::write_png(const std::string& path, std::string* error) cons
     if (maprender_read_roads(static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
                              static_cast<int32_t>(y2), &lines, error) != 0)
         return -1;
-    lines.push_back(raw);
+    // The raw track thin over the matched path, so both show.
     lines.push_back(matched);
+    lines.push_back(raw);
     constexpr int16_t k_slot = 2;
     host.clear(k_slot, k_white);
     maprender_draw(v, lines, k_slot);

@@ -5,13 +5,15 @@
 namespace {
 using namespace match_test;
 
-enum { EAST_ROAD, CROSS_ROAD };
+enum { EAST_ROAD, CROSS_ROAD, STUB };
 
 class TJunction : public Matching {
   protected:
     static void SetUpTestSuite() {
-        map = new network_map("t_junction", {road({at(10000, 20000), at(50000, 20000)}),
-                                             road({at(50000, 2000), at(50000, 20000), at(50000, 40000)})});
+        // A stub 600 units north off the east road at x 30000, ending in the open.
+        map = new network_map("t_junction", {road({at(10000, 20000), at(30000, 20000), at(50000, 20000)}),
+                                             road({at(50000, 2000), at(50000, 20000), at(50000, 40000)}),
+                                             road({at(30000, 20000), at(30000, 20600)})});
     }
     static void TearDownTestSuite() { delete map; }
     void SetUp() override { start(*map); }
@@ -77,6 +79,20 @@ TEST_F(TJunction, TheNodeStepTakesTheLeavingRoad) {
     });
     EXPECT_EQ(nav_.car.x, origin().x + 50000);
     EXPECT_EQ(nav_.car.y, origin().y + 21300);
+}
+
+// A leaving road shorter than the node distance: once the car is nearer its
+// far end than the node it is committed for good, whatever the run.
+TEST_F(TJunction, NearerTheFarEndTheLeavingRoadIsCommitted) {
+    lead_in(29500, 20100, 0, 300);
+    run({
+        {"on the east road", 29500, 20100, 0, GVM_LOC_TRACKING, EAST_ROAD, GVM_LOC_OFF_ROUTE},
+        {"bearing left", 29800, 20273, 30, GVM_LOC_TRACKING, EAST_ROAD, GVM_LOC_OFF_ROUTE},
+        {"past the stub's end after a run of 400: on the stub", 30000, 20620, 60, GVM_LOC_TRACKING, STUB,
+         GVM_LOC_OFF_ROUTE},
+    });
+    EXPECT_EQ(nav_.car.x, origin().x + 30000);
+    EXPECT_EQ(nav_.car.y, origin().y + 20600);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // stay on a readable link or on none.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/base/app_records.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/road_network.h"
 #include "engine/nav/positioning/map_matcher.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
@@ -107,6 +109,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(g_map_buffer.data()), g_map_buffer.size() * 8,
                               g_folder.c_str()};
     if (gvm_mdb_open(&ctx) != 0) std::abort();
+    // Close the set before the buffer holding its state goes away.
+    std::atexit([] { gvm_mdb_release_buffer(); });
     for (const mapbuild_net_parcel& p : g_net.stored)
         if (p.level == 1 || p.role == MAPBUILD_NET_COMBINED)
             for (size_t k = 1; k < p.links.size(); ++k) g_links.emplace_back(p.parcel, static_cast<uint16_t>(k));

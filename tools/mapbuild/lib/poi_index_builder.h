@@ -28,6 +28,10 @@ struct mapbuild_poi_index_options {
     int32_t scramble_mode = 0;
     bool char_index = true;
     int32_t block_records = 256;  // at most 256
+    // Groups plus postings one character's lists may hold (the group
+    // capacity is kept whole): the default fits four lists into a 4 MB
+    // map-data buffer; tests make it small to have frequent characters.
+    int32_t list_room = 30000;
 };
 
 // Where a POI of the model went: its chunk's keys, block and record index.

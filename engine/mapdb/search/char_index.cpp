@@ -129,21 +129,8 @@ int32_t gvm_srch_char_index_query(gvm_srch_poi_state* s, const char16_t* keyword
 
 int32_t gvm_srch_hit_find_locator(const gvm_srch_poi_state* s, uint32_t block, uint32_t record, int32_t* position) {
     const uint32_t key = (block & 0xFFFFu) << 8 | (record & 0xFFu);
-    int32_t lo = 0, hi = s->hit_count - 1;
-    while (lo <= hi) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        const uint32_t k = hit_key(s->hits[mid]);
-        if (k == key) {
-            if (position) *position = mid;
-            return 1;
-        }
-        if (k < key)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    if (position) *position = lo;
-    return 0;
+    return gvm_srch_binary_find(
+        s->hit_count, key, [&](int32_t i) { return hit_key(s->hits[i]); }, position);
 }
 
 int32_t gvm_srch_char_hits_by_locator(gvm_mdb_state*, gvm_srch_poi_state* s) {

@@ -15,6 +15,27 @@ enum : int32_t {
     GVM_SRCH_CHARS_TOO_MANY = -2,  // a keyword character has more groups or postings than a list holds
 };
 
+// Binary search of `count` entries in ascending order of key_at(i): 1 and
+// the index holding key, or 0 and where it would go.
+template <typename KeyAt>
+int32_t gvm_srch_binary_find(int32_t count, uint32_t key, KeyAt key_at, int32_t* position) {
+    int32_t lo = 0, hi = count - 1;
+    while (lo <= hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        const uint32_t k = key_at(mid);
+        if (k == key) {
+            if (position) *position = mid;
+            return 1;
+        }
+        if (k < key)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    if (position) *position = lo;
+    return 0;
+}
+
 // Bytes of a posting list: (group capacity + posting capacity + 4) x 8, or 0
 // when either capacity is below 1; init lays the list out in them.
 int32_t gvm_srch_posting_list_size(int32_t group_capacity, int32_t posting_capacity);

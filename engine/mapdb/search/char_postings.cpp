@@ -55,17 +55,11 @@ void clear(gvm_srch_posting_list& l) {
 
 // The group of a list at a position, or -1.
 int32_t group_with_position(const gvm_srch_posting_list& l, uint32_t position) {
-    int32_t lo = 0, hi = l.group_count - 1;
-    while (lo <= hi) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        const uint32_t p = group_at(l, mid).position;
-        if (p == position) return mid;
-        if (p < position)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return -1;
+    int32_t at = 0;
+    return gvm_srch_binary_find(
+               l.group_count, position, [&](int32_t g) { return group_at(l, g).position; }, &at)
+               ? at
+               : -1;
 }
 
 }  // namespace
@@ -154,21 +148,8 @@ void gvm_srch_postings_score_init(gvm_srch_posting_list* l) {
 int32_t gvm_srch_posting_find(const uint8_t* postings, int32_t count, uint32_t block, uint32_t record,
                               int32_t* position) {
     const uint32_t key = (block & 0xFFFFu) << 8 | (record & 0xFFu);
-    int32_t lo = 0, hi = count - 1;
-    while (lo <= hi) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        const uint32_t k = key_of(postings + int64_t{mid} * GVM_SRCH_POSTING_SIZE);
-        if (k == key) {
-            if (position) *position = mid;
-            return 1;
-        }
-        if (k < key)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    if (position) *position = lo;
-    return 0;
+    return gvm_srch_binary_find(
+        count, key, [&](int32_t i) { return key_of(postings + int64_t{i} * GVM_SRCH_POSTING_SIZE); }, position);
 }
 
 int32_t gvm_srch_posting_find_any(const gvm_srch_posting_list* l, int32_t groups, uint32_t block, uint32_t record,

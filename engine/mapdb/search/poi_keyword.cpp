@@ -118,6 +118,7 @@ int32_t gvm_srch_poi_keyword(const void* keyword, int32_t keyword_kind, int32_t 
         const int32_t n = char_index_answer(state, s, k, *s->fold);
         if (n >= 0) {
             s->hits_unscanned = 1;
+            s->complete = 1;
             s->last_mode = static_cast<uint8_t>(r);
             gvm_srch_save_params(&s->current, &s->previous);
             gvm_srch_busy_leave(state);

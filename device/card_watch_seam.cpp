@@ -7,7 +7,4 @@ int32_t gvm_hmi_input_suspend = 0;
 
 void gvm_hmi_card_watch_control(int start) { gvm_seam_note(start ? "card_watch_start" : "card_watch_stop"); }
 void gvm_hmi_on_device_change(uintptr_t, intptr_t) { gvm_seam_note("device_change"); }
-int gvm_hmi_check_required_files() {
-    gvm_seam_note("check_required_files");
-    return 1;
-}
+int gvm_hmi_check_required_files() { return gvm_seam_answer("check_required_files", 1); }

@@ -233,7 +233,9 @@ plat_window* plat_create_window(const char* class_name, const char* title, plat_
         std::lock_guard lk(g_q.mu);
         if (g_window.alive) return nullptr;
     }
+    // The same bounds as the environment's display size and a window move.
     int w = plat_get_config().width, h = plat_get_config().height;
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
     if (!b->open(w, h, title ? title : "")) return nullptr;
     {
         std::lock_guard lk(g_q.mu);

@@ -15,8 +15,5 @@ int gvm_hmi_rotate_display(int, int) {
     gvm_seam_note("rotate_display");
     return 1;
 }
-int gvm_hmi_day_night_check() {
-    gvm_seam_note("day_night_check");
-    return 0;
-}
+int gvm_hmi_day_night_check() { return gvm_seam_answer("day_night_check", 0); }
 void gvm_hmi_debug_overlay(int) {}

@@ -143,5 +143,8 @@ int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t image, ui
     gvm_seam_note(note);
     return 0;
 }
-int gvm_hmi_toggle_orientation(int) { return load_builtin_skin(); }
-int gvm_hmi_orientation_matches() { return 1; }
+int gvm_hmi_toggle_orientation(int) {
+    gvm_seam_note("toggle_orientation");
+    return load_builtin_skin();
+}
+int gvm_hmi_orientation_matches() { return gvm_seam_answer("orientation_matches", 1); }

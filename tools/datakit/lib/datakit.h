@@ -6,6 +6,7 @@
 //   <out>/GVMFONT.BIN, GVMFNSYM.BIN, GVMFNT*.PRF/PCH   fonts (program folder)
 //   <out>/tatotblx.pak                                  keypad dictionary (program folder)
 //   <out>/NAVIMAP.BRV and its sub-files                 the demo city's map data set
+//   <out>/symbol.dll, render.dll                        style files (the built-in tables)
 #include <string>
 
 // Writes the kit into `out` (created when missing).  False with the reason

@@ -23,7 +23,9 @@ gvm_turn_ban gvm_read_turn_ban(const uint8_t* p) {
 }
 
 gvm_connection gvm_read_connection(const uint8_t* p) {
-    return {gvm_mdb_get_u16(p + 2), static_cast<uint16_t>(gvm_mdb_get_u16(p + 4) & 1), gvm_mdb_get_u16(p + 6)};
+    const uint16_t w = gvm_mdb_get_u16(p + 4);
+    return {gvm_mdb_get_u16(p + 2), static_cast<uint16_t>(w & 1), gvm_mdb_get_u16(p + 6), gvm_mdb_get_u16(p),
+            static_cast<uint16_t>(w >> 1)};
 }
 
 gvm_split_entry gvm_read_split_entry(const uint8_t* p) { return {gvm_mdb_get_i16(p), gvm_mdb_get_u32(p + 4)}; }

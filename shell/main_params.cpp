@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/customer.h"
-#include "engine/mapdb/ptdata_seam.h"
+#include "engine/mapdb/point_data.h"
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
@@ -250,7 +250,7 @@ void reset_nav_state() {
 
 uint32_t gvm_hmi_main_params_check_value() {
     return gvm_md_state_size() + gvm_rp_state_size() + gvm_loc_state_size() + gvm_rg_state_size() +
-           gvm_mdb_ptdata_state_size() + GVM_MAIN_CHECK_BASE;
+           gvm_mdb_pt_state_size() + GVM_MAIN_CHECK_BASE;
 }
 
 int gvm_hmi_save_main_params(uint32_t mask) {

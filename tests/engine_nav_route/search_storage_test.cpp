@@ -216,6 +216,10 @@ TEST_F(Planner, ParcelLoadAppliesPenaltiesOnceAndKeepsTheStageLimit) {
         ASSERT_GE(gvm_rp_cache_parcel(pl(), 5000 + static_cast<uint32_t>(gvm_rp_cached_parcel_count(pl())), 2), 0);
     EXPECT_EQ(gvm_rp_load_parcel(&ctx_, 1, parcel(), GVM_STAGE_START_APPROACH, v, &again), 0);
     EXPECT_TRUE(v.is_open);
+    again = -1;
+    EXPECT_EQ(gvm_rp_load_parcel(&ctx_, 1, level1, GVM_STAGE_START_APPROACH, v, &again), 0)
+        << "the level-1 id of a held combined parcel";
+    EXPECT_EQ(again, slot);
     const auto other = static_cast<uint32_t>(gvm_mdb_grid_neighbour(parcel(), 2));
     EXPECT_EQ(gvm_rp_load_parcel(&ctx_, 2, other, GVM_STAGE_START_APPROACH, v, &again), GVM_RP_BUFFER_TOO_SMALL);
     EXPECT_EQ(again, -1);

@@ -84,16 +84,21 @@ int32_t gvm_rp_load_parcel(gvm_app_context* ctx, int16_t level, uint32_t parcel,
     if (!st) return GVM_RP_FAILED;
     gvm_rp_planner& p = st->planner;
     if (p.cache.cached >= gvm_rp_stage_parcel_limit(ctx, stage)) {
-        // At the stage's limit only parcels already held can be entered.
-        const int32_t held = gvm_rp_find_cached_slot(p, parcel);
+        // At the stage's limit only parcels already held can be entered; a
+        // level-1 id is held under its combined parcel, which only the
+        // block can tell.
+        int32_t held = gvm_rp_find_cached_slot(p, parcel);
+        ++p.stats.block_opens;
+        const int32_t r = gvm_rp_open_core_block(parcel, view);
+        if (held < 0 && r == 0) held = gvm_rp_find_cached_slot(p, view.b.parcel_id);
         if (held < 0) {
+            view.close();
             ++p.stats.refused_limit;
             return GVM_RP_BUFFER_TOO_SMALL;
         }
         p.cache.entries[held].reused = 1;
-        ++p.stats.block_opens;
         if (slot) *slot = held;
-        return gvm_rp_open_core_block(parcel, view);
+        return r;
     }
     ++p.stats.block_opens;
     const int32_t r = gvm_rp_open_core_block(parcel, view);

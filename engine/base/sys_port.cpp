@@ -2,6 +2,7 @@
 // polling of the porting layer.
 #include "engine/base/sys_port.h"
 
+#include "engine/base/byte_order.h"
 #include "engine/base/text_encoding.h"
 #include "platform/platform.h"
 
@@ -78,15 +79,21 @@ const char* gvm_sys_get_program_folder() {
     return g_program_folder;
 }
 
-char* gvm_sys_get_folder_and_separator(char* dst, char* separator) {
-    std::strcpy(dst, gvm_sys_get_program_folder());
+char* gvm_sys_get_folder_and_separator(char* dst, size_t capacity, char* separator) {
     separator[0] = '\\';
     separator[1] = 0;
-    return dst;
+    return gvm_sys_copy_program_folder(dst, capacity);
 }
 
-char* gvm_sys_copy_program_folder(char* dst) {
-    std::strcpy(dst, gvm_sys_get_program_folder());
+char* gvm_sys_copy_program_folder(char* dst, size_t capacity) {
+    if (!dst || capacity == 0) return nullptr;
+    const char* folder = gvm_sys_get_program_folder();
+    const size_t n = std::strlen(folder);
+    if (n >= capacity) {
+        dst[0] = 0;
+        return nullptr;
+    }
+    std::memcpy(dst, folder, n + 1);
     return dst;
 }
 
@@ -98,8 +105,7 @@ void gvm_sys_play_sound(const void* sound) {
     if (!sound) return;
     auto p = static_cast<const uint8_t*>(sound);
     if (std::memcmp(p, "RIFF", 4) != 0) return;
-    size_t riff = static_cast<size_t>(p[4]) | (static_cast<size_t>(p[5]) << 8) | (static_cast<size_t>(p[6]) << 16) |
-                  (static_cast<size_t>(p[7]) << 24);
+    const size_t riff = gvm_get_u32(p + 4);
     plat_play_wav(sound, std::min(riff + 8, GVM_SOUND_IMAGE_MAX));
 }
 

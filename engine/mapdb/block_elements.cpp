@@ -6,6 +6,7 @@
 
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/road_records.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int32_t gvm_mdb_select_layer(int32_t index, gvm_mdb_block* b) {
     b->layer_value2 = UINT32_MAX;
     b->first_element = 0;
     if (index < 0 || index >= b->layer_count) return GVM_MDB_BAD_ARGUMENT;
-    const uint16_t table = gvm_mdb_get_u16(b->data + 46);
+    const uint16_t table = gvm_mdb_read_data_set_header(b->data).layer_table;
     const gvm_mdb_layer_record l = gvm_mdb_read_layer(b->data + table + GVM_MDB_LAYER_SIZE * index);
     b->layer_id = l.id;
     b->layer_kind = l.kind;
@@ -109,18 +110,17 @@ int32_t gvm_mdb_element_points(const gvm_mdb_block* b, int32_t* count, int32_t* 
         if (count) *count = 0;
         return 0;
     }
-    const int16_t n = gvm_mdb_get_i16(e + 2);
+    const int16_t n = gvm_get_i16(e + 2);
     if (n <= 0) {
         if (count) *count = 0;
         return 0;
     }
     if (!count || !points) return n;
-    const uint8_t* p = b->point_area + 2 * int64_t{gvm_mdb_get_u32(e + 16)};
+    const uint8_t* p = b->point_area + 2 * int64_t{gvm_get_u32(e + 16)};
     const int32_t m = *count < n ? *count : n;
     int32_t written = 0;
     for (; written < m; ++written, p += 4)
-        gvm_mdb_decode_point(b, gvm_mdb_get_u16(p), gvm_mdb_get_u16(p + 2), &points[2 * written],
-                             &points[2 * written + 1]);
+        gvm_mdb_decode_point(b, gvm_get_u16(p), gvm_get_u16(p + 2), &points[2 * written], &points[2 * written + 1]);
     *count = written;
     return n;
 }
@@ -128,7 +128,7 @@ int32_t gvm_mdb_element_points(const gvm_mdb_block* b, int32_t* count, int32_t* 
 const char16_t* gvm_mdb_element_name(const gvm_mdb_block* b) {
     const uint8_t* e = current(b);
     if (!e || b->layer_kind != GVM_ELEM_ROAD) return nullptr;
-    const int16_t offset = gvm_mdb_get_i16(e + 20);
+    const int16_t offset = gvm_get_i16(e + 20);
     if (offset < 0 || offset >= b->size) return nullptr;
     return text_at(b, offset);
 }
@@ -136,7 +136,7 @@ const char16_t* gvm_mdb_element_name(const gvm_mdb_block* b) {
 const char16_t* gvm_mdb_element_attr_text(const gvm_mdb_block* b) {
     const uint8_t* e = current(b);
     if (!e || b->layer_kind != GVM_ELEM_ROAD) return nullptr;
-    const uint16_t offset = gvm_mdb_get_u16(e + 22);
+    const uint16_t offset = gvm_get_u16(e + 22);
     if (offset == 0xFFFF || offset >= b->size) return nullptr;
     return text_at(b, offset);
 }
@@ -197,20 +197,20 @@ int32_t gvm_mdb_element_extra_value(const gvm_mdb_block* b) {
     switch (b->layer_kind) {
         case GVM_ELEM_LINE:
         case GVM_ELEM_AREA: {
-            const uint32_t w = gvm_mdb_get_u32(e);
+            const uint32_t w = gvm_get_u32(e);
             if (((w >> 16) & 0x3F) == 0 || e[3] != 4) return -1;
-            return gvm_mdb_get_i32(e + 4 * ((w & 0xFFFF) + 4));
+            return gvm_get_i32(e + 4 * ((w & 0xFFFF) + 4));
         }
         case GVM_ELEM_NAMED_POINT:
-            return gvm_mdb_get_i32(e + 8 + gvm_mdb_get_i16(e + 8));
+            return gvm_get_i32(e + 8 + gvm_get_i16(e + 8));
         case GVM_ELEM_POI: {
-            const uint32_t detail = gvm_mdb_get_u32(e + 16);
-            const uint32_t word = gvm_mdb_get_u32(e + 36);
-            if (gvm_mdb_get_u32(e + 20) == 0 || detail == 0 || ((word >> 20) & 15) != 4 || !b->text_area) return -1;
+            const uint32_t detail = gvm_get_u32(e + 16);
+            const uint32_t word = gvm_get_u32(e + 36);
+            if (gvm_get_u32(e + 20) == 0 || detail == 0 || ((word >> 20) & 15) != 4 || !b->text_area) return -1;
             const int64_t at =
-                (b->text_area - b->data) + int64_t{detail} + e[32] + e[33] + gvm_mdb_get_i16(e + 34) + (word & 0xFFFF);
+                (b->text_area - b->data) + int64_t{detail} + e[32] + e[33] + gvm_get_i16(e + 34) + (word & 0xFFFF);
             if (at < 0 || at + 4 > b->size) return -1;
-            return gvm_mdb_get_i32(b->data + at);
+            return gvm_get_i32(b->data + at);
         }
         default:
             return -1;  // road ids come from the road-network readers
@@ -228,7 +228,7 @@ int32_t gvm_mdb_road_route_no(uint32_t parcel_id, int32_t road, void* buffer, in
     if (n < 1 || n > b.record_count || !b.road_table) {
         result = GVM_MDB_BAD_ARGUMENT;
     } else {
-        const uint16_t offset = gvm_mdb_get_u16(b.road_table + 24 * n + 22);
+        const uint16_t offset = gvm_get_u16(b.road_table + 24 * n + 22);
         const char16_t* text = offset == 0xFFFF || offset >= b.size ? nullptr : text_at(&b, offset);
         int32_t bytes = 0;
         const char16_t* v = text ? gvm_mdb_text_tag_value(text, "RouteNo=", &bytes) : nullptr;
@@ -248,19 +248,21 @@ int32_t gvm_mdb_link_branch_no(uint32_t parcel_id, int32_t link) {
         gvm_mdb_state* s = gvm_mdb_current_state();
         const gvm_mdb_cache_entry* topo = s ? gvm_mdb_cache_find(s, b.parcel_id, GVM_KIND_TOPOLOGY) : nullptr;
         // Records of the topology set's own count; the network's link count may differ.
-        const int16_t records = topo ? gvm_mdb_get_i16(topo->data + GVM_MDB_DATA_SET_HEADER_SIZE + 28) : 0;
+        const int16_t records =
+            topo ? gvm_mdb_read_extension(topo->data + GVM_MDB_DATA_SET_HEADER_SIZE).link_count : int16_t{0};
         if (topo && b.topology_table && n >= 1 && n <= records) {
-            const uint8_t* rec = b.topology_table + 24 * n;
-            const int16_t d = gvm_mdb_get_i16(rec + 10);
-            if (d > 0 && (gvm_mdb_get_u32(rec + 16) & 0x8000u) && b.link_detail_table) {
-                const int64_t at = (b.link_detail_table - topo->data) + 16 * int64_t{d} + 8;
-                if (at + 2 <= topo->size) answer = gvm_mdb_get_u16(topo->data + at);
+            const gvm_topology_record rec = gvm_read_topology_record(b.topology_table + GVM_TOPOLOGY_RECORD_SIZE * n);
+            const int16_t d = rec.detail;
+            if (d > 0 && (rec.flags & GVM_TOPOLOGY_HAS_BRANCH) && b.link_detail_table) {
+                const int64_t at =
+                    (b.link_detail_table - topo->data) + GVM_LINK_DETAIL_SIZE * int64_t{d} + GVM_LINK_DETAIL_AT_BRANCH;
+                if (at + 2 <= topo->size) answer = gvm_get_u16(topo->data + at);
             }
         }
     } else {
         if (gvm_mdb_open_block(parcel_id, GVM_BLOCK_ROADS, &b) != GVM_MDB_OK) return -1;
         if (b.road_table && n >= 1 && n <= b.record_count) {
-            const uint16_t offset = gvm_mdb_get_u16(b.road_table + 24 * n + 22);
+            const uint16_t offset = gvm_read_road_record(b.road_table + GVM_ROAD_RECORD_SIZE * n).attr_text;
             const char16_t* text = offset == 0xFFFF || offset >= b.size ? nullptr : text_at(&b, offset);
             if (text) answer = gvm_mdb_branch_no_of_text(text);
         }

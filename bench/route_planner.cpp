@@ -4,6 +4,7 @@
 // build of the synthetic country network.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -24,20 +25,31 @@
 
 namespace {
 
+// Labels spread over parcels of at most 25000 connections (a parcel's label
+// count is 16 bits).
+constexpr int32_t k_parcel_labels = 25000;
+
 struct heap_run {
     std::unique_ptr<gvm_rp_planner> p = std::make_unique<gvm_rp_planner>();
     std::vector<uint64_t> arena;
-    int32_t slot = -1;
+    uint32_t labels_end = 0;
     explicit heap_run(int32_t labels) : arena((size_t{16} << 20) / 8) {
         p->arena = reinterpret_cast<uint8_t*>(arena.data());
         p->arena_size = 16u << 20;
         gvm_rp_heap_init(p->heap, p->heap_entries, GVM_RP_HEAP_START);
-        slot = gvm_rp_cache_parcel(*p, 1, labels + 1);
+        for (int32_t first = 0; first < labels; first += k_parcel_labels)
+            gvm_rp_cache_parcel(*p, static_cast<uint32_t>(1 + first / k_parcel_labels),
+                                std::min(k_parcel_labels, labels - first) + 1);
+        labels_end = p->arena_used;
     }
     void reset() {
-        const uint32_t keep = p->cache.entries[slot].label_offset + (p->cache.entries[slot].label_count) * 8u;
-        p->arena_used = keep;
+        p->arena_used = labels_end;
         gvm_rp_heap_init(p->heap, p->heap_entries, GVM_RP_HEAP_START);
+    }
+    // Label i (0-based) of the run.
+    uint32_t ref(int32_t i) const {
+        return gvm_rp_label_ref(gvm_rp_find_cached_slot(*p, static_cast<uint32_t>(1 + i / k_parcel_labels)),
+                                1 + i % k_parcel_labels);
     }
 };
 
@@ -47,21 +59,26 @@ void BM_NodeHeap(benchmark::State& state) {
     const auto n = static_cast<int32_t>(state.range(0));
     heap_run h(n);
     std::mt19937 rng(7);
-    std::vector<uint32_t> costs(static_cast<size_t>(n) + 1);
+    std::vector<uint32_t> costs(static_cast<size_t>(n));
     for (auto& c : costs) c = rng() % 1000000;
-    gvm_rp_label* labels = gvm_rp_labels(*h.p, h.slot);
+    std::vector<uint32_t> refs(static_cast<size_t>(n));
+    std::vector<gvm_rp_label*> labels(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        refs[static_cast<size_t>(i)] = h.ref(i);
+        labels[static_cast<size_t>(i)] = gvm_rp_label_at(*h.p, refs[static_cast<size_t>(i)]);
+    }
     for (auto _ : state) {
         h.reset();
-        for (int32_t i = 1; i <= n; ++i) {
-            labels[i] = {costs[static_cast<size_t>(i)], GVM_LABEL_OPEN};
-            gvm_rp_heap_push(*h.p, gvm_rp_label_ref(h.slot, i), 100);
+        for (int32_t i = 0; i < n; ++i) {
+            *labels[static_cast<size_t>(i)] = {costs[static_cast<size_t>(i)], GVM_LABEL_OPEN};
+            gvm_rp_heap_push(*h.p, refs[static_cast<size_t>(i)], 100);
         }
-        for (int32_t i = 1; i <= n; i += 4) {
-            labels[i].cost /= 2;
-            gvm_rp_heap_decrease(*h.p, gvm_rp_label_ref(h.slot, i), 100);
+        for (int32_t i = 0; i < n; i += 4) {
+            labels[static_cast<size_t>(i)]->cost /= 2;
+            gvm_rp_heap_decrease(*h.p, refs[static_cast<size_t>(i)], 100);
         }
         gvm_rp_heap_entry e{};
-        while (gvm_rp_heap_pop(*h.p, &e) == 0) labels[gvm_rp_ref_index(e.label)].bits = GVM_LABEL_CLOSED;
+        while (gvm_rp_heap_pop(*h.p, &e) == 0) gvm_rp_label_at(*h.p, e.label)->bits = GVM_LABEL_CLOSED;
     }
     state.SetItemsProcessed(state.iterations() * (n + n / 4) * 2);
 }

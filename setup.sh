@@ -20,7 +20,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libespeak-ng-dev espeak-ng-data espeak-ng
   fonts-wqy-zenhei fonts-wqy-microhei unicode-data rime-data-stroke
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libjpeg62-turbo-dev
   xvfb xauth clang libclang-rt-14-dev
 )
 

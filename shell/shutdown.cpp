@@ -10,6 +10,7 @@
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/busy.h"
+#include "hmi/toolkit/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"

@@ -15,6 +15,7 @@
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/toolkit.h"
@@ -57,7 +58,8 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     ctx->view_size[0] = ctx->view_size[1] = (res == 4 || res == 5) ? 180 : 90;
     ctx->screen_slot = 2;
     ctx->map_slot = 3;
-    ctx->third_surface_word = 1;
+    ctx->backup_slot = 1;
+    gvm_hmi_set_jpeg_buffers(gvm_hmi_work_buffers().jpeg, ctx->backup_slot);
     if (cfg.traffic) {
         ctx->traffic_overlay = AllocMemory(gvm_tmc_overlay_state_size());
         ctx->traffic_service = AllocMemory(GVM_TRAFFIC_SERVICE_SIZE);

@@ -281,7 +281,7 @@ struct gvm_app_context {
     uint16_t screen_width;
     uint16_t screen_height;
     uint16_t view_size[2];  // 180 on resolution ids 4 and 5, else 90
-    uint16_t third_surface_word;
+    int16_t backup_slot;    // 1: keeps the screen under popups; the JPEG decoder's output
     uint16_t surface1_width;
     uint16_t surface1_height;
     int16_t screen_slot;  // 2

@@ -1,20 +1,19 @@
 #pragma once
 // HMI toolkit services that the shell calls: image work buffers, resource
-// packs and skins, the JPEG decoder thread, the handwriting recogniser, the
-// splash picture and the resolution class.
+// packs and skins, the handwriting recogniser, the splash picture and the
+// resolution class (the JPEG decode thread: jpeg_thread.h).
+#include <cstddef>
 #include <cstdint>
 
 int gvm_hmi_alloc_bitmap_buffers();
 void gvm_hmi_free_bitmap_buffers();
 uint8_t* gvm_hmi_bitmap_buffer(int index);
+// Bytes of one bitmap buffer (screen width x height x 3), 0 before they exist.
+size_t gvm_hmi_bitmap_buffer_size();
 void gvm_hmi_free_layout_bitmap_cache();
 void gvm_hmi_build_car_arrow_table();
 void gvm_hmi_build_shield_digit_tables();
 void gvm_hmi_close_resource_pack();
-void gvm_hmi_create_jpeg_events();
-void gvm_hmi_start_jpeg_thread();
-void gvm_hmi_stop_jpeg_thread();
-void gvm_hmi_close_jpeg_events();
 int gvm_hmi_detect_resolution_class(int width, int height);
 int gvm_hmi_resolution_class();
 void gvm_hmi_set_resolution_class(int cls);

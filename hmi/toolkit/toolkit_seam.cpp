@@ -23,8 +23,8 @@ namespace {
 gvm_text_input_state g_text_input{};
 gvm_layout_vars g_layout{};
 uint8_t* g_bitmap[2] = {};
+size_t g_bitmap_size = 0;
 int g_resolution_class = 100;
-bool g_jpeg_running = false;
 }  // namespace
 
 gvm_text_input_state& gvm_hmi_text_input() { return g_text_input; }
@@ -40,7 +40,10 @@ int gvm_hmi_alloc_bitmap_buffers() {
     plat_screen_size(&w, &h);
     size_t size = static_cast<size_t>(w > 0 ? w : 800) * (h > 0 ? h : 480) * 3;
     for (uint8_t*& b : g_bitmap)
-        if (!b) b = static_cast<uint8_t*>(AllocMemory(size));
+        if (!b) {
+            b = static_cast<uint8_t*>(AllocMemory(size));
+            if (b) g_bitmap_size = size;
+        }
     return g_bitmap[0] && g_bitmap[1];
 }
 
@@ -50,9 +53,11 @@ void gvm_hmi_free_bitmap_buffers() {
         gvm_hmi_free(b);
         b = nullptr;
     }
+    g_bitmap_size = 0;
 }
 
 uint8_t* gvm_hmi_bitmap_buffer(int index) { return index == 0 || index == 1 ? g_bitmap[index] : nullptr; }
+size_t gvm_hmi_bitmap_buffer_size() { return g_bitmap_size; }
 // The pictures in memory go with the layout; the buttons that named them
 // are cleared so that nothing draws a freed handle.
 void gvm_hmi_free_layout_bitmap_cache() {
@@ -64,16 +69,6 @@ void gvm_hmi_free_layout_bitmap_cache() {
 void gvm_hmi_build_car_arrow_table() {}
 void gvm_hmi_build_shield_digit_tables() {}
 void gvm_hmi_close_resource_pack() { gvm_seam_note("close_resource_pack"); }
-void gvm_hmi_create_jpeg_events() { gvm_seam_note("create_jpeg_events"); }
-void gvm_hmi_start_jpeg_thread() {
-    gvm_seam_note("start_jpeg_thread");
-    g_jpeg_running = true;
-}
-void gvm_hmi_stop_jpeg_thread() {
-    gvm_seam_note("stop_jpeg_thread");
-    g_jpeg_running = false;
-}
-void gvm_hmi_close_jpeg_events() { gvm_seam_note("close_jpeg_events"); }
 
 int gvm_hmi_detect_resolution_class(int width, int height) {
     struct size_class {

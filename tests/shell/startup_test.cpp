@@ -21,17 +21,16 @@ const std::vector<std::string> k_startup = {
     // graphics start-up: no keypad dictionary in the test's data folder
     "open_input_dictionary -1",
     // system initialisation
-    "backlight_power_on", "alloc_work_buffers", "gesture_create", "customer_before_init", "create_jpeg_events",
-    "start_jpeg_thread", "rp_init", "md_init_state", "rg_init", "rp_set_route_type", "check_required_files",
-    "snd_start_tts", "load_landscape_skin", "3d_init", "rotate_display", "loc_init", "snd_load_phrase_index",
-    "cus_reset_gps_com", "disclaimer_enter", "snd_play_startup_prompt", "save_backlight_timeouts",
-    "set_backlight_timeouts", "customer_after_init"};
+    "backlight_power_on", "alloc_work_buffers", "gesture_create", "customer_before_init", "rp_init", "md_init_state",
+    "rg_init", "rp_set_route_type", "check_required_files", "snd_start_tts", "load_landscape_skin", "3d_init",
+    "rotate_display", "loc_init", "snd_load_phrase_index", "cus_reset_gps_com", "disclaimer_enter",
+    "snd_play_startup_prompt", "save_backlight_timeouts", "set_backlight_timeouts", "customer_after_init"};
 
 const std::vector<std::string> k_shutdown = {
-    "stop_jpeg_thread", "close_jpeg_events", "gesture_destroy", "close_resource_pack", "snd_close_voice_output",
-    "route_detail_free", "rp_release", "free_module_blocks", "snd_close_voice_output", "snd_shutdown_stub",
-    "unload_handwriting_recognizer", "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off",
-    "3d_shutdown", "restore_backlight_timeouts", "free_work_buffers", "free_plugin_points", "unload_customer_library",
+    "gesture_destroy", "close_resource_pack", "snd_close_voice_output", "route_detail_free", "rp_release",
+    "free_module_blocks", "snd_close_voice_output", "snd_shutdown_stub", "unload_handwriting_recognizer",
+    "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off", "3d_shutdown",
+    "restore_backlight_timeouts", "free_work_buffers", "free_plugin_points", "unload_customer_library",
     // the graphics shutdown, then after the loop the main routine stops the card watch
     "close_input_dictionary", "card_watch_stop"};
 

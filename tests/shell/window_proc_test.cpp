@@ -115,7 +115,7 @@ TEST_F(WindowProc, SuspendedInputDropsEveryMessage) {
     send(PLAT_WM_LBUTTONDOWN, 0, plat_make_lparam(5, 5));
     send(PLAT_WM_CLOSE);
     EXPECT_EQ(g_draws + g_inputs, 0);
-    EXPECT_FALSE(traced("stop_jpeg_thread")) << "not even the shutdown runs";
+    EXPECT_FALSE(traced("free_work_buffers")) << "not even the shutdown runs";
 }
 
 TEST_F(WindowProc, CustomerLibraryMayTakeMessages) {

@@ -5,6 +5,7 @@
 
 #include "device/card_watch.h"
 #include "device/card_watch_state.h"
+#include "device/speech_resource.h"
 #include "engine/base/app_records.h"
 #include "engine/base/seam_trace.h"
 
@@ -35,7 +36,7 @@ constexpr required k_install_files[] = {
     {GVM_PATH_LIBRARY, "Phrase2.dll"},
     {GVM_PATH_LIBRARY, "BrenvoraRWRH.dll"},
     {GVM_PATH_FILE, "VOICEWAVH.VPK"},
-    {GVM_PATH_FILE, "Resourch4_8.irf"},
+    {GVM_PATH_FILE, GVM_SPEECH_RESOURCE_NAME},
 };
 
 template <size_t N>

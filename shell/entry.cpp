@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/card_watch.h"
+#include "device/customer.h"
 #include "device/device_services.h"
 #include "engine/base/surface.h"
 #include "engine/base/text_encoding.h"
@@ -16,13 +17,13 @@
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/config.h"
+#include "shell/device_services.h"
 #include "shell/records.h"
 #include "shell/shell_state.h"
 
 uint16_t gvm_hmi_first_paint = 0;
 uint16_t gvm_hmi_startup_complete = 0;
 uint32_t gvm_hmi_tick_period = 3000;
-uint32_t gvm_hmi_device_volume = 0;
 char gvm_hmi_install_folder[200] = {};
 
 namespace {
@@ -73,6 +74,7 @@ void release_failed_start() {
         ctx->map_data = nullptr;
         gvm_hmi_free_settings();
     }
+    gvm_hmi_unload_customer_library();
 }
 }  // namespace
 
@@ -128,6 +130,7 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
         release_failed_start();
         return -1;
     }
+    gvm_hmi_link_device_services();
     default_name(g_class, u"BRENVORA_NAVIGATION");
     default_name(g_title, u"BRENVORA NAVI");
     g_instance = instance;
@@ -175,6 +178,9 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
     }
     plat_msg m{};
     while (plat_get_message(&m, 0, 0)) plat_dispatch_message(&m);
+    // A program ended after a card removal leaves the loop by a quit, with
+    // the window still there: the release order runs here.
+    if (plat_window_alive(win)) gvm_hmi_close_main_window(win);
     gvm_hmi_card_watch_control(0);
     gvm_hmi_sleep(500);
     return 0;

@@ -1,7 +1,8 @@
 // What the lower layers ask of the layers above them, installed once at the
 // start of every run: the screen table, the hooks of the toolkit and the
 // map view, those of text input (the keypad dictionary for the graphics
-// start-up), of the GPS port scan and of the settings screens.  Lower code
+// start-up), of the GPS port scan, of the settings screens and of the
+// card-removal handling.  Lower code
 // never names a higher function; it calls these.
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
@@ -18,4 +19,5 @@ void gvm_hmi_install_layer_hooks() {
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen});
     gvm_hmi_install_text_input_hooks();
     gvm_hmi_install_port_scan_hooks();
+    gvm_hmi_install_card_watch_hooks();
 }

@@ -7,7 +7,6 @@
 extern uint16_t gvm_hmi_first_paint;
 extern uint16_t gvm_hmi_startup_complete;  // 1 once start-up reached the 3D set-up
 extern uint32_t gvm_hmi_tick_period;       // main tick in ms: 3000, or 1000 with the fast tick
-extern uint32_t gvm_hmi_device_volume;     // the customer library's volume at start
 extern char gvm_hmi_install_folder[200];
 
 constexpr uint32_t GVM_MAIN_TIMER = 10;
@@ -55,6 +54,9 @@ void gvm_hmi_main_tick(uint16_t timer, intptr_t lparam);
 void gvm_hmi_on_copydata(uintptr_t wparam, intptr_t copydata);
 void gvm_hmi_on_paint();
 void gvm_hmi_shutdown();
+// What WM_CLOSE does: the shutdown, the graphics shutdown, the window's end
+// and the quit.
+void gvm_hmi_close_main_window(gvm_hwnd win);
 int gvm_hmi_map_key_code(uintptr_t vk);
 int gvm_hmi_not_on_map_browse();
 int gvm_hmi_not_on_track_replay();

@@ -54,6 +54,7 @@ int gvm_md_init_state(gvm_app_context* ctx) {
 }
 
 int gvm_md_load_style_files(const char*, const char*) { return -1; }
+void gvm_md_set_label_styles() { gvm_seam_note("md_set_label_styles"); }
 
 int gvm_md_open_image_file(int width, int height) {
     if (width < 1 || height < 1) return 210;

@@ -36,6 +36,8 @@ void gvm_3d_shutdown();
 uint32_t gvm_md_state_size();
 int gvm_md_init_state(gvm_app_context* ctx);
 int gvm_md_load_style_files(const char* symbol_path, const char* render_path);
+// Rebuilds the map's label styles for the day or night mode of the settings.
+void gvm_md_set_label_styles();
 int gvm_md_open_image_file(int width, int height);
 void gvm_md_set_layer_callbacks(gvm_md_layer_callback before, gvm_md_layer_callback after);
 void gvm_md_set_map_arrow_callback(gvm_app_context* ctx, gvm_md_arrow_callback cb);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "tools/datakit/lib/datakit.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/place_report.h"
 
 namespace {
 
@@ -108,6 +110,23 @@ TEST_F(DataKit, TheNavigatorStartsFromTheKit) {
     EXPECT_TRUE(fs::exists(frames / "frame.png")) << output;
     fs::remove_all(frames);
     fs::remove_all(run);
+}
+
+// What `navi-mapbuild --where` prints at the centre of the kit's city: the
+// district, its city and province, a position code that converts back, and
+// stations of the city's point-data package.
+TEST_F(DataKit, TellsWhereThePlaceIs) {
+    EXPECT_TRUE(fs::exists(*kit_ / "PT_DATA" / "ptdata.brv"));
+    std::ostringstream out;
+    ASSERT_EQ(mapbuild_where_report(kit_->string(), MAPBUILD_CITY_X, MAPBUILD_CITY_Y, out), 0) << out.str();
+    const std::string text = out.str();
+    for (const char* want :
+         {"district 990101  中心区", "in 990100  鹏城市", "in 990000  岭南省",
+          "position code 834 78p a0g -> 410600000 81160000 (0, 0 units)", "公交站  bus", "地铁站  metro"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+    std::ostringstream list;
+    ASSERT_EQ(mapbuild_districts_report(kit_->string(), "990100", "", list), 0);
+    EXPECT_NE(list.str().find("districts of 990100: 7"), std::string::npos) << list.str();
 }
 
 // The keypad dictionary of the kit, asked as a user asks it: through the

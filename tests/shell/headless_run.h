@@ -73,8 +73,7 @@ class HeadlessRun : public ::testing::Test {
     std::string program_dir() const { return dir_ + "/prog"; }
     // Puts a library of the build into the program folder under `as`.
     void library_present(const std::string& built, const std::string& as) {
-        std::filesystem::copy_file(built, program_dir() + "/" + as,
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(built, program_dir() + "/" + as, std::filesystem::copy_options::overwrite_existing);
     }
 
     // The configuration file the next run finds (the demo device's, with

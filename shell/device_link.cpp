@@ -50,14 +50,15 @@ void gvm_hmi_link_device_services() {
     c.config74 = static_cast<uint16_t>(cfg.deferred_saving);
     static_assert(sizeof c.config39 == sizeof cfg.customer_text);
     std::copy(std::begin(cfg.customer_text), std::end(cfg.customer_text), c.config39);
-    c.install_folder = gvm_hmi_install_folder;
+    c.install_folder = gvm_hmi_shell().install_folder;
     c.volume_word = s ? &s->volume : nullptr;
     c.gps = gvm_hmi_get_gps_connection();
     c.widen = widen;
     c.narrow = narrow;
     gvm_hmi_set_customer_setup(c);
-    gvm_hmi_set_card_watch_setup({cfg.device_code, gvm_hmi_install_folder, gvm_hmi_get_app_context()});
+    gvm_hmi_set_card_watch_setup({cfg.device_code, gvm_hmi_shell().install_folder, gvm_hmi_get_app_context()});
     gvm_hmi_clock_state() = {1, 0};
+    gvm_hmi_device_volume = 0;
 }
 
 void gvm_hmi_end_after_card_removal() {

@@ -155,8 +155,8 @@ void gvm_hmi_close_main_window(gvm_hwnd win) {
 }
 
 void gvm_hmi_on_paint() {
-    if (gvm_hmi_first_paint == 0) {
-        gvm_hmi_first_paint = 1;
+    if (gvm_hmi_shell().first_paint == 0) {
+        gvm_hmi_shell().first_paint = 1;
         gvm_hmi_present_frame(gvm_hmi_screen_slot(), 0);
         gvm_hmi_sleep(1000);
         return;

@@ -42,7 +42,7 @@ void gvm_hmi_set_card_watch_hooks(const gvm_card_watch_hooks& hooks);
 // applied; also clears the counter and the guard for the run.
 struct gvm_card_watch_setup {
     int32_t behaviour = 0;
-    const char* install_folder = nullptr;  // the shell's buffer
+    const char* install_folder = nullptr;      // the shell's buffer
     const gvm_app_context* context = nullptr;  // its data folder and screen size
 };
 void gvm_hmi_set_card_watch_setup(const gvm_card_watch_setup& setup);

@@ -65,10 +65,10 @@ struct gvm_customer_setup {
     int32_t feed_mode = 0;  // from fields 18 and 17
     uint16_t config74 = 0;
     char16_t config39[64] = {};
-    const char* install_folder = nullptr;       // the shell's buffer (filled during start-up)
-    int32_t* volume_word = nullptr;             // settings record + 128
-    const gvm_gps_connection* gps = nullptr;    // its first 16 bytes go out
-    gvm_cus_widen_fn widen = nullptr;           // the shell's string helpers
+    const char* install_folder = nullptr;     // the shell's buffer (filled during start-up)
+    int32_t* volume_word = nullptr;           // settings record + 128
+    const gvm_gps_connection* gps = nullptr;  // its first 16 bytes go out
+    gvm_cus_widen_fn widen = nullptr;         // the shell's string helpers
     gvm_cus_narrow_fn narrow = nullptr;
 };
 void gvm_hmi_set_customer_setup(const gvm_customer_setup& setup);

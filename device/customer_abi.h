@@ -42,29 +42,29 @@ using gvm_cus_zero_fn = int32_t (*)();
 // baud rate filled.  Built cleared; every unnamed field is 0.
 
 struct gvm_cus_start_block {
-    void* main_window;          // the program's main window
-    uint32_t zero0;             //
-    int32_t config40;           // configuration field 40
-    int32_t config41;           // configuration field 41
-    int32_t config42;           // configuration field 42
-    uint8_t zero1[8];           //
-    int32_t config14;           // configuration field 14
-    uint32_t zero2;             //
-    int32_t config15;           // configuration field 15
-    int32_t sound_variant;      // configuration field 2
-    int32_t config8;            // configuration field 8
-    int32_t config89;           // configuration field 89 (NMEA feed parameter)
-    int32_t gps_baud;           // the GPS connection block's baud rate
-    int32_t feed_mode;          // 1 when field 18 is 1, else 2 when field 17 is 1, else 0
-    uint32_t zero3;             //
-    int32_t* volume_word;       // the program's volume word (settings record + 128)
-    uint8_t zero4[8];           //
-    uint8_t gps_port[16];       // the GPS connection block's first 16 bytes: port name "COM%d:", baud
-    char16_t config39[64];      // configuration field 39
-    char install_folder[132];   // narrow; left empty when the folder does not fit
-    char scheme_id[24];         // narrow; empty when none was found
-    uint16_t config74;          // configuration field 74
-    uint8_t zero5[114];         //
+    void* main_window;         // the program's main window
+    uint32_t zero0;            //
+    int32_t config40;          // configuration field 40
+    int32_t config41;          // configuration field 41
+    int32_t config42;          // configuration field 42
+    uint8_t zero1[8];          //
+    int32_t config14;          // configuration field 14
+    uint32_t zero2;            //
+    int32_t config15;          // configuration field 15
+    int32_t sound_variant;     // configuration field 2
+    int32_t config8;           // configuration field 8
+    int32_t config89;          // configuration field 89 (NMEA feed parameter)
+    int32_t gps_baud;          // the GPS connection block's baud rate
+    int32_t feed_mode;         // 1 when field 18 is 1, else 2 when field 17 is 1, else 0
+    uint32_t zero3;            //
+    int32_t* volume_word;      // the program's volume word (settings record + 128)
+    uint8_t zero4[8];          //
+    uint8_t gps_port[16];      // the GPS connection block's first 16 bytes: port name "COM%d:", baud
+    char16_t config39[64];     // configuration field 39
+    char install_folder[132];  // narrow; left empty when the folder does not fit
+    char scheme_id[24];        // narrow; empty when none was found
+    uint16_t config74;         // configuration field 74
+    uint8_t zero5[114];        //
     gvm_cus_feed_fn feed;
     gvm_cus_tick_fn tick;
     gvm_cus_volume_fn volume;
@@ -96,10 +96,10 @@ constexpr size_t GVM_CUS_PORT_NAME_SIZE = 8;
 // Sound request, handed to CusDLL_PlaySound: one finished WAV image.
 
 struct gvm_cus_sound_request {
-    const void* wav;     // the RIFF image
-    uint32_t length;     // its bytes
-    uint32_t priority;   // 1 for a prompt of priority 3000, else 0
-    uint32_t reserved;   // 0
+    const void* wav;    // the RIFF image
+    uint32_t length;    // its bytes
+    uint32_t priority;  // 1 for a prompt of priority 3000, else 0
+    uint32_t reserved;  // 0
 };
 static_assert(offsetof(gvm_cus_sound_request, length) == 8);
 static_assert(sizeof(gvm_cus_sound_request) == 24);
@@ -116,10 +116,10 @@ static_assert(sizeof(gvm_cus_traffic_notice) == 24);
 
 struct gvm_cus_scheme_query {
     uint8_t zero[512];
-    uint32_t one;            // 1
-    uint32_t buffer_bytes;   // 128
-    char16_t* buffer;        // the caller's 64-character buffer
-    uint32_t buffer_chars;   // 64
+    uint32_t one;           // 1
+    uint32_t buffer_bytes;  // 128
+    char16_t* buffer;       // the caller's 64-character buffer
+    uint32_t buffer_chars;  // 64
 };
 static_assert(offsetof(gvm_cus_scheme_query, buffer) == 520);
 static_assert(offsetof(gvm_cus_scheme_query, buffer_chars) == 528);
@@ -130,8 +130,8 @@ inline constexpr const char* GVM_CUS_SCHEME_PROCEDURE = "GetSchemID";
 // ---------------------------------------------------------------------------
 // The procedures, in the order the program binds them.  Any may be missing.
 
-using gvm_cus_block_fn = int32_t (*)(gvm_cus_start_block* block);   // BeforSysInit, RestGPSCom
-using gvm_cus_word_fn = int32_t (*)(int32_t zero);                  // the calls with one argument 0
+using gvm_cus_block_fn = int32_t (*)(gvm_cus_start_block* block);  // BeforSysInit, RestGPSCom
+using gvm_cus_word_fn = int32_t (*)(int32_t zero);                 // the calls with one argument 0
 using gvm_cus_proc_mess_fn = int32_t (*)(uint32_t msg, uintptr_t wparam, intptr_t lparam, int32_t zero);
 using gvm_cus_mode_init_fn = int32_t (*)(int32_t screen, int32_t zero);
 using gvm_cus_mode_exit_fn = int32_t (*)(int32_t screen, uint32_t* start_volume, int32_t one);

@@ -17,7 +17,7 @@ struct required {
 };
 
 constexpr required k_data_files[] = {
-    {GVM_PATH_FILE, "NAVIMAP.BRV"},  {GVM_PATH_FOLDER, "POI_DATA"},    {GVM_PATH_FILE, "NAVIBG.BRV"},
+    {GVM_PATH_FILE, "NAVIMAP.BRV"},  {GVM_PATH_FOLDER, "POI_DATA"},   {GVM_PATH_FILE, "NAVIBG.BRV"},
     {GVM_PATH_FILE, "NAVICODE.BRV"}, {GVM_PATH_FILE, "NAVIDIST.BRV"}, {GVM_PATH_FILE, "NAVIPOI.BRV"},
     {GVM_PATH_FILE, "NAVIROAD.BRV"},
 };

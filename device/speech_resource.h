@@ -12,7 +12,7 @@
 // Start-up requires the file (device/card_watch.h); navi-datakit writes it.
 inline constexpr const char* GVM_SPEECH_RESOURCE_NAME = "Resourch4_8.irf";
 inline constexpr const char* GVM_SPEECH_RESOURCE_MAGIC = "GVM speech resource 1";
-inline constexpr const char* GVM_SPEECH_KEY_VOICE = "voice";            // Mandarin prompts
-inline constexpr const char* GVM_SPEECH_KEY_CANTONESE = "cantonese";    // the Cantonese prompt choice
+inline constexpr const char* GVM_SPEECH_KEY_VOICE = "voice";          // Mandarin prompts
+inline constexpr const char* GVM_SPEECH_KEY_CANTONESE = "cantonese";  // the Cantonese prompt choice
 inline constexpr const char* GVM_SPEECH_DEFAULT_VOICE = "cmn";
 inline constexpr const char* GVM_SPEECH_DEFAULT_CANTONESE = "yue";

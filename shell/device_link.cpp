@@ -13,8 +13,8 @@
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/device_services.h"
-#include "shell/params.h"
 #include "shell/param_container.h"
+#include "shell/params.h"
 #include "shell/records.h"
 #include "shell/shell_state.h"
 
@@ -63,11 +63,12 @@ void gvm_hmi_link_device_services() {
 
 void gvm_hmi_end_after_card_removal() {
     char folder[256];
-    const bool reachable = gvm_hmi_param_folder_path(folder, sizeof folder) && plat_card_present() &&
-                           plat_dir_exists(folder);
-    uint32_t mask = gvm_hmi_pending_save_mask | (gvm_hmi_exit_save == 1 ? GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS : 0);
+    const bool reachable =
+        gvm_hmi_param_folder_path(folder, sizeof folder) && plat_card_present() && plat_dir_exists(folder);
+    uint32_t mask =
+        gvm_hmi_shell().pending_save_mask | (gvm_hmi_exit_save == 1 ? GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS : 0);
     if (reachable && mask != 0) gvm_hmi_save_params(mask);
-    gvm_hmi_pending_save_mask = 0;
+    gvm_hmi_shell().pending_save_mask = 0;
     gvm_hmi_exit_save = 0;
     gvm_hmi_close_all_params();
     plat_post_quit(0);

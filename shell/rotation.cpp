@@ -12,9 +12,7 @@ constexpr int k_text_unsupported = 214;  // "System don't support the operation!
 int g_remembered_rotation = PLAT_DMDO_0;
 }  // namespace
 
-void gvm_hmi_warning_box(const char16_t* text) {
-    gvm_hmi_message_box(gvm_hmi_get_main_window(), text, u"Warning", 0);
-}
+void gvm_hmi_warning_box(const char16_t* text) { gvm_hmi_message_box(gvm_hmi_get_main_window(), text, u"Warning", 0); }
 
 int gvm_hmi_is_portrait_display() {
     int w = 0, h = 0;

@@ -33,7 +33,7 @@ struct gvm_shell_state {
     uint16_t first_paint = 0;       // 1 once the first WM_PAINT presented the start-up frame
     uint16_t startup_complete = 0;  // 1 once start-up reached the 3D set-up
     uint32_t tick_period = GVM_TICK_MS;
-    int map_patch_number = 0;    // shown as "(SP%d)" by the version text
+    int map_patch_number = 0;  // shown as "(SP%d)" by the version text
     // Parameter saves: the mask whose saving was deferred to the main tick
     // (deferred requests combine), the busy word that defers it, and the
     // route-present flag (1 while the planner holds a route the main file

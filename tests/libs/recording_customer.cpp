@@ -90,12 +90,13 @@ void record_callbacks(const gvm_cus_start_block* b) {
 }  // namespace
 
 RECORDED int32_t CusDLL_BeforSysInit(gvm_cus_start_block* b) {
-    line("BeforSysInit window=%d c40=%d c41=%d c42=%d c14=%d c15=%d sound=%d c8=%d c89=%d baud=%d feed_mode=%d "
-         "volume_word=%d port=%s install=%s scheme=%s c74=%u c39=%s zero=%d",
-         b->main_window ? 1 : 0, b->config40, b->config41, b->config42, b->config14, b->config15, b->sound_variant,
-         b->config8, b->config89, b->gps_baud, b->feed_mode, b->volume_word ? *b->volume_word : -1,
-         port_of(b).c_str(), b->install_folder, b->scheme_id, static_cast<unsigned>(b->config74),
-         narrow16(b->config39, 64).c_str(), reserved_zero(b) ? 1 : 0);
+    line(
+        "BeforSysInit window=%d c40=%d c41=%d c42=%d c14=%d c15=%d sound=%d c8=%d c89=%d baud=%d feed_mode=%d "
+        "volume_word=%d port=%s install=%s scheme=%s c74=%u c39=%s zero=%d",
+        b->main_window ? 1 : 0, b->config40, b->config41, b->config42, b->config14, b->config15, b->sound_variant,
+        b->config8, b->config89, b->gps_baud, b->feed_mode, b->volume_word ? *b->volume_word : -1, port_of(b).c_str(),
+        b->install_folder, b->scheme_id, static_cast<unsigned>(b->config74), narrow16(b->config39, 64).c_str(),
+        reserved_zero(b) ? 1 : 0);
     record_callbacks(b);
     return 1;
 }
@@ -105,10 +106,10 @@ RECORDED int32_t CusDLL_RestGPSCom(gvm_cus_start_block* b) {
     return 1;
 }
 
-#define RECORD_WORD(name)                   \
+#define RECORD_WORD(name)                       \
     RECORDED int32_t CusDLL_##name(int32_t a) { \
-        line(#name " %d", a);               \
-        return 1;                           \
+        line(#name " %d", a);                   \
+        return 1;                               \
     }
 RECORD_WORD(AfterSysInit)
 RECORD_WORD(ExitNavi)
@@ -119,10 +120,10 @@ RECORD_WORD(SetMinimize)
 RECORD_WORD(IfNeedExitInterfaceInMMode)
 #undef RECORD_WORD
 
-#define RECORD_UNUSED(name)           \
+#define RECORD_UNUSED(name)            \
     RECORDED int32_t CusDLL_##name() { \
-        line(#name);                  \
-        return 0;                     \
+        line(#name);                   \
+        return 0;                      \
     }
 RECORD_UNUSED(IsPlaySound)
 RECORD_UNUSED(GetDLLVersion)
@@ -185,8 +186,7 @@ RECORDED int32_t CusDLL_TouchCalibrate(int16_t* calibration) {
 }
 
 RECORDED int32_t CusDLL_HMIReserve2(gvm_cus_traffic_notice* n) {
-    line("HMIReserve2 %u %u %u %u %u %u", n->words[0], n->words[1], n->words[2], n->words[3], n->words[4],
-         n->words[5]);
+    line("HMIReserve2 %u %u %u %u %u %u", n->words[0], n->words[1], n->words[2], n->words[3], n->words[4], n->words[5]);
     return 1;
 }
 

@@ -22,8 +22,9 @@
 
 struct headless_result {
     int rc = 0;
-    std::string messages;            // what the user saw (message boxes)
-    std::vector<std::string> trace;  // the seams in the order they ran
+    std::string messages;                    // what the user saw (message boxes)
+    std::vector<std::string> trace;          // the seams in the order they ran
+    std::vector<plat_broadcast> broadcasts;  // what other programs were told
 };
 
 class HeadlessRun : public ::testing::Test {
@@ -112,6 +113,7 @@ class HeadlessRun : public ::testing::Test {
         testing::internal::CaptureStderr();
         r.rc = gvm_hmi_dll_main(host);
         r.messages = testing::internal::GetCapturedStderr();
+        r.broadcasts = plat_recorded_broadcasts();
         plat_shutdown();
         r.trace = gvm_seam().trace;
         gvm_seam().tracing = false;

@@ -20,7 +20,8 @@ int64_t parse_hhmmss(std::string_view f) {
     if (f.size() > 6) {
         if (f[6] != '.') return -1;
         std::string_view frac = f.substr(7, 3);
-        for (size_t i = 0; i < 3; ++i) ms = ms * 10 + (i < frac.size() && frac[i] >= '0' && frac[i] <= '9' ? frac[i] - '0' : 0);
+        for (size_t i = 0; i < 3; ++i)
+            ms = ms * 10 + (i < frac.size() && frac[i] >= '0' && frac[i] <= '9' ? frac[i] - '0' : 0);
     }
     return ((h * 60 + m) * 60 + s) * 1000 + ms;
 }

@@ -12,6 +12,7 @@
 #include "engine/base/surface.h"
 #include "engine/base/text_encoding.h"
 #include "engine/mapdb/map_dataset.h"
+#include "hmi/toolkit/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
@@ -67,6 +68,9 @@ void release_failed_start() {
         ctx->map_data = nullptr;
         gvm_hmi_free_settings();
     }
+    // Start-up may have stopped after the photo decoder started.
+    gvm_hmi_stop_jpeg_thread();
+    gvm_hmi_close_jpeg_events();
     gvm_hmi_unload_customer_library();
 }
 }  // namespace

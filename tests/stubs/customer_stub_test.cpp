@@ -136,8 +136,12 @@ TEST_F(StandIn, ARecordedLogReachesTheFixRecord) {
     const size_t last = text.rfind("$GPRMC,");
     ASSERT_NE(last, std::string::npos);
     const int32_t last_time = std::atoi(text.substr(last + 7, 6).c_str());
+    const size_t first = text.find("$GP");
+    ASSERT_NE(first, std::string::npos);
     setenv("GVM_COM1", log.c_str(), 1);
     start("COM1:");
+    // The replay counts from the clock at its first fix.
+    ASSERT_TRUE(fed_soon(text.substr(first, 30)));
     g_tick = 24u * 3600 * 1000;
     ASSERT_TRUE(fed_soon(text.substr(last, 40)));
     stop();

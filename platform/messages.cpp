@@ -233,7 +233,8 @@ plat_window* plat_create_window(const char* class_name, const char* title, plat_
         std::lock_guard lk(g_q.mu);
         if (g_window.alive) return nullptr;
     }
-    int w = plat_get_config().width, h = plat_get_config().height;
+    int w = 0, h = 0;
+    plat_screen_size(&w, &h);
     if (!b->open(w, h, title ? title : "")) return nullptr;
     {
         std::lock_guard lk(g_q.mu);
@@ -251,6 +252,7 @@ plat_window* plat_create_window(const char* class_name, const char* title, plat_
         g_q.ui = std::this_thread::get_id();
     }
     outside_start();
+    storage_monitor_start();
     return &g_window;
 }
 
@@ -479,11 +481,6 @@ bool plat_kill_timer(plat_window* win, uintptr_t id) {
 bool plat_on_ui_thread() {
     std::lock_guard lk(g_q.mu);
     return on_ui_locked();
-}
-
-void plat_screen_size(int* width, int* height) {
-    *width = plat_get_config().width;
-    *height = plat_get_config().height;
 }
 
 void plat_present(plat_window* win, int x, int y, int width, int height, const uint16_t* pixels, size_t stride) {

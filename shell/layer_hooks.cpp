@@ -1,9 +1,9 @@
 // What the lower layers ask of the layers above them (and the map view of
 // guidance beside it), installed once at the start of every run: the screen
 // table, the hooks of the toolkit and the map view, those of text input (the
-// keypad dictionary for the graphics start-up), of the GPS port scan and of
-// the settings screens.  Lower code never names a higher function; it calls
-// these.
+// keypad dictionary for the graphics start-up), of the GPS port scan, of the
+// settings screens and of the card-removal handling.  Lower code never names
+// a higher function; it calls these.
 #include "engine/nav/guidance_seam.h"
 #include "engine/render/render_hooks.h"
 #include "hmi/screens/map_screens.h"
@@ -21,4 +21,5 @@ void gvm_hmi_install_layer_hooks() {
     gvm_md_set_guidance_hooks({gvm_rg_get_junction_view_mode});
     gvm_hmi_install_text_input_hooks();
     gvm_hmi_install_port_scan_hooks();
+    gvm_hmi_install_card_watch_hooks();
 }

@@ -45,6 +45,7 @@ void gvm_3d_shutdown() {
 
 int gvm_md_load_style_files(const char*, const char*) { return -1; }
 int gvm_md_load_default_style_files(gvm_app_context*) { return -1; }
+void gvm_md_set_label_styles() { gvm_seam_note("md_set_label_styles"); }
 
 void gvm_md_rebuild_label_styles(gvm_app_context*) { gvm_seam_note("md_rebuild_label_styles"); }
 

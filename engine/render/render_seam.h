@@ -27,6 +27,8 @@ int gvm_md_load_default_style_files(gvm_app_context* ctx);
 // Rebuilds the map view's label styles from the loaded style files (a
 // settings reset asks for it); waits for the styles.
 void gvm_md_rebuild_label_styles(gvm_app_context* ctx);
+// Rebuilds the map's label styles for the day or night mode of the settings.
+void gvm_md_set_label_styles();
 int gvm_md_open_image_file(int width, int height);
 
 // One frame of the 2D map into the slot: builds the frame's view record

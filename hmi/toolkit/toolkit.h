@@ -14,6 +14,9 @@ void gvm_hmi_free_layout_bitmap_cache();
 void gvm_hmi_build_car_arrow_table();
 void gvm_hmi_build_shield_digit_tables();
 void gvm_hmi_close_resource_pack();
+// Closes the resource pack's second bitmap file when it is open (the card
+// went away under it).
+void gvm_hmi_close_bitmap_file();
 int gvm_hmi_detect_resolution_class(int width, int height);
 int gvm_hmi_resolution_class();
 void gvm_hmi_set_resolution_class(int cls);

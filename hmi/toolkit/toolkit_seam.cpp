@@ -69,6 +69,7 @@ void gvm_hmi_free_layout_bitmap_cache() {
 void gvm_hmi_build_car_arrow_table() {}
 void gvm_hmi_build_shield_digit_tables() {}
 void gvm_hmi_close_resource_pack() { gvm_seam_note("close_resource_pack"); }
+void gvm_hmi_close_bitmap_file() { gvm_seam_note("close_bitmap_file"); }
 
 int gvm_hmi_detect_resolution_class(int width, int height) {
     struct size_class {

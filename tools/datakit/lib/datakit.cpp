@@ -1,9 +1,11 @@
 #include "tools/datakit/lib/datakit.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
+#include "device/speech_resource.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
@@ -46,8 +48,22 @@ bool build_dictionary(const std::string& out, std::string* error, std::string* l
     return true;
 }
 
+bool write_text(const std::string& path, const std::string& text, std::string* error) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+    f.flush();
+    if (!f) *error = "cannot write " + path;
+    return static_cast<bool>(f);
+}
+
+// Files start-up requires whose builders have not landed yet: marked as
+// what they are, so that no reader takes them for the real thing.
+std::string placeholder(const char* what) {
+    return std::string("GVM placeholder: ") + what + " (written by navi-datakit until its builder exists)\n";
+}
+
 // One configuration file per resolution folder; the program picks the one
-// of the screen it finds.
+// of the screen it finds.  Beside each, the resource pack (a placeholder).
 bool build_configs(const std::string& out, std::string* error, std::string* log) {
     std::vector<std::string> written;
     std::string why;
@@ -56,6 +72,9 @@ bool build_configs(const std::string& out, std::string* error, std::string* log)
         return false;
     }
     *log += "configuration files written: " + std::to_string(written.size()) + "\n";
+    if (!datakit_write_required(out, written, error)) return false;
+    *log += "required files written: resource packs and VOICEWAVH.VPK (placeholders), POI_DATA, " +
+            std::string(GVM_SPEECH_RESOURCE_NAME) + "\n";
     return true;
 }
 
@@ -70,4 +89,26 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
     }
     return build_configs(out, error, log) && build_fonts(out, error, log) && build_dictionary(out, error, log) &&
            build_map(out, error, log);
+}
+
+// The phrase library and the handwriting recogniser are libraries of the
+// program folder (stubs/), not files of the kit.
+bool datakit_write_required(const std::string& out, const std::vector<std::string>& resolution_folders,
+                            std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(out + "/POI_DATA", ec);
+    if (ec) {
+        *error = "cannot create " + out + "/POI_DATA: " + ec.message();
+        return false;
+    }
+    for (const std::string& folder : resolution_folders) {
+        std::filesystem::create_directories(out + "/" + folder, ec);
+        if (!write_text(out + "/" + folder + "/BrenvoraNaviMain.dll", placeholder("resource pack"), error))
+            return false;
+    }
+    const std::string speech = std::string(GVM_SPEECH_RESOURCE_MAGIC) + "\n" + GVM_SPEECH_KEY_VOICE + "=" +
+                               GVM_SPEECH_DEFAULT_VOICE + "\n" + GVM_SPEECH_KEY_CANTONESE + "=" +
+                               GVM_SPEECH_DEFAULT_CANTONESE + "\n";
+    return write_text(out + "/VOICEWAVH.VPK", placeholder("voice pack"), error) &&
+           write_text(out + "/" + GVM_SPEECH_RESOURCE_NAME, speech, error);
 }

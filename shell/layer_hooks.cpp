@@ -5,6 +5,7 @@
 // never names a higher function; it calls these.
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
+#include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 #include "shell/device_services.h"
@@ -14,7 +15,8 @@
 
 void gvm_hmi_install_layer_hooks() {
     gvm_hmi_install_screen_table();
-    gvm_hmi_set_toolkit_hooks({gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay});
+    gvm_hmi_set_toolkit_hooks(
+        {gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay, gvm_hmi_help_get_image});
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen});
     gvm_hmi_install_text_input_hooks();
     gvm_hmi_install_port_scan_hooks();

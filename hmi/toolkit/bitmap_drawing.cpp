@@ -172,6 +172,6 @@ void gvm_hmi_draw_help_picture(int x, int y, int index, int slot) {
 
 void gvm_hmi_draw_bar_bitmap(uint32_t handle, int width, int height) {
     const uint8_t* bitmap = gvm_hmi_layout_bitmap_of(handle, width, height, GVM_SOURCE_PACK, 1);
-    if (bitmap) gvm_hmi_blit_layout_bitmap(0, gvm_hmi_layout().title_bar_height, width, height, bitmap,
-                                           gvm_hmi_screen_slot());
+    if (bitmap)
+        gvm_hmi_blit_layout_bitmap(0, gvm_hmi_layout().title_bar_height, width, height, bitmap, gvm_hmi_screen_slot());
 }

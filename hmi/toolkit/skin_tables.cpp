@@ -34,8 +34,8 @@ std::array<int, Count> text_order(int first, int step) {
 // Labels of the sound entries 1..16 in the UI text table, and their sounds.
 constexpr int k_sound_label_text[GVM_USER_POINT_SOUNDS] = {0,   135, 136, 137, 138, 139, 140, 141, 142,
                                                            143, 144, 145, 146, 147, 188, 189, 190};
-constexpr int32_t k_sound_id[GVM_USER_POINT_SOUNDS] = {GVM_NO_SOUND, 1, 201, 202, 199, 200, 196, 198, 4,
-                                                       5,            6, 7,   8,   207, 206, 999, GVM_NO_SOUND};
+constexpr int32_t k_sound_id[GVM_USER_POINT_SOUNDS] = {
+    GVM_NO_SOUND, 1, 201, 202, 199, 200, 196, 198, 4, 5, 6, 7, 8, 207, 206, 999, GVM_NO_SOUND};
 
 }  // namespace
 
@@ -81,8 +81,10 @@ void gvm_hmi_build_shield_digit_tables() {
 }
 
 void gvm_hmi_build_user_point_icon_table() {
-    for (int i = 0; i < 21; ++i) g_tables.user_point_icon[static_cast<size_t>(i)] = handle_of(GVM_USER_POINT_ICON_FIRST + 8 * i);
-    for (int i = 0; i < 3; ++i) g_tables.user_point_icon[static_cast<size_t>(21 + i)] = handle_of(GVM_USER_POINT_ICON_LAST[i]);
+    for (int i = 0; i < 21; ++i)
+        g_tables.user_point_icon[static_cast<size_t>(i)] = handle_of(GVM_USER_POINT_ICON_FIRST + 8 * i);
+    for (int i = 0; i < 3; ++i)
+        g_tables.user_point_icon[static_cast<size_t>(21 + i)] = handle_of(GVM_USER_POINT_ICON_LAST[i]);
 }
 
 void gvm_hmi_build_user_point_sound_table() {

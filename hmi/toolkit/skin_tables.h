@@ -72,4 +72,3 @@ constexpr int GVM_SHIELD_FIRST[GVM_SHIELD_TABLES] = {1888, 2024, 2104};  // digi
 constexpr int GVM_USER_POINT_ICON_FIRST = 5064;                          // 21 icons, then:
 constexpr int GVM_USER_POINT_ICON_LAST[3] = {5296, 5304, 5312};
 constexpr int GVM_LIST_ROW_IMAGES[2] = {4864, 4872};
-

@@ -47,17 +47,16 @@ bool number(const std::string& text, long long lo, long long hi, int* out) {
 }
 
 bool parse_damage(const std::string& text, write_options* o) {
-    static const std::map<std::string, damage> k_names = {
-        {"bad_tag", damage::bad_tag},
-        {"bad_image_flag", damage::bad_image_flag},
-        {"bad_picture_flag", damage::bad_picture_flag},
-        {"bad_picture_length", damage::bad_picture_length},
-        {"long_picture", damage::long_picture},
-        {"strips_over_room", damage::strips_over_room},
-        {"short_strip", damage::short_strip},
-        {"bad_record", damage::bad_record},
-        {"long_record", damage::long_record},
-        {"skin_table_outside", damage::skin_table_outside}};
+    static const std::map<std::string, damage> k_names = {{"bad_tag", damage::bad_tag},
+                                                          {"bad_image_flag", damage::bad_image_flag},
+                                                          {"bad_picture_flag", damage::bad_picture_flag},
+                                                          {"bad_picture_length", damage::bad_picture_length},
+                                                          {"long_picture", damage::long_picture},
+                                                          {"strips_over_room", damage::strips_over_room},
+                                                          {"short_strip", damage::short_strip},
+                                                          {"bad_record", damage::bad_record},
+                                                          {"long_record", damage::long_record},
+                                                          {"skin_table_outside", damage::skin_table_outside}};
     const size_t colon = text.find(':');
     auto it = k_names.find(text.substr(0, colon));
     if (it == k_names.end()) return false;
@@ -80,8 +79,7 @@ int build_one(const std::map<std::string, std::string>& a) {
         if (!read_text(a.at("manifest"), &text)) return fail("cannot read " + a.at("manifest"));
         o.source_folder = std::filesystem::path(a.at("manifest")).parent_path().string();
     }
-    if (a.count("class") && !number(a.at("class"), 0, 11, &o.resolution_class))
-        return fail("--class 0..11 expected");
+    if (a.count("class") && !number(a.at("class"), 0, 11, &o.resolution_class)) return fail("--class 0..11 expected");
     if (a.count("skins")) {
         o.skin_ids.clear();
         std::istringstream ids(a.at("skins"));
@@ -128,8 +126,8 @@ int dump(const std::map<std::string, std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    static const char* const k_valued[] = {"kit", "out", "manifest", "class", "skins", "cache", "damage",
-                                           "dump", "skin", "kind"};
+    static const char* const k_valued[] = {"kit",   "out",    "manifest", "class", "skins",
+                                           "cache", "damage", "dump",     "skin",  "kind"};
     std::map<std::string, std::string> a;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

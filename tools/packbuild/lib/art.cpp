@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <tuple>
 
 #include "hmi/toolkit/dpad.h"
 #include "tools/packbuild/lib/art_canvas.h"
@@ -18,11 +20,18 @@ struct palette {
     colour main, dark, light, accent, white, ink;
 };
 
-palette palette_of(int skin) {
+// Every image is drawn in the hue of skin 0 and turned to a skin's hue
+// afterwards, so one drawing serves all skins.
+float hue_of(int skin) {
     static constexpr float k_hues[] = {212, 140, 28, 285};
-    const float hue = skin >= 0 && skin < 4 ? k_hues[skin] : 212.0f + 67.0f * static_cast<float>(skin);
-    return {hsv(hue, 0.70f, 0.78f), hsv(hue, 0.80f, 0.38f), hsv(hue, 0.25f, 0.97f),
-            hsv(hue + 150, 0.75f, 0.95f), {1, 1, 1}, {0.08f, 0.08f, 0.10f}};
+    return skin >= 0 && skin < 4 ? k_hues[skin] : 212.0f + 67.0f * static_cast<float>(skin);
+}
+
+palette base_palette() {
+    const float hue = hue_of(0);
+    return {
+        hsv(hue, 0.70f, 0.78f), hsv(hue, 0.80f, 0.38f), hsv(hue, 0.25f, 0.97f), hsv(hue + 150, 0.75f, 0.95f), {1, 1, 1},
+        {0.08f, 0.08f, 0.10f}};
 }
 
 // Button faces by state: 0 normal, 1 focused, 2 pressed, 3 disabled.
@@ -165,8 +174,7 @@ bool user_point(context& x, std::string*) {
     const int i = first + x.r.index;
     const colour c = hsv(static_cast<float>(i) * 15.0f, 0.75f, 0.9f);
     const float r = x.half * 0.62f, top = x.cy - x.half * 0.25f;
-    x.c.polygon({{x.cx - r * 0.75f, top + r * 0.5f}, {x.cx + r * 0.75f, top + r * 0.5f}, {x.cx, x.h - 1.0f}},
-                x.p.dark);
+    x.c.polygon({{x.cx - r * 0.75f, top + r * 0.5f}, {x.cx + r * 0.75f, top + r * 0.5f}, {x.cx, x.h - 1.0f}}, x.p.dark);
     x.c.circle(x.cx, top, r, x.p.dark);
     x.c.circle(x.cx, top, r * 0.82f, c);
     x.c.text_centred(std::to_string(i + 1), x.cx - r * 0.6f, top - r * 0.5f, x.cx + r * 0.6f, top + r * 0.5f,
@@ -185,7 +193,9 @@ bool dpad(context& x, std::string* error) {
         return false;
     }
     const int W = x.c.width(), H = x.c.height();
-    auto zone = [&](int px, int py) { return gvm_hmi_dpad_hit_at(px * 240 / std::max(W, 1), py * 120 / std::max(H, 1)); };
+    auto zone = [&](int px, int py) {
+        return gvm_hmi_dpad_hit_at(px * 240 / std::max(W, 1), py * 120 / std::max(H, 1));
+    };
     for (int py = 0; py < H; ++py)
         for (int px = 0; px < W; ++px) {
             const int z = zone(px, py);
@@ -223,8 +233,7 @@ bool poi_icon(context& x, std::string*) {
             x.c.rounded_rect(x.cx - m, x.cy - m, x.cx + m, x.cy + m, 0, x.p.white);
             break;
         case 2:
-            x.c.polygon({{x.cx, x.cy - m * 1.2f}, {x.cx + m * 1.1f, x.cy + m}, {x.cx - m * 1.1f, x.cy + m}},
-                        x.p.white);
+            x.c.polygon({{x.cx, x.cy - m * 1.2f}, {x.cx + m * 1.1f, x.cy + m}, {x.cx - m * 1.1f, x.cy + m}}, x.p.white);
             break;
         default:
             x.c.ring(x.cx, x.cy, m * 1.2f, m * 0.6f, x.p.white);
@@ -249,15 +258,31 @@ bool placeholder(context& x, std::string*) {
     return true;
 }
 
+// Turns the hue of every visible pixel to the skin's, through a table of
+// the RGB565 colours met so far.
+void tint(std::vector<uint8_t>& bitmap, int skin) {
+    static std::map<int, std::vector<int32_t>> tables;
+    std::vector<int32_t>& t = tables[skin];
+    if (t.empty()) t.assign(65536, -1);
+    for (size_t i = 0; i + 2 < bitmap.size(); i += 3) {
+        if (bitmap[i] == 0) continue;
+        const uint16_t v = static_cast<uint16_t>(bitmap[i + 1] | bitmap[i + 2] << 8);
+        if (t[v] < 0) t[v] = turn_hue(v, hue_of(skin) - hue_of(0));
+        bitmap[i + 1] = static_cast<uint8_t>(t[v]);
+        bitmap[i + 2] = static_cast<uint8_t>(t[v] >> 8);
+    }
+}
+
 struct named_generator {
     const char* name;
     generator fn;
 };
-constexpr named_generator k_generators[] = {
-    {"car_arrow", car_arrow}, {"direction", direction_marker}, {"compass", compass}, {"scale", scale_button},
-    {"shield", shield_digit}, {"list_row", list_row},         {"user_point", user_point},
-    {"dpad", dpad},           {"poi_icon", poi_icon},         {"logo", logo},
-    {"placeholder", placeholder}};
+constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},    {"direction", direction_marker},
+                                            {"compass", compass},        {"scale", scale_button},
+                                            {"shield", shield_digit},    {"list_row", list_row},
+                                            {"user_point", user_point},  {"dpad", dpad},
+                                            {"poi_icon", poi_icon},      {"logo", logo},
+                                            {"placeholder", placeholder}};
 
 }  // namespace
 
@@ -271,17 +296,30 @@ bool render_art(const art_request& r, std::vector<uint8_t>* bitmap, std::string*
         *error = "empty image size";
         return false;
     }
-    for (const named_generator& g : k_generators) {
-        if (r.generator != g.name) continue;
+    // Drawing is the builder's cost: a drawing serves every skin, kind and
+    // resolution folder that asks for it at the same size.
+    using key = std::tuple<std::string, std::map<std::string, std::string>, std::string, int, int, int>;
+    static std::map<key, std::vector<uint8_t>> drawn;
+    const key k{r.generator, r.params, r.name, r.index, r.width, r.height};
+    auto it = drawn.find(k);
+    if (it == drawn.end()) {
+        const named_generator* g = nullptr;
+        for (const named_generator& n : k_generators)
+            if (r.generator == n.name) g = &n;
+        if (!g) {
+            *error = "unknown generator '" + r.generator + "'";
+            return false;
+        }
         canvas c(r.width, r.height);
         const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
-        context x{r, c, palette_of(r.skin), w, h, w / 2, h / 2, std::min(w, h) / 2};
-        if (!g.fn(x, error)) return false;
-        *bitmap = c.layout_bitmap();
-        return true;
+        context x{r, c, base_palette(), w, h, w / 2, h / 2, std::min(w, h) / 2};
+        if (!g->fn(x, error)) return false;
+        if (drawn.size() > 20000) drawn.clear();
+        it = drawn.emplace(k, c.layout_bitmap()).first;
     }
-    *error = "unknown generator '" + r.generator + "'";
-    return false;
+    *bitmap = it->second;
+    if (r.skin != 0) tint(*bitmap, r.skin);
+    return true;
 }
 
 void write_stamp(std::vector<uint8_t>& bitmap, const stamp& s) {

@@ -132,8 +132,8 @@ void canvas::polygon(const std::vector<point>& pts, colour c, float opacity) {
 
 void canvas::segment(point a, point b, float hw, colour c, float opacity) {
     const float dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    fill(std::min(a.x, b.x) - hw, std::min(a.y, b.y) - hw, std::max(a.x, b.x) + hw, std::max(a.y, b.y) + hw, c,
-         opacity, [=](float x, float y) {
+    fill(std::min(a.x, b.x) - hw, std::min(a.y, b.y) - hw, std::max(a.x, b.x) + hw, std::max(a.y, b.y) + hw, c, opacity,
+         [=](float x, float y) {
              float t = len2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / len2 : 0;
              t = std::clamp(t, 0.0f, 1.0f);
              const float ex = a.x + t * dx - x, ey = a.y + t * dy - y;
@@ -164,6 +164,17 @@ void canvas::text_centred(const std::string& s, float x0, float y0, float x1, fl
     if (max_cell > 0) cell = std::min(cell, max_cell);
     if (cell <= 0) return;
     text(s, (x0 + x1 - text_width(s, cell)) / 2, (y0 + y1 - text_height(cell)) / 2, cell, c);
+}
+
+uint16_t turn_hue(uint16_t v, float degrees) {
+    const float r = float((v >> 11) & 31) / 31, g = float((v >> 5) & 63) / 63, b = float(v & 31) / 31;
+    const float hi = std::max({r, g, b}), d = hi - std::min({r, g, b});
+    if (d <= 0 || hi <= 0) return v;
+    const float hue = hi == r   ? 60 * std::fmod((g - b) / d + 6, 6.0f)
+                      : hi == g ? 60 * ((b - r) / d + 2)
+                                : 60 * ((r - g) / d + 4);
+    const colour c = hsv(hue + degrees, d / hi, hi);
+    return static_cast<uint16_t>(to_bits(c.r, 31) << 11 | to_bits(c.g, 63) << 5 | to_bits(c.b, 31));
 }
 
 std::vector<uint8_t> canvas::layout_bitmap() const {

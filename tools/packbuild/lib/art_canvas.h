@@ -14,6 +14,8 @@ struct colour {
 // Hue in degrees, saturation and value 0..1.
 colour hsv(float hue, float saturation, float value);
 colour mix(colour a, colour b, float t);
+// An RGB565 colour with its hue turned by `degrees`.
+uint16_t turn_hue(uint16_t v, float degrees);
 
 struct point {
     float x = 0, y = 0;
@@ -53,6 +55,9 @@ class canvas {
     std::vector<float> r_, g_, b_, a_;
 };
 
+// Coverage from 4 x 4 samples; a pixel whose corners and centre agree is
+// taken as wholly inside or outside, which keeps drawing cheap away from
+// the edges.
 template <typename Inside>
 void canvas::fill(float x0, float y0, float x1, float y1, colour c, float opacity, Inside inside) {
     constexpr int n = 4;
@@ -61,9 +66,17 @@ void canvas::fill(float x0, float y0, float x1, float y1, colour c, float opacit
     const int yb = y1 + 1 > height_ ? height_ : static_cast<int>(y1 + 1);
     for (int y = ya; y < yb; ++y)
         for (int x = xa; x < xb; ++x) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const int probe = int(inside(fx + 0.5f, fy + 0.5f)) + int(inside(fx + 0.01f, fy + 0.01f)) +
+                              int(inside(fx + 0.99f, fy + 0.01f)) + int(inside(fx + 0.01f, fy + 0.99f)) +
+                              int(inside(fx + 0.99f, fy + 0.99f));
+            if (probe == 5) {
+                paint(x, y, c, opacity);
+                continue;
+            }
             int hits = 0;
             for (int j = 0; j < n; ++j)
-                for (int i = 0; i < n; ++i) hits += inside(x + (i + 0.5f) / n, y + (j + 0.5f) / n) ? 1 : 0;
+                for (int i = 0; i < n; ++i) hits += inside(fx + (i + 0.5f) / n, fy + (j + 0.5f) / n) ? 1 : 0;
             if (hits) paint(x, y, c, opacity * static_cast<float>(hits) / (n * n));
         }
 }

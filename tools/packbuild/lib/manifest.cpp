@@ -77,17 +77,25 @@ bool fail(std::string* error, int line, const std::string& why) {
 // The fields every entry may carry, the rest going to the generator.
 bool take_common(manifest_entry& e, const std::string& key, const std::string& value, bool* taken) {
     *taken = true;
-    if (key == "gen") e.generator = value;
-    else if (key == "png") e.png = value;
-    else if (key == "size") return parse_sizes(value, &e.sizes);
-    else if (key == "at") return small_whole(value, 0, static_cast<int>(GVM_SKIN_RECORD_SIZE) - 8, &e.at);
-    else if (key == "count") return small_whole(value, 1, static_cast<int>(GVM_SKIN_RECORD_SIZE / 8), &e.count);
-    else if (key == "n") return small_whole(value, 1, 2, &e.strip);
-    else if (key == "names") return parse_names(value, &e.names);
+    if (key == "gen")
+        e.generator = value;
+    else if (key == "png")
+        e.png = value;
+    else if (key == "size")
+        return parse_sizes(value, &e.sizes);
+    else if (key == "at")
+        return small_whole(value, 0, static_cast<int>(GVM_SKIN_RECORD_SIZE) - 8, &e.at);
+    else if (key == "count")
+        return small_whole(value, 1, static_cast<int>(GVM_SKIN_RECORD_SIZE / 8), &e.count);
+    else if (key == "n")
+        return small_whole(value, 1, 2, &e.strip);
+    else if (key == "names")
+        return parse_names(value, &e.names);
     else if (key == "u32" || key == "i16") {
         e.value_bytes = key == "u32" ? 4 : 2;
         return whole(value, &e.value);
-    } else *taken = false;
+    } else
+        *taken = false;
     return true;
 }
 
@@ -136,11 +144,16 @@ bool parse_manifest(const std::string& text, std::vector<manifest_entry>* out, s
         if (!(words >> keyword)) continue;
         manifest_entry e;
         e.line = number;
-        if (keyword == "image") e.what = entry_kind::image;
-        else if (keyword == "value") e.what = entry_kind::value;
-        else if (keyword == "picture") e.what = entry_kind::picture;
-        else if (keyword == "strip") e.what = entry_kind::strip;
-        else return fail(error, number, "unknown entry '" + keyword + "'");
+        if (keyword == "image")
+            e.what = entry_kind::image;
+        else if (keyword == "value")
+            e.what = entry_kind::value;
+        else if (keyword == "picture")
+            e.what = entry_kind::picture;
+        else if (keyword == "strip")
+            e.what = entry_kind::strip;
+        else
+            return fail(error, number, "unknown entry '" + keyword + "'");
         for (std::string field; words >> field;) {
             const size_t eq = field.find('=');
             if (eq == std::string::npos || eq == 0) return fail(error, number, "key=value expected: " + field);
@@ -154,7 +167,8 @@ bool parse_manifest(const std::string& text, std::vector<manifest_entry>* out, s
         const int first = e.what == entry_kind::value ? e.at / 8 : e.at / 8;
         const int slots = e.what == entry_kind::image ? e.count : e.what == entry_kind::value ? 1 : 0;
         for (int s = first; s < first + slots; ++s)
-            if (!taken.insert(s).second) return fail(error, number, "record offset " + std::to_string(8 * s) + " declared twice");
+            if (!taken.insert(s).second)
+                return fail(error, number, "record offset " + std::to_string(8 * s) + " declared twice");
         out->push_back(std::move(e));
     }
     return true;

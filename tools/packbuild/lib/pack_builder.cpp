@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <tuple>
 
 #include "shell/config_file.h"
 #include "tools/packbuild/lib/art.h"
@@ -13,33 +12,6 @@
 
 namespace packbuild {
 namespace {
-
-// Drawing is the builder's cost: an image drawn once serves every kind and
-// folder that asks for it at the same size and tint.
-using art_key = std::tuple<std::string, std::string, std::string, int, int, int, uint32_t>;
-std::map<art_key, std::vector<uint8_t>>& art_cache() {
-    static std::map<art_key, std::vector<uint8_t>> cache;
-    return cache;
-}
-
-std::string params_text(const std::map<std::string, std::string>& params) {
-    std::string s;
-    for (const auto& [k, v] : params) s += k + "=" + v + " ";
-    return s;
-}
-
-bool draw(const art_request& r, std::vector<uint8_t>* out, std::string* error) {
-    const art_key key{r.generator, params_text(r.params), r.name, r.index, r.width, r.height, uint32_t(r.skin)};
-    auto it = art_cache().find(key);
-    if (it != art_cache().end()) {
-        *out = it->second;
-        return true;
-    }
-    if (!render_art(r, out, error)) return false;
-    if (art_cache().size() > 20000) art_cache().clear();
-    art_cache().emplace(key, *out);
-    return true;
-}
 
 uint16_t stamp_offset(const manifest_entry& e, int k) {
     if (e.what == entry_kind::picture) return STAMP_PICTURE;
@@ -106,7 +78,7 @@ bool build_image(const manifest_entry& e, int k, int resolution_class, uint32_t 
         r.height = out->height;
         r.skin = static_cast<int>(skin_id);
         r.kind = kind;
-        if (!draw(r, &out->pixels, error)) {
+        if (!render_art(r, &out->pixels, error)) {
             *error = where + *error;
             return false;
         }
@@ -151,16 +123,32 @@ std::vector<resolution_folder> resolution_folders() {
     return out;
 }
 
+namespace {
+
+// The sizes a class gives every entry: classes with equal sizes get equal
+// packs.
+std::string size_signature(const std::vector<manifest_entry>& m, int resolution_class) {
+    std::string s;
+    for (const manifest_entry& e : m)
+        for (uint32_t kind : {GVM_SKIN_KIND_LANDSCAPE, GVM_SKIN_KIND_PORTRAIT}) {
+            int w = 0, h = 0;
+            if (e.what != entry_kind::value) size_for(e, resolution_class, kind, &w, &h);
+            s += std::to_string(w) + "x" + std::to_string(h) + ",";
+        }
+    return s;
+}
+
+}  // namespace
+
 bool write_demo_packs(const std::string& out, bool with_cache, std::vector<std::string>* written, std::string* error) {
     std::vector<manifest_entry> m;
     if (!parse_manifest(demo_manifest(), &m, error)) return false;
+    std::map<std::string, std::pair<pack, std::vector<uint8_t>>> built;
     for (const resolution_folder& f : resolution_folders()) {
+        auto& [p, bytes] = built[size_signature(m, f.resolution_class)];
         build_options o;
         o.resolution_class = f.resolution_class;
-        pack p;
-        if (!build_pack(m, o, &p, error)) return false;
-        std::vector<uint8_t> bytes;
-        if (!write_pack(p, {}, &bytes, error)) return false;
+        if (bytes.empty() && (!build_pack(m, o, &p, error) || !write_pack(p, {}, &bytes, error))) return false;
         const std::filesystem::path dir = std::filesystem::path(out) / f.name;
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
@@ -170,9 +158,10 @@ bool write_demo_packs(const std::string& out, bool with_cache, std::vector<std::
         if (!with_cache) continue;
         std::vector<cache_entry> entries;
         for (uint32_t id = 0; id < 4; ++id) entries.push_back({id, GVM_SKIN_KIND_LANDSCAPE});
-        if (!write_cache_file(p, entries, &bytes, error)) return false;
+        std::vector<uint8_t> cache_bytes;
+        if (!write_cache_file(p, entries, &cache_bytes, error)) return false;
         const std::string cache = (dir / GVM_BITMAP_CACHE_FILE_NAME).string();
-        if (!write_file(cache, bytes, error)) return false;
+        if (!write_file(cache, cache_bytes, error)) return false;
         written->push_back(cache);
     }
     return true;

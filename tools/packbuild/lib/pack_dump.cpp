@@ -94,11 +94,11 @@ bool write_tables(const std::string& out, std::string* error) {
         int columns;
     };
     const std::vector<cell> picture = {{pic.handle, pic.width, pic.height}};
-    for (const sheet& s : {sheet{"table_car_arrow", arrows, 18}, sheet{"table_direction", directions, 12},
-                           sheet{"table_compass", compass, 9}, sheet{"table_scale", scale, 3},
-                           sheet{"table_shield_digits", shields, 10}, sheet{"table_user_point_icons", icons, 12},
-                           sheet{"table_user_point_sounds", sounds, 2}, sheet{"strip_1", strips[0], 19},
-                           sheet{"strip_2", strips[1], 19}, sheet{"pack_picture", picture, 1}})
+    for (const sheet& s :
+         {sheet{"table_car_arrow", arrows, 18}, sheet{"table_direction", directions, 12},
+          sheet{"table_compass", compass, 9}, sheet{"table_scale", scale, 3}, sheet{"table_shield_digits", shields, 10},
+          sheet{"table_user_point_icons", icons, 12}, sheet{"table_user_point_sounds", sounds, 2},
+          sheet{"strip_1", strips[0], 19}, sheet{"strip_2", strips[1], 19}, sheet{"pack_picture", picture, 1}})
         if (!write_sheet(out + "/" + s.name + ".png", s.cells, s.columns, error)) return false;
     return true;
 }

@@ -11,9 +11,7 @@
 namespace packbuild {
 namespace {
 
-size_t bitmap_bytes(const image& i) {
-    return i.width > 0 && i.height > 0 ? size_t(i.width) * size_t(i.height) * 3 : 0;
-}
+size_t bitmap_bytes(const image& i) { return i.width > 0 && i.height > 0 ? size_t(i.width) * size_t(i.height) * 3 : 0; }
 
 bool check_image(const image& i, const std::string& what, std::string* error) {
     if (i.pixels.size() == bitmap_bytes(i) && i.width <= 32767 && i.height <= 32767) return true;
@@ -21,17 +19,37 @@ bool check_image(const image& i, const std::string& what, std::string* error) {
     return false;
 }
 
-bool pack_bytes(const std::vector<uint8_t>& raw, uint32_t flag, int level, std::vector<uint8_t>* out) {
-    if (flag != GVM_PACK_ZLIB) {
-        *out = raw;
+// One deflate stream reset for every image: setting a stream up costs more
+// than packing a small image.
+class packer {
+  public:
+    explicit packer(int level) { ok_ = deflateInit(&z_, level) == Z_OK; }
+    ~packer() {
+        if (ok_) deflateEnd(&z_);
+    }
+    packer(const packer&) = delete;
+    packer& operator=(const packer&) = delete;
+
+    bool pack(const std::vector<uint8_t>& raw, uint32_t flag, std::vector<uint8_t>* out) {
+        if (flag != GVM_PACK_ZLIB) {
+            *out = raw;
+            return true;
+        }
+        if (!ok_ || deflateReset(&z_) != Z_OK) return false;
+        out->resize(deflateBound(&z_, static_cast<uLong>(raw.size())));
+        z_.next_in = const_cast<Bytef*>(raw.data());
+        z_.avail_in = static_cast<uInt>(raw.size());
+        z_.next_out = out->data();
+        z_.avail_out = static_cast<uInt>(out->size());
+        if (deflate(&z_, Z_FINISH) != Z_STREAM_END) return false;
+        out->resize(z_.total_out);
         return true;
     }
-    uLongf n = compressBound(static_cast<uLong>(raw.size()));
-    out->resize(n);
-    if (compress2(out->data(), &n, raw.data(), static_cast<uLong>(raw.size()), level) != Z_OK) return false;
-    out->resize(n);
-    return true;
-}
+
+  private:
+    z_stream z_{};
+    bool ok_ = false;
+};
 
 // Appends a packed image record {u32 length; data}; its file offset.
 size_t append_record(std::vector<uint8_t>& file, const std::vector<uint8_t>& data, uint32_t length) {
@@ -42,8 +60,7 @@ size_t append_record(std::vector<uint8_t>& file, const std::vector<uint8_t>& dat
     return at;
 }
 
-bool write_strip(const icon_strip& s, int n, std::vector<uint8_t>& file, const write_options& o,
-                 std::string* error) {
+bool write_strip(const icon_strip& s, int n, std::vector<uint8_t>& file, const write_options& o, std::string* error) {
     const gvm_pack_strip_fields& f = GVM_PACK_STRIP_FIELDS[n];
     if (s.icons.empty()) return true;
     if (s.icons.size() != GVM_STRIP_ICONS) {
@@ -69,13 +86,13 @@ bool write_strip(const icon_strip& s, int n, std::vector<uint8_t>& file, const w
 
 // The picture table (one entry, its offset taken from the base) and the
 // pack picture's record.
-bool write_picture(const pack& p, std::vector<uint8_t>& file, const write_options& o, std::string* error) {
+bool write_picture(const pack& p, std::vector<uint8_t>& file, const write_options& o, packer& z, std::string* error) {
     if (p.picture.pixels.empty()) return true;
     if (!check_image(p.picture, "pack picture", error)) return false;
     const size_t table = file.size();
     file.resize(table + GVM_PACK_PICTURE_ENTRY_SIZE);
     std::vector<uint8_t> data;
-    if (!pack_bytes(p.picture.pixels, p.picture_flag, o.compression_level, &data)) {
+    if (!z.pack(p.picture.pixels, p.picture_flag, &data)) {
         *error = "pack picture: compression failed";
         return false;
     }
@@ -96,8 +113,8 @@ bool write_picture(const pack& p, std::vector<uint8_t>& file, const write_option
 }
 
 // One skin's value block and its image records; the block's offset.
-bool write_skin(const skin& s, uint32_t flag, std::vector<uint8_t>& file, const write_options& o, size_t* block_at,
-                std::string* error) {
+bool write_skin(const skin& s, uint32_t flag, std::vector<uint8_t>& file, const write_options& o, packer& z,
+                size_t* block_at, std::string* error) {
     std::vector<uint8_t> block(GVM_SKIN_BLOCK_BYTES, 0);
     for (const auto& [offset, bytes] : s.values) {
         if (offset < int(GVM_SKIN_DEFAULT_BYTES) || offset + bytes.size() > GVM_SKIN_RECORD_SIZE) {
@@ -114,8 +131,13 @@ bool write_skin(const skin& s, uint32_t flag, std::vector<uint8_t>& file, const 
         }
         if (!check_image(img, what, error)) return false;
         std::vector<uint8_t> data;
-        if (!pack_bytes(img.pixels, flag, o.compression_level, &data)) {
+        if (!z.pack(img.pixels, flag, &data)) {
             *error = what + ": compression failed";
+            return false;
+        }
+        // The loader refuses a record longer than the image's pixels.
+        if (data.size() > bitmap_bytes(img)) {
+            *error = what + ": packed larger than its pixels; a larger or plainer image is needed";
             return false;
         }
         uint32_t length = static_cast<uint32_t>(data.size());
@@ -156,7 +178,8 @@ bool write_pack(const pack& p, const write_options& o, std::vector<uint8_t>* out
     put_u32(file, GVM_PACK_TAG_AT, o.fault == damage::bad_tag ? GVM_PACK_TAG + 1 : GVM_PACK_TAG);
     put_u32(file, GVM_PACK_PICTURE_FLAG_AT, o.fault == damage::bad_picture_flag ? 2 : p.picture_flag);
     put_u32(file, GVM_PACK_IMAGE_FLAG_AT, o.fault == damage::bad_image_flag ? 2 : p.image_flag);
-    if (!write_picture(p, file, o, error)) return false;
+    packer z(o.compression_level);
+    if (!write_picture(p, file, o, z, error)) return false;
     for (int n = 0; n < 2; ++n)
         if (!write_strip(p.strips[size_t(n)], n, file, o, error)) return false;
     if (o.fault == damage::strips_over_room) {
@@ -172,7 +195,7 @@ bool write_pack(const pack& p, const write_options& o, std::vector<uint8_t>* out
     }
     std::vector<size_t> blocks(p.skins.size());
     for (size_t i = 0; i < p.skins.size(); ++i)
-        if (!write_skin(p.skins[i], p.image_flag, file, o, &blocks[i], error)) return false;
+        if (!write_skin(p.skins[i], p.image_flag, file, o, z, &blocks[i], error)) return false;
     const size_t table = file.size();
     file.resize(table + p.skins.size() * GVM_PACK_SKIN_ENTRY_SIZE, 0);
     for (size_t i = 0; i < p.skins.size(); ++i) {

@@ -2,7 +2,7 @@
 // presets of the configuration file.
 #include <cstring>
 
-#include "engine/nav/nav_seam.h"
+#include "engine/nav/guidance_seam.h"
 #include "shell/config.h"
 #include "shell/records.h"
 

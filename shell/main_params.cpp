@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "device/customer.h"
-#include "engine/mapdb/ptdata_seam.h"
-#include "engine/nav/nav_seam.h"
+#include "engine/mapdb/point_data.h"
+#include "engine/nav/guidance_seam.h"
+#include "engine/nav/positioning/positioning.h"
+#include "engine/nav/route/route_state.h"
 #include "engine/render/view_seam.h"
 #include "hmi/toolkit/toolkit.h"
 #include "shell/config.h"
@@ -61,7 +63,7 @@ void put_settings(std::vector<uint8_t>& image) {
 // settings record holds, not the simulated one.
 void put_nav_state(std::vector<uint8_t>& image) {
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    if (nav->demo_drive != 2) {
+    if (nav->simulation != 2) {
         gvm_put_bytes(image, GVM_MAIN_NAV_OFFSET, bytes_of(*nav));
         return;
     }
@@ -79,8 +81,12 @@ void put_nav_state(std::vector<uint8_t>& image) {
 }
 
 void put_route(std::vector<uint8_t>& image) {
-    image.resize(GVM_MAIN_ROUTE_OFFSET);
-    gvm_rp_save_route(&image);
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    const uint32_t size = gvm_rp_saved_size(ctx);
+    image.resize(GVM_MAIN_ROUTE_OFFSET + size);
+    uint32_t written = 0;
+    if (gvm_rp_save_route(ctx, 0, image.data() + GVM_MAIN_ROUTE_OFFSET, size, &written) != GVM_RP_OK) written = 0;
+    image.resize(GVM_MAIN_ROUTE_OFFSET + written);
 }
 
 void put_parts(std::vector<uint8_t>& image, uint32_t mask) {
@@ -229,7 +235,7 @@ void set_centre(int32_t x, int32_t y) {
 void reset_nav_state() {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    nav->demo_drive = 0;
+    nav->simulation = 0;
     std::memset(nav->screen_words, 0, 4);
     nav->speech = cfg.speech_available == 0 ? 0 : 1;
     nav->route_option = 1;
@@ -244,7 +250,7 @@ void reset_nav_state() {
 
 uint32_t gvm_hmi_main_params_check_value() {
     return gvm_md_state_size() + gvm_rp_state_size() + gvm_loc_state_size() + gvm_rg_state_size() +
-           gvm_mdb_ptdata_state_size() + GVM_MAIN_CHECK_BASE;
+           gvm_mdb_pt_state_size() + GVM_MAIN_CHECK_BASE;
 }
 
 int gvm_hmi_save_main_params(uint32_t mask) {
@@ -320,8 +326,10 @@ void gvm_hmi_apply_loaded_params() {
     gvm_settings* s = gvm_hmi_get_settings();
     // The route is read back only now, from a file already accepted.
     int16_t present = 0;
-    if (field<uint16_t>(s, GVM_SETTINGS_ROUTE_PRESENT) == 1 && !g_staged.route.empty())
-        present = gvm_rp_load_route(g_staged.route.data(), g_staged.route.size()) > 0 ? 1 : 0;
+    if (field<uint16_t>(s, GVM_SETTINGS_ROUTE_PRESENT) == 1 && !g_staged.route.empty()) {
+        const auto size = static_cast<uint32_t>(g_staged.route.size());
+        present = gvm_rp_load_route(ctx, 0, -1, g_staged.route.data(), size, nullptr) == GVM_RP_OK ? 1 : 0;
+    }
     set_field<uint16_t>(s, GVM_SETTINGS_ROUTE_PRESENT, static_cast<uint16_t>(present));
     gvm_hmi_route_present = present;
     g_staged.route.clear();

@@ -1,6 +1,6 @@
 #pragma once
-// What the shell hands the map database: the map-data buffer and the data
-// folder of the application context.
+// What the shell hands the map database: the map-data buffer, the data
+// folder and the point-data state block of the application context.
 #include "engine/mapdb/mdb_state.h"
 
 struct gvm_app_context;

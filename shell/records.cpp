@@ -4,15 +4,19 @@
 
 #include "device/customer.h"
 #include "device/device_services.h"
+#include "engine/base/app_context.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
-#include "engine/mapdb/ptdata_seam.h"
-#include "engine/nav/nav_seam.h"
+#include "engine/mapdb/point_data.h"
+#include "engine/nav/guidance_seam.h"
+#include "engine/nav/positioning/positioning.h"
+#include "engine/nav/route/route_state.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/search_screens.h"
 #include "hmi/toolkit/memory.h"
 #include "shell/config.h"
+#include "shell/mapdb_link.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -62,14 +66,15 @@ int gvm_hmi_alloc_app_context() {
     std::memset(&g_nav, 0, sizeof g_nav);
     g_context.nav = &g_nav;
     gvm_hmi_set_app_context(&g_context);
+    gvm_sys_set_app_context(&g_context);
     g_settings = static_cast<gvm_settings*>(AllocMemory(gvm_hmi_settings_size()));
     g_context.settings = g_settings;
     g_context.view_state = AllocMemory(gvm_md_state_size());
     g_context.route_state = AllocMemory(gvm_rp_state_size());
     g_context.positioning_state = AllocMemory(gvm_loc_state_size());
     g_context.guidance_state = AllocMemory(gvm_rg_state_size());
-    g_context.ptdata_state = AllocMemory(gvm_mdb_ptdata_state_size());
-    if (g_context.ptdata_state) std::memset(g_context.ptdata_state, 0, gvm_mdb_ptdata_state_size());
+    g_context.ptdata_state = AllocMemory(gvm_mdb_pt_state_size());
+    if (g_context.ptdata_state) std::memset(g_context.ptdata_state, 0, gvm_mdb_pt_state_size());
     if (g_context.view_state) std::memset(g_context.view_state, 0, gvm_md_state_size());
     if (g_context.route_state) std::memset(g_context.route_state, 0, gvm_rp_state_size());
     if (g_context.positioning_state) std::memset(g_context.positioning_state, 0, gvm_loc_state_size());
@@ -146,20 +151,20 @@ bool gvm_hmi_ptdata_is_open() { return g_ptdata_open; }
 void gvm_hmi_open_ptdata() {
     if (g_ptdata_open) return;
     gvm_hmi_enter_data_subfolder(&g_context, "PT_DATA");
-    gvm_mdb_ptdata_init(&g_context);
+    gvm_mdb_pt_init(gvm_hmi_mdb_context(&g_context));
     gvm_hmi_restore_data_folder(&g_context);
     g_ptdata_open = true;
 }
 
 void gvm_hmi_close_ptdata() {
     if (!g_ptdata_open) return;
-    gvm_mdb_ptdata_close();
+    gvm_mdb_pt_close(gvm_hmi_mdb_context(&g_context));
     g_ptdata_open = false;
 }
 
 int gvm_hmi_open_ptdata_package(int n) {
     gvm_hmi_enter_data_subfolder(&g_context, "PT_DATA");
-    int r = gvm_mdb_ptdata_open_package(n);
+    int r = gvm_mdb_pt_open_package(n);
     gvm_hmi_restore_data_folder(&g_context);
     return r;
 }

@@ -5,8 +5,9 @@
 #include "device/gps_port_scan.h"
 #include "device/gps_receiver.h"
 #include "device/http_client.h"
+#include "engine/base/seam_trace.h"
 #include "engine/mapdb/map_dataset.h"
-#include "engine/nav/nav_seam.h"
+#include "engine/nav/route/route_state.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/busy.h"
@@ -39,6 +40,7 @@ void gvm_hmi_shutdown() {
     gvm_hmi_close_ptdata();
     gvm_hmi_route_detail_free();
     gvm_mdb_close();
+    gvm_seam_note("rp_release");
     gvm_rp_release(ctx);
     gvm_hmi_free_module_blocks();
     gvm_snd_close_voice_output(1);

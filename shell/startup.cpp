@@ -8,10 +8,13 @@
 #include "device/device_services.h"
 #include "device/gps_port_file.h"
 #include "device/gps_receiver.h"
+#include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "engine/base/sys_port.h"
 #include "engine/mapdb/map_dataset.h"
-#include "engine/nav/nav_seam.h"
+#include "engine/nav/guidance_seam.h"
+#include "engine/nav/positioning/positioning.h"
+#include "engine/nav/route/route_state.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
@@ -107,9 +110,11 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
 // Steps 21 to 27: the engine, its hooks, and the map data check.
 int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
     gvm_mdb_open(gvm_hmi_mdb_context(ctx));
+    gvm_seam_note("rp_init");
     gvm_rp_init(ctx);
     gvm_md_init_state(ctx);
     gvm_rg_init(ctx);
+    gvm_seam_note("rp_set_route_type");
     gvm_rp_set_route_type(0);
     gvm_md_set_point_draw_hook(ctx, gvm_hmi_view_hook_stub);
     nav->display.fields = (nav->display.fields & ~0x00FF0000u) | 0x00110000u;
@@ -149,7 +154,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
         gvm_snd_tts_switch = 0;
     }
     gvm_snd_start_tts(s->speech_voice);
-    ctx->transform = reinterpret_cast<gvm_transform_fn>(gvm_hmi_host_words().transform);
+    ctx->transform = reinterpret_cast<gvm_host_transform_fn>(gvm_hmi_host_words().transform);
     ctx->scale_level_count = GVM_SCALE_LEVELS;
     std::memcpy(ctx->scale_table, k_scales_2d, sizeof k_scales_2d);
     std::memcpy(ctx->scale_table_3d, k_scales_3d, sizeof k_scales_3d);
@@ -161,7 +166,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     } else {
         ctx->route_area_table = ctx->avoid;
     }
-    nav->demo_drive = 0;
+    nav->simulation = 0;
     nav->car.x = ctx->start_x;
     nav->car.y = ctx->start_y;
     nav->guidance_flags |= GVM_GUIDANCE_FLAG_101;
@@ -203,6 +208,8 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
         gvm_hmi_rotate_display(s->portrait, 1);
     }
     gvm_hmi_apply_orientation_to_engine();
+    gvm_loc_set_date_source(gvm_gps_get_date);
+    gvm_seam_note("loc_init");
     gvm_loc_init(ctx);
     char path[256];
     std::snprintf(path, sizeof path, "%s%s%s", gvm_hmi_install_folder, "\\", "NAVICONFIG.txt");

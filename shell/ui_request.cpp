@@ -2,7 +2,9 @@
 // thread while the worker waits in its send.
 #include "device/device_services.h"
 #include "device/gps_port_scan.h"
-#include "engine/nav/nav_seam.h"
+#include "engine/nav/guidance_seam.h"
+#include "engine/nav/positioning/positioning.h"
+#include "engine/nav/route/route_state.h"
 #include "engine/render/view_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/screens.h"
@@ -14,7 +16,6 @@
 #include "shell/shell_state.h"
 
 namespace {
-constexpr uint32_t k_route_highlight_bits = 0x30000;
 
 void restore_start_position() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
@@ -40,7 +41,7 @@ void end_simulation() {
     gvm_hmi_get_settings()->fix_status = GVM_FIX_STATUS_NONE;
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     nav->gps_fix.satellites = 0;
-    nav->demo_drive = 0;
+    nav->simulation = 0;
 }
 
 void rotation_request() {
@@ -57,11 +58,12 @@ void rotation_request() {
 }
 }  // namespace
 
+// Every leg of the route becomes open again.
 void gvm_hmi_clear_route_highlight() {
-    uint32_t n = gvm_rp_route_segment_count();
-    if (n == 0) return;
-    for (uint32_t i = 0; i < n; ++i)
-        if (uint32_t* flags = gvm_rp_route_segment_flags(i)) *flags &= ~k_route_highlight_bits;
+    auto* view = static_cast<gvm_rp_route_view*>(gvm_hmi_get_app_context()->route_view);
+    const uint32_t legs = view ? view->header.leg_count : 0;
+    if (legs == 0) return;
+    for (uint32_t i = 0; i < legs && i < GVM_RP_MAX_LEGS; ++i) view->header.legs[i].packed &= ~GVM_RP_LEG_STATE_BITS;
     if (gvm_settings* s = gvm_hmi_get_settings()) s->full_map_redraw = 1;
 }
 
@@ -71,7 +73,7 @@ void gvm_hmi_handle_ui_request(uint16_t code, void* record_ptr) {
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     gvm_settings* s = gvm_hmi_get_settings();
     if (!ctx || !nav || !s) return;
-    bool demo = nav->demo_drive != 0;
+    bool demo = nav->simulation != 0;
     switch (code) {
         case 2025:
             if (!demo || !rec) return;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/base/gps_fix.h"
+#include "engine/base/host_transform.h"
 #include "engine/base/types.h"
 
 // ---------------------------------------------------------------------------
@@ -27,18 +28,64 @@ static_assert(sizeof(gvm_route_point_slot) == 52);
 static_assert(offsetof(gvm_route_point_slot, set) == 48);
 
 // ---------------------------------------------------------------------------
-// Car state, written by positioning (stored inside the navigation state block).
+// Car state: the matched car, written only by positioning (and restored by
+// the shell); stored inside the navigation state block.
 #pragma pack(push, 1)
 struct gvm_car_state {
-    int32_t x;
+    int32_t x;  // map units
     int32_t y;
-    uint8_t reserved0[10];
-    uint16_t heading;  // whole degrees
-    uint8_t reserved1[56];
+    uint16_t link;         // link of the current road, 65535 none
+    uint16_t level2_link;  // its level-2 link number
+    uint32_t parcel;       // parcel of that link, 0 none
+    uint16_t link_kind;    // bits 12-15 of the link's packed attribute word
+    uint16_t heading;      // whole degrees counter-clockwise from east
+    uint32_t flags;        // GVM_CAR_*
+    uint32_t reserved24;   // always 0
+    uint32_t speed;        // metres per hour of the newest history fix
+    uint32_t time;         // its time stamp, ms since midnight UTC
+    int16_t shape_index;   // of the car on its link
+    uint16_t reserved38;   // left as it was
+    int32_t offroad_x;     // where the off-road count started
+    int32_t offroad_y;
+    uint32_t offroad_link;  // link index there, 0xFFFFFFFF none
+    int32_t offroad_point;  // shape-point index there
+    uint32_t offroad_parcel;
+    int32_t offroad_distance;       // map units
+    uint32_t odometer_calibration;  // metres per 1000 pulses x 1000, 0 not calibrated
+    int32_t gyro_zero;              // zero offset x 100
+    int32_t gyro_scale;             // scale x 100
 };
 #pragma pack(pop)
 static_assert(sizeof(gvm_car_state) == 76);
+static_assert(offsetof(gvm_car_state, link) == 8);
+static_assert(offsetof(gvm_car_state, level2_link) == 10);
+static_assert(offsetof(gvm_car_state, parcel) == 12);
+static_assert(offsetof(gvm_car_state, link_kind) == 16);
 static_assert(offsetof(gvm_car_state, heading) == 18);
+static_assert(offsetof(gvm_car_state, flags) == 20);
+static_assert(offsetof(gvm_car_state, reserved24) == 24);
+static_assert(offsetof(gvm_car_state, speed) == 28);
+static_assert(offsetof(gvm_car_state, time) == 32);
+static_assert(offsetof(gvm_car_state, shape_index) == 36);
+static_assert(offsetof(gvm_car_state, offroad_x) == 40);
+static_assert(offsetof(gvm_car_state, offroad_y) == 44);
+static_assert(offsetof(gvm_car_state, offroad_link) == 48);
+static_assert(offsetof(gvm_car_state, offroad_point) == 52);
+static_assert(offsetof(gvm_car_state, offroad_parcel) == 56);
+static_assert(offsetof(gvm_car_state, offroad_distance) == 60);
+static_assert(offsetof(gvm_car_state, odometer_calibration) == 64);
+static_assert(offsetof(gvm_car_state, gyro_zero) == 68);
+static_assert(offsetof(gvm_car_state, gyro_scale) == 72);
+
+// Car state flag bits.
+constexpr uint32_t GVM_CAR_OFFROAD = 1u << 24;      // off-road confirmed
+constexpr uint32_t GVM_CAR_MATCH_CLASS_SHIFT = 25;  // 2 bits
+constexpr uint32_t GVM_CAR_MATCH_CLASS = 3u << 25;
+constexpr uint32_t GVM_CAR_PHASE_SHIFT = 27;  // 2 bits: matching phase
+constexpr uint32_t GVM_CAR_PHASE = 3u << 27;
+constexpr uint32_t GVM_CAR_DIRECTION = 1u << 29;   // travel direction on the link
+constexpr uint32_t GVM_CAR_ROUTE_ITEM = 1u << 30;  // the link has a route item
+constexpr uint32_t GVM_CAR_CHAIN = 1u << 31;       // level-2 chain agreement
 
 // Route request handed to the planner.  Its area-table pointer is a 32-bit
 // slot of the stored layout: the file keeps 0 there and the real pointer
@@ -91,7 +138,7 @@ struct gvm_nav_state {
     gvm_car_state car;                // 304
     uint32_t route_option;            // 380
     gvm_display_settings display;     // 384
-    uint8_t demo_drive;               // 400: a simulated drive is running
+    uint8_t simulation;               // 400: GVM_SIM_*
     uint8_t further[1295];            // 401
 };
 #pragma pack(pop)
@@ -109,7 +156,14 @@ static_assert(offsetof(gvm_nav_state, car) + offsetof(gvm_car_state, heading) ==
 static_assert(offsetof(gvm_nav_state, route_option) == 380);
 static_assert(offsetof(gvm_nav_state, display) == 384);
 static_assert(offsetof(gvm_nav_state, display) + offsetof(gvm_display_settings, byte10) == 394);
-static_assert(offsetof(gvm_nav_state, demo_drive) == 400);
+static_assert(offsetof(gvm_nav_state, car) + offsetof(gvm_car_state, odometer_calibration) == 368);
+static_assert(offsetof(gvm_nav_state, simulation) == 400);
+
+// The simulation-state byte: where the car position comes from.
+constexpr uint8_t GVM_SIM_LIVE = 0;    // the GPS receiver
+constexpr uint8_t GVM_SIM_REPLAY = 1;  // a replayed track
+constexpr uint8_t GVM_SIM_DRIVE = 2;   // the simulated drive along the route
+constexpr uint8_t GVM_SIM_PAUSED = 255;
 
 // Guidance flag bit of option 101 (on at start-up).
 constexpr uint32_t GVM_GUIDANCE_FLAG_101 = 0x800;
@@ -255,7 +309,6 @@ static_assert(offsetof(gvm_gps_connection, bt_address) == 252);
 // only.  Pointer fields are native pointers; the field order follows the
 // original record.
 struct gvm_app_context;
-using gvm_transform_fn = int (*)(int32_t* x, int32_t* y);
 using gvm_event_icon_fn = int (*)(int surface, int type, int x, int y, int level);
 
 constexpr int GVM_SCALE_LEVELS = 13;
@@ -305,7 +358,7 @@ struct gvm_app_context {
     uint32_t reserved2;
     uint32_t* hidden_classes;
     uint32_t hidden_class_count;
-    gvm_transform_fn transform;
+    gvm_host_transform_fn transform;  // may be null
     gvm_event_icon_fn event_icon;
     int16_t engine_memory_class;
     uint16_t avoid_count;

@@ -43,3 +43,20 @@ constexpr int32_t GVM_TURN_BAN_FROM_NODE = 0;
 constexpr int32_t GVM_TURN_BAN_TO_NODE = 2;
 constexpr int32_t GVM_TURN_BAN_FROM_LINK = 4;
 constexpr int32_t GVM_TURN_BAN_TO_LINK = 6;
+
+// Point data.  The index file lies in the point-data folder, the data
+// folder's "PT_DATA"; the package files it names lie beside it.  Points are
+// stations: kind 1 bus, 2 metro (-1 and -2 a missing point).  The values the
+// reader carries unchanged hold, in the sets this system builds:
+//   point record value (offset 32): the station's number, unique in its package
+//   link record: u16 line kind (the kind of the stations it serves), u16 the
+//     line's number, value A the line id (line kind x 1000 + line number),
+//     value B the stop's place on the line from 1, then the point numbers of
+//     the stops before and after it (0xFFFFFFFF at the ends of the line)
+//   package name: UTF-16, 20 units, zero-padded
+constexpr const char* GVM_PT_INDEX_FILE = "ptdata.brv";
+constexpr const char* GVM_PT_FOLDER = "PT_DATA";
+constexpr int16_t GVM_PT_KIND_BUS = 1;
+constexpr int16_t GVM_PT_KIND_METRO = 2;
+constexpr uint32_t GVM_PT_LINE_ID_STEP = 1000;
+constexpr uint32_t GVM_PT_NO_STOP = 0xFFFFFFFFu;

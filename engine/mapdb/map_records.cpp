@@ -90,8 +90,8 @@ gvm_mdb_district_header gvm_mdb_read_district_header(const uint8_t* p) {
     return h;
 }
 
-gvm_mdb_district_record gvm_mdb_read_district_record(const uint8_t* p) {
-    gvm_mdb_district_record r{};
+gvm_mdb_district_fields gvm_mdb_read_district_record(const uint8_t* p) {
+    gvm_mdb_district_fields r{};
     r.code = gvm_mdb_get_u32(p);
     r.parent = gvm_mdb_get_u32(p + 4);
     for (int i = 0; i < 31; ++i) r.name[i] = static_cast<char16_t>(gvm_mdb_get_u16(p + 8 + 2 * i));

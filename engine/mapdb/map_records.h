@@ -159,7 +159,7 @@ struct gvm_mdb_district_header {
 };
 gvm_mdb_district_header gvm_mdb_read_district_header(const uint8_t* p52);
 
-struct gvm_mdb_district_record {
+struct gvm_mdb_district_fields {
     uint32_t code;
     uint32_t parent;
     char16_t name[32];  // zero-ended
@@ -172,7 +172,7 @@ struct gvm_mdb_district_record {
     uint16_t first_child;
     uint16_t exclude1, exclude2;
 };
-gvm_mdb_district_record gvm_mdb_read_district_record(const uint8_t* p124);
+gvm_mdb_district_fields gvm_mdb_read_district_record(const uint8_t* p124);
 
 // Byte-order conversion.
 int32_t gvm_mdb_byteswap_needed();

@@ -33,6 +33,8 @@ constexpr int32_t GVM_MDB_POOL_RECORDS = 512;
 constexpr int32_t GVM_MDB_POOL_MIN = 512 * 1024;
 constexpr int32_t GVM_MDB_PATCH_MAX = 8;
 constexpr size_t GVM_MDB_PATH_MAX = 256;
+// The read-through buffer of the district listings.
+constexpr int32_t GVM_MDB_DISTRICT_BUFFER_SIZE = 8192;
 
 constexpr size_t GVM_MDB_GROUP_TABLE_SIZE = 1944;  // 54 groups of 36 bytes
 constexpr size_t GVM_MDB_LIST_SIZE = 13824;        // 384 page entries of 36 bytes
@@ -128,6 +130,7 @@ struct gvm_mdb_state {
     gvm_mdb_file* search_file;
     void* search_memory;
     uint32_t province_mask[2];
+    std::array<uint8_t, GVM_MDB_DISTRICT_BUFFER_SIZE> district_buffer;
 
     std::array<uint32_t, GVM_MDB_CACHE_CAPACITY> cache_sorted;
     int32_t cache_sorted_count;
@@ -139,12 +142,15 @@ struct gvm_mdb_state {
     uint32_t byteswap;
 };
 
-// What the application hands to the map database: its map-data buffer and
-// its data folder.  Null in the calls below means the one given last.
+// What the application hands to the map database: its map-data buffer, its
+// data folder and the point-data state block (gvm_mdb_pt_state_size bytes,
+// cleared, owned by the application).  Null in the calls below means the one
+// given last.
 struct gvm_mdb_context {
     uint8_t* map_buffer;
     size_t map_buffer_size;
     const char* data_folder;
+    void* ptdata_state = nullptr;
 };
 
 // The open data set's state, or null while none is open.

@@ -1,34 +1,21 @@
 #pragma once
-// Positioning, route planning and guidance services that the shell calls.
-// Until those modules are built these do the least the shell relies on.
-#include <cstddef>
+// The parts of positioning and route planning that are not built yet, as
+// positioning calls them: the map matcher's steps, the level-2 link-chain
+// test of the route link expansion and the sensor-aided fix dispatch.
 #include <cstdint>
-#include <vector>
 
 struct gvm_app_context;
+struct gvm_gps_fix;
 
-uint32_t gvm_loc_state_size();
-int gvm_loc_init(gvm_app_context* ctx);
-void gvm_loc_reset_match_state();
+// The steps of the matching states 4 and 12, 8, 1 and 0.
+void gvm_loc_match_search(gvm_app_context* ctx);
+void gvm_loc_match_on_road(gvm_app_context* ctx);
+void gvm_loc_match_at_node(gvm_app_context* ctx);
+void gvm_loc_match_lost(gvm_app_context* ctx);
 
-uint32_t gvm_rp_state_size();
-int gvm_rp_init(gvm_app_context* ctx);
-void gvm_rp_release(gvm_app_context* ctx);
-void gvm_rp_set_route_type(int type);
-// The segment records of the route view (68 bytes each) and their flag words.
-uint32_t gvm_rp_route_segment_count();
-// The current route in the planner's file form: save appends it to out and
-// returns the bytes added (0: no route); load takes it back and returns the
-// bytes used (0 or less: not read).
-int gvm_rp_save_route(std::vector<uint8_t>* out);
-int gvm_rp_load_route(const uint8_t* data, size_t size);
-uint32_t* gvm_rp_route_segment_flags(uint32_t index);
+// 1 when the level-1 chain of the link runs from the level-2 link's start
+// node, or when either cannot be read.
+int32_t gvm_rp_chain_agrees_with_level2(uint32_t parcel, int32_t link, uint32_t level2_parcel, int32_t level2_link);
 
-uint32_t gvm_rg_state_size();
-int gvm_rg_init(gvm_app_context* ctx);
-int gvm_rg_restart(gvm_app_context* ctx);
-int gvm_rg_recompute(gvm_app_context* ctx);
-int gvm_rg_set_option(gvm_app_context* ctx, int id, intptr_t value);
-int gvm_rg_demo_start();
-int gvm_rg_demo_step(int speed, int step, int32_t* out);
-int gvm_rg_demo_stop();
+// The fix dispatch of a sensor-aided fix: 0 drop, 1 or 2 go on to matching.
+int32_t gvm_loc_dispatch_sensor_fix(gvm_app_context* ctx, gvm_gps_fix* fix);

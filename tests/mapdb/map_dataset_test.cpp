@@ -154,7 +154,8 @@ TEST(MapDataset, DistrictFileFallsBackToItsNames) {
     ASSERT_EQ(set.open(), 0);
     gvm_mdb_state* s = gvm_mdb_current_state();
     ASSERT_NE(s->district_file, nullptr);
-    EXPECT_EQ(gvm_mdb_get_u32(s->district_header.data() + 12), 52u + 124u);
+    // Its header was read: every district file states its record size.
+    EXPECT_EQ(gvm_mdb_get_u16(s->district_header.data() + 10), 124u);
 }
 
 }  // namespace

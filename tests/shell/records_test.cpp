@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/base/seam_trace.h"
-#include "engine/mapdb/ptdata_seam.h"
-#include "engine/nav/nav_seam.h"
+#include <cstring>
+#include <vector>
+
+#include "engine/mapdb/point_data.h"
+#include "engine/nav/guidance_seam.h"
+#include "engine/nav/positioning/positioning.h"
+#include "engine/nav/route/route_state.h"
 #include "engine/render/view_seam.h"
 #include "shell/config.h"
 #include "shell/records.h"
@@ -11,7 +15,7 @@
 // drifts makes every stored file look foreign.
 TEST(Records, ModuleSizesGiveTheParameterCheckValue) {
     uint32_t sum = gvm_md_state_size() + gvm_rp_state_size() + gvm_loc_state_size() + gvm_rg_state_size() +
-                   gvm_mdb_ptdata_state_size();
+                   gvm_mdb_pt_state_size();
     EXPECT_EQ(sum + 23716, 392892u);
     EXPECT_EQ(gvm_hmi_settings_size(), 22020u);
 }
@@ -37,16 +41,22 @@ TEST(Records, ContextAndBlocksExistBeforeTheConfiguration) {
 
 TEST(Records, PointDataOpensOnceAndClosesOnce) {
     gvm_hmi_alloc_app_context();
-    gvm_seam().tracing = true;
-    gvm_seam().trace.clear();
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    auto* block = static_cast<char*>(ctx->ptdata_state);
     gvm_hmi_close_ptdata();
-    gvm_hmi_open_ptdata();
     gvm_hmi_open_ptdata();
     EXPECT_TRUE(gvm_hmi_ptdata_is_open());
+    // The point data keep the PT_DATA folder (no data set is open here, so
+    // there is nothing more to open).
+    const std::string folder = block;
+    EXPECT_NE(folder.find("PT_DATA"), std::string::npos) << folder;
+    const std::vector<char> opened(block, block + gvm_mdb_pt_state_size());
+    gvm_hmi_open_ptdata();
+    EXPECT_EQ(std::vector<char>(block, block + gvm_mdb_pt_state_size()), opened);
     gvm_hmi_close_ptdata();
+    EXPECT_FALSE(gvm_hmi_ptdata_is_open());
+    EXPECT_EQ(block[0], 0);
     gvm_hmi_close_ptdata();
-    EXPECT_EQ(gvm_seam().trace, (std::vector<std::string>{"ptdata_close"}));
-    gvm_seam().tracing = false;
     gvm_hmi_free_module_blocks();
     gvm_hmi_free_settings();
 }

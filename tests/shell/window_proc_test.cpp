@@ -326,13 +326,13 @@ TEST_F(WindowProc, EndOfTheDemonstrationDrive) {
     gvm_worker_request rec{0, 0, 0, 0};
     send(GVM_APP_REQUEST, 4025, reinterpret_cast<intptr_t>(&rec));
     EXPECT_EQ(gvm_hmi_get_current_screen(), k_screen) << "no drive runs: nothing happens";
-    nav->demo_drive = 1;
+    nav->simulation = 1;
     s->fix_status = GVM_FIX_STATUS_SIMULATED;
     nav->gps_fix.satellites = 6;
     send(GVM_APP_REQUEST, 4025, 0);
-    EXPECT_EQ(nav->demo_drive, 1) << "the record is required";
+    EXPECT_EQ(nav->simulation, 1) << "the record is required";
     send(GVM_APP_REQUEST, 4025, reinterpret_cast<intptr_t>(&rec));
-    EXPECT_EQ(nav->demo_drive, 0);
+    EXPECT_EQ(nav->simulation, 0);
     EXPECT_EQ(s->fix_status, GVM_FIX_STATUS_NONE);
     EXPECT_EQ(nav->gps_fix.satellites, 0);
     EXPECT_EQ(s->full_map_redraw, 1);

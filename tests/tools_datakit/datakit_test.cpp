@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,11 @@
 #include "tools/datakit/lib/datakit.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo_city.h"
+<<<<<<< HEAD
 #include "tools/packbuild/lib/pack_builder.h"
+=======
+#include "tools/mapbuild/lib/place_report.h"
+>>>>>>> main
 
 namespace {
 
@@ -111,6 +116,7 @@ TEST_F(DataKit, TheNavigatorStartsFromTheKit) {
     fs::remove_all(run);
 }
 
+<<<<<<< HEAD
 // Every resolution folder holds a pack, and a skin of it loads through the
 // navigator's own loader.
 TEST_F(DataKit, HoldsAResourcePackPerResolution) {
@@ -131,6 +137,23 @@ TEST_F(DataKit, HoldsAResourcePackPerResolution) {
     EXPECT_TRUE(fs::exists(out / "table_car_arrow.png"));
     EXPECT_TRUE(fs::exists(out / "4048.png"));
     fs::remove_all(out);
+=======
+// What `navi-mapbuild --where` prints at the centre of the kit's city: the
+// district, its city and province, a position code that converts back, and
+// stations of the city's point-data package.
+TEST_F(DataKit, TellsWhereThePlaceIs) {
+    EXPECT_TRUE(fs::exists(*kit_ / "PT_DATA" / "ptdata.brv"));
+    std::ostringstream out;
+    ASSERT_EQ(mapbuild_where_report(kit_->string(), MAPBUILD_CITY_X, MAPBUILD_CITY_Y, out), 0) << out.str();
+    const std::string text = out.str();
+    for (const char* want :
+         {"district 990101  中心区", "in 990100  鹏城市", "in 990000  岭南省",
+          "position code 834 78p a0g -> 410600000 81160000 (0, 0 units)", "公交站  bus", "地铁站  metro"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+    std::ostringstream list;
+    ASSERT_EQ(mapbuild_districts_report(kit_->string(), "990100", "", list), 0);
+    EXPECT_NE(list.str().find("districts of 990100: 7"), std::string::npos) << list.str();
+>>>>>>> main
 }
 
 // The keypad dictionary of the kit, asked as a user asks it: through the

@@ -14,13 +14,15 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: nmea-replay [--mode N] [--tolerance N] [--chunk BYTES] [--baud RATE]\n"
-                 "                   [--count FIXES] [--idle-ms MS] LOG|DEVICE\n"
+                 "                   [--count FIXES] [--idle-ms MS] [--position [--convert MODE]] LOG|DEVICE\n"
                  "  --mode       NMEA feed mode (0 lines, 1 one unit per delivery, 2 as 1 and posted)\n"
                  "  --tolerance  invalid RMC sentences tolerated before the status word becomes 1\n"
                  "  --chunk      bytes per delivery when replaying a log (default 4096)\n"
                  "  --baud       serial rate of a device\n"
                  "  --count      stop after this many fixes\n"
-                 "  --idle-ms    end when a device stays silent this long (default 5000)\n");
+                 "  --idle-ms    end when a device stays silent this long (default 5000)\n"
+                 "  --position   run each fix through positioning and print what it made of it\n"
+                 "  --convert    positioning's conversion: 0 none (default), 1 the launcher's transform, 3 offsets\n");
 }
 
 }  // namespace
@@ -44,6 +46,10 @@ int main(int argc, char** argv) {
             opt.max_fixes = static_cast<uint32_t>(v);
         } else if (a == "--idle-ms" && take(1, 3600000)) {
             opt.idle_ms = static_cast<uint32_t>(v);
+        } else if (a == "--position") {
+            opt.position = true;
+        } else if (a == "--convert" && take(0, 3)) {
+            opt.convert_mode = static_cast<int32_t>(v);
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/mapdb/map_keys.h"
 #include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo_places.h"
 
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
                                 mapbuild_road_network* network) {
@@ -19,5 +21,5 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
         *error = report->error;
         return -1;
     }
-    return 0;
+    return mapbuild_write_point_data(mapbuild_demo_city_stations(), folder + "/" + GVM_PT_FOLDER, error);
 }

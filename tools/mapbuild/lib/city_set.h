@@ -8,7 +8,8 @@
 #include "tools/mapbuild/lib/road_network_builder.h"
 
 // Builds the demo city's model and writes its map data set into `folder`
-// (created when missing).  0, or -1 with the reason in *error; `report`
+// (created when missing), with its districts and categories, and its
+// stations into the point-data folder `folder`/PT_DATA.  0, or -1 with the reason in *error; `report`
 // gets the files and blocks written, `network` (when given) the built road
 // networks.
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/mapdb/parcel_grid.h"
+#include "tools/mapbuild/lib/demo_places.h"
 
 namespace {
 
@@ -94,6 +95,11 @@ void add_junctions(std::vector<mapbuild_road>& roads) {
 }
 
 }  // namespace
+
+mapbuild_xy mapbuild_city_km(double east_km, double north_km) {
+    return {static_cast<int32_t>(MAPBUILD_CITY_X + std::llround(east_km * kUnitsPerKmX)),
+            static_cast<int32_t>(MAPBUILD_CITY_Y + std::llround(north_km * kUnitsPerKmY))};
+}
 
 std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
     std::vector<mapbuild_road> roads;
@@ -185,6 +191,8 @@ int32_t mapbuild_demo_city_model(mapbuild_model* model, std::string* error, doub
     model->classes[1].parcels.clear();
     model->default_x = MAPBUILD_CITY_X;
     model->default_y = MAPBUILD_CITY_Y;
+    model->districts = mapbuild_demo_city_districts();
+    model->categories = mapbuild_demo_categories();
     const std::vector<mapbuild_road> roads = mapbuild_demo_city(half_km);
     const mapbuild_road_network net = mapbuild_build_road_network(roads, mapbuild_demo_city_options(roads));
     if (network) *network = net;

@@ -12,6 +12,9 @@
 constexpr int32_t MAPBUILD_CITY_X = 410600000;
 constexpr int32_t MAPBUILD_CITY_Y = 81160000;
 
+// The map point east_km and north_km from the city's centre.
+mapbuild_xy mapbuild_city_km(double east_km, double north_km);
+
 // half_km: half the side of the city in kilometres (7.5 for the demo kit;
 // tests may ask for less).
 std::vector<mapbuild_road> mapbuild_demo_city(double half_km = 7.5);

@@ -9,6 +9,7 @@
 
 #include "engine/mapdb/map_keys.h"
 #include "engine/mapdb/parcel_grid.h"
+#include "tools/mapbuild/lib/district_tables.h"
 
 namespace {
 
@@ -293,69 +294,6 @@ class class_writer {
     std::map<uint32_t, cell_data> cells_[8];
 };
 
-// ---- category table and district file -----------------------------------
-
-void put_record(image& f, int64_t at, uint32_t code, uint32_t parent, uint8_t level, const std::u16string& name) {
-    f.u32(at, code);
-    f.u32(at + 4, parent);
-    const size_t n = name.size() < 31 ? name.size() : 31;
-    for (size_t i = 0; i < n; ++i) f.u16(at + 8 + 2 * static_cast<int64_t>(i), name[i]);
-    f.u8(at + 72, level);
-    // The GBK form of the name sits right after the UTF-16 name and its zero
-    // unit: empty until the data kit brings converted names.
-    f.u16(at + 78, static_cast<uint32_t>(2 * (n + 1)));
-}
-
-image category_table(const mapbuild_model& m) {
-    std::vector<mapbuild_category> cats = m.categories;
-    image f;
-    f.reserve(52);
-    const auto n = static_cast<uint32_t>(cats.size());
-    const uint32_t codes = 52;
-    const uint32_t records = codes + 8 * n;
-    const uint32_t names = records + 124 * (n + 1);
-    f.u32(4, records);
-    f.u16(8, n);
-    f.u16(10, 124);
-    f.u32(12, codes);
-    f.u32(16, 8 * n);
-    f.u32(20, names);
-    f.u32(24, 0);
-    std::map<uint32_t, uint32_t> by_code;
-    for (uint32_t i = 0; i < n; ++i) by_code[cats[i].code] = i + 1;
-    f.reserve(8 * n);
-    int64_t at = codes;
-    for (const auto& [code, pos] : by_code) {
-        f.u32(at, code);
-        f.u32(at + 4, pos);
-        at += 8;
-    }
-    f.reserve(124 * (n + 1));
-    for (uint32_t i = 0; i < n; ++i)
-        put_record(f, records + 124 * (i + 1), cats[i].code, cats[i].parent, cats[i].level, cats[i].name);
-    return f;
-}
-
-image district_file(const mapbuild_model& m) {
-    if (!m.districts.empty()) {
-        // The same record table as the category table, with an empty
-        // bounding-box table after it.
-        mapbuild_model only;
-        only.categories = m.districts;
-        image f = category_table(only);
-        f.u32(44, static_cast<uint32_t>(f.size()));
-        f.u32(48, 0);
-        return f;
-    }
-    image f;
-    f.reserve(52 + 124);
-    f.u32(4, 52);  // record array: only the record at position 0
-    f.u16(10, 124);
-    f.u32(12, 52 + 124);  // empty code table
-    f.u32(44, 52 + 124);  // empty bounding-box table
-    return f;
-}
-
 // ---- the main file ------------------------------------------------------
 
 struct subfile {
@@ -467,8 +405,11 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
         class_writer w(model, c, kMainName, main, rep);
         if (!w.write(&dir[c])) return -1;
     }
-    const image code = category_table(model);
-    const image district = district_file(model);
+    image code;
+    image district;
+    if (!mapbuild_record_table(model.categories, false, &code.bytes, &rep.error) ||
+        !mapbuild_record_table(model.districts, true, &district.bytes, &rep.error))
+        return -1;
     const std::vector<uint8_t>* bytes[5] = {&sub[0].bytes, &sub[1].bytes, &sub[2].bytes, &code.bytes, &district.bytes};
 
     put_header_fields(main, model);

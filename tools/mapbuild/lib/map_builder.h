@@ -23,11 +23,36 @@ struct mapbuild_class {
     std::map<uint32_t, std::vector<std::vector<uint8_t>>> parcels;
 };
 
+struct mapbuild_xy {
+    int32_t x;
+    int32_t y;
+    bool operator==(const mapbuild_xy&) const = default;
+    auto operator<=>(const mapbuild_xy&) const = default;
+};
+
+// A record of the category table or of the district file.  Records are
+// written in model order from position 1 (position 0 is an empty root
+// record); the children of a record (the records naming it as parent) must
+// follow one another, and the builder stores their range in the parent.
 struct mapbuild_category {
     uint32_t code;
     uint32_t parent;
     uint8_t level;
     std::u16string name;
+    // Further forms of the GBK name after the Chinese one, tab-separated in
+    // the order initials, pinyin; empty ones are left out.
+    std::string initials{};
+    std::string pinyin{};
+    // The GBK name goes behind the records when asked, or when it does not
+    // fit in the record's name area after the UTF-16 name.
+    bool gbk_outside = false;
+    bool has_centre = false;  // without one the record says (-1, -1)
+    mapbuild_xy centre{};
+    uint16_t exclude1 = 0;
+    uint16_t exclude2 = 0;
+    // Districts only: the boundary, ring 0 the outer one and the later ones
+    // holes (at most 16 rings, closed by the builder, at most 20480 bytes).
+    std::vector<std::vector<mapbuild_xy>> rings{};
 };
 
 struct mapbuild_model {

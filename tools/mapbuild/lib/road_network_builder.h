@@ -12,13 +12,6 @@
 
 #include "tools/mapbuild/lib/map_builder.h"
 
-struct mapbuild_xy {
-    int32_t x;
-    int32_t y;
-    bool operator==(const mapbuild_xy&) const = default;
-    auto operator<=>(const mapbuild_xy&) const = default;
-};
-
 // Which roads climb: a link of a kind below these goes up to that level.
 constexpr int32_t MAPBUILD_LEVEL2_KINDS = 4;
 constexpr int32_t MAPBUILD_LEVEL4_KINDS = 2;

@@ -3,11 +3,13 @@
 // runs the handler directly (or, in feed mode 2, is taken after the notice).
 #include "tools/nmea-replay/lib/nmea_replay.h"
 
+#include <optional>
 #include <vector>
 
 #include "device/gps_receiver.h"
 #include "engine/base/types.h"
 #include "platform/platform.h"
+#include "tools/nmea-replay/lib/position_run.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ struct replay_run {
     uint32_t fixes = 0;
     uint32_t max_fixes = 0;
     bool notified = false;
+    gvm_position_run* position = nullptr;
 };
 replay_run* g_run = nullptr;
 
@@ -27,6 +30,10 @@ void print_fix() {
     if (r.max_fixes && r.fixes >= r.max_fixes) return;
     const gvm_gps_fix& f = r.fix;
     ++r.fixes;
+    if (r.position) {
+        r.position->on_fix(f, r.out);
+        return;
+    }
     int32_t t = f.utc_hhmmss;
     std::fprintf(r.out, "fix %02d:%02d:%02d ", t / 10000 % 100, t / 100 % 100, t % 100);
     if (f.flags & GVM_FIX_NO_POSITION)
@@ -87,6 +94,8 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out) {
     gvm_gps_set_config({opt.feed_mode, opt.invalid_tolerance, 0});
     gvm_gps_set_customer_procs({nullptr, started, nullptr});
     gvm_gps_start_receiver(&run.fix, &run.status);
+    std::optional<gvm_position_run> position;
+    if (opt.position) run.position = &position.emplace(opt.convert_mode);
 
     int rc = 0;
     if (plat_serial* s = plat_serial_open_path(opt.path.c_str(), opt.baud)) {
@@ -98,6 +107,8 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out) {
     } else {
         rc = 1;
     }
+    if (rc == 0 && run.position) run.position->print_summary(out);
+    position.reset();
     gvm_gps_stop_receiver();
     gvm_gps_reset_module();
     g_run = nullptr;

@@ -1,0 +1,88 @@
+// Seam: guidance is not built yet.  Its start clears its state block, the
+// options land in the guidance flag word of the navigation state block, and
+// there is never a maneuver to follow or a simulated drive to run.
+#include "engine/nav/guidance_seam.h"
+
+#include <cstring>
+
+#include "engine/base/app_records.h"
+#include "engine/base/seam_trace.h"
+
+namespace {
+constexpr uint32_t k_guidance_state_size = 38440;
+}  // namespace
+
+uint32_t gvm_rg_state_size() { return k_guidance_state_size; }
+
+int gvm_rg_init(gvm_app_context* ctx) {
+    gvm_seam_note("rg_init");
+    if (!ctx || !ctx->guidance_state) return -1;
+    std::memset(ctx->guidance_state, 0, k_guidance_state_size);
+    return 0;
+}
+
+int gvm_rg_restart(gvm_app_context*) { return -1; }
+int gvm_rg_recompute(gvm_app_context*) { return 2; }
+
+// Options land in the guidance flag word of the navigation state block as
+// the guidance module defines them; the callbacks are kept for later.
+int gvm_rg_set_option(gvm_app_context* ctx, int id, intptr_t value) {
+    gvm_nav_state* nav = ctx ? ctx->nav : nullptr;
+    uint32_t bit = 0;
+    switch (id) {
+        case 101:
+            bit = 0x800;
+            break;
+        case 102:
+            bit = 0x400;
+            break;
+        case 103:
+            bit = 0x100;
+            break;
+        case 104:
+            bit = 0x8000000;
+            break;
+        case 105:
+            bit = 0x4000000;
+            break;
+        case 106:
+            bit = 0x2000000;
+            break;
+        case 200:
+            bit = 0x1000;
+            break;
+        case 201:
+            bit = 0x2000;
+            break;
+        case 202:
+            bit = 0x4000;
+            break;
+        case 203:
+            bit = 0x8000;
+            break;
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 100:
+        case 300:
+        case 301:
+        case 302:
+        case 400:
+            return 0;
+        default:
+            return -1;
+    }
+    if (nav) {
+        if (value)
+            nav->guidance_flags |= bit;
+        else
+            nav->guidance_flags &= ~bit;
+    }
+    return 0;
+}
+
+int gvm_rg_demo_start() { return 13; }
+int gvm_rg_demo_step(int, int, int32_t*) { return 0; }
+int gvm_rg_demo_stop() { return 0; }

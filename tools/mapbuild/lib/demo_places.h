@@ -1,0 +1,20 @@
+#pragma once
+// The demo city's places: its province, the city and seven districts that
+// tile the 16 x 16 km city (one concave, one an enclave in a hole of
+// another), the POI category tree with the kinds the search screens use,
+// and the bus and metro stations of the city's point-data package.  Names
+// are made of fixed parts, each with its initials and pinyin.
+#include <cstdint>
+#include <vector>
+
+#include "tools/mapbuild/lib/map_builder.h"
+#include "tools/mapbuild/lib/point_data_builder.h"
+
+constexpr uint32_t MAPBUILD_CITY_PROVINCE = 990000;
+constexpr uint32_t MAPBUILD_CITY_CODE = 990100;
+
+std::vector<mapbuild_category> mapbuild_demo_city_districts();
+std::vector<mapbuild_category> mapbuild_demo_categories();
+// Bus stations along the avenues and collectors every 750 m, metro stations
+// along two lines every 1.5 km, and two closed (missing) stations.
+mapbuild_pt_set mapbuild_demo_city_stations();

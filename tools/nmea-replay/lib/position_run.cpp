@@ -1,0 +1,95 @@
+#include "tools/nmea-replay/lib/position_run.h"
+
+#include "device/gps_receiver.h"
+#include "engine/base/app_context.h"
+#include "engine/nav/positioning/fix_track.h"
+#include "engine/nav/positioning/positioning.h"
+#include "engine/render/view_seam.h"
+#include "engine/base/host_transform.h"
+
+namespace {
+constexpr const char* k_reason_names[] = {"no position", "satellites", "standstill", "slow",
+                                          "step",        "untrusted",  "transform",  "no kind"};
+}
+
+gvm_position_run::gvm_position_run(int32_t convert_mode)
+    : mode_(convert_mode),
+      positioning_((gvm_loc_state_size() + 7) / 8),
+      view_(gvm_md_state_size()),
+      previous_(gvm_sys_app_context()) {
+    ctx_.nav = &nav_;
+    ctx_.car = &nav_.car;
+    ctx_.positioning_state = positioning_.data();
+    ctx_.view_state = view_.data();
+    ctx_.transform = &gvm_host_identity_transform;
+    gvm_sys_set_app_context(&ctx_);
+    gvm_loc_set_date_source(gvm_gps_get_date);
+    gvm_loc_init(&ctx_);
+}
+
+gvm_position_run::~gvm_position_run() {
+    gvm_loc_set_date_source(nullptr);
+    gvm_sys_set_app_context(previous_);
+}
+
+void gvm_position_run::on_fix(const gvm_gps_fix& fix, std::FILE* out) {
+    ++fixes_;
+    gvm_gps_fix copy = fix;
+    const int32_t t = fix.utc_hhmmss;
+    std::fprintf(out, "%02d:%02d:%02d ", t / 10000 % 100, t / 100 % 100, t % 100);
+    const bool has_position = (copy.flags & GVM_FIX_NO_POSITION) == 0;
+    if (has_position && gvm_loc_gps_to_map(mode_, &copy) != 0) {
+        ++dropped_[transform];
+        std::fprintf(out, "dropped(%s)", k_reason_names[transform]);
+    } else {
+        gvm_loc_treat_signal(&copy);
+        const gvm_loc_verdict v = gvm_loc_last_verdict(&ctx_);
+        reason r = no_kind;
+        switch (v) {
+            case gvm_loc_verdict::accepted:
+                ++accepted_;
+                std::fprintf(out, "accepted");
+                r = reasons;
+                break;
+            case gvm_loc_verdict::no_position:
+                r = no_position;
+                break;
+            case gvm_loc_verdict::satellites:
+                r = satellites;
+                break;
+            case gvm_loc_verdict::standstill:
+                r = standstill;
+                break;
+            case gvm_loc_verdict::slow:
+                r = slow;
+                break;
+            case gvm_loc_verdict::step:
+                r = step;
+                break;
+            case gvm_loc_verdict::untrusted:
+                r = untrusted;
+                break;
+            default:
+                break;
+        }
+        if (r != reasons) {
+            ++dropped_[r];
+            std::fprintf(out, "dropped(%s)", k_reason_names[r]);
+        }
+    }
+    const gvm_car_state& c = nav_.car;
+    std::fprintf(out, " heading %u speed %u x %d y %d flags 0x%08x\n", c.heading, c.speed, c.x, c.y, c.flags);
+}
+
+void gvm_position_run::print_summary(std::FILE* out) const {
+    uint32_t dropped = 0;
+    for (uint32_t n : dropped_) dropped += n;
+    std::fprintf(out,
+                 "fixes %u accepted %u dropped %u (no position %u, satellites %u, standstill %u, slow %u, step %u, "
+                 "untrusted %u",
+                 fixes_, accepted_, dropped, dropped_[no_position], dropped_[satellites], dropped_[standstill],
+                 dropped_[slow], dropped_[step], dropped_[untrusted]);
+    if (dropped_[transform]) std::fprintf(out, ", transform %u", dropped_[transform]);
+    if (dropped_[no_kind]) std::fprintf(out, ", no kind %u", dropped_[no_kind]);
+    std::fprintf(out, ")\n");
+}

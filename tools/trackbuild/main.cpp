@@ -1,0 +1,117 @@
+// navi-trackbuild: NMEA drives with their true positions, and saved routes,
+// from text descriptions (see lib/track_builder.h and lib/route_writer.h).
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/trackbuild/lib/route_writer.h"
+#include "tools/trackbuild/lib/track_builder.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: navi-trackbuild track DESCRIPTION --nmea LOG [--truth FILE]\n"
+                 "       navi-trackbuild route LIST --out FILE\n"
+                 "  track  a drive along a polyline: NMEA (GGA, RMC) at 1 Hz and the true position per fix\n"
+                 "  route  a saved route (route header, then per leg its item count and items)\n");
+}
+
+bool read_text(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text->assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+}
+
+// Writes beside the target and renames, so a failed run leaves nothing.
+bool write_file(const std::string& path, const void* data, size_t size) {
+    const std::string tmp = path + ".part";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    if (std::fclose(f) != 0 || !ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+int bad_input(const std::string& path, const tb_error& e) {
+    std::fprintf(stderr, "navi-trackbuild: %s: %s\n", path.c_str(), tb_describe(e).c_str());
+    return 2;
+}
+
+int cannot_write(const std::string& path) {
+    std::fprintf(stderr, "navi-trackbuild: cannot write %s\n", path.c_str());
+    return 1;
+}
+
+int run_track(const std::string& in, const std::string& nmea_path, const std::string& truth_path) {
+    std::string text;
+    if (!read_text(in, &text)) {
+        std::fprintf(stderr, "navi-trackbuild: cannot read %s\n", in.c_str());
+        return 1;
+    }
+    tb_track track;
+    tb_error e;
+    std::vector<tb_fix> fixes;
+    if (!tb_parse_track(text, &track, &e) || !tb_build_track(track, &fixes, &e)) return bad_input(in, e);
+    const std::string nmea = tb_track_nmea(track, fixes);
+    if (!write_file(nmea_path, nmea.data(), nmea.size())) return cannot_write(nmea_path);
+    if (!truth_path.empty()) {
+        const std::string truth = tb_track_truth(fixes);
+        if (!write_file(truth_path, truth.data(), truth.size())) return cannot_write(truth_path);
+    }
+    std::printf("%zu fixes\n", fixes.size());
+    return 0;
+}
+
+int run_route(const std::string& in, const std::string& out) {
+    std::string text;
+    if (!read_text(in, &text)) {
+        std::fprintf(stderr, "navi-trackbuild: cannot read %s\n", in.c_str());
+        return 1;
+    }
+    tb_route route;
+    tb_error e;
+    if (!tb_parse_route(text, &route, &e)) return bad_input(in, e);
+    const std::vector<uint8_t> bytes = tb_write_route(route);
+    if (!write_file(out, bytes.data(), bytes.size())) return cannot_write(out);
+    std::printf("%zu legs, %zu bytes\n", route.legs.size(), bytes.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        usage();
+        return 2;
+    }
+    const std::string command = argv[1], in = argv[2];
+    std::string nmea, truth, out;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) {
+            usage();
+            return 2;
+        }
+        if (a == "--nmea")
+            nmea = argv[++i];
+        else if (a == "--truth")
+            truth = argv[++i];
+        else if (a == "--out")
+            out = argv[++i];
+        else {
+            usage();
+            return 2;
+        }
+    }
+    if (command == "track" && !nmea.empty() && out.empty()) return run_track(in, nmea, truth);
+    if (command == "route" && !out.empty() && nmea.empty() && truth.empty()) return run_route(in, out);
+    usage();
+    return 2;
+}

@@ -31,7 +31,11 @@ int gvm_hmi_alloc_bitmap_buffers() {
     int w = 0, h = 0;
     plat_screen_size(&w, &h);
     size_t size = static_cast<size_t>(w > 0 ? w : 0) * static_cast<size_t>(h > 0 ? h : 0) * 3;
-    if (gvm_hmi_resolution_class() == k_class_400x234) size = k_size_400x234;
+    // Start-up allocates them before the configuration names the class, so
+    // the display's own size tells class 2 as well.
+    const bool class_2 =
+        gvm_hmi_resolution_class() == k_class_400x234 || (w == 400 && h == 234) || (w == 234 && h == 400);
+    if (class_2) size = k_size_400x234;
     return gvm_hmi_alloc_bitmap_buffers_of(size);
 }
 

@@ -135,6 +135,11 @@ int gvm_hmi_open_resource_pack(const char* install_folder) {
         gvm_hmi_message_box(gvm_hmi_foreground_window(), u"BrenvoraNaviMain.dll文件加载失败!", u"", 0);
         return GVM_SKIN_NO_PACK;
     }
+    return gvm_hmi_adopt_resource_pack(f, folder);
+}
+
+int gvm_hmi_adopt_resource_pack(FILE* f, const char* folder) {
+    gvm_hmi_close_resource_pack();
     std::array<uint8_t, GVM_PACK_OPEN_HEADER_SIZE> header{};
     const bool read = gvm_hmi_fread(header.data(), header.size(), 1, f) == 1;
     if (!read || gvm_mdb_get_u32(header.data() + GVM_PACK_TAG_AT) != GVM_PACK_TAG) {
@@ -143,7 +148,7 @@ int gvm_hmi_open_resource_pack(const char* install_folder) {
     }
     g_pack.file = f;
     g_pack.size = file_size(f);
-    std::memcpy(g_pack.folder, folder, sizeof folder);
+    std::snprintf(g_pack.folder, sizeof g_pack.folder, "%s", folder ? folder : "");
     return GVM_SKIN_LOADED;
 }
 

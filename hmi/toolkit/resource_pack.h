@@ -43,6 +43,10 @@ constexpr int GVM_SKIN_BAD_DATA = 5;
 // format tag (closed again).
 int gvm_hmi_open_resource_pack(const char* install_folder);
 int gvm_hmi_resource_pack_is_open();
+// Takes `file` (read from its start) as the open pack, its resolution folder
+// `folder` (where the bitmap cache file is looked for): 0, or 2 for a wrong
+// format tag (the file is closed).  The opening above ends here.
+int gvm_hmi_adopt_resource_pack(FILE* file, const char* folder);
 // 1 when the pack of the screen size is in the install folder.
 int gvm_hmi_resource_pack_exists(const char* install_folder);
 void gvm_hmi_close_resource_pack();

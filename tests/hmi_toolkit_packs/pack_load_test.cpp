@@ -244,3 +244,22 @@ TEST_F(PackTest, CacheFileMisses) {
 
 }  // namespace
 }  // namespace pack_test
+
+namespace pack_test {
+namespace {
+
+TEST_F(PackTest, BitmapBuffersFollowTheDisplay) {
+    gvm_hmi_free_bitmap_buffers();
+    ASSERT_EQ(gvm_hmi_alloc_bitmap_buffers(), 1);
+    EXPECT_EQ(gvm_hmi_bitmap_buffer_size(), size_t(kScreenW) * kScreenH * 3);
+    EXPECT_EQ(gvm_hmi_packed_half(), gvm_hmi_unpacked_half() + gvm_hmi_bitmap_buffer_size());
+    gvm_hmi_free_bitmap_buffers();
+    const int before = gvm_hmi_resolution_class();
+    gvm_hmi_set_resolution_class(2);
+    ASSERT_EQ(gvm_hmi_alloc_bitmap_buffers(), 1);
+    EXPECT_EQ(gvm_hmi_bitmap_buffer_size(), 288000u);
+    gvm_hmi_set_resolution_class(before);
+}
+
+}  // namespace
+}  // namespace pack_test

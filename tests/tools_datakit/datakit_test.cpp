@@ -19,11 +19,8 @@
 #include "tools/datakit/lib/datakit.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo_city.h"
-<<<<<<< HEAD
-#include "tools/packbuild/lib/pack_builder.h"
-=======
 #include "tools/mapbuild/lib/place_report.h"
->>>>>>> main
+#include "tools/packbuild/lib/pack_builder.h"
 
 namespace {
 

@@ -113,7 +113,6 @@ TEST_F(DataKit, TheNavigatorStartsFromTheKit) {
     fs::remove_all(run);
 }
 
-<<<<<<< HEAD
 // Every resolution folder holds a pack, and a skin of it loads through the
 // navigator's own loader.
 TEST_F(DataKit, HoldsAResourcePackPerResolution) {
@@ -134,7 +133,8 @@ TEST_F(DataKit, HoldsAResourcePackPerResolution) {
     EXPECT_TRUE(fs::exists(out / "table_car_arrow.png"));
     EXPECT_TRUE(fs::exists(out / "4048.png"));
     fs::remove_all(out);
-=======
+}
+
 // What `navi-mapbuild --where` prints at the centre of the kit's city: the
 // district, its city and province, a position code that converts back, and
 // stations of the city's point-data package.
@@ -150,7 +150,6 @@ TEST_F(DataKit, TellsWhereThePlaceIs) {
     std::ostringstream list;
     ASSERT_EQ(mapbuild_districts_report(kit_->string(), "990100", "", list), 0);
     EXPECT_NE(list.str().find("districts of 990100: 7"), std::string::npos) << list.str();
->>>>>>> main
 }
 
 // The keypad dictionary of the kit, asked as a user asks it: through the

@@ -119,20 +119,20 @@ void apply_gps_fields(gvm_config& c) {
 }
 
 void apply_settings_start_values(gvm_config& c) {
-    c.settings_88 = static_cast<uint32_t>(number(45));
+    c.name_search_flag = static_cast<uint32_t>(number(45));
     c.settings_92 = static_cast<uint32_t>(number(46));
-    c.settings_4 = static_cast<uint8_t>(number(47));
+    c.cursor_distance_line = static_cast<uint8_t>(number(47));
     c.settings_72 = number16(48);
     // The text-input variant's demand on the two words is applied after
     // their start values, or the start values would undo it.
     if (c.text_input_variant <= 0) {
-        c.settings_88 = c.settings_88 < 1 ? 1 : c.settings_88;
+        c.name_search_flag = c.name_search_flag < 1 ? 1 : c.name_search_flag;
         c.settings_92 = c.settings_92 < 1 ? 1 : c.settings_92;
     }
     if (gvm_settings* s = gvm_hmi_get_settings()) {
-        s->cfg45 = c.settings_88;
+        s->name_search_flag = c.name_search_flag;
         s->cfg46 = c.settings_92;
-        s->cfg47 = c.settings_4;
+        s->cursor_distance_line = c.cursor_distance_line;
         s->cfg48 = static_cast<uint16_t>(c.settings_72);
     }
 }
@@ -220,8 +220,8 @@ void apply_fields_62_to_93(gvm_config& c) {
         std::memcpy(c.presets[p], field(64 + p), 40);
     }
     c.splash_ms = number(67);
-    wide_text(68, gvm_hmi_window_class(), 40);
-    wide_text(69, gvm_hmi_window_title(), 40);
+    wide_text(68, gvm_hmi_shell().window_class, 40);
+    wide_text(69, gvm_hmi_shell().window_title, 40);
     c.demo_flag_a = number(70);
     c.demo_flag_b = number(71);
     int a = c.demo_flag_a, b = c.demo_flag_b;

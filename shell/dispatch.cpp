@@ -1,3 +1,5 @@
+// Input dispatch: the current screen's pen hooks, the direction pad, the
+// keys and map hot areas every screen shares, then the screen's own input.
 #include <initializer_list>
 
 #include "device/customer.h"
@@ -97,7 +99,7 @@ int gvm_hmi_call_pen_up_hook(gvm_input_event* ev) { return call_hook(&gvm_screen
 int gvm_hmi_call_pen_move_hook(gvm_input_event* ev) { return call_hook(&gvm_screen::pen_move_hook, ev); }
 
 int gvm_hmi_dispatch_input(gvm_input_event* ev) {
-    if (ev->type == GVM_INPUT_PEN_MOVE && gvm_hmi_get_current_screen() != GVM_SCREEN_881111)
+    if (ev->type == GVM_INPUT_PEN_MOVE && gvm_hmi_get_current_screen() != GVM_SCREEN_GESTURE)
         return gvm_hmi_call_pen_move_hook(ev);
     if (ev->type == GVM_INPUT_PEN_UP && gvm_hmi_call_pen_up_hook(ev) != 0) return 0;
     if (ev->type == GVM_INPUT_PEN_DOWN) {
@@ -151,7 +153,7 @@ int gvm_hmi_open_nearby_shortcut(int32_t code, gvm_input_event* ev) {
     nb.category = code;
     nb.list_top = 0;
     nb.list_focus = 0;
-    gvm_hmi_nearby_results_enter_from(cur == GVM_SCREEN_MAP_650200 ? GVM_SCREEN_MAP_650200 : GVM_SCREEN_MAIN_MAP, 0);
+    gvm_hmi_nearby_results_enter_from(cur == GVM_SCREEN_TRACK_MAP ? GVM_SCREEN_TRACK_MAP : GVM_SCREEN_MAIN_MAP, 0);
     gvm_hmi_set_current_screen(GVM_SCREEN_NEARBY_RESULTS);
     return 0;
 }

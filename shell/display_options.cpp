@@ -33,10 +33,10 @@ void gvm_hmi_apply_option_string(const char* options, int startup) {
     flags.map_text_speaking = on(7);
     if (startup == 0 && s) {
         uint16_t v = on(8) ? 0 : 1;
-        s->word32 = v;
+        s->overspeed_all_off = v;
         for (uint16_t& w : s->overspeed_off) w = v;
     }
-    if (s) s->display_option9 = static_cast<uint8_t>(on(9));
+    if (s) s->gps_signal_voice = static_cast<uint8_t>(on(9));
     set_option(ctx, 1, on(10) && s ? s->guidance_option1 : 0);
     set_option(ctx, 3, on(11));
     set_option(ctx, 100, on(12));

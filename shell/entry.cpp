@@ -7,6 +7,7 @@
 
 #include "device/card_watch.h"
 #include "device/device_services.h"
+#include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "engine/base/text_encoding.h"
 #include "engine/mapdb/map_dataset.h"
@@ -19,22 +20,13 @@
 #include "shell/records.h"
 #include "shell/shell_state.h"
 
-uint16_t gvm_hmi_first_paint = 0;
-uint16_t gvm_hmi_startup_complete = 0;
-uint32_t gvm_hmi_tick_period = 3000;
-uint32_t gvm_hmi_device_volume = 0;
-char gvm_hmi_install_folder[200] = {};
-
 namespace {
 constexpr int k_host_words = 16;
-gvm_host_words g_host{};
-void* g_instance = nullptr;
-// Class and title: 40 characters each.  The original kept them in a section
-// shared by every process that loaded the library; here a second instance
-// learns of the first through the platform's instance lock instead, and
-// nothing outside this process sees our memory.
-char16_t g_class[40];
-char16_t g_title[40];
+// Class and title: the original kept them in a section shared by every
+// process that loaded the library; here a second instance learns of the
+// first through the platform's instance lock instead, and nothing outside
+// this process sees our memory.
+gvm_shell_state g_shell;
 
 std::string utf8(const char16_t* text) {
     char buf[40 * 3 + 1];
@@ -53,9 +45,9 @@ void default_name(char16_t* name, const char16_t* fallback) {
 void reset_run_state() {
     gvm_hmi_install_layer_hooks();
     gvm_hmi_exit_save = 1;
-    gvm_hmi_first_paint = 0;
-    gvm_hmi_startup_complete = 0;
-    gvm_hmi_tick_period = 3000;
+    gvm_hmi_shell().first_paint = 0;
+    gvm_hmi_shell().startup_complete = 0;
+    gvm_hmi_shell().tick_period = GVM_TICK_MS;
     gvm_hmi_pen_up_seen = 1;
     gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
     gvm_hmi_set_main_window(nullptr);
@@ -76,10 +68,7 @@ void release_failed_start() {
 }
 }  // namespace
 
-char16_t* gvm_hmi_window_class() { return g_class; }
-char16_t* gvm_hmi_window_title() { return g_title; }
-const gvm_host_words& gvm_hmi_host_words() { return g_host; }
-void* gvm_hmi_get_instance() { return g_instance; }
+gvm_shell_state& gvm_hmi_shell() { return g_shell; }
 
 extern "C" int GVM_DLL_MAIN(uintptr_t* host) {
     if (plat_init(nullptr) != 0) return -1;
@@ -92,7 +81,7 @@ int gvm_hmi_dll_main(const uintptr_t* host) {
     uintptr_t words[k_host_words] = {};
     if (host)
         for (int i = 0; i < k_host_words; ++i) words[i] = host[i];
-    g_host = {words[0], words[1], words[14], words[15], words[4]};
+    g_shell.host = {words[0], words[1], words[14], words[15], words[4]};
     gvm_snd_set_voice_buffers(reinterpret_cast<void*>(words[14]), reinterpret_cast<void*>(words[15]));
     return gvm_hmi_win_main(reinterpret_cast<void*>(words[1]), reinterpret_cast<void*>(words[2]),
                             reinterpret_cast<const char*>(words[3]), static_cast<int>(words[4]));
@@ -128,22 +117,25 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
         release_failed_start();
         return -1;
     }
-    default_name(g_class, u"BRENVORA_NAVIGATION");
-    default_name(g_title, u"BRENVORA NAVI");
-    g_instance = instance;
+    gvm_seam_note("config_applied");
+    default_name(g_shell.window_class, u"BRENVORA_NAVIGATION");
+    default_name(g_shell.window_title, u"BRENVORA NAVI");
+    g_shell.instance = instance;
     if (gvm_hwnd running = plat_main_window()) {
         plat_raise_window(running);
         gvm_hmi_free_module_blocks();
         return 0;
     }
     gvm_hmi_card_watch_control(1);
-    gvm_hwnd win = plat_create_window(utf8(g_class).c_str(), utf8(g_title).c_str(), gvm_hmi_window_proc);
+    gvm_hwnd win =
+        plat_create_window(utf8(g_shell.window_class).c_str(), utf8(g_shell.window_title).c_str(), gvm_hmi_window_proc);
     gvm_hmi_set_main_window(win);
     if (!win) {
         gvm_hmi_card_watch_control(0);
         gvm_hmi_sleep(500);
         return 0;
     }
+    gvm_seam_note("window_created");
     gvm_hmi_load_handwriting_recognizer();
     plat_raise_window(win);
     if (gvm_app_context* ctx = gvm_hmi_get_app_context()) {
@@ -155,6 +147,7 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
     gvm_gps_connection saved = *gps;
     gvm_gdi_set_display(static_cast<uint16_t>(width), static_cast<uint16_t>(height), win);
     gvm_gdi_startup();
+    gvm_seam_note("graphics_started");
     std::copy(saved.port, saved.port + sizeof saved.port, gps->port);
     gps->baud = saved.baud;
     gvm_gdi_set_orientation(gvm_hmi_wants_landscape());

@@ -1,4 +1,5 @@
 #pragma once
+// The library's one exported function.
 #include <cstdint>
 
 // The library's exported entry: runs the program on the caller's thread until

@@ -19,8 +19,6 @@
 #include "shell/shell_state.h"
 #include "shell/user_data.h"
 
-int16_t gvm_hmi_route_present = 0;
-
 namespace {
 
 // What a load read, held apart from the live records until it passes the
@@ -47,24 +45,24 @@ void put_header(std::vector<uint8_t>& image) {
         h[41 + 2 * i] = static_cast<uint8_t>(label[i] >> 8);
     }
     std::memcpy(h + 76, "20081103", 9);
-    gvm_put_bytes(image, 0, h);
-    gvm_put_u32(image, GVM_MAIN_CHECK_OFFSET, gvm_hmi_main_params_check_value());
+    gvm_hmi_image_put_bytes(image, 0, h);
+    gvm_hmi_image_put_u32(image, GVM_MAIN_CHECK_OFFSET, gvm_hmi_main_params_check_value());
 }
 
 void put_settings(std::vector<uint8_t>& image) {
     gvm_settings* s = gvm_hmi_get_settings();
     auto* raw = reinterpret_cast<uint8_t*>(s);
-    const auto present = static_cast<uint16_t>(gvm_hmi_route_present);
+    const auto present = static_cast<uint16_t>(gvm_hmi_shell().route_present);
     std::memcpy(raw + GVM_SETTINGS_ROUTE_PRESENT, &present, 2);
-    gvm_put_bytes(image, GVM_MAIN_SETTINGS_OFFSET, bytes_of(*s));
+    gvm_hmi_image_put_bytes(image, GVM_MAIN_SETTINGS_OFFSET, bytes_of(*s));
 }
 
 // During a simulated drive the block keeps the real car position, which the
 // settings record holds, not the simulated one.
 void put_nav_state(std::vector<uint8_t>& image) {
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    if (nav->simulation != 2) {
-        gvm_put_bytes(image, GVM_MAIN_NAV_OFFSET, bytes_of(*nav));
+    if (nav->simulation != GVM_SIM_DRIVE) {
+        gvm_hmi_image_put_bytes(image, GVM_MAIN_NAV_OFFSET, bytes_of(*nav));
         return;
     }
     gvm_settings* s = gvm_hmi_get_settings();
@@ -76,7 +74,7 @@ void put_nav_state(std::vector<uint8_t>& image) {
     ctx->start_x = s->saved_x;
     ctx->start_y = s->saved_y;
     ctx->start_heading = nav->car.heading;
-    gvm_put_bytes(image, GVM_MAIN_NAV_OFFSET, bytes_of(*nav));
+    gvm_hmi_image_put_bytes(image, GVM_MAIN_NAV_OFFSET, bytes_of(*nav));
     nav->car = simulated;
 }
 
@@ -91,14 +89,15 @@ void put_route(std::vector<uint8_t>& image) {
 
 void put_parts(std::vector<uint8_t>& image, uint32_t mask) {
     if (mask & (GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS | GVM_SAVE_ROUTE)) put_settings(image);
-    if (mask & GVM_SAVE_GPS) gvm_put_bytes(image, GVM_MAIN_GPS_OFFSET, bytes_of(*gvm_hmi_get_gps_connection()));
+    if (mask & GVM_SAVE_GPS)
+        gvm_hmi_image_put_bytes(image, GVM_MAIN_GPS_OFFSET, bytes_of(*gvm_hmi_get_gps_connection()));
     if (mask & GVM_SAVE_NAV_STATE) put_nav_state(image);
-    if ((mask & GVM_SAVE_ROUTE) && gvm_hmi_route_present == 1) put_route(image);
+    if ((mask & GVM_SAVE_ROUTE) && gvm_hmi_shell().route_present == 1) put_route(image);
 }
 
 bool whole_and_current(std::span<const uint8_t> image) {
     return image.size() >= GVM_MAIN_ROUTE_OFFSET &&
-           gvm_get_u32(image, GVM_MAIN_CHECK_OFFSET) == gvm_hmi_main_params_check_value();
+           gvm_hmi_image_get_u32(image, GVM_MAIN_CHECK_OFFSET) == gvm_hmi_main_params_check_value();
 }
 
 template <typename T>
@@ -235,7 +234,7 @@ void set_centre(int32_t x, int32_t y) {
 void reset_nav_state() {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    nav->simulation = 0;
+    nav->simulation = GVM_SIM_LIVE;
     std::memset(nav->screen_words, 0, 4);
     nav->speech = cfg.speech_available == 0 ? 0 : 1;
     nav->route_option = 1;
@@ -243,7 +242,7 @@ void reset_nav_state() {
     uint32_t fields = nav->display.fields & ~0xF0Fu;
     nav->display.fields = fields | (cfg.map_view_option == -1 ? 0u : 1u);
     nav->display.byte8 = 3;
-    gvm_hmi_route_present = 0;
+    gvm_hmi_shell().route_present = 0;
 }
 
 }  // namespace
@@ -256,14 +255,15 @@ uint32_t gvm_hmi_main_params_check_value() {
 int gvm_hmi_save_main_params(uint32_t mask) {
     char path[GVM_PARAM_PATH_SIZE];
     char folder[GVM_PARAM_PATH_SIZE];
-    if (!gvm_hmi_main_params_path(path, sizeof path) || !gvm_hmi_get_settings()) return 0;
+    if (int r = gvm_hmi_main_params_path(path, sizeof path); r != GVM_PARAM_OK) return r;
+    if (!gvm_hmi_get_settings()) return GVM_PARAM_BAD_RECORDS;
     gvm_hmi_param_folder_path(folder, sizeof folder);
     std::vector<uint8_t> image;
-    int r = gvm_hmi_open_param_file(path, &image);
-    if (r == 0) return 0;
+    const int r = gvm_hmi_read_file(path, &image);
+    if (r == GVM_PARAM_UNREADABLE) return r;
     // A new file, or one that would not load, is written whole so that what
     // is on the storage always loads.
-    if (r == 1 || !whole_and_current(image)) {
+    if (r == GVM_PARAM_NO_FILE || !whole_and_current(image)) {
         image.clear();
         put_header(image);
         mask |= GVM_MAIN_ALL;
@@ -274,11 +274,10 @@ int gvm_hmi_save_main_params(uint32_t mask) {
 
 int gvm_hmi_load_main_params() {
     char path[GVM_PARAM_PATH_SIZE];
-    if (!gvm_hmi_main_params_path(path, sizeof path)) return 0;
+    if (int r = gvm_hmi_main_params_path(path, sizeof path); r != GVM_PARAM_OK) return r;
     std::vector<uint8_t> image;
-    int r = gvm_hmi_open_param_file(path, &image);
-    if (r == 1) return 0;
-    if (r == 0 || !whole_and_current(image)) return -1;
+    if (int r = gvm_hmi_read_file(path, &image); r != GVM_PARAM_OK) return r;
+    if (!whole_and_current(image)) return GVM_PARAM_DAMAGED;
     const uint8_t* p = image.data();
     std::memcpy(&g_staged.settings, p + GVM_MAIN_SETTINGS_OFFSET, sizeof g_staged.settings);
     g_staged.gps = *gvm_hmi_get_gps_connection();
@@ -287,37 +286,38 @@ int gvm_hmi_load_main_params() {
         std::memcpy(&g_staged.gps, p + GVM_MAIN_GPS_OFFSET, sizeof g_staged.gps);
     std::memcpy(&g_staged.nav, p + GVM_MAIN_NAV_OFFSET, sizeof g_staged.nav);
     g_staged.route.assign(image.begin() + GVM_MAIN_ROUTE_OFFSET, image.end());
-    return 1;
+    return GVM_PARAM_OK;
 }
 
 int gvm_hmi_validate_main_params() {
     const staged_params& st = g_staged;
-    if (st.gps.baud < 0 || st.gps.port[5] != 0) return -1;
+    if (st.gps.baud < 0 || st.gps.port[5] != 0) return GVM_PARAM_DAMAGED;
     for (const range_rule& r : k_rules) {
         int64_t v = value_at(r.nav ? static_cast<const void*>(&st.nav) : &st.settings, r);
-        if (v < r.low || v > r.high) return -1;
+        if (v < r.low || v > r.high) return GVM_PARAM_DAMAGED;
     }
     int16_t option = field<int16_t>(&st.nav, 380);
-    if (option < 0 || (option & 0x1F) == 0) return -1;
+    if (option < 0 || (option & 0x1F) == 0) return GVM_PARAM_DAMAGED;
     uint32_t display = st.nav.display.fields;
-    if ((display & 0xF) > 1 || (display & 0xF00) > 0x200) return -1;
-    return 0;
+    if ((display & 0xF) > 1 || (display & 0xF00) > 0x200) return GVM_PARAM_DAMAGED;
+    return GVM_PARAM_OK;
 }
 
 int gvm_hmi_check_main_params(int load_result) {
-    if (load_result == 1 && gvm_hmi_validate_main_params() == 0) {
+    const int r = load_result == GVM_PARAM_OK ? gvm_hmi_validate_main_params() : load_result;
+    if (r == GVM_PARAM_OK) {
         *gvm_hmi_get_settings() = g_staged.settings;
         *gvm_hmi_get_gps_connection() = g_staged.gps;
         *gvm_hmi_get_nav_state() = g_staged.nav;
         gvm_hmi_apply_loaded_params();
-        return 1;
+        return GVM_PARAM_OK;
     }
-    if (load_result != 0) {
+    if (gvm_param_set_aside(r)) {
         char path[GVM_PARAM_PATH_SIZE];
-        if (gvm_hmi_main_params_path(path, sizeof path)) gvm_hmi_set_aside_damaged(path);
+        if (gvm_hmi_main_params_path(path, sizeof path) == GVM_PARAM_OK) gvm_hmi_set_aside_damaged(path);
     }
     gvm_hmi_default_map_centre();
-    return 0;
+    return r;
 }
 
 void gvm_hmi_apply_loaded_params() {
@@ -331,7 +331,7 @@ void gvm_hmi_apply_loaded_params() {
         present = gvm_rp_load_route(ctx, 0, -1, g_staged.route.data(), size, nullptr) == GVM_RP_OK ? 1 : 0;
     }
     set_field<uint16_t>(s, GVM_SETTINGS_ROUTE_PRESENT, static_cast<uint16_t>(present));
-    gvm_hmi_route_present = present;
+    gvm_hmi_shell().route_present = present;
     g_staged.route.clear();
     ctx->start_x = nav->car.x;
     ctx->start_y = nav->car.y;
@@ -343,7 +343,7 @@ void gvm_hmi_apply_loaded_params() {
     if (gvm_hmi_config().volume_mode)
         gvm_hmi_set_volume(s->volume);
     else
-        s->volume = static_cast<int32_t>(gvm_hmi_device_volume);
+        s->volume = static_cast<int32_t>(gvm_hmi_shell().device_volume);
 }
 
 void gvm_hmi_default_map_centre() {

@@ -20,19 +20,15 @@ constexpr uint32_t GVM_MAIN_CHECK_BASE = 23716;
 // Mask that writes every part of the main file.
 constexpr uint32_t GVM_MAIN_ALL = GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS | GVM_SAVE_ROUTE | GVM_SAVE_GPS;
 
-// The route-present flag of the application: 1 while the planner holds a
-// route that the main file keeps.
-extern int16_t gvm_hmi_route_present;
-
 uint32_t gvm_hmi_main_params_check_value();
-// Saves the parts of the mask; 1 when the file holds them, 0 on failure.
+// Saves the parts of the mask; GVM_PARAM_OK when the file holds them.
 int gvm_hmi_save_main_params(uint32_t mask);
-// 1 loaded (into a staging copy), 0 no file, -1 damaged.
+// GVM_PARAM_OK loaded (into a staging copy), GVM_PARAM_NO_FILE, or why not.
 int gvm_hmi_load_main_params();
-// 0 when the staged values are plausible, -1 otherwise.
+// GVM_PARAM_OK when the staged values are plausible, else GVM_PARAM_DAMAGED.
 int gvm_hmi_validate_main_params();
-// Accepts the staged state, or sets the damaged file aside and resets.
-// Returns 1 when the file's state was taken.
+// Accepts the staged state, or sets a damaged file aside and resets.
+// GVM_PARAM_OK when the file's state was taken, else why not.
 int gvm_hmi_check_main_params(int load_result);
 void gvm_hmi_apply_loaded_params();
 void gvm_hmi_default_map_centre();

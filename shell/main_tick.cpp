@@ -19,7 +19,7 @@ void full_redraw() {
 }
 
 bool idle_return_allowed(int32_t id) {
-    return id != GVM_SCREEN_MAIN_MAP && id != GVM_SCREEN_MAP_650200 && id != GVM_SCREEN_MAP_BROWSE &&
+    return id != GVM_SCREEN_MAIN_MAP && id != GVM_SCREEN_TRACK_MAP && id != GVM_SCREEN_MAP_BROWSE &&
            id != GVM_SCREEN_DISCLAIMER;
 }
 }  // namespace
@@ -27,9 +27,9 @@ bool idle_return_allowed(int32_t id) {
 void gvm_hmi_main_tick(uint16_t timer, intptr_t lparam) {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_tmc_age_tick(0);
-    if (cfg.deferred_saving && gvm_hmi_pending_save_mask) {
-        gvm_hmi_save_params(gvm_hmi_pending_save_mask);
-        if (!gvm_hmi_save_busy) gvm_hmi_pending_save_mask = 0;
+    if (cfg.deferred_saving && gvm_hmi_shell().pending_save_mask) {
+        gvm_hmi_save_params(gvm_hmi_shell().pending_save_mask);
+        if (!gvm_hmi_shell().save_busy) gvm_hmi_shell().pending_save_mask = 0;
     }
     gvm_seam_note("idle_timer_reset");  // the platform never suspends a running program
     if (gvm_hmi_day_night_check()) {
@@ -54,15 +54,15 @@ void gvm_hmi_main_tick(uint16_t timer, intptr_t lparam) {
     }
     if (gvm_hmi_zoom_bar_auto_hide()) full_redraw();
     gvm_settings* s = gvm_hmi_get_settings();
-    uint16_t fix = s ? s->fix_status : GVM_FIX_STATUS_NONE;
-    if (gvm_hmi_get_current_screen() != GVM_SCREEN_MAP_BROWSE && fix == GVM_FIX_STATUS_RECEIVER) {
+    uint16_t fix = s ? s->fix_status : GVM_GPS_STATUS_NO_FIX;
+    if (gvm_hmi_get_current_screen() != GVM_SCREEN_MAP_BROWSE && fix == GVM_GPS_STATUS_VALID) {
         int state = gvm_tmc_get_state();
         if (state == 3)
             gvm_snd_announce_traffic_status(0);
         else if (state == 8)
             gvm_snd_announce_traffic_status(1);
     }
-    if (fix != GVM_FIX_STATUS_RECEIVER) {
+    if (fix != GVM_GPS_STATUS_VALID) {
         int state = gvm_tmc_get_state();
         if (state == 2 || state == 7) full_redraw();
     }

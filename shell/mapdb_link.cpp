@@ -1,3 +1,5 @@
+// The context the shell hands the map database: the map-data buffer and
+// the data folder, mapped onto the configured root.
 #include "shell/mapdb_link.h"
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/byte_order.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
 #include "shell/config.h"
@@ -14,17 +15,17 @@ namespace {
 
 gvm_param_power_cut g_cut;
 
-// snprintf into a cleared buffer; 0 when the name does not fit.
+// snprintf into a cleared buffer, refusing a name that does not fit.
 template <typename... Args>
 int format_name(char* buffer, size_t size, const char* format, Args... args) {
-    if (!buffer || size == 0) return 0;
+    if (!buffer || size == 0) return GVM_PARAM_NAME_TOO_LONG;
     std::memset(buffer, 0, size);
     int n = std::snprintf(buffer, size, format, args...);
     if (n < 0 || static_cast<size_t>(n) >= size) {
         std::memset(buffer, 0, size);
-        return 0;
+        return GVM_PARAM_NAME_TOO_LONG;
     }
-    return 1;
+    return GVM_PARAM_OK;
 }
 
 const char* program_folder() { return gvm_hmi_get_program_folder(); }
@@ -73,19 +74,18 @@ int write_temporary(const std::string& tmp, std::span<const uint8_t> image) {
 
 gvm_param_power_cut& gvm_hmi_param_power_cut() { return g_cut; }
 
-void gvm_put_u32(std::vector<uint8_t>& image, size_t offset, uint32_t value) {
-    const uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    gvm_put_bytes(image, offset, b);
+void gvm_hmi_image_put_u32(std::vector<uint8_t>& image, size_t offset, uint32_t value) {
+    uint8_t b[4];
+    gvm_put_u32(b, value);
+    gvm_hmi_image_put_bytes(image, offset, b);
 }
 
-uint32_t gvm_get_u32(std::span<const uint8_t> image, size_t offset) {
+uint32_t gvm_hmi_image_get_u32(std::span<const uint8_t> image, size_t offset) {
     if (offset > image.size() || image.size() - offset < 4) return 0;
-    const uint8_t* p = image.data() + offset;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return gvm_get_u32(image.data() + offset);
 }
 
-void gvm_put_bytes(std::vector<uint8_t>& image, size_t offset, std::span<const uint8_t> bytes) {
+void gvm_hmi_image_put_bytes(std::vector<uint8_t>& image, size_t offset, std::span<const uint8_t> bytes) {
     if (image.size() < offset + bytes.size()) image.resize(offset + bytes.size());
     if (!bytes.empty()) std::memcpy(image.data() + offset, bytes.data(), bytes.size());
 }
@@ -93,27 +93,27 @@ void gvm_put_bytes(std::vector<uint8_t>& image, size_t offset, std::span<const u
 void gvm_hmi_put_param_header(std::vector<uint8_t>& image, const gvm_param_header& h) {
     uint8_t title[36] = {};
     std::strncpy(reinterpret_cast<char*>(title), h.title, sizeof title - 1);
-    gvm_put_bytes(image, 0, title);
-    gvm_put_u32(image, 36, 0xFFFFFFFFu);
-    gvm_put_u32(image, 40, h.size_value);
-    gvm_put_u32(image, 44, h.version);
+    gvm_hmi_image_put_bytes(image, 0, title);
+    gvm_hmi_image_put_u32(image, 36, 0xFFFFFFFFu);
+    gvm_hmi_image_put_u32(image, 40, h.size_value);
+    gvm_hmi_image_put_u32(image, 44, h.version);
 }
 
 void gvm_hmi_put_descriptor(std::vector<uint8_t>& image, size_t offset, const gvm_table_descriptor& d) {
-    gvm_put_u32(image, offset, d.tables);
-    gvm_put_u32(image, offset + 4, d.capacity);
-    gvm_put_u32(image, offset + 8, d.count);
-    gvm_put_u32(image, offset + 12, d.offset);
-    gvm_put_u32(image, offset + 16, d.bytes);
+    gvm_hmi_image_put_u32(image, offset, d.tables);
+    gvm_hmi_image_put_u32(image, offset + 4, d.capacity);
+    gvm_hmi_image_put_u32(image, offset + 8, d.count);
+    gvm_hmi_image_put_u32(image, offset + 12, d.offset);
+    gvm_hmi_image_put_u32(image, offset + 16, d.bytes);
 }
 
 bool gvm_hmi_get_descriptor(std::span<const uint8_t> image, size_t offset, gvm_table_descriptor* d) {
     if (offset > image.size() || image.size() - offset < GVM_PARAM_DESCRIPTOR_SIZE) return false;
-    d->tables = gvm_get_u32(image, offset);
-    d->capacity = gvm_get_u32(image, offset + 4);
-    d->count = gvm_get_u32(image, offset + 8);
-    d->offset = gvm_get_u32(image, offset + 12);
-    d->bytes = gvm_get_u32(image, offset + 16);
+    d->tables = gvm_hmi_image_get_u32(image, offset);
+    d->capacity = gvm_hmi_image_get_u32(image, offset + 4);
+    d->count = gvm_hmi_image_get_u32(image, offset + 8);
+    d->offset = gvm_hmi_image_get_u32(image, offset + 12);
+    d->bytes = gvm_hmi_image_get_u32(image, offset + 16);
     return true;
 }
 
@@ -160,10 +160,10 @@ int gvm_hmi_export_folder_path(const char* folder, char* buffer, size_t size) {
     return format_name(buffer, size, "%s%s%s", program_folder(), GVM_PARAM_SEPARATOR, folder);
 }
 
-bool gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image) {
+int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image) {
     image->clear();
     FILE* f = gvm_hmi_fopen(path, "rb");
-    if (!f) return false;
+    if (!f) return plat_file_exists(path) ? GVM_PARAM_UNREADABLE : GVM_PARAM_NO_FILE;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(f) : -1;
     ok = ok && size >= 0 && size <= 0x7FFFFFFF && std::fseek(f, 0, SEEK_SET) == 0;
@@ -173,12 +173,7 @@ bool gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image) {
     }
     gvm_hmi_fclose(f);
     if (!ok) image->clear();
-    return ok;
-}
-
-int gvm_hmi_open_param_file(const char* path, std::vector<uint8_t>* image) {
-    if (gvm_hmi_read_file(path, image)) return 2;
-    return plat_file_exists(path) ? 0 : 1;
+    return ok ? GVM_PARAM_OK : GVM_PARAM_UNREADABLE;
 }
 
 int gvm_hmi_commit_file(const char* path, std::span<const uint8_t> image, const char* make_folder) {
@@ -188,9 +183,8 @@ int gvm_hmi_commit_file(const char* path, std::span<const uint8_t> image, const 
         gvm_hmi_create_directory(make_folder);
         r = write_temporary(tmp, image);
     }
-    if (r <= 0) return 0;
-    if (power_lost_at(2)) return 0;
-    return plat_rename(tmp.c_str(), path) ? 1 : 0;
+    if (r <= 0 || power_lost_at(2)) return GVM_PARAM_WRITE_FAILED;
+    return plat_rename(tmp.c_str(), path) ? GVM_PARAM_OK : GVM_PARAM_WRITE_FAILED;
 }
 
 void gvm_hmi_set_aside_damaged(const char* path) {

@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+#include "shell/params.h"
+
 constexpr size_t GVM_PARAM_PATH_SIZE = 128;
 inline constexpr char GVM_PARAM_FOLDER[] = "\\NaviParamsDH";
 inline constexpr char GVM_PARAM_SEPARATOR[] = "\\";
@@ -36,18 +38,20 @@ struct gvm_table_descriptor {
     uint32_t bytes = 0;
 };
 
-// Little-endian access to file images.
-void gvm_put_u32(std::vector<uint8_t>& image, size_t offset, uint32_t value);
-uint32_t gvm_get_u32(std::span<const uint8_t> image, size_t offset);
+// Fields of file images: a word written grows the image as needed; one read
+// past the image's end is 0.
+void gvm_hmi_image_put_u32(std::vector<uint8_t>& image, size_t offset, uint32_t value);
+uint32_t gvm_hmi_image_get_u32(std::span<const uint8_t> image, size_t offset);
 // Copies bytes into the image at offset, growing it as needed.
-void gvm_put_bytes(std::vector<uint8_t>& image, size_t offset, std::span<const uint8_t> bytes);
+void gvm_hmi_image_put_bytes(std::vector<uint8_t>& image, size_t offset, std::span<const uint8_t> bytes);
 
 void gvm_hmi_put_param_header(std::vector<uint8_t>& image, const gvm_param_header& h);
 void gvm_hmi_put_descriptor(std::vector<uint8_t>& image, size_t offset, const gvm_table_descriptor& d);
 // False when the image is too short to hold a descriptor at offset.
 bool gvm_hmi_get_descriptor(std::span<const uint8_t> image, size_t offset, gvm_table_descriptor* d);
 
-// Name builders: clear `size` bytes and format the name; 0 when it does not fit.
+// Name builders: clear `size` bytes and format the name; GVM_PARAM_NAME_TOO_LONG
+// (and an empty buffer) when it does not fit.
 int gvm_hmi_main_params_path(char* buffer, size_t size);
 int gvm_hmi_addr_params_path(char* buffer, size_t size);
 int gvm_hmi_route_params_path(char* buffer, size_t size);
@@ -60,16 +64,14 @@ int gvm_hmi_tmc_folder_path(char* buffer, size_t size);
 int gvm_hmi_export_path(const char* folder, const char* name, char* buffer, size_t size);
 int gvm_hmi_export_folder_path(const char* folder, char* buffer, size_t size);
 
-// Open or create: reads the file into image.  Returns 2 (an existing file was
-// read), 1 (no file: the image is empty and the caller builds a complete
-// first content) or 0 (the file exists but cannot be read).
-int gvm_hmi_open_param_file(const char* path, std::vector<uint8_t>* image);
-// Reads a whole file; false when it is missing or unreadable.
-bool gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image);
+// Reads a whole file into image (empty on failure): GVM_PARAM_OK,
+// GVM_PARAM_NO_FILE (the caller builds a complete first content) or
+// GVM_PARAM_UNREADABLE (the file exists but cannot be read).
+int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image);
 // Replaces the file with image (temporary file, flush, rename).  When the
 // folder is missing and make_folder is given, creates it and tries once
-// more.  Returns 1 when the new content is in place, 0 otherwise (the old
-// file is then unchanged).
+// more.  GVM_PARAM_OK when the new content is in place, else
+// GVM_PARAM_WRITE_FAILED (the old file is then unchanged).
 int gvm_hmi_commit_file(const char* path, std::span<const uint8_t> image, const char* make_folder = nullptr);
 // Sets a damaged file aside as "<name>.bad" (replacing an older one) so that
 // the user's data can still be recovered; the next save writes a new file.

@@ -11,10 +11,8 @@
 #include "shell/param_container.h"
 #include "shell/params.h"
 #include "shell/records.h"
+#include "shell/shell_state.h"
 #include "shell/user_data.h"
-
-uint32_t gvm_hmi_pending_save_mask = 0;
-uint16_t gvm_hmi_save_busy = 0;
 
 namespace {
 
@@ -41,30 +39,34 @@ void show(const char16_t* text) { gvm_hmi_message_box(nullptr, text, nullptr, 0)
 
 }  // namespace
 
+// Every group asked for is saved even after one failed; the first failure
+// is the answer.
 int gvm_hmi_save_params(uint32_t mask) {
-    if (gvm_hmi_config().deferred_saving && gvm_hmi_save_busy == 1) {
-        gvm_hmi_pending_save_mask |= mask;
-        return 0;
+    if (gvm_hmi_config().deferred_saving && gvm_hmi_shell().save_busy == 1) {
+        gvm_hmi_shell().pending_save_mask |= mask;
+        return GVM_PARAM_OK;
     }
     if (mask == GVM_SAVE_ALL) return gvm_hmi_save_all_params();
-    bool ok = true;
-    if (mask & GVM_MAIN_ALL) ok = gvm_hmi_save_main_params(mask) == 1 && ok;
-    if (mask & GVM_SAVE_USER_POINTS) ok = gvm_hmi_save_addr_params(1) == 1 && ok;
-    if (mask & GVM_SAVE_ADDRESS_GROUPS) ok = gvm_hmi_save_addr_params(2) == 1 && ok;
-    if (mask & GVM_SAVE_STORED_TRACKS) ok = gvm_hmi_save_stored_tracks() == 1 && ok;
-    if (mask & GVM_SAVE_RECORDING_TRACK) ok = gvm_hmi_save_recording_track() == 1 && ok;
-    if (mask & GVM_SAVE_SAVED_ROUTES) ok = gvm_hmi_save_route_params() == 1 && ok;
-    if ((mask & GVM_SAVE_TRAFFIC) && traffic_record()) ok = gvm_hmi_save_tmc_file() == 1 && ok;
-    return ok ? 0 : -1;
+    int first = GVM_PARAM_OK;
+    auto keep = [&first](int r) {
+        if (first == GVM_PARAM_OK) first = r;
+    };
+    if (mask & GVM_MAIN_ALL) keep(gvm_hmi_save_main_params(mask));
+    if (mask & GVM_SAVE_USER_POINTS) keep(gvm_hmi_save_addr_params(1));
+    if (mask & GVM_SAVE_ADDRESS_GROUPS) keep(gvm_hmi_save_addr_params(2));
+    if (mask & GVM_SAVE_STORED_TRACKS) keep(gvm_hmi_save_stored_tracks());
+    if (mask & GVM_SAVE_RECORDING_TRACK) keep(gvm_hmi_save_recording_track());
+    if (mask & GVM_SAVE_SAVED_ROUTES) keep(gvm_hmi_save_route_params());
+    if ((mask & GVM_SAVE_TRAFFIC) && traffic_record()) keep(gvm_hmi_save_tmc_file());
+    return first;
 }
 
 int gvm_hmi_save_all_params() {
-    bool ok = gvm_hmi_save_main_params(GVM_MAIN_ALL) == 1;
-    ok = gvm_hmi_save_addr_params(0) == 1 && ok;
-    ok = gvm_hmi_save_stored_tracks() == 1 && ok;
-    ok = gvm_hmi_save_recording_track() == 1 && ok;
-    ok = gvm_hmi_save_route_params() == 1 && ok;
-    return ok ? 0 : -1;
+    int first = GVM_PARAM_OK;
+    for (int r : {gvm_hmi_save_main_params(GVM_MAIN_ALL), gvm_hmi_save_addr_params(0), gvm_hmi_save_stored_tracks(),
+                  gvm_hmi_save_recording_track(), gvm_hmi_save_route_params()})
+        if (first == GVM_PARAM_OK) first = r;
+    return first;
 }
 
 void gvm_hmi_close_all_params() {
@@ -92,7 +94,8 @@ void gvm_hmi_default_place_names() {
 int gvm_hmi_test_param_folder() {
     char path[GVM_PARAM_PATH_SIZE];
     char folder[GVM_PARAM_PATH_SIZE];
-    if (!gvm_hmi_param_test_path(path, sizeof path) || !gvm_hmi_param_folder_path(folder, sizeof folder)) return 1;
+    if (int r = gvm_hmi_param_test_path(path, sizeof path); r != GVM_PARAM_OK) return r;
+    if (int r = gvm_hmi_param_folder_path(folder, sizeof folder); r != GVM_PARAM_OK) return r;
     int r = write_test_file(path);
     if (r < 0) {
         gvm_hmi_create_directory(folder);
@@ -100,19 +103,19 @@ int gvm_hmi_test_param_folder() {
     }
     if (r < 0) {
         show(u"\u5361\u5199\u4fdd\u62a4,\u6587\u4ef6\u4e0d\u80fd\u6b63\u5e38\u4fdd\u5b581!");
-        return 1;
+        return GVM_PARAM_WRITE_FAILED;
     }
     if (r > 0) {
         show(u"\u5361\u5199\u4fdd\u62a4,\u6587\u4ef6\u4e0d\u80fd\u6b63\u5e38\u4fdd\u5b582!");
-        return 1;
+        return GVM_PARAM_WRITE_FAILED;
     }
-    return 0;
+    return GVM_PARAM_OK;
 }
 
 void gvm_hmi_open_tmc_file() {
     uint8_t* record = traffic_record();
     char path[GVM_PARAM_PATH_SIZE];
-    if (!record || !gvm_hmi_tmc_path(path, sizeof path) || plat_file_exists(path)) return;
+    if (!record || gvm_hmi_tmc_path(path, sizeof path) != GVM_PARAM_OK || plat_file_exists(path)) return;
     std::memset(record, 0, k_tmc_size);
     gvm_hmi_Reset_TMC();
     put_word(record, 5, 0xFFFFFFFFu);
@@ -124,22 +127,26 @@ int gvm_hmi_save_tmc_file() {
     uint8_t* record = traffic_record();
     char path[GVM_PARAM_PATH_SIZE];
     char folder[GVM_PARAM_PATH_SIZE];
-    if (!record || !gvm_hmi_tmc_path(path, sizeof path) || !gvm_hmi_tmc_folder_path(folder, sizeof folder)) return 0;
+    if (!record) return GVM_PARAM_BAD_RECORDS;
+    if (int r = gvm_hmi_tmc_path(path, sizeof path); r != GVM_PARAM_OK) return r;
+    if (int r = gvm_hmi_tmc_folder_path(folder, sizeof folder); r != GVM_PARAM_OK) return r;
     std::vector<uint8_t> image;
     gvm_hmi_put_param_header(image, k_tmc_header);
-    gvm_put_bytes(image, GVM_PARAM_HEADER_SIZE, {record, k_tmc_size});
+    gvm_hmi_image_put_bytes(image, GVM_PARAM_HEADER_SIZE, {record, k_tmc_size});
     return gvm_hmi_commit_file(path, image, folder);
 }
 
 int gvm_hmi_load_tmc_file() {
     uint8_t* record = traffic_record();
     char path[GVM_PARAM_PATH_SIZE];
-    if (!record || !gvm_hmi_tmc_path(path, sizeof path)) return 0;
+    if (!record) return GVM_PARAM_BAD_RECORDS;
+    if (int r = gvm_hmi_tmc_path(path, sizeof path); r != GVM_PARAM_OK) return r;
     gvm_hmi_open_tmc_file();
     std::vector<uint8_t> image;
-    if (!gvm_hmi_read_file(path, &image) || image.size() < GVM_PARAM_HEADER_SIZE + k_tmc_size) return 0;
+    if (int r = gvm_hmi_read_file(path, &image); r != GVM_PARAM_OK) return r;
+    if (image.size() < GVM_PARAM_HEADER_SIZE + k_tmc_size) return GVM_PARAM_DAMAGED;
     std::memcpy(record, image.data() + GVM_PARAM_HEADER_SIZE, k_tmc_size);
-    return 1;
+    return GVM_PARAM_OK;
 }
 
 void gvm_hmi_close_tmc_file() {}

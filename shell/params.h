@@ -1,7 +1,23 @@
 #pragma once
 // Parameter and user-data files: saving by mask, loading at start-up, the
-// write test of the parameter folder and the traffic state file.
+// write test of the parameter folder and the traffic state file.  Every
+// function of these files (params.h, param_container.h, main_params.h,
+// user_data.h) answers 0 or one of the negative codes below.
 #include <cstdint>
+
+enum : int {
+    GVM_PARAM_OK = 0,
+    GVM_PARAM_NO_FILE = -1,        // nothing stored yet (or no such export)
+    GVM_PARAM_DAMAGED = -2,        // too short, foreign, wrong check value or implausible
+    GVM_PARAM_UNREADABLE = -3,     // the file is there but cannot be read
+    GVM_PARAM_WRITE_FAILED = -4,   // the new content is not in place (the old file is unchanged)
+    GVM_PARAM_NAME_TOO_LONG = -5,  // a file name does not fit its buffer
+    GVM_PARAM_BAD_RECORDS = -6,    // the records in memory are missing or out of their bounds
+};
+// A load's result that makes the file go aside as damaged.
+constexpr bool gvm_param_set_aside(int load_result) {
+    return load_result == GVM_PARAM_DAMAGED || load_result == GVM_PARAM_UNREADABLE;
+}
 
 // Parameter save mask bits.
 constexpr uint32_t GVM_SAVE_NAV_STATE = 0x001;
@@ -17,14 +33,10 @@ constexpr uint32_t GVM_SAVE_TRAFFIC = 0x200;
 constexpr uint32_t GVM_SAVE_ALL = 0xFFFF;
 
 // Save by mask: 0 when every group asked for was saved (or the save was
-// deferred), -1 when any of them failed.
+// deferred), else the code of the first that failed.
 int gvm_hmi_save_params(uint32_t mask);
 int gvm_hmi_save_all_params();
-// The mask whose saving was deferred to the main tick (deferred requests
-// combine), and the busy word that defers it.
-extern uint32_t gvm_hmi_pending_save_mask;
-extern uint16_t gvm_hmi_save_busy;
-// 0 when the parameter folder is writable, 1 otherwise (after a message).
+// 0 when the parameter folder is writable, else a code (after a message).
 int gvm_hmi_test_param_folder();
 // Start-up load of every parameter file; returns the saved-route result.
 int gvm_hmi_load_all_params();
@@ -33,7 +45,7 @@ void gvm_hmi_close_all_params();
 void gvm_hmi_default_place_names();
 
 // Traffic state file "TMC.brv": does nothing while there is no traffic state
-// record (the traffic switch is off).  Save and load return 1 when done.
+// record (the traffic switch is off: GVM_PARAM_BAD_RECORDS).
 void gvm_hmi_open_tmc_file();
 int gvm_hmi_save_tmc_file();
 int gvm_hmi_load_tmc_file();

@@ -1,3 +1,5 @@
+// The shell's instances of the shared records, the module state blocks,
+// the HMI work buffers and the point data's open state.
 #include "shell/records.h"
 
 #include <cstring>
@@ -131,6 +133,7 @@ uint8_t* gvm_hmi_get_result_buffer() { return g_work.result; }
 
 // Called by the shutdown after the module blocks and the map-data buffer.
 void gvm_hmi_free_settings() {
+    gvm_seam_note("free_settings");
     release_typed(g_settings);
     g_context.settings = nullptr;
 }

@@ -1,3 +1,5 @@
+// The first start-up step: the records, the image work buffers and the
+// configuration, then the screen size of the configured resolution.
 #include <utility>
 
 #include "engine/base/seam_trace.h"
@@ -7,8 +9,6 @@
 #include "shell/config_file.h"
 #include "shell/records.h"
 
-// The first step of start-up: the shared records, the image work buffers and
-// the configuration, then the screen size from the configured resolution.
 int gvm_hmi_init_screen_geometry(int16_t* width, int16_t* height) {
     gvm_hmi_alloc_app_context();
     gvm_hmi_alloc_bitmap_buffers();

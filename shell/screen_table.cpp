@@ -1,3 +1,5 @@
+// The table of every screen of the program with its handlers, handed to
+// the toolkit's screen switching at start-up.
 #include <array>
 
 #include "shell/screen_table.h"

@@ -1,22 +1,14 @@
 #pragma once
-// Program-wide state of the entry, the window procedure and start-up.
+// Program-wide state of the entry, the window procedure, start-up and the
+// parameter files, and the routines of the program's top.
 #include <cstdint>
 
 #include "hmi/toolkit/window.h"
 
-extern uint16_t gvm_hmi_first_paint;
-extern uint16_t gvm_hmi_startup_complete;  // 1 once start-up reached the 3D set-up
-extern uint32_t gvm_hmi_tick_period;       // main tick in ms: 3000, or 1000 with the fast tick
-extern uint32_t gvm_hmi_device_volume;     // the customer library's volume at start
-extern char gvm_hmi_install_folder[200];
-
 constexpr uint32_t GVM_MAIN_TIMER = 10;
 constexpr uint32_t GVM_APP_REQUEST = 1124;  // WM_USER + 100
-
-// Window class and title (UTF-16, 40 characters each), defaulted by the main
-// routine when the configuration leaves them empty.
-char16_t* gvm_hmi_window_class();
-char16_t* gvm_hmi_window_title();
+constexpr uint32_t GVM_TICK_MS = 3000;
+constexpr uint32_t GVM_FAST_TICK_MS = 1000;  // configuration field 91 = 1
 
 // Host parameter block as the entry keeps it.
 struct gvm_host_words {
@@ -26,11 +18,34 @@ struct gvm_host_words {
     uintptr_t voice_b;
     uintptr_t show_command;
 };
-const gvm_host_words& gvm_hmi_host_words();
-void* gvm_hmi_get_instance();
+
+// The shell's mutable program-wide state, in one record.  A run starts by
+// resetting what belongs to a run (gvm_hmi_win_main); tests reset the whole
+// record with gvm_hmi_shell() = gvm_shell_state{}.
+struct gvm_shell_state {
+    gvm_host_words host{};  // as the host handed it to gvm_hmi_dll_main
+    void* instance = nullptr;
+    // Window class and title (UTF-16, 40 characters each), defaulted by the
+    // main routine when the configuration leaves them empty.
+    char16_t window_class[40] = {};
+    char16_t window_title[40] = {};
+    char install_folder[200] = {};  // the program folder ("\Storage Card" when unknown)
+    uint16_t first_paint = 0;       // 1 once the first WM_PAINT presented the start-up frame
+    uint16_t startup_complete = 0;  // 1 once start-up reached the 3D set-up
+    uint32_t tick_period = GVM_TICK_MS;
+    uint32_t device_volume = 0;  // the customer library's volume at start
+    int map_patch_number = 0;    // shown as "(SP%d)" by the version text
+    // Parameter saves: the mask whose saving was deferred to the main tick
+    // (deferred requests combine), the busy word that defers it, and the
+    // route-present flag (1 while the planner holds a route the main file
+    // keeps).
+    uint32_t pending_save_mask = 0;
+    uint16_t save_busy = 0;
+    int16_t route_present = 0;
+};
+gvm_shell_state& gvm_hmi_shell();
 
 // Runs the program with the platform already started (GVM_DLL_MAIN starts it).
-#include <cstdint>
 int gvm_hmi_dll_main(const uintptr_t* host);
 int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int show_command);
 int gvm_hmi_create_instance_mutex();
@@ -41,7 +56,6 @@ void gvm_hmi_install_layer_hooks();
 int gvm_hmi_wants_landscape();
 int gvm_hmi_select_image_set();
 int gvm_hmi_note_map_patch();
-extern int gvm_hmi_map_patch_number;  // shown as "(SP%d)" by the version text
 int gvm_hmi_register_draw_hook();
 struct gvm_app_context;
 void gvm_hmi_enter_data_subfolder(gvm_app_context* ctx, const char* sub);

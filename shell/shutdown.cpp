@@ -31,7 +31,10 @@ void gvm_hmi_shutdown() {
     gvm_hmi_stop_jpeg_thread();
     gvm_hmi_close_jpeg_events();
     gvm_hmi_show_busy();
-    if (gvm_hmi_exit_save == 1) gvm_hmi_save_params(3);
+    if (gvm_hmi_exit_save == 1) {
+        gvm_hmi_save_params(GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS);
+        gvm_seam_note("params_saved");
+    }
     gvm_hmi_gesture_destroy();
     gvm_hmi_close_all_params();
     gvm_hmi_hide_busy();

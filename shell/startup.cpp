@@ -43,7 +43,7 @@ void copy_folder(char* dst, size_t size, const char* src) { std::snprintf(dst, s
 // Steps 1 to 20: records, buffers, texts and the map-data buffer.
 int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     const gvm_config& cfg = gvm_hmi_config();
-    if (cfg.fast_tick == 1) gvm_hmi_tick_period = 1000;
+    if (cfg.fast_tick == 1) gvm_hmi_shell().tick_period = GVM_FAST_TICK_MS;
     gvm_hmi_backlight_power_on();
     gvm_snd_guidance_hold = 0;
     gvm_hmi_alloc_work_buffers();
@@ -52,10 +52,10 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     ctx->route_request = &nav->route_request;
     ctx->display = &nav->display;
     ctx->event_icon = gvm_hmi_draw_event_icon;
-    copy_folder(gvm_hmi_install_folder, sizeof gvm_hmi_install_folder, gvm_sys_get_program_folder());
-    if (gvm_hmi_install_folder[0] == 0)
-        copy_folder(gvm_hmi_install_folder, sizeof gvm_hmi_install_folder, "\\Storage Card");
-    gvm_hmi_set_install_folder(gvm_hmi_install_folder);
+    copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, gvm_sys_get_program_folder());
+    if (gvm_hmi_shell().install_folder[0] == 0)
+        copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, "\\Storage Card");
+    gvm_hmi_set_install_folder(gvm_hmi_shell().install_folder);
     gvm_hmi_customer_before_init();
     gvm_hmi_create_jpeg_events();
     gvm_hmi_start_jpeg_thread();
@@ -144,7 +144,7 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
 int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_hmi_test_param_folder();
-    if (gvm_hmi_customer().get_volume) gvm_hmi_device_volume = gvm_hmi_customer().get_volume(0);
+    if (gvm_hmi_customer().get_volume) gvm_hmi_shell().device_volume = gvm_hmi_customer().get_volume(0);
     gvm_md_set_road_filter_flag(ctx, cfg.road_filter);
     gvm_hmi_load_all_params();
     gvm_hmi_init_search_options(s->search_options);
@@ -154,7 +154,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
         gvm_snd_tts_switch = 0;
     }
     gvm_snd_start_tts(s->speech_voice);
-    ctx->transform = reinterpret_cast<gvm_host_transform_fn>(gvm_hmi_host_words().transform);
+    ctx->transform = reinterpret_cast<gvm_host_transform_fn>(gvm_hmi_shell().host.transform);
     ctx->scale_level_count = GVM_SCALE_LEVELS;
     std::memcpy(ctx->scale_table, k_scales_2d, sizeof k_scales_2d);
     std::memcpy(ctx->scale_table_3d, k_scales_3d, sizeof k_scales_3d);
@@ -166,18 +166,18 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     } else {
         ctx->route_area_table = ctx->avoid;
     }
-    nav->simulation = 0;
+    nav->simulation = GVM_SIM_LIVE;
     nav->car.x = ctx->start_x;
     nav->car.y = ctx->start_y;
     nav->guidance_flags |= GVM_GUIDANCE_FLAG_101;
     nav->gps_fix.satellites = 0;
-    s->script = 1;
+    s->script = GVM_SCRIPT_SIMPLIFIED;
     s->sim_interval = 200;
-    s->fix_status = GVM_FIX_STATUS_NONE;
+    s->fix_status = GVM_GPS_STATUS_NO_FIX;
     s->byte9 = 1;
     int packs = 0;
     gvm_hmi_list_style_packs(nullptr, &packs);
-    gvm_hmi_load_colour_schemes(gvm_hmi_install_folder);
+    gvm_hmi_load_colour_schemes(gvm_hmi_shell().install_folder);
     if (packs > 0) {
         gvm_hmi_sort_colour_schemes();
         gvm_md_load_style_files(nullptr, nullptr);
@@ -197,7 +197,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
 // Steps 42 to 56: 3D, positioning, GPS, the first screen and the timers.
 void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     const gvm_config& cfg = gvm_hmi_config();
-    gvm_hmi_startup_complete = 1;
+    gvm_hmi_shell().startup_complete = 1;
     gvm_3d_init(ctx);
     gvm_hmi_build_car_arrow_table();
     gvm_hmi_init_view_step_table();
@@ -212,7 +212,7 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_seam_note("loc_init");
     gvm_loc_init(ctx);
     char path[256];
-    std::snprintf(path, sizeof path, "%s%s%s", gvm_hmi_install_folder, "\\", "NAVICONFIG.txt");
+    std::snprintf(path, sizeof path, "%s%s%s", gvm_hmi_shell().install_folder, "\\", "NAVICONFIG.txt");
     gvm_gps_connection* gps = gvm_hmi_get_gps_connection();
     gvm_gps_read_port_config(path, gps->port, &gps->baud);
     gvm_snd_load_phrase_index(ctx, 1);
@@ -230,9 +230,10 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_hmi_simulated_receiver_word() = 0;
     ctx->settings_text = s->settings_text;
     gvm_hmi_disclaimer_enter();
+    gvm_seam_note("first_screen");
     gvm_hmi_set_current_screen(GVM_SCREEN_DISCLAIMER);
     gvm_hmi_redraw_screen();
-    gvm_hmi_set_timer(GVM_MAIN_TIMER, gvm_hmi_tick_period, nullptr);
+    gvm_hmi_set_timer(GVM_MAIN_TIMER, gvm_hmi_shell().tick_period, nullptr);
     gvm_snd_play_startup_prompt();
     gvm_hmi_save_backlight_timeouts();
     gvm_hmi_set_backlight_timeouts(1, 0, 0);
@@ -277,11 +278,9 @@ int gvm_hmi_select_image_set() {
     return gvm_md_open_image_file(w, h);
 }
 
-int gvm_hmi_map_patch_number = 0;
-
 int gvm_hmi_note_map_patch() {
-    gvm_hmi_map_patch_number = gvm_mdb_patch_count() > 0 ? gvm_mdb_patch_name(0, nullptr) : 0;
-    return gvm_hmi_map_patch_number;
+    gvm_hmi_shell().map_patch_number = gvm_mdb_patch_count() > 0 ? gvm_mdb_patch_name(0, nullptr) : 0;
+    return gvm_hmi_shell().map_patch_number;
 }
 
 int gvm_hmi_register_draw_hook() {
@@ -301,5 +300,5 @@ void gvm_hmi_enter_data_subfolder(gvm_app_context* ctx, const char* sub) {
 void gvm_hmi_restore_data_folder(gvm_app_context* ctx) {
     if (!ctx) return;
     const char* cfg_folder = gvm_hmi_config().data_folder;
-    copy_folder(ctx->data_folder, sizeof ctx->data_folder, cfg_folder[0] ? cfg_folder : gvm_hmi_install_folder);
+    copy_folder(ctx->data_folder, sizeof ctx->data_folder, cfg_folder[0] ? cfg_folder : gvm_hmi_shell().install_folder);
 }

@@ -30,7 +30,7 @@ void ask_new_route_view() {
 
 void set_replay_fix() {
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    gvm_hmi_get_settings()->fix_status = GVM_FIX_STATUS_SIMULATED;
+    gvm_hmi_get_settings()->fix_status = GVM_GPS_STATUS_REPLAYED;
     gvm_hmi_replay_position(&nav->gps_fix.x, &nav->gps_fix.y);
     nav->gps_fix.satellites = 6;  // the fix quality word
     nav->gps_fix.flags = 1;
@@ -38,10 +38,10 @@ void set_replay_fix() {
 }
 
 void end_simulation() {
-    gvm_hmi_get_settings()->fix_status = GVM_FIX_STATUS_NONE;
+    gvm_hmi_get_settings()->fix_status = GVM_GPS_STATUS_NO_FIX;
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     nav->gps_fix.satellites = 0;
-    nav->simulation = 0;
+    nav->simulation = GVM_SIM_LIVE;
 }
 
 void rotation_request() {
@@ -73,7 +73,7 @@ void gvm_hmi_handle_ui_request(uint16_t code, void* record_ptr) {
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     gvm_settings* s = gvm_hmi_get_settings();
     if (!ctx || !nav || !s) return;
-    bool demo = nav->simulation != 0;
+    bool demo = nav->simulation != GVM_SIM_LIVE;
     switch (code) {
         case 2025:
             if (!demo || !rec) return;
@@ -152,7 +152,7 @@ void gvm_hmi_handle_ui_request(uint16_t code, void* record_ptr) {
             restore_start_position();
             return;
         case 12290:
-            if (gvm_hmi_startup_complete) rotation_request();
+            if (gvm_hmi_shell().startup_complete) rotation_request();
             return;
         default:
             return;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "engine/base/byte_order.h"
 #include "shell/records.h"
 
 namespace {
@@ -16,44 +17,42 @@ constexpr gvm_param_header k_route_header{"Brenvora Parameters RoutePlan", 62206
 
 using path_fn = int (*)(char*, size_t);
 
-int16_t get_i16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-
-// Loads the file of a parameter path; 1 read, 0 no file, -1 unreadable.
+// Loads the file of a parameter path.
 int read_param_file(path_fn name, std::vector<uint8_t>* image) {
     char path[GVM_PARAM_PATH_SIZE];
-    if (!name(path, sizeof path)) return 0;
-    int r = gvm_hmi_open_param_file(path, image);
-    return r == 2 ? 1 : (r == 1 ? 0 : -1);
+    if (int r = name(path, sizeof path); r != GVM_PARAM_OK) return r;
+    return gvm_hmi_read_file(path, image);
 }
 
-// Reads the current file into image for a save: false when it cannot be
-// read; fresh is set when there is none (or it is too short to patch) and
-// the caller must build a complete file.
-bool image_for_save(path_fn name, size_t whole, std::vector<uint8_t>* image, bool* fresh) {
+// Reads the current file into image for a save; fresh is set when there is
+// none (or it is too short to patch) and the caller must build a complete
+// file.
+int image_for_save(path_fn name, size_t whole, std::vector<uint8_t>* image, bool* fresh) {
     char path[GVM_PARAM_PATH_SIZE];
-    if (!name(path, sizeof path)) return false;
-    int r = gvm_hmi_open_param_file(path, image);
-    if (r == 0) return false;
-    *fresh = r == 1 || image->size() < whole;
+    if (int r = name(path, sizeof path); r != GVM_PARAM_OK) return r;
+    const int r = gvm_hmi_read_file(path, image);
+    if (r == GVM_PARAM_UNREADABLE) return r;
+    *fresh = r == GVM_PARAM_NO_FILE || image->size() < whole;
     if (*fresh) image->assign(whole, 0);
-    return true;
+    return GVM_PARAM_OK;
 }
 
 int commit(path_fn name, const std::vector<uint8_t>& image) {
     char path[GVM_PARAM_PATH_SIZE];
     char folder[GVM_PARAM_PATH_SIZE];
-    if (!name(path, sizeof path) || !gvm_hmi_param_folder_path(folder, sizeof folder)) return 0;
+    if (int r = name(path, sizeof path); r != GVM_PARAM_OK) return r;
+    if (int r = gvm_hmi_param_folder_path(folder, sizeof folder); r != GVM_PARAM_OK) return r;
     return gvm_hmi_commit_file(path, image, folder);
 }
 
 void set_aside(path_fn name) {
     char path[GVM_PARAM_PATH_SIZE];
-    if (name(path, sizeof path)) gvm_hmi_set_aside_damaged(path);
+    if (name(path, sizeof path) == GVM_PARAM_OK) gvm_hmi_set_aside_damaged(path);
 }
 
 // Whether the header carries the size value and the version of h.
 bool header_is(std::span<const uint8_t> image, const gvm_param_header& h) {
-    return gvm_get_u32(image, 40) == h.size_value && gvm_get_u32(image, 44) == h.version;
+    return gvm_hmi_image_get_u32(image, 40) == h.size_value && gvm_hmi_image_get_u32(image, 44) == h.version;
 }
 
 // Whether count records of size bytes fit the image from offset.
@@ -81,7 +80,7 @@ void put_addr_directory(std::vector<uint8_t>& image) {
                              20,
                              GVM_ADDR_GROUPS_OFFSET,
                              static_cast<uint32_t>(GVM_GROUPS_MAX * GVM_GROUP_SIZE)};
-    for (size_t i = 0; i < 9; ++i) gvm_put_u32(image, 48 + 4 * i, dir[i]);
+    for (size_t i = 0; i < 9; ++i) gvm_hmi_image_put_u32(image, 48 + 4 * i, dir[i]);
 }
 
 struct addr_staging {
@@ -106,20 +105,21 @@ void put_stored_tracks(std::vector<uint8_t>& image) {
     put_track_descriptor(image);
     const uint8_t* tracks = gvm_hmi_stored_tracks();
     size_t n = static_cast<size_t>(g_data.track_count) * GVM_TRACK_SIZE;
-    gvm_put_bytes(image, GVM_PARAM_RECORDS_OFFSET, {tracks, n});
+    gvm_hmi_image_put_bytes(image, GVM_PARAM_RECORDS_OFFSET, {tracks, n});
 }
 
 void put_recording_track(std::vector<uint8_t>& image) {
     gvm_hmi_put_descriptor(image, GVM_TRACK_RECORDING_DESCRIPTOR,
                            {1, 1, 1, GVM_TRACK_RECORDING_OFFSET, static_cast<uint32_t>(GVM_TRACK_SIZE)});
-    gvm_put_bytes(image, GVM_TRACK_RECORDING_OFFSET, g_data.recording_track);
+    gvm_hmi_image_put_bytes(image, GVM_TRACK_RECORDING_OFFSET, g_data.recording_track);
 }
 
 int save_tracks(int which) {
-    if (!gvm_hmi_stored_tracks() || g_data.track_count < 0 || g_data.track_count > 5) return 0;
+    if (!gvm_hmi_stored_tracks() || g_data.track_count < 0 || g_data.track_count > 5) return GVM_PARAM_BAD_RECORDS;
     std::vector<uint8_t> image;
     bool fresh = false;
-    if (!image_for_save(gvm_hmi_track_params_path, GVM_TRACK_FILE_SIZE, &image, &fresh)) return 0;
+    if (int r = image_for_save(gvm_hmi_track_params_path, GVM_TRACK_FILE_SIZE, &image, &fresh); r != GVM_PARAM_OK)
+        return r;
     if (fresh) gvm_hmi_put_param_header(image, k_track_header);
     if (fresh || which == 0) put_stored_tracks(image);
     if (fresh || which == 1) put_recording_track(image);
@@ -134,7 +134,7 @@ void put_routes(std::vector<uint8_t>& image) {
         {1, GVM_SAVED_ROUTES_MAX, static_cast<uint32_t>(g_data.route_count), GVM_PARAM_RECORDS_OFFSET,
          static_cast<uint32_t>(GVM_SAVED_ROUTES_MAX * GVM_SAVED_ROUTE_SIZE)});
     size_t n = static_cast<size_t>(g_data.route_count) * GVM_SAVED_ROUTE_SIZE;
-    gvm_put_bytes(image, GVM_PARAM_RECORDS_OFFSET, {g_data.routes.data(), n});
+    gvm_hmi_image_put_bytes(image, GVM_PARAM_RECORDS_OFFSET, {g_data.routes.data(), n});
 }
 
 // ---- exports and imports ---------------------------------------------------------
@@ -163,22 +163,21 @@ constexpr export_kind k_route_export{"Route",
 // selected ones when a selection is given.  A whole-table export declares
 // the table's full area, a selection only the bytes it holds.
 int write_export(const export_kind& k, const uint8_t* table, int16_t count, const uint8_t* selected) {
-    if (!table || count < 0 || static_cast<uint32_t>(count) > k.capacity) return 0;
+    if (!table || count < 0 || static_cast<uint32_t>(count) > k.capacity) return GVM_PARAM_BAD_RECORDS;
     std::vector<const uint8_t*> records;
     for (int16_t i = 0; i < count; ++i)
         if (!selected || selected[i]) records.push_back(table + i * k.record_size);
     const auto area_bytes = static_cast<uint32_t>((selected ? records.size() : k.capacity) * k.record_size);
     char path[GVM_PARAM_PATH_SIZE];
     char folder[GVM_PARAM_PATH_SIZE];
-    if (!gvm_hmi_export_path(k.folder, k.name, path, sizeof path) ||
-        !gvm_hmi_export_folder_path(k.folder, folder, sizeof folder))
-        return 0;
+    if (int r = gvm_hmi_export_path(k.folder, k.name, path, sizeof path); r != GVM_PARAM_OK) return r;
+    if (int r = gvm_hmi_export_folder_path(k.folder, folder, sizeof folder); r != GVM_PARAM_OK) return r;
     std::vector<uint8_t> image;
     gvm_hmi_put_param_header(image, k.header);
     const auto n = static_cast<uint32_t>(records.size());
     gvm_hmi_put_descriptor(image, GVM_PARAM_HEADER_SIZE, {1, k.capacity, n, GVM_PARAM_RECORDS_OFFSET, area_bytes});
     for (uint32_t i = 0; i < n; ++i)
-        gvm_put_bytes(image, GVM_PARAM_RECORDS_OFFSET + i * k.record_size, {records[i], k.record_size});
+        gvm_hmi_image_put_bytes(image, GVM_PARAM_RECORDS_OFFSET + i * k.record_size, {records[i], k.record_size});
     return gvm_hmi_commit_file(path, image, folder);
 }
 
@@ -194,21 +193,22 @@ import_state g_import;
 int open_import(const export_kind& k) {
     gvm_hmi_close_import();
     char path[GVM_PARAM_PATH_SIZE];
-    if (!gvm_hmi_export_path(k.folder, k.name, path, sizeof path)) return 0;
+    if (int r = gvm_hmi_export_path(k.folder, k.name, path, sizeof path); r != GVM_PARAM_OK) return r;
     std::vector<uint8_t> image;
     gvm_table_descriptor d;
-    if (!gvm_hmi_read_file(path, &image) || image.size() < GVM_PARAM_RECORDS_OFFSET ||
-        gvm_get_u32(image, 44) != k.header.version || !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d))
-        return 0;
+    if (int r = gvm_hmi_read_file(path, &image); r != GVM_PARAM_OK) return r;
+    if (image.size() < GVM_PARAM_RECORDS_OFFSET || gvm_hmi_image_get_u32(image, 44) != k.header.version ||
+        !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d))
+        return GVM_PARAM_DAMAGED;
     const uint64_t max_bytes = uint64_t{k.capacity} * k.record_size;
     const uint64_t used = uint64_t{d.count} * k.record_size;
     if (d.tables != 1 || d.count > k.capacity || d.offset < GVM_PARAM_RECORDS_OFFSET || used > d.bytes ||
         d.bytes > max_bytes || !fits(image, d.offset, d.count, k.record_size))
-        return 0;
+        return GVM_PARAM_DAMAGED;
     g_import.kind = &k;
     g_import.d = d;
     g_import.image = std::move(image);
-    return 1;
+    return GVM_PARAM_OK;
 }
 
 }  // namespace
@@ -251,34 +251,35 @@ void gvm_hmi_reset_address_data() {
 
 int gvm_hmi_save_addr_params(int part) {
     const uint8_t* points = gvm_hmi_user_points();
-    if (!points || g_data.user_point_count < 0 || g_data.user_point_count > 2000 || part < 0 || part > 3) return 0;
+    if (!points || g_data.user_point_count < 0 || g_data.user_point_count > 2000 || part < 0 || part > 3)
+        return GVM_PARAM_BAD_RECORDS;
     std::vector<uint8_t> image;
     bool fresh = false;
-    if (!image_for_save(gvm_hmi_addr_params_path, GVM_ADDR_FILE_SIZE, &image, &fresh)) return 0;
+    if (int r = image_for_save(gvm_hmi_addr_params_path, GVM_ADDR_FILE_SIZE, &image, &fresh); r != GVM_PARAM_OK)
+        return r;
     if (fresh) {
         gvm_hmi_put_param_header(image, k_addr_header);
         part = 0;
     }
     put_addr_directory(image);
     if (part == 0 || part == 1)
-        gvm_put_bytes(image, GVM_ADDR_POINTS_OFFSET,
-                      {points, static_cast<size_t>(g_data.user_point_count) * GVM_USER_POINT_SIZE});
-    if (part == 0 || part == 2) gvm_put_bytes(image, GVM_ADDR_GROUPS_OFFSET, g_data.groups);
-    if (part == 0 || part == 3) gvm_put_bytes(image, GVM_ADDR_PLACES_OFFSET, g_data.places);
+        gvm_hmi_image_put_bytes(image, GVM_ADDR_POINTS_OFFSET,
+                                {points, static_cast<size_t>(g_data.user_point_count) * GVM_USER_POINT_SIZE});
+    if (part == 0 || part == 2) gvm_hmi_image_put_bytes(image, GVM_ADDR_GROUPS_OFFSET, g_data.groups);
+    if (part == 0 || part == 3) gvm_hmi_image_put_bytes(image, GVM_ADDR_PLACES_OFFSET, g_data.places);
     return commit(gvm_hmi_addr_params_path, image);
 }
 
 int gvm_hmi_load_addr_params() {
     std::vector<uint8_t> image;
-    int r = read_param_file(gvm_hmi_addr_params_path, &image);
-    if (r <= 0) return r;
-    if (image.size() < GVM_ADDR_POINTS_OFFSET) return -1;
-    const uint32_t count = gvm_get_u32(image, 52), point_offset = gvm_get_u32(image, 60);
-    const uint32_t groups = gvm_get_u32(image, 68), group_offset = gvm_get_u32(image, 76);
-    const uint32_t group_bytes = gvm_get_u32(image, 80);
+    if (int r = read_param_file(gvm_hmi_addr_params_path, &image); r != GVM_PARAM_OK) return r;
+    if (image.size() < GVM_ADDR_POINTS_OFFSET) return GVM_PARAM_DAMAGED;
+    const uint32_t count = gvm_hmi_image_get_u32(image, 52), point_offset = gvm_hmi_image_get_u32(image, 60);
+    const uint32_t groups = gvm_hmi_image_get_u32(image, 68), group_offset = gvm_hmi_image_get_u32(image, 76);
+    const uint32_t group_bytes = gvm_hmi_image_get_u32(image, 80);
     if (count > 2000 || groups < 1 || groups > 20 || !fits(image, point_offset, count, GVM_USER_POINT_SIZE) ||
         !fits(image, group_offset, groups, GVM_GROUP_SIZE))
-        return -1;
+        return GVM_PARAM_DAMAGED;
     g_addr = addr_staging{};
     g_addr.point_count = static_cast<int16_t>(count);
     g_addr.points.assign(image.begin() + point_offset, image.begin() + point_offset + count * GVM_USER_POINT_SIZE);
@@ -287,32 +288,33 @@ int gvm_hmi_load_addr_params() {
     const uint64_t places_at = uint64_t{group_offset} + group_bytes;
     g_addr.places_read = fits(image, places_at, 1, g_addr.places.size());
     if (g_addr.places_read) std::memcpy(g_addr.places.data(), image.data() + places_at, g_addr.places.size());
-    return 1;
+    return GVM_PARAM_OK;
 }
 
 int gvm_hmi_validate_addr_params() {
     if (g_addr.point_count < 0 || g_addr.point_count > 2000 || g_addr.group_count < 1 || g_addr.group_count > 20)
-        return -1;
+        return GVM_PARAM_DAMAGED;
     for (int16_t i = 0; i < g_addr.point_count; ++i) {
         const uint8_t* p = g_addr.points.data() + i * GVM_USER_POINT_SIZE;
-        if (p[46] || p[47] || get_i16(p + 54) < 0) return -1;
+        if (p[46] || p[47] || gvm_get_i16(p + 54) < 0) return GVM_PARAM_DAMAGED;
     }
     for (int16_t i = 0; i < g_addr.group_count; ++i) {
         const uint8_t* g = g_addr.groups.data() + i * GVM_GROUP_SIZE;
-        if ((g[3] & 0x80) || g[42] || g[43]) return -1;
+        if ((g[3] & 0x80) || g[42] || g[43]) return GVM_PARAM_DAMAGED;
     }
-    return 0;
+    return GVM_PARAM_OK;
 }
 
 void gvm_hmi_check_addr_params(int load_result) {
     uint8_t* points = gvm_hmi_user_points();
-    if (load_result == 1 && points && gvm_hmi_validate_addr_params() == 0) {
+    const int r = load_result == GVM_PARAM_OK ? gvm_hmi_validate_addr_params() : load_result;
+    if (r == GVM_PARAM_OK && points) {
         std::memcpy(points, g_addr.points.data(), g_addr.points.size());
         g_data.user_point_count = g_addr.point_count;
         g_data.groups = g_addr.groups;
         g_data.group_count = g_addr.group_count;
         if (g_addr.places_read) g_data.places = g_addr.places;
-    } else if (load_result != 0) {
+    } else if (r != GVM_PARAM_NO_FILE && r != GVM_PARAM_NAME_TOO_LONG) {
         set_aside(gvm_hmi_addr_params_path);
         gvm_hmi_reset_address_data();
     }
@@ -326,51 +328,52 @@ int gvm_hmi_save_recording_track() { return save_tracks(1); }
 
 int gvm_hmi_save_track_title(int index) {
     const uint8_t* tracks = gvm_hmi_stored_tracks();
-    if (!tracks || index < 0 || index >= static_cast<int>(GVM_TRACKS_MAX)) return 0;
+    if (!tracks || index < 0 || index >= static_cast<int>(GVM_TRACKS_MAX)) return GVM_PARAM_BAD_RECORDS;
     std::vector<uint8_t> image;
     bool fresh = false;
-    if (!image_for_save(gvm_hmi_track_params_path, GVM_TRACK_FILE_SIZE, &image, &fresh)) return 0;
+    if (int r = image_for_save(gvm_hmi_track_params_path, GVM_TRACK_FILE_SIZE, &image, &fresh); r != GVM_PARAM_OK)
+        return r;
     if (fresh) return save_tracks(0);
     const size_t at = static_cast<size_t>(index) * GVM_TRACK_SIZE;
-    gvm_put_bytes(image, GVM_PARAM_RECORDS_OFFSET + at + 4, {tracks + at + 4, 40});
+    gvm_hmi_image_put_bytes(image, GVM_PARAM_RECORDS_OFFSET + at + 4, {tracks + at + 4, 40});
     return commit(gvm_hmi_track_params_path, image);
 }
 
 int gvm_hmi_load_track_params() {
     uint8_t* tracks = gvm_hmi_stored_tracks();
-    if (!tracks) return 0;
+    if (!tracks) return GVM_PARAM_BAD_RECORDS;
     std::vector<uint8_t> image;
-    int r = read_param_file(gvm_hmi_track_params_path, &image);
-    if (r <= 0) return r;
+    if (int r = read_param_file(gvm_hmi_track_params_path, &image); r != GVM_PARAM_OK) return r;
     gvm_table_descriptor d;
     if (image.size() < GVM_TRACK_FILE_SIZE || !header_is(image, k_track_header) ||
         !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d) || d.count > GVM_TRACKS_MAX)
-        return -1;
+        return GVM_PARAM_DAMAGED;
     std::memset(tracks, 0, GVM_TRACKS_MAX * GVM_TRACK_SIZE);
     std::memcpy(tracks, image.data() + GVM_PARAM_RECORDS_OFFSET, d.count * GVM_TRACK_SIZE);
     g_data.track_count = static_cast<int16_t>(d.count);
     for (uint32_t i = 0; i < d.count; ++i) {
         const uint8_t* t = tracks + i * GVM_TRACK_SIZE;
-        if (get_i16(t) >= 1 && (t[2] | t[3])) {
+        if (gvm_get_i16(t) >= 1 && (t[2] | t[3])) {
             std::memcpy(g_data.displayed_track.data(), t, GVM_TRACK_SIZE);
             break;
         }
     }
     std::memcpy(g_data.recording_track.data(), image.data() + GVM_TRACK_RECORDING_OFFSET, GVM_TRACK_SIZE);
-    return 1;
+    return GVM_PARAM_OK;
 }
 
 void gvm_hmi_check_track_params(int load_result) {
-    if (load_result == -1) set_aside(gvm_hmi_track_params_path);
+    if (gvm_param_set_aside(load_result)) set_aside(gvm_hmi_track_params_path);
 }
 
 void gvm_hmi_close_track_params() {}
 
 int gvm_hmi_save_route_params() {
-    if (g_data.route_count < 0 || g_data.route_count > 500) return 0;
+    if (g_data.route_count < 0 || g_data.route_count > 500) return GVM_PARAM_BAD_RECORDS;
     std::vector<uint8_t> image;
     bool fresh = false;
-    if (!image_for_save(gvm_hmi_route_params_path, GVM_PARAM_RECORDS_OFFSET, &image, &fresh)) return 0;
+    if (int r = image_for_save(gvm_hmi_route_params_path, GVM_PARAM_RECORDS_OFFSET, &image, &fresh); r != GVM_PARAM_OK)
+        return r;
     if (fresh) {
         image.assign(GVM_ROUTE_FILE_SIZE, 0);
         gvm_hmi_put_param_header(image, k_route_header);
@@ -381,21 +384,20 @@ int gvm_hmi_save_route_params() {
 
 int gvm_hmi_load_route_params() {
     std::vector<uint8_t> image;
-    int r = read_param_file(gvm_hmi_route_params_path, &image);
-    if (r == 0) return 0;
+    if (int r = read_param_file(gvm_hmi_route_params_path, &image); r != GVM_PARAM_OK) return r;
     gvm_table_descriptor d;
-    if (r < 0 || image.size() < GVM_PARAM_RECORDS_OFFSET || !header_is(image, k_route_header) ||
+    if (image.size() < GVM_PARAM_RECORDS_OFFSET || !header_is(image, k_route_header) ||
         !gvm_hmi_get_descriptor(image, GVM_PARAM_HEADER_SIZE, &d) || d.count > GVM_SAVED_ROUTES_MAX ||
         d.offset < GVM_PARAM_RECORDS_OFFSET || !fits(image, d.offset, d.count, GVM_SAVED_ROUTE_SIZE))
-        return -1;
+        return GVM_PARAM_DAMAGED;
     g_data.routes.fill(0);
     std::memcpy(g_data.routes.data(), image.data() + d.offset, d.count * GVM_SAVED_ROUTE_SIZE);
     g_data.route_count = static_cast<int16_t>(d.count);
-    return 0;
+    return GVM_PARAM_OK;
 }
 
 void gvm_hmi_check_route_params(int load_result) {
-    if (load_result == -1) set_aside(gvm_hmi_route_params_path);
+    if (gvm_param_set_aside(load_result)) set_aside(gvm_hmi_route_params_path);
 }
 
 void gvm_hmi_close_route_params() {}

@@ -61,32 +61,34 @@ uint8_t* gvm_hmi_stored_tracks();  // 5 records, null before the work buffers
 void gvm_hmi_default_frequent_places();
 void gvm_hmi_default_address_groups();
 void gvm_hmi_reset_address_data();
-// part: 0 all, 1 user points, 2 groups, 3 frequent places.  1 saved, 0 failed.
+// Every function here answers GVM_PARAM_OK or a negative code (params.h).
+// part: 0 all, 1 user points, 2 groups, 3 frequent places.
 int gvm_hmi_save_addr_params(int part);
-int gvm_hmi_load_addr_params();  // 1 loaded, 0 no file, -1 damaged
+int gvm_hmi_load_addr_params();
 int gvm_hmi_validate_addr_params();
 void gvm_hmi_check_addr_params(int load_result);
 void gvm_hmi_close_addr_params();
 
-// Track parameters (each returns 1 saved, 0 failed).
+// Track parameters.
 int gvm_hmi_save_stored_tracks();
 int gvm_hmi_save_recording_track();
 int gvm_hmi_save_track_title(int index);
-int gvm_hmi_load_track_params();  // 1 loaded, 0 no file, -1 damaged
+int gvm_hmi_load_track_params();
 void gvm_hmi_check_track_params(int load_result);
 void gvm_hmi_close_track_params();
 
 // Saved-route parameters.
-int gvm_hmi_save_route_params();  // 1 saved, 0 failed
-int gvm_hmi_load_route_params();  // 0 loaded or no file, -1 damaged
+int gvm_hmi_save_route_params();
+int gvm_hmi_load_route_params();
 void gvm_hmi_check_route_params(int load_result);
 void gvm_hmi_close_route_params();
 
-// Exports: 1 written, 0 failed.
+// Exports.
 int gvm_hmi_write_addrbook_export();
 int gvm_hmi_write_track_export();
 int gvm_hmi_write_route_export();
-// Imports: 1 when the file is usable.  The importing screen then takes the
+// Imports: GVM_PARAM_OK when the file is usable (a file that does not fit
+// its table is GVM_PARAM_DAMAGED).  The importing screen then takes the
 // records through gvm_hmi_import_record and closes the import.
 int gvm_hmi_open_addrbook_import();
 int gvm_hmi_open_track_import();

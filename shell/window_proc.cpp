@@ -155,8 +155,8 @@ intptr_t on_close(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intptr_t lparam)
 }  // namespace
 
 void gvm_hmi_on_paint() {
-    if (gvm_hmi_first_paint == 0) {
-        gvm_hmi_first_paint = 1;
+    if (gvm_hmi_shell().first_paint == 0) {
+        gvm_hmi_shell().first_paint = 1;
         gvm_hmi_present_frame(gvm_hmi_screen_slot(), 0);
         gvm_hmi_sleep(1000);
         return;

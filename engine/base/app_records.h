@@ -175,10 +175,10 @@ constexpr uint32_t GVM_GUIDANCE_FLAG_101 = 0x800;
 struct gvm_settings {
     uint8_t started;  // 0: 1 at start-up and reset
     uint8_t r1[3];
-    uint8_t cfg47;  // 4: start value from configuration field 47
+    uint8_t cursor_distance_line;  // 4: a line from the car to the map cursor (start value: field 47)
     uint8_t r5;
-    uint8_t display_option9;  // 6
-    uint8_t auto_day_night;   // 7
+    uint8_t gps_signal_voice;  // 6: announce the first fix (display option 9)
+    uint8_t auto_day_night;    // 7
     uint8_t r8;
     uint8_t byte9;     // 9: 1 at start-up
     uint8_t portrait;  // 10: 1 portrait wanted
@@ -187,14 +187,14 @@ struct gvm_settings {
     uint8_t r17[2];
     uint8_t mute;  // 19: 1 sound off
     uint8_t r20[6];
-    uint16_t script;  // 26: 2 traditional characters
+    uint16_t script;  // 26: GVM_SCRIPT_*
     uint8_t r28[4];
-    uint16_t word32;  // 32
+    uint16_t overspeed_all_off;  // 32: display option 8
     uint8_t r34[2];
     uint16_t overspeed_off[3];    // 36, 38, 40
     uint16_t overspeed_limit[3];  // 42, 44, 46
     uint16_t sim_interval;        // 48
-    uint16_t fix_status;          // 50: 0 receiver fix, 1 no fix, 2 replayed/simulated
+    uint16_t fix_status;          // 50: GVM_GPS_STATUS_* (gps_fix.h)
     uint16_t via_count;           // 52
     uint16_t avoid_count;         // 54
     uint16_t full_map_redraw;     // 56
@@ -205,9 +205,9 @@ struct gvm_settings {
     int16_t speech_voice;       // 70
     uint16_t cfg48;             // 72
     uint8_t r74[14];
-    uint32_t cfg45;        // 88
-    uint32_t cfg46;        // 92
-    uint32_t search_city;  // 96: 10000 unset
+    uint32_t name_search_flag;  // 88: with the name-search hint on, the search opens its hint screen
+    uint32_t cfg46;             // 92
+    uint32_t search_city;       // 96: 10000 unset
     uint8_t r100[8];
     uint32_t saved_heading;  // 108
     int32_t saved_x;         // 112
@@ -240,14 +240,14 @@ struct gvm_settings {
 };
 #pragma pack(pop)
 static_assert(sizeof(gvm_settings) == 22020);
-static_assert(offsetof(gvm_settings, cfg47) == 4);
-static_assert(offsetof(gvm_settings, display_option9) == 6);
+static_assert(offsetof(gvm_settings, cursor_distance_line) == 4);
+static_assert(offsetof(gvm_settings, gps_signal_voice) == 6);
 static_assert(offsetof(gvm_settings, byte9) == 9);
 static_assert(offsetof(gvm_settings, portrait) == 10);
 static_assert(offsetof(gvm_settings, night) == 16);
 static_assert(offsetof(gvm_settings, mute) == 19);
 static_assert(offsetof(gvm_settings, script) == 26);
-static_assert(offsetof(gvm_settings, word32) == 32);
+static_assert(offsetof(gvm_settings, overspeed_all_off) == 32);
 static_assert(offsetof(gvm_settings, overspeed_off) == 36);
 static_assert(offsetof(gvm_settings, overspeed_limit) == 42);
 static_assert(offsetof(gvm_settings, sim_interval) == 48);
@@ -260,7 +260,7 @@ static_assert(offsetof(gvm_settings, style_pack_index) == 66);
 static_assert(offsetof(gvm_settings, route_mode) == 68);
 static_assert(offsetof(gvm_settings, speech_voice) == 70);
 static_assert(offsetof(gvm_settings, cfg48) == 72);
-static_assert(offsetof(gvm_settings, cfg45) == 88);
+static_assert(offsetof(gvm_settings, name_search_flag) == 88);
 static_assert(offsetof(gvm_settings, cfg46) == 92);
 static_assert(offsetof(gvm_settings, search_city) == 96);
 static_assert(offsetof(gvm_settings, saved_heading) == 108);
@@ -285,10 +285,12 @@ static_assert(offsetof(gvm_settings, newest_patch) == 21928);
 static_assert(offsetof(gvm_settings, gps_date) == 21932);
 static_assert(offsetof(gvm_settings, transition) == 21940);
 
-// Fix status word values.
-constexpr uint16_t GVM_FIX_STATUS_RECEIVER = 0;
-constexpr uint16_t GVM_FIX_STATUS_NONE = 1;
-constexpr uint16_t GVM_FIX_STATUS_SIMULATED = 2;
+// The script word of the settings (offset 26): how texts are shown.
+// Start-up sets simplified characters; traditional converts every shown
+// text.  A GBK line is drawn as GBK under simplified and under word 3.
+constexpr uint16_t GVM_SCRIPT_SIMPLIFIED = 1;
+constexpr uint16_t GVM_SCRIPT_TRADITIONAL = 2;
+constexpr bool gvm_script_draws_gbk(uint16_t script) { return script == GVM_SCRIPT_SIMPLIFIED || script == 3; }
 
 // ---------------------------------------------------------------------------
 // GPS connection block: 260 bytes, stored in the main parameter file.

@@ -78,15 +78,21 @@ const char* gvm_sys_get_program_folder() {
     return g_program_folder;
 }
 
-char* gvm_sys_get_folder_and_separator(char* dst, char* separator) {
-    std::strcpy(dst, gvm_sys_get_program_folder());
+char* gvm_sys_get_folder_and_separator(char* dst, size_t capacity, char* separator) {
     separator[0] = '\\';
     separator[1] = 0;
-    return dst;
+    return gvm_sys_copy_program_folder(dst, capacity);
 }
 
-char* gvm_sys_copy_program_folder(char* dst) {
-    std::strcpy(dst, gvm_sys_get_program_folder());
+char* gvm_sys_copy_program_folder(char* dst, size_t capacity) {
+    if (!dst || capacity == 0) return nullptr;
+    const char* folder = gvm_sys_get_program_folder();
+    const size_t n = std::strlen(folder);
+    if (n >= capacity) {
+        dst[0] = 0;
+        return nullptr;
+    }
+    std::memcpy(dst, folder, n + 1);
     return dst;
 }
 

@@ -43,9 +43,11 @@ const char* gvm_sys_get_program_folder();
 // The folder part of a program file name (up to the last backslash; a name
 // without one stays whole), at most 199 bytes, into out (200 bytes).
 void gvm_sys_folder_of(const char* program_file, char* out);
-// dst := the program folder, separator := "\" (2 bytes).  Returns dst.
-char* gvm_sys_get_folder_and_separator(char* dst, char* separator);
-char* gvm_sys_copy_program_folder(char* dst);
+// dst (capacity bytes) := the program folder, separator := "\" (2 bytes).
+// Returns dst; a folder that does not fit leaves dst empty and returns null,
+// so that no path is built on a cut folder.
+char* gvm_sys_get_folder_and_separator(char* dst, size_t capacity, char* separator);
+char* gvm_sys_copy_program_folder(char* dst, size_t capacity);
 void gvm_sys_set_volume(uint32_t value);
 uint32_t gvm_sys_get_volume();
 // Plays the WAV image at `sound` without waiting.  Its length comes from its

@@ -6,6 +6,7 @@
 
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/road_records.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int32_t gvm_mdb_select_layer(int32_t index, gvm_mdb_block* b) {
     b->layer_value2 = UINT32_MAX;
     b->first_element = 0;
     if (index < 0 || index >= b->layer_count) return GVM_MDB_BAD_ARGUMENT;
-    const uint16_t table = gvm_mdb_get_u16(b->data + 46);
+    const uint16_t table = gvm_mdb_read_data_set_header(b->data).layer_table;
     const gvm_mdb_layer_record l = gvm_mdb_read_layer(b->data + table + GVM_MDB_LAYER_SIZE * index);
     b->layer_id = l.id;
     b->layer_kind = l.kind;
@@ -248,19 +249,21 @@ int32_t gvm_mdb_link_branch_no(uint32_t parcel_id, int32_t link) {
         gvm_mdb_state* s = gvm_mdb_current_state();
         const gvm_mdb_cache_entry* topo = s ? gvm_mdb_cache_find(s, b.parcel_id, GVM_KIND_TOPOLOGY) : nullptr;
         // Records of the topology set's own count; the network's link count may differ.
-        const int16_t records = topo ? gvm_mdb_get_i16(topo->data + GVM_MDB_DATA_SET_HEADER_SIZE + 28) : 0;
+        const int16_t records =
+            topo ? gvm_mdb_read_extension(topo->data + GVM_MDB_DATA_SET_HEADER_SIZE).link_count : int16_t{0};
         if (topo && b.topology_table && n >= 1 && n <= records) {
-            const uint8_t* rec = b.topology_table + 24 * n;
-            const int16_t d = gvm_mdb_get_i16(rec + 10);
-            if (d > 0 && (gvm_mdb_get_u32(rec + 16) & 0x8000u) && b.link_detail_table) {
-                const int64_t at = (b.link_detail_table - topo->data) + 16 * int64_t{d} + 8;
+            const gvm_topology_record rec = gvm_read_topology_record(b.topology_table + GVM_TOPOLOGY_RECORD_SIZE * n);
+            const int16_t d = rec.detail;
+            if (d > 0 && (rec.flags & GVM_TOPOLOGY_HAS_BRANCH) && b.link_detail_table) {
+                const int64_t at =
+                    (b.link_detail_table - topo->data) + GVM_LINK_DETAIL_SIZE * int64_t{d} + GVM_LINK_DETAIL_AT_BRANCH;
                 if (at + 2 <= topo->size) answer = gvm_mdb_get_u16(topo->data + at);
             }
         }
     } else {
         if (gvm_mdb_open_block(parcel_id, GVM_BLOCK_ROADS, &b) != GVM_MDB_OK) return -1;
         if (b.road_table && n >= 1 && n <= b.record_count) {
-            const uint16_t offset = gvm_mdb_get_u16(b.road_table + 24 * n + 22);
+            const uint16_t offset = gvm_read_road_record(b.road_table + GVM_ROAD_RECORD_SIZE * n).attr_text;
             const char16_t* text = offset == 0xFFFF || offset >= b.size ? nullptr : text_at(&b, offset);
             if (text) answer = gvm_mdb_branch_no_of_text(text);
         }

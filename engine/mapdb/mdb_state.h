@@ -21,7 +21,11 @@ enum : int32_t {
     GVM_MDB_BAD_ARGUMENT = 210,
     GVM_MDB_INDEX_BAD = 211,
     GVM_MDB_LOCK_BUSY = 212,
+    // 213: what the call looks for lies outside where it looks: not in the
+    // patch tables (the block loader, the patch look-ups), or past the
+    // window of a road walk.  One code, named for each place.
     GVM_MDB_NOT_IN_PATCH = 213,
+    GVM_MDB_LEFT_WINDOW = GVM_MDB_NOT_IN_PATCH,
 };
 
 struct gvm_mdb_file;  // an open file of the data set (data_file.h)

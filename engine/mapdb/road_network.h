@@ -11,9 +11,6 @@
 // Nearest-road match kinds.
 enum : int32_t { GVM_ROAD_MATCH_REGULAR = 0, GVM_ROAD_MATCH_FALLBACK_FAR = 1, GVM_ROAD_MATCH_FALLBACK_NEAR = 2 };
 
-// Walks past their window.
-constexpr int32_t GVM_MDB_LEFT_WINDOW = 213;
-
 int32_t gvm_loc_read_link(int16_t link, uint32_t parcel, gvm_mdb_road_link* record, uint32_t want_name, int32_t* points,
                           int32_t* point_count);
 int32_t gvm_mdb_read_link_attributes(uint32_t parcel, int32_t link, gvm_mdb_link_attr* record);

@@ -21,6 +21,48 @@ constexpr int32_t GVM_EXPANSION_HEAD_SIZE = 8;
 constexpr int32_t GVM_EXPANSION_ENTRY_SIZE = 8;
 constexpr int32_t GVM_ROAD_NAME_UNITS = 20;
 
+// Where the fields lie inside their records (bytes from the record's start).
+enum : int32_t {
+    GVM_ROAD_AT_LINK = 0,  // road record
+    GVM_ROAD_AT_POINT_COUNT = 2,
+    GVM_ROAD_AT_X1 = 4,
+    GVM_ROAD_AT_Y1 = 6,
+    GVM_ROAD_AT_X2 = 8,
+    GVM_ROAD_AT_Y2 = 10,
+    GVM_ROAD_AT_ATTR = 12,
+    GVM_ROAD_AT_FIRST_POINT = 16,
+    GVM_ROAD_AT_NAME = 20,
+    GVM_ROAD_AT_ATTR_TEXT = 22,
+    GVM_NODE_AT_X = 0,  // node record
+    GVM_NODE_AT_Y = 4,
+    GVM_NODE_AT_ATTR = 8,
+    GVM_NODE_AT_FIRSTS = 12,  // first connection (bits 0-15), first ban (bits 16-29)
+    GVM_CONNECTION_AT_FAR_NODE = 2,
+    GVM_CONNECTION_AT_END_FLAG = 4,
+    GVM_CONNECTION_AT_LINK = 6,
+    GVM_SPLIT_AT_NODE = 0,
+    GVM_SPLIT_AT_PARCEL = 4,
+    GVM_TOPOLOGY_AT_START_NODE = 0,
+    GVM_TOPOLOGY_AT_END_NODE = 2,
+    GVM_TOPOLOGY_AT_START_VALUE = 4,
+    GVM_TOPOLOGY_AT_END_VALUE = 6,
+    GVM_TOPOLOGY_AT_LEVEL2 = 8,
+    GVM_TOPOLOGY_AT_DETAIL = 10,
+    GVM_TOPOLOGY_AT_LEVEL4 = 12,
+    GVM_TOPOLOGY_AT_LEVEL5 = 14,
+    GVM_TOPOLOGY_AT_FLAGS = 16,
+    GVM_TOPOLOGY_AT_ROAD_ID = 20,
+    GVM_LINK_DETAIL_AT_TEXT = 0,  // bits 8-31 of the word
+    GVM_LINK_DETAIL_AT_VALUE4 = 4,
+    GVM_LINK_DETAIL_AT_VALUE6 = 6,
+    GVM_LINK_DETAIL_AT_BRANCH = 8,
+    GVM_EXPANSION_AT_COUNT = 0,  // expansion head
+    GVM_EXPANSION_AT_FIRST = 4,
+    GVM_EXPANSION_AT_LINK = 0,  // expansion entry
+    GVM_EXPANSION_AT_END_FLAG = 3,
+    GVM_EXPANSION_AT_PARCEL = 4,
+};
+
 struct gvm_road_record {
     int16_t link;
     int16_t point_count;
@@ -88,9 +130,11 @@ struct gvm_topology_record {
     int16_t start_node, end_node;
     int16_t start_value, end_value;  // 1/64 units
     int16_t level2, detail, level4, level5;
-    uint32_t flags;
+    uint32_t flags;  // GVM_TOPOLOGY_HAS_BRANCH
     uint32_t road_id;
 };
+// The link's detail record holds a branch number.
+constexpr uint32_t GVM_TOPOLOGY_HAS_BRANCH = 0x8000;
 gvm_topology_record gvm_read_topology_record(const uint8_t* p24);
 
 struct gvm_link_detail {

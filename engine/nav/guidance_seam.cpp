@@ -16,13 +16,13 @@ uint32_t gvm_rg_state_size() { return k_guidance_state_size; }
 
 int gvm_rg_init(gvm_app_context* ctx) {
     gvm_seam_note("rg_init");
-    if (!ctx || !ctx->guidance_state) return -1;
+    if (!ctx || !ctx->guidance_state) return GVM_RG_FAILED;
     std::memset(ctx->guidance_state, 0, k_guidance_state_size);
     return 0;
 }
 
-int gvm_rg_restart(gvm_app_context*) { return -1; }
-int gvm_rg_recompute(gvm_app_context*) { return 2; }
+int gvm_rg_restart(gvm_app_context*) { return GVM_RG_FAILED; }
+int gvm_rg_recompute(gvm_app_context*) { return GVM_RG_NO_ROUTE; }
 
 // Options land in the guidance flag word of the navigation state block as
 // the guidance module defines them; the callbacks are kept for later.
@@ -72,7 +72,7 @@ int gvm_rg_set_option(gvm_app_context* ctx, int id, intptr_t value) {
         case 400:
             return 0;
         default:
-            return -1;
+            return GVM_RG_FAILED;
     }
     if (nav) {
         if (value)
@@ -83,6 +83,6 @@ int gvm_rg_set_option(gvm_app_context* ctx, int id, intptr_t value) {
     return 0;
 }
 
-int gvm_rg_demo_start() { return 13; }
+int gvm_rg_demo_start() { return GVM_RG_DEMO_NO_ROUTE; }
 int gvm_rg_demo_step(int, int, int32_t*) { return 0; }
 int gvm_rg_demo_stop() { return 0; }

@@ -56,10 +56,10 @@ int gvm_md_init_state(gvm_app_context* ctx) {
 int gvm_md_load_style_files(const char*, const char*) { return -1; }
 
 int gvm_md_open_image_file(int width, int height) {
-    if (width < 1 || height < 1) return 210;
+    if (width < 1 || height < 1) return GVM_MD_BAD_ARGUMENT;
     gvm_md_seam().image_width = width;
     gvm_md_seam().image_height = height;
-    return 205;
+    return GVM_MD_ABSENT;
 }
 
 void gvm_md_set_ui_hooks(const gvm_md_ui_hooks& hooks) { gvm_md_seam().ui = hooks; }

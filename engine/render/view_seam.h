@@ -5,6 +5,13 @@
 
 #include "engine/base/types.h"
 
+// Result codes of the map view.
+enum : int {
+    GVM_MD_OK = 0,
+    GVM_MD_ABSENT = 205,        // no such file or picture
+    GVM_MD_BAD_ARGUMENT = 210,  // a size or value out of range
+};
+
 struct gvm_app_context;
 
 // A map view given by its parameters, as the projections take it.

@@ -53,7 +53,7 @@ struct placeholder_layout {
 };
 placeholder_layout g_layout;
 
-bool is_dialog(int32_t id) { return id == 800001 || id == GVM_SCREEN_MESSAGE_BOX; }
+bool is_dialog(int32_t id) { return id == GVM_SCREEN_CONFIRM_BOX || id == GVM_SCREEN_MESSAGE_BOX; }
 
 int title_height() { return gvm_hmi_font_pixel_size(k_size_code) + 14; }
 

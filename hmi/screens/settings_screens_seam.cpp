@@ -59,7 +59,7 @@ void start_reception() {
 
 void gvm_hmi_disclaimer_enter() {
     gvm_seam_note("disclaimer_enter");
-    gvm_hmi_customer_mode_init(870000, 0);
+    gvm_hmi_customer_mode_init(GVM_SCREEN_DISCLAIMER, 0);
 }
 
 void gvm_hmi_sound_screen_set_mute(int) {}

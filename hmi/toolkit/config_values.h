@@ -55,9 +55,9 @@ struct gvm_config {
     int32_t customer_16 = 0;                // field 42
     int16_t gps_source = 0;                 // field 43
     int16_t text_input_variant = 0;         // field 44 (6 stored as 0)
-    uint32_t settings_88 = 0;               // field 45
+    uint32_t name_search_flag = 0;          // field 45
     uint32_t settings_92 = 0;               // field 46
-    uint8_t settings_4 = 0;                 // field 47
+    uint8_t cursor_distance_line = 0;       // field 47
     int16_t settings_72 = 0;                // field 48
     int32_t map_view_option = 0;            // field 49
     int32_t strict_press = 0;               // field 50

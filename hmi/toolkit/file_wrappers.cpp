@@ -1,3 +1,4 @@
+// File reads and writes in pieces of 4096 bytes above 51200 bytes.
 #include <cstdio>
 
 #include "hmi/toolkit/sys_wrappers.h"

@@ -1,3 +1,5 @@
+// AllocMemory: reserved pages, the 24 MB bump arena or the heap, as the
+// configured memory mode says.
 #include "hmi/toolkit/memory.h"
 
 #include <sys/mman.h>

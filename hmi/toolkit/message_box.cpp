@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t k_self = GVM_SCREEN_MESSAGE_BOX;
 // Both answers switch as if from the confirm dialog, so that the screen
 // they return to never takes the closing box for its caller.
-constexpr int32_t k_switch_from = 800001;
+constexpr int32_t k_switch_from = GVM_SCREEN_CONFIRM_BOX;
 constexpr int k_size_code = 2;
 constexpr uint32_t k_title_colour = 0x30E0FF;
 constexpr uint32_t k_text_colour = 0xFFFFFF;
@@ -70,7 +70,7 @@ gvm_rect rect_of(const gvm_button& b) { return {b.left, b.top, b.right, b.bottom
 
 // The screen the answer goes to: one that is in the table, else the map.
 int32_t go_back_to(int32_t target) {
-    if (target == 800001) target = GVM_SCREEN_MAIN_MAP;
+    if (target == GVM_SCREEN_CONFIRM_BOX) target = GVM_SCREEN_MAIN_MAP;
     if (target == k_self || !gvm_hmi_get_screen_record(target)) {
         const int32_t map = gvm_hmi_goto_main_map();
         gvm_hmi_set_current_screen(map);

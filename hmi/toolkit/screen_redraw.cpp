@@ -20,7 +20,7 @@ int8_t g_full_redraw = 0;
 uint32_t g_last_drawn = static_cast<uint32_t>(-1);
 int16_t g_nesting = 0;
 
-bool drawn_from_inside_a_draw(int32_t id) { return id == GVM_SCREEN_99999902 || id == GVM_SCREEN_MESSAGE_BOX; }
+bool drawn_from_inside_a_draw(int32_t id) { return id == GVM_SCREEN_NAME_SEARCH_HINT || id == GVM_SCREEN_MESSAGE_BOX; }
 }  // namespace
 
 int gvm_hmi_is_full_redraw() { return g_full_redraw; }

@@ -40,11 +40,11 @@ int32_t gvm_hmi_get_current_screen() { return g_current; }
 
 int32_t gvm_hmi_goto_screen(int32_t from, int32_t to) {
     gvm_text_input_state& ti = gvm_hmi_text_input();
-    if (gvm_hmi_get_current_screen() != 660300 && to != GVM_SCREEN_KEYBOARD) {
+    if (gvm_hmi_get_current_screen() != GVM_SCREEN_LIST_ITEM_PREVIEW && to != GVM_SCREEN_KEYBOARD) {
         ti.typed_length = 0;
     } else if (ti.typed_length >= 2) {
         gvm_settings* s = gvm_hmi_get_settings();
-        if (s && s->cfg45 != 0) ti.skip_once = 1;
+        if (s && s->name_search_flag != 0) ti.skip_once = 1;
     }
     if (to == 0) return 0;
     if (const gvm_screen* r = gvm_hmi_get_screen_record(to)) {

@@ -30,23 +30,25 @@ struct gvm_screen {
     gvm_screen_layout_fn layout;
 };
 
-// Screen ids the shell itself names.
+// Screen ids that code names (the rest are in the shell's table).
 constexpr int32_t GVM_SCREEN_NONE = -1;
 constexpr int32_t GVM_SCREEN_MAIN_MAP = 650100;
-constexpr int32_t GVM_SCREEN_MAP_650200 = 650200;
+constexpr int32_t GVM_SCREEN_TRACK_MAP = 650200;
 constexpr int32_t GVM_SCREEN_MAP_BROWSE = 650500;
 constexpr int32_t GVM_SCREEN_TRACK_REPLAY = 650600;
+constexpr int32_t GVM_SCREEN_LIST_ITEM_PREVIEW = 660300;
 constexpr int32_t GVM_SCREEN_ROUTE_DETAIL = 701000;
 constexpr int32_t GVM_SCREEN_MAIN_MENU = 770000;
 constexpr int32_t GVM_SCREEN_TRACK_LIST = 770602;
 constexpr int32_t GVM_SCREEN_GPS_STATUS = 770606;
 constexpr int32_t GVM_SCREEN_NEARBY_RESULTS = 776655;
+constexpr int32_t GVM_SCREEN_CONFIRM_BOX = 800001;
 constexpr int32_t GVM_SCREEN_MESSAGE_BOX = 800002;
 constexpr int32_t GVM_SCREEN_KEYBOARD = 800008;
 constexpr int32_t GVM_SCREEN_DISCLAIMER = 870000;
 constexpr int32_t GVM_SCREEN_NAME_SEARCH = 770016;
-constexpr int32_t GVM_SCREEN_881111 = 881111;
-constexpr int32_t GVM_SCREEN_99999902 = 99999902;
+constexpr int32_t GVM_SCREEN_GESTURE = 881111;
+constexpr int32_t GVM_SCREEN_NAME_SEARCH_HINT = 99999902;
 constexpr int32_t GVM_SCREEN_DEMO_BUTTON_GUIDE = 99999908;
 
 // The table of every screen (the shell's, see shell/screen_table.h); the

@@ -18,7 +18,6 @@ constexpr int k_search_limit = 256;
 
 int gvm_hmi_str_is_empty(const char* s) { return !s || !s[0] ? 1 : 0; }
 int gvm_hmi_wcs_is_empty(const char16_t* s) { return !s || !s[0] ? 1 : 0; }
-int gvm_hmi_is_text_empty(const char16_t* s) { return gvm_hmi_wcs_is_empty(s); }
 
 int gvm_hmi_strcmp(const char* a, const char* b) {
     int r = std::strcmp(a, b);  // compares as unsigned char
@@ -33,7 +32,6 @@ int gvm_hmi_wcscmp(const char16_t* a, const char16_t* b) {
         if (!*a) return 0;
     }
 }
-int gvm_hmi_compare_text(const char16_t* a, const char16_t* b) { return gvm_hmi_wcscmp(a, b); }
 
 char* gvm_hmi_strcpy(char* dst, size_t capacity, const char* src, gvm_copy_mode mode) {
     if (!dst || !src || capacity == 0) return nullptr;
@@ -73,15 +71,6 @@ char16_t* gvm_hmi_wcscpy(char16_t* dst, size_t capacity, const char16_t* src, gv
     dst[n] = 0;
     return dst;
 }
-char16_t* gvm_hmi_copy_text(char16_t* dst, size_t capacity, const char16_t* src) {
-    return gvm_hmi_wcscpy(dst, capacity, src);
-}
-char16_t* gvm_hmi_copy_text_to(const char16_t* src, char16_t* dst, size_t capacity) {
-    return gvm_hmi_wcscpy(dst, capacity, src);
-}
-char16_t* gvm_hmi_copy_text_to_2(const char16_t* src, char16_t* dst, size_t capacity) {
-    return gvm_hmi_wcscpy(dst, capacity, src);
-}
 
 char16_t* gvm_hmi_wcscat(char16_t* dst, size_t capacity, const char16_t* src) {
     if (!dst || !src) return dst;
@@ -91,9 +80,6 @@ char16_t* gvm_hmi_wcscat(char16_t* dst, size_t capacity, const char16_t* src) {
     if (have + add >= capacity) return nullptr;
     std::memmove(dst + have, src, (add + 1) * sizeof(char16_t));
     return dst;
-}
-char16_t* gvm_hmi_append_text(char16_t* dst, size_t capacity, const char16_t* src) {
-    return gvm_hmi_wcscat(dst, capacity, src);
 }
 
 int gvm_hmi_wcsncpy(char16_t* dst, const char16_t* src, int n) {
@@ -106,7 +92,6 @@ int gvm_hmi_wcsncpy(char16_t* dst, const char16_t* src, int n) {
 
 uint16_t gvm_hmi_strlen(const char* s) { return static_cast<uint16_t>(std::strlen(s)); }
 uint16_t gvm_hmi_wcslen(const char16_t* s) { return s ? static_cast<uint16_t>(gvm_sys_wcslen(s)) : 0; }
-uint16_t gvm_hmi_text_length(const char16_t* s) { return gvm_hmi_wcslen(s); }
 
 char* gvm_hmi_strupr(char* s) {
     for (char* p = s; p && *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
@@ -121,13 +106,11 @@ char16_t* gvm_hmi_wcsupr(char16_t* s) {
         if (*p >= u'a' && *p <= u'z') *p = static_cast<char16_t>(*p - 32);
     return s;
 }
-char16_t* gvm_hmi_text_upper(char16_t* s) { return gvm_hmi_wcsupr(s); }
 char16_t* gvm_hmi_wcslwr(char16_t* s) {
     for (char16_t* p = s; p && *p; ++p)
         if (*p >= u'A' && *p <= u'Z') *p = static_cast<char16_t>(*p + 32);
     return s;
 }
-char16_t* gvm_hmi_text_lower(char16_t* s) { return gvm_hmi_wcslwr(s); }
 
 void gvm_hmi_narrow_ascii(const char16_t* src, char* dst, int n) {
     if (!src || !dst || n < 1) return;
@@ -285,14 +268,6 @@ int gvm_hmi_swprintf(char16_t* dst, size_t capacity, const char16_t* format, ...
     return n;
 }
 
-int gvm_hmi_swprintf_2(char16_t* dst, size_t capacity, const char16_t* format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    int n = format_wide(dst, capacity, format, ap);
-    va_end(ap);
-    return n;
-}
-
 int gvm_hmi_format_text(char16_t* dst, size_t capacity, const char* gbk_format, ...) {
     if (!dst || capacity == 0) return 0;
     dst[0] = 0;
@@ -349,16 +324,14 @@ char16_t* gvm_hmi_to_traditional(char16_t* s) {
     if (s) gvm_sys_simplified_to_traditional(s);
     return s;
 }
-char16_t* gvm_hmi_text_to_traditional(char16_t* s) { return gvm_hmi_to_traditional(s); }
 char16_t* gvm_hmi_to_simplified(char16_t* s) {
     if (s) gvm_sys_traditional_to_simplified(s);
     return s;
 }
-char16_t* gvm_hmi_text_to_simplified(char16_t* s) { return gvm_hmi_to_simplified(s); }
 
 char16_t* gvm_hmi_text_for_display(char16_t* s) {
     const gvm_settings* st = gvm_hmi_get_settings();
-    return st && st->script == 2 ? gvm_hmi_to_traditional(s) : s;
+    return st && st->script == GVM_SCRIPT_TRADITIONAL ? gvm_hmi_to_traditional(s) : s;
 }
 namespace {
 gvm_drawn_text_conversion g_drawn_text_conversion = nullptr;

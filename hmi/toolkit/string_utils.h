@@ -12,19 +12,13 @@ enum gvm_copy_mode { GVM_COPY_STRICT, GVM_COPY_CUT };
 
 int gvm_hmi_str_is_empty(const char* s);
 int gvm_hmi_wcs_is_empty(const char16_t* s);
-int gvm_hmi_is_text_empty(const char16_t* s);
 int gvm_hmi_strcmp(const char* a, const char* b);
 int gvm_hmi_wcscmp(const char16_t* a, const char16_t* b);
-int gvm_hmi_compare_text(const char16_t* a, const char16_t* b);
 
 char* gvm_hmi_strcpy(char* dst, size_t capacity, const char* src, gvm_copy_mode mode = GVM_COPY_STRICT);
 char* gvm_hmi_strcat(char* dst, size_t capacity, const char* src);
 char16_t* gvm_hmi_wcscpy(char16_t* dst, size_t capacity, const char16_t* src, gvm_copy_mode mode = GVM_COPY_STRICT);
-char16_t* gvm_hmi_copy_text(char16_t* dst, size_t capacity, const char16_t* src);
-char16_t* gvm_hmi_copy_text_to(const char16_t* src, char16_t* dst, size_t capacity);
-char16_t* gvm_hmi_copy_text_to_2(const char16_t* src, char16_t* dst, size_t capacity);
 char16_t* gvm_hmi_wcscat(char16_t* dst, size_t capacity, const char16_t* src);
-char16_t* gvm_hmi_append_text(char16_t* dst, size_t capacity, const char16_t* src);
 // Clears n + 1 characters of dst (which must hold them), copies at most n.
 int gvm_hmi_wcsncpy(char16_t* dst, const char16_t* src, int n);
 
@@ -47,13 +41,10 @@ char16_t* gvm_hmi_wcscat(char16_t (&dst)[N], const char16_t* src) {
 
 uint16_t gvm_hmi_strlen(const char* s);
 uint16_t gvm_hmi_wcslen(const char16_t* s);
-uint16_t gvm_hmi_text_length(const char16_t* s);
 char* gvm_hmi_strupr(char* s);
 char* gvm_hmi_strlwr(char* s);
 char16_t* gvm_hmi_wcsupr(char16_t* s);
-char16_t* gvm_hmi_text_upper(char16_t* s);
 char16_t* gvm_hmi_wcslwr(char16_t* s);
-char16_t* gvm_hmi_text_lower(char16_t* s);
 void gvm_hmi_narrow_ascii(const char16_t* src, char* dst, int n);
 char16_t* gvm_hmi_widen_ascii(const char* src, char16_t* dst, int n);
 // A GBK text as UTF-16, in a buffer sized for it (one character per byte at
@@ -66,7 +57,6 @@ std::vector<char16_t> gvm_hmi_widen_gbk(const char* gbk);
 // width, precision and the h, l, ll sizes.
 int gvm_hmi_sprintf(char* dst, size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int gvm_hmi_swprintf(char16_t* dst, size_t capacity, const char16_t* format, ...);
-int gvm_hmi_swprintf_2(char16_t* dst, size_t capacity, const char16_t* format, ...);
 // GBK format (at most 256 characters once converted), UTF-16 arguments as
 // above; 0 and an empty destination when the format cannot be converted.
 int gvm_hmi_format_text(char16_t* dst, size_t capacity, const char* gbk_format, ...);
@@ -75,9 +65,7 @@ int gvm_hmi_find_text_nocase(const char16_t* text, const char16_t* part);
 int gvm_hmi_text_ends_with(const char16_t* a, const char16_t* b);
 void gvm_hmi_strip_brackets(char16_t* s);
 char16_t* gvm_hmi_to_traditional(char16_t* s);
-char16_t* gvm_hmi_text_to_traditional(char16_t* s);
 char16_t* gvm_hmi_to_simplified(char16_t* s);
-char16_t* gvm_hmi_text_to_simplified(char16_t* s);
 char16_t* gvm_hmi_text_for_display(char16_t* s);
 // Every UTF-16 text is handed here just before its glyphs are drawn (a
 // copy, never the caller's text).  With no conversion set it is drawn as it

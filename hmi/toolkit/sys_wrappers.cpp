@@ -1,3 +1,5 @@
+// Thin wrappers over the platform: files, folders, sleeping, message
+// boxes, the foreground test, the input event and the input poll variants.
 #include "hmi/toolkit/sys_wrappers.h"
 
 #include <string>
@@ -136,7 +138,6 @@ int poll_variant_3(gvm_polled_event* ev) {
 FILE* gvm_hmi_fopen(const char* path, const char* mode) { return path && mode ? plat_fopen(path, mode) : nullptr; }
 int gvm_hmi_create_directory(const char* path) { return plat_create_directory(path) ? 1 : 0; }
 int gvm_hmi_delete_file(const char* path) { return plat_delete_file(path) ? 1 : 0; }
-int gvm_hmi_delete_file_2(const char* path) { return plat_delete_file(path) ? 1 : 0; }
 const char* gvm_hmi_get_program_folder() { return gvm_sys_get_program_folder(); }
 
 void gvm_hmi_sleep(uint32_t ms) { plat_sleep(ms); }

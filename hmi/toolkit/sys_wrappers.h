@@ -17,7 +17,6 @@ size_t gvm_hmi_fwrite(const void* buffer, size_t item_size, size_t count, FILE* 
 int gvm_hmi_fclose(FILE* file);
 int gvm_hmi_create_directory(const char* path);
 int gvm_hmi_delete_file(const char* path);
-int gvm_hmi_delete_file_2(const char* path);
 const char* gvm_hmi_get_program_folder();
 
 // Transfers above this size go in pieces of GVM_FILE_PIECE bytes.

@@ -92,8 +92,6 @@ uint16_t gvm_hmi_text_units(const char16_t* text) {
     return static_cast<uint16_t>(text ? measured_units(text, SIZE_MAX) : 0);
 }
 
-uint16_t gvm_hmi_text_units_2(const char16_t* text) { return gvm_hmi_text_units(text); }
-
 uint16_t gvm_hmi_gbk_text_units(const char* text) { return static_cast<uint16_t>(text ? std::strlen(text) : 0); }
 
 namespace {
@@ -107,9 +105,6 @@ int extent_of_units(int size_code, int units, int* width, int* height) {
 
 int gvm_hmi_text_extent(int size_code, const char16_t* text, int* width, int* height) {
     return extent_of_units(size_code, gvm_hmi_text_units(text), width, height);
-}
-int gvm_hmi_text_extent_2(int size_code, const char16_t* text, int* width, int* height) {
-    return gvm_hmi_text_extent(size_code, text, width, height);
 }
 int gvm_hmi_gbk_text_extent(int size_code, const char* text, int* width, int* height) {
     return extent_of_units(size_code, gvm_hmi_gbk_text_units(text), width, height);
@@ -140,8 +135,6 @@ int gvm_hmi_copy_text_fit(const char16_t* text, char16_t* buf, int n) {
     return count;
 }
 
-int gvm_hmi_copy_text_units(const char16_t* text, char16_t* buf, int n) { return gvm_hmi_copy_text_fit(text, buf, n); }
-
 const char16_t* gvm_hmi_copy_text_piece(const char16_t* text, char16_t* buf, int n, int start) {
     if (n < 1 || !text) return nullptr;
     std::fill(buf, buf + n + 1, u'\0');
@@ -171,10 +164,6 @@ const char16_t* gvm_hmi_copy_text_piece(const char16_t* text, char16_t* buf, int
     }
     buf[i] = u'\0';
     return nullptr;
-}
-
-const char16_t* gvm_hmi_take_text_piece(const char16_t* text, char16_t* buf, int n, int start) {
-    return gvm_hmi_copy_text_piece(text, buf, n, start);
 }
 
 const char* gvm_hmi_copy_gbk_piece(const char* text, char* buf, int n, int start) {
@@ -238,18 +227,13 @@ void gvm_hmi_draw_text_aligned(int flags, const gvm_rect* box, const char16_t* t
     draw_at(p.x, p.y, text, colour, background, size_code, slot);
 }
 
-void gvm_hmi_draw_wide_text_aligned(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
-                                    int32_t background, int size_code, int slot) {
-    gvm_hmi_draw_text_aligned(flags, box, text, colour, background, size_code, slot);
-}
-
 void gvm_hmi_draw_gbk_text_aligned(int flags, const gvm_rect* box, const char* text, uint32_t colour,
                                    int32_t background, int size_code, int slot) {
     if (!box || !text) return;
     int w = 0, h = 0;
     gvm_hmi_gbk_text_extent(size_code, text, &w, &h);
     const aligned_place p = align(flags, box, w, h);
-    if (script_word() == 2) {
+    if (script_word() == GVM_SCRIPT_TRADITIONAL) {
         std::vector<char16_t> wide = gvm_hmi_widen_gbk(text);
         draw_at(p.x, p.y, gvm_hmi_text_for_display(wide.data()), colour, background, size_code, slot);
         return;
@@ -268,11 +252,6 @@ const char16_t* gvm_hmi_draw_text_in_box(int flags, const gvm_rect* box, const c
     return rest;
 }
 
-const char16_t* gvm_hmi_draw_text_line_in_box(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
-                                              int32_t background, int size_code, int slot) {
-    return gvm_hmi_draw_text_in_box(flags, box, text, colour, background, size_code, slot);
-}
-
 const char* gvm_hmi_draw_gbk_line_in_box(int flags, const gvm_rect* box, const char* text, uint32_t colour,
                                          int32_t background, int size_code, int slot) {
     if (!box || !text) return nullptr;
@@ -281,7 +260,7 @@ const char* gvm_hmi_draw_gbk_line_in_box(int flags, const gvm_rect* box, const c
     std::array<char, k_piece_chars> piece{};
     const char* rest = gvm_hmi_copy_gbk_piece(text, piece.data(), units, 0);
     const int script = script_word();
-    if (script == 1 || script == 3) {
+    if (gvm_script_draws_gbk(static_cast<uint16_t>(script))) {
         gvm_hmi_draw_gbk_text_aligned(flags, box, piece.data(), colour, background, size_code, slot);
     } else {
         std::vector<char16_t> wide = gvm_hmi_widen_gbk(piece.data());
@@ -296,8 +275,7 @@ const char* gvm_hmi_draw_gbk_line_in_box(int flags, const gvm_rect* box, const c
 const char16_t* gvm_hmi_draw_text_highlighted(int flags, const gvm_rect* box, const char16_t* text,
                                               const char16_t* keyword, uint32_t colour, int32_t background,
                                               uint32_t keyword_colour, int size_code, int slot) {
-    if (!keyword || !*keyword)
-        return gvm_hmi_draw_text_line_in_box(flags, box, text, colour, background, size_code, slot);
+    if (!keyword || !*keyword) return gvm_hmi_draw_text_in_box(flags, box, text, colour, background, size_code, slot);
     if (!box || !text) return nullptr;
     const int units = piece_units(box, size_code);
     if (units < 1) return text;
@@ -403,19 +381,9 @@ int gvm_hmi_draw_text_lines(int slot, const char16_t* text, int size_code, uint3
                      false);
 }
 
-int gvm_hmi_wrap_text_in_box(int slot, const char16_t* text, int size_code, uint32_t colour, int32_t background,
-                             int first, const gvm_rect* box) {
-    return gvm_hmi_draw_text_lines(slot, text, size_code, colour, background, first, box);
-}
-
 int gvm_hmi_draw_text_lines_spaced(int slot, const char16_t* text, int size_code, uint32_t colour, int32_t background,
                                    int first, const gvm_rect* box, int spacing) {
     return wrap_text(slot, text, size_code, colour, background, first, box, spacing + 2, true);
-}
-
-int gvm_hmi_wrap_text_in_box_spaced(int slot, const char16_t* text, int size_code, uint32_t colour, int32_t background,
-                                    int first, const gvm_rect* box, int spacing) {
-    return gvm_hmi_draw_text_lines_spaced(slot, text, size_code, colour, background, first, box, spacing);
 }
 
 void gvm_hmi_draw_callout(int x, int y, const char16_t* text, int size_code, uint32_t colour, uint32_t pen_colour,
@@ -448,11 +416,6 @@ void gvm_hmi_draw_callout(int x, int y, const char16_t* text, int size_code, uin
     gvm_gdi_set_draw_style(pen_colour, fill_colour, static_cast<uint16_t>(border), slot);
     gvm_gdi_draw_polygon(pts.data(), 8, slot);
     draw_at(left + (right - left - tw) / 2 + 2, top + (bottom - top - th) / 2 + 1, text, colour, -1, size_code, slot);
-}
-
-void gvm_hmi_draw_callout_text(int x, int y, const char16_t* text, int size_code, uint32_t colour, uint32_t pen_colour,
-                               uint32_t fill_colour, int border, int flags, int slot) {
-    gvm_hmi_draw_callout(x, y, text, size_code, colour, pen_colour, fill_colour, border, flags, slot);
 }
 
 // ---- marquee ---------------------------------------------------------------
@@ -566,8 +529,8 @@ void gvm_hmi_draw_text_clipped_at(int x, int flags, const gvm_rect* box, const c
     }
 }
 
-void gvm_hmi_draw_marquee_label(int flags, const gvm_rect* box, const char16_t* text, const char16_t* keyword,
-                                uint32_t colour, int32_t background, uint32_t keyword_colour, int size_code, int slot) {
+void gvm_hmi_draw_marquee_text(int flags, const gvm_rect* box, const char16_t* text, const char16_t* keyword,
+                               uint32_t colour, int32_t background, uint32_t keyword_colour, int size_code, int slot) {
     if (!box || !text || !*text || gvm_hmi_units_in_width(box->right - box->left, size_code) < 1) return;
     const int px = gvm_hmi_font_pixel_size(size_code);
     int width = 0;
@@ -620,9 +583,4 @@ void gvm_hmi_draw_marquee_label(int flags, const gvm_rect* box, const char16_t* 
     }
     gvm_hmi_draw_text_clipped_at(g_marquee.x, flags, box, text, keyword, colour, background, keyword_colour, size_code,
                                  slot);
-}
-
-void gvm_hmi_draw_marquee_text(int flags, const gvm_rect* box, const char16_t* text, const char16_t* keyword,
-                               uint32_t colour, int32_t background, uint32_t keyword_colour, int size_code, int slot) {
-    gvm_hmi_draw_marquee_label(flags, box, text, keyword, colour, background, keyword_colour, size_code, slot);
 }

@@ -1,3 +1,4 @@
+// Finished 24- and 32-bit frames shown on the main window.
 #include "hmi/toolkit/window_output.h"
 
 #include <vector>

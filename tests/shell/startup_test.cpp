@@ -15,41 +15,44 @@
 extern char** environ;
 
 namespace {
-// The seams of start-up and shutdown in the order the sequences call them.
-const std::vector<std::string> k_startup = {
-    "alloc_app_context", "init_brand_table", "alloc_bitmap_buffers", "card_watch_start", "load_handwriting_recognizer",
-    // graphics start-up: no keypad dictionary in the test's data folder
-    "open_input_dictionary -1",
-    // system initialisation
-    "backlight_power_on", "alloc_work_buffers", "gesture_create", "customer_before_init", "rp_init", "md_init_state",
-    "rg_init", "rp_set_route_type", "check_required_files", "snd_start_tts", "load_landscape_skin", "3d_init",
-    "rotate_display", "loc_init", "snd_load_phrase_index", "cus_reset_gps_com", "disclaimer_enter",
-    "snd_play_startup_prompt", "save_backlight_timeouts", "set_backlight_timeouts", "customer_after_init"};
-
-const std::vector<std::string> k_shutdown = {
-    "gesture_destroy", "close_resource_pack", "snd_close_voice_output", "route_detail_free", "rp_release",
-    "free_module_blocks", "snd_close_voice_output", "snd_shutdown_stub", "unload_handwriting_recognizer",
-    "free_layout_bitmap_cache", "free_bitmap_buffers", "backlight_power_off", "3d_shutdown",
-    "restore_backlight_timeouts", "free_work_buffers", "free_plugin_points", "unload_customer_library",
-    // the graphics shutdown, then after the loop the main routine stops the card watch
-    "close_input_dictionary", "card_watch_stop"};
-
-std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 bool contains(const std::vector<std::string>& trace, const std::string& name) {
     return std::find(trace.begin(), trace.end(), name) != trace.end();
 }
+
+// Both steps ran, the first before the second.
+::testing::AssertionResult ran_before(const std::vector<std::string>& trace, const std::string& first,
+                                      const std::string& second) {
+    const auto a = std::find(trace.begin(), trace.end(), first);
+    const auto b = std::find(trace.begin(), trace.end(), second);
+    if (a == trace.end() || b == trace.end())
+        return ::testing::AssertionFailure() << (a == trace.end() ? first : second) << " did not run";
+    if (a > b) return ::testing::AssertionFailure() << second << " ran before " << first;
+    return ::testing::AssertionSuccess();
+}
 }  // namespace
 
+// The orderings start-up and shutdown rely on, not the whole sequence of
+// steps, so that a stand-in replaced by its subsystem leaves this test as
+// it is: the configuration is applied before the window is made from it,
+// the graphics start before the first screen draws, the settings are saved
+// before the records that hold them are released.
 TEST_F(HeadlessRun, StartsAndShutsDownInOrder) {
     data_present();
     headless_result r = run("+500 quit\n");
     EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(r.trace, joined(k_startup, k_shutdown));
     EXPECT_EQ(r.messages, "");
+    EXPECT_TRUE(ran_before(r.trace, "alloc_app_context", "config_applied"));
+    EXPECT_TRUE(ran_before(r.trace, "config_applied", "window_created"));
+    EXPECT_TRUE(ran_before(r.trace, "window_created", "graphics_started"));
+    EXPECT_TRUE(ran_before(r.trace, "graphics_started", "alloc_work_buffers")) << "system initialisation";
+    EXPECT_TRUE(ran_before(r.trace, "graphics_started", "first_screen"));
+    EXPECT_TRUE(ran_before(r.trace, "params_saved", "free_module_blocks"));
+    EXPECT_TRUE(ran_before(r.trace, "params_saved", "free_work_buffers"));
+    EXPECT_TRUE(ran_before(r.trace, "free_module_blocks", "free_settings"));
+    EXPECT_TRUE(ran_before(r.trace, "free_work_buffers", "free_settings"));
+    EXPECT_EQ(r.trace.front(), "alloc_app_context");
+    EXPECT_EQ(count_of(r.trace, "alloc_app_context"), 1);
+    EXPECT_EQ(count_of(r.trace, "free_settings"), 1);
 }
 
 TEST_F(HeadlessRun, GraphicsStartUpOpensTheKeypadDictionary) {
@@ -215,7 +218,7 @@ TEST_F(HeadlessRun, WorkerRequestsAndOutsideMessages) {
     plat_event_destroy(g_ready);
     EXPECT_EQ(r.rc, 0);
     EXPECT_FALSE(on_ui);
-    EXPECT_EQ(fix_status, GVM_FIX_STATUS_SIMULATED);
+    EXPECT_EQ(fix_status, GVM_GPS_STATUS_REPLAYED);
     EXPECT_EQ(quality, 6);
     EXPECT_EQ(demo_end.result, 77) << "a request whose condition fails does nothing";
     EXPECT_EQ(unknown.result, 99);

@@ -69,7 +69,7 @@ class WindowProc : public ::testing::Test {
         gvm_hmi_set_current_screen(k_screen);
         g_draws = g_inputs = g_taken = 0;
         gvm_hmi_pen_up_seen = 1;
-        gvm_hmi_startup_complete = 0;
+        gvm_hmi_shell() = gvm_shell_state{};
     }
     void TearDown() override {
         gvm_hmi_install_screen(gvm_hmi_placeholder_record(k_screen));
@@ -132,7 +132,7 @@ TEST_F(WindowProc, RotationNoticeWaitsForStartUp) {
     send(PLAT_WM_SETTINGCHANGE);
     EXPECT_EQ(gvm_hmi_is_full_redraw(), 0);
     EXPECT_FALSE(traced("rotate_display"));
-    gvm_hmi_startup_complete = 1;
+    gvm_hmi_shell().startup_complete = 1;
     send(PLAT_WM_SETTINGCHANGE);
     EXPECT_EQ(gvm_hmi_is_full_redraw(), 1);
     EXPECT_TRUE(traced("rotate_display")) << "orientation already right: ask for the present shape";
@@ -167,15 +167,15 @@ TEST_F(WindowProc, GpsStatusScreenOnTheFastTick) {
 
 TEST_F(WindowProc, DeferredSavesRunOnTheTick) {
     gvm_hmi_config().deferred_saving = 1;
-    gvm_hmi_pending_save_mask = 5;
-    gvm_hmi_save_busy = 1;
+    gvm_hmi_shell().pending_save_mask = 5;
+    gvm_hmi_shell().save_busy = 1;
     send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
     EXPECT_FALSE(settings_saved());
-    EXPECT_EQ(gvm_hmi_pending_save_mask, 5u) << "still busy: deferred again";
-    gvm_hmi_save_busy = 0;
+    EXPECT_EQ(gvm_hmi_shell().pending_save_mask, 5u) << "still busy: deferred again";
+    gvm_hmi_shell().save_busy = 0;
     send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
     EXPECT_TRUE(settings_saved());
-    EXPECT_EQ(gvm_hmi_pending_save_mask, 0u);
+    EXPECT_EQ(gvm_hmi_shell().pending_save_mask, 0u);
 }
 
 TEST_F(WindowProc, VolumeControlOnTheSlider) {
@@ -309,7 +309,7 @@ TEST_F(WindowProc, CommonKeysMuteAndNearbyShortcut) {
 
     gvm_input_event nearby{GVM_INPUT_KEY, 61, 0, 0};
     EXPECT_EQ(gvm_hmi_open_nearby_shortcut(1920, &nearby), -1) << "not on a map screen";
-    gvm_hmi_set_current_screen(GVM_SCREEN_MAP_650200);
+    gvm_hmi_set_current_screen(GVM_SCREEN_TRACK_MAP);
     nav->display.fields = GVM_VIEW_MODE_3D;
     EXPECT_EQ(gvm_hmi_open_nearby_shortcut(1920, &nearby), -1) << "not in the 3D view";
     nav->display.fields = 0;
@@ -317,7 +317,7 @@ TEST_F(WindowProc, CommonKeysMuteAndNearbyShortcut) {
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_NEARBY_RESULTS);
     EXPECT_EQ(gvm_hmi_nearby_request().category, 1920);
     EXPECT_EQ(gvm_hmi_nearby_request().centre.x, 410000000) << "the map follows the car";
-    EXPECT_EQ(gvm_placeholder_caller(GVM_SCREEN_NEARBY_RESULTS), GVM_SCREEN_MAP_650200);
+    EXPECT_EQ(gvm_placeholder_caller(GVM_SCREEN_NEARBY_RESULTS), GVM_SCREEN_TRACK_MAP);
 }
 
 TEST_F(WindowProc, EndOfTheDemonstrationDrive) {
@@ -326,14 +326,14 @@ TEST_F(WindowProc, EndOfTheDemonstrationDrive) {
     gvm_worker_request rec{0, 0, 0, 0};
     send(GVM_APP_REQUEST, 4025, reinterpret_cast<intptr_t>(&rec));
     EXPECT_EQ(gvm_hmi_get_current_screen(), k_screen) << "no drive runs: nothing happens";
-    nav->simulation = 1;
-    s->fix_status = GVM_FIX_STATUS_SIMULATED;
+    nav->simulation = GVM_SIM_REPLAY;
+    s->fix_status = GVM_GPS_STATUS_REPLAYED;
     nav->gps_fix.satellites = 6;
     send(GVM_APP_REQUEST, 4025, 0);
     EXPECT_EQ(nav->simulation, 1) << "the record is required";
     send(GVM_APP_REQUEST, 4025, reinterpret_cast<intptr_t>(&rec));
-    EXPECT_EQ(nav->simulation, 0);
-    EXPECT_EQ(s->fix_status, GVM_FIX_STATUS_NONE);
+    EXPECT_EQ(nav->simulation, GVM_SIM_LIVE);
+    EXPECT_EQ(s->fix_status, GVM_GPS_STATUS_NO_FIX);
     EXPECT_EQ(nav->gps_fix.satellites, 0);
     EXPECT_EQ(s->full_map_redraw, 1);
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MAP);

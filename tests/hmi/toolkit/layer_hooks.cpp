@@ -1,0 +1,14 @@
+// The program hands the screen table and the hook records to the lower
+// layers at the start of every run; the tests of this folder drive screens
+// and widgets without a run, so they do it once before their tests.
+#include <gtest/gtest.h>
+
+#include "shell/shell_state.h"
+
+namespace {
+class LayerHooks : public ::testing::Environment {
+  public:
+    void SetUp() override { gvm_hmi_install_layer_hooks(); }
+};
+const ::testing::Environment* const k_layer_hooks = ::testing::AddGlobalTestEnvironment(new LayerHooks);
+}  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// A headless platform over a fresh folder, with the shared records and the
+// work buffers that the parameter files read and write.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "shell/config.h"
+#include "shell/main_params.h"
+#include "shell/param_container.h"
+#include "shell/params.h"
+#include "shell/records.h"
+#include "shell/shell_state.h"
+#include "shell/user_data.h"
+
+class ParamFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/gvm-params-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        plat_config cfg;
+        cfg.backend = "headless";
+        cfg.data_dir = root_;
+        ASSERT_EQ(plat_init(&cfg), 0);
+        gvm_hmi_config() = gvm_config{};
+        gvm_hmi_alloc_app_context();
+        gvm_hmi_alloc_work_buffers();
+        std::memset(gvm_hmi_get_settings(), 0, sizeof(gvm_settings));
+        std::memset(gvm_hmi_get_gps_connection(), 0, sizeof(gvm_gps_connection));
+        gvm_hmi_user_data() = gvm_user_data{};
+        gvm_hmi_default_place_names();
+        gvm_hmi_default_map_centre();
+        gvm_hmi_shell() = gvm_shell_state{};
+        gvm_hmi_param_power_cut() = {};
+    }
+    void TearDown() override {
+        gvm_hmi_param_power_cut() = {};
+        gvm_hmi_close_import();
+        gvm_hmi_free_work_buffers();
+        gvm_hmi_free_module_blocks();
+        gvm_hmi_free_settings();
+        gvm_hmi_config() = gvm_config{};
+        plat_shutdown();
+        std::filesystem::remove_all(root_);
+    }
+
+    std::string host(const std::string& rel) const { return root_ + "/" + rel; }
+    std::vector<uint8_t> file(const std::string& rel) const {
+        std::ifstream in(host(rel), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void write(const std::string& rel, const std::vector<uint8_t>& bytes) const {
+        std::filesystem::create_directories(std::filesystem::path(host(rel)).parent_path());
+        std::ofstream(host(rel), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    bool exists(const std::string& rel) const { return std::filesystem::exists(host(rel)); }
+
+    std::string root_;
+};
+
+inline const char k_main[] = "NaviParamsDH/NaviParams.brv";
+inline const char k_addr[] = "NaviParamsDH/AddrParams.brv";
+inline const char k_tracks[] = "NaviParamsDH/HisTrackParams.brv";
+inline const char k_routes[] = "NaviParamsDH/RPParams.brv";
+inline const char k_addr_export[] = "AddrBook/AddrBook.brv";

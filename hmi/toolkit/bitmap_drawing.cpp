@@ -5,10 +5,12 @@
 #include "hmi/toolkit/bitmap_drawing.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "device/card_watch.h"
 #include "engine/base/raster.h"
+#include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "engine/base/sys_port.h"
 #include "hmi/toolkit/app_context.h"
@@ -79,6 +81,16 @@ const uint8_t* unpack_from_pack(uintptr_t handle, int width, int height, int att
     return length && gvm_hmi_unpack_image(length, out, static_cast<uint32_t>(bytes)) ? out : nullptr;
 }
 
+// Until a resolution folder holds a pack, an image of the pack cannot be
+// drawn; it is noted for the checks of the drawing sequences instead.
+void note_without_pack(int x, int y, int width, int height, uintptr_t handle, int slot) {
+    if (gvm_hmi_resource_pack_is_open()) return;
+    char note[96];
+    std::snprintf(note, sizeof note, "draw_bitmap %d %d %d %d %lu %d", x, y, width, height,
+                  static_cast<unsigned long>(handle), slot);
+    gvm_seam_note(note);
+}
+
 }  // namespace
 
 const uint8_t* gvm_hmi_layout_bitmap_of(uintptr_t source, int width, int height, int kind, int attempts) {
@@ -102,6 +114,7 @@ int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t source, u
     const auto handle = static_cast<uint32_t>(source);
     if (kind != GVM_SOURCE_PACK && !gvm_hmi_is_layout_bitmap(handle))
         return gvm_hmi_draw_memory_picture(x, y, width, height, handle, colour, slot);
+    if (kind == GVM_SOURCE_PACK) note_without_pack(x, y, width, height, handle, slot);
     const uint8_t* bitmap = gvm_hmi_layout_bitmap_of(handle, width, height, kind, 2);
     if (!bitmap) return -1;
     gvm_hmi_blit_layout_bitmap(x, y, width, height, bitmap, slot);
@@ -171,6 +184,8 @@ void gvm_hmi_draw_help_picture(int x, int y, int index, int slot) {
 }
 
 void gvm_hmi_draw_bar_bitmap(uint32_t handle, int width, int height) {
+    if (handle != 0)
+        note_without_pack(0, gvm_hmi_layout().title_bar_height, width, height, handle, gvm_hmi_screen_slot());
     const uint8_t* bitmap = gvm_hmi_layout_bitmap_of(handle, width, height, GVM_SOURCE_PACK, 1);
     if (bitmap)
         gvm_hmi_blit_layout_bitmap(0, gvm_hmi_layout().title_bar_height, width, height, bitmap, gvm_hmi_screen_slot());

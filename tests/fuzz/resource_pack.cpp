@@ -96,20 +96,26 @@ void draw_everything() {
     gvm_hmi_draw_bar_bitmap(gvm_hmi_skin_image(4608).handle, 12, 9);
 }
 
-void run(const std::vector<uint8_t>& pack, const std::vector<uint8_t>* cache) {
+// The pack is read from memory; the cache file, read by name, is written
+// only when it differs from the one on disk.
+void run(uint8_t* pack, size_t pack_size, const std::vector<uint8_t>* cache) {
+    static std::vector<uint8_t> on_disk;
+    static bool present = false;
     const std::filesystem::path cache_path = g_root / GVM_BITMAP_CACHE_FILE_NAME;
-    std::error_code ec;
-    std::filesystem::remove(cache_path, ec);
-    if (cache) {
+    if (!cache && present) {
+        std::error_code ec;
+        std::filesystem::remove(cache_path, ec);
+        present = false;
+    } else if (cache && (!present || *cache != on_disk)) {
         FILE* f = fopen(cache_path.c_str(), "wb");
         if (f) {
             fwrite(cache->data(), 1, cache->size(), f);
             fclose(f);
         }
+        on_disk = *cache;
+        present = true;
     }
-    std::vector<uint8_t> bytes = pack;
-    if (bytes.empty()) bytes.push_back(0);
-    FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
+    FILE* f = fmemopen(pack, pack_size, "rb");
     if (!f) return;
     if (gvm_hmi_adopt_resource_pack(f, "") == GVM_SKIN_LOADED &&
         gvm_hmi_load_skin("", 1, static_cast<int>(GVM_SKIN_KIND_LANDSCAPE)) == GVM_SKIN_LOADED)
@@ -154,21 +160,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size < 2) return 0;
     const uint8_t mode = data[0];
     ++data, --size;
     if ((mode & 1) == 0) {
-        run(std::vector<uint8_t>(data, data + size), (mode & 2) ? &g_cache : nullptr);
+        // fmemopen only reads in mode "rb".
+        run(const_cast<uint8_t*>(data), size, (mode & 2) ? &g_cache : nullptr);
         return 0;
     }
-    std::vector<uint8_t> pack = g_pack, cache = g_cache;
-    const size_t total = pack.size() + cache.size();
+    // Patches are applied in place and taken back after the run.
+    struct patch {
+        uint8_t* at;
+        uint8_t was;
+    };
+    std::vector<patch> undo;
+    const size_t total = g_pack.size() + g_cache.size();
     for (size_t i = 0; i + 5 <= size && i < 5 * 64; i += 5) {
         const uint32_t at =
             uint32_t(data[i]) | uint32_t(data[i + 1]) << 8 | uint32_t(data[i + 2]) << 16 | uint32_t(data[i + 3]) << 24;
         const size_t where = at % total;
-        (where < pack.size() ? pack[where] : cache[where - pack.size()]) = data[i + 4];
+        uint8_t* p = where < g_pack.size() ? &g_pack[where] : &g_cache[where - g_pack.size()];
+        undo.push_back({p, *p});
+        *p = data[i + 4];
     }
-    run(pack, (mode & 2) ? &cache : nullptr);
+    run(g_pack.data(), g_pack.size(), (mode & 2) ? &g_cache : nullptr);
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) *it->at = it->was;
     return 0;
 }

@@ -198,6 +198,28 @@ TEST_F(Drawing, ShapedButtonLightsOnlyTheActiveZone) {
     EXPECT_EQ(px(20, 10), 0);
 }
 
+// The pen on the pad's upper arrow presses it; the button drawing composes
+// only that zone from the pressed image.
+TEST_F(Drawing, DirectionPadComposesOnlyThePressedZone) {
+    gvm_hmi_set_special_button_images(0, handle(kDpad));
+    gvm_button* pad = gvm_hmi_button(0);
+    gvm_hmi_init_button(pad, handle(kDpad), handle(kDpadFocused), handle(kDpadPressed), handle(kDpad));
+    pad->left = -100, pad->top = 0, pad->right = 139, pad->bottom = 119;
+    gvm_button_list list{1, pad};
+    const gvm_input_event down{GVM_INPUT_PEN_DOWN, 0, 20, 20};
+    ASSERT_EQ(gvm_hmi_dpad_hit_at(120, 20), 3);
+    ASSERT_EQ(gvm_hmi_hit_test_buttons(&list, &down), 0);
+    gvm_hmi_press_button(0, &list);
+    gvm_hmi_set_full_redraw(1);
+    gvm_hmi_draw_buttons(&list);
+    gvm_hmi_set_full_redraw(0);
+    EXPECT_EQ(px(20, 20), kPressedFace) << "the upper arrow pressed";
+    ASSERT_NE(gvm_hmi_dpad_hit_at(120, 63), 3);
+    EXPECT_EQ(px(20, 63), kNormalFace) << "below the upper arrow as it was";
+    gvm_hmi_clear_buttons();
+    gvm_hmi_set_special_button_images(0, 0);
+}
+
 TEST_F(Drawing, BarBitmapAtTheBodyTop) {
     gvm_hmi_layout().title_bar_height = 12;
     gvm_hmi_draw_bar_bitmap(handle(kStripes), 20, 10);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/sys_port.h"
 #include "engine/base/text_encoding.h"
 #include "hmi/toolkit/string_utils.h"
@@ -60,11 +61,6 @@ int second_file_path(char* path, size_t size) {
     std::snprintf(folder, sizeof folder, GVM_CONFIG_RES_FOLDER_FORMAT, w, h);
     return format_path(path, size, gvm_sys_get_program_folder(), folder,
                        (std::string("\\") + GVM_CONFIG_RES_FILE_NAME).c_str());
-}
-
-int32_t le32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 const uint8_t* field(int i) { return g_text.data() + GVM_CONFIG_FIELD_SIZE * static_cast<size_t>(i); }
@@ -314,7 +310,7 @@ int gvm_hmi_load_config_file() {
     gvm_hmi_make_config_key(key);
     uint8_t header[GVM_CONFIG_HEADER_SIZE] = {};
     int32_t count = 0;
-    if (std::fread(header, 1, sizeof header, f) == sizeof header) count = le32(header + 4);
+    if (std::fread(header, 1, sizeof header, f) == sizeof header) count = gvm_get_i32(header + 4);
     if (count > 250 || count == 0) {
         std::fclose(f);
         return 0;

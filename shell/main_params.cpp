@@ -10,7 +10,7 @@
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
-#include "engine/render/view_seam.h"
+#include "engine/render/view/view_state.h"
 #include "hmi/toolkit/toolkit.h"
 #include "shell/config.h"
 #include "shell/param_container.h"
@@ -241,7 +241,7 @@ void reset_nav_state() {
     set_field<uint32_t>(nav, 248, 0);
     uint32_t fields = nav->display.fields & ~0xF0Fu;
     nav->display.fields = fields | (cfg.map_view_option == -1 ? 0u : 1u);
-    nav->display.byte8 = 3;
+    nav->display.poi_mode = 3;
     gvm_hmi_shell().route_present = 0;
 }
 

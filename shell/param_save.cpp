@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "device/device_services.h"
+#include "engine/base/byte_order.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
 #include "shell/config.h"
@@ -24,7 +25,7 @@ uint8_t* traffic_record() {
     return ctx ? static_cast<uint8_t*>(ctx->traffic_service) : nullptr;
 }
 
-void put_word(uint8_t* record, size_t index, uint32_t value) { std::memcpy(record + 4 * index, &value, 4); }
+void put_word(uint8_t* record, size_t index, uint32_t value) { gvm_put_u32(record + 4 * index, value); }
 
 int write_test_file(const char* path) {
     FILE* f = gvm_hmi_fopen(path, "w+b");

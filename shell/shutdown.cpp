@@ -8,7 +8,7 @@
 #include "engine/base/seam_trace.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/nav/route/route_state.h"
-#include "engine/render/view_seam.h"
+#include "engine/render/render_seam.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/busy.h"
 #include "hmi/toolkit/jpeg_thread.h"

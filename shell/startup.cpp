@@ -15,7 +15,9 @@
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
-#include "engine/render/view_seam.h"
+#include "engine/render/render_hooks.h"
+#include "engine/render/render_seam.h"
+#include "engine/render/view/view_state.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
@@ -60,10 +62,11 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_hmi_create_jpeg_events();
     gvm_hmi_start_jpeg_thread();
     int res = gvm_hmi_resolution_class();
+    ctx->resolution_class = static_cast<int16_t>(res);
     ctx->view_size[0] = ctx->view_size[1] = (res == 4 || res == 5) ? 180 : 90;
-    ctx->screen_slot = 2;
-    ctx->map_slot = 3;
-    ctx->backup_slot = 1;
+    ctx->display_slot = 2;
+    ctx->junction_slot = 3;
+    ctx->render_slot = 1;
     gvm_hmi_set_jpeg_buffers(gvm_hmi_work_buffers().jpeg, ctx->backup_slot);
     if (cfg.traffic) {
         ctx->traffic_overlay = AllocMemory(gvm_tmc_overlay_state_size());
@@ -78,7 +81,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     }
     if (cfg.splash == 1) {
         gvm_hmi_show_splash(0);
-        gvm_hmi_present_frame(ctx->screen_slot, 0);
+        gvm_hmi_present_frame(ctx->display_slot, 0);
         if (cfg.splash_ms >= 1 && cfg.splash_ms <= 2000) gvm_hmi_sleep(static_cast<uint32_t>(cfg.splash_ms));
     }
     gvm_hmi_init_text_table();
@@ -112,6 +115,7 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
     gvm_mdb_open(gvm_hmi_mdb_context(ctx));
     gvm_seam_note("rp_init");
     gvm_rp_init(ctx);
+    gvm_seam_note("md_init_state");
     gvm_md_init_state(ctx);
     gvm_rg_init(ctx);
     gvm_seam_note("rp_set_route_type");
@@ -158,7 +162,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     ctx->scale_level_count = GVM_SCALE_LEVELS;
     std::memcpy(ctx->scale_table, k_scales_2d, sizeof k_scales_2d);
     std::memcpy(ctx->scale_table_3d, k_scales_3d, sizeof k_scales_3d);
-    nav->display.map_view_option = cfg.map_view_option == -1 ? 7 : static_cast<uint8_t>(cfg.map_view_option & 0xFF);
+    nav->display.halo = cfg.map_view_option == -1 ? 7 : static_cast<uint8_t>(cfg.map_view_option & 0xFF);
     nav->display.byte6 = 1;
     nav->display.byte7 = 1;
     if (cfg.traffic) {

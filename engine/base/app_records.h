@@ -100,29 +100,50 @@ struct gvm_route_request {
 static_assert(sizeof(gvm_route_request) == 120);
 static_assert(offsetof(gvm_route_request, area_table_stored) == 12);
 
-// Display settings: a word of 4-bit fields (bits 0-3 the view mode: 0 north
-// up, 1 heading up, 2 perspective; bits 16-19 and 20-23 the continuous-route
-// fields), then option bytes owned by the map view.
+// Display settings: what the map drawing reads of the user's display choices.
+// The first word holds 4-bit fields (GVM_DISPLAY_*); the label options are
+// the low half of the second word.
 #pragma pack(push, 1)
 struct gvm_display_settings {
-    uint32_t fields;
-    uint8_t reserved0[2];
-    uint8_t byte6;
-    uint8_t byte7;
-    uint8_t byte8;
-    uint8_t reserved1;
-    uint8_t byte10;  // set to 7 at start-up
-    uint8_t reserved2[2];
-    uint8_t map_view_option;  // byte 13
-    uint8_t reserved3[2];
+    uint32_t fields;           // 0: GVM_DISPLAY_* fields
+    uint16_t label_options;    // 4: bits 0-1 no background fill, bits 8-11 label priority mode
+    uint8_t byte6;             // 6: set to 1 at start-up
+    uint8_t byte7;             // 7: set to 1 at start-up
+    uint8_t poi_mode;          // 8: 1 or 4 every POI category, 2 none, 3 the shown list
+    uint8_t line_style;        // 9: 0 plain lines, 1 to 3 shaded lines
+    uint8_t byte10;            // 10: set to 7 at start-up
+    uint8_t route_line_style;  // 11: the route's line style
+    uint8_t class_hide;        // 12: GVM_HIDE_* bits
+    uint8_t halo;              // 13: bit 0 around point names, bit 1 around road names and shields
+    uint8_t names_off;         // 14: nonzero: no road labels placed, no point labels drawn
+    uint8_t poi_labels;        // 15: POI names drawn
 };
 #pragma pack(pop)
 static_assert(sizeof(gvm_display_settings) == 16);
+static_assert(offsetof(gvm_display_settings, label_options) == 4);
+static_assert(offsetof(gvm_display_settings, poi_mode) == 8);
 static_assert(offsetof(gvm_display_settings, byte10) == 10);
-static_assert(offsetof(gvm_display_settings, map_view_option) == 13);
+static_assert(offsetof(gvm_display_settings, halo) == 13);
 
-constexpr uint32_t GVM_VIEW_MODE_3D = 2;
-inline uint32_t gvm_display_view_mode(const gvm_display_settings& d) { return d.fields & 0xF; }
+// Fields of the first word: (value >> shift) & 0xF.
+constexpr uint32_t GVM_DISPLAY_ROAD_NAMES = 0;        // road-name mode handed to the renderer (1: labels on)
+constexpr uint32_t GVM_DISPLAY_SHIELDS = 4;           // 1: route-number shields on
+constexpr uint32_t GVM_DISPLAY_FOLLOW_CAR = 8;        // 1: the route is drawn from the car on
+constexpr uint32_t GVM_DISPLAY_JUNCTION_FOLLOW = 12;  // the same for the junction view
+constexpr uint32_t GVM_DISPLAY_CONTINUOUS = 16;       // 0 pieces, 1 one polyline, other: no route
+constexpr uint32_t GVM_DISPLAY_JUNCTION_CONTINUOUS = 20;
+inline uint32_t gvm_display_field(const gvm_display_settings& d, uint32_t shift) { return (d.fields >> shift) & 0xF; }
+inline uint32_t gvm_display_road_name_mode(const gvm_display_settings& d) {
+    return gvm_display_field(d, GVM_DISPLAY_ROAD_NAMES);
+}
+
+constexpr uint16_t GVM_LABEL_NO_BACKGROUND = 0x0003;
+constexpr uint16_t GVM_LABEL_PRIORITY_MODE = 0x0F00;
+
+constexpr uint8_t GVM_HIDE_NAMES = 0x01;
+constexpr uint8_t GVM_HIDE_AREAS = 0x02;
+constexpr uint8_t GVM_HIDE_ROADS = 0x04;
+constexpr uint8_t GVM_HIDE_POIS = 0x10;
 
 // ---------------------------------------------------------------------------
 // Navigation state block: 1696 bytes shared by the HMI and the engine.
@@ -139,7 +160,12 @@ struct gvm_nav_state {
     uint32_t route_option;            // 380
     gvm_display_settings display;     // 384
     uint8_t simulation;               // 400: GVM_SIM_*
-    uint8_t further[1295];            // 401
+    uint8_t point_objects;            // 401: 1 draws the point-object layer
+    uint8_t further0[806];            // 402
+    uint8_t label_priority_count;     // 1208: classes the user ranks first
+    uint8_t further1[3];              // 1209
+    uint32_t label_priority[16];      // 1212: their class codes, highest first
+    uint8_t further2[420];            // 1276
 };
 #pragma pack(pop)
 static_assert(sizeof(gvm_nav_state) == 1696);
@@ -158,6 +184,9 @@ static_assert(offsetof(gvm_nav_state, display) == 384);
 static_assert(offsetof(gvm_nav_state, display) + offsetof(gvm_display_settings, byte10) == 394);
 static_assert(offsetof(gvm_nav_state, car) + offsetof(gvm_car_state, odometer_calibration) == 368);
 static_assert(offsetof(gvm_nav_state, simulation) == 400);
+static_assert(offsetof(gvm_nav_state, point_objects) == 401);
+static_assert(offsetof(gvm_nav_state, label_priority_count) == 1208);
+static_assert(offsetof(gvm_nav_state, label_priority) == 1212);
 
 // The simulation-state byte: where the car position comes from.
 constexpr uint8_t GVM_SIM_LIVE = 0;    // the GPS receiver
@@ -221,14 +250,19 @@ struct gvm_settings {
     int32_t map_centre_x;       // 140
     int32_t map_centre_y;       // 144
     int16_t scale_level;        // 148
-    uint8_t r150[14];
+    uint16_t view_mode;         // 150: GVM_VIEW_MODE_*
+    uint8_t r152[12];
     gvm_route_point_slot via[10];    // 164
     gvm_route_point_slot start;      // 684
     gvm_route_point_slot dest;       // 736
     gvm_route_point_slot avoid[10];  // 788
     uint8_t r1308[52];
     uint8_t search_options[21028 - 1360];  // 1360
-    uint8_t settings_text[21880 - 21028];  // 21028
+    uint8_t settings_text[21070 - 21028];  // 21028
+    uint16_t sim_repeat;                   // 21070: the simulated drive starts over at the end
+    int32_t shown_poi_count;               // 21072: POI categories shown on the map
+    uint32_t shown_poi_has_1210;           // 21076
+    uint32_t shown_poi_codes[200];         // 21080: their codes, ascending
     uint32_t display_preset;               // 21880
     char display_options[40];              // 21884
     uint32_t guidance_option1;             // 21924
@@ -272,18 +306,27 @@ static_assert(offsetof(gvm_settings, day_end_minute) == 138);
 static_assert(offsetof(gvm_settings, map_centre_x) == 140);
 static_assert(offsetof(gvm_settings, map_centre_y) == 144);
 static_assert(offsetof(gvm_settings, scale_level) == 148);
+static_assert(offsetof(gvm_settings, view_mode) == 150);
 static_assert(offsetof(gvm_settings, via) == 164);
 static_assert(offsetof(gvm_settings, start) == 684);
 static_assert(offsetof(gvm_settings, dest) == 736);
 static_assert(offsetof(gvm_settings, avoid) == 788);
 static_assert(offsetof(gvm_settings, search_options) == 1360);
 static_assert(offsetof(gvm_settings, settings_text) == 21028);
+static_assert(offsetof(gvm_settings, shown_poi_count) == 21072);
+static_assert(offsetof(gvm_settings, shown_poi_codes) == 21080);
 static_assert(offsetof(gvm_settings, display_preset) == 21880);
 static_assert(offsetof(gvm_settings, display_options) == 21884);
 static_assert(offsetof(gvm_settings, guidance_option1) == 21924);
 static_assert(offsetof(gvm_settings, newest_patch) == 21928);
 static_assert(offsetof(gvm_settings, gps_date) == 21932);
 static_assert(offsetof(gvm_settings, transition) == 21940);
+
+// Map view modes (settings view_mode).
+constexpr uint16_t GVM_VIEW_MODE_NORTH_UP = 0;
+constexpr uint16_t GVM_VIEW_MODE_HEADING_UP = 1;
+constexpr uint16_t GVM_VIEW_MODE_3D = 2;
+inline uint16_t gvm_settings_view_mode(const gvm_settings& s) { return s.view_mode; }
 
 // The script word of the settings (offset 26): how texts are shown.
 // Start-up sets simplified characters; traditional converts every shown
@@ -312,6 +355,10 @@ static_assert(offsetof(gvm_gps_connection, bt_address) == 252);
 // original record.
 struct gvm_app_context;
 using gvm_event_icon_fn = int (*)(int surface, int type, int x, int y, int level);
+// (screen points as i32 pairs, count, outline colour, fill colour, width,
+// area class, 0, surface slot) -> 1 when it filled the polygon itself.
+using gvm_polygon_hook_fn = int (*)(const int32_t* points, int32_t count, uint32_t outline, uint32_t fill,
+                                    int32_t width, int32_t area_class, int32_t reserved, int32_t slot);
 
 constexpr int GVM_SCALE_LEVELS = 13;
 constexpr int GVM_AVOID_AREAS = 64;
@@ -336,11 +383,16 @@ struct gvm_app_context {
     uint16_t screen_width;
     uint16_t screen_height;
     uint16_t view_size[2];  // 180 on resolution ids 4 and 5, else 90
-    int16_t backup_slot;    // 1: keeps the screen under popups; the JPEG decoder's output
+    // Slot 1 serves two roles: the map is rendered into it, and the screens
+    // keep the picture under a popup there (the JPEG decoder's output too).
+    union {
+        int16_t render_slot;
+        int16_t backup_slot;
+    };
     uint16_t surface1_width;
     uint16_t surface1_height;
-    int16_t screen_slot;  // 2
-    uint16_t map_slot;    // 3
+    int16_t display_slot;    // 2: every screen draws here (the map window too) and it is presented
+    uint16_t junction_slot;  // 3: the junction view's surface
     void* route_view;
     uint32_t route_view_size;
     gvm_car_state* car;
@@ -360,7 +412,9 @@ struct gvm_app_context {
     uint32_t reserved2;
     uint32_t* hidden_classes;
     uint32_t hidden_class_count;
-    gvm_host_transform_fn transform;  // may be null
+    int32_t* class_thresholds;         // per map level the smallest road class drawn (32 entries), or null
+    gvm_polygon_hook_fn polygon_hook;  // fills patterned areas itself, or null
+    gvm_host_transform_fn transform;   // may be null
     gvm_event_icon_fn event_icon;
     int16_t engine_memory_class;
     uint16_t avoid_count;
@@ -373,6 +427,8 @@ struct gvm_app_context {
     uint8_t* settings_text;
     // Widened from the stored route request's 32-bit area-table slot.
     void* route_area_table;
+    int16_t resolution_class;  // the shell's display class (5: 800 x 480)
+    uint32_t label_colour_3d;  // the layout's 3D label colour, 0x00BBGGRR
     // Shell-side extras kept beside the context.
     void* traffic_service;  // 18424 bytes while the traffic switch is on
 };

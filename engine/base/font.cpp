@@ -69,10 +69,10 @@ uint32_t code_count(const gvm_gdi_font_record* font) { return uint32_t(font->las
 // buffer, a file too short for its code table, ASCII block and glyphs.
 bool decode_prf_header(gvm_gdi_font_record* font, int64_t length) {
     const uint8_t* h = font->header;
-    font->first = get_u16(h + kPrfFirstAt);
-    font->last = get_u16(h + kPrfLastAt);
-    font->width = get_u16(h + kPrfWidthAt);
-    font->height = get_u16(h + kPrfHeightAt);
+    font->first = gvm_get_u16(h + kPrfFirstAt);
+    font->last = gvm_get_u16(h + kPrfLastAt);
+    font->width = gvm_get_u16(h + kPrfWidthAt);
+    font->height = gvm_get_u16(h + kPrfHeightAt);
     font->has_ascii = h[kPrfAsciiFlagAt] != 0;
     font->has_table = h[kPrfTableFlagAt] != 0;
     if (font->last < font->first || font->width < 2 || font->height < 1) return false;
@@ -91,7 +91,7 @@ bool read_code_table(gvm_gdi_font_record* font) {
     std::array<uint8_t, 2 * kPreloadMax> raw;
     if (!read_at(font->file.get(), kPrfHeaderSize, raw.data(), 2 * size_t(n))) return false;
     for (uint32_t i = 0; i < n; ++i) {
-        uint16_t c = get_u16(raw.data() + 2 * i);
+        uint16_t c = gvm_get_u16(raw.data() + 2 * i);
         if (c < font->first || c > font->last) return false;
         font->preload_codes[i] = c;
     }
@@ -158,8 +158,8 @@ void gvm_gdi_load_symbol_font(const char* path) {
     int64_t length = file_length(f.get());
     uint8_t head[kSymHeaderSize];
     if (length < 0 || !read_at(f.get(), 0, head, sizeof head)) return;
-    uint16_t table = get_u16(head + kSymTableSizeAt);
-    int sets = std::min<int>(get_u16(head + kSymSetCountAt), kSymSets);
+    uint16_t table = gvm_get_u16(head + kSymTableSizeAt);
+    int sets = std::min<int>(gvm_get_u16(head + kSymSetCountAt), kSymSets);
     int count = table / 2;
     // An odd table size or no symbols at all leaves nothing for symbol 0
     // (the stand-in of every missing code) to point at.
@@ -170,10 +170,10 @@ void gvm_gdi_load_symbol_font(const char* path) {
         if (!read_at(f.get(), kSymHeaderSize + kSymSetRecordSize * size_t(k), rec, sizeof rec)) return;
         // A set whose glyph size does not match its position would be read
         // past its glyphs by every drawing path.
-        if (get_u16(rec + kSymSetBytesAt) != kSymSetBytes[size_t(k)]) return;
+        if (gvm_get_u16(rec + kSymSetBytesAt) != kSymSetBytes[size_t(k)]) return;
         total += uint64_t(kSymSetBytes[size_t(k)]) * uint64_t(count);
     }
-    uint64_t start = kSymHeaderSize + kSymSetRecordSize * uint64_t(get_u16(head + kSymSetCountAt));
+    uint64_t start = kSymHeaderSize + kSymSetRecordSize * uint64_t(gvm_get_u16(head + kSymSetCountAt));
     if (start + total > uint64_t(length)) return;
     auto buffer = try_alloc<uint8_t>(size_t(total));
     if (!buffer || !read_at(f.get(), start, buffer.get(), size_t(total))) return;
@@ -194,7 +194,7 @@ int gvm_gdi_symbol_count() { return g_symbols.count; }
 int gvm_gdi_symbol_index(char16_t code) {
     const uint8_t* t = g_symbols.buffer.get();
     for (int i = 0; t && i < g_symbols.count; ++i)
-        if (get_u16(t + 2 * i) == code) return i;
+        if (gvm_get_u16(t + 2 * i) == code) return i;
     return 0;
 }
 
@@ -245,8 +245,8 @@ int gvm_gdi_load_preload_cache(gvm_gdi_font_record* font) {
     int64_t length = file_length(f.get());
     uint8_t head[kPchHeaderSize];
     if (length < 0 || !read_at(f.get(), 0, head, sizeof head)) return -3;
-    uint32_t n = get_u16(head + kPchCountAt);
-    uint32_t size = uint32_t(get_u16(head + kPchDimAAt)) * get_u16(head + kPchDimBAt);
+    uint32_t n = gvm_get_u16(head + kPchCountAt);
+    uint32_t size = uint32_t(gvm_get_u16(head + kPchDimAAt)) * gvm_get_u16(head + kPchDimBAt);
     // Its glyphs are copied W x H at a time, and its codes fill the 2000-code
     // array: a cache of another glyph size or with more codes than the font
     // has is not this font's.
@@ -256,7 +256,7 @@ int gvm_gdi_load_preload_cache(gvm_gdi_font_record* font) {
     if (!read_at(f.get(), kPchHeaderSize, raw.data(), 2 * size_t(n))) return -3;
     std::array<uint16_t, kPreloadMax> codes;
     for (uint32_t i = 0; i < n; ++i) {
-        codes[i] = get_u16(raw.data() + 2 * i);
+        codes[i] = gvm_get_u16(raw.data() + 2 * i);
         // The lookup is a binary search: codes must rise.
         if (i > 0 && codes[i] <= codes[i - 1]) return -3;
     }

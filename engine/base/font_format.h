@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/base/byte_order.h"
+
 namespace gvm_font {
 
 // ---------------------------------------------------------------------------
@@ -91,14 +93,5 @@ constexpr size_t kPchHeaderSize = 32;
 constexpr size_t kPchCountAt = 8;  // u16 n
 constexpr size_t kPchDimAAt = 10;  // u16, the builder writes W
 constexpr size_t kPchDimBAt = 12;  // u16, the builder writes H
-
-// ---------------------------------------------------------------------------
-// Little-endian fields
-
-inline uint16_t get_u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline void put_u16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 }  // namespace gvm_font

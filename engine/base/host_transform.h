@@ -1,6 +1,7 @@
 #pragma once
 // The host's GPS-to-map coordinate transform (host parameter word 0), kept
 // in the application context for positioning.
+#include <cstddef>
 #include <cstdint>
 
 // mode 0 initialises, 1 converts; x and y are fix coordinates (map units)
@@ -13,6 +14,11 @@ using gvm_host_transform_fn = int32_t (*)(uint32_t mode, int32_t x, int32_t y, i
 // the transform; a host whose map is in the GPS datum removes them again.
 constexpr int32_t GVM_HOST_OFFSET_X = 333700;
 constexpr int32_t GVM_HOST_OFFSET_Y = 237300;
+
+// The map view state's byte that keeps whether the transform has been
+// initialised: positioning's, written and read only by its GPS-to-map
+// conversion; the view state's start clears it with the rest of the block.
+constexpr size_t GVM_VIEW_TRANSFORM_READY_OFFSET = 11;
 
 // The default transform for maps in WGS-84 map units: the identity, less the
 // offsets positioning adds afterwards (in the scaled unit), so a fix lands

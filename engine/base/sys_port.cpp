@@ -2,6 +2,7 @@
 // polling of the porting layer.
 #include "engine/base/sys_port.h"
 
+#include "engine/base/byte_order.h"
 #include "engine/base/text_encoding.h"
 #include "platform/platform.h"
 
@@ -104,8 +105,7 @@ void gvm_sys_play_sound(const void* sound) {
     if (!sound) return;
     auto p = static_cast<const uint8_t*>(sound);
     if (std::memcmp(p, "RIFF", 4) != 0) return;
-    size_t riff = static_cast<size_t>(p[4]) | (static_cast<size_t>(p[5]) << 8) | (static_cast<size_t>(p[6]) << 16) |
-                  (static_cast<size_t>(p[7]) << 24);
+    const size_t riff = gvm_get_u32(p + 4);
     plat_play_wav(sound, std::min(riff + 8, GVM_SOUND_IMAGE_MAX));
 }
 

@@ -110,18 +110,17 @@ int32_t gvm_mdb_element_points(const gvm_mdb_block* b, int32_t* count, int32_t* 
         if (count) *count = 0;
         return 0;
     }
-    const int16_t n = gvm_mdb_get_i16(e + 2);
+    const int16_t n = gvm_get_i16(e + 2);
     if (n <= 0) {
         if (count) *count = 0;
         return 0;
     }
     if (!count || !points) return n;
-    const uint8_t* p = b->point_area + 2 * int64_t{gvm_mdb_get_u32(e + 16)};
+    const uint8_t* p = b->point_area + 2 * int64_t{gvm_get_u32(e + 16)};
     const int32_t m = *count < n ? *count : n;
     int32_t written = 0;
     for (; written < m; ++written, p += 4)
-        gvm_mdb_decode_point(b, gvm_mdb_get_u16(p), gvm_mdb_get_u16(p + 2), &points[2 * written],
-                             &points[2 * written + 1]);
+        gvm_mdb_decode_point(b, gvm_get_u16(p), gvm_get_u16(p + 2), &points[2 * written], &points[2 * written + 1]);
     *count = written;
     return n;
 }
@@ -129,7 +128,7 @@ int32_t gvm_mdb_element_points(const gvm_mdb_block* b, int32_t* count, int32_t* 
 const char16_t* gvm_mdb_element_name(const gvm_mdb_block* b) {
     const uint8_t* e = current(b);
     if (!e || b->layer_kind != GVM_ELEM_ROAD) return nullptr;
-    const int16_t offset = gvm_mdb_get_i16(e + 20);
+    const int16_t offset = gvm_get_i16(e + 20);
     if (offset < 0 || offset >= b->size) return nullptr;
     return text_at(b, offset);
 }
@@ -137,7 +136,7 @@ const char16_t* gvm_mdb_element_name(const gvm_mdb_block* b) {
 const char16_t* gvm_mdb_element_attr_text(const gvm_mdb_block* b) {
     const uint8_t* e = current(b);
     if (!e || b->layer_kind != GVM_ELEM_ROAD) return nullptr;
-    const uint16_t offset = gvm_mdb_get_u16(e + 22);
+    const uint16_t offset = gvm_get_u16(e + 22);
     if (offset == 0xFFFF || offset >= b->size) return nullptr;
     return text_at(b, offset);
 }
@@ -198,20 +197,20 @@ int32_t gvm_mdb_element_extra_value(const gvm_mdb_block* b) {
     switch (b->layer_kind) {
         case GVM_ELEM_LINE:
         case GVM_ELEM_AREA: {
-            const uint32_t w = gvm_mdb_get_u32(e);
+            const uint32_t w = gvm_get_u32(e);
             if (((w >> 16) & 0x3F) == 0 || e[3] != 4) return -1;
-            return gvm_mdb_get_i32(e + 4 * ((w & 0xFFFF) + 4));
+            return gvm_get_i32(e + 4 * ((w & 0xFFFF) + 4));
         }
         case GVM_ELEM_NAMED_POINT:
-            return gvm_mdb_get_i32(e + 8 + gvm_mdb_get_i16(e + 8));
+            return gvm_get_i32(e + 8 + gvm_get_i16(e + 8));
         case GVM_ELEM_POI: {
-            const uint32_t detail = gvm_mdb_get_u32(e + 16);
-            const uint32_t word = gvm_mdb_get_u32(e + 36);
-            if (gvm_mdb_get_u32(e + 20) == 0 || detail == 0 || ((word >> 20) & 15) != 4 || !b->text_area) return -1;
+            const uint32_t detail = gvm_get_u32(e + 16);
+            const uint32_t word = gvm_get_u32(e + 36);
+            if (gvm_get_u32(e + 20) == 0 || detail == 0 || ((word >> 20) & 15) != 4 || !b->text_area) return -1;
             const int64_t at =
-                (b->text_area - b->data) + int64_t{detail} + e[32] + e[33] + gvm_mdb_get_i16(e + 34) + (word & 0xFFFF);
+                (b->text_area - b->data) + int64_t{detail} + e[32] + e[33] + gvm_get_i16(e + 34) + (word & 0xFFFF);
             if (at < 0 || at + 4 > b->size) return -1;
-            return gvm_mdb_get_i32(b->data + at);
+            return gvm_get_i32(b->data + at);
         }
         default:
             return -1;  // road ids come from the road-network readers
@@ -229,7 +228,7 @@ int32_t gvm_mdb_road_route_no(uint32_t parcel_id, int32_t road, void* buffer, in
     if (n < 1 || n > b.record_count || !b.road_table) {
         result = GVM_MDB_BAD_ARGUMENT;
     } else {
-        const uint16_t offset = gvm_mdb_get_u16(b.road_table + 24 * n + 22);
+        const uint16_t offset = gvm_get_u16(b.road_table + 24 * n + 22);
         const char16_t* text = offset == 0xFFFF || offset >= b.size ? nullptr : text_at(&b, offset);
         int32_t bytes = 0;
         const char16_t* v = text ? gvm_mdb_text_tag_value(text, "RouteNo=", &bytes) : nullptr;
@@ -257,7 +256,7 @@ int32_t gvm_mdb_link_branch_no(uint32_t parcel_id, int32_t link) {
             if (d > 0 && (rec.flags & GVM_TOPOLOGY_HAS_BRANCH) && b.link_detail_table) {
                 const int64_t at =
                     (b.link_detail_table - topo->data) + GVM_LINK_DETAIL_SIZE * int64_t{d} + GVM_LINK_DETAIL_AT_BRANCH;
-                if (at + 2 <= topo->size) answer = gvm_mdb_get_u16(topo->data + at);
+                if (at + 2 <= topo->size) answer = gvm_get_u16(topo->data + at);
             }
         }
     } else {

@@ -70,7 +70,7 @@ void release_kinds(gvm_mdb_state* s, uint32_t id, uint32_t type) {
 bool needs_rewrite(gvm_mdb_state* s, uint32_t id, int32_t kind) {
     const gvm_mdb_cache_entry* e = gvm_mdb_cache_find(s, id, kind);
     return e && (e->flags & 15u) == GVM_CACHE_SRC_MAP && e->size > 52 &&
-           gvm_mdb_get_u32(e->data + 48) != GVM_MDB_REWRITE_STAMP;
+           gvm_get_u32(e->data + 48) != GVM_MDB_REWRITE_STAMP;
 }
 
 // The link number map of parcel p: null when there is none, *result 208
@@ -81,7 +81,7 @@ const uint8_t* link_map(gvm_mdb_state* s, uint32_t p, uint32_t* words, int32_t* 
     *result = r == GVM_MDB_NO_MEMORY ? r : GVM_MDB_OK;
     if (r != GVM_MDB_OK || !e) return nullptr;
     // Word 0 holds the word count; the data set holds at least that many words.
-    const uint32_t n = gvm_mdb_get_u32(e->data);
+    const uint32_t n = gvm_get_u32(e->data);
     *words = n < e->size / 4 ? n : e->size / 4;
     return e->data;
 }
@@ -90,7 +90,7 @@ int32_t rewrite_topology(gvm_mdb_state* s, gvm_mdb_block* b, uint32_t requested)
     gvm_mdb_cache_entry* topo = gvm_mdb_cache_find(s, b->parcel_id, GVM_KIND_TOPOLOGY);
     if (!topo || !needs_rewrite(s, b->parcel_id, GVM_KIND_TOPOLOGY)) return GVM_MDB_OK;
     uint8_t* set = topo->data;
-    const int16_t count = gvm_mdb_get_i16(set + 52 + 28);
+    const int16_t count = gvm_get_i16(set + 52 + 28);
     static constexpr struct {
         int32_t level;
         int32_t field;
@@ -105,14 +105,14 @@ int32_t rewrite_topology(gvm_mdb_state* s, gvm_mdb_block* b, uint32_t requested)
         if (!(lv.level == 2 && p == requested)) {
             for (int32_t k = 1; k <= count; ++k) {
                 uint8_t* f = b->topology_table + 24 * k + lv.field;
-                const int16_t v = gvm_mdb_get_i16(f);
+                const int16_t v = gvm_get_i16(f);
                 if (v >= 1 && static_cast<uint32_t>(v) < words)
-                    gvm_mdb_put_u16(f, static_cast<uint16_t>(gvm_mdb_get_u32(map + 4 * v)));
+                    gvm_put_u16(f, static_cast<uint16_t>(gvm_get_u32(map + 4 * v)));
             }
         }
         gvm_mdb_cache_release(s, p, GVM_KIND_LINK_MAP);
     }
-    gvm_mdb_put_u32(set + 48, GVM_MDB_REWRITE_STAMP);
+    gvm_put_u32(set + 48, GVM_MDB_REWRITE_STAMP);
     return GVM_MDB_OK;
 }
 
@@ -131,15 +131,15 @@ int32_t rewrite_network(gvm_mdb_state* s, gvm_mdb_block* b) {
     if (map && b->link_table) {
         for (int32_t k = 1; k <= b->record_count; ++k) {
             uint8_t* w0 = b->link_table + 12 * k;
-            const uint32_t w = gvm_mdb_get_u32(w0);
+            const uint32_t w = gvm_get_u32(w0);
             const uint32_t old = w >> 17;
             if (w < 0x20000u || old < 1 || old >= words) continue;
-            const auto renumbered = static_cast<int16_t>(gvm_mdb_get_u32(map + 4 * old));
-            gvm_mdb_put_u32(w0, (w & 0x1FFFFu) | (static_cast<uint32_t>(static_cast<int32_t>(renumbered)) << 17));
+            const auto renumbered = static_cast<int16_t>(gvm_get_u32(map + 4 * old));
+            gvm_put_u32(w0, (w & 0x1FFFFu) | (static_cast<uint32_t>(static_cast<int32_t>(renumbered)) << 17));
         }
     }
     if (map) gvm_mdb_cache_release(s, p, GVM_KIND_LINK_MAP);
-    gvm_mdb_put_u32(set + 48, GVM_MDB_REWRITE_STAMP);
+    gvm_put_u32(set + 48, GVM_MDB_REWRITE_STAMP);
     return GVM_MDB_OK;
 }
 

@@ -84,7 +84,7 @@ int32_t load_patch(const request& q, uint32_t key) {
     const int32_t stored = gvm_mdb_tbl_field_size(table, GVM_MDB_PATCH_FIELD_DATA);
     if (gvm_mdb_tbl_get_field(table, GVM_MDB_PATCH_FIELD_SIZE, field2, sizeof field2) != 4)
         return GVM_MDB_INFLATE_FAILED;
-    const uint32_t size = gvm_mdb_get_u32(field2);
+    const uint32_t size = gvm_get_u32(field2);
     if (size < 1 || size > 0x7FFFFFFFu || stored < 1) return GVM_MDB_INFLATE_FAILED;
     const auto d = static_cast<int32_t>(size);
     const bool plain = d == stored;
@@ -108,7 +108,7 @@ int32_t load_patch(const request& q, uint32_t key) {
         gvm_mdb_cache_give_up(q.s, e);
         return r;
     }
-    if (q.kind == GVM_KIND_LINK_MAP && d >= 4) gvm_mdb_put_u32(data, static_cast<uint32_t>(d / 4));
+    if (q.kind == GVM_KIND_LINK_MAP && d >= 4) gvm_put_u32(data, static_cast<uint32_t>(d / 4));
     return finish(q, e, static_cast<uint32_t>(d), source);
 }
 

@@ -80,7 +80,7 @@ gvm_mdb_file* open_forms(gvm_mdb_state* state, const char* root, const char* nam
 bool find_in_file_table(gvm_mdb_state* state, const char* name, uint16_t* check, uint32_t* size) {
     if (!state->map_file) return false;
     const auto desc = gvm_mdb_read_descriptor(state->header, GVM_MDB_DESC_FILE_TABLE);
-    const int32_t count = gvm_mdb_get_i32(state->header.data() + GVM_MDB_HDR_FILE_TABLE_COUNT);
+    const int32_t count = gvm_get_i32(state->header.data() + GVM_MDB_HDR_FILE_TABLE_COUNT);
     uint8_t raw[GVM_MDB_ENTRY_SIZE];
     for (int32_t i = 0; i < count; ++i) {
         // A damaged count stops at the first entry past the file's end.

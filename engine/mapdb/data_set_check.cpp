@@ -68,7 +68,7 @@ bool check_layer(const span_check& c, const uint8_t* rec, const gvm_mdb_data_set
         const int64_t step = gvm_mdb_element_step(l.kind, c.data + at, c.size - at);
         if (step <= 0 || !c.inside(at, step)) return false;
         if (l.kind == GVM_ELEM_ROAD && !check_road(c, c.data + at, h)) return false;
-        if (l.kind == GVM_ELEM_NAMED_POINT && gvm_mdb_get_i16(c.data + at + 8) < 4) return false;
+        if (l.kind == GVM_ELEM_NAMED_POINT && gvm_get_i16(c.data + at + 8) < 4) return false;
         at += step;
     }
     return true;
@@ -127,14 +127,14 @@ int64_t gvm_mdb_element_step(uint16_t kind, const uint8_t* e, int64_t avail) {
         case GVM_ELEM_LINE:
         case GVM_ELEM_AREA: {
             if (avail < 4) return -1;
-            const int64_t n = gvm_mdb_get_u16(e);
-            return 4 * (n + 3) + ((gvm_mdb_get_u16(e + 2) & 0x3F) ? 8 : 0);
+            const int64_t n = gvm_get_u16(e);
+            return 4 * (n + 3) + ((gvm_get_u16(e + 2) & 0x3F) ? 8 : 0);
         }
         case GVM_ELEM_POINT:
             return 8;
         case GVM_ELEM_NAMED_POINT: {
             if (avail < 12) return -1;
-            const int16_t tail = gvm_mdb_get_i16(e + 8);
+            const int16_t tail = gvm_get_i16(e + 8);
             return tail < 0 ? -1 : 12 + int64_t{tail};
         }
         case GVM_ELEM_ROAD:

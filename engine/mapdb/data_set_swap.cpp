@@ -23,11 +23,11 @@ class converter {
     }
 
     void words16(int64_t offset, int64_t count) {
-        for (int64_t i = 0; i < count && fits(offset + 2 * i, 2); ++i) gvm_mdb_swap16(d_ + offset + 2 * i);
+        for (int64_t i = 0; i < count && fits(offset + 2 * i, 2); ++i) gvm_sys_swap16(d_ + offset + 2 * i);
     }
 
     void words32(int64_t offset, int64_t count) {
-        for (int64_t i = 0; i < count && fits(offset + 4 * i, 4); ++i) gvm_mdb_swap32(d_ + offset + 4 * i);
+        for (int64_t i = 0; i < count && fits(offset + 4 * i, 4); ++i) gvm_sys_swap32(d_ + offset + 4 * i);
     }
 
     uint8_t* at(int64_t offset) const { return d_ + offset; }
@@ -63,8 +63,8 @@ int64_t element(converter& c, int64_t at, uint16_t kind, int64_t* points) {
         case 1:
         case 2: {
             if (!c.record(at, std::array<uint8_t, 6>{2, 2, 2, 2, 2, 2})) return 0;
-            const int64_t n = gvm_mdb_get_u16(c.at(at));
-            const bool trailer = (gvm_mdb_get_u16(c.at(at + 2)) & 0x3F) != 0;
+            const int64_t n = gvm_get_u16(c.at(at));
+            const bool trailer = (gvm_get_u16(c.at(at + 2)) & 0x3F) != 0;
             if (!c.fits(at, 12 + 4 * n + (trailer ? 8 : 0))) return 0;
             c.words16(at + 12, 2 * n);
             if (trailer) c.words32(at + 12 + 4 * n, 2);
@@ -74,7 +74,7 @@ int64_t element(converter& c, int64_t at, uint16_t kind, int64_t* points) {
             return c.record(at, kKind3) ? 8 : 0;
         case 4: {
             if (!c.record(at, kKind4Head)) return 0;
-            const int64_t length = gvm_mdb_get_i16(c.at(at + 8));
+            const int64_t length = gvm_get_i16(c.at(at + 8));
             if (length < 4 || !c.fits(at, 12 + length)) return 0;
             c.words16(at + 12, (length - 4) / 2);
             c.words32(at + 8 + length, 1);
@@ -82,7 +82,7 @@ int64_t element(converter& c, int64_t at, uint16_t kind, int64_t* points) {
         }
         case 5:
             if (!c.record(at, kKind5)) return 0;
-            *points += gvm_mdb_get_u16(c.at(at + 2));
+            *points += gvm_get_u16(c.at(at + 2));
             return 24;
         case 6:
             return c.record(at, kKind6) ? 16 : 0;
@@ -118,7 +118,7 @@ void expansion_tables(converter& c, const gvm_mdb_data_set_header& h) {
     table(c, h.table_offset, heads, kHead, 8);
     int64_t entries = 0;
     for (int64_t i = 0; i < heads && c.fits(h.table_offset + 8 * i, 8); ++i)
-        entries += gvm_mdb_get_u32(c.at(h.table_offset + 8 * i));
+        entries += gvm_get_u32(c.at(h.table_offset + 8 * i));
     table(c, static_cast<int32_t>(h.table_offset + 8 * heads), entries, kExpansion, 8);
 }
 
@@ -129,7 +129,7 @@ void topology_tables(converter& c, const gvm_mdb_extension& e) {
     for (int64_t k = 0; k < n; ++k) {
         const int64_t at = e.table[0] + 24 * k;
         if (!c.record(at, kTopology)) return;
-        const int16_t d = gvm_mdb_get_i16(c.at(at + 10));
+        const int16_t d = gvm_get_i16(c.at(at + 10));
         if (d <= 0 || e.table[4] <= 0) continue;
         if (done.size() <= static_cast<size_t>(d)) done.resize(static_cast<size_t>(d) + 1);
         if (done[static_cast<size_t>(d)]) continue;

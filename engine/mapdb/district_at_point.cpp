@@ -26,9 +26,9 @@ struct box_entry {
 
 box_entry read_box(uint8_t* p, bool swap) {
     if (swap)
-        for (int32_t i = 0; i < 7; ++i) gvm_mdb_swap32(p + 4 * i);
-    return {gvm_mdb_get_u32(p),      gvm_mdb_get_i32(p + 4),  gvm_mdb_get_i32(p + 8), gvm_mdb_get_i32(p + 12),
-            gvm_mdb_get_i32(p + 16), gvm_mdb_get_u32(p + 20), gvm_mdb_get_u32(p + 24)};
+        for (int32_t i = 0; i < 7; ++i) gvm_sys_swap32(p + 4 * i);
+    return {gvm_get_u32(p),      gvm_get_i32(p + 4),  gvm_get_i32(p + 8), gvm_get_i32(p + 12),
+            gvm_get_i32(p + 16), gvm_get_u32(p + 20), gvm_get_u32(p + 24)};
 }
 
 // Checks a boundary block (1 to 16 rings whose point counts add up to its
@@ -37,26 +37,26 @@ box_entry read_box(uint8_t* p, bool swap) {
 int32_t decode_boundary(uint8_t* block, uint32_t size, bool swap, int16_t* counts) {
     if (size < static_cast<uint32_t>(kBoundaryHead)) return 0;
     if (swap) {
-        gvm_mdb_swap16(block);
-        gvm_mdb_swap16(block + 2);
-        gvm_mdb_swap32(block + 4);
-        for (int32_t k = 0; k < kMaxRings; ++k) gvm_mdb_swap16(block + 8 + 2 * k);
+        gvm_sys_swap16(block);
+        gvm_sys_swap16(block + 2);
+        gvm_sys_swap32(block + 4);
+        for (int32_t k = 0; k < kMaxRings; ++k) gvm_sys_swap16(block + 8 + 2 * k);
     }
-    const int16_t rings = gvm_mdb_get_i16(block + 2);
-    const uint32_t total = gvm_mdb_get_u32(block + 4);
+    const int16_t rings = gvm_get_i16(block + 2);
+    const uint32_t total = gvm_get_u32(block + 4);
     if (rings < 1 || rings > kMaxRings) return 0;
     if (total > (size - kBoundaryHead) / kPoint) return 0;
     uint32_t sum = 0;
     for (int32_t k = 0; k < rings; ++k) {
-        counts[k] = gvm_mdb_get_i16(block + 8 + 2 * k);
+        counts[k] = gvm_get_i16(block + 8 + 2 * k);
         if (counts[k] < 0) return 0;
         sum += static_cast<uint32_t>(counts[k]);
     }
     if (sum != total) return 0;
     for (uint32_t i = 0; i < 2 * total; ++i) {
         uint8_t* p = block + kBoundaryHead + 4 * i;
-        if (swap) gvm_mdb_swap32(p);
-        const int32_t v = gvm_mdb_get_i32(p);
+        if (swap) gvm_sys_swap32(p);
+        const int32_t v = gvm_get_i32(p);
         std::memcpy(p, &v, 4);
     }
     return rings;

@@ -38,13 +38,13 @@ int32_t gvm_district_store_table(gvm_mdb_state* state, gvm_district_store* store
     if (!state || !state->category_table) return GVM_MDB_ABSENT;
     const uint8_t* t = state->category_table;
     if (state->category_size < kCategoryHeader) return GVM_MDB_INDEX_BAD;
-    if (gvm_mdb_get_u16(t + 10) != kRecord || gvm_mdb_get_i16(t + 8) < 0) return GVM_MDB_INDEX_BAD;
+    if (gvm_get_u16(t + 10) != kRecord || gvm_get_i16(t + 8) < 0) return GVM_MDB_INDEX_BAD;
     store->state = state;
     store->table = t;
     store->size = state->category_size;
-    store->record_offset = gvm_mdb_get_u32(t + 4);
-    store->count = gvm_mdb_get_i16(t + 8);
-    store->code_offset = gvm_mdb_get_u32(t + 12);
+    store->record_offset = gvm_get_u32(t + 4);
+    store->count = gvm_get_i16(t + 8);
+    store->code_offset = gvm_get_u32(t + 12);
     return GVM_MDB_OK;
 }
 
@@ -125,7 +125,7 @@ int32_t gvm_district_store_find(gvm_district_store* store, uint32_t code, int32_
         r = GVM_MDB_READ_FAILED;
     } else {
         if (store->state->byteswap)
-            for (int32_t i = 0; i < 2 * store->count; ++i) gvm_mdb_swap32(codes + 4 * i);
+            for (int32_t i = 0; i < 2 * store->count; ++i) gvm_sys_swap32(codes + 4 * i);
         *position = gvm_mdb_district_code_lookup(codes, store->count, code);
         if (*position < 0) r = GVM_MDB_NOT_FOUND;
     }

@@ -23,8 +23,8 @@ int32_t lookup_file(uint32_t code, gvm_district_entry* entry) {
 int32_t gvm_mdb_district_code_lookup(const uint8_t* code_table, int32_t count, uint32_t code) {
     if (!code_table || count < 1) return -1;
     const auto key = static_cast<int32_t>(code);
-    auto code_at = [&](int32_t i) { return gvm_mdb_get_i32(code_table + 8 * i); };
-    auto position_at = [&](int32_t i) { return gvm_mdb_get_i32(code_table + 8 * i + 4); };
+    auto code_at = [&](int32_t i) { return gvm_get_i32(code_table + 8 * i); };
+    auto position_at = [&](int32_t i) { return gvm_get_i32(code_table + 8 * i + 4); };
     int32_t low = 0;
     int32_t high = count;
     while (low < high) {

@@ -93,7 +93,7 @@ int32_t open_map_file(gvm_mdb_state* state) {
         r = GVM_MDB_READ_FAILED;
     } else {
         if (state->byteswap) gvm_mdb_swap_header(state->header.data());
-        const int16_t subfiles = gvm_mdb_get_i16(state->header.data() + GVM_MDB_HDR_SUBFILE_COUNT);
+        const int16_t subfiles = gvm_get_i16(state->header.data() + GVM_MDB_HDR_SUBFILE_COUNT);
         if (static_cast<int8_t>(state->header[GVM_MDB_HDR_VERSION]) != GVM_MDB_FORMAT_VERSION) r = GVM_MDB_BAD_VERSION;
         // The table holds 48 entries; a header claiming more is damaged.
         else if (subfiles < 0 || subfiles > static_cast<int16_t>(GVM_MDB_SUBFILE_MAX))
@@ -228,7 +228,7 @@ gvm_mdb_file* gvm_mdb_subfile(gvm_mdb_state* state, int32_t id, uint32_t* record
     if (!state) return nullptr;
     if (id < 0) return state->map_file;
     if (id == 0) return nullptr;
-    const int16_t count = gvm_mdb_get_i16(state->header.data() + GVM_MDB_HDR_SUBFILE_COUNT);
+    const int16_t count = gvm_get_i16(state->header.data() + GVM_MDB_HDR_SUBFILE_COUNT);
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(GVM_MDB_SUBFILE_MAX); ++i) {
         const auto e = gvm_mdb_read_subfile_entry(state->header.data() + GVM_MDB_HDR_SUBFILES + 32 * i);
         if (e.id != static_cast<uint32_t>(id)) continue;
@@ -319,7 +319,7 @@ int32_t gvm_mdb_dataset_title(char16_t* out, int32_t capacity) {
     if (!g_state || !g_state->map_file) return GVM_MDB_ABSENT;
     int32_t i = 0;
     for (; i + 1 < capacity && i < 31; ++i) {
-        const uint16_t u = gvm_mdb_get_u16(g_state->header.data() + GVM_MDB_HDR_TITLE + 2 * i);
+        const uint16_t u = gvm_get_u16(g_state->header.data() + GVM_MDB_HDR_TITLE + 2 * i);
         if (!u) break;
         out[i] = static_cast<char16_t>(u);
     }
@@ -333,8 +333,8 @@ int32_t gvm_mdb_default_position(int32_t* x, int32_t* y) {
         if (y) *y = -1;
         return GVM_MDB_ABSENT;
     }
-    if (x) *x = gvm_mdb_get_i32(g_state->header.data() + GVM_MDB_HDR_DEFAULT_X);
-    if (y) *y = gvm_mdb_get_i32(g_state->header.data() + GVM_MDB_HDR_DEFAULT_Y);
+    if (x) *x = gvm_get_i32(g_state->header.data() + GVM_MDB_HDR_DEFAULT_X);
+    if (y) *y = gvm_get_i32(g_state->header.data() + GVM_MDB_HDR_DEFAULT_Y);
     return GVM_MDB_OK;
 }
 
@@ -346,7 +346,7 @@ uint32_t gvm_mdb_point_object_file_value() {
     if (!g_state || !g_state->class_files[3]) return 0;
     uint8_t head[64];
     if (!gvm_mdb_read_at(head, g_state->class_files[3], 0, 64)) return 0;
-    return gvm_mdb_get_u32(head + 8);
+    return gvm_get_u32(head + 8);
 }
 
 int32_t gvm_mdb_patch_count() { return g_state ? g_state->patch_count : -1; }

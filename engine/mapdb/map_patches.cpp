@@ -19,10 +19,6 @@ constexpr uint32_t kNameOffset = 192;
 constexpr size_t kNameSize = 32;
 constexpr int32_t kNumbers = 16;
 
-void put_u32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 // Classes run from 1 (A) to 6 (F), two to a pair.
 bool pair_enabled(const gvm_mdb_state* s, const gvm_mdb_patch_entry& e) {
     return e.class_index >= 1 && e.class_index <= 6 && s->pair_enabled[(e.class_index - 1) / 2];
@@ -44,8 +40,8 @@ int32_t listed(const gvm_mdb_state* s) {
 // record has an empty field 1 are passed over.
 int32_t newest_with(gvm_mdb_state* s, uint32_t first, uint32_t second, bool non_empty) {
     uint8_t key[8];
-    put_u32(key, first);
-    put_u32(key + 4, second);
+    gvm_put_u32(key, first);
+    gvm_put_u32(key + 4, second);
     for (int32_t i = listed(s) - 1; i >= 0; --i) {
         const auto& e = s->patches[size_t(i)];
         if (!pair_enabled(s, e) || !e.work_area) continue;
@@ -200,8 +196,7 @@ int32_t gvm_mdb_patch_find(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, gvm
     const auto& e = s->patches[size_t(t)];
     uint8_t d[4] = {};
     if (gvm_mdb_tbl_get_field(e.work_area, GVM_MDB_PATCH_FIELD_SIZE, d, sizeof d) != 4) return GVM_MDB_NOT_IN_PATCH;
-    *hit = {t, gvm_mdb_get_u32(d), uint32_t(gvm_mdb_tbl_field_size(e.work_area, GVM_MDB_PATCH_FIELD_DATA)),
-            source_of(e)};
+    *hit = {t, gvm_get_u32(d), uint32_t(gvm_mdb_tbl_field_size(e.work_area, GVM_MDB_PATCH_FIELD_DATA)), source_of(e)};
     return GVM_MDB_OK;
 }
 
@@ -218,8 +213,8 @@ int32_t gvm_mdb_patch_read(gvm_mdb_state* s, uint32_t parcel, uint32_t kind, con
     if (!s || !hit || !data || hit->table < 0 || hit->table >= listed(s)) return GVM_MDB_BAD_ARGUMENT;
     void* t = s->patches[size_t(hit->table)].work_area;
     uint8_t key[8];
-    put_u32(key, parcel);
-    put_u32(key + 4, kind);
+    gvm_put_u32(key, parcel);
+    gvm_put_u32(key + 4, kind);
     if (!t || !gvm_mdb_tbl_find_key(t, key)) return GVM_MDB_READ_FAILED;
     if (uint32_t(gvm_mdb_tbl_field_size(t, GVM_MDB_PATCH_FIELD_DATA)) != hit->stored_size) return GVM_MDB_READ_FAILED;
     if (hit->stored_size == hit->data_size)
@@ -246,8 +241,8 @@ int32_t gvm_mdb_province_file_name(int32_t code, char* out, size_t out_size, int
 void gvm_mdb_province_file_mask(gvm_mdb_state* s) {
     if (!s || !s->district_file || s->province_mask[0] || s->province_mask[1]) return;
     const uint8_t* h = s->district_header.data();
-    int64_t array = gvm_mdb_get_u32(h + 4);
-    int32_t n = gvm_mdb_get_i16(h + 8);
+    int64_t array = gvm_get_u32(h + 4);
+    int32_t n = gvm_get_i16(h + 8);
     for (int32_t p = 1; p - 1 < n && p - 1 <= 64; ++p) {
         uint8_t rec[GVM_MDB_DISTRICT_RECORD_SIZE];
         if (!gvm_mdb_read_at(rec, s->district_file, array + int64_t(GVM_MDB_DISTRICT_RECORD_SIZE) * p,
@@ -255,7 +250,7 @@ void gvm_mdb_province_file_mask(gvm_mdb_state* s) {
             return;
         if (s->byteswap) gvm_mdb_swap_district_record(rec);
         if (rec[72] != 1) return;
-        int32_t code = int32_t(gvm_mdb_get_u32(rec));
+        int32_t code = int32_t(gvm_get_u32(rec));
         bool found = false;
         for (int32_t crossings : {0, 1}) {
             char name[24];

@@ -12,23 +12,7 @@
 #include <cstring>
 #include <span>
 
-inline uint16_t gvm_mdb_get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline int16_t gvm_mdb_get_i16(const uint8_t* p) { return static_cast<int16_t>(gvm_mdb_get_u16(p)); }
-inline uint32_t gvm_mdb_get_u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-inline int32_t gvm_mdb_get_i32(const uint8_t* p) { return static_cast<int32_t>(gvm_mdb_get_u32(p)); }
-// The writers of the same fields, for the engine's own records and the data builders.
-inline void gvm_mdb_put_u16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void gvm_mdb_put_u32(uint8_t* p, uint32_t v) {
-    gvm_mdb_put_u16(p, v & 0xFFFF);
-    gvm_mdb_put_u16(p + 2, v >> 16);
-}
-
+#include "engine/base/byte_order.h"
 // Map file header (2048 bytes at offset 0 of the main map file).
 constexpr size_t GVM_MDB_HEADER_SIZE = 2048;
 constexpr size_t GVM_MDB_SUBFILE_MAX = 48;
@@ -176,8 +160,6 @@ gvm_mdb_district_fields gvm_mdb_read_district_record(const uint8_t* p124);
 
 // Byte-order conversion.
 int32_t gvm_mdb_byteswap_needed();
-void gvm_mdb_swap16(uint8_t* p);
-void gvm_mdb_swap32(uint8_t* p);
 void gvm_mdb_swap_wstr(char16_t* text);
 // Converts one record laid out by a width list: 2 and 4 are converted, any
 // other number is a run of that many plain bytes.

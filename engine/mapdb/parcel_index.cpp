@@ -26,7 +26,7 @@ void reset_cursor(gvm_mdb_class_area* area) {
 
 bool find_level(const gvm_mdb_class_area* area, int32_t level, gvm_mdb_level_entry* out) {
     if (!area->dir_valid) return false;
-    const int32_t n = gvm_mdb_get_i32(area->level_dir.data());
+    const int32_t n = gvm_get_i32(area->level_dir.data());
     if (n < 0 || n > GVM_MDB_LEVEL_ENTRY_MAX) return false;
     for (int32_t i = 0; i < n; ++i) {
         const auto e = gvm_mdb_read_level_entry(area->level_dir.data() + 4 + 32 * i);
@@ -40,7 +40,7 @@ bool find_level(const gvm_mdb_class_area* area, int32_t level, gvm_mdb_level_ent
 
 const uint8_t* find_entry(const uint8_t* entries, int32_t count, uint32_t key) {
     for (int32_t i = 0; i < count; ++i)
-        if (gvm_mdb_get_u32(entries + kEntry * i) == key) return entries + kEntry * i;
+        if (gvm_get_u32(entries + kEntry * i) == key) return entries + kEntry * i;
     return nullptr;
 }
 
@@ -165,18 +165,18 @@ int32_t gvm_mdb_index_cell(gvm_mdb_class_area* area, int32_t column, int32_t row
     if (page_bytes_needed(p.rows, p.columns, p.slots) > area->page_bytes) return GVM_MDB_INDEX_BAD;
     const int64_t row_size = 8 + int64_t{p.columns} * p.slots * 8;
     const uint8_t* rp = area->page.data() + row_size * row;
-    out->row_word = gvm_mdb_get_i32(rp);
-    const int64_t row_offset = gvm_mdb_get_u32(rp + 4);
+    out->row_word = gvm_get_i32(rp);
+    const int64_t row_offset = gvm_get_u32(rp + 4);
     int64_t running = 0;
     const uint8_t* slot = rp + 8;
     for (int32_t c = 0; c < column; ++c)
-        for (int32_t k = 0; k < p.slots; ++k, slot += 8) running += gvm_mdb_get_u32(slot) & 0x7FFFFFFFu;
+        for (int32_t k = 0; k < p.slots; ++k, slot += 8) running += gvm_get_u32(slot) & 0x7FFFFFFFu;
     if (!fits_i32(row_offset + running)) return GVM_MDB_INDEX_BAD;
     out->offset = static_cast<int32_t>(row_offset + running);
     for (int32_t k = 0; k < p.slots; ++k, slot += 8) {
-        const uint32_t w1 = gvm_mdb_get_u32(slot);
+        const uint32_t w1 = gvm_get_u32(slot);
         const auto stored = static_cast<int32_t>(w1 & 0x7FFFFFFFu);
-        const auto data = gvm_mdb_get_i32(slot + 4);
+        const auto data = gvm_get_i32(slot + 4);
         out->stored[k] = stored;
         out->data[k] = data;
         if (k == p.slots - 1) {
@@ -211,24 +211,24 @@ int32_t gvm_mdb_index_subcell(gvm_mdb_state* state, gvm_mdb_class_area* area, gv
         area->subpage_bytes = size;
     }
     const uint8_t* sp = area->subpage.data();
-    out->row_word = gvm_mdb_get_i32(sp);
-    const int64_t base = gvm_mdb_get_u32(sp + 4);
+    out->row_word = gvm_get_i32(sp);
+    const int64_t base = gvm_get_u32(sp + 4);
     int64_t running = 0;
     const uint8_t* slot = sp + 8;
     for (int32_t cell = 0; cell < row * 4 + column; ++cell)
-        for (int32_t k = 0; k < p.slots; ++k, slot += 8) running += gvm_mdb_get_u32(slot);
+        for (int32_t k = 0; k < p.slots; ++k, slot += 8) running += gvm_get_u32(slot);
     if (!fits_i32(base + running)) return GVM_MDB_INDEX_BAD;
     out->offset = static_cast<int32_t>(base + running);
     for (int32_t k = 0; k < p.slots; ++k, slot += 8) {
-        out->stored[k] = gvm_mdb_get_i32(slot);
-        out->data[k] = gvm_mdb_get_i32(slot + 4);
+        out->stored[k] = gvm_get_i32(slot);
+        out->data[k] = gvm_get_i32(slot + 4);
         if (k == p.slots - 1) {
             if (!fits_i32(base + running)) return GVM_MDB_INDEX_BAD;
             out->last_offset = static_cast<int32_t>(base + running);
             out->last_data = out->data[k];
             out->last_stored = out->stored[k];
         }
-        running += gvm_mdb_get_u32(slot);
+        running += gvm_get_u32(slot);
     }
     return GVM_MDB_OK;
 }

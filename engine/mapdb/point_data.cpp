@@ -18,8 +18,8 @@ gvm_pt_state* state_of(const gvm_mdb_context* context) {
     return g_state;
 }
 
-uint32_t u32_at(const uint8_t* p, int32_t at) { return gvm_mdb_get_u32(p + at); }
-uint16_t u16_at(const uint8_t* p, int32_t at) { return gvm_mdb_get_u16(p + at); }
+uint32_t u32_at(const uint8_t* p, int32_t at) { return gvm_get_u32(p + at); }
+uint16_t u16_at(const uint8_t* p, int32_t at) { return gvm_get_u16(p + at); }
 
 uint32_t package_offset(const gvm_pt_state* s) { return u32_at(s->entry, 4); }
 
@@ -118,24 +118,24 @@ bool gvm_pt_load_point(gvm_pt_state* s, int32_t n, gvm_mdb_pt_result* result) {
     uint8_t rec[GVM_PT_POINT_READ];
     if (!gvm_pt_read(s, gvm_pt_point_at(s, n), rec, sizeof rec)) return false;
     *result = gvm_mdb_pt_result{};
-    result->kind = gvm_mdb_get_i16(rec);
+    result->kind = gvm_get_i16(rec);
     result->number = static_cast<uint32_t>(n);
-    int32_t links = gvm_mdb_get_i16(rec + 2);
+    int32_t links = gvm_get_i16(rec + 2);
     if (links > GVM_PT_MAX_LINKS) links = GVM_PT_MAX_LINKS;
     const int64_t link_table = int64_t{package_offset(s)} + u32_at(s->package_header, GVM_PT_LINK_TABLE);
     const int64_t link_size = u16_at(s->package_header, GVM_PT_RECORD_SIZES + 2);
     for (int32_t i = 0; i < links && result->count < 16; ++i) {
-        const uint16_t m = gvm_mdb_get_u16(rec + 4 + 2 * i);
+        const uint16_t m = gvm_get_u16(rec + 4 + 2 * i);
         uint8_t link[GVM_PT_LINK_READ];
         if (!gvm_pt_read(s, link_table + link_size * m, link, sizeof link)) continue;
         gvm_mdb_pt_entry& e = result->entries[result->count++];
-        e.value_a = gvm_mdb_get_u32(link + 4);
-        e.value_b = gvm_mdb_get_u32(link + 8);
+        e.value_a = gvm_get_u32(link + 4);
+        e.value_b = gvm_get_u32(link + 8);
         e.link = m;
         e.kind = static_cast<uint16_t>(result->kind);
     }
-    result->x = gvm_mdb_get_i32(rec + 24);
-    result->y = gvm_mdb_get_i32(rec + 28);
+    result->x = gvm_get_i32(rec + 24);
+    result->y = gvm_get_i32(rec + 28);
     return true;
 }
 
@@ -148,8 +148,7 @@ int32_t gvm_mdb_pt_init(const gvm_mdb_context* context) {
     // holds that package's record sizes).
     if (!s->index_file) {
         s->open = 0;
-        for (int32_t i = 0; i < 10; ++i)
-            gvm_mdb_put_u16(s->package_header + GVM_PT_RECORD_SIZES + 2 * i, kDefaultSizes[i]);
+        for (int32_t i = 0; i < 10; ++i) gvm_put_u16(s->package_header + GVM_PT_RECORD_SIZES + 2 * i, kDefaultSizes[i]);
     }
     s->filter = 1;
     if (!s->folder[0]) {

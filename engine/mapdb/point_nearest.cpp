@@ -42,7 +42,7 @@ bool name_holds(gvm_pt_state* s, int32_t n, const char16_t* keyword) {
     uint8_t raw[GVM_MDB_PT_NAME_SIZE];
     if (!gvm_mdb_read_at(raw, s->package_file, gvm_pt_name_at(s, n), sizeof raw)) return false;
     char16_t name[GVM_MDB_PT_NAME_SIZE / 2];
-    for (int32_t i = 0; i < 21; ++i) name[i] = static_cast<char16_t>(gvm_mdb_get_u16(raw + 2 * i));
+    for (int32_t i = 0; i < 21; ++i) name[i] = static_cast<char16_t>(gvm_get_u16(raw + 2 * i));
     name[21] = 0;
     return gvm_srch_wkmp_find(name, keyword) >= 0;
 }
@@ -67,12 +67,12 @@ int32_t gvm_mdb_pt_nearest(int32_t x, int32_t y, int32_t radius, const char16_t*
     for (int32_t n = 0; n < points; ++n) {
         uint8_t rec[32];
         if (!gvm_pt_read(s, gvm_pt_point_at(s, n), rec, sizeof rec)) break;
-        const int16_t k = gvm_mdb_get_i16(rec);
+        const int16_t k = gvm_get_i16(rec);
         if (kind != 0 && k != kind) continue;
         // Missing points never take a place a real one could have.
         if (s->filter && missing(k)) continue;
-        const int64_t px = gvm_mdb_get_i32(rec + 24);
-        const int64_t py = gvm_mdb_get_i32(rec + 28);
+        const int64_t px = gvm_get_i32(rec + 24);
+        const int64_t py = gvm_get_i32(rec + 28);
         if (!(x - h < px && px < x + h && y - h < py && py < y + h)) continue;
         const int64_t mx = (x - px) / ux;
         const int64_t my = (y - py) / uy;

@@ -46,7 +46,7 @@ int32_t gvm_loc_read_link(int16_t link, uint32_t parcel, gvm_mdb_road_link* rec,
         int32_t units = 0;
         const uint8_t* name = v.road_name_at(road, &units);
         for (int32_t i = 0; name && i < units && i < GVM_ROAD_NAME_UNITS - 1; ++i)
-            rec->name[i] = static_cast<char16_t>(gvm_mdb_get_u16(name + 2 * i));
+            rec->name[i] = static_cast<char16_t>(gvm_get_u16(name + 2 * i));
     }
     rec->parcel = v.b.parcel_id;
     rec->link = static_cast<uint16_t>(link);
@@ -128,7 +128,7 @@ int32_t gvm_mdb_road_shape(uint32_t parcel, int32_t link, int32_t* count, int32_
     for (int32_t i = 0; i < layers; ++i) {
         if (gvm_mdb_select_layer(i, &v.b) != GVM_MDB_OK || v.b.layer_kind != GVM_ELEM_ROAD) continue;
         while (const uint8_t* e = gvm_mdb_next_element(&v.b)) {
-            if (gvm_mdb_get_i16(e) != n) continue;
+            if (gvm_get_i16(e) != n) continue;
             *count = v.road_points(gvm_read_road_record(e), points, capacity);
             return *count;
         }
@@ -150,7 +150,7 @@ int32_t gvm_mdb_road_name(uint32_t parcel, int32_t link, char16_t* buffer, int32
     if (!name) return GVM_MDB_ABSENT;
     // The copy always ends with a zero unit inside the buffer, however long the name.
     const int32_t room = buffer && size >= 2 ? size / 2 - 1 : 0;
-    for (int32_t k = 0; k < units && k < room; ++k) buffer[k] = static_cast<char16_t>(gvm_mdb_get_u16(name + 2 * k));
+    for (int32_t k = 0; k < units && k < room; ++k) buffer[k] = static_cast<char16_t>(gvm_get_u16(name + 2 * k));
     return GVM_MDB_OK;
 }
 

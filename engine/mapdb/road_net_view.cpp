@@ -113,8 +113,7 @@ int32_t gvm_road_net_view::road_points(const gvm_road_record& r, int32_t* points
         const int64_t at = 2 * int64_t{r.first_point} + 4 * int64_t{written};
         if (b.point_area >= geo_end || at > geo_end - b.point_area - 4) break;
         const uint8_t* p = b.point_area + at;
-        gvm_mdb_decode_point(&b, gvm_mdb_get_u16(p), gvm_mdb_get_u16(p + 2), &points[2 * written],
-                             &points[2 * written + 1]);
+        gvm_mdb_decode_point(&b, gvm_get_u16(p), gvm_get_u16(p + 2), &points[2 * written], &points[2 * written + 1]);
     }
     return written;
 }
@@ -129,7 +128,7 @@ const uint8_t* gvm_road_net_view::road_name_at(const gvm_road_record& r, int32_t
     if (r.name_offset < 0 || !b.text_area || !geo_end || b.text_area >= geo_end) return nullptr;
     const uint8_t* p = b.text_area + r.name_offset;
     for (const uint8_t* q = p; q + 1 < geo_end; q += 2) {
-        if (gvm_mdb_get_u16(q) == 0) return p;
+        if (gvm_get_u16(q) == 0) return p;
         ++*units;
     }
     *units = 0;
@@ -152,6 +151,6 @@ bool gvm_road_net_view::twin_on(int32_t n, uint32_t side, bool use_split, uint32
     const uint8_t* p = bounded(b.border_table, n, 2, net_end);
     if (!p) return false;
     *parcel = b.neighbour[side];
-    *twin_node = gvm_mdb_get_u16(p);
+    *twin_node = gvm_get_u16(p);
     return true;
 }

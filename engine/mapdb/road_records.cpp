@@ -5,71 +5,71 @@
 
 gvm_road_record gvm_read_road_record(const uint8_t* p) {
     gvm_road_record r{};
-    r.link = gvm_mdb_get_i16(p + GVM_ROAD_AT_LINK);
-    r.point_count = gvm_mdb_get_i16(p + GVM_ROAD_AT_POINT_COUNT);
-    r.x1 = gvm_mdb_get_u16(p + GVM_ROAD_AT_X1);
-    r.y1 = gvm_mdb_get_u16(p + GVM_ROAD_AT_Y1);
-    r.x2 = gvm_mdb_get_u16(p + GVM_ROAD_AT_X2);
-    r.y2 = gvm_mdb_get_u16(p + GVM_ROAD_AT_Y2);
-    r.attr = gvm_mdb_get_u32(p + GVM_ROAD_AT_ATTR);
-    r.first_point = gvm_mdb_get_u32(p + GVM_ROAD_AT_FIRST_POINT);
-    r.name_offset = gvm_mdb_get_i16(p + GVM_ROAD_AT_NAME);
-    r.attr_text = gvm_mdb_get_u16(p + GVM_ROAD_AT_ATTR_TEXT);
+    r.link = gvm_get_i16(p + GVM_ROAD_AT_LINK);
+    r.point_count = gvm_get_i16(p + GVM_ROAD_AT_POINT_COUNT);
+    r.x1 = gvm_get_u16(p + GVM_ROAD_AT_X1);
+    r.y1 = gvm_get_u16(p + GVM_ROAD_AT_Y1);
+    r.x2 = gvm_get_u16(p + GVM_ROAD_AT_X2);
+    r.y2 = gvm_get_u16(p + GVM_ROAD_AT_Y2);
+    r.attr = gvm_get_u32(p + GVM_ROAD_AT_ATTR);
+    r.first_point = gvm_get_u32(p + GVM_ROAD_AT_FIRST_POINT);
+    r.name_offset = gvm_get_i16(p + GVM_ROAD_AT_NAME);
+    r.attr_text = gvm_get_u16(p + GVM_ROAD_AT_ATTR_TEXT);
     return r;
 }
 
 gvm_link_entry gvm_read_link_entry(const uint8_t* p) {
-    return {gvm_mdb_get_u32(p), gvm_mdb_get_u32(p + 4), gvm_mdb_get_u32(p + 8)};
+    return {gvm_get_u32(p), gvm_get_u32(p + 4), gvm_get_u32(p + 8)};
 }
 
 gvm_node_record gvm_read_node_record(const uint8_t* p) {
-    const uint32_t firsts = gvm_mdb_get_u32(p + GVM_NODE_AT_FIRSTS);
-    return {gvm_mdb_get_i32(p + GVM_NODE_AT_X), gvm_mdb_get_i32(p + GVM_NODE_AT_Y),
-            gvm_mdb_get_u32(p + GVM_NODE_AT_ATTR), firsts & 0xFFFF, (firsts >> 16) & 0x3FFF};
+    const uint32_t firsts = gvm_get_u32(p + GVM_NODE_AT_FIRSTS);
+    return {gvm_get_i32(p + GVM_NODE_AT_X), gvm_get_i32(p + GVM_NODE_AT_Y), gvm_get_u32(p + GVM_NODE_AT_ATTR),
+            firsts & 0xFFFF, (firsts >> 16) & 0x3FFF};
 }
 
 gvm_turn_ban gvm_read_turn_ban(const uint8_t* p) {
-    return {gvm_mdb_get_u16(p + GVM_TURN_BAN_FROM_NODE), gvm_mdb_get_u16(p + GVM_TURN_BAN_TO_NODE),
-            gvm_mdb_get_u16(p + GVM_TURN_BAN_FROM_LINK), gvm_mdb_get_u16(p + GVM_TURN_BAN_TO_LINK)};
+    return {gvm_get_u16(p + GVM_TURN_BAN_FROM_NODE), gvm_get_u16(p + GVM_TURN_BAN_TO_NODE),
+            gvm_get_u16(p + GVM_TURN_BAN_FROM_LINK), gvm_get_u16(p + GVM_TURN_BAN_TO_LINK)};
 }
 
 gvm_connection gvm_read_connection(const uint8_t* p) {
-    return {gvm_mdb_get_u16(p + GVM_CONNECTION_AT_FAR_NODE),
-            static_cast<uint16_t>(gvm_mdb_get_u16(p + GVM_CONNECTION_AT_END_FLAG) & 1),
-            gvm_mdb_get_u16(p + GVM_CONNECTION_AT_LINK)};
+    return {gvm_get_u16(p + GVM_CONNECTION_AT_FAR_NODE),
+            static_cast<uint16_t>(gvm_get_u16(p + GVM_CONNECTION_AT_END_FLAG) & 1),
+            gvm_get_u16(p + GVM_CONNECTION_AT_LINK)};
 }
 
 gvm_split_entry gvm_read_split_entry(const uint8_t* p) {
-    return {gvm_mdb_get_i16(p + GVM_SPLIT_AT_NODE), gvm_mdb_get_u32(p + GVM_SPLIT_AT_PARCEL)};
+    return {gvm_get_i16(p + GVM_SPLIT_AT_NODE), gvm_get_u32(p + GVM_SPLIT_AT_PARCEL)};
 }
 
 gvm_topology_record gvm_read_topology_record(const uint8_t* p) {
     gvm_topology_record t{};
-    t.start_node = gvm_mdb_get_i16(p + GVM_TOPOLOGY_AT_START_NODE);
-    t.end_node = gvm_mdb_get_i16(p + GVM_TOPOLOGY_AT_END_NODE);
-    t.start_value = gvm_mdb_get_i16(p + GVM_TOPOLOGY_AT_START_VALUE);
-    t.end_value = gvm_mdb_get_i16(p + GVM_TOPOLOGY_AT_END_VALUE);
-    t.level2 = gvm_mdb_get_i16(p + GVM_TOPOLOGY_AT_LEVEL2);
-    t.detail = gvm_mdb_get_i16(p + GVM_TOPOLOGY_AT_DETAIL);
-    t.level4 = gvm_mdb_get_i16(p + GVM_TOPOLOGY_AT_LEVEL4);
-    t.level5 = gvm_mdb_get_i16(p + GVM_TOPOLOGY_AT_LEVEL5);
-    t.flags = gvm_mdb_get_u32(p + GVM_TOPOLOGY_AT_FLAGS);
-    t.road_id = gvm_mdb_get_u32(p + GVM_TOPOLOGY_AT_ROAD_ID);
+    t.start_node = gvm_get_i16(p + GVM_TOPOLOGY_AT_START_NODE);
+    t.end_node = gvm_get_i16(p + GVM_TOPOLOGY_AT_END_NODE);
+    t.start_value = gvm_get_i16(p + GVM_TOPOLOGY_AT_START_VALUE);
+    t.end_value = gvm_get_i16(p + GVM_TOPOLOGY_AT_END_VALUE);
+    t.level2 = gvm_get_i16(p + GVM_TOPOLOGY_AT_LEVEL2);
+    t.detail = gvm_get_i16(p + GVM_TOPOLOGY_AT_DETAIL);
+    t.level4 = gvm_get_i16(p + GVM_TOPOLOGY_AT_LEVEL4);
+    t.level5 = gvm_get_i16(p + GVM_TOPOLOGY_AT_LEVEL5);
+    t.flags = gvm_get_u32(p + GVM_TOPOLOGY_AT_FLAGS);
+    t.road_id = gvm_get_u32(p + GVM_TOPOLOGY_AT_ROAD_ID);
     return t;
 }
 
 gvm_link_detail gvm_read_link_detail(const uint8_t* p) {
-    return {gvm_mdb_get_u32(p + GVM_LINK_DETAIL_AT_TEXT) >> 8, gvm_mdb_get_i16(p + GVM_LINK_DETAIL_AT_VALUE4),
-            gvm_mdb_get_i16(p + GVM_LINK_DETAIL_AT_VALUE6), gvm_mdb_get_u16(p + GVM_LINK_DETAIL_AT_BRANCH)};
+    return {gvm_get_u32(p + GVM_LINK_DETAIL_AT_TEXT) >> 8, gvm_get_i16(p + GVM_LINK_DETAIL_AT_VALUE4),
+            gvm_get_i16(p + GVM_LINK_DETAIL_AT_VALUE6), gvm_get_u16(p + GVM_LINK_DETAIL_AT_BRANCH)};
 }
 
 gvm_expansion_head gvm_read_expansion_head(const uint8_t* p) {
-    return {gvm_mdb_get_u32(p + GVM_EXPANSION_AT_COUNT), gvm_mdb_get_u32(p + GVM_EXPANSION_AT_FIRST)};
+    return {gvm_get_u32(p + GVM_EXPANSION_AT_COUNT), gvm_get_u32(p + GVM_EXPANSION_AT_FIRST)};
 }
 
 gvm_expansion_entry gvm_read_expansion_entry(const uint8_t* p) {
-    return {gvm_mdb_get_u16(p + GVM_EXPANSION_AT_LINK), p[GVM_EXPANSION_AT_END_FLAG],
-            gvm_mdb_get_u32(p + GVM_EXPANSION_AT_PARCEL)};
+    return {gvm_get_u16(p + GVM_EXPANSION_AT_LINK), p[GVM_EXPANSION_AT_END_FLAG],
+            gvm_get_u32(p + GVM_EXPANSION_AT_PARCEL)};
 }
 
 uint32_t gvm_road_link_attr_word(uint32_t a, uint32_t tf) {

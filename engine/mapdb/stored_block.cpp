@@ -4,18 +4,10 @@
 
 #include <bit>
 
+#include "engine/base/byte_order.h"
 #include "engine/mapdb/map_keys.h"
 
 namespace {
-
-uint32_t load32(const uint8_t* p) { return gvm_mdb_get_u32(p); }
-
-void store32(uint8_t* p, uint32_t w) {
-    p[0] = static_cast<uint8_t>(w);
-    p[1] = static_cast<uint8_t>(w >> 8);
-    p[2] = static_cast<uint8_t>(w >> 16);
-    p[3] = static_cast<uint8_t>(w >> 24);
-}
 
 int32_t inflate_into(uint8_t* dest, int32_t data_size, const uint8_t* scratch, int32_t stored_size) {
     uLongf length = static_cast<uLongf>(data_size);
@@ -42,10 +34,10 @@ void gvm_mdb_descramble_block(uint8_t* block, int32_t length, int32_t mode) {
         uint8_t* p = block + 4 * i;
         switch (mode) {
             case 1:
-                store32(p, load32(p) ^ v);
+                gvm_put_u32(p, gvm_get_u32(p) ^ v);
                 break;
             case 2:
-                store32(p, std::rotr(load32(p), GVM_MDB_SCRAMBLE_ROTATE) - v - i);
+                gvm_put_u32(p, std::rotr(gvm_get_u32(p), GVM_MDB_SCRAMBLE_ROTATE) - v - i);
                 break;
             case 3:
                 p[0] = static_cast<uint8_t>(p[0] ^ (v >> (8 * (i & 3))));

@@ -33,13 +33,13 @@ bool make_paths(context* c, const char* name) {
 // The shape of the table from the header copy; false when it is damaged.
 bool read_shape(context* c) {
     const uint8_t* h = c->header;
-    c->field_count = int32_t(rd32(h + H_FIELD_COUNT));
-    c->key_size = rd32(h + H_KEY_SIZE);
-    c->key_offset = rd32(h + H_KEY_OFFSET);
-    c->group_size = rd32(h + H_GROUP_SIZE);
-    c->fanout = rd32(h + H_FANOUT);
-    c->page_size = rd32(h + H_PAGE_SIZE);
-    c->upper_size = rd32(h + H_UPPER_SIZE);
+    c->field_count = int32_t(gvm_get_u32(h + H_FIELD_COUNT));
+    c->key_size = gvm_get_u32(h + H_KEY_SIZE);
+    c->key_offset = gvm_get_u32(h + H_KEY_OFFSET);
+    c->group_size = gvm_get_u32(h + H_GROUP_SIZE);
+    c->fanout = gvm_get_u32(h + H_FANOUT);
+    c->page_size = gvm_get_u32(h + H_PAGE_SIZE);
+    c->upper_size = gvm_get_u32(h + H_UPPER_SIZE);
     if (c->field_count < 1 || c->field_count > MAX_FIELDS) return false;
     if (c->page_size < MIN_PAGE_SIZE || c->page_size > MAX_PAGE_SIZE) return false;
     if (c->key_size < 1 || c->key_size > c->page_size) return false;
@@ -67,15 +67,15 @@ bool read_shape(context* c) {
     }
     if (c->key_field < 0) return false;
 
-    uint32_t groups = rd32(h + H_GROUP_COUNT);
+    uint32_t groups = gvm_get_u32(h + H_GROUP_COUNT);
     if (uint64_t{c->first_group} + uint64_t{groups} * c->group_size > 0xFFFFFFFFull) return false;
-    if (rd32(h + H_NODE_COUNT) > c->max_nodes) return false;
+    if (gvm_get_u32(h + H_NODE_COUNT) > c->max_nodes) return false;
     // The walk counts records against this, so it must be one the pages
     // can hold.
-    if (rd32(h + H_RECORD_COUNT) > uint64_t{groups} * (c->fanout - 1) * c->leaf_capacity) return false;
-    uint32_t root = rd32(h + H_ROOT);
+    if (gvm_get_u32(h + H_RECORD_COUNT) > uint64_t{groups} * (c->fanout - 1) * c->leaf_capacity) return false;
+    uint32_t root = gvm_get_u32(h + H_ROOT);
     if (root != NONE && !valid_node(c, root)) return false;
-    uint32_t first = rd32(h + H_FIRST_GROUP);
+    uint32_t first = gvm_get_u32(h + H_FIRST_GROUP);
     if (first != NONE && !valid_branch(c, first)) return false;
     return true;
 }
@@ -113,7 +113,7 @@ int load_table(context* c) {
     if (area_need(c->key_size, c->page_size, c->upper_size) > c->area_size) return GVM_MDB_TBL_BAD_ARG;
     lay_out(c);
     if (c->upper_size && !file_read(c->index_file, HEADER_SIZE, c->upper, c->upper_size)) return GVM_MDB_TBL_FAILED;
-    if (hget(c, H_FIRST_GROUP) == NONE) wr32(c->header + H_FIRST_GROUP, c->first_group);
+    if (hget(c, H_FIRST_GROUP) == NONE) gvm_put_u32(c->header + H_FIRST_GROUP, c->first_group);
 
     if (hget(c, H_ROOT) == NONE) {
         init_branch(c, c->branch, c->first_group);
@@ -140,7 +140,7 @@ int32_t probe(const char* name, bool named) {
     bool ok = file_read(fd, 0, head, sizeof head);
     file_close(fd);
     if (!ok) return 0;
-    int32_t size = int32_t(rd32(head + H_AREA_SIZE));
+    int32_t size = int32_t(gvm_get_u32(head + H_AREA_SIZE));
     if (size < 1 || size > MAX_AREA_SIZE) return 0;
     if (!named) return size;
     // The stored own name: its last path component up to the first dot.
@@ -251,24 +251,24 @@ bool flush_all(context* c) {
 }
 
 void set_branch_count(context* c, uint8_t* branch, int32_t n) {
-    wr16(branch + NODE_COUNT, uint16_t(n));
-    wr32(branch + c->page_size - BRANCH_TRAILER, uint32_t(n));
+    gvm_put_u16(branch + NODE_COUNT, uint16_t(n));
+    gvm_put_u32(branch + c->page_size - BRANCH_TRAILER, uint32_t(n));
 }
 
 void set_leaf_count(const context* c, uint8_t* leaf, int32_t n) {
     uint8_t* t = leaf + c->page_size - LEAF_TRAILER;
     uint32_t used = uint32_t(n) * uint32_t(c->record_size);
-    wr32(t, used);
-    wr32(t + 4, c->page_size - LEAF_TRAILER - used);
-    wr16(t + 8, uint16_t(n));
-    wr16(t + 10, 0);
+    gvm_put_u32(t, used);
+    gvm_put_u32(t + 4, c->page_size - LEAF_TRAILER - used);
+    gvm_put_u16(t + 8, uint16_t(n));
+    gvm_put_u16(t + 10, 0);
 }
 
 void init_branch(const context* c, uint8_t* branch, uint32_t group) {
     std::memset(branch, 0, c->page_size);
     for (uint32_t i = 0; i < c->fanout; ++i) {
         uint8_t* e = branch + NODE_ENTRIES + i * (c->key_size + 4);
-        wr32(e, group + (i + 1) * c->page_size);
+        gvm_put_u32(e, group + (i + 1) * c->page_size);
         std::memset(e + 4, 0xFF, c->key_size);
     }
     set_branch_count(const_cast<context*>(c), branch, 0);
@@ -313,7 +313,7 @@ int descend(context* c, const uint8_t* key, bool insert, int32_t* entry) {
             c->upper_dirty = true;
         }
         c->path[c->depth++] = {off, i};
-        off = rd32(entry_at(c, node, i));
+        off = gvm_get_u32(entry_at(c, node, i));
     }
     if (!load_branch(c, off)) return GVM_MDB_TBL_FAILED;
     int32_t n = branch_count(c);
@@ -325,7 +325,7 @@ int descend(context* c, const uint8_t* key, bool insert, int32_t* entry) {
         std::memcpy(entry_at(c, c->branch, i) + 4, key, c->key_size);
         c->branch_dirty = true;
     }
-    uint32_t leaf = rd32(entry_at(c, c->branch, i));
+    uint32_t leaf = gvm_get_u32(entry_at(c, c->branch, i));
     if (!valid_leaf(c, c->branch_offset, leaf) || !load_leaf(c, leaf)) return GVM_MDB_TBL_FAILED;
     *entry = i;
     return GVM_MDB_TBL_OK;
@@ -395,13 +395,13 @@ int gvm_mdb_tbl_compare(const uint8_t* a, const uint8_t* b, uint32_t len) {
     auto cmp32 = [](uint32_t x, uint32_t y) { return x < y ? -1 : (x > y ? 1 : 0); };
     switch (len) {
         case 2:
-            return cmp32(rd16(a), rd16(b));
+            return cmp32(gvm_get_u16(a), gvm_get_u16(b));
         case 4:
-            return cmp32(rd32(a), rd32(b));
+            return cmp32(gvm_get_u32(a), gvm_get_u32(b));
         case 8:
         case 12:
             for (uint32_t w = 0; w < len; w += 4)
-                if (int r = cmp32(rd32(a + w), rd32(b + w))) return r;
+                if (int r = cmp32(gvm_get_u32(a + w), gvm_get_u32(b + w))) return r;
             return 0;
         default:
             for (uint32_t i = 0; i < len; ++i)

@@ -5,22 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/mapdb/table_store.h"
 #include "engine/mapdb/table_store_format.h"
 
 namespace gvm_tbl {
-
-inline uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t rd32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void wr16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void wr32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 struct path_step {
     uint32_t node;  // file offset of the upper node
@@ -76,9 +65,9 @@ static_assert(sizeof(context) <= CONTEXT_ALLOWANCE);
 context* ctx_of(void* area);
 
 // Header fields of the copy in the context.
-inline uint32_t hget(const context* c, uint32_t off) { return rd32(c->header + off); }
+inline uint32_t hget(const context* c, uint32_t off) { return gvm_get_u32(c->header + off); }
 inline void hset(context* c, uint32_t off, uint32_t v) {
-    wr32(c->header + off, v);
+    gvm_put_u32(c->header + off, v);
     c->header_dirty = true;
 }
 
@@ -96,21 +85,21 @@ bool flush_all(context* c);
 
 // Page contents.
 inline uint8_t* node_at(context* c, uint32_t off) { return c->upper + (off - HEADER_SIZE); }
-inline int32_t node_count(const uint8_t* node) { return int16_t(rd16(node + NODE_COUNT)); }
-inline void set_node_count(uint8_t* node, int32_t n) { wr16(node + NODE_COUNT, uint16_t(n)); }
+inline int32_t node_count(const uint8_t* node) { return int16_t(gvm_get_u16(node + NODE_COUNT)); }
+inline void set_node_count(uint8_t* node, int32_t n) { gvm_put_u16(node + NODE_COUNT, uint16_t(n)); }
 inline uint8_t* entry_at(const context* c, uint8_t* node, int32_t i) {
     return node + NODE_ENTRIES + uint32_t(i) * (c->key_size + 4);
 }
 inline int32_t branch_count(const context* c) { return node_count(c->branch); }
 void set_branch_count(context* c, uint8_t* branch, int32_t n);
 inline uint32_t branch_next(const context* c, const uint8_t* branch) {
-    return rd32(branch + c->page_size - BRANCH_TRAILER + 4);
+    return gvm_get_u32(branch + c->page_size - BRANCH_TRAILER + 4);
 }
 inline void set_branch_next(const context* c, uint8_t* branch, uint32_t next) {
-    wr32(branch + c->page_size - BRANCH_TRAILER + 4, next);
+    gvm_put_u32(branch + c->page_size - BRANCH_TRAILER + 4, next);
 }
 inline int32_t leaf_count(const context* c, const uint8_t* leaf) {
-    return int16_t(rd16(leaf + c->page_size - LEAF_TRAILER + 8));
+    return int16_t(gvm_get_u16(leaf + c->page_size - LEAF_TRAILER + 8));
 }
 void set_leaf_count(const context* c, uint8_t* leaf, int32_t n);
 inline uint8_t* record_at(const context* c, uint8_t* leaf, int32_t slot) {

@@ -39,7 +39,7 @@ int start_table(context* c, const uint8_t* key) {
     uint8_t* root = node_at(c, HEADER_SIZE);
     std::memset(root, 0, c->node_size);
     root[0] = 1;
-    wr32(entry_at(c, root, 0), c->first_group);
+    gvm_put_u32(entry_at(c, root, 0), c->first_group);
     copy_key(c, entry_key(c, root, 0), key);
     set_node_count(root, 1);
     hset(c, H_NODE_COUNT, 1);
@@ -124,7 +124,7 @@ int split_leaf(context* c, int32_t entry) {
     uint8_t* br = c->branch;
     open_entry(c, br, entry + 1, b);
     copy_key(c, entry_key(c, br, entry + 1), entry_key(c, br, entry));
-    wr32(entry_at(c, br, entry + 1), page);
+    gvm_put_u32(entry_at(c, br, entry + 1), page);
     copy_key(c, entry_key(c, br, entry), record_key(c, record_at(c, c->leaf, h - 1)));
     set_branch_count(c, br, b + 1);
     c->branch_dirty = true;
@@ -162,7 +162,7 @@ bool compact_group(context* c, int32_t h, int32_t track) {
         int32_t holder = -1, last = -1;
         uint32_t last_page = 0;
         for (int32_t i = 0; i < h; ++i) {
-            uint32_t child = rd32(entry_at(c, c->branch, i));
+            uint32_t child = gvm_get_u32(entry_at(c, c->branch, i));
             if (!valid_leaf(c, base, child)) return false;
             uint32_t pg = (child - base) / c->page_size;
             if (pg == uint32_t(s)) holder = i;
@@ -174,7 +174,7 @@ bool compact_group(context* c, int32_t h, int32_t track) {
         if (!read_page(c, from, c->spare) || !write_page(c, to, c->spare)) return false;
         init_leaf(c, c->spare);
         if (!write_page(c, from, c->spare)) return false;
-        wr32(entry_at(c, c->branch, last), to);
+        gvm_put_u32(entry_at(c, c->branch, last), to);
         if (track == last) c->cur.leaf = to;
     }
     return true;
@@ -208,9 +208,9 @@ void split_node(context* c, int32_t d) {
         hset(c, H_NODE_COUNT, rnum + 1);
         uint8_t* root = node_at(c, root_off);
         std::memset(root, 0, c->node_size);
-        wr32(entry_at(c, root, 0), off);
+        gvm_put_u32(entry_at(c, root, 0), off);
         copy_key(c, entry_key(c, root, 0), entry_key(c, node, h - 1));
-        wr32(entry_at(c, root, 1), new_off);
+        gvm_put_u32(entry_at(c, root, 1), new_off);
         copy_key(c, entry_key(c, root, 1), entry_key(c, fresh, n - h - 1));
         set_node_count(root, 2);
         hset(c, H_ROOT, root_off);
@@ -224,7 +224,7 @@ void split_node(context* c, int32_t d) {
     int32_t p = c->path[d - 1].index, pn = node_count(parent);
     open_entry(c, parent, p, pn);
     copy_key(c, entry_key(c, parent, p), entry_key(c, node, h - 1));
-    wr32(entry_at(c, parent, p + 1), new_off);
+    gvm_put_u32(entry_at(c, parent, p + 1), new_off);
     set_node_count(parent, pn + 1);
     if (moved) {
         c->path[d] = {new_off, idx - h};
@@ -245,7 +245,7 @@ int split_group(context* c) {
     // Moved leaves first (through the spare page), then the new branch
     // built in the leaf buffer, which is clean after the flush.
     for (int32_t j = h; j < b; ++j) {
-        uint32_t from = rd32(entry_at(c, c->branch, j));
+        uint32_t from = gvm_get_u32(entry_at(c, c->branch, j));
         if (!valid_leaf(c, old_branch, from) || !read_page(c, from, c->spare)) return GVM_MDB_TBL_FAILED;
         if (!write_page(c, group + uint32_t(j - h + 1) * c->page_size, c->spare)) return GVM_MDB_TBL_FAILED;
     }
@@ -261,14 +261,14 @@ int split_group(context* c) {
     uint8_t* node = node_at(c, deep.node);
     int32_t e = deep.index, nn = node_count(node);
     open_entry(c, node, e, nn);
-    wr32(entry_at(c, node, e + 1), group);
+    gvm_put_u32(entry_at(c, node, e + 1), group);
     copy_key(c, entry_key(c, node, e), entry_key(c, c->branch, h - 1));
     set_node_count(node, nn + 1);
     c->upper_dirty = true;
 
     init_leaf(c, c->spare);
     for (int32_t j = h; j < b; ++j)
-        if (!write_page(c, rd32(entry_at(c, c->branch, j)), c->spare)) return GVM_MDB_TBL_FAILED;
+        if (!write_page(c, gvm_get_u32(entry_at(c, c->branch, j)), c->spare)) return GVM_MDB_TBL_FAILED;
     bool moved = c->cur.entry >= h;
     if (moved) {
         c->cur = {true, group, group + uint32_t(c->cur.entry - h + 1) * c->page_size, c->cur.entry - h, c->cur.slot};
@@ -383,8 +383,8 @@ int gvm_mdb_tbl_put_field(void* table, int field, const void* data, uint32_t siz
         if (at + size > 0xFFFFFFFFull || !file_write(c->data_file, at, data, size)) return GVM_MDB_TBL_FAILED;
         off = uint32_t(at);
     }
-    wr32(rec + f.offset, off);
-    wr32(rec + f.offset + 4, size);
+    gvm_put_u32(rec + f.offset, off);
+    gvm_put_u32(rec + f.offset + 4, size);
     c->leaf_dirty = true;
     return GVM_MDB_TBL_OK;
 }

@@ -36,7 +36,7 @@ field_info describe_field(const uint8_t* header, int i) {
     for (int k = 0; k <= i; ++k) {
         const uint8_t* d = header + H_DESCRIPTORS + uint32_t(k) * DESCRIPTOR_SIZE;
         int8_t type = int8_t(d[D_TYPE]);
-        int32_t size = field_bytes(type, int16_t(rd16(d + D_LENGTH)));
+        int32_t size = field_bytes(type, int16_t(gvm_get_u16(d + D_LENGTH)));
         if (k == i) {
             f.type = type;
             f.size = uint32_t(size < 0 ? 0 : size);
@@ -53,7 +53,7 @@ bool record_layout(const uint8_t* header, int field_count, field_layout* out) {
     for (int k = 0; k < field_count; ++k) {
         const uint8_t* d = header + H_DESCRIPTORS + uint32_t(k) * DESCRIPTOR_SIZE;
         int8_t type = int8_t(d[D_TYPE]);
-        int32_t size = field_bytes(type, int16_t(rd16(d + D_LENGTH)));
+        int32_t size = field_bytes(type, int16_t(gvm_get_u16(d + D_LENGTH)));
         if (size < 0) return false;
         total += uint32_t(size);
         if (total > 32767) return false;
@@ -73,7 +73,7 @@ bool settle(context* c, int32_t entry, int32_t slot) {
     uint64_t budget = uint64_t{hget(c, H_GROUP_COUNT) + 1} * c->fanout;
     while (budget-- > 0) {
         if (entry < branch_count(c)) {
-            uint32_t leaf = rd32(entry_at(c, c->branch, entry));
+            uint32_t leaf = gvm_get_u32(entry_at(c, c->branch, entry));
             if (!valid_leaf(c, c->branch_offset, leaf) || !load_leaf(c, leaf)) return false;
             if (slot < leaf_count(c, c->leaf)) {
                 set_current(c, entry, slot);
@@ -202,7 +202,7 @@ int gvm_mdb_tbl_get_field(void* table, int field, void* buf, uint32_t buf_size) 
         if (n) std::memcpy(buf, rec + f.offset, n);
         return int(n);
     }
-    uint32_t off = rd32(rec + f.offset), len = rd32(rec + f.offset + 4);
+    uint32_t off = gvm_get_u32(rec + f.offset), len = gvm_get_u32(rec + f.offset + 4);
     if (len < 1) return GVM_MDB_TBL_FAILED;
     uint32_t n = len < buf_size ? len : buf_size;
     if (n == 0) return GVM_MDB_TBL_OK;
@@ -216,6 +216,6 @@ int gvm_mdb_tbl_field_size(void* table, int field) {
     if (!is_variable(f.type)) return int(f.size);
     const uint8_t* rec = current_record(c);
     if (!rec) return 8;
-    uint32_t len = rd32(rec + f.offset + 4);
+    uint32_t len = gvm_get_u32(rec + f.offset + 4);
     return len > 0x7FFFFFFFu ? 0x7FFFFFFF : int(len);
 }

@@ -5,7 +5,8 @@
 struct gvm_input_event;
 struct gvm_sys_polled_event;
 using gvm_polled_event = gvm_sys_polled_event;
-struct gvm_md_view_params;
+struct gvm_md_view_args;
+struct gvm_view_record;
 struct gvm_app_context;
 
 // Shown words of the map's volume and zoom bars.
@@ -28,7 +29,7 @@ void gvm_hmi_volume_drag(gvm_input_event* ev, int bottom, int top, uint32_t* vol
 void gvm_hmi_volume_save_and_beep();
 int gvm_hmi_map_follows_car();
 int gvm_hmi_dpad_button_index();
-void gvm_hmi_get_map_view(gvm_md_view_params* view);
+void gvm_hmi_get_map_view(gvm_md_view_args* view);
 // Back to the main map from `current`: the map's return words and the
 // route detail are cleared first.
 int32_t gvm_hmi_return_to_map(int32_t current);
@@ -59,7 +60,7 @@ int gvm_hmi_zoom_bar_auto_hide();
 
 // Callbacks that start-up installs in the map view and guidance.
 int gvm_hmi_draw_event_icon(int surface, int type, int x, int y, int level);
-int gvm_hmi_draw_traffic_hook(int surface, void* view, int layer);
+int gvm_hmi_draw_traffic_hook(int16_t surface, const gvm_view_record* view, int32_t layer);
 int gvm_hmi_draw_vehicle_arrow(int surface, int x, int y, int dx, int dy);
 int gvm_hmi_view_hook_stub(void* feature, int cls, int x, int y);
 int gvm_hmi_road_label_text(const char16_t* route_no, const char16_t* name, char16_t* out, int size);

@@ -4,7 +4,7 @@
 #include "hmi/screens/map_screens.h"
 
 #include "engine/base/seam_trace.h"
-#include "engine/render/view_seam.h"
+#include "engine/render/view/view_convert.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -38,10 +38,14 @@ void gvm_hmi_volume_save_and_beep() {}
 int gvm_hmi_map_follows_car() { return 1; }
 int gvm_hmi_dpad_button_index() { return gvm_hmi_dpad_button_slot(); }
 
-void gvm_hmi_get_map_view(gvm_md_view_params* view) {
+// The placeholder map fills the screen, centred, in the flat view.
+void gvm_hmi_get_map_view(gvm_md_view_args* view) {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     *view = {};
-    view->screen = {0, 0, ctx ? ctx->screen_width - 1 : 0, ctx ? ctx->screen_height - 1 : 0};
+    view->right = ctx ? ctx->screen_width - 1 : 0;
+    view->bottom = ctx ? ctx->screen_height - 1 : 0;
+    view->screen_x = view->right / 2;
+    view->screen_y = view->bottom / 2;
 }
 
 void gvm_hmi_map_overlay_stub(int) {}
@@ -88,7 +92,7 @@ int gvm_hmi_zoom_bar_auto_hide() {
 }
 
 int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
-int gvm_hmi_draw_traffic_hook(int, void*, int) { return 0; }
+int gvm_hmi_draw_traffic_hook(int16_t, const gvm_view_record*, int32_t) { return 0; }
 int gvm_hmi_draw_vehicle_arrow(int, int, int, int, int) { return 0; }
 int gvm_hmi_view_hook_stub(void*, int, int, int) { return 0; }
 

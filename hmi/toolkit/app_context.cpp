@@ -15,7 +15,7 @@ void gvm_hmi_set_app_context(gvm_app_context* ctx) { g_context = ctx; }
 gvm_app_context* gvm_hmi_get_app_context() { return g_context; }
 gvm_settings* gvm_hmi_get_settings() { return g_context ? g_context->settings : nullptr; }
 gvm_nav_state* gvm_hmi_get_nav_state() { return g_context ? g_context->nav : nullptr; }
-int gvm_hmi_screen_slot() { return g_context ? g_context->screen_slot : 2; }
+int gvm_hmi_screen_slot() { return g_context ? g_context->display_slot : 2; }
 
 void gvm_hmi_set_main_window(gvm_hwnd win) { g_main_window = win; }
 gvm_hwnd gvm_hmi_get_main_window() { return g_main_window; }

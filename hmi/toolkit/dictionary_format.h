@@ -27,6 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/base/byte_order.h"
+
 inline constexpr char GVM_DICT_FILE_NAME[] = "tatotblx.pak";
 inline constexpr char GVM_DICT_FILE_TAG[] = "MKFPV1";
 inline constexpr char GVM_DICT_BLOCK_TAG[] = "MKFTL2";
@@ -70,10 +72,3 @@ inline constexpr char GVM_DICT_STROKE_LETTERS[] = "hijkl";
 
 // The list area of a data run: after the offset table at 2k.
 constexpr size_t gvm_dict_list_area(size_t k, size_t pairs) { return 2 * k + pairs + (pairs & 1); }
-
-// Little-endian fields of the file, for the reader and the builder.
-inline uint16_t gvm_dict_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t gvm_dict_u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}

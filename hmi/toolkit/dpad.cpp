@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "engine/render/view_seam.h"
+#include "engine/render/render_seam.h"
+#include "engine/render/view/view_convert.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/buttons.h"
 #include "hmi/toolkit/config_values.h"
@@ -113,13 +114,15 @@ void gvm_hmi_pan_3d_map_step() {
     if (!s || !ctx) return;
     const auto map_view = gvm_hmi_toolkit_hooks().get_map_view;
     if (!map_view) return;
-    gvm_md_view_params v{};
+    gvm_md_view_args v{};
     map_view(&v);
     int level = s->scale_level < 0 ? 0 : s->scale_level >= GVM_SCALE_LEVELS ? GVM_SCALE_LEVELS - 1 : s->scale_level;
-    v.scale = v.perspective ? ctx->scale_table_3d[level] : ctx->scale_table[level];
-    v.centre = {s->map_centre_x, s->map_centre_y};
-    int sx = 0, sy = 0;
-    gvm_md_world_to_screen(&v, v.centre, &sx, &sy);
+    const bool perspective = v.perspective == 1 && v.tilt > 0;
+    v.scale = static_cast<int32_t>(perspective ? ctx->scale_table_3d[level] : ctx->scale_table[level]);
+    v.centre_x = s->map_centre_x;
+    v.centre_y = s->map_centre_y;
+    int16_t sx = 0, sy = 0;
+    gvm_md_world_to_screen(&v, v.centre_x, v.centre_y, &sx, &sy);
     int step = gvm_hmi_config().arrow_step;
     switch (g_zone) {
         case 3:
@@ -137,10 +140,11 @@ void gvm_hmi_pan_3d_map_step() {
         default:
             return;
     }
-    gvm_point p{};
-    gvm_md_screen_to_world_precise(&v, sx, sy, &p);
-    s->map_centre_x = p.x;
-    s->map_centre_y = p.y;
+    int32_t x = 0, y = 0;
+    // A step onto the sky of the perspective view has no map point.
+    if (gvm_md_screen_to_world_precise(&v, sx, sy, &x, &y) != 0) return;
+    s->map_centre_x = x;
+    s->map_centre_y = y;
 }
 
 // The loop ends at the first step that does not ask to go on; input is

@@ -76,7 +76,7 @@ uint32_t read_at(uint64_t position, void* buffer, uint32_t n) {
 // Reads the entry table; the count must fit in the file before anything is
 // allocated for it.
 int read_entries(const uint8_t* header) {
-    uint32_t count = gvm_dict_u32(header + GVM_DICT_ENTRY_COUNT_AT);
+    uint32_t count = gvm_get_u32(header + GVM_DICT_ENTRY_COUNT_AT);
     uint64_t room = g_dict.file_size > GVM_DICT_HEADER_SIZE ? g_dict.file_size - GVM_DICT_HEADER_SIZE : 0;
     if (count > room / GVM_DICT_ENTRY_SIZE) return GVM_DICT_NO_MEMORY;
     if (count == 0) return GVM_DICT_OPENED;
@@ -93,8 +93,8 @@ int read_entries(const uint8_t* header) {
 }
 
 void load_strokes(const uint8_t* header) {
-    uint32_t at = gvm_dict_u32(header + GVM_DICT_STROKE_OFFSET_AT);
-    uint32_t size = gvm_dict_u32(header + GVM_DICT_STROKE_SIZE_AT);
+    uint32_t at = gvm_get_u32(header + GVM_DICT_STROKE_OFFSET_AT);
+    uint32_t size = gvm_get_u32(header + GVM_DICT_STROKE_SIZE_AT);
     if (size == 0 || size > GVM_DICT_STROKE_SECTION_MAX || at > g_dict.file_size || size > g_dict.file_size - at)
         return;
     std::vector<uint8_t> section(size);
@@ -127,7 +127,7 @@ const uint8_t* find_entry(int32_t key) {
     uint32_t lo = 0, hi = g_dict.entry_count;
     while (lo < hi) {
         uint32_t mid = lo + (hi - lo) / 2;
-        int32_t k = static_cast<int32_t>(gvm_dict_u32(entry_at(mid) + GVM_DICT_ENTRY_KEY_AT));
+        int32_t k = static_cast<int32_t>(gvm_get_u32(entry_at(mid) + GVM_DICT_ENTRY_KEY_AT));
         if (k == key) return entry_at(mid);
         if (k < key)
             lo = mid + 1;
@@ -139,8 +139,8 @@ const uint8_t* find_entry(int32_t key) {
 
 index_record record_at(uint32_t i) {
     const uint8_t* p = g_dict.index.get() + static_cast<size_t>(i) * g_dict.record_size;
-    return {gvm_dict_u32(p + GVM_DICT_RECORD_DATA_AT), gvm_dict_u16(p + GVM_DICT_RECORD_CHAR_AT),
-            gvm_dict_u16(p + GVM_DICT_RECORD_TABLE_AT), gvm_dict_u16(p + GVM_DICT_RECORD_PAIRS_AT)};
+    return {gvm_get_u32(p + GVM_DICT_RECORD_DATA_AT), gvm_get_u16(p + GVM_DICT_RECORD_CHAR_AT),
+            gvm_get_u16(p + GVM_DICT_RECORD_TABLE_AT), gvm_get_u16(p + GVM_DICT_RECORD_PAIRS_AT)};
 }
 
 bool find_record(char16_t first, index_record* out) {
@@ -171,7 +171,7 @@ bool load_run(char16_t first) {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(g_dict.run.get());
     uint32_t got = read_at(at, bytes, g_dict.run_capacity);
     // The run is kept as host-order units.
-    for (uint32_t u = 0; u < got / 2; ++u) g_dict.run[u] = gvm_dict_u16(bytes + 2 * u);
+    for (uint32_t u = 0; u < got / 2; ++u) g_dict.run[u] = gvm_get_u16(bytes + 2 * u);
     g_dict.run_units = got / 2;
     g_dict.cached = true;
     g_dict.cached_first = first;
@@ -282,7 +282,7 @@ const uint8_t* gvm_hmi_select_dictionary_entry(int32_t key) {
     if (!g_dict.entries || !g_dict.file) return nullptr;
     const uint8_t* entry = find_entry(key);
     if (!entry) return nullptr;
-    uint32_t block = gvm_dict_u32(entry + GVM_DICT_ENTRY_BLOCK_AT);
+    uint32_t block = gvm_get_u32(entry + GVM_DICT_ENTRY_BLOCK_AT);
     uint8_t header[GVM_DICT_BLOCK_HEADER_SIZE] = {};
     read_at(block, header, sizeof header);
     if (!tag_is(header, GVM_DICT_BLOCK_TAG)) {
@@ -290,8 +290,8 @@ const uint8_t* gvm_hmi_select_dictionary_entry(int32_t key) {
         close_file();
         return nullptr;
     }
-    uint16_t count = gvm_dict_u16(header + GVM_DICT_INDEX_COUNT_AT);
-    uint16_t record_size = gvm_dict_u16(header + GVM_DICT_RECORD_SIZE_AT);
+    uint16_t count = gvm_get_u16(header + GVM_DICT_INDEX_COUNT_AT);
+    uint16_t record_size = gvm_get_u16(header + GVM_DICT_RECORD_SIZE_AT);
     if (record_size < GVM_DICT_RECORD_SIZE) return nullptr;
     uint32_t wanted = std::min<uint32_t>(count, g_dict.index_capacity / record_size);
     uint32_t got = gvm_sys_file_read(g_dict.index.get(), wanted * record_size, g_dict.file);

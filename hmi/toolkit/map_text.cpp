@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/text_encoding.h"
 #include "engine/mapdb/map_dataset.h"
 #include "hmi/toolkit/string_utils.h"
@@ -17,7 +18,7 @@ constexpr size_t k_utf8_chars = 256;
 char16_t* copy_map_utf16(const void* map_text, char16_t* dst, size_t capacity) {
     const unsigned char* p = static_cast<const unsigned char*>(map_text);
     for (size_t i = 0; i + 1 < capacity; ++i, p += 2) {
-        char16_t c = static_cast<char16_t>(p[0] | p[1] << 8);
+        const auto c = static_cast<char16_t>(gvm_get_u16(p));
         if (!c) break;
         dst[i] = c;
     }

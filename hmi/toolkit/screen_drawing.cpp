@@ -2,7 +2,7 @@
 // bottom strip and its hint, the maneuver flags of the map.
 #include <initializer_list>
 
-#include "engine/render/view_seam.h"
+#include "engine/base/gdi.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screen_drawing.h"
@@ -13,6 +13,17 @@
 namespace {
 constexpr uint32_t k_colour_key = 0xFF0000;
 constexpr int k_from_pack = 1;
+
+// The map's default flag: a dark pole with a red pennant, its foot on (x, y).
+int draw_default_flag(int surface, int x, int y) {
+    constexpr int k_pole = 24, k_pennant_w = 14, k_pennant_h = 10;
+    gvm_gdi_draw_rect(x - 1, y - k_pole, x, y, 0, 0x202020, 0x202020, surface);
+    const int32_t pennant[6] = {
+        x + 1, y - k_pole, x + 1 + k_pennant_w, y - k_pole + k_pennant_h / 2, x + 1, y - k_pole + k_pennant_h};
+    gvm_gdi_set_draw_style(0x0000C0, 0x1010E0, 1, surface);
+    gvm_gdi_draw_polygon(pennant, 3, surface);
+    return 1;
+}
 
 bool bottom_bar_always_drawn(int32_t id) {
     for (int32_t s : {770700, 770000, 99999906, 836766, 99999907, 881112})
@@ -49,7 +60,7 @@ void gvm_hmi_draw_bottom_hint(const char16_t* text) {
 }
 
 int gvm_hmi_draw_maneuver_flag(int surface, int x, int y, int kind) {
-    if (kind != 4 && kind != 5) return gvm_md_draw_flag(surface, x, y, kind);
+    if (kind != 4 && kind != 5) return draw_default_flag(surface, x, y);
     const gvm_layout_vars& L = gvm_hmi_layout();
     int i = kind - 4;
     int w = L.flag_width[i], h = L.flag_height[i];

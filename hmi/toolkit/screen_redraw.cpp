@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/base/surface.h"
-#include "engine/render/view_seam.h"
+#include "engine/render/render_seam.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/busy.h"
 #include "hmi/toolkit/config_values.h"

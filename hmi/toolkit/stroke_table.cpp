@@ -33,8 +33,8 @@ bool parse(std::span<const uint8_t> s, stroke_table* t) {
     char tag[8] = {};
     std::memcpy(tag, GVM_DICT_STROKE_TAG, sizeof GVM_DICT_STROKE_TAG);
     if (std::memcmp(s.data(), tag, sizeof tag) != 0) return false;
-    uint64_t records = gvm_dict_u32(s.data() + GVM_DICT_STROKE_RECORDS_AT);
-    uint64_t chars = gvm_dict_u32(s.data() + GVM_DICT_STROKE_CHARS_AT);
+    uint64_t records = gvm_get_u32(s.data() + GVM_DICT_STROKE_RECORDS_AT);
+    uint64_t chars = gvm_get_u32(s.data() + GVM_DICT_STROKE_CHARS_AT);
     uint64_t chars_at = GVM_DICT_STROKE_HEADER_SIZE + records * GVM_DICT_STROKE_RECORD_SIZE;
     if (chars_at + chars * 2 > s.size()) return false;
     uint32_t next = 0;
@@ -42,15 +42,15 @@ bool parse(std::span<const uint8_t> s, stroke_table* t) {
         const uint8_t* p = s.data() + GVM_DICT_STROKE_HEADER_SIZE + i * GVM_DICT_STROKE_RECORD_SIZE;
         stroke_record r{};
         std::memcpy(r.code.data(), p, r.code.size());
-        r.first = gvm_dict_u16(p + 6);
-        r.count = gvm_dict_u16(p + 8);
+        r.first = gvm_get_u16(p + 6);
+        r.count = gvm_get_u16(p + 8);
         // Sorted codes whose groups follow each other leave no gap and no overlap.
         if (r.first != next || (!t->records.empty() && !(t->records.back().code < r.code))) return false;
         next += r.count;
         t->records.push_back(r);
     }
     if (next != chars) return false;
-    for (uint64_t i = 0; i < chars; ++i) t->characters.push_back(gvm_dict_u16(s.data() + chars_at + 2 * i));
+    for (uint64_t i = 0; i < chars; ++i) t->characters.push_back(gvm_get_u16(s.data() + chars_at + 2 * i));
     const uint8_t* notice = s.data() + chars_at + 2 * chars;
     t->notice.assign(reinterpret_cast<const char*>(notice), s.data() + s.size() - notice);
     t->notice.erase(std::find(t->notice.begin(), t->notice.end(), '\0'), t->notice.end());

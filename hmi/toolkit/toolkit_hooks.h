@@ -4,13 +4,14 @@
 // and the toolkit then does without it.
 #include <cstdint>
 
-struct gvm_md_view_params;
+struct gvm_md_view_args;
 
 struct gvm_toolkit_hooks {
     // The main map's own entry, run when a switch goes back to the map.
     void (*enter_main_map)(int32_t from, int32_t param) = nullptr;
-    // The view of the map screen, for the direction pad's pan step.
-    void (*get_map_view)(gvm_md_view_params* view) = nullptr;
+    // The view of the map screen (its window, screen centre, scale level's
+    // view kind, tilt and angle), for the direction pad's pan step.
+    void (*get_map_view)(gvm_md_view_args* view) = nullptr;
     // Drawn over every redraw when the debug mode asks for it.
     void (*debug_overlay)(int position) = nullptr;
     // Picture i of the open help pack: its packed (zlib) data, with its

@@ -43,9 +43,9 @@ std::vector<uint8_t> input_file(const std::vector<uint8_t>& original, const uint
 std::vector<uint32_t> codes_of(const std::vector<uint8_t>& f) {
     std::vector<uint32_t> codes = {0, 1, 990000, 990100, 990101, 20009, 1925, 0xFFFFFFFFu};
     if (f.size() >= 16) {
-        const uint32_t at = gvm_mdb_get_u32(f.data() + 12);
+        const uint32_t at = gvm_get_u32(f.data() + 12);
         for (uint32_t i = 0; i < 16 && at <= f.size() && f.size() - at >= 8 * (i + 1); ++i)
-            codes.push_back(gvm_mdb_get_u32(f.data() + at + 8 * i));
+            codes.push_back(gvm_get_u32(f.data() + at + 8 * i));
     }
     return codes;
 }
@@ -80,8 +80,8 @@ void query_districts(const std::vector<uint32_t>& codes, const uint8_t* data, si
     }
     if (size >= 9) {
         int32_t code = 0;
-        gvm_mdb_district_at_point(410000000 + static_cast<int32_t>(gvm_mdb_get_u32(data + 1) % 2000000),
-                                  80000000 + static_cast<int32_t>(gvm_mdb_get_u32(data + 5) % 2000000), &code);
+        gvm_mdb_district_at_point(410000000 + static_cast<int32_t>(gvm_get_u32(data + 1) % 2000000),
+                                  80000000 + static_cast<int32_t>(gvm_get_u32(data + 5) % 2000000), &code);
     }
 }
 

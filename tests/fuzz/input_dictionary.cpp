@@ -59,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (gvm_hmi_open_input_dictionary_image(file.data(), file.size()) != GVM_DICT_OPENED) return 0;
-    uint32_t count = file.size() >= 12 ? gvm_dict_u32(file.data() + GVM_DICT_ENTRY_COUNT_AT) : 0;
+    uint32_t count = file.size() >= 12 ? gvm_get_u32(file.data() + GVM_DICT_ENTRY_COUNT_AT) : 0;
     for (uint32_t e = 0; e < count && e < 8; ++e) {
         size_t at = GVM_DICT_HEADER_SIZE + e * GVM_DICT_ENTRY_SIZE;
         if (at + 4 > file.size()) break;
-        if (!gvm_hmi_select_dictionary_entry(static_cast<int32_t>(gvm_dict_u32(file.data() + at)))) continue;
+        if (!gvm_hmi_select_dictionary_entry(static_cast<int32_t>(gvm_get_u32(file.data() + at)))) continue;
         char16_t out[64];
         int n = 0;
         for (char16_t a : {u'北', u'京', u'西'}) {

@@ -7,7 +7,7 @@
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
-#include "engine/render/view_seam.h"
+#include "engine/render/view/view_state.h"
 #include "shell/config.h"
 #include "shell/records.h"
 

@@ -12,7 +12,9 @@
 #include "device/customer.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
-#include "engine/render/view_seam.h"
+#include "engine/render/render_hooks.h"
+#include "engine/render/render_seam.h"
+#include "engine/render/view/view_convert.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/search_screens.h"
@@ -260,12 +262,20 @@ TEST(DirectionPadHold, PansWhileHeld) {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     ctx->screen_width = 800;
     ctx->screen_height = 480;
-    for (int i = 0; i < GVM_SCALE_LEVELS; ++i)
-        ctx->scale_table[i] = 11000;  // 100 map units a pixel in the flat projection
+    for (int i = 0; i < GVM_SCALE_LEVELS; ++i) ctx->scale_table[i] = 11000;
     gvm_settings* s = gvm_hmi_get_settings();
     s->map_centre_x = 410600000;
     s->map_centre_y = 81160000;
-    gvm_hmi_get_nav_state()->display.fields = GVM_VIEW_MODE_3D;
+    s->view_mode = GVM_VIEW_MODE_3D;
+    // One pixel of the map screen's flat view, in map units.
+    gvm_md_view_args view{};
+    gvm_hmi_get_map_view(&view);
+    view.centre_x = s->map_centre_x;
+    view.centre_y = s->map_centre_y;
+    view.scale = 11000;
+    gvm_view_record record{};
+    gvm_md_view_of_args(&view, &record);
+    const int32_t step = 5 * record.units_y;
     gvm_md_seam().ready_3d = true;
     gvm_md_seam().ctx = ctx;
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen});
@@ -278,9 +288,9 @@ TEST(DirectionPadHold, PansWhileHeld) {
     EXPECT_EQ(gvm_hmi_dpad_zone(), 4u);
     EXPECT_EQ(s->map_centre_x, 410600000);
     int32_t moved = 81160000 - s->map_centre_y;
-    EXPECT_EQ(moved % 500, 0) << "whole steps of 5 pixels";
-    EXPECT_GE(moved / 500, 3) << "a step every 300 ms for a second";
-    EXPECT_LE(moved / 500, 4);
+    EXPECT_EQ(moved % step, 0) << "whole steps of 5 pixels";
+    EXPECT_GE(moved / step, 3) << "a step every 300 ms for a second";
+    EXPECT_LE(moved / step, 4);
     EXPECT_EQ(gvm_hmi_button(7)->state, GVM_BUTTON_FOCUSED);
     gvm_md_seam().ready_3d = false;
     gvm_md_seam().ctx = nullptr;
@@ -310,9 +320,9 @@ TEST_F(WindowProc, CommonKeysMuteAndNearbyShortcut) {
     gvm_input_event nearby{GVM_INPUT_KEY, 61, 0, 0};
     EXPECT_EQ(gvm_hmi_open_nearby_shortcut(1920, &nearby), -1) << "not on a map screen";
     gvm_hmi_set_current_screen(GVM_SCREEN_TRACK_MAP);
-    nav->display.fields = GVM_VIEW_MODE_3D;
+    s->view_mode = GVM_VIEW_MODE_3D;
     EXPECT_EQ(gvm_hmi_open_nearby_shortcut(1920, &nearby), -1) << "not in the 3D view";
-    nav->display.fields = 0;
+    s->view_mode = GVM_VIEW_MODE_NORTH_UP;
     EXPECT_EQ(gvm_hmi_dispatch_input(&nearby), 0);
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_NEARBY_RESULTS);
     EXPECT_EQ(gvm_hmi_nearby_request().category, 1920);
@@ -407,7 +417,7 @@ TEST_F(WindowProc, SharedDrawingOperations) {
     L.flag_images[0] = 44;
     L.flag_width[0] = 20;
     L.flag_height[0] = 30;
-    gvm_hmi_get_app_context()->screen_slot = 2;
+    gvm_hmi_get_app_context()->display_slot = 2;
     gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MENU);
     gvm_hmi_set_full_redraw(0);
     gvm_seam().trace.clear();
@@ -427,6 +437,6 @@ TEST_F(WindowProc, SharedDrawingOperations) {
     gvm_hmi_draw_maneuver_flag(3, 100, 200, 1);
     EXPECT_EQ(gvm_seam().trace,
               (std::vector<std::string>{"draw_bitmap 0 0 800 32 77 3", "draw_bitmap 0 32 800 448 11 2",
-                                        "draw_bitmap 90 170 20 30 44 3", "md_draw_flag"}));
+                                        "draw_bitmap 90 170 20 30 44 3"}));
     L = {};
 }

@@ -113,14 +113,14 @@ int build(const options& o) {
 }
 
 int list_entries(const std::vector<uint8_t>& image) {
-    uint32_t count = gvm_dict_u32(image.data() + GVM_DICT_ENTRY_COUNT_AT);
+    uint32_t count = gvm_get_u32(image.data() + GVM_DICT_ENTRY_COUNT_AT);
     for (uint32_t i = 0; i < count; ++i) {
         size_t at = GVM_DICT_HEADER_SIZE + size_t{i} * GVM_DICT_ENTRY_SIZE;
         if (at + GVM_DICT_ENTRY_SIZE > image.size()) break;
-        int32_t key = static_cast<int32_t>(gvm_dict_u32(image.data() + at + GVM_DICT_ENTRY_KEY_AT));
+        int32_t key = static_cast<int32_t>(gvm_get_u32(image.data() + at + GVM_DICT_ENTRY_KEY_AT));
         const uint8_t* name = gvm_hmi_select_dictionary_entry(key);
         char16_t units[GVM_DICT_ENTRY_NAME_UNITS] = {};
-        for (size_t u = 0; name && u + 1 < GVM_DICT_ENTRY_NAME_UNITS; ++u) units[u] = gvm_dict_u16(name + 2 * u);
+        for (size_t u = 0; name && u + 1 < GVM_DICT_ENTRY_NAME_UNITS; ++u) units[u] = gvm_get_u16(name + 2 * u);
         std::printf("%d\t%s\n", key, utf8(units, std::char_traits<char16_t>::length(units)).c_str());
     }
     return 0;

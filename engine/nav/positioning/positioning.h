@@ -66,7 +66,3 @@ int32_t gvm_loc_set_candidate_mode(gvm_app_context* ctx, uint16_t mode, const gv
 // conversion takes 1900-01-01, GPS week 0.
 using gvm_loc_date_fn = int32_t (*)(int32_t* year, int32_t* month, int32_t* day);
 void gvm_loc_set_date_source(gvm_loc_date_fn fn);
-
-// The view state's byte that keeps whether the host transform has been
-// initialised (written and read only by gvm_loc_gps_to_map).
-constexpr size_t GVM_VIEW_TRANSFORM_READY_OFFSET = 11;

@@ -93,7 +93,7 @@ TEST(MapRecords, ByteOrderConversionWidths) {
     EXPECT_EQ(text[4096], u'\x0102');
     uint8_t dir[256] = {0, 0, 0, 1, 0, 2, 0, 0};
     EXPECT_EQ(gvm_mdb_swap_level_dir(dir), 4 + 32);
-    EXPECT_EQ(gvm_mdb_get_u16(dir + 4), 2);
+    EXPECT_EQ(gvm_get_u16(dir + 4), 2);
     uint8_t rec[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     const uint8_t widths[] = {2, 1, 1, 4};
     gvm_mdb_swap_fields(rec, widths);

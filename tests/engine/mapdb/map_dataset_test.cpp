@@ -38,7 +38,7 @@ TEST(MapDataset, OpensTheBuiltSetAndAnswersHeaderQuestions) {
     gvm_mdb_state* s = gvm_mdb_current_state();
     EXPECT_STREQ(s->separator, "/");
     for (int c = 0; c < 5; ++c) EXPECT_NE(s->class_files[static_cast<size_t>(c)], nullptr) << c;
-    EXPECT_EQ(gvm_mdb_get_u32(s->district_header.data() + 4), 52u);
+    EXPECT_EQ(gvm_get_u32(s->district_header.data() + 4), 52u);
     // Sub-files by id: negative is the main file, 0 none, unknown none.
     EXPECT_EQ(gvm_mdb_subfile(s, -5, nullptr), s->map_file);
     EXPECT_EQ(gvm_mdb_subfile(s, 0, nullptr), nullptr);
@@ -53,7 +53,7 @@ TEST(MapDataset, OpensTheBuiltSetAndAnswersHeaderQuestions) {
     ASSERT_NE(s->category_table, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(s->category_table, s->category_table + s->category_size),
               set.report.files["NAVICODE.BRV"]);
-    EXPECT_EQ(gvm_mdb_get_i16(s->category_table + 8), 3);
+    EXPECT_EQ(gvm_get_i16(s->category_table + 8), 3);
 
     EXPECT_EQ(gvm_mdb_close(), 0);
     EXPECT_EQ(s->category_table, nullptr);
@@ -155,7 +155,7 @@ TEST(MapDataset, DistrictFileFallsBackToItsNames) {
     gvm_mdb_state* s = gvm_mdb_current_state();
     ASSERT_NE(s->district_file, nullptr);
     // Its header was read: every district file states its record size.
-    EXPECT_EQ(gvm_mdb_get_u16(s->district_header.data() + 10), 124u);
+    EXPECT_EQ(gvm_get_u16(s->district_header.data() + 10), 124u);
 }
 
 }  // namespace

@@ -120,21 +120,21 @@ void put32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
 
 road_index road_offsets(const std::vector<uint8_t>& f) {
     road_index r{};
-    r.level2_list = gvm_mdb_get_u32(&f[4 + 8]);
-    r.group_page_list = gvm_mdb_get_u32(&f[r.level2_list + 28]);
-    r.page = gvm_mdb_get_u32(&f[r.group_page_list + 28]);
+    r.level2_list = gvm_get_u32(&f[4 + 8]);
+    r.group_page_list = gvm_get_u32(&f[r.level2_list + 28]);
+    r.page = gvm_get_u32(&f[r.group_page_list + 28]);
     r.level3_entry = 4 + 32;
     // The split cell east of the demo's centre, located in the page by hand.
     const auto east = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, 419187240 + 450000, 143673120));
     int32_t ex = 0, ey = 0;
     gvm_mdb_grid_parcel_rect(east, &ex, &ey, nullptr, nullptr);
-    const int32_t column = (ex - gvm_mdb_get_i32(&f[r.group_page_list + 4])) / 450000;
-    const int32_t row = (ey - gvm_mdb_get_i32(&f[r.group_page_list + 8])) / 300000;
+    const int32_t column = (ex - gvm_get_i32(&f[r.group_page_list + 4])) / 450000;
+    const int32_t row = (ey - gvm_get_i32(&f[r.group_page_list + 8])) / 300000;
     r.split_slot = r.page + static_cast<uint32_t>(row) * (8 + 32 * 24) + 8 + static_cast<uint32_t>(column) * 24 + 16;
     // Blocks of the row before the split cell's last slot, then the sub-page.
-    uint32_t at = gvm_mdb_get_u32(&f[r.page + static_cast<uint32_t>(row) * (8 + 32 * 24) + 4]);
+    uint32_t at = gvm_get_u32(&f[r.page + static_cast<uint32_t>(row) * (8 + 32 * 24) + 4]);
     for (uint32_t s = r.page + static_cast<uint32_t>(row) * (8 + 32 * 24) + 8; s < r.split_slot; s += 8)
-        at += gvm_mdb_get_u32(&f[s]) & 0x7FFFFFFFu;
+        at += gvm_get_u32(&f[s]) & 0x7FFFFFFFu;
     r.subpage = at;
     return r;
 }

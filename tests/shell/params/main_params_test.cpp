@@ -205,5 +205,5 @@ TEST_F(ParamFiles, SettingsResetWritesTheDefaults) {
     EXPECT_EQ(s->display_preset, 1u);
     EXPECT_EQ(gvm_hmi_user_data().user_point_count, 0);
     EXPECT_EQ(gvm_hmi_get_nav_state()->route_option, 1u);
-    EXPECT_EQ(gvm_hmi_get_nav_state()->display.byte8, 3);
+    EXPECT_EQ(gvm_hmi_get_nav_state()->display.poi_mode, 3);
 }

@@ -16,15 +16,8 @@
 
 namespace {
 
-void put16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    put16(out, at, v & 0xFFFF);
-    put16(out, at + 2, v >> 16);
-}
+void put16(std::vector<uint8_t>& out, size_t at, uint32_t v) { gvm_put_u16(out.data() + at, v); }
+void put32(std::vector<uint8_t>& out, size_t at, uint32_t v) { gvm_put_u32(out.data() + at, v); }
 
 void append16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));
@@ -303,11 +296,11 @@ bool dictbuild_write_file(const std::vector<uint8_t>& image, const std::string& 
 std::vector<uint8_t> dictbuild_damaged(const std::vector<uint8_t>& image, dictbuild_damage damage) {
     std::vector<uint8_t> f = image;
     size_t entry = GVM_DICT_HEADER_SIZE;
-    size_t block = gvm_dict_u32(f.data() + entry + GVM_DICT_ENTRY_BLOCK_AT);
+    size_t block = gvm_get_u32(f.data() + entry + GVM_DICT_ENTRY_BLOCK_AT);
     size_t record = block + GVM_DICT_BLOCK_HEADER_SIZE;
-    size_t data = record + size_t{gvm_dict_u16(f.data() + block + GVM_DICT_INDEX_COUNT_AT)} * GVM_DICT_RECORD_SIZE;
-    size_t run = data + gvm_dict_u32(f.data() + record + GVM_DICT_RECORD_DATA_AT);
-    size_t pairs = gvm_dict_u16(f.data() + record + GVM_DICT_RECORD_PAIRS_AT);
+    size_t data = record + size_t{gvm_get_u16(f.data() + block + GVM_DICT_INDEX_COUNT_AT)} * GVM_DICT_RECORD_SIZE;
+    size_t run = data + gvm_get_u32(f.data() + record + GVM_DICT_RECORD_DATA_AT);
+    size_t pairs = gvm_get_u16(f.data() + record + GVM_DICT_RECORD_PAIRS_AT);
     switch (damage) {
         case dictbuild_damage::file_tag:
             f[0] = 'X';
@@ -344,8 +337,8 @@ std::vector<uint8_t> dictbuild_damaged(const std::vector<uint8_t>& image, dictbu
             put32(f, entry + GVM_DICT_ENTRY_BLOCK_AT, static_cast<uint32_t>(f.size() + 100));
             break;
         case dictbuild_damage::stroke_order: {
-            size_t s = gvm_dict_u32(f.data() + GVM_DICT_STROKE_OFFSET_AT) + GVM_DICT_STROKE_HEADER_SIZE;
-            if (gvm_dict_u32(f.data() + GVM_DICT_STROKE_SIZE_AT) >= GVM_DICT_STROKE_HEADER_SIZE + 20)
+            size_t s = gvm_get_u32(f.data() + GVM_DICT_STROKE_OFFSET_AT) + GVM_DICT_STROKE_HEADER_SIZE;
+            if (gvm_get_u32(f.data() + GVM_DICT_STROKE_SIZE_AT) >= GVM_DICT_STROKE_HEADER_SIZE + 20)
                 std::swap_ranges(f.begin() + static_cast<std::ptrdiff_t>(s),
                                  f.begin() + static_cast<std::ptrdiff_t>(s + GVM_DICT_STROKE_RECORD_SIZE),
                                  f.begin() + static_cast<std::ptrdiff_t>(s + GVM_DICT_STROKE_RECORD_SIZE));

@@ -66,9 +66,9 @@ bool write_cache(const std::string& prf_path, int size, const std::vector<char16
     std::vector<char16_t> codes(order.begin(), order.begin() + std::min<size_t>(order.size(), kPreloadMax));
     std::sort(codes.begin(), codes.end());
     std::vector<uint8_t> out(kPchHeaderSize, 0);
-    put_u16(out.data() + kPchCountAt, uint16_t(codes.size()));
-    put_u16(out.data() + kPchDimAAt, uint16_t(size));
-    put_u16(out.data() + kPchDimBAt, uint16_t(size));
+    gvm_put_u16(out.data() + kPchCountAt, uint16_t(codes.size()));
+    gvm_put_u16(out.data() + kPchDimAAt, uint16_t(size));
+    gvm_put_u16(out.data() + kPchDimBAt, uint16_t(size));
     for (char16_t c : codes) append_u16(out, c);
     for (char16_t c : codes) {
         auto at = glyphs.begin() + std::ptrdiff_t(size_t(c - o.prf_first) * glyph);
@@ -143,10 +143,11 @@ bool write_symbol_font(const std::string& path, const glyph_source& glyphs, cons
         return false;
     }
     std::vector<uint8_t> out(kSymHeaderSize + kSymSetRecordSize * kSymSets, 0);
-    put_u16(out.data() + kSymTableSizeAt, uint16_t(2 * symbols.size()));
-    put_u16(out.data() + kSymSetCountAt, kSymSets);
+    gvm_put_u16(out.data() + kSymTableSizeAt, uint16_t(2 * symbols.size()));
+    gvm_put_u16(out.data() + kSymSetCountAt, kSymSets);
     for (int k = 0; k < kSymSets; ++k)
-        put_u16(out.data() + kSymHeaderSize + kSymSetRecordSize * size_t(k) + kSymSetBytesAt, kSymSetBytes[size_t(k)]);
+        gvm_put_u16(out.data() + kSymHeaderSize + kSymSetRecordSize * size_t(k) + kSymSetBytesAt,
+                    kSymSetBytes[size_t(k)]);
     for (char16_t c : symbols) append_u16(out, c);
     for (int k = 0; k < kSymSets; ++k) {
         int size = kSymSetSizes[size_t(k)];
@@ -172,10 +173,10 @@ bool write_prf_font(const std::string& path, int size, const glyph_source& glyph
         return false;
     }
     std::vector<uint8_t> out(kPrfHeaderSize, 0);
-    put_u16(out.data() + kPrfFirstAt, o.prf_first);
-    put_u16(out.data() + kPrfLastAt, o.prf_last);
-    put_u16(out.data() + kPrfWidthAt, uint16_t(size));
-    put_u16(out.data() + kPrfHeightAt, uint16_t(size));
+    gvm_put_u16(out.data() + kPrfFirstAt, o.prf_first);
+    gvm_put_u16(out.data() + kPrfLastAt, o.prf_last);
+    gvm_put_u16(out.data() + kPrfWidthAt, uint16_t(size));
+    gvm_put_u16(out.data() + kPrfHeightAt, uint16_t(size));
     out[kPrfAsciiFlagAt] = o.prf_ascii ? 1 : 0;
     out[kPrfTableFlagAt] = o.prf_table ? 1 : 0;
     std::vector<char16_t> order = table_order(o);

@@ -22,8 +22,8 @@ struct bytes_out {
         while (b.size() % a) b.push_back(0);
     }
     void u8(size_t at, uint32_t v) { b[at] = static_cast<uint8_t>(v); }
-    void u16(size_t at, uint32_t v) { gvm_mdb_put_u16(&b[at], v); }
-    void u32(size_t at, uint32_t v) { gvm_mdb_put_u32(&b[at], v); }
+    void u16(size_t at, uint32_t v) { gvm_put_u16(&b[at], v); }
+    void u32(size_t at, uint32_t v) { gvm_put_u32(&b[at], v); }
     void append(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); }
     // A zero-terminated UTF-16 text; returns where it starts.
     size_t text(const std::u16string& t) {
@@ -415,20 +415,20 @@ void network(mapbuild_data_set& d, uint32_t parcel, sample_rng& r) {
     d.ext_count = links;
     d.node_count = nodes;
     d.ext_tables[0] = table(links, 12, [&](int32_t k, uint8_t* p) {
-        gvm_mdb_put_u32(p, (static_cast<uint32_t>(k) << 17) | (r.next() & 0x3FF));
-        gvm_mdb_put_u32(p + 4, (50u + r.next() % 500) << 5);
-        gvm_mdb_put_u32(p + 8, static_cast<uint32_t>(k % 3));
+        gvm_put_u32(p, (static_cast<uint32_t>(k) << 17) | (r.next() & 0x3FF));
+        gvm_put_u32(p + 4, (50u + r.next() % 500) << 5);
+        gvm_put_u32(p + 8, static_cast<uint32_t>(k % 3));
     });
     d.ext_tables[1] = table(nodes, 16, [&](int32_t k, uint8_t* p) {
-        gvm_mdb_put_u32(p, static_cast<uint32_t>(d.min_x + k * 100));
-        gvm_mdb_put_u32(p + 4, static_cast<uint32_t>(d.min_y + k * 50));
-        gvm_mdb_put_u32(p + 8, static_cast<uint32_t>(k) << 17);
+        gvm_put_u32(p, static_cast<uint32_t>(d.min_x + k * 100));
+        gvm_put_u32(p + 4, static_cast<uint32_t>(d.min_y + k * 50));
+        gvm_put_u32(p + 8, static_cast<uint32_t>(k) << 17);
     });
-    d.ext_tables[2] = table(2, 8, [&](int32_t k, uint8_t* p) { gvm_mdb_put_u16(p, static_cast<uint32_t>(k)); });
-    d.ext_tables[5] = table(nodes, 2, [&](int32_t k, uint8_t* p) { gvm_mdb_put_u16(p, static_cast<uint32_t>(k)); });
+    d.ext_tables[2] = table(2, 8, [&](int32_t k, uint8_t* p) { gvm_put_u16(p, static_cast<uint32_t>(k)); });
+    d.ext_tables[5] = table(nodes, 2, [&](int32_t k, uint8_t* p) { gvm_put_u16(p, static_cast<uint32_t>(k)); });
     d.ext_tables[6] = table(2, 8, [&](int32_t k, uint8_t* p) {
-        gvm_mdb_put_u32(p, static_cast<uint32_t>(k));
-        gvm_mdb_put_u32(p + 4, parcel + 1);
+        gvm_put_u32(p, static_cast<uint32_t>(k));
+        gvm_put_u32(p + 4, parcel + 1);
     });
     for (int32_t side = 0; side < 4; ++side) {
         const int32_t neighbour = gvm_mdb_grid_neighbour(parcel, 2 * side);
@@ -445,14 +445,14 @@ void topology(mapbuild_data_set& d, sample_rng& r) {
     const int32_t count = 4;
     d.ext_count = count;
     d.ext_tables[0] = table(count, 24, [&](int32_t k, uint8_t* p) {
-        gvm_mdb_put_u16(p, static_cast<uint32_t>(k));
-        gvm_mdb_put_u16(p + 8, static_cast<uint32_t>(k));       // level-2 link number
-        gvm_mdb_put_u16(p + 10, k == 1 ? 1u : 0u);              // link detail index
-        gvm_mdb_put_u16(p + 12, static_cast<uint32_t>(k + 1));  // level-4 link number
-        gvm_mdb_put_u16(p + 14, static_cast<uint32_t>(k + 2));  // level-5 link number
-        gvm_mdb_put_u32(p + 16, (k == 1 ? 0x8000u : 0u) | (r.next() & 0xFF));
+        gvm_put_u16(p, static_cast<uint32_t>(k));
+        gvm_put_u16(p + 8, static_cast<uint32_t>(k));       // level-2 link number
+        gvm_put_u16(p + 10, k == 1 ? 1u : 0u);              // link detail index
+        gvm_put_u16(p + 12, static_cast<uint32_t>(k + 1));  // level-4 link number
+        gvm_put_u16(p + 14, static_cast<uint32_t>(k + 2));  // level-5 link number
+        gvm_put_u32(p + 16, (k == 1 ? 0x8000u : 0u) | (r.next() & 0xFF));
     });
-    d.ext_tables[4] = table(1, 16, [](int32_t, uint8_t* p) { gvm_mdb_put_u16(p + 8, 77); });
+    d.ext_tables[4] = table(1, 16, [](int32_t, uint8_t* p) { gvm_put_u16(p + 8, 77); });
     d.ext_values = {0, 0, 9, 0};
 }
 
@@ -469,8 +469,8 @@ void pois(mapbuild_data_set& d, sample_rng& r) {
 
 std::vector<uint8_t> mapbuild_link_map(const std::vector<uint32_t>& new_numbers) {
     std::vector<uint8_t> m(4 * (new_numbers.size() + 1), 0);
-    gvm_mdb_put_u32(m.data(), static_cast<uint32_t>(new_numbers.size() + 1));
-    for (size_t v = 0; v < new_numbers.size(); ++v) gvm_mdb_put_u32(&m[4 * (v + 1)], new_numbers[v]);
+    gvm_put_u32(m.data(), static_cast<uint32_t>(new_numbers.size() + 1));
+    for (size_t v = 0; v < new_numbers.size(); ++v) gvm_put_u32(&m[4 * (v + 1)], new_numbers[v]);
     return m;
 }
 
@@ -492,13 +492,13 @@ mapbuild_data_set mapbuild_sample_data_set(uint32_t parcel, int32_t kind, uint32
         case 4:
             d.record_count = 3;
             d.records = table(3, 8, [&](int32_t k, uint8_t* p) {
-                gvm_mdb_put_u32(p, static_cast<uint32_t>(k - 1));
-                gvm_mdb_put_u32(p + 4, 1);
+                gvm_put_u32(p, static_cast<uint32_t>(k - 1));
+                gvm_put_u32(p + 4, 1);
             });
             for (int32_t k = 0; k < 3; ++k) {
                 std::vector<uint8_t> entry(8, 0);
-                gvm_mdb_put_u32(entry.data(), r.next() & 0x7FFF);
-                gvm_mdb_put_u32(entry.data() + 4, parcel);
+                gvm_put_u32(entry.data(), r.next() & 0x7FFF);
+                gvm_put_u32(entry.data() + 4, parcel);
                 d.records.insert(d.records.end(), entry.begin(), entry.end());
             }
             break;
@@ -511,9 +511,9 @@ mapbuild_data_set mapbuild_sample_data_set(uint32_t parcel, int32_t kind, uint32
         case 7:
             d.record_count = 2;
             d.records = table(2, 16, [&](int32_t k, uint8_t* p) {
-                gvm_mdb_put_u32(p, 1000u + static_cast<uint32_t>(k));
-                gvm_mdb_put_u32(p + 4, static_cast<uint32_t>(16 * (k - 1)));
-                gvm_mdb_put_u32(p + 8, 16);
+                gvm_put_u32(p, 1000u + static_cast<uint32_t>(k));
+                gvm_put_u32(p + 4, static_cast<uint32_t>(16 * (k - 1)));
+                gvm_put_u32(p + 8, 16);
             });
             for (int32_t i = 0; i < 32; ++i) d.records.push_back(static_cast<uint8_t>(r.next()));
             break;

@@ -48,7 +48,7 @@ class inspector {
              << "\nformat version: " << int{static_cast<int8_t>(h[GVM_MDB_HDR_VERSION])}
              << "\nscramble mode: " << int{static_cast<int8_t>(h[GVM_MDB_HDR_SCRAMBLE])} << "\ndefault position: " << x
              << " " << y << "\n";
-        const int16_t n = gvm_mdb_get_i16(h + GVM_MDB_HDR_SUBFILE_COUNT);
+        const int16_t n = gvm_get_i16(h + GVM_MDB_HDR_SUBFILE_COUNT);
         out_ << "sub-files: " << n << "\n";
         for (int32_t i = 0; i < n; ++i) {
             const auto e = gvm_mdb_read_subfile_entry(h + GVM_MDB_HDR_SUBFILES + 32 * i);
@@ -75,7 +75,7 @@ class inspector {
             out_ << "no index\n";
             return 0;
         }
-        const int32_t n = gvm_mdb_get_i32(area.level_dir.data());
+        const int32_t n = gvm_get_i32(area.level_dir.data());
         out_ << n << " levels\n";
         for (int32_t i = 0; i < n && i < GVM_MDB_LEVEL_ENTRY_MAX; ++i) {
             const auto e = gvm_mdb_read_level_entry(area.level_dir.data() + 4 + 32 * i);

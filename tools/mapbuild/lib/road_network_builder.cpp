@@ -12,8 +12,8 @@
 
 namespace mapbuild_roads {
 
-void le16(std::vector<uint8_t>& v, size_t at, uint32_t x) { gvm_mdb_put_u16(&v[at], x); }
-void le32(std::vector<uint8_t>& v, size_t at, uint32_t x) { gvm_mdb_put_u32(&v[at], x); }
+void le16(std::vector<uint8_t>& v, size_t at, uint32_t x) { gvm_put_u16(&v[at], x); }
+void le32(std::vector<uint8_t>& v, size_t at, uint32_t x) { gvm_put_u32(&v[at], x); }
 
 namespace {
 

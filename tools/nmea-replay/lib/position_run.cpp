@@ -2,10 +2,10 @@
 
 #include "device/gps_receiver.h"
 #include "engine/base/app_context.h"
+#include "engine/base/host_transform.h"
 #include "engine/nav/positioning/fix_track.h"
 #include "engine/nav/positioning/positioning.h"
-#include "engine/render/view_seam.h"
-#include "engine/base/host_transform.h"
+#include "engine/render/view/view_state.h"
 
 namespace {
 constexpr const char* k_reason_names[] = {"no position", "satellites", "standstill", "slow",

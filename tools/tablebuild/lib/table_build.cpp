@@ -4,21 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/mapdb/table_store.h"
 #include "engine/mapdb/table_store_fields.h"
 
 namespace tablebuild {
 
 namespace {
-
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -48,8 +40,8 @@ int create_table(const std::string& name, const layout& lay) {
         if (size < 0) return GVM_MDB_TBL_BAD_ARG;
         uint8_t* d = head.data() + H_DESCRIPTORS + uint32_t(i) * DESCRIPTOR_SIZE;
         d[D_TYPE] = uint8_t(lay.fields[size_t(i)].type);
-        put16(d + D_LENGTH, uint16_t(lay.fields[size_t(i)].length));
-        put16(d + D_OFFSET, uint16_t(record));
+        gvm_put_u16(d + D_LENGTH, uint16_t(lay.fields[size_t(i)].length));
+        gvm_put_u16(d + D_OFFSET, uint16_t(record));
         if (i == lay.key_field) key_offset = record, key_size = uint32_t(size);
         record += uint32_t(size);
     }
@@ -61,21 +53,21 @@ int create_table(const std::string& name, const layout& lay) {
     uint64_t area = area_need(key_size, p, uint32_t(upper));
     if (lay.upper_nodes < 1 || area > uint64_t(MAX_AREA_SIZE)) return GVM_MDB_TBL_BAD_ARG;
 
-    put32(&head[H_FIELD_COUNT], uint32_t(n));
-    put32(&head[H_KEY_SIZE], key_size);
-    put32(&head[H_KEY_OFFSET], key_offset);
+    gvm_put_u32(&head[H_FIELD_COUNT], uint32_t(n));
+    gvm_put_u32(&head[H_KEY_SIZE], key_size);
+    gvm_put_u32(&head[H_KEY_OFFSET], key_offset);
     std::string own = lay.own_name.empty() ? last_component(name) : lay.own_name;
     std::memcpy(&head[H_OWN_NAME], own.data(), own.size() < OWN_NAME_SIZE ? own.size() : OWN_NAME_SIZE - 1);
-    put32(&head[H_GROUP_SIZE], fanout * p);
-    put32(&head[H_AREA_SIZE], uint32_t(area));
-    put32(&head[H_FANOUT], fanout);
-    put32(&head[H_ROOT], NONE);
-    put32(&head[H_FIRST_GROUP], NONE);
-    put32(&head[H_RECORD_COUNT], 0);
-    put32(&head[H_PAGE_SIZE], p);
-    put32(&head[H_UPPER_SIZE], uint32_t(upper));
-    put32(&head[H_GROUP_COUNT], EMPTY_GROUP_COUNT);
-    put32(&head[H_NODE_COUNT], EMPTY_NODE_COUNT);
+    gvm_put_u32(&head[H_GROUP_SIZE], fanout * p);
+    gvm_put_u32(&head[H_AREA_SIZE], uint32_t(area));
+    gvm_put_u32(&head[H_FANOUT], fanout);
+    gvm_put_u32(&head[H_ROOT], NONE);
+    gvm_put_u32(&head[H_FIRST_GROUP], NONE);
+    gvm_put_u32(&head[H_RECORD_COUNT], 0);
+    gvm_put_u32(&head[H_PAGE_SIZE], p);
+    gvm_put_u32(&head[H_UPPER_SIZE], uint32_t(upper));
+    gvm_put_u32(&head[H_GROUP_COUNT], EMPTY_GROUP_COUNT);
+    gvm_put_u32(&head[H_NODE_COUNT], EMPTY_NODE_COUNT);
     head.resize(HEADER_SIZE + size_t(upper), 0);
     if (!write_file(name + ".TQX", head)) return GVM_MDB_TBL_FAILED;
     if (!write_file(name + ".TQD", std::vector<uint8_t>(p, 0))) return GVM_MDB_TBL_FAILED;
@@ -104,7 +96,7 @@ int writer::put(int field, std::span<const uint8_t> value) {
 
 int writer::put_u32(int field, uint32_t v) {
     uint8_t b[4];
-    put32(b, v);
+    gvm_put_u32(b, v);
     return put(field, b);
 }
 
@@ -116,8 +108,8 @@ int writer::close() {
 
 std::vector<uint8_t> key_words(uint32_t first, uint32_t second) {
     std::vector<uint8_t> k(8);
-    put32(k.data(), first);
-    put32(k.data() + 4, second);
+    gvm_put_u32(k.data(), first);
+    gvm_put_u32(k.data() + 4, second);
     return k;
 }
 

@@ -8,10 +8,10 @@ using namespace blocks_test;
 
 namespace {
 
-uint16_t u16(const std::vector<uint8_t>& b, size_t at) { return gvm_mdb_get_u16(&b[at]); }
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) { return gvm_mdb_get_u32(&b[at]); }
-void set16(std::vector<uint8_t>& b, size_t at, uint32_t v) { gvm_mdb_put_u16(&b[at], v); }
-void set32(std::vector<uint8_t>& b, size_t at, uint32_t v) { gvm_mdb_put_u32(&b[at], v); }
+uint16_t u16(const std::vector<uint8_t>& b, size_t at) { return gvm_get_u16(&b[at]); }
+uint32_t u32(const std::vector<uint8_t>& b, size_t at) { return gvm_get_u32(&b[at]); }
+void set16(std::vector<uint8_t>& b, size_t at, uint32_t v) { gvm_put_u16(&b[at], v); }
+void set32(std::vector<uint8_t>& b, size_t at, uint32_t v) { gvm_put_u32(&b[at], v); }
 size_t layer_rec(const std::vector<uint8_t>& b, size_t i) { return u16(b, 46) + 20 * i; }
 size_t first_element(const std::vector<uint8_t>& b, size_t layer) { return u32(b, layer_rec(b, layer) + 16); }
 uint32_t size_of(const std::vector<uint8_t>& b) { return static_cast<uint32_t>(b.size()); }

@@ -83,18 +83,18 @@ TEST_F(BlockPatch, LinkNumbersOfTheNetworkAreRewrittenOnce) {
     gvm_mdb_block net{};
     ASSERT_EQ(gvm_mdb_open_block(id, GVM_BLOCK_NETWORK, &net), 0);
     const std::vector<uint8_t> model = sample(id, 3, 1);
-    const uint8_t* model_links = model.data() + gvm_mdb_get_u32(model.data() + 52);
+    const uint8_t* model_links = model.data() + gvm_get_u32(model.data() + 52);
     // Upper link numbers are 15 bits: -2 sign-extended and shifted leaves 0x7FFE.
     const uint32_t expect[5] = {0, 40, 0x7FFE, 3, 41};
     for (int32_t k = 1; k <= 4; ++k) {
-        const uint32_t w = gvm_mdb_get_u32(net.link_table + 12 * k);
-        EXPECT_EQ(w & 0x1FFFF, gvm_mdb_get_u32(model_links + 12 * k) & 0x1FFFF) << k;
+        const uint32_t w = gvm_get_u32(net.link_table + 12 * k);
+        EXPECT_EQ(w & 0x1FFFF, gvm_get_u32(model_links + 12 * k) & 0x1FFFF) << k;
         EXPECT_EQ(w >> 17, expect[k]) << k;
     }
-    EXPECT_EQ(gvm_mdb_get_u32(net.data + 48), GVM_MDB_REWRITE_STAMP);
+    EXPECT_EQ(gvm_get_u32(net.data + 48), GVM_MDB_REWRITE_STAMP);
     const gvm_mdb_cache_entry* m = gvm_mdb_cache_find(set.state(), up, GVM_KIND_LINK_MAP);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(gvm_mdb_get_u32(m->data), map.size() / 4) << "word count set by the loader";
+    EXPECT_EQ(gvm_get_u32(m->data), map.size() / 4) << "word count set by the loader";
     EXPECT_EQ(m->refs, 0);
     const std::vector<uint8_t> once = bytes_of(net);
     gvm_mdb_block again{};
@@ -115,9 +115,9 @@ TEST_F(BlockPatch, TopologyLinkNumbersOfTheUpperLevelsAreRewritten) {
     ASSERT_EQ(gvm_mdb_open_block(id, GVM_BLOCK_ROAD_NETWORK, &b), 0);
     for (int32_t k = 1; k <= 4; ++k) {
         const uint8_t* t = b.topology_table + 24 * k;
-        EXPECT_EQ(gvm_mdb_get_u16(t + 8), k) << "level 2 is the parcel itself: kept";
-        EXPECT_EQ(gvm_mdb_get_u16(t + 12), 10 + k + 1) << "level 4 through its map";
-        EXPECT_EQ(gvm_mdb_get_u16(t + 14), k + 2) << "no level-5 map";
+        EXPECT_EQ(gvm_get_u16(t + 8), k) << "level 2 is the parcel itself: kept";
+        EXPECT_EQ(gvm_get_u16(t + 12), 10 + k + 1) << "level 4 through its map";
+        EXPECT_EQ(gvm_get_u16(t + 14), k + 2) << "no level-5 map";
     }
     gvm_mdb_close_block(&b);
 }

@@ -51,23 +51,23 @@ void walk(gvm_mdb_block& b, const mapbuild_data_set& model, int32_t level) {
             switch (ml.kind) {
                 case 1:
                 case 2:
-                    ASSERT_EQ(gvm_mdb_get_u16(e), me.points.size());
+                    ASSERT_EQ(gvm_get_u16(e), me.points.size());
                     for (size_t i = 0; i < me.points.size(); ++i) {
-                        EXPECT_EQ(gvm_mdb_get_u16(e + 12 + 4 * i), me.points[i].x);
-                        EXPECT_EQ(gvm_mdb_get_u16(e + 14 + 4 * i), me.points[i].y);
+                        EXPECT_EQ(gvm_get_u16(e + 12 + 4 * i), me.points[i].x);
+                        EXPECT_EQ(gvm_get_u16(e + 14 + 4 * i), me.points[i].y);
                     }
                     EXPECT_EQ(gvm_mdb_element_extra_value(&b), me.has_extra ? static_cast<int32_t>(me.extra) : -1);
                     break;
                 case 3:
-                    EXPECT_EQ(gvm_mdb_get_u32(e), me.code);
-                    EXPECT_EQ(gvm_mdb_get_u16(e + 4), me.points[0].x);
-                    EXPECT_EQ(gvm_mdb_get_u16(e + 6), me.points[0].y);
+                    EXPECT_EQ(gvm_get_u32(e), me.code);
+                    EXPECT_EQ(gvm_get_u16(e + 4), me.points[0].x);
+                    EXPECT_EQ(gvm_get_u16(e + 6), me.points[0].y);
                     break;
                 case 4: {
-                    EXPECT_EQ(gvm_mdb_get_u32(e), me.code);
+                    EXPECT_EQ(gvm_get_u32(e), me.code);
                     std::u16string name;
-                    for (const uint8_t* p = e + 12; gvm_mdb_get_u16(p); p += 2)
-                        name += static_cast<char16_t>(gvm_mdb_get_u16(p));
+                    for (const uint8_t* p = e + 12; gvm_get_u16(p); p += 2)
+                        name += static_cast<char16_t>(gvm_get_u16(p));
                     EXPECT_EQ(name, me.name);
                     EXPECT_EQ(gvm_mdb_element_extra_value(&b), static_cast<int32_t>(me.extra));
                     break;
@@ -81,14 +81,14 @@ void walk(gvm_mdb_block& b, const mapbuild_data_set& model, int32_t level) {
                         expect_point(b, me.points[static_cast<size_t>(i)], pts[2 * i], pts[2 * i + 1], level);
                     EXPECT_EQ(text(gvm_mdb_element_name(&b)), me.name.empty() ? u"<null>" : me.name);
                     EXPECT_EQ(text(gvm_mdb_element_attr_text(&b)), me.attr_text.empty() ? u"<null>" : me.attr_text);
-                    EXPECT_EQ(static_cast<int16_t>(gvm_mdb_get_u16(e)), me.attr_index);
-                    EXPECT_EQ(gvm_mdb_get_u32(e + 12), me.flags);
+                    EXPECT_EQ(static_cast<int16_t>(gvm_get_u16(e)), me.attr_index);
+                    EXPECT_EQ(gvm_get_u32(e + 12), me.flags);
                     break;
                 }
                 case 11:
-                    EXPECT_EQ(gvm_mdb_get_u32(e), me.code);
-                    EXPECT_EQ(static_cast<int32_t>(gvm_mdb_get_u32(e + 4)), me.x);
-                    EXPECT_EQ(static_cast<int32_t>(gvm_mdb_get_u32(e + 8)), me.y);
+                    EXPECT_EQ(gvm_get_u32(e), me.code);
+                    EXPECT_EQ(static_cast<int32_t>(gvm_get_u32(e + 4)), me.x);
+                    EXPECT_EQ(static_cast<int32_t>(gvm_get_u32(e + 8)), me.y);
                     EXPECT_EQ(gvm_mdb_element_extra_value(&b), me.has_item ? static_cast<int32_t>(me.extra) : -1);
                     break;
                 default:
@@ -185,9 +185,9 @@ TEST_F(BlockWalk, NetworkAndRoadNetworkBlocks) {
     EXPECT_EQ(net.side_split[1], 1);
     EXPECT_EQ(net.split_start[1], 1);
     ASSERT_NE(net.link_table, nullptr);
-    EXPECT_EQ(gvm_mdb_get_u32(net.link_table + 12 * 3) >> 17, 3u);
+    EXPECT_EQ(gvm_get_u32(net.link_table + 12 * 3) >> 17, 3u);
     ASSERT_NE(net.node_table, nullptr);
-    EXPECT_EQ(static_cast<int32_t>(gvm_mdb_get_u32(net.node_table + 16 * 2)), net.min_x + 200);
+    EXPECT_EQ(static_cast<int32_t>(gvm_get_u32(net.node_table + 16 * 2)), net.min_x + 200);
     EXPECT_EQ(net.layer_count, 0);
 
     gvm_mdb_block rn{};
@@ -196,7 +196,7 @@ TEST_F(BlockWalk, NetworkAndRoadNetworkBlocks) {
     EXPECT_EQ(rn.layer_count, 3) << "layers of the road geometry set";
     EXPECT_EQ(rn.ext36, 9);
     ASSERT_NE(rn.topology_table, nullptr);
-    EXPECT_EQ(gvm_mdb_get_u16(rn.topology_table + 24 * 2 + 12), 3) << "level-4 link number of link 2";
+    EXPECT_EQ(gvm_get_u16(rn.topology_table + 24 * 2 + 12), 3) << "level-4 link number of link 2";
     EXPECT_EQ(rn.topology_text, rn.topology_table + 24 * 5);
     EXPECT_EQ(gvm_mdb_link_branch_no(id, 1), 77);
     EXPECT_EQ(gvm_mdb_link_branch_no(id, 2), -1);
@@ -213,14 +213,14 @@ TEST_F(BlockWalk, ExpansionAndPictureBlocks) {
     ASSERT_EQ(gvm_mdb_open_block(centre(3), GVM_BLOCK_EXPANSION, &ex), 0);
     EXPECT_EQ(ex.record_count, 3);
     EXPECT_EQ(ex.expansion_entries, ex.expansion_heads + 8 * 4);
-    EXPECT_EQ(gvm_mdb_get_u32(ex.expansion_entries + 4), centre(3));
+    EXPECT_EQ(gvm_get_u32(ex.expansion_entries + 4), centre(3));
     gvm_mdb_close_block(&ex);
     EXPECT_EQ(gvm_mdb_open_block(centre(2), GVM_BLOCK_EXPANSION, &ex), GVM_MDB_ABSENT) << "no expansion on level 2";
 
     gvm_mdb_block pic{};
     ASSERT_EQ(gvm_mdb_open_block(centre(), GVM_BLOCK_PICTURES, &pic), 0);
     EXPECT_EQ(pic.picture_count, 2);
-    EXPECT_EQ(gvm_mdb_get_u32(pic.picture_table + 16 * 2), 1002u);
+    EXPECT_EQ(gvm_get_u32(pic.picture_table + 16 * 2), 1002u);
     EXPECT_EQ(pic.picture_data, pic.picture_table + 16 * 3);
     gvm_mdb_close_block(&pic);
 }
@@ -375,11 +375,11 @@ TEST(DataSetBytes, OneRoadByHand) {
     d.layers = {l};
     const std::vector<uint8_t> b = mapbuild_data_set_bytes(d);
     ASSERT_EQ(b.size(), 52u + 20 + 48 + 4 + 8);
-    EXPECT_EQ(gvm_mdb_get_u32(b.data() + 28), 72u) << "road table after the layer table";
-    EXPECT_EQ(gvm_mdb_get_u16(b.data() + 42), 1) << "one road";
-    EXPECT_EQ(gvm_mdb_get_u32(b.data() + 52 + 16), 72u + 24) << "the layer starts at road 1";
-    EXPECT_EQ(gvm_mdb_get_u32(b.data() + 32), 120u) << "point area";
-    EXPECT_EQ(gvm_mdb_get_u32(b.data() + 36), 124u) << "text area";
+    EXPECT_EQ(gvm_get_u32(b.data() + 28), 72u) << "road table after the layer table";
+    EXPECT_EQ(gvm_get_u16(b.data() + 42), 1) << "one road";
+    EXPECT_EQ(gvm_get_u32(b.data() + 52 + 16), 72u + 24) << "the layer starts at road 1";
+    EXPECT_EQ(gvm_get_u32(b.data() + 32), 120u) << "point area";
+    EXPECT_EQ(gvm_get_u32(b.data() + 36), 124u) << "text area";
     const std::vector<uint8_t> road(b.begin() + 96, b.begin() + 120);
     const std::vector<uint8_t> expected = {7,    0,    1, 0, 3, 0, 4, 0, 3, 0, 4,    0,
                                            0x34, 0x12, 0, 0, 0, 0, 0, 0, 4, 0, 0xFF, 0xFF};

@@ -10,16 +10,16 @@ namespace {
 
 TEST(RoadRecords, DecodesEveryFieldAtItsOffset) {
     std::array<uint8_t, 24> r{};
-    gvm_mdb_put_u16(&r[0], 7);
-    gvm_mdb_put_u16(&r[2], 5);
-    gvm_mdb_put_u16(&r[4], 10);
-    gvm_mdb_put_u16(&r[6], 20);
-    gvm_mdb_put_u16(&r[8], 0xFFFF);
-    gvm_mdb_put_u16(&r[10], 40);
-    gvm_mdb_put_u32(&r[12], 0xC8123A5Bu);
-    gvm_mdb_put_u32(&r[16], 1234);
-    gvm_mdb_put_u16(&r[20], 0xFFFF);
-    gvm_mdb_put_u16(&r[22], 66);
+    gvm_put_u16(&r[0], 7);
+    gvm_put_u16(&r[2], 5);
+    gvm_put_u16(&r[4], 10);
+    gvm_put_u16(&r[6], 20);
+    gvm_put_u16(&r[8], 0xFFFF);
+    gvm_put_u16(&r[10], 40);
+    gvm_put_u32(&r[12], 0xC8123A5Bu);
+    gvm_put_u32(&r[16], 1234);
+    gvm_put_u16(&r[20], 0xFFFF);
+    gvm_put_u16(&r[22], 66);
     const gvm_road_record rr = gvm_read_road_record(r.data());
     EXPECT_EQ(rr.link, 7);
     EXPECT_EQ(rr.point_count, 5);
@@ -36,10 +36,10 @@ TEST(RoadRecords, DecodesEveryFieldAtItsOffset) {
     EXPECT_EQ(gvm_road_class(rr.attr), 0xAu);
 
     std::array<uint8_t, 16> n{};
-    gvm_mdb_put_u32(&n[0], static_cast<uint32_t>(-5));
-    gvm_mdb_put_u32(&n[4], 81160000);
-    gvm_mdb_put_u32(&n[8], (9u << 17) | (1u << 16) | (3u << 6) | 2u);
-    gvm_mdb_put_u32(&n[12], 0xABCD0012u);
+    gvm_put_u32(&n[0], static_cast<uint32_t>(-5));
+    gvm_put_u32(&n[4], 81160000);
+    gvm_put_u32(&n[8], (9u << 17) | (1u << 16) | (3u << 6) | 2u);
+    gvm_put_u32(&n[12], 0xABCD0012u);
     const gvm_node_record nr = gvm_read_node_record(n.data());
     EXPECT_EQ(nr.x, -5);
     EXPECT_EQ(nr.y, 81160000);
@@ -50,25 +50,25 @@ TEST(RoadRecords, DecodesEveryFieldAtItsOffset) {
     EXPECT_EQ(gvm_node_number(nr.attr), 9u);
 
     std::array<uint8_t, 8> c{};
-    gvm_mdb_put_u16(&c[2], 44);
-    gvm_mdb_put_u16(&c[4], 3);  // only bit 0 is the end flag
-    gvm_mdb_put_u16(&c[6], 17);
+    gvm_put_u16(&c[2], 44);
+    gvm_put_u16(&c[4], 3);  // only bit 0 is the end flag
+    gvm_put_u16(&c[6], 17);
     const gvm_connection cr = gvm_read_connection(c.data());
     EXPECT_EQ(cr.far_node, 44);
     EXPECT_EQ(cr.end_flag, 1);
     EXPECT_EQ(cr.link, 17);
 
     std::array<uint8_t, 24> t{};
-    gvm_mdb_put_u16(&t[0], 1);
-    gvm_mdb_put_u16(&t[2], 2);
-    gvm_mdb_put_u16(&t[4], 100);
-    gvm_mdb_put_u16(&t[6], static_cast<uint16_t>(-100));
-    gvm_mdb_put_u16(&t[8], 3);
-    gvm_mdb_put_u16(&t[10], 4);
-    gvm_mdb_put_u16(&t[12], 5);
-    gvm_mdb_put_u16(&t[14], 6);
-    gvm_mdb_put_u32(&t[16], 0x3005);
-    gvm_mdb_put_u32(&t[20], 0xDEADBEEF);
+    gvm_put_u16(&t[0], 1);
+    gvm_put_u16(&t[2], 2);
+    gvm_put_u16(&t[4], 100);
+    gvm_put_u16(&t[6], static_cast<uint16_t>(-100));
+    gvm_put_u16(&t[8], 3);
+    gvm_put_u16(&t[10], 4);
+    gvm_put_u16(&t[12], 5);
+    gvm_put_u16(&t[14], 6);
+    gvm_put_u32(&t[16], 0x3005);
+    gvm_put_u32(&t[20], 0xDEADBEEF);
     const gvm_topology_record tr = gvm_read_topology_record(t.data());
     EXPECT_EQ(tr.start_node, 1);
     EXPECT_EQ(tr.end_node, 2);
@@ -80,9 +80,9 @@ TEST(RoadRecords, DecodesEveryFieldAtItsOffset) {
     EXPECT_EQ(tr.road_id, 0xDEADBEEFu);
 
     std::array<uint8_t, 8> x{};
-    gvm_mdb_put_u16(&x[0], 300);
+    gvm_put_u16(&x[0], 300);
     x[3] = 1;
-    gvm_mdb_put_u32(&x[4], 12345);
+    gvm_put_u32(&x[4], 12345);
     const gvm_expansion_entry xe = gvm_read_expansion_entry(x.data());
     EXPECT_EQ(xe.link, 300);
     EXPECT_EQ(xe.end_flag, 1);

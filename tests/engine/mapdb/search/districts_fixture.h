@@ -100,7 +100,7 @@ struct district_set : mapdb_test::map_set {
     // File offset of the record at a position of the district file.
     size_t record_at(int32_t position) const {
         const auto& f = report.files.at("NAVIDIST.BRV");
-        return gvm_mdb_get_u32(f.data() + 4) + 124u * static_cast<size_t>(position);
+        return gvm_get_u32(f.data() + 4) + 124u * static_cast<size_t>(position);
     }
 };
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "districts_fixture.h"
 #include "engine/base/planar_geometry.h"
 #include "engine/base/text_encoding.h"
 #include "engine/mapdb/districts.h"
 #include "engine/mapdb/search/district_search.h"
-#include "districts_fixture.h"
 #include "tools/mapbuild/lib/district_tables.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST(Districts, LookUpsByCode) {
     EXPECT_EQ(info.code, 0u);
     uint8_t raw[124];
     ASSERT_EQ(gvm_mdb_district_record(gvm_mdb_current_state(), 120101, raw), 0);
-    EXPECT_EQ(gvm_mdb_get_u32(raw), 120101u);
+    EXPECT_EQ(gvm_get_u32(raw), 120101u);
     int32_t x = 5, y = 5;
     ASSERT_EQ(gvm_mdb_district_centre(110000, &x, &y), 0);
     EXPECT_EQ(x, X0);
@@ -203,10 +203,10 @@ TEST(Districts, DamagedRecordsAreLeftOutOrRefused) {
     // A code table entry pointing past the records.
     district_set bad_position("district_position");
     const auto& f = bad_position.report.files.at("NAVIDIST.BRV");
-    const uint32_t code_table = gvm_mdb_get_u32(f.data() + 12);
+    const uint32_t code_table = gvm_get_u32(f.data() + 12);
     bad_position.patch("NAVIDIST.BRV", code_table + 4, le32(99));
     ASSERT_EQ(bad_position.open(), 0);
-    const uint32_t first_code = gvm_mdb_get_u32(f.data() + code_table);
+    const uint32_t first_code = gvm_get_u32(f.data() + code_table);
     EXPECT_EQ(gvm_mdb_district_info(first_code, &info), 211);
 }
 
@@ -295,8 +295,8 @@ TEST(Districts, AtPointMatchesTheRingsEverywhere) {
 TEST(Districts, OversizedBoundaryIsPassedOver) {
     district_set set("district_oversized");
     const auto& f = set.report.files.at("NAVIDIST.BRV");
-    const uint32_t boxes = gvm_mdb_get_u32(f.data() + 44);
-    ASSERT_EQ(gvm_mdb_get_u32(f.data() + boxes), 110101u);  // deepest first
+    const uint32_t boxes = gvm_get_u32(f.data() + 44);
+    ASSERT_EQ(gvm_get_u32(f.data() + boxes), 110101u);  // deepest first
     set.patch("NAVIDIST.BRV", boxes + 24, le32(30000));
     ASSERT_EQ(set.open(), 0);
     int32_t code = 0;
@@ -304,7 +304,7 @@ TEST(Districts, OversizedBoundaryIsPassedOver) {
     EXPECT_EQ(code, 110100);
     // A block whose rings do not add up is passed over too.
     district_set uneven("district_uneven");
-    const uint32_t block = gvm_mdb_get_u32(f.data() + boxes + 20);
+    const uint32_t block = gvm_get_u32(f.data() + boxes + 20);
     uneven.patch("NAVIDIST.BRV", block + 4, le32(3));
     ASSERT_EQ(uneven.open(), 0);
     ASSERT_EQ(gvm_mdb_district_at_point(X0 + 2 * S, Y0 + 2 * S, &code), 0);
@@ -414,9 +414,9 @@ TEST(DistrictTables, BuilderRefusesWhatTheFileCannotHold) {
     std::vector<uint8_t> out;
     std::string error;
     ASSERT_TRUE(mapbuild_record_table({c}, false, &out, &error)) << error;
-    const uint32_t record = gvm_mdb_get_u32(out.data() + 4) + 124;
+    const uint32_t record = gvm_get_u32(out.data() + 4) + 124;
     EXPECT_EQ(out[record + 73], 1);
-    const uint32_t name = gvm_mdb_get_u32(out.data() + record + 88);
+    const uint32_t name = gvm_get_u32(out.data() + record + 88);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data() + name)), mapbuild_gbk_forms(c));
 }
 

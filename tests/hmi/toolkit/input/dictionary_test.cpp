@@ -32,7 +32,7 @@ TEST_F(Dictionary, EveryPrefixAnswersAsTheModel) {
         for (const dictbuild_district& d : districts) {
             const uint8_t* name = gvm_hmi_select_dictionary_entry(d.code);
             ASSERT_NE(name, nullptr) << d.code;
-            EXPECT_EQ(gvm_dict_u16(name), d.name[0]);
+            EXPECT_EQ(gvm_get_u16(name), d.name[0]);
             for (const std::u16string& prefix : all_prefixes()) {
                 std::u16string expected = model_following(d, prefix);
                 int count = -1;

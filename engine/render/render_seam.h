@@ -1,0 +1,62 @@
+#pragma once
+// The parts of the map view and rendering that are not built yet, as the
+// map view and the shell call them (see render_seam.cpp): the 3D side, the
+// style files, the image sets, the renderer's frame and layers, the overlay
+// passes and the junction views.
+#include <cstdint>
+
+// Result codes of the map view's files and pictures.
+enum : int {
+    GVM_MD_OK = 0,
+    GVM_MD_ABSENT = 205,        // no such file or picture
+    GVM_MD_BAD_ARGUMENT = 210,  // a size or value out of range
+};
+
+struct gvm_app_context;
+struct gvm_screen_rect_record;
+struct gvm_view_record;
+
+int gvm_3d_init(gvm_app_context* ctx);
+int gvm_3d_is_ready();
+int gvm_3d_map_mode_active();
+void gvm_3d_run_transition();
+void gvm_3d_shutdown();
+
+int gvm_md_load_style_files(const char* symbol_path, const char* render_path);
+int gvm_md_load_default_style_files(gvm_app_context* ctx);
+int gvm_md_open_image_file(int width, int height);
+
+// One frame of the 2D map into the slot: builds the frame's view record
+// (stored as the main or the second view record), sets up the canvas and
+// calls the layer callbacks.  0, or 0x80041005 when the cancel byte stopped it.
+uint32_t gvm_md_render_map(gvm_app_context* ctx, int32_t centre_x, int32_t centre_y,
+                           const gvm_screen_rect_record* screen, int32_t scale, int16_t angle, int16_t view_mode,
+                           int16_t slot, uint16_t main_view);
+int32_t gvm_md_prepare_frame_view(gvm_app_context* ctx, int16_t slot, int32_t centre_x, int32_t centre_y,
+                                  const gvm_screen_rect_record* screen, int32_t scale, int16_t angle, int16_t view_mode,
+                                  uint16_t main_view, gvm_view_record* out);
+
+// Overlay passes drawn over the copied window.
+void gvm_md_overlay_tracks(gvm_app_context* ctx, int32_t centre_x, int32_t centre_y,
+                           const gvm_screen_rect_record* screen, int32_t scale, int16_t angle, int16_t slot,
+                           int16_t flag);
+void gvm_md_overlay_maneuvers(gvm_app_context* ctx, int32_t centre_x, int32_t centre_y,
+                              const gvm_screen_rect_record* screen, int32_t scale, int16_t angle, int16_t slot,
+                              int16_t flag);
+void gvm_md_overlay_labels(gvm_app_context* ctx, int32_t centre_x, int32_t centre_y,
+                           const gvm_screen_rect_record* screen, int32_t scale, int16_t angle, int16_t slot,
+                           int16_t flag);
+
+int32_t gvm_md_draw_vector_junction_view(gvm_app_context* ctx, int32_t mode, const gvm_screen_rect_record* screen,
+                                         int16_t force, int16_t picture, int16_t slot);
+int32_t gvm_md_draw_compound_junction_view(gvm_app_context* ctx, int32_t mode, const gvm_screen_rect_record* screen,
+                                           int16_t force, int16_t slot);
+
+// What the seam keeps (read by the tests).
+struct gvm_md_seam_state {
+    int image_width = 0;
+    int image_height = 0;
+    bool ready_3d = false;
+    gvm_app_context* ctx = nullptr;  // handed over by the 3D start
+};
+gvm_md_seam_state& gvm_md_seam();

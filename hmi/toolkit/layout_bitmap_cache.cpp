@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/mapdb/map_records.h"
+#include "engine/base/byte_order.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/buttons.h"
 #include "hmi/toolkit/memory.h"
@@ -53,14 +53,14 @@ struct picture_bytes {
 bool read_picture(const uint8_t* header, uint32_t flag, picture_bytes* out) {
     *out = {};
     g_cache.picture = {};
-    if (gvm_mdb_get_u32(header + GVM_PACK_PICTURE_TABLE_SIZE_AT) == 0) return true;
+    if (gvm_get_u32(header + GVM_PACK_PICTURE_TABLE_SIZE_AT) == 0) return true;
     uint8_t entry[GVM_PACK_PICTURE_ENTRY_SIZE];
-    if (!gvm_hmi_pack_read_at(gvm_mdb_get_u32(header + GVM_PACK_PICTURE_TABLE_AT), entry, sizeof entry)) return false;
-    const gvm_skin_image pic{gvm_mdb_get_i16(entry), gvm_mdb_get_i16(entry + 2), 0};
-    const uint64_t at = uint64_t{gvm_mdb_get_u32(entry + 4)} + gvm_mdb_get_u32(header + GVM_PACK_PICTURE_BASE_AT);
+    if (!gvm_hmi_pack_read_at(gvm_get_u32(header + GVM_PACK_PICTURE_TABLE_AT), entry, sizeof entry)) return false;
+    const gvm_skin_image pic{gvm_get_i16(entry), gvm_get_i16(entry + 2), 0};
+    const uint64_t at = uint64_t{gvm_get_u32(entry + 4)} + gvm_get_u32(header + GVM_PACK_PICTURE_BASE_AT);
     uint8_t word[4];
     if (at > UINT32_MAX || !gvm_hmi_pack_read_at(at, word, sizeof word)) return false;
-    const uint32_t length = gvm_mdb_get_u32(word);
+    const uint32_t length = gvm_get_u32(word);
     if (length < 1 || length > image_bytes(pic) || length > buffer_size()) return false;
     if (!gvm_hmi_pack_read_at(at + 4, gvm_hmi_packed_half(), length)) return false;
     if (flag == GVM_PACK_RAW) {
@@ -83,9 +83,9 @@ struct strip_fields {
 // outside it.
 bool read_strip_fields(const uint8_t* header, int s, strip_fields* out) {
     const gvm_pack_strip_fields& f = GVM_PACK_STRIP_FIELDS[s];
-    *out = {gvm_mdb_get_u32(header + f.size_at),
-            gvm_mdb_get_u32(header + f.offset_at),
-            {gvm_mdb_get_i16(header + f.width_at), gvm_mdb_get_i16(header + f.height_at), 0}};
+    *out = {gvm_get_u32(header + f.size_at),
+            gvm_get_u32(header + f.offset_at),
+            {gvm_get_i16(header + f.width_at), gvm_get_i16(header + f.height_at), 0}};
     if (out->icon.width < 0 || out->icon.height < 0) return false;
     return out->size >= GVM_STRIP_ICONS * image_bytes(out->icon);
 }
@@ -129,14 +129,14 @@ bool read_cache_file(size_t start, std::vector<uint32_t>* sizes) {
     if (read_index(f)) {
         for (size_t e = 0; e < GVM_BITMAP_CACHE_ENTRIES && !hit; ++e) {
             const uint8_t* p = g_index.bytes.data() + e * GVM_BITMAP_CACHE_ENTRY_SIZE;
-            if (gvm_mdb_get_u32(p) != id) continue;
-            const uint32_t count = gvm_mdb_get_u32(p + 4), data_size = gvm_mdb_get_u32(p + 8);
+            if (gvm_get_u32(p) != id) continue;
+            const uint32_t count = gvm_get_u32(p + 4), data_size = gvm_get_u32(p + 8);
             if (count > GVM_PREUNPACKED_COUNT || data_size > g_cache.capacity - start) break;
             std::vector<uint8_t> list(size_t{count} * 4);
-            if (gvm_hmi_fseek(f, static_cast<long>(gvm_mdb_get_u32(p + 12)), SEEK_SET) != 0) break;
+            if (gvm_hmi_fseek(f, static_cast<long>(gvm_get_u32(p + 12)), SEEK_SET) != 0) break;
             if (count > 0 && gvm_hmi_fread(list.data(), list.size(), 1, f) != 1) break;
             sizes->assign(count, 0);
-            for (uint32_t i = 0; i < count; ++i) (*sizes)[i] = gvm_mdb_get_u32(list.data() + 4 * i);
+            for (uint32_t i = 0; i < count; ++i) (*sizes)[i] = gvm_get_u32(list.data() + 4 * i);
             if (!sizes_fit(*sizes, data_size)) break;
             hit = data_size == 0 || gvm_hmi_fread(g_cache.bytes + start, data_size, 1, f) == 1;
             // a failed index entry ends the search: the id is taken

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/mapdb/map_records.h"
+#include "engine/base/byte_order.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/skin_tables.h"
 #include "hmi/toolkit/sys_wrappers.h"
@@ -55,17 +55,17 @@ struct skin_entries {
 // A table whose entries do not all lie in the file counts as holding none.
 skin_entries find_skin_entries(const uint8_t* header, uint32_t id, uint32_t kind) {
     skin_entries found;
-    const uint32_t count = gvm_mdb_get_u32(header + GVM_PACK_SKIN_COUNT_AT);
-    const uint32_t at = gvm_mdb_get_u32(header + GVM_PACK_SKIN_TABLE_AT);
+    const uint32_t count = gvm_get_u32(header + GVM_PACK_SKIN_COUNT_AT);
+    const uint32_t at = gvm_get_u32(header + GVM_PACK_SKIN_TABLE_AT);
     const uint64_t bytes = uint64_t{count} * GVM_PACK_SKIN_ENTRY_SIZE;
     if (count == 0 || at + bytes > g_pack.size) return found;
     std::vector<uint8_t> table(bytes);
     if (!gvm_hmi_pack_read_at(at, table.data(), table.size())) return found;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = table.data() + size_t{i} * GVM_PACK_SKIN_ENTRY_SIZE;
-        if (gvm_mdb_get_u32(e + GVM_PACK_SKIN_KIND_AT) != kind) continue;
-        const uint32_t entry_id = gvm_mdb_get_u32(e + GVM_PACK_SKIN_ID_AT);
-        const uint32_t block = gvm_mdb_get_u32(e + GVM_PACK_SKIN_BLOCK_AT);
+        if (gvm_get_u32(e + GVM_PACK_SKIN_KIND_AT) != kind) continue;
+        const uint32_t entry_id = gvm_get_u32(e + GVM_PACK_SKIN_ID_AT);
+        const uint32_t block = gvm_get_u32(e + GVM_PACK_SKIN_BLOCK_AT);
         if (entry_id == GVM_SKIN_DEFAULT_ID) found.fallback = block;
         if (entry_id == id) found.chosen = block;
     }
@@ -97,22 +97,22 @@ const uint8_t* gvm_hmi_skin_values() { return g_record.data(); }
 gvm_skin_image gvm_hmi_skin_image(int offset) {
     if (offset < 0 || static_cast<size_t>(offset) + GVM_SKIN_IMAGE_SIZE > g_record.size()) return {};
     const uint8_t* p = g_record.data() + offset;
-    return {gvm_mdb_get_i16(p), gvm_mdb_get_i16(p + 2), gvm_mdb_get_u32(p + 4)};
+    return {gvm_get_i16(p), gvm_get_i16(p + 2), gvm_get_u32(p + 4)};
 }
 
 uint32_t gvm_hmi_skin_u32(int offset) {
     if (offset < 0 || static_cast<size_t>(offset) + 4 > g_record.size()) return 0;
-    return gvm_mdb_get_u32(g_record.data() + offset);
+    return gvm_get_u32(g_record.data() + offset);
 }
 
 int16_t gvm_hmi_skin_i16(int offset) {
     if (offset < 0 || static_cast<size_t>(offset) + 2 > g_record.size()) return 0;
-    return gvm_mdb_get_i16(g_record.data() + offset);
+    return gvm_get_i16(g_record.data() + offset);
 }
 
 void gvm_hmi_set_skin_handle(int offset, uint32_t handle) {
     if (offset < 0 || static_cast<size_t>(offset) + GVM_SKIN_IMAGE_SIZE > g_record.size()) return;
-    gvm_mdb_put_u32(g_record.data() + offset + 4, handle);
+    gvm_put_u32(g_record.data() + offset + 4, handle);
 }
 
 char* gvm_hmi_format_resolution_suffix(int width, int height, char* buffer, size_t size) {
@@ -142,7 +142,7 @@ int gvm_hmi_adopt_resource_pack(FILE* f, const char* folder) {
     gvm_hmi_close_resource_pack();
     std::array<uint8_t, GVM_PACK_OPEN_HEADER_SIZE> header{};
     const bool read = gvm_hmi_fread(header.data(), header.size(), 1, f) == 1;
-    if (!read || gvm_mdb_get_u32(header.data() + GVM_PACK_TAG_AT) != GVM_PACK_TAG) {
+    if (!read || gvm_get_u32(header.data() + GVM_PACK_TAG_AT) != GVM_PACK_TAG) {
         gvm_hmi_fclose(f);
         return GVM_SKIN_BAD_TAG;
     }
@@ -185,13 +185,13 @@ int gvm_hmi_load_skin(const char* install_folder, int skin_id, int kind) {
         return e.fallback < 0 ? GVM_SKIN_NO_DEFAULT : GVM_SKIN_NO_ENTRY;
     }
     gvm_hmi_select_scheme_colours(skin_id);
-    const uint32_t image_flag = gvm_mdb_get_u32(header.data() + GVM_PACK_IMAGE_FLAG_AT);
+    const uint32_t image_flag = gvm_get_u32(header.data() + GVM_PACK_IMAGE_FLAG_AT);
     if (image_flag != GVM_PACK_RAW && image_flag != GVM_PACK_ZLIB) return GVM_SKIN_BAD_DATA;
     g_pack.image_flag = image_flag;
     if (!read_skin_values(e)) return GVM_SKIN_BAD_DATA;
     const size_t capacity = gvm_hmi_layout_cache_needed();
     if (capacity == 0 || !gvm_hmi_prepare_layout_cache(capacity)) return GVM_SKIN_BAD_DATA;
-    if (!gvm_hmi_load_picture_and_strips(header.data(), gvm_mdb_get_u32(header.data() + GVM_PACK_PICTURE_FLAG_AT)))
+    if (!gvm_hmi_load_picture_and_strips(header.data(), gvm_get_u32(header.data() + GVM_PACK_PICTURE_FLAG_AT)))
         return GVM_SKIN_BAD_DATA;
     gvm_hmi_build_direction_image_table();
     gvm_hmi_build_compass_image_table();
@@ -214,7 +214,7 @@ uint32_t gvm_hmi_read_image_record(uint32_t handle, uint32_t limit, int attempts
         ok = gvm_hmi_pack_read_at(handle, word, sizeof word);
     }
     if (!ok) return 0;
-    const uint32_t length = gvm_mdb_get_u32(word);
+    const uint32_t length = gvm_get_u32(word);
     if (length < 1 || length > limit || length > room) return 0;
     ok = gvm_hmi_pack_read_at(uint64_t{handle} + 4, packed, length);
     for (int retry = 1; !ok && retry < attempts; ++retry) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/base/byte_order.h"
+
 namespace packbuild {
 namespace {
 
@@ -146,10 +148,8 @@ bool write_skin(const skin& s, uint32_t flag, std::vector<uint8_t>& file, const 
             length = static_cast<uint32_t>(bitmap_bytes(img) + 1);
         const size_t record = append_record(file, data, length);
         const size_t at = size_t(offset) - GVM_SKIN_DEFAULT_BYTES;
-        block[at] = static_cast<uint8_t>(img.width);
-        block[at + 1] = static_cast<uint8_t>(img.width >> 8);
-        block[at + 2] = static_cast<uint8_t>(img.height);
-        block[at + 3] = static_cast<uint8_t>(img.height >> 8);
+        put_i16(block, at, img.width);
+        put_i16(block, at + 2, img.height);
         put_u32(block, at + 4, static_cast<uint32_t>(record));
     }
     *block_at = file.size();
@@ -159,18 +159,9 @@ bool write_skin(const skin& s, uint32_t flag, std::vector<uint8_t>& file, const 
 
 }  // namespace
 
-void put_u32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void put_i16(std::vector<uint8_t>& b, size_t at, int v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-uint32_t get_u32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
+void put_u32(std::vector<uint8_t>& b, size_t at, uint32_t v) { gvm_put_u32(b.data() + at, v); }
+void put_i16(std::vector<uint8_t>& b, size_t at, int v) { gvm_put_u16(b.data() + at, static_cast<uint32_t>(v)); }
+uint32_t get_u32(const std::vector<uint8_t>& b, size_t at) { return gvm_get_u32(b.data() + at); }
 
 bool write_pack(const pack& p, const write_options& o, std::vector<uint8_t>* out, std::string* error) {
     std::vector<uint8_t>& file = *out;

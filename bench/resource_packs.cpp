@@ -46,7 +46,7 @@ struct world {
         ctx.settings = &settings;
         ctx.screen_width = kW;
         ctx.screen_height = kH;
-        ctx.screen_slot = kSlot;
+        ctx.display_slot = kSlot;
         gvm_hmi_set_app_context(&ctx);
         gvm_hmi_alloc_bitmap_buffers_of(size_t(kW) * kH * 3);
         gvm_gdi_set_surface_layout("2110");

@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_ctx.settings = &g_settings;
     g_ctx.screen_width = 64;
     g_ctx.screen_height = 48;
-    g_ctx.screen_slot = kSlot;
+    g_ctx.display_slot = kSlot;
     gvm_hmi_set_app_context(&g_ctx);
     gvm_hmi_alloc_bitmap_buffers_of(64 * 48 * 3 * 4);
     gvm_gdi_set_surface_layout("2110");

@@ -86,7 +86,7 @@ class PackTest : public testing::Test {
         ctx_.settings = &settings_;
         ctx_.screen_width = kScreenW;
         ctx_.screen_height = kScreenH;
-        ctx_.screen_slot = kSlot;
+        ctx_.display_slot = kSlot;
         gvm_hmi_set_app_context(&ctx_);
         ASSERT_EQ(gvm_hmi_alloc_bitmap_buffers_of(size_t(kScreenW) * kScreenH * 3), 1);
         gvm_gdi_set_surface_layout("2110");

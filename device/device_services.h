@@ -31,3 +31,6 @@ void gvm_tmc_init_overlay(gvm_app_context* ctx);
 void gvm_tmc_init_overlay_levels();
 void gvm_tmc_release_overlay();
 void gvm_tmc_clear_events();
+// Copies the traffic display option into the engine context and the traffic
+// layer block; called before every save of the main parameter file.
+void gvm_tmc_apply_display_mode();

@@ -39,3 +39,4 @@ void gvm_tmc_init_overlay(gvm_app_context*) {}
 void gvm_tmc_init_overlay_levels() {}
 void gvm_tmc_release_overlay() {}
 void gvm_tmc_clear_events() {}
+void gvm_tmc_apply_display_mode() { gvm_seam_note("tmc_apply_display_mode"); }

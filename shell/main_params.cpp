@@ -259,7 +259,7 @@ int gvm_hmi_save_main_params(uint32_t mask) {
     if (!gvm_hmi_get_settings()) return GVM_PARAM_BAD_RECORDS;
     gvm_hmi_param_folder_path(folder, sizeof folder);
     std::vector<uint8_t> image;
-    const int r = gvm_hmi_read_file(path, &image);
+    const int r = gvm_hmi_read_file(path, &image, GVM_MAIN_FILE_LARGEST);
     if (r == GVM_PARAM_UNREADABLE) return r;
     // A new file, or one that would not load, is written whole so that what
     // is on the storage always loads.
@@ -276,7 +276,7 @@ int gvm_hmi_load_main_params() {
     char path[GVM_PARAM_PATH_SIZE];
     if (int r = gvm_hmi_main_params_path(path, sizeof path); r != GVM_PARAM_OK) return r;
     std::vector<uint8_t> image;
-    if (int r = gvm_hmi_read_file(path, &image); r != GVM_PARAM_OK) return r;
+    if (int r = gvm_hmi_read_file(path, &image, GVM_MAIN_FILE_LARGEST); r != GVM_PARAM_OK) return r;
     if (!whole_and_current(image)) return GVM_PARAM_DAMAGED;
     const uint8_t* p = image.data();
     std::memcpy(&g_staged.settings, p + GVM_MAIN_SETTINGS_OFFSET, sizeof g_staged.settings);
@@ -368,7 +368,8 @@ void gvm_hmi_reset_settings() {
         for (size_t i = 0; i + 1 < std::size(s->start.name) && cfg.point_name[i]; ++i)
             s->start.name[i] = cfg.point_name[i];
     }
-    gvm_hmi_user_data().user_point_count = 0;
+    // The address book keeps its points: it has a delete of its own, and a
+    // count of 0 would make its next save drop every point.
     for (const setting_default& d : k_defaults) put_default(s, d);
     s->style_pack_index = gvm_hmi_resolution_class() == 5 ? 0 : 1;
     int32_t percent = cfg.volume_percent < 0 ? 0 : (cfg.volume_percent > 100 ? 100 : cfg.volume_percent);

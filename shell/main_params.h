@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/nav/route/route_state.h"
 #include "shell/params.h"
 
 constexpr size_t GVM_MAIN_HEADER_SIZE = 128;
@@ -16,6 +17,10 @@ constexpr size_t GVM_MAIN_ROUTE_OFFSET = 24104;
 // Settings record words: the route-present word and the one after it.
 constexpr size_t GVM_SETTINGS_ROUTE_PRESENT = 21068;
 constexpr uint32_t GVM_MAIN_CHECK_BASE = 23716;
+// The largest file: a saved route holds its header, every leg's count and
+// at most the largest item capacity a route state can have (an i16).
+constexpr size_t GVM_MAIN_FILE_LARGEST =
+    GVM_MAIN_ROUTE_OFFSET + GVM_RP_HEADER_SIZE + GVM_RP_MAX_LEGS * 4 + size_t{INT16_MAX} * GVM_RP_ITEM_SIZE;
 
 // Mask that writes every part of the main file.
 constexpr uint32_t GVM_MAIN_ALL = GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS | GVM_SAVE_ROUTE | GVM_SAVE_GPS;

@@ -27,10 +27,7 @@ bool idle_return_allowed(int32_t id) {
 void gvm_hmi_main_tick(uint16_t timer, intptr_t lparam) {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_tmc_age_tick(0);
-    if (cfg.deferred_saving && gvm_hmi_shell().pending_save_mask) {
-        gvm_hmi_save_params(gvm_hmi_shell().pending_save_mask);
-        if (!gvm_hmi_shell().save_busy) gvm_hmi_shell().pending_save_mask = 0;
-    }
+    gvm_hmi_run_pending_save();
     gvm_seam_note("idle_timer_reset");  // the platform never suspends a running program
     if (gvm_hmi_day_night_check()) {
         full_redraw();

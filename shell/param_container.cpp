@@ -160,13 +160,17 @@ int gvm_hmi_export_folder_path(const char* folder, char* buffer, size_t size) {
     return format_name(buffer, size, "%s%s%s", program_folder(), GVM_PARAM_SEPARATOR, folder);
 }
 
-int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image) {
+int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image, size_t largest) {
     image->clear();
     FILE* f = gvm_hmi_fopen(path, "rb");
     if (!f) return plat_file_exists(path) ? GVM_PARAM_UNREADABLE : GVM_PARAM_NO_FILE;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && size <= 0x7FFFFFFF && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok && size >= 0 && static_cast<unsigned long>(size) > largest) {
+        gvm_hmi_fclose(f);
+        return GVM_PARAM_DAMAGED;
+    }
+    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
     if (ok) {
         image->resize(static_cast<size_t>(size));
         ok = size == 0 || gvm_hmi_fread(image->data(), 1, image->size(), f) == image->size();
@@ -187,7 +191,20 @@ int gvm_hmi_commit_file(const char* path, std::span<const uint8_t> image, const 
     return plat_rename(tmp.c_str(), path) ? GVM_PARAM_OK : GVM_PARAM_WRITE_FAILED;
 }
 
+namespace {
+// Copy 0 is "<name>.bad", older ones "<name>.bad.1", "<name>.bad.2"...
+std::string damaged_copy(const char* path, int age) {
+    std::string name = std::string(path) + ".bad";
+    return age == 0 ? name : name + "." + std::to_string(age);
+}
+}  // namespace
+
 void gvm_hmi_set_aside_damaged(const char* path) {
-    std::string bad = std::string(path) + ".bad";
-    plat_rename(path, bad.c_str());
+    if (!plat_file_exists(path)) return;
+    plat_delete_file(damaged_copy(path, GVM_PARAM_DAMAGED_COPIES - 1).c_str());
+    for (int age = GVM_PARAM_DAMAGED_COPIES - 1; age > 0; --age) {
+        const std::string younger = damaged_copy(path, age - 1);
+        if (plat_file_exists(younger.c_str())) plat_rename(younger.c_str(), damaged_copy(path, age).c_str());
+    }
+    plat_rename(path, damaged_copy(path, 0).c_str());
 }

@@ -65,16 +65,21 @@ int gvm_hmi_export_path(const char* folder, const char* name, char* buffer, size
 int gvm_hmi_export_folder_path(const char* folder, char* buffer, size_t size);
 
 // Reads a whole file into image (empty on failure): GVM_PARAM_OK,
-// GVM_PARAM_NO_FILE (the caller builds a complete first content) or
-// GVM_PARAM_UNREADABLE (the file exists but cannot be read).
-int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image);
+// GVM_PARAM_NO_FILE (the caller builds a complete first content),
+// GVM_PARAM_DAMAGED (larger than `largest`, the most the file can ever
+// hold: refused before anything is allocated) or GVM_PARAM_UNREADABLE (the
+// file exists but cannot be read).
+int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image, size_t largest);
 // Replaces the file with image (temporary file, flush, rename).  When the
 // folder is missing and make_folder is given, creates it and tries once
 // more.  GVM_PARAM_OK when the new content is in place, else
 // GVM_PARAM_WRITE_FAILED (the old file is then unchanged).
 int gvm_hmi_commit_file(const char* path, std::span<const uint8_t> image, const char* make_folder = nullptr);
-// Sets a damaged file aside as "<name>.bad" (replacing an older one) so that
-// the user's data can still be recovered; the next save writes a new file.
+// Sets a damaged file aside as "<name>.bad" so that the user's data can
+// still be recovered; the next save writes a new file.  Earlier copies move
+// to "<name>.bad.1" and on, the oldest of GVM_PARAM_DAMAGED_COPIES dropped,
+// so a second failure keeps the evidence of the first.
+constexpr int GVM_PARAM_DAMAGED_COPIES = 3;
 void gvm_hmi_set_aside_damaged(const char* path);
 
 // Test hook: simulates losing power during a commit.  With budget >= 0 the

@@ -1,10 +1,12 @@
 // Saving by mask, the start-up load, the write test and the traffic file.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "device/device_services.h"
 #include "engine/base/byte_order.h"
+#include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
 #include "shell/config.h"
@@ -47,12 +49,18 @@ int gvm_hmi_save_params(uint32_t mask) {
         gvm_hmi_shell().pending_save_mask |= mask;
         return GVM_PARAM_OK;
     }
-    if (mask == GVM_SAVE_ALL) return gvm_hmi_save_all_params();
+    if (mask == GVM_SAVE_ALL) {
+        gvm_tmc_apply_display_mode();
+        return gvm_hmi_save_all_params();
+    }
     int first = GVM_PARAM_OK;
     auto keep = [&first](int r) {
         if (first == GVM_PARAM_OK) first = r;
     };
-    if (mask & GVM_MAIN_ALL) keep(gvm_hmi_save_main_params(mask));
+    if (mask & GVM_MAIN_ALL) {
+        gvm_tmc_apply_display_mode();
+        keep(gvm_hmi_save_main_params(mask));
+    }
     if (mask & GVM_SAVE_USER_POINTS) keep(gvm_hmi_save_addr_params(1));
     if (mask & GVM_SAVE_ADDRESS_GROUPS) keep(gvm_hmi_save_addr_params(2));
     if (mask & GVM_SAVE_STORED_TRACKS) keep(gvm_hmi_save_stored_tracks());
@@ -60,6 +68,25 @@ int gvm_hmi_save_params(uint32_t mask) {
     if (mask & GVM_SAVE_SAVED_ROUTES) keep(gvm_hmi_save_route_params());
     if ((mask & GVM_SAVE_TRAFFIC) && traffic_record()) keep(gvm_hmi_save_tmc_file());
     return first;
+}
+
+void gvm_hmi_run_pending_save() {
+    gvm_shell_state& sh = gvm_hmi_shell();
+    if (!gvm_hmi_config().deferred_saving || !sh.pending_save_mask || sh.save_busy == 1) return;
+    if (sh.save_retry_wait > 0) {
+        --sh.save_retry_wait;
+        return;
+    }
+    const uint32_t mask = sh.pending_save_mask;
+    sh.pending_save_mask = 0;
+    if (gvm_hmi_save_params(mask) == GVM_PARAM_OK) {
+        sh.save_retry_ticks = 0;
+        return;
+    }
+    sh.pending_save_mask |= mask;
+    sh.save_retry_ticks =
+        sh.save_retry_ticks == 0 ? 1 : std::min<uint16_t>(2 * sh.save_retry_ticks, GVM_SAVE_RETRY_MAX_TICKS);
+    sh.save_retry_wait = sh.save_retry_ticks;
 }
 
 int gvm_hmi_save_all_params() {
@@ -83,6 +110,7 @@ int gvm_hmi_load_all_params() {
     gvm_hmi_check_track_params(gvm_hmi_load_track_params());
     int routes = gvm_hmi_load_route_params();
     gvm_hmi_check_route_params(routes);
+    gvm_hmi_load_plugin_points();
     gvm_hmi_load_tmc_file();
     return routes;
 }
@@ -144,7 +172,7 @@ int gvm_hmi_load_tmc_file() {
     if (int r = gvm_hmi_tmc_path(path, sizeof path); r != GVM_PARAM_OK) return r;
     gvm_hmi_open_tmc_file();
     std::vector<uint8_t> image;
-    if (int r = gvm_hmi_read_file(path, &image); r != GVM_PARAM_OK) return r;
+    if (int r = gvm_hmi_read_file(path, &image, GVM_PARAM_HEADER_SIZE + k_tmc_size); r != GVM_PARAM_OK) return r;
     if (image.size() < GVM_PARAM_HEADER_SIZE + k_tmc_size) return GVM_PARAM_DAMAGED;
     std::memcpy(record, image.data() + GVM_PARAM_HEADER_SIZE, k_tmc_size);
     return GVM_PARAM_OK;

@@ -35,6 +35,13 @@ constexpr uint32_t GVM_SAVE_ALL = 0xFFFF;
 // Save by mask: 0 when every group asked for was saved (or the save was
 // deferred), else the code of the first that failed.
 int gvm_hmi_save_params(uint32_t mask);
+// The main tick's part of deferred saving: saves the pending mask unless the
+// program is busy.  The mask stays pending until its save succeeds; after a
+// failure the ticks between tries double from 1 up to
+// GVM_SAVE_RETRY_MAX_TICKS, so storage that refuses writes is not tried on
+// every tick.
+constexpr uint16_t GVM_SAVE_RETRY_MAX_TICKS = 16;
+void gvm_hmi_run_pending_save();
 int gvm_hmi_save_all_params();
 // 0 when the parameter folder is writable, else a code (after a message).
 int gvm_hmi_test_param_folder();

@@ -42,6 +42,10 @@ struct gvm_shell_state {
     uint32_t pending_save_mask = 0;
     uint16_t save_busy = 0;
     int16_t route_present = 0;
+    // After a deferred save failed: the ticks still to wait before the next
+    // try, and the wait that try will set should it fail too.
+    uint16_t save_retry_wait = 0;
+    uint16_t save_retry_ticks = 0;
 };
 gvm_shell_state& gvm_hmi_shell();
 

@@ -94,6 +94,13 @@ int gvm_hmi_open_addrbook_import();
 int gvm_hmi_open_track_import();
 int gvm_hmi_open_route_import();
 const gvm_table_descriptor& gvm_hmi_import_descriptor();
-// Record i of the open import, null when out of range.
+// Records that pass the rules their parameter file's load applies (a user
+// point's terminated name and group not negative, a track's point count
+// 0..1000, with its name cut to 19 characters) are taken; the others are
+// left out and counted.
+uint32_t gvm_hmi_import_count();
+uint32_t gvm_hmi_import_skipped();
+// Accepted record i of the open import (0 .. gvm_hmi_import_count() - 1),
+// null when out of range.
 const uint8_t* gvm_hmi_import_record(uint32_t index);
 void gvm_hmi_close_import();

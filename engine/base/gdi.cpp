@@ -26,15 +26,17 @@ void gvm_gdi_reset_draw_styles() {
     for (auto& s : g_styles) s = {};
 }
 
+// A pen of no colour draws nothing, as the polygon outlines treat it; passed
+// on, it would be packed to white.
 void gvm_gdi_draw_line(int x0, int y0, int x1, int y1, int slot) {
     const gvm_gdi_draw_style* s = style_of(slot);
-    if (!s) return;
+    if (!s || s->pen_colour == GVM_GDI_NO_COLOUR) return;
     gvm_gdi_draw_thick_line(x0, y0, x1, y1, s->pen_colour, s->pen_width, slot);
 }
 
 void gvm_gdi_draw_polyline(const int32_t* points, int count, int slot) {
     const gvm_gdi_draw_style* s = style_of(slot);
-    if (!s) return;
+    if (!s || s->pen_colour == GVM_GDI_NO_COLOUR) return;
     gvm_gdi_draw_thick_polyline(points, count, s->pen_colour, s->pen_width, slot);
 }
 

@@ -135,32 +135,65 @@ void gvm_geo_append_point(gvm_point* points, int32_t* count, int32_t index) {
     ++*count;
 }
 
+namespace {
+
+// The point of i+1 .. j-1 farthest from the chord i-j (the first of equal
+// ones), as twice the triangle area `best` and the chord's squared length.
+struct farthest_result {
+    int32_t index = -1;
+    int64_t best = -1;
+    int64_t chord2 = 0;
+};
+
+farthest_result farthest(const gvm_point* p, int32_t i, int32_t j) {
+    farthest_result r;
+    const int64_t a = int64_t{p[i].y} - p[j].y, b = int64_t{p[j].x} - p[i].x;
+    const int64_t c = int64_t{p[j].y} * p[i].x - int64_t{p[j].x} * p[i].y;
+    for (int32_t k = i + 1; k < j; ++k) {
+        const int64_t v = std::llabs(p[k].x * a + p[k].y * b + c);
+        if (v > r.best) {
+            r.best = v;
+            r.index = k;
+        }
+    }
+    r.chord2 = a * a + b * b;
+    return r;
+}
+
+// distance^2 = best^2 / chord^2 <= tolerance^2, without rounding the
+// distance: a point less than a pixel off the chord still counts at
+// tolerance 0.
+bool within_tolerance(const farthest_result& r, int32_t tolerance) {
+    using u128 = unsigned __int128;
+    const auto best = static_cast<u128>(r.best);
+    const auto tol = static_cast<u128>(std::llabs(int64_t{tolerance}));
+    return best * best <= tol * tol * static_cast<u128>(r.chord2);
+}
+
+}  // namespace
+
+// The value is the squared distance rounded down, saturated where it would
+// not fit (not where its 32-bit square would overflow: a long chord makes a
+// large area a short distance).
 void gvm_geo_farthest_point(const gvm_point* p, int32_t i, int32_t j, int32_t* out_index, int32_t* out_value) {
     *out_value = -1;
     if (i + 1 >= j) return;
-    const int64_t a = int64_t{p[i].y} - p[j].y, b = int64_t{p[j].x} - p[i].x;
-    const int64_t c = int64_t{p[j].y} * p[i].x - int64_t{p[j].x} * p[i].y;
-    int64_t best = -1;
-    for (int32_t k = i + 1; k < j; ++k) {
-        const int64_t v = std::llabs(p[k].x * a + p[k].y * b + c);
-        if (v > best) {
-            best = v;
-            *out_index = k;
-        }
-    }
-    const int64_t L2 = a * a + b * b;
-    if (L2 == 0)
+    const farthest_result r = farthest(p, i, j);
+    *out_index = r.index;
+    if (r.chord2 == 0) {
         *out_value = 0;
-    else if (best > 46340)
-        *out_value = 0x7FFFFFFF;
-    else
-        *out_value = static_cast<int32_t>(best * best / L2);
+        return;
+    }
+    using u128 = unsigned __int128;
+    const u128 d2 = static_cast<u128>(r.best) * static_cast<u128>(r.best) / static_cast<u128>(r.chord2);
+    *out_value = d2 > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(d2);
 }
 
 int32_t gvm_geo_simplify_range(gvm_point* points, int32_t* count, int32_t tolerance, int32_t i, int32_t j) {
-    int32_t m = i, value = -1;
-    gvm_geo_farthest_point(points, i, j, &m, &value);
-    if (static_cast<int64_t>(value) <= static_cast<int64_t>(tolerance) * tolerance) return j;
+    if (i + 1 >= j) return j;
+    const farthest_result f = farthest(points, i, j);
+    if (within_tolerance(f, tolerance)) return j;  // a chord of no length too: its areas are all 0
+    const int32_t m = f.index;
     const int32_t r = gvm_geo_simplify_range(points, count, tolerance, i, m);
     gvm_geo_append_point(points, count, r);
     return gvm_geo_simplify_range(points, count, tolerance, m, j);

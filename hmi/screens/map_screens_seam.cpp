@@ -65,7 +65,7 @@ int gvm_hmi_is_portrait() {
     return cfg.orientation == -1 && L.height > L.width;
 }
 
-void gvm_hmi_load_plugin_points() {}
+void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
 void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
 void gvm_hmi_stop_demo_drive() {}
 void gvm_hmi_stop_track_replay() {}

@@ -189,12 +189,33 @@ const char16_t* parse_conversion(const char16_t* p, conversion* c, va_list* ap) 
     return *p ? p + 1 : p;
 }
 
+// The C library's text of one number, sized for any width or precision.
+template <typename T>
+void append_printf(const std::string& printf_format, T value, std::u16string* out) {
+    int n = std::snprintf(nullptr, 0, printf_format.c_str(), value);
+    if (n <= 0) return;
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), printf_format.c_str(), value);
+    for (int i = 0; i < n; ++i) out->push_back(static_cast<char16_t>(static_cast<unsigned char>(text[i])));
+}
+
+void append_padded(const conversion& c, std::u16string text, std::u16string* out) {
+    if (c.precision >= 0 && text.size() > static_cast<size_t>(c.precision))
+        text.resize(static_cast<size_t>(c.precision));
+    size_t pad = c.width > 0 && static_cast<size_t>(c.width) > text.size() ? c.width - text.size() : 0;
+    bool left = c.flags.find('-') != std::string::npos;
+    if (!left) out->append(pad, u' ');
+    *out += text;
+    if (left) out->append(pad, u' ');
+}
+
 // Appends the converted argument; false on a conversion we do not know.
+// As in the wide formats of the screens' origin, %s and %c take UTF-16 and
+// %S a narrow (GBK) string.
 bool convert(const conversion& c, va_list* ap, std::u16string* out) {
     std::string printf_format = "%" + c.flags;
     if (c.width >= 0) printf_format += std::to_string(c.width);
     if (c.precision >= 0) printf_format += "." + std::to_string(c.precision);
-    char buf[80];
     switch (c.kind) {
         case 'd':
         case 'i':
@@ -207,22 +228,30 @@ bool convert(const conversion& c, va_list* ap, std::u16string* out) {
                 v = is_signed ? static_cast<short>(v) : static_cast<unsigned short>(v);
             else if (c.size == 0 && !is_signed)
                 v = static_cast<unsigned int>(v);
-            std::snprintf(buf, sizeof buf, (printf_format + "ll" + c.kind).c_str(), v);
-            for (const char* b = buf; *b; ++b) out->push_back(static_cast<char16_t>(*b));
+            append_printf(printf_format + "ll" + c.kind, v, out);
             return true;
         }
-        case 'c':
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+            append_printf(printf_format + c.kind, va_arg(*ap, double), out);
+            return true;
+        case 'c': {
+            const char16_t one[2] = {static_cast<char16_t>(va_arg(*ap, int)), 0};
+            append_padded(c, one, out);
+            return true;
+        }
         case 's': {
-            char16_t one[2] = {static_cast<char16_t>(c.kind == 'c' ? va_arg(*ap, int) : 0), 0};
-            const char16_t* s = c.kind == 'c' ? one : va_arg(*ap, const char16_t*);
-            std::u16string text = s ? s : u"(null)";
-            if (c.precision >= 0 && text.size() > static_cast<size_t>(c.precision))
-                text.resize(static_cast<size_t>(c.precision));
-            size_t pad = c.width > 0 && static_cast<size_t>(c.width) > text.size() ? c.width - text.size() : 0;
-            bool left = c.flags.find('-') != std::string::npos;
-            if (!left) out->append(pad, u' ');
-            *out += text;
-            if (left) out->append(pad, u' ');
+            const char16_t* s = va_arg(*ap, const char16_t*);
+            append_padded(c, s ? s : u"(null)", out);
+            return true;
+        }
+        case 'S': {
+            const char* s = va_arg(*ap, const char*);
+            append_padded(c, s ? gvm_hmi_widen_gbk(s).data() : u"(null)", out);
             return true;
         }
         case '%':

@@ -52,9 +52,11 @@ char16_t* gvm_hmi_widen_ascii(const char* src, char16_t* dst, int n);
 std::vector<char16_t> gvm_hmi_widen_gbk(const char* gbk);
 
 // Formatting into a buffer of `capacity` units.  A result that does not fit
-// leaves an empty string and gives -1.  The UTF-16 formats take %s as a
-// UTF-16 string, %c as a UTF-16 unit, and %d %i %u %x %X %% with flags,
-// width, precision and the h, l, ll sizes.
+// leaves an empty string and gives -1, as does a conversion not listed
+// here.  The UTF-16 formats take %s as a UTF-16 string, %S as a GBK string,
+// %c as a UTF-16 unit, %d %i %u %x %X with the h, l, ll sizes, %f %e %g
+// (and their capitals) as double, and %%, all with flags, width and
+// precision.
 int gvm_hmi_sprintf(char* dst, size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int gvm_hmi_swprintf(char16_t* dst, size_t capacity, const char16_t* format, ...);
 // GBK format (at most 256 characters once converted), UTF-16 arguments as

@@ -46,6 +46,11 @@ TEST_F(HeadlessRun, StartsAndShutsDownInOrder) {
     EXPECT_TRUE(ran_before(r.trace, "window_created", "graphics_started"));
     EXPECT_TRUE(ran_before(r.trace, "graphics_started", "alloc_work_buffers")) << "system initialisation";
     EXPECT_TRUE(ran_before(r.trace, "graphics_started", "first_screen"));
+    EXPECT_TRUE(ran_before(r.trace, "check_required_files", "load_plugin_points"))
+        << "the parameter load ends with them";
+    EXPECT_TRUE(ran_before(r.trace, "load_plugin_points", "first_screen"));
+    EXPECT_EQ(count_of(r.trace, "load_plugin_points"), 1);
+    EXPECT_TRUE(ran_before(r.trace, "tmc_apply_display_mode", "params_saved")) << "before the main file's save";
     EXPECT_TRUE(ran_before(r.trace, "params_saved", "free_module_blocks"));
     EXPECT_TRUE(ran_before(r.trace, "params_saved", "free_work_buffers"));
     EXPECT_TRUE(ran_before(r.trace, "free_module_blocks", "free_settings"));

@@ -55,6 +55,30 @@ TEST(Quicksort, EqualKeysFollowThePartitionOrder) {
     EXPECT_EQ(ids(three), (std::vector<int32_t>{1, 2, 0}));
 }
 
+// Lists with equal keys show on screen in the order the partition leaves
+// them; these orders were worked out by hand from the partition steps.
+TEST(Quicksort, MixedKeysPinTheEqualKeyOrder) {
+    struct row {
+        std::vector<int32_t> keys;
+        std::vector<int32_t> ids;
+    };
+    const row rows[] = {
+        {{2, 2, 1, 1, 2, 1, 2, 1, 2}, {5, 2, 3, 7, 4, 6, 1, 0, 8}},
+        {{3, 1, 2, 1, 3, 2, 1, 2, 3, 1}, {1, 6, 3, 9, 5, 7, 2, 8, 0, 4}},
+        {{5, 3, 5, 1, 3, 5, 3, 1, 5, 3, 1, 5}, {7, 3, 10, 4, 6, 9, 1, 8, 2, 5, 0, 11}},
+    };
+    for (const row& r : rows) {
+        auto plain = records(r.keys);
+        gvm_sys_qsort(plain.data(), static_cast<int32_t>(plain.size()), sizeof(Record), by_key);
+        EXPECT_EQ(ids(plain), r.ids) << r.keys.size();
+        auto with_context = records(r.keys);
+        int calls = 0;
+        gvm_sys_qsort_ctx(with_context.data(), static_cast<int32_t>(with_context.size()), sizeof(Record), by_key_ctx,
+                          &calls);
+        EXPECT_EQ(ids(with_context), r.ids) << r.keys.size();
+    }
+}
+
 TEST(Quicksort, SortsAnyInputIntoAPermutation) {
     std::mt19937 rng(11);
     std::vector<std::vector<int32_t>> inputs;

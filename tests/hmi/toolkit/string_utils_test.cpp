@@ -96,6 +96,40 @@ TEST(StringUtils, SearchAndBrackets) {
     EXPECT_EQ(std::u16string(b), u"ab");
 }
 
+// The screens' distance, speed and count texts; an unknown conversion is
+// refused whole.
+TEST(StringUtils, FormattingNumbersAndNarrowStrings) {
+    struct row {
+        int result;
+        std::u16string text;
+    };
+    char16_t out[64];
+    auto check = [&](int n, const row& want, const char* what) {
+        EXPECT_EQ(n, want.result) << what;
+        EXPECT_EQ(std::u16string(out), want.text) << what;
+    };
+    check(gvm_hmi_swprintf(out, 64, u"%.1f\u516c\u91cc", 12.345), {6, u"12.3\u516c\u91cc"}, "%.1f");
+    check(gvm_hmi_swprintf(out, 64, u"%f", 0.5), {8, u"0.500000"}, "%f default precision");
+    check(gvm_hmi_swprintf(out, 64, u"[%6.2f|%-7.3f]", -3.14159, 2.0), {16, u"[ -3.14|2.000  ]"}, "width and sign");
+    check(gvm_hmi_swprintf(out, 64, u"%.0f km/h", 99.5), {8, u"100 km/h"}, "%.0f rounds");
+    check(gvm_hmi_swprintf(out, 64, u"%ld|%lu|%lx", -70000L, 4000000000UL, 255UL), {20, u"-70000|4000000000|ff"},
+          "%ld");
+    // "深圳" in GBK through %S; width pads in characters.
+    check(gvm_hmi_swprintf(out, 64, u"%S|%4S|%s", "\xC9\xEE\xDB\xDA", "ab", u"\u5e02"),
+          {9, u"\u6df1\u5733|  ab|\u5e02"}, "%S");
+    check(gvm_hmi_swprintf(out, 64, u"%.1S", "\xC9\xEE\xDB\xDA"), {1, u"\u6df1"}, "%S precision");
+    check(gvm_hmi_swprintf(out, 64, u"%30d", 1), {30, std::u16string(29, u' ') + u"1"}, "wide field");
+    const char16_t* refused[] = {u"%k", u"%n", u"%p", u"%d %q", u"%"};
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        out[0] = u'x';
+        EXPECT_EQ(gvm_hmi_swprintf(out, 64, refused[i], 1, 2), -1) << i;
+        EXPECT_EQ(out[0], 0);
+    }
+    // The GBK format path takes the same conversions: "距离%.2f米".
+    EXPECT_EQ(gvm_hmi_format_text(out, 64, "\xBE\xE0\xC0\xEB%.2f\xC3\xD7", 1.5), 7);
+    EXPECT_EQ(std::u16string(out), u"\u8ddd\u79bb1.50\u7c73");
+}
+
 TEST(StringUtils, Formatting) {
     char16_t out[32];
     EXPECT_EQ(gvm_hmi_swprintf(out, 32, u"%s=%05d|%-3s|%x|%c%%", u"距离", 42, u"m", 255, u'米'), 18);

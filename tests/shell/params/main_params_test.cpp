@@ -203,7 +203,7 @@ TEST_F(ParamFiles, SettingsResetWritesTheDefaults) {
     EXPECT_EQ(s->guidance_option1, 2u);
     EXPECT_EQ(s->volume, 32767);
     EXPECT_EQ(s->display_preset, 1u);
-    EXPECT_EQ(gvm_hmi_user_data().user_point_count, 0);
+    EXPECT_EQ(gvm_hmi_user_data().user_point_count, 3) << "the address book is not a setting";
     EXPECT_EQ(gvm_hmi_get_nav_state()->route_option, 1u);
     EXPECT_EQ(gvm_hmi_get_nav_state()->display.poi_mode, 3);
 }

@@ -1,6 +1,10 @@
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "device/device_services.h"
+#include "engine/base/seam_trace.h"
 #include "param_fixture.h"
 
 TEST_F(ParamFiles, DeferredSavesCombineTheirMasks) {
@@ -74,9 +78,11 @@ TEST_F(ParamFiles, TrafficStateFileFollowsTheRecord) {
 TEST_F(ParamFiles, PowerCutAtAnyMomentKeepsALoadableFile) {
     gvm_hmi_user_data().user_point_count = 1;
     std::memset(gvm_hmi_user_points(), 0x11, GVM_USER_POINT_SIZE);
+    gvm_hmi_user_points()[46] = gvm_hmi_user_points()[47] = 0;  // its name ends inside the record
     ASSERT_EQ(gvm_hmi_write_addrbook_export(), GVM_PARAM_OK);
     const std::vector<uint8_t> old_file = file(k_addr_export);
     std::memset(gvm_hmi_user_points(), 0x22, GVM_USER_POINT_SIZE);
+    gvm_hmi_user_points()[46] = gvm_hmi_user_points()[47] = 0;
     gvm_hmi_user_data().user_point_count = 1;
     const size_t total = old_file.size();
     for (size_t n = 0; n <= total + 1; ++n) {
@@ -118,4 +124,107 @@ TEST_F(ParamFiles, PowerCutDuringAMainFileSaveKeepsTheSavedSettings) {
     gvm_hmi_get_settings()->scale_level = 1;
     EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), GVM_PARAM_OK);
     EXPECT_EQ(gvm_hmi_get_settings()->scale_level, 4) << "the old content, whole";
+}
+
+// The start-up load ends with the map plug-in points, and every save that
+// writes the main file first hands the traffic display option to the engine.
+TEST_F(ParamFiles, LoadAndSaveCallTheirNeighbours) {
+    gvm_seam().tracing = true;
+    gvm_seam().trace.clear();
+    gvm_hmi_load_all_params();
+    EXPECT_EQ(std::count(gvm_seam().trace.begin(), gvm_seam().trace.end(), "load_plugin_points"), 1);
+    struct row {
+        uint32_t mask;
+        bool hands_over;
+    };
+    for (const row& r : {row{GVM_SAVE_SETTINGS, true}, row{GVM_SAVE_NAV_STATE, true}, row{GVM_SAVE_ROUTE, true},
+                         row{GVM_SAVE_GPS, true}, row{GVM_SAVE_ALL, true}, row{GVM_SAVE_USER_POINTS, false},
+                         row{GVM_SAVE_SAVED_ROUTES | GVM_SAVE_STORED_TRACKS, false}}) {
+        gvm_seam().trace.clear();
+        EXPECT_EQ(gvm_hmi_save_params(r.mask), 0) << r.mask;
+        EXPECT_EQ(gvm_seam().trace,
+                  r.hands_over ? std::vector<std::string>{"tmc_apply_display_mode"} : std::vector<std::string>{})
+            << r.mask;
+    }
+    gvm_seam().tracing = false;
+}
+
+// A damaged file never replaces the evidence of an earlier one: the newest
+// is "<name>.bad", older ones follow, the oldest beyond three is dropped.
+TEST_F(ParamFiles, DamagedFilesKeepNumberedCopies) {
+    for (uint8_t i = 1; i <= 4; ++i) {
+        write(k_routes, std::vector<uint8_t>(100, i));
+        gvm_hmi_check_route_params(gvm_hmi_load_route_params());
+        EXPECT_FALSE(exists(k_routes)) << int{i};
+    }
+    const std::string bad = std::string(k_routes) + ".bad";
+    EXPECT_EQ(file(bad), std::vector<uint8_t>(100, 4));
+    EXPECT_EQ(file(bad + ".1"), std::vector<uint8_t>(100, 3));
+    EXPECT_EQ(file(bad + ".2"), std::vector<uint8_t>(100, 2));
+    EXPECT_FALSE(exists(bad + ".3"));
+    gvm_hmi_check_route_params(gvm_hmi_load_route_params());
+    EXPECT_EQ(file(bad), std::vector<uint8_t>(100, 4)) << "no file: nothing moves";
+}
+
+// A deferred save that fails stays pending and is tried again on later
+// ticks, each wait twice the last (1, 2, 4... ticks, at most 16), until it
+// succeeds.
+TEST_F(ParamFiles, AFailedDeferredSaveIsRetriedUntilItSucceeds) {
+    gvm_hmi_config().deferred_saving = 1;
+    gvm_hmi_shell().save_busy = 1;
+    const uint32_t mask = GVM_SAVE_SETTINGS | GVM_SAVE_USER_POINTS;
+    ASSERT_EQ(gvm_hmi_save_params(mask), GVM_PARAM_OK);
+    gvm_hmi_shell().save_busy = 0;
+    write("NaviParamsDH", {1});  // a file where the folder should be: every write fails
+    gvm_seam().tracing = true;
+    gvm_seam().trace.clear();
+    std::vector<int> tried;  // each try hands the traffic display option over first
+    for (int tick = 1; tick <= 60; ++tick) {
+        const size_t before = gvm_seam().trace.size();
+        gvm_hmi_run_pending_save();
+        if (gvm_seam().trace.size() > before) tried.push_back(tick);
+        ASSERT_EQ(gvm_hmi_shell().pending_save_mask, mask) << "tick " << tick;
+    }
+    EXPECT_EQ(tried, (std::vector<int>{1, 3, 6, 11, 20, 37, 54}));
+    std::filesystem::remove(host("NaviParamsDH"));
+    int ticks = 0;
+    while (gvm_hmi_shell().pending_save_mask && ticks < 20) {
+        gvm_hmi_run_pending_save();
+        ++ticks;
+    }
+    EXPECT_EQ(gvm_hmi_shell().pending_save_mask, 0u);
+    EXPECT_TRUE(exists(k_main));
+    EXPECT_TRUE(exists(k_addr));
+    // A later failure starts again from the shortest wait.
+    std::filesystem::remove_all(host("NaviParamsDH"));
+    write("NaviParamsDH", {1});
+    gvm_hmi_shell().pending_save_mask = GVM_SAVE_SETTINGS;
+    gvm_seam().trace.clear();
+    for (int tick = 1; tick <= 3; ++tick) gvm_hmi_run_pending_save();
+    EXPECT_EQ(std::count(gvm_seam().trace.begin(), gvm_seam().trace.end(), "tmc_apply_display_mode"), 2);
+    gvm_hmi_shell().save_busy = 1;
+    gvm_seam().trace.clear();
+    for (int tick = 1; tick <= 40; ++tick) gvm_hmi_run_pending_save();
+    EXPECT_TRUE(gvm_seam().trace.empty()) << "nothing is tried while the program is busy";
+    gvm_seam().tracing = false;
+}
+
+// The write test's two messages: the test file cannot be made, or the byte
+// cannot be written.
+TEST_F(ParamFiles, WriteTestFailuresAreShown) {
+    write("NaviParamsDH", {1});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gvm_hmi_test_param_folder(), GVM_PARAM_WRITE_FAILED);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "\u5361\u5199\u4fdd\u62a4,\u6587\u4ef6\u4e0d\u80fd\u6b63\u5e38\u4fdd\u5b581!"),
+              std::string::npos);
+    std::filesystem::remove(host("NaviParamsDH"));
+    std::filesystem::create_directories(host("NaviParamsDH"));
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to refuse the byte";
+    std::filesystem::create_symlink("/dev/full", host("NaviParamsDH/Temp.brv"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gvm_hmi_test_param_folder(), GVM_PARAM_WRITE_FAILED);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "\u5361\u5199\u4fdd\u62a4,\u6587\u4ef6\u4e0d\u80fd\u6b63\u5e38\u4fdd\u5b582!"),
+              std::string::npos);
 }

@@ -21,6 +21,16 @@ TEST_F(Styles, NoLineBeforeAWidthIsSet) {
     EXPECT_EQ(px(30, 30), kWhite);
 }
 
+TEST_F(Styles, LinesWithAPenOfNoColourDrawNothing) {
+    const int32_t pts[] = {0, 5, 30, 5, 30, 30};
+    for (uint16_t width : {1, 2, 5}) {
+        gvm_gdi_set_draw_style(GVM_GDI_NO_COLOUR, 0x00FF00, width, kSlot);
+        gvm_gdi_draw_line(0, 0, 20, 20, kSlot);
+        gvm_gdi_draw_polyline(pts, 3, kSlot);
+        EXPECT_EQ(painted(), 0) << "width " << width;
+    }
+}
+
 TEST_F(Styles, EachSlotKeepsItsOwnStyle) {
     gvm_gdi_set_draw_style(0x0000FF, GVM_GDI_NO_COLOUR, 3, kSlot);
     gvm_gdi_set_draw_style(0xFF0000, GVM_GDI_NO_COLOUR, 1, 3);

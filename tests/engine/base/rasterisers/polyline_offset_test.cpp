@@ -86,12 +86,58 @@ TEST(Simplify, KeepsEndsAndRespectsTolerance) {
     std::vector<gvm_point> bent = {{0, 0}, {5, 1}, {10, 0}, {15, 0}};
     n = 4;
     gvm_geo_simplify_polyline(bent.data(), &n, 0);
-    EXPECT_EQ(n, 3) << "tolerance 0 keeps every point off the line";
+    EXPECT_EQ(n, 4) << "tolerance 0 keeps every point off the line, (10, 0) lies 0.5 off (5, 1)-(15, 0)";
+    std::vector<gvm_point> kinked = {{0, 0}, {5, 1}, {10, 2}, {15, 0}};
+    n = 4;
+    gvm_geo_simplify_polyline(kinked.data(), &n, 0);
+    EXPECT_EQ(n, 3) << "(5, 1) lies on the chord (0, 0)-(10, 2)";
 
     gvm_point two[2] = {{1, 1}, {2, 2}};
     n = 2;
     gvm_geo_simplify_polyline(two, &n, 5);
     EXPECT_EQ(n, 2);
+}
+
+// Points less than a pixel off their chord are still off the line: tolerance
+// 0 keeps them, and a tolerance keeps exactly the points beyond it however
+// long the chord.
+TEST(Simplify, ToleranceComparesExactDistances) {
+    struct row {
+        std::vector<gvm_point> line;
+        int32_t tolerance;
+        int32_t kept;
+        const char* what;
+    };
+    const row rows[] = {
+        {{{0, 0}, {10, 0}, {20, 1}}, 0, 3, "(10, 0) lies 0.5 off the chord (0, 0)-(20, 1)"},
+        {{{0, 0}, {7, 1}, {10, 1}, {30, 3}}, 0, 4, "fractions of a pixel on both sides"},
+        {{{0, 0}, {5, 5}, {10, 10}}, 0, 2, "collinear: on the line"},
+        {{{0, 0}, {10, 0}, {20, 1}}, 1, 2, "0.5 is within 1"},
+        {{{0, 0}, {500, 3}, {1000, 0}}, 3, 2, "exactly at the tolerance goes"},
+        {{{0, 0}, {500, 4}, {1000, 0}}, 3, 3, "just beyond it stays"},
+        {{{0, 0}, {2000, 50}, {4000, 0}}, 60, 2, "a long chord: 50 px off is within 60"},
+        {{{0, 0}, {2000, 61}, {4000, 0}}, 60, 3, "and 61 px is not"},
+    };
+    for (const row& r : rows) {
+        std::vector<gvm_point> line = r.line;
+        int32_t n = static_cast<int32_t>(line.size());
+        gvm_geo_simplify_polyline(line.data(), &n, r.tolerance);
+        EXPECT_EQ(n, r.kept) << r.what;
+        EXPECT_TRUE(same(line[static_cast<size_t>(n) - 1], r.line.back())) << r.what;
+    }
+    // The reported value is the squared distance rounded down, saturated
+    // only when it does not fit.
+    const gvm_point near[] = {{0, 0}, {10, 0}, {20, 1}};
+    int32_t idx = -1, value = 0;
+    gvm_geo_farthest_point(near, 0, 2, &idx, &value);
+    EXPECT_EQ(idx, 1);
+    EXPECT_EQ(value, 0);
+    const gvm_point far[] = {{0, 0}, {2000, 50}, {4000, 0}};
+    gvm_geo_farthest_point(far, 0, 2, &idx, &value);
+    EXPECT_EQ(value, 2500);
+    const gvm_point huge[] = {{0, 0}, {0, 2000000000}, {1, 0}};
+    gvm_geo_farthest_point(huge, 0, 2, &idx, &value);
+    EXPECT_EQ(value, 0x7FFFFFFF);
 }
 
 TEST(Simplify, FarthestPoint) {

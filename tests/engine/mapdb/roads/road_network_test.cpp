@@ -151,6 +151,41 @@ TEST_F(RoadNetwork, EveryLinkReadsBackAsBuilt) {
     }
 }
 
+// A buffer shorter than the road gets its first points, the nodes' exact
+// positions at the first and the last written, and nothing past its end.
+TEST_F(RoadNetwork, AShortPointBufferTakesTheFirstPoints) {
+    int tried = 0;
+    for (const mapbuild_net_parcel& P : net->parcels) {
+        for (size_t k = 1; k < P.links.size(); ++k) {
+            const mapbuild_net_link& l = P.links[k];
+            const auto n = static_cast<int32_t>(l.points.size());
+            if (n < 3) continue;
+            ++tried;
+            for (int32_t capacity : {0, 1, 2, n - 1}) {
+                std::vector<int32_t> pts(2 * static_cast<size_t>(n) + 2, INT32_MIN);
+                int32_t cap = capacity;
+                gvm_mdb_road_link rec{};
+                ASSERT_EQ(gvm_loc_read_link(static_cast<int16_t>(k), P.parcel, &rec, 0, pts.data(), &cap), 0);
+                EXPECT_EQ(cap, capacity);
+                EXPECT_EQ(rec.point_count, capacity);
+                for (size_t i = 2 * static_cast<size_t>(capacity); i < pts.size(); ++i)
+                    ASSERT_EQ(pts[i], INT32_MIN) << "written past the capacity " << capacity << " at " << i;
+                if (capacity == 0) continue;
+                const mapbuild_xy first = capacity == 1 ? l.points.back() : l.points.front();
+                EXPECT_EQ(pts[0], first.x) << capacity;
+                EXPECT_EQ(pts[1], first.y) << capacity;
+                EXPECT_EQ(pts[2 * (capacity - 1)], l.points.back().x) << "the end node replaces the last written";
+                EXPECT_EQ(pts[2 * (capacity - 1) + 1], l.points.back().y);
+                for (int32_t i = 1; i + 1 < capacity; ++i) {
+                    EXPECT_NEAR(pts[2 * i], l.points[static_cast<size_t>(i)].x, 4);
+                    EXPECT_NEAR(pts[2 * i + 1], l.points[static_cast<size_t>(i)].y, 4);
+                }
+            }
+        }
+    }
+    EXPECT_GT(tried, 0) << "the model has links of three points or more";
+}
+
 TEST_F(RoadNetwork, BadNumbersAreRefused) {
     gvm_mdb_road_link rec{};
     rec.link = 99;

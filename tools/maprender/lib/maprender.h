@@ -1,0 +1,63 @@
+#pragma once
+// Frames of the map view without the renderer: the roads of a map data set
+// and a kilometre grid, drawn through view records with the map view's
+// projections and its screen polylines, and a pan sequence through the
+// redraw (the host paints the render surface from the layer callback).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/view/view_record.h"
+
+// One polyline in map units (x, y pairs) and its pen.
+struct maprender_line {
+    uint32_t colour;  // 0x00BBGGRR
+    int16_t width;
+    std::vector<int32_t> points;
+};
+
+// Roads of the open map data set whose level-1 parcels meet the rectangle,
+// coloured by road kind.  0, or -1 with the reason in *error.
+int32_t maprender_read_roads(int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y,
+                             std::vector<maprender_line>* out, std::string* error);
+
+// North-south and east-west lines every kilometre, half_km kilometres to
+// each side of the centre (map units per kilometre at the centre's
+// latitude).
+std::vector<maprender_line> maprender_grid(int32_t centre_x, int32_t centre_y, int32_t half_km);
+
+// Draws the lines onto the slot as the view places them: every point
+// projected in the flat views, runs cut at the near depth in the perspective
+// view.  The number of lines that left at least one segment on the slot.
+int32_t maprender_draw(const gvm_view_record& view, const std::vector<maprender_line>& lines, int16_t slot);
+
+// An application context of a width x height screen (180 dots per inch)
+// with its view state and the surfaces of the layout "2110" (render surface
+// of twice the screen in slot 1, map display 2, junction surface 3),
+// installed while the frame host lives.
+class maprender_host {
+  public:
+    maprender_host(uint16_t width, uint16_t height);
+    ~maprender_host();
+    maprender_host(const maprender_host&) = delete;
+    maprender_host& operator=(const maprender_host&) = delete;
+
+    bool ok() const { return ok_; }
+    // The view record of the whole screen, centred.
+    gvm_view_record view(int32_t centre_x, int32_t centre_y, int32_t scale, int16_t angle, uint16_t perspective,
+                         int16_t tilt) const;
+    void clear(int16_t slot, uint16_t rgb565) const;
+    // 0, or -1 when the file could not be written.
+    int32_t save(int16_t slot, const std::string& path) const;
+
+  private:
+    struct parts;
+    std::unique_ptr<parts> p_;
+    bool ok_ = false;
+};
+
+// The whole run: opens the map data set of the kit, writes north_up.png,
+// rotated_30.png, perspective.png and pan_00.png .. pan_NN.png into out.
+// One line per frame goes to *log.  0, or -1 with the reason in *error.
+int32_t maprender_run(const std::string& kit, const std::string& out, std::string* log, std::string* error);

@@ -1,0 +1,148 @@
+// The command's run: the kit's map data set opened over a buffer of its own,
+// three still frames through view records and a pan through the redraw.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/base/surface.h"
+#include "engine/mapdb/map_dataset.h"
+#include "engine/render/view/map_view.h"
+#include "tools/maprender/lib/maprender.h"
+
+namespace {
+
+constexpr uint16_t k_width = 800;
+constexpr uint16_t k_height = 480;
+constexpr int32_t k_scale = 50000;
+constexpr int32_t k_grid_half_km = 10;
+constexpr size_t k_pool_bytes = size_t{8} << 20;
+constexpr uint16_t k_background = 0xF79E;  // a light grey
+constexpr int k_pan_frames = 12;
+constexpr int32_t k_pan_step_pixels = 48;
+
+// The default position of the navigator: the demo city's centre.
+constexpr int32_t k_centre_x = 410600000;
+constexpr int32_t k_centre_y = 81160000;
+
+// What the pan's layer callback paints, and how often it was asked to.
+struct pan_painter {
+    const std::vector<maprender_line>* lines = nullptr;
+    int renders = 0;
+};
+pan_painter g_pan;
+
+int paint_render_surface(int16_t slot, const gvm_view_record* view, int32_t) {
+    if (!view || !g_pan.lines) return 0;
+    ++g_pan.renders;
+    const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
+    if (s) std::fill_n(gvm_gdi_get_surface_pixels(slot), static_cast<size_t>(s->width) * s->height, k_background);
+    maprender_draw(*view, *g_pan.lines, slot);
+    return 0;
+}
+
+// The map data set of a kit, open while it lives.
+class open_map_set {
+  public:
+    explicit open_map_set(const std::string& kit) : buffer_((gvm_mdb_fixed_size() + k_pool_bytes) / 8) {
+        folder_ = std::filesystem::absolute(kit).string();
+        const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder_.c_str()};
+        result_ = gvm_mdb_open(&ctx);
+    }
+    ~open_map_set() {
+        if (result_ == 0) gvm_mdb_close();
+        gvm_mdb_release_buffer();
+    }
+    open_map_set(const open_map_set&) = delete;
+    open_map_set& operator=(const open_map_set&) = delete;
+    int32_t result() const { return result_; }
+
+  private:
+    std::vector<uint64_t> buffer_;
+    std::string folder_;
+    int32_t result_ = -1;
+};
+
+std::string frame_name(const std::string& out, const char* name) {
+    return (std::filesystem::path(out) / name).string();
+}
+
+int32_t still_frames(const maprender_host& host, const std::vector<maprender_line>& lines, const std::string& out,
+                     std::string* log, std::string* error) {
+    struct still {
+        const char* file;
+        int16_t angle;
+        uint16_t perspective;
+        int16_t tilt;
+    };
+    constexpr still k_stills[] = {
+        {"north_up.png", 0, 0, 0}, {"rotated_30.png", 30, 0, 0}, {"perspective.png", 0, 1, 50}};
+    for (const still& s : k_stills) {
+        const gvm_view_record v = host.view(k_centre_x, k_centre_y, k_scale, s.angle, s.perspective, s.tilt);
+        host.clear(2, k_background);
+        const int32_t drawn = maprender_draw(v, lines, 2);
+        const std::string path = frame_name(out, s.file);
+        if (host.save(2, path) != 0) {
+            *error = "cannot write " + path;
+            return -1;
+        }
+        *log += path + ": " + std::to_string(drawn) + " lines drawn\n";
+    }
+    return 0;
+}
+
+int32_t pan_frames(const maprender_host& host, const std::vector<maprender_line>& lines, const std::string& out,
+                   std::string* log, std::string* error) {
+    g_pan = {&lines, 0};
+    gvm_md_set_layer_callbacks(paint_render_surface, nullptr);
+    const int32_t units = host.view(k_centre_x, k_centre_y, k_scale, 0, 0, 0).units_x;
+    int32_t result = 0;
+    for (int i = 0; i < k_pan_frames && result == 0; ++i) {
+        const int32_t x = k_centre_x + i * k_pan_step_pixels * units;
+        const int32_t r = gvm_md_draw_map_view(x, k_centre_y, 0, 0, k_width - 1, k_height - 1, k_width / 2,
+                                               k_height / 2, k_scale, 0, 0);
+        char name[32];
+        std::snprintf(name, sizeof name, "pan_%02d.png", i);
+        const std::string path = frame_name(out, name);
+        if (r != 0) {
+            *error = path + ": the redraw answered " + std::to_string(r);
+            result = -1;
+        } else if (host.save(2, path) != 0) {
+            *error = "cannot write " + path;
+            result = -1;
+        } else {
+            *log += path + ": " + std::to_string(g_pan.renders) + " renderings so far\n";
+        }
+    }
+    gvm_md_set_layer_callbacks(nullptr, nullptr);
+    g_pan = {};
+    return result;
+}
+
+}  // namespace
+
+int32_t maprender_run(const std::string& kit, const std::string& out, std::string* log, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec) {
+        *error = "cannot create " + out + ": " + ec.message();
+        return -1;
+    }
+    open_map_set set(kit);
+    if (set.result() != 0) {
+        *error = "the map data set in " + kit + " did not open (" + std::to_string(set.result()) + ")";
+        return -1;
+    }
+    maprender_host host(k_width, k_height);
+    if (!host.ok()) {
+        *error = "the surfaces or the view state could not be set up";
+        return -1;
+    }
+    std::vector<maprender_line> lines = maprender_grid(k_centre_x, k_centre_y, k_grid_half_km);
+    const gvm_view_record whole = host.view(k_centre_x, k_centre_y, k_scale * 4, 0, 0, 0);
+    if (maprender_read_roads(whole.visible.left, whole.visible.top, whole.visible.right, whole.visible.bottom, &lines,
+                             error) != 0)
+        return -1;
+    *log += std::to_string(lines.size()) + " lines (roads and the 1 km grid)\n";
+    if (still_frames(host, lines, out, log, error) != 0) return -1;
+    return pan_frames(host, lines, out, log, error);
+}

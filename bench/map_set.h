@@ -30,6 +30,7 @@ class bench_map_set {
     bench_map_set& operator=(const bench_map_set&) = delete;
 
     bool ok() const { return ok_; }
+    std::string folder() const { return dir_.string(); }
     const mapbuild_report& report() const { return report_; }
 
   private:

@@ -10,6 +10,7 @@
 #include "engine/mapdb/data_file.h"
 #include "engine/mapdb/map_patches.h"
 #include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/search/poi_index.h"
 
 namespace {
 
@@ -208,8 +209,9 @@ int32_t gvm_mdb_close() {
     if (state->category_table) gvm_sys_pool_free(state->pool, state->category_table, kCategoryTag);
     state->category_table = nullptr;
     state->category_size = 0;
-    if (state->search_file) gvm_mdb_close_file(state->search_file);
-    state->search_file = nullptr;
+    // The search slot goes first, while the pool its state lives in is whole;
+    // a search that does not stop keeps its index.
+    gvm_srch_close_index();
     for (auto& area : state->classes) {
         area.dir_valid = 0;
         area.cursor = gvm_mdb_index_cursor{};

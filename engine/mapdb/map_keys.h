@@ -56,6 +56,8 @@ constexpr int32_t GVM_TURN_BAN_TO_LINK = 6;
 //   package name: UTF-16, 20 units, zero-padded
 constexpr const char* GVM_PT_INDEX_FILE = "ptdata.brv";
 constexpr const char* GVM_PT_FOLDER = "PT_DATA";
+// The second data root, where the POI indexes of the provinces lie.
+constexpr const char* GVM_POI_FOLDER = "POI_DATA";
 constexpr int16_t GVM_PT_KIND_BUS = 1;
 constexpr int16_t GVM_PT_KIND_METRO = 2;
 constexpr uint32_t GVM_PT_LINE_ID_STEP = 1000;

@@ -131,8 +131,17 @@ struct gvm_mdb_state {
     gvm_mdb_file* district_file;
     uint8_t district_owned;  // opened by name, not one of the sub-file slots
     std::array<uint8_t, GVM_MDB_DISTRICT_HEADER_SIZE> district_header;
+    // The search slot: the open index file and its state, the index kind
+    // (0 none, 1 POI, 2 roads and crossings), the busy counter a running
+    // keyword search holds, the cancel flag that asks it to stop (both only
+    // through atomic access, search/poi_index.h) and the fold flag of the
+    // name match.
     gvm_mdb_file* search_file;
     void* search_memory;
+    int32_t search_kind;
+    int16_t search_busy;
+    uint16_t search_cancel;
+    uint32_t search_fold;
     uint32_t province_mask[2];
     std::array<uint8_t, GVM_MDB_DISTRICT_BUFFER_SIZE> district_buffer;
 

@@ -9,6 +9,7 @@
 //   navi-mapbuild --city FOLDER           write the demo city's set
 //   navi-mapbuild --roads FOLDER X Y      nearest road, links at its node, road walk
 //   navi-mapbuild --where FOLDER X Y      district and its parents, position code, nearest stations
+//   navi-mapbuild --poi FOLDER X Y        the POI index of the province there, first POIs from index and map
 //   navi-mapbuild --districts FOLDER CODE [KEYWORD]
 //                                         districts (CODE, -1, -2, -3) or categories (C and a code)
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/map_report.h"
 #include "tools/mapbuild/lib/place_report.h"
+#include "tools/mapbuild/lib/poi_report.h"
 #include "tools/mapbuild/lib/road_report.h"
 
 namespace {
@@ -32,7 +34,7 @@ int usage() {
                  "usage: navi-mapbuild --out FOLDER | --verify FOLDER |\n"
                  "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n"
                  "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --where FOLDER X Y\n"
-                 "       navi-mapbuild --districts FOLDER CODE [KEYWORD]\n"
+                 "       navi-mapbuild --poi FOLDER X Y | --districts FOLDER CODE [KEYWORD]\n"
                  "         CODE: a district code, -1 provinces with data, -2 all, -3 without children;\n"
                  "               C and a code lists categories (C-1 top level, C-2 all, C-3 without children)\n"
                  "         KEYWORD: ASCII matches the GBK name and its forms, other text the name,\n"
@@ -134,6 +136,11 @@ int main(int argc, char** argv) {
         const int32_t x = static_cast<int32_t>(std::strtol(argv[3], nullptr, 10));
         const int32_t y = static_cast<int32_t>(std::strtol(argv[4], nullptr, 10));
         return mapbuild_where_report(argv[2], x, y, std::cout) == 0 ? 0 : 1;
+    }
+    if (cmd == "--poi" && argc == 5) {
+        const int32_t x = static_cast<int32_t>(std::strtol(argv[3], nullptr, 10));
+        const int32_t y = static_cast<int32_t>(std::strtol(argv[4], nullptr, 10));
+        return mapbuild_poi_report(argv[2], x, y, std::cout) == 0 ? 0 : 1;
     }
     if (cmd == "--districts" && (argc == 4 || argc == 5))
         return mapbuild_districts_report(argv[2], argv[3], argc == 5 ? argv[4] : "", std::cout) == 0 ? 0 : 1;

@@ -20,6 +20,7 @@
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/place_report.h"
+#include "tools/mapbuild/lib/poi_report.h"
 #include "tools/packbuild/lib/pack_builder.h"
 
 namespace {
@@ -150,6 +151,34 @@ TEST_F(DataKit, TellsWhereThePlaceIs) {
     std::ostringstream list;
     ASSERT_EQ(mapbuild_districts_report(kit_->string(), "990100", "", list), 0);
     EXPECT_NE(list.str().find("districts of 990100: 7"), std::string::npos) << list.str();
+}
+
+// What `navi-mapbuild --poi` prints at the centre of the kit's city: the
+// province's POI index, and for its first POIs the same details from the
+// index and from the map's POI layer; the patched chunk's records.
+TEST_F(DataKit, TellsThePoisOfTheProvince) {
+    std::ostringstream out;
+    ASSERT_EQ(mapbuild_poi_report(kit_->string(), MAPBUILD_CITY_X, MAPBUILD_CITY_Y, out), 0) << out.str();
+    const std::string text = out.str();
+    for (const char* want : {"POI index POI99.BRV of district 990101: open", "character index loaded",
+                             "patch table 0 (class B0): open", "(新址)", "新开业"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+    // Each index line is followed by the map's line with the same texts.
+    std::istringstream lines(text);
+    std::string line, index_texts;
+    int32_t pairs = 0;
+    while (std::getline(lines, line)) {
+        const auto texts = [](const std::string& l) {
+            return l.substr(l.find(':') + 1, l.rfind(" (") - l.find(':') - 1);
+        };
+        if (line.rfind("    index: ", 0) == 0) index_texts = texts(line);
+        if (line.rfind("    map  : ", 0) == 0) {
+            EXPECT_EQ(texts(line), index_texts);
+            ++pairs;
+        }
+    }
+    EXPECT_EQ(pairs, 5) << text;
+    EXPECT_EQ(text.find("no details"), std::string::npos) << text;
 }
 
 // The keypad dictionary of the kit, asked as a user asks it: through the

@@ -1,11 +1,13 @@
 #include "tools/mapbuild/lib/city_set.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "engine/mapdb/map_keys.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/demo_places.h"
+#include "tools/mapbuild/lib/demo_pois.h"
 
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
                                 mapbuild_road_network* network) {
@@ -17,8 +19,21 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
     }
     mapbuild_model model;
     if (mapbuild_demo_city_model(&model, error, 7.5, network) != 0) return -1;
+    // The POIs: the province's index, the map's POI layers and a patch.
+    const std::vector<mapbuild_poi> pois = mapbuild_demo_city_pois(mapbuild_demo_city(7.5));
+    mapbuild_poi_index_options options;
+    options.title = u"岭南省";
+    options.scramble_mode = model.scramble_mode;
+    mapbuild_poi_index index;
+    if (mapbuild_poi_index_bytes(pois, options, &index, error) != 0 || mapbuild_add_map_pois(pois, &model, error) != 0)
+        return -1;
+    model.province_files[mapbuild_poi_file_name(MAPBUILD_CITY_CODE)] = index.bytes;
     if (mapbuild_write(model, folder, report) != 0) {
         *error = report->error;
+        return -1;
+    }
+    if (int rc = mapbuild_write_poi_patch(folder, '/', model.name, 0, 'B', mapbuild_demo_city_poi_patch(pois), true)) {
+        *error = "cannot write the POI patch table (" + std::to_string(rc) + ")";
         return -1;
     }
     return mapbuild_write_point_data(mapbuild_demo_city_stations(), folder + "/" + GVM_PT_FOLDER, error);

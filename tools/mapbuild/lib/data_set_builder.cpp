@@ -281,11 +281,29 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
         const size_t detail = o.size();
         o.text(e.name);
         const size_t name_size = o.size() - detail;
+        const size_t gbk = e.gbk_name.empty() ? 0 : e.gbk_name.size() + 1;
+        const size_t gbk_at = o.reserve(gbk);
+        for (size_t i = 0; i < e.gbk_name.size(); ++i) o.u8(gbk_at + i, static_cast<uint8_t>(e.gbk_name[i]));
         const size_t phone = o.reserve(e.phone.size() + 1);
         for (size_t i = 0; i < e.phone.size(); ++i) o.u8(phone + i, static_cast<uint8_t>(e.phone[i]));
         const size_t address = o.text(e.address);
         const size_t address_size = o.size() - address;
         if (e.has_item) o.u32(o.reserve(4), e.extra);
+        // The extra entry, then the extra texts it points at (offsets in the detail text).
+        const bool has_extra = !e.extra1.empty() || !e.extra2.empty();
+        if (has_extra) {
+            const size_t entry = o.reserve(20);
+            if (!e.extra1.empty()) {
+                const size_t at = o.text(e.extra1);
+                o.u16(entry, static_cast<uint32_t>(at - detail));
+                o.u16(entry + 2, static_cast<uint32_t>(o.size() - at));
+            }
+            if (!e.extra2.empty()) {
+                const size_t at = o.text(e.extra2);
+                o.u16(entry + 4, static_cast<uint32_t>(at - detail));
+                o.u16(entry + 6, static_cast<uint32_t>(o.size() - at));
+            }
+        }
         o.align(2);
         o.u32(p.record, e.code);
         o.u32(p.record + 4, static_cast<uint32_t>(e.x));
@@ -298,8 +316,10 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
         o.u16(p.record + 30, static_cast<uint32_t>(address - detail));
         o.u8(p.record + 32, static_cast<uint32_t>(name_size));
         o.u8(p.record + 33, static_cast<uint32_t>(e.phone.size() + 1));
-        o.u16(p.record + 34, 0);
-        o.u32(p.record + 36, static_cast<uint32_t>(address_size) | (e.has_item ? 4u << 20 : 0u));
+        o.u16(p.record + 34, static_cast<uint32_t>(gbk));
+        o.u32(p.record + 36, static_cast<uint32_t>(address_size) | (e.has_item ? 4u << 20 : 0u) |
+                                 (has_extra ? 1u << 16 : 0u) | (e.extra2.empty() ? 0u : 1u << 24) |
+                                 (e.extra1.empty() ? 0u : 1u << 25));
         any_text = true;
     }
     if (any_text)

@@ -31,6 +31,8 @@ struct mapbuild_element {
     std::string phone;                    // kind 11
     std::u16string address;               // kind 11
     bool has_item = false;                // kind 11
+    std::string gbk_name;                 // kind 11: after the UTF-16 name; empty for none
+    std::u16string extra1, extra2;        // kind 11: extra texts; empty for none
     std::vector<uint8_t> raw;             // kinds 6 to 10 and 12: the element's bytes
 };
 

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -58,7 +59,9 @@ cell_rect rect_of(uint32_t id) {
 
 // ---- stored blocks ------------------------------------------------------
 
-std::vector<uint8_t> store_block(const std::vector<uint8_t>& data, int8_t mode) {
+}  // namespace
+
+std::vector<uint8_t> mapbuild_store_block(const std::vector<uint8_t>& data, int32_t mode) {
     uLongf n = compressBound(static_cast<uLong>(data.size()));
     std::vector<uint8_t> out(n);
     compress2(out.data(), &n, data.data(), static_cast<uLong>(data.size()), 9);
@@ -66,6 +69,8 @@ std::vector<uint8_t> store_block(const std::vector<uint8_t>& data, int8_t mode) 
     mapbuild_scramble(out, mode);
     return out;
 }
+
+namespace {
 
 // ---- one data class's index and blocks ----------------------------------
 
@@ -219,7 +224,7 @@ class class_writer {
     // Appends one stored block; returns its stored size (0 for no data).
     int32_t put_block(uint32_t parcel, int32_t slot, const std::vector<uint8_t>& data) {
         if (data.empty()) return 0;
-        const auto stored = store_block(data, model_.scramble_mode);
+        const auto stored = mapbuild_store_block(data, model_.scramble_mode);
         const int64_t at = out_.size();
         out_.append(stored);
         report_.blocks.push_back(
@@ -393,7 +398,8 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
     rep = mapbuild_report{};
     image main;
     main.reserve(2048);
-    const auto file_table = main.reserve(32 * std::size(kSubfiles));
+    const size_t listed = std::size(kSubfiles) + model.province_files.size();
+    const auto file_table = main.reserve(32 * listed);
     int64_t dir[5] = {};
     image sub[3];
     const int sub_class[3] = {0, 1, 2};
@@ -414,10 +420,23 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
 
     put_header_fields(main, model);
     main.u16(366, static_cast<uint32_t>(std::size(kSubfiles)));
-    main.u32(372, static_cast<uint32_t>(std::size(kSubfiles)));
+    main.u32(372, static_cast<uint32_t>(listed));
     for (size_t i = 0; i < std::size(kSubfiles); ++i) {
         put_entry(main, 384 + 32 * static_cast<int64_t>(i), kSubfiles[i], *bytes[i]);
         put_entry(main, file_table + 32 * static_cast<int64_t>(i), kSubfiles[i], *bytes[i]);
+    }
+    int64_t at = file_table + 32 * static_cast<int64_t>(std::size(kSubfiles));
+    for (const auto& [name, file] : model.province_files) {
+        if (name.empty() || name.size() > 20) {
+            rep.error = "province file name \"" + name + "\" is not 1 to 20 bytes";
+            return -1;
+        }
+        put_entry(main, at, {0, name.c_str()}, file);
+        if (model.province_files_unchecked) {
+            main.u16(at + 2, GVM_MDB_NO_CHECK);
+            main.u32(at + 8, 0);
+        }
+        at += 32;
     }
     put_descriptor(main, 0, 1, dir[0]);
     put_descriptor(main, 1, 2, dir[1]);
@@ -430,6 +449,11 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
 
     rep.files[kMainName] = main.bytes;
     for (size_t i = 0; i < std::size(kSubfiles); ++i) rep.files[kSubfiles[i].name] = *bytes[i];
+    for (const auto& [name, file] : model.province_files) rep.files[std::string(GVM_POI_FOLDER) + "/" + name] = file;
+    if (!folder.empty() && !model.province_files.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder + "/" + GVM_POI_FOLDER, ec);
+    }
     if (!folder.empty() && !save(folder, rep.files, &rep.error)) return -1;
     return 0;
 }

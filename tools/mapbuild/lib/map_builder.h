@@ -66,6 +66,11 @@ struct mapbuild_model {
     std::array<mapbuild_class, 5> classes;
     std::vector<mapbuild_category> categories;
     std::vector<mapbuild_category> districts;  // empty: a district file with no records
+    // Files of the second data root "POI_DATA" (the POI indexes "POI%02d.BRV"),
+    // name -> bytes; the map file's file table lists them with their check values.
+    std::map<std::string, std::vector<uint8_t>> province_files;
+    // Listed without a check value (size 0), so that any bytes are taken.
+    bool province_files_unchecked = false;
     mapbuild_model();
 };
 
@@ -82,7 +87,7 @@ struct mapbuild_block_place {
 
 struct mapbuild_report {
     std::vector<mapbuild_block_place> blocks;
-    std::map<std::string, std::vector<uint8_t>> files;  // name -> bytes written
+    std::map<std::string, std::vector<uint8_t>> files;  // name (under the folder) -> bytes written
     std::string error;                                  // empty on success
 };
 
@@ -93,6 +98,8 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
 // The builder's own forms of the check value and of scrambling.
 uint16_t mapbuild_check_value(const std::vector<uint8_t>& file);
 void mapbuild_scramble(std::vector<uint8_t>& block, int32_t mode);
+// A block as stored: zlib-compressed, then scrambled with the mode.
+std::vector<uint8_t> mapbuild_store_block(const std::vector<uint8_t>& data, int32_t mode);
 
 // A small set over a few parcels of every class, with a split level-2 cell,
 // for the demo kit, the tests and the fuzzer's seed.

@@ -13,6 +13,7 @@
 #include "engine/mapdb/search/district_search.h"
 #include "engine/mapdb/search/name_match.h"
 #include "engine/mapdb/search/position_code.h"
+#include "tools/mapbuild/lib/report_set.h"
 
 namespace {
 
@@ -20,35 +21,9 @@ constexpr int32_t kStationRadius = 1500;
 constexpr int32_t kStations = 8;
 constexpr int32_t kListMax = 200;
 
-std::string utf8(const char16_t* text, size_t units = 64) {
-    std::u16string t;
-    for (size_t i = 0; i < units && text[i]; ++i) t += text[i];
-    std::vector<char> out(4 * t.size() + 1);
-    gvm_sys_utf16_to_utf8(t.c_str(), out.size(), out.data());
-    return out.data();
-}
+using open_set = mapbuild_open_set;
 
-// The data set of a folder, open for the length of one report.
-class open_set {
-  public:
-    explicit open_set(const std::string& folder)
-        : buffer_((gvm_mdb_fixed_size() + (4u << 20)) / 8 + 2), poi_(folder + "/POI_DATA") {
-        gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder.c_str()};
-        result_ = gvm_mdb_open(&ctx);
-        if (result_ != 0) return;
-        ctx.data_folder = poi_.c_str();
-        gvm_mdb_open_extra_data(&ctx);
-    }
-    ~open_set() { gvm_mdb_release_buffer(); }
-    open_set(const open_set&) = delete;
-    open_set& operator=(const open_set&) = delete;
-    int32_t result() const { return result_; }
-
-  private:
-    std::vector<uint64_t> buffer_;
-    std::string poi_;
-    int32_t result_ = 0;
-};
+std::string utf8(const char16_t* text, size_t units = 64) { return mapbuild_utf8(text, units); }
 
 void print_info(const gvm_district_info& info, std::ostream& out) {
     out << info.code << "  " << utf8(info.name, 32) << "  (level " << info.level << ", " << info.child_count

@@ -1,0 +1,119 @@
+#include "tools/mapbuild/lib/demo_pois.h"
+
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo_places.h"
+
+namespace {
+
+const char16_t* const kPlaces[] = {u"金城", u"银河", u"翠湖", u"明珠", u"华庭", u"龙园", u"锦绣", u"阳光",
+                                   u"万福", u"星海", u"紫荆", u"凤凰", u"玉兰", u"嘉禾", u"康乐", u"永安"};
+
+// Kinds of the category table with the type words their names end in.
+struct poi_type {
+    uint32_t kind;
+    const char16_t* word;
+};
+const poi_type kTypes[] = {
+    {1101, u"酒家"}, {1105, u"快餐店"}, {1106, u"咖啡厅"}, {1201, u"加油站"},   {1202, u"停车场"},
+    {1403, u"超市"}, {1409, u"便利店"}, {1504, u"大酒店"}, {1509, u"快捷酒店"}, {1701, u"医院"},
+    {1703, u"药店"}, {1801, u"银行"},   {2004, u"小学"},   {2308, u"公园"},     {2401, u"邮局"},
+};
+
+// Even-odd over every ring: holes (and enclaves cut from them) fall out.
+bool inside(const std::vector<std::vector<mapbuild_xy>>& rings, mapbuild_xy p) {
+    bool in = false;
+    for (const auto& ring : rings)
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            const mapbuild_xy a = ring[i], b = ring[j];
+            if ((a.y > p.y) != (b.y > p.y) &&
+                p.x < a.x + static_cast<double>(b.x - a.x) * (p.y - a.y) / static_cast<double>(b.y - a.y))
+                in = !in;
+        }
+    return in;
+}
+
+const mapbuild_category* district_at(const std::vector<mapbuild_category>& districts, mapbuild_xy p) {
+    for (const auto& d : districts)
+        if (d.level == 3 && inside(d.rings, p)) return &d;
+    return nullptr;
+}
+
+std::u16string number(uint32_t n) {
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+}
+
+}  // namespace
+
+std::vector<mapbuild_poi> mapbuild_demo_city_pois(const std::vector<mapbuild_road>& roads) {
+    const std::vector<mapbuild_category> districts = mapbuild_demo_city_districts();
+    const mapbuild_xy origin = mapbuild_city_km(0, 0);
+    const double ux = mapbuild_city_km(1, 0).x - origin.x;  // map units per km
+    const double uy = mapbuild_city_km(0, 1).y - origin.y;
+    constexpr double kStepKm = 0.12;
+    constexpr double kSideKm = 0.03;
+    std::vector<mapbuild_poi> pois;
+    uint32_t n = 0;
+    for (const mapbuild_road& road : roads) {
+        if (road.road_class == 0 || road.name.empty()) continue;  // expressways have no places beside them
+        for (size_t s = 0; s + 1 < road.points.size(); ++s) {
+            const double x0 = (road.points[s].x - origin.x) / ux, y0 = (road.points[s].y - origin.y) / uy;
+            const double x1 = (road.points[s + 1].x - origin.x) / ux, y1 = (road.points[s + 1].y - origin.y) / uy;
+            const double len = std::hypot(x1 - x0, y1 - y0);
+            if (len < kStepKm) continue;
+            const double dx = (x1 - x0) / len, dy = (y1 - y0) / len;
+            for (double t = kStepKm / 2; t < len; t += kStepKm, ++n) {
+                const double side = n % 2 ? kSideKm : -kSideKm;
+                const mapbuild_xy at = mapbuild_city_km(x0 + dx * t - dy * side, y0 + dy * t + dx * side);
+                const mapbuild_category* d = district_at(districts, at);
+                if (!d) continue;
+                const poi_type& type = kTypes[(n * 7 + s) % std::size(kTypes)];
+                mapbuild_poi p;
+                p.kind = type.kind;
+                p.at = at;
+                p.district = d->code;
+                p.name = std::u16string(kPlaces[n % 16]) + kPlaces[(n / 16) % 16] + type.word;
+                if (n % 5 == 0) p.name += u"(" + road.name + u"店)";
+                if (n % 4 != 3) p.phone = "0755-8" + std::to_string(1000000 + (n * 7919) % 9000000);
+                p.address = d->name + road.name + number(1 + static_cast<uint32_t>(t * 50)) + u"号";
+                if (n % 6 == 1) p.extra1 = u"营业时间 8:00-22:00";
+                if (n % 9 == 4) p.extra2 = u"设有停车位" + number(20 + n % 80) + u"个";
+                if (n % 10 == 7) {
+                    p.has_item = true;
+                    p.item = n;
+                }
+                pois.push_back(std::move(p));
+            }
+        }
+    }
+    return pois;
+}
+
+std::vector<mapbuild_poi_patch> mapbuild_demo_city_poi_patch(const std::vector<mapbuild_poi>& pois) {
+    if (pois.empty()) return {};
+    // The last chunk of the index, so that its first chunks show the index's own POIs.
+    uint32_t district = 0, kind = 0;
+    for (const auto& p : pois)
+        if (std::make_pair(p.district, p.kind) > std::make_pair(district, kind))
+            std::tie(district, kind) = std::tie(p.district, p.kind);
+    mapbuild_poi_patch rewritten{district, kind, 0, {}}, added{district, kind, 1, {}};
+    for (const auto& p : pois)
+        if (p.district == district && p.kind == kind && rewritten.pois.size() < 256) rewritten.pois.push_back(p);
+    for (size_t i = 0; i < rewritten.pois.size() && i < 2; ++i) {
+        rewritten.pois[i].name += u"(新址)";
+        rewritten.pois[i].extra1 = u"已迁至新址";
+    }
+    for (int i = 0; i < 2; ++i) {
+        mapbuild_poi p = rewritten.pois[0];
+        p.name = std::u16string(kPlaces[i + 3]) + u"新开" + (i ? u"超市" : u"酒家");
+        p.at.x += 900 * (i + 1);
+        p.extra1 = u"新开业";
+        added.pois.push_back(p);
+    }
+    return {rewritten, added};
+}

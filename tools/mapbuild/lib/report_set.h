@@ -1,0 +1,39 @@
+#pragma once
+// What the builder's reports share: a data set opened from its folder (the
+// map file and its "POI_DATA" root) for the length of one report, and UTF-8
+// of the engine's UTF-16 texts.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/text_encoding.h"
+#include "engine/mapdb/map_dataset.h"
+
+inline std::string mapbuild_utf8(const char16_t* text, size_t units = 64) {
+    std::u16string t;
+    for (size_t i = 0; text && i < units && text[i]; ++i) t += text[i];
+    std::vector<char> out(4 * t.size() + 1);
+    gvm_sys_utf16_to_utf8(t.c_str(), out.size(), out.data());
+    return out.data();
+}
+
+class mapbuild_open_set {
+  public:
+    explicit mapbuild_open_set(const std::string& folder)
+        : buffer_((gvm_mdb_fixed_size() + (4u << 20)) / 8 + 2), poi_(folder + "/POI_DATA") {
+        gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder.c_str()};
+        result_ = gvm_mdb_open(&ctx);
+        if (result_ != 0) return;
+        ctx.data_folder = poi_.c_str();
+        gvm_mdb_open_extra_data(&ctx);
+    }
+    ~mapbuild_open_set() { gvm_mdb_release_buffer(); }
+    mapbuild_open_set(const mapbuild_open_set&) = delete;
+    mapbuild_open_set& operator=(const mapbuild_open_set&) = delete;
+    int32_t result() const { return result_; }
+
+  private:
+    std::vector<uint64_t> buffer_;
+    std::string poi_;
+    int32_t result_ = 0;
+};

@@ -20,6 +20,7 @@
 #include "engine/render/view/view_state.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens.h"
@@ -65,6 +66,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, gvm_sys_get_program_folder());
     if (gvm_hmi_shell().install_folder[0] == 0)
         copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, "\\Storage Card");
+    gvm_hmi_set_install_folder(gvm_hmi_shell().install_folder);
     gvm_hmi_customer_before_init();
     gvm_hmi_create_jpeg_events();
     gvm_hmi_start_jpeg_thread();

@@ -10,6 +10,7 @@
 #include "tools/dictbuild/lib/dict_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/city_set.h"
+#include "tools/packbuild/lib/pack_builder.h"
 
 namespace {
 
@@ -34,6 +35,19 @@ bool build_map(const std::string& out, std::string* error, std::string* log) {
     }
     *log += "demo city map data set written: " + std::to_string(report.files.size()) + " files, " +
             std::to_string(report.blocks.size()) + " blocks\n";
+    return true;
+}
+
+// The resource pack of every resolution folder, skins 0 to 3 of both
+// orientation kinds.
+bool build_packs(const std::string& out, std::string* error, std::string* log) {
+    std::vector<std::string> written;
+    std::string why;
+    if (!packbuild::write_demo_packs(out, false, &written, &why)) {
+        *error = "resource packs: " + why;
+        return false;
+    }
+    *log += "resource packs written: " + std::to_string(written.size()) + " folders\n";
     return true;
 }
 
@@ -88,7 +102,7 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
         return false;
     }
     return build_configs(out, error, log) && build_fonts(out, error, log) && build_dictionary(out, error, log) &&
-           build_map(out, error, log);
+           build_packs(out, error, log) && build_map(out, error, log);
 }
 
 // The phrase library and the handwriting recogniser are libraries of the

@@ -11,6 +11,7 @@
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/packbuild/lib/pack_builder.h"
+#include "tools/stylebuild/lib/stylebuild.h"
 
 namespace {
 
@@ -92,6 +93,19 @@ bool build_configs(const std::string& out, std::string* error, std::string* log)
     return true;
 }
 
+// The style files with the built-in tables (day and night palettes), in the
+// data folder under their plain names.
+bool build_styles(const std::string& out, std::string* error, std::string* log) {
+    std::string why;
+    const std::filesystem::path root(out);
+    if (!stylebuild_write(stylebuild_builtin(), (root / "symbol.dll").string(), (root / "render.dll").string(), &why)) {
+        *error = "style files: " + why;
+        return false;
+    }
+    *log += "style files written\n";
+    return true;
+}
+
 }  // namespace
 
 bool datakit_build(const std::string& out, std::string* error, std::string* log) {
@@ -102,7 +116,7 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
         return false;
     }
     return build_configs(out, error, log) && build_fonts(out, error, log) && build_dictionary(out, error, log) &&
-           build_packs(out, error, log) && build_map(out, error, log);
+           build_packs(out, error, log) && build_map(out, error, log) && build_styles(out, error, log);
 }
 
 // The phrase library and the handwriting recogniser are libraries of the

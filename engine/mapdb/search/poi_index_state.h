@@ -21,6 +21,17 @@ constexpr int32_t GVM_SRCH_READER_SIZE = 65536;
 // Chunk buffer when the header's size terms add up to nothing.
 constexpr int32_t GVM_SRCH_DEFAULT_CHUNK_BUFFER = 409600;
 constexpr int32_t GVM_SRCH_PATCH_MAX = 8;
+// How the index writer cuts a chunk into blocks.  A block holds at most 256
+// POIs (the record index is one byte), and a block closes before any of its
+// unpacked parts (names, details, extras) would pass the part size: fetching
+// one result inflates its whole detail and extra blocks, so the part size
+// bounds the work of a fetch.  A province that would need more blocks than
+// 16-bit block numbers allow (or a chunk more than its 16-bit block count)
+// gets larger parts, up to the maximum (names and details keep 16-bit
+// sizes).  Readers take any block whose sizes fit the chunk buffer.
+constexpr int32_t GVM_SRCH_BLOCK_RECORDS_MAX = 256;
+constexpr int32_t GVM_SRCH_BLOCK_PART_SIZE = 4096;
+constexpr int32_t GVM_SRCH_BLOCK_PART_MAX = 60000;
 constexpr int32_t GVM_SRCH_CODE_ROOM = 192;
 
 // Header fields (offsets).

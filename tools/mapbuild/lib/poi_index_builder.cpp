@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -84,8 +85,8 @@ struct block_plan {
     std::vector<size_t> members;  // model indexes
 };
 
-// Cuts each chunk's POIs into blocks whose parts keep to their sizes.
-std::vector<block_plan> plan_blocks(const std::vector<mapbuild_poi>& pois, int32_t per_block) {
+// Cuts each chunk's POIs into blocks whose parts keep to `part` bytes.
+std::vector<block_plan> plan_blocks(const std::vector<mapbuild_poi>& pois, int32_t per_block, size_t part) {
     std::map<chunk_key, std::vector<size_t>> chunks;
     for (size_t i = 0; i < pois.size(); ++i) chunks[{pois[i].district, pois[i].kind}].push_back(i);
     std::vector<block_plan> blocks;
@@ -94,8 +95,8 @@ std::vector<block_plan> plan_blocks(const std::vector<mapbuild_poi>& pois, int32
         poi_sizes total{0, 0, 0};
         for (size_t i : members) {
             const poi_sizes s = sizes_of(pois[i]);
-            const bool full = cur.members.size() >= static_cast<size_t>(per_block) || total.name + s.name > 60000 ||
-                              total.detail + s.detail > 60000 || total.extra + s.extra > 30000;
+            const bool full = cur.members.size() >= static_cast<size_t>(per_block) || total.name + s.name > part ||
+                              total.detail + s.detail > part || total.extra + s.extra > part;
             if (full && !cur.members.empty()) {
                 blocks.push_back(cur);
                 cur.members.clear();
@@ -107,6 +108,17 @@ std::vector<block_plan> plan_blocks(const std::vector<mapbuild_poi>& pois, int32
         if (!cur.members.empty()) blocks.push_back(cur);
     }
     return blocks;
+}
+
+// Block numbers are 16-bit, a chunk's block count a signed 16-bit value.
+bool plan_fits(const std::vector<block_plan>& plan) {
+    if (plan.size() + 1 > 0xFFFF) return false;
+    size_t run = 0;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        run = i > 0 && plan[i].key == plan[i - 1].key ? run + 1 : 1;
+        if (run > INT16_MAX) return false;
+    }
+    return true;
 }
 
 bool poi_fits(const mapbuild_poi& p, std::string* error) {
@@ -241,10 +253,18 @@ int32_t mapbuild_poi_index_bytes(const std::vector<mapbuild_poi>& pois, const ma
     *out = mapbuild_poi_index{};
     for (const auto& p : pois)
         if (!poi_fits(p, error)) return -1;
-    const int32_t per_block = std::clamp(options.block_records, 1, 256);
-    const std::vector<block_plan> plan = plan_blocks(pois, per_block);
-    if (plan.size() + 1 > 0xFFFF) {
-        *error = "more than 65534 blocks";
+    const int32_t per_block = std::clamp(options.block_records, 1, GVM_SRCH_BLOCK_RECORDS_MAX);
+    // A province too big for 16-bit block numbers (or a chunk too big for
+    // its 16-bit block count) at the asked part size gets larger blocks
+    // rather than no index.
+    auto part = static_cast<size_t>(std::clamp(options.part_size, 1, GVM_SRCH_BLOCK_PART_MAX));
+    std::vector<block_plan> plan = plan_blocks(pois, per_block, part);
+    while (!plan_fits(plan) && part < GVM_SRCH_BLOCK_PART_MAX) {
+        part = std::min<size_t>(2 * part, GVM_SRCH_BLOCK_PART_MAX);
+        plan = plan_blocks(pois, per_block, part);
+    }
+    if (!plan_fits(plan)) {
+        *error = "more than 65534 blocks, or more than 32767 in one chunk";
         return -1;
     }
     std::vector<uint8_t>& file = out->bytes;
@@ -326,6 +346,7 @@ int32_t mapbuild_poi_index_bytes(const std::vector<mapbuild_poi>& pois, const ma
     }
     out->chunks = static_cast<int32_t>(chunks.size());
     out->blocks = static_cast<int32_t>(plan.size());
+    out->part_size = static_cast<int32_t>(part);
     return 0;
 }
 

@@ -24,11 +24,6 @@ constexpr size_t kBlock = 32;
 constexpr size_t kDescriptor = 48;
 constexpr size_t kRecord = 40;
 constexpr size_t kCharTable = 65536 * 4;
-// The posting lists of four characters must fit a 4 MB map-data buffer
-// beside the character table and the rest of the index state: a character
-// with more postings than this loads nothing (the search then reads the
-// name blocks).
-constexpr int64_t kListRoom = 30000;
 
 struct out_bytes {
     std::vector<uint8_t>& b;
@@ -138,8 +133,10 @@ struct posting {
 };
 
 // Character index: descriptor, character table, groups, postings.
+// A character with more postings than the posting capacity loads nothing
+// (the search then reads the name blocks).
 std::vector<uint8_t> char_index_bytes(const std::map<char16_t, std::map<uint8_t, std::vector<posting>>>& chars,
-                                      mapbuild_poi_index* out, std::string* error) {
+                                      int64_t list_room, mapbuild_poi_index* out, std::string* error) {
     std::vector<uint8_t> bytes;
     out_bytes o{bytes};
     o.reserve(kDescriptor);
@@ -173,7 +170,7 @@ std::vector<uint8_t> char_index_bytes(const std::map<char16_t, std::map<uint8_t,
             return {};
         }
     }
-    posting_cap = std::min(posting_cap, kListRoom - group_cap);
+    posting_cap = std::max<int64_t>(1, std::min(posting_cap, list_room - group_cap));
     const size_t groups = bytes.size();
     o.append(groups_bytes);
     const size_t postings = bytes.size();
@@ -337,7 +334,7 @@ int32_t mapbuild_poi_index_bytes(const std::vector<mapbuild_poi>& pois, const ma
     // block behind it, each with its packed bytes at the buffer's end.
     for (size_t k = 0; k < 3; ++k) o.u32(84 + 4 * k, static_cast<uint32_t>(need[k]));
     if (options.char_index) {
-        const std::vector<uint8_t> index = char_index_bytes(chars, out, error);
+        const std::vector<uint8_t> index = char_index_bytes(chars, options.list_room, out, error);
         if (index.empty()) return -1;
         while (file.size() % 4) file.push_back(0);
         o.u32(96, static_cast<uint32_t>(file.size()));

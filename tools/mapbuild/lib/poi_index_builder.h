@@ -30,6 +30,10 @@ struct mapbuild_poi_index_options {
     bool char_index = true;
     int32_t block_records = GVM_SRCH_BLOCK_RECORDS_MAX;  // fewer makes smaller blocks
     int32_t part_size = GVM_SRCH_BLOCK_PART_SIZE;        // bytes; grows when blocks would run out
+    // Groups plus postings one character's lists may hold (the group
+    // capacity is kept whole): the default fits four lists into a 4 MB
+    // map-data buffer; tests make it small to have frequent characters.
+    int32_t list_room = 30000;
 };
 
 // Where a POI of the model went: its chunk's keys, block and record index.

@@ -52,11 +52,11 @@ class SplitPlanner : public planner_test::planner_on<split_place> {
 
 TEST_F(SplitPlanner, MainRoadsClimbToLevelTwoUnlessTheLegIsShort) {
     gvm_rp_leg_request& leg = pl().leg;
-    // Start beside the avenue between W and M, destination beside the street
-    // between M and N.
+    // Start beside the avenue between W and M, destination a few metres
+    // beside the street between M and N (streets are taken within 10 m).
     leg.start_x = k_.W().x + 15000;
     leg.start_y = k_.W().y + 1500;
-    leg.dest_x = k_.M().x + 1500;
+    leg.dest_x = k_.M().x + 200;
     leg.dest_y = k_.M().y + 20000;
     const uint32_t level1 = split_place::level1();
     struct run {

@@ -25,7 +25,9 @@ int gvm_snd_load_phrase_index(gvm_app_context*, int) {
 void gvm_snd_play_startup_prompt() { gvm_seam_note("snd_play_startup_prompt"); }
 void gvm_snd_start_tts(int) { gvm_seam_note("snd_start_tts"); }
 void gvm_snd_restart_tts() { gvm_seam_note("snd_restart_tts"); }
-void gvm_snd_announce_traffic_status(int) { gvm_seam_note("snd_announce_traffic_status"); }
+void gvm_snd_announce_traffic_status(int status) {
+    gvm_seam_note(status ? "snd_announce_traffic_status 1" : "snd_announce_traffic_status 0");
+}
 int gvm_snd_build_camera_alert(void*, int, int) { return 0; }
 void gvm_snd_set_voice_buffers(void* a, void* b) {
     g_voice_a = a;
@@ -33,7 +35,7 @@ void gvm_snd_set_voice_buffers(void* a, void* b) {
 }
 
 void gvm_tmc_age_tick(int) { gvm_seam_note("tmc_age_tick"); }
-int gvm_tmc_get_state() { return 0; }
+int gvm_tmc_get_state() { return gvm_seam_answer("tmc_get_state", 0); }
 void gvm_tmc_notify_customer_tick() {}
 uint32_t gvm_tmc_overlay_state_size() { return k_overlay_state_size; }
 void gvm_tmc_init_overlay(gvm_app_context*) {}

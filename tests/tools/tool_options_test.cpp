@@ -2,31 +2,15 @@
 // range with one line naming the option, and exit code 2, before writing
 // anything.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tests/tools/command_run.h"
+
 namespace {
 
-struct command_result {
-    int code = -1;
-    std::string output;
-};
-
-command_result run(const std::string& args) {
-    const std::string cmd = std::string(GVM_BIN_DIR) + "/" + args + " 2>&1";
-    command_result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    const int st = pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+command_result run(const std::string& args) { return run_command(std::string(GVM_BIN_DIR) + "/" + args); }
 
 TEST(ToolOptions, BadNumbersEndWithOneLineAndCodeTwo) {
     struct bad {

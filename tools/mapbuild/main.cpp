@@ -9,6 +9,9 @@
 //   navi-mapbuild --city FOLDER           write the demo city's set
 //   navi-mapbuild --country FOLDER --links N --seed S
 //                                         write the synthetic country network (N level-1 links)
+//   navi-mapbuild --country-list FILE --links N --seed S
+//                                         write the synthetic country's roads as a road list
+//   navi-mapbuild --import LIST FOLDER    write the networks of a road list
 //   navi-mapbuild --roads FOLDER X Y      nearest road, links at its node, road walk
 //   navi-mapbuild --where FOLDER X Y      district and its parents, position code, nearest stations
 //   navi-mapbuild --poi FOLDER X Y        the POI index of the province there, first POIs from index and map
@@ -30,6 +33,7 @@
 #include "tools/mapbuild/lib/map_report.h"
 #include "tools/mapbuild/lib/place_report.h"
 #include "tools/mapbuild/lib/poi_report.h"
+#include "tools/mapbuild/lib/road_list.h"
 #include "tools/mapbuild/lib/road_report.h"
 #include "tools/mapbuild/lib/search_report.h"
 
@@ -43,6 +47,7 @@ int usage() {
                  "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n"
                  "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --where FOLDER X Y\n"
                  "       navi-mapbuild --country FOLDER --links N --seed S   (N from 10000 to 2000000)\n"
+                 "       navi-mapbuild --country-list FILE --links N --seed S | --import LIST FOLDER\n"
                  "       navi-mapbuild --poi FOLDER X Y | --districts FOLDER CODE [KEYWORD]\n"
                  "       navi-mapbuild --search FOLDER X Y KEYWORD...\n"
                  "         CODE: a district code, -1 provinces with data, -2 all, -3 without children;\n"
@@ -77,7 +82,8 @@ int write_city(const std::string& folder) {
     return 0;
 }
 
-int write_country(int argc, char** argv) {
+// --country and --country-list: the folder or file, then --links N --seed S.
+int write_country(int argc, char** argv, bool as_list) {
     long long links = 0, seed = 0;
     bool have_links = false, have_seed = false;
     for (int i = 3; i + 1 < argc; i += 2) {
@@ -91,6 +97,15 @@ int write_country(int argc, char** argv) {
         }
     }
     if (!have_links || !have_seed || argc % 2 == 0) return usage();
+    if (as_list) {
+        std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+        if (out) mapbuild_write_road_list(mapbuild_country_roads(links, static_cast<uint32_t>(seed)).roads, out);
+        if (!out.flush()) {
+            std::fprintf(stderr, "navi-mapbuild: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     std::string error;
     if (mapbuild_write_country_set(argv[2], links, static_cast<uint32_t>(seed), std::cout, &error) != 0) {
         std::fprintf(stderr, "navi-mapbuild: %s\n", error.c_str());
@@ -167,7 +182,8 @@ int main(int argc, char** argv) {
     if (cmd == "--verify" && argc == 3) return verify(argv[2]);
     if (cmd == "--inspect") return inspect(argv[2], argc, argv);
     if (cmd == "--city" && argc == 3) return write_city(argv[2]);
-    if (cmd == "--country") return write_country(argc, argv);
+    if (cmd == "--country" || cmd == "--country-list") return write_country(argc, argv, cmd == "--country-list");
+    if (cmd == "--import" && argc == 4) return mapbuild_import_road_list(argv[2], argv[3], std::cout, std::cerr);
     const bool search = cmd == "--search" && argc >= 6;
     if ((cmd == "--roads" || cmd == "--where" || cmd == "--poi" || search) && (argc == 5 || search)) {
         // Map units: longitudes wrap at 180 degrees, latitudes end at 90.

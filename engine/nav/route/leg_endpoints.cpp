@@ -155,8 +155,10 @@ int32_t gvm_rp_level2_counterpart(gvm_app_context* /*ctx*/, int16_t link, uint32
     if (gvm_link_kind(v.link(link)) >= 4) return GVM_RP_OK;
     const gvm_topology_record t = v.topology(link);
     if (t.level2 <= 0) return GVM_RP_OK;
+    // The answer is the level-2 id itself (also written out), never an error code.
     uint32_t p2 = 0;
-    if (gvm_mdb_parcel_at_level(2, parcel, &p2) != 0 || p2 == 0) return GVM_RP_OK;
+    gvm_mdb_parcel_at_level(2, parcel, &p2);
+    if (p2 == 0 || p2 == parcel) return GVM_RP_OK;
     *out_link = t.level2;
     *out_parcel = p2;
     return GVM_RP_OK;

@@ -1,20 +1,41 @@
 // The synthetic country network at 10^4 links: deterministic by seed, built
 // within the builder's checks on every level, and a leg of 1200 to 1400 km
-// across it set up on level 5 with candidates on both upper levels.
+// across it set up on level 5 with candidates on both upper levels, also
+// when the country comes through a road list.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "tools/mapbuild/lib/country.h"
+#include "tools/mapbuild/lib/road_list.h"
 #include "tools/routeplan/lib/route_explain.h"
 
 namespace {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A random leg of 1200 to 1400 km on the set is set up on level 5 with
+// candidates on both upper levels.
+void expect_long_leg_on_level_five(const std::string& map) {
+    routeplan_options o;
+    o.map = map;
+    o.random = true;
+    o.min_km = 1200;
+    o.max_km = 1400;
+    o.seed = 3;
+    std::ostringstream explain;
+    EXPECT_EQ(routeplan_explain(o, explain), 0) << explain.str();
+    const std::string e = explain.str();
+    EXPECT_TRUE(has(e, "top level 5")) << e;
+    for (const char* part : {"set A (start)", "set B (destination)", "set D (level-4 entries): ",
+                             "set E (level-5 entries): ", "set F (level-5 exits): ", "set G (level-4 exits): "})
+        EXPECT_TRUE(has(e, part)) << part << "\n" << e;
+}
 
 }  // namespace
 
@@ -61,18 +82,27 @@ TEST(Country, TenThousandLinksOnEveryLevelAndALongLegClimbsToFive) {
     EXPECT_GE(links, 7000u);
     EXPECT_LE(links, 20000u);
 
-    routeplan_options o;
-    o.map = dir.string();
-    o.random = true;
-    o.min_km = 1200;
-    o.max_km = 1400;
-    o.seed = 3;
-    std::ostringstream explain;
-    EXPECT_EQ(routeplan_explain(o, explain), 0) << explain.str();
-    const std::string e = explain.str();
-    EXPECT_TRUE(has(e, "top level 5")) << e;
-    for (const char* part : {"set A (start)", "set B (destination)", "set D (level-4 entries): ",
-                             "set E (level-5 entries): ", "set F (level-5 exits): ", "set G (level-4 exits): "})
-        EXPECT_TRUE(has(e, part)) << part << "\n" << e;
+    expect_long_leg_on_level_five(dir.string());
+    std::filesystem::remove_all(dir);
+}
+
+// The country written as a road list and imported again: the same long leg
+// climbs to level 5 with candidates on both upper levels.
+TEST(Country, ImportedFromItsRoadListALongLegClimbsToFiveToo) {
+    const char* out = std::getenv("GVM_TEST_OUT");
+    const auto dir = (out ? std::filesystem::path(out) : std::filesystem::temp_directory_path()) /
+                     ("country_list_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream list(dir / "country.txt");
+        mapbuild_write_road_list(mapbuild_country_roads(10000, 1).roads, list);
+    }
+    std::ostringstream report, err;
+    ASSERT_EQ(mapbuild_import_road_list((dir / "country.txt").string(), (dir / "set").string(), report, err), 0)
+        << err.str();
+    EXPECT_TRUE(has(report.str(), ", 0 changes")) << report.str();
+
+    expect_long_leg_on_level_five((dir / "set").string());
     std::filesystem::remove_all(dir);
 }

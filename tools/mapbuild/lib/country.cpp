@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <random>
-#include <system_error>
 
 #include "engine/mapdb/parcel_grid.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/road_report.h"
+#include "tools/mapbuild/lib/road_set.h"
 
 namespace {
 
@@ -141,28 +140,11 @@ mapbuild_country mapbuild_country_roads(int64_t links, uint32_t seed) {
 int32_t mapbuild_write_country_set(const std::string& folder, int64_t links, uint32_t seed, std::ostream& out,
                                    std::string* error) {
     const auto started = std::chrono::steady_clock::now();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        *error = "cannot create " + folder + ": " + ec.message();
-        return -1;
-    }
     const mapbuild_country c = mapbuild_country_roads(links, seed);
-    const mapbuild_road_network net = mapbuild_build_road_network(c.roads, c.options);
-    if (!net.error.empty()) {
-        *error = net.error;
+    mapbuild_road_network net;
+    if (mapbuild_write_road_set(folder, c.roads, c.options, {MAPBUILD_CITY_X, MAPBUILD_CITY_Y}, &net, error) !=
+        MAPBUILD_ROAD_SET_WRITTEN)
         return -1;
-    }
-    mapbuild_model model = mapbuild_demo_model();
-    model.classes[1].parcels.clear();
-    model.default_x = MAPBUILD_CITY_X;
-    model.default_y = MAPBUILD_CITY_Y;
-    if (mapbuild_add_road_network(c.roads, net, &model, error) != 0) return -1;
-    mapbuild_report report;
-    if (mapbuild_write(model, folder, &report) != 0) {
-        *error = report.error;
-        return -1;
-    }
     size_t level1 = 0;
     for (const mapbuild_net_parcel& P : net.parcels) level1 += P.links.size() - 1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

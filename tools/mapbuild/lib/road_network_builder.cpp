@@ -59,14 +59,25 @@ using namespace mapbuild_roads;
 
 namespace {
 
-// The polyline with a point added wherever it crosses a level-1 cell edge.
-std::vector<mapbuild_xy> cut_at_cells(const std::vector<mapbuild_xy>& pts) {
+// A road's polyline with a point added wherever it crosses a level-1 cell
+// edge, and with stated lengths the metres from its start at each point.
+struct cut_polyline {
+    std::vector<mapbuild_xy> pts;
+    std::vector<double> at_m;  // empty when the lengths are measured
+};
+
+cut_polyline cut_at_cells(const mapbuild_road& r) {
+    const std::vector<mapbuild_xy>& pts = r.points;
+    const bool stated = !r.lengths_m.empty();
     int32_t w = 0, h = 0;
     gvm_mdb_grid_cell_size(1, &w, &h);
-    std::vector<mapbuild_xy> out;
+    cut_polyline cut;
+    std::vector<mapbuild_xy>& out = cut.pts;
+    double base = 0;
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const mapbuild_xy a = pts[i], b = pts[i + 1];
         out.push_back(a);
+        if (stated) cut.at_m.push_back(base);
         std::vector<std::pair<double, mapbuild_xy>> cuts;
         const auto edges = [&](int32_t a0, int32_t b0, int32_t origin, int32_t size, bool along_x) {
             const int64_t lo = std::min(a0, b0), hi = std::max(a0, b0);
@@ -83,11 +94,20 @@ std::vector<mapbuild_xy> cut_at_cells(const std::vector<mapbuild_xy>& pts) {
         edges(a.x, b.x, GVM_GRID_MIN_X, w, true);
         edges(a.y, b.y, GVM_GRID_MIN_Y, h, false);
         std::sort(cuts.begin(), cuts.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+        const double stretch = stated ? r.lengths_m[i] : 0;
         for (const auto& c : cuts)
-            if (c.second != out.back()) out.push_back(c.second);
+            if (c.second != out.back()) {
+                out.push_back(c.second);
+                if (stated) cut.at_m.push_back(base + c.first * stretch);
+            }
+        base += stretch;
     }
-    if (!pts.empty() && (out.empty() || out.back() != pts.back())) out.push_back(pts.back());
-    return out;
+    if (!pts.empty() && (out.empty() || out.back() != pts.back())) {
+        out.push_back(pts.back());
+        if (stated) cut.at_m.push_back(base);
+    }
+    if (stated && !cut.at_m.empty()) cut.at_m.back() = base;
+    return cut;
 }
 
 bool on_cell_edge(const mapbuild_xy& p) { return mapbuild_roads::on_cell_edge(1, p); }
@@ -96,12 +116,22 @@ bool on_cell_edge(const mapbuild_xy& p) { return mapbuild_roads::on_cell_edge(1,
 
 namespace {
 
-glink make_link(int32_t road, std::vector<mapbuild_xy> pts) {
+// A level-1 link of points [from, to] of a cut road.  Stated lengths are
+// rounded at the ends of each piece, so that the pieces of a road add up to
+// its stated length; a piece keeps at least a metre.
+glink make_link(int32_t road, const cut_polyline& cut, size_t from, size_t to) {
     glink l;
     l.road = road;
-    double metres = 0;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) metres += segment_metres(pts[i], pts[i + 1]);
-    l.length_m = static_cast<uint32_t>(std::lround(metres));
+    std::vector<mapbuild_xy> pts(cut.pts.begin() + static_cast<std::ptrdiff_t>(from),
+                                 cut.pts.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+    if (!cut.at_m.empty()) {
+        const long long m = std::llround(cut.at_m[to]) - std::llround(cut.at_m[from]);
+        l.length_m = static_cast<uint32_t>(std::clamp<long long>(m, 1, UINT32_MAX));
+    } else {
+        double metres = 0;
+        for (size_t i = 0; i + 1 < pts.size(); ++i) metres += segment_metres(pts[i], pts[i + 1]);
+        l.length_m = static_cast<uint32_t>(std::lround(metres));
+    }
     l.heading_start = heading(pts[0], pts[1]);
     l.heading_end = heading(pts.back(), pts[pts.size() - 2]);
     const mapbuild_xy a = pts[0], b = pts[1];
@@ -113,42 +143,54 @@ glink make_link(int32_t road, std::vector<mapbuild_xy> pts) {
 
 // The level-1 links: every road cut at level-1 cell edges and junctions; a
 // piece that would close on itself is cut once more at its middle vertex.
-std::string cut_roads(const std::vector<mapbuild_road>& roads, std::vector<glink>& out) {
+std::string cut_road(const mapbuild_road& r, int32_t ri, const std::map<mapbuild_xy, int32_t>& uses,
+                     std::vector<glink>& out) {
+    const std::string which = "road " + std::to_string(ri);
+    if (r.points.size() < 2) return which + " has fewer than two points";
+    if (r.minor > 3) return which + ": minor-road bits above 3";
+    if (!r.lengths_m.empty() && r.lengths_m.size() + 1 != r.points.size())
+        return which + ": stated lengths do not match its stretches";
+    const cut_polyline cut = cut_at_cells(r);
+    const std::vector<mapbuild_xy>& pts = cut.pts;
+    size_t from = 0;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const bool last = i + 1 == pts.size();
+        const auto u = uses.find(pts[i]);
+        if (!last && !on_cell_edge(pts[i]) && (u == uses.end() || u->second < 2)) continue;
+        const mapbuild_xy a = pts[from], b = pts[from + 1];
+        if ((a.x == b.x && on_cell_edge({a.x, 1 + GVM_GRID_MIN_Y})) ||
+            (a.y == b.y && on_cell_edge({1 + GVM_GRID_MIN_X, a.y})))
+            return which + " runs along a parcel border";
+        if (pts[from] == pts[i]) {
+            if (i - from < 3) return which + " closes on itself in a single stretch";
+            const size_t mid = from + (i - from + 1) / 2;
+            out.push_back(make_link(ri, cut, from, mid));
+            out.push_back(make_link(ri, cut, mid, i));
+        } else {
+            out.push_back(make_link(ri, cut, from, i));
+        }
+        from = i;
+    }
+    return {};
+}
+
+std::string cut_roads(const std::vector<mapbuild_road>& roads, std::vector<glink>& out, int32_t* error_road) {
     // Junctions: vertices that several roads share, or one road twice.
     std::map<mapbuild_xy, int32_t> uses;
     for (const auto& r : roads)
         for (const auto& p : r.points) ++uses[p];
     for (size_t ri = 0; ri < roads.size(); ++ri) {
-        const auto& r = roads[ri];
-        if (r.points.size() < 2) return "road " + std::to_string(ri) + " has fewer than two points";
-        if (r.minor > 3) return "road " + std::to_string(ri) + ": minor-road bits above 3";
-        const std::vector<mapbuild_xy> pts = cut_at_cells(r.points);
-        std::vector<mapbuild_xy> cur{pts[0]};
-        for (size_t i = 1; i < pts.size(); ++i) {
-            cur.push_back(pts[i]);
-            const bool last = i + 1 == pts.size();
-            const auto u = uses.find(pts[i]);
-            if (!last && !on_cell_edge(pts[i]) && (u == uses.end() || u->second < 2)) continue;
-            const mapbuild_xy a = cur[0], b = cur[1];
-            if ((a.x == b.x && on_cell_edge({a.x, 1 + GVM_GRID_MIN_Y})) ||
-                (a.y == b.y && on_cell_edge({1 + GVM_GRID_MIN_X, a.y})))
-                return "road " + std::to_string(ri) + " runs along a parcel border";
-            if (cur.front() == cur.back()) {
-                if (cur.size() < 4) return "road " + std::to_string(ri) + " closes on itself in a single stretch";
-                const size_t mid = cur.size() / 2;
-                out.push_back(make_link(static_cast<int32_t>(ri),
-                                        {cur.begin(), cur.begin() + static_cast<std::ptrdiff_t>(mid) + 1}));
-                out.push_back(
-                    make_link(static_cast<int32_t>(ri), {cur.begin() + static_cast<std::ptrdiff_t>(mid), cur.end()}));
-            } else {
-                out.push_back(make_link(static_cast<int32_t>(ri), cur));
-            }
-            cur = {pts[i]};
+        std::string error = cut_road(roads[ri], static_cast<int32_t>(ri), uses, out);
+        if (!error.empty()) {
+            *error_road = static_cast<int32_t>(ri);
+            return error;
         }
     }
     for (const glink& l : out)
-        if (l.length_m > kMaxLength || static_cast<int32_t>(l.points.size()) > kMaxPoints)
+        if (l.length_m > kMaxLength || static_cast<int32_t>(l.points.size()) > kMaxPoints) {
+            *error_road = l.road;
             return "a link of road " + std::to_string(l.road) + " is too long for its record";
+        }
     return {};
 }
 
@@ -222,7 +264,7 @@ mapbuild_road_network mapbuild_build_road_network(const std::vector<mapbuild_roa
                                                   const mapbuild_road_options& options) {
     mapbuild_road_network net;
     levels lv;
-    net.error = cut_roads(roads, lv.l1);
+    net.error = cut_roads(roads, lv.l1, &net.error_road);
     if (net.error.empty()) net.error = level1_parcels(lv.l1, net);
     if (net.error.empty()) net.error = build_levels(roads, options, lv, net);
     return net;

@@ -30,6 +30,10 @@ struct mapbuild_road {
                              // a fallback of the nearest-road search unless it is very near
     uint8_t link_type = 0;   // 0-15 (word 0 bits 6-9; 3 is barred to walking)
     uint8_t link_flags = 0;  // word 1 bits 0-4 (bit 4 is barred to walking)
+    // Stated lengths in metres of the stretches between consecutive points
+    // (points - 1 values); empty: measured from the points.  A stretch cut
+    // at cell edges shares its length in proportion to the pieces' extent.
+    std::vector<double> lengths_m = {};
 };
 
 // A node kind (0-15) for the junction at a position.
@@ -120,7 +124,8 @@ struct mapbuild_road_network {
     // The networks as stored: level-1 detail parcels, combined and upper
     // level-2 parcels, level-4 and level-5 parcels.
     std::vector<mapbuild_net_parcel> stored;
-    std::string error;  // a capacity of the formats exceeded; empty when built
+    std::string error;        // a capacity of the formats exceeded; empty when built
+    int32_t error_road = -1;  // the road the error is about, -1 none
     // The stored network of a parcel id, null when none.
     const mapbuild_net_parcel* find(uint32_t parcel) const;
 };

@@ -33,6 +33,7 @@
 namespace planner_test {
 
 struct place {
+    static constexpr const char* kName = "planner";
     int32_t x0 = 0, y0 = 0;
     place() { gvm_mdb_grid_parcel_rect(cell(), &x0, &y0, nullptr, nullptr); }
     static uint32_t cell() {
@@ -78,10 +79,12 @@ struct place {
     }
 };
 
-class Planner : public ::testing::Test {
+// A planner over the network a place gives (roads(), options(), cell()).
+template <class Net>
+class planner_on : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const place k;
+        const Net k;
         roads_ = new std::vector<mapbuild_road>(k.roads());
         const mapbuild_road_network net = mapbuild_build_road_network(*roads_, k.options());
         ASSERT_TRUE(net.error.empty()) << net.error;
@@ -89,7 +92,7 @@ class Planner : public ::testing::Test {
         m.classes[1].parcels.clear();
         std::string error;
         ASSERT_EQ(mapbuild_add_road_network(*roads_, net, &m, &error), 0) << error;
-        set_ = new blocks_test::blocks_set("planner", m, 8u << 20);
+        set_ = new blocks_test::blocks_set(Net::kName, m, 8u << 20);
     }
     static void TearDownTestSuite() {
         delete set_;
@@ -122,8 +125,8 @@ class Planner : public ::testing::Test {
     gvm_rp_state& st() { return *gvm_rp_state_of(&ctx_); }
     gvm_rp_planner& pl() { return st().planner; }
 
-    // The combined parcel that holds the network.
-    static uint32_t parcel() { return place::cell(); }
+    // The level-2 cell that holds the network (for place, its combined parcel).
+    static uint32_t parcel() { return Net::cell(); }
     // The node at a position, 0 when none.
     static int32_t node_at(const gvm_road_net_view& v, mapbuild_xy at) {
         for (int32_t n = 1; n <= v.node_count(); ++n) {
@@ -155,7 +158,9 @@ class Planner : public ::testing::Test {
     gvm_app_context ctx_{};
     gvm_route_request request_{};
     std::array<gvm_link_penalty, 8> penalties_{};
-    const place k_;
+    const Net k_;
 };
+
+class Planner : public planner_on<place> {};
 
 }  // namespace planner_test

@@ -60,22 +60,26 @@ void mapbuild_add_downtown(std::vector<mapbuild_road>& roads, double inner_km, m
     int32_t north_south = 0, east_west = 0;
     for (int32_t i = 0; i <= lines; ++i) {
         const double c = first + k_spacing_km * i;
+        // The north-east quarter keeps its diagonal street clear: the grid
+        // streets there end at the avenues through the centre.
+        const double end = c > 0 ? 0.0 : half;
         if (!near_parallel(existing, true, at(c, 0).x, clear_x))
-            roads.push_back(street({at(c, -half), at(c, half)}, k_grid_kind, u"经" + number(++north_south) + u"街"));
+            roads.push_back(street({at(c, -half), at(c, end)}, k_grid_kind, u"经" + number(++north_south) + u"街"));
         if (!near_parallel(existing, false, at(0, c).y, clear_y))
-            roads.push_back(street({at(-half, c), at(half, c)}, k_grid_kind, u"纬" + number(++east_west) + u"街"));
+            roads.push_back(street({at(-half, c), at(end, c)}, k_grid_kind, u"纬" + number(++east_west) + u"街"));
     }
     // Alleys half-way across every other block near the centre, north-south
     // from one grid street to the next.
     for (double x = -k_alley_half_km; x < k_alley_half_km; x += 2 * k_spacing_km)
         for (double y = -k_alley_half_km; y < k_alley_half_km; y += k_spacing_km) {
             const double ax = x + k_spacing_km / 2 + 0.013;
+            if (ax > 0 && y >= 0) continue;  // no grid there
             mapbuild_road alley = street({at(ax, y), at(ax, y + k_spacing_km)}, k_alley_kind, u"");
             alley.minor = MAPBUILD_MINOR_ALLEY;
             roads.push_back(std::move(alley));
         }
     // A named connector that the map never shows (a closed passage).
-    mapbuild_road hidden = street({at(0.33, 0.30), at(0.33, 0.45)}, 2, u"暗道");
+    mapbuild_road hidden = street({at(-0.33, -0.45), at(-0.33, -0.30)}, 2, u"暗道");
     hidden.hidden = true;
     roads.push_back(std::move(hidden));
 }

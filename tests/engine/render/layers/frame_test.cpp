@@ -38,7 +38,7 @@ class FrameTest : public LayerTest {
     }
     // An area layer of one square around the centre: the frame has something to draw.
     void open_square() {
-        mapbuild_layer areas{1, 1, 0, 0, {shape({{-3000, -3000}, {3000, -3000}, {3000, 3000}, {-3000, 3000}})}};
+        layer areas{1, 1, 0, {shape({{-3000, -3000}, {3000, -3000}, {3000, 3000}, {-3000, 3000}})}};
         open_map({areas}, {});
     }
 };

@@ -2,8 +2,8 @@
 // A view state over a screen of 800 x 480 with its surfaces (view_fixture.h),
 // the shell's scale tables, and a map data set written by the map builder
 // into a temporary folder and opened over a map-data buffer: the test's
-// background parcel (class 0, level 2, both block types) at the view's
-// centre, built from the layers a test gives.  Style tables of a test's own
+// background parcels (class 0, levels 2 to 5, both block types) at the
+// view's centre, built from the layers a test gives.  Style tables of a test's own
 // replace the built-in ones where a test needs known colours.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -39,16 +39,12 @@ class LayerTest : public view_test::SurfaceTest {
   protected:
     std::filesystem::path dir;
     std::vector<uint64_t> buffer;
-    parcel_box box{};
-    uint32_t parcel = 0;
 
     void SetUp() override {
         view_test::SurfaceTest::SetUp();
         ctx->scale_level_count = GVM_SCALE_LEVELS;
         std::memcpy(ctx->scale_table, k_scales_2d, sizeof k_scales_2d);
         std::memcpy(ctx->scale_table_3d, k_scales_3d, sizeof k_scales_3d);
-        parcel = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, kX, kY));
-        gvm_mdb_grid_parcel_rect(parcel, &box.x0, &box.y0, &box.x1, &box.y1);
         dir =
             std::filesystem::temp_directory_path() / ("render_layers_" + std::to_string(::getpid()) + "_" +
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -59,43 +55,36 @@ class LayerTest : public view_test::SurfaceTest {
         view_test::SurfaceTest::TearDown();
     }
 
-    // The stored point of a map point inside the test's parcel.
-    mapbuild_spoint at(int32_t x, int32_t y) const {
-        return mapbuild_store_point(x, y, box.x0, box.y0, box.x1, box.y1);
+    // Elements in map offsets from the centre, stored per parcel when the
+    // set is written.
+    struct element {
+        std::vector<std::pair<int32_t, int32_t>> offsets;
+        int32_t extra = -1;
+        std::u16string name;
+    };
+    struct layer {
+        uint32_t id;
+        uint16_t kind;
+        int16_t bands;
+        std::vector<element> elements;
+    };
+    static element shape(const std::vector<std::pair<int32_t, int32_t>>& offsets, int32_t extra = -1) {
+        return {offsets, extra, {}};
     }
-    // A polygon or polyline element of map points (dx, dy offsets from the centre).
-    mapbuild_element shape(const std::vector<std::pair<int32_t, int32_t>>& offsets, int32_t extra = -1) const {
-        mapbuild_element e;
-        for (const auto& [dx, dy] : offsets) e.points.push_back(at(kX + dx, kY + dy));
-        if (extra >= 0) {
-            e.has_extra = true;
-            e.extra = static_cast<uint32_t>(extra);
-        }
-        return e;
-    }
-    mapbuild_element name(int32_t dx, int32_t dy, const std::u16string& text) const {
-        mapbuild_element e;
-        e.points.push_back(at(kX + dx, kY + dy));
-        e.name = text;
-        return e;
-    }
+    static element name(int32_t dx, int32_t dy, const std::u16string& text) { return {{{dx, dy}}, -1, text}; }
 
-    // Writes and opens a set whose test parcel holds these layers (block
-    // type 0) and name layers (block type 1); pool_bytes of engine memory.
-    void open_map(const std::vector<mapbuild_layer>& areas, const std::vector<mapbuild_layer>& names,
-                  size_t pool_bytes = 6u << 20) {
+    // Writes and opens a set whose parcels of levels 2 to 5 at the centre
+    // hold these layers (block type 0) and name layers (block type 1);
+    // pool_bytes of engine memory.
+    void open_map(const std::vector<layer>& areas, const std::vector<layer>& names, size_t pool_bytes = 6u << 20) {
         mapbuild_model m = mapbuild_demo_model();
         m.classes[0].parcels.clear();
-        const auto set_of = [this](const std::vector<mapbuild_layer>& layers) {
-            mapbuild_data_set d;
-            d.min_x = box.x0;
-            d.min_y = box.y0;
-            d.max_x = box.x1;
-            d.max_y = box.y1;
-            d.layers = layers;
-            return mapbuild_data_set_bytes(d);
-        };
-        m.classes[0].parcels[parcel] = {set_of(areas), set_of(names)};
+        for (int32_t level = 2; level <= 5; ++level) {
+            const auto id = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, kX, kY));
+            parcel_box b{};
+            gvm_mdb_grid_parcel_rect(id, &b.x0, &b.y0, &b.x1, &b.y1);
+            m.classes[0].parcels[id] = {set_of(areas, b), set_of(names, b)};
+        }
         std::filesystem::create_directories(dir);
         mapbuild_report report;
         ASSERT_EQ(mapbuild_write(m, dir.string(), &report), 0) << report.error;
@@ -103,6 +92,30 @@ class LayerTest : public view_test::SurfaceTest {
         const std::string folder = dir.string();
         const gvm_mdb_context mc{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
         ASSERT_EQ(gvm_mdb_open(&mc), 0);
+    }
+
+    static std::vector<uint8_t> set_of(const std::vector<layer>& layers, const parcel_box& b) {
+        mapbuild_data_set d;
+        d.min_x = b.x0;
+        d.min_y = b.y0;
+        d.max_x = b.x1;
+        d.max_y = b.y1;
+        for (const layer& l : layers) {
+            mapbuild_layer ml{l.id, l.kind, l.bands, 0, {}};
+            for (const element& e : l.elements) {
+                mapbuild_element me;
+                for (const auto& [dx, dy] : e.offsets)
+                    me.points.push_back(mapbuild_store_point(kX + dx, kY + dy, b.x0, b.y0, b.x1, b.y1));
+                if (e.extra >= 0) {
+                    me.has_extra = true;
+                    me.extra = static_cast<uint32_t>(e.extra);
+                }
+                me.name = e.name;
+                ml.elements.push_back(me);
+            }
+            d.layers.push_back(ml);
+        }
+        return mapbuild_data_set_bytes(d);
     }
 
     // Style tables of the test's own: palette entries and nothing else.

@@ -6,6 +6,7 @@
 #include "engine/base/app_context.h"
 #include "engine/base/planar_geometry.h"
 #include "engine/base/surface.h"
+#include "engine/render/layers/frame_steps.h"
 #include "engine/render/style/style_tables.h"
 #include "engine/render/view/view_state.h"
 
@@ -164,4 +165,16 @@ void gvm_md_draw_dashed_line_aa(int32_t slot, const gvm_view_record*, int32_t co
                                                           &pattern, remaining, &phase);
     }
     gvm_gdi_surface_updated(slot);
+}
+
+int32_t gvm_md_draw_dashed_polyline(int16_t slot, const gvm_view_record* view, const int32_t* points, int32_t count,
+                                    const gvm_line_symbol* symbol) {
+    gvm_md_draw_dashed_line(slot, view, count, reinterpret_cast<const gvm_screen_point*>(points), symbol);
+    return 0;
+}
+
+int32_t gvm_md_draw_patterned_polyline(int16_t slot, const gvm_view_record* view, const int32_t* points, int32_t count,
+                                       const gvm_line_symbol* symbol) {
+    gvm_md_draw_dashed_line_aa(slot, view, count, reinterpret_cast<const gvm_screen_point*>(points), symbol);
+    return 0;
 }

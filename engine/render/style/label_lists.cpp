@@ -9,6 +9,7 @@
 #include "engine/base/app_records.h"
 #include "engine/base/planar_geometry.h"
 #include "engine/base/sorting.h"
+#include "engine/render/layers/frame_steps.h"
 #include "engine/render/style/draw_utils.h"
 #include "engine/render/style/text_measure.h"
 #include "engine/render/view/view_services.h"
@@ -325,4 +326,20 @@ void gvm_md_sort_point_labels(gvm_app_context* ctx) {
     gvm_label_lists* l = gvm_md_label_lists(st);
     if (!l || st->label_counts[0] < 2) return;
     gvm_sys_qsort(l->point, st->label_counts[0], sizeof(gvm_label_record), gvm_md_compare_labels);
+}
+
+int32_t gvm_md_add_point_label(gvm_app_context*, const gvm_md_point_label* label) {
+    if (!label) return 0;
+    gvm_view_state* st = gvm_md_current_view_state();
+    const gvm_view_record* view = label->view ? label->view : st ? &st->main_view : nullptr;
+    gvm_label_record* r = gvm_md_add_label(view, label->x, label->y, label->name, label->size_code,
+                                           label->feature_class, GVM_LABELS_POINT);
+    if (!r) return 0;
+    r->anchor_x = label->anchor_x;
+    r->anchor_y = label->anchor_y;
+    r->text_colour = label->colour;
+    r->second_colour = label->second_colour;
+    r->kind = GVM_LABELS_POINT;
+    r->drawn = 0;
+    return 1;
 }

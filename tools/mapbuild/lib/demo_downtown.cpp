@@ -63,10 +63,16 @@ void mapbuild_add_downtown(std::vector<mapbuild_road>& roads, double inner_km, m
         // The north-east quarter keeps its diagonal street clear: the grid
         // streets there end at the avenues through the centre.
         const double end = c > 0 ? 0.0 : half;
-        if (!near_parallel(existing, true, at(c, 0).x, clear_x))
+        // Every third grid street is one-way, the directions alternating.
+        const auto oneway = static_cast<uint8_t>(i % 3 == 1 ? 1 + (i / 3) % 2 : 0);
+        if (!near_parallel(existing, true, at(c, 0).x, clear_x)) {
             roads.push_back(street({at(c, -half), at(c, end)}, k_grid_kind, u"经" + number(++north_south) + u"街"));
-        if (!near_parallel(existing, false, at(0, c).y, clear_y))
+            roads.back().oneway = oneway;
+        }
+        if (!near_parallel(existing, false, at(0, c).y, clear_y)) {
             roads.push_back(street({at(-half, c), at(end, c)}, k_grid_kind, u"纬" + number(++east_west) + u"街"));
+            roads.back().oneway = oneway;
+        }
     }
     // Alleys half-way across every other block near the centre, north-south
     // from one grid street to the next.

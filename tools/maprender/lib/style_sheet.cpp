@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "engine/base/app_context.h"
@@ -13,6 +14,8 @@
 #include "engine/base/canvas.h"
 #include "engine/base/font.h"
 #include "engine/base/gdi.h"
+#include "engine/render/layers/dashed_lines.h"
+#include "engine/render/layers/direction_arrows.h"
 #include "engine/render/style/road_kinds.h"
 #include "engine/render/style/style_files.h"
 #include "engine/render/style/style_format.h"
@@ -170,6 +173,35 @@ void draw_points(gvm_app_context* ctx) {
     }
 }
 
+// The line patterns and direction arrows on a bent line, right of the roads.
+void draw_patterns(gvm_app_context* ctx, uint32_t ink, uint16_t background) {
+    gvm_canvas* c = &gvm_md_view_state(ctx)->canvas;
+    gvm_gdi_canvas_set_size(c, k_sheet_width, k_sheet_height);
+    gvm_gdi_canvas_set_clip(c, 0, 0, k_sheet_width, k_sheet_height);
+    c->background_colour = background;
+    struct row {
+        const char* name;
+        int16_t style;
+    };
+    const row rows[] = {{"dashed 1", 1}, {"two-tone 20", 20}, {"dash-gap 7", 7}, {"arrows", 0}};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const int y = 62 + static_cast<int>(i) * 64;
+        text(836, y - 14, wide(rows[i].name), ink);
+        const gvm_screen_point pts[4] = {{836, y + 16}, {900, y + 16}, {940, y + 36}, {1010, y + 6}};
+        const gvm_line_symbol symbol{1, 3, rows[i].style, -1};
+        gvm_gdi_canvas_set_pen_rgb(c, rows[i].style == 20 ? 0x303030 : ink, rows[i].style == 1 ? 2 : 3, 0, 0xF0F0F0, 1);
+        if (rows[i].style == 1) {
+            gvm_md_draw_dashed_line(k_slot, nullptr, 4, pts, &symbol);
+        } else if (rows[i].style > 1) {
+            gvm_md_draw_dashed_line_aa(k_slot, nullptr, 4, pts, &symbol);
+        } else {
+            gvm_gdi_canvas_draw_polyline(c, k_slot, pts, 4, 0);
+            gvm_gdi_set_draw_style(0x0000C0, 0x0000C0, 1, k_slot);
+            gvm_md_stamp_direction_arrows(k_slot, pts, 4, 6, 12, GVM_ARROWS_PLAIN);
+        }
+    }
+}
+
 }  // namespace
 
 int32_t maprender_style_sheet(const std::string& kit, const std::string& out, std::string* log, std::string* error) {
@@ -190,6 +222,7 @@ int32_t maprender_style_sheet(const std::string& kit, const std::string& out, st
         draw_roads(ctx, ink);
         draw_areas(ctx, ink);
         draw_points(ctx);
+        draw_patterns(ctx, ink, gvm_gdi_colour_to_rgb565(bg ? gvm_md_class_colour(bg->fill) : 0));
         const char* name = mode == 1 ? "style_night.png" : "style_day.png";
         const std::string path = (std::filesystem::path(out) / name).string();
         if (session.host().save(k_slot, path) != 0) {

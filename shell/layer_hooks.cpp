@@ -6,6 +6,7 @@
 // a higher function; it calls these.
 #include "engine/nav/guidance_seam.h"
 #include "engine/render/render_hooks.h"
+#include "engine/render/style/label_pass.h"
 #include "hmi/screens/map_drawing_hooks.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
@@ -23,6 +24,7 @@ void gvm_hmi_install_layer_hooks() {
         {gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay, gvm_hmi_help_get_image});
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag});
+    gvm_md_set_shield_text_hook(gvm_hmi_draw_centred_shield_text);
     gvm_md_set_guidance_hooks(
         {gvm_rg_get_junction_view_mode, gvm_rg_get_maneuver_count, gvm_rg_get_maneuver, gvm_rg_get_compound_maneuvers});
     gvm_hmi_install_text_input_hooks();

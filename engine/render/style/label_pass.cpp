@@ -133,7 +133,8 @@ void gvm_md_draw_labels(gvm_app_context* ctx, const gvm_view_record* view, const
                 py = box.top + h;
             draw_text(box.left, py, l, halo & k_halo_points, view->point_halo_colour, l.second_colour, slot);
         } else if (l.kind == GVM_LABELS_SHIELD) {
-            if (!g_shield_text || g_shield_text(l.text, &box, l.band, l.size_code, slot) < 0)
+            if (!g_shield_text ||
+                g_shield_text(l.text, box.left, box.top, box.right, box.bottom, l.band, l.size_code, slot) < 0)
                 draw_text(box.left, box.top, l, halo & k_halo_roads, view->road_halo_colour, l.second_colour, slot);
         } else {
             int32_t px = 0, py = 0;

@@ -18,8 +18,8 @@ struct gvm_size_pair;
 
 // The screens' route-number shield: the text centred in the box in the
 // road class's style; negative when it drew nothing.
-using gvm_md_shield_text_fn = int (*)(const char16_t* text, const gvm_rect* box, int32_t road_class, int32_t size_code,
-                                      int32_t slot);
+using gvm_md_shield_text_fn = int32_t (*)(const char16_t* text, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                          int32_t road_class, int32_t size_code, int16_t slot);
 void gvm_md_set_shield_text_hook(gvm_md_shield_text_fn fn);
 
 // Draws every label into the slot.  The view's centre and the screen

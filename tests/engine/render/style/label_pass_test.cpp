@@ -26,8 +26,8 @@ int plate(int32_t x, int32_t y, int32_t style, int32_t, int32_t) {
     g_calls.push_back({'p', x, y, style});
     return 0;
 }
-int shield(const char16_t*, const gvm_rect* box, int32_t road_class, int32_t, int32_t) {
-    g_calls.push_back({'s', box->left, box->top, road_class});
+int32_t shield(const char16_t*, int32_t x0, int32_t y0, int32_t, int32_t, int32_t road_class, int32_t, int16_t) {
+    g_calls.push_back({'s', x0, y0, road_class});
     return 0;
 }
 

@@ -287,6 +287,9 @@ void gvm_md_carry_labels(gvm_app_context* ctx, int32_t, int32_t, int16_t, const 
     gvm_view_state* st = gvm_md_view_state(ctx);
     gvm_label_lists* l = gvm_md_label_lists(st);
     if (!l || !view) return;
+    // The icons are drawn anew by every frame: their slots start empty, or a
+    // second flat frame would find its own icons' places taken.
+    l->icon_count = 0;
     const gvm_label_view_key key{view->scale, view->angle, view->mode, view->display_mode, 1};
     const gvm_label_view_key old = l->key;
     l->key = key;

@@ -106,7 +106,7 @@ void gvm_md_clear_icon_slots(gvm_app_context* ctx);
 void gvm_md_clear_labels(gvm_app_context* ctx);
 // The labels of the last frame moved with the map into the new view, or
 // cleared when scale, angle, projection or display mode changed.  The
-// road-name mode 0 drops road names.
+// road-name mode 0 drops road names.  The icon slots start empty.
 void gvm_md_carry_labels(gvm_app_context* ctx, int32_t centre_x, int32_t centre_y, int16_t slot,
                          const gvm_view_record* view, int16_t road_name_mode);
 // Higher-ranked point labels first.

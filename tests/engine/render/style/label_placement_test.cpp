@@ -143,6 +143,9 @@ TEST_F(Labels, SortingAndIconSlots) {
     EXPECT_EQ(gvm_md_reserve_icon_slot(&view, 110, 110, 1601), nullptr) << "16 px icons 10 px apart";
     EXPECT_NE(gvm_md_reserve_icon_slot(&view, 117, 100, 1601), nullptr);
     gvm_md_clear_icon_slots(ctx.get());
+    ASSERT_NE(gvm_md_reserve_icon_slot(&view, 110, 110, 1601), nullptr);
+    // Every frame set-up starts the icon slots afresh, flat views too.
+    gvm_md_carry_labels(ctx.get(), kX, kY, 1, &view, 1);
     EXPECT_NE(gvm_md_reserve_icon_slot(&view, 110, 110, 1601), nullptr);
 }
 

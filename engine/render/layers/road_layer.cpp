@@ -90,6 +90,11 @@ bool gvm_md_road_kind_shown(int32_t k, int32_t scale, uint8_t road_filter) {
     return !(road_filter == 0 && scale > 5000 && k == 55);
 }
 
+int32_t gvm_md_road_line_style(uint32_t class_code, uint32_t attr) {
+    return static_cast<int32_t>(class_code % 100) < k_first_plain_kind ? static_cast<int32_t>(gvm_road_direction(attr))
+                                                                       : 0;
+}
+
 int32_t gvm_md_road_style_code(gvm_app_context* ctx, const gvm_view_state* st, const gvm_view_record* v,
                                uint32_t class_id) {
     const int32_t k = static_cast<int32_t>(class_id) % 100;
@@ -107,7 +112,7 @@ int32_t gvm_md_draw_road_element(int16_t slot, gvm_mdb_block* b, const gvm_view_
     const gvm_road_record r = gvm_read_road_record(b->element);
     if (((r.attr >> 12) & 0xF) == k_hidden) return 0;
     const int32_t kind = static_cast<int32_t>(class_code % 100);
-    const auto line_style = static_cast<int32_t>(kind < k_first_plain_kind ? gvm_road_direction(r.attr) : 0);
+    const int32_t line_style = gvm_md_road_line_style(class_code, r.attr);
     if (r.point_count > GVM_MD_MAX_ELEMENT_POINTS) return GVM_MD_TOO_MANY_POINTS;
     if (r.point_count < 2) return -1;
     const uint8_t* pts = stored_points(b, r);

@@ -12,6 +12,9 @@ struct gvm_view_state;
 // Whether roads of kind k (class id mod 100) show at a scale; the road
 // filter byte lets kind 55 show from 1:10000.
 bool gvm_md_road_kind_shown(int32_t k, int32_t scale, uint8_t road_filter);
+// The line style a road is drawn with: its one-way code (flags bits 4-5,
+// the thick lines' arrow direction) below kind 59, else 0.
+int32_t gvm_md_road_line_style(uint32_t class_code, uint32_t attr);
 // The class code whose render record styles a road layer: in the
 // perspective view (unless it draws plain lines) 100 x the map level of the
 // style level's scale + the kind, else the class id.

@@ -39,6 +39,16 @@ TEST(RoadRules, ScaleAndKind) {
                 << "scale " << k.scale << " filter " << int{k.filter} << " kind " << kind;
 }
 
+TEST(RoadRules, OneWayArrowsBelowKind59) {
+    struct Case {
+        uint32_t cls, attr;
+        int32_t style;
+    };
+    for (const Case k :
+         {Case{152, 0x20, 2}, Case{160, 0x20, 0}, Case{158, 0x10, 1}, Case{159, 0x10, 0}, Case{352, 0x02, 0}})
+        EXPECT_EQ(gvm_md_road_line_style(k.cls, k.attr), k.style) << k.cls << " " << k.attr;
+}
+
 int g_road_elements = 0;
 int count_roads(int16_t, const gvm_view_record*, int32_t layer) {
     if (layer == GVM_MD_LAYER_ROAD_ELEMENT) ++g_road_elements;
@@ -117,6 +127,44 @@ TEST_F(RoadLayer, ScaleRulesInAFrame) {
     ASSERT_EQ(frame(40000), 0u);
     EXPECT_GT(at_20000, 0);
     EXPECT_LT(g_road_elements, at_20000);
+}
+
+}  // namespace
+
+namespace {
+
+class RoadMasks : public layer_test::LayerTest {};
+
+// A road layer of band mask 0 is never drawn, flat or perspective.
+TEST_F(RoadMasks, MaskZeroIsNeverDrawn) {
+    mapbuild_model m = mapbuild_demo_model();
+    m.classes[1].parcels.clear();
+    m.classes[1].slots = 3;
+    const layer never{160, 5, 0, {shape({{-2000, 0}, {2000, 0}})}};
+    const layer shown{158, 5, static_cast<int16_t>(0xFFFE), {shape({{0, -2000}, {0, 2000}})}};
+    for (int32_t level = 1; level <= 5; ++level) {
+        if (level == 2) continue;  // level-1 parcels split their level-2 cell
+        const auto id = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, kX, kY));
+        layer_test::parcel_box b{};
+        gvm_mdb_grid_parcel_rect(id, &b.x0, &b.y0, &b.x1, &b.y1);
+        m.classes[1].parcels[id] = {set_of({never, shown}, b), {}, {}};
+    }
+    std::filesystem::create_directories(dir);
+    mapbuild_report report;
+    ASSERT_EQ(mapbuild_write(m, dir.string(), &report), 0) << report.error;
+    buffer.assign((gvm_mdb_fixed_size() + (6u << 20)) / 8, 0);
+    const std::string folder = dir.string();
+    const gvm_mdb_context mc{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
+    ASSERT_EQ(gvm_mdb_open(&mc), 0);
+    gvm_md_set_layer_callbacks(nullptr, count_roads);
+    const gvm_screen_rect_record r = screen();
+    for (const uint8_t perspective : {0, 1}) {
+        state()->perspective = perspective;
+        state()->camera_tilt = 30;
+        g_road_elements = 0;
+        ASSERT_EQ(gvm_md_render_map(ctx.get(), kX, kY, &r, 5000, 0, 1, 2, 1), 0u);
+        EXPECT_EQ(g_road_elements, 1) << "perspective " << int{perspective};
+    }
 }
 
 }  // namespace

@@ -50,8 +50,10 @@ constexpr int k_outline_rows = 416;      // outlines and the x60 alternative
 
 // Colour index of road kind j.
 constexpr int16_t k_road_colours[16] = {11, 11, 13, 12, 13, 13, 13, 14, 18, 141, 13, 13, 17, 18, 45, 17};
-// Road widths by group band (groups 0-2, 3-4, 5-6, 7-8, 9-11).
-constexpr int16_t k_road_widths[5][16] = {{2, 2, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 2, 2, 2, 3},
+// Road widths by group band (groups 0-2, 3-4, 5-6, 7-8, 9-11).  Kind 7
+// (class x58, the downtown streets) is wide enough up to 1:10000 for the
+// thick lines' one-way arrows (5 pixels and more).
+constexpr int16_t k_road_widths[5][16] = {{2, 2, 1, 1, 1, 1, 1, 5, 2, 2, 1, 1, 2, 2, 2, 3},
                                           {2, 2, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 2, 2, 2, 2},
                                           {1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 2, 3},
                                           {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2},

@@ -7,10 +7,17 @@
 
 namespace {
 
-constexpr double k_half_km = 2.0;      // the grid covers the central 4 x 4 km
-constexpr double k_spacing_km = 0.15;  // between grid streets
+constexpr double k_half_km = 2.0;  // the grid covers the central 4 x 4 km
+// The streets run in the gaps between the built-up blocks of the city's
+// background (demo_background.cpp: 100 x 90 m blocks every 120 x 110 m
+// from 2.7 km south-west of the centre).
+constexpr double k_spacing_x_km = 0.12;
+constexpr double k_spacing_y_km = 0.11;
+constexpr double k_origin_x_km = -2.7 + 0.11;
+constexpr double k_origin_y_km = -2.7 + 0.10;
 constexpr double k_keep_clear_km = 0.05;
-constexpr double k_alley_half_km = 0.6;  // alleys in the blocks of the central 1.2 x 1.2 km
+constexpr double k_diagonal_clear_km = 0.06;  // grid street ends short of the diagonal street
+constexpr double k_alley_half_km = 0.6;       // alleys in the blocks of the central 1.2 x 1.2 km
 constexpr uint8_t k_grid_kind = 3;
 constexpr uint8_t k_alley_kind = 5;
 constexpr uint8_t k_local_class = 3;
@@ -51,41 +58,58 @@ bool near_parallel(const std::vector<mapbuild_road>& roads, bool vertical, int32
 
 void mapbuild_add_downtown(std::vector<mapbuild_road>& roads, double inner_km, mapbuild_xy (*at)(double, double)) {
     const double half = std::min(k_half_km, inner_km);
-    if (half <= k_spacing_km) return;
+    if (half <= k_spacing_x_km) return;
     const int32_t clear_x = at(k_keep_clear_km, 0).x - at(0, 0).x;
     const int32_t clear_y = at(0, k_keep_clear_km).y - at(0, 0).y;
     const std::vector<mapbuild_road> existing = roads;
-    const int32_t lines = static_cast<int32_t>(std::floor(2 * half / k_spacing_km));
-    const double first = -k_spacing_km * lines / 2;
-    int32_t north_south = 0, east_west = 0;
-    for (int32_t i = 0; i <= lines; ++i) {
-        const double c = first + k_spacing_km * i;
-        // The north-east quarter keeps its diagonal street clear: the grid
-        // streets there end at the avenues through the centre.
-        const double end = c > 0 ? 0.0 : half;
+    const auto grid_x = [](int32_t i) { return k_origin_x_km + k_spacing_x_km * i; };
+    const auto grid_y = [](int32_t i) { return k_origin_y_km + k_spacing_y_km * i; };
+    const auto add = [&](mapbuild_xy a, mapbuild_xy b, const std::u16string& name, int32_t i) {
+        roads.push_back(street({a, b}, k_grid_kind, name));
         // Every third grid street is one-way, the directions alternating.
-        const auto oneway = static_cast<uint8_t>(i % 3 == 1 ? 1 + (i / 3) % 2 : 0);
-        if (!near_parallel(existing, true, at(c, 0).x, clear_x)) {
-            roads.push_back(street({at(c, -half), at(c, end)}, k_grid_kind, u"经" + number(++north_south) + u"街"));
-            roads.back().oneway = oneway;
-        }
-        if (!near_parallel(existing, false, at(0, c).y, clear_y)) {
-            roads.push_back(street({at(-half, c), at(end, c)}, k_grid_kind, u"纬" + number(++east_west) + u"街"));
-            roads.back().oneway = oneway;
+        roads.back().oneway = static_cast<uint8_t>(i % 3 == 1 ? 1 + (i / 3) % 2 : 0);
+    };
+    // North-south streets; in the north-east quarter the grid stops short
+    // of the diagonal street (y = x / 2) on both sides: no junction at a
+    // sharp angle.
+    int32_t named = 0;
+    for (int32_t i = 0; grid_x(i) <= half; ++i) {
+        const double c = grid_x(i);
+        if (c < -half || near_parallel(existing, true, at(c, 0).x, clear_x)) continue;
+        const std::u16string name = u"经" + number(++named) + u"街";
+        if (c > 0) {
+            add(at(c, -half), at(c, c / 2 - k_diagonal_clear_km), name, i);
+            add(at(c, c / 2 + k_diagonal_clear_km), at(c, half), name, i);
+        } else {
+            add(at(c, -half), at(c, half), name, i);
         }
     }
-    // Alleys half-way across every other block near the centre, north-south
-    // from one grid street to the next.
-    for (double x = -k_alley_half_km; x < k_alley_half_km; x += 2 * k_spacing_km)
-        for (double y = -k_alley_half_km; y < k_alley_half_km; y += k_spacing_km) {
-            const double ax = x + k_spacing_km / 2 + 0.013;
-            if (ax > 0 && y >= 0) continue;  // no grid there
-            mapbuild_road alley = street({at(ax, y), at(ax, y + k_spacing_km)}, k_alley_kind, u"");
+    named = 0;
+    for (int32_t i = 0; grid_y(i) <= half; ++i) {
+        const double c = grid_y(i);
+        if (c < -half || near_parallel(existing, false, at(0, c).y, clear_y)) continue;
+        const std::u16string name = u"纬" + number(++named) + u"街";
+        if (c > 0 && 2 * c < half) {
+            add(at(-half, c), at(2 * c - k_diagonal_clear_km, c), name, i);
+            add(at(2 * c + k_diagonal_clear_km, c), at(half, c), name, i);
+        } else {
+            add(at(-half, c), at(half, c), name, i);
+        }
+    }
+    // Alleys through every other block near the centre, north-south from
+    // one grid street to the next (not in the diagonal street's quarter).
+    for (int32_t i = 0; grid_x(i) <= k_alley_half_km; i += 2)
+        for (int32_t j = 0; grid_y(j) <= k_alley_half_km; ++j) {
+            const double x = grid_x(i) + k_spacing_x_km / 2, y = grid_y(j);
+            if (x < -k_alley_half_km || y < -k_alley_half_km || (x > 0 && y >= 0)) continue;
+            mapbuild_road alley = street({at(x, y), at(x, grid_y(j + 1))}, k_alley_kind, u"");
             alley.minor = MAPBUILD_MINOR_ALLEY;
             roads.push_back(std::move(alley));
         }
-    // A named connector that the map never shows (a closed passage).
-    mapbuild_road hidden = street({at(-0.33, -0.45), at(-0.33, -0.30)}, 2, u"暗道");
+    // A named connector that the map never shows (a closed passage), from
+    // one grid street to the next south-west of the centre.
+    const double hx = grid_x(17) + k_spacing_x_km / 2 + 0.03, hy = grid_y(19);
+    mapbuild_road hidden = street({at(hx, hy), at(hx, grid_y(20))}, 2, u"暗道");
     hidden.hidden = true;
     roads.push_back(std::move(hidden));
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The demo city's dense downtown: a street grid about every 150 m over the
-// central 4 x 4 km but its north-east quarter, where the diagonal street
-// runs (road kind 3, which climbs to level 2 and is drawn at 1:20000; every
-// third street one-way, so the map shows its arrows), alleys (kind 5) in the blocks round the centre,
+// The demo city's dense downtown: a street grid every 120 m (north-south
+// streets) and 110 m (east-west) over the central 4 x 4 km, in the gaps
+// between the background's built-up blocks (road kind 3, which climbs to
+// level 2 and is drawn at 1:20000; every third street one-way, so the map
+// shows its arrows), its streets stopping 60 m short of the diagonal
+// street on both sides; alleys (kind 5) in the blocks round the centre,
 // and a hidden connector (kept in the network, never drawn or labelled).
 #include <vector>
 

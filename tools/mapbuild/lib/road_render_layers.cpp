@@ -8,14 +8,16 @@
 
 namespace {
 
-// Scale bands of the levels without a network: 1:50001-1:200000 (level 3),
-// 1:5000001-1:20000000 (level 6) and above (level 7).
+// The levels without a network: flat views list level 3 at 1:50001 to
+// 1:200000, levels 6 and 7 from 1:5000001 on; the perspective view lists
+// level 3 as its near detail (1:2701 to 1:15200), where the band masks do
+// not count, so level 3 holds every road of level 2.
 struct display_level {
     int32_t level;
     int32_t source;  // the stored network level its roads come from
-    uint16_t bands;
+    uint16_t bands;  // roads whose band mask meets these
 };
-constexpr display_level k_display_levels[] = {{3, 2, 0x00C0}, {6, 5, 0x3000}, {7, 5, 0xC000}};
+constexpr display_level k_display_levels[] = {{3, 2, 0xFFFF}, {6, 5, 0x3000}, {7, 5, 0xC000}};
 
 const mapbuild_road& road_of(const std::vector<mapbuild_road>& roads, int32_t i) {
     return roads[static_cast<size_t>(i)];

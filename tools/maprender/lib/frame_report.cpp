@@ -6,6 +6,7 @@
 
 #include "engine/base/app_records.h"
 #include "engine/base/surface.h"
+#include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/view_state.h"
 
@@ -51,6 +52,7 @@ const std::vector<interval>& intervals() {
         {GVM_MD_LAYER_ROADS, "roads", {GVM_MD_STAT_ROADS}},
         {GVM_MD_LAYER_POIS, "points of interest, point objects", {GVM_MD_STAT_POIS, GVM_MD_STAT_POINT_OBJECTS}},
         {GVM_MD_LAYER_ROUTE_POINTS, "route, overlays, route points", {GVM_MD_STAT_ROUTE}},
+        {GVM_MD_LAYER_LABELS, "label pass", {}},
     };
     return k;
 }
@@ -95,6 +97,10 @@ maprender_frame_result maprender_frame(gvm_app_context* ctx, int32_t centre_x, i
     const clock_type::time_point start = clock_type::now();
     const int16_t mode = ctx->display ? static_cast<int16_t>(gvm_display_road_name_mode(*ctx->display)) : 0;
     r.result = gvm_md_render_map(ctx, centre_x, centre_y, &screen, scale, angle, mode, slot, 1);
+    // The labels placed during the frame, drawn as the redraw's label pass does.
+    const clock_type::time_point labels = clock_type::now();
+    gvm_md_draw_labels(ctx, &st->main_view, &screen, slot, st->main_view.mode == GVM_VIEW_PERSPECTIVE ? 1 : 0);
+    r.timings.push_back({GVM_MD_LAYER_LABELS, ms_since(labels)});
     r.total_ms = ms_since(start);
     g_sink = {};
     st->before_layers = before;
@@ -112,6 +118,11 @@ std::string maprender_frame_text(gvm_app_context* ctx, const maprender_frame_res
             if (i.layer != t.layer) continue;
             std::snprintf(line, sizeof line, "  %-40s %7.2f ms\n", i.what, t.ms);
             text += line;
+            if (t.layer == GVM_MD_LAYER_LABELS) {
+                std::snprintf(line, sizeof line, "    placed: %d point names, %d road names, %d shields\n",
+                              st->label_counts[0], st->label_counts[1], st->label_counts[2]);
+                text += line;
+            }
             for (gvm_md_stat_layer l : i.counted) {
                 const gvm_md_layer_stats& s = st->frame.stats[l];
                 std::snprintf(

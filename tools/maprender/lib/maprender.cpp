@@ -164,6 +164,8 @@ maprender_host::maprender_host(uint16_t width, uint16_t height) : p_(std::make_u
     c.settings = &p_->settings;
     c.nav = &p_->nav;
     c.display = &p_->nav.display;
+    p_->nav.display.fields = 0x11;  // road names and route-number shields on
+    p_->nav.display.halo = 0x3;     // halos round point and road names
     c.view_state = p_->block.data();
     c.scale_level_count = GVM_SCALE_LEVELS;
     std::copy(std::begin(k_scales_2d), std::end(k_scales_2d), c.scale_table);

@@ -1,14 +1,18 @@
 // The command's run: the kit's map data set opened over a buffer of its own,
 // the renderer's frames of the centre at three scales in the three view
 // modes by day and night, and a pan through the redraw.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/base/font.h"
 #include "engine/base/surface.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/render/view/map_view.h"
 #include "engine/render/view/view_state.h"
+#include "platform/platform.h"
 #include "tools/maprender/lib/frame_report.h"
 #include "tools/maprender/lib/maprender.h"
 
@@ -53,6 +57,41 @@ class open_map_set {
     std::vector<uint64_t> buffer_;
     std::string folder_;
     int32_t result_ = -1;
+};
+
+// The kit's bitmap font for the labels, over a headless platform whose
+// data folder is the kit, while it lives.
+class kit_fonts {
+  public:
+    explicit kit_fonts(const std::string& kit) {
+        run_ = (std::filesystem::temp_directory_path() / ("maprender-fonts-" + std::to_string(::getpid()))).string();
+        std::error_code ec;
+        std::filesystem::create_directories(run_, ec);
+        const std::string root = plat_absolute_path(kit);
+        plat_config c;
+        c.backend = "headless";
+        c.width = k_width;
+        c.height = k_height;
+        c.data_dir = root;
+        c.runtime_dir = run_;
+        c.frame_dir = root;
+        platform_ = plat_init(&c) == 0;
+        loaded_ = platform_ && gvm_gdi_load_bitmap_fonts("GVMFONT.BIN") == 0;
+    }
+    ~kit_fonts() {
+        gvm_gdi_free_bitmap_fonts();
+        if (platform_) plat_shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(run_, ec);
+    }
+    kit_fonts(const kit_fonts&) = delete;
+    kit_fonts& operator=(const kit_fonts&) = delete;
+    bool loaded() const { return loaded_; }
+
+  private:
+    std::string run_;
+    bool platform_ = false;
+    bool loaded_ = false;
 };
 
 std::string frame_name(const std::string& out, const char* name) {
@@ -130,6 +169,8 @@ int32_t maprender_run(const std::string& kit, const std::string& out, std::strin
         *error = "the map data set in " + kit + " did not open (" + std::to_string(set.result()) + ")";
         return -1;
     }
+    const kit_fonts fonts(kit);
+    if (!fonts.loaded()) *log += "no bitmap font in the kit: the frames carry no labels\n";
     maprender_host host(k_width, k_height);
     if (!host.ok()) {
         *error = "the surfaces or the view state could not be set up";

@@ -14,11 +14,13 @@ constexpr uint32_t k_overlay_state_size = 98608;
 void gvm_gps_on_fix() { gvm_seam_note("gps_on_fix"); }
 
 void gvm_snd_play_startup_prompt() { gvm_seam_note("snd_play_startup_prompt"); }
-void gvm_snd_announce_traffic_status(int) { gvm_seam_note("snd_announce_traffic_status"); }
+void gvm_snd_announce_traffic_status(int status) {
+    gvm_seam_note(status ? "snd_announce_traffic_status 1" : "snd_announce_traffic_status 0");
+}
 int gvm_snd_build_camera_alert(void*, int, int) { return 0; }
 
 void gvm_tmc_age_tick(int) { gvm_seam_note("tmc_age_tick"); }
-int gvm_tmc_get_state() { return 0; }
+int gvm_tmc_get_state() { return gvm_seam_answer("tmc_get_state", 0); }
 void gvm_tmc_notify_customer_tick() {}
 uint32_t gvm_tmc_overlay_state_size() { return k_overlay_state_size; }
 void gvm_tmc_init_overlay(gvm_app_context*) {}

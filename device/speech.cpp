@@ -10,7 +10,6 @@
 #include "device/tts_kit.h"
 #include "device/voice_state.h"
 #include "device/wav_image.h"
-#include "engine/base/text_encoding.h"
 #include "platform/platform.h"
 
 uint16_t gvm_snd_tts_switch = 1;
@@ -125,20 +124,13 @@ void set_params() {
     for (const auto& p : params) kit()->set_param(g_engine.instance, p.id, p.value);
 }
 
-bool contains(const char16_t* text, const char16_t* part) {
-    const size_t n = gvm_sys_wcslen(part);
-    for (; *text; ++text)
-        if (std::equal(part, part + n, text, [](char16_t a, char16_t b) { return a == b; })) return true;
-    return false;
-}
-
 // Steps of synthesis before the kit: the switches, the save at the end of
 // a navigation, the text's preparation.  False when nothing is to be said.
 bool prepare(char16_t* text, size_t capacity) {
     const gvm_snd_hooks& h = gvm_voice().hooks;
     if (!gvm_snd_tts_switch && h.speech_available == 0) return false;
     if (h.mute && *h.mute) return false;
-    if (contains(text, k_navigation_ended) && !(h.sim_repeat && *h.sim_repeat == 1) && h.save_params)
+    if (gvm_voice_contains(text, k_navigation_ended) && !(h.sim_repeat && *h.sim_repeat == 1) && h.save_params)
         h.save_params(k_mask_main_file);
     gvm_snd_prepare_text(text, capacity);
     return true;

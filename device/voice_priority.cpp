@@ -5,7 +5,6 @@
 
 #include "device/customer.h"
 #include "device/voice_state.h"
-#include "engine/base/text_encoding.h"
 
 namespace {
 
@@ -19,16 +18,6 @@ constexpr int k_phrase_next_prompt = 184;
 constexpr int k_phrase_overspeed = 162;
 constexpr int k_phrase_overspeed_2 = 163;
 
-bool contains(const char16_t* text, const char16_t* part) {
-    const size_t n = gvm_sys_wcslen(part);
-    for (; *text; ++text) {
-        size_t i = 0;
-        while (i < n && text[i] == part[i]) ++i;
-        if (i == n) return true;
-    }
-    return false;
-}
-
 int class_of_phrase(uintptr_t id) {
     if (id == k_phrase_next_prompt) return k_class_next_prompt;
     if (id == k_phrase_overspeed || id == k_phrase_overspeed_2) return k_class_overspeed;
@@ -36,8 +25,8 @@ int class_of_phrase(uintptr_t id) {
 }
 
 int class_of_text(const char16_t* text) {
-    if (contains(text, u"听到下一条语音提示")) return k_class_next_prompt;
-    if (contains(text, u"您已超速") || contains(text, u"您已严重超速")) return k_class_overspeed;
+    if (gvm_voice_contains(text, u"听到下一条语音提示")) return k_class_next_prompt;
+    if (gvm_voice_contains(text, u"您已超速") || gvm_voice_contains(text, u"您已严重超速")) return k_class_overspeed;
     return -1;
 }
 

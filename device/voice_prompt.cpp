@@ -31,6 +31,15 @@ size_t gvm_voice_join(char16_t* text, size_t capacity, size_t at, const char16_t
     return at;
 }
 
+bool gvm_voice_contains(const char16_t* text, const char16_t* part) {
+    for (; text && *text; ++text) {
+        size_t i = 0;
+        while (part[i] && text[i] == part[i]) ++i;
+        if (!part[i]) return true;
+    }
+    return false;
+}
+
 uint64_t gvm_voice_file_size(std::FILE* f) {
     if (std::fseek(f, 0, SEEK_END) != 0) return 0;
     const long end = std::ftell(f);

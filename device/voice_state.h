@@ -37,5 +37,7 @@ void gvm_voice_path(char* out, size_t size, const char* folder, const char* name
 // Appends `add` to the text of `at` units in text (terminated within
 // capacity units, the rest of add dropped); the new length.
 size_t gvm_voice_join(char16_t* text, size_t capacity, size_t at, const char16_t* add);
+// True when `part` occurs in the zero-terminated text.
+bool gvm_voice_contains(const char16_t* text, const char16_t* part);
 // The size of an open file (0 when unknown).
 uint64_t gvm_voice_file_size(std::FILE* f);

@@ -235,6 +235,8 @@ plat_window* plat_create_window(const char* class_name, const char* title, plat_
     }
     int w = 0, h = 0;
     plat_screen_size(&w, &h);
+    // The same bounds as the environment's display size and a window move.
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
     if (!b->open(w, h, title ? title : "")) return nullptr;
     {
         std::lock_guard lk(g_q.mu);

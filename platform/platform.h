@@ -156,8 +156,9 @@ struct plat_copydata {
 };
 
 // The one main window, display-sized, not yet shown.  The calling thread
-// becomes the UI thread.  Null when a window exists already or plat_init has
-// not run.  class_name and title identify the program to a second instance.
+// becomes the UI thread.  Null when a window exists already, plat_init has
+// not run, the display size is outside 1..8192 or the backend cannot open
+// it.  class_name and title identify the program to a second instance.
 plat_window* plat_create_window(const char* class_name, const char* title, plat_wndproc proc);
 // The window after creation (null before and after).
 plat_window* plat_main_window();

@@ -44,35 +44,22 @@ void default_name(char16_t* name, const char16_t* fallback) {
     name[i] = 0;
 }
 
-// Each run starts from the state a freshly loaded library has.
+// Each run starts from the state a freshly loaded library has: no
+// configuration values yet either (with the memory mode 0, the context's
+// blocks come from reserved pages, not from an arena of the last run's mode).
 void reset_run_state() {
+    gvm_hmi_config() = gvm_config{};
     gvm_hmi_install_layer_hooks();
     gvm_hmi_exit_save = 1;
     gvm_hmi_shell().first_paint = 0;
     gvm_hmi_shell().startup_complete = 0;
+    gvm_hmi_shell().start_reached = gvm_start_step::none;
     gvm_hmi_shell().tick_period = GVM_TICK_MS;
     gvm_hmi_pen_up_seen = 1;
     gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
     gvm_hmi_set_main_window(nullptr);
 }
 
-// A failed start gives back what it took, so that a host may go on.
-void release_failed_start() {
-    if (gvm_app_context* ctx = gvm_hmi_get_app_context()) {
-        gvm_hmi_free_module_blocks();
-        gvm_hmi_free_work_buffers();
-        gvm_hmi_free_bitmap_buffers();
-        gvm_mdb_close();
-        gvm_mdb_release_buffer();
-        gvm_hmi_free(ctx->map_data);
-        ctx->map_data = nullptr;
-        gvm_hmi_free_settings();
-    }
-    // Start-up may have stopped after the photo decoder started.
-    gvm_hmi_stop_jpeg_thread();
-    gvm_hmi_close_jpeg_events();
-    gvm_hmi_unload_customer_library();
-}
 }  // namespace
 
 gvm_shell_state& gvm_hmi_shell() { return g_shell; }
@@ -133,8 +120,10 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
     }
     int16_t width = 0, height = 0;
     gvm_hmi_init_screen_geometry(&width, &height);
+    gvm_hmi_start_reached(gvm_start_step::records);
+    // A failed start gives back what it took, so that a host may go on.
     if (!gvm_hmi_apply_config()) {
-        release_failed_start();
+        gvm_hmi_release_start();
         return -1;
     }
     gvm_seam_note("config_applied");
@@ -144,20 +133,23 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
     g_shell.instance = instance;
     if (gvm_hwnd running = plat_main_window()) {
         plat_raise_window(running);
-        gvm_hmi_free_module_blocks();
+        gvm_hmi_release_start();
         return 0;
     }
     gvm_hmi_card_watch_control(1);
+    gvm_hmi_start_reached(gvm_start_step::card_watch);
     gvm_hwnd win =
         plat_create_window(utf8(g_shell.window_class).c_str(), utf8(g_shell.window_title).c_str(), gvm_hmi_window_proc);
     gvm_hmi_set_main_window(win);
     if (!win) {
-        gvm_hmi_card_watch_control(0);
+        gvm_hmi_release_start();
         gvm_hmi_sleep(500);
         return 0;
     }
+    gvm_hmi_start_reached(gvm_start_step::window);
     gvm_seam_note("window_created");
     gvm_hmi_load_handwriting_recognizer();
+    gvm_hmi_start_reached(gvm_start_step::recognizer);
     plat_raise_window(win);
     if (gvm_app_context* ctx = gvm_hmi_get_app_context()) {
         ctx->screen_width = static_cast<uint16_t>(width);
@@ -168,6 +160,7 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
     gvm_gps_connection saved = *gps;
     gvm_gdi_set_display(static_cast<uint16_t>(width), static_cast<uint16_t>(height), win);
     gvm_gdi_startup();
+    gvm_hmi_start_reached(gvm_start_step::graphics);
     gvm_seam_note("graphics_started");
     std::copy(saved.port, saved.port + sizeof saved.port, gps->port);
     gps->baud = saved.baud;
@@ -181,12 +174,10 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
         gvm_hmi_sleep(2000);
     }
     if (r != 0) {
-        release_failed_start();
-        gvm_gdi_shutdown();
-        plat_destroy_window(win);
-        gvm_hmi_card_watch_control(0);
+        gvm_hmi_release_start();
         return -1;
     }
+    gvm_hmi_start_reached(gvm_start_step::running);
     plat_msg m{};
     while (plat_get_message(&m, 0, 0)) plat_dispatch_message(&m);
     // A program ended after a card removal leaves the loop by a quit, with

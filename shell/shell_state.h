@@ -19,6 +19,30 @@ struct gvm_host_words {
     uintptr_t show_command;
 };
 
+// How far the last start got.  Each start step that takes something the
+// shutdown gives back moves it on (gvm_hmi_start_reached); a start that ends
+// early gives back exactly what the steps up to it took, the last first
+// (gvm_hmi_release_start), so that no thread, file or block outlives it.
+enum class gvm_start_step : uint8_t {
+    none,
+    records,       // context, module blocks, settings, bitmap buffers, configuration
+    card_watch,    // the storage-card watch
+    window,        // the main window
+    recognizer,    // the handwriting recogniser
+    graphics,      // the drawing surfaces
+    backlight,     // the back-light power requirement
+    work_buffers,  // the HMI work buffers
+    gesture,       // the gesture recogniser
+    customer,      // the customer library
+    jpeg_thread,   // the JPEG decoder's events and thread
+    map_buffer,    // the map-data buffer
+    engine,        // the map data set and the route planner
+    params,        // the parameter and user-data files
+    speech,        // text-to-speech and the voice output
+    skin,          // the resource pack and the skin's pictures
+    running,       // start-up complete: WM_CLOSE's shutdown gives everything back
+};
+
 // The shell's mutable program-wide state, in one record.  A run starts by
 // resetting what belongs to a run (gvm_hmi_win_main); tests reset the whole
 // record with gvm_hmi_shell() = gvm_shell_state{}.
@@ -32,6 +56,7 @@ struct gvm_shell_state {
     char install_folder[200] = {};  // the program folder ("\Storage Card" when unknown)
     uint16_t first_paint = 0;       // 1 once the first WM_PAINT presented the start-up frame
     uint16_t startup_complete = 0;  // 1 once start-up reached the 3D set-up
+    gvm_start_step start_reached = gvm_start_step::none;
     uint32_t tick_period = GVM_TICK_MS;
     int map_patch_number = 0;  // shown as "(SP%d)" by the version text
     // Parameter saves: the mask whose saving was deferred to the main tick
@@ -53,6 +78,10 @@ int gvm_hmi_dll_main(const uintptr_t* host);
 int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int show_command);
 int gvm_hmi_create_instance_mutex();
 int gvm_hmi_system_init();
+void gvm_hmi_start_reached(gvm_start_step step);
+// Gives back what a start that ended early took, the last step first (a
+// complete start is given back by the shutdown, which ends at none).
+void gvm_hmi_release_start();
 // Hands the screen table and the hook records to the lower layers (done at
 // the start of every run; tests that drive screens without a run call it).
 void gvm_hmi_install_layer_hooks();

@@ -56,9 +56,12 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     const gvm_config& cfg = gvm_hmi_config();
     if (cfg.fast_tick == 1) gvm_hmi_shell().tick_period = GVM_FAST_TICK_MS;
     gvm_hmi_backlight_power_on();
+    gvm_hmi_start_reached(gvm_start_step::backlight);
     gvm_snd_guidance_hold = 0;
     gvm_hmi_alloc_work_buffers();
+    gvm_hmi_start_reached(gvm_start_step::work_buffers);
     gvm_hmi_gesture_create(gvm_hmi_get_main_window());
+    gvm_hmi_start_reached(gvm_start_step::gesture);
     ctx->car = &nav->car;
     ctx->route_request = &nav->route_request;
     ctx->display = &nav->display;
@@ -68,8 +71,10 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
         copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, "\\Storage Card");
     gvm_hmi_set_install_folder(gvm_hmi_shell().install_folder);
     gvm_hmi_customer_before_init();
+    gvm_hmi_start_reached(gvm_start_step::customer);
     gvm_hmi_create_jpeg_events();
     gvm_hmi_start_jpeg_thread();
+    gvm_hmi_start_reached(gvm_start_step::jpeg_thread);
     int res = gvm_hmi_resolution_class();
     ctx->resolution_class = static_cast<int16_t>(res);
     ctx->view_size[0] = ctx->view_size[1] = (res == 4 || res == 5) ? 180 : 90;
@@ -83,6 +88,8 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     } else {
         ctx->traffic_service = nullptr;
     }
+    // The map surface's pixels are kept for the map drawing once the map view
+    // draws into them (a seam, shell/README.md).
     gvm_hmi_store_surface_sizes();
     if (cfg.early_rotation != 0) {
         s->portrait = static_cast<uint8_t>(gvm_hmi_is_portrait());
@@ -110,6 +117,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     uint32_t mb = cfg.map_data_mb >= 3 && cfg.map_data_mb <= 6 ? static_cast<uint32_t>(cfg.map_data_mb) : 4;
     ctx->map_data_size = mb * 1048576u;
     ctx->map_data = static_cast<uint8_t*>(AllocMemory(ctx->map_data_size));
+    gvm_hmi_start_reached(gvm_start_step::map_buffer);
     if (!ctx->map_data) {
         ctx->map_data_size = 0;
         return -1;
@@ -135,6 +143,7 @@ void report_missing_map(int32_t opened, const char* folder) {
 // Steps 21 to 27: the engine, its hooks, and the map data check.
 int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
     const int32_t opened = gvm_mdb_open(gvm_hmi_mdb_context(ctx));
+    gvm_hmi_start_reached(gvm_start_step::engine);
     gvm_seam_note("rp_init");
     gvm_rp_init(ctx);
     gvm_seam_note("md_init_state");
@@ -190,6 +199,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_hmi_test_param_folder();
     if (gvm_hmi_customer().get_volume) gvm_hmi_device_volume = gvm_hmi_customer().get_volume(0);
     gvm_md_set_road_filter_flag(ctx, cfg.road_filter);
+    gvm_hmi_start_reached(gvm_start_step::params);
     gvm_hmi_load_all_params();
     gvm_hmi_init_search_options(s->search_options);
     gvm_hmi_apply_option_string(s->display_options, 1);
@@ -199,6 +209,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     }
     install_voice_hooks(ctx, s, nav);
     gvm_snd_start_tts(s->speech_voice);
+    gvm_hmi_start_reached(gvm_start_step::speech);
     ctx->transform = reinterpret_cast<gvm_host_transform_fn>(gvm_hmi_shell().host.transform);
     ctx->scale_level_count = GVM_SCALE_LEVELS;
     std::memcpy(ctx->scale_table, k_scales_2d, sizeof k_scales_2d);
@@ -220,11 +231,14 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     s->sim_interval = 200;
     s->fix_status = GVM_GPS_STATUS_NO_FIX;
     s->byte9 = 1;
+    gvm_hmi_start_reached(gvm_start_step::skin);
     int packs = 0;
     gvm_hmi_list_style_packs(nullptr, &packs);
     gvm_hmi_load_colour_schemes(gvm_hmi_shell().install_folder);
     if (packs > 0) {
         gvm_hmi_sort_colour_schemes();
+        // The pair of the settings' pack index waits for the style packs
+        // (a seam, shell/README.md): no pack is listed yet.
         gvm_md_load_style_files(nullptr, nullptr);
     }
     bool portrait = gvm_hmi_is_portrait() != 0;

@@ -83,8 +83,8 @@ int gvm_rg_set_option(gvm_app_context* ctx, int id, intptr_t value) {
     return 0;
 }
 
-int gvm_rg_demo_start() { return GVM_RG_DEMO_NO_ROUTE; }
-int gvm_rg_demo_step(int, int, int32_t*) { return 0; }
+int gvm_rg_demo_start() { return gvm_seam_answer("rg_demo_start", GVM_RG_DEMO_NO_ROUTE); }
+int gvm_rg_demo_step(int, int, int32_t*) { return gvm_seam_answer("rg_demo_step", 0); }
 int gvm_rg_demo_stop() { return 0; }
 
 // Guidance holds no maneuver: no slot, no junction view, no compound

@@ -1,17 +1,11 @@
 #pragma once
 // The parts of positioning and route planning that are not built yet, as
-// positioning calls them: the map matcher's steps, the level-2 link-chain
-// test of the route link expansion and the sensor-aided fix dispatch.
+// positioning calls them: the level-2 link-chain test of the route link
+// expansion and the sensor-aided fix dispatch.
 #include <cstdint>
 
 struct gvm_app_context;
 struct gvm_gps_fix;
-
-// The steps of the matching states 4 and 12, 8, 1 and 0.
-void gvm_loc_match_search(gvm_app_context* ctx);
-void gvm_loc_match_on_road(gvm_app_context* ctx);
-void gvm_loc_match_at_node(gvm_app_context* ctx);
-void gvm_loc_match_lost(gvm_app_context* ctx);
 
 // 1 when the level-1 chain of the link runs from the level-2 link's start
 // node, or when either cannot be read.

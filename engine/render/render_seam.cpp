@@ -53,7 +53,8 @@ int gvm_md_open_image_file(int width, int height) {
     if (width < 1 || height < 1) return GVM_MD_BAD_ARGUMENT;
     gvm_md_seam().image_width = width;
     gvm_md_seam().image_height = height;
-    return GVM_MD_ABSENT;
+    const std::string name = "open_image_file " + std::to_string(width) + "x" + std::to_string(height);
+    return gvm_seam_answer(name.c_str(), GVM_MD_ABSENT);
 }
 
 int32_t gvm_md_prepare_frame_view(gvm_app_context* ctx, int16_t slot, int32_t centre_x, int32_t centre_y,

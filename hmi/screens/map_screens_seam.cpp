@@ -54,7 +54,7 @@ void gvm_hmi_get_map_view(gvm_md_view_args* view) {
 void gvm_hmi_map_overlay_stub(int) {}
 void gvm_hmi_gesture_create(void*) { gvm_seam_note("gesture_create"); }
 void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
-int gvm_hmi_idle_return_to_map_due() { return 0; }
+int gvm_hmi_idle_return_to_map_due() { return gvm_seam_answer("idle_return_to_map_due", 0); }
 void gvm_hmi_mark_user_activity() {}
 void gvm_hmi_init_search_options(uint8_t*) {}
 void gvm_hmi_init_view_step_table() {}
@@ -74,7 +74,7 @@ void gvm_hmi_stop_demo_drive() {}
 void gvm_hmi_stop_track_replay() {}
 int gvm_hmi_next_replay_point(int, int, int32_t*, int32_t*, int32_t* aux) {
     if (aux) *aux = 0;
-    return 1;
+    return gvm_seam_answer("next_replay_point", 1);
 }
 
 void gvm_hmi_replay_position(int32_t* x, int32_t* y) {
@@ -85,14 +85,8 @@ void gvm_hmi_replay_position(int32_t* x, int32_t* y) {
 int gvm_hmi_demo_speed() { return 0; }
 int gvm_hmi_demo_step_advance() { return 0; }
 void gvm_hmi_reset_facility_focus() {}
-int gvm_hmi_volume_bar_auto_hide() {
-    gvm_seam_note("volume_bar_auto_hide");
-    return 0;
-}
-int gvm_hmi_zoom_bar_auto_hide() {
-    gvm_seam_note("zoom_bar_auto_hide");
-    return 0;
-}
+int gvm_hmi_volume_bar_auto_hide() { return gvm_seam_answer("volume_bar_auto_hide", 0); }
+int gvm_hmi_zoom_bar_auto_hide() { return gvm_seam_answer("zoom_bar_auto_hide", 0); }
 
 int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
 int gvm_hmi_draw_traffic_hook(int16_t, const gvm_view_record*, int32_t) { return 0; }

@@ -110,5 +110,8 @@ int gvm_hmi_load_landscape_skin(int skin) {
 }
 void gvm_hmi_show_splash(int) {}
 
-int gvm_hmi_toggle_orientation(int) { return load_builtin_skin(); }
-int gvm_hmi_orientation_matches() { return 1; }
+int gvm_hmi_toggle_orientation(int) {
+    gvm_seam_note("toggle_orientation");
+    return load_builtin_skin();
+}
+int gvm_hmi_orientation_matches() { return gvm_seam_answer("orientation_matches", 1); }

@@ -7,6 +7,7 @@
 #include "device/customer.h"
 #include "device/gps_receiver.h"
 #include "platform/plat_fixture.h"
+#include "platform/wav_image.h"
 
 using namespace customer_test;
 
@@ -250,34 +251,6 @@ TEST_F(CustomerLibrary, DisclaimerEntryAndDecline) {
                                                  "Mode_Exit screen=870000 volume=40000 one=1"}));
 }
 
-// A short PCM WAV image (8-bit mono, 8 kHz).
-std::vector<uint8_t> small_wav() {
-    std::vector<uint8_t> w;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        w.push_back(static_cast<uint8_t>(v));
-        w.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
-    tag("RIFF");
-    u32(36 + 8);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(8000);
-    u16(1);
-    u16(8);
-    tag("data");
-    u32(8);
-    for (int i = 0; i < 8; ++i) w.push_back(0x80);
-    return w;
-}
-
 TEST_F(CustomerLibrary, ExitOfEveryDeviceVariant) {
     const uint32_t shell_exit = plat_register_message(GVM_EXIT_MESSAGE_NAME);
     ASSERT_NE(shell_exit, 0u);
@@ -298,7 +271,7 @@ TEST_F(CustomerLibrary, ExitOfEveryDeviceVariant) {
         {7, 2, {}, false, true},
         {7, 3, {}, false, false},
     };
-    const auto image = small_wav();
+    const auto image = test_wav_image({.rate = 8000, .bits = 8, .samples = 8});
     std::ofstream(root / "empty.wav", std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     put(k_recording, "naviSCH");

@@ -1,4 +1,5 @@
 #include "plat_fixture.h"
+#include "wav_image.h"
 
 #include <fstream>
 #include <thread>
@@ -272,34 +273,8 @@ TEST_F(Storage, AQueueKeepsTheNewestNotes) {
     plat_device_queue_close(q);
 }
 
-// A minimal PCM WAV image: header chunks and `samples` 16-bit mono samples.
 std::vector<uint8_t> wav(uint32_t samples, uint32_t claimed_data = 0) {
-    std::vector<uint8_t> w;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        w.push_back(static_cast<uint8_t>(v));
-        w.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(t[i]));
-    };
-    tag("RIFF");
-    u32(36 + samples * 2);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(16000);
-    u32(32000);
-    u16(2);
-    u16(16);
-    tag("data");
-    u32(claimed_data ? claimed_data : samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(i * 100));
-    return w;
+    return test_wav_image({.samples = samples, .claimed_data = claimed_data});
 }
 
 TEST_F(Storage, HeadlessSoundsAreWrittenAsFiles) {

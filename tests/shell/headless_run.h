@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,29 @@ struct headless_result {
     std::string messages;                    // what the user saw (message boxes)
     std::vector<std::string> trace;          // the seams in the order they ran
     std::vector<plat_broadcast> broadcasts;  // what other programs were told
+    // Threads and open files the run left behind, seen before the platform
+    // stops (which would end its own); the instance lock stays by design.
+    int threads_left = 0;
+    std::vector<std::string> files_left;
 };
+
+inline int thread_count() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// What the process's descriptors point at.
+inline std::vector<std::string> open_files() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const auto target = std::filesystem::read_symlink(e.path(), ec);
+        if (!ec) out.push_back(target.string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 class HeadlessRun : public ::testing::Test {
   protected:
@@ -104,6 +127,7 @@ class HeadlessRun : public ::testing::Test {
             EXPECT_TRUE(configbuild_write(config_, dir_ + "/data/naviCFG.dll", &error)) << error;
         }
         plat_config cfg = config(script);
+        if (platform_tweak_) platform_tweak_(cfg);
         if (plat_init(&cfg) != 0) {
             ADD_FAILURE() << "platform did not start";
             return r;
@@ -111,7 +135,12 @@ class HeadlessRun : public ::testing::Test {
         gvm_seam().tracing = true;
         gvm_seam().trace.clear();
         testing::internal::CaptureStderr();
+        const int threads = thread_count();
+        const std::vector<std::string> files = open_files();
         r.rc = gvm_hmi_dll_main(host);
+        r.threads_left = thread_count() - threads;
+        for (const std::string& f : open_files())
+            if (!std::binary_search(files.begin(), files.end(), f) && !f.ends_with(".lock")) r.files_left.push_back(f);
         r.messages = testing::internal::GetCapturedStderr();
         r.broadcasts = plat_recorded_broadcasts();
         plat_shutdown();
@@ -123,6 +152,7 @@ class HeadlessRun : public ::testing::Test {
     std::string dir_;
     configbuild_description config_ = configbuild_default(5);
     bool config_written_ = false;
+    std::function<void(plat_config&)> platform_tweak_;  // changes the next runs' platform set-up
 };
 
 inline int count_of(const std::vector<std::string>& trace, const std::string& name) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hmi/toolkit/dpad.h"
+#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens.h"
 #include "shell/config.h"
 #include "shell/dispatch.h"
@@ -236,7 +237,9 @@ TEST(FramePresentation, Rgb565ToBgrKeepsHighBits) {
 }
 
 TEST(DirectionPad, ZonesOfTheHitMap) {
-    // The pad lies at the layout's position (0, 0) here.
+    // The pad lies at the layout's position (0, 0) here; a skin loaded by an
+    // earlier test of the process put it elsewhere.
+    gvm_hmi_layout() = {};
     EXPECT_EQ(gvm_hmi_dpad_hit(120, 10), 3);
     EXPECT_EQ(gvm_hmi_dpad_hit(120, 110), 4);
     EXPECT_EQ(gvm_hmi_dpad_hit(70, 60), 5);
@@ -245,4 +248,8 @@ TEST(DirectionPad, ZonesOfTheHitMap) {
     EXPECT_EQ(gvm_hmi_dpad_hit(215, 65), 2);
     EXPECT_EQ(gvm_hmi_dpad_hit(5, 5), 0);
     EXPECT_EQ(gvm_hmi_dpad_hit(240, 60), 0) << "outside the picture";
+    gvm_hmi_layout().dpad_left = 100;
+    gvm_hmi_layout().dpad_top = 200;
+    EXPECT_EQ(gvm_hmi_dpad_hit(220, 210), 3) << "the pad follows the layout";
+    gvm_hmi_layout() = {};
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -439,4 +441,228 @@ TEST_F(WindowProc, SharedDrawingOperations) {
               (std::vector<std::string>{"draw_bitmap 0 0 800 32 77 3", "draw_bitmap 0 32 800 448 11 2",
                                         "draw_bitmap 90 170 20 30 44 3"}));
     L = {};
+}
+
+// The worker requests: each runs only with what it requires (the
+// demonstration drive active, its record) and answers in the record.
+TEST_F(WindowProc, WorkerRequests) {
+    gvm_nav_state* nav = gvm_hmi_get_nav_state();
+    gvm_settings* s = gvm_hmi_get_settings();
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    constexpr gvm_worker_request k_untouched{7, 8, 9, 10};
+    struct row {
+        const char* what;
+        uint16_t code;
+        uint8_t simulation;
+        bool record;
+        std::map<std::string, int> answers;
+        gvm_worker_request answer;  // the record afterwards
+        bool start_restored;
+        int32_t screen;
+        uint16_t fix_status;
+        uint8_t simulation_after;
+    };
+    const row rows[] = {
+        {"drive start, no drive", 2025, GVM_SIM_LIVE, true, {}, k_untouched, false, k_screen, 1, GVM_SIM_LIVE},
+        {"drive start, no record", 2025, GVM_SIM_DRIVE, false, {}, k_untouched, false, k_screen, 1, GVM_SIM_DRIVE},
+        {"drive start without a route", 2025, GVM_SIM_DRIVE, true, {}, {7, 8, 9, 13}, true, k_screen, 1, GVM_SIM_DRIVE},
+        {"drive start",
+         2025,
+         GVM_SIM_DRIVE,
+         true,
+         {{"rg_demo_start", 0}},
+         {7, 8, 9, 0},
+         true,
+         k_screen,
+         1,
+         GVM_SIM_DRIVE},
+        {"drive step, no drive",
+         2026,
+         GVM_SIM_LIVE,
+         true,
+         {{"rg_demo_step", 4}},
+         k_untouched,
+         false,
+         k_screen,
+         1,
+         GVM_SIM_LIVE},
+        {"drive step",
+         2026,
+         GVM_SIM_DRIVE,
+         true,
+         {{"rg_demo_step", 4}},
+         {7, 8, 9, 4},
+         false,
+         k_screen,
+         1,
+         GVM_SIM_DRIVE},
+        {"replay step",
+         4026,
+         GVM_SIM_REPLAY,
+         true,
+         {{"next_replay_point", 0}},
+         {0, 0, 0, 0},
+         true,
+         k_screen,
+         1,
+         GVM_SIM_REPLAY},
+        {"replay step at the end", 4026, GVM_SIM_REPLAY, true, {}, {0, 0, 0, 1}, true, k_screen, 1, GVM_SIM_REPLAY},
+        {"replay step, no record", 4026, GVM_SIM_REPLAY, false, {}, k_untouched, false, k_screen, 1, GVM_SIM_REPLAY},
+        {"replay fix",
+         4028,
+         GVM_SIM_REPLAY,
+         true,
+         {},
+         {7, 8, 9, 0},
+         false,
+         k_screen,
+         GVM_GPS_STATUS_REPLAYED,
+         GVM_SIM_REPLAY},
+        {"replay fix, no record", 4028, GVM_SIM_REPLAY, false, {}, k_untouched, false, k_screen, 1, GVM_SIM_REPLAY},
+        {"replay end", 4029, GVM_SIM_REPLAY, false, {}, k_untouched, false, GVM_SCREEN_TRACK_LIST, 1, GVM_SIM_LIVE},
+        {"unknown", 4031, GVM_SIM_DRIVE, true, {}, k_untouched, false, k_screen, 1, GVM_SIM_DRIVE},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.what);
+        gvm_hmi_set_current_screen(k_screen);
+        nav->simulation = c.simulation;
+        nav->gps_fix.satellites = 3;
+        s->fix_status = GVM_GPS_STATUS_NO_FIX;
+        s->saved_x = 123;
+        s->saved_y = 456;
+        ctx->start_x = ctx->start_y = 0;
+        gvm_hmi_replay_interpolation_counter() = 9;
+        gvm_seam().answers = c.answers;
+        gvm_worker_request rec = k_untouched;
+        send(GVM_APP_REQUEST, c.code, c.record ? reinterpret_cast<intptr_t>(&rec) : 0);
+        EXPECT_EQ(std::vector<int32_t>({rec.x, rec.y, rec.aux, rec.result}),
+                  std::vector<int32_t>({c.answer.x, c.answer.y, c.answer.aux, c.answer.result}));
+        EXPECT_EQ(ctx->start_x, c.start_restored ? 123 : 0);
+        EXPECT_EQ(ctx->start_y, c.start_restored ? 456 : 0);
+        EXPECT_EQ(gvm_hmi_get_current_screen(), c.screen);
+        EXPECT_EQ(s->fix_status, c.fix_status);
+        EXPECT_EQ(nav->simulation, c.simulation_after);
+        const bool replay_fix = c.fix_status == GVM_GPS_STATUS_REPLAYED, ended = c.code == 4029;
+        EXPECT_EQ(nav->gps_fix.satellites, replay_fix ? 6 : ended ? 0 : 3);
+        EXPECT_EQ(gvm_hmi_replay_interpolation_counter(), c.code == 4026 && c.record ? 0u : 9u);
+    }
+}
+
+// The main tick ends early when the day and night mode switched, on the
+// GPS status screen of the fast tick and when the volume bar hid itself;
+// the traffic state is announced only with a receiver fix.
+TEST_F(WindowProc, MainTickDuties) {
+    struct row {
+        const char* what;
+        std::map<std::string, int> answers;
+        int32_t screen;
+        uint16_t fix_status;
+        std::vector<std::string> ran;  // the duties that ran, in order, from the day and night check on
+        int redraws;
+        int32_t screen_after;
+    };
+    const std::vector<std::string> all = {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide",
+                                          "zoom_bar_auto_hide", "tmc_get_state"};
+    const row rows[] = {
+        {"nothing due", {}, k_screen, GVM_GPS_STATUS_VALID, all, 0, k_screen},
+        {"day and night switched",
+         {{"day_night_check", 1}},
+         k_screen,
+         GVM_GPS_STATUS_VALID,
+         {"day_night_check"},
+         1,
+         k_screen},
+        {"volume bar hid",
+         {{"volume_bar_auto_hide", 1}},
+         k_screen,
+         GVM_GPS_STATUS_VALID,
+         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide"},
+         1,
+         k_screen},
+        {"zoom bar hid", {{"zoom_bar_auto_hide", 1}}, k_screen, GVM_GPS_STATUS_VALID, all, 1, k_screen},
+        {"idle on a menu",
+         {{"idle_return_to_map_due", 1}},
+         k_screen,
+         GVM_GPS_STATUS_VALID,
+         all,
+         0,
+         GVM_SCREEN_MAIN_MAP},
+        {"idle on the map browse",
+         {{"idle_return_to_map_due", 1}},
+         GVM_SCREEN_MAP_BROWSE,
+         GVM_GPS_STATUS_VALID,
+         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide"},
+         0,
+         GVM_SCREEN_MAP_BROWSE},
+        {"traffic state 3",
+         {{"tmc_get_state", 3}},
+         k_screen,
+         GVM_GPS_STATUS_VALID,
+         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide", "tmc_get_state",
+          "snd_announce_traffic_status 0"},
+         0,
+         k_screen},
+        {"traffic state 8",
+         {{"tmc_get_state", 8}},
+         k_screen,
+         GVM_GPS_STATUS_VALID,
+         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide", "tmc_get_state",
+          "snd_announce_traffic_status 1"},
+         0,
+         k_screen},
+        {"traffic state 3 without a fix", {{"tmc_get_state", 3}}, k_screen, GVM_GPS_STATUS_NO_FIX, all, 0, k_screen},
+        {"traffic state 7 without a fix", {{"tmc_get_state", 7}}, k_screen, GVM_GPS_STATUS_NO_FIX, all, 1, k_screen},
+        {"traffic state 7 with a fix", {{"tmc_get_state", 7}}, k_screen, GVM_GPS_STATUS_VALID, all, 0, k_screen},
+    };
+    const std::vector<std::string> watched = {
+        "day_night_check", "idle_return_to_map_due",        "volume_bar_auto_hide",         "zoom_bar_auto_hide",
+        "tmc_get_state",   "snd_announce_traffic_status 0", "snd_announce_traffic_status 1"};
+    gvm_screen browse = gvm_hmi_placeholder_record(GVM_SCREEN_MAP_BROWSE);
+    browse.draw = count_draw;
+    gvm_hmi_install_screen(browse);
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.what);
+        gvm_hmi_set_current_screen(c.screen);
+        gvm_hmi_get_settings()->fix_status = c.fix_status;
+        gvm_seam().answers = c.answers;
+        gvm_seam().trace.clear();
+        g_draws = 0;
+        send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
+        std::vector<std::string> ran;
+        for (const std::string& t : gvm_seam().trace)
+            if (std::find(watched.begin(), watched.end(), t) != watched.end()) ran.push_back(t);
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(gvm_hmi_get_current_screen(), c.screen_after);
+        if (c.screen_after == c.screen) {
+            EXPECT_EQ(g_draws, c.redraws);
+        }
+    }
+    gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_MAP_BROWSE));
+}
+
+// The rotation request of a complete start: a display that already has the
+// settings' orientation is asked for its present shape; otherwise the
+// portrait flag turns and the skin of the other orientation loads.
+TEST_F(WindowProc, RotationRequestTogglesTheOrientation) {
+    struct row {
+        int matches;
+        uint8_t portrait_before, portrait_after;
+        bool rotated, toggled;
+    };
+    const row rows[] = {{1, 0, 0, true, false}, {0, 0, 1, false, true}, {0, 1, 0, false, true}};
+    gvm_settings* s = gvm_hmi_get_settings();
+    gvm_hmi_shell().startup_complete = 1;
+    for (const row& c : rows) {
+        gvm_seam().answers = {{"orientation_matches", c.matches}};
+        gvm_seam().trace.clear();
+        s->portrait = c.portrait_before;
+        s->full_map_redraw = 0;
+        gvm_hmi_set_full_redraw(0);
+        gvm_hmi_handle_ui_request(12290, nullptr);
+        EXPECT_EQ(s->portrait, c.portrait_after) << c.matches;
+        EXPECT_EQ(gvm_hmi_is_full_redraw(), 1) << c.matches;
+        EXPECT_EQ(s->full_map_redraw, c.toggled ? 1 : 0) << c.matches;
+        EXPECT_EQ(traced("rotate_display"), c.rotated) << c.matches;
+        EXPECT_EQ(traced("toggle_orientation"), c.toggled) << c.matches;
+    }
 }

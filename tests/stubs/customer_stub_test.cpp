@@ -22,6 +22,7 @@
 #include "device/gps_receiver.h"
 #include "device/nmea_fixture.h"
 #include "platform/plat_fixture.h"
+#include "platform/wav_image.h"
 #include "stubs/customer/core/nmea_pacing.h"
 
 namespace fs = std::filesystem;
@@ -181,33 +182,10 @@ TEST_F(StandIn, ReadsAReceiverOnAPseudoTerminal) {
     close(master);
 }
 
-// A PCM WAV image: 16-bit mono at 8 kHz, `samples` samples; `riff_extra`
-// makes its RIFF size claim more than it holds.
+// A 16-bit mono image at 8 kHz; `riff_extra` makes its RIFF size claim more
+// than it holds.
 std::vector<uint8_t> wav(uint32_t samples, uint32_t riff_extra = 0) {
-    std::vector<uint8_t> w;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        w.push_back(static_cast<uint8_t>(v));
-        w.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
-    tag("RIFF");
-    u32(36 + samples * 2 + riff_extra);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    tag("data");
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(i * 37));
-    return w;
+    return test_wav_image({.rate = 8000, .samples = samples, .riff_extra = riff_extra});
 }
 
 TEST_F(StandIn, PlaysAPromptByteExactAndRefusesAMalformedOne) {

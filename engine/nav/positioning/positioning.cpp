@@ -12,6 +12,7 @@
 #include "engine/nav/nav_seam.h"
 #include "engine/nav/positioning/fix_track.h"
 #include "engine/nav/positioning/geometry.h"
+#include "engine/nav/positioning/map_matcher.h"
 #include "engine/nav/route/route_state.h"
 
 namespace {
@@ -22,21 +23,21 @@ constexpr int32_t k_confirm_publications = 4;
 void set_defaults(gvm_loc_thresholds& t, const gvm_app_context& ctx) {
     t = {};
     t.segment_tolerance = 10;
-    t.matcher_value_a = 5;
+    t.split_tolerance = 5;
     t.hold_distance = 300;
     t.hold_match_distance = 600;
     t.link_search_radius = 2500;
     t.tracking_search_radius = 1200;
     t.heading_tolerance = 60;
-    t.matcher_value_b = 5;
+    t.shape_tolerance = 5;
     t.node_distance = 800;
     t.end_distance = 150;
     t.road_distance_limit = 2000;
     t.heading_change_limit = 45;
     t.route_lookahead_radius = 3000;
-    t.matcher_values[0] = 30;
-    t.matcher_values[1] = 15;
-    t.matcher_values[2] = 160;
+    t.route_heading_allowance[0] = 30;
+    t.route_heading_allowance[1] = 15;
+    t.distance_tie_band = 160;
     t.dr_step_limit = 3000;
     t.pulse_rate_limit = 1000;
     t.gyro_zero = ctx.car ? ctx.car->gyro_zero / 100.0 : 0.0;

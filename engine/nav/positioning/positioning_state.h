@@ -16,7 +16,9 @@ constexpr int32_t GVM_LOC_HISTORY_SIZE = 100;
 constexpr int32_t GVM_LOC_SEGMENT_RING_SIZE = 10;
 constexpr int32_t GVM_LOC_SPEED_RING_SIZE = 5;
 constexpr int32_t GVM_LOC_NEAR_LINKS = 100;
-constexpr int32_t GVM_LOC_SHAPE_POINTS = 128;
+// Shapes are read whole up to the planner's limit, into the matcher's work
+// area outside the block (a longer link keeps its first points and its end).
+constexpr int32_t GVM_LOC_SHAPE_POINTS = 1024;
 constexpr int32_t GVM_LOC_ROAD_SEGMENTS = 100;
 constexpr int32_t GVM_LOC_CANDIDATES = 50;
 constexpr int32_t GVM_LOC_CANDIDATE_ROADS = 5;
@@ -121,24 +123,25 @@ struct gvm_loc_offroad {
 
 struct gvm_loc_thresholds {
     int16_t segment_tolerance;  // degrees a fitted segment may turn and continue
-    int16_t matcher_value_a;
+    int16_t split_tolerance;  // degrees a road segment may turn before it is cut
     int16_t hold_distance;
     int16_t hold_match_distance;
     int16_t link_search_radius;
     int16_t tracking_search_radius;
     int16_t heading_tolerance;
-    int16_t matcher_value_b;
+    int16_t shape_tolerance;  // degrees between track and road pieces that still agree
     int16_t node_distance;
     int16_t end_distance;
     int16_t road_distance_limit;
     int16_t heading_change_limit;  // degrees between successive history steps
     int16_t route_lookahead_radius;
-    int16_t matcher_values[3];
+    int16_t route_heading_allowance[2];  // degrees an on-route candidate may turn worse (GPS, other)
+    int16_t distance_tie_band;           // map units within which distances count as equal
     uint16_t dr_step_limit;  // metres per 1000 ms
     uint16_t pulse_rate_limit;
     double gyro_zero;
     double gyro_scale;
-    uint32_t working_radii[2];
+    uint32_t working_radii[2];  // map units an on-route candidate may lie farther (first, second allowance)
     uint32_t working_radii_defaults[2];
     int16_t heading_tolerance_defaults[2];  // normal and wide
     int16_t link_search_radius_default;
@@ -270,8 +273,6 @@ struct gvm_loc_state {
     gvm_mdb_link_ref near_links[GVM_LOC_NEAR_LINKS];
     int32_t near_link_count;
     gvm_mdb_link_ref current_road;
-    gvm_point shape[GVM_LOC_SHAPE_POINTS];
-    int32_t shape_count;
     gvm_loc_road_segment segments[GVM_LOC_ROAD_SEGMENTS];
     int32_t segment_last;  // -1 empty
     gvm_loc_match_candidate candidates[GVM_LOC_CANDIDATES];

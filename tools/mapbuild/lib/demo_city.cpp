@@ -150,6 +150,13 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
             alley.minor = MAPBUILD_MINOR_ALLEY;
             roads.push_back(std::move(alley));
         }
+    // A two-way service road 40 m inside the ring's south side for 3 km,
+    // crossing the avenue at x = 0: close parallel roads for map matching.
+    if (ring > 1.5) {
+        mapbuild_road side = make({at_km(-1.5, -ring + 0.04), at_km(1.5, -ring + 0.04)}, 3, 0, 30, u"绕城辅路");
+        side.minor = MAPBUILD_MINOR_SERVICE;
+        roads.push_back(std::move(side));
+    }
     // A diagonal street from the central crossing: junctions of five arms.
     roads.push_back(make({at_km(0, 0), at_km(3, 1.5)}, 2, 0, 40, u"斜街"));
     // The expressway south from the ring to a small town, across the

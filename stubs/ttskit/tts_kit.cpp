@@ -40,12 +40,14 @@ constexpr int k_min_rate = 80;
 constexpr int k_max_rate = 450;
 constexpr int k_full_volume = 100;
 
+// An engine's settings, applied to eSpeak when it speaks.
 struct engine {
     std::vector<stub_speaker_voice> voices;
     std::map<uint32_t, intptr_t> params;
     gvm_tts_output_fn output = nullptr;
-    std::string voice;  // the eSpeak voice selected
-    uint32_t espeak_rate = 0;
+    std::string voice;  // the eSpeak voice of the speaker selected
+    int rate = 0;
+    int volume = 0;
     stub_resampler* resampler = nullptr;  // during a synthesis
 };
 engine* g_engine = nullptr;
@@ -72,12 +74,6 @@ const char* voice_of(const engine& e, intptr_t speaker) {
     return (fallback ? fallback : &e.voices.front())->voice.c_str();
 }
 
-int32_t select_voice(engine& e, const char* voice) {
-    if (espeak_ng_SetVoiceByName(voice) != ENS_OK) return k_error_resource;
-    e.voice = voice;
-    return k_ok;
-}
-
 int espeak_rate_of(intptr_t value) {
     const double v = static_cast<double>(std::clamp<intptr_t>(value, -32768, 32767));
     const double factor = v >= 0 ? 1.0 + v / 32768.0 : 1.0 + v / 65536.0;
@@ -100,11 +96,10 @@ int on_samples(short* wav, int count, espeak_EVENT*) {
     return 0;
 }
 
-int32_t kit_destroy(void* instance);
-
-// eSpeak NG is started once for the process: its library cannot be started
-// again after it was terminated (the terminate waits for its event thread
-// for ever), so destroying an engine leaves it idle.
+// eSpeak NG is started on the first synthesis and then kept for the
+// process: its library cannot be started again after it was terminated
+// (the terminate waits for its event thread for ever), and a program that
+// never speaks starts neither eSpeak nor its thread.
 bool start_espeak() {
     static bool started = false;
     if (started) return true;
@@ -125,14 +120,10 @@ int32_t kit_create(void** instance, void* heap, uint32_t heap_size, uint32_t* wo
     std::string text;
     auto e = std::make_unique<engine>();
     if (!read_resource(resource, &text) || !stub_parse_speech_resource(text, &e->voices)) return k_error_resource;
-    if (!start_espeak()) return k_error_engine;
+    e->voice = voice_of(*e, GVM_SPEECH_DEFAULT_SPEAKER);
+    e->rate = espeak_rate_of(0);
+    e->volume = k_full_volume;
     g_engine = e.release();
-    if (select_voice(*g_engine, voice_of(*g_engine, GVM_SPEECH_DEFAULT_SPEAKER)) != k_ok) {
-        kit_destroy(g_engine);
-        return k_error_resource;
-    }
-    espeak_ng_SetParameter(espeakRATE, espeak_rate_of(0), 0);
-    espeak_ng_SetParameter(espeakVOLUME, k_full_volume, 0);
     *instance = g_engine;
     return k_ok;
 }
@@ -146,11 +137,14 @@ int32_t kit_set_param(void* instance, uint32_t id, intptr_t value) {
             e.output = reinterpret_cast<gvm_tts_output_fn>(value);
             return k_ok;
         case GVM_TTS_PARAM_SPEAKER:
-            return select_voice(e, voice_of(e, value));
+            e.voice = voice_of(e, value);
+            return k_ok;
         case GVM_TTS_PARAM_RATE:
-            return espeak_ng_SetParameter(espeakRATE, espeak_rate_of(value), 0) == ENS_OK ? k_ok : k_error_engine;
+            e.rate = espeak_rate_of(value);
+            return k_ok;
         case GVM_TTS_PARAM_VOLUME:
-            return espeak_ng_SetParameter(espeakVOLUME, espeak_volume_of(value), 0) == ENS_OK ? k_ok : k_error_engine;
+            e.volume = espeak_volume_of(value);
+            return k_ok;
         default:
             return k_ok;
     }
@@ -160,6 +154,11 @@ int32_t kit_synthesize(void* instance, const char16_t* text, int32_t length) {
     if (!instance || instance != g_engine || !text) return k_error_argument;
     const std::string utf8 = stub_speech_text_utf8(text, length);
     if (utf8.find_first_not_of(" \t") == std::string::npos) return k_ok;
+    if (!start_espeak()) return k_error_engine;
+    const engine& e = *g_engine;
+    if (espeak_ng_SetVoiceByName(e.voice.c_str()) != ENS_OK) return k_error_resource;
+    espeak_ng_SetParameter(espeakRATE, e.rate, 0);
+    espeak_ng_SetParameter(espeakVOLUME, e.volume, 0);
     stub_resampler resampler(static_cast<uint32_t>(espeak_ng_GetSampleRate()), k_output_rate, deliver, nullptr);
     if (!resampler.ok()) return k_error_engine;
     g_engine->resampler = &resampler;

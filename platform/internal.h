@@ -64,8 +64,10 @@ void system_reset();
 void serial_reset();
 void storage_watch_reset();
 // The card's root monitor runs from the window's creation (or the first
-// notification queue) until plat_shutdown.
+// notification queue) until the window goes while no queue is open, or
+// until plat_shutdown.
 void storage_monitor_start();
+void storage_monitor_stop();
 // True while plat_set_card_present(false) holds the card out: no path under
 // the root can be reached.
 bool storage_card_taken_out();

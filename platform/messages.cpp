@@ -274,6 +274,7 @@ void plat_destroy_window(plat_window* win) {
     // tear-down, plat_shutdown) the window just ends.
     if (plat_on_ui_thread()) plat_send_message(win, PLAT_WM_DESTROY, 0, 0);
     outside_stop();
+    storage_monitor_stop();
     {
         std::lock_guard lk(g_q.mu);
         g_window.alive = false;

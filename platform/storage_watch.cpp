@@ -120,14 +120,28 @@ void storage_monitor_start() {
     g_card.monitor = std::thread(monitor, root, now);
 }
 
-void storage_watch_reset() {
-    std::unique_lock lk(g_card.mu);
+namespace {
+// Ends the monitor thread; called with the lock held, which it lets go
+// while it waits for the thread.
+void end_monitor_locked(std::unique_lock<std::mutex>& lk) {
     g_card.monitor_stop = true;
     g_card.cv.notify_all();
     std::thread t = std::move(g_card.monitor);
     lk.unlock();
     if (t.joinable()) t.join();
     lk.lock();
+    g_card.monitor_stop = false;
+}
+}  // namespace
+
+void storage_monitor_stop() {
+    std::unique_lock lk(g_card.mu);
+    if (g_card.queues.empty()) end_monitor_locked(lk);
+}
+
+void storage_watch_reset() {
+    std::unique_lock lk(g_card.mu);
+    end_monitor_locked(lk);
     for (plat_device_queue* q : g_card.queues) delete q;
     g_card.queues.clear();
     g_card.root_present = true;

@@ -2,7 +2,7 @@
 // GPS local time and the settings record's day window.
 #include "device/gps_clock.h"
 #include "engine/base/seam_trace.h"
-#include "engine/render/render_seam.h"
+#include "engine/render/style/label_styles.h"
 #include "hmi/toolkit/app_context.h"
 #include "shell/device_services.h"
 

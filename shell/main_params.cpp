@@ -12,6 +12,7 @@
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/render_seam.h"
+#include "engine/render/style/label_styles.h"
 #include "engine/render/view/view_state.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/toolkit.h"
@@ -410,7 +411,7 @@ void gvm_hmi_reset_settings() {
     s->volume = percent * 65535 / 100;
     gvm_hmi_set_volume(s->volume);
     gvm_hmi_apply_display_preset(1);
-    gvm_md_rebuild_label_styles(gvm_hmi_get_app_context());
+    gvm_md_set_label_styles();
     reset_nav_state();
 }
 

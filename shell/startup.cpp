@@ -17,6 +17,7 @@
 #include "engine/nav/route/route_state.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/render_seam.h"
+#include "engine/render/style/style_files.h"
 #include "engine/render/view/view_state.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
@@ -66,6 +67,8 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     ctx->route_request = &nav->route_request;
     ctx->display = &nav->display;
     ctx->event_icon = gvm_hmi_draw_event_icon;
+    ctx->draw_poi_icon = gvm_hmi_draw_poi_icon;
+    ctx->draw_road_shield_background = gvm_hmi_draw_road_shield_background;
     copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, gvm_sys_get_program_folder());
     if (gvm_hmi_shell().install_folder[0] == 0)
         copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, "\\Storage Card");
@@ -77,6 +80,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_hmi_start_reached(gvm_start_step::jpeg_thread);
     int res = gvm_hmi_resolution_class();
     ctx->resolution_class = static_cast<int16_t>(res);
+    ctx->label_colour_3d = gvm_hmi_label_colour_3d();
     ctx->view_size[0] = ctx->view_size[1] = (res == 4 || res == 5) ? 180 : 90;
     ctx->display_slot = 2;
     ctx->junction_slot = 3;

@@ -411,6 +411,13 @@ using gvm_event_icon_fn = int (*)(int surface, int type, int x, int y, int level
 // area class, 0, surface slot) -> 1 when it filled the polygon itself.
 using gvm_polygon_hook_fn = int (*)(const int32_t* points, int32_t count, uint32_t outline, uint32_t fill,
                                     int32_t width, int32_t area_class, int32_t reserved, int32_t slot);
+// Drawing routines of the screens' toolkit that the map drawing uses.
+// POI icon: (x, y, icon code, size band, surface slot) -> 1 drawn centred
+// at (x, y), 0 when the code has no icon.  Route-number plate: (x, y, plate
+// style, character count, surface slot) -> 1 drawn with its top-left corner
+// at (x, y), -1 where the display has no plates.
+using gvm_poi_icon_fn = int (*)(int32_t x, int32_t y, int32_t code, int32_t band, int32_t slot);
+using gvm_shield_plate_fn = int (*)(int32_t x, int32_t y, int32_t style, int32_t chars, int32_t slot);
 
 constexpr int GVM_SCALE_LEVELS = 13;
 constexpr int GVM_AVOID_AREAS = 64;
@@ -475,8 +482,10 @@ struct gvm_app_context {
     uint8_t* settings_text;
     // Widened from the stored route request's 32-bit area-table slot.
     void* route_area_table;
-    int16_t resolution_class;  // the shell's display class (5: 800 x 480)
-    uint32_t label_colour_3d;  // the layout's 3D label colour, 0x00BBGGRR
+    int16_t resolution_class;                         // the shell's display class (5: 800 x 480)
+    uint32_t label_colour_3d;                         // the layout's 3D label colour, 0x00BBGGRR
+    gvm_poi_icon_fn draw_poi_icon;                    // may be null
+    gvm_shield_plate_fn draw_road_shield_background;  // may be null
     // Shell-side extras kept beside the context.
     void* traffic_service;  // 18424 bytes while the traffic switch is on
 };

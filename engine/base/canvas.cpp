@@ -34,8 +34,12 @@ void apply_line_style_rule(gvm_canvas* c) {
     }
 }
 
+// Before a palette is installed every index is black; once one is, an index
+// outside it takes the palette's own outside colour (white at night).
 uint16_t palette_rgb565(const gvm_canvas* c, int32_t index) {
-    if (c->palette == nullptr || index < 0 || static_cast<uint32_t>(index) >= c->palette_size) return 0;
+    if (c->palette == nullptr) return 0;
+    if (index < 0 || static_cast<uint32_t>(index) >= c->palette_size)
+        return gvm_gdi_colour_to_rgb565(c->palette_outside);
     return gvm_gdi_colour_to_rgb565(c->palette[index]);
 }
 

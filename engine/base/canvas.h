@@ -63,6 +63,7 @@ struct gvm_canvas {
     uint16_t overlay_colours[10];
     const uint32_t* palette;  // class colours for the palette pen form
     uint32_t palette_size;
+    uint32_t palette_outside;  // the colour of an index outside the palette
 };
 
 // The fields of the map view's view record that the canvas set-up reads.

@@ -1,15 +1,16 @@
-// Seam: the renderer's layers, the style files, the image sets, the
-// junction views and the 3D side are not built yet.  A frame builds its view
-// record and canvas and calls the layer callbacks, which draw whatever the
-// host draws; the overlay passes and the junction views draw nothing; no
-// style file or image set opens; the 3D renderer never starts, so the
-// transitions stay off.
+// Seam: the renderer's layers, the image sets, the junction views and the
+// 3D side are not built yet.  A frame builds its view record and canvas and
+// calls the layer callbacks, which draw whatever the host draws; the
+// overlay passes and the junction views draw nothing; no image set opens;
+// the 3D renderer never starts, so the transitions stay off, but its
+// set-up still builds the label styles.
 #include "engine/render/render_seam.h"
 
 #include "engine/base/app_records.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "engine/render/render_hooks.h"
+#include "engine/render/style/label_styles.h"
 #include "engine/render/view/view_record.h"
 #include "engine/render/view/view_services.h"
 #include "engine/render/view/view_state.h"
@@ -24,6 +25,7 @@ int gvm_3d_init(gvm_app_context* ctx) {
     gvm_md_seam().ctx = ctx;
     gvm_md_seam().ready_3d = false;
     if (ctx && ctx->settings) ctx->settings->transition = 0;
+    gvm_md_set_label_styles();
     return 0;
 }
 
@@ -42,12 +44,6 @@ void gvm_3d_shutdown() {
     gvm_seam_note("3d_shutdown");
     gvm_md_seam().ready_3d = false;
 }
-
-int gvm_md_load_style_files(const char*, const char*) { return -1; }
-int gvm_md_load_default_style_files(gvm_app_context*) { return -1; }
-void gvm_md_set_label_styles() { gvm_seam_note("md_set_label_styles"); }
-
-void gvm_md_rebuild_label_styles(gvm_app_context*) { gvm_seam_note("md_rebuild_label_styles"); }
 
 int gvm_md_open_image_file(int width, int height) {
     if (width < 1 || height < 1) return GVM_MD_BAD_ARGUMENT;

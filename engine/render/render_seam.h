@@ -1,8 +1,8 @@
 #pragma once
 // The parts of the map view and rendering that are not built yet, as the
 // map view and the shell call them (see render_seam.cpp): the 3D side, the
-// style files, the image sets, the renderer's frame and layers, the overlay
-// passes and the junction views.
+// image sets, the renderer's frame and layers, the overlay passes and the
+// junction views.
 #include <cstdint>
 
 // Result codes of the map view's files and pictures.
@@ -22,13 +22,6 @@ int gvm_3d_map_mode_active();
 void gvm_3d_run_transition();
 void gvm_3d_shutdown();
 
-int gvm_md_load_style_files(const char* symbol_path, const char* render_path);
-int gvm_md_load_default_style_files(gvm_app_context* ctx);
-// Rebuilds the map view's label styles from the loaded style files (a
-// settings reset asks for it); waits for the styles.
-void gvm_md_rebuild_label_styles(gvm_app_context* ctx);
-// Rebuilds the map's label styles for the day or night mode of the settings.
-void gvm_md_set_label_styles();
 int gvm_md_open_image_file(int width, int height);
 
 // One frame of the 2D map into the slot: builds the frame's view record

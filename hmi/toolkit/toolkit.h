@@ -35,4 +35,11 @@ int gvm_hmi_load_landscape_skin(int skin);
 void gvm_hmi_select_scheme_colours(int skin);
 void gvm_hmi_show_splash(int stage);
 int gvm_hmi_toggle_orientation(int skin);
+// What the map drawing asks of the toolkit (installed in the application
+// context at start-up): a POI icon centred at (x, y), a route-number plate
+// with its top-left corner at (x, y) (-1 on every display but 800 x 480),
+// and the layout's 3D label colour (0x00BBGGRR).
+int gvm_hmi_draw_poi_icon(int32_t x, int32_t y, int32_t code, int32_t band, int32_t slot);
+int gvm_hmi_draw_road_shield_background(int32_t x, int32_t y, int32_t style, int32_t chars, int32_t slot);
+uint32_t gvm_hmi_label_colour_3d();
 int gvm_hmi_orientation_matches();

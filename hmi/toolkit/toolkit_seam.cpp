@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "device/card_watch.h"
+#include "engine/base/gdi.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "hmi/toolkit/app_context.h"
@@ -115,3 +116,43 @@ int gvm_hmi_toggle_orientation(int) {
     return load_builtin_skin();
 }
 int gvm_hmi_orientation_matches() { return gvm_seam_answer("orientation_matches", 1); }
+
+// The map drawing's icons and plates: no icon set or plate pictures yet, so
+// every POI is a small filled disc (larger in nearer perspective bands) and
+// a route-number plate on 800 x 480 is a plain framed plate of its width
+// class; the 3D labels take one constant colour.
+namespace {
+constexpr uint32_t k_poi_colour = 0x002040E0;  // 0x00BBGGRR: red
+constexpr uint32_t k_poi_outline = 0x00FFFFFF;
+constexpr uint32_t k_label_colour_3d = 0x00F73200;
+constexpr int k_plate_class = 5;  // 800 x 480
+constexpr int32_t k_plate_height = 35;
+// Plates for up to 4, 8, 12 and 16 characters, and for more.
+constexpr int32_t k_plate_widths[] = {92, 172, 252, 332, 412};
+// Styles 0 and 1 are the green expressway plates, the others red.
+constexpr uint32_t k_plate_fill[2] = {0x00308000, 0x002020C0};
+}  // namespace
+
+int gvm_hmi_draw_poi_icon(int32_t x, int32_t y, int32_t, int32_t band, int32_t slot) {
+    const int32_t r = 4 + (band >= 0 && band <= 2 ? band : 2);
+    constexpr int k_points = 12;
+    // Cosines of 0, 30, ... 330 degrees in 1/1024.
+    constexpr int32_t k_cos[k_points] = {1024, 887, 512, 0, -512, -887, -1024, -887, -512, 0, 512, 887};
+    int32_t pts[2 * k_points];
+    for (int i = 0; i < k_points; ++i) {
+        pts[2 * i] = x + r * k_cos[i] / 1024;
+        pts[2 * i + 1] = y - r * k_cos[(i + 9) % k_points] / 1024;
+    }
+    gvm_gdi_fill_polygon_plain(pts, k_points, k_poi_outline, 1, k_poi_colour, slot);
+    return 1;
+}
+
+int gvm_hmi_draw_road_shield_background(int32_t x, int32_t y, int32_t style, int32_t chars, int32_t slot) {
+    if (gvm_hmi_resolution_class() != k_plate_class) return -1;
+    const int32_t width_class = chars <= 4 ? 0 : chars <= 8 ? 1 : chars <= 12 ? 2 : chars <= 16 ? 3 : 4;
+    const uint32_t fill = k_plate_fill[style == 0 || style == 1 ? 0 : 1];
+    gvm_gdi_draw_rect(x, y, x + k_plate_widths[width_class] - 1, y + k_plate_height - 1, 2, 0x00FFFFFF, fill, slot);
+    return 1;
+}
+
+uint32_t gvm_hmi_label_colour_3d() { return k_label_colour_3d; }

@@ -1,6 +1,8 @@
-// navi-maprender: frames of the map view as PNG files.
+// navi-maprender: frames of the map view as PNG files, and the map's styles.
 //
 //   navi-maprender [--data KIT] --out FOLDER
+//   navi-maprender [--data KIT] --style-sheet --out FOLDER
+//   navi-maprender [--data KIT] --style CLASS LEVEL [--night]
 //
 // Without --data a demo data kit is built into a temporary folder first.
 #include <unistd.h>
@@ -10,24 +12,48 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/cli_number.h"
 #include "tools/datakit/lib/datakit.h"
 #include "tools/maprender/lib/maprender.h"
+#include "tools/maprender/lib/style_sheet.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: navi-maprender [--data KIT] --out FOLDER\n"
+                 "       navi-maprender [--data KIT] --style-sheet --out FOLDER\n"
+                 "       navi-maprender [--data KIT] --style CLASS LEVEL [--night]\n");
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string out, kit;
-    bool usage = false;
-    for (int i = 1; i < argc && !usage; ++i) {
-        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+    bool sheet = false, style = false, night = false;
+    long long cls = 0, level = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
-        else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
+        } else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
             kit = argv[++i];
-        else
-            usage = true;
+        } else if (std::strcmp(argv[i], "--style-sheet") == 0) {
+            sheet = true;
+        } else if (std::strcmp(argv[i], "--night") == 0) {
+            night = true;
+        } else if (std::strcmp(argv[i], "--style") == 0 && i + 2 < argc) {
+            style = true;
+            if (!gvm_cli_number(argv[i + 1], 0, 2147483647, cls))
+                return gvm_cli_bad_number("navi-maprender", "--style CLASS", argv[i + 1], 0, 2147483647);
+            if (!gvm_cli_number(argv[i + 2], 0, 12, level))
+                return gvm_cli_bad_number("navi-maprender", "--style LEVEL", argv[i + 2], 0, 12);
+            i += 2;
+        } else {
+            return usage();
+        }
     }
-    if (usage || out.empty()) {
-        std::fprintf(stderr, "usage: navi-maprender [--data KIT] --out FOLDER\n");
-        return 2;
-    }
+    if (style ? (sheet || !out.empty()) : (out.empty() || night)) return usage();
     std::string error, log;
     std::filesystem::path temporary;
     if (kit.empty()) {
@@ -40,7 +66,14 @@ int main(int argc, char** argv) {
         }
         log.clear();
     }
-    const int32_t r = maprender_run(kit, out, &log, &error);
+    int32_t r = 0;
+    if (style) {
+        r = maprender_describe_style(kit, static_cast<int32_t>(cls), static_cast<int32_t>(level), night, &log, &error);
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(out, ec);
+        r = sheet ? maprender_style_sheet(kit, out, &log, &error) : maprender_run(kit, out, &log, &error);
+    }
     if (!temporary.empty()) std::filesystem::remove_all(temporary);
     std::fputs(log.c_str(), stdout);
     if (r != 0) {

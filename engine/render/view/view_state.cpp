@@ -6,7 +6,7 @@
 
 #include "engine/base/app_context.h"
 #include "engine/base/app_records.h"
-#include "engine/render/render_seam.h"
+#include "engine/render/style/style_files.h"
 #include "engine/render/view/view_services.h"
 
 namespace {
@@ -102,6 +102,7 @@ int32_t gvm_md_set_day_night(int16_t mode) {
     if (m != st->display_mode) {
         st->display_mode = m;
         st->redraw = 1;
+        gvm_md_apply_palette(ctx);
     }
     return 0;
 }

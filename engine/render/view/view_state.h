@@ -16,6 +16,7 @@
 #include "engine/base/aa_raster.h"
 #include "engine/base/canvas.h"
 #include "engine/base/host_transform.h"
+#include "engine/render/style/style_tables.h"
 #include "engine/render/view/view_record.h"
 
 struct gvm_app_context;
@@ -149,7 +150,8 @@ struct gvm_view_state {
     gvm_view_record second_view;
     uint8_t labels[GVM_MD_LABEL_AREA];
     gvm_junction_view_metrics junction_metrics;
-    uint8_t styles[GVM_MD_STYLE_AREA];
+    gvm_style_tables styles;
+    uint8_t styles_spare[GVM_MD_STYLE_AREA - sizeof(gvm_style_tables)];
     gvm_canvas canvas;
     gvm_md_layer_callback before_layers;
     gvm_md_layer_callback after_layer;

@@ -28,6 +28,7 @@
 #include "tools/mapbuild/lib/place_report.h"
 #include "tools/mapbuild/lib/poi_report.h"
 #include "tools/packbuild/lib/pack_builder.h"
+#include "tools/stylebuild/lib/stylebuild.h"
 
 namespace {
 
@@ -69,6 +70,13 @@ fs::path* DataKit::kit_ = nullptr;
 bool DataKit::built_ = false;
 
 }  // namespace
+
+TEST_F(DataKit, HoldsTheStyleFilesOfTheBuiltInTables) {
+    const stylebuild_styles builtin = stylebuild_builtin();
+    const auto as_chars = [](const std::vector<uint8_t>& b) { return std::vector<char>(b.begin(), b.end()); };
+    EXPECT_EQ(bytes_of(*kit_ / "symbol.dll"), as_chars(stylebuild_symbol_bytes(builtin)));
+    EXPECT_EQ(bytes_of(*kit_ / "render.dll"), as_chars(stylebuild_render_bytes(builtin)));
+}
 
 TEST_F(DataKit, HoldsTheDemoCitysMapDataSetInItsRoot) {
     const fs::path city = fresh("city");

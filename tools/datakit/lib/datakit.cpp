@@ -12,6 +12,7 @@
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/packbuild/lib/pack_builder.h"
+#include "tools/stylebuild/lib/stylebuild.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ std::string placeholder(const char* what) {
 }
 
 // One configuration file per resolution folder; the program picks the one
-// of the screen it finds.  Beside each, the resource pack (a placeholder).
+// of the screen it finds.  Beside each, the resource pack.
 bool build_configs(const std::string& out, std::string* error, std::string* log) {
     std::vector<std::string> written;
     std::string why;
@@ -88,7 +89,7 @@ bool build_configs(const std::string& out, std::string* error, std::string* log)
     }
     *log += "configuration files written: " + std::to_string(written.size()) + "\n";
     if (!datakit_write_required(out, written, error)) return false;
-    *log += "required files written: resource packs and VOICEWAVH.VPK (placeholders), POI_DATA, " +
+    *log += "required files written: resource packs, VOICEWAVH.VPK (a placeholder), POI_DATA, " +
             std::string(GVM_SPEECH_RESOURCE_NAME) + "\n";
     return true;
 }
@@ -108,6 +109,19 @@ bool build_voice(const std::string& out, std::string* error, std::string* log) {
     return true;
 }
 
+// The style files with the built-in tables (day and night palettes), in the
+// data folder under their plain names.
+bool build_styles(const std::string& out, std::string* error, std::string* log) {
+    std::string why;
+    const std::filesystem::path root(out);
+    if (!stylebuild_write(stylebuild_builtin(), (root / "symbol.dll").string(), (root / "render.dll").string(), &why)) {
+        *error = "style files: " + why;
+        return false;
+    }
+    *log += "style files written\n";
+    return true;
+}
+
 }  // namespace
 
 bool datakit_build(const std::string& out, std::string* error, std::string* log) {
@@ -118,7 +132,8 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
         return false;
     }
     return build_configs(out, error, log) && build_voice(out, error, log) && build_fonts(out, error, log) &&
-           build_dictionary(out, error, log) && build_packs(out, error, log) && build_map(out, error, log);
+           build_dictionary(out, error, log) && build_packs(out, error, log) && build_map(out, error, log) &&
+           build_styles(out, error, log);
 }
 
 // The phrase library and the handwriting recogniser are libraries of the
@@ -131,10 +146,15 @@ bool datakit_write_required(const std::string& out, const std::vector<std::strin
         *error = "cannot create " + out + "/POI_DATA: " + ec.message();
         return false;
     }
-    for (const std::string& folder : resolution_folders) {
-        std::filesystem::create_directories(out + "/" + folder, ec);
-        if (!write_text(out + "/" + folder + "/BrenvoraNaviMain.dll", placeholder("resource pack"), error))
-            return false;
+    std::vector<std::string> packs;
+    std::string why;
+    if (!packbuild::write_demo_packs(out, false, &packs, &why, resolution_folders)) {
+        *error = "resource packs: " + why;
+        return false;
+    }
+    if (packs.size() != resolution_folders.size()) {
+        *error = "resource packs: no demo pack for one of the resolution folders";
+        return false;
     }
     const std::string speech = voicebuild::speech_resource_text();
     return write_text(out + "/VOICEWAVH.VPK", placeholder("voice pack"), error) &&

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/mapdb/parcel_grid.h"
+#include "engine/render/style/road_kinds.h"
 #include "tools/mapbuild/lib/demo_places.h"
 
 namespace {
@@ -41,16 +42,16 @@ mapbuild_xy at_km(double x, double y) {
             off_edge(MAPBUILD_CITY_Y + std::llround(y * kUnitsPerKmY), GVM_GRID_MIN_Y, h)};
 }
 
-// Road kinds: expressways climb to level 5, arterials to level 4,
-// collectors to level 2; local streets stay on level 1.
-constexpr uint8_t kKindOfClass[4] = {0, 1, 2, 4};
+// Road kinds (engine/render/style/road_kinds.h): expressways climb to level
+// 5, arterials to level 4, collectors to level 2; local streets stay on
+// level 1.
 
 mapbuild_road make(std::vector<mapbuild_xy> pts, uint8_t cls, uint8_t oneway, uint8_t speed, std::u16string name,
                    std::u16string route = u"") {
     mapbuild_road r;
     r.points = std::move(pts);
     r.road_class = cls;
-    r.kind = kKindOfClass[cls];
+    r.kind = GVM_ROAD_KIND_OF_CLASS[cls];
     r.oneway = oneway;
     r.speed = speed;
     r.name = std::move(name);

@@ -140,11 +140,13 @@ std::string size_signature(const std::vector<manifest_entry>& m, int resolution_
 
 }  // namespace
 
-bool write_demo_packs(const std::string& out, bool with_cache, std::vector<std::string>* written, std::string* error) {
+bool write_demo_packs(const std::string& out, bool with_cache, std::vector<std::string>* written, std::string* error,
+                      const std::vector<std::string>& only) {
     std::vector<manifest_entry> m;
     if (!parse_manifest(demo_manifest(), &m, error)) return false;
     std::map<std::string, std::pair<pack, std::vector<uint8_t>>> built;
     for (const resolution_folder& f : resolution_folders()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), f.name) == only.end()) continue;
         auto& [p, bytes] = built[size_signature(m, f.resolution_class)];
         build_options o;
         o.resolution_class = f.resolution_class;

@@ -36,7 +36,9 @@ std::vector<resolution_folder> resolution_folders();
 
 // Writes BrenvoraNaviMain.dll (and GuiBitmap.dll of skins 0..3, landscape,
 // when `with_cache`) from the demo manifest into every resolution folder
-// under `out`; one line per file in `written`.
-bool write_demo_packs(const std::string& out, bool with_cache, std::vector<std::string>* written, std::string* error);
+// under `out`, or only into the folders `only` names when it names any; one
+// line per file in `written`.
+bool write_demo_packs(const std::string& out, bool with_cache, std::vector<std::string>* written, std::string* error,
+                      const std::vector<std::string>& only = {});
 
 }  // namespace packbuild

@@ -1,0 +1,42 @@
+#pragma once
+// Loading the style files ("symbol.dll" and "render.dll", see
+// style_format.h) into the view state's style tables, and the level group
+// table derived after every load.  Loads are all or nothing: when either
+// file is missing, of another version or damaged, both built-in tables are
+// installed (style_defaults.h) and the view keeps drawing.
+//
+// Readers' codes: 0 success; -1 no application context; -2 file not opened
+// (also a path that does not fit); -3 version date not the current one (a
+// file shorter than its header, an older file); -4 damaged: the directory
+// cannot be read, or a table promises more records than the file holds.
+#include <cstdint>
+#include <cstdio>
+
+struct gvm_app_context;
+
+// Reads both files under their default names in the data folder (the
+// maker-prefixed names first); either failing installs the built-ins.
+// Derives the level groups and points the canvas at the palette; always 0.
+// A null context means the installed one.
+int gvm_md_load_default_style_files(gvm_app_context* ctx);
+// The two files of a colour scheme.  Either path null: -1 and nothing
+// changes.  0 when both loaded; else the built-ins are installed and -1.
+int gvm_md_load_style_files(const char* symbol_path, const char* render_path);
+// The same over two open files (read from their start; neither closed).
+int gvm_md_load_style_streams(gvm_app_context* ctx, FILE* symbol, FILE* render);
+
+// One file: a path, or null for the default names.
+int gvm_md_read_symbol_file(const char* path);
+int gvm_md_read_render_file(const char* path);
+// The tables of an open file: 0, -2 (no file) or -4.
+int gvm_md_read_symbol_tables(FILE* file);
+int gvm_md_read_render_tables(FILE* file);
+
+// Rebuilds the level group table from the render records and the level
+// scales the application context holds now.
+void gvm_md_derive_scale_groups();
+void gvm_md_derive_scale_groups_of(gvm_app_context* ctx);
+
+// Points the canvas at the palette of the display mode (day or night);
+// after every load and every switch.
+void gvm_md_apply_palette(gvm_app_context* ctx);

@@ -1,0 +1,122 @@
+// navi-maprender's styles: the sheets paint the kit's style files (the map
+// background, each road's stroke over its outline) by day and at night, and
+// a class's style prints its record, symbols and pen.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/maprender/lib/style_sheet.h"
+#include "tools/stylebuild/lib/stylebuild.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    // 0x00BBGGRR of a pixel.
+    uint32_t at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return rgb[i] | (rgb[i + 1] << 8) | (rgb[i + 2] << 16);
+    }
+};
+
+picture read_png(const fs::path& path) {
+    picture p;
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return p;
+    img.format = PNG_FORMAT_RGB;
+    p.rgb.resize(PNG_IMAGE_SIZE(img));
+    if (png_image_finish_read(&img, nullptr, p.rgb.data(), 0, nullptr) == 0) return {};
+    p.width = static_cast<int>(img.width);
+    p.height = static_cast<int>(img.height);
+    return p;
+}
+
+// Equal after the trip through 16-bit pixels.
+bool near(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8) return false;
+    return true;
+}
+
+class StyleSheet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* out = std::getenv("GVM_TEST_OUT");
+        kit_ = fs::path(out && *out ? out : fs::temp_directory_path().string()) /
+               ("maprender_styles_" + std::to_string(::getpid()));
+        fs::remove_all(kit_);
+        fs::create_directories(kit_);
+        styles_ = stylebuild_builtin();
+        std::string error;
+        ASSERT_TRUE(stylebuild_write(styles_, (kit_ / "symbol.dll").string(), (kit_ / "render.dll").string(), &error))
+            << error;
+    }
+    void TearDown() override { fs::remove_all(kit_); }
+
+    fs::path kit_;
+    stylebuild_styles styles_;
+};
+
+TEST_F(StyleSheet, DayAndNightSheetsPaintTheKitsStyles) {
+    std::string log, error;
+    ASSERT_EQ(maprender_style_sheet(kit_.string(), kit_.string(), &log, &error), 0) << error;
+    EXPECT_NE(log.find("no bitmap font"), std::string::npos) << log;
+    struct sheet {
+        const char* file;
+        const std::array<uint32_t, 256>& palette;
+    };
+    for (const sheet& s : {sheet{"style_day.png", styles_.day}, sheet{"style_night.png", styles_.night}}) {
+        const picture p = read_png(kit_ / s.file);
+        ASSERT_EQ(p.width, 1024) << s.file;
+        EXPECT_TRUE(near(p.at(1010, 10), s.palette[185])) << s.file << ": the map background";
+        // Group 2500, kind 15 (x66): line colour 17 over outline colour 78.
+        const int x = 150, y = 62 + 15 * 26;
+        EXPECT_TRUE(near(p.at(x, y), s.palette[17])) << s.file << std::hex << " " << p.at(x, y);
+        bool outline = false;
+        for (int dy = -4; dy <= 4; ++dy) outline = outline || near(p.at(x, y + dy), s.palette[78]);
+        EXPECT_TRUE(outline) << s.file;
+        // The swatch of the first area class: area symbol 0's fill.
+        EXPECT_TRUE(near(p.at(30, 505), s.palette[46])) << s.file;
+    }
+}
+
+TEST_F(StyleSheet, AClassPrintsItsResolvedStyle) {
+    struct row {
+        int32_t cls, level;
+        bool night;
+        std::vector<std::string> says;
+    };
+    const row rows[] = {
+        {160,
+         1,
+         false,
+         {"class 160 at level 1 (scale 5000, group 5000), day", "record 46: class 160, group 5000\n",
+          "line symbol 57: colour 141 (#40C0FF), width 2, style 0", "outline symbol 441: colour 19 (#2060C0), width 4",
+          "pen: colour 0x", ", width 3, style 0, outline colour 0x", "outline width 1"}},
+        {260, 1, true, {"record 46: class 160", "colour 19 (#184890)"}},
+        {999, 0, false, {"record 21: class 151, group 2500 (no record of its own: the fallback style)"}},
+        {10001,
+         5,
+         true,
+         {"record 5: class 10001, group 0\n", "line symbol 10: colour 152 (#FF9040), width 6", "outline symbol: none"}},
+    };
+    for (const row& r : rows) {
+        std::string text, error;
+        ASSERT_EQ(maprender_describe_style(kit_.string(), r.cls, r.level, r.night, &text, &error), 0) << error;
+        for (const std::string& s : r.says) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    }
+    std::string text, error;
+    EXPECT_EQ(maprender_describe_style((kit_ / "none").string(), 160, 1, false, &text, &error), -1);
+    EXPECT_NE(error.find("did not load"), std::string::npos) << error;
+}
+
+}  // namespace

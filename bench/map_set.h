@@ -19,7 +19,7 @@ class bench_map_set {
           buffer_((gvm_mdb_fixed_size() + pool_bytes) / 8) {
         std::filesystem::create_directories(dir_);
         const std::string folder = dir_.string();
-        const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder.c_str()};
+        const gvm_mdb_context ctx = context(folder.c_str());
         ok_ = mapbuild_write(model, folder, &report_) == 0 && gvm_mdb_open(&ctx) == 0;
     }
     ~bench_map_set() {
@@ -32,6 +32,10 @@ class bench_map_set {
     bool ok() const { return ok_; }
     std::string folder() const { return dir_.string(); }
     const mapbuild_report& report() const { return report_; }
+    // The set's buffer with another data folder (the second data root).
+    gvm_mdb_context context(const char* folder) {
+        return {reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder};
+    }
 
   private:
     std::filesystem::path dir_;

@@ -43,7 +43,7 @@ struct open_province {
     std::string poi_folder;
     explicit open_province(const std::string& name)
         : set(big_province().model, name, 4u << 20), poi_folder(set.folder() + "/POI_DATA") {
-        gvm_mdb_context ctx{nullptr, 0, poi_folder.c_str()};
+        const gvm_mdb_context ctx = set.context(poi_folder.c_str());
         if (set.ok()) gvm_mdb_open_extra_data(&ctx);
     }
 };

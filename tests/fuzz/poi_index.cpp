@@ -5,6 +5,9 @@
 // POI patch table whose record fields carry the input's bytes.  Then the
 // index is opened, hits are resolved from every locator the input names,
 // and result records and details are fetched with exactly the size asked.
+// Then keyword searches run as a user types (scan or character index, every
+// fallback mode, ranked or not, UTF-16 or narrow keywords) over the file and
+// the patch records, and their results are fetched.
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/search/keyword_search.h"
 #include "engine/mapdb/search/poi_index_state.h"
 #include "tools/mapbuild/lib/poi_index_builder.h"
 #include "tools/tablebuild/lib/patch_build.h"
@@ -115,6 +119,45 @@ void walk(const uint8_t* data, size_t size) {
     gvm_srch_close_index();
 }
 
+// Characters of the sample names, so that keywords meet names; now and
+// then one of the input's own code units.
+constexpr char16_t kNameCharacters[] = u"人民大酒店饭光明和平長江号1";
+
+void keyword_searches(const uint8_t* data, size_t size) {
+    if (size < 12) return;
+    const uint8_t options = data[size - 1];
+    gvm_srch_query q;
+    q.district = (options & 0x80) ? 110100 : 110101;
+    q.max_hits = 1 + data[size - 2] % 12;
+    q.char_index = options & 1;
+    q.match.fallback = static_cast<uint8_t>((options >> 1) % 3);
+    q.match.separator[0] = (options & 8) ? ',' : 0;
+    q.ranked = (options >> 4) & 1;
+    q.ranked_stop = static_cast<int8_t>((options & 0x20) ? static_cast<int8_t>(data[size - 3]) % 3 : 0);
+    if (gvm_srch_open_poi_index(&q) != 0) return;
+    std::u16string typed;
+    std::string narrow;
+    const bool wide = (options & 0x40) == 0;
+    for (size_t i = size - 4, n = 0; i >= 4 && n < 4; i -= 2, ++n) {
+        const uint8_t pick = data[i];
+        char16_t c = kNameCharacters[pick % (std::size(kNameCharacters) - 1)];
+        if (pick >= 0xF0) c = static_cast<char16_t>(data[i - 1] | data[i - 2] << 8);
+        if (pick % 7 == 6 && q.match.separator[0]) c = u',';
+        if (!c) continue;
+        typed += c;
+        narrow += static_cast<char>('a' + pick % 5);
+        const uint32_t kinds[] = {1101};
+        const int32_t hits =
+            wide ? gvm_srch_poi_keyword(typed.c_str(), GVM_SRCH_KEYWORD_WIDE, 0, nullptr, (pick & 1) ? 1 : 0, kinds)
+                 : gvm_srch_poi_keyword(narrow.c_str(), GVM_SRCH_KEYWORD_NARROW, 0, nullptr, 0, nullptr);
+        for (int32_t h = 0; h < hits && h < 3; ++h) {
+            gvm_srch_result r{};
+            if (gvm_srch_poi_result(h, &r) == 0) details(r);
+        }
+    }
+    gvm_srch_close_index();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -166,5 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         std::filesystem::remove_all(g_map_folder + "/PATCHES", ec);
     walk(data, size);
+    keyword_searches(data, size);
     return 0;
 }

@@ -12,6 +12,7 @@
 //   navi-mapbuild --roads FOLDER X Y      nearest road, links at its node, road walk
 //   navi-mapbuild --where FOLDER X Y      district and its parents, position code, nearest stations
 //   navi-mapbuild --poi FOLDER X Y        the POI index of the province there, first POIs from index and map
+//   navi-mapbuild --search FOLDER X Y KEYWORD...  the keywords typed one after another in the POI index there
 //   navi-mapbuild --districts FOLDER CODE [KEYWORD]
 //                                         districts (CODE, -1, -2, -3) or categories (C and a code)
 #include <cstdint>
@@ -30,6 +31,7 @@
 #include "tools/mapbuild/lib/place_report.h"
 #include "tools/mapbuild/lib/poi_report.h"
 #include "tools/mapbuild/lib/road_report.h"
+#include "tools/mapbuild/lib/search_report.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ int usage() {
                  "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --where FOLDER X Y\n"
                  "       navi-mapbuild --country FOLDER --links N --seed S   (N from 10000 to 2000000)\n"
                  "       navi-mapbuild --poi FOLDER X Y | --districts FOLDER CODE [KEYWORD]\n"
+                 "       navi-mapbuild --search FOLDER X Y KEYWORD...\n"
                  "         CODE: a district code, -1 provinces with data, -2 all, -3 without children;\n"
                  "               C and a code lists categories (C-1 top level, C-2 all, C-3 without children)\n"
                  "         KEYWORD: ASCII matches the GBK name and its forms, other text the name,\n"
@@ -165,7 +168,8 @@ int main(int argc, char** argv) {
     if (cmd == "--inspect") return inspect(argv[2], argc, argv);
     if (cmd == "--city" && argc == 3) return write_city(argv[2]);
     if (cmd == "--country") return write_country(argc, argv);
-    if ((cmd == "--roads" || cmd == "--where" || cmd == "--poi") && argc == 5) {
+    const bool search = cmd == "--search" && argc >= 6;
+    if ((cmd == "--roads" || cmd == "--where" || cmd == "--poi" || search) && (argc == 5 || search)) {
         // Map units: longitudes wrap at 180 degrees, latitudes end at 90.
         long long x = 0, y = 0;
         if (!gvm_cli_number(argv[3], -648000000, 648000000, x))
@@ -173,6 +177,11 @@ int main(int argc, char** argv) {
         if (!gvm_cli_number(argv[4], -324000000, 324000000, y))
             return gvm_cli_bad_number(k_tool, (cmd + " Y").c_str(), argv[4], -324000000, 324000000);
         const auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
+        if (search)
+            return mapbuild_search_report(argv[2], px, py, std::vector<std::string>(argv + 5, argv + argc),
+                                          std::cout) == 0
+                       ? 0
+                       : 1;
         const int32_t r = cmd == "--roads"   ? mapbuild_road_report(argv[2], px, py, std::cout)
                           : cmd == "--where" ? mapbuild_where_report(argv[2], px, py, std::cout)
                                              : mapbuild_poi_report(argv[2], px, py, std::cout);

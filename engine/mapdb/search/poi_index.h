@@ -142,6 +142,8 @@ void gvm_srch_busy_leave(gvm_mdb_state* state);
 int32_t gvm_srch_busy(const gvm_mdb_state* state);
 int32_t gvm_srch_cancelled(const gvm_mdb_state* state);
 void gvm_srch_clear_cancel(gvm_mdb_state* state);
+// Asks a running search to stop at its next test (any thread).
+void gvm_srch_request_cancel(gvm_mdb_state* state);
 
 // The close's wait (tests replace it; null restores plat_sleep).
 void gvm_srch_set_close_sleep(void (*sleep)(uint32_t ms));

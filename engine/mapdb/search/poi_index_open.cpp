@@ -8,6 +8,7 @@
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/map_patches.h"
 #include "engine/mapdb/map_records.h"
+#include "engine/mapdb/search/char_index.h"
 #include "engine/mapdb/search/poi_index_state.h"
 #include "engine/mapdb/table_store.h"
 #include "platform/platform.h"
@@ -35,7 +36,7 @@ struct index_shape {
 };
 
 int64_t list_bytes(const index_shape& s) {
-    return s.group_capacity * GVM_SRCH_GROUP_SIZE + s.posting_capacity * (GVM_SRCH_POSTING_SIZE + 4) + 32;
+    return gvm_srch_posting_list_size(static_cast<int32_t>(s.group_capacity), static_cast<int32_t>(s.posting_capacity));
 }
 
 // 0, or 211 when a count, offset or size cannot be what the file holds.
@@ -51,11 +52,14 @@ int32_t check_shape(const uint8_t* header, const uint8_t* descriptor, int64_t fi
     for (int32_t i = 0; i < 3; ++i) terms += u32_at(header, GVM_SRCH_HDR_SIZE_TERMS + 4 * i);
     s.chunk_buffer = terms > 0 ? round_up(terms, 4) : GVM_SRCH_DEFAULT_CHUNK_BUFFER;
     if (s.chunk_buffer > INT32_MAX / 2) return GVM_MDB_INDEX_BAD;
-    s.char_index = descriptor != nullptr;
     if (descriptor) {
         s.group_capacity = u32_at(descriptor, GVM_SRCH_CIX_GROUP_CAPACITY);
         s.posting_capacity = u32_at(descriptor, GVM_SRCH_CIX_POSTING_CAPACITY);
     }
+    // Lists that cannot be laid out leave the index without its character index.
+    constexpr int64_t kMostCapacity = INT32_MAX / 16;
+    s.char_index = descriptor != nullptr && s.group_capacity >= 1 && s.posting_capacity >= 1 &&
+                   s.group_capacity <= kMostCapacity && s.posting_capacity <= kMostCapacity;
     *out = s;
     return GVM_MDB_OK;
 }
@@ -109,13 +113,9 @@ void lay_out(gvm_srch_poi_state* s, uint8_t* base, const index_shape& shape, int
     s->previous.areas = s->previous.codes;
     s->loaded_block = -1;
     if (chars) {
-        for (auto& l : s->lists) {
-            l.group_capacity = static_cast<int32_t>(shape.group_capacity);
-            l.posting_capacity = static_cast<int32_t>(shape.posting_capacity);
-            l.groups = c.take(shape.group_capacity * GVM_SRCH_GROUP_SIZE);
-            l.postings = c.take(shape.posting_capacity * GVM_SRCH_POSTING_SIZE);
-            l.scores = reinterpret_cast<int32_t*>(c.take(shape.posting_capacity * 4));
-        }
+        for (auto& l : s->lists)
+            gvm_srch_posting_list_init(&l, c.take(list_bytes(shape)), static_cast<int32_t>(shape.group_capacity),
+                                       static_cast<int32_t>(shape.posting_capacity));
         s->char_table = c.take(GVM_SRCH_CHAR_TABLE_SIZE);
     }
     for (int32_t i = s->patch_count - 1; i >= 0; --i) s->patches[i].context = c.take(s->patches[i].context_size);
@@ -214,6 +214,7 @@ int32_t gvm_srch_cancelled(const gvm_mdb_state* state) {
     return std::atomic_ref<uint16_t>(const_cast<gvm_mdb_state*>(state)->search_cancel).load() != 0 ? 1 : 0;
 }
 void gvm_srch_clear_cancel(gvm_mdb_state* state) { std::atomic_ref<uint16_t>(state->search_cancel).store(0); }
+void gvm_srch_request_cancel(gvm_mdb_state* state) { std::atomic_ref<uint16_t>(state->search_cancel).store(1); }
 
 void gvm_srch_set_close_sleep(void (*sleep)(uint32_t ms)) { g_close_sleep = sleep ? sleep : plat_sleep; }
 

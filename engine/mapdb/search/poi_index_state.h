@@ -21,6 +21,17 @@ constexpr int32_t GVM_SRCH_READER_SIZE = 65536;
 // Chunk buffer when the header's size terms add up to nothing.
 constexpr int32_t GVM_SRCH_DEFAULT_CHUNK_BUFFER = 409600;
 constexpr int32_t GVM_SRCH_PATCH_MAX = 8;
+// How the index writer cuts a chunk into blocks.  A block holds at most 256
+// POIs (the record index is one byte), and a block closes before any of its
+// unpacked parts (names, details, extras) would pass the part size: fetching
+// one result inflates its whole detail and extra blocks, so the part size
+// bounds the work of a fetch.  A province that would need more blocks than
+// 16-bit block numbers allow (or a chunk more than its 16-bit block count)
+// gets larger parts, up to the maximum (names and details keep 16-bit
+// sizes).  Readers take any block whose sizes fit the chunk buffer.
+constexpr int32_t GVM_SRCH_BLOCK_RECORDS_MAX = 256;
+constexpr int32_t GVM_SRCH_BLOCK_PART_SIZE = 4096;
+constexpr int32_t GVM_SRCH_BLOCK_PART_MAX = 60000;
 constexpr int32_t GVM_SRCH_CODE_ROOM = 192;
 
 // Header fields (offsets).
@@ -153,6 +164,15 @@ struct gvm_srch_poi_state {
     int32_t progress_total;
     int32_t progress_count;
     uint8_t pair_enabled[3];
+
+    // Name blocks the searches have read since the index opened (what the
+    // search report and the tests watch).
+    uint32_t blocks_read;
+    // 1 while the hits are not the main scan's (the character index's or
+    // the ranked scan's): the next scan then starts afresh.
+    uint8_t hits_unscanned;
+    // The refinement mode the last keyword search acted on.
+    uint8_t last_mode;
 };
 
 gvm_srch_chunk gvm_srch_chunk_at(const gvm_srch_poi_state* s, int32_t i);
@@ -171,6 +191,14 @@ void gvm_srch_patches_for_province(gvm_srch_poi_state* index);
 int32_t gvm_srch_load_patch_detail(gvm_mdb_state* state, gvm_srch_poi_state* index, int32_t table, uint32_t district,
                                    uint32_t kind, uint32_t block);
 uint32_t gvm_srch_patch_tag(int32_t table, uint32_t district, uint32_t kind, uint32_t block);
+// The chunk buffer no longer holds a detail block (a search read into it).
+void gvm_srch_forget_detail(gvm_srch_poi_state* index);
+// A packed field of the current patch record into dest (room bytes): stored
+// plain when its unpacked size is below 1 or equals the stored size, else
+// zlib through the end of dest.  The bytes placed, or -1.
+int64_t gvm_srch_patch_field(void* table, int field, uint32_t unpacked, uint8_t* dest, int64_t room);
+// A u32 field of the current patch record (0 when it cannot be read).
+uint32_t gvm_srch_patch_u32(void* table, int field);
 
 // The open POI index of the data set, or null.
 gvm_srch_poi_state* gvm_srch_poi_index(gvm_mdb_state* state);

@@ -34,10 +34,9 @@ bool read_packed(gvm_mdb_state* state, gvm_srch_poi_state* s, uint32_t at, int64
                                        scratch, static_cast<int32_t>(packed)) == GVM_MDB_OK;
 }
 
-// A packed field of a patch record into dest (room bytes): stored plain
-// when its unpacked size is below 1 or equals the stored size, else zlib.
-// The bytes placed, or -1.
-int64_t read_patch_field(void* table, int field, uint32_t unpacked, uint8_t* dest, int64_t room) {
+}  // namespace
+
+int64_t gvm_srch_patch_field(void* table, int field, uint32_t unpacked, uint8_t* dest, int64_t room) {
     const int stored = gvm_mdb_tbl_field_size(table, field);
     if (stored < 0) return -1;
     if (stored == 0) return 0;
@@ -53,11 +52,15 @@ int64_t read_patch_field(void* table, int field, uint32_t unpacked, uint8_t* des
     return unpacked;
 }
 
-uint32_t patch_u32(void* table, int field) {
+uint32_t gvm_srch_patch_u32(void* table, int field) {
     uint8_t v[4] = {};
     if (gvm_mdb_tbl_get_field(table, field, v, 4) != 4) return 0;
     return gvm_get_u32(v);
 }
+
+void gvm_srch_forget_detail(gvm_srch_poi_state* s) { clear_detail(s); }
+
+namespace {
 
 void put_key(uint8_t key[12], uint32_t district, uint32_t kind, uint32_t block) {
     gvm_put_u32(key, district);
@@ -125,13 +128,14 @@ int32_t gvm_srch_load_patch_detail(gvm_mdb_state*, gvm_srch_poi_state* s, int32_
     uint8_t key[12];
     put_key(key, district, kind, block);
     if (!gvm_mdb_tbl_find_key(t, key)) return 0;
-    const int64_t details = read_patch_field(t, 7, patch_u32(t, 6), s->chunk_buffer, s->chunk_buffer_size);
+    const int64_t details = gvm_srch_patch_field(t, 7, gvm_srch_patch_u32(t, 6), s->chunk_buffer, s->chunk_buffer_size);
     if (details < 1) return 0;
     s->detail_data = s->chunk_buffer;
     s->detail_size = round4(details);
     if (s->detail_size < s->chunk_buffer_size) {
         uint8_t* extra = s->chunk_buffer + s->detail_size;
-        const int64_t extras = read_patch_field(t, 9, patch_u32(t, 8), extra, s->chunk_buffer_size - s->detail_size);
+        const int64_t extras =
+            gvm_srch_patch_field(t, 9, gvm_srch_patch_u32(t, 8), extra, s->chunk_buffer_size - s->detail_size);
         if (extras < 0) {
             clear_detail(s);
             return 0;

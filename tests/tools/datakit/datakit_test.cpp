@@ -27,6 +27,7 @@
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/place_report.h"
 #include "tools/mapbuild/lib/poi_report.h"
+#include "tools/mapbuild/lib/search_report.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 
@@ -285,6 +286,33 @@ TEST_F(DataKit, TellsThePoisOfTheProvince) {
     }
     EXPECT_EQ(pairs, 5) << text;
     EXPECT_EQ(text.find("no details"), std::string::npos) << text;
+}
+
+// Keywords typed one after another in the kit's province, as
+// `navi-mapbuild --search` prints them: a new scan that fills the list, a
+// refinement that resumes it, answers from the saved hits without reading,
+// and the patch's added POIs, which belong to 新港区.
+TEST_F(DataKit, SearchesPoisAsTheUserTypes) {
+    std::ostringstream centre;
+    ASSERT_EQ(
+        mapbuild_search_report(kit_->string(), MAPBUILD_CITY_X, MAPBUILD_CITY_Y, {"大", "大酒", "大酒店"}, centre), 0)
+        << centre.str();
+    const mapbuild_xy xingang = mapbuild_city_km(4, -5.5);
+    std::ostringstream harbour;
+    ASSERT_EQ(mapbuild_search_report(kit_->string(), xingang.x, xingang.y,
+                                     {"翠湖明珠", "翠湖明珠大", "新开", "新开超市"}, harbour),
+              0)
+        << harbour.str();
+    const std::string text = centre.str() + harbour.str();
+    for (const char* want :
+         {"keyword \"大\": mode 2 (new), 200 hits, complete 0",
+          "keyword \"大酒\": mode 1 (refine), 200 hits, complete 0",
+          "keyword \"翠湖明珠\": mode 2 (new), 13 hits, complete 1",
+          "keyword \"翠湖明珠大\": mode 1 (refine), 2 hits, complete 1, blocks read 0",
+          "keyword \"新开\": mode 2 (new), 2 hits, complete 1", "0: 明珠新开酒家 | kind 2401 district 990107",
+          "keyword \"新开超市\": mode 1 (refine), 1 hits, complete 1, blocks read 0",
+          "0: 华庭新开超市 | kind 2401 district 990107"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
 }
 
 // The keypad dictionary of the kit, asked as a user asks it: through the

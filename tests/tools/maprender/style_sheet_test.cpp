@@ -100,14 +100,14 @@ TEST_F(StyleSheet, AClassPrintsItsResolvedStyle) {
          1,
          false,
          {"class 160 at level 1 (scale 5000, group 5000), day", "record 46: class 160, group 5000\n",
-          "line symbol 57: colour 141 (#40C0FF), width 2, style 0", "outline symbol 441: colour 19 (#2060C0), width 4",
+          "line symbol 57: colour 141 (#FFC040), width 2, style 0", "outline symbol 441: colour 19 (#C06020), width 4",
           "pen: colour 0x", ", width 3, style 0, outline colour 0x", "outline width 1"}},
-        {260, 1, true, {"record 46: class 160", "colour 19 (#184890)"}},
+        {260, 1, true, {"record 46: class 160", "colour 19 (#904818)"}},
         {999, 0, false, {"record 21: class 151, group 2500 (no record of its own: the fallback style)"}},
         {10001,
          5,
          true,
-         {"record 5: class 10001, group 0\n", "line symbol 10: colour 152 (#FF9040), width 6", "outline symbol: none"}},
+         {"record 5: class 10001, group 0\n", "line symbol 10: colour 152 (#4090FF), width 6", "outline symbol: none"}},
     };
     for (const row& r : rows) {
         std::string text, error;

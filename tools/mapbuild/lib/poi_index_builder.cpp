@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -23,11 +24,6 @@ constexpr size_t kBlock = 32;
 constexpr size_t kDescriptor = 48;
 constexpr size_t kRecord = 40;
 constexpr size_t kCharTable = 65536 * 4;
-// The posting lists of four characters must fit a 4 MB map-data buffer
-// beside the character table and the rest of the index state: a character
-// with more postings than this loads nothing (the search then reads the
-// name blocks).
-constexpr int64_t kListRoom = 30000;
 
 struct out_bytes {
     std::vector<uint8_t>& b;
@@ -84,8 +80,8 @@ struct block_plan {
     std::vector<size_t> members;  // model indexes
 };
 
-// Cuts each chunk's POIs into blocks whose parts keep to their sizes.
-std::vector<block_plan> plan_blocks(const std::vector<mapbuild_poi>& pois, int32_t per_block) {
+// Cuts each chunk's POIs into blocks whose parts keep to `part` bytes.
+std::vector<block_plan> plan_blocks(const std::vector<mapbuild_poi>& pois, int32_t per_block, size_t part) {
     std::map<chunk_key, std::vector<size_t>> chunks;
     for (size_t i = 0; i < pois.size(); ++i) chunks[{pois[i].district, pois[i].kind}].push_back(i);
     std::vector<block_plan> blocks;
@@ -94,8 +90,8 @@ std::vector<block_plan> plan_blocks(const std::vector<mapbuild_poi>& pois, int32
         poi_sizes total{0, 0, 0};
         for (size_t i : members) {
             const poi_sizes s = sizes_of(pois[i]);
-            const bool full = cur.members.size() >= static_cast<size_t>(per_block) || total.name + s.name > 60000 ||
-                              total.detail + s.detail > 60000 || total.extra + s.extra > 30000;
+            const bool full = cur.members.size() >= static_cast<size_t>(per_block) || total.name + s.name > part ||
+                              total.detail + s.detail > part || total.extra + s.extra > part;
             if (full && !cur.members.empty()) {
                 blocks.push_back(cur);
                 cur.members.clear();
@@ -107,6 +103,17 @@ std::vector<block_plan> plan_blocks(const std::vector<mapbuild_poi>& pois, int32
         if (!cur.members.empty()) blocks.push_back(cur);
     }
     return blocks;
+}
+
+// Block numbers are 16-bit, a chunk's block count a signed 16-bit value.
+bool plan_fits(const std::vector<block_plan>& plan) {
+    if (plan.size() + 1 > 0xFFFF) return false;
+    size_t run = 0;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        run = i > 0 && plan[i].key == plan[i - 1].key ? run + 1 : 1;
+        if (run > INT16_MAX) return false;
+    }
+    return true;
 }
 
 bool poi_fits(const mapbuild_poi& p, std::string* error) {
@@ -126,8 +133,10 @@ struct posting {
 };
 
 // Character index: descriptor, character table, groups, postings.
+// A character with more postings than the posting capacity loads nothing
+// (the search then reads the name blocks).
 std::vector<uint8_t> char_index_bytes(const std::map<char16_t, std::map<uint8_t, std::vector<posting>>>& chars,
-                                      mapbuild_poi_index* out, std::string* error) {
+                                      int64_t list_room, mapbuild_poi_index* out, std::string* error) {
     std::vector<uint8_t> bytes;
     out_bytes o{bytes};
     o.reserve(kDescriptor);
@@ -161,7 +170,7 @@ std::vector<uint8_t> char_index_bytes(const std::map<char16_t, std::map<uint8_t,
             return {};
         }
     }
-    posting_cap = std::min(posting_cap, kListRoom - group_cap);
+    posting_cap = std::max<int64_t>(1, std::min(posting_cap, list_room - group_cap));
     const size_t groups = bytes.size();
     o.append(groups_bytes);
     const size_t postings = bytes.size();
@@ -241,10 +250,18 @@ int32_t mapbuild_poi_index_bytes(const std::vector<mapbuild_poi>& pois, const ma
     *out = mapbuild_poi_index{};
     for (const auto& p : pois)
         if (!poi_fits(p, error)) return -1;
-    const int32_t per_block = std::clamp(options.block_records, 1, 256);
-    const std::vector<block_plan> plan = plan_blocks(pois, per_block);
-    if (plan.size() + 1 > 0xFFFF) {
-        *error = "more than 65534 blocks";
+    const int32_t per_block = std::clamp(options.block_records, 1, GVM_SRCH_BLOCK_RECORDS_MAX);
+    // A province too big for 16-bit block numbers (or a chunk too big for
+    // its 16-bit block count) at the asked part size gets larger blocks
+    // rather than no index.
+    auto part = static_cast<size_t>(std::clamp(options.part_size, 1, GVM_SRCH_BLOCK_PART_MAX));
+    std::vector<block_plan> plan = plan_blocks(pois, per_block, part);
+    while (!plan_fits(plan) && part < GVM_SRCH_BLOCK_PART_MAX) {
+        part = std::min<size_t>(2 * part, GVM_SRCH_BLOCK_PART_MAX);
+        plan = plan_blocks(pois, per_block, part);
+    }
+    if (!plan_fits(plan)) {
+        *error = "more than 65534 blocks, or more than 32767 in one chunk";
         return -1;
     }
     std::vector<uint8_t>& file = out->bytes;
@@ -317,7 +334,7 @@ int32_t mapbuild_poi_index_bytes(const std::vector<mapbuild_poi>& pois, const ma
     // block behind it, each with its packed bytes at the buffer's end.
     for (size_t k = 0; k < 3; ++k) o.u32(84 + 4 * k, static_cast<uint32_t>(need[k]));
     if (options.char_index) {
-        const std::vector<uint8_t> index = char_index_bytes(chars, out, error);
+        const std::vector<uint8_t> index = char_index_bytes(chars, options.list_room, out, error);
         if (index.empty()) return -1;
         while (file.size() % 4) file.push_back(0);
         o.u32(96, static_cast<uint32_t>(file.size()));
@@ -326,6 +343,7 @@ int32_t mapbuild_poi_index_bytes(const std::vector<mapbuild_poi>& pois, const ma
     }
     out->chunks = static_cast<int32_t>(chunks.size());
     out->blocks = static_cast<int32_t>(plan.size());
+    out->part_size = static_cast<int32_t>(part);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/mapdb/search/poi_index_state.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 #include "tools/mapbuild/lib/map_builder.h"
 
@@ -27,7 +28,12 @@ struct mapbuild_poi_index_options {
     std::u16string title = u"POI";
     int32_t scramble_mode = 0;
     bool char_index = true;
-    int32_t block_records = 256;  // at most 256
+    int32_t block_records = GVM_SRCH_BLOCK_RECORDS_MAX;  // fewer makes smaller blocks
+    int32_t part_size = GVM_SRCH_BLOCK_PART_SIZE;        // bytes; grows when blocks would run out
+    // Groups plus postings one character's lists may hold (the group
+    // capacity is kept whole): the default fits four lists into a 4 MB
+    // map-data buffer; tests make it small to have frequent characters.
+    int32_t list_room = 30000;
 };
 
 // Where a POI of the model went: its chunk's keys, block and record index.
@@ -43,6 +49,7 @@ struct mapbuild_poi_index {
     std::vector<mapbuild_poi_place> places;  // one per model POI, in model order
     int32_t chunks = 0;
     int32_t blocks = 0;
+    int32_t part_size = 0;  // the part size the blocks were cut to
     int32_t group_capacity = 0;
     int32_t posting_capacity = 0;
 };
@@ -52,8 +59,10 @@ std::string mapbuild_poi_file_name(uint32_t district);
 
 // Lays out the index of the POIs (one province): chunks by district and
 // kind in ascending order, blocks of at most block_records POIs (fewer when
-// a block's parts would outgrow their 16-bit sizes), blocks compressed and
-// scrambled, the chunk buffer's size terms, and the character index when
+// a block's unpacked names, details or extras would pass part_size, which
+// doubles up to GVM_SRCH_BLOCK_PART_MAX while the blocks would outnumber
+// 16-bit block numbers or a chunk's 16-bit block count), blocks compressed
+// and scrambled, the chunk buffer's size terms, and the character index when
 // asked.  0, or -1 with the reason in *error.
 int32_t mapbuild_poi_index_bytes(const std::vector<mapbuild_poi>& pois, const mapbuild_poi_index_options& options,
                                  mapbuild_poi_index* out, std::string* error);

@@ -96,15 +96,8 @@ void print_index(const gvm_srch_poi_state* s, std::ostream& out) {
 
 int32_t mapbuild_poi_report(const std::string& folder, int32_t x, int32_t y, std::ostream& out) {
     mapbuild_open_set set(folder);
-    if (set.result() != 0) {
-        out << "cannot open the data set in " << folder << " (" << set.result() << ")\n";
-        return set.result();
-    }
     int32_t district = -1;
-    if (gvm_mdb_district_at_point(x, y, &district) != 0 || district < 0) {
-        out << "no district at " << x << " " << y << "\n";
-        return GVM_MDB_ABSENT;
-    }
+    if (const int32_t r = mapbuild_report_district(set, folder, x, y, out, &district); r != 0) return r;
     char name[32] = {};
     gvm_mdb_province_file_name(district, name, sizeof name, 0);
     gvm_srch_query query;

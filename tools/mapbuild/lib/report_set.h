@@ -3,10 +3,12 @@
 // map file and its "POI_DATA" root) for the length of one report, and UTF-8
 // of the engine's UTF-16 texts.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/base/text_encoding.h"
+#include "engine/mapdb/districts.h"
 #include "engine/mapdb/map_dataset.h"
 
 inline std::string mapbuild_utf8(const char16_t* text, size_t units = 64) {
@@ -37,3 +39,19 @@ class mapbuild_open_set {
     std::string poi_;
     int32_t result_ = 0;
 };
+
+// The set of a report opened and the district under a point: 0 with
+// *district, or the failure's code (then printed).
+inline int32_t mapbuild_report_district(const mapbuild_open_set& set, const std::string& folder, int32_t x, int32_t y,
+                                        std::ostream& out, int32_t* district) {
+    if (set.result() != 0) {
+        out << "cannot open the data set in " << folder << " (" << set.result() << ")\n";
+        return set.result();
+    }
+    *district = -1;
+    if (gvm_mdb_district_at_point(x, y, district) != 0 || *district < 0) {
+        out << "no district at " << x << " " << y << "\n";
+        return GVM_MDB_ABSENT;
+    }
+    return 0;
+}

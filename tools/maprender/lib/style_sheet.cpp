@@ -76,9 +76,12 @@ class style_session {
     bool loaded_ = false;
 };
 
+// The palette index and its colour as #RRGGBB (palettes hold 0x00BBGGRR).
 std::string colour_text(int32_t index) {
+    const uint32_t c = gvm_md_class_colour(index);
     char b[48];
-    std::snprintf(b, sizeof b, "%d (#%06" PRIX32 ")", index, gvm_md_class_colour(index));
+    std::snprintf(b, sizeof b, "%d (#%02" PRIX32 "%02" PRIX32 "%02" PRIX32 ")", index, c & 0xFF, (c >> 8) & 0xFF,
+                  (c >> 16) & 0xFF);
     return b;
 }
 
@@ -181,8 +184,7 @@ int32_t maprender_style_sheet(const std::string& kit, const std::string& out, st
     for (int16_t mode : {0, 1}) {
         gvm_md_set_day_night(mode);
         const gvm_area_symbol* bg = gvm_md_area_symbol_for_key(ctx, 20001);
-        gvm_gdi_draw_rect(0, 0, k_sheet_width - 1, k_sheet_height - 1, 0, 0, bg ? gvm_md_class_colour(bg->fill) : 0,
-                          k_slot);
+        session.host().clear(k_slot, gvm_gdi_colour_to_rgb565(bg ? gvm_md_class_colour(bg->fill) : 0));
         const uint32_t ink = gvm_md_class_colour(1);  // black by day, white at night
         text(8, 8, mode == 1 ? u"night styles" : u"day styles", ink, k_no_colour, 3);
         draw_roads(ctx, ink);

@@ -38,6 +38,54 @@ TEST(PoiDetails, EveryPoiFromTheIndexAndTheMap) {
     EXPECT_GT(with_extra, 0);
 }
 
+// However the writer cut the chunks into blocks (its own small parts, the
+// large blocks of older indexes, one POI a block), every POI reads back
+// whole, and no block passes the part size unless one POI alone does.
+TEST(PoiDetails, EveryPoiWhateverTheBlockSize) {
+    // One chunk of 600 POIs, so that the part size decides the blocks;
+    // one POI whose extra texts alone pass the usual part size.
+    std::vector<mapbuild_poi> pois = mapbuild_sample_pois(600, poi_test::kCity, poi_test::centre(), 150000, 11);
+    for (mapbuild_poi& p : pois) {
+        p.kind = pois[0].kind;
+        p.district = pois[0].district;
+    }
+    pois[300].extra1 = std::u16string(2000, u'营');
+    pois[300].extra2 = std::u16string(2000, u'业');
+    struct row {
+        const char* what;
+        int32_t part_size;
+        int32_t most_blocks;  // at most this many blocks
+    } rows[] = {
+        {"the writer's part size", GVM_SRCH_BLOCK_PART_SIZE, 600 / 20},
+        {"large blocks, 256 POIs each", GVM_SRCH_BLOCK_PART_MAX, 4},
+        {"one POI a block", 1, 600},
+    };
+    for (const row& r : rows) {
+        mapbuild_poi_index_options options;
+        options.part_size = r.part_size;
+        poi_set set("poi_block_size", pois, options, true, false);
+        EXPECT_EQ(set.index.part_size, r.part_size) << r.what;
+        const std::vector<poi_test::block_sizes> blocks = poi_test::block_table(set.index.bytes);
+        EXPECT_LE(static_cast<int32_t>(blocks.size()), r.most_blocks) << r.what;
+        for (const poi_test::block_sizes& b : blocks) {
+            EXPECT_LE(b.records, GVM_SRCH_BLOCK_RECORDS_MAX) << r.what;
+            if (b.records == 1) continue;
+            EXPECT_LE(b.names, r.part_size) << r.what;
+            EXPECT_LE(b.details, r.part_size) << r.what;
+            EXPECT_LE(b.extras, r.part_size) << r.what;
+        }
+        ASSERT_EQ(set.open_all(), 0);
+        gvm_srch_query q;
+        q.district = 110101;
+        ASSERT_EQ(gvm_srch_open_poi_index(&q), 0) << r.what;
+        for (size_t i = 0; i < pois.size(); ++i) {
+            const poi_test::shown got = details_of(index_result(set.index.places[i]));
+            ASSERT_EQ(got, expected(pois[i], got.size)) << r.what << ", POI " << i;
+        }
+        gvm_srch_close_index();
+    }
+}
+
 // The size asked covers the extra texts, which land behind the detail text.
 TEST(PoiDetails, ExtraTextsFollowTheDetailText) {
     poi_set set("poi_extra");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/byte_order.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_grid.h"
@@ -71,6 +72,23 @@ struct poi_set : mapdb_test::map_set {
         mapdb_test::write_file(index_path(), index.bytes);
     }
 };
+
+// A block table entry's record count and unpacked part sizes, as written.
+struct block_sizes {
+    int32_t records;
+    int64_t names, details, extras;
+};
+inline std::vector<block_sizes> block_table(const std::vector<uint8_t>& file) {
+    const uint8_t* h = file.data();
+    const uint32_t table = gvm_get_u32(h + GVM_SRCH_HDR_BLOCKS_AT);
+    const int32_t entries = gvm_get_i32(h + GVM_SRCH_HDR_BLOCK_ENTRIES);
+    std::vector<block_sizes> out;
+    for (int32_t n = 1; n < entries; ++n) {
+        const uint8_t* e = h + table + int64_t{n} * GVM_SRCH_BLOCK_SIZE;
+        out.push_back({gvm_get_i16(e), gvm_get_u16(e + 10), gvm_get_u16(e + 18), gvm_get_u32(e + 28)});
+    }
+    return out;
+}
 
 inline gvm_srch_poi_state* open_index() { return gvm_srch_poi_index(gvm_mdb_current_state()); }
 

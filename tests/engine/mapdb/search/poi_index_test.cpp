@@ -146,6 +146,36 @@ TEST(PoiIndex, InconsistentHeadersAreRefused) {
     }
 }
 
+// A province that would need more blocks than 16-bit block numbers allow,
+// in one chunk past its 16-bit block count, is cut into larger blocks, and
+// its last POI still resolves.
+TEST(PoiIndex, TooManyBlocksGrowThePartSize) {
+    std::vector<mapbuild_poi> pois(65600);
+    for (size_t i = 0; i < pois.size(); ++i) {
+        pois[i].kind = 1101;
+        pois[i].district = 110101;
+        pois[i].at = {poi_test::centre().x + static_cast<int32_t>(i), poi_test::centre().y};
+        pois[i].name = i + 1 == pois.size() ? u"最后" : u"店";
+    }
+    mapbuild_poi_index_options options;
+    options.part_size = 1;  // one POI a block: 65600 blocks
+    options.char_index = false;
+    poi_set set("poi_many_blocks", pois, options, true, false);
+    ASSERT_FALSE(set.index.bytes.empty());
+    EXPECT_GT(set.index.part_size, 1);
+    EXPECT_LE(set.index.blocks, INT16_MAX);
+    EXPECT_EQ(set.index.chunks, 1);
+    ASSERT_EQ(set.open_all(), 0);
+    gvm_srch_query q = query_for(110101, 1, 0);
+    ASSERT_EQ(gvm_srch_open_poi_index(&q), 0);
+    poi_test::set_hits({poi_test::unresolved(set.index.places.back())});
+    gvm_srch_result r{};
+    ASSERT_EQ(gvm_srch_poi_result(0, &r), 0);
+    EXPECT_EQ(std::u16string(r.name), u"最后");
+    EXPECT_EQ(r.x, pois.back().at.x);
+    gvm_srch_close_index();
+}
+
 TEST(PoiIndex, ResultsOfHitsInRankOrder) {
     poi_set set("poi_results");
     ASSERT_EQ(set.open_all(), 0);

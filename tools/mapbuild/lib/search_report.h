@@ -1,0 +1,13 @@
+#pragma once
+// What `navi-mapbuild --search` prints: the keywords searched one after
+// another in the POI index of the province under a point, as a user types
+// them: for each the refinement mode, the hit count, the complete flag, the
+// name blocks read and the first hits.
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// keywords: UTF-8.  0, or an error code of the map database (then printed).
+int32_t mapbuild_search_report(const std::string& folder, int32_t x, int32_t y,
+                               const std::vector<std::string>& keywords, std::ostream& out);

@@ -139,7 +139,7 @@ void BM_ScanNewSearch(benchmark::State& state) {
     uint32_t blocks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        search(u"蓝");  // a different keyword: the next one is a new search
+        search(u"号");  // a different keyword (its list fills at once): the next one is a new search
         const uint32_t before = s->blocks_read;
         state.ResumeTiming();
         hits = search(keyword);

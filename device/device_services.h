@@ -16,6 +16,8 @@ void gvm_snd_shutdown_stub();
 int gvm_snd_load_phrase_index(gvm_app_context* ctx, int dialect);
 void gvm_snd_play_startup_prompt();
 void gvm_snd_start_tts(int voice);
+// Starts the speech engine again when speech is on (after the card came back).
+void gvm_snd_restart_tts();
 void gvm_snd_announce_traffic_status(int status);
 int gvm_snd_build_camera_alert(void* prompt, int kind, int value);
 void gvm_snd_set_voice_buffers(void* a, void* b);

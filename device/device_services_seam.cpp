@@ -24,6 +24,7 @@ int gvm_snd_load_phrase_index(gvm_app_context*, int) {
 }
 void gvm_snd_play_startup_prompt() { gvm_seam_note("snd_play_startup_prompt"); }
 void gvm_snd_start_tts(int) { gvm_seam_note("snd_start_tts"); }
+void gvm_snd_restart_tts() { gvm_seam_note("snd_restart_tts"); }
 void gvm_snd_announce_traffic_status(int status) {
     gvm_seam_note(status ? "snd_announce_traffic_status 1" : "snd_announce_traffic_status 0");
 }

@@ -230,6 +230,13 @@ int32_t gvm_gps_get_date(int32_t* year, int32_t* month, int32_t* day) {
     return valid ? u.date_seen : 0;
 }
 
+void gvm_gps_read_clock(int32_t* utc_hhmmss, uint16_t* status) {
+    std::lock_guard g(ui().lock);
+    const ui_side& u = ui();
+    if (utc_hhmmss) *utc_hhmmss = u.fix ? u.fix->utc_hhmmss : 0;
+    if (status) *status = u.status ? *u.status : GVM_GPS_STATUS_NO_FIX;
+}
+
 char* gvm_gps_make_log_name(char* buffer) {
     if (!buffer) return buffer;
     plat_local_time t{};

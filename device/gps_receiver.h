@@ -72,6 +72,12 @@ int32_t gvm_gps_satellites_with_signal();
 // result; otherwise 1900-01-01 and 0.
 int32_t gvm_gps_get_date(int32_t* year, int32_t* month, int32_t* day);
 
+// The registered fix record's UTC time of day (hhmmss) and the fix status
+// word, read under the hand-over's lock so that any thread may ask (the
+// customer library's clock callback); 0 and status 1 while nothing is
+// registered.
+void gvm_gps_read_clock(int32_t* utc_hhmmss, uint16_t* status);
+
 // Writes "%d%02d%02d_%02d%02d%02d.log" from the local time into a buffer of
 // at least GVM_GPS_LOG_NAME_SIZE bytes and returns it.
 constexpr size_t GVM_GPS_LOG_NAME_SIZE = 32;

@@ -15,7 +15,10 @@ std::atomic<uint64_t> g_virtual_now{0};
 std::chrono::steady_clock::time_point g_real_start = std::chrono::steady_clock::now();
 }  // namespace
 
+void clock_reset_shift();
+
 void clock_start(bool virtual_clock) {
+    clock_reset_shift();
     g_virtual = virtual_clock;
     g_virtual_now = 0;
     g_real_start = std::chrono::steady_clock::now();
@@ -52,7 +55,10 @@ void plat_sleep(uint32_t ms) {
 }
 
 namespace {
-time_t now_seconds(uint32_t* millis) {
+// Seconds a headless run's clock was set forward (or back) by the program.
+std::atomic<int64_t> g_wall_shift{0};
+
+time_t unshifted_seconds(uint32_t* millis) {
     const plat_config& cfg = plat_get_config();
     if (clock_is_virtual() && cfg.start_time >= 0) {
         uint64_t t = clock_now();
@@ -64,7 +70,58 @@ time_t now_seconds(uint32_t* millis) {
     *millis = static_cast<uint32_t>(ts.tv_nsec / 1000000);
     return ts.tv_sec;
 }
+
+time_t now_seconds(uint32_t* millis) { return unshifted_seconds(millis) + static_cast<time_t>(g_wall_shift.load()); }
+
+bool fields_valid(const plat_local_time& t) {
+    return t.year >= 1970 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 &&
+           t.hour < 24 && t.minute < 60 && t.second < 60;
+}
+
+tm to_tm(const plat_local_time& t) {
+    tm v{};
+    v.tm_year = t.year - 1900;
+    v.tm_mon = t.month - 1;
+    v.tm_mday = t.day;
+    v.tm_hour = t.hour;
+    v.tm_min = t.minute;
+    v.tm_sec = t.second;
+    v.tm_isdst = -1;
+    return v;
+}
+
+plat_clock_result set_clock_to(time_t target) {
+    if (!plat_get_config().set_clock) return plat_clock_result::disabled;
+    if (plat_is_headless()) {
+        uint32_t ms = 0;
+        g_wall_shift = static_cast<int64_t>(target) - static_cast<int64_t>(unshifted_seconds(&ms));
+        return plat_clock_result::set;
+    }
+    timespec ts{};
+    ts.tv_sec = target;
+    return clock_settime(CLOCK_REALTIME, &ts) == 0 ? plat_clock_result::set : plat_clock_result::failed;
+}
 }  // namespace
+
+namespace gvm_plat {
+void clock_reset_shift() { g_wall_shift = 0; }
+}  // namespace gvm_plat
+
+plat_clock_result plat_set_system_time(const plat_local_time& utc) {
+    if (!plat_get_config().set_clock) return plat_clock_result::disabled;
+    if (!fields_valid(utc)) return plat_clock_result::failed;
+    tm v = to_tm(utc);
+    const time_t target = timegm(&v);
+    return target == static_cast<time_t>(-1) ? plat_clock_result::failed : set_clock_to(target);
+}
+
+plat_clock_result plat_set_local_time(const plat_local_time& local) {
+    if (!plat_get_config().set_clock) return plat_clock_result::disabled;
+    if (!fields_valid(local)) return plat_clock_result::failed;
+    tm v = to_tm(local);
+    const time_t target = mktime(&v);
+    return target == static_cast<time_t>(-1) ? plat_clock_result::failed : set_clock_to(target);
+}
 
 void plat_get_local_time(plat_local_time* out) {
     uint32_t ms = 0;

@@ -4,6 +4,7 @@
 #include "platform/internal.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <strings.h>
 
 #include <cstring>
@@ -31,19 +32,31 @@ std::string own_folder() {
     return ".";
 }
 
+// The file a library name stands for; empty for a name that is not plain.
+std::string library_path(const char* name) {
+    if (!name) return {};
+    std::string n = name;
+    if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".dll") == 0) n.resize(n.size() - 4);
+    if (!plain_name(n)) return {};
+    std::string dir = plat_get_config().program_dir;
+    if (dir.empty()) dir = own_folder();
+    return dir + "/lib" + n + ".so";
+}
+
 }  // namespace
 
 plat_library* plat_load_library(const char* name) {
-    if (!name) return nullptr;
-    std::string n = name;
-    if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".dll") == 0) n.resize(n.size() - 4);
-    if (!plain_name(n)) return nullptr;
-    std::string dir = plat_get_config().program_dir;
-    if (dir.empty()) dir = own_folder();
-    std::string path = dir + "/lib" + n + ".so";
+    const std::string path = library_path(name);
+    if (path.empty()) return nullptr;
     void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) return nullptr;
     return new plat_library{h};
+}
+
+bool plat_library_present(const char* name) {
+    const std::string path = library_path(name);
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void* plat_library_symbol(plat_library* lib, const char* symbol) {

@@ -84,6 +84,8 @@ using namespace gvm_plat;
 
 bool plat_map_path(const char* program_path, std::string* host_path) {
     if (!program_path || !host_path) return false;
+    // Everything the program names lies on the card.
+    if (storage_card_taken_out()) return false;
     std::vector<std::string> parts;
     bool absolute = false;
     if (!split(program_path, &parts, &absolute)) return false;

@@ -124,6 +124,7 @@ class headless final : public backend {
     bool uses_virtual_clock() override { return true; }
     void raise() override {}
     void show_cursor(bool, bool) override {}
+    void keep_screen_on(bool) override {}
     int message_box(const char* text, const char* caption, uint32_t) override {
         std::fprintf(stderr, "[%s] %s\n", caption, text);
         return 1;
@@ -153,6 +154,10 @@ class headless final : public backend {
                 break;
             case script_op::frame:
                 write_frame(e.name);
+                break;
+            case script_op::card_out:
+            case script_op::card_in:
+                plat_set_card_present(e.op == script_op::card_in);
                 break;
         }
     }

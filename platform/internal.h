@@ -29,6 +29,7 @@ struct backend {
     virtual bool uses_virtual_clock() = 0;
     virtual void raise() = 0;
     virtual void show_cursor(bool show, bool wait_shape) = 0;
+    virtual void keep_screen_on(bool on) = 0;
     virtual int message_box(const char* text, const char* caption, uint32_t style) = 0;
 };
 
@@ -59,8 +60,17 @@ void instance_release();
 std::string runtime_dir();
 
 void sound_reset();
+void system_reset();
 void serial_reset();
 void storage_watch_reset();
+// The card's root monitor runs from the window's creation (or the first
+// notification queue) until the window goes while no queue is open, or
+// until plat_shutdown.
+void storage_monitor_start();
+void storage_monitor_stop();
+// True while plat_set_card_present(false) holds the card out: no path under
+// the root can be reached.
+bool storage_card_taken_out();
 
 }  // namespace gvm_plat
 

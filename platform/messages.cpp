@@ -233,8 +233,9 @@ plat_window* plat_create_window(const char* class_name, const char* title, plat_
         std::lock_guard lk(g_q.mu);
         if (g_window.alive) return nullptr;
     }
+    int w = 0, h = 0;
+    plat_screen_size(&w, &h);
     // The same bounds as the environment's display size and a window move.
-    int w = plat_get_config().width, h = plat_get_config().height;
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
     if (!b->open(w, h, title ? title : "")) return nullptr;
     {
@@ -253,6 +254,7 @@ plat_window* plat_create_window(const char* class_name, const char* title, plat_
         g_q.ui = std::this_thread::get_id();
     }
     outside_start();
+    storage_monitor_start();
     return &g_window;
 }
 
@@ -272,6 +274,7 @@ void plat_destroy_window(plat_window* win) {
     // tear-down, plat_shutdown) the window just ends.
     if (plat_on_ui_thread()) plat_send_message(win, PLAT_WM_DESTROY, 0, 0);
     outside_stop();
+    storage_monitor_stop();
     {
         std::lock_guard lk(g_q.mu);
         g_window.alive = false;
@@ -481,11 +484,6 @@ bool plat_kill_timer(plat_window* win, uintptr_t id) {
 bool plat_on_ui_thread() {
     std::lock_guard lk(g_q.mu);
     return on_ui_locked();
-}
-
-void plat_screen_size(int* width, int* height) {
-    *width = plat_get_config().width;
-    *height = plat_get_config().height;
 }
 
 void plat_present(plat_window* win, int x, int y, int width, int height, const uint16_t* pixels, size_t stride) {

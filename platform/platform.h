@@ -90,11 +90,13 @@ struct plat_config {
     std::string runtime_dir;    // lock file and outside-message socket ("" = $XDG_RUNTIME_DIR or /tmp/gvmnavi-<uid>)
     std::string registry_file;  // registry stand-in ("" = <data_dir>/registry.txt)
     int64_t start_time = -1;    // headless: local time at start, seconds since 1970 UTC (-1: now)
+    bool set_clock = false;     // the program may set the clock (GVM_SET_CLOCK=1)
 };
 
 // Fills cfg from the environment the launcher sets (GVM_BACKEND, GVM_WIDTH,
 // GVM_HEIGHT, GVM_DATA_DIR, GVM_PROGRAM_DIR, GVM_MODULE_PATH, GVM_SCRIPT,
-// GVM_FRAME_DIR, GVM_SOUND_DIR, GVM_RUNTIME_DIR, GVM_REGISTRY, GVM_START_TIME).
+// GVM_FRAME_DIR, GVM_SOUND_DIR, GVM_RUNTIME_DIR, GVM_REGISTRY, GVM_START_TIME,
+// GVM_SET_CLOCK).
 // Unset variables leave the field as it is.  Returns false on a malformed value.
 bool plat_config_from_env(plat_config* cfg);
 
@@ -123,6 +125,13 @@ struct plat_local_time {
 void plat_get_local_time(plat_local_time* out);
 // Minutes to add to local time to get UTC (negative east of Greenwich).
 int32_t plat_time_zone_bias_minutes();
+// Setting the clock (day of week and milliseconds are not read).  Off unless
+// the configuration enables it (the launcher's --set-clock): disabled then.
+// Headless runs move their own local time; otherwise the system clock is
+// set, which needs the right to do so (failed without it).
+enum class plat_clock_result { set, failed, disabled };
+plat_clock_result plat_set_system_time(const plat_local_time& utc);
+plat_clock_result plat_set_local_time(const plat_local_time& local);
 
 // ---------------------------------------------------------------------------
 // Main window and message queue
@@ -212,8 +221,26 @@ bool plat_kill_timer(plat_window* win, uintptr_t id);
 // ---------------------------------------------------------------------------
 // Display
 
-// Display size (the configured screen size).
+// Display size: the configured screen size, its sides swapped while the
+// display is turned by 90 or 270 degrees.
 void plat_screen_size(int* width, int* height);
+
+// Display orientation, in the handheld's values.
+constexpr int PLAT_DMDO_0 = 0;
+constexpr int PLAT_DMDO_90 = 1;
+constexpr int PLAT_DMDO_180 = 2;
+constexpr int PLAT_DMDO_270 = 4;
+bool plat_rotation_supported();
+int plat_display_orientation();
+// Turns the display: the screen size follows, and the main window gets
+// PLAT_WM_SETTINGCHANGE once the orientation changed.  False for a value
+// that is no orientation.
+bool plat_set_display_orientation(int orientation);
+
+// Keeps the screen lit while the program runs (on a desktop: the screen
+// saver stays off).
+void plat_keep_screen_on(bool on);
+bool plat_screen_kept_on();
 // Copies an RGB565 picture into the window at (x, y) and shows it.  stride is
 // in bytes.  Parts outside the window are clipped.
 void plat_present(plat_window* win, int x, int y, int width, int height, const uint16_t* pixels, size_t stride);
@@ -238,6 +265,8 @@ uint32_t plat_get_volume();
 // Plays a WAV image held in memory without waiting; a new sound cuts the last.
 // Returns false when the image is not a WAV of PCM samples.
 bool plat_play_wav(const void* image, size_t size);
+// Plays a WAV file named by one of the program's paths (at most 16 MiB).
+bool plat_play_wav_file(const char* program_path);
 bool plat_sound_playing();
 
 // ---------------------------------------------------------------------------
@@ -272,6 +301,30 @@ bool plat_atomic_compare_exchange(uint32_t* word, uint32_t expected, uint32_t de
 uint32_t plat_atomic_load(const uint32_t* word);
 void plat_atomic_store(uint32_t* word, uint32_t value);
 int32_t plat_atomic_add(int32_t* word, int32_t delta);  // returns the new value
+
+// ---------------------------------------------------------------------------
+// Messages between programs.  Nothing else on this system listens to the
+// handheld's broadcasts, so they are kept in a record (for tests and the
+// curious), as are the named events the program signals.
+
+// A message number for a name, the same for the same name: 0xC000..0xFFFF;
+// 0 for an empty name or when the range is used up.
+uint32_t plat_register_message(const char* name);
+struct plat_broadcast {
+    bool sent;  // send (waits for the answer) rather than post
+    uint32_t msg;
+    uintptr_t wparam;
+    intptr_t lparam;
+};
+bool plat_broadcast_post(uint32_t msg, uintptr_t wparam, intptr_t lparam);
+intptr_t plat_broadcast_send(uint32_t msg, uintptr_t wparam, intptr_t lparam);
+std::vector<plat_broadcast> plat_recorded_broadcasts();
+// Creates, sets and closes the named event (auto reset).
+void plat_signal_named_event(const char* name);
+std::vector<std::string> plat_recorded_named_events();
+
+// Physical memory in bytes: available now and in all.  False when unknown.
+bool plat_memory_status(uint64_t* available, uint64_t* total);
 
 // ---------------------------------------------------------------------------
 // Single instance and outside messages
@@ -356,11 +409,29 @@ bool plat_list_directory(const char* program_path, std::vector<plat_dir_entry>* 
 // Flushes the stream and the file's data to the storage.
 bool plat_flush_file(FILE* f);
 
-// Watch on the storage root: calls back with attached 0 when the root goes
-// away and 1 when it comes back.  One watch at a time.
-using plat_storage_proc = void (*)(bool attached, void* user);
-bool plat_storage_watch_start(plat_storage_proc proc, void* user);
-void plat_storage_watch_stop();
+// The storage card.  The storage root (the configured data folder) is the
+// one card, known to the program as "DSK1:".  It is gone while the root
+// folder is missing or another device is mounted there, or while it is
+// taken out (plat_set_card_present, the headless script's "card out"); no
+// path under the root can be reached then.  Every change of the card goes
+// to each open notification queue and, as PLAT_WM_DEVICECHANGE (wParam
+// PLAT_DBT_DEVICEARRIVAL or PLAT_DBT_DEVICEREMOVECOMPLETE, lParam 0), to the
+// main window.
+constexpr char PLAT_CARD_DEVICE[] = "DSK1:";
+struct plat_device_note {
+    char name[16];  // the block device, "DSK1:" for the card
+    bool attached;  // 1 arrived or present, 0 removed
+};
+struct plat_device_queue;
+// Opens a queue of block-device notifications: a note for every device
+// present now (the card when it is in), then one for each change.  It
+// keeps the 5 newest notes.
+plat_device_queue* plat_device_queue_open();
+// Takes the oldest note, waiting up to timeout_ms (real time) for one.
+bool plat_device_queue_read(plat_device_queue* q, plat_device_note* out, uint32_t timeout_ms);
+void plat_device_queue_close(plat_device_queue* q);
+bool plat_card_present();
+void plat_set_card_present(bool present);
 
 // ---------------------------------------------------------------------------
 // Dynamic libraries
@@ -369,6 +440,8 @@ struct plat_library;
 // Loads "X.dll" (or "X") as libX.so from the program folder only.  The name
 // must be letters, digits and underscore (at most 64) plus an optional ".dll".
 plat_library* plat_load_library(const char* name);
+// Whether the library file a load of that name would open is there.
+bool plat_library_present(const char* name);
 void* plat_library_symbol(plat_library* lib, const char* symbol);
 void plat_free_library(plat_library* lib);
 

@@ -1,5 +1,7 @@
 // The registry stand-in: "key=value" lines in one text file, rewritten
-// whole (through a temporary file and a rename) on every change.
+// whole (through a temporary file and a rename) on every change.  A file
+// kept on the storage card (the default) cannot be reached while the card
+// is out.
 #include "platform/internal.h"
 
 #include <charconv>
@@ -14,6 +16,13 @@ std::string registry_path() {
     const plat_config& c = plat_get_config();
     if (!c.registry_file.empty()) return c.registry_file;
     return (c.data_dir.empty() ? std::string(".") : c.data_dir) + "/registry.txt";
+}
+
+bool reachable() {
+    if (!gvm_plat::storage_card_taken_out()) return true;
+    const plat_config& c = plat_get_config();
+    const std::string root = (c.data_dir.empty() ? std::string(".") : c.data_dir) + "/";
+    return registry_path().rfind(root, 0) != 0;
 }
 
 std::map<std::string, std::string> load() {
@@ -52,7 +61,7 @@ bool value_ok(const char* v) {
 }  // namespace
 
 bool plat_registry_get_text(const char* key, std::string* value) {
-    if (!key_ok(key) || !value) return false;
+    if (!key_ok(key) || !value || !reachable()) return false;
     std::lock_guard lk(g_mu);
     auto m = load();
     auto it = m.find(key);
@@ -62,7 +71,7 @@ bool plat_registry_get_text(const char* key, std::string* value) {
 }
 
 bool plat_registry_set_text(const char* key, const char* value) {
-    if (!key_ok(key) || !value || !value_ok(value)) return false;
+    if (!key_ok(key) || !value || !value_ok(value) || !reachable()) return false;
     std::lock_guard lk(g_mu);
     auto m = load();
     m[key] = value;

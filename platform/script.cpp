@@ -113,6 +113,10 @@ bool parse_script(const std::string& text, std::vector<script_event>* out, std::
             e.op = script_op::frame;
             e.name = w[2];
             out->push_back(e);
+        } else if (c == "card") {
+            if (args != 1 || (w[2] != "out" && w[2] != "in")) return fail("expected card out or card in");
+            e.op = w[2] == "out" ? script_op::card_out : script_op::card_in;
+            out->push_back(e);
         } else if (c == "quit") {
             if (args != 0) return fail("quit takes no arguments");
             out->push_back(e);

@@ -6,7 +6,8 @@
 // time: milliseconds since start, or +N for N after the previous line.
 // commands: down X Y | move X Y | up X Y | tap X Y (down and up) |
 //           keydown K | keyup K | key K (down and up) |
-//           frame NAME (writes NAME.png into the frame folder) | quit
+//           frame NAME (writes NAME.png into the frame folder) |
+//           card out | card in (the storage card taken out, put back) | quit
 // K is a virtual-key number or a name: RETURN ESCAPE BACK SPACE UP DOWN LEFT
 // RIGHT F1..F24, a digit or a letter.
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 namespace gvm_plat {
 
-enum class script_op { down, move, up, keydown, keyup, frame, quit };
+enum class script_op { down, move, up, keydown, keyup, frame, card_out, card_in, quit };
 
 struct script_event {
     uint64_t time;

@@ -96,6 +96,13 @@ class sdl_display final : public backend {
     void raise() override {
         if (win_) SDL_RaiseWindow(win_);
     }
+    void keep_screen_on(bool on) override {
+        if (on)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
+
     void show_cursor(bool show, bool wait_shape) override {
         if (wait_shape) {
             if (!wait_cursor_) wait_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);

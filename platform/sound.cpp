@@ -124,6 +124,21 @@ bool plat_play_wav(const void* image, size_t size) {
     return true;
 }
 
+bool plat_play_wav_file(const char* program_path) {
+    constexpr long k_largest = 16L << 20;
+    FILE* f = plat_fopen(program_path, "rb");
+    if (!f) return false;
+    std::vector<uint8_t> image;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size > 0 && size <= k_largest && std::fseek(f, 0, SEEK_SET) == 0) {
+        image.resize(static_cast<size_t>(size));
+        if (std::fread(image.data(), 1, image.size(), f) != image.size()) image.clear();
+    }
+    std::fclose(f);
+    return !image.empty() && plat_play_wav(image.data(), image.size());
+}
+
 bool plat_sound_playing() {
     std::lock_guard lk(g_mu);
     return g_dev && SDL_GetQueuedAudioSize(g_dev) > 0;

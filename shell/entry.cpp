@@ -6,17 +6,20 @@
 #include <string>
 
 #include "device/card_watch.h"
+#include "device/customer.h"
 #include "device/device_services.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "engine/base/text_encoding.h"
 #include "engine/mapdb/map_dataset.h"
+#include "hmi/toolkit/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/config.h"
+#include "shell/device_services.h"
 #include "shell/records.h"
 #include "shell/shell_state.h"
 
@@ -124,6 +127,7 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
         return -1;
     }
     gvm_seam_note("config_applied");
+    gvm_hmi_link_device_services();
     default_name(g_shell.window_class, u"BRENVORA_NAVIGATION");
     default_name(g_shell.window_title, u"BRENVORA NAVI");
     g_shell.instance = instance;
@@ -176,6 +180,9 @@ int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int
     gvm_hmi_start_reached(gvm_start_step::running);
     plat_msg m{};
     while (plat_get_message(&m, 0, 0)) plat_dispatch_message(&m);
+    // A program ended after a card removal leaves the loop by a quit, with
+    // the window still there: the release order runs here.
+    if (plat_window_alive(win)) gvm_hmi_close_main_window(win);
     gvm_hmi_card_watch_control(0);
     gvm_hmi_sleep(500);
     return 0;

@@ -1,12 +1,13 @@
 // What the lower layers ask of the layers above them (and the map view of
 // guidance beside it), installed once at the start of every run: the screen
 // table, the hooks of the toolkit and the map view, those of text input (the
-// keypad dictionary for the graphics start-up), of the GPS port scan and of
-// the settings screens.  Lower code never names a higher function; it calls
-// these.
+// keypad dictionary for the graphics start-up), of the GPS port scan, of the
+// settings screens and of the card-removal handling.  Lower code never names
+// a higher function; it calls these.
 #include "engine/nav/guidance_seam.h"
 #include "engine/render/render_hooks.h"
 #include "hmi/screens/map_screens.h"
+#include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 #include "shell/device_services.h"
@@ -16,9 +17,11 @@
 
 void gvm_hmi_install_layer_hooks() {
     gvm_hmi_install_screen_table();
-    gvm_hmi_set_toolkit_hooks({gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay});
+    gvm_hmi_set_toolkit_hooks(
+        {gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay, gvm_hmi_help_get_image});
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen});
     gvm_md_set_guidance_hooks({gvm_rg_get_junction_view_mode});
     gvm_hmi_install_text_input_hooks();
     gvm_hmi_install_port_scan_hooks();
+    gvm_hmi_install_card_watch_hooks();
 }

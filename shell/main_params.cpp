@@ -375,7 +375,7 @@ void gvm_hmi_apply_loaded_params() {
     if (gvm_hmi_config().volume_mode)
         gvm_hmi_set_volume(s->volume);
     else
-        s->volume = static_cast<int32_t>(gvm_hmi_shell().device_volume);
+        s->volume = static_cast<int32_t>(gvm_hmi_device_volume);
 }
 
 void gvm_hmi_default_map_centre() {

@@ -58,8 +58,7 @@ struct gvm_shell_state {
     uint16_t startup_complete = 0;  // 1 once start-up reached the 3D set-up
     gvm_start_step start_reached = gvm_start_step::none;
     uint32_t tick_period = GVM_TICK_MS;
-    uint32_t device_volume = 0;  // the customer library's volume at start
-    int map_patch_number = 0;    // shown as "(SP%d)" by the version text
+    int map_patch_number = 0;  // shown as "(SP%d)" by the version text
     // Parameter saves: the mask whose saving was deferred to the main tick
     // (deferred requests combine), the busy word that defers it, and the
     // route-present flag (1 while the planner holds a route the main file
@@ -102,6 +101,9 @@ void gvm_hmi_main_tick(uint16_t timer, intptr_t lparam);
 void gvm_hmi_on_copydata(uintptr_t wparam, intptr_t copydata);
 void gvm_hmi_on_paint();
 void gvm_hmi_shutdown();
+// What WM_CLOSE does: the shutdown, the graphics shutdown, the window's end
+// and the quit.
+void gvm_hmi_close_main_window(gvm_hwnd win);
 int gvm_hmi_map_key_code(uintptr_t vk);
 int gvm_hmi_not_on_map_browse();
 int gvm_hmi_not_on_track_replay();

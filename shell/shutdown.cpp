@@ -69,7 +69,7 @@ void gvm_hmi_shutdown() {
     gvm_gps_reset_module();
     if (gvm_hmi_customer().exit_navi) gvm_hmi_customer().exit_navi(0);
     gvm_3d_shutdown();
-    gvm_hmi_set_backlight_timeouts(0, 0, 0);
+    gvm_hmi_set_backlight_timeouts(0, gvm_hmi_saved_battery_timeout(), gvm_hmi_saved_ac_timeout());
     gvm_hmi_release_config();
     gvm_hmi_free_work_buffers();
     if (ctx) {

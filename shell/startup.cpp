@@ -21,6 +21,7 @@
 #include "engine/render/view/view_state.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens.h"
@@ -71,6 +72,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, gvm_sys_get_program_folder());
     if (gvm_hmi_shell().install_folder[0] == 0)
         copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, "\\Storage Card");
+    gvm_hmi_set_install_folder(gvm_hmi_shell().install_folder);
     gvm_hmi_customer_before_init();
     gvm_hmi_start_reached(gvm_start_step::customer);
     gvm_hmi_create_jpeg_events();
@@ -182,7 +184,7 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
 int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     const gvm_config& cfg = gvm_hmi_config();
     gvm_hmi_test_param_folder();
-    if (gvm_hmi_customer().get_volume) gvm_hmi_shell().device_volume = gvm_hmi_customer().get_volume(0);
+    if (gvm_hmi_customer().get_volume) gvm_hmi_device_volume = gvm_hmi_customer().get_volume(0);
     gvm_md_set_road_filter_flag(ctx, cfg.road_filter);
     gvm_hmi_start_reached(gvm_start_step::params);
     gvm_hmi_load_all_params();
@@ -268,7 +270,7 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_gps_set_customer_procs(
         {gvm_hmi_cus_reset_gps_com, gvm_hmi_customer().startup_gps_thread, gvm_hmi_customer().shutdown_gps_thread});
     gvm_gps_set_date_word(&s->gps_date);
-    gvm_gps_set_ui_hooks({gvm_hmi_notify_gps_fix, gvm_gps_on_fix, nullptr});
+    gvm_gps_set_ui_hooks({gvm_hmi_notify_gps_fix, gvm_gps_on_fix, gvm_hmi_sync_clock_from_gps});
     gvm_gps_start_receiver(&nav->gps_fix, &s->fix_status);
     gvm_hmi_simulated_receiver_word() = 0;
     ctx->settings_text = s->settings_text;

@@ -82,7 +82,6 @@ intptr_t on_pen_up(gvm_hwnd win, intptr_t lparam) {
     return 0;
 }
 
-intptr_t on_close(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intptr_t lparam);
 }  // namespace
 
 int gvm_hmi_map_key_code(uintptr_t vk) {
@@ -91,6 +90,8 @@ int gvm_hmi_map_key_code(uintptr_t vk) {
 }
 
 intptr_t gvm_hmi_window_proc(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+    // The card watch hands a removal over while the input is suspended.
+    if (gvm_hmi_card_watch_message(msg, wparam, lparam)) return 0;
     if (gvm_hmi_input_suspend > 0) return 0;
     if (gvm_tmc_http_on_message(msg, wparam, lparam) == 1) return 0;
     if (msg == GVM_APP_REQUEST) {
@@ -108,7 +109,8 @@ intptr_t gvm_hmi_window_proc(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intpt
             gvm_hmi_on_paint();
             return 0;
         case PLAT_WM_CLOSE:
-            return on_close(win, msg, wparam, lparam);
+            gvm_hmi_close_main_window(win);
+            return 0;
         case PLAT_WM_SETTINGCHANGE:
             gvm_hmi_handle_ui_request(12290, reinterpret_cast<void*>(lparam));
             return 0;
@@ -145,14 +147,12 @@ intptr_t gvm_hmi_window_proc(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intpt
     }
 }
 
-namespace {
-intptr_t on_close(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+void gvm_hmi_close_main_window(gvm_hwnd win) {
     gvm_hmi_shutdown();
     gvm_gdi_shutdown();
     plat_post_quit(0);
-    return plat_def_window_proc(win, msg, wparam, lparam);
+    plat_def_window_proc(win, PLAT_WM_CLOSE, 0, 0);
 }
-}  // namespace
 
 void gvm_hmi_on_paint() {
     if (gvm_hmi_shell().first_paint == 0) {

@@ -87,18 +87,66 @@ constexpr uint32_t GVM_CAR_DIRECTION = 1u << 29;   // travel direction on the li
 constexpr uint32_t GVM_CAR_ROUTE_ITEM = 1u << 30;  // the link has a route item
 constexpr uint32_t GVM_CAR_CHAIN = 1u << 31;       // level-2 chain agreement
 
-// Route request handed to the planner.  Its area-table pointer is a 32-bit
-// slot of the stored layout: the file keeps 0 there and the real pointer
-// lives in the application context (`route_area_table`).
+// Route request handed to the planner, filled by the route screens.  Its
+// penalty-table pointer is a 32-bit slot of the stored layout: the file keeps
+// 0 there and the real pointer lives in the application context
+// (`route_area_table`).
 #pragma pack(push, 1)
+struct gvm_route_point {
+    int32_t x;
+    int32_t y;
+};
 struct gvm_route_request {
-    uint8_t reserved0[12];
+    int32_t start_x;
+    int32_t start_y;
+    int16_t point_count;         // further points: 1 to 3 (via 1, via 2, destination)
+    int16_t penalty_count;       // link penalty records in the table
     uint32_t area_table_stored;  // always 0 in memory and in files
-    uint8_t reserved1[104];
+    gvm_route_point points[3];   // in travel order
+    uint32_t route_option;       // GVM_ROUTE_OPTION_* flags
+    uint32_t avoid_flags;        // GVM_AVOID_*
+    uint32_t times_three;        // non-zero while the route option is 16
+    uint32_t reserved_word;      // handed to a check that allows everything
+    uint8_t reserved[64];
 };
 #pragma pack(pop)
 static_assert(sizeof(gvm_route_request) == 120);
+static_assert(offsetof(gvm_route_request, point_count) == 8);
+static_assert(offsetof(gvm_route_request, penalty_count) == 10);
 static_assert(offsetof(gvm_route_request, area_table_stored) == 12);
+static_assert(offsetof(gvm_route_request, points) == 16);
+static_assert(offsetof(gvm_route_request, route_option) == 40);
+static_assert(offsetof(gvm_route_request, avoid_flags) == 44);
+static_assert(offsetof(gvm_route_request, times_three) == 48);
+static_assert(offsetof(gvm_route_request, reserved_word) == 52);
+
+// Route option flags, tested in this order to pick the cost row.
+constexpr uint32_t GVM_ROUTE_OPTION_1 = 1;
+constexpr uint32_t GVM_ROUTE_OPTION_2 = 2;
+constexpr uint32_t GVM_ROUTE_OPTION_4 = 4;
+constexpr uint32_t GVM_ROUTE_OPTION_NO_TURNS = 8;
+constexpr uint32_t GVM_ROUTE_OPTION_TIME = 16;
+constexpr uint32_t GVM_ROUTE_OPTION_WALKING = 32;
+// Avoid flags.
+constexpr uint32_t GVM_AVOID_FLAG14_LINKS = 1;  // links with link flag 14 are not taken
+constexpr uint32_t GVM_AVOID_KIND4_NODES = 2;   // no link is left from a node of node kind 4
+
+// A link penalty (the avoid-area list and the traffic feed write them; the
+// planner reads them when it loads a parcel): the link on levels 1, 2, 4 and
+// 5, a factor and the directions it applies to.
+#pragma pack(push, 1)
+struct gvm_link_penalty {
+    uint32_t parcel[4];  // levels 1, 2, 4, 5; the level-4 and -5 ids 0 or -1 until the planner fills them
+    uint16_t link[4];
+    uint8_t unread[40];
+    int16_t factor;      // low 3 bits: 0 none, 1-6 the length doubled that often, 7 closed
+    uint16_t direction;  // 0 along the link, 1 against it, 2 both
+};
+#pragma pack(pop)
+static_assert(sizeof(gvm_link_penalty) == 68);
+static_assert(offsetof(gvm_link_penalty, link) == 16);
+static_assert(offsetof(gvm_link_penalty, factor) == 64);
+static_assert(offsetof(gvm_link_penalty, direction) == 66);
 
 // Display settings: what the map drawing reads of the user's display choices.
 // The first word holds 4-bit fields (GVM_DISPLAY_*); the label options are
@@ -374,10 +422,6 @@ using gvm_shield_plate_fn = int (*)(int32_t x, int32_t y, int32_t style, int32_t
 constexpr int GVM_SCALE_LEVELS = 13;
 constexpr int GVM_AVOID_AREAS = 64;
 
-struct gvm_avoid_area {
-    uint8_t bytes[68];
-};
-
 struct gvm_app_context {
     char data_folder[128];
     void* view_state;
@@ -429,7 +473,7 @@ struct gvm_app_context {
     gvm_event_icon_fn event_icon;
     int16_t engine_memory_class;
     uint16_t avoid_count;
-    gvm_avoid_area avoid[GVM_AVOID_AREAS];
+    gvm_link_penalty avoid[GVM_AVOID_AREAS];
     int32_t scale_level_count;
     uint32_t scale_table[GVM_SCALE_LEVELS];
     uint8_t reserved3[76];

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kSplitMask = 0x07E0F81Fu;  // green high, red and blue low
 constexpr int kMaxSquareSide = 19;
 
 uint16_t* row_of(const gvm_gdi_surface_slot& s, int y) {
@@ -91,13 +90,6 @@ uint16_t gvm_gdi_rgb_to_565(uint32_t colour) {
     uint32_t g = (colour >> 8) & 0xFF;
     uint32_t b = (colour >> 16) & 0xFF;
     return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
-uint16_t gvm_gdi_blend_565(uint16_t d, uint16_t c, uint32_t weight) {
-    uint32_t dd = (uint32_t(d) | (uint32_t(d) << 16)) & kSplitMask;
-    uint32_t cc = (uint32_t(c) | (uint32_t(c) << 16)) & kSplitMask;
-    uint32_t r = (dd + (((cc - dd) * weight) >> 5)) & kSplitMask;
-    return uint16_t(r | (r >> 16));
 }
 
 void gvm_gdi_fill_surface(uint8_t r, uint8_t g, uint8_t b, int slot) {

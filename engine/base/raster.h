@@ -14,8 +14,16 @@ constexpr uint32_t GVM_GDI_NO_COLOUR = 0xFFFFFFFFu;
 constexpr int GVM_GDI_MAX_LINE_WIDTH = 17;
 
 uint16_t gvm_gdi_rgb_to_565(uint32_t colour);
-// The 5-bit blend of pixel d toward colour c with weight 0..32.
-uint16_t gvm_gdi_blend_565(uint16_t d, uint16_t c, uint32_t weight);
+// The 5-bit blend of pixel d toward colour c with weight 0..32: both are
+// spread into 32 bits (green high, red and blue low) so that one multiply
+// and shift mixes the three fields.  Inline: image blits call it per pixel.
+constexpr uint32_t GVM_GDI_SPLIT_565 = 0x07E0F81Fu;
+inline uint16_t gvm_gdi_blend_565(uint16_t d, uint16_t c, uint32_t weight) {
+    const uint32_t dd = (uint32_t(d) | (uint32_t(d) << 16)) & GVM_GDI_SPLIT_565;
+    const uint32_t cc = (uint32_t(c) | (uint32_t(c) << 16)) & GVM_GDI_SPLIT_565;
+    const uint32_t r = (dd + (((cc - dd) * weight) >> 5)) & GVM_GDI_SPLIT_565;
+    return uint16_t(r | (r >> 16));
+}
 // The blend weight of a colour's top byte.
 inline uint32_t gvm_gdi_colour_weight(uint32_t colour) { return ((colour >> 24) + 1) >> 3; }
 

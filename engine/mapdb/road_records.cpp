@@ -34,9 +34,10 @@ gvm_turn_ban gvm_read_turn_ban(const uint8_t* p) {
 }
 
 gvm_connection gvm_read_connection(const uint8_t* p) {
-    return {gvm_get_u16(p + GVM_CONNECTION_AT_FAR_NODE),
-            static_cast<uint16_t>(gvm_get_u16(p + GVM_CONNECTION_AT_END_FLAG) & 1),
-            gvm_get_u16(p + GVM_CONNECTION_AT_LINK)};
+    const uint16_t w = gvm_get_u16(p + GVM_CONNECTION_AT_END_FLAG);
+    return {gvm_get_u16(p + GVM_CONNECTION_AT_FAR_NODE), static_cast<uint16_t>(w & 1),
+            gvm_get_u16(p + GVM_CONNECTION_AT_LINK), gvm_get_u16(p + GVM_CONNECTION_AT_OWN),
+            static_cast<uint16_t>(w >> 1)};
 }
 
 gvm_split_entry gvm_read_split_entry(const uint8_t* p) {

@@ -37,6 +37,7 @@ enum : int32_t {
     GVM_NODE_AT_Y = 4,
     GVM_NODE_AT_ATTR = 8,
     GVM_NODE_AT_FIRSTS = 12,  // first connection (bits 0-15), first ban (bits 16-29)
+    GVM_CONNECTION_AT_OWN = 0,
     GVM_CONNECTION_AT_FAR_NODE = 2,
     GVM_CONNECTION_AT_END_FLAG = 4,
     GVM_CONNECTION_AT_LINK = 6,
@@ -101,6 +102,7 @@ struct gvm_node_record {
 };
 gvm_node_record gvm_read_node_record(const uint8_t* p16);
 constexpr uint32_t gvm_node_side(uint32_t attr) { return attr & 3; }
+constexpr uint32_t gvm_node_kind(uint32_t attr) { return (attr >> 2) & 0xF; }
 constexpr uint32_t gvm_node_link_count(uint32_t attr) { return (attr >> 6) & 0x1F; }
 constexpr uint32_t gvm_node_ban_count(uint32_t attr) { return (attr >> 11) & 0x1F; }
 constexpr bool gvm_node_is_border(uint32_t attr) { return (attr >> 16) & 1; }
@@ -108,8 +110,10 @@ constexpr uint32_t gvm_node_number(uint32_t attr) { return attr >> 17; }
 
 struct gvm_connection {
     uint16_t far_node;
-    uint16_t end_flag;  // bit 0
+    uint16_t end_flag;  // bit 0: the connection leaves its node against the link's direction
     uint16_t link;
+    uint16_t own;        // its own index (1-based)
+    uint16_t near_node;  // the node it belongs to
 };
 gvm_connection gvm_read_connection(const uint8_t* p8);
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "device/customer.h"
 #include "engine/base/gdi.h"
 #include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
@@ -139,6 +140,7 @@ int32_t decline(int32_t self) {
         return gvm_hmi_show_message(gvm_hmi_ui_text(k_ui_must_accept));
     }
     gvm_hmi_exit_save = 0;
+    gvm_hmi_customer_mode_exit(GVM_CUS_DISCLAIMER_SCREEN);
     return -1;
 }
 

@@ -1,6 +1,6 @@
 // Seam: the settings and information screens are not built yet.  The serial
 // port screen is reduced to what the GPS port scan needs of it: its status
-// line, the choice its lists hold, and the apply.
+// line, the choice its lists hold, and the apply.  No help pack is open.
 #include "hmi/screens/settings_screens.h"
 
 #include <strings.h>
@@ -112,3 +112,5 @@ int gvm_hmi_gps_port_apply() {
     gvm_gps_stop_port_scan();
     return gvm_hmi_get_current_screen();
 }
+
+const uint8_t* gvm_hmi_help_get_image(int, uint16_t*, uint16_t*, uint32_t*) { return nullptr; }

@@ -10,3 +10,7 @@ gvm_settings* gvm_hmi_get_settings();
 gvm_nav_state* gvm_hmi_get_nav_state();
 // The surface slot the screens draw into (2 before the context exists).
 int gvm_hmi_screen_slot();
+// The program's install folder (narrow, the shell's), where the resolution
+// folders with the resource packs are; "" until the shell hands it over.
+void gvm_hmi_set_install_folder(const char* folder);
+const char* gvm_hmi_install_folder_path();

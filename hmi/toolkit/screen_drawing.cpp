@@ -35,8 +35,7 @@ bool bottom_bar_always_drawn(int32_t id) {
 void gvm_hmi_draw_body_background() {
     if (!gvm_hmi_is_full_redraw()) return;
     const gvm_layout_vars& L = gvm_hmi_layout();
-    gvm_hmi_draw_bitmap(0, L.title_bar_height, L.width, L.height - L.title_bar_height, L.body_image, k_colour_key,
-                        gvm_hmi_screen_slot(), k_from_pack);
+    gvm_hmi_draw_bar_bitmap(L.body_image, L.width, L.height - L.title_bar_height);
 }
 
 void gvm_hmi_draw_title_bar(uint32_t image, int surface) {

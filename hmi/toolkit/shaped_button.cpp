@@ -1,52 +1,58 @@
-// The direction pad: one picture for the whole pad, with only the zone under
-// the pen taken from the pressed or focused picture.
+// The shaped button (the direction pad of the 3D map): one image for the
+// whole pad, with only the active zone of the zone mask taken from the
+// pressed or focused image.
+#include <algorithm>
+
 #include "engine/base/surface.h"
 #include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/bitmap_drawing.h"
 #include "hmi/toolkit/buttons.h"
 #include "hmi/toolkit/dpad.h"
-#include "hmi/toolkit/memory_pictures.h"
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/resource_pack.h"
 #include "hmi/toolkit/toolkit.h"
 
 namespace {
-// Copies the pixels of `image` whose hit-map zone is `zone` over the pad.
-void compose_zone(const gvm_button& b, uint32_t image, uint32_t zone, int slot) {
-    int pw = 0, ph = 0;
-    const uint16_t* src = gvm_hmi_picture_pixels(image, &pw, &ph);
+constexpr int k_mask_w = 240;
+constexpr int k_mask_h = 120;
+
+// The two images, unpacked one after the other into the unpacked half,
+// composed over the mask's pixels that lie on the surface.
+void compose(const gvm_button& b, uint32_t active, uint32_t zone, int slot) {
+    const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
+    uint8_t* normal = gvm_hmi_unpacked_half();
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     uint16_t* px = gvm_gdi_get_surface_pixels(slot);
-    if (!src || !s || !px) return;
-    const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
-    for (int row = 0; row < h && row < ph; ++row) {
-        const int y = b.top + row;
-        if (y < 0 || y >= s->height) continue;
-        for (int col = 0; col < w && col < pw; ++col) {
-            const int x = b.left + col;
-            if (x < 0 || x >= s->width || gvm_hmi_dpad_hit_at(col, row) != zone) continue;
-            px[static_cast<size_t>(y) * s->width + x] = src[row * pw + col];
+    if (!normal || !s || !px || 2 * bytes > gvm_hmi_bitmap_buffer_size()) return;
+    uint8_t* pressed = normal + bytes;
+    const auto n = static_cast<uint32_t>(bytes);
+    if (gvm_hmi_read_packed_bitmap(b.images[0], normal, n) != n) return;
+    if (gvm_hmi_read_packed_bitmap(active, pressed, n) != n) return;
+    const int rows = std::min({h, k_mask_h, s->height - b.top}), cols = std::min({w, k_mask_w, s->width - b.left});
+    for (int r = std::max(0, -b.top); r < rows; ++r)
+        for (int c = std::max(0, -b.left); c < cols; ++c) {
+            const size_t at = (static_cast<size_t>(r) * w + c) * 3;
+            const uint8_t* src = gvm_hmi_dpad_hit_at(c, r) == zone ? pressed + at : normal + at;
+            gvm_hmi_put_layout_pixel(px + static_cast<size_t>(b.top + r) * s->width + b.left + c, src);
         }
-    }
 }
 }  // namespace
 
 void gvm_hmi_draw_shaped_button(const gvm_button* b) {
-    if (!b) return;
+    if (!b || b->enabled == 0) return;
+    const uint32_t shaped = gvm_hmi_skin_image(GVM_SHAPED_BUTTON_IMAGE).handle;
+    if (shaped == 0 || b->images[0] != shaped) return;
     const int slot = gvm_hmi_screen_slot();
-    const int source = gvm_hmi_button_picture_source(*b);
     const int w = b->right - b->left + 1, h = b->bottom - b->top + 1;
-    gvm_hmi_draw_bitmap(b->left, b->top, w, h, b->images[0], 0, slot, source);
-    uint32_t overlay = 0;
+    uint32_t active = 0;
     if (b->state == GVM_BUTTON_PRESSED)
-        overlay = b->images[1];
+        active = b->images[1];
     else if (b->state == GVM_BUTTON_FOCUSED)
-        overlay = b->images[2];
+        active = b->images[2];
     const uint32_t zone = gvm_hmi_dpad_zone();
-    if (overlay == 0 || zone == 0) return;
-    // A pad picture of the resource pack cannot be composed until packs
-    // are read; its state picture is drawn whole.
-    if (source != 0) {
-        gvm_hmi_draw_bitmap(b->left, b->top, w, h, overlay, 0, slot, source);
+    if (active == 0 || zone == 0) {
+        gvm_hmi_draw_bitmap(b->left, b->top, w, h, b->images[0], 0, slot, GVM_SOURCE_PACK);
         return;
     }
-    compose_zone(*b, overlay, zone, slot);
+    if (w > 0 && h > 0) compose(*b, active, zone, slot);
 }

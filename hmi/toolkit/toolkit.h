@@ -1,9 +1,14 @@
 #pragma once
 // HMI toolkit services that the shell calls: image work buffers, resource
-// packs and skins, the handwriting recogniser, the splash picture and the
-// resolution class (the JPEG decode thread: jpeg_thread.h).
+// packs and skins (resource_pack.h), their image tables (skin_tables.h),
+// bitmap drawing (bitmap_drawing.h), the handwriting recogniser, the splash
+// picture and the resolution class (the JPEG decode thread: jpeg_thread.h).
 #include <cstddef>
 #include <cstdint>
+
+#include "hmi/toolkit/bitmap_drawing.h"
+#include "hmi/toolkit/resource_pack.h"
+#include "hmi/toolkit/skin_tables.h"
 
 int gvm_hmi_alloc_bitmap_buffers();
 void gvm_hmi_free_bitmap_buffers();
@@ -11,9 +16,9 @@ uint8_t* gvm_hmi_bitmap_buffer(int index);
 // Bytes of one bitmap buffer (screen width x height x 3), 0 before they exist.
 size_t gvm_hmi_bitmap_buffer_size();
 void gvm_hmi_free_layout_bitmap_cache();
-void gvm_hmi_build_car_arrow_table();
-void gvm_hmi_build_shield_digit_tables();
-void gvm_hmi_close_resource_pack();
+// Closes the resource pack's second bitmap file when it is open (the card
+// went away under it).
+void gvm_hmi_close_bitmap_file();
 int gvm_hmi_detect_resolution_class(int width, int height);
 int gvm_hmi_resolution_class();
 void gvm_hmi_set_resolution_class(int cls);
@@ -22,17 +27,13 @@ int gvm_hmi_load_colour_schemes(const char* folder);
 void gvm_hmi_sort_colour_schemes();
 int gvm_hmi_load_handwriting_recognizer();
 void gvm_hmi_unload_handwriting_recognizer();
+// Load skin `skin` (the settings' skin id) for orientation kind 2, resp. 1,
+// and set the layouts up for it: 1 on success, 0 when the load failed.
 int gvm_hmi_load_portrait_skin(int skin);
 int gvm_hmi_load_landscape_skin(int skin);
+// Copies the colour block of the skin's scheme into the current one.
+void gvm_hmi_select_scheme_colours(int skin);
 void gvm_hmi_show_splash(int stage);
-// Draws a layout picture: source 1 reads the packed picture at offset
-// `image` of the open resource pack, else `image` is an unpacked picture.
-int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t image, uint32_t colour_key, int surface,
-                        int source);
-// Draws the direction pad: the normal picture, then the pressed or focused
-// picture over the zone of the last hit-map lookup only.
-struct gvm_button;
-void gvm_hmi_draw_shaped_button(const gvm_button* b);
 int gvm_hmi_toggle_orientation(int skin);
 // What the map drawing asks of the toolkit (installed in the application
 // context at start-up): a POI icon centred at (x, y), a route-number plate

@@ -14,6 +14,9 @@ struct gvm_toolkit_hooks {
     void (*get_map_view)(gvm_md_view_args* view) = nullptr;
     // Drawn over every redraw when the debug mode asks for it.
     void (*debug_overlay)(int position) = nullptr;
+    // Picture i of the open help pack: its packed (zlib) data, with its
+    // width, height and packed length; null past the pack's pictures.
+    const uint8_t* (*help_get_image)(int index, uint16_t* width, uint16_t* height, uint32_t* length) = nullptr;
 };
 
 void gvm_hmi_set_toolkit_hooks(const gvm_toolkit_hooks& hooks);

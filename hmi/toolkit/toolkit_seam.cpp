@@ -1,7 +1,7 @@
-// Seam: the HMI toolkit is not built yet.  There are no resource packs, so
-// the skins are the built-in layout below; the image work buffers and the
-// pictures in memory are real (the configuration reader, the frame
-// conversion and the stand-in buttons use them).
+// Seam: the layout initialisers, colour schemes, the recogniser and text
+// input are not built yet.  A skin load takes the skin from the resource
+// pack when the resolution folder has one, and the layout values stay the
+// built-in ones below.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,8 +23,6 @@
 namespace {
 gvm_text_input_state g_text_input{};
 gvm_layout_vars g_layout{};
-uint8_t* g_bitmap[2] = {};
-size_t g_bitmap_size = 0;
 int g_resolution_class = 100;
 }  // namespace
 
@@ -35,41 +33,7 @@ void gvm_hmi_edit_ctlcolor(void*, uint32_t, uintptr_t, intptr_t) {}
 
 gvm_layout_vars& gvm_hmi_layout() { return g_layout; }
 
-int gvm_hmi_alloc_bitmap_buffers() {
-    gvm_seam_note("alloc_bitmap_buffers");
-    int w = 0, h = 0;
-    plat_screen_size(&w, &h);
-    size_t size = static_cast<size_t>(w > 0 ? w : 800) * (h > 0 ? h : 480) * 3;
-    for (uint8_t*& b : g_bitmap)
-        if (!b) {
-            b = static_cast<uint8_t*>(AllocMemory(size));
-            if (b) g_bitmap_size = size;
-        }
-    return g_bitmap[0] && g_bitmap[1];
-}
-
-void gvm_hmi_free_bitmap_buffers() {
-    gvm_seam_note("free_bitmap_buffers");
-    for (uint8_t*& b : g_bitmap) {
-        gvm_hmi_free(b);
-        b = nullptr;
-    }
-    g_bitmap_size = 0;
-}
-
-uint8_t* gvm_hmi_bitmap_buffer(int index) { return index == 0 || index == 1 ? g_bitmap[index] : nullptr; }
-size_t gvm_hmi_bitmap_buffer_size() { return g_bitmap_size; }
-// The pictures in memory go with the layout; the buttons that named them
-// are cleared so that nothing draws a freed handle.
-void gvm_hmi_free_layout_bitmap_cache() {
-    gvm_seam_note("free_layout_bitmap_cache");
-    gvm_hmi_clear_buttons();
-    gvm_hmi_free_text_buttons();
-    gvm_hmi_picture_free_all();
-}
-void gvm_hmi_build_car_arrow_table() {}
-void gvm_hmi_build_shield_digit_tables() {}
-void gvm_hmi_close_resource_pack() { gvm_seam_note("close_resource_pack"); }
+void gvm_hmi_close_bitmap_file() { gvm_seam_note("close_bitmap_file"); }
 
 int gvm_hmi_detect_resolution_class(int width, int height) {
     struct size_class {
@@ -96,6 +60,7 @@ int gvm_hmi_list_style_packs(void*, int* count) {
 }
 int gvm_hmi_load_colour_schemes(const char*) { return 0; }
 void gvm_hmi_sort_colour_schemes() {}
+void gvm_hmi_select_scheme_colours(int) {}
 int gvm_hmi_load_handwriting_recognizer() {
     gvm_seam_note("load_handwriting_recognizer");
     return 0;
@@ -119,31 +84,33 @@ int load_builtin_skin() {
     g_layout.dpad_top = static_cast<int16_t>(h - 120);
     return 1;
 }
-}  // namespace
 
-int gvm_hmi_load_portrait_skin(int) {
-    gvm_seam_note("load_portrait_skin");
+// The skin of the pack, when the resolution folder has one, with what a
+// successful load sets up besides the layout: the skin index, the user
+// point tables and the shaped button's image.
+int load_skin(int skin, uint32_t kind) {
+    const char* folder = gvm_hmi_install_folder_path();
+    if (gvm_hmi_resource_pack_is_open() || gvm_hmi_resource_pack_exists(folder)) {
+        if (gvm_hmi_load_skin(folder, skin, static_cast<int>(kind)) != GVM_SKIN_LOADED) return 0;
+        gvm_hmi_set_current_skin_index(skin - 1);
+        gvm_hmi_build_user_point_sound_table();
+        gvm_hmi_build_user_point_icon_table();
+        gvm_hmi_set_special_button_images(0, gvm_hmi_skin_image(GVM_SHAPED_BUTTON_IMAGE).handle);
+    }
     return load_builtin_skin();
 }
-int gvm_hmi_load_landscape_skin(int) {
+}  // namespace
+
+int gvm_hmi_load_portrait_skin(int skin) {
+    gvm_seam_note("load_portrait_skin");
+    return load_skin(skin, GVM_SKIN_KIND_PORTRAIT);
+}
+int gvm_hmi_load_landscape_skin(int skin) {
     gvm_seam_note("load_landscape_skin");
-    return load_builtin_skin();
+    return load_skin(skin, GVM_SKIN_KIND_LANDSCAPE);
 }
 void gvm_hmi_show_splash(int) {}
 
-// Pictures in memory are drawn; no resource pack is open, so a picture of
-// the pack (source 1) is only noted.
-int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t image, uint32_t colour_key, int surface,
-                        int source) {
-    if (gvm_hmi_input_suspend > 0) return 0;
-    if (source != 1)
-        return gvm_hmi_draw_memory_picture(x, y, width, height, static_cast<uint32_t>(image), colour_key, surface);
-    char note[96];
-    std::snprintf(note, sizeof note, "draw_bitmap %d %d %d %d %lu %d", x, y, width, height,
-                  static_cast<unsigned long>(image), surface);
-    gvm_seam_note(note);
-    return 0;
-}
 int gvm_hmi_toggle_orientation(int) {
     gvm_seam_note("toggle_orientation");
     return load_builtin_skin();

@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     c.frame_dir = o.frame_dir;
     c.script = o.script;
     c.sound_dir = o.sound_dir;
+    c.set_clock = o.set_clock;
     if (c.backend == "headless") {
         if (c.frame_dir.empty()) c.frame_dir = ".";
         if (!is_dir(c.frame_dir)) {

@@ -31,6 +31,7 @@ const char* launcher_usage() {
            "  --script FILE     headless: timed pen and key events (see platform/README.md)\n"
            "  --frames DIR      headless: folder for frames (default: the current folder)\n"
            "  --sounds DIR      headless: folder for the sounds played\n"
+           "  --set-clock       let the program set the clock from GPS time (configuration field 9)\n"
            "  --send TEXT       hand a navigation command to the running navigator and exit\n"
            "  --send-nmea TEXT  hand NMEA text to the running navigator and exit\n"
            "  --help            this text\n";
@@ -41,6 +42,10 @@ bool parse_launcher_options(int argc, const char* const* argv, launcher_options*
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             o->help = true;
+            continue;
+        }
+        if (a == "--set-clock") {
+            o->set_clock = true;
             continue;
         }
         std::string* target = nullptr;

@@ -14,6 +14,9 @@ struct launcher_options {
     std::string frame_dir;
     std::string sound_dir;
     bool help = false;
+    // Off by default: NMEA text can come from outside the program, and the
+    // clock is the whole system's.
+    bool set_clock = false;
     bool sending = false;
     std::string send_text;  // navigation command (UTF-8 on the command line)
     std::string send_nmea;

@@ -1,4 +1,5 @@
 #include "plat_fixture.h"
+#include "wav_image.h"
 
 #include <fstream>
 #include <thread>
@@ -216,53 +217,64 @@ namespace {
 
 class Storage : public headless_window {};
 
-TEST_F(Storage, WatchReportsTheRootGoingAndComing) {
-    static plat_event* gone = nullptr;
-    static plat_event* back = nullptr;
-    gone = plat_event_create(true, false);
-    back = plat_event_create(true, false);
-    ASSERT_TRUE(
-        plat_storage_watch_start([](bool attached, void*) { plat_event_set(attached ? back : gone); }, nullptr));
-    EXPECT_FALSE(plat_storage_watch_start([](bool, void*) {}, nullptr)) << "one watch at a time";
+TEST_F(Storage, CardQueueReportsTheRootGoingAndComing) {
+    plat_device_queue* q = plat_device_queue_open();
+    ASSERT_NE(q, nullptr);
+    plat_device_note n{};
+    ASSERT_TRUE(plat_device_queue_read(q, &n, 0)) << "the card present at the start comes first";
+    EXPECT_STREQ(n.name, PLAT_CARD_DEVICE);
+    EXPECT_TRUE(n.attached);
+    EXPECT_FALSE(plat_device_queue_read(q, &n, 0));
     auto aside = root.string() + ".out";
     std::filesystem::rename(root, aside);
-    EXPECT_TRUE(plat_event_wait(gone, PLAT_INFINITE));
-    EXPECT_FALSE(plat_event_wait(back, 0));
+    ASSERT_TRUE(plat_device_queue_read(q, &n, PLAT_INFINITE));
+    EXPECT_FALSE(n.attached);
+    EXPECT_FALSE(plat_card_present());
     std::filesystem::rename(aside, root);
-    EXPECT_TRUE(plat_event_wait(back, PLAT_INFINITE));
-    plat_storage_watch_stop();
-    plat_event_destroy(gone);
-    plat_event_destroy(back);
+    ASSERT_TRUE(plat_device_queue_read(q, &n, PLAT_INFINITE));
+    EXPECT_TRUE(n.attached);
+    EXPECT_TRUE(plat_card_present());
+    plat_device_queue_close(q);
 }
 
-// A minimal PCM WAV image: header chunks and `samples` 16-bit mono samples.
+TEST_F(Storage, TakingTheCardOutReachesQueuesAndTheWindow) {
+    plat_device_queue* q = plat_device_queue_open();
+    plat_device_note n{};
+    ASSERT_TRUE(plat_device_queue_read(q, &n, 0));
+    plat_set_card_present(false);
+    plat_set_card_present(false);  // no change, no note
+    plat_set_card_present(true);
+    ASSERT_TRUE(plat_device_queue_read(q, &n, 0));
+    EXPECT_FALSE(n.attached);
+    ASSERT_TRUE(plat_device_queue_read(q, &n, 0));
+    EXPECT_TRUE(n.attached);
+    EXPECT_FALSE(plat_device_queue_read(q, &n, 0));
+    plat_device_queue_close(q);
+    plat_post_quit(0);
+    run_loop();
+    const auto changes = recorder::of(PLAT_WM_DEVICECHANGE);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].wparam, PLAT_DBT_DEVICEREMOVECOMPLETE);
+    EXPECT_EQ(changes[1].wparam, PLAT_DBT_DEVICEARRIVAL);
+}
+
+TEST_F(Storage, AQueueKeepsTheNewestNotes) {
+    plat_device_queue* q = plat_device_queue_open();
+    for (int i = 0; i < 6; ++i) plat_set_card_present(i % 2 != 0);
+    plat_device_note n{};
+    int read = 0;
+    bool last = true;
+    while (plat_device_queue_read(q, &n, 0)) {
+        ++read;
+        last = n.attached;
+    }
+    EXPECT_EQ(read, 5);
+    EXPECT_TRUE(last) << "the newest note tells the card's state";
+    plat_device_queue_close(q);
+}
+
 std::vector<uint8_t> wav(uint32_t samples, uint32_t claimed_data = 0) {
-    std::vector<uint8_t> w;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        w.push_back(static_cast<uint8_t>(v));
-        w.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(t[i]));
-    };
-    tag("RIFF");
-    u32(36 + samples * 2);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(16000);
-    u32(32000);
-    u16(2);
-    u16(16);
-    tag("data");
-    u32(claimed_data ? claimed_data : samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(i * 100));
-    return w;
+    return test_wav_image({.samples = samples, .claimed_data = claimed_data});
 }
 
 TEST_F(Storage, HeadlessSoundsAreWrittenAsFiles) {

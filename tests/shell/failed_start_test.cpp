@@ -45,19 +45,28 @@ TEST_F(HeadlessRun, FailedStartGivesBackWhatItTook) {
         int display_width;
         int rc;
         const char* last_step;
-        const char* message;  // a part of what the user was told
+        const char* message;            // a part of what the user was told
+        const char* removed = nullptr;  // a file of the data folder taken away after it was written
+        const char* junk = nullptr;     // a file of the data folder overwritten with junk
+        const char* orientation = "1";  // configuration field 72
     };
+    constexpr const char* pack = "RES_800x480_H/BrenvoraNaviMain.dll";
     const row rows[] = {
         {"no configuration", 0, {}, 800, -1, "records", "配置文件不存在或被破坏"},
         {"no window", 2, {}, 0, 0, "card_watch", ""},
         {"no map data", 1, {}, 800, -1, "engine", "Invalid Program(1)!"},
-        {"a required file missing", 2, {{"check_required_files", 0}}, 800, -1, "engine", ""},
+        {"a required file missing", 2, {}, 800, -1, "engine", "VOICEWAVH.VPK文件被删除", "VOICEWAVH.VPK"},
+        {"no skin, landscape first", 2, {}, 800, -1, "skin", "System Initialization failed1!", nullptr, pack, "1"},
+        {"no skin, portrait first", 2, {}, 800, -1, "skin", "System Initialization failed2!", nullptr, pack, "0"},
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.what);
         config_written_ = false;
         if (c.present == 1) config_present();
         if (c.present == 2) data_present();
+        if (c.removed) std::filesystem::remove(dir_ + "/data/" + c.removed);
+        if (c.junk) std::ofstream(dir_ + "/data/" + c.junk, std::ios::binary | std::ios::trunc) << "not a pack";
+        set_field(72, c.orientation);
         gvm_seam().answers = c.answers;
         platform_tweak_ = [&](plat_config& cfg) { cfg.width = c.display_width; };
         set_field(80, "1");  // the blocks after the configuration from the arena, so that none can hide

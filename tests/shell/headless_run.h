@@ -17,12 +17,15 @@
 #include "shell/config.h"
 #include "shell/shell_state.h"
 #include "tools/configbuild/lib/config_builder.h"
+#include "tools/datakit/lib/datakit.h"
+#include "tools/fontbuild/lib/font_writer.h"
 #include "tools/mapbuild/lib/map_builder.h"
 
 struct headless_result {
     int rc = 0;
-    std::string messages;            // what the user saw (message boxes)
-    std::vector<std::string> trace;  // the seams in the order they ran
+    std::string messages;                    // what the user saw (message boxes)
+    std::vector<std::string> trace;          // the seams in the order they ran
+    std::vector<plat_broadcast> broadcasts;  // what other programs were told
     // Threads and open files the run left behind, seen before the platform
     // stops (which would end its own); the instance lock stays by design.
     int threads_left = 0;
@@ -56,6 +59,11 @@ class HeadlessRun : public ::testing::Test {
         std::filesystem::create_directories(dir_ + "/data");
         std::filesystem::create_directories(dir_ + "/run");
         chmod((dir_ + "/run").c_str(), 0700);
+        // The program folder: the libraries start-up requires, and no
+        // customer library unless a test puts one there.
+        std::filesystem::create_directories(program_dir());
+        for (const char* lib : {"libPhrase2.so", "libBrenvoraRWRH.so"})
+            std::filesystem::create_symlink(std::string(GVM_BIN_DIR) + "/" + lib, program_dir() + "/" + lib);
         gvm_hmi_config() = gvm_config{};
         gvm_seam() = gvm_seam_control{};
     }
@@ -65,11 +73,31 @@ class HeadlessRun : public ::testing::Test {
         std::filesystem::remove_all(dir_);
     }
 
-    // A configuration file of the right version and a map data set.
+    // A configuration file of the right version, a map data set and the
+    // other files start-up requires.
     void data_present() {
         config_present();
         mapbuild_report report;
         ASSERT_EQ(mapbuild_write(mapbuild_demo_model(), dir_ + "/data", &report), 0) << report.error;
+        required_files_present();
+    }
+
+    // The resource pack, voice and speech files and the fonts of the
+    // 800 x 480 screen (blank glyphs: only their presence counts here).
+    void required_files_present() {
+        std::string error;
+        ASSERT_TRUE(datakit_write_required(dir_ + "/data", {"RES_800x480_H"}, &error)) << error;
+        gvm_fontbuild::build_options o;
+        o.cjk = {u'\u4E00'};
+        o.prf_first = o.prf_last = u'\u4E00';
+        const auto blank = [](char16_t, int, int, bool, uint8_t*) { return false; };
+        ASSERT_TRUE(gvm_fontbuild::write_all_fonts(dir_ + "/data", blank, o, &error)) << error;
+    }
+
+    std::string program_dir() const { return dir_ + "/prog"; }
+    // Puts a library of the build into the program folder under `as`.
+    void library_present(const std::string& built, const std::string& as) {
+        std::filesystem::copy_file(built, program_dir() + "/" + as, std::filesystem::copy_options::overwrite_existing);
     }
 
     // The configuration file the next run finds (the demo device's, with
@@ -84,6 +112,7 @@ class HeadlessRun : public ::testing::Test {
         cfg.width = 800;
         cfg.height = 480;
         cfg.data_dir = dir_ + "/data";
+        cfg.program_dir = program_dir();
         cfg.runtime_dir = dir_ + "/run";
         cfg.script = dir_ + "/script.txt";
         cfg.frame_dir = dir_;
@@ -113,6 +142,7 @@ class HeadlessRun : public ::testing::Test {
         for (const std::string& f : open_files())
             if (!std::binary_search(files.begin(), files.end(), f) && !f.ends_with(".lock")) r.files_left.push_back(f);
         r.messages = testing::internal::GetCapturedStderr();
+        r.broadcasts = plat_recorded_broadcasts();
         plat_shutdown();
         r.trace = gvm_seam().trace;
         gvm_seam().tracing = false;

@@ -12,6 +12,7 @@
 
 #include "device/card_watch.h"
 #include "device/customer.h"
+#include "device/gps_receiver.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "engine/render/render_hooks.h"
@@ -33,6 +34,7 @@
 #include "shell/records.h"
 #include "shell/screen_table.h"
 #include "shell/shell_state.h"
+#include "tests/device/nmea_fixture.h"
 
 // The window procedure and the main tick driven directly, on a headless
 // platform, with one screen whose handlers count what reached them.
@@ -566,7 +568,7 @@ TEST_F(WindowProc, MainTickDuties) {
     const row rows[] = {
         {"nothing due", {}, k_screen, GVM_GPS_STATUS_VALID, all, 0, k_screen},
         {"day and night switched",
-         {{"day_night_check", 1}},
+         {{"switch_to_day", 1}},
          k_screen,
          GVM_GPS_STATUS_VALID,
          {"day_night_check"},
@@ -623,7 +625,25 @@ TEST_F(WindowProc, MainTickDuties) {
     for (const row& c : rows) {
         SCOPED_TRACE(c.what);
         gvm_hmi_set_current_screen(c.screen);
-        gvm_hmi_get_settings()->fix_status = c.fix_status;
+        // The day window 7:00-19:00 at 12:00 local time of a fix, with the
+        // night colours on, switches to day.
+        gvm_settings* s = gvm_hmi_get_settings();
+        const bool day = c.answers.count("switch_to_day") != 0;
+        s->auto_day_night = day;
+        if (day) {
+            gvm_gps_reset_module();
+            gvm_gps_set_ui_hooks({nullptr, nullptr, nullptr});
+            gvm_gps_set_date_word(&s->gps_date);
+            gvm_gps_start_receiver(&gvm_hmi_get_nav_state()->gps_fix, &s->fix_status);
+            const std::string rmc = nmea("$GPRMC,040000,A,2232.1234,N,11402.5000,E,5.2,084.4,311211,,");
+            gvm_gps_feed_nmea(rmc.data(), static_cast<int32_t>(rmc.size()));
+            s->day_start_hour = 7;
+            s->day_start_minute = 0;
+            s->day_end_hour = 19;
+            s->day_end_minute = 0;
+            s->night = 1;
+        }
+        s->fix_status = c.fix_status;
         gvm_seam().answers = c.answers;
         gvm_seam().trace.clear();
         g_draws = 0;
@@ -635,6 +655,11 @@ TEST_F(WindowProc, MainTickDuties) {
         EXPECT_EQ(gvm_hmi_get_current_screen(), c.screen_after);
         if (c.screen_after == c.screen) {
             EXPECT_EQ(g_draws, c.redraws);
+        }
+        if (day) {
+            EXPECT_EQ(s->night, 0);
+            gvm_gps_reset_module();
+            s->auto_day_night = 0;
         }
     }
     gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_MAP_BROWSE));

@@ -7,6 +7,8 @@
 //   navi-mapbuild --inspect FOLDER --dump CLASS PARCEL SLOT FILE
 //                                         also write that block, as read back, to FILE
 //   navi-mapbuild --city FOLDER           write the demo city's set
+//   navi-mapbuild --country FOLDER --links N --seed S
+//                                         write the synthetic country network (N level-1 links)
 //   navi-mapbuild --roads FOLDER X Y      nearest road, links at its node, road walk
 //   navi-mapbuild --where FOLDER X Y      district and its parents, position code, nearest stations
 //   navi-mapbuild --poi FOLDER X Y        the POI index of the province there, first POIs from index and map
@@ -23,6 +25,7 @@
 
 #include "tools/cli_number.h"
 #include "tools/mapbuild/lib/city_set.h"
+#include "tools/mapbuild/lib/country.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/map_report.h"
 #include "tools/mapbuild/lib/place_report.h"
@@ -39,6 +42,7 @@ int usage() {
                  "usage: navi-mapbuild --out FOLDER | --verify FOLDER |\n"
                  "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n"
                  "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --where FOLDER X Y\n"
+                 "       navi-mapbuild --country FOLDER --links N --seed S   (N from 10000 to 2000000)\n"
                  "       navi-mapbuild --poi FOLDER X Y | --districts FOLDER CODE [KEYWORD]\n"
                  "       navi-mapbuild --search FOLDER X Y KEYWORD...\n"
                  "         CODE: a district code, -1 provinces with data, -2 all, -3 without children;\n"
@@ -70,6 +74,28 @@ int write_city(const std::string& folder) {
     }
     std::printf("wrote the demo city: %zu stored blocks to %s\n", report.blocks.size(), folder.c_str());
     mapbuild_road_summary(net, std::cout);
+    return 0;
+}
+
+int write_country(int argc, char** argv) {
+    long long links = 0, seed = 0;
+    bool have_links = false, have_seed = false;
+    for (int i = 3; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--links" && gvm_cli_number(argv[i + 1], 10000, 2000000, links)) {
+            have_links = true;
+        } else if (a == "--seed" && gvm_cli_number(argv[i + 1], 0, UINT32_MAX, seed)) {
+            have_seed = true;
+        } else {
+            return usage();
+        }
+    }
+    if (!have_links || !have_seed || argc % 2 == 0) return usage();
+    std::string error;
+    if (mapbuild_write_country_set(argv[2], links, static_cast<uint32_t>(seed), std::cout, &error) != 0) {
+        std::fprintf(stderr, "navi-mapbuild: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -141,6 +167,7 @@ int main(int argc, char** argv) {
     if (cmd == "--verify" && argc == 3) return verify(argv[2]);
     if (cmd == "--inspect") return inspect(argv[2], argc, argv);
     if (cmd == "--city" && argc == 3) return write_city(argv[2]);
+    if (cmd == "--country") return write_country(argc, argv);
     const bool search = cmd == "--search" && argc >= 6;
     if ((cmd == "--roads" || cmd == "--where" || cmd == "--poi" || search) && (argc == 5 || search)) {
         // Map units: longitudes wrap at 180 degrees, latitudes end at 90.

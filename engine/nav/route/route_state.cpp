@@ -7,6 +7,7 @@
 #include "engine/base/app_context.h"
 #include "engine/base/app_records.h"
 #include "engine/mapdb/map_dataset.h"
+#include "engine/nav/route/planner_setup.h"
 
 namespace {
 
@@ -52,13 +53,16 @@ int32_t gvm_rp_init(gvm_app_context* ctx) {
     st->items = static_cast<gvm_rp_item*>(gvm_mdb_alloc(capacity * static_cast<int32_t>(GVM_RP_ITEM_SIZE)));
     if (!st->items) return GVM_RP_NO_MEMORY;
     st->item_capacity = capacity;
+    gvm_rp_planner_init(ctx);
     st->initialised = 1;
     return GVM_RP_OK;
 }
 
 void gvm_rp_release(gvm_app_context* ctx) {
     gvm_rp_state* st = gvm_rp_state_of(ctx);
-    if (!st || !st->items) return;
+    if (!st) return;
+    gvm_rp_planner_release(ctx);
+    if (!st->items) return;
     gvm_mdb_free(st->items);
     st->items = nullptr;
     st->item_capacity = 0;
@@ -67,7 +71,8 @@ void gvm_rp_release(gvm_app_context* ctx) {
 }
 
 void gvm_rp_set_route_type(int32_t type) {
-    gvm_rp_state* st = gvm_rp_state_of(gvm_sys_app_context());
+    gvm_app_context* ctx = gvm_sys_app_context();
+    gvm_rp_state* st = gvm_rp_state_of(ctx);
     if (!st) return;
     switch (type) {
         case 1:
@@ -83,6 +88,7 @@ void gvm_rp_set_route_type(int32_t type) {
             st->memory_class = 0;
             break;
     }
+    gvm_rp_compute_search_windows(ctx);
 }
 
 int32_t gvm_rp_set_driving_side(uint16_t value) {

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/nav/route/planner_records.h"
+
 struct gvm_app_context;
 
 static_assert(std::endian::native == std::endian::little, "the route records are stored as they lie in memory");
@@ -133,22 +135,6 @@ inline uint32_t gvm_rp_item_level(const gvm_rp_item& item) {
     return (item.time_word & GVM_RP_ITEM_LEVEL_BITS) >> GVM_RP_ITEM_LEVEL_SHIFT;
 }
 
-// The planner's request for the leg it plans (its own fields follow with
-// the planner).
-struct gvm_rp_leg_request {
-    int32_t start_x;
-    int32_t start_y;
-    uint16_t start_link;    // the car's link when the first leg starts on it, else 65535
-    uint32_t start_parcel;  // its parcel, else 0
-    uint8_t leg_index;
-    int32_t dest_x;
-    int32_t dest_y;
-};
-
-// The room the planner's working areas take inside the block (work buffer,
-// endpoint sets, level descriptors, node cache, arena, node heap, windows).
-constexpr size_t GVM_RP_PLANNER_AREA_SIZE = 61600;
-
 // The route state block (GVM_RP_STATE_SIZE bytes, allocated by the shell).
 struct gvm_rp_state {
     uint8_t calculating;   // cleared when a calculation starts
@@ -156,14 +142,13 @@ struct gvm_rp_state {
     uint8_t memory_class;  // 0, 1 or 2 by the route type
     uint8_t cancel;
     uint32_t reroute_mode;  // of the last calculation: 0 plain, 1 re-plan, 2 rejoin
-    gvm_rp_leg_request leg_request;
     int16_t item_capacity;
     int16_t items_in_use;
     gvm_rp_item* items;  // item_capacity items from the engine memory pool
     gvm_rp_route_view view;
     uint16_t replan;             // 1 while a re-route plans from the car
     uint16_t endpoint_capacity;  // of the route type
-    alignas(8) uint8_t planner_area[GVM_RP_PLANNER_AREA_SIZE];
+    gvm_rp_planner planner;
     void* planner_hooks[3];  // the last is the route progress callback
     uint32_t planner_value;
     uint16_t start_on_car_link;  // the next calculation's first leg starts on the car's link

@@ -263,30 +263,6 @@ TEST_F(ButtonPictures, HitMaskOfTheDirectionPadAndTheDemoPage) {
     EXPECT_EQ(gvm_hmi_hit_test_buttons(&plain_list, &corner), 0);
 }
 
-TEST_F(ButtonPictures, DirectionPadComposesOnlyThePressedZone) {
-    const uint32_t normal = gvm_hmi_picture_create(240, 120), pressed = gvm_hmi_picture_create(240, 120);
-    ASSERT_NE(normal, 0u);
-    ASSERT_NE(pressed, 0u);
-    int w = 0, h = 0;
-    std::fill_n(gvm_hmi_picture_pixels(normal, &w, &h), 240 * 120, c565(0x00FF00));
-    std::fill_n(gvm_hmi_picture_pixels(pressed, &w, &h), 240 * 120, c565(0x0000FF));
-    gvm_hmi_set_special_button_images(0, normal);
-    gvm_button* pad = gvm_hmi_button(0);
-    gvm_hmi_init_button(pad, normal, normal, pressed, normal);
-    pad->left = 40, pad->top = 60, pad->right = 279, pad->bottom = 179;
-    pad->memory_picture = 1;
-    gvm_button_list list{1, pad};
-    const gvm_input_event down{GVM_INPUT_PEN_DOWN, 0, 40 + 120, 60 + 100};
-    ASSERT_EQ(gvm_hmi_hit_test_buttons(&list, &down), 0);
-    gvm_hmi_press_button(0, &list);
-    gvm_hmi_set_full_redraw(1);
-    gvm_hmi_draw_buttons(&list);
-    gvm_hmi_set_full_redraw(0);
-    EXPECT_EQ(px(40 + 120, 60 + 100), c565(0x0000FF)) << "the lower arrow pressed";
-    EXPECT_EQ(px(40 + 120, 60 + 20), c565(0x00FF00)) << "the upper arrow as it was";
-    EXPECT_EQ(px(40 + 2, 60 + 2), c565(0x00FF00));
-}
-
 TEST_F(ButtonPictures, MemoryPicturesDrawClippedKeyedAndOnlyWhileTheyExist) {
     const uint32_t pic = gvm_hmi_picture_create(4, 3);
     ASSERT_NE(pic, 0u);

@@ -25,6 +25,7 @@
 #include "tools/mapbuild/lib/place_report.h"
 #include "tools/mapbuild/lib/poi_report.h"
 #include "tools/mapbuild/lib/search_report.h"
+#include "tools/packbuild/lib/pack_builder.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 
 namespace {
@@ -215,6 +216,28 @@ TEST_F(DataKit, TheNavigatorStartsFromTheKit) {
     EXPECT_TRUE(fs::exists(frames / "frame.png")) << output;
     fs::remove_all(frames);
     fs::remove_all(run);
+}
+
+// Every resolution folder holds a pack, and a skin of it loads through the
+// navigator's own loader.
+TEST_F(DataKit, HoldsAResourcePackPerResolution) {
+    for (const packbuild::resolution_folder& f : packbuild::resolution_folders())
+        EXPECT_TRUE(fs::exists(*kit_ / f.name / "BrenvoraNaviMain.dll")) << f.name;
+    const fs::path out = fresh("skin1");
+    const std::string cmd = std::string(GVM_BIN_DIR) + "/navi-packbuild --dump " +
+                            (*kit_ / "RES_800x480_H" / "BrenvoraNaviMain.dll").string() + " --skin 1 --kind 1 --out " +
+                            out.string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    std::array<char, 512> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
+    EXPECT_EQ(pclose(p), 0) << output;
+    EXPECT_EQ(output.rfind("load 0\n", 0), 0u) << output;
+    EXPECT_NE(output.find("images "), std::string::npos) << output;
+    EXPECT_TRUE(fs::exists(out / "table_car_arrow.png"));
+    EXPECT_TRUE(fs::exists(out / "4048.png"));
+    fs::remove_all(out);
 }
 
 // What `navi-mapbuild --where` prints at the centre of the kit's city: the

@@ -1,13 +1,16 @@
 #include "tools/datakit/lib/datakit.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
+#include "device/speech_resource.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/city_set.h"
+#include "tools/packbuild/lib/pack_builder.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 
 namespace {
@@ -36,6 +39,19 @@ bool build_map(const std::string& out, std::string* error, std::string* log) {
     return true;
 }
 
+// The resource pack of every resolution folder, skins 0 to 3 of both
+// orientation kinds.
+bool build_packs(const std::string& out, std::string* error, std::string* log) {
+    std::vector<std::string> written;
+    std::string why;
+    if (!packbuild::write_demo_packs(out, false, &written, &why)) {
+        *error = "resource packs: " + why;
+        return false;
+    }
+    *log += "resource packs written: " + std::to_string(written.size()) + " folders\n";
+    return true;
+}
+
 // The keypad dictionary with its five-stroke table, in the program folder.
 bool build_dictionary(const std::string& out, std::string* error, std::string* log) {
     std::string why;
@@ -47,8 +63,22 @@ bool build_dictionary(const std::string& out, std::string* error, std::string* l
     return true;
 }
 
+bool write_text(const std::string& path, const std::string& text, std::string* error) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+    f.flush();
+    if (!f) *error = "cannot write " + path;
+    return static_cast<bool>(f);
+}
+
+// Files start-up requires whose builders have not landed yet: marked as
+// what they are, so that no reader takes them for the real thing.
+std::string placeholder(const char* what) {
+    return std::string("GVM placeholder: ") + what + " (written by navi-datakit until its builder exists)\n";
+}
+
 // One configuration file per resolution folder; the program picks the one
-// of the screen it finds.
+// of the screen it finds.  Beside each, the resource pack.
 bool build_configs(const std::string& out, std::string* error, std::string* log) {
     std::vector<std::string> written;
     std::string why;
@@ -57,6 +87,9 @@ bool build_configs(const std::string& out, std::string* error, std::string* log)
         return false;
     }
     *log += "configuration files written: " + std::to_string(written.size()) + "\n";
+    if (!datakit_write_required(out, written, error)) return false;
+    *log += "required files written: resource packs, VOICEWAVH.VPK (a placeholder), POI_DATA, " +
+            std::string(GVM_SPEECH_RESOURCE_NAME) + "\n";
     return true;
 }
 
@@ -83,5 +116,32 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
         return false;
     }
     return build_configs(out, error, log) && build_fonts(out, error, log) && build_dictionary(out, error, log) &&
-           build_map(out, error, log) && build_styles(out, error, log);
+           build_packs(out, error, log) && build_map(out, error, log) && build_styles(out, error, log);
+}
+
+// The phrase library and the handwriting recogniser are libraries of the
+// program folder (stubs/), not files of the kit.
+bool datakit_write_required(const std::string& out, const std::vector<std::string>& resolution_folders,
+                            std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(out + "/POI_DATA", ec);
+    if (ec) {
+        *error = "cannot create " + out + "/POI_DATA: " + ec.message();
+        return false;
+    }
+    std::vector<std::string> packs;
+    std::string why;
+    if (!packbuild::write_demo_packs(out, false, &packs, &why, resolution_folders)) {
+        *error = "resource packs: " + why;
+        return false;
+    }
+    if (packs.size() != resolution_folders.size()) {
+        *error = "resource packs: no demo pack for one of the resolution folders";
+        return false;
+    }
+    const std::string speech = std::string(GVM_SPEECH_RESOURCE_MAGIC) + "\n" + GVM_SPEECH_KEY_VOICE + "=" +
+                               GVM_SPEECH_DEFAULT_VOICE + "\n" + GVM_SPEECH_KEY_CANTONESE + "=" +
+                               GVM_SPEECH_DEFAULT_CANTONESE + "\n";
+    return write_text(out + "/VOICEWAVH.VPK", placeholder("voice pack"), error) &&
+           write_text(out + "/" + GVM_SPEECH_RESOURCE_NAME, speech, error);
 }

@@ -3,12 +3,22 @@
 // this project can write so far, laid out as the program looks for them.
 //
 //   <out>/RES_%dx%d_H/NaviConfig.dll                    configuration per resolution
+//   <out>/RES_%dx%d_H/BrenvoraNaviMain.dll              resource pack per resolution
 //   <out>/GVMFONT.BIN, GVMFNSYM.BIN, GVMFNT*.PRF/PCH   fonts (program folder)
 //   <out>/tatotblx.pak                                  keypad dictionary (program folder)
 //   <out>/NAVIMAP.BRV and its sub-files                 the demo city's map data set
 //   <out>/symbol.dll, render.dll                        style files (the built-in tables)
+//   <out>/POI_DATA/                                     point-data folder (empty)
+//   <out>/VOICEWAVH.VPK                                 voice pack (a marked placeholder)
+//   <out>/Resourch4_8.irf                               speech resource: the voices (device/speech_resource.h)
 #include <string>
+#include <vector>
 
 // Writes the kit into `out` (created when missing).  False with the reason
 // in *error; `log` gets one line per step.
 bool datakit_build(const std::string& out, std::string* error, std::string* log);
+// What start-up requires beside configuration, fonts and map data: the
+// point-data folder, the voice pack and the speech resource, and a resource
+// pack in each of `resolution_folders` ("RES_800x480_H", ...).
+bool datakit_write_required(const std::string& out, const std::vector<std::string>& resolution_folders,
+                            std::string* error);

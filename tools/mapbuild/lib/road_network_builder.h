@@ -25,9 +25,17 @@ struct mapbuild_road {
     uint8_t speed = 0;       // km/h, 0 none
     std::u16string name;
     std::u16string route_no;
-    bool toll = false;  // the link flag that avoiding tolls leaves out (word 0 bit 14)
-    uint8_t minor = 0;  // 0-3, the road record's minor-road bits: non-zero keeps the road
-                        // a fallback of the nearest-road search unless it is very near
+    bool toll = false;       // the link flag that avoiding tolls leaves out (word 0 bit 14)
+    uint8_t minor = 0;       // 0-3, the road record's minor-road bits: non-zero keeps the road
+                             // a fallback of the nearest-road search unless it is very near
+    uint8_t link_type = 0;   // 0-15 (word 0 bits 6-9; 3 is barred to walking)
+    uint8_t link_flags = 0;  // word 1 bits 0-4 (bit 4 is barred to walking)
+};
+
+// A node kind (0-15) for the junction at a position.
+struct mapbuild_node_kind {
+    mapbuild_xy at;
+    uint8_t kind = 0;
 };
 
 // Minor-road bits the builders give (any non-zero value reads the same).
@@ -48,6 +56,7 @@ struct mapbuild_road_options {
     // hold every road once, as level 1 and level 2 at the same time.
     int32_t split_links = 1;
     std::vector<mapbuild_turn_ban> bans;
+    std::vector<mapbuild_node_kind> node_kinds;  // every other node has kind 0
 };
 
 // A link of the level below that makes up an upper-level link.
@@ -85,6 +94,7 @@ struct mapbuild_net_node {
     uint16_t split_twin = 0;
     uint32_t split_parcel = 0;
     std::vector<mapbuild_net_ban> bans;
+    uint8_t kind = 0;
 };
 
 // How a parcel's network is stored.

@@ -183,6 +183,16 @@ bool add_ban(mapbuild_net_parcel& P, int32_t node, int32_t f, int32_t t) {
     return true;
 }
 
+// A node kind goes to the node at its position on every level that has one.
+void place_node_kinds(const mapbuild_road_options& options, mapbuild_road_network& net) {
+    if (options.node_kinds.empty()) return;
+    for (auto* list : {&net.parcels, &net.stored})
+        for (mapbuild_net_parcel& P : *list)
+            for (mapbuild_net_node& nd : P.nodes)
+                for (const mapbuild_node_kind& k : options.node_kinds)
+                    if (nd.at == k.at) nd.kind = k.kind;
+}
+
 std::string place_bans(const std::vector<mapbuild_road>& roads, const mapbuild_road_options& options, levels& lv,
                        mapbuild_road_network& net, stored_index& ix, const std::set<uint32_t>& split) {
     for (size_t bi = 0; bi < options.bans.size(); ++bi) {
@@ -359,6 +369,7 @@ std::string build_levels(const std::vector<mapbuild_road>& roads, const mapbuild
 
     std::string error = find_twins(net, ix, split);
     if (error.empty()) error = place_bans(roads, options, lv, net, ix, split);
+    if (error.empty()) place_node_kinds(options, net);
     if (error.empty()) error = check_capacities(net);
     return error;
 }

@@ -50,9 +50,9 @@ mapbuild_data_set network_set(const std::vector<mapbuild_road>& roads, const map
         const mapbuild_net_link& l = P.links[k];
         const mapbuild_road& r = roads[static_cast<size_t>(l.road)];
         le32(lt, 12 * k,
-             (r.road_class & 7u) | ((r.kind & 7u) << 3) | (r.toll ? 1u << 14 : 0u) |
+             (r.road_class & 7u) | ((r.kind & 7u) << 3) | ((r.link_type & 15u) << 6) | (r.toll ? 1u << 14 : 0u) |
                  (static_cast<uint32_t>(l.upper) << 17));
-        le32(lt, 12 * k + 4, (l.length_m << 5) | (uint32_t{r.speed} << 24));
+        le32(lt, 12 * k + 4, (r.link_flags & 31u) | (l.length_m << 5) | (uint32_t{r.speed} << 24));
         le32(lt, 12 * k + 8,
              (r.oneway & 3u) | (static_cast<uint32_t>(l.heading_start) << 16) |
                  (static_cast<uint32_t>(l.heading_end) << 24));
@@ -68,7 +68,7 @@ mapbuild_data_set network_set(const std::vector<mapbuild_road>& roads, const map
         le32(nt, 16 * n, static_cast<uint32_t>(nd.at.x));
         le32(nt, 16 * n + 4, static_cast<uint32_t>(nd.at.y));
         le32(nt, 16 * n + 8,
-             (nd.border ? static_cast<uint32_t>(nd.side) | (1u << 16) : 0u) |
+             (nd.border ? static_cast<uint32_t>(nd.side) | (1u << 16) : 0u) | ((nd.kind & 15u) << 2) |
                  (static_cast<uint32_t>(nd.links.size()) << 6) | (static_cast<uint32_t>(nd.bans.size()) << 11) |
                  (static_cast<uint32_t>(n) << 17));
         le32(nt, 16 * n + 12, first | (first_ban << 16));

@@ -1,0 +1,124 @@
+// A whole run with a customer library in the program folder, and start-up
+// refused for each required file that is missing.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "headless_run.h"
+
+namespace {
+
+const std::string k_recording = std::string(GVM_TEST_LIB_DIR) + "/librecording_customer.so";
+
+std::vector<std::string> lines_of(const std::string& path) {
+    std::ifstream f(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);) lines.push_back(l);
+    return lines;
+}
+
+// The position of the first line that starts with `head` (lines.size() when none).
+size_t at(const std::vector<std::string>& lines, const std::string& head) {
+    return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; }) -
+           lines.begin();
+}
+
+class CustomerRun : public HeadlessRun {
+  protected:
+    void SetUp() override {
+        HeadlessRun::SetUp();
+        log_ = dir_ + "/calls.txt";
+        setenv("GVM_RECORDING_LOG", log_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("GVM_RECORDING_LOG");
+        unsetenv("GVM_RECORDING_KEYMAP");
+        unsetenv("GVM_RECORDING_TAKE");
+        HeadlessRun::TearDown();
+    }
+    std::string log_;
+};
+
+TEST_F(CustomerRun, TheLibrarySeesTheRunFromStartToExit) {
+    data_present();
+    library_present(k_recording, "libnaviSCH.so");
+    setenv("GVM_RECORDING_KEYMAP", "13:27", 1);
+    headless_result r = run("+2000 key RETURN\n+4000 quit\n");
+    EXPECT_EQ(r.rc, 0);
+    const auto calls = lines_of(log_);
+    const size_t before = at(calls, "BeforSysInit"), reset = at(calls, "RestGPSCom"),
+                 gps = at(calls, "StartUpGPSThread 0"), after = at(calls, "AfterSysInit 0"),
+                 tick = at(calls, "gvm_Timer timer=10 "), key = at(calls, "HMIReserve3 key=13 -> 27"),
+                 message = at(calls, "ProcMess msg="), exit = at(calls, "ExitNavi 0");
+    EXPECT_LT(before, reset);
+    EXPECT_LT(reset, gps);
+    EXPECT_LT(gps, after);
+    EXPECT_LT(after, tick);
+    EXPECT_LT(key, exit);
+    EXPECT_LT(message, exit);
+    EXPECT_LT(exit, calls.size());
+    EXPECT_LT(at(calls, "GetVolume 0"), after) << "the device volume at start";
+    EXPECT_EQ(calls[before].find("window=1"), 13u);
+    EXPECT_NE(calls[before].find("port=COM1: install=\\Storage Card "), std::string::npos) << calls[before];
+}
+
+TEST_F(CustomerRun, ALibraryThatTakesAMessageKeepsItFromTheProgram) {
+    data_present();
+    library_present(k_recording, "libnaviSCH.so");
+    // The library takes every key press: the disclaimer never hears ESCAPE,
+    // so the program runs on to the scripted quit.
+    setenv("GVM_RECORDING_TAKE", std::to_string(PLAT_WM_KEYDOWN).c_str(), 1);
+    headless_result r = run("+100 key ESCAPE\n+5000 quit\n");
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_GT(count_of(r.trace, "tmc_age_tick"), 0) << "the program ran to the scripted quit";
+    EXPECT_LT(at(lines_of(log_), "ProcMess msg=" + std::to_string(PLAT_WM_KEYDOWN)), lines_of(log_).size());
+}
+
+TEST_F(CustomerRun, DecliningTheDisclaimerHandsTheStartVolumeBack) {
+    data_present();
+    library_present(k_recording, "libnaviSCH.so");
+    headless_result r = run("+100 key ESCAPE\n+5000 quit\n");
+    EXPECT_EQ(r.rc, 0);
+    const auto calls = lines_of(log_);
+    EXPECT_LT(at(calls, "Mode_Init screen=870000 arg=0"), at(calls, "Mode_Exit screen=870000 volume=30000 one=1"));
+    EXPECT_LT(at(calls, "Mode_Exit screen=870000"), calls.size());
+}
+
+TEST_F(HeadlessRun, EachMissingRequiredFileStopsStartUp) {
+    struct row {
+        const char* path;  // under the run's folder
+        const char* name;  // in the message
+        bool folder;
+    };
+    const row rows[] = {
+        {"data/RES_800x480_H/BrenvoraNaviMain.dll", "BrenvoraNaviMain.dll", false},
+        {"data/POI_DATA", "POI_DATA", true},
+        {"data/NAVIBG.BRV", "NAVIBG.BRV", false},
+        {"data/NAVICODE.BRV", "NAVICODE.BRV", false},
+        {"data/NAVIDIST.BRV", "NAVIDIST.BRV", false},
+        {"data/NAVIPOI.BRV", "NAVIPOI.BRV", false},
+        {"data/NAVIROAD.BRV", "NAVIROAD.BRV", false},
+        {"data/GVMFNT24.PCH", "GVMFNT24.PCH", false},
+        {"data/GVMFNT28.PRF", "GVMFNT28.PRF", false},
+        {"prog/libPhrase2.so", "Phrase2.dll", false},
+        {"prog/libBrenvoraRWRH.so", "BrenvoraRWRH.dll", false},
+        {"data/VOICEWAVH.VPK", "VOICEWAVH.VPK", false},
+        {"data/Resourch4_8.irf", "Resourch4_8.irf", false},
+    };
+    for (const row& r : rows) {
+        data_present();
+        for (const char* lib : {"libPhrase2.so", "libBrenvoraRWRH.so"})
+            if (!std::filesystem::exists(program_dir() + "/" + lib))
+                std::filesystem::create_symlink(std::string(GVM_BIN_DIR) + "/" + lib, program_dir() + "/" + lib);
+        ASSERT_TRUE(std::filesystem::remove_all(dir_ + "/" + r.path) > 0) << r.path;
+        headless_result res = run("+500 quit\n");
+        EXPECT_EQ(res.rc, -1) << r.path;
+        EXPECT_EQ(res.messages,
+                  std::string("[] ") + r.name +
+                      (r.folder ? "文件夹被删除，系统不能正常运行。\n" : "文件被删除，系统不能正常运行。\n"))
+            << r.path;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "tools/mapbuild/lib/country.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "engine/mapdb/parcel_grid.h"
+#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/road_report.h"
+
+namespace {
+
+constexpr int32_t kTownsX = 8, kTownsY = 6;
+constexpr double kWidthKm = 1500, kHeightKm = 1000;
+constexpr double kStreetKm = 0.5;
+constexpr double kUnitsPerKmY = 3600000.0 / 111.31949;
+// Level-1 links the joining roads give (about), and per street line.
+constexpr int64_t kJoiningLinks = 5000;
+
+double units_per_km_x() { return kUnitsPerKmY / std::cos(MAPBUILD_CITY_Y / 3600000.0 * 3.14159265358979 / 180.0); }
+
+int32_t off_edge(int64_t v, int64_t origin, int64_t size) {
+    if ((v - origin) % size == 0) v += 37;
+    return static_cast<int32_t>(v);
+}
+
+mapbuild_xy at_km(double x, double y) {
+    int32_t w = 0, h = 0;
+    gvm_mdb_grid_cell_size(1, &w, &h);
+    return {off_edge(MAPBUILD_CITY_X + std::llround(x * units_per_km_x()), GVM_GRID_MIN_X, w),
+            off_edge(MAPBUILD_CITY_Y + std::llround(y * kUnitsPerKmY), GVM_GRID_MIN_Y, h)};
+}
+
+mapbuild_road road(std::vector<mapbuild_xy> pts, uint8_t cls, uint8_t kind, uint8_t oneway, uint8_t speed) {
+    mapbuild_road r;
+    r.points = std::move(pts);
+    r.road_class = cls;
+    r.kind = kind;
+    r.oneway = oneway;
+    r.speed = speed;
+    r.toll = cls == 0;
+    return r;
+}
+
+// A slanting road can cross a cell edge so near a corner that the piece
+// between the two cuts lies along the edge; such a road is bent a little
+// further at its middle vertex until it crosses cleanly.
+bool crosses_cleanly(const mapbuild_road& r) {
+    return mapbuild_build_road_network({r}).error.find("along a parcel border") == std::string::npos;
+}
+
+struct town {
+    double x, y;                           // km from the centre
+    int32_t centre_h = -1, centre_v = -1;  // road indexes of its arterials
+};
+
+// A town's street grid: `lines` lines each way, kStreetKm apart, each line a
+// vertex at every crossing.  The two middle lines are arterials; others are
+// collectors, streets or lanes; every third street is one-way.
+void add_town(std::vector<mapbuild_road>& roads, town& t, int32_t lines, std::mt19937& rng) {
+    const double half = (lines - 1) * kStreetKm / 2;
+    const int32_t mid = lines / 2;
+    for (int32_t dir = 0; dir < 2; ++dir) {
+        for (int32_t k = 0; k < lines; ++k) {
+            std::vector<mapbuild_xy> pts;
+            const double c = -half + k * kStreetKm;
+            for (int32_t j = 0; j < lines; ++j) {
+                const double along = -half + j * kStreetKm;
+                pts.push_back(dir == 0 ? at_km(t.x + along, t.y + c) : at_km(t.x + c, t.y + along));
+            }
+            uint8_t cls = 2, kind = 3, oneway = 0, speed = 50;
+            if (k != mid) {
+                const int32_t d = std::abs(k - mid);
+                cls = d % 4 == 0 ? 3 : static_cast<uint8_t>(4 + rng() % 4);
+                kind = cls == 3 ? 3 : (cls == 7 ? 6 : 4);
+                speed = static_cast<uint8_t>(cls == 3 ? 40 : 30 - 3 * (cls - 4));
+                if (d % 3 == 0 && cls >= 4) oneway = static_cast<uint8_t>(1 + (k + dir) % 2);
+            }
+            if (k == mid) (dir == 0 ? t.centre_h : t.centre_v) = static_cast<int32_t>(roads.size());
+            roads.push_back(road(std::move(pts), cls, kind, oneway, speed));
+        }
+    }
+}
+
+}  // namespace
+
+mapbuild_country mapbuild_country_roads(int64_t links, uint32_t seed) {
+    mapbuild_country c;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> jitter(-0.15, 0.15);
+    const int32_t towns = kTownsX * kTownsY;
+    // A grid of n lines each way makes about 2n(n - 1) links, plus the cuts
+    // at cell edges.
+    const double per_town = std::max<double>(8.0, static_cast<double>(links - kJoiningLinks) / towns);
+    c.town_lines = std::clamp(static_cast<int32_t>(std::sqrt(per_town / 2.4)) + 1, 3, 400);
+    c.towns = towns;
+    const double dx = kWidthKm / kTownsX, dy = kHeightKm / kTownsY;
+    std::vector<town> grid;
+    for (int32_t j = 0; j < kTownsY; ++j)
+        for (int32_t i = 0; i < kTownsX; ++i)
+            grid.push_back(
+                {-kWidthKm / 2 + (i + 0.5 + jitter(rng)) * dx, -kHeightKm / 2 + (j + 0.5 + jitter(rng)) * dy});
+    for (town& t : grid) add_town(c.roads, t, c.town_lines, rng);
+    // Joining roads from a town's arterial end to the neighbour's.
+    const auto end_of = [&](int32_t road, bool last) {
+        const auto& pts = c.roads[static_cast<size_t>(road)].points;
+        return last ? pts.back() : pts.front();
+    };
+    for (int32_t j = 0; j < kTownsY; ++j) {
+        for (int32_t i = 0; i < kTownsX; ++i) {
+            const town& t = grid[static_cast<size_t>(j * kTownsX + i)];
+            const auto join = [&](const town& u, bool east, int32_t line) {
+                const mapbuild_xy a = east ? end_of(t.centre_h, true) : end_of(t.centre_v, true);
+                const mapbuild_xy b = east ? end_of(u.centre_h, false) : end_of(u.centre_v, false);
+                mapbuild_road r = line % 3 == 0   ? road({a, a, b}, 0, 0, 0, 120)
+                                  : line % 3 == 1 ? road({a, a, b}, 1, 1, 0, 80)
+                                                  : road({a, a, b}, 3, static_cast<uint8_t>(2 + rng() % 2), 0, 60);
+                for (int32_t bend = 1; bend < 64; ++bend) {
+                    r.points[1] = {static_cast<int32_t>((int64_t{a.x} + b.x) / 2 + 911 * bend),
+                                   static_cast<int32_t>((int64_t{a.y} + b.y) / 2 + 577 * bend)};
+                    if (crosses_cleanly(r)) break;
+                }
+                c.roads.push_back(std::move(r));
+            };
+            if (i + 1 < kTownsX) join(grid[static_cast<size_t>(j * kTownsX + i + 1)], true, j);
+            if (j + 1 < kTownsY) join(grid[static_cast<size_t>((j + 1) * kTownsX + i)], false, i);
+        }
+    }
+    c.options.split_links = MAPBUILD_CITY_SPLIT_LINKS;
+    for (const town& t : grid) {
+        const mapbuild_xy centre =
+            c.roads[static_cast<size_t>(t.centre_h)].points[static_cast<size_t>(c.town_lines / 2)];
+        c.options.bans.push_back({centre, t.centre_v, t.centre_h});
+    }
+    return c;
+}
+
+int32_t mapbuild_write_country_set(const std::string& folder, int64_t links, uint32_t seed, std::ostream& out,
+                                   std::string* error) {
+    const auto started = std::chrono::steady_clock::now();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        *error = "cannot create " + folder + ": " + ec.message();
+        return -1;
+    }
+    const mapbuild_country c = mapbuild_country_roads(links, seed);
+    const mapbuild_road_network net = mapbuild_build_road_network(c.roads, c.options);
+    if (!net.error.empty()) {
+        *error = net.error;
+        return -1;
+    }
+    mapbuild_model model = mapbuild_demo_model();
+    model.classes[1].parcels.clear();
+    model.default_x = MAPBUILD_CITY_X;
+    model.default_y = MAPBUILD_CITY_Y;
+    if (mapbuild_add_road_network(c.roads, net, &model, error) != 0) return -1;
+    mapbuild_report report;
+    if (mapbuild_write(model, folder, &report) != 0) {
+        *error = report.error;
+        return -1;
+    }
+    size_t level1 = 0;
+    for (const mapbuild_net_parcel& P : net.parcels) level1 += P.links.size() - 1;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    out << "country: " << c.towns << " towns of " << c.town_lines << " x " << c.town_lines << " streets, "
+        << c.roads.size() << " roads, " << level1 << " level-1 links, seed " << seed << "\n";
+    mapbuild_road_summary(net, out);
+    out << "built and written in " << seconds << " s to " << folder << "\n";
+    return 0;
+}

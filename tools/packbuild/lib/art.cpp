@@ -1,0 +1,353 @@
+// The generators of the demo packs' art.  Angles are degrees counterclockwise
+// from east with y up, as the images' names give them.
+#include "tools/packbuild/lib/art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <tuple>
+
+#include "hmi/toolkit/dpad.h"
+#include "tools/packbuild/lib/art_canvas.h"
+
+namespace packbuild {
+namespace {
+
+// The tint of a skin: skins differ in the hue of their main colour.
+struct palette {
+    colour main, dark, light, accent, white, ink;
+};
+
+// Every image is drawn in the hue of skin 0 and turned to a skin's hue
+// afterwards, so one drawing serves all skins.
+float hue_of(int skin) {
+    static constexpr float k_hues[] = {212, 140, 28, 285};
+    return skin >= 0 && skin < 4 ? k_hues[skin] : 212.0f + 67.0f * static_cast<float>(skin);
+}
+
+palette base_palette() {
+    const float hue = hue_of(0);
+    return {
+        hsv(hue, 0.70f, 0.78f), hsv(hue, 0.80f, 0.38f), hsv(hue, 0.25f, 0.97f), hsv(hue + 150, 0.75f, 0.95f), {1, 1, 1},
+        {0.08f, 0.08f, 0.10f}};
+}
+
+// Button faces by state: 0 normal, 1 focused, 2 pressed, 3 disabled.
+colour face_of(const palette& p, int state) {
+    switch (state) {
+        case 1:
+            return mix(p.main, p.white, 0.25f);
+        case 2:
+            return p.dark;
+        case 3:
+            return mix(p.main, {0.6f, 0.6f, 0.6f}, 0.8f);
+        default:
+            return p.main;
+    }
+}
+
+struct context {
+    const art_request& r;
+    canvas& c;
+    palette p;
+    float w, h, cx, cy, half;  // size, centre, half the smaller side
+};
+
+using generator = bool (*)(context& x, std::string* error);
+
+bool number(const std::string& s, int* out) {
+    if (s.empty() || s.size() > 9) return false;
+    int v = 0;
+    for (char ch : s) {
+        if (ch < '0' || ch > '9') return false;
+        v = v * 10 + (ch - '0');
+    }
+    *out = v;
+    return true;
+}
+
+std::string param(const art_request& r, const char* key, const char* fallback = "") {
+    auto it = r.params.find(key);
+    return it == r.params.end() ? fallback : it->second;
+}
+
+bool angle_of_name(const context& x, int* angle, std::string* error) {
+    if (number(x.r.name, angle)) return true;
+    *error = "the image name '" + x.r.name + "' is not an angle";
+    return false;
+}
+
+// An arrow head pointing east, about the origin, of radius 1.
+const std::vector<point> k_arrow = {{1.0f, 0}, {-0.72f, 0.62f}, {-0.38f, 0}, {-0.72f, -0.62f}};
+
+std::vector<point> scaled(const std::vector<point>& pts, float s) {
+    std::vector<point> out = pts;
+    for (point& q : out) q = {q.x * s, q.y * s};
+    return out;
+}
+
+bool car_arrow(context& x, std::string* error) {
+    int angle = 0;
+    if (!angle_of_name(x, &angle, error)) return false;
+    const float r = x.half - 1;
+    x.c.circle(x.cx, x.cy, r * 0.55f, x.p.light, 0.35f);
+    x.c.polygon(turned(scaled(k_arrow, r), static_cast<float>(angle), x.cx, x.cy), x.p.white);
+    x.c.polygon(turned(scaled(k_arrow, r * 0.78f), static_cast<float>(angle), x.cx, x.cy), x.p.main);
+    return true;
+}
+
+bool direction_marker(context& x, std::string* error) {
+    int n = 0;
+    if (!angle_of_name(x, &n, error)) return false;
+    const float r = x.half - 1;
+    x.c.circle(x.cx, x.cy, r, x.p.white, 0.85f);
+    x.c.ring(x.cx, x.cy, r, r * 0.85f, x.p.dark);
+    x.c.polygon(turned(scaled(k_arrow, r * 0.7f), 5.0f * static_cast<float>(n - 1), x.cx, x.cy), x.p.accent);
+    return true;
+}
+
+bool compass(context& x, std::string*) {
+    const int step = x.r.index / 3, state = x.r.index % 3;
+    const float r = x.half - 1;
+    x.c.circle(x.cx, x.cy, r, face_of(x.p, state == 1 ? 1 : state == 2 ? 2 : 0));
+    x.c.ring(x.cx, x.cy, r, r * 0.88f, x.p.white, 0.9f);
+    const float turn = 90.0f + 10.0f * static_cast<float>(step);
+    const std::vector<point> half_needle = {{0.78f, 0}, {0, 0.2f}, {0, -0.2f}};
+    x.c.polygon(turned(scaled(half_needle, r), turn, x.cx, x.cy), {0.92f, 0.16f, 0.12f});
+    x.c.polygon(turned(scaled(half_needle, r), turn + 180, x.cx, x.cy), x.p.white);
+    x.c.circle(x.cx, x.cy, r * 0.1f, x.p.ink);
+    return true;
+}
+
+bool scale_button(context& x, std::string* error) {
+    static const char* const k_labels[] = {"20M", "50M",  "100M", "200M", "500M",  "1KM",  "2KM",
+                                           "5KM", "10KM", "20KM", "50KM", "100KM", "200KM"};
+    int level = 0;
+    if (!number(param(x.r, "level"), &level) || level > 12) {
+        *error = "scale: level=0..12 expected";
+        return false;
+    }
+    const int state = x.r.index;
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.half * 0.3f, x.p.white, 0.9f);
+    x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h - 1.5f, x.half * 0.25f, face_of(x.p, state));
+    x.c.text_centred(k_labels[level], x.w * 0.12f, x.h * 0.15f, x.w * 0.88f, x.h * 0.62f, x.p.white);
+    const float y = x.h * 0.76f;
+    x.c.segment({x.w * 0.2f, y}, {x.w * 0.8f, y}, std::max(0.6f, x.h * 0.04f), x.p.white);
+    for (float t : {0.2f, 0.8f}) x.c.segment({x.w * t, y - x.h * 0.08f}, {x.w * t, y}, x.h * 0.04f, x.p.white);
+    return true;
+}
+
+bool shield_digit(context& x, std::string* error) {
+    const std::string style = param(x.r, "style", "national");
+    int digit = 0;
+    if (!number(x.r.name, &digit) || digit > 9) {
+        *error = "shield: the image name must be a digit";
+        return false;
+    }
+    const bool provincial = style == "provincial";
+    if (!provincial && style != "national" && style != "small") {
+        *error = "shield: style=provincial|national|small expected";
+        return false;
+    }
+    const colour ground = provincial ? colour{0.98f, 0.82f, 0.10f} : colour{0.80f, 0.10f, 0.10f};
+    const colour ink = provincial ? x.p.ink : x.p.white;
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.w * 0.2f, ground);
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h * 0.18f, x.w * 0.15f, x.p.main, 0.8f);
+    const float inset = style == "small" ? 0.22f : 0.12f;
+    x.c.text_centred(x.r.name, x.w * inset, x.h * 0.22f, x.w * (1 - inset), x.h * 0.95f, ink);
+    return true;
+}
+
+bool list_row(context& x, std::string*) {
+    const int state = x.r.index % 4;
+    x.c.rounded_rect(0, 0, x.w, x.h, x.h * 0.2f, face_of(x.p, state), state == 0 ? 0.75f : 0.95f);
+    x.c.rounded_rect(0, 0, x.w, x.h * 0.45f, x.h * 0.2f, x.p.white, 0.12f);
+    x.c.segment({x.h * 0.3f, x.h - 1.0f}, {x.w - x.h * 0.3f, x.h - 1.0f}, 0.6f, x.p.light, 0.8f);
+    return true;
+}
+
+bool user_point(context& x, std::string*) {
+    int first = 0;
+    number(param(x.r, "first", "0"), &first);
+    const int i = first + x.r.index;
+    const colour c = hsv(static_cast<float>(i) * 15.0f, 0.75f, 0.9f);
+    const float r = x.half * 0.62f, top = x.cy - x.half * 0.25f;
+    x.c.polygon({{x.cx - r * 0.75f, top + r * 0.5f}, {x.cx + r * 0.75f, top + r * 0.5f}, {x.cx, x.h - 1.0f}}, x.p.dark);
+    x.c.circle(x.cx, top, r, x.p.dark);
+    x.c.circle(x.cx, top, r * 0.82f, c);
+    x.c.text_centred(std::to_string(i + 1), x.cx - r * 0.6f, top - r * 0.5f, x.cx + r * 0.6f, top + r * 0.5f,
+                     x.p.white);
+    return true;
+}
+
+// The direction pad over the program's own zone mask: each zone's face with
+// soft edges (the share of the 3 x 3 neighbourhood inside the pad), the
+// pressed and focused images lit.
+bool dpad(context& x, std::string* error) {
+    const std::string state = param(x.r, "state", "normal");
+    const int s = state == "normal" ? 0 : state == "focused" ? 1 : state == "pressed" ? 2 : -1;
+    if (s < 0) {
+        *error = "dpad: state=normal|focused|pressed expected";
+        return false;
+    }
+    const int W = x.c.width(), H = x.c.height();
+    auto zone = [&](int px, int py) {
+        return gvm_hmi_dpad_hit_at(px * 240 / std::max(W, 1), py * 120 / std::max(H, 1));
+    };
+    for (int py = 0; py < H; ++py)
+        for (int px = 0; px < W; ++px) {
+            const int z = zone(px, py);
+            int inside = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) inside += zone(px + dx, py + dy) != 0;
+            if (z == 0 && inside == 0) continue;
+            const int shown = z != 0 ? z : 3;
+            const colour face = shown <= 2 ? mix(x.p.accent, face_of(x.p, s), 0.3f) : face_of(x.p, s);
+            x.c.paint(px, py, face, static_cast<float>(inside) / 9.0f);
+        }
+    const float sx = static_cast<float>(W) / 240, sy = static_cast<float>(H) / 120;
+    struct mark {
+        float x, y, angle;
+    };
+    for (const mark& m : {mark{120, 24, 90}, mark{120, 96, 270}, mark{72, 60, 180}, mark{168, 60, 0}})
+        x.c.polygon(turned(scaled(k_arrow, 13 * std::min(sx, sy)), m.angle, m.x * sx, m.y * sy), x.p.white);
+    x.c.text_centred("+", 13 * sx, 53 * sy, 37 * sx, 77 * sy, x.p.white);
+    x.c.text_centred("-", 203 * sx, 53 * sy, 227 * sx, 77 * sy, x.p.white);
+    return true;
+}
+
+// The icons of the strips: a disc in a hue of its own with one of four marks.
+bool poi_icon(context& x, std::string*) {
+    const int i = x.r.index;
+    const float r = x.half - 0.5f;
+    x.c.circle(x.cx, x.cy, r, x.p.white);
+    x.c.circle(x.cx, x.cy, r * 0.82f, hsv(static_cast<float>(i) * 37.0f, 0.8f, 0.85f));
+    const float m = r * 0.38f;
+    switch (i % 4) {
+        case 0:
+            x.c.circle(x.cx, x.cy, m, x.p.white);
+            break;
+        case 1:
+            x.c.rounded_rect(x.cx - m, x.cy - m, x.cx + m, x.cy + m, 0, x.p.white);
+            break;
+        case 2:
+            x.c.polygon({{x.cx, x.cy - m * 1.2f}, {x.cx + m * 1.1f, x.cy + m}, {x.cx - m * 1.1f, x.cy + m}}, x.p.white);
+            break;
+        default:
+            x.c.ring(x.cx, x.cy, m * 1.2f, m * 0.6f, x.p.white);
+            break;
+    }
+    return true;
+}
+
+bool logo(context& x, std::string*) {
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.half * 0.25f, x.p.dark);
+    x.c.rounded_rect(2, 2, x.w - 2, x.h * 0.5f, x.half * 0.2f, x.p.main, 0.6f);
+    x.c.text_centred("BRENVORA", x.w * 0.08f, x.h * 0.12f, x.w * 0.92f, x.h * 0.58f, x.p.white);
+    x.c.text_centred("NAVI", x.w * 0.3f, x.h * 0.62f, x.w * 0.7f, x.h * 0.9f, x.p.accent);
+    return true;
+}
+
+// A slot whose art is not drawn yet: a frame showing its record offset.
+bool placeholder(context& x, std::string*) {
+    x.c.rounded_rect(0, 0, x.w, x.h, 2, x.p.dark, 0.9f);
+    x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h - 1.5f, 1, x.p.light, 0.85f);
+    x.c.text_centred(x.r.name, 3, 3, x.w - 3, x.h - 3, x.p.dark, std::max(1.0f, x.h / 10));
+    return true;
+}
+
+// Turns the hue of every visible pixel to the skin's, through a table of
+// the RGB565 colours met so far.
+void tint(std::vector<uint8_t>& bitmap, int skin) {
+    static std::map<int, std::vector<int32_t>> tables;
+    std::vector<int32_t>& t = tables[skin];
+    if (t.empty()) t.assign(65536, -1);
+    for (size_t i = 0; i + 2 < bitmap.size(); i += 3) {
+        if (bitmap[i] == 0) continue;
+        const uint16_t v = static_cast<uint16_t>(bitmap[i + 1] | bitmap[i + 2] << 8);
+        if (t[v] < 0) t[v] = turn_hue(v, hue_of(skin) - hue_of(0));
+        bitmap[i + 1] = static_cast<uint8_t>(t[v]);
+        bitmap[i + 2] = static_cast<uint8_t>(t[v] >> 8);
+    }
+}
+
+struct named_generator {
+    const char* name;
+    generator fn;
+};
+constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},    {"direction", direction_marker},
+                                            {"compass", compass},        {"scale", scale_button},
+                                            {"shield", shield_digit},    {"list_row", list_row},
+                                            {"user_point", user_point},  {"dpad", dpad},
+                                            {"poi_icon", poi_icon},      {"logo", logo},
+                                            {"placeholder", placeholder}};
+
+}  // namespace
+
+bool is_generator(const std::string& name) {
+    return std::any_of(std::begin(k_generators), std::end(k_generators),
+                       [&](const named_generator& g) { return name == g.name; });
+}
+
+bool render_art(const art_request& r, std::vector<uint8_t>* bitmap, std::string* error) {
+    if (r.width < 1 || r.height < 1) {
+        *error = "empty image size";
+        return false;
+    }
+    // Drawing is the builder's cost: a drawing serves every skin, kind and
+    // resolution folder that asks for it at the same size.
+    using key = std::tuple<std::string, std::map<std::string, std::string>, std::string, int, int, int>;
+    static std::map<key, std::vector<uint8_t>> drawn;
+    const key k{r.generator, r.params, r.name, r.index, r.width, r.height};
+    auto it = drawn.find(k);
+    if (it == drawn.end()) {
+        const named_generator* g = nullptr;
+        for (const named_generator& n : k_generators)
+            if (r.generator == n.name) g = &n;
+        if (!g) {
+            *error = "unknown generator '" + r.generator + "'";
+            return false;
+        }
+        canvas c(r.width, r.height);
+        const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
+        context x{r, c, base_palette(), w, h, w / 2, h / 2, std::min(w, h) / 2};
+        if (!g->fn(x, error)) return false;
+        if (drawn.size() > 20000) drawn.clear();
+        it = drawn.emplace(k, c.layout_bitmap()).first;
+    }
+    *bitmap = it->second;
+    if (r.skin != 0) tint(*bitmap, r.skin);
+    return true;
+}
+
+void write_stamp(std::vector<uint8_t>& bitmap, const stamp& s) {
+    const std::string name = s.name.substr(0, STAMP_NAME_MAX);
+    std::vector<uint16_t> words = {STAMP_MAGIC, s.offset, static_cast<uint16_t>(s.skin | s.kind << 8),
+                                   static_cast<uint16_t>(name.size())};
+    for (size_t i = 0; i < name.size(); i += 2)
+        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(name[i]) |
+                                              (i + 1 < name.size() ? static_cast<uint8_t>(name[i + 1]) << 8 : 0)));
+    if (bitmap.size() < 3 * words.size()) return;
+    for (size_t i = 0; i < words.size(); ++i) {
+        bitmap[3 * i] = 0;
+        bitmap[3 * i + 1] = static_cast<uint8_t>(words[i]);
+        bitmap[3 * i + 2] = static_cast<uint8_t>(words[i] >> 8);
+    }
+}
+
+bool read_stamp(const uint8_t* bitmap, size_t bytes, stamp* out) {
+    auto word = [&](size_t i) { return static_cast<uint16_t>(bitmap[3 * i + 1] | bitmap[3 * i + 2] << 8); };
+    if (!bitmap || bytes < 12 || bitmap[0] != 0 || word(0) != STAMP_MAGIC) return false;
+    const size_t length = word(3);
+    if (length > STAMP_NAME_MAX || bytes < 3 * (4 + (length + 1) / 2)) return false;
+    out->offset = word(1);
+    out->skin = static_cast<uint8_t>(word(2));
+    out->kind = static_cast<uint8_t>(word(2) >> 8);
+    out->name.clear();
+    for (size_t i = 0; i < length; ++i) out->name += static_cast<char>(word(4 + i / 2) >> (8 * (i % 2)));
+    return true;
+}
+
+}  // namespace packbuild

@@ -1,0 +1,161 @@
+// navi-packbuild: resource packs from a manifest, and their dump.
+//
+//   navi-packbuild --kit FOLDER [--cache]
+//       the demo packs into every resolution folder under FOLDER
+//   navi-packbuild --out FILE [--manifest FILE] [--class N] [--skins 0,1,..]
+//                  [--raw] [--cache FILE] [--damage NAME[:OFFSET]]
+//       one pack for a resolution class (the demo manifest unless given)
+//   navi-packbuild --dump PACK --skin N --kind K --out FOLDER
+//       loads skin N of kind K (1 landscape, 2 portrait) with the navigator's
+//       loader and writes its images and image tables as PNG
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/cli_number.h"
+#include "tools/packbuild/lib/pack_builder.h"
+#include "tools/packbuild/lib/pack_dump.h"
+
+namespace {
+
+using namespace packbuild;
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: navi-packbuild --kit FOLDER [--cache]\n"
+                 "       navi-packbuild --out FILE [--manifest FILE] [--class N] [--skins 0,1,..] [--raw]\n"
+                 "                      [--cache FILE] [--damage NAME[:OFFSET]]\n"
+                 "       navi-packbuild --dump PACK --skin N --kind 1|2 --out FOLDER\n");
+    return 2;
+}
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "navi-packbuild: %s\n", why.c_str());
+    return 1;
+}
+
+bool number(const std::string& text, long long lo, long long hi, int* out) {
+    long long v = 0;
+    if (!gvm_cli_number(text.c_str(), lo, hi, v)) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+bool parse_damage(const std::string& text, write_options* o) {
+    static const std::map<std::string, damage> k_names = {{"bad_tag", damage::bad_tag},
+                                                          {"bad_image_flag", damage::bad_image_flag},
+                                                          {"bad_picture_flag", damage::bad_picture_flag},
+                                                          {"bad_picture_length", damage::bad_picture_length},
+                                                          {"long_picture", damage::long_picture},
+                                                          {"strips_over_room", damage::strips_over_room},
+                                                          {"short_strip", damage::short_strip},
+                                                          {"bad_record", damage::bad_record},
+                                                          {"long_record", damage::long_record},
+                                                          {"skin_table_outside", damage::skin_table_outside}};
+    const size_t colon = text.find(':');
+    auto it = k_names.find(text.substr(0, colon));
+    if (it == k_names.end()) return false;
+    o->fault = it->second;
+    return colon == std::string::npos || number(text.substr(colon + 1), 0, 25384, &o->damage_at);
+}
+
+bool read_text(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    *out = s.str();
+    return static_cast<bool>(in);
+}
+
+int build_one(const std::map<std::string, std::string>& a) {
+    std::string text = demo_manifest(), error;
+    build_options o;
+    if (a.count("manifest")) {
+        if (!read_text(a.at("manifest"), &text)) return fail("cannot read " + a.at("manifest"));
+        o.source_folder = std::filesystem::path(a.at("manifest")).parent_path().string();
+    }
+    if (a.count("class") && !number(a.at("class"), 0, 11, &o.resolution_class)) return fail("--class 0..11 expected");
+    if (a.count("skins")) {
+        o.skin_ids.clear();
+        std::istringstream ids(a.at("skins"));
+        for (std::string id; std::getline(ids, id, ',');) {
+            int v = 0;
+            if (!number(id, 0, 65535, &v)) return fail("--skins: ids 0..65535 expected");
+            o.skin_ids.push_back(static_cast<uint32_t>(v));
+        }
+    }
+    write_options w;
+    if (a.count("damage") && !parse_damage(a.at("damage"), &w)) return fail("unknown --damage " + a.at("damage"));
+    std::vector<manifest_entry> m;
+    pack p;
+    std::vector<uint8_t> bytes;
+    if (!parse_manifest(text, &m, &error) || !build_pack(m, o, &p, &error)) return fail(error);
+    if (a.count("raw")) p.image_flag = p.picture_flag = GVM_PACK_RAW;
+    if (!write_pack(p, w, &bytes, &error) || !write_file(a.at("out"), bytes, &error)) return fail(error);
+    std::printf("%s: %zu bytes, %zu skins\n", a.at("out").c_str(), bytes.size(), p.skins.size());
+    if (!a.count("cache")) return 0;
+    std::vector<cache_entry> entries;
+    for (uint32_t id : o.skin_ids)
+        if (entries.size() < GVM_BITMAP_CACHE_ENTRIES) entries.push_back({id, GVM_SKIN_KIND_LANDSCAPE});
+    if (!write_cache_file(p, entries, &bytes, &error) || !write_file(a.at("cache"), bytes, &error)) return fail(error);
+    std::printf("%s: %zu bytes\n", a.at("cache").c_str(), bytes.size());
+    return 0;
+}
+
+int dump(const std::map<std::string, std::string>& a) {
+    int skin = 0, kind = 0;
+    if (!a.count("skin") || !number(a.at("skin"), 0, 65535, &skin)) return fail("--skin N expected");
+    if (!a.count("kind") || !number(a.at("kind"), 1, 2, &kind)) return fail("--kind 1|2 expected");
+    if (!a.count("out")) return fail("--out FOLDER expected");
+    dump_result r;
+    std::string error;
+    const bool ok = dump_pack(a.at("dump"), skin, kind, a.at("out"), &r, &error);
+    std::printf("load %d\n", r.load);
+    if (!ok) return fail(error);
+    if (r.load != 0) return 1;
+    std::printf("cache bytes %zu%s\nimages %d\n", r.cache_bytes, r.from_cache_file ? " (from GuiBitmap.dll)" : "",
+                r.images);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static const char* const k_valued[] = {"kit",   "out",    "manifest", "class", "skins",
+                                           "cache", "damage", "dump",     "skin",  "kind"};
+    std::map<std::string, std::string> a;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) return usage();
+        const std::string key = arg.substr(2);
+        bool valued = false;
+        for (const char* v : k_valued) valued = valued || key == v;
+        const bool optional_value = key == "cache";
+        if (valued && i + 1 < argc && (!optional_value || std::strncmp(argv[i + 1], "--", 2) != 0))
+            a[key] = argv[++i];
+        else if (valued && !optional_value)
+            return usage();
+        else if (key == "raw" || key == "cache")
+            a[key] = "";
+        else
+            return usage();
+    }
+    if (a.count("dump")) return dump(a);
+    if (a.count("kit")) {
+        std::vector<std::string> written;
+        std::string error;
+        if (!write_demo_packs(a.at("kit"), a.count("cache") > 0, &written, &error)) return fail(error);
+        for (const std::string& w : written) std::printf("%s\n", w.c_str());
+        return 0;
+    }
+    if (a.count("out")) {
+        if (a.count("cache") && a.at("cache").empty()) return fail("--cache FILE expected with --out");
+        return build_one(a);
+    }
+    return usage();
+}

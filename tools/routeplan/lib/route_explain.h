@@ -1,0 +1,28 @@
+#pragma once
+// The planner's set-up of one leg on a map data set, printed: the distance,
+// the top level and memory class, the windows and parcel limits of the
+// level plan's stages, the start and destination sets with the connections
+// the searches start by, and the transfer candidates of the upper levels.
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+struct routeplan_leg {
+    int32_t start_x = 0, start_y = 0;
+    int32_t dest_x = 0, dest_y = 0;
+};
+
+struct routeplan_options {
+    std::string map;      // folder of the map data set
+    bool random = false;  // pick legs instead of taking `leg`
+    int32_t count = 1;    // random legs
+    int32_t min_km = 0, max_km = 0;
+    uint32_t seed = 1;
+    routeplan_leg leg;
+    uint32_t route_option = 1;
+    uint32_t buffer_mb = 16;  // map-data buffer: the planner's arena is a fifth of it
+};
+
+// 0; 1 when the map cannot be opened or no leg of the asked length is found
+// (the reason is printed).
+int32_t routeplan_explain(const routeplan_options& options, std::ostream& out);

@@ -1,0 +1,82 @@
+// navi-route: the route planner on a map data set, from the command line.
+//
+//   navi-route --map DIR --explain --from X,Y --to X,Y
+//   navi-route --map DIR --explain --random N --km MIN:MAX [--seed S]
+//   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16)
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "tools/cli_number.h"
+#include "tools/routeplan/lib/route_explain.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: navi-route --map DIR --explain (--from X,Y --to X,Y | --random N --km MIN:MAX [--seed S])\n"
+                 "                  [--option FLAGS] [--buffer-mb N]\n"
+                 "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
+                 "             start and destination sets, transfer candidates\n");
+}
+
+bool pair_of(const char* text, char sep, long long lo, long long hi, int32_t* a, int32_t* b) {
+    const char* mid = std::strchr(text, sep);
+    if (!mid) return false;
+    const std::string first(text, mid);
+    long long x = 0, y = 0;
+    if (!gvm_cli_number(first.c_str(), lo, hi, x) || !gvm_cli_number(mid + 1, lo, hi, y)) return false;
+    *a = static_cast<int32_t>(x);
+    *b = static_cast<int32_t>(y);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    routeplan_options o;
+    bool explain = false, from = false, to = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool has = i + 1 < argc;
+        long long v = 0;
+        if (a == "--explain") {
+            explain = true;
+        } else if (a == "--map" && has) {
+            o.map = argv[++i];
+        } else if (a == "--from" && has &&
+                   pair_of(argv[i + 1], ',', INT32_MIN, INT32_MAX, &o.leg.start_x, &o.leg.start_y)) {
+            from = true;
+            ++i;
+        } else if (a == "--to" && has &&
+                   pair_of(argv[i + 1], ',', INT32_MIN, INT32_MAX, &o.leg.dest_x, &o.leg.dest_y)) {
+            to = true;
+            ++i;
+        } else if (a == "--random" && has && gvm_cli_number(argv[i + 1], 1, 1000, v)) {
+            o.random = true;
+            o.count = static_cast<int32_t>(v);
+            ++i;
+        } else if (a == "--km" && has && pair_of(argv[i + 1], ':', 0, 100000, &o.min_km, &o.max_km) &&
+                   o.min_km <= o.max_km) {
+            ++i;
+        } else if (a == "--seed" && has && gvm_cli_number(argv[i + 1], 0, UINT32_MAX, v)) {
+            o.seed = static_cast<uint32_t>(v);
+            ++i;
+        } else if (a == "--option" && has && gvm_cli_number(argv[i + 1], 0, 63, v)) {
+            o.route_option = static_cast<uint32_t>(v);
+            ++i;
+        } else if (a == "--buffer-mb" && has && gvm_cli_number(argv[i + 1], 1, 1024, v)) {
+            o.buffer_mb = static_cast<uint32_t>(v);
+            ++i;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (!explain || o.map.empty() || (o.random ? o.max_km == 0 : !(from && to))) {
+        usage();
+        return 2;
+    }
+    return routeplan_explain(o, std::cout) == 0 ? 0 : 1;
+}

@@ -23,7 +23,7 @@ constexpr uint32_t kCity = 110100;
 constexpr int32_t kPois = 1000000;
 
 // Names that put characters at known frequencies among the sample names:
-// "琥珀花园" about 19,000 times (under the lists' capacity), "翡翠山庄" about
+// "琥珀珊瑚" about 19,000 times (under the lists' capacity), "翡翠琉璃" about
 // 1,000 times, "蓝鲸湾" and "蓝鲸港" about 10 times each.
 std::vector<mapbuild_poi> pois() {
     std::vector<mapbuild_poi> out = mapbuild_sample_pois(kPois, kCity, {418187240, 143673120}, 2000000, 11);
@@ -33,9 +33,9 @@ std::vector<mapbuild_poi> pois() {
         else if (i % 99989 == 7)
             out[i].name = u"蓝鲸港" + out[i].name;
         else if (i % 997 == 3)
-            out[i].name = u"翡翠山庄" + out[i].name;
+            out[i].name = u"翡翠琉璃" + out[i].name;
         else if (i % 53 == 1)
-            out[i].name = u"琥珀花园" + out[i].name;
+            out[i].name = u"琥珀珊瑚" + out[i].name;
     }
     return out;
 }
@@ -101,7 +101,7 @@ int32_t search(const std::u16string& keyword) {
     return gvm_srch_poi_keyword(keyword.c_str(), GVM_SRCH_KEYWORD_WIDE, 0, nullptr, 0, nullptr);
 }
 
-const std::u16string kCharKeywords[] = {u"翡", u"翡翠", u"翡翠山庄", u"琥", u"琥珀", u"琥珀花园"};
+const std::u16string kCharKeywords[] = {u"翡", u"翡翠", u"翡翠琉璃", u"琥", u"琥珀", u"琥珀珊瑚"};
 
 void BM_CharacterIndex(benchmark::State& state) {
     open_province p;
@@ -125,7 +125,7 @@ BENCHMARK(BM_CharacterIndex)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // New scans for keywords of 1, 2 and 4 characters (rare and frequent), each
 // started afresh by a search for another keyword in between.
-const std::u16string kScanKeywords[] = {u"翡", u"翡翠", u"翡翠山庄", u"琥珀花园", u"人", u"人民"};
+const std::u16string kScanKeywords[] = {u"翡", u"翡翠", u"翡翠琉璃", u"琥珀珊瑚", u"人", u"人民"};
 
 void BM_ScanNewSearch(benchmark::State& state) {
     open_province p;
@@ -139,7 +139,7 @@ void BM_ScanNewSearch(benchmark::State& state) {
     uint32_t blocks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        search(u"蓝");  // a different keyword: the next one is a new search
+        search(u"号");  // a different keyword (its list fills at once): the next one is a new search
         const uint32_t before = s->blocks_read;
         state.ResumeTiming();
         hits = search(keyword);
@@ -181,7 +181,7 @@ void BM_TypingFourKeys(benchmark::State& state) {
         state.SkipWithError("the index did not open");
         return;
     }
-    const std::u16string keys[] = {u"琥", u"琥珀", u"琥珀花", u"琥珀花园"};
+    const std::u16string keys[] = {u"琥", u"琥珀", u"琥珀珊", u"琥珀珊瑚"};
     int32_t hits = 0;
     for (auto _ : state)
         for (const auto& k : keys) hits = search(k);
@@ -224,7 +224,7 @@ void BM_RankedScan(benchmark::State& state) {
         return;
     }
     int32_t hits = 0;
-    for (auto _ : state) hits = search(u"翡庄");
+    for (auto _ : state) hits = search(u"翡璃");
     state.counters["hits"] = hits;
     state.counters["exact"] = s->exact_hit_count;
     gvm_srch_close_index();

@@ -368,7 +368,7 @@ int32_t gvm_mdb_default_position(int32_t* x, int32_t* y) {
     return GVM_MDB_OK;
 }
 
-int32_t gvm_mdb_text_encoding() { return 0; }
+int32_t gvm_mdb_text_encoding() { return GVM_MDB_TEXT_UTF16; }
 
 int32_t gvm_mdb_data_variant() { return 1; }
 

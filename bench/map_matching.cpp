@@ -56,8 +56,8 @@ gvm_gps_fix fix_of(int32_t x, int32_t y, int32_t second, double kmh, int32_t cou
 
 void report_reads(benchmark::State& state, const gvm_loc_match_stats& s) {
     using C = benchmark::Counter;
-    state.counters["shape_reads/fix"] = C(s.link_reads, C::k_avg_iterations);
-    state.counters["link_queries/fix"] = C(s.link_queries, C::k_avg_iterations);
+    state.counters["shape_reads/fix"] = C(s.link_reads, C::kAvgIterations);
+    state.counters["link_queries/fix"] = C(s.link_queries, C::kAvgIterations);
     state.counters["near_links_full"] = s.near_links_full;
     state.counters["segments_full"] = s.segments_full;
     state.counters["candidates_full"] = s.candidates_full;

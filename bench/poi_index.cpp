@@ -108,8 +108,7 @@ void BM_TwoHundredResultsWithDetails(benchmark::State& state) {
     }
     gvm_srch_close_index();
     state.counters["results"] = static_cast<double>(hits.size());
-    state.counters["detail_bytes"] =
-        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::k_avg_iterations);
+    state.counters["detail_bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TwoHundredResultsWithDetails)->Unit(benchmark::kMillisecond);
 

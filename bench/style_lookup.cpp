@@ -85,7 +85,7 @@ void BM_FindRenderRecord(benchmark::State& state) {
         lookups += 13 * GVM_ROAD_KINDS;
     }
     state.counters["per_lookup"] =
-        benchmark::Counter(static_cast<double>(lookups), benchmark::Counter::k_is_rate | benchmark::Counter::k_invert);
+        benchmark::Counter(static_cast<double>(lookups), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FindRenderRecord);
 

@@ -11,17 +11,21 @@ std::vector<uint8_t> samples_of(const std::vector<uint8_t>& wav) {
     return {wav.begin() + GVM_WAV_HEADER_SIZE, wav.end()};
 }
 
-// A RIFF file of the given chunks, in order.
+// A RIFF file of the given chunks, in order.  Bytes go in one at a time:
+// gcc 12's optimiser sees a bogus overflow in vector::insert of byte ranges.
 std::vector<uint8_t> riff(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& chunks,
                           const char* form = "WAVE") {
     std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0};
-    b.insert(b.end(), form, form + 4);
+    auto append = [&b](const auto* from, size_t n) {
+        for (size_t i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(from[i]));
+    };
+    append(form, 4);
     for (const auto& [id, body] : chunks) {
-        b.insert(b.end(), id.begin(), id.end());
+        append(id.data(), id.size());
         uint8_t size[4];
         gvm_put_u32(size, static_cast<uint32_t>(body.size()));
-        b.insert(b.end(), size, size + 4);
-        b.insert(b.end(), body.begin(), body.end());
+        append(size, 4);
+        append(body.data(), body.size());
         if (body.size() & 1) b.push_back(0);
     }
     gvm_put_u32(b.data() + 4, static_cast<uint32_t>(b.size() - 8));

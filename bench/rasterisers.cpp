@@ -79,10 +79,10 @@ struct map_surface {
     std::unique_ptr<gvm_app_context> ctx = std::make_unique<gvm_app_context>();
     std::unique_ptr<uint64_t[]> block = std::make_unique<uint64_t[]>(GVM_MD_STATE_SIZE / 8);
     gvm_canvas* canvas = nullptr;
-    static constexpr int kSlot = 2;
+    static constexpr int k_slot = 2;
     map_surface() {
-        ctx->screen_width = kW;
-        ctx->screen_height = kH;
+        ctx->screen_width = k_w;
+        ctx->screen_height = k_h;
         ctx->render_slot = 1;
         ctx->display_slot = 2;
         ctx->junction_slot = 3;
@@ -90,12 +90,12 @@ struct map_surface {
         gvm_sys_set_app_context(ctx.get());
         gvm_md_init_state(ctx.get());
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(kW, kH, nullptr);
-        gvm_gdi_create_surfaces(kW, kH);
-        gvm_gdi_set_draw_style(0x2020C0, 0x2020C0, 1, kSlot);
+        gvm_gdi_set_display(k_w, k_h, nullptr);
+        gvm_gdi_create_surfaces(k_w, k_h);
+        gvm_gdi_set_draw_style(0x2020C0, 0x2020C0, 1, k_slot);
         canvas = &gvm_md_view_state(ctx.get())->canvas;
-        gvm_gdi_canvas_set_size(canvas, kW, kH);
-        gvm_gdi_canvas_set_clip(canvas, 0, 0, kW, kH);
+        gvm_gdi_canvas_set_size(canvas, k_w, k_h);
+        gvm_gdi_canvas_set_clip(canvas, 0, 0, k_w, k_h);
         canvas->background_colour = 0xEF5A;
     }
     ~map_surface() {
@@ -112,27 +112,27 @@ void BM_PatternedRoads(benchmark::State& state) {
     map_surface m;
     const gvm_line_symbol dashed{1, 1, 1, -1}, two_tone{1, 3, 20, -1}, dash_gap{1, 3, 7, -1};
     for (auto _ : state) {
-        for (int r = 0; r < kRoads; ++r) {
+        for (int r = 0; r < k_roads; ++r) {
             gvm_gdi_canvas_set_pen_rgb(m.canvas, 0x40D0FF, 3, 0, 0x306090, 1);
-            const gvm_screen_point* p = &roads[static_cast<size_t>(r) * kPoints];
+            const gvm_screen_point* p = &roads[static_cast<size_t>(r) * k_points];
             switch (kind) {
                 case k_dashed:
-                    gvm_md_draw_dashed_line(m.kSlot, nullptr, kPoints, p, &dashed);
+                    gvm_md_draw_dashed_line(m.k_slot, nullptr, k_points, p, &dashed);
                     break;
                 case k_two_tone:
-                    gvm_md_draw_dashed_line_aa(m.kSlot, nullptr, kPoints, p, &two_tone);
+                    gvm_md_draw_dashed_line_aa(m.k_slot, nullptr, k_points, p, &two_tone);
                     break;
                 case k_dash_gap:
-                    gvm_md_draw_dashed_line_aa(m.kSlot, nullptr, kPoints, p, &dash_gap);
+                    gvm_md_draw_dashed_line_aa(m.k_slot, nullptr, k_points, p, &dash_gap);
                     break;
                 case k_arrows:
-                    gvm_md_stamp_direction_arrows(m.kSlot, p, kPoints, 6, 12, GVM_ARROWS_PLAIN);
+                    gvm_md_stamp_direction_arrows(m.k_slot, p, k_points, 6, 12, GVM_ARROWS_PLAIN);
                     break;
             }
         }
-        benchmark::DoNotOptimize(gvm_gdi_get_surface_pixels(m.kSlot));
+        benchmark::DoNotOptimize(gvm_gdi_get_surface_pixels(m.k_slot));
     }
-    state.SetItemsProcessed(state.iterations() * kRoads);
+    state.SetItemsProcessed(state.iterations() * k_roads);
 }
 
 }  // namespace

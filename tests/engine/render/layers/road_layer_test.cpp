@@ -15,8 +15,8 @@
 
 namespace {
 
-using layer_test::kX;
-using layer_test::kY;
+using layer_test::k_x;
+using layer_test::k_y;
 
 TEST(RoadRules, ScaleAndKind) {
     struct Case {
@@ -61,7 +61,7 @@ class RoadLayer : public layer_test::LayerTest {
     size_t roads = 0;
     void SetUp() override {
         LayerTest::SetUp();
-        centre = mapbuild_label_fixture_centre(kX, kY);
+        centre = mapbuild_label_fixture_centre(k_x, k_y);
         const gvm_view_record v = record(5000, 0, 0, 0, 400, 240, centre.x, centre.y);
         mapbuild_model m;
         std::string error;
@@ -144,7 +144,7 @@ TEST_F(RoadMasks, MaskZeroIsNeverDrawn) {
     const layer shown{158, 5, static_cast<int16_t>(0xFFFE), {shape({{0, -2000}, {0, 2000}})}};
     for (int32_t level = 1; level <= 5; ++level) {
         if (level == 2) continue;  // level-1 parcels split their level-2 cell
-        const auto id = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, kX, kY));
+        const auto id = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, k_x, k_y));
         layer_test::parcel_box b{};
         gvm_mdb_grid_parcel_rect(id, &b.x0, &b.y0, &b.x1, &b.y1);
         m.classes[1].parcels[id] = {set_of({never, shown}, b), {}, {}};
@@ -162,7 +162,7 @@ TEST_F(RoadMasks, MaskZeroIsNeverDrawn) {
         state()->perspective = perspective;
         state()->camera_tilt = 30;
         g_road_elements = 0;
-        ASSERT_EQ(gvm_md_render_map(ctx.get(), kX, kY, &r, 5000, 0, 1, 2, 1), 0u);
+        ASSERT_EQ(gvm_md_render_map(ctx.get(), k_x, k_y, &r, 5000, 0, 1, 2, 1), 0u);
         EXPECT_EQ(g_road_elements, 1) << "perspective " << int{perspective};
     }
 }

@@ -5,15 +5,15 @@
 
 #include <algorithm>
 
+#include "engine/base/fonts/font_fixture.h"
 #include "engine/base/gdi.h"
 #include "engine/base/surface.h"
-#include "engine/base/fonts/font_fixture.h"
 #include "engine/render/style/label_pass.h"
 
 namespace {
 
-constexpr int kW = 320, kH = 240, kSlot = 2;
-constexpr uint16_t kGround = 0x07E0;  // green
+constexpr int k_w = 320, k_h = 240, k_slot = 2;
+constexpr uint16_t k_ground = 0x07E0;  // green
 
 class HaloText : public font_test::FontFolder {
   protected:
@@ -22,23 +22,23 @@ class HaloText : public font_test::FontFolder {
         if (HasFatalFailure()) return;
         build();
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(kW, kH, nullptr);
+        gvm_gdi_set_display(k_w, k_h, nullptr);
         gvm_gdi_startup();
-        ASSERT_NE(gvm_gdi_get_surface_pixels(kSlot), nullptr);
+        ASSERT_NE(gvm_gdi_get_surface_pixels(k_slot), nullptr);
     }
     void TearDown() override {
         gvm_gdi_shutdown();
         FontFolder::TearDown();
     }
     int count(uint16_t colour) {
-        const uint16_t* p = gvm_gdi_get_surface_pixels(kSlot);
-        return static_cast<int>(std::count(p, p + kW * kH, colour));
+        const uint16_t* p = gvm_gdi_get_surface_pixels(k_slot);
+        return static_cast<int>(std::count(p, p + k_w * k_h, colour));
     }
     void draw(uint32_t text, uint32_t halo) {
-        uint16_t* p = gvm_gdi_get_surface_pixels(kSlot);
-        std::fill(p, p + kW * kH, kGround);
-        const char16_t word[] = {u'A', font_test::kZhong, u'g', 0};
-        gvm_md_draw_halo_text(40, 40, word, text, 0xFFFFFFFF, halo, 1, kSlot);
+        uint16_t* p = gvm_gdi_get_surface_pixels(k_slot);
+        std::fill(p, p + k_w * k_h, k_ground);
+        const char16_t word[] = {u'A', font_test::k_zhong, u'g', 0};
+        gvm_md_draw_halo_text(40, 40, word, text, 0xFFFFFFFF, halo, 1, k_slot);
     }
 };
 

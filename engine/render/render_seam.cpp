@@ -68,6 +68,7 @@ int32_t gvm_md_add_point_label(gvm_app_context*, const gvm_md_point_label* label
     if (label) ++gvm_md_seam().point_labels;
     return 0;
 }
+int32_t gvm_md_reserve_icon_slot(gvm_app_context*, const gvm_view_record*, int32_t, int32_t) { return 1; }
 void gvm_md_draw_labels(gvm_app_context*, const gvm_view_record*, const gvm_screen_rect_record*, int16_t, int32_t) {}
 
 int32_t gvm_md_draw_vector_junction_view(gvm_app_context*, int32_t, const gvm_screen_rect_record*, int16_t, int16_t,

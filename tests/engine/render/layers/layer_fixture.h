@@ -111,6 +111,12 @@ class LayerTest : public view_test::SurfaceTest {
                     me.extra = static_cast<uint32_t>(e.extra);
                 }
                 me.name = e.name;
+                if (l.kind == 11) {  // a POI: its class in extra, its position in map units
+                    me.has_extra = false;
+                    me.code = static_cast<uint32_t>(e.extra);
+                    me.x = kX + e.offsets.front().first;
+                    me.y = kY + e.offsets.front().second;
+                }
                 ml.elements.push_back(me);
             }
             d.layers.push_back(ml);

@@ -4,8 +4,8 @@
 // lines) or 1 (names) of the parcel at the centre: raw bytes or a built
 // sample set with byte patches.  When the check accepts it, it replaces the
 // parcel's own set in the cache, and frames are drawn in the three view
-// modes: everything the check lets through must be safe to draw, and every
-// frame must give its memory back.
+// modes around a point of the parcel the input chooses: everything the check lets through must be safe to draw, and
+// every frame must give its memory back.
 #include <unistd.h>
 
 #include <cstddef>
@@ -46,7 +46,12 @@ int held_engine_blocks(const gvm_mdb_state* s) {
     return n;
 }
 
-void frames() {
+// The view's centre anywhere in the centre parcel, chosen by the input.
+void frames(uint16_t at_x, uint16_t at_y) {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    gvm_mdb_grid_parcel_rect(g_centre, &x0, &y0, &x1, &y1);
+    const auto cx = static_cast<int32_t>(x0 + (int64_t{x1 - x0} * at_x >> 16));
+    const auto cy = static_cast<int32_t>(y0 + (int64_t{y1 - y0} * at_y >> 16));
     gvm_app_context* ctx = g_host->context();
     gvm_view_state* st = gvm_md_view_state(ctx);
     const gvm_screen_rect_record r{0, 0, k_width - 1, k_height - 1, k_width / 2, k_height / 2};
@@ -59,7 +64,7 @@ void frames() {
     for (const view& v : {view{20000, 0, 0}, view{20000, 37, 0}, view{2000, 0, 1}}) {
         st->perspective = v.perspective;
         st->camera_tilt = 50;
-        gvm_md_render_map(ctx, k_x, k_y, &r, v.scale, v.angle, 1, 2, 1);
+        gvm_md_render_map(ctx, cx, cy, &r, v.scale, v.angle, 1, 2, 1);
         if (st->frame.area_scratch) std::abort();
     }
 }
@@ -113,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gvm_mdb_cache_release(s, g_centre, kind);
 
     const int held = held_engine_blocks(s);
-    frames();
+    frames(static_cast<uint16_t>(data[size - 1] << 8 | data[size / 2]), static_cast<uint16_t>(data[size - 2] << 8));
     if (held_engine_blocks(s) != held) std::abort();
     if (gvm_mdb_cache_entry* e = gvm_mdb_cache_find(s, g_centre, kind)) gvm_mdb_cache_give_up(s, e);
     return 0;

@@ -272,6 +272,10 @@ gvm_icon_slot* gvm_md_reserve_icon_slot(const gvm_view_record* view, int32_t x, 
     return slot;
 }
 
+int32_t gvm_md_reserve_icon_slot(gvm_app_context*, const gvm_view_record* view, int32_t x, int32_t y) {
+    return gvm_md_reserve_icon_slot(view, x, y, 0) ? 1 : 0;
+}
+
 void gvm_md_clear_icon_slots(gvm_app_context* ctx) {
     if (gvm_label_lists* l = gvm_md_label_lists(gvm_md_view_state(ctx))) l->icon_count = 0;
 }

@@ -71,6 +71,9 @@ gvm_rect centred(const gvm_rect& b, int32_t x, int32_t y) {
     return r;
 }
 
+gvm_label_record* place_label(gvm_view_state* st, const gvm_view_record* view, int32_t x, int32_t y,
+                              const char16_t* text, int32_t size_code, uint32_t class_code, int32_t kind);
+
 }  // namespace
 
 gvm_label_lists* gvm_md_label_lists(gvm_view_state* st) {
@@ -200,6 +203,15 @@ int32_t gvm_md_point_label_exists(const char16_t* text, int32_t) {
 gvm_label_record* gvm_md_add_label(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text,
                                    int32_t size_code, uint32_t class_code, int32_t kind) {
     gvm_view_state* st = gvm_md_current_view_state();
+    gvm_label_record* r = place_label(st, view, x, y, text, size_code, class_code, kind);
+    if (!r && gvm_md_label_lists(st)) ++gvm_md_label_lists(st)->refused;
+    return r;
+}
+
+namespace {
+
+gvm_label_record* place_label(gvm_view_state* st, const gvm_view_record* view, int32_t x, int32_t y,
+                              const char16_t* text, int32_t size_code, uint32_t class_code, int32_t kind) {
     int16_t* count = nullptr;
     gvm_label_record* list = gvm_md_label_list(st, kind, &count);
     if (!list || !view || !text || *count >= GVM_MD_MAX_LABELS) return nullptr;
@@ -256,6 +268,8 @@ gvm_label_record* gvm_md_add_label(const gvm_view_record* view, int32_t x, int32
     return r;
 }
 
+}  // namespace
+
 gvm_icon_slot* gvm_md_reserve_icon_slot(const gvm_view_record* view, int32_t x, int32_t y, uint32_t class_code) {
     gvm_label_lists* l = gvm_md_label_lists(gvm_md_current_view_state());
     if (!l || l->icon_count >= GVM_MD_MAX_LABELS) return nullptr;
@@ -284,6 +298,7 @@ void gvm_md_clear_labels(gvm_app_context* ctx) {
     gvm_view_state* st = gvm_md_view_state(ctx);
     if (!st) return;
     st->label_counts[0] = st->label_counts[1] = st->label_counts[2] = 0;
+    gvm_md_label_lists(st)->refused = 0;
 }
 
 void gvm_md_carry_labels(gvm_app_context* ctx, int32_t, int32_t, int16_t, const gvm_view_record* view,
@@ -294,6 +309,7 @@ void gvm_md_carry_labels(gvm_app_context* ctx, int32_t, int32_t, int16_t, const 
     // The icons are drawn anew by every frame: their slots start empty, or a
     // second flat frame would find its own icons' places taken.
     l->icon_count = 0;
+    l->refused = 0;
     const gvm_label_view_key key{view->scale, view->angle, view->mode, view->display_mode, 1};
     const gvm_label_view_key old = l->key;
     l->key = key;

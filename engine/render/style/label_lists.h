@@ -64,6 +64,7 @@ struct gvm_label_lists {
     gvm_icon_slot icons[GVM_MD_MAX_LABELS];
     int16_t icon_count;
     gvm_label_view_key key;
+    uint32_t refused;  // labels not placed since the frame set-up
 };
 
 gvm_label_lists* gvm_md_label_lists(gvm_view_state* st);

@@ -1,7 +1,8 @@
-// Fuzzes the renderer over background data sets that pass the load check.
-// A small map is built and opened once, with a view state and surfaces of a
-// 320 x 240 screen.  Each input is a data set of block type 0 (areas and
-// lines) or 1 (names) of the parcel at the centre: raw bytes or a built
+// Fuzzes the renderer over background and road data sets that pass the load
+// check.  A small map is built and opened once, with a view state and
+// surfaces of a 320 x 240 screen.  Each input is a data set of block type 0
+// (areas and lines), 1 (names) or 2 (roads, with their names and route
+// numbers for the labels) of the parcel at the centre: raw bytes or a built
 // sample set with byte patches.  When the check accepts it, it replaces the
 // parcel's own set in the cache, and frames are drawn in the three view
 // modes around a point of the parcel the input chooses: everything the check lets through must be safe to draw, and
@@ -20,6 +21,7 @@
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_grid.h"
+#include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/view_state.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
@@ -66,6 +68,8 @@ void frames(uint16_t at_x, uint16_t at_y) {
         st->camera_tilt = 50;
         gvm_md_render_map(ctx, cx, cy, &r, v.scale, v.angle, 1, 2, 1);
         if (st->frame.area_scratch) std::abort();
+        // The labels the frame placed (names and route numbers of the input).
+        gvm_md_draw_labels(ctx, &st->main_view, &r, 2, v.perspective);
     }
 }
 
@@ -89,7 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::filesystem::remove_all(g_dir, ec);
     });
     g_centre = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, k_x, k_y));
-    for (int32_t kind : {0, 1})
+    for (int32_t kind : {0, 1, 2})
         g_samples.push_back(mapbuild_data_set_bytes(mapbuild_sample_data_set(g_centre, kind, 1)));
     return gvm_mdb_current_state() && g_host->ok() ? 0 : 1;
 }
@@ -98,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 65536) return 0;
     gvm_mdb_state* s = gvm_mdb_current_state();
     if (!s) return 0;
-    const int32_t kind = (data[0] >> 1) & 1;
+    const int32_t kind = ((data[0] >> 1) & 3) % 3;  // 0, 1 background, 2 road geometry
     std::vector<uint8_t> set;
     if (data[0] & 1) {
         set.assign(data + 1, data + size);

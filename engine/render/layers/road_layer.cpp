@@ -3,6 +3,9 @@
 // (dashed, patterned or plain by its symbol, one-way arrows below kind 59)
 // with its name and shield offered to the label placement.
 #include "engine/render/layers/road_layer.h"
+
+#include <cstdint>
+
 #include "engine/base/app_context.h"
 #include "engine/base/app_records.h"
 #include "engine/base/canvas.h"
@@ -68,12 +71,15 @@ void set_pen(gvm_view_state* st, const gvm_view_record* v, const road_pen& p) {
     }
 }
 
-// The stored points of a road, when they lie inside the block.
+// The stored points of a road (u16 pairs), when they lie inside the block
+// on a 2-byte boundary; a damaged set may place them anywhere.
 const uint8_t* stored_points(const gvm_mdb_block* b, const gvm_road_record& r) {
     if (!b->point_area || !b->data || r.point_count < 1) return nullptr;
     const int64_t start = (b->point_area - b->data) + 2 * int64_t{r.first_point};
     const int64_t end = start + 4 * int64_t{r.point_count};
-    return start >= 0 && end <= b->size ? b->data + start : nullptr;
+    if (start < 0 || end > b->size) return nullptr;
+    const uint8_t* p = b->data + start;
+    return reinterpret_cast<uintptr_t>(p) % alignof(uint16_t) == 0 ? p : nullptr;
 }
 
 bool labels_wanted(const gvm_app_context* ctx, int32_t road_names, uint32_t attr) {

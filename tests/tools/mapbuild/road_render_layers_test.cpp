@@ -32,37 +32,25 @@ mapbuild_data_set frame_of(uint32_t parcel) {
     return d;
 }
 
-// Layers of a parcel: elements numbered 1.. in layer order, each of the
-// layer's class, neighbouring layers of different classes; on level 1
-// (links in road order) each class once, in draw order.
+// Layers of a parcel: elements numbered 1.. in layer order (road table
+// entry n is link n), each of its layer's class and band mask, neighbouring
+// layers of different classes.
 void expect_layers(const std::vector<mapbuild_layer>& layers, int32_t level, const std::string& where) {
     SCOPED_TRACE(where);
-    std::set<uint32_t> seen;
-    int32_t next = 1, last_rank = -1;
-    for (const mapbuild_layer& l : layers) {
-        if (level == 1) {
-            EXPECT_TRUE(seen.insert(l.id).second) << "class " << l.id << " in two layers";
+    int32_t next = 1;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const mapbuild_layer& l = layers[i];
+        if (i > 0) {
+            EXPECT_NE(layers[i - 1].id, l.id) << "a run split in two layers";
         }
-        EXPECT_TRUE(&l == &layers.front() || (&l - 1)->id != l.id) << "a run split in two layers";
         EXPECT_EQ(l.kind, 5);
         EXPECT_EQ(static_cast<int32_t>(l.id) / 100, level);
-        const uint32_t render_kind = l.id % 100;
-        ASSERT_GE(render_kind, 51u);
-        ASSERT_LE(render_kind, 66u);
         EXPECT_NE(l.value, 0) << "a layer with band mask 0 is never drawn";
-        int32_t rank = -1;
-        for (uint32_t k = 0; k < GVM_ROAD_KINDS; ++k)
-            if (GVM_ROAD_RENDER_KINDS[k].kind == render_kind) {
-                EXPECT_EQ(static_cast<uint16_t>(l.value), GVM_ROAD_RENDER_KINDS[k].band_mask);
-                rank = mapbuild_road_draw_rank(k);
-            }
-        if (level == 1) {
-            EXPECT_GE(rank, last_rank) << "layers out of draw order";
-        }
-        last_rank = rank;
         for (const mapbuild_element& e : l.elements) {
             EXPECT_EQ(e.attr_index, next++) << "road table entry and link number differ";
-            EXPECT_EQ(gvm_road_layer_class(level, e.flags & 0xF), l.id);
+            const uint32_t kind = e.flags & 0xF;
+            EXPECT_EQ(gvm_road_layer_class(level, kind), l.id);
+            EXPECT_EQ(static_cast<uint16_t>(l.value), GVM_ROAD_RENDER_KINDS[kind].band_mask);
         }
     }
 }

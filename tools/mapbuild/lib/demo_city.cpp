@@ -9,7 +9,6 @@
 #include "tools/mapbuild/lib/demo_background.h"
 #include "tools/mapbuild/lib/demo_downtown.h"
 #include "tools/mapbuild/lib/demo_places.h"
-#include "tools/mapbuild/lib/road_render_layers.h"
 
 namespace {
 
@@ -170,13 +169,13 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
     roads.push_back(make({at_km(k_g4_km - 1, k_town_km), at_km(k_g4_km + 1, k_town_km)}, 3, 0, 30, u"镇中街"));
     roads.push_back(
         make({at_km(k_g4_km + 0.7, k_town_km - 0.8), at_km(k_g4_km + 0.7, k_town_km + 0.8)}, 2, 0, 40, u"镇东路"));
-    mapbuild_add_downtown(roads, inner, at_km);
-    add_junctions(roads);
     // Links are numbered in road order and the road geometry's layers follow
-    // them: lesser roads first, so major roads are drawn over the streets.
-    std::stable_sort(roads.begin(), roads.end(), [](const mapbuild_road& a, const mapbuild_road& b) {
-        return mapbuild_road_draw_rank(a.kind) < mapbuild_road_draw_rank(b.kind);
-    });
+    // them: the downtown's lesser streets come first, so the city's roads
+    // are drawn over them.
+    std::vector<mapbuild_road> downtown;
+    mapbuild_add_downtown(downtown, roads, inner, at_km);
+    roads.insert(roads.begin(), downtown.begin(), downtown.end());
+    add_junctions(roads);
     return roads;
 }
 

@@ -56,12 +56,17 @@ bool near_parallel(const std::vector<mapbuild_road>& roads, bool vertical, int32
 
 }  // namespace
 
-void mapbuild_add_downtown(std::vector<mapbuild_road>& roads, double inner_km, mapbuild_xy (*at)(double, double)) {
+bool mapbuild_is_downtown_road(const mapbuild_road& r) {
+    return r.kind == k_grid_kind || r.kind == k_alley_kind || r.hidden;
+}
+
+void mapbuild_add_downtown(std::vector<mapbuild_road>& roads, const std::vector<mapbuild_road>& city, double inner_km,
+                           mapbuild_xy (*at)(double, double)) {
     const double half = std::min(k_half_km, inner_km);
     if (half <= k_spacing_x_km) return;
     const int32_t clear_x = at(k_keep_clear_km, 0).x - at(0, 0).x;
     const int32_t clear_y = at(0, k_keep_clear_km).y - at(0, 0).y;
-    const std::vector<mapbuild_road> existing = roads;
+    const std::vector<mapbuild_road>& existing = city;
     const auto grid_x = [](int32_t i) { return k_origin_x_km + k_spacing_x_km * i; };
     const auto grid_y = [](int32_t i) { return k_origin_y_km + k_spacing_y_km * i; };
     const auto add = [&](mapbuild_xy a, mapbuild_xy b, const std::u16string& name, int32_t i) {

@@ -10,7 +10,11 @@
 
 #include "tools/mapbuild/lib/road_network_builder.h"
 
-// at(east_km, north_km) gives the map point of the city's frame.  Grid
-// lines closer than 50 m to a parallel road already in roads are left out;
-// nothing is added beyond inner_km from the centre.
-void mapbuild_add_downtown(std::vector<mapbuild_road>& roads, double inner_km, mapbuild_xy (*at)(double, double));
+// Appends the downtown to out.  at(east_km, north_km) gives the map point
+// of the city's frame.  Grid lines closer than 50 m to a parallel road of
+// city are left out; nothing is added beyond inner_km from the centre.
+void mapbuild_add_downtown(std::vector<mapbuild_road>& out, const std::vector<mapbuild_road>& city, double inner_km,
+                           mapbuild_xy (*at)(double, double));
+// True for the roads the downtown adds (kinds 3 and 5, the hidden
+// connector): the demo's places are laid out along the other roads only.
+bool mapbuild_is_downtown_road(const mapbuild_road& r);

@@ -1,11 +1,13 @@
 #include "tools/mapbuild/lib/demo_pois.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
 
 #include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo_downtown.h"
 #include "tools/mapbuild/lib/demo_places.h"
 
 namespace {
@@ -57,13 +59,23 @@ std::vector<mapbuild_poi> mapbuild_demo_city_pois(const std::vector<mapbuild_roa
     const double uy = mapbuild_city_km(0, 1).y - origin.y;
     constexpr double k_step_km = 0.12;
     constexpr double k_side_km = 0.03;
+    // The places follow the city's own roads as they were before the
+    // downtown grid crossed them: its junction points are left out.
+    std::set<mapbuild_xy> downtown;
+    for (const mapbuild_road& road : roads)
+        if (mapbuild_is_downtown_road(road)) downtown.insert(road.points.begin(), road.points.end());
     std::vector<mapbuild_poi> pois;
     uint32_t n = 0;
     for (const mapbuild_road& road : roads) {
         if (road.road_class == 0 || road.name.empty()) continue;  // expressways have no places beside them
-        for (size_t s = 0; s + 1 < road.points.size(); ++s) {
-            const double x0 = (road.points[s].x - origin.x) / ux, y0 = (road.points[s].y - origin.y) / uy;
-            const double x1 = (road.points[s + 1].x - origin.x) / ux, y1 = (road.points[s + 1].y - origin.y) / uy;
+        if (mapbuild_is_downtown_road(road)) continue;
+        std::vector<mapbuild_xy> points;
+        for (size_t i = 0; i < road.points.size(); ++i)
+            if (i == 0 || i + 1 == road.points.size() || !downtown.count(road.points[i]))
+                points.push_back(road.points[i]);
+        for (size_t s = 0; s + 1 < points.size(); ++s) {
+            const double x0 = (points[s].x - origin.x) / ux, y0 = (points[s].y - origin.y) / uy;
+            const double x1 = (points[s + 1].x - origin.x) / ux, y1 = (points[s + 1].y - origin.y) / uy;
             const double len = std::hypot(x1 - x0, y1 - y0);
             if (len < k_step_km) continue;
             const double dx = (x1 - x0) / len, dy = (y1 - y0) / len;

@@ -3,8 +3,8 @@
 // links of one render class (class id 100 x level + render kind, scale band
 // mask from the road kinds' table in engine/render/style/road_kinds.h), in
 // link order, so road table entry n stays link n; the layers are drawn in
-// that order, so a road model listing its lesser roads first (the demo
-// city does) gets one layer per class with major roads on top.  And the
+// that order, so a road model lists its lesser roads first to have its
+// major roads on top (the demo city lists its downtown streets first).  And the
 // display-only road geometry of levels 3, 6 and 7, where no network is
 // stored, in draw order.
 #include <cstdint>

@@ -36,7 +36,7 @@ class ElementRead : public LayerTest {
     template <typename F>
     void first_element(uint32_t type, F f) {
         gvm_mdb_block b{};
-        ASSERT_EQ(gvm_mdb_open_block(static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, kX, kY)), type, &b), GVM_MDB_OK);
+        ASSERT_EQ(gvm_mdb_open_block(static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, k_x, k_y)), type, &b), GVM_MDB_OK);
         ASSERT_EQ(gvm_mdb_select_layer(0, &b), GVM_MDB_OK);
         ASSERT_NE(gvm_mdb_next_element(&b), nullptr);
         f(b);
@@ -64,7 +64,7 @@ TEST_F(ElementRead, ANameWithoutItsEndInsideTheElementIsNoName) {
     // The frame still offers the point, with an empty name.
     gvm_md_seam().point_labels = 0;
     const gvm_screen_rect_record r = screen();
-    EXPECT_EQ(gvm_md_render_map(ctx.get(), kX, kY, &r, 5000, 0, 0, 2, 1), 0u);
+    EXPECT_EQ(gvm_md_render_map(ctx.get(), k_x, k_y, &r, 5000, 0, 0, 2, 1), 0u);
     EXPECT_EQ(gvm_md_seam().point_labels, 1);
 }
 

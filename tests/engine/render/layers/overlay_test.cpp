@@ -63,8 +63,8 @@ class OverlayTest : public LayerTest {
         gvm_rg_maneuver_summary s{};
         s.type = type;
         s.sub_type = sub;
-        s.x = kX + dx;
-        s.y = kY + dy;
+        s.x = k_x + dx;
+        s.y = k_y + dy;
         s.distance = distance;
         return s;
     }
@@ -73,7 +73,7 @@ class OverlayTest : public LayerTest {
 TEST_F(OverlayTest, ManeuverFlagsByTypeAndPlace) {
     const gvm_view_record v = record(5000, 0);
     gvm_point c{};
-    gvm_md_project_point(&v, kX, kY, &c.x, &c.y);
+    gvm_md_project_point(&v, k_x, k_y, &c.x, &c.y);
     g_first = m(5, 0, 300, 0);
     g_list = {
         m(1, 0, 0, 0),             // kind 0
@@ -91,7 +91,7 @@ TEST_F(OverlayTest, ManeuverFlagsByTypeAndPlace) {
     const gvm_rect clip{0, 0, 799, 479};
     gvm_md_draw_maneuver_markers(0, 0, &v, 2, &clip);
     gvm_point first{};
-    gvm_md_project_point(&v, kX + 300, kY, &first.x, &first.y);
+    gvm_md_project_point(&v, k_x + 300, k_y, &first.x, &first.y);
     EXPECT_EQ(g_flags,
               (std::vector<flag>{
                   {c.x, c.y, 0}, {c.x, c.y, 4}, {c.x, c.y, 5}, {c.x, c.y, 0}, {first.x, first.y, 5}, {c.x, c.y, 0}}));
@@ -107,7 +107,7 @@ TEST_F(OverlayTest, ManeuverFlagsByTypeAndPlace) {
 TEST_F(OverlayTest, AFlagNearTheClipTopIsNotDrawn) {
     const gvm_view_record v = record(5000, 0);
     gvm_point c{};
-    gvm_md_project_point(&v, kX, kY, &c.x, &c.y);
+    gvm_md_project_point(&v, k_x, k_y, &c.x, &c.y);
     struct row {
         int32_t top_offset;  // clip top relative to the flag's row
         size_t drawn;
@@ -115,7 +115,7 @@ TEST_F(OverlayTest, AFlagNearTheClipTopIsNotDrawn) {
     for (const row& r : {row{-5, 0}, row{-7, 0}, row{-8, 1}, row{-20, 1}}) {
         g_flags.clear();
         const gvm_rect clip{0, c.y + r.top_offset, 799, 479};
-        gvm_md_place_maneuver_flag(2, kX, kY, 0, 0, &v, 0, &clip);
+        gvm_md_place_maneuver_flag(2, k_x, k_y, 0, 0, &v, 0, &clip);
         EXPECT_EQ(g_flags.size(), r.drawn) << r.top_offset;
     }
 }
@@ -126,7 +126,7 @@ TEST_F(OverlayTest, TheManeuverPassStopsAboveScale50000) {
     for (int32_t scale : {50000, 50001}) {
         g_flags.clear();
         state()->main_view = record(scale, 0);
-        gvm_md_overlay_maneuvers(ctx.get(), kX, kY, &r, scale, 0, 2, 1);
+        gvm_md_overlay_maneuvers(ctx.get(), k_x, k_y, &r, scale, 0, 2, 1);
         EXPECT_EQ(g_flags.size(), scale <= 50000 ? 1u : 0u) << scale;
     }
 }
@@ -154,7 +154,7 @@ TEST_F(LayerTest, PoisDrawTheirIconWhereTheyLieInTheView) {
     g_icons.clear();
     const gvm_view_record v = record(5000, 0);
     gvm_mdb_block b{};
-    ASSERT_EQ(gvm_mdb_open_block(static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, kX, kY)), GVM_BLOCK_BACKGROUND1, &b),
+    ASSERT_EQ(gvm_mdb_open_block(static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, k_x, k_y)), GVM_BLOCK_BACKGROUND1, &b),
               GVM_MDB_OK);
     ASSERT_EQ(gvm_mdb_select_layer(0, &b), GVM_MDB_OK);
     std::vector<int32_t> results;
@@ -166,7 +166,7 @@ TEST_F(LayerTest, PoisDrawTheirIconWhereTheyLieInTheView) {
     }
     gvm_mdb_close_block(&b);
     gvm_point p{};
-    gvm_md_project_point(&v, kX + 100, kY + 200, &p.x, &p.y);
+    gvm_md_project_point(&v, k_x + 100, k_y + 200, &p.x, &p.y);
     EXPECT_EQ(results, (std::vector<int32_t>{0, 0}));
     EXPECT_EQ(g_icons, (std::vector<icon>{{p.x, p.y, 1210, 0}})) << "the far POI is skipped";
     ctx->draw_poi_icon = nullptr;

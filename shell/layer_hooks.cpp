@@ -5,7 +5,9 @@
 // settings screens and of the card-removal handling.  Lower code never names
 // a higher function; it calls these.
 #include "engine/nav/guidance_seam.h"
+#include "engine/nav/route/route_points.h"
 #include "engine/render/render_hooks.h"
+#include "engine/render/route_hooks.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/screens.h"
@@ -21,6 +23,7 @@ void gvm_hmi_install_layer_hooks() {
         {gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay, gvm_hmi_help_get_image});
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen});
     gvm_md_set_guidance_hooks({gvm_rg_get_junction_view_mode});
+    gvm_md_set_route_hooks({gvm_rp_route_leg_count, gvm_rp_route_leg_ends, gvm_rp_route_item_node});
     gvm_hmi_install_text_input_hooks();
     gvm_hmi_install_port_scan_hooks();
     gvm_hmi_install_card_watch_hooks();

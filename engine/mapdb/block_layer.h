@@ -33,8 +33,8 @@ constexpr int32_t GVM_MDB_NO_DATA_SIZE = 72;
 
 // Element kinds of a layer.
 enum : uint16_t {
-    GVM_ELEM_LINE = 1,
-    GVM_ELEM_AREA = 2,
+    GVM_ELEM_AREA = 1,
+    GVM_ELEM_LINE = 2,
     GVM_ELEM_POINT = 3,
     GVM_ELEM_NAMED_POINT = 4,
     GVM_ELEM_ROAD = 5,
@@ -107,6 +107,25 @@ const char16_t* gvm_mdb_element_attr_text(const gvm_mdb_block* block);
 // The value of "RouteNo=" into buffer (length bytes in, bytes copied out).
 int32_t gvm_mdb_element_route_no(const gvm_mdb_block* block, void* buffer, int32_t* length);
 int32_t gvm_mdb_element_extra_value(const gvm_mdb_block* block);
+// The current area or line element (kinds 1, 2): its point count, stored
+// bounding box corners {x0, y0, x1, y1} and its stored points (u16 pairs,
+// inside the element).  0, or -1 (count 0) without such an element.
+struct gvm_mdb_shape {
+    int32_t count;
+    uint16_t box[4];
+    const uint8_t* points;
+};
+int32_t gvm_mdb_element_shape(const gvm_mdb_block* block, gvm_mdb_shape* out);
+// The current named point (kind 4): class, stored position and name; the
+// name is null unless it is aligned and ends inside the element.  0, or -1
+// without such an element.
+struct gvm_mdb_named_point {
+    uint32_t feature_class;
+    uint16_t x;
+    uint16_t y;
+    const char16_t* name;
+};
+int32_t gvm_mdb_element_named_point(const gvm_mdb_block* block, gvm_mdb_named_point* out);
 int32_t gvm_mdb_road_route_no(uint32_t parcel_id, int32_t road, void* buffer, int32_t* length);
 int32_t gvm_mdb_link_branch_no(uint32_t parcel_id, int32_t link);
 int32_t gvm_mdb_road_network_at_level(uint32_t parcel_id, int32_t* flag);

@@ -6,9 +6,25 @@
 #include <cstdint>
 
 struct gvm_app_context;
+struct gvm_rect;
+struct gvm_rg_maneuver_summary;
+struct gvm_screen_rect_record;
+struct gvm_view_record;
+
+// The screens' drawing over the map: (view record, visible bounds, screen
+// rectangle, dx, dy, surface slot).
+using gvm_md_overlay_draw_fn = void (*)(const gvm_view_record* view, const gvm_rect* visible,
+                                        const gvm_screen_rect_record* screen, int32_t dx, int32_t dy, int16_t slot);
 
 struct gvm_md_ui_hooks {
     int (*is_map_screen)() = nullptr;
+    gvm_md_overlay_draw_fn draw_tracks = nullptr;
+    gvm_md_overlay_draw_fn draw_user_points = nullptr;
+    gvm_md_overlay_draw_fn draw_route_point_markers = nullptr;
+    void (*empty_draw)(const gvm_view_record* view, const gvm_rect* visible,
+                       const gvm_screen_rect_record* screen) = nullptr;
+    // A maneuver flag of the kind at (x, y).
+    int (*draw_maneuver_flag)(int slot, int x, int y, int kind) = nullptr;
 };
 void gvm_md_set_ui_hooks(const gvm_md_ui_hooks& hooks);
 const gvm_md_ui_hooks& gvm_md_ui();
@@ -17,6 +33,12 @@ struct gvm_md_guidance_hooks {
     // Bit mask for the next maneuver: 1 drawn junction view, 2 facility
     // picture, 4 compound maneuver in range; 0 none.
     int32_t (*junction_view_mode)(gvm_app_context* ctx) = nullptr;
+    // The maneuver list: its length, one summary (0 read), the first count
+    // maneuvers of a compound one (0 read).
+    int32_t (*maneuver_count)(gvm_app_context* ctx) = nullptr;
+    int32_t (*maneuver)(gvm_app_context* ctx, int32_t slot, gvm_rg_maneuver_summary* out) = nullptr;
+    int32_t (*compound_maneuvers)(gvm_app_context* ctx, int32_t slot, int32_t* count,
+                                  gvm_rg_maneuver_summary* out) = nullptr;
 };
 void gvm_md_set_guidance_hooks(const gvm_md_guidance_hooks& hooks);
 const gvm_md_guidance_hooks& gvm_md_guidance();

@@ -1,8 +1,9 @@
 #pragma once
 // The parts of the map view and rendering that are not built yet, as the
 // map view and the shell call them (see render_seam.cpp): the 3D side, the
-// image sets, the renderer's frame and layers, the overlay passes and the
-// junction views.
+// image sets and the junction views; the renderer's steps of
+// layers/frame_steps.h that are not built yet (route, points of interest,
+// point objects, the label lists and their drawing pass).
 #include <cstdint>
 
 // Result codes of the map view's files and pictures.
@@ -24,27 +25,6 @@ void gvm_3d_shutdown();
 
 int gvm_md_open_image_file(int width, int height);
 
-// One frame of the 2D map into the slot: builds the frame's view record
-// (stored as the main or the second view record), sets up the canvas and
-// calls the layer callbacks.  0, or 0x80041005 when the cancel byte stopped it.
-uint32_t gvm_md_render_map(gvm_app_context* ctx, int32_t centre_x, int32_t centre_y,
-                           const gvm_screen_rect_record* screen, int32_t scale, int16_t angle, int16_t view_mode,
-                           int16_t slot, uint16_t main_view);
-int32_t gvm_md_prepare_frame_view(gvm_app_context* ctx, int16_t slot, int32_t centre_x, int32_t centre_y,
-                                  const gvm_screen_rect_record* screen, int32_t scale, int16_t angle, int16_t view_mode,
-                                  uint16_t main_view, gvm_view_record* out);
-
-// Overlay passes drawn over the copied window.
-void gvm_md_overlay_tracks(gvm_app_context* ctx, int32_t centre_x, int32_t centre_y,
-                           const gvm_screen_rect_record* screen, int32_t scale, int16_t angle, int16_t slot,
-                           int16_t flag);
-void gvm_md_overlay_maneuvers(gvm_app_context* ctx, int32_t centre_x, int32_t centre_y,
-                              const gvm_screen_rect_record* screen, int32_t scale, int16_t angle, int16_t slot,
-                              int16_t flag);
-void gvm_md_overlay_labels(gvm_app_context* ctx, int32_t centre_x, int32_t centre_y,
-                           const gvm_screen_rect_record* screen, int32_t scale, int16_t angle, int16_t slot,
-                           int16_t flag);
-
 int32_t gvm_md_draw_vector_junction_view(gvm_app_context* ctx, int32_t mode, const gvm_screen_rect_record* screen,
                                          int16_t force, int16_t picture, int16_t slot);
 int32_t gvm_md_draw_compound_junction_view(gvm_app_context* ctx, int32_t mode, const gvm_screen_rect_record* screen,
@@ -56,5 +36,6 @@ struct gvm_md_seam_state {
     int image_height = 0;
     bool ready_3d = false;
     gvm_app_context* ctx = nullptr;  // handed over by the 3D start
+    int32_t point_labels = 0;        // point names offered since the last clear
 };
 gvm_md_seam_state& gvm_md_seam();

@@ -13,6 +13,8 @@
 #include "engine/base/gdi.h"
 #include "engine/base/planar_geometry.h"
 #include "engine/base/surface.h"
+#include "engine/render/layers/overlay_hooks.h"
+#include "engine/render/layers/render_frame.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/render_seam.h"
 #include "engine/render/view/view_math.h"

@@ -16,6 +16,7 @@
 #include "engine/base/aa_raster.h"
 #include "engine/base/canvas.h"
 #include "engine/base/host_transform.h"
+#include "engine/render/layers/frame_state.h"
 #include "engine/render/style/style_tables.h"
 #include "engine/render/view/view_record.h"
 
@@ -170,7 +171,8 @@ struct gvm_view_state {
     gvm_overlay_colour_table overlay;
     uint8_t link_cache[GVM_MD_LINK_CACHE_AREA];
     uint8_t route_drawing[GVM_MD_ROUTE_DRAW_AREA];
-    gvm_span_table spans;  // the anti-aliased wide lines' row spans
+    gvm_span_table spans;      // the anti-aliased wide lines' row spans
+    gvm_md_frame_state frame;  // the renderer's (layers/frame_state.h)
 };
 static_assert(sizeof(gvm_view_state) <= GVM_MD_STATE_SIZE);
 static_assert(offsetof(gvm_view_state, transform_ready) == GVM_VIEW_TRANSFORM_READY_OFFSET);

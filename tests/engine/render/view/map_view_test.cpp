@@ -6,8 +6,14 @@
 #include <random>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/mapdb/map_dataset.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/view/map_view.h"
+#include "tools/mapbuild/lib/map_builder.h"
 #include "view_fixture.h"
 
 namespace view_test {
@@ -42,9 +48,11 @@ int painter(int16_t slot, const gvm_view_record* v, int32_t) {
     return 0;
 }
 
+// The redraw's reports come without a record; the renderer's layer reports
+// (with its frame's record) are the renderer's tests' concern.
 int after(int16_t slot, const gvm_view_record* v, int32_t id) {
+    if (v) return 0;
     EXPECT_EQ(slot, 2);
-    EXPECT_EQ(v, nullptr);
     g.after_ids.push_back(id);
     return 0;
 }
@@ -61,8 +69,21 @@ class MapView : public SurfaceTest {
     int32_t cx = 0, cy = 0;  // a centre on whole pixels
     static constexpr int32_t kScale = 20000;
 
+    // The frame takes its buffers from the engine pool of an open map data
+    // set: the builder's small demo set, whose parcels lie far from the view.
+    std::filesystem::path dir;
+    std::vector<uint64_t> buffer;
+
     void SetUp() override {
         SurfaceTest::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("map_view_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        mapbuild_report report;
+        ASSERT_EQ(mapbuild_write(mapbuild_demo_model(), dir.string(), &report), 0) << report.error;
+        buffer.assign((gvm_mdb_fixed_size() + (4u << 20)) / 8, 0);
+        const std::string folder = dir.string();
+        const gvm_mdb_context mc{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
+        ASSERT_EQ(gvm_mdb_open(&mc), 0);
         g = counters{};
         gvm_md_set_layer_callbacks(painter, after);
         const gvm_view_record v = record(kScale, 0);
@@ -71,6 +92,12 @@ class MapView : public SurfaceTest {
         cx = kX / ux * ux;
         cy = kY / uy * uy;
         std::fill_n(pixels(2), 800 * 480, 0x0841);
+    }
+
+    void TearDown() override {
+        gvm_mdb_release_buffer();
+        std::filesystem::remove_all(dir);
+        SurfaceTest::TearDown();
     }
 
     int32_t draw(int32_t x, int32_t y, int16_t force = 0, int16_t angle = 0) {

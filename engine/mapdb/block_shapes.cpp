@@ -1,0 +1,57 @@
+// Reading the shapes and names of background elements.  The load check
+// proved each element's step inside the data set; the readers here stay
+// inside the element itself.
+#include <cstdint>
+
+#include "engine/base/byte_order.h"
+#include "engine/mapdb/block_layer.h"
+
+namespace {
+
+// The current element and the bytes it spans, or null.
+const uint8_t* element_of(const gvm_mdb_block* b, uint16_t kind_a, uint16_t kind_b, int64_t* span) {
+    if (!b || !b->data || !b->element || b->cursor < 0) return nullptr;
+    if (b->layer_kind != kind_a && b->layer_kind != kind_b) return nullptr;
+    const int64_t avail = b->size - (b->element - b->data);
+    const int64_t step = gvm_mdb_element_step(b->layer_kind, b->element, avail);
+    if (step <= 0 || step > avail) return nullptr;
+    *span = step;
+    return b->element;
+}
+
+}  // namespace
+
+int32_t gvm_mdb_element_shape(const gvm_mdb_block* b, gvm_mdb_shape* out) {
+    if (!out) return -1;
+    *out = {};
+    int64_t span = 0;
+    const uint8_t* e = element_of(b, GVM_ELEM_AREA, GVM_ELEM_LINE, &span);
+    if (!e || span < 12) return -1;
+    const int32_t n = gvm_get_u16(e);
+    if (12 + 4 * int64_t{n} > span) return -1;
+    out->count = n;
+    for (int i = 0; i < 4; ++i) out->box[i] = gvm_get_u16(e + 4 + 2 * i);
+    out->points = e + 12;
+    return 0;
+}
+
+int32_t gvm_mdb_element_named_point(const gvm_mdb_block* b, gvm_mdb_named_point* out) {
+    if (!out) return -1;
+    *out = {};
+    int64_t span = 0;
+    const uint8_t* e = element_of(b, GVM_ELEM_NAMED_POINT, GVM_ELEM_NAMED_POINT, &span);
+    if (!e || span < 12) return -1;
+    out->feature_class = gvm_get_u32(e);
+    out->x = gvm_get_u16(e + 4);
+    out->y = gvm_get_u16(e + 6);
+    // UTF-16 text handed out as char16_t: aligned and ended before the element does.
+    if (reinterpret_cast<uintptr_t>(e + 12) % alignof(char16_t) == 0) {
+        for (int64_t p = 12; p + 2 <= span; p += 2) {
+            if (e[p] == 0 && e[p + 1] == 0) {
+                out->name = reinterpret_cast<const char16_t*>(e + 12);
+                break;
+            }
+        }
+    }
+    return 0;
+}

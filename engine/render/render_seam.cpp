@@ -1,8 +1,7 @@
 // Seam: the renderer's route, point-of-interest and point-object layers,
-// label placement and drawing, the image sets, the junction views and the
-// 3D side are not built yet.  Those layers draw nothing, point names
-// offered for placement are only counted, the junction views draw nothing;
-// no image set opens;
+// the image sets, the junction views and the 3D side are not built yet.
+// Those layers draw nothing, the junction views draw nothing; no image set
+// opens;
 // the 3D renderer never starts, so the transitions stay off, but its
 // set-up still builds the label styles.
 #include "engine/render/render_seam.h"
@@ -58,17 +57,6 @@ int gvm_md_open_image_file(int width, int height) {
 int32_t gvm_md_draw_route(gvm_app_context*, const void*, uint32_t, gvm_view_record*, int16_t) { return 0; }
 int32_t gvm_md_draw_poi_layer(gvm_app_context*, uint16_t, gvm_view_record*, int16_t) { return 0; }
 int32_t gvm_md_draw_point_objects(gvm_app_context*, uint16_t, gvm_view_record*, int16_t) { return 0; }
-
-// Label lists: nothing is placed yet; the offered point names are counted.
-void gvm_md_clear_labels(gvm_app_context*) { gvm_md_seam().point_labels = 0; }
-void gvm_md_clear_icon_slots(gvm_app_context*) {}
-void gvm_md_carry_labels(gvm_app_context*, int32_t, int32_t, int16_t, const gvm_view_record*, int16_t) {}
-void gvm_md_sort_point_labels(gvm_app_context*) {}
-int32_t gvm_md_add_point_label(gvm_app_context*, const gvm_md_point_label* label) {
-    if (label) ++gvm_md_seam().point_labels;
-    return 0;
-}
-void gvm_md_draw_labels(gvm_app_context*, const gvm_view_record*, const gvm_screen_rect_record*, int16_t, int32_t) {}
 
 int32_t gvm_md_draw_vector_junction_view(gvm_app_context*, int32_t, const gvm_screen_rect_record*, int16_t, int16_t,
                                          int16_t) {

@@ -3,7 +3,7 @@
 // map view and the shell call them (see render_seam.cpp): the 3D side, the
 // image sets and the junction views; the renderer's steps of
 // layers/frame_steps.h that are not built yet (route, points of interest,
-// point objects, the label lists and their drawing pass).
+// point objects).
 #include <cstdint>
 
 // Result codes of the map view's files and pictures.
@@ -36,6 +36,5 @@ struct gvm_md_seam_state {
     int image_height = 0;
     bool ready_3d = false;
     gvm_app_context* ctx = nullptr;  // handed over by the 3D start
-    int32_t point_labels = 0;        // point names offered since the last clear
 };
 gvm_md_seam_state& gvm_md_seam();

@@ -35,8 +35,9 @@ struct gvm_md_point_label {
     uint32_t feature_class;
     int32_t anchor_x;  // map point
     int32_t anchor_y;
-    uint32_t colour;         // 0x00BBGGRR
-    uint32_t second_colour;  // 0xFFFFFFFF none
+    uint32_t colour;                        // 0x00BBGGRR
+    uint32_t second_colour;                 // 0xFFFFFFFF none
+    const gvm_view_record* view = nullptr;  // the frame's record; null: the main view record
 };
 int32_t gvm_md_add_point_label(gvm_app_context* ctx, const gvm_md_point_label* label);
 

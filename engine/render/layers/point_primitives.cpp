@@ -67,8 +67,8 @@ int32_t gvm_md_draw_point_name(int16_t slot, gvm_mdb_block* block, const gvm_vie
     const uint32_t second = symbol->second_colour == -1 ? k_no_colour : gvm_md_class_colour(symbol->second_colour);
     if (s) ++s->drawn;
     if (as_label) {
-        const gvm_md_point_label label{at.x,  at.y,   name,  symbol->size_code, np.feature_class, map.x,
-                                       map.y, colour, second};
+        const gvm_md_point_label label{at.x,   at.y,   name, symbol->size_code, np.feature_class, map.x, map.y,
+                                       colour, second, view};
         gvm_md_add_point_label(ctx, &label);
         return 0;
     }

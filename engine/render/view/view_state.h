@@ -30,8 +30,10 @@ constexpr uint32_t GVM_MD_STATE_SIZE = 254784;
 // redraw with the map display slot, no record and 8 (window copied), 0
 // (frame complete) or -1 (frame cancelled).
 using gvm_md_layer_callback = int (*)(int16_t slot, const gvm_view_record* view, int32_t layer);
-// Stamps one direction arrow along a polyline.
-using gvm_md_arrow_callback = int (*)(int slot, int x, int y, int dx, int dy);
+// Offered every direction arrow stamped along a polyline: (x, y, arrow
+// width, arrow length, direction sine and cosine x 1024, surface slot) ->
+// nonzero when the built-in arrow head is to be drawn as well.
+using gvm_md_arrow_callback = int (*)(int x, int y, int width, int length, int sine, int cosine, int slot);
 // Offered every point feature before the built-in drawing; nonzero replaces it.
 using gvm_md_point_hook = int (*)(void* feature, int cls, int x, int y);
 

@@ -6,7 +6,9 @@
 
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/render/style/road_kinds.h"
+#include "tools/mapbuild/lib/demo_downtown.h"
 #include "tools/mapbuild/lib/demo_places.h"
+#include "tools/mapbuild/lib/road_render_layers.h"
 
 namespace {
 
@@ -166,7 +168,13 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
         make({at_km(kG4Km, -ring), at_km(kG4Km, -70), at_km(kG4Km, kTownKm - 1)}, 0, 0, 120, u"京港澳高速", u"G4"));
     roads.push_back(make({at_km(kG4Km - 1, kTownKm), at_km(kG4Km + 1, kTownKm)}, 3, 0, 30, u"镇中街"));
     roads.push_back(make({at_km(kG4Km + 0.7, kTownKm - 0.8), at_km(kG4Km + 0.7, kTownKm + 0.8)}, 2, 0, 40, u"镇东路"));
+    mapbuild_add_downtown(roads, inner, at_km);
     add_junctions(roads);
+    // Links are numbered in road order and the road geometry's layers follow
+    // them: lesser roads first, so major roads are drawn over the streets.
+    std::stable_sort(roads.begin(), roads.end(), [](const mapbuild_road& a, const mapbuild_road& b) {
+        return mapbuild_road_draw_rank(a.kind) < mapbuild_road_draw_rank(b.kind);
+    });
     return roads;
 }
 

@@ -34,6 +34,7 @@ struct mapbuild_road {
     // (points - 1 values); empty: measured from the points.  A stretch cut
     // at cell edges shares its length in proportion to the pieces' extent.
     std::vector<double> lengths_m = {};
+    bool hidden = false;  // kept in the network, never drawn (road flags bits 12-15 = 1)
 };
 
 // A node kind (0-15) for the junction at a position.

@@ -7,6 +7,7 @@
 #include "engine/mapdb/parcel_grid.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 #include "tools/mapbuild/lib/road_network_parts.h"
+#include "tools/mapbuild/lib/road_render_layers.h"
 
 using namespace mapbuild_roads;
 
@@ -22,20 +23,7 @@ mapbuild_data_set framed(const mapbuild_net_parcel& P) {
 
 mapbuild_data_set geometry_set(const std::vector<mapbuild_road>& roads, const mapbuild_net_parcel& P) {
     mapbuild_data_set d = framed(P);
-    mapbuild_layer layer{1, 5, 0, 0, {}};
-    for (size_t k = 1; k < P.links.size(); ++k) {
-        const mapbuild_net_link& l = P.links[k];
-        const mapbuild_road& r = roads[static_cast<size_t>(l.road)];
-        mapbuild_element e;
-        for (const auto& p : l.points)
-            e.points.push_back(mapbuild_store_point(p.x, p.y, d.min_x, d.min_y, d.max_x, d.max_y));
-        e.attr_index = static_cast<int16_t>(k);
-        e.flags = (r.kind & 0xFu) | ((r.oneway & 3u) << 4) | ((r.minor & 3u) << 6) | ((r.road_class & 0xFu) << 8);
-        e.name = r.name;
-        if (!r.route_no.empty()) e.attr_text = u"RouteNo=[" + r.route_no + u"]";
-        layer.elements.push_back(std::move(e));
-    }
-    d.layers = {layer};
+    d.layers = mapbuild_road_layers(roads, P.links, P.level, d);
     return d;
 }
 
@@ -188,5 +176,5 @@ int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const
         const uint32_t upper = gvm_mdb_grid_parcel_at_level(P.parcel, 2);
         if (!c.parcels.count(upper)) c.parcels[upper] = {{}, {}, {}};
     }
-    return 0;
+    return mapbuild_add_display_roads(roads, net, model, error);
 }

@@ -350,6 +350,11 @@ TEST_F(RoadLevels, TheIndexAnswersTheSizesTheBuilderWrote) {
     // the expansion besides on levels 4 and 5.
     size_t sets = 0;
     for (const auto& P : net->stored) sets += P.level == 2 && P.role == MAPBUILD_NET_UPPER ? 2 : 3;
+    // And the road geometry alone on levels 3, 6 and 7, which have no network.
+    for (const auto& [parcel, slots] : model->classes[1].parcels) {
+        const int32_t level = gvm_mdb_grid_level_of_id(parcel);
+        if (level == 3 || level >= 6) ++sets;
+    }
     EXPECT_EQ(checked, sets);
 }
 

@@ -141,12 +141,16 @@ TEST_F(NearestRoad, TheBuilderWritesTheMinorRoadBits) {
     gvm_mdb_block b{};
     ASSERT_EQ(gvm_mdb_open_block(parcel(), GVM_BLOCK_ROADS, &b), 0);
     int32_t minor = 0, major = 0;
-    ASSERT_EQ(gvm_mdb_select_layer(0, &b), 0);
-    while (const uint8_t* e = gvm_mdb_next_element(&b)) {
-        const gvm_road_record r = gvm_read_road_record(e);
-        const int32_t road = net->parcels[0].links[static_cast<size_t>(r.link)].road;
-        EXPECT_EQ(gvm_road_minor(r.attr), (*roads)[static_cast<size_t>(road)].minor) << "road " << road;
-        ++(gvm_road_minor(r.attr) ? minor : major);
+    int32_t layers = 0;
+    gvm_mdb_layer_count(&b, &layers);
+    for (int32_t l = 0; l < layers; ++l) {
+        ASSERT_EQ(gvm_mdb_select_layer(l, &b), 0);
+        while (const uint8_t* e = gvm_mdb_next_element(&b)) {
+            const gvm_road_record r = gvm_read_road_record(e);
+            const int32_t road = net->parcels[0].links[static_cast<size_t>(r.link)].road;
+            EXPECT_EQ(gvm_road_minor(r.attr), (*roads)[static_cast<size_t>(road)].minor) << "road " << road;
+            ++(gvm_road_minor(r.attr) ? minor : major);
+        }
     }
     gvm_mdb_close_block(&b);
     EXPECT_EQ(minor, 3);

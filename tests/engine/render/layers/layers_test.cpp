@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/mapdb/block_layer.h"
+#include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/map_layers.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/layers/render_frame.h"
@@ -185,8 +186,8 @@ TEST_F(LayersTest, ALineClassWithoutARecordUsesSymbolZeroForLineAndOutline) {
 
 TEST_F(LayersTest, NamesGoToLabelPlacementUnlessSwitchedOffOrTakenByTheHook) {
     // Band mask 0x0004 (scales 2501..5000) and 0x0010 (10001..20000).
-    layer near{30, 4, 0x0004, {name(-500, 0, u"北门"), name(500, 0, u"South Gate")}};
-    layer far{31, 4, 0x0010, {name(0, 500, u"中心区")}};
+    layer near{30, 4, 0x0004, {name(-5000, 0, u"北门"), name(5000, 0, u"South Gate")}};
+    layer far{31, 4, 0x0010, {name(0, 3000, u"中心区")}};
     open_map({}, {near, far});
     styles();
     struct row {
@@ -205,9 +206,9 @@ TEST_F(LayersTest, NamesGoToLabelPlacementUnlessSwitchedOffOrTakenByTheHook) {
         state()->camera_tilt = 20;
         nav->display.names_off = r.names_off;
         state()->point_hook = r.hook ? +[](void*, int, int, int) { return 1; } : nullptr;
-        gvm_md_seam().point_labels = 0;
+        gvm_md_clear_labels(ctx.get());
         ASSERT_EQ(frame(r.scale), 0u);
-        EXPECT_EQ(gvm_md_seam().point_labels, r.placed)
+        EXPECT_EQ(state()->label_counts[0], r.placed)
             << r.scale << " perspective " << r.perspective << " names off " << int{r.names_off} << " hook " << r.hook;
     }
 }

@@ -9,7 +9,7 @@ namespace {
 
 class ViewState : public ViewTest {};
 
-int arrow(int, int, int, int, int) { return 0; }
+int arrow(int, int, int, int, int, int, int) { return 0; }
 int hook(void*, int, int, int) { return 0; }
 int scene(gvm_app_context*, const gvm_scene_view*) { return 0; }
 

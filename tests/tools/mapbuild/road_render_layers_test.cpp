@@ -1,0 +1,126 @@
+// How the road geometry is laid out for drawing: one layer per render class
+// with its scale band mask, road table entry n is link n on every level,
+// the display-only levels 3, 6 and 7, and the dense downtown.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/mapdb/parcel_grid.h"
+#include "engine/render/style/road_kinds.h"
+#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/map_builder.h"
+#include "tools/mapbuild/lib/road_render_layers.h"
+
+namespace {
+
+struct city {
+    std::vector<mapbuild_road> roads = mapbuild_demo_city();
+    mapbuild_road_network net = mapbuild_build_road_network(roads, mapbuild_demo_city_options(roads));
+};
+
+const city& demo() {
+    static const city c;
+    return c;
+}
+
+mapbuild_data_set frame_of(uint32_t parcel) {
+    mapbuild_data_set d;
+    gvm_mdb_grid_parcel_rect(parcel, &d.min_x, &d.min_y, &d.max_x, &d.max_y);
+    return d;
+}
+
+// Layers of a parcel: elements numbered 1.. in layer order, each of the
+// layer's class, neighbouring layers of different classes; on level 1
+// (links in road order) each class once, in draw order.
+void expect_layers(const std::vector<mapbuild_layer>& layers, int32_t level, const std::string& where) {
+    SCOPED_TRACE(where);
+    std::set<uint32_t> seen;
+    int32_t next = 1, last_rank = -1;
+    for (const mapbuild_layer& l : layers) {
+        if (level == 1) {
+            EXPECT_TRUE(seen.insert(l.id).second) << "class " << l.id << " in two layers";
+        }
+        EXPECT_TRUE(&l == &layers.front() || (&l - 1)->id != l.id) << "a run split in two layers";
+        EXPECT_EQ(l.kind, 5);
+        EXPECT_EQ(static_cast<int32_t>(l.id) / 100, level);
+        const uint32_t render_kind = l.id % 100;
+        ASSERT_GE(render_kind, 51u);
+        ASSERT_LE(render_kind, 66u);
+        EXPECT_NE(l.value, 0) << "a layer with band mask 0 is never drawn";
+        int32_t rank = -1;
+        for (uint32_t k = 0; k < GVM_ROAD_KINDS; ++k)
+            if (GVM_ROAD_RENDER_KINDS[k].kind == render_kind) {
+                EXPECT_EQ(static_cast<uint16_t>(l.value), GVM_ROAD_RENDER_KINDS[k].band_mask);
+                rank = mapbuild_road_draw_rank(k);
+            }
+        if (level == 1) {
+            EXPECT_GE(rank, last_rank) << "layers out of draw order";
+        }
+        last_rank = rank;
+        for (const mapbuild_element& e : l.elements) {
+            EXPECT_EQ(e.attr_index, next++) << "road table entry and link number differ";
+            EXPECT_EQ(gvm_road_layer_class(level, e.flags & 0xF), l.id);
+        }
+    }
+}
+
+TEST(RoadRenderLayers, LayersFollowTheLinksByClass) {
+    const city& c = demo();
+    ASSERT_TRUE(c.net.error.empty()) << c.net.error;
+    std::set<int32_t> levels;
+    for (const mapbuild_net_parcel& P : c.net.stored) {
+        levels.insert(P.level);
+        const auto layers = mapbuild_road_layers(c.roads, P.links, P.level, frame_of(P.parcel));
+        size_t elements = 0;
+        for (const auto& l : layers) elements += l.elements.size();
+        EXPECT_EQ(elements + 1, P.links.size());
+        expect_layers(layers, P.level, "parcel " + std::to_string(P.parcel));
+    }
+    EXPECT_EQ(levels, (std::set<int32_t>{1, 2, 4, 5}));
+}
+
+TEST(RoadRenderLayers, LevelsWithoutANetworkGetDisplayRoads) {
+    const city& c = demo();
+    mapbuild_model model;
+    std::string error;
+    ASSERT_EQ(mapbuild_add_display_roads(c.roads, c.net, &model, &error), 0) << error;
+    std::map<int32_t, int32_t> per_level;
+    for (const auto& [parcel, sets] : model.classes[1].parcels) {
+        const int32_t level = gvm_mdb_grid_level_of_id(parcel);
+        ++per_level[level];
+        ASSERT_EQ(sets.size(), 3u);
+        EXPECT_FALSE(sets[0].empty());
+        EXPECT_TRUE(sets[1].empty() && sets[2].empty()) << "display roads carry no network";
+    }
+    EXPECT_GT(per_level[3], 0);
+    EXPECT_GT(per_level[6], 0);
+    EXPECT_GT(per_level[7], 0);
+    EXPECT_EQ(per_level.size(), 3u) << "only levels 3, 6 and 7";
+}
+
+// The road rules of the renderer at 1:20000 (kind 58 and up, not 61) and the
+// band mask decide what the centre of the city shows: the street grid.
+TEST(RoadRenderLayers, TheDowntownDrawsHundredsOfRoadsAt20000) {
+    const city& c = demo();
+    const mapbuild_xy lo = mapbuild_city_km(-2.1, -1.3), hi = mapbuild_city_km(2.1, 1.3);
+    int32_t shown = 0, alleys = 0, hidden = 0;
+    for (const mapbuild_net_parcel& P : c.net.stored) {
+        for (size_t k = 1; k < P.links.size(); ++k) {
+            const mapbuild_road& r = c.roads[static_cast<size_t>(P.links[k].road)];
+            const gvm_road_render_kind rk = GVM_ROAD_RENDER_KINDS[r.kind];
+            if (P.level == 1 && rk.kind == 55) ++alleys;
+            if (P.level == 1 && (mapbuild_road_flags(r) >> 12) == 1) ++hidden;
+            if (P.level != 2 || rk.kind < 58 || rk.kind == 61 || !(rk.band_mask & 0x10)) continue;
+            const mapbuild_xy p = P.links[k].points.front();
+            if (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y) ++shown;
+        }
+    }
+    EXPECT_GE(shown, 300);
+    EXPECT_GT(alleys, 10);
+    EXPECT_GE(hidden, 1);
+}
+
+}  // namespace

@@ -5,20 +5,10 @@
 #include "engine/base/app_context.h"
 #include "engine/base/planar_geometry.h"
 #include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_coverage.h"
-#include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/road_records.h"
+#include "engine/render/layers/visible_parcels.h"
 #include "engine/render/style/draw_utils.h"
 #include "engine/render/view/view_state.h"
-
-namespace {
-
-constexpr int32_t k_no_parcel = static_cast<int32_t>(0x80041003);
-constexpr int16_t k_road_data = 1;
-// Bit 1 of the view state's arrow spacing word: every parcel list at level 1.
-constexpr uint32_t k_level1_switch = 2;
-
-}  // namespace
 
 gvm_md_search_buffers::gvm_md_search_buffers() {
     parcels = static_cast<uint32_t*>(gvm_mdb_alloc(GVM_MD_QUERY_PARCELS * static_cast<int32_t>(sizeof(uint32_t))));
@@ -39,23 +29,9 @@ const gvm_view_record* gvm_md_query_view() {
 }
 
 int32_t gvm_md_query_parcels(const gvm_view_record& view, const gvm_rect* rect, uint32_t* list, int32_t* count) {
-    const gvm_view_state* vs = gvm_md_current_view_state();
-    const bool level1 = vs && (vs->arrow_spacing & k_level1_switch);
-    int32_t r = -1;
-    if (view.mode == GVM_VIEW_PERSPECTIVE) {
-        const int32_t level = level1 ? 1 : (vs ? vs->detail_level : 1);
-        r = gvm_mdb_parcels_in_polygon(k_road_data, level, 5, view.quad, count, list);
-    } else {
-        const gvm_rect& b = rect ? *rect : view.visible;
-        int32_t level = 1;
-        if (!level1) gvm_mdb_level_of_scale(view.scale, &level);
-        r = gvm_mdb_parcels_in_rect(k_road_data, level, b.left, b.top, b.right, b.bottom, count, list);
-    }
-    if (r < 0 || *count <= 0) {
-        *count = 0;
-        return k_no_parcel;
-    }
-    return 0;
+    if (!rect) return gvm_md_list_view_parcels(GVM_MD_DATA_ROADS, &view, list, count);
+    const int32_t r[4] = {rect->left, rect->top, rect->right, rect->bottom};
+    return gvm_md_list_rect_parcels(GVM_MD_DATA_ROADS, &view, r, list, count);
 }
 
 int32_t gvm_md_element_points(const gvm_mdb_block* block, uint16_t kind, gvm_point* points, int32_t capacity,

@@ -25,9 +25,9 @@ class gvm_md_search_buffers {
 // state or before the first frame (scale or a units per pixel 0).
 const gvm_view_record* gvm_md_query_view();
 
-// Parcels of road data around a map rectangle (min x, min y, max x, max y)
-// at the level the view is drawn at: 0 with the count, or 0x80041003 when
-// none is listed.  A null rectangle takes the view's visible bounds.
+// Parcels of road data of the view (null rectangle) or around a map
+// rectangle (min x, min y, max x, max y) at the level the view is drawn at:
+// 0 with the count, or 0x80041003 when none is listed.
 int32_t gvm_md_query_parcels(const gvm_view_record& view, const gvm_rect* rect, uint32_t* list, int32_t* count);
 
 // One measured road element.

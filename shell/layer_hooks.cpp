@@ -8,8 +8,10 @@
 #include "engine/nav/route/route_points.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/route_hooks.h"
+#include "hmi/screens/map_drawing_hooks.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
+#include "hmi/toolkit/screen_drawing.h"
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 #include "shell/device_services.h"
@@ -21,8 +23,10 @@ void gvm_hmi_install_layer_hooks() {
     gvm_hmi_install_screen_table();
     gvm_hmi_set_toolkit_hooks(
         {gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay, gvm_hmi_help_get_image});
-    gvm_md_set_ui_hooks({gvm_hmi_is_map_screen});
-    gvm_md_set_guidance_hooks({gvm_rg_get_junction_view_mode});
+    gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
+                         gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag});
+    gvm_md_set_guidance_hooks(
+        {gvm_rg_get_junction_view_mode, gvm_rg_get_maneuver_count, gvm_rg_get_maneuver, gvm_rg_get_compound_maneuvers});
     gvm_md_set_route_hooks({gvm_rp_route_leg_count, gvm_rp_route_leg_ends, gvm_rp_route_item_node});
     gvm_hmi_install_text_input_hooks();
     gvm_hmi_install_port_scan_hooks();

@@ -19,6 +19,7 @@
 #include "engine/render/render_seam.h"
 #include "engine/render/style/style_files.h"
 #include "engine/render/view/view_state.h"
+#include "hmi/screens/map_drawing_hooks.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
@@ -69,6 +70,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     ctx->event_icon = gvm_hmi_draw_event_icon;
     ctx->draw_poi_icon = gvm_hmi_draw_poi_icon;
     ctx->draw_road_shield_background = gvm_hmi_draw_road_shield_background;
+    ctx->polygon_hook = gvm_hmi_fill_area_pattern;
     copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, gvm_sys_get_program_folder());
     if (gvm_hmi_shell().install_folder[0] == 0)
         copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, "\\Storage Card");

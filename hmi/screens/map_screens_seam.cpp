@@ -1,6 +1,7 @@
 // Seam: the map and route screens are not built yet.  Their state words are
 // kept here; there is no route, no track to replay and no hot area on the
 // placeholder map, and the bars are never shown.
+#include "hmi/screens/map_drawing_hooks.h"
 #include "hmi/screens/map_screens.h"
 
 #include "engine/base/seam_trace.h"
@@ -100,3 +101,11 @@ int gvm_hmi_road_label_text(const char16_t*, const char16_t*, char16_t* out, int
     if (out && size > 0) out[0] = 0;
     return 0;
 }
+
+// No tracks are recorded, no user points or route points set yet.
+void gvm_hmi_draw_tracks(const gvm_view_record*, const gvm_rect*, const gvm_screen_rect_record*, int32_t, int32_t,
+                         int16_t) {}
+void gvm_hmi_draw_user_points(const gvm_view_record*, const gvm_rect*, const gvm_screen_rect_record*, int32_t, int32_t,
+                              int16_t) {}
+void gvm_hmi_draw_route_point_markers(const gvm_view_record*, const gvm_rect*, const gvm_screen_rect_record*, int32_t,
+                                      int32_t, int16_t) {}

@@ -8,7 +8,11 @@
 #include <map>
 
 #include "device/customer.h"
+#include "engine/base/app_records.h"
 #include "engine/base/gdi.h"
+#include "engine/mapdb/map_dataset.h"
+#include "engine/render/layers/render_frame.h"
+#include "engine/render/view/view_record.h"
 #include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/busy.h"
@@ -31,6 +35,7 @@ constexpr uint32_t k_body_ink = 0xE0E0E0;
 constexpr uint32_t k_notice_ink = 0x80D0FF;
 constexpr int k_ui_version_info = 307;
 constexpr int k_ui_must_accept = 32;
+constexpr int32_t k_default_map_scale = 20000;
 
 // Stand-in labels until the resource packs carry the button pictures.
 constexpr const char16_t* k_accept = u"接受";
@@ -124,6 +129,32 @@ void draw_body(int slot) {
     }
 }
 
+// The main map's stand-in: the renderer's frame under the title bar, at the
+// map data's default position and the settings' scale level.
+void draw_map(int slot) {
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    if (!ctx) return;
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    int32_t x = GVM_DEFAULT_X, y = GVM_DEFAULT_Y;
+    if (gvm_mdb_default_position(&x, &y) != 0) {
+        x = GVM_DEFAULT_X;
+        y = GVM_DEFAULT_Y;
+    }
+    const int level = ctx->settings ? ctx->settings->scale_level : -1;
+    const bool known = level >= 0 && level < ctx->scale_level_count && level < GVM_SCALE_LEVELS;
+    const int32_t scale =
+        known && ctx->scale_table[level] ? static_cast<int32_t>(ctx->scale_table[level]) : k_default_map_scale;
+    const int top = title_height();
+    const gvm_screen_rect_record r{0,
+                                   top,
+                                   L.width - 1,
+                                   L.height - 1,
+                                   static_cast<int16_t>(L.width / 2),
+                                   static_cast<int16_t>((top + L.height) / 2)};
+    const int16_t mode = ctx->display ? static_cast<int16_t>(gvm_display_road_name_mode(*ctx->display)) : 0;
+    gvm_md_render_map(ctx, x, y, &r, scale, 0, mode, static_cast<int16_t>(slot), 1);
+}
+
 int32_t back_to_caller(int32_t self) {
     const int32_t caller = gvm_placeholder_caller(self);
     if (caller <= 0 || !gvm_hmi_get_screen_record(caller)) return gvm_hmi_goto_main_map();
@@ -178,8 +209,13 @@ void gvm_placeholder_draw(const gvm_screen* record) {
     const int slot = gvm_hmi_screen_slot();
     if (gvm_hmi_is_full_redraw()) {
         gvm_gdi_fill_surface(k_background & 0xFF, (k_background >> 8) & 0xFF, k_background >> 16, slot);
-        draw_title_bar(slot);
-        draw_body(slot);
+        if (record->id == GVM_SCREEN_MAIN_MAP) {
+            draw_map(slot);
+            draw_title_bar(slot);
+        } else {
+            draw_title_bar(slot);
+            draw_body(slot);
+        }
     }
     gvm_hmi_draw_buttons(&g_layout.list);
     gvm_hmi_present_frame(slot, 0);

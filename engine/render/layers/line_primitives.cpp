@@ -45,6 +45,9 @@ int32_t capacity(const gvm_view_record* view) {
 int32_t draw_perspective(gvm_view_state* st, int16_t slot, const gvm_view_record* view, const gvm_mdb_block* block,
                          const void* points, int32_t count, uint16_t encoded, int32_t* screen, int32_t line_style,
                          const gvm_line_symbol* symbol) {
+    // A dashed line is drawn as one plain stroke here (the style is no
+    // direction to mark with arrows).
+    const bool dashed = symbol && symbol->style == 1;
     std::array<uint16_t, GVM_MD_MAX_RUNS> lengths{};
     uint16_t runs = GVM_MD_MAX_RUNS;
     const int32_t n = std::min<int32_t>(count, INT16_MAX);
@@ -58,7 +61,7 @@ int32_t draw_perspective(gvm_view_state* st, int16_t slot, const gvm_view_record
         if (symbol && symbol->style > 1)
             gvm_md_draw_patterned_polyline(slot, view, run, len, symbol);
         else
-            draw_run(st, slot, run, len, line_style, true);
+            draw_run(st, slot, run, len, dashed ? 0 : line_style, true);
         at += len;
     }
     return 0;

@@ -140,12 +140,20 @@ TEST_F(MapRender, ARunWritesEveryFrame) {
     const fs::path out = fresh("frames");
     std::string log, error;
     ASSERT_EQ(maprender_run(*dir_, out.string(), &log, &error), 0) << error;
-    std::vector<std::string> names = {"north_up.png", "rotated_30.png", "perspective.png"};
+    std::vector<std::string> names;
+    for (const char* mode : {"north_up", "rotated_30", "perspective"})
+        for (const char* scale : {"5000", "20000", "200000"})
+            for (const char* light : {"day", "night"})
+                names.push_back(std::string(mode) + "_" + scale + "_" + light + ".png");
     for (int i = 0; i < 12; ++i) names.push_back("pan_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png");
     for (const std::string& n : names) {
         ASSERT_TRUE(fs::exists(out / n)) << n;
         EXPECT_GT(fs::file_size(out / n), 1000u) << n;
     }
+    // Each frame says how long each layer took and what it drew.
+    for (const char* says : {"areas and lines", "roads", "drawn ", "blocks ", "lists cut "})
+        EXPECT_NE(log.find(says), std::string::npos) << says << "\n" << log;
+    EXPECT_EQ(log.find("result 0x8"), std::string::npos) << log;
     fs::remove_all(out);
 }
 

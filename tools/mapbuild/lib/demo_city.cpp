@@ -6,6 +6,7 @@
 
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/render/style/road_kinds.h"
+#include "tools/mapbuild/lib/demo_background.h"
 #include "tools/mapbuild/lib/demo_downtown.h"
 #include "tools/mapbuild/lib/demo_places.h"
 #include "tools/mapbuild/lib/road_render_layers.h"
@@ -227,5 +228,6 @@ int32_t mapbuild_demo_city_model(mapbuild_model* model, std::string* error, doub
     const std::vector<mapbuild_road> roads = mapbuild_demo_city(half_km);
     const mapbuild_road_network net = mapbuild_build_road_network(roads, mapbuild_demo_city_options(roads));
     if (network) *network = net;
-    return mapbuild_add_road_network(roads, net, model, error);
+    const int32_t r = mapbuild_add_road_network(roads, net, model, error);
+    return r != 0 ? r : mapbuild_add_background(mapbuild_demo_background(), model, error);
 }

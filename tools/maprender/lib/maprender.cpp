@@ -139,6 +139,12 @@ int32_t maprender_draw(const gvm_view_record& view, const std::vector<maprender_
     return drawn;
 }
 
+// The shell's scale levels, flat and perspective.
+constexpr uint32_t k_scales_2d[GVM_SCALE_LEVELS] = {2500,   5000,    10000,   20000,    40000,    80000,    200000,
+                                                    500000, 1000000, 5000000, 15000000, 50000000, 102400000};
+constexpr uint32_t k_scales_3d[GVM_SCALE_LEVELS] = {450,   850,   1500,  2700,   4800,   8500,  15200,
+                                                    27000, 48000, 85500, 152200, 271000, 482400};
+
 struct maprender_host::parts {
     gvm_app_context ctx{};
     gvm_settings settings{};
@@ -159,12 +165,17 @@ maprender_host::maprender_host(uint16_t width, uint16_t height) : p_(std::make_u
     c.nav = &p_->nav;
     c.display = &p_->nav.display;
     c.view_state = p_->block.data();
+    c.scale_level_count = GVM_SCALE_LEVELS;
+    std::copy(std::begin(k_scales_2d), std::end(k_scales_2d), c.scale_table);
+    std::copy(std::begin(k_scales_3d), std::end(k_scales_3d), c.scale_table_3d);
     p_->previous = gvm_sys_app_context();
     gvm_sys_set_app_context(&c);
     gvm_gdi_set_surface_layout("2110");
     gvm_gdi_set_display(width, height, nullptr);
     ok_ = gvm_md_init_state(&c) == 0 && gvm_gdi_create_surfaces(width, height) != nullptr;
 }
+
+gvm_app_context* maprender_host::context() const { return &p_->ctx; }
 
 maprender_host::~maprender_host() {
     gvm_gdi_free_surfaces();

@@ -10,6 +10,8 @@
 
 #include "engine/render/view/view_record.h"
 
+struct gvm_app_context;
+
 // One polyline in map units (x, y pairs) and its pen.
 struct maprender_line {
     uint32_t colour;  // 0x00BBGGRR
@@ -44,6 +46,8 @@ class maprender_host {
     maprender_host& operator=(const maprender_host&) = delete;
 
     bool ok() const { return ok_; }
+    // The host's application context (the shell's scale tables set).
+    gvm_app_context* context() const;
     // The view record of the whole screen, centred.
     gvm_view_record view(int32_t centre_x, int32_t centre_y, int32_t scale, int16_t angle, uint16_t perspective,
                          int16_t tilt) const;

@@ -1,5 +1,6 @@
 // The command's run: the kit's map data set opened over a buffer of its own,
-// three still frames through view records and a pan through the redraw.
+// the renderer's frames of the centre at three scales in the three view
+// modes by day and night, and a pan through the redraw.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include "engine/base/surface.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/render/view/map_view.h"
+#include "engine/render/view/view_state.h"
+#include "tools/maprender/lib/frame_report.h"
 #include "tools/maprender/lib/maprender.h"
 
 namespace {
@@ -14,9 +17,7 @@ namespace {
 constexpr uint16_t k_width = 800;
 constexpr uint16_t k_height = 480;
 constexpr int32_t k_scale = 50000;
-constexpr int32_t k_grid_half_km = 10;
 constexpr size_t k_pool_bytes = size_t{8} << 20;
-constexpr uint16_t k_background = 0xF79E;  // a light grey
 constexpr int k_pan_frames = 12;
 constexpr int32_t k_pan_step_pixels = 48;
 
@@ -24,19 +25,11 @@ constexpr int32_t k_pan_step_pixels = 48;
 constexpr int32_t k_centre_x = 410600000;
 constexpr int32_t k_centre_y = 81160000;
 
-// What the pan's layer callback paints, and how often it was asked to.
-struct pan_painter {
-    const std::vector<maprender_line>* lines = nullptr;
-    int renders = 0;
-};
-pan_painter g_pan;
+// How often the pan's redraw rendered anew (the renderer's first callback).
+int g_pan_renders = 0;
 
-int paint_render_surface(int16_t slot, const gvm_view_record* view, int32_t) {
-    if (!view || !g_pan.lines) return 0;
-    ++g_pan.renders;
-    const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
-    if (s) std::fill_n(gvm_gdi_get_surface_pixels(slot), static_cast<size_t>(s->width) * s->height, k_background);
-    maprender_draw(*view, *g_pan.lines, slot);
+int count_render(int16_t, const gvm_view_record* view, int32_t) {
+    if (view) ++g_pan_renders;
     return 0;
 }
 
@@ -66,34 +59,40 @@ std::string frame_name(const std::string& out, const char* name) {
     return (std::filesystem::path(out) / name).string();
 }
 
-int32_t still_frames(const maprender_host& host, const std::vector<maprender_line>& lines, const std::string& out,
-                     std::string* log, std::string* error) {
-    struct still {
-        const char* file;
+// The renderer's frames of the centre: three scales, three view modes, day
+// and night, each with its layers' times and counts.
+int32_t still_frames(const maprender_host& host, const std::string& out, std::string* log, std::string* error) {
+    struct mode {
+        const char* name;
         int16_t angle;
-        uint16_t perspective;
         int16_t tilt;
     };
-    constexpr still k_stills[] = {
-        {"north_up.png", 0, 0, 0}, {"rotated_30.png", 30, 0, 0}, {"perspective.png", 0, 1, 50}};
-    for (const still& s : k_stills) {
-        const gvm_view_record v = host.view(k_centre_x, k_centre_y, k_scale, s.angle, s.perspective, s.tilt);
-        host.clear(2, k_background);
-        const int32_t drawn = maprender_draw(v, lines, 2);
-        const std::string path = frame_name(out, s.file);
-        if (host.save(2, path) != 0) {
-            *error = "cannot write " + path;
-            return -1;
-        }
-        *log += path + ": " + std::to_string(drawn) + " lines drawn\n";
+    constexpr mode k_modes[] = {{"north_up", 0, 0}, {"rotated_30", 30, 0}, {"perspective", 0, 50}};
+    constexpr int32_t k_scales[] = {5000, 20000, 200000};
+    for (int night = 0; night <= 1; ++night) {
+        gvm_md_set_day_night(static_cast<int16_t>(night));
+        for (const int32_t scale : k_scales)
+            for (const mode& m : k_modes) {
+                const maprender_frame_result r =
+                    maprender_frame(host.context(), k_centre_x, k_centre_y, scale, m.angle, m.tilt, 2);
+                char name[64];
+                std::snprintf(name, sizeof name, "%s_%d_%s.png", m.name, static_cast<int>(scale),
+                              night ? "night" : "day");
+                const std::string path = frame_name(out, name);
+                if (host.save(2, path) != 0) {
+                    *error = "cannot write " + path;
+                    return -1;
+                }
+                *log += path + "\n" + maprender_frame_text(host.context(), r);
+            }
     }
+    gvm_md_set_day_night(0);
     return 0;
 }
 
-int32_t pan_frames(const maprender_host& host, const std::vector<maprender_line>& lines, const std::string& out,
-                   std::string* log, std::string* error) {
-    g_pan = {&lines, 0};
-    gvm_md_set_layer_callbacks(paint_render_surface, nullptr);
+int32_t pan_frames(const maprender_host& host, const std::string& out, std::string* log, std::string* error) {
+    g_pan_renders = 0;
+    gvm_md_set_layer_callbacks(count_render, nullptr);
     const int32_t units = host.view(k_centre_x, k_centre_y, k_scale, 0, 0, 0).units_x;
     int32_t result = 0;
     for (int i = 0; i < k_pan_frames && result == 0; ++i) {
@@ -110,11 +109,10 @@ int32_t pan_frames(const maprender_host& host, const std::vector<maprender_line>
             *error = "cannot write " + path;
             result = -1;
         } else {
-            *log += path + ": " + std::to_string(g_pan.renders) + " renderings so far\n";
+            *log += path + ": " + std::to_string(g_pan_renders) + " renderings so far\n";
         }
     }
     gvm_md_set_layer_callbacks(nullptr, nullptr);
-    g_pan = {};
     return result;
 }
 
@@ -137,12 +135,6 @@ int32_t maprender_run(const std::string& kit, const std::string& out, std::strin
         *error = "the surfaces or the view state could not be set up";
         return -1;
     }
-    std::vector<maprender_line> lines = maprender_grid(k_centre_x, k_centre_y, k_grid_half_km);
-    const gvm_view_record whole = host.view(k_centre_x, k_centre_y, k_scale * 4, 0, 0, 0);
-    if (maprender_read_roads(whole.visible.left, whole.visible.top, whole.visible.right, whole.visible.bottom, &lines,
-                             error) != 0)
-        return -1;
-    *log += std::to_string(lines.size()) + " lines (roads and the 1 km grid)\n";
-    if (still_frames(host, lines, out, log, error) != 0) return -1;
-    return pan_frames(host, lines, out, log, error);
+    if (still_frames(host, out, log, error) != 0) return -1;
+    return pan_frames(host, out, log, error);
 }

@@ -22,7 +22,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: navi-maprender [--data KIT] --out FOLDER\n"
+                 "usage: navi-maprender [--data KIT] [--poi-mode N] --out FOLDER\n"
                  "       navi-maprender [--data KIT] --style-sheet --out FOLDER\n"
                  "       navi-maprender [--data KIT] --style CLASS LEVEL [--night]\n"
                  "       navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]\n");
@@ -34,7 +34,7 @@ int usage() {
 int main(int argc, char** argv) {
     std::string out, kit;
     bool sheet = false, style = false, night = false;
-    long long cls = 0, level = 0, qx = 0, qy = 0;
+    long long cls = 0, level = 0, qx = 0, qy = 0, poi_mode = 0;
     bool query = false;
     std::string route;
     for (int i = 1; i < argc; ++i) {
@@ -53,6 +53,10 @@ int main(int argc, char** argv) {
             if (!gvm_cli_number(argv[i + 2], INT32_MIN, INT32_MAX, qy))
                 return gvm_cli_bad_number("navi-maprender", "--query Y", argv[i + 2], INT32_MIN, INT32_MAX);
             i += 2;
+        } else if (std::strcmp(argv[i], "--poi-mode") == 0 && i + 1 < argc) {
+            if (!gvm_cli_number(argv[i + 1], 0, 255, poi_mode))
+                return gvm_cli_bad_number("navi-maprender", "--poi-mode", argv[i + 1], 0, 255);
+            ++i;
         } else if (std::strcmp(argv[i], "--route") == 0 && i + 1 < argc) {
             route = argv[++i];
         } else if (std::strcmp(argv[i], "--style") == 0 && i + 2 < argc) {
@@ -68,6 +72,8 @@ int main(int argc, char** argv) {
     }
     if (style ? (sheet || !out.empty()) : ((out.empty() && !query) || night)) return usage();
     if (!route.empty() && !query) return usage();
+    // With a POI mode the frames draw the point objects too.
+    maprender_set_points(static_cast<uint8_t>(poi_mode), poi_mode != 0 ? 1 : 0);
     std::string error, log;
     std::filesystem::path temporary;
     if (kit.empty()) {

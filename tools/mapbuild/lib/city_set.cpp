@@ -7,6 +7,7 @@
 #include "engine/mapdb/map_keys.h"
 #include "tools/mapbuild/lib/crossing_index_builder.h"
 #include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo_downtown_pois.h"
 #include "tools/mapbuild/lib/demo_places.h"
 #include "tools/mapbuild/lib/demo_pois.h"
 
@@ -21,7 +22,10 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
     mapbuild_model model;
     if (mapbuild_demo_city_model(&model, error, 7.5, network) != 0) return -1;
     // The POIs: the province's index, the map's POI layers and a patch.
-    const std::vector<mapbuild_poi> pois = mapbuild_demo_city_pois(mapbuild_demo_city(7.5));
+    const std::vector<mapbuild_road> roads = mapbuild_demo_city(7.5);
+    std::vector<mapbuild_poi> pois = mapbuild_demo_city_pois(roads);
+    const std::vector<mapbuild_poi> downtown = mapbuild_demo_downtown_pois(roads);
+    pois.insert(pois.end(), downtown.begin(), downtown.end());
     mapbuild_poi_index_options options;
     options.title = u"岭南省";
     options.scramble_mode = model.scramble_mode;
@@ -30,6 +34,7 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
         return -1;
     model.province_files[mapbuild_poi_file_name(MAPBUILD_CITY_CODE)] = index.bytes;
     if (mapbuild_add_city_crossings(&model, error) != 0) return -1;
+    if (mapbuild_add_point_objects(mapbuild_demo_city_point_objects(), &model, error) != 0) return -1;
     if (mapbuild_write(model, folder, report) != 0) {
         *error = report->error;
         return -1;

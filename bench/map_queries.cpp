@@ -43,13 +43,15 @@ const city& the_city() {
     return c;
 }
 
-// Tap points downtown: 5 m beside the city's streets (points of segments
-// within 1.5 km of the centre), as a finger lands near a road.
+// Tap points downtown: 5 m beside the avenues and collectors (points of
+// segments within 1.5 km of the centre; the streets below them are not in
+// the road blocks of 1:20000), as a finger lands near a road.
 std::vector<gvm_point> taps() {
     std::vector<gvm_point> out;
     const mapbuild_xy lo = mapbuild_city_km(-1.5, -1.5), hi = mapbuild_city_km(1.5, 1.5);
     const int32_t off = (mapbuild_city_km(0.005, 0).x - mapbuild_city_km(0, 0).x);
     for (const mapbuild_road& r : the_city().roads) {
+        if (r.road_class > 2) continue;
         for (size_t k = 0; k + 1 < r.points.size() && out.size() < 64; ++k) {
             const mapbuild_xy a = r.points[k], b = r.points[k + 1];
             const gvm_point m{static_cast<int32_t>((int64_t{a.x} + b.x) / 2) + off,

@@ -23,7 +23,7 @@ class AreaPatterns : public WidgetSurfaces {
         WidgetSurfaces::SetUp();
         before = gvm_hmi_get_app_context();
         ctx->settings = settings.get();
-        ctx->display_slot = kSlot;
+        ctx->display_slot = k_slot;
         gvm_hmi_set_app_context(ctx.get());
     }
     void TearDown() override {
@@ -45,12 +45,12 @@ TEST_F(AreaPatterns, PatternClassesFillWithTheirTileAndOthersAreLeftAlone) {
     for (const row& r : rows) {
         ground();
         settings->scale_level = r.level;
-        EXPECT_EQ(gvm_hmi_fill_area_pattern(square, 4, 0x0000FF, 0x00FF00, 1, r.cls, 0, kSlot), r.result) << r.cls;
+        EXPECT_EQ(gvm_hmi_fill_area_pattern(square, 4, 0x0000FF, 0x00FF00, 1, r.cls, 0, k_slot), r.result) << r.cls;
         int32_t side = -1;
         const uint16_t* tile = gvm_hmi_area_pattern_tile(r.cls, r.level, &side);
         EXPECT_EQ(side, r.side) << r.cls << " level " << r.level;
         if (!tile) {
-            EXPECT_EQ(px(120, 120), c565(kGround)) << r.cls;
+            EXPECT_EQ(px(120, 120), c565(k_ground)) << r.cls;
             continue;
         }
         // Every pixel inside is a tile pixel, and the tile repeats with its side.

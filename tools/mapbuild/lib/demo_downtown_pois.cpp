@@ -13,12 +13,12 @@ struct poi_type {
     uint32_t kind;
     const char16_t* word;
 };
-const poi_type kDowntownTypes[] = {
+const poi_type k_downtown_types[] = {
     {1102, u"西餐厅"}, {1103, u"火锅店"}, {1104, u"小吃店"},   {1107, u"茶馆"},   {1108, u"酒吧"},
     {1109, u"甜品店"}, {1110, u"面包店"}, {1401, u"购物中心"}, {1417, u"家电城"}, {1514, u"旅馆"},
     {1702, u"诊所"},   {1806, u"ATM"},    {1905, u"地铁站"},   {1919, u"公交站"}, {2407, u"公厕"},
 };
-const char16_t* const kNames[] = {u"东城", u"西街", u"南门", u"北里", u"中心", u"广场", u"新天地", u"老字号"};
+const char16_t* const k_names[] = {u"东城", u"西街", u"南门", u"北里", u"中心", u"广场", u"新天地", u"老字号"};
 
 std::u16string number(uint32_t n) {
     const std::string s = std::to_string(n);
@@ -34,35 +34,35 @@ std::vector<mapbuild_poi> mapbuild_demo_downtown_pois(const std::vector<mapbuild
     const double uy = mapbuild_city_km(0, 1).y - origin.y;
     // Every 200 m, sides taking turns, 20 m off the street (the city-wide
     // places stand 30 m off, every 120 m).
-    constexpr double kStepKm = 0.2;
-    constexpr double kSideKm = 0.02;
+    constexpr double k_step_km = 0.2;
+    constexpr double k_side_km = 0.02;
     std::vector<mapbuild_poi> pois;
     uint32_t n = 0;
     for (const mapbuild_road& road : roads) {
         if (road.road_class == 0 || road.name.empty()) continue;
         // Walked along the whole road, so that short pieces between
         // junctions do not break the spacing.
-        double next = kStepKm / 2, walked = 0;
+        double next = k_step_km / 2, walked = 0;
         for (size_t s = 0; s + 1 < road.points.size(); ++s) {
             const double x0 = (road.points[s].x - origin.x) / ux, y0 = (road.points[s].y - origin.y) / uy;
             const double x1 = (road.points[s + 1].x - origin.x) / ux, y1 = (road.points[s + 1].y - origin.y) / uy;
             const double len = std::hypot(x1 - x0, y1 - y0);
             if (len <= 0) continue;
             const double dx = (x1 - x0) / len, dy = (y1 - y0) / len;
-            for (; next < walked + len; next += kStepKm) {
+            for (; next < walked + len; next += k_step_km) {
                 const double t = next - walked;
                 const double px = x0 + dx * t, py = y0 + dy * t;
                 if (std::abs(px) > MAPBUILD_DOWNTOWN_KM || std::abs(py) > MAPBUILD_DOWNTOWN_KM) continue;
-                const double side = n % 2 ? kSideKm : -kSideKm;
+                const double side = n % 2 ? k_side_km : -k_side_km;
                 const mapbuild_xy at = mapbuild_city_km(px - dy * side, py + dx * side);
                 const mapbuild_category* d = mapbuild_demo_district_at(districts, at);
                 if (!d) continue;
-                const poi_type& type = kDowntownTypes[(n * 5 + s) % std::size(kDowntownTypes)];
+                const poi_type& type = k_downtown_types[(n * 5 + s) % std::size(k_downtown_types)];
                 mapbuild_poi p;
                 p.kind = type.kind;
                 p.at = at;
                 p.district = d->code;
-                p.name = std::u16string(kNames[n % 8]) + type.word;
+                p.name = std::u16string(k_names[n % 8]) + type.word;
                 p.address = d->name + road.name + number(1 + static_cast<uint32_t>(next * 40)) + u"号";
                 if (n % 3 == 0) p.phone = "0755-6" + std::to_string(1000000 + (n * 4241) % 9000000);
                 pois.push_back(std::move(p));

@@ -12,7 +12,7 @@ namespace {
 using namespace match_test;
 
 enum { MAIN, SIDE, TWIN_NEAR, TWIN_FAR, NORTH, SOUTH, LOCAL, FAR_ROAD };
-constexpr int32_t kY = 20000;
+constexpr int32_t k_y = 20000;
 
 mapbuild_road named(std::vector<mapbuild_xy> points, const char16_t* name, uint8_t cls = 2) {
     mapbuild_road r = road(std::move(points), 0, cls);
@@ -21,7 +21,7 @@ mapbuild_road named(std::vector<mapbuild_xy> points, const char16_t* name, uint8
 }
 
 mapbuild_road along_y(int32_t dy, const char16_t* name, uint8_t cls = 2) {
-    return named({at(10000, kY + dy), at(90000, kY + dy)}, name, cls);
+    return named({at(10000, k_y + dy), at(90000, k_y + dy)}, name, cls);
 }
 
 // Copied out: the entries lie packed in the state block.
@@ -51,8 +51,8 @@ class RoadChoice : public Matching {
 
     // Settled on the main road: fixes east along it.
     void settle() {
-        lead_in(40000, kY + 50, 0, 300, 8);
-        drive(40000, kY + 50, 0);
+        lead_in(40000, k_y + 50, 0, 300, 8);
+        drive(40000, k_y + 50, 0);
         ASSERT_EQ(st().matching_state, GVM_LOC_TRACKING);
         ASSERT_EQ(car_road(), MAIN);
         ASSERT_GE(st().commit_count, 3);
@@ -83,8 +83,8 @@ TEST_F(RoadChoice, OutsideTrackingNothingIsListedAndTheLimitsStay) {
     EXPECT_EQ(limits_of(st()), before);
 
     // Two fixes: tracking, but not settled yet.
-    lead_in(40000, kY + 50, 0, 300, 1);
-    drive(40000, kY + 50, 0);
+    lead_in(40000, k_y + 50, 0, 300, 1);
+    drive(40000, k_y + 50, 0);
     ASSERT_EQ(st().matching_state, GVM_LOC_TRACKING);
     ASSERT_LT(st().commit_count, 3);
     EXPECT_EQ(gvm_loc_list_candidate_roads(&ctx_, &list), 0);
@@ -117,7 +117,7 @@ TEST_F(RoadChoice, TheRoadsBesideTheCarByDistanceEachNameOnce) {
         EXPECT_EQ(e.index, i);
         EXPECT_EQ(e.road_class, 2) << "bits 0-3 of the attribute word: the builder's kind";
         EXPECT_DOUBLE_EQ(distance_of(st(), i), rows[i].distance) << i;
-        EXPECT_EQ(st().candidate_roads[i].y, origin().y + kY + rows[i].dy) << "projected onto the road " << i;
+        EXPECT_EQ(st().candidate_roads[i].y, origin().y + k_y + rows[i].dy) << "projected onto the road " << i;
     }
     EXPECT_EQ(list.entries[0].padding, 0);
     for (const uint8_t b : list.entries[1].unused) EXPECT_EQ(b, 0);
@@ -169,7 +169,7 @@ TEST_F(RoadChoice, ChoosingARoadMovesTheCarAndWidensTheSearchOnce) {
     EXPECT_EQ(limits_of(st()), wide) << "widened once";
     EXPECT_EQ(nav_.car.link, list.entries[2].link);
     EXPECT_EQ(nav_.car.x, st().candidate_roads[2].x);
-    EXPECT_EQ(nav_.car.y, origin().y + kY + 700) << "onto the service road";
+    EXPECT_EQ(nav_.car.y, origin().y + k_y + 700) << "onto the service road";
     uint32_t parcel = 0;
     gvm_mdb_parcel_id(1, nav_.car.x, nav_.car.y, &parcel);
     EXPECT_EQ(nav_.car.parcel, parcel);
@@ -211,7 +211,7 @@ class CurvedRoad : public Matching {
         for (int32_t i = 0; i < 400; ++i) {
             const double a = 3.14159265358979 * i / 399.0;
             arc.push_back(at(10000 + static_cast<int32_t>(std::lround(40000.0 * (1 - std::cos(a)))),
-                             kY - 600 - static_cast<int32_t>(std::lround(15000.0 * (1 - std::sin(a))))));
+                             k_y - 600 - static_cast<int32_t>(std::lround(15000.0 * (1 - std::sin(a))))));
         }
         map = new network_map("road_choice_curve", {along_y(0, u"主路"), named(arc, u"弯路")});
     }
@@ -223,8 +223,8 @@ network_map* CurvedRoad::map = nullptr;
 
 TEST_F(CurvedRoad, ALongLinkIsScoredOnItsBends) {
     // The arc's top (point 200, 600 units south) lies at x 50000.
-    lead_in(50000, kY, 0, 300, 8);
-    drive(50000, kY, 0);
+    lead_in(50000, k_y, 0, 300, 8);
+    drive(50000, k_y, 0);
     ASSERT_EQ(car_road(), 0);
     ASSERT_GE(st().commit_count, 3);
     gvm_loc_road_choice_list list{};

@@ -45,7 +45,7 @@ class CityFrame : public LayerTest {
 TEST_F(CityFrame, DowntownAt20000HoldsAreasLinesAndNames) {
     gvm_view_record v{};
     const gvm_screen_rect_record r = screen();
-    ASSERT_EQ(gvm_md_prepare_frame_view(ctx.get(), 2, kX, kY, &r, 20000, 0, 0, 1, &v), 0);
+    ASSERT_EQ(gvm_md_prepare_frame_view(ctx.get(), 2, k_x, k_y, &r, 20000, 0, 0, 1, &v), 0);
     std::vector<uint32_t> parcels(GVM_MD_PARCEL_CAPACITY);
     int32_t count = GVM_MD_PARCEL_CAPACITY;
     ASSERT_EQ(gvm_md_list_view_parcels(GVM_MD_DATA_BACKGROUND, &v, parcels.data(), &count), 0);
@@ -99,7 +99,7 @@ TEST_F(CityFrame, RandomViewsAlwaysGiveTheirBuffersBack) {
         const auto angle = static_cast<int16_t>(i % 3 == 1 ? (i * 47) % 360 : 0);
         const gvm_screen_rect_record r{0, 0, 1599, 959, 800, 480};
         const uint32_t result =
-            gvm_md_render_map(ctx.get(), kX + offset(rng), kY + offset(rng), &r, scale, angle, 0, 1, 1);
+            gvm_md_render_map(ctx.get(), k_x + offset(rng), k_y + offset(rng), &r, scale, angle, 0, 1, 1);
         EXPECT_EQ(result, state()->cancel ? GVM_MD_FRAME_CANCELLED : 0u) << i;
         EXPECT_EQ(held_engine_blocks(), held) << i;
         EXPECT_EQ(state()->frame.area_scratch, nullptr) << i;

@@ -36,7 +36,7 @@ class Arrows : public LineTest {
     }
     std::vector<std::pair<int, int>> stamp(std::vector<gvm_screen_point> pts, int variant = GVM_ARROWS_MAP) {
         g_arrows.clear();
-        gvm_md_stamp_direction_arrows(kSlot, pts.data(), static_cast<int32_t>(pts.size()), 6, 12, variant);
+        gvm_md_stamp_direction_arrows(k_slot, pts.data(), static_cast<int32_t>(pts.size()), 6, 12, variant);
         std::vector<std::pair<int, int>> at;
         for (const arrow& a : g_arrows) at.push_back({a.x, a.y});
         return at;
@@ -73,14 +73,14 @@ TEST_F(Arrows, SpacingFieldsAndCallbackArguments) {
     EXPECT_EQ(stamp({{0, 50}, {200, 50}}, GVM_ARROWS_MAP), (std::vector<std::pair<int, int>>{{50, 50}, {150, 50}}));
     EXPECT_EQ(stamp({{0, 50}, {100, 50}}, GVM_ARROWS_JUNCTION), (std::vector<std::pair<int, int>>{{20, 50}, {60, 50}}));
     ASSERT_EQ(g_arrows.size(), 2u);
-    EXPECT_EQ(g_arrows[0], (arrow{20, 50, 6, 12, 0, 1024, kSlot})) << "eastward: sine 0, cosine 1024";
+    EXPECT_EQ(g_arrows[0], (arrow{20, 50, 6, 12, 0, 1024, k_slot})) << "eastward: sine 0, cosine 1024";
     EXPECT_TRUE(stamp({{0, 50}, {100, 50}}, GVM_ARROWS_PLAIN).empty()) << "variant 2 has no callback";
 }
 
 // The built-in head is drawn without a callback, and with one that answers
 // nonzero; a callback answering 0 draws the arrow itself (here: nothing).
 TEST_F(Arrows, ACallbackAnswering0SuppressesTheHead) {
-    gvm_gdi_set_draw_style(0xFFFFFF, 0xFFFFFF, 1, kSlot);
+    gvm_gdi_set_draw_style(0xFFFFFF, 0xFFFFFF, 1, k_slot);
     const gvm_screen_point pts[2] = {{0, 50}, {200, 50}};
     struct Case {
         int variant;
@@ -91,7 +91,7 @@ TEST_F(Arrows, ACallbackAnswering0SuppressesTheHead) {
          {Case{GVM_ARROWS_MAP, 0, false}, Case{GVM_ARROWS_MAP, 1, true}, Case{GVM_ARROWS_PLAIN, 0, true}}) {
         clear();
         g_answer = k.answer;
-        gvm_md_stamp_direction_arrows(kSlot, pts, 2, 6, 12, k.variant);
+        gvm_md_stamp_direction_arrows(k_slot, pts, 2, 6, 12, k.variant);
         int painted_pixels = 0;
         for (int y = 40; y <= 60; ++y) painted_pixels += static_cast<int>(painted_row(y, 0, 220).size());
         EXPECT_EQ(painted_pixels > 0, k.drawn) << "variant " << k.variant << " answer " << k.answer;

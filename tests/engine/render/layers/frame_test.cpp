@@ -34,7 +34,7 @@ class FrameTest : public LayerTest {
     }
     uint32_t frame(int32_t scale = 20000, uint16_t main_view = 1) {
         const gvm_screen_rect_record r = screen();
-        return gvm_md_render_map(ctx.get(), kX, kY, &r, scale, 0, 0, 2, main_view);
+        return gvm_md_render_map(ctx.get(), k_x, k_y, &r, scale, 0, 0, 2, main_view);
     }
     // An area layer of one square around the centre: the frame has something to draw.
     void open_square() {
@@ -137,9 +137,9 @@ TEST_F(FrameTest, SecondaryViewLeavesTheMainRecordAlone) {
     EXPECT_EQ(frame(20000, 1), 0u);
     const gvm_view_record main_before = state()->main_view;
     const gvm_screen_rect_record r{100, 100, 299, 199, 200, 150};
-    EXPECT_EQ(gvm_md_render_map(ctx.get(), kX + 5000, kY, &r, 5000, 0, 0, 2, 0), 0u);
+    EXPECT_EQ(gvm_md_render_map(ctx.get(), k_x + 5000, k_y, &r, 5000, 0, 0, 2, 0), 0u);
     EXPECT_EQ(std::memcmp(&main_before, &state()->main_view, sizeof main_before), 0);
-    EXPECT_EQ(state()->second_view.centre_x, kX + 5000);
+    EXPECT_EQ(state()->second_view.centre_x, k_x + 5000);
     EXPECT_EQ(state()->second_view.scale, 5000);
     // The frame buffers are not left behind in the stored records.
     EXPECT_EQ(state()->second_view.parcel_list, nullptr);
@@ -149,7 +149,7 @@ TEST_F(FrameTest, SecondaryViewLeavesTheMainRecordAlone) {
 TEST_F(FrameTest, ViewOutsideTheMapDrawsOnlyTheBackground) {
     open_square();
     const gvm_screen_rect_record r = screen();
-    EXPECT_EQ(gvm_md_render_map(ctx.get(), kX + 90000000, kY, &r, 20000, 0, 0, 2, 1), 0u);
+    EXPECT_EQ(gvm_md_render_map(ctx.get(), k_x + 90000000, k_y, &r, 20000, 0, 0, 2, 1), 0u);
     EXPECT_EQ(g_calls, (std::vector<int32_t>{100, 1, 9, 2, 6}));
     EXPECT_EQ(state()->frame.stats[GVM_MD_STAT_AREAS].drawn, 0u);
 }
@@ -224,7 +224,7 @@ TEST_F(FrameTest, FrameSetUpFillsTheLabelColoursFromTheirKeys) {
     t.day_palette[8] = 0x778899;
     gvm_view_record v{};
     const gvm_screen_rect_record r = screen();
-    ASSERT_EQ(gvm_md_prepare_frame_view(ctx.get(), 2, kX, kY, &r, 20000, 0, 0, 1, &v), 0);
+    ASSERT_EQ(gvm_md_prepare_frame_view(ctx.get(), 2, k_x, k_y, &r, 20000, 0, 0, 1, &v), 0);
     EXPECT_EQ(v.road_name_colour, 0x778899u);
     EXPECT_EQ(v.road_name_second_colour, 0x112233u);
     EXPECT_EQ(v.road_name_size_code, 5);

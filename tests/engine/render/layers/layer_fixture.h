@@ -23,8 +23,8 @@
 
 namespace layer_test {
 
-using view_test::kX;
-using view_test::kY;
+using view_test::k_x;
+using view_test::k_y;
 
 constexpr uint32_t k_scales_2d[GVM_SCALE_LEVELS] = {2500,   5000,    10000,   20000,    40000,    80000,    200000,
                                                     500000, 1000000, 5000000, 15000000, 50000000, 102400000};
@@ -80,7 +80,7 @@ class LayerTest : public view_test::SurfaceTest {
         mapbuild_model m = mapbuild_demo_model();
         m.classes[0].parcels.clear();
         for (int32_t level = 2; level <= 5; ++level) {
-            const auto id = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, kX, kY));
+            const auto id = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, k_x, k_y));
             parcel_box b{};
             gvm_mdb_grid_parcel_rect(id, &b.x0, &b.y0, &b.x1, &b.y1);
             m.classes[0].parcels[id] = {set_of(areas, b), set_of(names, b)};
@@ -105,7 +105,7 @@ class LayerTest : public view_test::SurfaceTest {
             for (const element& e : l.elements) {
                 mapbuild_element me;
                 for (const auto& [dx, dy] : e.offsets)
-                    me.points.push_back(mapbuild_store_point(kX + dx, kY + dy, b.x0, b.y0, b.x1, b.y1));
+                    me.points.push_back(mapbuild_store_point(k_x + dx, k_y + dy, b.x0, b.y0, b.x1, b.y1));
                 if (e.extra >= 0) {
                     me.has_extra = true;
                     me.extra = static_cast<uint32_t>(e.extra);

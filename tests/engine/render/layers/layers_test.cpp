@@ -54,12 +54,12 @@ class LayersTest : public LayerTest {
     }
     uint32_t frame(int32_t scale = 5000) {
         const gvm_screen_rect_record r = screen();
-        return gvm_md_render_map(ctx.get(), kX, kY, &r, scale, 0, 0, 2, 1);
+        return gvm_md_render_map(ctx.get(), k_x, k_y, &r, scale, 0, 0, 2, 1);
     }
     // The screen pixel of a map offset from the centre at the last frame.
     gvm_point at_screen(int32_t dx, int32_t dy) {
         gvm_point p{};
-        gvm_md_project_point(&state()->main_view, kX + dx, kY + dy, &p.x, &p.y);
+        gvm_md_project_point(&state()->main_view, k_x + dx, k_y + dy, &p.x, &p.y);
         return p;
     }
     uint16_t pixel_at(int32_t dx, int32_t dy) {

@@ -12,12 +12,12 @@
 
 namespace line_test {
 
-constexpr int kSlot = 2;
-constexpr uint16_t kBackground = 0x0000;
-constexpr uint32_t kPen = 0x0000FF;      // red
-constexpr uint32_t kOutline = 0xFF0000;  // blue
-constexpr uint16_t kPen565 = 0xF800;
-constexpr uint16_t kOutline565 = 0x001F;
+constexpr int k_slot = 2;
+constexpr uint16_t k_background = 0x0000;
+constexpr uint32_t k_pen = 0x0000FF;      // red
+constexpr uint32_t k_outline = 0xFF0000;  // blue
+constexpr uint16_t k_pen565 = 0xF800;
+constexpr uint16_t k_outline565 = 0x001F;
 
 class LineTest : public view_test::SurfaceTest {
   protected:
@@ -27,15 +27,15 @@ class LineTest : public view_test::SurfaceTest {
         c = &state()->canvas;
         gvm_gdi_canvas_set_size(c, 800, 480);
         gvm_gdi_canvas_set_clip(c, 0, 0, 800, 480);
-        gvm_gdi_canvas_set_pen_rgb(c, kPen, 1, 0, -1, 0);
+        gvm_gdi_canvas_set_pen_rgb(c, k_pen, 1, 0, -1, 0);
         clear();
     }
     void clear() {
-        uint16_t* p = pixels(kSlot);
-        std::fill(p, p + 800 * 480, kBackground);
+        uint16_t* p = pixels(k_slot);
+        std::fill(p, p + 800 * 480, k_background);
     }
-    uint16_t at(int x, int y) { return pixels(kSlot)[y * 800 + x]; }
-    bool painted(int x, int y) { return at(x, y) != kBackground; }
+    uint16_t at(int x, int y) { return pixels(k_slot)[y * 800 + x]; }
+    bool painted(int x, int y) { return at(x, y) != k_background; }
     // The painted columns of a row (or rows of a column) from a to b.
     std::vector<int> painted_row(int y, int a, int b) {
         std::vector<int> out;

@@ -61,8 +61,8 @@ class OverlayTest : public LayerTest {
         gvm_rg_maneuver_summary s{};
         s.type = type;
         s.sub_type = sub;
-        s.x = kX + dx;
-        s.y = kY + dy;
+        s.x = k_x + dx;
+        s.y = k_y + dy;
         s.distance = distance;
         return s;
     }
@@ -71,7 +71,7 @@ class OverlayTest : public LayerTest {
 TEST_F(OverlayTest, ManeuverFlagsByTypeAndPlace) {
     const gvm_view_record v = record(5000, 0);
     gvm_point c{};
-    gvm_md_project_point(&v, kX, kY, &c.x, &c.y);
+    gvm_md_project_point(&v, k_x, k_y, &c.x, &c.y);
     g_first = m(5, 0, 300, 0);
     g_list = {
         m(1, 0, 0, 0),             // kind 0
@@ -89,7 +89,7 @@ TEST_F(OverlayTest, ManeuverFlagsByTypeAndPlace) {
     const gvm_rect clip{0, 0, 799, 479};
     gvm_md_draw_maneuver_markers(0, 0, &v, 2, &clip);
     gvm_point first{};
-    gvm_md_project_point(&v, kX + 300, kY, &first.x, &first.y);
+    gvm_md_project_point(&v, k_x + 300, k_y, &first.x, &first.y);
     EXPECT_EQ(g_flags,
               (std::vector<flag>{
                   {c.x, c.y, 0}, {c.x, c.y, 4}, {c.x, c.y, 5}, {c.x, c.y, 0}, {first.x, first.y, 5}, {c.x, c.y, 0}}));
@@ -105,7 +105,7 @@ TEST_F(OverlayTest, ManeuverFlagsByTypeAndPlace) {
 TEST_F(OverlayTest, AFlagNearTheClipTopIsNotDrawn) {
     const gvm_view_record v = record(5000, 0);
     gvm_point c{};
-    gvm_md_project_point(&v, kX, kY, &c.x, &c.y);
+    gvm_md_project_point(&v, k_x, k_y, &c.x, &c.y);
     struct row {
         int32_t top_offset;  // clip top relative to the flag's row
         size_t drawn;
@@ -113,7 +113,7 @@ TEST_F(OverlayTest, AFlagNearTheClipTopIsNotDrawn) {
     for (const row& r : {row{-5, 0}, row{-7, 0}, row{-8, 1}, row{-20, 1}}) {
         g_flags.clear();
         const gvm_rect clip{0, c.y + r.top_offset, 799, 479};
-        gvm_md_place_maneuver_flag(2, kX, kY, 0, 0, &v, 0, &clip);
+        gvm_md_place_maneuver_flag(2, k_x, k_y, 0, 0, &v, 0, &clip);
         EXPECT_EQ(g_flags.size(), r.drawn) << r.top_offset;
     }
 }
@@ -124,7 +124,7 @@ TEST_F(OverlayTest, TheManeuverPassStopsAboveScale50000) {
     for (int32_t scale : {50000, 50001}) {
         g_flags.clear();
         state()->main_view = record(scale, 0);
-        gvm_md_overlay_maneuvers(ctx.get(), kX, kY, &r, scale, 0, 2, 1);
+        gvm_md_overlay_maneuvers(ctx.get(), k_x, k_y, &r, scale, 0, 2, 1);
         EXPECT_EQ(g_flags.size(), scale <= 50000 ? 1u : 0u) << scale;
     }
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-using layer_test::kX;
-using layer_test::kY;
+using layer_test::k_x;
+using layer_test::k_y;
 
 TEST(RoadRules, ScaleAndKind) {
     struct Case {
@@ -51,7 +51,7 @@ class RoadLayer : public layer_test::LayerTest {
     size_t roads = 0;
     void SetUp() override {
         LayerTest::SetUp();
-        centre = mapbuild_label_fixture_centre(kX, kY);
+        centre = mapbuild_label_fixture_centre(k_x, k_y);
         const gvm_view_record v = record(5000, 0, 0, 0, 400, 240, centre.x, centre.y);
         mapbuild_model m;
         std::string error;

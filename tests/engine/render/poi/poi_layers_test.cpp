@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr int32_t kX = 410600000, kY = 81160000;
-constexpr int16_t kSlot = 2;
-constexpr int kW = 800, kH = 480;
-constexpr uint16_t kBackground = 0xFFFF;
-constexpr int32_t kScale = 5000;
+constexpr int32_t k_x = 410600000, k_y = 81160000;
+constexpr int16_t k_slot = 2;
+constexpr int k_w = 800, k_h = 480;
+constexpr uint16_t k_background = 0xFFFF;
+constexpr int32_t k_scale = 5000;
 
 uint16_t colour_of(int32_t code) {
     switch (code) {
@@ -58,7 +58,7 @@ std::vector<gvm_point>* g_markers = nullptr;
 void paint_square(uint16_t* pixels, int32_t x, int32_t y, uint16_t colour) {
     for (int32_t dy = -2; dy <= 2; ++dy)
         for (int32_t dx = -2; dx <= 2; ++dx)
-            if (x + dx >= 0 && x + dx < kW && y + dy >= 0 && y + dy < kH) pixels[(y + dy) * kW + x + dx] = colour;
+            if (x + dx >= 0 && x + dx < k_w && y + dy >= 0 && y + dy < k_h) pixels[(y + dy) * k_w + x + dx] = colour;
 }
 
 int draw_icon(int32_t x, int32_t y, int32_t code, int32_t band, int32_t slot) {
@@ -76,7 +76,7 @@ struct poi_at {
     int32_t dx, dy;  // map units from the centre
     const char16_t* name;
 };
-const std::vector<poi_at> kPois = {
+const std::vector<poi_at> k_pois = {
     {1001, -3000, 0, u"Aa"}, {1001, 3000, 1000, u"Ab"}, {1002, 0, 2000, u"Bb"}, {2005, 0, -2000, u"Cc"}};
 
 class PoiLayers : public font_test::FontFolder {
@@ -96,11 +96,11 @@ class PoiLayers : public font_test::FontFolder {
         if (HasFatalFailure()) return;
         build();
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(kW, kH, nullptr);
+        gvm_gdi_set_display(k_w, k_h, nullptr);
         gvm_gdi_startup();
-        ASSERT_NE(gvm_gdi_get_surface_pixels(kSlot), nullptr);
-        ctx->screen_width = kW;
-        ctx->screen_height = kH;
+        ASSERT_NE(gvm_gdi_get_surface_pixels(k_slot), nullptr);
+        ctx->screen_width = k_w;
+        ctx->screen_height = k_h;
         ctx->view_size[0] = ctx->view_size[1] = 180;
         ctx->render_slot = 1;
         ctx->display_slot = 2;
@@ -119,11 +119,11 @@ class PoiLayers : public font_test::FontFolder {
         clear();
     }
     void TearDown() override {
-        if (HasFailure() && gvm_gdi_get_surface_pixels(kSlot)) {
+        if (HasFailure() && gvm_gdi_get_surface_pixels(k_slot)) {
             const char* out = std::getenv("GVM_TEST_OUT");
             const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
             plat_write_png_rgb565((std::string(out && *out ? out : "/tmp") + "/poi_" + name + ".png").c_str(),
-                                  gvm_gdi_get_surface_pixels(kSlot), kW, kH, kW * 2);
+                                  gvm_gdi_get_surface_pixels(k_slot), k_w, k_h, k_w * 2);
         }
         g_icons = nullptr;
         g_markers = nullptr;
@@ -134,19 +134,19 @@ class PoiLayers : public font_test::FontFolder {
     }
 
     gvm_view_record record() {
-        const gvm_screen_rect_record screen{0, 0, kW - 1, kH - 1, kW / 2, kH / 2};
+        const gvm_screen_rect_record screen{0, 0, k_w - 1, k_h - 1, k_w / 2, k_h / 2};
         gvm_view_record v{};
         uint16_t mode = 0;
-        gvm_md_build_view_record(kX, kY, &screen, kScale, 0, 0, 0, &v, &mode);
-        v.surface_slot = kSlot;
+        gvm_md_build_view_record(k_x, k_y, &screen, k_scale, 0, 0, 0, &v, &mode);
+        v.surface_slot = k_slot;
         v.parcel_list = parcels.data();
         return v;
     }
     void clear() {
-        uint16_t* p = gvm_gdi_get_surface_pixels(kSlot);
-        std::fill(p, p + kW * kH, kBackground);
+        uint16_t* p = gvm_gdi_get_surface_pixels(k_slot);
+        std::fill(p, p + k_w * k_h, k_background);
     }
-    const uint16_t* pixels() const { return gvm_gdi_get_surface_pixels(kSlot); }
+    const uint16_t* pixels() const { return gvm_gdi_get_surface_pixels(k_slot); }
 
     // Writes and opens a set of the POIs (data class 2) and point objects
     // (class 3) around the centre.
@@ -158,7 +158,7 @@ class PoiLayers : public font_test::FontFolder {
         for (const poi_at& p : pois) {
             mapbuild_poi mp;
             mp.kind = p.category;
-            mp.at = {kX + p.dx, kY + p.dy};
+            mp.at = {k_x + p.dx, k_y + p.dy};
             mp.name = p.name;
             model_pois.push_back(mp);
         }
@@ -183,15 +183,15 @@ class PoiLayers : public font_test::FontFolder {
     }
     gvm_point screen_of(int32_t dx, int32_t dy) const {
         gvm_point at{};
-        const gvm_point map{kX + dx, kY + dy};
+        const gvm_point map{k_x + dx, k_y + dy};
         gvm_md_project_visible_point(&view, &map, &at);
         return at;
     }
     // The display as the layer must leave it: background and the squares of
     // the POIs of the categories given.
     std::vector<uint16_t> expected(const std::vector<uint32_t>& drawn) const {
-        std::vector<uint16_t> e(static_cast<size_t>(kW) * kH, kBackground);
-        for (const poi_at& p : kPois)
+        std::vector<uint16_t> e(static_cast<size_t>(k_w) * k_h, k_background);
+        for (const poi_at& p : k_pois)
             if (std::find(drawn.begin(), drawn.end(), p.category) != drawn.end()) {
                 const gvm_point s = screen_of(p.dx, p.dy);
                 paint_square(e.data(), s.x, s.y, colour_of(static_cast<int32_t>(p.category)));
@@ -214,7 +214,7 @@ class PoiLayers : public font_test::FontFolder {
             gvm_mdb_layer_count(&b, &layers);
             for (int32_t i = 0; i < layers; ++i) {
                 if (gvm_mdb_select_layer(i, &b) != 0 || !gvm_mdb_next_element(&b)) continue;
-                const int32_t r = gvm_md_draw_poi(kSlot, &b, &view, avoid_overlap, 1, GVM_MD_POI_TEXT_COLOUR,
+                const int32_t r = gvm_md_draw_poi(k_slot, &b, &view, avoid_overlap, 1, GVM_MD_POI_TEXT_COLOUR,
                                                   0xFFFFFFFFu, GVM_MD_POI_SIZE_CODE);
                 gvm_mdb_close_block(&b);
                 return r == 0;
@@ -228,8 +228,8 @@ class PoiLayers : public font_test::FontFolder {
         const gvm_point s = screen_of(dx, dy);
         const uint16_t c = static_cast<uint16_t>(((0x7D & 0xF8) << 8) | ((0x7D & 0xFC) << 3) | (0x7D >> 3));
         int32_t n = 0;
-        for (int32_t y = std::max(0, s.y + 3); y < std::min(kH, s.y + 30); ++y)
-            for (int32_t x = std::max(0, s.x - 30); x < std::min(kW, s.x + 30); ++x) n += pixels()[y * kW + x] == c;
+        for (int32_t y = std::max(0, s.y + 3); y < std::min(k_h, s.y + 30); ++y)
+            for (int32_t x = std::max(0, s.x - 30); x < std::min(k_w, s.x + 30); ++x) n += pixels()[y * k_w + x] == c;
         return n;
     }
 };
@@ -264,9 +264,9 @@ TEST_F(PoiLayers, TheCategoryFilter) {
 }
 
 TEST_F(PoiLayers, OnlyTheChosenCategoriesAreDrawn) {
-    open_map(kPois, {});
+    open_map(k_pois, {});
     show(3, {1001, 2005});
-    ASSERT_EQ(gvm_md_draw_poi_layer(ctx.get(), 1, &view, kSlot), 0);
+    ASSERT_EQ(gvm_md_draw_poi_layer(ctx.get(), 1, &view, k_slot), 0);
     ASSERT_EQ(icons.size(), 3u);
     for (const icon_call& c : icons) {
         EXPECT_NE(c.code, 1002);
@@ -278,24 +278,24 @@ TEST_F(PoiLayers, OnlyTheChosenCategoriesAreDrawn) {
     clear();
     icons.clear();
     show(4);
-    ASSERT_EQ(gvm_md_draw_poi_layer(ctx.get(), 1, &view, kSlot), 0);
+    ASSERT_EQ(gvm_md_draw_poi_layer(ctx.get(), 1, &view, k_slot), 0);
     EXPECT_EQ(icons.size(), 4u);
     EXPECT_EQ(differing(expected({1001, 1002, 2005})), 0);
 }
 
 TEST_F(PoiLayers, TheLabelSwitchDrawsNamesUnderTheIcons) {
-    open_map(kPois, {});
+    open_map(k_pois, {});
     show(4, {}, 1);
-    ASSERT_EQ(gvm_md_draw_poi_layer(ctx.get(), 1, &view, kSlot), 0);
+    ASSERT_EQ(gvm_md_draw_poi_layer(ctx.get(), 1, &view, k_slot), 0);
     EXPECT_EQ(icons.size(), 4u);
-    for (const poi_at& p : kPois) EXPECT_GT(name_pixels(p.dx, p.dy), 10) << "the name under " << p.dx << "," << p.dy;
+    for (const poi_at& p : k_pois) EXPECT_GT(name_pixels(p.dx, p.dy), 10) << "the name under " << p.dx << "," << p.dy;
 }
 
 TEST_F(PoiLayers, ASecondaryViewDrawsNeitherLayer) {
-    open_map(kPois, {{1, {kX, kY}, 0, 0, 0, u"x"}});
+    open_map(k_pois, {{1, {k_x, k_y}, 0, 0, 0, u"x"}});
     show(4, {}, 1);
-    EXPECT_EQ(gvm_md_draw_poi_layer(ctx.get(), 0, &view, kSlot), 0);
-    EXPECT_EQ(gvm_md_draw_point_objects(ctx.get(), 0, &view, kSlot), 0);
+    EXPECT_EQ(gvm_md_draw_poi_layer(ctx.get(), 0, &view, k_slot), 0);
+    EXPECT_EQ(gvm_md_draw_point_objects(ctx.get(), 0, &view, k_slot), 0);
     EXPECT_TRUE(icons.empty());
     EXPECT_TRUE(markers.empty());
     EXPECT_EQ(differing(expected({})), 0);
@@ -304,15 +304,15 @@ TEST_F(PoiLayers, ASecondaryViewDrawsNeitherLayer) {
 TEST_F(PoiLayers, PointObjectsOnTheEdgeOfTheBoundsAreMarked) {
     const gvm_rect b = view.visible;
     const std::vector<mapbuild_point_object> objects = {
-        {1, {b.right, kY}, 0, 0, 0, u"east edge"},         {2, {kX, b.top}, 0, 0, 0, u"south edge"},
-        {1, {b.right + 1, kY}, 0, 0, 0, u"past it"},       {1, {kX + 100, kY + 100}, 0, 0, 0, u"inside"},
+        {1, {b.right, k_y}, 0, 0, 0, u"east edge"},         {2, {k_x, b.top}, 0, 0, 0, u"south edge"},
+        {1, {b.right + 1, k_y}, 0, 0, 0, u"past it"},       {1, {k_x + 100, k_y + 100}, 0, 0, 0, u"inside"},
         {2, {b.left - 1, b.top - 1}, 0, 0, 0, u"outside"},
     };
-    open_map(kPois, objects);  // the parcels are listed by their POI data
-    ASSERT_EQ(gvm_md_draw_point_objects(ctx.get(), 1, &view, kSlot), 0);
+    open_map(k_pois, objects);  // the parcels are listed by their POI data
+    ASSERT_EQ(gvm_md_draw_point_objects(ctx.get(), 1, &view, k_slot), 0);
     ASSERT_EQ(markers.size(), 3u);
     std::vector<gvm_point> want;
-    for (const gvm_point p : {gvm_point{b.right, kY}, gvm_point{kX, b.top}, gvm_point{kX + 100, kY + 100}}) {
+    for (const gvm_point p : {gvm_point{b.right, k_y}, gvm_point{k_x, b.top}, gvm_point{k_x + 100, k_y + 100}}) {
         gvm_point s{};
         ASSERT_TRUE(gvm_md_project_visible_point(&view, &p, &s));
         want.push_back(s);
@@ -321,24 +321,24 @@ TEST_F(PoiLayers, PointObjectsOnTheEdgeOfTheBoundsAreMarked) {
         EXPECT_TRUE(
             std::any_of(markers.begin(), markers.end(), [&](const gvm_point& m) { return m.x == w.x && m.y == w.y; }))
             << w.x << "," << w.y;
-    EXPECT_GE(want[0].x, kW - 2) << "the east edge is the screen's right column";
+    EXPECT_GE(want[0].x, k_w - 2) << "the east edge is the screen's right column";
 }
 
 TEST_F(PoiLayers, TheAvoidOverlapFlagDropsTheIconKeepsTheName) {
-    open_map({kPois[0]}, {});
+    open_map({k_pois[0]}, {});
     gvm_md_clear_icon_slots(ctx.get());
     ASSERT_TRUE(draw_first_poi(1));
     EXPECT_EQ(icons.size(), 1u) << "a free slot: the icon is drawn";
-    EXPECT_GT(name_pixels(kPois[0].dx, kPois[0].dy), 10);
+    EXPECT_GT(name_pixels(k_pois[0].dx, k_pois[0].dy), 10);
 
     // The slot is taken now: the same POI again gets no icon, but its name.
     icons.clear();
     clear();
     ASSERT_TRUE(draw_first_poi(1));
     EXPECT_TRUE(icons.empty()) << "no icon slot is free there";
-    EXPECT_GT(name_pixels(kPois[0].dx, kPois[0].dy), 10) << "the name is drawn all the same";
-    const gvm_point s = screen_of(kPois[0].dx, kPois[0].dy);
-    EXPECT_EQ(pixels()[s.y * kW + s.x], kBackground) << "no icon under the name";
+    EXPECT_GT(name_pixels(k_pois[0].dx, k_pois[0].dy), 10) << "the name is drawn all the same";
+    const gvm_point s = screen_of(k_pois[0].dx, k_pois[0].dy);
+    EXPECT_EQ(pixels()[s.y * k_w + s.x], k_background) << "no icon under the name";
 
     // Without the flag the icon is drawn over the other.
     ASSERT_TRUE(draw_first_poi(0));
@@ -346,8 +346,8 @@ TEST_F(PoiLayers, TheAvoidOverlapFlagDropsTheIconKeepsTheName) {
 }
 
 TEST_F(PoiLayers, TheFrameRunsThePoiLayerForMode4NotMode1) {
-    open_map(kPois, {{1, {kX + 100, kY}, 0, 0, 0, u"camera"}});
-    const gvm_screen_rect_record screen{0, 0, kW - 1, kH - 1, kW / 2, kH / 2};
+    open_map(k_pois, {{1, {k_x + 100, k_y}, 0, 0, 0, u"camera"}});
+    const gvm_screen_rect_record screen{0, 0, k_w - 1, k_h - 1, k_w / 2, k_h / 2};
     struct row {
         const char* what;
         uint8_t mode;
@@ -368,18 +368,18 @@ TEST_F(PoiLayers, TheFrameRunsThePoiLayerForMode4NotMode1) {
         markers.clear();
         show(r.mode, r.chosen);
         nav->point_objects = r.objects;
-        EXPECT_EQ(gvm_md_render_map(ctx.get(), kX, kY, &screen, kScale, 0, 0, kSlot, 1), 0u) << r.what;
+        EXPECT_EQ(gvm_md_render_map(ctx.get(), k_x, k_y, &screen, k_scale, 0, 0, k_slot, 1), 0u) << r.what;
         EXPECT_EQ(icons.size(), r.icons) << r.what;
         EXPECT_EQ(markers.size(), r.markers) << r.what;
     }
 }
 
 TEST_F(PoiLayers, CancelStopsTheLayers) {
-    open_map(kPois, {{1, {kX, kY}, 0, 0, 0, u"x"}});
+    open_map(k_pois, {{1, {k_x, k_y}, 0, 0, 0, u"x"}});
     show(4);
     gvm_md_view_state(ctx.get())->cancel = 1;
-    EXPECT_EQ(gvm_md_draw_poi_layer(ctx.get(), 1, &view, kSlot), static_cast<int32_t>(GVM_MD_FRAME_CANCELLED));
-    EXPECT_EQ(gvm_md_draw_point_objects(ctx.get(), 1, &view, kSlot), static_cast<int32_t>(GVM_MD_FRAME_CANCELLED));
+    EXPECT_EQ(gvm_md_draw_poi_layer(ctx.get(), 1, &view, k_slot), static_cast<int32_t>(GVM_MD_FRAME_CANCELLED));
+    EXPECT_EQ(gvm_md_draw_point_objects(ctx.get(), 1, &view, k_slot), static_cast<int32_t>(GVM_MD_FRAME_CANCELLED));
     EXPECT_TRUE(icons.empty());
     EXPECT_TRUE(markers.empty());
     gvm_md_view_state(ctx.get())->cancel = 0;

@@ -12,10 +12,10 @@ namespace {
 using namespace query_test;
 
 enum { EAST, WEST, NORTH, SOUTH, FAR_NORTH, OUTSIDE, EDGE };
-constexpr char16_t kLongName[] = u"北街一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑";
+constexpr char16_t k_long_name[] = u"北街一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑";
 
 mapbuild_road horizontal(int32_t dy, const char16_t* name, uint8_t cls, uint8_t minor = 0) {
-    mapbuild_road r = match_test::road({at(10000, kPy + dy), at(60000, kPy + dy)}, 0, cls);
+    mapbuild_road r = match_test::road({at(10000, k_py + dy), at(60000, k_py + dy)}, 0, cls);
     r.name = name;
     r.minor = minor;
     return r;
@@ -27,13 +27,13 @@ class Queries : public QueryTest {
         mapbuild_road edge = match_test::road({at(80000, 50000), at(80000, 70000)});
         edge.name = u"边路";
         map = new network_map("queries", {horizontal(400, u"东路", 2), horizontal(-900, u"西路", 1),
-                                          horizontal(1500, kLongName, 2), horizontal(-2200, u"南街", 3, 1),
+                                          horizontal(1500, k_long_name, 2), horizontal(-2200, u"南街", 3, 1),
                                           horizontal(2600, u"远街", 2), horizontal(-3600, u"外街", 2), edge});
     }
     static void TearDownTestSuite() { delete map; }
 
-    static int32_t px() { return origin().x + kPx; }
-    static int32_t py() { return origin().y + kPy; }
+    static int32_t px() { return origin().x + k_px; }
+    static int32_t py() { return origin().y + k_py; }
     int32_t road_of(const gvm_md_road_hit& h) const { return map->road_of(h.parcel, h.attribute_index); }
     static uint32_t road_layer_id() {
         gvm_mdb_block b{};
@@ -92,7 +92,7 @@ TEST_F(Queries, DistanceToTheRoute) {
         {"one leg, the smallest", {leg_along(EAST)}, 0, 0, 0, east},
         {"a point on the route: 0 at the first segment",
          {leg_along(EAST, {20000, 40000})},
-         40000 - kPx,
+         40000 - k_px,
          static_cast<int32_t>(east),
          0,
          0},
@@ -157,11 +157,11 @@ TEST_F(Queries, PickNeedsADrawnViewWithParcels) {
     gvm_md_road_hit hit{};
     state()->main_view.scale = 0;
     EXPECT_EQ(gvm_md_pick_road_by_class(px(), py(), 20, 0, nullptr, &hit), 0) << "no frame drawn yet";
-    show(5000, kPx, kPy);
+    show(5000, k_px, k_py);
     state()->main_view.units_x = 0;
     EXPECT_EQ(gvm_md_nearest_road_name(px(), py(), 20, hit.name, &hit.distance), 0);
     EXPECT_EQ(hit.distance, INT32_MAX);
-    show(5000, kPx, kPy);
+    show(5000, k_px, k_py);
     // A view whose rectangle is turned inside out lists no parcel.
     state()->main_view.visible = {10, 10, 0, 0};
     EXPECT_EQ(gvm_md_pick_road_by_class(px(), py(), 20, 0, nullptr, &hit), static_cast<int32_t>(0x80041003));
@@ -184,7 +184,7 @@ TEST_F(Queries, RoadsInARadius) {
             EXPECT_NEAR(h.distance, 2200, 2);
         }
         if (road == NORTH) {
-            EXPECT_EQ(std::u16string(h.name), std::u16string(kLongName).substr(0, 19)) << "cut to 19 units";
+            EXPECT_EQ(std::u16string(h.name), std::u16string(k_long_name).substr(0, 19)) << "cut to 19 units";
             EXPECT_EQ(h.name_end, 0);
         }
         if (road == WEST) {
@@ -254,7 +254,7 @@ TEST_F(Queries, NearestRoadNameAndIdentity) {
         EXPECT_LE(distance, units * (r.radius < 1 ? 10 : r.radius)) << r.what;
         EXPECT_EQ(name[19], 0) << r.what << ": terminated";
         EXPECT_EQ(std::u16string(name),
-                  r.found_road == EAST ? std::u16string(u"东路") : std::u16string(kLongName).substr(0, 19))
+                  r.found_road == EAST ? std::u16string(u"东路") : std::u16string(k_long_name).substr(0, 19))
             << r.what;
     }
 }

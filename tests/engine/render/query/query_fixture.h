@@ -26,7 +26,7 @@ using match_test::network_map;
 using match_test::origin;
 
 // The query point, from the origin.
-constexpr int32_t kPx = 30000, kPy = 30000;
+constexpr int32_t k_px = 30000, k_py = 30000;
 
 class QueryTest : public view_test::ViewTest {
   protected:
@@ -36,7 +36,7 @@ class QueryTest : public view_test::ViewTest {
         ctx->route_state = route_.data();
         ASSERT_EQ(gvm_rp_init(ctx.get()), GVM_RP_OK);
         gvm_md_set_route_hooks({gvm_rp_route_leg_count, gvm_rp_route_leg_ends, gvm_rp_route_item_node});
-        show(5000, kPx, kPy);
+        show(5000, k_px, k_py);
     }
     void TearDown() override {
         gvm_md_set_route_hooks({});

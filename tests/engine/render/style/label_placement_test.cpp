@@ -19,8 +19,8 @@
 
 namespace {
 
-using view_test::kX;
-using view_test::kY;
+using view_test::k_x;
+using view_test::k_y;
 
 class Labels : public view_test::ViewTest {
   protected:
@@ -147,24 +147,24 @@ TEST_F(Labels, SortingAndIconSlots) {
 }
 
 TEST_F(Labels, CarryOver) {
-    gvm_md_carry_labels(ctx.get(), kX, kY, 1, &view, 1);
+    gvm_md_carry_labels(ctx.get(), k_x, k_y, 1, &view, 1);
     gvm_label_record* p = add(u"甲", 1601, 400, 240);
     ASSERT_NE(p, nullptr);
-    p->anchor_x = kX;
-    p->anchor_y = kY;
+    p->anchor_x = k_x;
+    p->anchor_y = k_y;
     gvm_label_record* r = add(u"路", 0, 400, 300, GVM_LABELS_ROAD);
     ASSERT_NE(r, nullptr);
     gvm_md_unproject_point(&view, 400, 300, &r->anchor_x, &r->anchor_y);
     const gvm_rect point_box = p->box, road_box = r->box;
     // Panned 50 pixels: both move with the map.
-    const gvm_view_record panned = record(5000, 0, 0, 0, 400, 240, kX + 50 * view.units_x, kY);
-    gvm_md_carry_labels(ctx.get(), kX, kY, 1, &panned, 1);
+    const gvm_view_record panned = record(5000, 0, 0, 0, 400, 240, k_x + 50 * view.units_x, k_y);
+    gvm_md_carry_labels(ctx.get(), k_x, k_y, 1, &panned, 1);
     ASSERT_EQ(gvm_md_label_total(state()), 2);
     EXPECT_EQ(p->box.left, point_box.left - 50);
     EXPECT_EQ(p->box.bottom - p->box.top, point_box.bottom - point_box.top);
     EXPECT_EQ(r->box.left, road_box.left - 50);
     // Road-name mode 0 drops the road names.
-    gvm_md_carry_labels(ctx.get(), kX, kY, 1, &panned, 0);
+    gvm_md_carry_labels(ctx.get(), k_x, k_y, 1, &panned, 0);
     EXPECT_EQ(gvm_md_label_total(state()), 1);
     // Scale, angle, projection or day and night clear everything.
     for (const gvm_view_record& changed : {record(10000, 0), record(5000, 10), record(5000, 0, 1, 30), [&] {
@@ -172,20 +172,20 @@ TEST_F(Labels, CarryOver) {
                                                v.display_mode = 1;
                                                return v;
                                            }()}) {
-        gvm_md_carry_labels(ctx.get(), kX, kY, 1, &panned, 1);
+        gvm_md_carry_labels(ctx.get(), k_x, k_y, 1, &panned, 1);
         add(u"乙", 1601, 200, 200);
-        gvm_md_carry_labels(ctx.get(), kX, kY, 1, &changed, 1);
+        gvm_md_carry_labels(ctx.get(), k_x, k_y, 1, &changed, 1);
         EXPECT_EQ(gvm_md_label_total(state()), 0);
     }
     // A label panned off the screen is dropped.
-    gvm_md_carry_labels(ctx.get(), kX, kY, 1, &view, 1);
+    gvm_md_carry_labels(ctx.get(), k_x, k_y, 1, &view, 1);
     gvm_label_record* q = add(u"丙", 1601, 400, 240);
-    q->anchor_x = kX;
-    q->anchor_y = kY;
-    gvm_md_carry_labels(ctx.get(), kX, kY, 1, &view, 1);
+    q->anchor_x = k_x;
+    q->anchor_y = k_y;
+    gvm_md_carry_labels(ctx.get(), k_x, k_y, 1, &view, 1);
     EXPECT_EQ(gvm_md_label_total(state()), 1);
-    const gvm_view_record far = record(5000, 0, 0, 0, 400, 240, kX + 1000 * view.units_x, kY);
-    gvm_md_carry_labels(ctx.get(), kX, kY, 1, &far, 1);
+    const gvm_view_record far = record(5000, 0, 0, 0, 400, 240, k_x + 1000 * view.units_x, k_y);
+    gvm_md_carry_labels(ctx.get(), k_x, k_y, 1, &far, 1);
     EXPECT_EQ(gvm_md_label_total(state()), 0);
 }
 
@@ -215,7 +215,7 @@ class RoadLabels : public Labels {
     mapbuild_xy centre{};
     void SetUp() override {
         Labels::SetUp();
-        centre = mapbuild_label_fixture_centre(kX, kY);
+        centre = mapbuild_label_fixture_centre(k_x, k_y);
         view = record(5000, 0, 0, 0, 400, 240, centre.x, centre.y);
         mapbuild_model model;
         std::string error;

@@ -88,6 +88,13 @@ constexpr int32_t GVM_CACHE_MAX_REFS = 3;  // more are references never given ba
 gvm_mdb_cache_entry* gvm_mdb_cache_find(gvm_mdb_state* state, uint32_t parcel_id, int32_t kind);
 int32_t gvm_mdb_cache_release(gvm_mdb_state* state, uint32_t parcel_id, int32_t kind);
 int32_t gvm_mdb_cache_load(gvm_mdb_state* state, uint32_t parcel_id, int32_t kind, gvm_mdb_cache_entry** out);
+// Loads answered from the cache and loads that filled an entry, since the
+// program started (for the benchmarks and the frame command).
+struct gvm_mdb_cache_counts {
+    uint64_t hits;
+    uint64_t loads;
+};
+gvm_mdb_cache_counts gvm_mdb_cache_load_counts();
 
 // A cache entry ready to be filled with D data bytes, with S scratch bytes
 // for the stored form.  *scratch_own tells whether the scratch is a pool

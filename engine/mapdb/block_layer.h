@@ -126,6 +126,16 @@ struct gvm_mdb_named_point {
     const char16_t* name;
 };
 int32_t gvm_mdb_element_named_point(const gvm_mdb_block* block, gvm_mdb_named_point* out);
+// The current POI (kind 11): class code, map position and name; the name is
+// null unless it starts inside its detail text, is aligned and ends there.
+// 0, or -1 without such an element.
+struct gvm_mdb_poi_view {
+    uint32_t class_code;
+    int32_t x;
+    int32_t y;
+    const char16_t* name;
+};
+int32_t gvm_mdb_element_poi(const gvm_mdb_block* block, gvm_mdb_poi_view* out);
 int32_t gvm_mdb_road_route_no(uint32_t parcel_id, int32_t road, void* buffer, int32_t* length);
 int32_t gvm_mdb_link_branch_no(uint32_t parcel_id, int32_t link);
 int32_t gvm_mdb_road_network_at_level(uint32_t parcel_id, int32_t* flag);

@@ -24,7 +24,10 @@ struct request {
     gvm_mdb_cache_entry** out;
 };
 
+gvm_mdb_cache_counts g_counts{};
+
 void fill(const request& q, gvm_mdb_cache_entry* e, uint32_t size, uint32_t source) {
+    ++g_counts.loads;
     e->released = 0;
     e->refs = 1;
     e->use_clock = e->load_clock = q.age;
@@ -34,6 +37,7 @@ void fill(const request& q, gvm_mdb_cache_entry* e, uint32_t size, uint32_t sour
 }
 
 void hit(const request& q, gvm_mdb_cache_entry* e) {
+    ++g_counts.hits;
     e->refs = static_cast<int16_t>(e->refs + 1);
     e->flags += 16u;
     e->use_clock = q.age;
@@ -191,6 +195,8 @@ void gvm_mdb_set_traffic_provider(gvm_mdb_traffic_size_fn size, gvm_mdb_traffic_
     g_traffic_size = size;
     g_traffic_fill = fill_fn;
 }
+
+gvm_mdb_cache_counts gvm_mdb_cache_load_counts() { return g_counts; }
 
 int32_t gvm_mdb_cache_load(gvm_mdb_state* state, uint32_t parcel_id, int32_t kind, gvm_mdb_cache_entry** out) {
     gvm_mdb_cache_entry* dummy = nullptr;

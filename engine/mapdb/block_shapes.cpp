@@ -55,3 +55,31 @@ int32_t gvm_mdb_element_named_point(const gvm_mdb_block* b, gvm_mdb_named_point*
     }
     return 0;
 }
+
+int32_t gvm_mdb_element_poi(const gvm_mdb_block* b, gvm_mdb_poi_view* out) {
+    if (!out) return -1;
+    *out = {};
+    int64_t span = 0;
+    const uint8_t* e = element_of(b, GVM_ELEM_POI, GVM_ELEM_POI, &span);
+    if (!e || span < 40) return -1;
+    out->class_code = gvm_get_u32(e);
+    out->x = gvm_get_i32(e + 4);
+    out->y = gvm_get_i32(e + 8);
+    if (!b->text_area) return 0;
+    // The detail text [detail, detail + size) must lie in the data set; the
+    // name starts inside it and ends before it does.
+    const int64_t detail = (b->text_area - b->data) + int64_t{gvm_get_u32(e + 16)};
+    const int64_t size = gvm_get_u32(e + 20);
+    const int64_t name = detail + gvm_get_u16(e + 24);
+    if (gvm_get_u32(e + 16) == 0 || detail < 0 || size < 2 || detail + size > b->size || name >= detail + size)
+        return 0;
+    const uint8_t* text = b->data + name;
+    if (reinterpret_cast<uintptr_t>(text) % alignof(char16_t) != 0) return 0;
+    for (int64_t p = name; p + 2 <= detail + size; p += 2) {
+        if (b->data[p] == 0 && b->data[p + 1] == 0) {
+            out->name = reinterpret_cast<const char16_t*>(text);
+            break;
+        }
+    }
+    return 0;
+}

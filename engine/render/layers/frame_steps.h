@@ -55,3 +55,4 @@ int32_t gvm_md_draw_patterned_polyline(int16_t slot, const gvm_view_record* view
 struct gvm_screen_rect_record;
 void gvm_md_draw_labels(gvm_app_context* ctx, const gvm_view_record* view, const gvm_screen_rect_record* screen,
                         int16_t slot, int32_t perspective);
+

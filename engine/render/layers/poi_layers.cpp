@@ -1,4 +1,4 @@
-// The POI and point-object layers and the POI primitive.
+// The POI and point-object layers.
 #include "engine/render/layers/poi_layers.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "engine/render/layers/frame_state.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/map_layers.h"
+#include "engine/render/layers/primitives.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/layers/visible_parcels.h"
 #include "engine/render/style/label_lists.h"
@@ -100,45 +101,6 @@ int32_t gvm_md_poi_category_shown(uint32_t category) {
     if (n < 1) return 0;
     const auto* first = reinterpret_cast<const int32_t*>(nav.poi_categories);
     return std::binary_search(first, first + n, static_cast<int32_t>(category)) ? 1 : 0;
-}
-
-int32_t gvm_md_draw_poi(int16_t slot, gvm_mdb_block* block, const gvm_view_record* view, int32_t avoid_overlap,
-                        int32_t draw_name, uint32_t colour, uint32_t second_colour, int16_t size_code) {
-    gvm_app_context* ctx = gvm_sys_app_context();
-    gvm_view_state* st = gvm_md_view_state(ctx);
-    gvm_md_layer_stats* s = st ? gvm_md_active_stats(st->frame) : nullptr;
-    gvm_mdb_poi_element poi{};
-    std::array<char16_t, k_name_units> name{};
-    if (!view || gvm_mdb_element_poi(block, &poi, draw_name ? name.data() : nullptr, k_name_units) != 0) {
-        if (s) ++s->skipped;
-        return -1;
-    }
-    const gvm_point map{poi.x, poi.y};
-    gvm_point at{};
-    if (s) ++s->points;
-    if (!gvm_md_project_visible_point(view, &map, &at)) {
-        if (s) ++s->skipped;
-        return 0;
-    }
-    int32_t band = 0;
-    if (view->mode == GVM_VIEW_PERSPECTIVE && st) {
-        band = std::clamp(gvm_md_perspective_band(st, view, at.x, at.y), 0, 2);
-        size_code = static_cast<int16_t>(static_cast<int8_t>(st->label_styles.size_codes[band] & 0xFF));
-    }
-    if (s) ++s->drawn;
-    const bool icon = !avoid_overlap || gvm_md_reserve_icon_slot(view, at.x, at.y, poi.category) != nullptr;
-    if (icon && ctx && ctx->draw_poi_icon)
-        ctx->draw_poi_icon(at.x, at.y, static_cast<int32_t>(poi.category), band, slot);
-    if (!draw_name || !name[0]) return 0;
-    gvm_size_pair box{};
-    gvm_md_label_box_size(&box, view, at.x, at.y);
-    std::array<char16_t, k_name_units> measured{};
-    int32_t width = 0, height = 0;
-    gvm_md_measure_text(name.data(), size_code, measured.data(), static_cast<int32_t>(sizeof measured), &width,
-                        &height);
-    gvm_gdi_draw_text(at.x - width / 2, at.y + box.height / 2, measured.data(), colour, second_colour,
-                      gvm_md_font_size(size_code), slot);
-    return 0;
 }
 
 int32_t gvm_md_draw_poi_layer(gvm_app_context* ctx, uint16_t main_view, gvm_view_record* view, int16_t slot) {

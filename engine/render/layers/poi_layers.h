@@ -16,8 +16,5 @@ constexpr int16_t GVM_MD_POI_SIZE_CODE = 1;
 // category, 2 none, any other mode the chosen list (sorted ascending).
 int32_t gvm_md_poi_category_shown(uint32_t category);
 
-// One POI of the block's current element: its icon (with avoid_overlap only
-// when an icon slot is free) and, with draw_name, its name under the icon.
-// 0 drawn or skipped (outside the view), -1 no POI element.
-int32_t gvm_md_draw_poi(int16_t slot, gvm_mdb_block* block, const gvm_view_record* view, int32_t avoid_overlap,
-                        int32_t draw_name, uint32_t colour, uint32_t second_colour, int16_t size_code);
+// The POI primitive the layer hands each element to, gvm_md_draw_poi, is
+// in primitives.h.

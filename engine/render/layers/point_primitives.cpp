@@ -10,8 +10,10 @@
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/render_hooks.h"
+#include "engine/render/style/label_lists.h"
 #include "engine/render/style/style_lookup.h"
 #include "engine/render/style/text_measure.h"
+#include "engine/render/view/view_services.h"
 #include "engine/render/view/view_state.h"
 
 namespace {
@@ -21,6 +23,7 @@ constexpr int32_t k_flag_top_margin = 8;
 constexpr uint32_t k_type_compound = 8;
 constexpr uint32_t k_type_special = 10;
 constexpr uint32_t k_type_never = 7;
+constexpr size_t k_poi_name_units = 41;  // an 82-byte name buffer
 
 int32_t icon_code(uint32_t cls) {
     if (cls >= 100000) return static_cast<int32_t>(cls / 100);
@@ -73,6 +76,42 @@ int32_t gvm_md_draw_point_name(int16_t slot, gvm_mdb_block* block, const gvm_vie
         return 0;
     }
     draw_name_at_once(ctx, slot, at, name, np.feature_class, symbol->size_code, colour, second);
+    return 0;
+}
+
+int32_t gvm_md_draw_poi(int16_t slot, gvm_mdb_block* block, const gvm_view_record* view, int32_t avoid_overlap,
+                        int32_t draw_name, uint32_t colour, uint32_t second, int16_t size_code) {
+    gvm_app_context* ctx = gvm_sys_app_context();
+    gvm_view_state* st = gvm_md_view_state(ctx);
+    gvm_md_layer_stats* s = st ? gvm_md_active_stats(st->frame) : nullptr;
+    gvm_mdb_poi_view poi{};
+    if (!st || !view || gvm_mdb_element_poi(block, &poi) != 0) {
+        if (s) ++s->skipped;
+        return -1;
+    }
+    const gvm_point map{poi.x, poi.y};
+    gvm_point at{};
+    if (s) ++s->points;
+    if (!gvm_md_project_visible_point(view, &map, &at)) {
+        if (s) ++s->skipped;
+        return 0;
+    }
+    int32_t band = 0;
+    if (view->mode == GVM_VIEW_PERSPECTIVE) {
+        band = gvm_md_perspective_band(st, view, at.x, at.y);
+        size_code = static_cast<int16_t>(static_cast<int8_t>(st->label_styles.size_codes[band] & 0xFF));
+    }
+    if (s) ++s->drawn;
+    if ((!avoid_overlap || gvm_md_reserve_icon_slot(view, at.x, at.y, poi.class_code) != nullptr) && ctx->draw_poi_icon)
+        ctx->draw_poi_icon(at.x, at.y, static_cast<int32_t>(poi.class_code), band, slot);
+    if (!draw_name || !poi.name) return 0;
+    gvm_size_pair box{};
+    gvm_md_label_box_size(&box, view, at.x, at.y);
+    std::array<char16_t, k_poi_name_units> text{};
+    int32_t w = 0, h = 0;
+    gvm_md_measure_text(poi.name, size_code, text.data(), static_cast<int32_t>(sizeof text), &w, &h);
+    gvm_gdi_draw_text(at.x - w / 2, at.y + box.height / 2, text.data(), colour, second, gvm_md_font_size(size_code),
+                      slot);
     return 0;
 }
 

@@ -359,7 +359,9 @@ int32_t mapbuild_add_background(const std::vector<mapbuild_background_feature>& 
         std::map<uint32_t, parcel_sets> parcels;
         for (const feature& f : features)
             if (level >= f.bottom_level && level <= f.top_level && !f.points.empty()) place(f, level, parcels);
-        for (auto& [id, ps] : parcels) {
+        for (auto& entry : parcels) {
+            const uint32_t id = entry.first;
+            parcel_sets& ps = entry.second;
             bool fits = true;
             const auto set_of = [&ps, &fits](auto& layers) {
                 mapbuild_data_set d;

@@ -76,6 +76,10 @@ class LayerTest : public view_test::SurfaceTest {
     // Writes and opens a set whose parcels of levels 2 to 5 at the centre
     // hold these layers (block type 0) and name layers (block type 1);
     // pool_bytes of engine memory.
+    // A test may change the bytes of each data set before they are stored.
+    using patch_fn = void (*)(std::vector<uint8_t>& set, int32_t slot);
+    patch_fn patch = nullptr;
+
     void open_map(const std::vector<layer>& areas, const std::vector<layer>& names, size_t pool_bytes = 6u << 20) {
         mapbuild_model m = mapbuild_demo_model();
         m.classes[0].parcels.clear();
@@ -83,7 +87,9 @@ class LayerTest : public view_test::SurfaceTest {
             const auto id = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, k_x, k_y));
             parcel_box b{};
             gvm_mdb_grid_parcel_rect(id, &b.x0, &b.y0, &b.x1, &b.y1);
-            m.classes[0].parcels[id] = {set_of(areas, b), set_of(names, b)};
+            std::vector<std::vector<uint8_t>> sets = {set_of(areas, b), set_of(names, b)};
+            for (int32_t slot = 0; slot < 2 && patch; ++slot) patch(sets[static_cast<size_t>(slot)], slot);
+            m.classes[0].parcels[id] = sets;
         }
         std::filesystem::create_directories(dir);
         mapbuild_report report;
@@ -111,6 +117,13 @@ class LayerTest : public view_test::SurfaceTest {
                     me.extra = static_cast<uint32_t>(e.extra);
                 }
                 me.name = e.name;
+                if (l.kind == 4) me.code = l.id;
+                if (l.kind == 11) {  // a POI: its class in extra, its position in map units
+                    me.has_extra = false;
+                    me.code = static_cast<uint32_t>(e.extra);
+                    me.x = k_x + e.offsets.front().first;
+                    me.y = k_y + e.offsets.front().second;
+                }
                 ml.elements.push_back(me);
             }
             d.layers.push_back(ml);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/base/guidance_records.h"
+#include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/parcel_grid.h"
 #include "engine/render/layers/overlay_hooks.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/render_hooks.h"
@@ -127,6 +129,47 @@ TEST_F(OverlayTest, TheManeuverPassStopsAboveScale50000) {
         gvm_md_overlay_maneuvers(ctx.get(), k_x, k_y, &r, scale, 0, 2, 1);
         EXPECT_EQ(g_flags.size(), scale <= 50000 ? 1u : 0u) << scale;
     }
+}
+
+}  // namespace
+}  // namespace layer_test
+
+namespace layer_test {
+namespace {
+
+struct icon {
+    int32_t x, y, code, band;
+    bool operator==(const icon&) const = default;
+};
+std::vector<icon> g_icons;
+int record_icon(int32_t x, int32_t y, int32_t code, int32_t band, int32_t) {
+    g_icons.push_back({x, y, code, band});
+    return 1;
+}
+
+TEST_F(LayerTest, PoisDrawTheirIconWhereTheyLieInTheView) {
+    layer pois{500, 11, 0, {{{{100, 200}}, 1210, u"加油站"}, {{{900000, 0}}, 1300, u"远处"}}};
+    open_map({pois}, {});
+    ctx->draw_poi_icon = record_icon;
+    g_icons.clear();
+    const gvm_view_record v = record(5000, 0);
+    gvm_mdb_block b{};
+    ASSERT_EQ(gvm_mdb_open_block(static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, k_x, k_y)), GVM_BLOCK_BACKGROUND1, &b),
+              GVM_MDB_OK);
+    ASSERT_EQ(gvm_mdb_select_layer(0, &b), GVM_MDB_OK);
+    std::vector<int32_t> results;
+    while (gvm_mdb_next_element(&b)) {
+        gvm_mdb_poi_view poi{};
+        ASSERT_EQ(gvm_mdb_element_poi(&b, &poi), 0);
+        EXPECT_NE(poi.name, nullptr);
+        results.push_back(gvm_md_draw_poi(2, &b, &v, 1, 1, 0x000000, 0xFFFFFFFF, 2));
+    }
+    gvm_mdb_close_block(&b);
+    gvm_point p{};
+    gvm_md_project_point(&v, k_x + 100, k_y + 200, &p.x, &p.y);
+    EXPECT_EQ(results, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(g_icons, (std::vector<icon>{{p.x, p.y, 1210, 0}})) << "the far POI is skipped";
+    ctx->draw_poi_icon = nullptr;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/mapdb/map_dataset.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/poi_layers.h"
+#include "engine/render/layers/primitives.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/layers/visible_parcels.h"
 #include "engine/render/style/label_lists.h"

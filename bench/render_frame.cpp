@@ -1,0 +1,117 @@
+// The renderer's frame over the demo city's centre: the same view drawn
+// again and again at 800 x 480 (the map display, slot 2) in the three view
+// modes at 5000, 20000 and 200000, and on the 1600 x 960 render surface
+// (slot 1).  Counters per frame: the share of this part's layers (areas,
+// lines, names, class-49 lines: the time up to the class-49 callback),
+// blocks opened and the block cache's hits and loads.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/base/surface.h"
+#include "engine/mapdb/block_cache.h"
+#include "engine/mapdb/map_dataset.h"
+#include "engine/render/layers/render_frame.h"
+#include "engine/render/view/view_state.h"
+#include "tools/mapbuild/lib/city_set.h"
+#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/maprender/lib/maprender.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// The demo city's set, written and opened once for the whole run.
+class city {
+  public:
+    city() : dir_(std::filesystem::temp_directory_path() / ("bench_render_" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir_);
+        mapbuild_report report;
+        std::string error;
+        folder_ = dir_.string();
+        buffer_.resize((gvm_mdb_fixed_size() + (size_t{16} << 20)) / 8);
+        const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder_.c_str()};
+        ok_ = mapbuild_write_city_set(folder_, &report, &error) == 0 && gvm_mdb_open(&ctx) == 0;
+    }
+    ~city() {
+        gvm_mdb_release_buffer();
+        std::filesystem::remove_all(dir_);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    std::filesystem::path dir_;
+    std::string folder_;
+    std::vector<uint64_t> buffer_;
+    bool ok_ = false;
+};
+
+city& the_city() {
+    static city c;
+    return c;
+}
+
+// Time from the frame's start to the class-49 callback: the areas, lines,
+// names and class-49 lines.
+clock_type::time_point g_start;
+double g_own_ms = 0;
+int on_before(int16_t, const gvm_view_record*, int32_t) {
+    g_start = clock_type::now();
+    return 0;
+}
+int on_after(int16_t, const gvm_view_record* view, int32_t layer) {
+    if (view && layer == GVM_MD_LAYER_STYLED_LINES)
+        g_own_ms += std::chrono::duration<double, std::milli>(clock_type::now() - g_start).count();
+    return 0;
+}
+
+void frame(benchmark::State& state, int32_t scale, int16_t angle, int16_t tilt, int16_t slot) {
+    if (!the_city().ok()) {
+        state.SkipWithError("the demo city's map data set did not open");
+        return;
+    }
+    maprender_host host(800, 480);
+    gvm_app_context* ctx = host.context();
+    gvm_view_state* st = gvm_md_view_state(ctx);
+    st->perspective = tilt > 0 ? 1 : 0;
+    if (tilt > 0) st->camera_tilt = tilt;
+    gvm_md_set_layer_callbacks(on_before, on_after);
+    gvm_rect16 b{};
+    gvm_gdi_get_surface_rect(&b, slot);
+    const gvm_screen_rect_record r{
+        0, 0, b.right, b.bottom, static_cast<int16_t>((b.right + 1) / 2), static_cast<int16_t>((b.bottom + 1) / 2)};
+    // One frame first: the cache holds the view's blocks from then on.
+    gvm_md_render_map(ctx, MAPBUILD_CITY_X, MAPBUILD_CITY_Y, &r, scale, angle, 1, slot, 1);
+    g_own_ms = 0;
+    uint64_t blocks = 0;
+    const gvm_mdb_cache_counts before = gvm_mdb_cache_load_counts();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            gvm_md_render_map(ctx, MAPBUILD_CITY_X, MAPBUILD_CITY_Y, &r, scale, angle, 1, slot, 1));
+        for (const gvm_md_layer_stats& s : st->frame.stats) blocks += s.blocks;
+    }
+    const gvm_mdb_cache_counts after = gvm_mdb_cache_load_counts();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["own_layers_ms"] = g_own_ms / n;
+    state.counters["blocks"] = static_cast<double>(blocks) / n;
+    state.counters["cache_hits"] = static_cast<double>(after.hits - before.hits) / n;
+    state.counters["cache_loads"] = static_cast<double>(after.loads - before.loads) / n;
+    state.counters["drawn"] = st->frame.stats[GVM_MD_STAT_AREAS].drawn + st->frame.stats[GVM_MD_STAT_NAMES].drawn +
+                              st->frame.stats[GVM_MD_STAT_STYLED_LINES].drawn;
+    gvm_md_set_layer_callbacks(nullptr, nullptr);
+}
+
+void BM_NorthUp(benchmark::State& state) { frame(state, static_cast<int32_t>(state.range(0)), 0, 0, 2); }
+void BM_Rotated(benchmark::State& state) { frame(state, static_cast<int32_t>(state.range(0)), 30, 0, 2); }
+void BM_Perspective(benchmark::State& state) { frame(state, static_cast<int32_t>(state.range(0)), 0, 50, 2); }
+void BM_RenderSurface(benchmark::State& state) { frame(state, static_cast<int32_t>(state.range(0)), 0, 0, 1); }
+
+BENCHMARK(BM_NorthUp)->Arg(5000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotated)->Arg(5000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Perspective)->Arg(5000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderSurface)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -5,8 +5,10 @@
 // settings screens and of the card-removal handling.  Lower code never names
 // a higher function; it calls these.
 #include "engine/nav/guidance_seam.h"
+#include "engine/nav/route/route_points.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/style/label_pass.h"
+#include "engine/render/route_hooks.h"
 #include "hmi/screens/map_drawing_hooks.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
@@ -27,6 +29,7 @@ void gvm_hmi_install_layer_hooks() {
     gvm_md_set_shield_text_hook(gvm_hmi_draw_centred_shield_text);
     gvm_md_set_guidance_hooks(
         {gvm_rg_get_junction_view_mode, gvm_rg_get_maneuver_count, gvm_rg_get_maneuver, gvm_rg_get_compound_maneuvers});
+    gvm_md_set_route_hooks({gvm_rp_route_leg_count, gvm_rp_route_leg_ends, gvm_rp_route_item_node});
     gvm_hmi_install_text_input_hooks();
     gvm_hmi_install_port_scan_hooks();
     gvm_hmi_install_card_watch_hooks();

@@ -71,6 +71,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     ctx->draw_poi_icon = gvm_hmi_draw_poi_icon;
     ctx->draw_road_shield_background = gvm_hmi_draw_road_shield_background;
     ctx->polygon_hook = gvm_hmi_fill_area_pattern;
+    ctx->draw_debug_marker = gvm_hmi_draw_debug_marker;
     copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, gvm_sys_get_program_folder());
     if (gvm_hmi_shell().install_folder[0] == 0)
         copy_folder(gvm_hmi_shell().install_folder, sizeof gvm_hmi_shell().install_folder, "\\Storage Card");

@@ -418,6 +418,8 @@ using gvm_polygon_hook_fn = int (*)(const int32_t* points, int32_t count, uint32
 // at (x, y), -1 where the display has no plates.
 using gvm_poi_icon_fn = int (*)(int32_t x, int32_t y, int32_t code, int32_t band, int32_t slot);
 using gvm_shield_plate_fn = int (*)(int32_t x, int32_t y, int32_t style, int32_t chars, int32_t slot);
+// Point-object marker: (screen x, screen y, surface slot).
+using gvm_marker_fn = void (*)(int32_t x, int32_t y, int16_t slot);
 
 constexpr int GVM_SCALE_LEVELS = 13;
 constexpr int GVM_AVOID_AREAS = 64;
@@ -486,6 +488,7 @@ struct gvm_app_context {
     uint32_t label_colour_3d;                         // the layout's 3D label colour, 0x00BBGGRR
     gvm_poi_icon_fn draw_poi_icon;                    // may be null
     gvm_shield_plate_fn draw_road_shield_background;  // may be null
+    gvm_marker_fn draw_debug_marker;                  // may be null
     // Shell-side extras kept beside the context.
     void* traffic_service;  // 18424 bytes while the traffic switch is on
 };

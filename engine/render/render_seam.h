@@ -2,8 +2,7 @@
 // The parts of the map view and rendering that are not built yet, as the
 // map view and the shell call them (see render_seam.cpp): the 3D side, the
 // image sets and the junction views; the renderer's steps of
-// layers/frame_steps.h that are not built yet (route, points of interest,
-// point objects).
+// layers/frame_steps.h that are not built yet (the route).
 #include <cstdint>
 
 // Result codes of the map view's files and pictures.

@@ -14,6 +14,7 @@
 
 #include "tools/cli_number.h"
 #include "tools/datakit/lib/datakit.h"
+#include "tools/maprender/lib/map_query.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/maprender/lib/style_sheet.h"
 
@@ -21,9 +22,10 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: navi-maprender [--data KIT] --out FOLDER\n"
+                 "usage: navi-maprender [--data KIT] [--poi-mode N] --out FOLDER\n"
                  "       navi-maprender [--data KIT] --style-sheet --out FOLDER\n"
-                 "       navi-maprender [--data KIT] --style CLASS LEVEL [--night]\n");
+                 "       navi-maprender [--data KIT] --style CLASS LEVEL [--night]\n"
+                 "       navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]\n");
     return 2;
 }
 
@@ -32,7 +34,9 @@ int usage() {
 int main(int argc, char** argv) {
     std::string out, kit;
     bool sheet = false, style = false, night = false;
-    long long cls = 0, level = 0;
+    long long cls = 0, level = 0, qx = 0, qy = 0, poi_mode = 0;
+    bool query = false;
+    std::string route;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
@@ -42,6 +46,19 @@ int main(int argc, char** argv) {
             sheet = true;
         } else if (std::strcmp(argv[i], "--night") == 0) {
             night = true;
+        } else if (std::strcmp(argv[i], "--query") == 0 && i + 2 < argc) {
+            query = true;
+            if (!gvm_cli_number(argv[i + 1], INT32_MIN, INT32_MAX, qx))
+                return gvm_cli_bad_number("navi-maprender", "--query X", argv[i + 1], INT32_MIN, INT32_MAX);
+            if (!gvm_cli_number(argv[i + 2], INT32_MIN, INT32_MAX, qy))
+                return gvm_cli_bad_number("navi-maprender", "--query Y", argv[i + 2], INT32_MIN, INT32_MAX);
+            i += 2;
+        } else if (std::strcmp(argv[i], "--poi-mode") == 0 && i + 1 < argc) {
+            if (!gvm_cli_number(argv[i + 1], 0, 255, poi_mode))
+                return gvm_cli_bad_number("navi-maprender", "--poi-mode", argv[i + 1], 0, 255);
+            ++i;
+        } else if (std::strcmp(argv[i], "--route") == 0 && i + 1 < argc) {
+            route = argv[++i];
         } else if (std::strcmp(argv[i], "--style") == 0 && i + 2 < argc) {
             style = true;
             if (!gvm_cli_number(argv[i + 1], 0, 2147483647, cls))
@@ -53,7 +70,10 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (style ? (sheet || !out.empty()) : (out.empty() || night)) return usage();
+    if (style ? (sheet || !out.empty()) : ((out.empty() && !query) || night)) return usage();
+    if (!route.empty() && !query) return usage();
+    // With a POI mode the frames draw the point objects too.
+    maprender_set_points(static_cast<uint8_t>(poi_mode), poi_mode != 0 ? 1 : 0);
     std::string error, log;
     std::filesystem::path temporary;
     if (kit.empty()) {
@@ -71,8 +91,12 @@ int main(int argc, char** argv) {
         r = maprender_describe_style(kit, static_cast<int32_t>(cls), static_cast<int32_t>(level), night, &log, &error);
     } else {
         std::error_code ec;
-        std::filesystem::create_directories(out, ec);
-        r = sheet ? maprender_style_sheet(kit, out, &log, &error) : maprender_run(kit, out, &log, &error);
+        if (!out.empty()) {
+            std::filesystem::create_directories(out, ec);
+            r = sheet ? maprender_style_sheet(kit, out, &log, &error) : maprender_run(kit, out, &log, &error);
+        }
+        if (r == 0 && query)
+            r = maprender_query(kit, static_cast<int32_t>(qx), static_cast<int32_t>(qy), route, &log, &error);
     }
     if (!temporary.empty()) std::filesystem::remove_all(temporary);
     std::fputs(log.c_str(), stdout);

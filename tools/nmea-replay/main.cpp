@@ -26,6 +26,7 @@ void usage() {
                  "  --position   run each fix through positioning and print what it made of it\n"
                  "  --convert    positioning's conversion: 0 none (default), 1 the launcher's transform, 3 offsets\n"
                  "  --map        match on the map data set in DIR: a CSV line per fix and a summary\n"
+                 "  --road-choice with --map: the road-choice list after each fix that has one\n"
                  "  --city-drive replay the drive through the demo city (the map must be the city's)\n"
                  "  --seed       the city drive's noise seed (default 1)\n"
                  "  --truth      the true positions of the log's fixes (navi-trackbuild --truth)\n"
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
             opt.convert_mode = static_cast<int32_t>(v);
         } else if (a == "--map" && i + 1 < argc) {
             opt.map_dir = argv[++i];
+        } else if (a == "--road-choice") {
+            opt.road_choice = true;
         } else if (a == "--city-drive") {
             opt.city_drive = true;
         } else if (a == "--seed" && take(0, UINT32_MAX)) {
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
     }
     const bool drive = opt.city_drive && !opt.map_dir.empty();
     if ((opt.path.empty() && !drive) || (!opt.path.empty() && drive) || (opt.city_drive && opt.map_dir.empty()) ||
-        ((!opt.png.empty() || !opt.truth.empty()) && opt.map_dir.empty())) {
+        ((!opt.png.empty() || !opt.truth.empty() || opt.road_choice) && opt.map_dir.empty())) {
         usage();
         return 2;
     }

@@ -3,6 +3,7 @@
 #include "engine/mapdb/district_store.h"
 #include "engine/mapdb/search/district_search.h"
 #include "engine/mapdb/search/name_match.h"
+#include "engine/mapdb/sorted_insert.h"
 
 namespace {
 
@@ -113,23 +114,8 @@ int32_t districts_in_mode(gvm_district_store* store, district_list& list, int32_
 }  // namespace
 
 int32_t gvm_srch_district_insert_pos(uint32_t score, const gvm_district_info* infos, int32_t n) {
-    if (!infos || n <= 0) return 0;
-    if (n == 1) return score >= infos[0].score ? 1 : 0;
-    int32_t low = 0;
-    int32_t high = n - 1;
-    while (low < high) {
-        const int32_t middle = low + (high - low) / 2;
-        if (middle == low) break;
-        const uint32_t s = infos[middle].score;
-        if (s == score) return middle;
-        if (s < score)
-            low = middle;
-        else
-            high = middle;
-    }
-    if (score > infos[high].score) return high + 1;
-    if (score >= infos[low].score) return low + 1;
-    return low;
+    if (!infos) return 0;
+    return gvm_mdb_sorted_insert_pos(score, n, [infos](int32_t i) { return infos[i].score; });
 }
 
 int32_t gvm_srch_districts_by_name(int32_t code, const void* keyword, int32_t kind, int32_t filter, int32_t* count,

@@ -13,7 +13,7 @@ void open_order_slot(uint32_t* order, int32_t at, int32_t count) {
 
 }  // namespace
 
-int32_t gvm_srch_order_position(const gvm_srch_poi_state* s, int32_t score, int32_t count) {
+int32_t gvm_srch_order_position(const gvm_srch_keyword_state* s, int32_t score, int32_t count) {
     int32_t lo = 0;
     int32_t hi = count - 1;
     while (lo <= hi) {
@@ -28,7 +28,7 @@ int32_t gvm_srch_order_position(const gvm_srch_poi_state* s, int32_t score, int3
     return lo;
 }
 
-void gvm_srch_ranked_insert(const gvm_srch_hit* hit, gvm_srch_poi_state* s) {
+void gvm_srch_ranked_insert(const gvm_srch_hit* hit, gvm_srch_keyword_state* s) {
     if (s->hit_count <= 0) {
         s->hits[0] = *hit;
         s->order[0] = 0;
@@ -53,7 +53,7 @@ void gvm_srch_ranked_insert(const gvm_srch_hit* hit, gvm_srch_poi_state* s) {
     s->order[at] = slot;
 }
 
-int32_t gvm_srch_ranked_full(const gvm_srch_poi_state* s, const gvm_srch_query* query) {
+int32_t gvm_srch_ranked_full(const gvm_srch_keyword_state* s, const gvm_srch_query* query) {
     const bool full = s->hit_count >= s->max_hits;
     if (query->ranked == 0 || query->match.fallback == 0) return full ? 1 : 0;
     if (!full) return 0;
@@ -62,7 +62,7 @@ int32_t gvm_srch_ranked_full(const gvm_srch_poi_state* s, const gvm_srch_query* 
     return 1;
 }
 
-void gvm_srch_rank_order(gvm_srch_poi_state* s) {
+void gvm_srch_rank_order(gvm_srch_keyword_state* s) {
     if (s->hit_count <= 0) return;
     s->order[0] = 0;
     for (int32_t i = 1; i < s->hit_count; ++i) {

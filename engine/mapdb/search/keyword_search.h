@@ -5,6 +5,7 @@
 // and of the POI patch tables, the ranked hit list, and the character index
 // that answers Chinese keywords without reading a name block.  Everything
 // works in the index state laid out at open; nothing allocates.
+#include <array>
 #include <cstdint>
 
 #include "engine/mapdb/search/poi_index_state.h"
@@ -63,10 +64,10 @@ int32_t gvm_srch_chunk_filter(uint32_t district, uint32_t kind, const gvm_srch_p
 
 // Ranked hits: the order list holds hit indexes by ascending score.
 // Position in the first `count` order entries at which a score belongs.
-int32_t gvm_srch_order_position(const gvm_srch_poi_state* s, int32_t score, int32_t count);
-void gvm_srch_ranked_insert(const gvm_srch_hit* hit, gvm_srch_poi_state* s);
-int32_t gvm_srch_ranked_full(const gvm_srch_poi_state* s, const gvm_srch_query* query);
-void gvm_srch_rank_order(gvm_srch_poi_state* s);
+int32_t gvm_srch_order_position(const gvm_srch_keyword_state* s, int32_t score, int32_t count);
+void gvm_srch_ranked_insert(const gvm_srch_hit* hit, gvm_srch_keyword_state* s);
+int32_t gvm_srch_ranked_full(const gvm_srch_keyword_state* s, const gvm_srch_query* query);
+void gvm_srch_rank_order(gvm_srch_keyword_state* s);
 
 // What a scan works with: the keyword to match (the folded copy when
 // folding) and its match kind (1 narrow, 2 UTF-16).
@@ -74,15 +75,49 @@ struct gvm_srch_scan_keyword {
     const void* text;
     int32_t match_kind;
 };
-// The scans.  Each sets the complete flag; the main scan and the patch
-// search resume at the positions the index state keeps.
-void gvm_srch_poi_keyword_main(gvm_mdb_state* state, gvm_srch_poi_state* s, const gvm_srch_scan_keyword& keyword);
-void gvm_srch_poi_keyword_ranked(gvm_mdb_state* state, gvm_srch_poi_state* s, const gvm_srch_scan_keyword& keyword);
+// The keyword as a search matches it: UTF-16 in an aligned copy (folded to
+// simplified characters when the area's names are traditional), or the
+// narrow text as stored.
+struct gvm_srch_search_keyword {
+    std::array<char16_t, GVM_SRCH_WIDE_KEYWORD_MAX + 1> wide{};
+    char narrow[GVM_SRCH_NARROW_KEYWORD_MAX + 1] = {};
+    gvm_srch_scan_keyword scan{};
+};
+
+// The start of a keyword search (the busy counter held): stores the
+// parameters, sets the fold flag and the keyword to match; the refinement
+// mode (a cancelled search starts afresh).
+int32_t gvm_srch_keyword_begin(gvm_mdb_state* state, gvm_srch_keyword_state* s, const void* keyword,
+                               int32_t keyword_kind, int32_t area_count, const uint32_t* areas, int32_t kind_count,
+                               const uint32_t* kinds, gvm_srch_search_keyword* k);
+// Keeps the hits whose names match the keyword, in their order, with the
+// new score; from copies the saved hits (else the hits filter in place).
+void gvm_srch_filter_hits(gvm_srch_keyword_state* s, const gvm_srch_hit* from, int32_t count,
+                          const gvm_srch_scan_keyword& k);
+// Rank order (when ranking), the done callback when asked, the busy counter lowered.
+void gvm_srch_keyword_finish(gvm_mdb_state* state, gvm_srch_keyword_state* s, bool done_callback);
+// What runs after the main scan (the POI patch search).
+using gvm_srch_after_scan = void (*)(gvm_mdb_state* state, gvm_srch_keyword_state* s, const gvm_srch_scan_keyword& k);
+// The paths both keyword searches share, in order: the same keyword while
+// the scan is incomplete (with same_needs_district only for a query
+// district above 0), the answer from the saved hits, refinement in place,
+// resume or restart, the main scan, after_scan, saving; ends the search and
+// returns the hit count.
+int32_t gvm_srch_keyword_scan_paths(gvm_mdb_state* state, gvm_srch_keyword_state* s, int32_t r,
+                                    const gvm_srch_scan_keyword& k, bool same_needs_district,
+                                    gvm_srch_after_scan after_scan);
+
+// The scans of the name blocks, through the index's record access.  Each
+// sets the complete flag; the main scan resumes at the positions the state
+// keeps, the ranked scan keeps the best hits of all blocks.
+void gvm_srch_scan_names(gvm_mdb_state* state, gvm_srch_keyword_state* s, const gvm_srch_scan_keyword& keyword);
+void gvm_srch_scan_names_ranked(gvm_mdb_state* state, gvm_srch_keyword_state* s, const gvm_srch_scan_keyword& keyword);
+// The patch search resumes at the positions the POI state keeps.
 void gvm_srch_poi_keyword_patches(gvm_srch_poi_state* s, const gvm_srch_query* query, uint32_t fold,
                                   const gvm_srch_scan_keyword& keyword, gvm_mdb_state* state, int32_t resume_table,
                                   int32_t resume_record, int32_t resume_name);
-// Clears the hits and sets every resume position to the start.
-void gvm_srch_reset_scan(gvm_srch_poi_state* s);
+// Clears the hits and sets the scan's resume positions to the start.
+void gvm_srch_reset_scan(gvm_srch_keyword_state* s);
 
 // A name record of a name block or patch record.
 struct gvm_srch_name_record {

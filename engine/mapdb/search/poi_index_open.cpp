@@ -10,6 +10,7 @@
 #include "engine/mapdb/map_records.h"
 #include "engine/mapdb/search/char_index.h"
 #include "engine/mapdb/search/poi_index_state.h"
+#include "engine/mapdb/stored_block.h"
 #include "engine/mapdb/table_store.h"
 #include "platform/platform.h"
 
@@ -128,17 +129,6 @@ void close_patch_tables(gvm_srch_poi_state* s) {
     }
 }
 
-void clear_slot(gvm_mdb_state* state) {
-    if (gvm_srch_poi_state* s = gvm_srch_poi_index(state))
-        gvm_mdb_free(s->block);
-    else if (state->search_memory)
-        gvm_mdb_free(state->search_memory);
-    if (state->search_file) gvm_mdb_close_file(state->search_file);
-    state->search_memory = nullptr;
-    state->search_file = nullptr;
-    state->search_kind = GVM_SRCH_INDEX_NONE;
-}
-
 void open_patch_tables(gvm_mdb_state* state, gvm_srch_poi_state* s) {
     const char* set_name = nullptr;
     gvm_mdb_dataset_name(&set_name);
@@ -195,6 +185,51 @@ gvm_srch_block gvm_srch_block_at(const gvm_srch_poi_state* s, int32_t n) {
             gvm_get_u16(p + 16), gvm_get_u16(p + 18),
             gvm_get_u32(p + 20), gvm_get_u32(p + 24),
             gvm_get_u32(p + 28)};
+}
+
+namespace {
+
+gvm_srch_scan_chunk poi_chunk(const gvm_srch_keyword_state* s, int32_t i) {
+    const gvm_srch_chunk c = gvm_srch_chunk_at(static_cast<const gvm_srch_poi_state*>(s), i);
+    return {c.district, c.kind, c.first_block, c.block_count, c.patched};
+}
+
+// A name block into the chunk buffer (its packed bytes at the buffer's end).
+int32_t poi_names(gvm_mdb_state* state, gvm_srch_keyword_state* ks, int32_t number, int32_t* records) {
+    auto* s = static_cast<gvm_srch_poi_state*>(ks);
+    *records = INT32_MAX;  // the name data itself ends the block
+    if (number < 1 || number >= s->block_entries) return -1;
+    const gvm_srch_block b = gvm_srch_block_at(s, number);
+    if (b.name_packed < 1 || b.name_size < 1 || b.name_at > INT32_MAX ||
+        int64_t{b.name_packed} + b.name_size > s->chunk_buffer_size)
+        return -1;
+    gvm_srch_forget_detail(s);
+    ++s->blocks_read;
+    uint8_t* scratch = s->chunk_buffer + s->chunk_buffer_size - b.name_packed;
+    if (gvm_mdb_read_block_buffered(state, &s->reader1, static_cast<int32_t>(b.name_at), s->chunk_buffer, b.name_size,
+                                    scratch, b.name_packed) != GVM_MDB_OK)
+        return -1;
+    return b.name_size;
+}
+
+int32_t poi_patch_progress(const gvm_srch_keyword_state* s) {
+    return static_cast<int32_t>(static_cast<const gvm_srch_poi_state*>(s)->patch_records);
+}
+
+}  // namespace
+
+const gvm_srch_record_access gvm_srch_poi_records = {poi_chunk, poi_names, poi_patch_progress, 1};
+
+void gvm_srch_clear_slot(gvm_mdb_state* state) {
+    const bool keyword_state = state->search_kind == GVM_SRCH_INDEX_POI || state->search_kind == GVM_SRCH_INDEX_ROADS;
+    if (keyword_state && state->search_memory)
+        gvm_mdb_free(static_cast<gvm_srch_keyword_state*>(state->search_memory)->block);
+    else if (state->search_memory)
+        gvm_mdb_free(state->search_memory);
+    if (state->search_file) gvm_mdb_close_file(state->search_file);
+    state->search_memory = nullptr;
+    state->search_file = nullptr;
+    state->search_kind = GVM_SRCH_INDEX_NONE;
 }
 
 gvm_srch_poi_state* gvm_srch_poi_index(gvm_mdb_state* state) {
@@ -268,7 +303,7 @@ int32_t gvm_srch_open_poi_index(gvm_srch_query* query) {
     if (!raw && need.plain <= INT32_MAX - 8) raw = gvm_mdb_alloc(static_cast<int32_t>(need.plain + 8));
     if (!raw) {
         if (f) gvm_mdb_close_file(f);
-        clear_slot(state);
+        gvm_srch_clear_slot(state);
         return GVM_MDB_NO_MEMORY;
     }
     const int64_t bytes = chars ? need.with_chars : need.plain;
@@ -276,6 +311,7 @@ int32_t gvm_srch_open_poi_index(gvm_srch_query* query) {
     std::memset(block, 0, static_cast<size_t>(bytes));
     auto* s = reinterpret_cast<gvm_srch_poi_state*>(block);
     s->block = raw;
+    s->records = &gvm_srch_poi_records;
     s->patch_count = patch_count;
     for (int32_t i = 0; i < patch_count; ++i)
         s->patches[i] = {listed[i].number, listed[i].class_index, listed[i].letter, listed[i].work_size, nullptr};
@@ -292,7 +328,7 @@ int32_t gvm_srch_open_poi_index(gvm_srch_query* query) {
     if (r == GVM_MDB_OK && f) r = read_tables(f, s);
     if (r != GVM_MDB_OK) {
         close_patch_tables(s);
-        clear_slot(state);
+        gvm_srch_clear_slot(state);
         return r;
     }
     *s->query = *query;
@@ -320,7 +356,7 @@ int32_t gvm_srch_close_index() {
         g_close_sleep(k_close_wait_ms);
     }
     if (gvm_srch_poi_state* s = gvm_srch_poi_index(state)) close_patch_tables(s);
-    clear_slot(state);
+    gvm_srch_clear_slot(state);
     return GVM_MDB_OK;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/mapdb/data_file.h"
+#include "engine/mapdb/search/keyword_state.h"
 #include "engine/mapdb/search/poi_index.h"
 
 // File records of the index, as stored.
@@ -12,12 +13,9 @@ constexpr int32_t GVM_SRCH_HEADER_SIZE = 112;
 constexpr int32_t GVM_SRCH_CHUNK_SIZE = 20;
 constexpr int32_t GVM_SRCH_BLOCK_SIZE = 32;
 constexpr int32_t GVM_SRCH_DESCRIPTOR_SIZE = 48;
-constexpr int32_t GVM_SRCH_NAME_HEAD_SIZE = 16;
-constexpr int32_t GVM_SRCH_NAME_MAX = 2048;
 constexpr int32_t GVM_SRCH_GROUP_SIZE = 8;
 constexpr int32_t GVM_SRCH_POSTING_SIZE = 4;
 constexpr int32_t GVM_SRCH_CHAR_TABLE_SIZE = 65536 * 4;
-constexpr int32_t GVM_SRCH_READER_SIZE = 65536;
 // Chunk buffer when the header's size terms add up to nothing.
 constexpr int32_t GVM_SRCH_DEFAULT_CHUNK_BUFFER = 409600;
 constexpr int32_t GVM_SRCH_PATCH_MAX = 8;
@@ -32,7 +30,6 @@ constexpr int32_t GVM_SRCH_PATCH_MAX = 8;
 constexpr int32_t GVM_SRCH_BLOCK_RECORDS_MAX = 256;
 constexpr int32_t GVM_SRCH_BLOCK_PART_SIZE = 4096;
 constexpr int32_t GVM_SRCH_BLOCK_PART_MAX = 60000;
-constexpr int32_t GVM_SRCH_CODE_ROOM = 192;
 
 // Header fields (offsets).
 enum : int32_t {
@@ -78,16 +75,6 @@ struct gvm_srch_block {
     uint32_t extra_size;
 };
 
-// One search's parameters: the keyword, its kind and length, the area and
-// kind codes (area codes first in the room).
-struct gvm_srch_params {
-    uint8_t keyword[64];
-    uint32_t word;  // bits 0-1 keyword kind, 2-7 length in bytes, 8-19 kind codes, 20-31 area codes
-    uint32_t* kinds;
-    uint32_t* areas;
-    uint32_t codes[GVM_SRCH_CODE_ROOM];
-};
-
 struct gvm_srch_posting_list {
     int32_t group_capacity;
     int32_t posting_capacity;
@@ -107,43 +94,17 @@ struct gvm_srch_patch_table {
     void* context;  // the open table, or null when it did not open
 };
 
-struct gvm_srch_poi_state {
-    void* block;  // as engine memory gave it (this record starts 8-aligned inside)
-    // Areas.
-    uint8_t* header;
-    uint8_t* chunks;
-    int32_t chunk_count;
+// The open POI index: the scanner's part first, then the POI index's own.
+struct gvm_srch_poi_state : gvm_srch_keyword_state {
     uint8_t* blocks;
     int32_t block_entries;
-    uint8_t* chunk_buffer;
-    int32_t chunk_buffer_size;
     uint8_t* detail_data;
     int32_t detail_size;
     uint8_t* extra_data;
     int32_t extra_size;
-    gvm_srch_hit* hits;
-    gvm_srch_hit* saved_hits;
-    uint32_t* order;
-    int32_t max_hits;
-    int32_t hit_count;
-    int32_t saved_hit_count;
-    int32_t exact_hit_count;
-
-    gvm_srch_params current;
-    gvm_srch_params previous;
 
     int32_t current_chunk;
     int32_t current_block;
-    gvm_srch_query* query;
-    gvm_mdb_reader reader1;  // name blocks and the character index
-    uint16_t complete;
-    uint16_t resume_record;
-    int32_t resume_chunk;
-    int32_t resume_block;
-    int32_t patch_resume_record;
-    uint16_t patch_resume_table;
-    uint16_t patch_resume_name;
-    uint32_t* fold;
 
     // Character index (char_table null when not used).
     uint8_t char_descriptor[GVM_SRCH_DESCRIPTOR_SIZE];
@@ -161,22 +122,13 @@ struct gvm_srch_poi_state {
     uint8_t* patch_keys;
     int32_t patch_key_count;
     uint32_t patch_records;
-    int32_t progress_total;
-    int32_t progress_count;
     uint8_t pair_enabled[3];
-
-    // Name blocks the searches have read since the index opened (what the
-    // search report and the tests watch).
-    uint32_t blocks_read;
-    // 1 while the hits are not the main scan's (the character index's or
-    // the ranked scan's): the next scan then starts afresh.
-    uint8_t hits_unscanned;
-    // The refinement mode the last keyword search acted on.
-    uint8_t last_mode;
 };
 
 gvm_srch_chunk gvm_srch_chunk_at(const gvm_srch_poi_state* s, int32_t i);
 gvm_srch_block gvm_srch_block_at(const gvm_srch_poi_state* s, int32_t n);
+// The POI index's record access for the scanner.
+extern const gvm_srch_record_access gvm_srch_poi_records;
 // 1 when the patch table at list position t is open and its class pair enabled.
 int32_t gvm_srch_patch_usable(const gvm_srch_poi_state* s, int32_t t);
 

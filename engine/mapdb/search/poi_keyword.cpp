@@ -13,57 +13,6 @@
 
 namespace {
 
-// The keyword a search matches with: UTF-16 in an aligned copy (folded to
-// simplified characters when the area's names are traditional), or the
-// narrow text as stored.
-struct search_keyword {
-    std::array<char16_t, GVM_SRCH_WIDE_KEYWORD_MAX + 1> wide{};
-    char narrow[GVM_SRCH_NARROW_KEYWORD_MAX + 1] = {};
-    gvm_srch_scan_keyword scan{};
-};
-
-void keyword_of(const gvm_srch_params& p, uint32_t fold, search_keyword* k) {
-    const int32_t bytes = gvm_srch_keyword_bytes(&p);
-    if (gvm_srch_keyword_kind(&p) == GVM_SRCH_KEYWORD_WIDE) {
-        for (int32_t i = 0; 2 * i + 1 < bytes; ++i)
-            k->wide[static_cast<size_t>(i)] = static_cast<char16_t>(p.keyword[2 * i] | p.keyword[2 * i + 1] << 8);
-        if (fold) gvm_sys_traditional_to_simplified(k->wide.data());
-        k->scan = {k->wide.data(), GVM_SRCH_MATCH_WIDE};
-    } else {
-        std::memcpy(k->narrow, p.keyword, static_cast<size_t>(bytes));
-        k->scan = {k->narrow, GVM_SRCH_MATCH_NARROW};
-    }
-}
-
-// Keeps the hits whose names match the keyword, in their order, with the
-// new score; from copies the saved hits (else the hits filter in place).
-void filter_hits(gvm_srch_poi_state* s, const gvm_srch_hit* from, int32_t count, const gvm_srch_scan_keyword& k) {
-    int32_t kept = 0;
-    int32_t exact_hits = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const gvm_srch_hit& h = from[i];
-        const void* name = k.match_kind == GVM_SRCH_MATCH_WIDE ? static_cast<const void*>(h.name) : h.gbk_name;
-        int32_t score = -1;
-        uint32_t exact = 0;
-        if (gvm_srch_name_match(k.match_kind, name, k.text, &s->query->match, s->fold, nullptr, &score, &exact) != 1)
-            continue;
-        gvm_srch_hit& to = s->hits[kept];
-        if (&to != &h) to = h;
-        to.score = score;
-        to.flags = exact ? 1u : 0u;
-        if (exact) ++exact_hits;
-        ++kept;
-    }
-    s->hit_count = kept;
-    s->exact_hit_count = exact_hits;
-}
-
-void finish(gvm_mdb_state* state, gvm_srch_poi_state* s, bool done_callback) {
-    if (s->query->ranked == 1) gvm_srch_rank_order(s);
-    if (done_callback && s->query->on_done) s->query->on_done(s->hit_count, s->complete);
-    gvm_srch_busy_leave(state);
-}
-
 bool char_index_may_answer(const gvm_srch_poi_state* s, const gvm_srch_params& p, int32_t keyword_kind) {
     const gvm_srch_query* q = s->query;
     return q->char_index == 1 && s->char_table && gvm_get_i32(s->header + GVM_SRCH_HDR_HAS_CHAR_INDEX) != 0 &&
@@ -73,7 +22,8 @@ bool char_index_may_answer(const gvm_srch_poi_state* s, const gvm_srch_params& p
 
 // The character index's answer: the hit count, or -1 when it cannot answer
 // (then the name blocks are scanned).  Its keyword is always folded.
-int32_t char_index_answer(gvm_mdb_state* state, gvm_srch_poi_state* s, const search_keyword& k, uint32_t fold) {
+int32_t char_index_answer(gvm_mdb_state* state, gvm_srch_poi_state* s, const gvm_srch_search_keyword& k,
+                          uint32_t fold) {
     std::array<char16_t, GVM_SRCH_WIDE_KEYWORD_MAX + 1> folded = k.wide;
     if (!fold) gvm_sys_traditional_to_simplified(folded.data());
     if (!folded[0]) return -1;  // an empty keyword holds no character to look up
@@ -90,6 +40,14 @@ int32_t checked(gvm_mdb_state* state, int32_t area_count, int32_t kind_count) {
     return 0;
 }
 
+// The POI patch tables after the name blocks, while the list has room.
+void patch_search(gvm_mdb_state* state, gvm_srch_keyword_state* ks, const gvm_srch_scan_keyword& k) {
+    auto* s = static_cast<gvm_srch_poi_state*>(ks);
+    if (s->hit_count < s->max_hits && s->province_patched)
+        gvm_srch_poi_keyword_patches(s, s->query, *s->fold, k, state, s->patch_resume_table, s->patch_resume_record,
+                                     s->patch_resume_name);
+}
+
 }  // namespace
 
 int32_t gvm_srch_poi_keyword(const void* keyword, int32_t keyword_kind, int32_t area_count, const uint32_t* areas,
@@ -100,19 +58,8 @@ int32_t gvm_srch_poi_keyword(const void* keyword, int32_t keyword_kind, int32_t 
     auto* s = static_cast<gvm_srch_poi_state*>(state->search_memory);
     const gvm_srch_query* q = s->query;
 
-    gvm_srch_set_params(keyword, keyword_kind, area_count, areas, kind_count, kinds, &s->current);
-    const bool wide = keyword_kind == GVM_SRCH_KEYWORD_WIDE;
-    int32_t r = gvm_srch_refine_mode(wide ? 1 : 0, &s->previous, &s->current);
-    if (gvm_srch_cancelled(state)) {
-        gvm_srch_clear_cancel(state);
-        r = GVM_SRCH_NEW;
-    }
-    if (gvm_srch_area_count(&s->current) > 0)
-        gvm_srch_traditional_area(s->current.areas, gvm_srch_area_count(&s->current), s->fold);
-    else
-        gvm_srch_traditional_area(&q->district, 1, s->fold);
-    search_keyword k;
-    keyword_of(s->current, *s->fold, &k);
+    gvm_srch_search_keyword k;
+    int32_t r = gvm_srch_keyword_begin(state, s, keyword, keyword_kind, area_count, areas, kind_count, kinds, &k);
 
     if (char_index_may_answer(s, s->current, keyword_kind)) {
         const int32_t n = char_index_answer(state, s, k, *s->fold);
@@ -131,7 +78,7 @@ int32_t gvm_srch_poi_keyword(const void* keyword, int32_t keyword_kind, int32_t 
         s->hit_count = 0;
         s->exact_hit_count = 0;
         s->last_mode = GVM_SRCH_NEW;
-        gvm_srch_poi_keyword_ranked(state, s, k.scan);
+        gvm_srch_scan_names_ranked(state, s, k.scan);
         s->hits_unscanned = 1;
         if (q->on_done) q->on_done(s->hit_count, s->complete);
         gvm_srch_busy_leave(state);
@@ -141,37 +88,5 @@ int32_t gvm_srch_poi_keyword(const void* keyword, int32_t keyword_kind, int32_t 
     // filter or resume.
     if (s->hits_unscanned) r = GVM_SRCH_NEW;
     s->hits_unscanned = 0;
-    s->last_mode = static_cast<uint8_t>(r);
-
-    if (r == GVM_SRCH_SAME && s->complete == 0 && q->district > 0) {
-        if (q->on_done) q->on_done(s->hit_count, 0);
-        gvm_srch_busy_leave(state);
-        return s->hit_count;
-    }
-    if (r != GVM_SRCH_NEW && s->complete == 1 && s->saved_hit_count >= 1 && s->saved_hit_count < s->max_hits) {
-        filter_hits(s, s->saved_hits, s->saved_hit_count, k.scan);
-        finish(state, s, true);
-        return s->hit_count;
-    }
-    if (r == GVM_SRCH_REFINE) {
-        filter_hits(s, s->hits, s->hit_count, k.scan);
-        if (s->complete == 1) {
-            finish(state, s, false);
-            return s->hit_count;
-        }
-    }
-    if (s->complete == 1 || r == GVM_SRCH_NEW) gvm_srch_reset_scan(s);
-
-    gvm_srch_poi_keyword_main(state, s, k.scan);
-    if (s->hit_count < s->max_hits && s->province_patched)
-        gvm_srch_poi_keyword_patches(s, q, *s->fold, k.scan, state, s->patch_resume_table, s->patch_resume_record,
-                                     s->patch_resume_name);
-    gvm_srch_save_params(&s->current, &s->previous);
-    s->saved_hit_count = 0;
-    if (s->complete == 1 && s->hit_count < s->max_hits) {
-        std::memcpy(s->saved_hits, s->hits, sizeof(gvm_srch_hit) * static_cast<size_t>(s->hit_count));
-        s->saved_hit_count = s->hit_count;
-    }
-    finish(state, s, true);
-    return s->hit_count;
+    return gvm_srch_keyword_scan_paths(state, s, r, k.scan, true, patch_search);
 }

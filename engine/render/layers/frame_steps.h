@@ -56,6 +56,3 @@ struct gvm_screen_rect_record;
 void gvm_md_draw_labels(gvm_app_context* ctx, const gvm_view_record* view, const gvm_screen_rect_record* screen,
                         int16_t slot, int32_t perspective);
 
-// Icon slots of the label placement: 1 when an icon box at (x, y) was
-// reserved (no icon placed there yet), 0 when it overlaps one.
-int32_t gvm_md_reserve_icon_slot(gvm_app_context* ctx, const gvm_view_record* view, int32_t x, int32_t y);

@@ -10,6 +10,7 @@
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/render_hooks.h"
+#include "engine/render/style/label_lists.h"
 #include "engine/render/style/style_lookup.h"
 #include "engine/render/style/text_measure.h"
 #include "engine/render/view/view_services.h"
@@ -101,7 +102,7 @@ int32_t gvm_md_draw_poi(int16_t slot, gvm_mdb_block* block, const gvm_view_recor
         size_code = static_cast<int16_t>(static_cast<int8_t>(st->label_styles.size_codes[band] & 0xFF));
     }
     if (s) ++s->drawn;
-    if ((!avoid_overlap || gvm_md_reserve_icon_slot(ctx, view, at.x, at.y)) && ctx->draw_poi_icon)
+    if ((!avoid_overlap || gvm_md_reserve_icon_slot(view, at.x, at.y, poi.class_code) != nullptr) && ctx->draw_poi_icon)
         ctx->draw_poi_icon(at.x, at.y, static_cast<int32_t>(poi.class_code), band, slot);
     if (!draw_name || !poi.name) return 0;
     gvm_size_pair box{};

@@ -5,7 +5,9 @@
 #include <system_error>
 
 #include "engine/mapdb/map_keys.h"
+#include "tools/mapbuild/lib/crossing_index_builder.h"
 #include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo_downtown_pois.h"
 #include "tools/mapbuild/lib/demo_places.h"
 #include "tools/mapbuild/lib/demo_pois.h"
 
@@ -20,7 +22,10 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
     mapbuild_model model;
     if (mapbuild_demo_city_model(&model, error, 7.5, network) != 0) return -1;
     // The POIs: the province's index, the map's POI layers and a patch.
-    const std::vector<mapbuild_poi> pois = mapbuild_demo_city_pois(mapbuild_demo_city(7.5));
+    const std::vector<mapbuild_road> roads = mapbuild_demo_city(7.5);
+    std::vector<mapbuild_poi> pois = mapbuild_demo_city_pois(roads);
+    const std::vector<mapbuild_poi> downtown = mapbuild_demo_downtown_pois(roads);
+    pois.insert(pois.end(), downtown.begin(), downtown.end());
     mapbuild_poi_index_options options;
     options.title = u"岭南省";
     options.scramble_mode = model.scramble_mode;
@@ -28,6 +33,8 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
     if (mapbuild_poi_index_bytes(pois, options, &index, error) != 0 || mapbuild_add_map_pois(pois, &model, error) != 0)
         return -1;
     model.province_files[mapbuild_poi_file_name(MAPBUILD_CITY_CODE)] = index.bytes;
+    if (mapbuild_add_city_crossings(&model, error) != 0) return -1;
+    if (mapbuild_add_point_objects(mapbuild_demo_city_point_objects(), &model, error) != 0) return -1;
     if (mapbuild_write(model, folder, report) != 0) {
         *error = report->error;
         return -1;

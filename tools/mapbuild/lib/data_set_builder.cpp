@@ -123,6 +123,24 @@ struct pending_poi {
     const mapbuild_element* e;
 };
 
+// A point object (24 bytes): id word, position, word, two values, and the
+// offset of its UTF-16 name from the start of the data set, placed with the
+// texts (an empty name still gets its terminator, so the offset is always
+// one the reader can follow).
+struct pending_object {
+    size_t record;
+    const mapbuild_element* e;
+};
+
+void write_object(bytes_out& o, size_t at, const mapbuild_element& e) {
+    o.u32(at, e.code);
+    o.u32(at + 4, static_cast<uint32_t>(e.x));
+    o.u32(at + 8, static_cast<uint32_t>(e.y));
+    o.u32(at + 12, e.extra);
+    o.u16(at + 16, e.value1);
+    o.u16(at + 18, e.value2);
+}
+
 }  // namespace
 
 mapbuild_spoint mapbuild_store_point(int32_t x, int32_t y, int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y) {
@@ -162,6 +180,7 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
 
     std::vector<pending_road> roads;
     std::vector<pending_poi> pois;
+    std::vector<pending_object> objects;
     std::vector<size_t> first_road(set.layers.size(), 0);  // road number of each kind-5 layer's first road
     size_t road_count = 0;
     for (size_t li = 0; li < set.layers.size(); ++li) {
@@ -193,6 +212,14 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
                     break;
                 case 11:
                     pois.push_back({o.reserve(40), &e});
+                    break;
+                case 12:
+                    if (!e.raw.empty()) {
+                        write_raw(o, l.kind, e);
+                        break;
+                    }
+                    objects.push_back({o.reserve(24), &e});
+                    write_object(o, objects.back().record, e);
                     break;
                 default:
                     write_raw(o, l.kind, e);
@@ -320,6 +347,10 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
         o.u32(p.record + 36, static_cast<uint32_t>(address_size) | (e.has_item ? 4u << 20 : 0u) |
                                  (has_extra ? 1u << 16 : 0u) | (e.extra2.empty() ? 0u : 1u << 24) |
                                  (e.extra1.empty() ? 0u : 1u << 25));
+        any_text = true;
+    }
+    for (const auto& p : objects) {
+        o.u32(p.record + 20, static_cast<uint32_t>(o.text(p.e->name)));
         any_text = true;
     }
     if (any_text)

@@ -2,8 +2,8 @@
 // Parcel data sets (the inflated content of one stored block) built from a
 // model of layers and elements: line and area elements, point features,
 // named points, road records with their point table and texts, POI records
-// with their detail texts, and the extension of network and link topology
-// sets.  Written with the builder's own byte writer.
+// with their detail texts, typed point objects (layer kind 12, their names
+// in the text area), and the extension of network and link topology sets.  Written with the builder's own byte writer.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -18,22 +18,23 @@ struct mapbuild_spoint {
 
 // One element; which fields count depends on the layer's kind.
 struct mapbuild_element {
-    uint32_t code = 0;                    // kinds 3, 4, 11: class or kind code
+    uint32_t code = 0;                    // kinds 3, 4, 11: class or kind code; kind 12: the id word
     std::vector<mapbuild_spoint> points;  // kinds 1, 2, 5; kinds 3 and 4 take the first
     bool has_extra = false;               // kinds 1, 2: an extra value follows the points
-    uint32_t extra = 0;                   // kinds 1, 2, 4; kind 11: the item after the address
-    std::u16string name;                  // kinds 4, 5, 11 (kind 5: empty for none)
+    uint32_t extra = 0;                   // kinds 1, 2, 4; kind 11: the item after the address; kind 12: the word
+    std::u16string name;                  // kinds 4, 5, 11, 12 (kind 5: empty for none)
     std::u16string attr_text;             // kind 5: empty for none
     int16_t attr_index = 0;               // kind 5
     uint32_t flags = 0;                   // kind 5
-    int32_t x = 0, y = 0;                 // kind 11: map position
+    int32_t x = 0, y = 0;                 // kinds 11, 12: map position
+    uint16_t value1 = 0, value2 = 0;      // kind 12: the two values
     uint32_t district = 0;                // kind 11
     std::string phone;                    // kind 11
     std::u16string address;               // kind 11
     bool has_item = false;                // kind 11
     std::string gbk_name;                 // kind 11: after the UTF-16 name; empty for none
     std::u16string extra1, extra2;        // kind 11: extra texts; empty for none
-    std::vector<uint8_t> raw;             // kinds 6 to 10 and 12: the element's bytes
+    std::vector<uint8_t> raw;             // kinds 6 to 10 (and 12 when not empty): the element's bytes
 };
 
 struct mapbuild_layer {

@@ -46,7 +46,26 @@ mapbuild_category category(uint32_t code, uint32_t parent, uint8_t level, const 
     return c;
 }
 
+// Even-odd over every ring: holes (and enclaves cut from them) fall out.
+bool inside(const std::vector<std::vector<mapbuild_xy>>& rings, mapbuild_xy p) {
+    bool in = false;
+    for (const auto& ring : rings)
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            const mapbuild_xy a = ring[i], b = ring[j];
+            if ((a.y > p.y) != (b.y > p.y) &&
+                p.x < a.x + static_cast<double>(b.x - a.x) * (p.y - a.y) / static_cast<double>(b.y - a.y))
+                in = !in;
+        }
+    return in;
+}
+
 }  // namespace
+
+const mapbuild_category* mapbuild_demo_district_at(const std::vector<mapbuild_category>& districts, mapbuild_xy p) {
+    for (const auto& d : districts)
+        if (d.level == 3 && inside(d.rings, p)) return &d;
+    return nullptr;
+}
 
 std::vector<mapbuild_category> mapbuild_demo_city_districts() {
     constexpr part k_qu{u"区", "Q", "qu"};

@@ -15,6 +15,9 @@ constexpr uint32_t MAPBUILD_CITY_CODE = 990100;
 
 std::vector<mapbuild_category> mapbuild_demo_city_districts();
 std::vector<mapbuild_category> mapbuild_demo_categories();
+// The county (level 3) of districts whose rings hold p (even-odd over every
+// ring, so holes and their enclaves fall out), or null.
+const mapbuild_category* mapbuild_demo_district_at(const std::vector<mapbuild_category>& districts, mapbuild_xy p);
 // Bus stations along the avenues and collectors every 750 m, metro stations
 // along two lines every 1.5 km, and two closed (missing) stations.
 mapbuild_pt_set mapbuild_demo_city_stations();

@@ -26,25 +26,6 @@ const poi_type k_types[] = {
     {1703, u"药店"}, {1801, u"银行"},   {2004, u"小学"},   {2308, u"公园"},     {2401, u"邮局"},
 };
 
-// Even-odd over every ring: holes (and enclaves cut from them) fall out.
-bool inside(const std::vector<std::vector<mapbuild_xy>>& rings, mapbuild_xy p) {
-    bool in = false;
-    for (const auto& ring : rings)
-        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-            const mapbuild_xy a = ring[i], b = ring[j];
-            if ((a.y > p.y) != (b.y > p.y) &&
-                p.x < a.x + static_cast<double>(b.x - a.x) * (p.y - a.y) / static_cast<double>(b.y - a.y))
-                in = !in;
-        }
-    return in;
-}
-
-const mapbuild_category* district_at(const std::vector<mapbuild_category>& districts, mapbuild_xy p) {
-    for (const auto& d : districts)
-        if (d.level == 3 && inside(d.rings, p)) return &d;
-    return nullptr;
-}
-
 std::u16string number(uint32_t n) {
     const std::string s = std::to_string(n);
     return std::u16string(s.begin(), s.end());
@@ -82,7 +63,7 @@ std::vector<mapbuild_poi> mapbuild_demo_city_pois(const std::vector<mapbuild_roa
             for (double t = k_step_km / 2; t < len; t += k_step_km, ++n) {
                 const double side = n % 2 ? k_side_km : -k_side_km;
                 const mapbuild_xy at = mapbuild_city_km(x0 + dx * t - dy * side, y0 + dy * t + dx * side);
-                const mapbuild_category* d = district_at(districts, at);
+                const mapbuild_category* d = mapbuild_demo_district_at(districts, at);
                 if (!d) continue;
                 const poi_type& type = k_types[(n * 7 + s) % std::size(k_types)];
                 mapbuild_poi p;

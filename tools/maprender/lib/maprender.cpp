@@ -12,6 +12,8 @@
 #include "engine/mapdb/road_records.h"
 #include "engine/render/view/view_convert.h"
 #include "engine/render/view/view_state.h"
+#include "hmi/screens/map_drawing_hooks.h"
+#include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 
 namespace {
@@ -145,6 +147,12 @@ constexpr uint32_t k_scales_2d[GVM_SCALE_LEVELS] = {2500,   5000,    10000,   20
 constexpr uint32_t k_scales_3d[GVM_SCALE_LEVELS] = {450,   850,   1500,  2700,   4800,   8500,  15200,
                                                     27000, 48000, 85500, 152200, 271000, 482400};
 
+struct host_points {
+    uint8_t poi_mode = 0;
+    uint8_t point_objects = 0;
+};
+host_points g_points;
+
 struct maprender_host::parts {
     gvm_app_context ctx{};
     gvm_settings settings{};
@@ -167,6 +175,11 @@ maprender_host::maprender_host(uint16_t width, uint16_t height) : p_(std::make_u
     p_->nav.display.fields = 0x11;  // road names and route-number shields on
     p_->nav.display.halo = 0x3;     // halos round point and road names
     c.view_state = p_->block.data();
+    p_->nav.display.poi_mode = g_points.poi_mode;
+    p_->nav.display.poi_labels = 1;
+    p_->nav.point_objects = g_points.point_objects;
+    c.draw_poi_icon = gvm_hmi_draw_poi_icon;
+    c.draw_debug_marker = gvm_hmi_draw_debug_marker;
     c.scale_level_count = GVM_SCALE_LEVELS;
     std::copy(std::begin(k_scales_2d), std::end(k_scales_2d), c.scale_table);
     std::copy(std::begin(k_scales_3d), std::end(k_scales_3d), c.scale_table_3d);
@@ -176,6 +189,8 @@ maprender_host::maprender_host(uint16_t width, uint16_t height) : p_(std::make_u
     gvm_gdi_set_display(width, height, nullptr);
     ok_ = gvm_md_init_state(&c) == 0 && gvm_gdi_create_surfaces(width, height) != nullptr;
 }
+
+void maprender_set_points(uint8_t poi_mode, uint8_t point_objects) { g_points = {poi_mode, point_objects}; }
 
 gvm_app_context* maprender_host::context() const { return &p_->ctx; }
 

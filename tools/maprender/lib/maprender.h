@@ -61,6 +61,11 @@ class maprender_host {
     bool ok_ = false;
 };
 
+// What the frame hosts made from now on draw as points: the display
+// settings' POI mode (names on) and the point-object switch (the frame
+// command's --poi-mode), with the toolkit's POI icons and marker.
+void maprender_set_points(uint8_t poi_mode, uint8_t point_objects);
+
 // The whole run: opens the map data set of the kit, writes north_up.png,
 // rotated_30.png, perspective.png and pan_00.png .. pan_NN.png into out.
 // One line per frame goes to *log.  0, or -1 with the reason in *error.

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/base/app_context.h"
 #include "engine/base/trigonometry.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/road_network.h"
 #include "engine/nav/positioning/geometry.h"
 #include "engine/nav/positioning/positioning_state.h"
+#include "engine/nav/positioning/road_choice.h"
+#include "tools/mapbuild/lib/report_set.h"
 #include "tools/maprender/lib/maprender.h"
 
 namespace {
@@ -111,6 +114,24 @@ void gvm_map_run::on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FI
     const int32_t t = m.hhmmss;
     std::fprintf(out, "%02d:%02d:%02d,%d,%d,%d,%d,%u,%d,%u,%u,%.1f\n", t / 10000 % 100, t / 100 % 100, t % 100, m.raw_x,
                  m.raw_y, m.x, m.y, m.parcel, m.link, m.state, m.quality, m.us);
+    if (road_choice_) print_road_choice(out);
+}
+
+void gvm_map_run::print_road_choice(std::FILE* out) const {
+    gvm_app_context* ctx = gvm_sys_app_context();
+    gvm_loc_road_choice_list list{};
+    const int32_t n = gvm_loc_list_candidate_roads(ctx, &list);
+    const gvm_loc_state* st = run_->state();
+    if (n <= 0 || !st) return;
+    std::fprintf(out, "road-choice %d:", n);
+    for (int32_t i = 0; i < n; ++i) {
+        const gvm_loc_road_choice& e = list.entries[i];
+        const double d = st->candidate_roads[e.index].distance;
+        const std::string name = mapbuild_utf8(e.name, 20);
+        std::fprintf(out, "%s %s parcel %u link %u dist %.0f", i ? ";" : "", name.empty() ? "(no name)" : name.c_str(),
+                     e.parcel, e.link, d);
+    }
+    std::fprintf(out, "\n");
 }
 
 gvm_map_summary gvm_map_run::summary() const {

@@ -51,14 +51,20 @@ class gvm_map_run {
     gvm_map_summary summary() const;
     void print_summary(std::FILE* out) const;
     const std::vector<gvm_map_fix>& fixes() const { return fixes_; }
+    // After each fix's line, the road-choice list when there is one:
+    //   road-choice N: NAME parcel P link L dist D; ... (the current road
+    //   first, distances in map units)
+    void set_road_choice(bool on) { road_choice_ = on; }
     // The roads around the fixes, the raw track and the matched path as a
     // picture; 0, or -1 with the reason in *error.
     int32_t write_png(const std::string& path, std::string* error) const;
 
   private:
+    void print_road_choice(std::FILE* out) const;
     std::vector<uint64_t> buffer_;
     std::string folder_;
     int32_t result_ = -1;
     gvm_position_run* run_ = nullptr;
     std::vector<gvm_map_fix> fixes_;
+    bool road_choice_ = false;
 };

@@ -139,6 +139,7 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vec
             rc = 3;
         }
         run.map = &*map;
+        map->set_road_choice(opt.road_choice);
         if (opt.city_drive) {
             std::vector<tb_fix> fixes;
             std::string error;

@@ -24,6 +24,7 @@ struct gvm_nmea_replay_options {
     uint32_t seed = 1;              // the city drive's noise seed
     std::string truth;              // true positions of a log's fixes (the track builder's --truth file)
     std::string png;                // with map_dir: a picture of the roads, the raw track and the matched path
+    bool road_choice = false;       // with map_dir: the road-choice list after each fix that has one
 };
 
 // Prints one line per fix and one per satellite table; returns 0, or 1 when

@@ -1,7 +1,8 @@
-// The scans of the keyword search: the name blocks chunk by chunk (the main
-// scan, which resumes where a full hit list stopped it, and the ranked scan,
-// which keeps the best hits), and the POI patch tables.  The cancel flag is
-// tested before every chunk, block, record and name.
+// The scans of the keyword searches: the name blocks chunk by chunk (the
+// main scan, which resumes where a full hit list stopped it, and the ranked
+// scan, which keeps the best hits), and the POI patch tables.  The POI index
+// and the road index differ here only in their record access table.  The
+// cancel flag is tested before every chunk, block, record and name.
 #include <cstring>
 
 #include "engine/base/byte_order.h"
@@ -26,7 +27,7 @@ struct scan_match {
     uint32_t exact = 0;
 };
 
-bool matches(const gvm_srch_poi_state* s, const gvm_srch_scan_keyword& k, const gvm_srch_name_record& r,
+bool matches(const gvm_srch_keyword_state* s, const gvm_srch_scan_keyword& k, const gvm_srch_name_record& r,
              name_copy* copy, scan_match* m) {
     const void* name = nullptr;
     if (k.match_kind == GVM_SRCH_MATCH_WIDE) {
@@ -43,7 +44,7 @@ bool matches(const gvm_srch_poi_state* s, const gvm_srch_scan_keyword& k, const 
            1;
 }
 
-gvm_srch_hit make_hit(const gvm_srch_poi_state* s, uint32_t kind, uint32_t district, const gvm_srch_name_record& r,
+gvm_srch_hit make_hit(const gvm_srch_keyword_state* s, uint32_t kind, uint32_t district, const gvm_srch_name_record& r,
                       uint32_t locator, const scan_match& m) {
     gvm_srch_hit h{};
     h.kind = kind;
@@ -66,54 +67,37 @@ gvm_srch_hit make_hit(const gvm_srch_poi_state* s, uint32_t kind, uint32_t distr
 }
 
 // Appends a hit in file order (main scan and patch search).
-void add_hit(gvm_srch_poi_state* s, const gvm_srch_hit& h, const scan_match& m) {
+void add_hit(gvm_srch_keyword_state* s, const gvm_srch_hit& h, const scan_match& m) {
     const int32_t i = s->hit_count;
     s->hits[i] = h;
-    if (s->query->ranked == 1) s->order[i] = static_cast<uint32_t>(i);
+    if (s->query->ranked == 1 && s->order) s->order[i] = static_cast<uint32_t>(i);
     s->hit_count = i + 1;
     if (m.exact) ++s->exact_hit_count;
     if (s->query->on_hit) s->query->on_hit(s->hit_count, 0);
 }
 
-bool full(const gvm_srch_poi_state* s) { return s->hit_count >= s->max_hits; }
+bool full(const gvm_srch_keyword_state* s) { return s->hit_count >= s->max_hits; }
 
-void progress(gvm_srch_poi_state* s) {
+void progress(gvm_srch_keyword_state* s) {
     ++s->progress_count;
     if (s->query->on_progress) s->query->on_progress(s->progress_count, s->progress_total);
 }
 
-void pause(const gvm_srch_poi_state* s) {
+void pause(const gvm_srch_keyword_state* s) {
     if (s->query->pause_ms > 0) plat_sleep(static_cast<uint32_t>(s->query->pause_ms));
 }
 
-bool chunk_searched(const gvm_srch_poi_state* s, const gvm_srch_chunk& c) {
+bool chunk_searched(const gvm_srch_keyword_state* s, const gvm_srch_scan_chunk& c) {
     return !c.patched && gvm_srch_chunk_filter(c.district, c.kind, &s->current, s->query, *s->fold, 0);
 }
 
-int32_t blocks_to_search(const gvm_srch_poi_state* s) {
+int32_t blocks_to_search(const gvm_srch_keyword_state* s) {
     int64_t n = 0;
     for (int32_t i = 0; i < s->chunk_count; ++i) {
-        const gvm_srch_chunk c = gvm_srch_chunk_at(s, i);
+        const gvm_srch_scan_chunk c = s->records->chunk(s, i);
         if (chunk_searched(s, c) && c.block_count > 0) n += c.block_count;
     }
     return static_cast<int32_t>(n > INT32_MAX ? INT32_MAX : n);
-}
-
-// A name block into the chunk buffer: its unpacked size, or -1 when it does
-// not fit or cannot be read.
-int32_t load_names(gvm_mdb_state* state, gvm_srch_poi_state* s, int32_t number) {
-    if (number < 1 || number >= s->block_entries) return -1;
-    const gvm_srch_block b = gvm_srch_block_at(s, number);
-    if (b.name_packed < 1 || b.name_size < 1 || b.name_at > INT32_MAX ||
-        int64_t{b.name_packed} + b.name_size > s->chunk_buffer_size)
-        return -1;
-    gvm_srch_forget_detail(s);
-    ++s->blocks_read;
-    uint8_t* scratch = s->chunk_buffer + s->chunk_buffer_size - b.name_packed;
-    if (gvm_mdb_read_block_buffered(state, &s->reader1, static_cast<int32_t>(b.name_at), s->chunk_buffer, b.name_size,
-                                    scratch, b.name_packed) != GVM_MDB_OK)
-        return -1;
-    return b.name_size;
 }
 
 enum class scan_kind { main, ranked };
@@ -123,7 +107,7 @@ enum class stop { none, full, cancel };
 
 struct scanner {
     gvm_mdb_state* state;
-    gvm_srch_poi_state* s;
+    gvm_srch_keyword_state* s;
     const gvm_srch_scan_keyword& keyword;
     scan_kind kind;
     name_copy copy;
@@ -132,7 +116,7 @@ struct scanner {
 
     // A matching record of a chunk's block: the main scan appends it until
     // the list is full, the ranked scan offers it to the ranked list.
-    stop offer(const gvm_srch_chunk& c, const gvm_srch_name_record& r, const scan_match& m, int32_t record) {
+    stop offer(const gvm_srch_scan_chunk& c, const gvm_srch_name_record& r, const scan_match& m, int32_t record) {
         const uint32_t locator = (r.locator & ~3u) | GVM_SRCH_SOURCE_INDEX;
         const gvm_srch_hit h = make_hit(s, c.kind, c.district, r, locator, m);
         if (kind == scan_kind::main) {
@@ -151,9 +135,9 @@ struct scanner {
 
     // Records of one loaded block; skip_through: records up to this index
     // were examined by the scan being resumed (-1 none).
-    stop records(const gvm_srch_chunk& c, int32_t size, int32_t skip_through) {
+    stop records(const gvm_srch_scan_chunk& c, int32_t size, int32_t count, int32_t skip_through) {
         int32_t at = 0;
-        for (int32_t i = 0;; ++i) {
+        for (int32_t i = 0; i < count; ++i) {
             if (kind == scan_kind::main) s->resume_record = static_cast<uint16_t>(i);
             if (cancelled()) return stop::cancel;
             gvm_srch_name_record r{};
@@ -166,19 +150,21 @@ struct scanner {
             const stop why = offer(c, r, m, i);
             if (why != stop::none) return why;
         }
+        return stop::none;
     }
 
-    stop blocks(int32_t ci, const gvm_srch_chunk& c) {
+    stop blocks(int32_t ci, const gvm_srch_scan_chunk& c) {
         const bool resumed = kind == scan_kind::main && ci == s->resume_chunk;
         for (int32_t bi = 0; bi < c.block_count; ++bi) {
             if (cancelled()) return stop::cancel;
             progress(s);
             if (resumed && bi < s->resume_block) continue;
-            const int32_t size = load_names(state, s, static_cast<int32_t>(c.first_block) + bi);
+            int32_t count = 0;
+            const int32_t size = s->records->load_names(state, s, static_cast<int32_t>(c.first_block) + bi, &count);
             if (size < 0) continue;
             const int32_t skip =
                 resumed && bi == s->resume_block && s->resume_record != GVM_SRCH_NO_RESUME ? s->resume_record : -1;
-            const stop why = records(c, size, skip);
+            const stop why = records(c, size, count, skip);
             if (why == stop::cancel) return why;
             if (why == stop::full || (kind == scan_kind::main && full(s))) {
                 s->resume_block = bi;
@@ -191,7 +177,7 @@ struct scanner {
     void run() {
         s->complete = 1;
         s->progress_total = blocks_to_search(s);
-        if (kind == scan_kind::main) s->progress_total += static_cast<int32_t>(s->patch_records);
+        if (kind == scan_kind::main && s->records->extra_progress) s->progress_total += s->records->extra_progress(s);
         s->progress_count = 0;
         const int32_t first = kind == scan_kind::main ? s->resume_chunk : 0;
         for (int32_t ci = 0; ci < s->chunk_count; ++ci) {
@@ -199,7 +185,7 @@ struct scanner {
                 s->complete = 0;
                 return;
             }
-            const gvm_srch_chunk c = gvm_srch_chunk_at(s, ci);
+            const gvm_srch_scan_chunk c = s->records->chunk(s, ci);
             if (ci < first || !chunk_searched(s, c)) continue;
             const stop why = blocks(ci, c);
             if (why != stop::none) {
@@ -238,7 +224,7 @@ int32_t gvm_srch_next_name_record(const uint8_t* data, int32_t size, int32_t at,
     return static_cast<int32_t>(end);
 }
 
-void gvm_srch_reset_scan(gvm_srch_poi_state* s) {
+void gvm_srch_reset_scan(gvm_srch_keyword_state* s) {
     s->hit_count = 0;
     s->exact_hit_count = 0;
     s->resume_chunk = 0;
@@ -249,11 +235,11 @@ void gvm_srch_reset_scan(gvm_srch_poi_state* s) {
     s->patch_resume_name = GVM_SRCH_NO_RESUME;
 }
 
-void gvm_srch_poi_keyword_main(gvm_mdb_state* state, gvm_srch_poi_state* s, const gvm_srch_scan_keyword& keyword) {
+void gvm_srch_scan_names(gvm_mdb_state* state, gvm_srch_keyword_state* s, const gvm_srch_scan_keyword& keyword) {
     scanner{state, s, keyword, scan_kind::main, {}}.run();
 }
 
-void gvm_srch_poi_keyword_ranked(gvm_mdb_state* state, gvm_srch_poi_state* s, const gvm_srch_scan_keyword& keyword) {
+void gvm_srch_scan_names_ranked(gvm_mdb_state* state, gvm_srch_keyword_state* s, const gvm_srch_scan_keyword& keyword) {
     scanner{state, s, keyword, scan_kind::ranked, {}}.run();
 }
 

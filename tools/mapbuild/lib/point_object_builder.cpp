@@ -1,0 +1,38 @@
+#include "tools/mapbuild/lib/point_object_builder.h"
+
+#include <map>
+
+#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/point_objects.h"
+#include "tools/mapbuild/lib/data_set_builder.h"
+
+int32_t mapbuild_add_point_objects(const std::vector<mapbuild_point_object>& objects, mapbuild_model* model,
+                                   std::string* error) {
+    std::map<uint32_t, std::vector<const mapbuild_point_object*>> by_parcel;
+    for (const auto& o : objects)
+        by_parcel[static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, o.at.x, o.at.y))].push_back(&o);
+    for (const auto& [parcel, members] : by_parcel) {
+        mapbuild_data_set d;
+        gvm_mdb_grid_parcel_rect(parcel, &d.min_x, &d.min_y, &d.max_x, &d.max_y);
+        mapbuild_layer layer{0, GVM_ELEM_POINT_OBJECT, 0, 0, {}};
+        for (const mapbuild_point_object* o : members) {
+            mapbuild_element e;
+            e.code = o->id;
+            e.x = o->at.x;
+            e.y = o->at.y;
+            e.extra = o->word;
+            e.value1 = o->value1;
+            e.value2 = o->value2;
+            e.name = o->name;
+            layer.elements.push_back(std::move(e));
+        }
+        d.layers.push_back(std::move(layer));
+        std::vector<uint8_t> bytes = mapbuild_data_set_bytes(d);
+        if (bytes.empty()) {
+            *error = "the point objects of parcel " + std::to_string(parcel) + " do not fit one data set";
+            return -1;
+        }
+        model->classes[3].parcels[parcel] = {std::move(bytes)};
+    }
+    return 0;
+}

@@ -1,0 +1,135 @@
+// The point queries of the frame command.
+#include "tools/maprender/lib/map_query.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/base/app_context.h"
+#include "engine/base/app_records.h"
+#include "engine/base/text_encoding.h"
+#include "engine/base/trigonometry.h"
+#include "engine/mapdb/map_dataset.h"
+#include "engine/nav/route/route_points.h"
+#include "engine/nav/route/route_state.h"
+#include "engine/render/route_hooks.h"
+#include "engine/render/view/map_queries.h"
+#include "engine/render/view/view_state.h"
+#include "tools/mapbuild/lib/report_set.h"
+#include "tools/maprender/lib/maprender.h"
+
+namespace {
+
+constexpr uint16_t k_width = 800;
+constexpr uint16_t k_height = 480;
+constexpr int32_t k_scale = 5000;
+constexpr int32_t k_pick_pixels = 10;
+constexpr int32_t k_radius_m = 100;
+constexpr int32_t k_listed = 32;
+
+std::string name_of(const char16_t* text, size_t units) {
+    const std::string s = mapbuild_utf8(text, units);
+    return s.empty() ? "(no name)" : s;
+}
+
+std::string metres(int32_t x, int32_t y, double units) {
+    double fx = 0, fy = 0;
+    char text[48];
+    if (gvm_geo_latitude_factors(x, y, &fx, &fy) != 0) return "";
+    std::snprintf(text, sizeof text, " (%.1f m)", units * fy);
+    return text;
+}
+
+void append(std::string* log, const char* format, auto... values) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, values...);
+    *log += line;
+}
+
+// The route state, its readers installed for the map view while it lives.
+class route_host {
+  public:
+    explicit route_host(gvm_app_context* ctx) : ctx_(ctx), block_(GVM_RP_STATE_SIZE / 8 + 1) {
+        ctx_->route_state = block_.data();
+        ok_ = gvm_rp_init(ctx_) == GVM_RP_OK;
+        gvm_md_set_route_hooks({gvm_rp_route_leg_count, gvm_rp_route_leg_ends, gvm_rp_route_item_node});
+    }
+    ~route_host() {
+        gvm_md_set_route_hooks({});
+        if (ok_) gvm_rp_release(ctx_);
+        ctx_->route_state = nullptr;
+        ctx_->route_view = nullptr;
+    }
+    route_host(const route_host&) = delete;
+    route_host& operator=(const route_host&) = delete;
+    bool load(const std::string& path, std::string* error) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        uint32_t read = 0;
+        if (!in.good() && !in.eof()) {
+            *error = path + ": cannot be read";
+            return false;
+        }
+        if (!ok_ ||
+            gvm_rp_load_route(ctx_, 0, -1, bytes.data(), static_cast<uint32_t>(bytes.size()), &read) != GVM_RP_OK) {
+            *error = path + ": not a saved route of this map";
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    gvm_app_context* ctx_;
+    std::vector<uint64_t> block_;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+int32_t maprender_query(const std::string& kit, int32_t x, int32_t y, const std::string& route_file, std::string* log,
+                        std::string* error) {
+    const mapbuild_open_set set(std::filesystem::absolute(kit).string());
+    if (set.result() != 0) {
+        *error = "the map data set of " + kit + " cannot be opened";
+        return -1;
+    }
+    int32_t result = 0;
+    {
+        maprender_host host(k_width, k_height);
+        gvm_view_state* vs = gvm_md_current_view_state();
+        route_host route(gvm_sys_app_context());
+        if (!host.ok() || !vs) {
+            *error = "no frame host";
+            result = -1;
+        } else if (!route_file.empty() && !route.load(route_file, error)) {
+            result = -1;
+        } else {
+            vs->main_view = host.view(x, y, k_scale, 0, 0, 0);
+            append(log, "point %d %d\n", x, y);
+            gvm_md_road_hit hit{};
+            if (gvm_md_pick_road_by_class(x, y, k_pick_pixels, 0, nullptr, &hit) == 1)
+                append(log, "nearest road %s distance %d%s parcel %u link %u\n", name_of(hit.name, 20).c_str(),
+                       hit.distance, metres(x, y, hit.distance).c_str(), hit.parcel, hit.attribute_index);
+            else
+                append(log, "nearest road: none in view\n");
+            std::vector<gvm_md_road_hit> hits(k_listed);
+            const int32_t n = gvm_md_list_roads_in_radius(x, y, k_radius_m, hits.data(), k_listed);
+            append(log, "roads within %d m: %d\n", k_radius_m, n);
+            for (int32_t i = 0; i < n; ++i) {
+                const gvm_md_road_hit& h = hits[static_cast<size_t>(i)];
+                append(log, "  %s distance %d%s class %u parcel %u link %u\n", name_of(h.name, 20).c_str(), h.distance,
+                       metres(x, y, h.distance).c_str(), h.flag_bits_8_11, h.parcel, h.attribute_index);
+            }
+            if (!route_file.empty()) {
+                const double d = gvm_md_distance_to_route(x, y, 0);
+                if (d >= GVM_MD_NO_ROUTE_DISTANCE)
+                    append(log, "distance to route: no route\n");
+                else
+                    append(log, "distance to route %.0f%s\n", d, metres(x, y, d).c_str());
+            }
+        }
+    }
+    return result;
+}

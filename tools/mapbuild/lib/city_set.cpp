@@ -9,6 +9,7 @@
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/demo_places.h"
 #include "tools/mapbuild/lib/demo_pois.h"
+#include "tools/mapbuild/lib/point_object_builder.h"
 
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
                                 mapbuild_road_network* network) {
@@ -29,7 +30,9 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
     if (mapbuild_poi_index_bytes(pois, options, &index, error) != 0 || mapbuild_add_map_pois(pois, &model, error) != 0)
         return -1;
     model.province_files[mapbuild_poi_file_name(MAPBUILD_CITY_CODE)] = index.bytes;
-    if (mapbuild_add_city_crossings(&model, error) != 0) return -1;
+    if (mapbuild_add_city_crossings(&model, error) != 0 ||
+        mapbuild_add_point_objects(mapbuild_demo_city_cameras(), &model, error) != 0)
+        return -1;
     if (mapbuild_write(model, folder, report) != 0) {
         *error = report->error;
         return -1;

@@ -1,10 +1,12 @@
 #include "tools/mapbuild/lib/point_object_builder.h"
 
+#include <cmath>
 #include <map>
 
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/point_objects.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
+#include "tools/mapbuild/lib/demo_city.h"
 
 int32_t mapbuild_add_point_objects(const std::vector<mapbuild_point_object>& objects, mapbuild_model* model,
                                    std::string* error) {
@@ -65,4 +67,27 @@ int32_t mapbuild_add_named_points(const std::vector<mapbuild_named_point>& point
         slots[1] = std::move(bytes);
     }
     return 0;
+}
+
+std::vector<mapbuild_point_object> mapbuild_demo_city_cameras() {
+    constexpr uint32_t k_camera = 0x01000000u;
+    constexpr uint16_t k_ring_limit = 100;
+    std::vector<mapbuild_point_object> out;
+    for (const mapbuild_road& r : mapbuild_demo_city(7.5)) {
+        if (r.name != u"绕城高速") continue;
+        // Every third vertex of the ring's pieces, half-way to the next one.
+        for (size_t i = 0; i + 1 < r.points.size(); i += 3) {
+            const mapbuild_xy a = r.points[i], b = r.points[i + 1];
+            mapbuild_point_object o;
+            o.id = k_camera | static_cast<uint32_t>(out.size() + 1);
+            o.at = {a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2};
+            o.value1 = k_ring_limit;
+            const double heading = std::atan2(double(b.y) - a.y, double(b.x) - a.x) * 180.0 / 3.14159265358979;
+            o.value2 = static_cast<uint16_t>(std::lround(heading < 0 ? heading + 360 : heading) % 360);
+            const std::string number = std::to_string(out.size() + 1);
+            o.name = u"测速摄像头" + std::u16string(number.begin(), number.end());
+            out.push_back(o);
+        }
+    }
+    return out;
 }

@@ -35,3 +35,8 @@ struct mapbuild_named_point {
 // -1 with the reason.
 int32_t mapbuild_add_named_points(const std::vector<mapbuild_named_point>& points, int32_t level, mapbuild_model* model,
                                   std::string* error);
+
+// The demo city's point objects: speed cameras along the expressway ring
+// (id word 0x01000000 | number, value 1 the speed limit in km/h, value 2 the
+// heading of the road there in degrees), named "测速摄像头" and the number.
+std::vector<mapbuild_point_object> mapbuild_demo_city_cameras();

@@ -1,9 +1,9 @@
 // The searches around a point and the road name search over the demo city
 // (written by the map builder's city set into a temporary folder, opened
-// with its second data root over a 4 MB map-data buffer): nearby POIs at
-// 1, 5 and 29 km nearest first (first search after a cache drop and
-// repeated), POI kinds around, the ring's cameras, the nearest named point,
-// and a new road-name search over the province's crossing index.
+// with its second data root over a 4 MB map-data buffer; repeated, so the
+// blocks come from the cache): nearby POIs at 1, 5 and 29 km nearest first,
+// POI kinds around, the ring's cameras, the nearest named point, a new
+// road-name search over the province's crossing index, a road's crossings.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -141,7 +141,7 @@ TEST(Nearby, RadiusLimitsAndTraditionalNames) {
 
 // Random points and radii against every POI of the model looked at one by one.
 TEST(Nearby, AgreesWithBruteForce) {
-    const std::vector<mapbuild_poi> pois = mapbuild_sample_pois(600, poi_test::kCity, poi_test::centre(), 60000, 11);
+    const std::vector<mapbuild_poi> pois = mapbuild_sample_pois(600, poi_test::k_city, poi_test::centre(), 60000, 11);
     poi_set set("near_brute", pois, {}, true, true);
     ASSERT_EQ(set.open_all(8u << 20), 0);
     std::mt19937 rng(5);

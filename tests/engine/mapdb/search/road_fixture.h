@@ -17,8 +17,8 @@
 
 namespace road_test {
 
-constexpr uint32_t kD1 = 110101, kD2 = 110102, kD3 = 110105;
-constexpr char16_t kLongName[] = u"很长很长很长很长很长很长很长很长很长很长的一条路名字还在继续写下去直到够长为止";
+constexpr uint32_t k_d1 = 110101, k_d2 = 110102, k_d3 = 110105;
+constexpr char16_t k_long_name[] = u"很长很长很长很长很长很长很长很长很长很长的一条路名字还在继续写下去直到够长为止";
 
 inline const char16_t* place(size_t i) {
     static const char16_t* const places[] = {u"大华", u"人民", u"光明", u"大明", u"新华", u"东风", u"大同", u"和平"};
@@ -52,7 +52,7 @@ inline std::vector<mapbuild_indexed_road> district_roads(uint32_t district, size
 
 inline std::vector<mapbuild_indexed_road> province() {
     std::vector<mapbuild_indexed_road> all;
-    for (const auto& [d, n] : {std::pair{kD1, size_t{12}}, {kD2, size_t{8}}, {kD3, size_t{10}}}) {
+    for (const auto& [d, n] : {std::pair{k_d1, size_t{12}}, {k_d2, size_t{8}}, {k_d3, size_t{10}}}) {
         auto roads = district_roads(d, n, poi_test::centre().x);
         all.insert(all.end(), roads.begin(), roads.end());
     }
@@ -61,7 +61,7 @@ inline std::vector<mapbuild_indexed_road> province() {
     busy.crossings.clear();
     for (size_t i = 0; i < all.size(); ++i)
         if (i != 20) busy.crossings.push_back({{busy.at.x, busy.at.y + static_cast<int32_t>(i)}, all[i].name});
-    busy.crossings.push_back({{busy.at.x, busy.at.y - 1}, kLongName});
+    busy.crossings.push_back({{busy.at.x, busy.at.y - 1}, k_long_name});
     return all;
 }
 
@@ -88,7 +88,7 @@ struct road_set : mapdb_test::map_set {
         extra.data_folder = poi_folder.c_str();
         return gvm_mdb_open_extra_data(&extra);
     }
-    std::string index_path() const { return poi_folder + "/" + mapbuild_crossing_file_name(poi_test::kCity); }
+    std::string index_path() const { return poi_folder + "/" + mapbuild_crossing_file_name(poi_test::k_city); }
 
   private:
     struct built {
@@ -101,15 +101,15 @@ struct road_set : mapdb_test::map_set {
         mapbuild_crossing_index_options o = options();
         o.scramble_mode = b.model.scramble_mode;
         EXPECT_EQ(mapbuild_crossing_index_bytes(roads, o, &b.index, &error), 0) << error;
-        b.model.province_files[mapbuild_crossing_file_name(poi_test::kCity)] = b.index.bytes;
+        b.model.province_files[mapbuild_crossing_file_name(poi_test::k_city)] = b.index.bytes;
         if (with_pois) {
             mapbuild_poi_index pois;
             mapbuild_poi_index_options po;
             po.scramble_mode = b.model.scramble_mode;
-            EXPECT_EQ(mapbuild_poi_index_bytes(mapbuild_sample_pois(50, poi_test::kCity, poi_test::centre(), 1000, 3),
+            EXPECT_EQ(mapbuild_poi_index_bytes(mapbuild_sample_pois(50, poi_test::k_city, poi_test::centre(), 1000, 3),
                                                po, &pois, &error),
                       0);
-            b.model.province_files[mapbuild_poi_file_name(poi_test::kCity)] = pois.bytes;
+            b.model.province_files[mapbuild_poi_file_name(poi_test::k_city)] = pois.bytes;
         }
         return b;
     }
@@ -119,7 +119,7 @@ struct road_set : mapdb_test::map_set {
 
 inline gvm_srch_query query(int32_t max_hits) {
     gvm_srch_query q;
-    q.district = poi_test::kCity;
+    q.district = poi_test::k_city;
     q.max_hits = max_hits;
     return q;
 }

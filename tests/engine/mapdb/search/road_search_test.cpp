@@ -66,8 +66,8 @@ TEST(RoadSearch, TypingRefinesResumesAndAnswersFromSavedHits) {
         {u"大华街", {}, false, GVM_SRCH_SAME, 1, false},    // from the saved hits
         {u"和平", {}, false, GVM_SRCH_NEW, 1, true},        // one a district: saved
         {u"和平街", {}, false, GVM_SRCH_REFINE, 1, false},  // from the saved hits
-        {u"大", {kD2}, false, GVM_SRCH_NEW, 1, true},
-        {u"大", {kD2}, true, GVM_SRCH_NEW, 1, true},  // a cancel makes it new
+        {u"大", {k_d2}, false, GVM_SRCH_NEW, 1, true},
+        {u"大", {k_d2}, true, GVM_SRCH_NEW, 1, true},  // a cancel makes it new
         {u"大", {110100}, false, GVM_SRCH_NEW, 0, true},
     };
     gvm_mdb_state* state = gvm_mdb_current_state();
@@ -153,7 +153,7 @@ TEST(RoadSearch, SlotSharedWithThePoiIndex) {
     gvm_srch_query q = query(5);
     ASSERT_EQ(gvm_srch_open_poi_index(&q), 0);
     EXPECT_EQ(gvm_srch_open_crossing_index(&q), GVM_MDB_INDEX_BAD);
-    std::vector<uint32_t> many(129, kD1);
+    std::vector<uint32_t> many(129, k_d1);
     EXPECT_EQ(run_search(u"大", many), GVM_SRCH_KW_TOO_MANY_CODES) << "the code count first";
     EXPECT_EQ(run_search(u"大"), GVM_SRCH_KW_NOT_POI);
     gvm_srch_result r{};
@@ -216,7 +216,7 @@ TEST(RoadSearch, CrossingsFilteredByName) {
     const std::string narrow = gbk(renmin);
     EXPECT_EQ(gvm_srch_crossing_roads(0, narrow.c_str(), 1), n) << "the GBK names";
     // A UTF-16 filter is cut to 31 characters, a narrow one to 63 bytes.
-    const std::u16string long_name = kLongName;
+    const std::u16string long_name = k_long_name;
     ASSERT_GT(long_name.size(), 31u);
     EXPECT_EQ(gvm_srch_crossing_roads(0, (long_name.substr(0, 31) + u"不同").c_str(), 0), 1);
     EXPECT_EQ(crossing_names(1), std::vector<std::u16string>{long_name.substr(0, 31)});
@@ -260,7 +260,7 @@ TEST(RoadSearch, DamagedCrossingsAndBusySlot) {
     const mapbuild_indexed_road other = set.index.roads[3];
     ASSERT_EQ(other.crossings.size(), 3u);
     ASSERT_LT(other.list_size, busy.list_size);
-    const std::string file = "POI_DATA/" + mapbuild_crossing_file_name(poi_test::kCity);
+    const std::string file = "POI_DATA/" + mapbuild_crossing_file_name(poi_test::k_city);
     set.patch(file, busy.list_at + GVM_SRCH_CROSSING_SIZE + 8, mapdb_test::le32(0x7FFFFFF0));
     ASSERT_EQ(set.open_all(), 0);
     gvm_srch_query q = query(40);

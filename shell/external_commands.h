@@ -1,6 +1,75 @@
 #pragma once
-// External navigation commands (WM_COPYDATA and the request file).
+// External navigation commands: a "(TNC," command from another program of
+// the user's (WM_COPYDATA through the outside-message socket) or from the
+// request file "dest.brv" in the install folder, read once after the
+// start-up disclaimer.  A command sets the destination, up to two via points
+// and one avoid point and plans the route, or moves the map centre.
 #include <cstdint>
 
+#include "engine/base/app_records.h"
+
 struct plat_copydata;
-int32_t gvm_hmi_external_command(uintptr_t wparam, const plat_copydata* data);
+
+// Parse results.
+enum : int32_t {
+    GVM_NAV_CMD_ROUTE = 0,    // route points set
+    GVM_NAV_CMD_CENTRE = -1,  // map centre set
+    GVM_NAV_CMD_NOT_TNC = 3,  // not beginning with "(" and "TNC"
+    GVM_NAV_CMD_NO_TEXT = 4,
+    GVM_NAV_CMD_BAD_MODE = 5,    // route mode above 4
+    GVM_NAV_CMD_BAD_POINT = 6,   // a position outside the service area (or not a position)
+    GVM_NAV_CMD_BAD_VIAS = 7,    // via count field not 2 characters
+    GVM_NAV_CMD_BAD_AVOIDS = 8,  // avoid count field not 2 characters
+};
+
+// Pending request kinds.
+enum : uint8_t {
+    GVM_NAV_PENDING_NONE = 0,
+    GVM_NAV_PENDING_COPYDATA = 2,
+};
+
+// Command buffers: 1023 bytes of text.
+constexpr int32_t GVM_NAV_CMD_MAX = 1023;
+// What WM_COPYDATA and the request file keep of a command.
+constexpr int32_t GVM_NAV_COPYDATA_MAX = 1022;
+constexpr int32_t GVM_NAV_DEST_FILE_MAX = 499;
+
+// The route points a command replaces, kept to restore them when it fails.
+struct gvm_route_backup {
+    uint16_t route_mode;
+    uint16_t via_count;
+    uint16_t avoid_count;
+    gvm_route_point_slot start;
+    gvm_route_point_slot dest;
+    gvm_route_point_slot via[10];
+    gvm_route_point_slot avoid[10];
+    uint32_t route_option;  // the navigation state's, which a command sets first
+};
+
+int32_t gvm_hmi_parse_nav_command(const char* text);
+void gvm_hmi_backup_route_points(gvm_route_backup* backup);
+void gvm_hmi_restore_route_points(const gvm_route_backup* backup);
+// Runs a command: the screen to show.
+int32_t gvm_hmi_run_nav_command(const char16_t* text);
+// Keeps a WM_COPYDATA command (data word 1) as the pending request: the
+// pending kind (2), else 0.
+int32_t gvm_hmi_store_copydata_command(const plat_copydata* data);
+// WM_COPYDATA with external control on: the screen to show.
+int32_t gvm_hmi_on_copydata_command(uintptr_t wparam, const plat_copydata* data);
+// Runs the pending command when kind is 2: the screen to show.
+int32_t gvm_hmi_run_copydata_request(int32_t kind);
+// Runs (and consumes) the request file of the install folder: the screen to show.
+int32_t gvm_hmi_run_dest_file_request(const char* folder);
+
+// The ready flag (set when the disclaimer hands over to the map) and the
+// pending request's kind.
+int8_t& gvm_hmi_nav_command_ready();
+uint8_t& gvm_hmi_nav_command_pending();
+
+// What the disclaimer's accept runs after handing over to `next`: sets the
+// ready flag, runs the pending command or else the request file of the
+// install folder; the screen to show.
+int32_t gvm_hmi_nav_commands_on_accept(int32_t next);
+// Installs what the disclaimer's accept runs (the pending command or the
+// request file); part of the shell's layer hooks.
+void gvm_hmi_install_external_command_hooks();

@@ -16,6 +16,7 @@
 #include "hmi/toolkit/screens.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 #include "shell/device_services.h"
+#include "shell/external_commands.h"
 #include "shell/screen_table.h"
 #include "shell/shell_state.h"
 #include "shell/text_input_link.h"
@@ -33,4 +34,5 @@ void gvm_hmi_install_layer_hooks() {
     gvm_hmi_install_text_input_hooks();
     gvm_hmi_install_port_scan_hooks();
     gvm_hmi_install_card_watch_hooks();
+    gvm_hmi_install_external_command_hooks();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/customer.h"
+#include "engine/base/service_area.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/point_data.h"
 #include "engine/nav/guidance_seam.h"
@@ -145,8 +146,8 @@ int64_t value_at(const void* record, const range_rule& r) {
 }
 
 constexpr int64_t k_any = INT64_MAX;
-constexpr int64_t k_x_low = 216000000, k_x_high = 561600000;
-constexpr int64_t k_y_low = 4800000, k_y_high = 235200000;
+constexpr int64_t k_x_low = GVM_SERVICE_MIN_X, k_x_high = GVM_SERVICE_MAX_X;
+constexpr int64_t k_y_low = GVM_SERVICE_MIN_Y, k_y_high = GVM_SERVICE_MAX_Y;
 
 constexpr range_rule k_rules[] = {
     {true, 304, width::i32, 1, k_any},

@@ -166,7 +166,7 @@ void gvm_hmi_on_paint() {
 
 void gvm_hmi_on_copydata(uintptr_t wparam, intptr_t copydata) {
     if (gvm_hmi_config().external_control != 1) return;
-    gvm_hmi_set_current_screen(gvm_hmi_external_command(wparam, reinterpret_cast<const plat_copydata*>(copydata)));
+    gvm_hmi_set_current_screen(gvm_hmi_on_copydata_command(wparam, reinterpret_cast<const plat_copydata*>(copydata)));
     gvm_hmi_end_text_input();
     gvm_hmi_redraw_screen();
 }

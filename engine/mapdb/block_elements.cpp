@@ -6,6 +6,7 @@
 
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/road_network.h"
 #include "engine/mapdb/road_records.h"
 
 namespace {
@@ -201,8 +202,17 @@ int32_t gvm_mdb_element_extra_value(const gvm_mdb_block* b) {
             if (((w >> 16) & 0x3F) == 0 || e[3] != 4) return -1;
             return gvm_get_i32(e + 4 * ((w & 0xFFFF) + 4));
         }
-        case GVM_ELEM_NAMED_POINT:
-            return gvm_get_i32(e + 8 + gvm_get_i16(e + 8));
+        case GVM_ELEM_NAMED_POINT: {
+            // The value ends the tail; a tail too short for it or past the data set has none.
+            const int16_t tail = gvm_get_i16(e + 8);
+            const int64_t end = (e - b->data) + 12 + int64_t{tail};
+            if (tail < 4 || end > b->size) return -1;
+            return gvm_get_i32(e + 8 + tail);
+        }
+        case GVM_ELEM_ROAD:
+            // The road id of the element's link, from the link topology of a type-5 handle.
+            if (b->type != GVM_BLOCK_ROAD_NETWORK || !b->topology_table) return -1;
+            return gvm_mdb_link_road_id(b->parcel_id, gvm_read_road_record(e).link);
         case GVM_ELEM_POI: {
             const uint32_t detail = gvm_get_u32(e + 16);
             const uint32_t word = gvm_get_u32(e + 36);
@@ -213,7 +223,7 @@ int32_t gvm_mdb_element_extra_value(const gvm_mdb_block* b) {
             return gvm_get_i32(b->data + at);
         }
         default:
-            return -1;  // road ids come from the road-network readers
+            return -1;
     }
 }
 

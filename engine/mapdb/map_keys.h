@@ -62,3 +62,33 @@ constexpr int16_t GVM_PT_KIND_BUS = 1;
 constexpr int16_t GVM_PT_KIND_METRO = 2;
 constexpr uint32_t GVM_PT_LINE_ID_STEP = 1000;
 constexpr uint32_t GVM_PT_NO_STOP = 0xFFFFFFFFu;
+
+// Command coordinates: the 22 hexadecimal digits of a position in an
+// external navigation command are a 6-digit key part, then x and y (8 digits
+// each), both combined by exclusive or with a key made of the key part, a
+// caller value and a value of the main map file's header, so that a command
+// made for one data set decodes outside the service box on another.  The
+// commands pass GVM_NAV_COMMAND_CALLER; a caller value of 0 stands for the
+// header's first value.  Header values (of the 2048-byte header): the first
+// is the default position's x plus its y, the second the sum of the 32
+// bytes of the data set's name.
+constexpr uint32_t GVM_NAV_COMMAND_CALLER = 0x54E2C0A7u;
+constexpr int GVM_MDB_COORD_TEXT_DIGITS = 22;
+
+constexpr uint32_t gvm_mdb_coord_le32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+constexpr uint32_t gvm_mdb_coord_header_a(const uint8_t* header) {
+    return gvm_mdb_coord_le32(header + 352) + gvm_mdb_coord_le32(header + 356);
+}
+constexpr uint32_t gvm_mdb_coord_header_b(const uint8_t* header) {
+    uint32_t sum = 0;
+    for (int i = 0; i < 32; ++i) sum += header[192 + i];
+    return sum;
+}
+constexpr uint32_t gvm_mdb_coord_key(uint32_t part, uint32_t caller, uint32_t header_b) {
+    uint32_t k = (part + 0x3C6EF372u) * 0x9E3779B1u;
+    k ^= (caller ^ 0x5BD1E995u) * 0x85EBCA77u;
+    k ^= (header_b + 0x27D4EB2Fu) * 0xC2B2AE3Du;
+    return k ^ (k >> 15);
+}

@@ -58,6 +58,7 @@ struct placeholder_layout {
     int focus = 0;
 };
 placeholder_layout g_layout;
+gvm_disclaimer_accept_hook g_accept_hook = nullptr;
 
 bool is_dialog(int32_t id) { return id == GVM_SCREEN_CONFIRM_BOX || id == GVM_SCREEN_MESSAGE_BOX; }
 
@@ -179,7 +180,8 @@ int32_t act(int32_t self, int button) {
     if (self == GVM_SCREEN_DISCLAIMER) {
         if (button == 1) return decline(self);
         if (gvm_hmi_config().disclaimer_busy % 10 == 1) gvm_hmi_show_busy();
-        return gvm_hmi_goto_main_map();
+        const int32_t next = gvm_hmi_goto_main_map();
+        return g_accept_hook ? g_accept_hook(next) : next;
     }
     if (self == GVM_SCREEN_MAIN_MAP) return gvm_hmi_goto_screen(self, GVM_SCREEN_MAIN_MENU);
     return back_to_caller(self);
@@ -196,6 +198,8 @@ int32_t on_pen_up(int32_t self, const gvm_input_event* ev) {
 }
 
 }  // namespace
+
+void gvm_placeholder_set_accept_hook(gvm_disclaimer_accept_hook hook) { g_accept_hook = hook; }
 
 int32_t gvm_placeholder_caller(int32_t id) {
     auto it = callers().find(id);

@@ -4,7 +4,9 @@
 // When the check accepts it, it is put into the cache in place of the
 // parcel's own set, opened with its block type and walked in full: every
 // layer, element, point, name, attribute text, extra value and table the
-// handle points at.  Anything the check lets through must be safe to walk.
+// handle points at; then the searches that read such sets around the parcel
+// run over it (nearby POIs and their result records, named points, point
+// objects).  Anything the check lets through must be safe to walk.
 #include <unistd.h>
 
 #include <cstddef>
@@ -19,7 +21,10 @@
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/named_points.h"
 #include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/point_objects.h"
+#include "engine/mapdb/search/proximity.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 
 namespace {
@@ -73,6 +78,42 @@ void walk(gvm_mdb_block& b) {
         char16_t route[8];
         int32_t len = sizeof route;
         gvm_mdb_road_route_no(b.parcel_id, r, route, &len);
+    }
+}
+
+// The searches around the parcel's centre that read the kind's sets; the
+// input's first bytes pick radii and buffer sizes.
+void searches(gvm_mdb_block& b, int32_t kind, const uint8_t* data, size_t size) {
+    const int32_t x = 419187240 + (data[size - 1] << 6), y = 143673120 - (data[size / 2] << 6);
+    const int32_t radius = (data[size - 1] | data[0] << 8) % 30000;
+    if (kind == 6) {
+        int32_t layers = 0;
+        gvm_mdb_layer_count(&b, &layers);
+        for (int32_t i = 0; i < layers; ++i) {
+            if (gvm_mdb_select_layer(i, &b) != 0 || b.layer_kind != GVM_ELEM_POI) continue;
+            while (const uint8_t* e = gvm_mdb_next_element(&b)) {
+                gvm_srch_result r{};
+                gvm_srch_result_from_poi_element(&b, e, &r);
+                touch_text(r.name);
+            }
+        }
+        gvm_srch_result results[4];
+        int32_t n = 1 + data[size - 1] % 4;
+        const char16_t keyword[] = {static_cast<char16_t>(data[size - 1] | data[0] << 8), 0};
+        gvm_srch_poi_nearby(x, y, radius, 0, nullptr, (data[0] & 2) ? keyword : nullptr, 2, data[0] & 4, &n, results);
+        n = 1 + data[size - 1] % 4;
+        uint32_t kinds[4];
+        gvm_srch_poi_kinds_nearby(x, y, radius, &n, kinds);
+    } else if (kind == 1) {
+        char16_t text[40];
+        const auto units = static_cast<int16_t>(1 + data[size - 1] % 40);
+        int32_t d = 0;
+        gvm_mdb_nearest_road_point(x, y, static_cast<int16_t>(radius), units, text, &d);
+        touch_text(text);
+    } else if (kind == 8) {
+        gvm_point_object objects[3];
+        const int32_t n = gvm_mdb_point_objects_nearby(x, y, radius, objects, 1 + data[size - 1] % 3);
+        for (int32_t i = 0; i < n; ++i) touch_text(objects[i].name);
     }
 }
 
@@ -131,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gvm_mdb_block b{};
     if (gvm_mdb_open_block(id, k_type_of_kind[k], &b) == 0) {
         walk(b);
+        searches(b, kind, data, size);
         gvm_mdb_close_block(&b);
     }
     if (kind == 2 || kind == 3 || kind == 5) {

@@ -8,6 +8,7 @@
 #include "headless_run.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens.h"
+#include "shell/external_commands.h"
 #include "shell/records.h"
 #include "shell/screen_table.h"
 #include "tools/dictbuild/lib/dict_builder.h"
@@ -235,7 +236,7 @@ TEST_F(HeadlessRun, WorkerRequestsAndOutsideMessages) {
     EXPECT_EQ(demo_end.result, 77) << "a request whose condition fails does nothing";
     EXPECT_EQ(unknown.result, 99);
     EXPECT_EQ(count_of(r.trace, "gps_on_fix"), 1) << "777 with a high word is not the fix command";
-    EXPECT_EQ(count_of(r.trace, "external_command"), 0) << "outside commands are off";
+    EXPECT_EQ(gvm_hmi_nav_command_pending(), GVM_NAV_PENDING_NONE) << "outside commands are off";
 }
 
 // A second start while one runs returns 0 at once and raises the first.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "shell/external_commands.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -145,12 +147,15 @@ TEST_F(WindowProc, RotationNoticeWaitsForStartUp) {
 }
 
 TEST_F(WindowProc, CopyDataOnlyWithExternalControl) {
-    plat_copydata cd{1, 0, nullptr};
+    const std::u16string text = u"(TNC,002,0,x)";
+    plat_copydata cd{1, static_cast<uint32_t>(2 * text.size()), text.data()};
+    gvm_hmi_nav_command_pending() = GVM_NAV_PENDING_NONE;
     send(PLAT_WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&cd));
-    EXPECT_FALSE(traced("external_command"));
+    EXPECT_EQ(gvm_hmi_nav_command_pending(), GVM_NAV_PENDING_NONE) << "external control off";
     gvm_hmi_config().external_control = 1;
     send(PLAT_WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&cd));
-    EXPECT_TRUE(traced("external_command"));
+    EXPECT_EQ(gvm_hmi_nav_command_pending(), GVM_NAV_PENDING_COPYDATA) << "kept until the disclaimer is accepted";
+    gvm_hmi_nav_command_pending() = GVM_NAV_PENDING_NONE;
     EXPECT_EQ(g_draws, 1);
 }
 

@@ -16,6 +16,9 @@
 //   navi-mapbuild --where FOLDER X Y      district and its parents, position code, nearest stations
 //   navi-mapbuild --poi FOLDER X Y        the POI index of the province there, first POIs from index and map
 //   navi-mapbuild --search FOLDER X Y KEYWORD...  the keywords typed one after another in the POI index there
+//   navi-mapbuild --crossings FOLDER X Y ROAD    a road of that name in the crossing index there and its crossings
+//   navi-mapbuild --command FOLDER X Y [MODE [VX VY]...]   the navigation command to X Y (via points VX VY)
+//   navi-mapbuild --dest-file FOLDER X Y [MODE [VX VY]...] the same written as FOLDER/dest.brv
 //   navi-mapbuild --districts FOLDER CODE [KEYWORD]
 //                                         districts (CODE, -1, -2, -3) or categories (C and a code)
 #include <cstdint>
@@ -31,6 +34,8 @@
 #include "tools/mapbuild/lib/country.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/map_report.h"
+#include "tools/mapbuild/lib/nav_command.h"
+#include "tools/mapbuild/lib/nearby_report.h"
 #include "tools/mapbuild/lib/place_report.h"
 #include "tools/mapbuild/lib/poi_report.h"
 #include "tools/mapbuild/lib/road_list.h"
@@ -42,18 +47,21 @@ namespace {
 constexpr char k_tool[] = "navi-mapbuild";
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: navi-mapbuild --out FOLDER | --verify FOLDER |\n"
-                 "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n"
-                 "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --where FOLDER X Y\n"
-                 "       navi-mapbuild --country FOLDER --links N --seed S   (N from 10000 to 2000000)\n"
-                 "       navi-mapbuild --country-list FILE --links N --seed S | --import LIST FOLDER\n"
-                 "       navi-mapbuild --poi FOLDER X Y | --districts FOLDER CODE [KEYWORD]\n"
-                 "       navi-mapbuild --search FOLDER X Y KEYWORD...\n"
-                 "         CODE: a district code, -1 provinces with data, -2 all, -3 without children;\n"
-                 "               C and a code lists categories (C-1 top level, C-2 all, C-3 without children)\n"
-                 "         KEYWORD: ASCII matches the GBK name and its forms, other text the name,\n"
-                 "                  ^ and letters the initial letters\n");
+    std::fprintf(
+        stderr,
+        "usage: navi-mapbuild --out FOLDER | --verify FOLDER |\n"
+        "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n"
+        "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --where FOLDER X Y\n"
+        "       navi-mapbuild --country FOLDER --links N --seed S   (N from 10000 to 2000000)\n"
+        "       navi-mapbuild --country-list FILE --links N --seed S | --import LIST FOLDER\n"
+        "       navi-mapbuild --poi FOLDER X Y | --districts FOLDER CODE [KEYWORD]\n"
+        "       navi-mapbuild --search FOLDER X Y KEYWORD... | --crossings FOLDER X Y ROAD\n"
+        "       navi-mapbuild --command FOLDER X Y [MODE [VX VY]...] | --dest-file FOLDER X Y [MODE [VX VY]...]\n"
+        "         MODE: -1 show the point, 0 to 4 the route mode (default 0); at most two via points\n"
+        "         CODE: a district code, -1 provinces with data, -2 all, -3 without children;\n"
+        "               C and a code lists categories (C-1 top level, C-2 all, C-3 without children)\n"
+        "         KEYWORD: ASCII matches the GBK name and its forms, other text the name,\n"
+        "                  ^ and letters the initial letters\n");
     return 2;
 }
 
@@ -175,6 +183,43 @@ int inspect(const std::string& folder, int argc, char** argv) {
 
 }  // namespace
 
+// --command and --dest-file: X Y [MODE [VX VY]...].
+int nav_command(const std::string& cmd, int argc, char** argv) {
+    std::vector<long long> v;
+    for (int i = 3; i < argc; ++i) {
+        const bool mode = i == 5;
+        long long n = 0;
+        const long long lo = mode ? -1 : -648000000, hi = mode ? 4 : 648000000;
+        if (!gvm_cli_number(argv[i], lo, hi, n))
+            return gvm_cli_bad_number(k_tool, (cmd + " value").c_str(), argv[i], lo, hi);
+        v.push_back(n);
+    }
+    if (v.size() < 2 || (v.size() > 3 && v.size() % 2 == 0)) return usage();
+    std::vector<mapbuild_xy> vias;
+    for (size_t i = 3; i + 1 < v.size(); i += 2)
+        vias.push_back({static_cast<int32_t>(v[i]), static_cast<int32_t>(v[i + 1])});
+    std::string text, error;
+    const int32_t mode = v.size() > 2 ? static_cast<int32_t>(v[2]) : 0;
+    if (mapbuild_nav_command(argv[2], mode, {static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1])}, vias, &text,
+                             &error) != 0) {
+        std::fprintf(stderr, "navi-mapbuild: %s\n", error.c_str());
+        return 2;
+    }
+    if (cmd == "--command") {
+        std::printf("%s\n", text.c_str());
+        return 0;
+    }
+    const std::string path = std::string(argv[2]) + "/dest.brv";
+    const std::vector<uint8_t> bytes = mapbuild_dest_file(text);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        std::fprintf(stderr, "navi-mapbuild: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("wrote %s: %s\n", path.c_str(), text.c_str());
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string cmd = argv[1];
@@ -184,7 +229,8 @@ int main(int argc, char** argv) {
     if (cmd == "--city" && argc == 3) return write_city(argv[2]);
     if (cmd == "--country" || cmd == "--country-list") return write_country(argc, argv, cmd == "--country-list");
     if (cmd == "--import" && argc == 4) return mapbuild_import_road_list(argv[2], argv[3], std::cout, std::cerr);
-    const bool search = cmd == "--search" && argc >= 6;
+    if ((cmd == "--command" || cmd == "--dest-file") && argc >= 5) return nav_command(cmd, argc, argv);
+    const bool search = (cmd == "--search" && argc >= 6) || (cmd == "--crossings" && argc == 6);
     if ((cmd == "--roads" || cmd == "--where" || cmd == "--poi" || search) && (argc == 5 || search)) {
         // Map units: longitudes wrap at 180 degrees, latitudes end at 90.
         long long x = 0, y = 0;
@@ -193,6 +239,11 @@ int main(int argc, char** argv) {
         if (!gvm_cli_number(argv[4], -324000000, 324000000, y))
             return gvm_cli_bad_number(k_tool, (cmd + " Y").c_str(), argv[4], -324000000, 324000000);
         const auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
+        if (cmd == "--crossings") return mapbuild_crossings_report(argv[2], px, py, argv[5], std::cout) == 0 ? 0 : 1;
+        if (cmd == "--where") {
+            const int32_t r = mapbuild_where_report(argv[2], px, py, std::cout);
+            return r == 0 && mapbuild_nearby_report(argv[2], px, py, std::cout) == 0 ? 0 : 1;
+        }
         if (search)
             return mapbuild_search_report(argv[2], px, py, std::vector<std::string>(argv + 5, argv + argc),
                                           std::cout) == 0

@@ -35,13 +35,15 @@ bool around_of(int32_t x, int32_t y, int32_t radius, around* a) {
     return true;
 }
 
-// The level-1 POI parcels meeting the square, nearest first: their number,
-// or -1 when none (or more than the list holds).
+// The parcels holding the POIs of the square (its level-1 cells resolved
+// to the parcels that hold their data, each once), nearest first: their
+// number, or -1 when none or more than the search takes.  (Counting the
+// grid's cells instead would refuse every wide radius on a fine grid, though
+// a few parcels hold all its POIs.)  ids holds one entry more than that.
 int32_t parcels_around(const around& a, uint32_t* ids) {
-    const int32_t listed = gvm_mdb_parcels_in_rect(2, 1, a.x1, a.y1, a.x2, a.y2, nullptr, nullptr);
-    if (listed < 1 || listed > GVM_SRCH_NEARBY_PARCELS) return -1;
-    int32_t n = GVM_SRCH_NEARBY_PARCELS;
-    if (gvm_mdb_parcels_in_rect(2, 1, a.x1, a.y1, a.x2, a.y2, &n, ids) < 0 || n < 1) return -1;
+    int32_t n = GVM_SRCH_NEARBY_PARCELS + 1;
+    if (gvm_mdb_parcels_in_rect(2, 1, a.x1, a.y1, a.x2, a.y2, &n, ids) < 0 || n < 1 || n > GVM_SRCH_NEARBY_PARCELS)
+        return -1;
     gvm_mdb_sort_parcels_by_distance(a.x, a.y, n, ids);
     return n;
 }
@@ -173,7 +175,7 @@ int32_t gvm_srch_poi_nearby(int32_t x, int32_t y, int32_t radius, int32_t kind_c
     *count = 0;
     if (radius < 0 || radius > GVM_SRCH_NEARBY_RADIUS_MAX) return GVM_MDB_BAD_ARGUMENT;
     if (!results && capacity > 0) return GVM_MDB_BAD_ARGUMENT;
-    const gvm_road_parcel_list parcels(GVM_SRCH_NEARBY_PARCELS);
+    const gvm_road_parcel_list parcels(GVM_SRCH_NEARBY_PARCELS + 1);
     if (!parcels.ids) return GVM_MDB_NO_MEMORY;
     around a{};
     if (!around_of(x, y, radius, &a)) return GVM_MDB_NOT_FOUND;
@@ -220,7 +222,7 @@ int32_t gvm_srch_poi_kinds_nearby(int32_t x, int32_t y, int32_t radius, int32_t*
     *count = 0;
     if (radius < 0 || radius > GVM_SRCH_NEARBY_RADIUS_MAX) return GVM_MDB_BAD_ARGUMENT;
     if (!kinds && capacity > 0) return GVM_MDB_BAD_ARGUMENT;
-    const gvm_road_parcel_list parcels(GVM_SRCH_NEARBY_PARCELS);
+    const gvm_road_parcel_list parcels(GVM_SRCH_NEARBY_PARCELS + 1);
     if (!parcels.ids) return GVM_MDB_NO_MEMORY;
     around a{};
     if (!around_of(x, y, radius, &a)) return GVM_MDB_NOT_FOUND;

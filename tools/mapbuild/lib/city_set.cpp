@@ -10,6 +10,7 @@
 #include "tools/mapbuild/lib/demo_downtown_pois.h"
 #include "tools/mapbuild/lib/demo_places.h"
 #include "tools/mapbuild/lib/demo_pois.h"
+#include "tools/mapbuild/lib/point_object_builder.h"
 
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
                                 mapbuild_road_network* network) {

@@ -572,7 +572,20 @@ mapbuild_data_set mapbuild_sample_data_set(uint32_t parcel, int32_t kind, uint32
             mapbuild_layer objects{500, 3, 0, 0, {}};
             objects.elements = {point(31, {r.coord(), r.coord()}), point(32, {r.coord(), r.coord()}),
                                 point(33, {0xFFFF, 0})};
-            d.layers = {objects};
+            // Typed point objects, at full map positions inside the parcel.
+            mapbuild_layer typed{501, 12, 0, 0, {}};
+            for (uint32_t k = 0; k < 3; ++k) {
+                mapbuild_element e;
+                e.code = 0x01000000u | k;
+                e.x = d.min_x + static_cast<int32_t>(r.next() % static_cast<uint32_t>(d.max_x - d.min_x + 1));
+                e.y = d.min_y + static_cast<int32_t>(r.next() % static_cast<uint32_t>(d.max_y - d.min_y + 1));
+                e.extra = r.next();
+                e.value1 = static_cast<uint16_t>(60 + 10 * k);
+                e.value2 = static_cast<uint16_t>(r.next() % 360);
+                e.name = k == 1 ? u"" : u"测速摄像头";
+                typed.elements.push_back(std::move(e));
+            }
+            d.layers = {objects, typed};
             break;
         }
         default:

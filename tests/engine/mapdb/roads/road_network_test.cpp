@@ -416,3 +416,28 @@ TEST(DemoCity, JunctionsBordersAndCapacities) {
 }
 
 }  // namespace
+
+// The extra value of a road element is its link's road id in a handle that
+// carries the link topology (type 5), and none in a road geometry handle.
+TEST_F(RoadNetwork, RoadElementExtraValueIsItsRoadId) {
+    const mapbuild_net_parcel& P = net->parcels[0];
+    for (const uint32_t type : {GVM_BLOCK_ROAD_NETWORK, GVM_BLOCK_ROADS}) {
+        gvm_mdb_block b{};
+        ASSERT_EQ(gvm_mdb_open_block(P.parcel, type, &b), 0);
+        int32_t layers = 0, seen = 0;
+        gvm_mdb_layer_count(&b, &layers);
+        for (int32_t l = 0; l < layers; ++l) {
+            if (gvm_mdb_select_layer(l, &b) != 0 || b.layer_kind != GVM_ELEM_ROAD) continue;
+            EXPECT_EQ(gvm_mdb_element_extra_value(&b), -1) << "no current element yet";
+            while (const uint8_t* e = gvm_mdb_next_element(&b)) {
+                const int16_t link = gvm_read_road_record(e).link;
+                ASSERT_GT(link, 0);
+                const int32_t want = type == GVM_BLOCK_ROAD_NETWORK ? P.links[static_cast<size_t>(link)].road + 1 : -1;
+                EXPECT_EQ(gvm_mdb_element_extra_value(&b), want) << "link " << link;
+                ++seen;
+            }
+        }
+        EXPECT_GT(seen, 0);
+        gvm_mdb_close_block(&b);
+    }
+}

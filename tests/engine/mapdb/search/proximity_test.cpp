@@ -102,8 +102,8 @@ TEST(Nearby, RadiusLimitsAndTraditionalNames) {
     EXPECT_EQ(gvm_srch_poi_nearby(c.x, c.y, 29001, 0, nullptr, nullptr, 2, 1, &n, r.data()), GVM_MDB_BAD_ARGUMENT);
     EXPECT_EQ(n, 0);
     n = 8;
-    const int32_t widest = gvm_srch_poi_nearby(c.x, c.y, 29000, 0, nullptr, nullptr, 2, 1, &n, r.data());
-    EXPECT_TRUE(widest == 0 || widest == GVM_MDB_NOT_FOUND) << "accepted (more parcels than the list holds give 1)";
+    ASSERT_EQ(gvm_srch_poi_nearby(c.x, c.y, 29000, 0, nullptr, nullptr, 2, 1, &n, r.data()), 0);
+    EXPECT_EQ(n, 7) << "the few parcels that hold the POIs of a wide square";
     n = 8;
     ASSERT_EQ(gvm_srch_poi_nearby(c.x, c.y, 3000, 0, nullptr, nullptr, 2, 1, &n, r.data()), 0);
     EXPECT_EQ(n, 7);
@@ -145,14 +145,16 @@ TEST(Nearby, AgreesWithBruteForce) {
     poi_set set("near_brute", pois, {}, true, true);
     ASSERT_EQ(set.open_all(8u << 20), 0);
     std::mt19937 rng(5);
-    std::uniform_int_distribution<int32_t> off(-60000, 60000), rad(0, 3000), cap(1, 12);
+    std::uniform_int_distribution<int32_t> off(-60000, 60000), rad(0, 29000), cap(1, 12);
     for (int32_t trial = 0; trial < 40; ++trial) {
         const int32_t x = poi_test::centre().x + off(rng), y = poi_test::centre().y + off(rng);
-        const int32_t radius = trial % 4 == 0 ? rad(rng) / 20 : rad(rng);
+        const int32_t radius = trial % 4 == 0 ? rad(rng) / 20 : trial % 4 == 1 ? rad(rng) : rad(rng) / 8;
         double mx = 0, my = 0;
         gvm_geo_latitude_factors(x, y, &mx, &my);
         const auto hx = static_cast<int32_t>(radius / mx), hy = static_cast<int32_t>(radius / my);
-        const int32_t parcels = gvm_mdb_parcels_in_rect(2, 1, x - hx, y - hy, x + hx, y + hy, nullptr, nullptr);
+        std::vector<uint32_t> ids(GVM_SRCH_NEARBY_PARCELS + 1);
+        int32_t parcels = static_cast<int32_t>(ids.size());
+        gvm_mdb_parcels_in_rect(2, 1, x - hx, y - hy, x + hx, y + hy, &parcels, ids.data());
         const int32_t capacity = cap(rng);
         const kit k = factors(x, y);
         std::vector<int32_t> want;

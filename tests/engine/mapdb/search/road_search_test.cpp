@@ -104,6 +104,12 @@ TEST(RoadSearch, ResumedScansMatchFreshScans) {
     }
 }
 
+std::string gbk(const std::u16string& w) {
+    std::vector<char> out(2 * w.size() + 2, 0);
+    gvm_sys_utf16_to_gbk(w.c_str(), out.data());
+    return out.data();
+}
+
 TEST(RoadSearch, ResultRecords) {
     road_set set("road_results");
     ASSERT_EQ(set.open_all(), 0);
@@ -128,6 +134,14 @@ TEST(RoadSearch, ResultRecords) {
         EXPECT_EQ(r.distance, 0);
     }
     EXPECT_EQ(gvm_srch_road_result(3, &r), GVM_MDB_BAD_ARGUMENT);
+    // A narrow keyword matches the GBK names and finds the same roads.
+    const std::string narrow = gbk(u"和平");
+    ASSERT_EQ(gvm_srch_road_keyword(narrow.c_str(), GVM_SRCH_KEYWORD_NARROW, 0, nullptr), 3);
+    EXPECT_EQ(gvm_srch_road_index(gvm_mdb_current_state())->last_mode, GVM_SRCH_NEW) << "another keyword kind";
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(gvm_srch_road_result(i, &r), 0);
+        EXPECT_EQ(std::u16string(r.name), want[static_cast<size_t>(i)].name);
+    }
     EXPECT_EQ(gvm_srch_road_result(-1, &r), GVM_MDB_BAD_ARGUMENT);
 }
 
@@ -174,12 +188,6 @@ std::vector<std::u16string> crossing_names(int32_t count) {
         out.push_back(r.name);
     }
     return out;
-}
-
-std::string gbk(const std::u16string& w) {
-    std::vector<char> out(2 * w.size() + 2, 0);
-    gvm_sys_utf16_to_gbk(w.c_str(), out.data());
-    return out.data();
 }
 
 TEST(RoadSearch, CrossingsFilteredByName) {

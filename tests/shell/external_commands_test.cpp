@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/seam_trace.h"
+#include "engine/mapdb/command_coords.h"
+#include "engine/mapdb/map_keys.h"
+#include "hmi/screens/placeholder_screen.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/screens.h"
+#include "platform/platform.h"
+#include "shell/external_commands.h"
+#include "shell/records.h"
+#include "shell/shell_state.h"
+#include "tests/engine/mapdb/mapdb_fixture.h"
+
+namespace {
+
+constexpr int32_t k_screen = 770707;
+constexpr int32_t X = 419187240, Y = 143673120;  // the demo set's centre
+
+// A map data set open (positions decode against its header), the settings
+// and navigation records allocated, a headless platform over a data folder.
+class ExternalCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/gvm-navcmd-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        plat_config cfg;
+        cfg.backend = "headless";
+        cfg.data_dir = root_;
+        ASSERT_EQ(plat_init(&cfg), 0);
+        gvm_hmi_config() = gvm_config{};
+        gvm_seam() = gvm_seam_control{};
+        gvm_seam().tracing = true;
+        gvm_hmi_alloc_app_context();
+        gvm_hmi_set_current_screen(k_screen);
+        set_ = std::make_unique<mapdb_test::map_set>("navcmd");
+        ASSERT_EQ(set_->open(), 0);
+        header_ = mapdb_test::read_file(set_->file("NAVIMAP.BRV"));
+        ASSERT_GE(header_.size(), 2048u);
+        gvm_hmi_nav_command_ready() = 0;
+        gvm_hmi_nav_command_pending() = GVM_NAV_PENDING_NONE;
+    }
+    void TearDown() override {
+        set_.reset();
+        gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
+        gvm_hmi_free_module_blocks();
+        gvm_hmi_free_settings();
+        gvm_seam() = gvm_seam_control{};
+        gvm_hmi_config() = gvm_config{};
+        gvm_hmi_nav_command_ready() = 0;
+        gvm_hmi_nav_command_pending() = GVM_NAV_PENDING_NONE;
+        plat_shutdown();
+        std::filesystem::remove_all(root_);
+    }
+    std::string pos(int32_t dx, int32_t dy, const std::vector<uint8_t>* header = nullptr) const {
+        char t[23];
+        gvm_mdb_encode_coord_text(header ? header->data() : header_.data(), GVM_NAV_COMMAND_CALLER,
+                                  static_cast<uint32_t>(dx * 7 + dy), X + dx, Y + dy, t);
+        return t;
+    }
+    gvm_settings& s() { return *gvm_hmi_get_settings(); }
+    bool traced(const std::string& name) {
+        for (const std::string& t : gvm_seam().trace)
+            if (t == name) return true;
+        return false;
+    }
+    void write_dest(const std::string& text, int32_t length) {
+        std::ofstream f(root_ + "/dest.brv", std::ios::binary | std::ios::trunc);
+        const uint8_t head[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), 0, 0};
+        f.write(reinterpret_cast<const char*>(head), 4);
+        f << text;
+    }
+    uint32_t dest_length() const {
+        std::ifstream f(root_ + "/dest.brv", std::ios::binary);
+        uint8_t h[4] = {};
+        f.read(reinterpret_cast<char*>(h), 4);
+        return h[0] | h[1] << 8 | h[2] << 16 | static_cast<uint32_t>(h[3]) << 24;
+    }
+    std::string root_;
+    std::unique_ptr<mapdb_test::map_set> set_;
+    std::vector<uint8_t> header_;
+};
+
+std::u16string wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// A table of commands: the parse result and the slots it sets.
+TEST_F(ExternalCommands, ParseResultsAndSlots) {
+    std::vector<uint8_t> other = header_;
+    other[192] ^= 1;  // another data set's name
+    struct row {
+        std::string text;
+        int32_t result;
+        int32_t vias, avoids;
+        uint32_t option;
+    };
+    const std::string d = pos(100, 200), v1 = pos(300, 0), v2 = pos(0, 300), a = pos(-400, 0);
+    const row rows[] = {
+        {"(TNC,002,0," + d + ",Name,00,,,,,00,,,H)", 0, 0, 0, 1},
+        {"(TNC,001,1," + d + ",Name,01," + v1 + ",V,,,00,,,H)", 0, 1, 0, 2},
+        {"(TNC,002,2," + d + ",Name,02," + v1 + ",V," + v2 + ",W,01," + a + ",A,H)", 0, 2, 1, 4},
+        {"(TNC,002,3," + d + ",N,00,,,,,00,,,H)", 0, 0, 0, 16},
+        {"(TNC,002,4," + d + ",N,00,,,,,00,,,H)", 0, 0, 0, 8},
+        {"(TNC,002,-7," + d + ",N,00,,,,,00,,,H)", 0, 0, 0, 1},
+        {"(TNC,002,-1," + d + ")", -1, 0, 0, 0},
+        {"", 4, 0, 0, 0},
+        {"TNC,002,0," + d, 3, 0, 0, 0},
+        {"(TNX,002,0," + d, 3, 0, 0, 0},
+        {"(TNC,002,5," + d + ",N,00,,,,,00,,,H)", 5, 0, 0, 0},
+        {"(TNC,002,0," + d + ",N,1,,,,,00,,,H)", 7, 0, 0, 0},
+        {"(TNC,002,0," + d + ",N,00,,,,,001,,,H)", 8, 0, 0, 0},
+        {"(TNC,002,0,0123456789,N,00,,,,,00,,,H)", 6, 0, 0, 0},
+        {"(TNC,002,0," + pos(0, 0, &other) + ",N,00,,,,,00,,,H)", 6, 0, 0, 0},
+        {"(TNC,002,0," + d + ",N,01," + pos(0, 0, &other) + ",V,,,00,,,H)", 6, 0, 0, 0},
+        {"(TNC,002,-1," + pos(0, 0, &other) + ")", 6, 0, 0, 0},
+    };
+    for (const row& r : rows) {
+        gvm_hmi_free_settings();
+        gvm_hmi_alloc_app_context();
+        EXPECT_EQ(gvm_hmi_parse_nav_command(r.text.c_str()), r.result) << r.text;
+        if (r.result == 0) {
+            EXPECT_EQ(s().dest.set, 1) << r.text;
+            EXPECT_EQ(s().dest.x, X + 100);
+            EXPECT_EQ(s().dest.y, Y + 200);
+            EXPECT_EQ(s().via_count, r.vias) << r.text;
+            EXPECT_EQ(s().avoid_count, r.avoids) << r.text;
+            EXPECT_EQ(gvm_hmi_get_nav_state()->route_option, r.option) << r.text;
+            if (r.vias >= 1) {
+                EXPECT_EQ(std::pair(s().via[0].x, s().via[0].set), std::pair(X + 300, uint16_t{1}));
+            }
+            if (r.vias >= 2) {
+                EXPECT_EQ(std::pair(s().via[1].y, s().via[1].set), std::pair(Y + 300, uint16_t{1}));
+            }
+            if (r.avoids >= 1) {
+                EXPECT_EQ(std::pair(s().avoid[0].x, s().avoid[0].set), std::pair(X - 400, uint16_t{1}));
+            }
+        }
+        if (r.result == -1) {
+            EXPECT_EQ(s().map_centre_x, X + 100);
+            EXPECT_EQ(s().map_centre_y, Y + 200);
+        }
+    }
+    EXPECT_EQ(gvm_hmi_parse_nav_command(nullptr), 4);
+}
+
+// A rejected command shows "无效格式" and leaves every route point as it was;
+// an accepted one asks for the route from the car.
+TEST_F(ExternalCommands, RunRestoresOnErrorAndPlansOnSuccess) {
+    s().dest = {X + 1, Y + 1, {u'旧'}, 1, 0};
+    s().via[0] = {X + 2, Y + 2, {u'经'}, 1, 0};
+    s().via_count = 1;
+    gvm_hmi_get_nav_state()->route_option = 4;
+    gvm_hmi_get_nav_state()->car.x = X - 50;
+    gvm_hmi_get_nav_state()->car.y = Y - 60;
+    const gvm_settings before = s();
+    const std::string bad = "(TNC,002,1," + pos(10, 10) + ",N,02," + pos(20, 20) + ",V,0123,W,00,,,H)";
+    EXPECT_EQ(gvm_hmi_run_nav_command(wide(bad).c_str()), k_screen);
+    EXPECT_EQ(std::memcmp(&before, &s(), sizeof before), 0) << "every slot restored";
+    EXPECT_EQ(gvm_hmi_get_nav_state()->route_option, 4u);
+    EXPECT_FALSE(traced("plan_route"));
+
+    const std::string good = "(TNC,002,1," + pos(10, 10) + ",N,01," + pos(20, 20) + ",V,,,00,,,H)";
+    EXPECT_EQ(gvm_hmi_run_nav_command(wide(good).c_str()), k_screen) << "no route: the screen that asked";
+    EXPECT_TRUE(traced("plan_route"));
+    EXPECT_EQ(s().dest.x, X + 10);
+    EXPECT_EQ(s().via_count, 1);
+    EXPECT_EQ(s().via[0].x, X + 20);
+    EXPECT_EQ(s().start.x, X - 50);
+    EXPECT_EQ(s().start.set, 1);
+
+    EXPECT_EQ(gvm_hmi_run_nav_command(wide("(TNC,002,-1," + pos(5, 5) + ")").c_str()), 660001);
+    EXPECT_EQ(s().map_centre_x, X + 5);
+}
+
+// Before the disclaimer is accepted a command waits; the accept runs it.
+TEST_F(ExternalCommands, CommandBeforeTheDisclaimerWaitsForIt) {
+    const std::u16string text = wide("(TNC,002,0," + pos(30, 40) + ",N,00,,,,,00,,,H)");
+    const plat_copydata cd{1, static_cast<uint32_t>(2 * text.size()), text.data()};
+    EXPECT_EQ(gvm_hmi_on_copydata_command(0, &cd), k_screen);
+    EXPECT_EQ(gvm_hmi_nav_command_pending(), GVM_NAV_PENDING_COPYDATA);
+    EXPECT_EQ(s().dest.set, 0) << "nothing ran yet";
+    const plat_copydata empty{1, 0, text.data()};
+    EXPECT_EQ(gvm_hmi_on_copydata_command(0, &empty), k_screen);
+    EXPECT_EQ(gvm_hmi_nav_command_pending(), GVM_NAV_PENDING_COPYDATA) << "an empty send changes nothing";
+
+    write_dest("(TNC,002,0," + pos(1, 1) + ",N,00,,,,,00,,,H)", 50);
+    EXPECT_EQ(gvm_hmi_run_copydata_request(GVM_NAV_PENDING_NONE), k_screen) << "nothing pending: nothing runs";
+    // The disclaimer's accept: the pending command (not the file), as from the main map.
+    gvm_hmi_set_current_screen(GVM_SCREEN_DISCLAIMER);
+    EXPECT_EQ(gvm_hmi_nav_commands_on_accept(GVM_SCREEN_MAIN_MAP), GVM_SCREEN_MAIN_MAP);
+    EXPECT_EQ(gvm_hmi_nav_command_ready(), 1);
+    EXPECT_EQ(s().dest.x, X + 30);
+    EXPECT_EQ(gvm_hmi_nav_command_pending(), GVM_NAV_PENDING_NONE);
+    EXPECT_EQ(dest_length(), 50u) << "the request file waits";
+    // Without a pending command the accept reads the request file.
+    gvm_hmi_set_install_folder("\\Storage Card");
+    EXPECT_EQ(gvm_hmi_nav_commands_on_accept(GVM_SCREEN_MAIN_MAP), GVM_SCREEN_MAIN_MAP);
+    EXPECT_EQ(s().dest.x, X + 1);
+    EXPECT_EQ(dest_length(), 0u);
+
+    // Afterwards a command runs at once; a data word other than 1 is not a command.
+    const std::u16string next = wide("(TNC,002,0," + pos(60, 70) + ",N,00,,,,,00,,,H)");
+    const plat_copydata other_word{2, static_cast<uint32_t>(2 * next.size()), next.data()};
+    gvm_hmi_set_current_screen(k_screen);
+    EXPECT_EQ(gvm_hmi_on_copydata_command(0, &other_word), k_screen);
+    EXPECT_EQ(s().dest.x, X + 1);
+    const plat_copydata now{1, static_cast<uint32_t>(2 * next.size()), next.data()};
+    EXPECT_EQ(gvm_hmi_on_copydata_command(0, &now), k_screen);
+    EXPECT_EQ(s().dest.x, X + 60);
+}
+
+// The request file is consumed once; a length of 0 leaves it alone.
+TEST_F(ExternalCommands, RequestFileIsConsumed) {
+    EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen) << "no file";
+    write_dest("(TNC,002,0," + pos(11, 12) + ",N,00,,,,,00,,,H)", 0);
+    EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen);
+    EXPECT_EQ(s().dest.set, 0);
+    // The file's "(TNC," is found without regard to case; the command itself
+    // must name TNC in capitals.
+    const std::string lower = "(tnc,002,0," + pos(11, 12) + ",N,00,,,,,00,,,H)";
+    write_dest(lower, static_cast<int32_t>(lower.size()));
+    EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen);
+    EXPECT_EQ(s().dest.set, 0);
+    EXPECT_EQ(dest_length(), 0u) << "consumed";
+    const std::string cmd = "(TNC,002,0," + pos(11, 12) + ",N,00,,,,,00,,,H)";
+    write_dest(cmd, static_cast<int32_t>(cmd.size()));
+    EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen);
+    EXPECT_EQ(s().dest.set, 1);
+    EXPECT_EQ(s().dest.x, X + 11);
+    EXPECT_EQ(dest_length(), 0u) << "consumed";
+    s().dest.set = 0;
+    EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen);
+    EXPECT_EQ(s().dest.set, 0) << "read once";
+    write_dest("HELLO", 5);
+    EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen);
+    EXPECT_EQ(dest_length(), 0u) << "not a command: consumed all the same";
+}
+
+}  // namespace

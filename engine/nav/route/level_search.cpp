@@ -3,6 +3,8 @@
 #include "engine/nav/route/level_search.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/base/app_context.h"
@@ -603,7 +605,7 @@ int32_t gvm_rp_cross_border(gvm_rp_search& s, int32_t node, int32_t pred, uint32
     if (window_check) {
         int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         const gvm_rp_leg_request& w = *s.leg;
-        if (gvm_mdb_grid_parcel_rect(parcel, &x1, &y1, &x2, &y2) == 0 &&
+        if (gvm_mdb_grid_parcel_rect(parcel, &x1, &y1, &x2, &y2) >= 1 &&
             (x2 < w.window_min_x || x1 > w.window_max_x || y2 < w.window_min_y || y1 > w.window_max_y))
             return 0;
     }

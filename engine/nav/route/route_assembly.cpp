@@ -84,11 +84,13 @@ int32_t walk_path(gvm_rp_planner& p, work_view& w, uint32_t desc, uint32_t stage
         int32_t next = 0;
         for (;;) {
             if (!labels || index < 1 || index >= ce.label_count) return GVM_RP_FAILED;
-            if (!first && index == start && parcel == start_parcel) break;
             if (at + 2 >= w.size || count >= 0x3FFF) return GVM_RP_BUFFER_TOO_SMALL;
             w.put16(at, static_cast<uint32_t>(index));
             at += 2;
             ++count;
+            // A path that comes round to its own arrival link (a loop back
+            // onto the destination link) takes that link twice, no more.
+            if (!first && index == start && parcel == start_parcel) break;
             first = false;
             const gvm_rp_label& l = labels[index];
             const int32_t pred = static_cast<int32_t>(gvm_rp_label_pred(l));

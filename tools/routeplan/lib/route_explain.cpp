@@ -30,9 +30,9 @@ bool has_road(int32_t x, int32_t y) {
     return gvm_mdb_nearest_road_stepped(1, x, y, GVM_RP_NEAREST_ROAD_RADIUS, &link, &parcel) == 0;
 }
 
-// A leg whose ends lie min..max km apart, both near a road, around the
-// map's default position.
-bool pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, routeplan_leg* leg) {
+}  // namespace
+
+bool routeplan_pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, routeplan_leg* leg) {
     int32_t cx = 0, cy = 0;
     gvm_mdb_default_position(&cx, &cy);
     double mx = 1, my = 1;
@@ -55,6 +55,8 @@ bool pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, routeplan_leg* 
     }
     return false;
 }
+
+namespace {
 
 // The key a candidate was ranked by: planar distance from the reference
 // point, less the class-0 bonus.
@@ -213,7 +215,7 @@ int32_t routeplan_explain(const routeplan_options& o, std::ostream& out) {
         std::mt19937 rng(o.seed);
         for (int32_t i = 0; i < o.count && result == 0; ++i) {
             routeplan_leg leg;
-            if (!pick_leg(rng, o.min_km, o.max_km, &leg)) {
+            if (!routeplan_pick_leg(rng, o.min_km, o.max_km, &leg)) {
                 out << "no leg of " << o.min_km << " to " << o.max_km << " km with roads at both ends\n";
                 result = 1;
                 break;

@@ -1,6 +1,8 @@
 #include "tools/routeplan/lib/route_oracle.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <queue>
 #include <set>
@@ -133,11 +135,12 @@ struct route_oracle::impl {
         const int32_t level = gvm_mdb_grid_level_of_id(id);
         if (level == 1) return true;
         if (level != 2) return false;
-        int32_t x1 = 0, y1 = 0;
-        if (gvm_mdb_grid_parcel_rect(id, &x1, &y1, nullptr, nullptr) != 0) return false;
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (gvm_mdb_grid_parcel_rect(id, &x1, &y1, &x2, &y2) < 1) return false;
         const int32_t cell = gvm_mdb_grid_parcel_id(1, x1, y1);
         gvm_road_net_view v;
-        return cell > 0 && gvm_rp_open_core_block(static_cast<uint32_t>(cell), v) == 0 && v.b.parcel_id == id;
+        const int32_t r = cell > 0 ? gvm_rp_open_core_block(static_cast<uint32_t>(cell), v) : -99;
+        return r == 0 && v.b.parcel_id == id;
     }
 
     // Every level-1 parcel under an upper-level parcel.
@@ -147,7 +150,7 @@ struct route_oracle::impl {
         if (it != under.end()) return it->second;
         std::vector<int32_t>& list = under[key];
         int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (gvm_mdb_grid_parcel_rect(upper, &x1, &y1, &x2, &y2) != 0) return list;
+        if (gvm_mdb_grid_parcel_rect(upper, &x1, &y1, &x2, &y2) < 1) return list;
         int32_t count = gvm_mdb_parcels_in_rect(1, 1, x1, y1, x2 - 1, y2 - 1, nullptr, nullptr);
         if (count <= 0) return list;
         std::vector<uint32_t> ids(static_cast<size_t>(count));
@@ -272,8 +275,8 @@ struct route_oracle::impl {
     };
     static int64_t key(int32_t pi, int32_t ci) { return int64_t{pi} << 16 | ci; }
 
-    route_oracle_result search(int32_t sx, int32_t sy, int32_t dx, int32_t dy, uint32_t option, uint32_t avoid,
-                               const std::vector<std::vector<uint8_t>>* allowed) {
+    route_oracle_result search(int32_t sx, int32_t sy, int32_t dx, int32_t dy, uint32_t option, uint32_t avoid) {
+        const std::vector<std::vector<uint8_t>>* allowed = nullptr;
         route_oracle_result out;
         endpoint_choice s, t;
         if (!choose(sx, sy, true, &s) || !choose(dx, dy, false, &t)) return out;
@@ -373,46 +376,110 @@ struct route_oracle::impl {
         return out;
     }
 
-    // The level-1 links of a route's items, by parcel.
-    std::vector<std::vector<uint8_t>> corridor(const gvm_rp_item* items, int32_t count) {
-        std::vector<std::vector<uint8_t>> allowed(parcels.size());
-        std::set<uint64_t> keys;    // level, upper parcel, upper link
-        std::set<uint64_t> uppers;  // level, upper parcel
-        const auto allow = [&](int32_t pi, uint32_t link) {
-            if (allowed.size() < parcels.size()) allowed.resize(parcels.size());
-            auto& a = allowed[static_cast<size_t>(pi)];
-            if (a.empty()) a.assign(parcels[static_cast<size_t>(pi)].links.size(), 0);
-            if (link < a.size()) a[link] = 1;
-        };
+    // The level-1 links each item stands for: the item's own link on level
+    // 1, the links whose topology numbers name it on levels 2, 4 and 5.
+    std::vector<std::vector<std::pair<int32_t, uint16_t>>> item_links(const gvm_rp_item* items, int32_t count) {
+        std::vector<std::vector<std::pair<int32_t, uint16_t>>> out(static_cast<size_t>(std::max(count, 0)));
         for (int32_t i = 0; i < count; ++i) {
             const gvm_rp_item& it = items[i];
             const uint32_t level = gvm_rp_item_level(it);
+            auto& links = out[static_cast<size_t>(i)];
             if (level == 1 || level == 2) {
                 const int32_t direct = level1_network(it.parcel) ? index_of(it.parcel) : -1;
                 if (direct >= 0 && parcels[static_cast<size_t>(direct)].id == it.parcel) {
-                    allow(direct, it.link);
+                    links.emplace_back(direct, it.link);
                     continue;
                 }
             }
             if (level > 5 || k_level_slot[level] < 0) continue;
-            keys.insert(uint64_t{level} << 56 | uint64_t{it.parcel} << 16 | it.link);
-            uppers.insert(uint64_t{level} << 32 | it.parcel);
-        }
-        for (const uint64_t u : uppers) {
-            const auto level = static_cast<uint32_t>(u >> 32);
-            const auto upper = static_cast<uint32_t>(u);
-            const std::vector<int32_t> list = parcels_under(static_cast<int32_t>(level), upper);
-            if (allowed.size() < parcels.size()) allowed.resize(parcels.size());
+            const std::vector<int32_t> list = parcels_under(static_cast<int32_t>(level), it.parcel);
             for (const int32_t pi : list) {
-                const oracle_parcel& p = parcels[static_cast<size_t>(pi)];
-                const auto& topo = p.topo[static_cast<size_t>(k_level_slot[level])];
+                const auto& topo = parcels[static_cast<size_t>(pi)].topo[static_cast<size_t>(k_level_slot[level])];
                 for (size_t l = 1; l < topo.size(); ++l)
-                    if (topo[l] > 0 &&
-                        keys.count(uint64_t{level} << 56 | uint64_t{upper} << 16 | static_cast<uint16_t>(topo[l])))
-                        allow(pi, static_cast<uint32_t>(l));
+                    if (topo[l] > 0 && static_cast<uint16_t>(topo[l]) == it.link)
+                        links.emplace_back(pi, static_cast<uint16_t>(l));
             }
         }
-        return allowed;
+        return out;
+    }
+
+    // The connection of a link leaving the node at a position, 0 none.
+    int32_t leaving(int32_t pi, uint16_t link, int32_t x, int32_t y) const {
+        const oracle_parcel& p = parcels[static_cast<size_t>(pi)];
+        for (size_t c = 1; c < p.conns.size(); ++c) {
+            if (p.conns[c].link != link) continue;
+            const gvm_node_record& n = p.nodes[p.conns[c].near_node];
+            if (n.x == x && n.y == y) return static_cast<int32_t>(c);
+        }
+        return 0;
+    }
+
+    // Drives the items link by link on level 1: each item's links chained
+    // from where the previous one ended.
+    route_oracle_result drive(const gvm_rp_item* items, int32_t count, uint32_t option) {
+        route_oracle_result out;
+        if (count <= 0) return out;
+        const auto sets = item_links(items, count);
+        // Where the first item begins: the end of its links that is not its node.
+        int32_t x = 0, y = 0;
+        bool found = false;
+        for (const auto& [pi, link] : sets[0]) {
+            const oracle_parcel& p = parcels[static_cast<size_t>(pi)];
+            for (size_t c = 1; c < p.conns.size() && !found; ++c) {
+                if (p.conns[c].link != link) continue;
+                const gvm_node_record& n = p.nodes[p.conns[c].near_node];
+                int32_t touching = 0;
+                for (const auto& [qi, ql] : sets[0])
+                    for (size_t d = 1; d < parcels[static_cast<size_t>(qi)].conns.size(); ++d) {
+                        const oracle_parcel& q = parcels[static_cast<size_t>(qi)];
+                        if (q.conns[d].link == ql && q.nodes[q.conns[d].near_node].x == n.x &&
+                            q.nodes[q.conns[d].near_node].y == n.y)
+                            ++touching;
+                    }
+                if (touching == 1 && !(n.x == items[0].x && n.y == items[0].y)) {
+                    x = n.x;
+                    y = n.y;
+                    found = true;
+                }
+            }
+            if (found) break;
+        }
+        if (!found) return out;
+        int32_t prev_pi = -1, prev_c = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            std::vector<std::pair<int32_t, uint16_t>> left = sets[static_cast<size_t>(i)];
+            while (!left.empty()) {
+                size_t k = 0;
+                int32_t c = 0;
+                for (; k < left.size(); ++k)
+                    if ((c = leaving(left[k].first, left[k].second, x, y)) != 0) break;
+                if (c == 0) break;
+                const int32_t pi = left[k].first;
+                left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
+                const oracle_parcel& p = parcels[static_cast<size_t>(pi)];
+                const gvm_connection& cc = p.conns[static_cast<size_t>(c)];
+                if (!gvm_rp_one_way_allows(1, cc, p.links[cc.link])) return out;
+                uint64_t turn = 0;
+                if (prev_pi == pi && prev_c > 0) {
+                    const gvm_connection& cin = p.conns[static_cast<size_t>(prev_c)];
+                    if (!gvm_node_is_border(p.nodes[cc.near_node].attr)) {
+                        if (banned(p, cc, cc.near_node, cin.near_node)) return out;
+                        turn = gvm_rp_turn_penalty(cin, p.links[cin.link], cc, p.links[cc.link], option, driving_side);
+                    }
+                }
+                out.cost += turn + link_cost(p, c, option);
+                out.length += gvm_link_length(p.links[cc.link]);
+                ++out.links;
+                const gvm_node_record& far = p.nodes[cc.far_node];
+                x = far.x;
+                y = far.y;
+                prev_pi = pi;
+                prev_c = c;
+            }
+            if (x != items[i].x || y != items[i].y) return out;
+        }
+        out.connected = true;
+        return out;
     }
 };
 
@@ -429,11 +496,9 @@ int32_t route_oracle::parcel_count() const { return static_cast<int32_t>(d_->par
 
 route_oracle_result route_oracle::shortest(int32_t sx, int32_t sy, int32_t dx, int32_t dy, uint32_t option,
                                            uint32_t avoid) const {
-    return d_->search(sx, sy, dx, dy, option, avoid, nullptr);
+    return d_->search(sx, sy, dx, dy, option, avoid);
 }
 
-route_oracle_result route_oracle::recost(int32_t sx, int32_t sy, int32_t dx, int32_t dy, uint32_t option,
-                                         uint32_t avoid, const gvm_rp_item* items, int32_t count) const {
-    const std::vector<std::vector<uint8_t>> allowed = d_->corridor(items, count);
-    return d_->search(sx, sy, dx, dy, option, avoid, &allowed);
+route_oracle_result route_oracle::recost(const gvm_rp_item* items, int32_t count, uint32_t option) const {
+    return d_->drive(items, count, option);
 }

@@ -38,10 +38,12 @@ class route_oracle {
     // The cheapest route from the start to the destination point, each
     // tied to its nearest level-1 link as the planner ties a short leg.
     route_oracle_result shortest(int32_t sx, int32_t sy, int32_t dx, int32_t dy, uint32_t option, uint32_t avoid) const;
-    // The same search restricted to the level-1 links of the route's items:
-    // not connected when the items do not make a drivable route.
-    route_oracle_result recost(int32_t sx, int32_t sy, int32_t dx, int32_t dy, uint32_t option, uint32_t avoid,
-                               const gvm_rp_item* items, int32_t count) const;
+    // A planned leg driven link by link on level 1 (each upper item by the
+    // level-1 links whose topology numbers name it, chained from where the
+    // item before ended): its cost on the same weighting, whole first and
+    // last links included.  Not connected when the items are no drivable
+    // chain (a gap, a one-way against, a banned turn).
+    route_oracle_result recost(const gvm_rp_item* items, int32_t count, uint32_t option) const;
 
     struct impl;
 

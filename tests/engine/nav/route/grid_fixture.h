@@ -75,10 +75,10 @@ class route_on : public planner_on<Net> {
         EXPECT_TRUE(o.ok());
         return o.shortest(from.x, from.y, to.x, to.y, option, avoid);
     }
-    route_oracle_result recost(mapbuild_xy from, mapbuild_xy to, uint32_t option = 4, uint32_t avoid = 0) {
+    route_oracle_result recost(uint32_t option = 4) {
         route_oracle o(&this->ctx_);
         const std::vector<gvm_rp_item> it = items();
-        return o.recost(from.x, from.y, to.x, to.y, option, avoid, it.data(), static_cast<int32_t>(it.size()));
+        return o.recost(it.data(), static_cast<int32_t>(it.size()), option);
     }
     // A link penalty on a level-1 link (by its road's first point pair).
     void penalise(int32_t slot, mapbuild_xy a, mapbuild_xy b, int16_t factor, uint16_t direction = 2) {
@@ -91,6 +91,11 @@ class route_on : public planner_on<Net> {
         r = {};
         r.parcel[0] = v.b.parcel_id;
         r.link[0] = base::conn(v, c).link;
+        // The same link on level 2 (its topology record names it).
+        gvm_road_net_view t;
+        ASSERT_EQ(t.open(v.b.parcel_id, GVM_BLOCK_ROAD_NETWORK), 0);
+        r.parcel[1] = gvm_mdb_grid_parcel_at_level(v.b.parcel_id, 2);
+        r.link[1] = static_cast<uint16_t>(t.topology(r.link[0]).level2);
         r.factor = factor;
         r.direction = direction;
         base::request_.penalty_count = static_cast<int16_t>(std::max<int32_t>(base::request_.penalty_count, slot + 1));

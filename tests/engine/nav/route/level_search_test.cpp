@@ -48,7 +48,7 @@ TEST_F(GridRoute, DirectSearchCostsWhatTheOracleFinds) {
         const route_oracle_result best = oracle(l.from, l.to, l.option);
         ASSERT_TRUE(best.connected);
         EXPECT_EQ(st().planner_value, best.cost);
-        const route_oracle_result mine = recost(l.from, l.to, l.option);
+        const route_oracle_result mine = recost(l.option);
         ASSERT_TRUE(mine.connected) << "the items make a drivable route";
         EXPECT_EQ(mine.cost, best.cost);
         for (const gvm_rp_item& it : items()) EXPECT_EQ(gvm_rp_item_level(it), 1u);

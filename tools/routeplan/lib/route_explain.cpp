@@ -1,5 +1,6 @@
 #include "tools/routeplan/lib/route_explain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -38,11 +39,15 @@ bool routeplan_pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, route
     double mx = 1, my = 1;
     gvm_geo_latitude_factors(cx, cy, &mx, &my);
     // Starts within half the longest leg of the map's centre, so that the
-    // far end can still land on the map.
-    const double reach_x = max_km * 500.0 / mx, reach_y = max_km * 500.0 / my;
+    // far end can still land on the map; where roads are sparse there, the
+    // reach doubles every 20000 tries up to about 750 km.
+    const double base_x = max_km * 500.0 / mx, base_y = max_km * 500.0 / my;
+    const double most = std::max(1.0, 1500.0 / std::max(max_km, 1));
     std::uniform_real_distribution<double> unit(-1.0, 1.0), angle(0.0, 6.283185307179586);
     std::uniform_real_distribution<double> km(min_km, max_km);
     for (int32_t tries = 0; tries < 200000; ++tries) {
+        const double grow = std::min<double>(1 << std::min(tries / 20000, 6), most);
+        const double reach_x = base_x * grow, reach_y = base_y * grow;
         const auto sx = static_cast<int32_t>(cx + unit(rng) * reach_x),
                    sy = static_cast<int32_t>(cy + unit(rng) * reach_y);
         const double a = angle(rng), d = km(rng) * 1000.0;

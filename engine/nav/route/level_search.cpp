@@ -263,7 +263,7 @@ int32_t seed_from_upper(gvm_rp_search& s, gvm_rp_endpoint_set& src) {
                     gvm_rp_relax(s, static_cast<int32_t>(r.first_connection), 0, node, 0, cost);
                 } else {
                     const int32_t x = gvm_rp_cross_border(s, node, 0, cost, false);
-                    if (x != 0) return x;
+                    if (x != 0 && x != GVM_RP_FAILED) return x;
                 }
                 continue;
             }
@@ -393,8 +393,10 @@ int32_t stage_loop(gvm_rp_search& s) {
         const int32_t r = gvm_rp_test_target(s, prev, node, index, g);
         if (r <= 0) {
             if (gvm_node_is_border(far.attr)) {
+                // A border without a peer is the end of the road; only a
+                // parcel that cannot be loaded again ends the stage.
                 const int32_t x = gvm_rp_cross_border(s, node, index, g, true);
-                if (x != 0) return x;
+                if (x != 0 && x != GVM_RP_FAILED) return x;
                 parcel_hook(s);
             } else {
                 relax_all(s, node, index, prev, 0);
@@ -589,8 +591,9 @@ int32_t gvm_rp_expand_node(gvm_rp_search& s, int32_t node, int32_t prev_node, ui
     if (!node_rec(s.view, node, &r)) return 0;
     for (uint32_t i = 0; i < gvm_node_link_count(r.attr); ++i)
         gvm_rp_relax(s, static_cast<int32_t>(r.first_connection + i), 0, node, prev_node, extra);
-    if (gvm_node_is_border(r.attr)) return gvm_rp_cross_border(s, node, 0, extra, false);
-    return 0;
+    if (!gvm_node_is_border(r.attr)) return 0;
+    const int32_t x = gvm_rp_cross_border(s, node, 0, extra, false);
+    return x == GVM_RP_FAILED ? 0 : x;
 }
 
 int32_t gvm_rp_cross_border(gvm_rp_search& s, int32_t node, int32_t pred, uint32_t cost, bool window_check) {

@@ -230,9 +230,31 @@ void relax_all(gvm_rp_search& s, int32_t node, int32_t pred, int32_t prev_node, 
 }
 
 // Sources reached on the level above (stages 4 and 6).
+// An entry reached on the level above names its parcel on this level; one
+// whose parcel is of another level (none was found for it when the
+// candidates were collected) takes the parcel of this level holding a node
+// at its position.
+void resolve_own_parcel(const gvm_rp_search& s, gvm_rp_endpoint& e) {
+    if (gvm_mdb_grid_level_of_id(e.own_parcel) == s.level) return;
+    int32_t ids[4] = {gvm_mdb_grid_parcel_id(s.level, e.x, e.y), -1, -1, -1};
+    gvm_mdb_grid_parcels_at_point(s.level, e.x, e.y, &ids[1], &ids[2], &ids[3]);
+    for (const int32_t id : ids) {
+        if (id <= 0) continue;
+        gvm_road_net_view v;
+        int32_t node = 0;
+        if (gvm_rp_open_core_block(static_cast<uint32_t>(id), v) == 0 && gvm_rp_find_node_at(v, e.x, e.y, &node) == 0) {
+            e.own_parcel = v.b.parcel_id;
+            return;
+        }
+    }
+}
+
 int32_t seed_from_upper(gvm_rp_search& s, gvm_rp_endpoint_set& src) {
     const int32_t count = std::clamp<int32_t>(src.count, 0, GVM_RP_ENDPOINTS);
-    for (int32_t i = 0; i < count; ++i) src.entries[i].reached_node = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        src.entries[i].reached_node = 0;
+        if (gvm_rp_endpoint_reached(src.entries[i])) resolve_own_parcel(s, src.entries[i]);
+    }
     for (int32_t i = 0; i < count; ++i) {
         const gvm_rp_endpoint& first = src.entries[i];
         if (!gvm_rp_endpoint_reached(first) || first.reached_node != 0) continue;

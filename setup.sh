@@ -18,7 +18,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   zlib1g-dev libsdl2-dev libpng-dev libfreetype-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libespeak-ng-dev espeak-ng-data espeak-ng
+  libespeak-ng-dev espeak-ng-data espeak-ng libsamplerate0-dev
   fonts-wqy-zenhei fonts-wqy-microhei unicode-data rime-data-stroke
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg62-turbo-dev
   xvfb xauth clang libclang-rt-14-dev

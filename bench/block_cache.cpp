@@ -13,18 +13,18 @@
 
 namespace {
 
-constexpr int32_t kX = 419187240;
-constexpr int32_t kY = 143673120;
-constexpr int32_t kParcels = 100;
+constexpr int32_t k_x = 419187240;
+constexpr int32_t k_y = 143673120;
+constexpr int32_t k_parcels = 100;
 
 uint32_t extra(int32_t k) {
-    return static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, kX + 450000 * (2 + k % 40), kY + 300000 * (k / 40)));
+    return static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, k_x + 450000 * (2 + k % 40), k_y + 300000 * (k / 40)));
 }
 
 // A built set of 100 extra parcels (about 4 KB of background each), opened
 // over an 8 MB map-data buffer.
 struct bench_set : bench_map_set {
-    bench_set() : bench_map_set(mapbuild_complete_model(kParcels, 4000), "bench_blocks", 8u << 20) {}
+    bench_set() : bench_map_set(mapbuild_complete_model(k_parcels, 4000), "bench_blocks", 8u << 20) {}
 };
 
 void BM_OpenBlockHit(benchmark::State& state) {
@@ -62,7 +62,7 @@ void BM_ScanElementsOf100Parcels(benchmark::State& state) {
     if (!set.ok()) state.SkipWithError("set not built");
     int64_t elements = 0;
     for (auto _ : state) {
-        for (int32_t k = 0; k < kParcels; ++k) {
+        for (int32_t k = 0; k < k_parcels; ++k) {
             gvm_mdb_block b{};
             if (gvm_mdb_open_block(extra(k), 0, &b) != 0) continue;
             int32_t layers = 0;

@@ -70,18 +70,9 @@ mapbuild_model city_model() {
     return m;
 }
 
-// Each fix of the city drive through the per-fix entry; positioning starts
-// again at the end of the drive.
-void BM_MatchCityDrive(benchmark::State& state) {
-    bench_map_set set(city_model(), "bench_match_city", k_pool);
-    std::vector<tb_fix> drive;
-    std::string error;
-    if (!set.ok() || !gvm_city_drive(1, &drive, nullptr, &error)) {
-        state.SkipWithError("cannot build the demo city or its drive");
-        return;
-    }
-    std::vector<gvm_gps_fix> fixes;
-    for (const tb_fix& f : drive) fixes.push_back(fix_of(f.reported_x, f.reported_y, f.second, f.kmh, f.true_course));
+// Feeds the fixes one per iteration, starting the drive over from a fresh
+// positioning state when they run out, and reports the reads per fix.
+void replay_fixes(benchmark::State& state, const std::vector<gvm_gps_fix>& fixes) {
     positioning_run run;
     gvm_loc_reset_match_statistics();
     size_t i = 0;
@@ -97,6 +88,21 @@ void BM_MatchCityDrive(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(run.nav.car);
     report_reads(state, gvm_loc_match_statistics());
+}
+
+// Each fix of the city drive through the per-fix entry; positioning starts
+// again at the end of the drive.
+void BM_MatchCityDrive(benchmark::State& state) {
+    bench_map_set set(city_model(), "bench_match_city", k_pool);
+    std::vector<tb_fix> drive;
+    std::string error;
+    if (!set.ok() || !gvm_city_drive(1, &drive, nullptr, &error)) {
+        state.SkipWithError("cannot build the demo city or its drive");
+        return;
+    }
+    std::vector<gvm_gps_fix> fixes;
+    for (const tb_fix& f : drive) fixes.push_back(fix_of(f.reported_x, f.reported_y, f.second, f.kmh, f.true_course));
+    replay_fixes(state, fixes);
 }
 BENCHMARK(BM_MatchCityDrive)->Unit(benchmark::kMicrosecond);
 
@@ -163,21 +169,7 @@ void BM_MatchExpresswayTracking(benchmark::State& state) {
         const int32_t wobble = static_cast<int32_t>(std::lround(90 * std::sin(s * 0.7)));
         fixes.push_back(fix_of(from.x + wobble, from.y + 895 * s, s, 100, 0));
     }
-    positioning_run run;
-    gvm_loc_reset_match_statistics();
-    size_t i = 0;
-    for (auto _ : state) {
-        gvm_gps_fix f = fixes[i];
-        gvm_loc_treat_signal(&f);
-        if (++i == fixes.size()) {
-            state.PauseTiming();
-            i = 0;
-            gvm_loc_init(&run.ctx);
-            state.ResumeTiming();
-        }
-    }
-    benchmark::DoNotOptimize(run.nav.car);
-    report_reads(state, gvm_loc_match_statistics());
+    replay_fixes(state, fixes);
 }
 BENCHMARK(BM_MatchExpresswayTracking)->Unit(benchmark::kMicrosecond);
 

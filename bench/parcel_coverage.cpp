@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int32_t kX = 419187240;
-constexpr int32_t kY = 143673120;
+constexpr int32_t k_x = 419187240;
+constexpr int32_t k_y = 143673120;
 
 // The builder's complete model (one level-2 cell split for roads), opened
 // over a 2 MB pool for the length of one benchmark.
@@ -25,11 +25,11 @@ struct opened_set : bench_map_set {
 // A screen quadrilateral seen in perspective: narrow near the car, wide far
 // off, about 2 x 1.2 level-2 cells.
 std::vector<gvm_point> screen_ring() {
-    return {{kX - 200000, kY - 100000},
-            {kX + 200000, kY - 100000},
-            {kX + 600000, kY + 300000},
-            {kX - 600000, kY + 300000},
-            {kX - 200000, kY - 100000}};
+    return {{k_x - 200000, k_y - 100000},
+            {k_x + 200000, k_y - 100000},
+            {k_x + 600000, k_y + 300000},
+            {k_x - 600000, k_y + 300000},
+            {k_x - 200000, k_y - 100000}};
 }
 
 void BM_ParcelsInPolygon(benchmark::State& state) {
@@ -49,7 +49,7 @@ BENCHMARK(BM_ParcelsInPolygon)->Arg(1)->Arg(2);
 void BM_DataSize(benchmark::State& state) {
     opened_set set;
     if (!set.ok()) state.SkipWithError("set not built");
-    const auto east = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, kX + 450000, kY));
+    const auto east = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, k_x + 450000, k_y));
     for (auto _ : state) benchmark::DoNotOptimize(gvm_mdb_data_size(east, 3));
 }
 BENCHMARK(BM_DataSize);
@@ -61,7 +61,7 @@ void BM_NetworkSizeInRect(benchmark::State& state) {
     for (auto _ : state) {
         int32_t total = 0;
         int32_t count = 0;
-        gvm_mdb_network_size_in_rect(level, kX - 900000, kY - 600000, kX + 1350000, kY + 600000, &total, &count);
+        gvm_mdb_network_size_in_rect(level, k_x - 900000, k_y - 600000, k_x + 1350000, k_y + 600000, &total, &count);
         benchmark::DoNotOptimize(total);
     }
 }

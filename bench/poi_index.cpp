@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kCity = 110100;
+constexpr uint32_t k_city = 110100;
 
 struct province {
     std::vector<mapbuild_poi> pois;
@@ -26,12 +26,12 @@ const province& big_province() {
     static const province p = [] {
         province out;
         out.model = mapbuild_demo_model();
-        out.pois = mapbuild_sample_pois(100000, kCity, {418187240, 143673120}, 2000000, 1);
+        out.pois = mapbuild_sample_pois(100000, k_city, {418187240, 143673120}, 2000000, 1);
         mapbuild_poi_index_options options;
         options.scramble_mode = out.model.scramble_mode;
         std::string error;
         mapbuild_poi_index_bytes(out.pois, options, &out.index, &error);
-        out.model.province_files[mapbuild_poi_file_name(kCity)] = out.index.bytes;
+        out.model.province_files[mapbuild_poi_file_name(k_city)] = out.index.bytes;
         return out;
     }();
     return p;

@@ -19,23 +19,23 @@
 
 namespace {
 
-constexpr uint32_t kCity = 110100;
-constexpr int32_t kPois = 1000000;
+constexpr uint32_t k_city = 110100;
+constexpr int32_t k_pois = 1000000;
 
 // Names that put characters at known frequencies among the sample names:
-// "琥珀花园" about 19,000 times (under the lists' capacity), "翡翠山庄" about
+// "琥珀珊瑚" about 19,000 times (under the lists' capacity), "翡翠琉璃" about
 // 1,000 times, "蓝鲸湾" and "蓝鲸港" about 10 times each.
 std::vector<mapbuild_poi> pois() {
-    std::vector<mapbuild_poi> out = mapbuild_sample_pois(kPois, kCity, {418187240, 143673120}, 2000000, 11);
+    std::vector<mapbuild_poi> out = mapbuild_sample_pois(k_pois, k_city, {418187240, 143673120}, 2000000, 11);
     for (size_t i = 0; i < out.size(); ++i) {
         if (i % 99991 == 5)
             out[i].name = u"蓝鲸湾" + out[i].name;
         else if (i % 99989 == 7)
             out[i].name = u"蓝鲸港" + out[i].name;
         else if (i % 997 == 3)
-            out[i].name = u"翡翠山庄" + out[i].name;
+            out[i].name = u"翡翠琉璃" + out[i].name;
         else if (i % 53 == 1)
-            out[i].name = u"琥珀花园" + out[i].name;
+            out[i].name = u"琥珀珊瑚" + out[i].name;
     }
     return out;
 }
@@ -59,7 +59,7 @@ bool ensure_written(const std::filesystem::path& folder) {
     mapbuild_poi_index index;
     std::string error;
     if (mapbuild_poi_index_bytes(pois(), options, &index, &error) != 0) return false;
-    model.province_files[mapbuild_poi_file_name(kCity)] = std::move(index.bytes);
+    model.province_files[mapbuild_poi_file_name(k_city)] = std::move(index.bytes);
     mapbuild_report report;
     if (mapbuild_write(model, folder.string(), &report) != 0) return false;
     std::ofstream(stamp) << "1\n";
@@ -83,7 +83,7 @@ struct open_province {
     // Opens the index with or without the character index.
     gvm_srch_poi_state* index(uint8_t chars, uint8_t ranked = 0) {
         gvm_srch_query q;
-        q.district = kCity + 1;
+        q.district = k_city + 1;
         q.char_index = chars;
         q.ranked = ranked;
         if (ranked) {
@@ -101,7 +101,7 @@ int32_t search(const std::u16string& keyword) {
     return gvm_srch_poi_keyword(keyword.c_str(), GVM_SRCH_KEYWORD_WIDE, 0, nullptr, 0, nullptr);
 }
 
-const std::u16string kCharKeywords[] = {u"翡", u"翡翠", u"翡翠山庄", u"琥", u"琥珀", u"琥珀花园"};
+const std::u16string k_char_keywords[] = {u"翡", u"翡翠", u"翡翠琉璃", u"琥", u"琥珀", u"琥珀珊瑚"};
 
 void BM_CharacterIndex(benchmark::State& state) {
     open_province p;
@@ -110,7 +110,7 @@ void BM_CharacterIndex(benchmark::State& state) {
         state.SkipWithError("the index did not open with its character index");
         return;
     }
-    const std::u16string& keyword = kCharKeywords[state.range(0)];
+    const std::u16string& keyword = k_char_keywords[state.range(0)];
     int32_t hits = 0;
     for (auto _ : state) hits = search(keyword);
     if (s->blocks_read != 0) state.SkipWithError("the name blocks were read");
@@ -125,7 +125,7 @@ BENCHMARK(BM_CharacterIndex)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // New scans for keywords of 1, 2 and 4 characters (rare and frequent), each
 // started afresh by a search for another keyword in between.
-const std::u16string kScanKeywords[] = {u"翡", u"翡翠", u"翡翠山庄", u"琥珀花园", u"人", u"人民"};
+const std::u16string k_scan_keywords[] = {u"翡", u"翡翠", u"翡翠琉璃", u"琥珀珊瑚", u"人", u"人民"};
 
 void BM_ScanNewSearch(benchmark::State& state) {
     open_province p;
@@ -134,12 +134,12 @@ void BM_ScanNewSearch(benchmark::State& state) {
         state.SkipWithError("the index did not open");
         return;
     }
-    const std::u16string& keyword = kScanKeywords[state.range(0)];
+    const std::u16string& keyword = k_scan_keywords[state.range(0)];
     int32_t hits = 0;
     uint32_t blocks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        search(u"蓝");  // a different keyword: the next one is a new search
+        search(u"号");  // a different keyword (its list fills at once): the next one is a new search
         const uint32_t before = s->blocks_read;
         state.ResumeTiming();
         hits = search(keyword);
@@ -181,7 +181,7 @@ void BM_TypingFourKeys(benchmark::State& state) {
         state.SkipWithError("the index did not open");
         return;
     }
-    const std::u16string keys[] = {u"琥", u"琥珀", u"琥珀花", u"琥珀花园"};
+    const std::u16string keys[] = {u"琥", u"琥珀", u"琥珀珊", u"琥珀珊瑚"};
     int32_t hits = 0;
     for (auto _ : state)
         for (const auto& k : keys) hits = search(k);
@@ -224,7 +224,7 @@ void BM_RankedScan(benchmark::State& state) {
         return;
     }
     int32_t hits = 0;
-    for (auto _ : state) hits = search(u"翡庄");
+    for (auto _ : state) hits = search(u"翡璃");
     state.counters["hits"] = hits;
     state.counters["exact"] = s->exact_hit_count;
     gvm_srch_close_index();

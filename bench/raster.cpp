@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 480, kSlot = 2;
+constexpr int k_width = 800, k_height = 480, k_slot = 2;
 
 struct Display {
     Display() {
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(kWidth, kHeight, nullptr);
+        gvm_gdi_set_display(k_width, k_height, nullptr);
         gvm_gdi_startup();
     }
     ~Display() { gvm_gdi_shutdown(); }
@@ -24,10 +24,10 @@ struct Display {
 void BM_ClearSurface(benchmark::State& state) {
     Display d;
     for (auto _ : state) {
-        gvm_gdi_clear_surface(0x20, 0x40, 0x80, kSlot);
-        benchmark::DoNotOptimize(gvm_gdi_get_surface_pixels(kSlot)[0]);
+        gvm_gdi_clear_surface(0x20, 0x40, 0x80, k_slot);
+        benchmark::DoNotOptimize(gvm_gdi_get_surface_pixels(k_slot)[0]);
     }
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    state.SetItemsProcessed(state.iterations() * k_width * k_height);
 }
 BENCHMARK(BM_ClearSurface);
 
@@ -46,14 +46,14 @@ std::vector<int32_t> hundred_vertices() {
 void BM_FillPolygon100(benchmark::State& state) {
     Display d;
     std::vector<int32_t> p = hundred_vertices();
-    for (auto _ : state) gvm_gdi_fill_polygon_plain(p.data(), 100, GVM_GDI_NO_COLOUR, 1, 0x00FF00, kSlot);
+    for (auto _ : state) gvm_gdi_fill_polygon_plain(p.data(), 100, GVM_GDI_NO_COLOUR, 1, 0x00FF00, k_slot);
 }
 BENCHMARK(BM_FillPolygon100);
 
 void BM_FillPolygon100Outlined(benchmark::State& state) {
     Display d;
     std::vector<int32_t> p = hundred_vertices();
-    for (auto _ : state) gvm_gdi_fill_polygon_plain(p.data(), 100, 0x0000FF, 3, 0x00FF00, kSlot);
+    for (auto _ : state) gvm_gdi_fill_polygon_plain(p.data(), 100, 0x0000FF, 3, 0x00FF00, k_slot);
 }
 BENCHMARK(BM_FillPolygon100Outlined);
 
@@ -61,7 +61,7 @@ BENCHMARK(BM_FillPolygon100Outlined);
 void BM_ShortLines(benchmark::State& state) {
     Display d;
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1), len(-30, 30);
+    std::uniform_int_distribution<int> x(0, k_width - 1), y(0, k_height - 1), len(-30, 30);
     std::vector<int32_t> lines;
     for (int i = 0; i < 10000; ++i) {
         int x0 = x(rng), y0 = y(rng);
@@ -70,14 +70,14 @@ void BM_ShortLines(benchmark::State& state) {
     int width = int(state.range(0));
     for (auto _ : state)
         for (size_t i = 0; i < lines.size(); i += 4)
-            gvm_gdi_draw_thick_line(lines[i], lines[i + 1], lines[i + 2], lines[i + 3], 0xFFFFFF, width, kSlot);
+            gvm_gdi_draw_thick_line(lines[i], lines[i + 1], lines[i + 2], lines[i + 3], 0xFFFFFF, width, k_slot);
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_ShortLines)->Arg(1)->Arg(3);
 
 void BM_Circle(benchmark::State& state) {
     Display d;
-    for (auto _ : state) gvm_gdi_draw_circle(400, 240, 200, 0x000000, 0xFF8040, 2, kSlot);
+    for (auto _ : state) gvm_gdi_draw_circle(400, 240, 200, 0x000000, 0xFF8040, 2, k_slot);
 }
 BENCHMARK(BM_Circle);
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kW = 800, kH = 480, kSlot = 2;
+constexpr int k_w = 800, k_h = 480, k_slot = 2;
 
 // A headless platform rooted at a folder of its own with the demo pack of
 // the 800 x 480 class (and its cache file), the surfaces and the buffers.
@@ -37,20 +37,20 @@ struct world {
         std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
         plat_config c;
         c.backend = "headless";
-        c.width = kW;
-        c.height = kH;
+        c.width = k_w;
+        c.height = k_h;
         c.data_dir = root.string();
         c.runtime_dir = (root / "run").string();
         if (plat_init(&c) != 0) error = "platform";
         settings.skin_index = 1;
         ctx.settings = &settings;
-        ctx.screen_width = kW;
-        ctx.screen_height = kH;
-        ctx.display_slot = kSlot;
+        ctx.screen_width = k_w;
+        ctx.screen_height = k_h;
+        ctx.display_slot = k_slot;
         gvm_hmi_set_app_context(&ctx);
-        gvm_hmi_alloc_bitmap_buffers_of(size_t(kW) * kH * 3);
+        gvm_hmi_alloc_bitmap_buffers_of(size_t(k_w) * k_h * 3);
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(kW, kH, nullptr);
+        gvm_gdi_set_display(k_w, k_h, nullptr);
         gvm_gdi_startup();
         std::vector<std::string> written;
         if (!packbuild::write_demo_packs(root.string(), true, &written, &error)) return;
@@ -83,16 +83,16 @@ world& the_world() {
 
 void BM_BlitFullScreenMixedAlpha(benchmark::State& state) {
     the_world();
-    std::vector<uint8_t> bitmap(size_t(kW) * kH * 3);
-    for (size_t i = 0; i < size_t(kW) * kH; ++i) {
+    std::vector<uint8_t> bitmap(size_t(k_w) * k_h * 3);
+    for (size_t i = 0; i < size_t(k_w) * k_h; ++i) {
         const uint8_t alphas[] = {31, 31, 0, 16, 8, 31, 24, 0};
         bitmap[3 * i] = alphas[(i / 7) % 8];
         bitmap[3 * i + 1] = uint8_t(i * 37);
         bitmap[3 * i + 2] = uint8_t(i >> 3);
     }
     for (auto _ : state) {
-        gvm_hmi_blit_layout_bitmap(0, 0, kW, kH, bitmap.data(), kSlot);
-        benchmark::DoNotOptimize(gvm_gdi_get_surface_pixels(kSlot));
+        gvm_hmi_blit_layout_bitmap(0, 0, k_w, k_h, bitmap.data(), k_slot);
+        benchmark::DoNotOptimize(gvm_gdi_get_surface_pixels(k_slot));
     }
 }
 BENCHMARK(BM_BlitFullScreenMixedAlpha)->Unit(benchmark::kMicrosecond);
@@ -117,7 +117,7 @@ void BM_DrawByHandle64(benchmark::State& state) {
         return;
     }
     const uint32_t handle = gvm_hmi_skin_image(8).handle;
-    for (auto _ : state) gvm_hmi_draw_bitmap(100, 100, 64, 64, handle, 0, kSlot, GVM_SOURCE_PACK);
+    for (auto _ : state) gvm_hmi_draw_bitmap(100, 100, 64, 64, handle, 0, k_slot, GVM_SOURCE_PACK);
     gvm_hmi_close_resource_pack();
 }
 BENCHMARK(BM_DrawByHandle64)->Unit(benchmark::kMicrosecond);

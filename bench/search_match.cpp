@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kNames = 1000000;
+constexpr int32_t k_names = 1000000;
 
 // A million names of 5 to 12 characters, zero-ended one after another.
 struct name_table {
@@ -26,7 +26,7 @@ struct name_table {
         const int32_t n_parts = static_cast<int32_t>(sizeof parts / sizeof parts[0]) - 1;
         std::mt19937 rng(143);
         std::uniform_int_distribution<int32_t> len(5, 12), pick(0, n_parts - 1);
-        for (int32_t i = 0; i < kNames; ++i) {
+        for (int32_t i = 0; i < k_names; ++i) {
             starts.push_back(static_cast<uint32_t>(text.size()));
             for (int32_t k = len(rng); k > 0; --k) text.push_back(parts[pick(rng)]);
             text.push_back(0);
@@ -47,7 +47,7 @@ void BM_NameMatchMillionWideNames(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(matched);
     }
-    state.counters["names"] = kNames;
+    state.counters["names"] = k_names;
     state.counters["matched"] = static_cast<double>(matched);
 }
 BENCHMARK(BM_NameMatchMillionWideNames)->Unit(benchmark::kMillisecond);

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kFlatScales[13] = {2500,   5000,    10000,   20000,    40000,    80000,    200000,
-                                      500000, 1000000, 5000000, 15000000, 50000000, 102400000};
+constexpr uint32_t k_flat_scales[13] = {2500,   5000,    10000,   20000,    40000,    80000,    200000,
+                                        500000, 1000000, 5000000, 15000000, 50000000, 102400000};
 
 // A folder holding the kit's two style files, mapped as the program's data
 // folder while it lives.
@@ -49,7 +49,7 @@ struct style_folder {
 void use_flat_scales() {
     gvm_app_context* ctx = gvm_sys_app_context();
     ctx->scale_level_count = 13;
-    for (int i = 0; i < 13; ++i) ctx->scale_table[i] = kFlatScales[i];
+    for (int i = 0; i < 13; ++i) ctx->scale_table[i] = k_flat_scales[i];
 }
 
 void BM_LoadKitStyleFiles(benchmark::State& state) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kKeys = 1000000;
+constexpr uint32_t k_keys = 1000000;
 
 std::string temp_table() {
     char tmpl[] = "/tmp/bench-tablestore-XXXXXX";
@@ -25,8 +25,8 @@ std::string temp_table() {
 std::vector<std::vector<uint8_t>> make_keys() {
     std::mt19937 rng(42);
     std::vector<std::vector<uint8_t>> keys;
-    keys.reserve(kKeys);
-    for (uint32_t i = 0; i < kKeys; ++i) keys.push_back(tablebuild::key_words(rng(), i));
+    keys.reserve(k_keys);
+    for (uint32_t i = 0; i < k_keys; ++i) keys.push_back(tablebuild::key_words(rng(), i));
     return keys;
 }
 
@@ -62,7 +62,7 @@ void BM_InsertMillion(benchmark::State& state) {
         remove_table(name);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kKeys);
+    state.SetItemsProcessed(int64_t(state.iterations()) * k_keys);
 }
 BENCHMARK(BM_InsertMillion)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -74,7 +74,7 @@ void BM_FindKeyInMillion(benchmark::State& state) {
     if (gvm_mdb_tbl_open(name.c_str(), area.data(), size) != 0) std::abort();
     std::mt19937 rng(7);
     for (auto _ : state) {
-        const auto& k = keys[rng() % kKeys];
+        const auto& k = keys[rng() % k_keys];
         benchmark::DoNotOptimize(gvm_mdb_tbl_find_key(area.data(), k.data()));
     }
     state.SetItemsProcessed(int64_t(state.iterations()));

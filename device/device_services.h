@@ -3,24 +3,18 @@
 // output and text-to-speech, and traffic.
 #include <cstdint>
 
+#include "device/voice_output.h"
+
 struct gvm_app_context;
 
 // The per-fix work on the user-interface thread (WM_COMMAND 777).
 void gvm_gps_on_fix();
 
-// Voice output.
+// The announcements (voice output and text-to-speech: voice_output.h).
 extern uint16_t gvm_snd_guidance_hold;  // guidance announcement hold flag
-extern uint16_t gvm_snd_tts_switch;     // text-to-speech switch
-void gvm_snd_close_voice_output(int close_devices);
-void gvm_snd_shutdown_stub();
-int gvm_snd_load_phrase_index(gvm_app_context* ctx, int dialect);
 void gvm_snd_play_startup_prompt();
-void gvm_snd_start_tts(int voice);
-// Starts the speech engine again when speech is on (after the card came back).
-void gvm_snd_restart_tts();
 void gvm_snd_announce_traffic_status(int status);
 int gvm_snd_build_camera_alert(void* prompt, int kind, int value);
-void gvm_snd_set_voice_buffers(void* a, void* b);
 
 // Traffic.  The traffic service record that the shell keeps beside the
 // application context and stores in the traffic state file.

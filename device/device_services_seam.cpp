@@ -1,38 +1,23 @@
-// Seam: the fix handler, voice output and traffic are not built yet.  No
-// prompt is ever composed and the traffic switch stays off, so these only
+// Seam: the fix handler, the announcements and traffic are not built yet.
+// No prompt is ever composed and the traffic switch stays off, so these only
 // keep what the shell hands them.
 #include "device/device_services.h"
 
 #include "engine/base/seam_trace.h"
 
 uint16_t gvm_snd_guidance_hold = 0;
-uint16_t gvm_snd_tts_switch = 1;
 
 namespace {
-void* g_voice_a = nullptr;
-void* g_voice_b = nullptr;
 constexpr uint32_t k_overlay_state_size = 98608;
 }  // namespace
 
 void gvm_gps_on_fix() { gvm_seam_note("gps_on_fix"); }
 
-void gvm_snd_close_voice_output(int) { gvm_seam_note("snd_close_voice_output"); }
-void gvm_snd_shutdown_stub() { gvm_seam_note("snd_shutdown_stub"); }
-int gvm_snd_load_phrase_index(gvm_app_context*, int) {
-    gvm_seam_note("snd_load_phrase_index");
-    return 0;
-}
 void gvm_snd_play_startup_prompt() { gvm_seam_note("snd_play_startup_prompt"); }
-void gvm_snd_start_tts(int) { gvm_seam_note("snd_start_tts"); }
-void gvm_snd_restart_tts() { gvm_seam_note("snd_restart_tts"); }
 void gvm_snd_announce_traffic_status(int status) {
     gvm_seam_note(status ? "snd_announce_traffic_status 1" : "snd_announce_traffic_status 0");
 }
 int gvm_snd_build_camera_alert(void*, int, int) { return 0; }
-void gvm_snd_set_voice_buffers(void* a, void* b) {
-    g_voice_a = a;
-    g_voice_b = b;
-}
 
 void gvm_tmc_age_tick(int) { gvm_seam_note("tmc_age_tick"); }
 int gvm_tmc_get_state() { return gvm_seam_answer("tmc_get_state", 0); }

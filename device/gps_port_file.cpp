@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr std::string_view kPortKey = "COMMPORT";
-constexpr std::string_view kBaudKey = "BAUDRATE";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view k_port_key = "COMMPORT";
+constexpr std::string_view k_baud_key = "BAUDRATE";
+constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -25,7 +25,7 @@ void skip_byte_order_mark(std::FILE* f) {
     long start = std::ftell(f);
     char head[3] = {};
     size_t n = std::fread(head, 1, sizeof head, f);
-    if (std::string_view(head, n) != kByteOrderMark) std::fseek(f, start, SEEK_SET);
+    if (std::string_view(head, n) != k_byte_order_mark) std::fseek(f, start, SEEK_SET);
 }
 
 // A decimal without sign or blanks, wholly within [lo, hi].
@@ -50,12 +50,12 @@ bool parse_port(std::string_view value, char* port_out) {
 bool apply_line(const char* line, char* port_out, int32_t* baud_out) {
     std::string_view key, value;
     gvm_gps_split_key_value(line, &key, &value);
-    if (key == kPortKey) {
+    if (key == k_port_key) {
         char port[GVM_GPS_PORT_TEXT_SIZE];
         if (port_out && parse_port(value, port)) std::memcpy(port_out, port, sizeof port);
         return true;
     }
-    if (key == kBaudKey) {
+    if (key == k_baud_key) {
         uint32_t baud = 0;
         if (baud_out && parse_decimal(value, 1, GVM_GPS_MAX_BAUD, &baud)) *baud_out = static_cast<int32_t>(baud);
         return true;

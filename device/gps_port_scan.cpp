@@ -20,11 +20,11 @@
 
 namespace {
 
-constexpr int kFirstPort = 1;
-constexpr int kLastPort = 9;
+constexpr int k_first_port = 1;
+constexpr int k_last_port = 9;
 // Tried first on every port, in this order; pass 4 tries the other rates.
-constexpr std::array<uint32_t, 3> kCommonRates = {4800, 9600, 38400};
-constexpr size_t kTextSize = 80;  // a UI text: at most 79 characters
+constexpr std::array<uint32_t, 3> k_common_rates = {4800, 9600, 38400};
+constexpr size_t k_text_size = 80;  // a UI text: at most 79 characters
 
 struct scan_module {
     gvm_gps_scan_hooks hooks{};    // as installed
@@ -32,7 +32,7 @@ struct scan_module {
     gvm_gps_probe_settings settings;
     gvm_gps_probe probe;
     plat_thread* thread = nullptr;
-    std::array<std::array<char16_t, kTextSize>, 4> texts{};
+    std::array<std::array<char16_t, k_text_size>, 4> texts{};
     std::atomic<int32_t> result{GVM_GPS_SCAN_STOPPED};
     std::atomic<int32_t> found_port{0};
     std::atomic<uint32_t> found_baud{0};
@@ -132,13 +132,13 @@ bool run_passes(int* port, uint32_t* baud) {
         *baud = rate;
         return true;
     };
-    for (uint32_t rate : kCommonRates)
-        for (int p = kFirstPort; p <= kLastPort && !stopping(); ++p)
+    for (uint32_t rate : k_common_rates)
+        for (int p = k_first_port; p <= k_last_port && !stopping(); ++p)
             if (probe_with_progress(p, rate) == GVM_GPS_PROBE_FOUND) return found(p, rate);
-    for (int p = kFirstPort; p <= kLastPort; ++p) {
+    for (int p = k_first_port; p <= k_last_port; ++p) {
         for (uint32_t rate : gvm_gps_baud_rates) {
             if (stopping()) return false;
-            if (std::find(kCommonRates.begin(), kCommonRates.end(), rate) != kCommonRates.end()) continue;
+            if (std::find(k_common_rates.begin(), k_common_rates.end(), rate) != k_common_rates.end()) continue;
             int32_t r = probe_with_progress(p, rate);
             if (r == GVM_GPS_PROBE_FOUND) return found(p, rate);
             if (r == GVM_GPS_PROBE_CANNOT_OPEN) break;
@@ -174,7 +174,7 @@ void copy_texts(scan_module& m) {
     for (size_t i = 0; i < m.texts.size(); ++i) {
         auto which = static_cast<gvm_gps_scan_text>(i);
         const char16_t* t = m.running.ui_text ? m.running.ui_text(which) : nullptr;
-        text_builder{m.texts[i].data(), kTextSize}.add(t);
+        text_builder{m.texts[i].data(), k_text_size}.add(t);
     }
 }
 

@@ -13,22 +13,22 @@
 
 namespace {
 // Entries of the UI text table.
-constexpr int kTextScanning = 77;
-constexpr int kTextBaudRateIs = 78;
-constexpr int kTextScanDonePortIs = 79;
-constexpr int kTextNoneFound = 80;
+constexpr int k_text_scanning = 77;
+constexpr int k_text_baud_rate_is = 78;
+constexpr int k_text_scan_done_port_is = 79;
+constexpr int k_text_none_found = 80;
 }  // namespace
 
 const char16_t* gvm_hmi_port_scan_text(gvm_gps_scan_text which) {
     switch (which) {
         case gvm_gps_scan_text::scanning:
-            return gvm_hmi_ui_text(kTextScanning);
+            return gvm_hmi_ui_text(k_text_scanning);
         case gvm_gps_scan_text::baud_rate_is:
-            return gvm_hmi_ui_text(kTextBaudRateIs);
+            return gvm_hmi_ui_text(k_text_baud_rate_is);
         case gvm_gps_scan_text::scan_done_port_is:
-            return gvm_hmi_ui_text(kTextScanDonePortIs);
+            return gvm_hmi_ui_text(k_text_scan_done_port_is);
         case gvm_gps_scan_text::none_found:
-            return gvm_hmi_ui_text(kTextNoneFound);
+            return gvm_hmi_ui_text(k_text_none_found);
     }
     return nullptr;
 }

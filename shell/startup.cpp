@@ -180,6 +180,23 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
     return 0;
 }
 
+// What the voice output reads of the records and asks of the screens.
+void install_voice_hooks(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
+    const gvm_config& cfg = gvm_hmi_config();
+    gvm_snd_hooks hooks;
+    hooks.install_folder = gvm_hmi_shell().install_folder;
+    hooks.data_folder = ctx->data_folder;
+    hooks.tts_voice = reinterpret_cast<const uint8_t*>(&nav->speech);
+    hooks.mute = &s->mute;
+    hooks.speaker_choice = &s->speech_voice;
+    hooks.sim_repeat = &s->sim_repeat;
+    hooks.speech_available = cfg.speech_available;
+    hooks.speech_parameter = cfg.speech_parameter;
+    hooks.camera_ahead = [] { return gvm_hmi_camera_ahead_word() == 1 ? 1 : 0; };
+    hooks.save_params = [](uint32_t mask) { gvm_hmi_save_params(mask); };
+    gvm_snd_set_hooks(hooks);
+}
+
 // Steps 28 to 41: parameters, speech, defaults of the records, styles, skin.
 int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     const gvm_config& cfg = gvm_hmi_config();
@@ -194,6 +211,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
         nav->speech = 0;
         gvm_snd_tts_switch = 0;
     }
+    install_voice_hooks(ctx, s, nav);
     gvm_snd_start_tts(s->speech_voice);
     gvm_hmi_start_reached(gvm_start_step::speech);
     ctx->transform = reinterpret_cast<gvm_host_transform_fn>(gvm_hmi_shell().host.transform);

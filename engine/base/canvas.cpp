@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int kDiscRadius = 64;
+constexpr int k_disc_radius = 64;
 
 void plot_ring(uint8_t disc[128][128], int a, int b, uint8_t q) {
-    const int r = kDiscRadius;
+    const int r = k_disc_radius;
     const int cells[8][2] = {{r + a, r + b}, {r + a, r - b}, {r - a, r + b}, {r - a, r - b},
                              {r + b, r + a}, {r + b, r - a}, {r - b, r + a}, {r - b, r - a}};
     for (const auto& cell : cells) {
@@ -49,7 +49,7 @@ uint16_t make_odd(int32_t w) { return static_cast<uint16_t>((w & ~1) + 1); }
 
 void gvm_gdi_disc_table_build(uint8_t disc[128][128]) {
     std::memset(disc, 0, 128 * 128);
-    const int r = kDiscRadius;
+    const int r = k_disc_radius;
     disc[r][r] = 1;
     for (int q = 1; q < r; ++q) {
         int a = 0, b = q, d = 1 - q;

@@ -208,10 +208,10 @@ int gvm_gdi_draw_oneway_arrows(const gvm_canvas* c, int t, int32_t w, int32_t x0
 }
 
 int32_t gvm_gdi_dash_pattern_next(const gvm_dash_pattern* p, uint32_t* phase) {
-    static constexpr uint32_t kNext2[2] = {1, 0};
+    static constexpr uint32_t k_next2[2] = {1, 0};
     if (p->kind == 0 || p->kind == 2) {
         if (*phase > 1) return 0;
-        *phase = kNext2[*phase];
+        *phase = k_next2[*phase];
         return p->entries[*phase].length;
     }
     if (p->kind == 1) {

@@ -25,7 +25,7 @@ using gvm_gdi_file = std::unique_ptr<std::FILE, gvm_gdi_file_closer>;
 // One grey-level font.  The header fields are decoded once at load and
 // checked; `glyph_base` is the file offset of the glyph of code `first`.
 struct gvm_gdi_font_record {
-    uint8_t header[gvm_font::kPrfHeaderSize];
+    uint8_t header[gvm_font::k_prf_header_size];
     gvm_gdi_file file;
     std::unique_ptr<uint8_t[]> ascii_glyphs;  // 128 glyphs of (W / 2) x H, or null
     int32_t preload_count;

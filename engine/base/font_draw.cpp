@@ -14,14 +14,14 @@ using namespace gvm_font;
 
 namespace {
 
-constexpr int kMaxLineChars = 256;
-constexpr int kMaxRowBytes = 1024;  // 256 characters of at most 32 pixels
-constexpr int kMaxLineRows = 32;
+constexpr int k_max_line_chars = 256;
+constexpr int k_max_row_bytes = 1024;  // 256 characters of at most 32 pixels
+constexpr int k_max_line_rows = 32;
 
 // Shared by every call on the UI thread, as the line bitmap is large.
-std::array<uint8_t, kMaxRowBytes * kMaxLineRows> g_line_bitmap;
-std::array<uint8_t, 2 * kMaxRowBytes> g_double_row;
-std::array<char16_t, kMaxLineChars + 1> g_gbk_text;
+std::array<uint8_t, k_max_row_bytes * k_max_line_rows> g_line_bitmap;
+std::array<uint8_t, 2 * k_max_row_bytes> g_double_row;
+std::array<char16_t, k_max_line_chars + 1> g_gbk_text;
 
 struct bitmap_line {
     const uint8_t* block;
@@ -47,7 +47,7 @@ int glyph_row(const bitmap_line& l, char16_t c, int s, uint8_t out[2]) {
     else if (const uint8_t* sym = gvm_gdi_symbol_set_glyph(c, l.set))
         g = sym;
     else
-        g = l.block + bitmap_cjk_offset(h, kCjkLast);
+        g = l.block + bitmap_cjk_offset(h, k_cjk_last);
     out[0] = g[2 * s];
     out[1] = g[2 * s + 1];
     return 2;
@@ -92,19 +92,19 @@ void draw_bitmap_text(int x, int y, const char16_t* text, uint32_t colour, uint3
                       bool doubled, int slot) {
     bitmap_line l{gvm_gdi_bitmap_block(height), height, 0, doubled, height / 2, height};
     if (!l.block) return;
-    for (int b = 0; b < kBitmapBlocks; ++b)
-        if (kBitmapHeights[size_t(b)] == height) l.set = b;
+    for (int b = 0; b < k_bitmap_blocks; ++b)
+        if (k_bitmap_heights[size_t(b)] == height) l.set = b;
     if (doubled) {
         l.ascii_advance *= 2;
         l.other_advance *= 2;
     }
     int n = 0, width = 0;
-    for (; n < kMaxLineChars && text[n]; ++n) width += advance_of(l, text[n]);
+    for (; n < k_max_line_chars && text[n]; ++n) width += advance_of(l, text[n]);
     if (width == 0) return;
     int row_bytes = (width + 7) / 8;
     row_bytes += row_bytes & 1;
     int rows = doubled ? 2 * height : height;
-    std::array<uint8_t, kMaxRowBytes + 4> row;
+    std::array<uint8_t, k_max_row_bytes + 4> row;
     for (int r = 0; r < rows; ++r) {
         uint8_t* out = g_line_bitmap.data() + size_t(r) * size_t(row_bytes);
         if (doubled && (r & 1)) {
@@ -174,8 +174,8 @@ void gvm_gdi_draw_text(int x, int y, const char16_t* text, uint32_t colour, uint
 
 void gvm_gdi_draw_text_gbk(int x, int y, const char* text, uint32_t colour, uint32_t background, int size, int slot) {
     if (!text) return;
-    std::array<char, kMaxLineChars + 1> head{};
-    size_t n = strnlen(text, kMaxLineChars);
+    std::array<char, k_max_line_chars + 1> head{};
+    size_t n = strnlen(text, k_max_line_chars);
     std::memcpy(head.data(), text, n);
     gvm_sys_gbk_to_utf16(head.data(), g_gbk_text.data());
     gvm_gdi_draw_text(x, y, g_gbk_text.data(), colour, background, size, slot);
@@ -194,7 +194,7 @@ void gvm_gdi_draw_text_prf(int x, int y, const char16_t* text, const gvm_gdi_fon
     const uint16_t back = gvm_gdi_rgb_to_565(background);
     const bool opaque = background < 0x01000000u;
     const uint32_t weight = gvm_gdi_colour_weight(background);
-    std::array<uint8_t, kGlyphBufferSize> glyph;
+    std::array<uint8_t, k_glyph_buffer_size> glyph;
     int64_t gx = x;
     for (const char16_t* c = text; *c && gx < sw; ++c) {
         int gw = gvm_gdi_fetch_prf_glyph(font, *c, glyph.data());
@@ -232,16 +232,16 @@ void gvm_gdi_text_extent(int size, const char16_t* text, int* width, int* height
         *height = c.prf->height;
     } else {
         int unit = c.doubled ? c.bitmap_height : c.bitmap_height / 2;
-        for (int i = 0; text && i < kMaxLineChars && text[i]; ++i) w += text[i] < 0x80 ? unit : 2 * unit;
+        for (int i = 0; text && i < k_max_line_chars && text[i]; ++i) w += text[i] < 0x80 ? unit : 2 * unit;
         *height = c.doubled ? 2 * c.bitmap_height : c.bitmap_height;
     }
     *width = w;
 }
 
 void gvm_gdi_gbk_text_extent(int size, const char* text, int* width, int* height) {
-    std::array<char, kMaxLineChars + 1> head{};
-    if (text) std::memcpy(head.data(), text, strnlen(text, kMaxLineChars));
-    std::array<char16_t, kMaxLineChars + 1> wide;
+    std::array<char, k_max_line_chars + 1> head{};
+    if (text) std::memcpy(head.data(), text, strnlen(text, k_max_line_chars));
+    std::array<char16_t, k_max_line_chars + 1> wide;
     gvm_sys_gbk_to_utf16(head.data(), wide.data());
     gvm_gdi_text_extent(size, wide.data(), width, height);
 }

@@ -35,8 +35,8 @@ int gvm_gdi_dictionary_result() { return g_dictionary_result; }
 void gvm_gdi_load_fonts() {
     std::string program = program_folder();
     std::string folder = program + "\\";
-    gvm_gdi_load_bitmap_fonts((folder + gvm_font::kBitmapName).c_str());
-    gvm_gdi_load_symbol_font((folder + gvm_font::kSymbolName).c_str());
+    gvm_gdi_load_bitmap_fonts((folder + gvm_font::k_bitmap_name).c_str());
+    gvm_gdi_load_symbol_font((folder + gvm_font::k_symbol_name).c_str());
     open_dictionary(program);
     gvm_gdi_load_prf_fonts(folder.c_str());
 }

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530718;
-constexpr double kPi = 3.14159265359;
-constexpr double kHalfPi = 1.570796326795;
+constexpr double k_two_pi = 6.28318530718;
+constexpr double k_pi = 3.14159265359;
+constexpr double k_half_pi = 1.570796326795;
 
 int32_t saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -50,12 +50,12 @@ double len(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 // Direction of a vector as acos(dx / length), mirrored for negative y.
 double direction(double dx, double dy) {
     const double a = std::acos(std::clamp(dx / len(dx, dy), -1.0, 1.0));
-    return dy < 0 ? kTwoPi - a : a;
+    return dy < 0 ? k_two_pi - a : a;
 }
 
 double fold(double diff) {
     diff = std::fabs(diff);
-    return diff > kPi ? kTwoPi - diff : diff;
+    return diff > k_pi ? k_two_pi - diff : diff;
 }
 
 }  // namespace
@@ -227,7 +227,7 @@ int32_t gvm_geo_project_point_to_segment(int32_t ax, int32_t ay, int32_t bx, int
     const double ey = at_a ? ay : by;
     const double seg_dir = at_a ? direction(dx, dy) : direction(-dx, -dy);
     const double p_dir = direction(px - ex, py - ey);
-    if (fold(seg_dir - p_dir) >= kHalfPi) {
+    if (fold(seg_dir - p_dir) >= k_half_pi) {
         *out_x = static_cast<int32_t>(ex);
         *out_y = static_cast<int32_t>(ey);
         return 1;
@@ -308,11 +308,11 @@ double gvm_geo_point_segment_distance_double(double px, double py, double ax, do
     const double oy = at_a ? by : ay;
     double seg_dir = std::atan2(oy - ey, ox - ex);
     double p_dir = std::atan2(py - ey, px - ex);
-    if (seg_dir < 0) seg_dir += kTwoPi;
-    if (p_dir < 0) p_dir += kTwoPi;
+    if (seg_dir < 0) seg_dir += k_two_pi;
+    if (p_dir < 0) p_dir += k_two_pi;
     const double angle = fold(seg_dir - p_dir);
     const double d = at_a ? pa : pb;
-    return angle > kHalfPi ? d : std::sin(angle) * d;
+    return angle > k_half_pi ? d : std::sin(angle) * d;
 }
 
 int32_t gvm_geo_point_polyline_distance(int32_t x, int32_t y, int32_t threshold, const gvm_point* points,

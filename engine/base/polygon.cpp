@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kMaxConvexRows = 4000;
+constexpr int k_max_convex_rows = 4000;
 
 int32_t truncate_to_i32(double v) {
     if (!(v == v)) return 0;
@@ -132,7 +132,7 @@ bool has_pattern(const gvm_gdi_polygon_work_area& w) {
 struct convex_span_table {
     int32_t rows;
     int32_t first_row;
-    int32_t x[kMaxConvexRows][2];
+    int32_t x[k_max_convex_rows][2];
     int32_t position;
 };
 
@@ -448,7 +448,7 @@ void gvm_gdi_fill_convex_spans(const int32_t* p, int n, uint32_t colour, const g
         left_from_a = cross < 0;
     }
     int64_t rows = int64_t(p[2 * bottom + 1]) - ytop - 1 + flat;
-    if (rows < 1 || rows >= kMaxConvexRows) return;
+    if (rows < 1 || rows >= k_max_convex_rows) return;
     g_spans.rows = int32_t(rows);
     g_spans.first_row = ytop + 1 - flat;
     bool skip = !flat;

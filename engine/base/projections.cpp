@@ -23,8 +23,8 @@ double xian80_arc(double b) {
             0.25 * (0.234375 * e4) * std::sin(4 * b));
 }
 
-constexpr gk_ellipsoid kKrasovsky{0.0067385254146986, 6399698.9017828, krasovsky_arc};
-constexpr gk_ellipsoid kXian80{0.0067395018194819035, 6399596.651988039, xian80_arc};
+constexpr gk_ellipsoid k_krasovsky{0.0067385254146986, 6399698.9017828, krasovsky_arc};
+constexpr gk_ellipsoid k_xian80{0.0067395018194819035, 6399596.651988039, xian80_arc};
 
 void gk_forward(const gk_ellipsoid& e, double l, double b, double* y, double* x) {
     const double t = std::tan(b);
@@ -44,63 +44,63 @@ void gk_forward(const gk_ellipsoid& e, double l, double b, double* y, double* x)
 
 }  // namespace
 
-void gvm_geo_gk_forward_krasovsky(double l, double b, double* y, double* x) { gk_forward(kKrasovsky, l, b, y, x); }
+void gvm_geo_gk_forward_krasovsky(double l, double b, double* y, double* x) { gk_forward(k_krasovsky, l, b, y, x); }
 
 int32_t gvm_geo_gk_distance_krasovsky(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    constexpr double kRadiansPerUnit = 4.84813681109536e-9;
-    const double lon0 = x0 * kRadiansPerUnit;
-    const double lon1 = x1 * kRadiansPerUnit;
+    constexpr double k_radians_per_unit = 4.84813681109536e-9;
+    const double lon0 = x0 * k_radians_per_unit;
+    const double lon1 = x1 * k_radians_per_unit;
     const double central = (lon0 + lon1) / 2;
     double ea = 0, na = 0, eb = 0, nb = 0;
-    gvm_geo_gk_forward_krasovsky(lon0 - central, y0 * kRadiansPerUnit, &ea, &na);
-    gvm_geo_gk_forward_krasovsky(lon1 - central, y1 * kRadiansPerUnit, &eb, &nb);
+    gvm_geo_gk_forward_krasovsky(lon0 - central, y0 * k_radians_per_unit, &ea, &na);
+    gvm_geo_gk_forward_krasovsky(lon1 - central, y1 * k_radians_per_unit, &eb, &nb);
     return static_cast<int32_t>(std::sqrt((nb - na) * (nb - na) + (eb - ea) * (eb - ea)));
 }
 
 void gvm_geo_gk_forward_xian80(double longitude, double latitude, double* y, double* x, double central_meridian) {
-    constexpr double kLatitudeRadians = 0.017453292519944444;
-    constexpr double kLongitudeRadians = 0.017453292519944447;
-    gk_forward(kXian80, (longitude - central_meridian) * kLongitudeRadians, latitude * kLatitudeRadians, y, x);
+    constexpr double k_latitude_radians = 0.017453292519944444;
+    constexpr double k_longitude_radians = 0.017453292519944447;
+    gk_forward(k_xian80, (longitude - central_meridian) * k_longitude_radians, latitude * k_latitude_radians, y, x);
 }
 
 double gvm_geo_gk_distance_xian80(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    constexpr double kDegreesPerUnit = 2.7777777777777776e-7;
-    const double lon0 = x0 * kDegreesPerUnit;
-    const double lon1 = x1 * kDegreesPerUnit;
+    constexpr double k_degrees_per_unit = 2.7777777777777776e-7;
+    const double lon0 = x0 * k_degrees_per_unit;
+    const double lon1 = x1 * k_degrees_per_unit;
     const double central = (lon0 + lon1) / 2;
     double ea = 0, na = 0, eb = 0, nb = 0;
-    gvm_geo_gk_forward_xian80(lon0, y0 * kDegreesPerUnit, &ea, &na, central);
-    gvm_geo_gk_forward_xian80(lon1, y1 * kDegreesPerUnit, &eb, &nb, central);
+    gvm_geo_gk_forward_xian80(lon0, y0 * k_degrees_per_unit, &ea, &na, central);
+    gvm_geo_gk_forward_xian80(lon1, y1 * k_degrees_per_unit, &eb, &nb, central);
     return std::sqrt((nb - na) * (nb - na) + (eb - ea) * (eb - ea));
 }
 
 namespace {
 
-constexpr double kEarthRadius = 6378137.0;
-constexpr double kInverseRadius = 1.567855942887398e-7;
-constexpr double kMetersPerDegree = 111319.49079327357;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kPiOver360 = 0.008726646259971648;
-constexpr double kPiOver4 = 0.7853981633974483;
-constexpr double kPiOver2 = 1.5707963267948966;
+constexpr double k_earth_radius = 6378137.0;
+constexpr double k_inverse_radius = 1.567855942887398e-7;
+constexpr double k_meters_per_degree = 111319.49079327357;
+constexpr double k_degrees_per_radian = 57.29577951308232;
+constexpr double k_pi_over360 = 0.008726646259971648;
+constexpr double k_pi_over4 = 0.7853981633974483;
+constexpr double k_pi_over2 = 1.5707963267948966;
 
 }  // namespace
 
 void gvm_geo_degrees_to_mercator(double longitude, double latitude, double* x, double* y) {
     if (x != nullptr) {
-        *x = longitude * kMetersPerDegree;
+        *x = longitude * k_meters_per_degree;
     }
     if (y != nullptr) {
-        *y = std::log(std::tan(latitude * kPiOver360 + kPiOver4)) * kEarthRadius;
+        *y = std::log(std::tan(latitude * k_pi_over360 + k_pi_over4)) * k_earth_radius;
     }
 }
 
 void gvm_geo_mercator_to_degrees(double x, double y, double* longitude, double* latitude) {
     if (longitude != nullptr) {
-        *longitude = x * kInverseRadius * kDegreesPerRadian;
+        *longitude = x * k_inverse_radius * k_degrees_per_radian;
     }
     if (latitude != nullptr) {
-        *latitude = (kPiOver2 - 2 * std::atan(std::exp(-y * kInverseRadius))) * kDegreesPerRadian;
+        *latitude = (k_pi_over2 - 2 * std::atan(std::exp(-y * k_inverse_radius))) * k_degrees_per_radian;
     }
 }
 
@@ -111,12 +111,12 @@ void gvm_geo_pixels_to_meters(int32_t dpi_x, int32_t dpi_y, int32_t pixels_x, in
 }
 
 double gvm_geo_unit_factor(int16_t dpi, uint16_t unit) {
-    constexpr double kInchesPerMeter = 39.37007874015748;
+    constexpr double k_inches_per_meter = 39.37007874015748;
     switch (unit) {
         case GVM_UNIT_INCHES:
-            return kInchesPerMeter;
+            return k_inches_per_meter;
         case GVM_UNIT_PIXELS:
-            return dpi * kInchesPerMeter;
+            return dpi * k_inches_per_meter;
         case GVM_UNIT_MILES:
             return 0.0006213711922373339;
         case GVM_UNIT_MILLIMETERS:

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kMaxSquareSide = 19;
+constexpr int k_max_square_side = 19;
 
 uint16_t* row_of(const gvm_gdi_surface_slot& s, int y) {
     return s.pixels + (size_t(GVM_GDI_GUARD_ROWS) + size_t(y)) * s.width;
@@ -254,7 +254,7 @@ void gvm_gdi_draw_vertical_band(int ya, int yb, int x, uint32_t colour, int widt
 void gvm_gdi_stamp_square(int x, int y, int side, uint32_t colour, const gvm_gdi_surface_slot& s) {
     // The square may reach one row below the last visible row, into the
     // bottom guard rows; it is never cut, only left out when it does not fit.
-    if (!s.pixels || x < 0 || y < 0 || side < 2 || side > kMaxSquareSide) return;
+    if (!s.pixels || x < 0 || y < 0 || side < 2 || side > k_max_square_side) return;
     if (x + side - 1 >= s.width || y + side - 1 > s.height) return;
     uint16_t p = gvm_gdi_rgb_to_565(colour);
     for (int r = 0; r < side; ++r) {

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int32_t kShortSortMax = 8;
-constexpr int kStackDepth = 30;
+constexpr int32_t k_short_sort_max = 8;
+constexpr int k_stack_depth = 30;
 
 template <typename Compare>
 void short_sort(char* lo, char* hi, int32_t size, Compare cmp) {
@@ -24,12 +24,12 @@ void short_sort(char* lo, char* hi, int32_t size, Compare cmp) {
 
 template <typename Compare>
 void quick_sort(char* base, int32_t count, int32_t size, Compare cmp) {
-    std::array<std::pair<char*, char*>, kStackDepth> stack{};
+    std::array<std::pair<char*, char*>, k_stack_depth> stack{};
     int depth = 0;
     // Cannot fill up for 32-bit counts; sorting the range at once keeps
     // the result right should it ever happen.
     auto push = [&](char* a, char* b) {
-        if (depth < kStackDepth) {
+        if (depth < k_stack_depth) {
             stack[depth++] = {a, b};
         } else {
             short_sort(a, b, size, cmp);
@@ -40,7 +40,7 @@ void quick_sort(char* base, int32_t count, int32_t size, Compare cmp) {
     for (;;) {
         const int64_t n = (hi - lo) / size + 1;
         bool next_range = false;
-        if (n <= kShortSortMax) {
+        if (n <= k_short_sort_max) {
             short_sort(lo, hi, size, cmp);
             next_range = true;
         } else {

@@ -30,7 +30,7 @@ device_contexts g_dc;
 
 // Degree-to-radian factor with pi taken as 3.141592654, as the tables have
 // always been built; the truncated entries depend on it.
-constexpr double kQuarterDegreeToRadian = 0.25 * 0.017453292522222223;
+constexpr double k_quarter_degree_to_radian = 0.25 * 0.017453292522222223;
 
 bool slot_in_table(int slot) { return slot >= 0 && slot < GVM_GDI_SLOT_COUNT && g_table; }
 
@@ -87,11 +87,11 @@ const char* gvm_gdi_set_surface_layout(const char* text) {
 }
 
 void gvm_gdi_build_sine_table(int32_t* table) {
-    for (int i = 0; i < GVM_GDI_TRIG_STEPS; ++i) table[i] = int32_t(std::sin(i * kQuarterDegreeToRadian) * 1024.0);
+    for (int i = 0; i < GVM_GDI_TRIG_STEPS; ++i) table[i] = int32_t(std::sin(i * k_quarter_degree_to_radian) * 1024.0);
 }
 
 void gvm_gdi_build_cosine_table(int32_t* table) {
-    for (int i = 0; i < GVM_GDI_TRIG_STEPS; ++i) table[i] = int32_t(std::cos(i * kQuarterDegreeToRadian) * 1024.0);
+    for (int i = 0; i < GVM_GDI_TRIG_STEPS; ++i) table[i] = int32_t(std::cos(i * k_quarter_degree_to_radian) * 1024.0);
 }
 
 void gvm_gdi_open_device_contexts() { g_dc.window = g_display.window; }

@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr char16_t kQuestion = u'?';
+constexpr char16_t k_question = u'?';
 
 char16_t gbk_pair_to_utf16(unsigned lead, unsigned trail) {
     if (lead > 0xFE || trail < 0x40 || trail > 0xFE) {
-        return kQuestion;
+        return k_question;
     }
     return gvm_gbk_decode_table[(lead - GVM_GBK_LEAD_FIRST) * GVM_GBK_COLUMNS + (trail - GVM_GBK_TRAIL_FIRST)];
 }
@@ -24,12 +24,12 @@ char16_t* gvm_sys_gbk_to_utf16(const char* src, char16_t* dst) {
         if (b < 0x80) {
             *out++ = static_cast<char16_t>(b);
         } else if (b == 0x80) {
-            *out++ = kQuestion;
+            *out++ = k_question;
         } else {
             const unsigned t = *s;
             if (t == 0) {
                 // A lead byte cut off by the end of the text.
-                *out++ = kQuestion;
+                *out++ = k_question;
                 break;
             }
             ++s;
@@ -139,20 +139,20 @@ char16_t* gvm_sys_wcscat(char16_t* dst, const char16_t* src) {
 }
 
 int32_t gvm_sys_kmp_find(const char* pattern, const char* text, int32_t length, int32_t start) {
-    constexpr int32_t kMaxPattern = 32;
+    constexpr int32_t k_max_pattern = 32;
     if (pattern == nullptr || text == nullptr || start < 0) {
         return -1;
     }
     const auto* pat = reinterpret_cast<const unsigned char*>(pattern);
     const auto* txt = reinterpret_cast<const unsigned char*>(text);
     int32_t m = 0;
-    while (m < kMaxPattern && pat[m] != 0) {
+    while (m < k_max_pattern && pat[m] != 0) {
         ++m;
     }
     if (m == 0 || start >= length) {
         return -1;
     }
-    std::array<int32_t, kMaxPattern + 1> fail{};
+    std::array<int32_t, k_max_pattern + 1> fail{};
     fail[0] = -1;
     for (int32_t i = 0, k = -1; i < m;) {
         if (k == -1 || pat[i] == pat[k]) {

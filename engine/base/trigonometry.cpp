@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr int32_t kTan90 = INT32_MIN;
-constexpr int32_t kTan89 = 58664;
-constexpr int32_t kHalfDegree = 1800000;
-constexpr int32_t kQuarterDegree = 900000;
+constexpr int32_t k_tan90 = INT32_MIN;
+constexpr int32_t k_tan89 = 58664;
+constexpr int32_t k_half_degree = 1800000;
+constexpr int32_t k_quarter_degree = 900000;
 
 // |a - b| of two signed 32-bit values; the difference is formed in 64 bits
 // so that far-apart values cannot overflow.
@@ -50,12 +50,12 @@ int32_t shifted_root(uint64_t dx, uint64_t dy, int shift) {
 
 // Index of the half-degree row for the integer look-up.
 int64_t int_latitude_index(int32_t y) {
-    const int64_t l = y > 0 ? static_cast<int64_t>(y) : kQuarterDegree - static_cast<int64_t>(y);
-    return l / kHalfDegree;
+    const int64_t l = y > 0 ? static_cast<int64_t>(y) : k_quarter_degree - static_cast<int64_t>(y);
+    return l / k_half_degree;
 }
 
 // Index of the nearest half-degree row for the double look-ups.
-int64_t nearest_latitude_index(int32_t y) { return (static_cast<int64_t>(y) + kQuarterDegree) / kHalfDegree; }
+int64_t nearest_latitude_index(int32_t y) { return (static_cast<int64_t>(y) + k_quarter_degree) / k_half_degree; }
 
 bool index_in_table(int64_t index) { return index >= 0 && index < GVM_GEO_LATITUDE_COUNT; }
 
@@ -64,7 +64,8 @@ bool index_in_table(int64_t index) { return index >= 0 && index < GVM_GEO_LATITU
 // nearest half degree of the absolute latitude, at most the pole.
 const gvm_latitude_factor& fallback_row(int32_t y) {
     const int64_t a = std::llabs(static_cast<int64_t>(y));
-    return gvm_geo_latitude_table[std::min<int64_t>((a + kQuarterDegree) / kHalfDegree, GVM_GEO_LATITUDE_COUNT - 1)];
+    return gvm_geo_latitude_table[std::min<int64_t>((a + k_quarter_degree) / k_half_degree,
+                                                    GVM_GEO_LATITUDE_COUNT - 1)];
 }
 
 uint32_t difference_to_metres(uint32_t d, uint32_t f) {
@@ -104,7 +105,7 @@ int32_t gvm_geo_cos_deg(int16_t angle) {
 int32_t gvm_geo_tan_deg(int16_t angle) {
     const int a = std::abs(static_cast<int>(angle));
     if (a == 90) {
-        return kTan90;
+        return k_tan90;
     }
     return gvm_geo_tangent_table[a % 90];
 }
@@ -143,7 +144,7 @@ int32_t bearing_base_angle(uint32_t adx, uint32_t ady) {
         return 45;
     }
     const int64_t t = static_cast<int64_t>(adx) * 1024 / ady;
-    if (t > kTan89) {
+    if (t > k_tan89) {
         return 90;
     }
     const int32_t* table = gvm_geo_tangent_table;
@@ -236,9 +237,9 @@ int32_t gvm_geo_latitude_factors(int32_t, int32_t y, double* fx, double* fy) {
     if (!index_in_table(index)) {
         return 1;
     }
-    constexpr double kScale = 1.0 / 131072.0;
-    *fx = gvm_geo_latitude_table[index].x * kScale;
-    *fy = gvm_geo_latitude_table[index].y * kScale;
+    constexpr double k_scale = 1.0 / 131072.0;
+    *fx = gvm_geo_latitude_table[index].x * k_scale;
+    *fy = gvm_geo_latitude_table[index].y * k_scale;
     return 0;
 }
 
@@ -287,9 +288,9 @@ int32_t gvm_geo_distance(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 double gvm_geo_distance_double(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const int32_t my_lat = mean(y0, y1);
-    constexpr double kScale = 1.0 / 131072.0;
-    double fx = fallback_row(my_lat).x * kScale;
-    double fy = fallback_row(my_lat).y * kScale;
+    constexpr double k_scale = 1.0 / 131072.0;
+    double fx = fallback_row(my_lat).x * k_scale;
+    double fy = fallback_row(my_lat).y * k_scale;
     gvm_geo_latitude_factors(mean(x0, x1), my_lat, &fx, &fy);
     const double ex = (static_cast<double>(x0) - x1) * fx;
     const double ey = (static_cast<double>(y0) - y1) * fy;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kRoadNetworkKinds[3] = {GVM_KIND_NETWORK, GVM_KIND_ROAD_GEOMETRY, GVM_KIND_TOPOLOGY};
+constexpr int32_t k_road_network_kinds[3] = {GVM_KIND_NETWORK, GVM_KIND_ROAD_GEOMETRY, GVM_KIND_TOPOLOGY};
 
 // The data kind of a block type, -1 for types that open nothing or type 5.
 int32_t kind_of_type(uint32_t type) {
@@ -60,7 +60,7 @@ void set_parcel(const gvm_mdb_state* s, gvm_mdb_block* b, uint32_t id) {
 
 void release_kinds(gvm_mdb_state* s, uint32_t id, uint32_t type) {
     if (type == GVM_BLOCK_ROAD_NETWORK) {
-        for (int32_t k : kRoadNetworkKinds) gvm_mdb_cache_release(s, id, k);
+        for (int32_t k : k_road_network_kinds) gvm_mdb_cache_release(s, id, k);
         return;
     }
     const int32_t kind = kind_of_type(type);
@@ -94,8 +94,8 @@ int32_t rewrite_topology(gvm_mdb_state* s, gvm_mdb_block* b, uint32_t requested)
     static constexpr struct {
         int32_t level;
         int32_t field;
-    } kLevels[3] = {{2, 8}, {4, 12}, {5, 14}};
-    for (const auto& lv : kLevels) {
+    } k_levels[3] = {{2, 8}, {4, 12}, {5, 14}};
+    for (const auto& lv : k_levels) {
         const auto p = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(lv.level, b->min_x, b->min_y));
         uint32_t words = 0;
         int32_t r = GVM_MDB_OK;
@@ -155,7 +155,7 @@ int32_t load_road_network(gvm_mdb_state* s, uint32_t id, uint32_t* key) {
         int32_t failures = 0;
         for (int32_t k = 0; k < 3; ++k) {
             gvm_mdb_cache_entry* e = nullptr;
-            const int32_t r = gvm_mdb_cache_load(s, id, kRoadNetworkKinds[k], &e);
+            const int32_t r = gvm_mdb_cache_load(s, id, k_road_network_kinds[k], &e);
             if (k == 0 && r == GVM_MDB_ABSENT) return r;
             loaded[k] = r == GVM_MDB_OK && e;
             if (loaded[k]) keys[k] = e->parcel_id;
@@ -166,7 +166,7 @@ int32_t load_road_network(gvm_mdb_state* s, uint32_t id, uint32_t* key) {
         }
         const auto release = [&]() {
             for (int32_t k = 0; k < 3; ++k)
-                if (loaded[k]) gvm_mdb_cache_release(s, keys[k], kRoadNetworkKinds[k]);
+                if (loaded[k]) gvm_mdb_cache_release(s, keys[k], k_road_network_kinds[k]);
         };
         if (s->cache_changes == 0 && failures == 0) {
             if (keys[0] != keys[1] || keys[0] != keys[2]) {

@@ -37,25 +37,25 @@ class converter {
     int32_t size_;
 };
 
-constexpr uint8_t kHeader[] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2, 2, 1, 1, 2, 4};
-constexpr uint8_t kExtension[] = {4, 4, 4, 4, 4, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2,
-                                  2, 2, 4, 4, 4, 4, 1, 1, 1, 1, 2, 2, 2, 2};
-constexpr uint8_t kLayer[] = {4, 2, 2, 4, 4, 4};
-constexpr uint8_t kKind3[] = {4, 2, 2};
-constexpr uint8_t kKind4Head[] = {4, 2, 2, 2, 1, 1};
-constexpr uint8_t kKind5[] = {2, 2, 2, 2, 2, 2, 4, 4, 2, 2};
-constexpr uint8_t kKind6[] = {4, 4, 2, 2, 2, 2};
-constexpr uint8_t kKind10[] = {4, 1, 1, 2, 4, 4};
-constexpr uint8_t kKind11[] = {4, 4, 4, 4, 4, 4, 2, 2, 2, 2, 1, 1, 2, 2, 2};
-constexpr uint8_t kKind12[] = {4, 4, 4, 4, 2, 2, 4};
-constexpr uint8_t kConnection[] = {2, 2, 2, 2};
-constexpr uint8_t kFourth[] = {2, 2, 4};
-constexpr uint8_t kSplitBorder[] = {2, 2, 4};
-constexpr uint8_t kHead[] = {4, 4};
-constexpr uint8_t kExpansion[] = {2, 1, 1, 4};
-constexpr uint8_t kTopology[] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 4};
-constexpr uint8_t kDetail[] = {2, 2, 2, 2, 2, 2, 2, 2};
-static_assert(sizeof(kExtension) == 29);
+constexpr uint8_t k_header[] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2, 2, 1, 1, 2, 4};
+constexpr uint8_t k_extension[] = {4, 4, 4, 4, 4, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2,
+                                   2, 2, 4, 4, 4, 4, 1, 1, 1, 1, 2, 2, 2, 2};
+constexpr uint8_t k_layer[] = {4, 2, 2, 4, 4, 4};
+constexpr uint8_t k_kind3[] = {4, 2, 2};
+constexpr uint8_t k_kind4_head[] = {4, 2, 2, 2, 1, 1};
+constexpr uint8_t k_kind5[] = {2, 2, 2, 2, 2, 2, 4, 4, 2, 2};
+constexpr uint8_t k_kind6[] = {4, 4, 2, 2, 2, 2};
+constexpr uint8_t k_kind10[] = {4, 1, 1, 2, 4, 4};
+constexpr uint8_t k_kind11[] = {4, 4, 4, 4, 4, 4, 2, 2, 2, 2, 1, 1, 2, 2, 2};
+constexpr uint8_t k_kind12[] = {4, 4, 4, 4, 2, 2, 4};
+constexpr uint8_t k_connection[] = {2, 2, 2, 2};
+constexpr uint8_t k_fourth[] = {2, 2, 4};
+constexpr uint8_t k_split_border[] = {2, 2, 4};
+constexpr uint8_t k_head[] = {4, 4};
+constexpr uint8_t k_expansion[] = {2, 1, 1, 4};
+constexpr uint8_t k_topology[] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 4};
+constexpr uint8_t k_detail[] = {2, 2, 2, 2, 2, 2, 2, 2};
+static_assert(sizeof(k_extension) == 29);
 
 // One element; returns its size, or 0 when the layer's conversion ends.
 int64_t element(converter& c, int64_t at, uint16_t kind, int64_t* points) {
@@ -71,9 +71,9 @@ int64_t element(converter& c, int64_t at, uint16_t kind, int64_t* points) {
             return 12 + 4 * n + (trailer ? 8 : 0);
         }
         case 3:
-            return c.record(at, kKind3) ? 8 : 0;
+            return c.record(at, k_kind3) ? 8 : 0;
         case 4: {
-            if (!c.record(at, kKind4Head)) return 0;
+            if (!c.record(at, k_kind4_head)) return 0;
             const int64_t length = gvm_get_i16(c.at(at + 8));
             if (length < 4 || !c.fits(at, 12 + length)) return 0;
             c.words16(at + 12, (length - 4) / 2);
@@ -81,17 +81,17 @@ int64_t element(converter& c, int64_t at, uint16_t kind, int64_t* points) {
             return 12 + length;
         }
         case 5:
-            if (!c.record(at, kKind5)) return 0;
+            if (!c.record(at, k_kind5)) return 0;
             *points += gvm_get_u16(c.at(at + 2));
             return 24;
         case 6:
-            return c.record(at, kKind6) ? 16 : 0;
+            return c.record(at, k_kind6) ? 16 : 0;
         case 10:
-            return c.record(at, kKind10) ? 16 : 0;
+            return c.record(at, k_kind10) ? 16 : 0;
         case 11:
-            return c.record(at, kKind11) ? 40 : 0;
+            return c.record(at, k_kind11) ? 40 : 0;
         case 12:
-            return c.record(at, kKind12) ? 24 : 0;
+            return c.record(at, k_kind12) ? 24 : 0;
         default:
             return 0;  // kinds 7 to 9 and unknown kinds end the layer
     }
@@ -106,20 +106,20 @@ void table(converter& c, int32_t offset, int64_t count, const uint8_t (&widths)[
 
 void network_tables(converter& c, const gvm_mdb_extension& e) {
     if (e.table[0] > 0) c.words32(e.table[0], 3 * (int64_t{e.link_count} + 1));
-    table(c, e.table[2], int64_t{e.value32} + 1, kConnection, 8);
-    table(c, e.table[3], int64_t{e.value34} + 1, kFourth, 8);
+    table(c, e.table[2], int64_t{e.value32} + 1, k_connection, 8);
+    table(c, e.table[3], int64_t{e.value34} + 1, k_fourth, 8);
     if (e.table[5] > 0) c.words16(e.table[5], int64_t{e.value38} + 1);
-    table(c, e.table[6], int64_t{e.value38} + 1, kSplitBorder, 8);
+    table(c, e.table[6], int64_t{e.value38} + 1, k_split_border, 8);
 }
 
 void expansion_tables(converter& c, const gvm_mdb_data_set_header& h) {
     if (h.table_offset <= 0) return;
     const int64_t heads = int64_t{h.record_count} + 1;
-    table(c, h.table_offset, heads, kHead, 8);
+    table(c, h.table_offset, heads, k_head, 8);
     int64_t entries = 0;
     for (int64_t i = 0; i < heads && c.fits(h.table_offset + 8 * i, 8); ++i)
         entries += gvm_get_u32(c.at(h.table_offset + 8 * i));
-    table(c, static_cast<int32_t>(h.table_offset + 8 * heads), entries, kExpansion, 8);
+    table(c, static_cast<int32_t>(h.table_offset + 8 * heads), entries, k_expansion, 8);
 }
 
 void topology_tables(converter& c, const gvm_mdb_extension& e) {
@@ -128,13 +128,13 @@ void topology_tables(converter& c, const gvm_mdb_extension& e) {
     std::vector<bool> done;
     for (int64_t k = 0; k < n; ++k) {
         const int64_t at = e.table[0] + 24 * k;
-        if (!c.record(at, kTopology)) return;
+        if (!c.record(at, k_topology)) return;
         const int16_t d = gvm_get_i16(c.at(at + 10));
         if (d <= 0 || e.table[4] <= 0) continue;
         if (done.size() <= static_cast<size_t>(d)) done.resize(static_cast<size_t>(d) + 1);
         if (done[static_cast<size_t>(d)]) continue;
         done[static_cast<size_t>(d)] = true;
-        c.record(e.table[4] + 16 * int64_t{d}, kDetail);
+        c.record(e.table[4] + 16 * int64_t{d}, k_detail);
     }
 }
 
@@ -143,16 +143,16 @@ void topology_tables(converter& c, const gvm_mdb_extension& e) {
 int32_t gvm_mdb_swap_data_set(uint8_t* data, int32_t size) {
     if (!data || size < static_cast<int32_t>(GVM_MDB_DATA_SET_HEADER_SIZE)) return 0;
     converter c(data, size);
-    c.record(0, kHeader);
+    c.record(0, k_header);
     const auto h = gvm_mdb_read_data_set_header(data);
     gvm_mdb_extension e{};
-    if (h.has_extension && c.record(GVM_MDB_DATA_SET_HEADER_SIZE, kExtension))
+    if (h.has_extension && c.record(GVM_MDB_DATA_SET_HEADER_SIZE, k_extension))
         e = gvm_mdb_read_extension(data + GVM_MDB_DATA_SET_HEADER_SIZE);
     int64_t covered = 0;
     int64_t points = 0;
     for (int32_t i = 0; i < h.layer_count; ++i) {
         const int64_t at = int64_t{h.layer_table} + 20 * i;
-        if (!c.record(at, kLayer)) break;
+        if (!c.record(at, k_layer)) break;
         const auto layer = gvm_mdb_read_layer(data + at);
         int64_t el = layer.first;
         for (uint32_t k = 0; k < layer.count; ++k) {

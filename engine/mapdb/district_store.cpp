@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr int64_t kRecord = GVM_MDB_DISTRICT_RECORD_SIZE;
-constexpr int32_t kCodeEntry = 8;
-constexpr size_t kNameArea = 8;
-constexpr size_t kNameAreaEnd = 72;
-constexpr size_t kCategoryHeader = 16;
+constexpr int64_t k_record = GVM_MDB_DISTRICT_RECORD_SIZE;
+constexpr int32_t k_code_entry = 8;
+constexpr size_t k_name_area = 8;
+constexpr size_t k_name_area_end = 72;
+constexpr size_t k_category_header = 16;
 
 bool fits(int64_t offset, int64_t length, int64_t size) {
     return offset >= 0 && length >= 0 && offset + length <= size;
@@ -37,8 +37,8 @@ int32_t gvm_district_store_table(gvm_mdb_state* state, gvm_district_store* store
     *store = gvm_district_store{};
     if (!state || !state->category_table) return GVM_MDB_ABSENT;
     const uint8_t* t = state->category_table;
-    if (state->category_size < kCategoryHeader) return GVM_MDB_INDEX_BAD;
-    if (gvm_get_u16(t + 10) != kRecord || gvm_get_i16(t + 8) < 0) return GVM_MDB_INDEX_BAD;
+    if (state->category_size < k_category_header) return GVM_MDB_INDEX_BAD;
+    if (gvm_get_u16(t + 10) != k_record || gvm_get_i16(t + 8) < 0) return GVM_MDB_INDEX_BAD;
     store->state = state;
     store->table = t;
     store->size = state->category_size;
@@ -50,17 +50,17 @@ int32_t gvm_district_store_table(gvm_mdb_state* state, gvm_district_store* store
 
 int32_t gvm_district_store_read(gvm_district_store* store, int32_t position, gvm_district_entry* entry) {
     if (position < 0 || position > store->count) return GVM_MDB_INDEX_BAD;
-    const int64_t at = int64_t{store->record_offset} + kRecord * position;
+    const int64_t at = int64_t{store->record_offset} + k_record * position;
     if (store->table) {
-        if (!fits(at, kRecord, store->size)) return GVM_MDB_INDEX_BAD;
-        std::memcpy(entry->raw, store->table + at, kRecord);
+        if (!fits(at, k_record, store->size)) return GVM_MDB_INDEX_BAD;
+        std::memcpy(entry->raw, store->table + at, k_record);
     } else if (store->reader) {
-        const uint8_t* p = at + kRecord <= INT32_MAX
-                               ? gvm_mdb_reader_pointer(store->reader, static_cast<int32_t>(at), kRecord)
+        const uint8_t* p = at + k_record <= INT32_MAX
+                               ? gvm_mdb_reader_pointer(store->reader, static_cast<int32_t>(at), k_record)
                                : nullptr;
         if (!p) return GVM_MDB_READ_FAILED;
-        std::memcpy(entry->raw, p, kRecord);
-    } else if (!gvm_mdb_read_at(entry->raw, store->file, at, kRecord)) {
+        std::memcpy(entry->raw, p, k_record);
+    } else if (!gvm_mdb_read_at(entry->raw, store->file, at, k_record)) {
         return GVM_MDB_READ_FAILED;
     }
     if (store->state->byteswap) gvm_mdb_swap_district_record(entry->raw);
@@ -73,9 +73,9 @@ bool gvm_district_entry_sound(const gvm_district_store& store, const gvm_distric
     if (r.child_count < 0) return false;
     if (r.child_count > 0 && int32_t{r.first_child} + r.child_count - 1 > store.count) return false;
     if (r.gbk_outside) return fits(r.gbk_offset, r.gbk_length, store.size);
-    const size_t start = kNameArea + r.gbk_inside;
-    if (start >= kNameAreaEnd) return false;
-    return std::memchr(entry.raw + start, 0, kNameAreaEnd - start) != nullptr;
+    const size_t start = k_name_area + r.gbk_inside;
+    if (start >= k_name_area_end) return false;
+    return std::memchr(entry.raw + start, 0, k_name_area_end - start) != nullptr;
 }
 
 bool gvm_district_store_gbk_name(gvm_district_store* store, const gvm_district_entry& entry, char* out,
@@ -84,10 +84,10 @@ bool gvm_district_store_gbk_name(gvm_district_store* store, const gvm_district_e
     out[0] = 0;
     const auto& r = entry.rec;
     if (!r.gbk_outside) {
-        const size_t start = kNameArea + r.gbk_inside;
-        if (start >= kNameAreaEnd) return false;
+        const size_t start = k_name_area + r.gbk_inside;
+        if (start >= k_name_area_end) return false;
         size_t n = 0;
-        while (start + n < kNameAreaEnd && entry.raw[start + n] && n + 1 < capacity) {
+        while (start + n < k_name_area_end && entry.raw[start + n] && n + 1 < capacity) {
             out[n] = static_cast<char>(entry.raw[start + n]);
             ++n;
         }
@@ -111,7 +111,7 @@ bool gvm_district_store_gbk_name(gvm_district_store* store, const gvm_district_e
 
 int32_t gvm_district_store_find(gvm_district_store* store, uint32_t code, int32_t* position) {
     *position = -1;
-    const int32_t bytes = kCodeEntry * store->count;
+    const int32_t bytes = k_code_entry * store->count;
     if (bytes == 0) return GVM_MDB_NOT_FOUND;
     if (store->table) {
         if (!fits(store->code_offset, bytes, store->size)) return GVM_MDB_INDEX_BAD;

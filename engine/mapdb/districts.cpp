@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr int32_t kNoLevel = 255;
+constexpr int32_t k_no_level = 255;
 // A parent chain longer than this cannot be sound (levels are bytes): it
 // loops, and the climb gives up.
-constexpr int32_t kMaxClimb = 256;
+constexpr int32_t k_max_climb = 256;
 
 int32_t lookup_file(uint32_t code, gvm_district_entry* entry) {
     gvm_district_store store;
@@ -86,7 +86,7 @@ int32_t gvm_mdb_district_centre(uint32_t code, int32_t* x, int32_t* y) {
 int32_t gvm_mdb_district_ancestor(uint32_t code, int32_t level, int32_t* result) {
     int32_t answer = -1;
     auto current = static_cast<int32_t>(code);
-    for (int32_t step = 0; level < kNoLevel && current >= 1 && step < kMaxClimb; ++step) {
+    for (int32_t step = 0; level < k_no_level && current >= 1 && step < k_max_climb; ++step) {
         gvm_district_info info;
         if (gvm_mdb_district_info(static_cast<uint32_t>(current), &info) != GVM_MDB_OK) break;
         if (level >= info.level - 1) {

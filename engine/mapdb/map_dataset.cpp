@@ -18,18 +18,18 @@ namespace {
 gvm_mdb_state* g_state = nullptr;
 gvm_mdb_context g_context = {nullptr, 0, nullptr};
 
-constexpr int32_t kCategoryTag = 20085;
-constexpr int32_t kEngineTag = -1;
+constexpr int32_t k_category_tag = 20085;
+constexpr int32_t k_engine_tag = -1;
 
 // Data classes in the order the header's descriptors 0 to 4 name them.
-constexpr int kClassOfDescriptor[5] = {0, 1, 2, 4, 3};
+constexpr int k_class_of_descriptor[5] = {0, 1, 2, 4, 3};
 
 constexpr size_t align_up(size_t v, size_t a) { return (v + a - 1) / a * a; }
 
-constexpr size_t kStateBytes = align_up(sizeof(gvm_mdb_state), 16);
-constexpr size_t kCacheBytes = align_up(sizeof(gvm_mdb_cache_entry) * GVM_MDB_CACHE_CAPACITY, 16);
-constexpr size_t kOrderBytes = align_up(sizeof(uint32_t) * GVM_MDB_CACHE_CAPACITY, 16);
-constexpr size_t kScaleBytes = align_up(sizeof(gvm_mdb_level_scale) * (GVM_GRID_LEVELS + 1), 16);
+constexpr size_t k_state_bytes = align_up(sizeof(gvm_mdb_state), 16);
+constexpr size_t k_cache_bytes = align_up(sizeof(gvm_mdb_cache_entry) * GVM_MDB_CACHE_CAPACITY, 16);
+constexpr size_t k_order_bytes = align_up(sizeof(uint32_t) * GVM_MDB_CACHE_CAPACITY, 16);
+constexpr size_t k_scale_bytes = align_up(sizeof(gvm_mdb_level_scale) * (GVM_GRID_LEVELS + 1), 16);
 
 // The folder of the current context, kept here: the caller's text may not
 // outlive its call.
@@ -149,7 +149,7 @@ uintptr_t lay_out_patches(gvm_mdb_state* state, uintptr_t from, uintptr_t end) {
 
 gvm_mdb_state* gvm_mdb_current_state() { return g_state; }
 
-size_t gvm_mdb_fixed_size() { return kStateBytes + kCacheBytes + kOrderBytes + kScaleBytes; }
+size_t gvm_mdb_fixed_size() { return k_state_bytes + k_cache_bytes + k_order_bytes + k_scale_bytes; }
 
 int32_t gvm_mdb_open(const gvm_mdb_context* context) {
     const gvm_mdb_context* ctx = pick_context(context);
@@ -172,10 +172,10 @@ int32_t gvm_mdb_open(const gvm_mdb_context* context) {
     if (copy_root(state->data_root, ctx->data_folder) && std::strchr(state->data_root, '/'))
         std::strcpy(state->separator, "/");
     state->cache_capacity = GVM_MDB_CACHE_CAPACITY;
-    uint8_t* arena = raw + kStateBytes;
+    uint8_t* arena = raw + k_state_bytes;
     state->cache = reinterpret_cast<gvm_mdb_cache_entry*>(arena);
-    state->cache_order = reinterpret_cast<uint32_t*>(arena + kCacheBytes);
-    state->level_scales = reinterpret_cast<gvm_mdb_level_scale*>(arena + kCacheBytes + kOrderBytes);
+    state->cache_order = reinterpret_cast<uint32_t*>(arena + k_cache_bytes);
+    state->level_scales = reinterpret_cast<gvm_mdb_level_scale*>(arena + k_cache_bytes + k_order_bytes);
     gvm_mdb_build_level_scales(state->level_scales);
     state->byteswap = static_cast<uint32_t>(gvm_mdb_byteswap_needed());
     state->pair_enabled[0] = state->pair_enabled[1] = state->pair_enabled[2] = 1;
@@ -198,7 +198,7 @@ int32_t gvm_mdb_open(const gvm_mdb_context* context) {
 
     const int32_t r = open_map_file(state);
     if (r != GVM_MDB_OK) return r;
-    for (int d = 0; d < 5; ++d) read_level_dir(state, d, kClassOfDescriptor[d]);
+    for (int d = 0; d < 5; ++d) read_level_dir(state, d, k_class_of_descriptor[d]);
     if (!state->class_files[1]) read_level_dir(state, GVM_MDB_DESC_CLASS1_ALT, 1);
     open_district_file(state);
     return GVM_MDB_OK;
@@ -215,12 +215,12 @@ int32_t gvm_mdb_open_extra_data(const gvm_mdb_context* context) {
         if (f && size >= 1 && size < state->pool_size) {
             int32_t err = 0;
             auto* table = static_cast<uint8_t*>(
-                gvm_sys_pool_alloc(state->pool, static_cast<int32_t>(size), 1, kCategoryTag, &err));
+                gvm_sys_pool_alloc(state->pool, static_cast<int32_t>(size), 1, k_category_tag, &err));
             if (table && gvm_mdb_read_at(table, f, d.offset, static_cast<int32_t>(size))) {
                 state->category_table = table;
                 state->category_size = size;
             } else if (table) {
-                gvm_sys_pool_free(state->pool, table, kCategoryTag);
+                gvm_sys_pool_free(state->pool, table, k_category_tag);
             }
         }
     }
@@ -234,7 +234,7 @@ int32_t gvm_mdb_close() {
     if (!state) return GVM_MDB_OK;
     gvm_mdb_patch_close_tables(state);
     close_files(state);
-    if (state->category_table) gvm_sys_pool_free(state->pool, state->category_table, kCategoryTag);
+    if (state->category_table) gvm_sys_pool_free(state->pool, state->category_table, k_category_tag);
     state->category_table = nullptr;
     state->category_size = 0;
     // The search slot goes first, while the pool its state lives in is whole;
@@ -285,23 +285,23 @@ void* gvm_mdb_alloc_locked(gvm_mdb_state* state, int32_t size) {
     // Engine memory may hold pointers and 64-bit values: keep blocks 8-aligned.
     const int32_t rounded = size > INT32_MAX - 7 ? size : (size + 7) & ~7;
     int32_t err = 0;
-    void* p = gvm_sys_pool_alloc(state->pool, rounded, 1, kEngineTag, &err);
+    void* p = gvm_sys_pool_alloc(state->pool, rounded, 1, k_engine_tag, &err);
     // Cached data nobody holds gives way to engine memory.
     if (!p && gvm_mdb_cache_make_room(state, rounded))
-        p = gvm_sys_pool_alloc(state->pool, rounded, 1, kEngineTag, &err);
+        p = gvm_sys_pool_alloc(state->pool, rounded, 1, k_engine_tag, &err);
     return p;
 }
 
 void gvm_mdb_free(void* p) {
     gvm_mdb_state* state = g_state;
-    if (state && state->pool && p) gvm_sys_pool_free(state->pool, p, kEngineTag);
+    if (state && state->pool && p) gvm_sys_pool_free(state->pool, p, k_engine_tag);
 }
 
 int32_t gvm_mdb_level_of_scale(int32_t denominator, int32_t* level) {
-    static constexpr int32_t kLimits[6] = {10000, 50000, 200000, 1000000, 5000000, 20000000};
+    static constexpr int32_t k_limits[6] = {10000, 50000, 200000, 1000000, 5000000, 20000000};
     int32_t l = 7;
     for (int32_t i = 0; i < 6; ++i) {
-        if (denominator <= kLimits[i]) {
+        if (denominator <= k_limits[i]) {
             l = i + 1;
             break;
         }
@@ -311,8 +311,8 @@ int32_t gvm_mdb_level_of_scale(int32_t denominator, int32_t* level) {
 }
 
 int32_t gvm_mdb_scale_of_level(int32_t level, int32_t* denominator) {
-    static constexpr int32_t kScales[8] = {1000, 10000, 50000, 200000, 1000000, 5000000, 20000000, 50000000};
-    const int32_t d = (level >= 1 && level <= 7) ? kScales[level] : 1000;
+    static constexpr int32_t k_scales[8] = {1000, 10000, 50000, 200000, 1000000, 5000000, 20000000, 50000000};
+    const int32_t d = (level >= 1 && level <= 7) ? k_scales[level] : 1000;
     if (denominator) *denominator = d;
     return d;
 }
@@ -368,7 +368,7 @@ int32_t gvm_mdb_default_position(int32_t* x, int32_t* y) {
     return GVM_MDB_OK;
 }
 
-int32_t gvm_mdb_text_encoding() { return 0; }
+int32_t gvm_mdb_text_encoding() { return GVM_MDB_TEXT_UTF16; }
 
 int32_t gvm_mdb_data_variant() { return 1; }
 

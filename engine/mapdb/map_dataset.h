@@ -31,6 +31,11 @@ int32_t gvm_mdb_dataset_name(const char** name);
 // Copies the data-set title (UTF-16, at most 31 units and a zero).
 int32_t gvm_mdb_dataset_title(char16_t* out, int32_t capacity);
 int32_t gvm_mdb_default_position(int32_t* x, int32_t* y);
+// The encoding of the data set's texts: GVM_MDB_TEXT_*; any other value is
+// read as UTF-8.
+constexpr int32_t GVM_MDB_TEXT_UTF16 = 0;  // little-endian, at any byte position
+constexpr int32_t GVM_MDB_TEXT_GBK = 1;
+constexpr int32_t GVM_MDB_TEXT_UTF8 = 2;
 int32_t gvm_mdb_text_encoding();
 int32_t gvm_mdb_data_variant();
 uint32_t gvm_mdb_point_object_file_value();

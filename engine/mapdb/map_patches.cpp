@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr uint32_t kNameOffset = 192;
-constexpr size_t kNameSize = 32;
-constexpr int32_t kNumbers = 16;
+constexpr uint32_t k_name_offset = 192;
+constexpr size_t k_name_size = 32;
+constexpr int32_t k_numbers = 16;
 
 // Classes run from 1 (A) to 6 (F), two to a pair.
 bool pair_enabled(const gvm_mdb_state* s, const gvm_mdb_patch_entry& e) {
@@ -87,7 +87,7 @@ bool read_set_name(const char* folder, char sep, char* name) {
         if (!f && plat_is_host_path(path) && plat_find_host_path(path, &found))
             f = gvm_mdb_file_open(found.c_str(), "rb");
         if (!f) continue;
-        bool ok = gvm_mdb_read_at(name, f, kNameOffset, int32_t(kNameSize)) == 1;
+        bool ok = gvm_mdb_read_at(name, f, k_name_offset, int32_t(k_name_size)) == 1;
         gvm_mdb_close_file(f);
         return ok;
     }
@@ -112,8 +112,8 @@ char* gvm_mdb_format_decimal(int32_t number, int32_t width, char* text) {
 int32_t gvm_mdb_patch_table_name(const char* folder, char sep, const char* set_name, int32_t number, const char* letter,
                                  char* out, size_t out_size) {
     if (!folder || !set_name || !letter || !out || out_size == 0) return -1;
-    char name[kNameSize + 1] = {};
-    size_t len = strnlen(set_name, kNameSize);
+    char name[k_name_size + 1] = {};
+    size_t len = strnlen(set_name, k_name_size);
     std::memcpy(name, set_name, len);
     // The name comes from the map file: it must stay one plain path component.
     for (size_t i = 0; i < len; ++i)
@@ -135,7 +135,7 @@ int32_t gvm_mdb_patch_table_name(const char* folder, char sep, const char* set_n
 
 int32_t gvm_mdb_patch_discover(const char* folder, char sep, gvm_mdb_patch_entry* list, int32_t max, int32_t variant) {
     if (!folder || !list) return -1;
-    char set_name[kNameSize + 1] = {};
+    char set_name[k_name_size + 1] = {};
     if (!read_set_name(folder, sep, set_name)) return -1;
     // Without a patch folder (in any letter case) there is nothing to probe.
     const std::string patches = std::string(folder) + sep + "PATCHES";
@@ -144,7 +144,7 @@ int32_t gvm_mdb_patch_discover(const char* folder, char sep, gvm_mdb_patch_entry
     const char letters[3] = {variant == 1 ? 'B' : 'A', variant == 1 ? 'D' : 'C', variant == 1 ? 'F' : 'E'};
     int32_t count = 0;
     for (int c = 0; c < 3; ++c) {
-        for (int32_t number = 0; number < kNumbers && count < max; ++number) {
+        for (int32_t number = 0; number < k_numbers && count < max; ++number) {
             char path[3 * GVM_MDB_PATH_MAX];
             if (gvm_mdb_patch_table_name(folder, sep, set_name, number, &letters[c], path, sizeof path) < 0)
                 return count;
@@ -159,7 +159,7 @@ int32_t gvm_mdb_patch_discover(const char* folder, char sep, gvm_mdb_patch_entry
 
 void gvm_mdb_patch_open_tables(gvm_mdb_state* s) {
     char sep = s->separator[0];
-    char set_name[kNameSize + 1] = {};
+    char set_name[k_name_size + 1] = {};
     if (!read_set_name(s->data_root, sep, set_name)) return;
     for (int32_t i = listed(s) - 1; i >= 0; --i) {
         auto& e = s->patches[size_t(i)];

@@ -141,11 +141,11 @@ void gvm_mdb_swap_fields(uint8_t* record, std::span<const uint8_t> widths) {
 }
 
 namespace {
-constexpr uint8_t kEntry[] = {2, 2, 1, 1, 1, 1, 4, 20};
-constexpr uint8_t kLevelEntry[] = {2, 2, 2, 2, 4, 4, 4, 4, 4, 4};
-constexpr uint8_t kPageEntry[] = {4, 4, 4, 4, 4, 2, 2, 1, 1, 2, 4, 4};
-constexpr uint8_t kDistrictHeader[] = {4, 4, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
-constexpr uint8_t kDistrictTail[] = {2, 2, 2, 4, 4, 4, 4, 4, 4, 2, 2, 4, 4, 2, 2, 1, 1, 1, 1};
+constexpr uint8_t k_entry[] = {2, 2, 1, 1, 1, 1, 4, 20};
+constexpr uint8_t k_level_entry[] = {2, 2, 2, 2, 4, 4, 4, 4, 4, 4};
+constexpr uint8_t k_page_entry[] = {4, 4, 4, 4, 4, 2, 2, 1, 1, 2, 4, 4};
+constexpr uint8_t k_district_header[] = {4, 4, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr uint8_t k_district_tail[] = {2, 2, 2, 4, 4, 4, 4, 4, 4, 2, 2, 4, 4, 2, 2, 1, 1, 1, 1};
 }  // namespace
 
 void gvm_mdb_swap_header(uint8_t* h) {
@@ -153,7 +153,7 @@ void gvm_mdb_swap_header(uint8_t* h) {
     for (size_t off : {348u, 352u, 356u, 360u, 368u, 372u}) gvm_sys_swap32(h + off);
     gvm_sys_swap16(h + 364);
     gvm_sys_swap16(h + 366);
-    for (size_t i = 0; i < GVM_MDB_SUBFILE_MAX; ++i) gvm_mdb_swap_fields(h + GVM_MDB_HDR_SUBFILES + 32 * i, kEntry);
+    for (size_t i = 0; i < GVM_MDB_SUBFILE_MAX; ++i) gvm_mdb_swap_fields(h + GVM_MDB_HDR_SUBFILES + 32 * i, k_entry);
     for (size_t i = 0; i < 2 * GVM_MDB_DESCRIPTOR_COUNT; ++i) gvm_sys_swap32(h + GVM_MDB_HDR_DESCRIPTORS + 4 * i);
 }
 
@@ -161,12 +161,12 @@ int32_t gvm_mdb_swap_level_dir(uint8_t* dir) {
     gvm_sys_swap32(dir);
     const int32_t n = gvm_get_i32(dir);
     if (n < 0 || n > GVM_MDB_LEVEL_ENTRY_MAX) return 4;
-    for (int32_t i = 0; i < n; ++i) gvm_mdb_swap_fields(dir + 4 + 32 * i, kLevelEntry);
+    for (int32_t i = 0; i < n; ++i) gvm_mdb_swap_fields(dir + 4 + 32 * i, k_level_entry);
     return 4 + 32 * n;
 }
 
 void gvm_mdb_swap_page_entries(uint8_t* entries, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) gvm_mdb_swap_fields(entries + 36 * i, kPageEntry);
+    for (int32_t i = 0; i < count; ++i) gvm_mdb_swap_fields(entries + 36 * i, k_page_entry);
 }
 
 void gvm_mdb_swap_page(uint8_t* page, int32_t rows, int32_t columns, int32_t slots) {
@@ -187,11 +187,11 @@ void gvm_mdb_swap_subpage(uint8_t* sub, int32_t slots) {
     for (int32_t i = 0; i < 2 + 16 * slots * 2; ++i) gvm_sys_swap32(sub + 4 * i);
 }
 
-void gvm_mdb_swap_district_header(uint8_t* p) { gvm_mdb_swap_fields(p, kDistrictHeader); }
+void gvm_mdb_swap_district_header(uint8_t* p) { gvm_mdb_swap_fields(p, k_district_header); }
 
 void gvm_mdb_swap_district_record(uint8_t* p) {
     gvm_sys_swap32(p);
     gvm_sys_swap32(p + 4);
     swap_wstr_field(p + 8, 32);
-    gvm_mdb_swap_fields(p + 74, kDistrictTail);
+    gvm_mdb_swap_fields(p + 74, k_district_tail);
 }

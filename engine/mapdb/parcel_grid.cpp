@@ -20,7 +20,7 @@ struct grid_level {
 };
 
 // Level 0 exists only so that its ids read back; nothing creates one.
-constexpr std::array<grid_level, 8> kLevels = {{
+constexpr std::array<grid_level, 8> k_levels = {{
     {28125, 18750, 46080, 94371805, 1296000000, 576000000},
     {112500, 75000, 11520, 5898205, 3600000, 2400000},
     {450000, 300000, 2880, 368605, 14400000, 9600000},
@@ -31,8 +31,8 @@ constexpr std::array<grid_level, 8> kLevels = {{
     {1296000000, 576000000, 1, 1, 1296000000, 576000000},
 }};
 
-constexpr int64_t kGridWidth = int64_t{GVM_GRID_MAX_X} - GVM_GRID_MIN_X;
-constexpr int64_t kGridHeight = int64_t{GVM_GRID_MAX_Y} - GVM_GRID_MIN_Y;
+constexpr int64_t k_grid_width = int64_t{GVM_GRID_MAX_X} - GVM_GRID_MIN_X;
+constexpr int64_t k_grid_height = int64_t{GVM_GRID_MAX_Y} - GVM_GRID_MIN_Y;
 
 // The cell (page, group) of an offset from the grid's edge along one axis.
 // The grid's far edge is part of the grid but starts no cell of its own: it
@@ -44,7 +44,7 @@ int64_t cell_along(int64_t offset, int64_t size, int64_t span) {
 }
 
 const grid_level& level_or_top(int32_t level) {
-    return (level >= 1 && level <= 7) ? kLevels[static_cast<size_t>(level)] : kLevels[7];
+    return (level >= 1 && level <= 7) ? k_levels[static_cast<size_t>(level)] : k_levels[7];
 }
 
 bool on_grid(int32_t x, int32_t y) {
@@ -95,9 +95,9 @@ void gvm_mdb_grid_cell_size(int32_t level, int32_t* width, int32_t* height) {
 
 int32_t gvm_mdb_grid_parcel_id(int32_t level, int32_t x, int32_t y) {
     if (level < 1 || level > 7 || !on_grid(x, y)) return -1;
-    const auto& l = kLevels[static_cast<size_t>(level)];
-    const int64_t column = cell_along(int64_t{x} - GVM_GRID_MIN_X, l.width, kGridWidth);
-    const int64_t row = cell_along(int64_t{y} - GVM_GRID_MIN_Y, l.height, kGridHeight);
+    const auto& l = k_levels[static_cast<size_t>(level)];
+    const int64_t column = cell_along(int64_t{x} - GVM_GRID_MIN_X, l.width, k_grid_width);
+    const int64_t row = cell_along(int64_t{y} - GVM_GRID_MIN_Y, l.height, k_grid_height);
     return static_cast<int32_t>(row * l.per_row + column + l.first_id);
 }
 
@@ -129,7 +129,7 @@ int32_t gvm_mdb_grid_parcel_rect(uint32_t id, int32_t* min_x, int32_t* min_y, in
         put(max_y, GVM_GRID_MAX_Y);
         return level;
     }
-    const auto& l = kLevels[static_cast<size_t>(level)];
+    const auto& l = k_levels[static_cast<size_t>(level)];
     const int64_t index = int64_t{id} - l.first_id;
     const int64_t row = index / l.per_row;
     const int64_t column = index - row * l.per_row;
@@ -171,7 +171,7 @@ int32_t gvm_mdb_grid_neighbour(uint32_t id, int32_t direction) {
     const int32_t level = gvm_mdb_grid_parcel_rect(id, &x0, &y0, &x1, &y1);
     if (level < 1) return -1;
     if (direction == 8) return static_cast<int32_t>(id);
-    static constexpr int kCorner[8][2] = {{0, 3}, {3, 3}, {3, 0}, {3, 2}, {0, 2}, {2, 2}, {2, 0}, {2, 3}};
+    static constexpr int k_corner[8][2] = {{0, 3}, {3, 3}, {3, 0}, {3, 2}, {0, 2}, {2, 2}, {2, 0}, {2, 3}};
     // Per direction, for x and y: 0 min + 3, 2 min - 3, 3 max + 3.
     const auto pick = [](int sel, int32_t lo, int32_t hi) -> int64_t {
         switch (sel) {
@@ -183,8 +183,8 @@ int32_t gvm_mdb_grid_neighbour(uint32_t id, int32_t direction) {
                 return int64_t{hi} + 3;
         }
     };
-    const int64_t x = pick(kCorner[direction][0], x0, x1);
-    const int64_t y = pick(kCorner[direction][1], y0, y1);
+    const int64_t x = pick(k_corner[direction][0], x0, x1);
+    const int64_t y = pick(k_corner[direction][1], y0, y1);
     if (x < GVM_GRID_MIN_X || x > GVM_GRID_MAX_X || y < GVM_GRID_MIN_Y || y > GVM_GRID_MAX_Y) return -1;
     return gvm_mdb_grid_parcel_id(level, static_cast<int32_t>(x), static_cast<int32_t>(y));
 }
@@ -211,8 +211,8 @@ void gvm_mdb_grid_page_size(int32_t level, int32_t* width, int32_t* height) {
 
 uint32_t gvm_mdb_grid_page_key(int32_t level, int32_t x, int32_t y) {
     const auto& l = level_or_top(level);
-    const auto column = static_cast<uint32_t>(cell_along(int64_t{x} - GVM_GRID_MIN_X, l.page_width, kGridWidth));
-    const auto row = static_cast<uint32_t>(cell_along(int64_t{y} - GVM_GRID_MIN_Y, l.page_height, kGridHeight));
+    const auto column = static_cast<uint32_t>(cell_along(int64_t{x} - GVM_GRID_MIN_X, l.page_width, k_grid_width));
+    const auto row = static_cast<uint32_t>(cell_along(int64_t{y} - GVM_GRID_MIN_Y, l.page_height, k_grid_height));
     return (static_cast<uint32_t>(level) * 10000u + column) * 10000u + row;
 }
 
@@ -227,8 +227,8 @@ int32_t gvm_mdb_grid_group_of_point(int32_t x, int32_t y, int32_t* column, int32
         put(row, -1);
         return -1;
     }
-    put(column, static_cast<int32_t>(cell_along(int64_t{x} - GVM_GRID_MIN_X, GVM_GRID_GROUP_W, kGridWidth)));
-    put(row, static_cast<int32_t>(cell_along(int64_t{y} - GVM_GRID_MIN_Y, GVM_GRID_GROUP_H, kGridHeight)));
+    put(column, static_cast<int32_t>(cell_along(int64_t{x} - GVM_GRID_MIN_X, GVM_GRID_GROUP_W, k_grid_width)));
+    put(row, static_cast<int32_t>(cell_along(int64_t{y} - GVM_GRID_MIN_Y, GVM_GRID_GROUP_H, k_grid_height)));
     return 0;
 }
 

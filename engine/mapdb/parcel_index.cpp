@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int32_t kListMax = static_cast<int32_t>(GVM_MDB_LIST_SIZE);
-constexpr int32_t kPageMax = static_cast<int32_t>(GVM_MDB_PAGE_SIZE);
-constexpr int32_t kEntry = static_cast<int32_t>(GVM_MDB_PAGE_ENTRY_SIZE);
+constexpr int32_t k_list_max = static_cast<int32_t>(GVM_MDB_LIST_SIZE);
+constexpr int32_t k_page_max = static_cast<int32_t>(GVM_MDB_PAGE_SIZE);
+constexpr int32_t k_entry = static_cast<int32_t>(GVM_MDB_PAGE_ENTRY_SIZE);
 
 void reset_cursor(gvm_mdb_class_area* area) {
     area->cursor = gvm_mdb_index_cursor{};
@@ -40,7 +40,7 @@ bool find_level(const gvm_mdb_class_area* area, int32_t level, gvm_mdb_level_ent
 
 const uint8_t* find_entry(const uint8_t* entries, int32_t count, uint32_t key) {
     for (int32_t i = 0; i < count; ++i)
-        if (gvm_get_u32(entries + kEntry * i) == key) return entries + kEntry * i;
+        if (gvm_get_u32(entries + k_entry * i) == key) return entries + k_entry * i;
     return nullptr;
 }
 
@@ -50,10 +50,10 @@ int64_t page_bytes_needed(int64_t rows, int64_t columns, int64_t slots) { return
 int32_t load_level(gvm_mdb_state* state, gvm_mdb_file* file, gvm_mdb_class_area* area, int32_t level) {
     reset_cursor(area);
     gvm_mdb_level_entry e{};
-    if (!find_level(area, level, &e) || e.size > kListMax) return GVM_MDB_ABSENT;
+    if (!find_level(area, level, &e) || e.size > k_list_max) return GVM_MDB_ABSENT;
     if (e.offset > 0 && e.size > 0) {
-        const int32_t limit = level == 2 ? static_cast<int32_t>(GVM_MDB_GROUP_TABLE_SIZE) : kListMax;
-        if (e.size > limit || e.count < 0 || int64_t{e.count} * kEntry > e.size) return GVM_MDB_INDEX_BAD;
+        const int32_t limit = level == 2 ? static_cast<int32_t>(GVM_MDB_GROUP_TABLE_SIZE) : k_list_max;
+        if (e.size > limit || e.count < 0 || int64_t{e.count} * k_entry > e.size) return GVM_MDB_INDEX_BAD;
         uint8_t* dest = level == 2 ? area->groups.data() : area->list.data();
         if (!gvm_mdb_read_at(dest, file, e.offset, e.size)) return GVM_MDB_READ_FAILED;
         if (state->byteswap) gvm_mdb_swap_page_entries(dest, e.count);
@@ -72,7 +72,7 @@ int32_t load_group(gvm_mdb_state* state, gvm_mdb_file* file, gvm_mdb_class_area*
     const auto g = gvm_mdb_read_page_entry(raw);
     if (g.offset <= 0 || g.size <= 0) return GVM_MDB_ABSENT;
     const int64_t n = int64_t{g.columns} * g.rows;
-    if (g.columns < 0 || g.rows < 0 || g.size > kListMax || n * kEntry > g.size) return GVM_MDB_INDEX_BAD;
+    if (g.columns < 0 || g.rows < 0 || g.size > k_list_max || n * k_entry > g.size) return GVM_MDB_INDEX_BAD;
     if (!gvm_mdb_read_at(area->list.data(), file, g.offset, g.size)) return GVM_MDB_INDEX_BAD;
     if (state->byteswap) gvm_mdb_swap_page_entries(area->list.data(), static_cast<int32_t>(n));
     area->list_count = static_cast<int32_t>(n);
@@ -84,7 +84,7 @@ int32_t load_page(gvm_mdb_state* state, gvm_mdb_file* file, gvm_mdb_class_area* 
     const uint8_t* raw = find_entry(area->list.data(), area->list_count, key);
     if (!raw) return GVM_MDB_ABSENT;
     const auto p = gvm_mdb_read_page_entry(raw);
-    if (p.size > kPageMax) return GVM_MDB_ABSENT;
+    if (p.size > k_page_max) return GVM_MDB_ABSENT;
     area->cursor.page_entry = raw;
     if (p.offset <= 0 || p.size <= 0) return GVM_MDB_ABSENT;
     if (p.columns < 1 || p.rows < 1 || p.slots < 1 || p.slots > 3 ||

@@ -11,7 +11,7 @@ namespace {
 gvm_pt_state* g_state = nullptr;
 
 // Record sizes of a package header before any package is open.
-constexpr uint16_t kDefaultSizes[10] = {48, 32, 60, 4, 12, 12, 52, 332, 4, 168};
+constexpr uint16_t k_default_sizes[10] = {48, 32, 60, 4, 12, 12, 52, 332, 4, 168};
 
 gvm_pt_state* state_of(const gvm_mdb_context* context) {
     if (context && context->ptdata_state) g_state = static_cast<gvm_pt_state*>(context->ptdata_state);
@@ -148,7 +148,8 @@ int32_t gvm_mdb_pt_init(const gvm_mdb_context* context) {
     // holds that package's record sizes).
     if (!s->index_file) {
         s->open = 0;
-        for (int32_t i = 0; i < 10; ++i) gvm_put_u16(s->package_header + GVM_PT_RECORD_SIZES + 2 * i, kDefaultSizes[i]);
+        for (int32_t i = 0; i < 10; ++i)
+            gvm_put_u16(s->package_header + GVM_PT_RECORD_SIZES + 2 * i, k_default_sizes[i]);
     }
     s->filter = 1;
     if (!s->folder[0]) {

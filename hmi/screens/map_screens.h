@@ -18,6 +18,9 @@ gvm_map_bars& gvm_hmi_map_bars();
 uint16_t& gvm_hmi_map_browse_word();
 uint16_t& gvm_hmi_simulated_receiver_word();
 uint32_t& gvm_hmi_replay_interpolation_counter();
+// 1 while a safety-camera warning is current (the voice output's gate reads
+// it).
+uint16_t& gvm_hmi_camera_ahead_word();
 
 void gvm_hmi_main_map_enter_from(int32_t from, int32_t param);
 void gvm_hmi_point_map_enter_from(int32_t from, int32_t param);

@@ -19,12 +19,14 @@ gvm_map_bars g_bars{};
 uint16_t g_map_browse = 0;
 uint16_t g_simulated_receiver = 0;
 uint32_t g_replay_interpolation = 0;
+uint16_t g_camera_ahead = 0;
 }  // namespace
 
 gvm_map_bars& gvm_hmi_map_bars() { return g_bars; }
 uint16_t& gvm_hmi_map_browse_word() { return g_map_browse; }
 uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
 uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
+uint16_t& gvm_hmi_camera_ahead_word() { return g_camera_ahead; }
 
 void gvm_hmi_main_map_enter_from(int32_t from, int32_t) { gvm_placeholder_set_caller(GVM_SCREEN_MAIN_MAP, from); }
 void gvm_hmi_point_map_enter_from(int32_t, int32_t) {}

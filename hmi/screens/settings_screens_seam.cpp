@@ -25,13 +25,13 @@ namespace {
 uint16_t g_gps_status_fresh = 0;
 gvm_settings_screen_hooks g_hooks;
 
-constexpr int kStatusUnits = 50;
-constexpr int kPortCount = 9;
-constexpr uint32_t kSaveGpsConnection = 0x100;
-constexpr int kTextSettingFailed = 81;
+constexpr int k_status_units = 50;
+constexpr int k_port_count = 9;
+constexpr uint32_t k_save_gps_connection = 0x100;
+constexpr int k_text_setting_failed = 81;
 
 struct port_screen {
-    char16_t status[kStatusUnits + 1] = {};
+    char16_t status[k_status_units + 1] = {};
     int port_choice = -1;  // 0..8
     int rate_choice = -1;  // index in the rate table
 };
@@ -71,14 +71,14 @@ void gvm_hmi_gps_set_port_name(const char16_t* text) {
     char16_t* out = g_port_screen.status;
     out[0] = 0;
     if (!text) return;
-    int keep = gvm_hmi_text_units(text) <= kStatusUnits ? kStatusUnits : kStatusUnits / 2;
+    int keep = gvm_hmi_text_units(text) <= k_status_units ? k_status_units : k_status_units / 2;
     gvm_hmi_wcsncpy(out, text, keep);
 }
 
 const char16_t* gvm_hmi_gps_port_name() { return g_port_screen.status; }
 
 void gvm_hmi_gps_port_sync_lists(const char* port, uint32_t baud) {
-    for (int n = 1; port && n <= kPortCount; ++n) {
+    for (int n = 1; port && n <= k_port_count; ++n) {
         char name[8];
         std::snprintf(name, sizeof name, "COM%c:", '0' + n);
         if (strcasecmp(port, name) != 0) continue;
@@ -97,16 +97,16 @@ int gvm_hmi_gps_port_apply() {
     gvm_hmi_show_busy();
     stop_reception();
     gvm_gps_connection* gps = g_hooks.gps_connection;
-    if (!gps || p.port_choice < 0 || p.port_choice >= kPortCount || p.rate_choice < 0 ||
+    if (!gps || p.port_choice < 0 || p.port_choice >= k_port_count || p.rate_choice < 0 ||
         p.rate_choice >= static_cast<int>(gvm_gps_baud_rates.size())) {
-        gvm_hmi_gps_set_port_name(gvm_hmi_ui_text(kTextSettingFailed));
+        gvm_hmi_gps_set_port_name(gvm_hmi_ui_text(k_text_setting_failed));
         gvm_hmi_hide_busy();
         return gvm_hmi_get_current_screen();
     }
     std::snprintf(gps->port, sizeof gps->port, "COM%c:", '1' + p.port_choice);
     gps->baud = static_cast<int32_t>(gvm_gps_baud_rates[static_cast<size_t>(p.rate_choice)]);
     gvm_hmi_cus_reset_gps_com();
-    if (g_hooks.save_params) g_hooks.save_params(kSaveGpsConnection);
+    if (g_hooks.save_params) g_hooks.save_params(k_save_gps_connection);
     start_reception();
     gvm_hmi_hide_busy();
     gvm_gps_stop_port_scan();

@@ -48,8 +48,8 @@ char16_t* gvm_hmi_map_text_copy(const void* map_text, char16_t* dst, size_t capa
 
 char16_t* gvm_hmi_map_text_to_wide_as(int32_t encoding, const void* map_text, char16_t* dst, size_t capacity) {
     if (!start_map_text(map_text, dst, capacity)) return dst;
-    if (encoding == 0) return copy_map_utf16(map_text, dst, capacity);
-    if (encoding == 1) return copy_map_gbk(map_text, dst, capacity);
+    if (encoding == GVM_MDB_TEXT_UTF16) return copy_map_utf16(map_text, dst, capacity);
+    if (encoding == GVM_MDB_TEXT_GBK) return copy_map_gbk(map_text, dst, capacity);
     char16_t wide[k_utf8_chars + 1];
     gvm_sys_utf8_to_utf16(static_cast<const char*>(map_text), std::size(wide), wide);
     return gvm_hmi_wcscpy(dst, capacity, wide, GVM_COPY_CUT);
@@ -57,5 +57,6 @@ char16_t* gvm_hmi_map_text_to_wide_as(int32_t encoding, const void* map_text, ch
 
 char16_t* gvm_hmi_map_text_copy_as(int32_t encoding, const void* map_text, char16_t* dst, size_t capacity) {
     if (!start_map_text(map_text, dst, capacity)) return dst;
-    return encoding == 0 ? copy_map_utf16(map_text, dst, capacity) : copy_map_gbk(map_text, dst, capacity);
+    return encoding == GVM_MDB_TEXT_UTF16 ? copy_map_utf16(map_text, dst, capacity)
+                                          : copy_map_gbk(map_text, dst, capacity);
 }

@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// A text of the map data set (in the data set's text encoding: 0 UTF-16
-// little-endian at any byte position, 1 GBK, other UTF-8) into a cleared
+// A text of the map data set (in the data set's text encoding,
+// GVM_MDB_TEXT_* of engine/mapdb/map_dataset.h) into a cleared
 // UTF-16 buffer of `capacity` units, cut to fit; UTF-8 texts are taken up to
 // 256 characters.  Returns dst.
 char16_t* gvm_hmi_map_text_to_wide(const void* map_text, char16_t* dst, size_t capacity);
-// The same, GBK for every encoding but 0.
+// The same, GBK for every encoding but GVM_MDB_TEXT_UTF16.
 char16_t* gvm_hmi_map_text_copy(const void* map_text, char16_t* dst, size_t capacity);
 // Both with the encoding given rather than asked of the map data set.
 char16_t* gvm_hmi_map_text_to_wide_as(int32_t encoding, const void* map_text, char16_t* dst, size_t capacity);

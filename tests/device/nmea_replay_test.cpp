@@ -16,12 +16,12 @@
 
 namespace {
 
-const std::string kLog = nmea("$GPGSV,1,1,02,07,45,120,33,09,10,200,") +
-                         nmea("$GPGGA,123519,2232.1234,N,11402.5000,E,1,08,0.9,545.4,M,46.9,M,,") +
-                         nmea("$GPRMC,123519,A,2232.1234,N,11402.5000,E,5.2,084.4,150324,,") +
-                         nmea("$GPRMC,123520,V,,,,,,,150324,,");
+const std::string k_log = nmea("$GPGSV,1,1,02,07,45,120,33,09,10,200,") +
+                          nmea("$GPGGA,123519,2232.1234,N,11402.5000,E,1,08,0.9,545.4,M,46.9,M,,") +
+                          nmea("$GPRMC,123519,A,2232.1234,N,11402.5000,E,5.2,084.4,150324,,") +
+                          nmea("$GPRMC,123520,V,,,,,,,150324,,");
 
-const char* kExpected =
+const char* k_expected =
     "fix 12:35:19 lat 22.5353900 lon 114.0416667 alt 545 m speed 9.63 km/h course 84 used 8 flags 0x1 status 0\n"
     "satellites 2 with-signal 1 7/45/120/33 9/10/200/0\n"
     "fix 12:35:20 no-position alt 545 m speed 0.00 km/h course 84 used 8 flags 0x9 status 1\n"
@@ -49,13 +49,13 @@ std::filesystem::path out_dir() {
 
 TEST(NmeaReplay, LogInAnyDeliverySizeAndMode) {
     std::filesystem::path log = out_dir() / "replay_test.log";
-    std::ofstream(log, std::ios::binary) << kLog;
+    std::ofstream(log, std::ios::binary) << k_log;
     for (uint32_t chunk : {1u, 7u, 4096u}) {
         gvm_nmea_replay_options opt;
         opt.path = log.string();
         opt.chunk = chunk;
         int rc = -1;
-        EXPECT_EQ(run(opt, &rc), kExpected) << chunk;
+        EXPECT_EQ(run(opt, &rc), k_expected) << chunk;
         EXPECT_EQ(rc, 0);
     }
     // Mode 2 with one sentence per delivery posts each fix.
@@ -86,14 +86,14 @@ TEST(NmeaReplay, PseudoTerminalThroughThePlatformSerialPort) {
     ASSERT_EQ(tcgetattr(slave, &t), 0);
     cfmakeraw(&t);
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
-    ASSERT_EQ(write(master, kLog.data(), kLog.size()), static_cast<ssize_t>(kLog.size()));
+    ASSERT_EQ(write(master, k_log.data(), k_log.size()), static_cast<ssize_t>(k_log.size()));
 
     gvm_nmea_replay_options opt;
     opt.path = slave_path;
     opt.baud = 9600;
     opt.max_fixes = 2;
     int rc = -1;
-    EXPECT_EQ(run(opt, &rc), kExpected);
+    EXPECT_EQ(run(opt, &rc), k_expected);
     EXPECT_EQ(rc, 0);
     close(slave);
     close(master);

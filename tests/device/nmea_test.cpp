@@ -28,7 +28,7 @@ struct feeder {
     void feed(const std::string& text) { gvm_nmea_feed(st, text.data(), text.size(), on_fix, this); }
 };
 
-const std::string kRmcValid = nmea("$GPRMC,123519,A,2232.1234,N,11402.5000,W,5.2,084.4,230394,003.1,W");
+const std::string k_rmc_valid = nmea("$GPRMC,123519,A,2232.1234,N,11402.5000,W,5.2,084.4,230394,003.1,W");
 
 }  // namespace
 
@@ -90,7 +90,7 @@ TEST(NmeaFields, AnglesFromTheirFields) {
 TEST(NmeaRmc, ValidSentenceFillsTheFixRecord) {
     feeder f;
     f.st.fix.flags = GVM_FIX_AFTER_START | 6;
-    f.feed(kRmcValid);
+    f.feed(k_rmc_valid);
     ASSERT_EQ(f.handed.size(), 1u);
     const gvm_gps_fix& fix = f.handed[0];
     EXPECT_EQ(fix.utc_hhmmss, 123519);
@@ -108,7 +108,7 @@ TEST(NmeaRmc, ValidSentenceFillsTheFixRecord) {
 
 TEST(NmeaRmc, VoidSentenceKeepsTimeAndZeroesPosition) {
     feeder f(0, 0);
-    f.feed(kRmcValid);
+    f.feed(k_rmc_valid);
     f.feed(nmea("$GPRMC,123520,V,2232.1234,N,11402.5000,W,5.2,084.4,230394,003.1,W"));
     ASSERT_EQ(f.handed.size(), 2u);
     const gvm_gps_fix& fix = f.handed[1];
@@ -162,7 +162,7 @@ TEST(NmeaRmc, ToleranceCountsConsecutiveInvalidSentences) {
     f.st.status = GVM_GPS_STATUS_VALID;
     for (int i = 0; i < 3; ++i) f.feed(invalid);
     EXPECT_EQ(f.st.status, GVM_GPS_STATUS_VALID);
-    f.feed(kRmcValid);  // resets the count
+    f.feed(k_rmc_valid);  // resets the count
     for (int i = 0; i < 3; ++i) f.feed(invalid);
     EXPECT_EQ(f.st.status, GVM_GPS_STATUS_VALID);
     f.feed(invalid);  // the fourth in a row
@@ -183,7 +183,7 @@ TEST(NmeaRmc, ToleranceCountsConsecutiveInvalidSentences) {
 
 TEST(NmeaRmc, ShortUnitIsNotParsedButHandsThePreviousFixOn) {
     feeder f;
-    f.feed(kRmcValid);
+    f.feed(k_rmc_valid);
     f.st.fix.flags |= 6;
     f.feed("$GPRMC,1,V,,,,*00\r\n$GPRMC,V\r\n");  // wrong checksum, then 11 characters
     ASSERT_EQ(f.handed.size(), 2u);
@@ -202,7 +202,7 @@ TEST(NmeaRmc, DateTakenOnceAndOnlyWhenWellFormed) {
     EXPECT_EQ(f.st.year, 2005);
     EXPECT_EQ(f.st.month, 1);
     EXPECT_EQ(f.st.day, 1);
-    f.feed(kRmcValid);
+    f.feed(k_rmc_valid);
     EXPECT_EQ(f.st.year, 2005) << "the date is taken once per run";
 }
 
@@ -211,7 +211,7 @@ TEST(NmeaRmc, ClockSyncDueOnlyAfterValidFixWithDate) {
     f.st.config.clock_from_gps = 1;
     f.feed(nmea("$GPRMC,123519,A,2232.1234,N,11402.5000,E,,,,,"));
     EXPECT_FALSE(f.st.clock_sync_due);
-    f.feed(kRmcValid);
+    f.feed(k_rmc_valid);
     EXPECT_TRUE(f.st.clock_sync_due);
     f.feed(nmea("$GPRMC,123520,V,,,,,,,230394,,"));
     EXPECT_FALSE(f.st.clock_sync_due);
@@ -337,12 +337,12 @@ TEST(NmeaGsv, OverlongGroupRestartsTheBuffer) {
 // dropped the rest of a delivery after an empty line.
 TEST(NmeaSplit, SplitSentencesAndEmptyLines) {
     feeder whole;
-    whole.feed(kRmcValid + kRmcValid);
-    for (size_t cut = 1; cut < kRmcValid.size(); cut += 7) {
+    whole.feed(k_rmc_valid + k_rmc_valid);
+    for (size_t cut = 1; cut < k_rmc_valid.size(); cut += 7) {
         feeder f;
-        f.feed(kRmcValid.substr(0, cut));
+        f.feed(k_rmc_valid.substr(0, cut));
         EXPECT_TRUE(f.handed.empty());
-        f.feed(kRmcValid.substr(cut) + "\r\n\n" + kRmcValid);
+        f.feed(k_rmc_valid.substr(cut) + "\r\n\n" + k_rmc_valid);
         ASSERT_EQ(f.handed.size(), 2u) << cut;
         EXPECT_EQ(f.handed[0].x, whole.handed[0].x);
         EXPECT_EQ(f.handed[1].y, whole.handed[1].y);
@@ -352,17 +352,17 @@ TEST(NmeaSplit, SplitSentencesAndEmptyLines) {
 TEST(NmeaSplit, OverlongLineIsCutAt2047) {
     feeder f;
     std::string junk(3000, 'x');
-    f.feed(junk + "\n" + kRmcValid);
+    f.feed(junk + "\n" + k_rmc_valid);
     EXPECT_EQ(f.handed.size(), 1u);
     // The cut falls right behind the RMC tag: the cut sentence is read as
     // far as it goes (an invalid fix), the rest is no sentence.
-    f.feed(std::string(2047 - 6, 'x') + kRmcValid);
+    f.feed(std::string(2047 - 6, 'x') + k_rmc_valid);
     ASSERT_EQ(f.handed.size(), 2u);
     EXPECT_TRUE(f.handed[1].flags & GVM_FIX_NO_POSITION);
 }
 
 TEST(NmeaChecksum, WrongChecksumIsIgnored) {
-    std::string bad = kRmcValid;
+    std::string bad = k_rmc_valid;
     bad[bad.find('*') + 1] ^= 1;
     feeder f;
     f.feed(bad);
@@ -384,14 +384,14 @@ TEST(NmeaChecksum, WrongChecksumIsIgnored) {
 TEST(NmeaUnitMode, WholeDeliveryIsOneUnit) {
     feeder f(1);
     // The GGA is found first, so the RMC in the same unit is not read.
-    f.feed(nmea("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + kRmcValid);
+    f.feed(nmea("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + k_rmc_valid);
     EXPECT_TRUE(f.handed.empty());
     EXPECT_EQ(f.st.fix.satellites, 8);
     // Without a line feed the sentence is still read.
-    f.feed(kRmcValid.substr(0, kRmcValid.size() - 2));
+    f.feed(k_rmc_valid.substr(0, k_rmc_valid.size() - 2));
     ASSERT_EQ(f.handed.size(), 1u);
     EXPECT_EQ(f.handed[0].y, 81127404);
     // Only 2047 bytes of a delivery are taken.
-    f.feed(std::string(2047, ' ') + kRmcValid);
+    f.feed(std::string(2047, ' ') + k_rmc_valid);
     EXPECT_EQ(f.handed.size(), 1u);
 }

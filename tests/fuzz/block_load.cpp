@@ -31,8 +31,8 @@ uint32_t g_centre = 0;
 uint32_t g_level3 = 0;
 volatile uint32_t g_sink = 0;
 
-constexpr int32_t kKinds[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-constexpr uint32_t kTypeOfKind[9] = {0, 1, 2, 4, 6, 5, 3, 8, 7};
+constexpr int32_t k_kinds[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+constexpr uint32_t k_type_of_kind[9] = {0, 1, 2, 4, 6, 5, 3, 8, 7};
 
 void touch(const uint8_t* p, int64_t n) {
     uint32_t s = 0;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const int32_t x = 419187240, y = 143673120;
     g_centre = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, x, y));
     g_level3 = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(3, x, y));
-    for (int32_t kind : kKinds)
+    for (int32_t kind : k_kinds)
         g_samples.push_back(
             mapbuild_data_set_bytes(mapbuild_sample_data_set(kind == 4 ? g_level3 : g_centre, kind, 1)));
     return s ? 0 : 1;
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gvm_mdb_state* s = gvm_mdb_current_state();
     if (!s) return 0;
     const size_t k = (data[0] >> 1) % 9;
-    const int32_t kind = kKinds[k];
+    const int32_t kind = k_kinds[k];
     std::vector<uint8_t> set;
     if (data[0] & 1) {
         set.assign(data + 1, data + size);
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(dest, set.data(), set.size());
 
     gvm_mdb_block b{};
-    if (gvm_mdb_open_block(id, kTypeOfKind[k], &b) == 0) {
+    if (gvm_mdb_open_block(id, k_type_of_kind[k], &b) == 0) {
         walk(b);
         gvm_mdb_close_block(&b);
     }

@@ -17,6 +17,7 @@
 #include "engine/mapdb/districts.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/search/district_search.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tools/mapbuild/lib/demo_places.h"
 #include "tools/mapbuild/lib/map_builder.h"
 
@@ -26,18 +27,6 @@ std::string g_folder;
 std::string g_scratch;
 mapbuild_report g_report;
 std::vector<uint64_t> g_buffer;
-
-std::vector<uint8_t> input_file(const std::vector<uint8_t>& original, const uint8_t* data, size_t size) {
-    std::vector<uint8_t> file = original;
-    const uint8_t how = data[0];
-    if (how & 4) return std::vector<uint8_t>(data + 1, data + size);
-    for (size_t i = 3; i + 2 < size; i += 3) {
-        const size_t at = (static_cast<size_t>(data[i]) | (static_cast<size_t>(data[i + 1]) << 8)) % file.size();
-        file[at] = data[i + 2];
-    }
-    if (how & 2) file.resize((static_cast<size_t>(data[1]) | (static_cast<size_t>(data[2]) << 8)) % (file.size() + 1));
-    return file;
-}
 
 // Codes worth asking about: those the file's code table names and a few more.
 std::vector<uint32_t> codes_of(const std::vector<uint8_t>& f) {
@@ -139,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gvm_mdb_state* s = gvm_mdb_current_state();
     if (size < 3 || !s) return 0;
     if (data[0] & 1) {
-        std::vector<uint8_t> table = input_file(g_report.files["NAVICODE.BRV"], data, size);
+        std::vector<uint8_t> table = fuzz_files::damaged(g_report.files["NAVICODE.BRV"], data, size);
         if (table.empty()) return 0;
         uint8_t* kept = s->category_table;
         const uint32_t kept_size = s->category_size;
@@ -150,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s->category_size = kept_size;
         return 0;
     }
-    const std::vector<uint8_t> file = input_file(g_report.files["NAVIDIST.BRV"], data, size);
+    const std::vector<uint8_t> file = fuzz_files::damaged(g_report.files["NAVIDIST.BRV"], data, size);
     {
         std::ofstream out(g_scratch, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 fs::path g_root;
 std::vector<uint8_t> g_files[3];
-const char* const kNames[3] = {"GVMFNT20.PRF", "GVMFNT20.PCH", "GVMFNSYM.BIN"};
+const char* const k_names[3] = {"GVMFNT20.PRF", "GVMFNT20.PCH", "GVMFNSYM.BIN"};
 
 bool pattern(char16_t code, int w, int h, bool mono, uint8_t* cell) {
     for (int i = 0; i < w * h; ++i) {
@@ -64,10 +64,10 @@ void setup() {
     o.prf_last = 0x4E07;
     o.symbols = {0x25A1, 0xFF0C, 0x2192};
     std::string error;
-    if (!gvm_fontbuild::write_symbol_font((g_root / kNames[2]).string(), pattern, o, &error) ||
-        !gvm_fontbuild::write_prf_font((g_root / kNames[0]).string(), 20, pattern, o, &error))
+    if (!gvm_fontbuild::write_symbol_font((g_root / k_names[2]).string(), pattern, o, &error) ||
+        !gvm_fontbuild::write_prf_font((g_root / k_names[0]).string(), 20, pattern, o, &error))
         std::abort();
-    for (int i = 0; i < 3; ++i) g_files[i] = slurp(g_root / kNames[i]);
+    for (int i = 0; i < 3; ++i) g_files[i] = slurp(g_root / k_names[i]);
     gvm_gdi_set_display(64, 48, nullptr);
     gvm_gdi_create_surfaces(64, 48);
 }
@@ -87,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     size_t cut = size_t(data[1] | (data[2] << 8));
     if (cut != 0xFFFF && cut < file.size()) file.resize(cut);
-    for (int i = 0; i < 3; ++i) spill(g_root / kNames[i], i == which ? file : g_files[i]);
+    for (int i = 0; i < 3; ++i) spill(g_root / k_names[i], i == which ? file : g_files[i]);
 
-    gvm_gdi_load_symbol_font(kNames[2]);
+    gvm_gdi_load_symbol_font(k_names[2]);
     gvm_gdi_load_prf_fonts("\\Storage Card\\");
     const char16_t text[] = {u'A', 0x4E00, 0x4E03, 0x4E07, 0x4E08, 0xFF0C, 0x2192, 0x3000, u'z', 0};
     for (int size : {5, 1, 2, 3}) {

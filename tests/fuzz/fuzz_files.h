@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fuzz_files {
 
@@ -44,6 +45,25 @@ inline void put(const std::string& path, const uint8_t* data, size_t size) {
         done += static_cast<size_t>(n);
     }
     ::close(fd);
+}
+
+// A file made from a fuzzer input: bit 2 of the first byte takes the rest of
+// the input as the whole file; otherwise the original with byte pokes (three
+// bytes each: offset low, offset high, value; the first byte's high nibble
+// reaches further offsets) and, with bit 1, cut to the length in bytes 1-2.
+// The input must hold at least one byte and the original at least one.
+inline std::vector<uint8_t> damaged(const std::vector<uint8_t>& original, const uint8_t* data, size_t size) {
+    if (data[0] & 4) return std::vector<uint8_t>(data + 1, data + size);
+    std::vector<uint8_t> file = original;
+    for (size_t i = 3; i + 2 < size; i += 3) {
+        const size_t at = (static_cast<size_t>(data[i]) | (static_cast<size_t>(data[i + 1]) << 8) |
+                           (static_cast<size_t>(data[0] & 0xF0) << 12)) %
+                          file.size();
+        file[at] = data[i + 2];
+    }
+    if (data[0] & 2)
+        file.resize((static_cast<size_t>(data[1]) | (static_cast<size_t>(data[2]) << 8)) % (file.size() + 1));
+    return file;
 }
 
 }  // namespace fuzz_files

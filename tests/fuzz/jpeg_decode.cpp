@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr size_t kLimitPixels = 800 * 480;
-constexpr size_t kGuard = 4096;
-constexpr uint16_t kCanary = 0x5AA5;
+constexpr size_t k_limit_pixels = 800 * 480;
+constexpr size_t k_guard = 4096;
+constexpr uint16_t k_canary = 0x5AA5;
 
 struct fixture {
     std::vector<uint8_t> file;
@@ -32,7 +32,7 @@ struct fixture {
 
 std::unique_ptr<gvm_jpeg_decoder> g_decoder;
 fixture g_fixtures[4];
-std::vector<uint16_t> g_out(kLimitPixels + kGuard);
+std::vector<uint16_t> g_out(k_limit_pixels + k_guard);
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(im.width > 0 && im.height > 0 && im.mcus_across > 0 && im.mcus_down > 0);
     check(im.rounded_width % im.mcu_width == 0 && im.rounded_width >= im.width);
     bool drop = data[0] & 16;
-    size_t limit = drop ? 400 * 234 * 2 : kLimitPixels * 2;
-    std::fill(g_out.begin(), g_out.end(), kCanary);
+    size_t limit = drop ? 400 * 234 * 2 : k_limit_pixels * 2;
+    std::fill(g_out.begin(), g_out.end(), k_canary);
     gvm_jpeg_decode_scan(*g_decoder, {g_out.data(), limit, drop ? GVM_JPEG_DROP_CLASS : 0});
-    for (size_t i = limit / 2; i < g_out.size(); ++i) check(g_out[i] == kCanary);
+    for (size_t i = limit / 2; i < g_out.size(); ++i) check(g_out[i] == k_canary);
     return 0;
 }

@@ -35,8 +35,8 @@ class Input {
     const uint8_t* end_;
 };
 
-constexpr size_t kGuard = 2048;
-constexpr uint16_t kSentinel = 0x5A5A;
+constexpr size_t k_guard = 2048;
+constexpr uint16_t k_sentinel = 0x5A5A;
 
 gvm_canvas* canvas() {
     static std::unique_ptr<gvm_canvas> c = [] {
@@ -52,8 +52,8 @@ gvm_canvas* canvas() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in(data, size);
     const int w = 1 + in.byte() % 96, h = 1 + in.byte() % 96;
-    std::vector<uint16_t> memory(kGuard + size_t(w) * h + kGuard, kSentinel);
-    uint16_t* px = memory.data() + kGuard;
+    std::vector<uint16_t> memory(k_guard + size_t(w) * h + k_guard, k_sentinel);
+    uint16_t* px = memory.data() + k_guard;
     std::fill(px, px + size_t(w) * h, 0x8410);
     gvm_canvas* c = canvas();
     gvm_gdi_canvas_set_size(c, w, h);
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    for (size_t i = 0; i < kGuard; ++i)
-        if (memory[i] != kSentinel || memory[kGuard + size_t(w) * h + i] != kSentinel) std::abort();
+    for (size_t i = 0; i < k_guard; ++i)
+        if (memory[i] != k_sentinel || memory[k_guard + size_t(w) * h + i] != k_sentinel) std::abort();
     return 0;
 }

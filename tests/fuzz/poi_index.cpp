@@ -34,7 +34,7 @@ std::vector<uint8_t> g_plain;  // without the character index
 std::vector<uint8_t> g_chars;  // with it
 std::vector<uint64_t> g_buffer;
 
-constexpr uint32_t kCity = 110100;
+constexpr uint32_t k_city = 110100;
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -121,7 +121,7 @@ void walk(const uint8_t* data, size_t size) {
 
 // Characters of the sample names, so that keywords meet names; now and
 // then one of the input's own code units.
-constexpr char16_t kNameCharacters[] = u"人民大酒店饭光明和平長江号1";
+constexpr char16_t k_name_characters[] = u"人民大酒店饭光明和平長江号1";
 
 void keyword_searches(const uint8_t* data, size_t size) {
     if (size < 12) return;
@@ -140,7 +140,7 @@ void keyword_searches(const uint8_t* data, size_t size) {
     const bool wide = (options & 0x40) == 0;
     for (size_t i = size - 4, n = 0; i >= 4 && n < 4; i -= 2, ++n) {
         const uint8_t pick = data[i];
-        char16_t c = kNameCharacters[pick % (std::size(kNameCharacters) - 1)];
+        char16_t c = k_name_characters[pick % (std::size(k_name_characters) - 1)];
         if (pick >= 0xF0) c = static_cast<char16_t>(data[i - 1] | data[i - 2] << 8);
         if (pick % 7 == 6 && q.match.separator[0]) c = u',';
         if (!c) continue;
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::create_directories(g_map_folder + "/PATCHES");
     mapbuild_model model = mapbuild_demo_model();
     g_set_name = model.name;
-    const auto pois = mapbuild_sample_pois(120, kCity, {418187240, 143673120}, 20000, 5);
+    const auto pois = mapbuild_sample_pois(120, k_city, {418187240, 143673120}, 20000, 5);
     mapbuild_poi_index_options options;
     options.scramble_mode = model.scramble_mode;
     options.block_records = 16;

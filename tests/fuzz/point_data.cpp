@@ -18,6 +18,7 @@
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/map_keys.h"
 #include "engine/mapdb/point_data.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tools/mapbuild/lib/demo_places.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/point_data_builder.h"
@@ -32,20 +33,6 @@ std::vector<uint64_t> g_buffer;
 void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream out(g_pt_folder + "/" + name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> input_file(const std::vector<uint8_t>& original, const uint8_t* data, size_t size) {
-    if (data[0] & 4) return std::vector<uint8_t>(data + 1, data + size);
-    std::vector<uint8_t> file = original;
-    for (size_t i = 3; i + 2 < size; i += 3) {
-        const size_t at = (static_cast<size_t>(data[i]) | (static_cast<size_t>(data[i + 1]) << 8) |
-                           (static_cast<size_t>(data[0] & 0xF0) << 12)) %
-                          file.size();
-        file[at] = data[i + 2];
-    }
-    if (data[0] & 2)
-        file.resize((static_cast<size_t>(data[1]) | (static_cast<size_t>(data[2]) << 8)) % (file.size() + 1));
-    return file;
 }
 
 void walk(const gvm_mdb_context& ctx) {
@@ -107,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto it = g_files.begin();
     if (it->first == GVM_PT_INDEX_FILE) ++it;
     const std::string name = index ? std::string(GVM_PT_INDEX_FILE) : it->first;
-    for (const auto& [n, bytes] : g_files) write_file(n, n == name ? input_file(bytes, data, size) : bytes);
+    for (const auto& [n, bytes] : g_files) write_file(n, n == name ? fuzz_files::damaged(bytes, data, size) : bytes);
     std::array<uint64_t, (GVM_MDB_PT_STATE_SIZE + 7) / 8> block{};
     gvm_mdb_context ctx{nullptr, 0, g_pt_folder.c_str(), block.data()};
     if (gvm_mdb_pt_init(&ctx) == 0) walk(ctx);

@@ -29,13 +29,13 @@
 
 namespace {
 
-constexpr int kSlot = 2;
+constexpr int k_slot = 2;
 std::vector<uint8_t> g_pack, g_cache;
 std::filesystem::path g_root;
 gvm_settings g_settings{};
 gvm_app_context g_ctx{};
 
-const char kManifest[] =
+const char k_manifest[] =
     "picture gen=logo size=*:12x8\n"
     "strip n=1 gen=poi_icon size=*:4x4\n"
     "strip n=2 gen=poi_icon size=*:5x5\n"
@@ -53,7 +53,7 @@ void build_samples() {
     packbuild::pack p;
     packbuild::build_options o;
     o.skin_ids = {0, 1};
-    if (!packbuild::parse_manifest(kManifest, &m, &error) || !packbuild::build_pack(m, o, &p, &error) ||
+    if (!packbuild::parse_manifest(k_manifest, &m, &error) || !packbuild::build_pack(m, o, &p, &error) ||
         !packbuild::write_pack(p, {}, &g_pack, &error) ||
         !packbuild::write_cache_file(p, {{1, GVM_SKIN_KIND_LANDSCAPE}}, &g_cache, &error)) {
         fprintf(stderr, "fuzz_resource_pack: %s\n", error.c_str());
@@ -66,21 +66,21 @@ void draw_everything() {
         const gvm_skin_image i = gvm_hmi_skin_image(at);
         if (i.handle == 0) continue;
         const int kind = gvm_hmi_is_layout_bitmap(i.handle) ? GVM_SOURCE_MEMORY : GVM_SOURCE_PACK;
-        gvm_hmi_draw_bitmap(-3, -2, i.width, i.height, i.handle, 0, kSlot, kind);
-        gvm_hmi_draw_bitmap_blended(5, 5, i.width, i.height, i.handle, 0xFF00FF, kSlot, kind, 50);
+        gvm_hmi_draw_bitmap(-3, -2, i.width, i.height, i.handle, 0, k_slot, kind);
+        gvm_hmi_draw_bitmap_blended(5, 5, i.width, i.height, i.handle, 0xFF00FF, k_slot, kind, 50);
     }
     for (int s = 1; s <= 2; ++s) {
         const gvm_skin_image size = gvm_hmi_strip_icon_size(s);
         for (int k = 0; k < GVM_STRIP_ICONS; k += 11)
-            gvm_hmi_draw_bitmap(1, 1, size.width, size.height, gvm_hmi_strip_icon(s, k), 0, kSlot, GVM_SOURCE_MEMORY);
+            gvm_hmi_draw_bitmap(1, 1, size.width, size.height, gvm_hmi_strip_icon(s, k), 0, k_slot, GVM_SOURCE_MEMORY);
     }
     const gvm_skin_image pic = gvm_hmi_pack_picture();
-    gvm_hmi_draw_bitmap(0, 0, pic.width, pic.height, pic.handle, 0, kSlot, GVM_SOURCE_MEMORY);
+    gvm_hmi_draw_bitmap(0, 0, pic.width, pic.height, pic.handle, 0, k_slot, GVM_SOURCE_MEMORY);
     gvm_hmi_build_car_arrow_table();
     gvm_hmi_build_shield_digit_tables();
     const gvm_skin_image arrow = gvm_hmi_skin_image(GVM_CAR_ARROW_SIZE_IMAGE);
     for (uint32_t h : gvm_hmi_skin_tables().car_arrow)
-        gvm_hmi_draw_bitmap(2, 2, arrow.width, arrow.height, h, 0, kSlot, GVM_SOURCE_PACK);
+        gvm_hmi_draw_bitmap(2, 2, arrow.width, arrow.height, h, 0, k_slot, GVM_SOURCE_PACK);
     gvm_button b{};
     const gvm_skin_image pad = gvm_hmi_skin_image(GVM_SHAPED_BUTTON_IMAGE);
     b.left = -4;
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_ctx.settings = &g_settings;
     g_ctx.screen_width = 64;
     g_ctx.screen_height = 48;
-    g_ctx.display_slot = kSlot;
+    g_ctx.display_slot = k_slot;
     gvm_hmi_set_app_context(&g_ctx);
     gvm_hmi_alloc_bitmap_buffers_of(64 * 48 * 3 * 4);
     gvm_gdi_set_surface_layout("2110");

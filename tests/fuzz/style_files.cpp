@@ -16,6 +16,7 @@
 #include "engine/render/style/style_files.h"
 #include "engine/render/style/style_lookup.h"
 #include "engine/render/view/view_state.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 
 namespace {
@@ -44,20 +45,6 @@ struct world {
 world& the_world() {
     static world w;
     return w;
-}
-
-std::vector<uint8_t> input_file(const std::vector<uint8_t>& original, const uint8_t* data, size_t size) {
-    if (data[0] & 4) return std::vector<uint8_t>(data + 1, data + size);
-    std::vector<uint8_t> file = original;
-    for (size_t i = 3; i + 2 < size; i += 3) {
-        const size_t at = (static_cast<size_t>(data[i]) | (static_cast<size_t>(data[i + 1]) << 8) |
-                           (static_cast<size_t>(data[0] & 0xF0) << 12)) %
-                          file.size();
-        file[at] = data[i + 2];
-    }
-    if (data[0] & 2)
-        file.resize((static_cast<size_t>(data[1]) | (static_cast<size_t>(data[2]) << 8)) % (file.size() + 1));
-    return file;
 }
 
 // A FILE over the bytes; none for no bytes (a missing file).
@@ -107,14 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     world& w = the_world();
     {
-        memory_file symbol(input_file(w.symbol, data, size));
+        memory_file symbol(fuzz_files::damaged(w.symbol, data, size));
         memory_file render(w.render);
         gvm_md_load_style_streams(&w.ctx, symbol.f, render.f);
         lookups(&w.ctx);
     }
     {
         memory_file symbol(w.symbol);
-        memory_file render(input_file(w.render, data, size));
+        memory_file render(fuzz_files::damaged(w.render, data, size));
         gvm_md_load_style_streams(&w.ctx, symbol.f, render.f);
         lookups(&w.ctx);
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum : int32_t { kAdded = 0, kResult = 1, kTerms = 2, kWork = 3 };
+enum : int32_t { k_added = 0, k_result = 1, k_terms = 2, k_work = 3 };
 
 // Loads a keyword character into list 1: 1, 0 (none: the answer is empty)
 // or GVM_SRCH_CHARS_TOO_MANY.
@@ -18,13 +18,13 @@ int32_t load(gvm_srch_poi_state* s, char16_t c) {
 }
 
 void start_term(gvm_srch_poi_state* s) {
-    gvm_srch_postings_copy(&s->lists[kAdded], &s->lists[kResult]);
-    if (s->query->ranked == 1) gvm_srch_postings_score_init(&s->lists[kResult]);
+    gvm_srch_postings_copy(&s->lists[k_added], &s->lists[k_result]);
+    if (s->query->ranked == 1) gvm_srch_postings_score_init(&s->lists[k_result]);
 }
 
 int32_t empty(gvm_srch_poi_state* s) {
-    s->lists[kResult].group_count = 0;
-    s->lists[kResult].posting_count = 0;
+    s->lists[k_result].group_count = 0;
+    s->lists[k_result].posting_count = 0;
     return 0;
 }
 
@@ -34,22 +34,22 @@ int32_t chained(gvm_srch_poi_state* s, const char16_t* keyword) {
     const uint8_t mode = s->query->match.fallback;
     gvm_srch_posting_list* lists = s->lists;
     for (int32_t j = 0; keyword[j]; ++j) {
-        if (j > 0 && lists[kResult].posting_count == 0) return 0;
+        if (j > 0 && lists[k_result].posting_count == 0) return 0;
         const int32_t loaded = load(s, keyword[j]);
         if (loaded != 1) return loaded == 0 ? empty(s) : loaded;
         if (j == 0) {
             start_term(s);
         } else if (mode == GVM_SRCH_FALLBACK_KEYWORD_LIST) {
-            gvm_srch_postings_next_char(&lists[kResult], &lists[kAdded]);
+            gvm_srch_postings_next_char(&lists[k_result], &lists[k_added]);
         } else {
             if (mode == GVM_SRCH_FALLBACK_ORDERED)
-                gvm_srch_postings_ordered(&lists[kResult], &lists[kAdded], &lists[kWork]);
+                gvm_srch_postings_ordered(&lists[k_result], &lists[k_added], &lists[k_work]);
             else
-                gvm_srch_postings_and(&lists[kResult], &lists[kAdded], &lists[kWork]);
-            gvm_srch_postings_copy(&lists[kWork], &lists[kResult]);
+                gvm_srch_postings_and(&lists[k_result], &lists[k_added], &lists[k_work]);
+            gvm_srch_postings_copy(&lists[k_work], &lists[k_result]);
         }
     }
-    return lists[kResult].posting_count;
+    return lists[k_result].posting_count;
 }
 
 // Terms split at the separator, each consecutive, all of them in any order.
@@ -59,10 +59,10 @@ int32_t terms(gvm_srch_poi_state* s, const char16_t* keyword, char16_t separator
     bool in_term = false;
     auto end_term = [&] {
         if (done++ == 0) {
-            gvm_srch_postings_copy(&lists[kResult], &lists[kTerms]);
+            gvm_srch_postings_copy(&lists[k_result], &lists[k_terms]);
         } else {
-            gvm_srch_postings_and(&lists[kTerms], &lists[kResult], &lists[kWork]);
-            gvm_srch_postings_copy(&lists[kWork], &lists[kTerms]);
+            gvm_srch_postings_and(&lists[k_terms], &lists[k_result], &lists[k_work]);
+            gvm_srch_postings_copy(&lists[k_work], &lists[k_terms]);
         }
         in_term = false;
     };
@@ -77,15 +77,15 @@ int32_t terms(gvm_srch_poi_state* s, const char16_t* keyword, char16_t separator
             start_term(s);
             in_term = true;
         } else {
-            gvm_srch_postings_next_char(&lists[kResult], &lists[kAdded]);
+            gvm_srch_postings_next_char(&lists[k_result], &lists[k_added]);
         }
-        if (lists[kResult].posting_count == 0) return 0;
+        if (lists[k_result].posting_count == 0) return 0;
     }
     if (in_term) end_term();
     // Two terms or more: their combination is the answer (also when the
     // keyword ends on a separator).
-    if (done > 1) gvm_srch_postings_copy(&lists[kTerms], &lists[kResult]);
-    return lists[kResult].posting_count;
+    if (done > 1) gvm_srch_postings_copy(&lists[k_terms], &lists[k_result]);
+    return lists[k_result].posting_count;
 }
 
 uint32_t hit_key(const gvm_srch_hit& h) { return ((h.locator >> 8) & 0xFFFFu) << 8 | h.locator >> 24; }
@@ -134,7 +134,7 @@ int32_t gvm_srch_hit_find_locator(const gvm_srch_poi_state* s, uint32_t block, u
 }
 
 int32_t gvm_srch_char_hits_by_locator(gvm_mdb_state*, gvm_srch_poi_state* s) {
-    const gvm_srch_posting_list& r = s->lists[kResult];
+    const gvm_srch_posting_list& r = s->lists[k_result];
     s->hit_count = 0;
     s->exact_hit_count = 0;
     for (int32_t k = 0; k < r.posting_count; ++k) {
@@ -149,7 +149,7 @@ int32_t gvm_srch_char_hits_by_locator(gvm_mdb_state*, gvm_srch_poi_state* s) {
 }
 
 int32_t gvm_srch_char_hits_by_score(gvm_mdb_state*, gvm_srch_poi_state* s) {
-    const gvm_srch_posting_list& r = s->lists[kResult];
+    const gvm_srch_posting_list& r = s->lists[k_result];
     s->hit_count = 0;
     s->exact_hit_count = 0;
     for (int32_t k = 0; k < r.posting_count; ++k) {

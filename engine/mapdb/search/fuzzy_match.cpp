@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int64_t kGapCost = 100;
-constexpr int64_t kUnorderedStep = 200;
+constexpr int64_t k_gap_cost = 100;
+constexpr int64_t k_unordered_step = 200;
 
 // Index of c in text[from ..], or -1.
 int32_t find_wide(const char16_t* text, int32_t length, int32_t from, char16_t c) {
@@ -26,7 +26,7 @@ bool wide_ordered(const char16_t* name, int32_t length, const char16_t* keyword,
         if (i < 0) return false;
         p = i + 1;
         *s += p;
-        if (k >= 2 && e + 1 != p) *s += (p - e) + kGapCost;
+        if (k >= 2 && e + 1 != p) *s += (p - e) + k_gap_cost;
         if (k == 1) *s += p;
         e = p;
     }
@@ -37,7 +37,7 @@ bool wide_unordered(const char16_t* name, int32_t length, const char16_t* keywor
     int32_t count = 0;
     for (; keyword[count]; ++count)
         if (find_wide(name, length, 0, keyword[count]) < 0) return false;
-    *s = count > 0 ? kUnorderedStep * (count - 1) : 0;
+    *s = count > 0 ? k_unordered_step * (count - 1) : 0;
     return true;
 }
 
@@ -63,7 +63,7 @@ bool narrow_ordered(const char* name, const char* keyword, int64_t* s) {
         }
         p = i + 1;
         *s += p - b;
-        if (k >= 2 && e + 1 != p) *s += (p - e) + kGapCost;
+        if (k >= 2 && e + 1 != p) *s += (p - e) + k_gap_cost;
         if (k == 1) *s += p;
         e = p;
         ++k;
@@ -92,7 +92,7 @@ bool narrow_unordered(const char* name, const char* keyword, int64_t* s) {
             ++i;
         }
         *s += segment - b;
-        *s += k == 0 ? segment : kUnorderedStep;
+        *s += k == 0 ? segment : k_unordered_step;
         pos = i;
         ++k;
     }

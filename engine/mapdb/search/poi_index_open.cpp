@@ -17,8 +17,8 @@ namespace {
 
 void (*g_close_sleep)(uint32_t) = plat_sleep;
 
-constexpr int32_t kCloseWaits = 11;
-constexpr uint32_t kCloseWaitMs = 100;
+constexpr int32_t k_close_waits = 11;
+constexpr uint32_t k_close_wait_ms = 100;
 
 int64_t round_up(int64_t v, int64_t to) { return (v + to - 1) / to * to; }
 
@@ -57,9 +57,9 @@ int32_t check_shape(const uint8_t* header, const uint8_t* descriptor, int64_t fi
         s.posting_capacity = u32_at(descriptor, GVM_SRCH_CIX_POSTING_CAPACITY);
     }
     // Lists that cannot be laid out leave the index without its character index.
-    constexpr int64_t kMostCapacity = INT32_MAX / 16;
+    constexpr int64_t k_most_capacity = INT32_MAX / 16;
     s.char_index = descriptor != nullptr && s.group_capacity >= 1 && s.posting_capacity >= 1 &&
-                   s.group_capacity <= kMostCapacity && s.posting_capacity <= kMostCapacity;
+                   s.group_capacity <= k_most_capacity && s.posting_capacity <= k_most_capacity;
     *out = s;
     return GVM_MDB_OK;
 }
@@ -314,10 +314,10 @@ int32_t gvm_srch_close_index() {
     gvm_mdb_state* state = gvm_mdb_current_state();
     if (!state) return GVM_MDB_OK;
     for (int32_t waits = 0; gvm_srch_busy(state); ++waits) {
-        if (waits == kCloseWaits) return GVM_MDB_LOCK_BUSY;
+        if (waits == k_close_waits) return GVM_MDB_LOCK_BUSY;
         uint16_t clear = 0;
         std::atomic_ref<uint16_t>(state->search_cancel).compare_exchange_strong(clear, 1);
-        g_close_sleep(kCloseWaitMs);
+        g_close_sleep(k_close_wait_ms);
     }
     if (gvm_srch_poi_state* s = gvm_srch_poi_index(state)) close_patch_tables(s);
     clear_slot(state);

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int32_t kHitWide = 31;
-constexpr int32_t kHitNarrow = 127;
+constexpr int32_t k_hit_wide = 31;
+constexpr int32_t k_hit_narrow = 127;
 
 // The names of a record copied out of the block: zero-ended and aligned.
 struct name_copy {
@@ -49,12 +49,13 @@ gvm_srch_hit make_hit(const gvm_srch_poi_state* s, uint32_t kind, uint32_t distr
     h.kind = kind;
     h.x = r.x;
     h.y = r.y;
-    for (int32_t i = 0; i < kHitWide && i < r.wide_size / 2; ++i) {
+    for (int32_t i = 0; i < k_hit_wide && i < r.wide_size / 2; ++i) {
         const auto c = static_cast<char16_t>(gvm_get_u16(r.wide + 2 * i));
         if (!c) break;
         h.name[i] = c;
     }
-    for (int32_t i = 0; i < kHitNarrow && i < r.gbk_size && r.gbk[i]; ++i) h.gbk_name[i] = static_cast<char>(r.gbk[i]);
+    for (int32_t i = 0; i < k_hit_narrow && i < r.gbk_size && r.gbk[i]; ++i)
+        h.gbk_name[i] = static_cast<char>(r.gbk[i]);
     h.district = district;
     h.locator = locator;
     if (s->query->ranked == 1) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int32_t kListFieldBytes = 160;
+constexpr int32_t k_list_field_bytes = 160;
 
 template <typename Ch>
 int32_t length_of(const Ch* text) {
@@ -21,7 +21,7 @@ template <typename Ch, typename Visit>
 int32_t scan_fields(const Ch* text, Ch separator, Visit visit) {
     if (!text) return 0;
     const int32_t length = length_of(text);
-    constexpr Ch kQuote = static_cast<Ch>('"');
+    constexpr Ch k_quote = static_cast<Ch>('"');
     int32_t count = 0;
     int32_t i = 0;
     while (i < length) {
@@ -31,7 +31,7 @@ int32_t scan_fields(const Ch* text, Ch separator, Visit visit) {
         }
         // A field that begins at the last character is none.
         if (i == length - 1) break;
-        const bool quoted = text[i] == kQuote;
+        const bool quoted = text[i] == k_quote;
         const int32_t first = quoted ? i + 1 : i;
         bool in_quote = quoted;
         int32_t closed_at = -1;
@@ -39,7 +39,7 @@ int32_t scan_fields(const Ch* text, Ch separator, Visit visit) {
         int32_t j = first;
         for (; j < length; ++j) {
             const Ch c = text[j];
-            if (c == kQuote) {
+            if (c == k_quote) {
                 if (in_quote) closed_at = j;
                 in_quote = !in_quote;
             }
@@ -86,7 +86,7 @@ int32_t field_get(const Ch* text, Ch separator, int32_t index, Ch* buffer, int32
 template <typename Ch, typename Contains>
 int32_t every_field_in(const Ch* list, Ch separator, Contains contains) {
     const int32_t fields = scan_fields(list, separator, [](int32_t, int32_t) { return true; });
-    std::array<Ch, kListFieldBytes / sizeof(Ch)> field;
+    std::array<Ch, k_list_field_bytes / sizeof(Ch)> field;
     for (int32_t f = 0; f < fields; ++f) {
         if (field_get(list, separator, f, field.data(), static_cast<int32_t>(field.size())) < 1) continue;
         if (!contains(field.data())) return 0;

@@ -63,14 +63,14 @@ class MemPool : public ::testing::Test {
     void TearDown() override { gvm_sys_pool_set_sleep(nullptr); }
 };
 
-constexpr int32_t kFixed8 = 44 + 8 * 12;  // header and a table of 8 records
+constexpr int32_t k_fixed8 = 44 + 8 * 12;  // header and a table of 8 records
 
 TEST_F(MemPool, CreationRefusesTooSmallAreasWithoutWriting) {
     area a(256);
     EXPECT_EQ(gvm_sys_pool_init(a.data(), 200, 0), 101);
-    EXPECT_EQ(gvm_sys_pool_init(a.data(), kFixed8, 8), 101);
+    EXPECT_EQ(gvm_sys_pool_init(a.data(), k_fixed8, 8), 101);
     for (size_t i = 0; i < 256; ++i) ASSERT_EQ(a.data()[i], 0xA5) << i;
-    ASSERT_EQ(gvm_sys_pool_init(a.data(), kFixed8 + 4, 8), 0);
+    ASSERT_EQ(gvm_sys_pool_init(a.data(), k_fixed8 + 4, 8), 0);
     EXPECT_EQ(gvm_sys_pool_gap_size(a.data()), 4);
     EXPECT_EQ(check_pool(a.data()), "");
     EXPECT_EQ(gvm_sys_pool_gap_size(nullptr), -1);
@@ -84,9 +84,9 @@ TEST_F(MemPool, CreationFillsHeaderAndLeavesUnalignedTailUnmanaged) {
     EXPECT_EQ(h->count, 1);
     EXPECT_EQ(h->table, 44u);
     EXPECT_EQ(h->lock_owner, UINT32_MAX);
-    EXPECT_EQ(h->low_end, static_cast<uint32_t>(kFixed8));
+    EXPECT_EQ(h->low_end, static_cast<uint32_t>(k_fixed8));
     EXPECT_EQ(h->high_end, 1000u);
-    EXPECT_EQ(h->gap_size, 1000 - kFixed8);
+    EXPECT_EQ(h->gap_size, 1000 - k_fixed8);
     const auto& g = gvm_sys_pool_records(a.data())[0];
     EXPECT_EQ(g.tag, -1);
     EXPECT_EQ(g.state, GVM_POOL_GAP);
@@ -99,8 +99,8 @@ TEST_F(MemPool, AllocationRoundsToFourAndFillsTheGapExactly) {
     int32_t err = -7;
     auto* p = static_cast<uint8_t*>(gvm_sys_pool_alloc(a.data(), 1, 0, 5, &err));
     EXPECT_EQ(err, 0);
-    EXPECT_EQ(p, a.data() + kFixed8);
-    EXPECT_EQ(gvm_sys_pool_gap_size(a.data()), 1024 - kFixed8 - 4);
+    EXPECT_EQ(p, a.data() + k_fixed8);
+    EXPECT_EQ(gvm_sys_pool_gap_size(a.data()), 1024 - k_fixed8 - 4);
     auto* q = static_cast<uint8_t*>(gvm_sys_pool_alloc(a.data(), gvm_sys_pool_gap_size(a.data()), 1, 6, &err));
     EXPECT_EQ(err, 0);
     EXPECT_EQ(q, p + 4);
@@ -127,7 +127,7 @@ TEST_F(MemPool, FreeingLowBlocksFoldsOnlyWhatTouchesTheGap) {
     EXPECT_EQ(gvm_sys_pool_gap_size(a.data()), gap);
     ASSERT_EQ(gvm_sys_pool_free(a.data(), b[3], 1), 0);
     EXPECT_EQ(gvm_sys_pool_gap_size(a.data()), gap + 48);
-    EXPECT_EQ(gvm_sys_pool_header(a.data())->low_end, static_cast<uint32_t>(kFixed8 + 16));
+    EXPECT_EQ(gvm_sys_pool_header(a.data())->low_end, static_cast<uint32_t>(k_fixed8 + 16));
     EXPECT_EQ(gvm_sys_pool_header(a.data())->count, 2);
     EXPECT_EQ(check_pool(a.data()), "");
 }
@@ -231,9 +231,9 @@ TEST_F(MemPool, LockGivesUpAfterTwoSecondsOfVaryingSleeps) {
     int32_t err = 0;
     EXPECT_EQ(gvm_sys_pool_alloc(a.data(), 8, 0, 1, &err), nullptr);
     EXPECT_EQ(err, 104);
-    EXPECT_EQ(gvm_sys_pool_free(a.data(), a.data() + kFixed8, 1), 104);
-    EXPECT_EQ(gvm_sys_pool_merge_block(a.data(), a.data() + kFixed8, 1, nullptr, nullptr), 104);
-    EXPECT_EQ(gvm_sys_pool_split_block(a.data(), a.data() + kFixed8, 4, 1), nullptr);
+    EXPECT_EQ(gvm_sys_pool_free(a.data(), a.data() + k_fixed8, 1), 104);
+    EXPECT_EQ(gvm_sys_pool_merge_block(a.data(), a.data() + k_fixed8, 1, nullptr, nullptr), 104);
+    EXPECT_EQ(gvm_sys_pool_split_block(a.data(), a.data() + k_fixed8, 4, 1), nullptr);
     EXPECT_EQ(gvm_sys_pool_header(a.data())->count, 1);
     ASSERT_EQ(gvm_sys_pool_unlock(7, a.data()), 0);
     EXPECT_EQ(gvm_sys_pool_header(a.data())->lock_owner, 7u);

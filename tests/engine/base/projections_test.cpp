@@ -31,9 +31,9 @@ struct Reference {
     }
 };
 
-constexpr Reference kKrasovsky{6378245.0, 1 / 298.3};
-constexpr Reference kXian80{6378140.0, 1 / 298.257};
-constexpr double kDeg = M_PI / 180.0;
+constexpr Reference k_krasovsky{6378245.0, 1 / 298.3};
+constexpr Reference k_xian80{6378140.0, 1 / 298.257};
+constexpr double k_deg = M_PI / 180.0;
 
 TEST(Projections, GaussKruegerForwardMatchesReferenceAtSeveralLatitudes) {
     // The meridian arc series stops at e^4: up to 0.2 m off at 53 degrees.
@@ -41,12 +41,12 @@ TEST(Projections, GaussKruegerForwardMatchesReferenceAtSeveralLatitudes) {
         for (double dlon : {0.0, 0.4, -1.2, 3.0}) {
             double ref_e = 0, ref_n = 0;
             double y = 0, x = 0;
-            kKrasovsky.forward(dlon * kDeg, lat * kDeg, &ref_e, &ref_n);
-            gvm_geo_gk_forward_krasovsky(dlon * kDeg, lat * kDeg, &y, &x);
+            k_krasovsky.forward(dlon * k_deg, lat * k_deg, &ref_e, &ref_n);
+            gvm_geo_gk_forward_krasovsky(dlon * k_deg, lat * k_deg, &y, &x);
             EXPECT_NEAR(y, ref_e, 0.05) << lat << " " << dlon;
             EXPECT_NEAR(x, ref_n, 0.25) << lat << " " << dlon;
 
-            kXian80.forward(dlon * kDeg, lat * kDeg, &ref_e, &ref_n);
+            k_xian80.forward(dlon * k_deg, lat * k_deg, &ref_e, &ref_n);
             gvm_geo_gk_forward_xian80(110.0 + dlon, lat, &y, &x, 110.0);
             EXPECT_NEAR(y, ref_e, 0.05) << lat << " " << dlon;
             EXPECT_NEAR(x, ref_n, 0.25) << lat << " " << dlon;
@@ -67,17 +67,17 @@ TEST(Projections, GaussKruegerDistances) {
         {417600000, 143640000, 421200000, 147240000},  // one degree each way
     };
     for (const auto& c : cases) {
-        const double unit = kDeg / 3600000.0;
+        const double unit = k_deg / 3600000.0;
         const double central = (c.x0 + c.x1) / 2.0 * unit;
         double e0 = 0, n0 = 0, e1 = 0, n1 = 0;
-        kKrasovsky.forward(c.x0 * unit - central, c.y0 * unit, &e0, &n0);
-        kKrasovsky.forward(c.x1 * unit - central, c.y1 * unit, &e1, &n1);
+        k_krasovsky.forward(c.x0 * unit - central, c.y0 * unit, &e0, &n0);
+        k_krasovsky.forward(c.x1 * unit - central, c.y1 * unit, &e1, &n1);
         const double want_k = std::hypot(e1 - e0, n1 - n0);
         EXPECT_NEAR(gvm_geo_gk_distance_krasovsky(c.x0, c.y0, c.x1, c.y1), want_k, 1.0);
         EXPECT_EQ(gvm_geo_gk_distance_krasovsky(c.x0, c.y0, c.x1, c.y1), static_cast<int32_t>(want_k + 1e-3))
             << "truncated metres";
-        kXian80.forward(c.x0 * unit - central, c.y0 * unit, &e0, &n0);
-        kXian80.forward(c.x1 * unit - central, c.y1 * unit, &e1, &n1);
+        k_xian80.forward(c.x0 * unit - central, c.y0 * unit, &e0, &n0);
+        k_xian80.forward(c.x1 * unit - central, c.y1 * unit, &e1, &n1);
         EXPECT_NEAR(gvm_geo_gk_distance_xian80(c.x0, c.y0, c.x1, c.y1), std::hypot(e1 - e0, n1 - n0), 0.05);
     }
     EXPECT_EQ(gvm_geo_gk_distance_krasovsky(417600000, 143640000, 417600000, 143640000), 0);
@@ -95,7 +95,7 @@ TEST(Projections, WebMercatorBothWays) {
         for (double lon : {-170.0, 0.5, 116.4}) {
             gvm_geo_degrees_to_mercator(lon, lat, &x, &y);
             // Spherical reference.
-            EXPECT_NEAR(y, 6378137.0 * std::log(std::tan(M_PI / 4 + lat * kDeg / 2)), 1e-6);
+            EXPECT_NEAR(y, 6378137.0 * std::log(std::tan(M_PI / 4 + lat * k_deg / 2)), 1e-6);
             double lon2 = 0, lat2 = 0;
             gvm_geo_mercator_to_degrees(x, y, &lon2, &lat2);
             EXPECT_NEAR(lon2, lon, 1e-9);

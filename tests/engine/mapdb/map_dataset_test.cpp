@@ -27,7 +27,7 @@ TEST(MapDataset, OpensTheBuiltSetAndAnswersHeaderQuestions) {
     EXPECT_EQ(gvm_mdb_default_position(&x, &y), 0);
     EXPECT_EQ(x, set.model.default_x);
     EXPECT_EQ(y, set.model.default_y);
-    EXPECT_EQ(gvm_mdb_text_encoding(), 0);
+    EXPECT_EQ(gvm_mdb_text_encoding(), GVM_MDB_TEXT_UTF16);
     EXPECT_EQ(gvm_mdb_data_variant(), 1);
     EXPECT_EQ(gvm_mdb_point_object_file_value(), 300u);
     EXPECT_EQ(gvm_mdb_patch_count(), 0);

@@ -9,17 +9,17 @@
 namespace {
 
 // With factor 1024 one map unit is one metre, which keeps the cases readable.
-constexpr int32_t kF = 1024;
+constexpr int32_t k_f = 1024;
 
 TEST(ParcelDistance, MetresAndTheirLimit) {
-    EXPECT_EQ(gvm_mdb_dist_metres(0, 0, 31599, 0, kF, kF), 31599);
-    EXPECT_EQ(gvm_mdb_dist_metres(0, 0, 31600, 0, kF, kF), GVM_MDB_FAR);
-    EXPECT_EQ(gvm_mdb_dist_metres(0, 0, 0, -31600, kF, kF), GVM_MDB_FAR);
-    EXPECT_EQ(gvm_mdb_dist_metres(0, 0, 300, 400, kF, kF), 500);
-    EXPECT_EQ(gvm_mdb_dist_metres(0, 0, 600, 800, 2 * kF, 2 * kF), 500);
-    EXPECT_EQ(gvm_mdb_dist_metres(0, 0, 3, 4, 0, kF), GVM_MDB_FAR);
+    EXPECT_EQ(gvm_mdb_dist_metres(0, 0, 31599, 0, k_f, k_f), 31599);
+    EXPECT_EQ(gvm_mdb_dist_metres(0, 0, 31600, 0, k_f, k_f), GVM_MDB_FAR);
+    EXPECT_EQ(gvm_mdb_dist_metres(0, 0, 0, -31600, k_f, k_f), GVM_MDB_FAR);
+    EXPECT_EQ(gvm_mdb_dist_metres(0, 0, 300, 400, k_f, k_f), 500);
+    EXPECT_EQ(gvm_mdb_dist_metres(0, 0, 600, 800, 2 * k_f, 2 * k_f), 500);
+    EXPECT_EQ(gvm_mdb_dist_metres(0, 0, 3, 4, 0, k_f), GVM_MDB_FAR);
     // Points a whole grid apart do not overflow.
-    EXPECT_EQ(gvm_mdb_dist_metres(-648000000, 0, 648000000, 0, kF, kF), GVM_MDB_FAR);
+    EXPECT_EQ(gvm_mdb_dist_metres(-648000000, 0, 648000000, 0, k_f, k_f), GVM_MDB_FAR);
 }
 
 TEST(ParcelDistance, PointToRectangle) {
@@ -33,11 +33,11 @@ TEST(ParcelDistance, PointToRectangle) {
         {230, 240, 50},
     };
     for (const auto& t : cases)
-        EXPECT_EQ(gvm_mdb_dist_point_rect(t.x, t.y, 100, 100, 200, 200, kF, kF), t.want) << t.x << " " << t.y;
-    EXPECT_EQ(gvm_mdb_rect_within(40, 150, 61, 100, 100, 200, 200, kF, kF), 1);
-    EXPECT_EQ(gvm_mdb_rect_within(40, 150, 60, 100, 100, 200, 200, kF, kF), 0);
-    EXPECT_EQ(gvm_mdb_rect_within(70, 60, 55, 100, 100, 200, 200, kF, kF), 1);
-    EXPECT_EQ(gvm_mdb_rect_within(70, 60, 45, 100, 100, 200, 200, kF, kF), 0);
+        EXPECT_EQ(gvm_mdb_dist_point_rect(t.x, t.y, 100, 100, 200, 200, k_f, k_f), t.want) << t.x << " " << t.y;
+    EXPECT_EQ(gvm_mdb_rect_within(40, 150, 61, 100, 100, 200, 200, k_f, k_f), 1);
+    EXPECT_EQ(gvm_mdb_rect_within(40, 150, 60, 100, 100, 200, 200, k_f, k_f), 0);
+    EXPECT_EQ(gvm_mdb_rect_within(70, 60, 55, 100, 100, 200, 200, k_f, k_f), 1);
+    EXPECT_EQ(gvm_mdb_rect_within(70, 60, 45, 100, 100, 200, 200, k_f, k_f), 0);
 }
 
 TEST(ParcelDistance, UnitsHalveLargeDifferences) {
@@ -63,12 +63,12 @@ TEST(ParcelDistance, ParcelsSortNearestFirstKeepingTies) {
 
 TEST(ParcelDistance, PointToPolyline) {
     const gvm_point line[] = {{0, 0}, {1000, 0}, {1000, 1000}};
-    EXPECT_NEAR(gvm_mdb_dist_point_polyline(500, 30, 50, 100, line, 3, kF, kF), 30.0, 1e-6);
-    EXPECT_NEAR(gvm_mdb_dist_point_polyline(1040, 500, 50, 100, line, 3, kF, kF), 40.0, 1e-6);
+    EXPECT_NEAR(gvm_mdb_dist_point_polyline(500, 30, 50, 100, line, 3, k_f, k_f), 30.0, 1e-6);
+    EXPECT_NEAR(gvm_mdb_dist_point_polyline(1040, 500, 50, 100, line, 3, k_f, k_f), 40.0, 1e-6);
     // Outside every widened box: twice the radius.
-    EXPECT_DOUBLE_EQ(gvm_mdb_dist_point_polyline(500, 400, 50, 100, line, 3, kF, kF), 200.0);
-    EXPECT_DOUBLE_EQ(gvm_mdb_dist_point_polyline(500, 30, 50, 100, line, 3, 0, kF), 200.0);
-    EXPECT_DOUBLE_EQ(gvm_mdb_dist_point_polyline(500, 30, 50, 100, line, 1, kF, kF), 200.0);
+    EXPECT_DOUBLE_EQ(gvm_mdb_dist_point_polyline(500, 400, 50, 100, line, 3, k_f, k_f), 200.0);
+    EXPECT_DOUBLE_EQ(gvm_mdb_dist_point_polyline(500, 30, 50, 100, line, 3, 0, k_f), 200.0);
+    EXPECT_DOUBLE_EQ(gvm_mdb_dist_point_polyline(500, 30, 50, 100, line, 1, k_f, k_f), 200.0);
 }
 
 }  // namespace

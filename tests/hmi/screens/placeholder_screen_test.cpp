@@ -56,7 +56,7 @@ TEST_F(Placeholder, DisclaimerButtonsPerDeclineMode) {
         EXPECT_TRUE(normal_at(accept)) << r.field30;
         EXPECT_EQ(decline.images[0] != 0, r.decline_shown) << r.field30;
         if (!r.decline_shown) {
-            EXPECT_EQ(accept.right, kW - 16) << "accept takes decline's place";
+            EXPECT_EQ(accept.right, k_w - 16) << "accept takes decline's place";
             EXPECT_EQ(input(GVM_INPUT_KEY, 0, 0, 1), GVM_SCREEN_DISCLAIMER) << "nothing to decline";
         }
     }

@@ -78,7 +78,7 @@ TEST_F(ButtonPictures, StatesDrawnAndUnchangedButtonsLeftAlone) {
     ground();
     gvm_hmi_press_button(1, &list);
     gvm_hmi_draw_buttons(&list);
-    EXPECT_EQ(px(20, 100), c565(kGround)) << "unchanged: not drawn";
+    EXPECT_EQ(px(20, 100), c565(k_ground)) << "unchanged: not drawn";
     expect_look(list.first[1], GVM_BUTTON_PRESSED, "pressed");
 
     gvm_hmi_focus_button(0, &list);
@@ -132,7 +132,7 @@ TEST_F(ButtonPictures, AlwaysRedrawIsTheByteOfTheListsOwnButton) {
     gvm_hmi_button(0)->always_redraw = 1;  // the array's record 0 is no button of this list
     ground();
     gvm_hmi_draw_buttons(&list);
-    EXPECT_EQ(px(20, 100), c565(kGround)) << "unchanged and not always redrawn";
+    EXPECT_EQ(px(20, 100), c565(k_ground)) << "unchanged and not always redrawn";
 }
 
 // A press the button refuses changes nothing, so the screen is not redrawn
@@ -176,7 +176,7 @@ TEST_F(ButtonPictures, PanLoopDrawsNothingUnlessField56AllowsIt) {
         gvm_hmi_set_full_redraw(1);
         gvm_hmi_draw_buttons(&list);
         gvm_hmi_set_full_redraw(0);
-        const uint16_t expected = r.drawn ? c565(gvm_hmi_text_button_look(0).border) : c565(kGround);
+        const uint16_t expected = r.drawn ? c565(gvm_hmi_text_button_look(0).border) : c565(k_ground);
         EXPECT_EQ(px(20, 100), expected) << "pan loop " << int(r.pan_loop) << ", field 56 " << r.field56;
     }
 }
@@ -185,32 +185,32 @@ TEST_F(ButtonPictures, HourglassOfField16DrawnAtItsPlaceAndPresented) {
     gvm_hmi_config().hourglass = 1;
     gvm_hmi_show_busy();
     EXPECT_EQ(gvm_hmi_busy_shown(), 0) << "nothing to hide later";
-    const gvm_busy_place at = gvm_hmi_busy_picture_place(kW, kH);
-    EXPECT_EQ(at.x, (kW - 13) / 2 - 8);
-    EXPECT_EQ(at.y, (kH - 22) / 2);
+    const gvm_busy_place at = gvm_hmi_busy_picture_place(k_w, k_h);
+    EXPECT_EQ(at.x, (k_w - 13) / 2 - 8);
+    EXPECT_EQ(at.y, (k_h - 22) / 2);
     // Its frame fills the top and bottom rows; the corners of the middle
     // rows are transparent.
-    EXPECT_EQ(count(c565(kGround), at.x, at.y, at.x + 12, at.y), 0);
-    EXPECT_EQ(count(c565(kGround), at.x, at.y + 21, at.x + 12, at.y + 21), 0);
-    EXPECT_EQ(px(at.x, at.y + 10), c565(kGround));
-    EXPECT_NE(px(at.x + 6, at.y + 10), c565(kGround));
+    EXPECT_EQ(count(c565(k_ground), at.x, at.y, at.x + 12, at.y), 0);
+    EXPECT_EQ(count(c565(k_ground), at.x, at.y + 21, at.x + 12, at.y + 21), 0);
+    EXPECT_EQ(px(at.x, at.y + 10), c565(k_ground));
+    EXPECT_NE(px(at.x + 6, at.y + 10), c565(k_ground));
     // Nothing outside its 13 x 22 pixels.
-    EXPECT_EQ(count(c565(kGround), 0, 0, kW - 1, kH - 1) - count(c565(kGround), at.x, at.y, at.x + 12, at.y + 21),
-              kW * kH - 13 * 22);
+    EXPECT_EQ(count(c565(k_ground), 0, 0, k_w - 1, k_h - 1) - count(c565(k_ground), at.x, at.y, at.x + 12, at.y + 21),
+              k_w * k_h - 13 * 22);
     // Presented at once: the window shows it.
     std::vector<uint16_t> frame;
     int w = 0, h = 0;
     ASSERT_TRUE(plat_get_frame(&frame, &w, &h));
-    ASSERT_EQ(w, kW);
-    EXPECT_EQ(frame[static_cast<size_t>(at.y * kW + at.x)], px(at.x, at.y));
-    EXPECT_NE(frame[static_cast<size_t>(at.y * kW + at.x)], c565(kGround));
+    ASSERT_EQ(w, k_w);
+    EXPECT_EQ(frame[static_cast<size_t>(at.y * k_w + at.x)], px(at.x, at.y));
+    EXPECT_NE(frame[static_cast<size_t>(at.y * k_w + at.x)], c565(k_ground));
 
     // Without field 16 the wait cursor shows and is hidden again.
     ground();
     gvm_hmi_config().hourglass = 0;
     gvm_hmi_show_busy();
     EXPECT_EQ(gvm_hmi_busy_shown(), 1);
-    EXPECT_EQ(px(at.x, at.y), c565(kGround));
+    EXPECT_EQ(px(at.x, at.y), c565(k_ground));
     gvm_hmi_hide_busy();
     EXPECT_EQ(gvm_hmi_busy_shown(), 0);
 }
@@ -271,23 +271,23 @@ TEST_F(ButtonPictures, MemoryPicturesDrawClippedKeyedAndOnlyWhileTheyExist) {
     for (int i = 0; i < 12; ++i) p[i] = static_cast<uint16_t>(0x1000 + i);
     p[5] = c565(0xFF0000);  // row 1, column 1: the colour key
 
-    EXPECT_EQ(gvm_hmi_draw_bitmap(10, 10, 4, 3, pic, 0xFF0000, kSlot, 0), 0);
+    EXPECT_EQ(gvm_hmi_draw_bitmap(10, 10, 4, 3, pic, 0xFF0000, k_slot, 0), 0);
     EXPECT_EQ(px(10, 10), 0x1000);
     EXPECT_EQ(px(13, 12), 0x100B);
-    EXPECT_EQ(px(11, 11), c565(kGround)) << "the key colour is left out";
+    EXPECT_EQ(px(11, 11), c565(k_ground)) << "the key colour is left out";
     // Key 0: every pixel; a narrower width draws the left part only.
-    EXPECT_EQ(gvm_hmi_draw_bitmap(20, 10, 2, 3, pic, 0, kSlot, 0), 0);
+    EXPECT_EQ(gvm_hmi_draw_bitmap(20, 10, 2, 3, pic, 0, k_slot, 0), 0);
     EXPECT_EQ(px(21, 11), c565(0xFF0000));
-    EXPECT_EQ(px(22, 11), c565(kGround));
+    EXPECT_EQ(px(22, 11), c565(k_ground));
     // Clipped at the surface's edge, nothing written past it.
-    EXPECT_EQ(gvm_hmi_draw_bitmap(kW - 2, kH - 1, 4, 3, pic, 0, kSlot, 0), 0);
-    EXPECT_EQ(px(kW - 1, kH - 1), 0x1001);
+    EXPECT_EQ(gvm_hmi_draw_bitmap(k_w - 2, k_h - 1, 4, 3, pic, 0, k_slot, 0), 0);
+    EXPECT_EQ(px(k_w - 1, k_h - 1), 0x1001);
 
     gvm_hmi_picture_free(pic);
     ground();
-    EXPECT_EQ(gvm_hmi_draw_bitmap(10, 10, 4, 3, pic, 0, kSlot, 0), -1);
-    EXPECT_EQ(gvm_hmi_draw_bitmap(10, 10, 4, 3, 12345, 0, kSlot, 0), -1) << "not a picture handle";
-    EXPECT_EQ(count(c565(kGround), 0, 0, kW - 1, kH - 1), kW * kH);
+    EXPECT_EQ(gvm_hmi_draw_bitmap(10, 10, 4, 3, pic, 0, k_slot, 0), -1);
+    EXPECT_EQ(gvm_hmi_draw_bitmap(10, 10, 4, 3, 12345, 0, k_slot, 0), -1) << "not a picture handle";
+    EXPECT_EQ(count(c565(k_ground), 0, 0, k_w - 1, k_h - 1), k_w * k_h);
     EXPECT_EQ(gvm_hmi_picture_create(0, 5), 0u);
     EXPECT_EQ(gvm_hmi_picture_create(5, GVM_PICTURE_MAX_SIDE + 1), 0u);
 }
@@ -305,7 +305,7 @@ TEST_F(ButtonPictures, APictureLentToTheGraphicsLayerComesBack) {
     const uint16_t* p = gvm_hmi_picture_pixels(pic, &w, &h);
     EXPECT_EQ(p[0], c565(0x00FF00));
     EXPECT_EQ(p[29 + 19 * 30], c565(0x00FF00));
-    EXPECT_EQ(count(c565(kGround), 0, 0, kW - 1, kH - 1), kW * kH) << "the screen untouched";
+    EXPECT_EQ(count(c565(k_ground), 0, 0, k_w - 1, k_h - 1), k_w * k_h) << "the screen untouched";
 }
 
 }  // namespace

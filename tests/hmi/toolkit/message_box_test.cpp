@@ -74,7 +74,7 @@ TEST_F(MessageBoxScreen, DimsTheAskingScreenUnderAPanelWithTheAnswers) {
     EXPECT_EQ(gvm_hmi_message_box_focus(), GVM_BOX_CANCEL);
     // Outside the panel the screen is the asking one, dimmed.
     const gvm_button& panel = element(GVM_BOX_PANEL);
-    EXPECT_EQ(px(2, 2), gvm_gdi_blend_565(c565(kGround), 0, 14));
+    EXPECT_EQ(px(2, 2), gvm_gdi_blend_565(c565(k_ground), 0, 14));
     EXPECT_EQ(px(panel.left - 1, panel.top), px(2, 2));
     EXPECT_EQ(px(panel.left, panel.top), c565(gvm_hmi_text_button_look(0).border));
     // Both answers drawn, Cancel with the focus.

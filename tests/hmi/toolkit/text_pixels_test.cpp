@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kW = 320, kH = 120, kSlot = 2;
-constexpr uint32_t kInk = 0x0000C0, kKey = 0x00C000, kHalo = 0xC00000, kFill = 0x808080;
+constexpr int k_w = 320, k_h = 120, k_slot = 2;
+constexpr uint32_t k_ink = 0x0000C0, k_key = 0x00C000, k_halo = 0xC00000, k_fill = 0x808080;
 
 bool dot_source(char16_t code, int w, int h, bool, uint8_t* cell) {
     if (code == u' ') return false;
@@ -48,11 +48,11 @@ class TextPixels : public font_test::FontFolder {
         build(o, dot_source);
         if (HasFatalFailure()) return;
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(kW, kH, nullptr);
+        gvm_gdi_set_display(k_w, k_h, nullptr);
         gvm_gdi_startup();
         // Only the bitmap font: every size then draws 1-bit dots.
         gvm_gdi_free_prf_fonts();
-        ASSERT_NE(gvm_gdi_get_surface_pixels(kSlot), nullptr);
+        ASSERT_NE(gvm_gdi_get_surface_pixels(k_slot), nullptr);
         ASSERT_EQ(gvm_hmi_alloc_app_context(), 0);
         gvm_hmi_set_resolution_class(1);
         gvm_hmi_marquee_stop();
@@ -68,18 +68,18 @@ class TextPixels : public font_test::FontFolder {
         FontFolder::TearDown();
     }
 
-    static void clear() { gvm_gdi_fill_surface(0xFF, 0xFF, 0xFF, kSlot); }
-    static uint16_t at(int x, int y) { return gvm_gdi_get_surface_pixels(kSlot)[y * kW + x]; }
+    static void clear() { gvm_gdi_fill_surface(0xFF, 0xFF, 0xFF, k_slot); }
+    static uint16_t at(int x, int y) { return gvm_gdi_get_surface_pixels(k_slot)[y * k_w + x]; }
     // The pixels of one colour.
     static std::set<point> pixels_of(uint32_t colour) {
         const uint16_t c = gvm_gdi_rgb_to_565(colour);
         std::set<point> out;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
+        for (int y = 0; y < k_h; ++y)
+            for (int x = 0; x < k_w; ++x)
                 if (at(x, y) == c) out.insert({x, y});
         return out;
     }
-    static std::set<point> ink() { return pixels_of(kInk); }
+    static std::set<point> ink() { return pixels_of(k_ink); }
     // The dots of a line drawn from (x, y) with the 14-pixel bitmap font.
     static std::vector<point> dots(int x, int y, std::u16string_view text) {
         std::vector<point> out;
@@ -116,7 +116,7 @@ TEST_F(TextPixels, KeywordHighlightColoursOnlyTheMatchInThePiece) {
         std::u16string keyword = r.keyword;
         const gvm_rect box{0, 0, r.right, 20};
         const char16_t* rest =
-            gvm_hmi_draw_text_highlighted(0, &box, r.text, keyword.c_str(), kInk, -1, kKey, 2, kSlot);
+            gvm_hmi_draw_text_highlighted(0, &box, r.text, keyword.c_str(), k_ink, -1, k_key, 2, k_slot);
         EXPECT_EQ(rest ? rest - r.text : -1, r.rest) << std::string(r.colours);
         EXPECT_EQ(keyword, keyword_before) << "the caller's keyword stays as it was";
         const std::u16string piece = std::u16string(r.text).substr(0, std::string(r.colours).size());
@@ -124,7 +124,7 @@ TEST_F(TextPixels, KeywordHighlightColoursOnlyTheMatchInThePiece) {
         std::set<point> want_ink, want_key;
         for (size_t i = 0; i < expected.size(); ++i) (r.colours[i] == 'K' ? want_key : want_ink).insert(expected[i]);
         EXPECT_EQ(ink(), want_ink) << std::string(r.colours);
-        EXPECT_EQ(pixels_of(kKey), want_key) << std::string(r.colours);
+        EXPECT_EQ(pixels_of(k_key), want_key) << std::string(r.colours);
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(TextPixels, HaloRingsTheTextAtTheHaloSize) {
     for (const row& r : k_rows) {
         clear();
         gvm_hmi_set_resolution_class(r.cls);
-        gvm_hmi_draw_text_halo(0, &box, u"ab", kInk, kHalo, -1, r.code, kSlot);
+        gvm_hmi_draw_text_halo(0, &box, u"ab", k_ink, k_halo, -1, r.code, k_slot);
         std::set<point> text;
         int x = box.left + 2;
         const int y = box.top + 1;
@@ -165,13 +165,13 @@ TEST_F(TextPixels, HaloRingsTheTextAtTheHaloSize) {
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
                     if (!text.count({p.first + dx, p.second + dy})) ring.insert({p.first + dx, p.second + dy});
-        EXPECT_EQ(pixels_of(kHalo), ring) << "class " << r.cls;
+        EXPECT_EQ(pixels_of(k_halo), ring) << "class " << r.cls;
     }
     // The box is filled first when a fill colour is given.
     clear();
     gvm_hmi_set_resolution_class(1);
-    gvm_hmi_draw_text_halo(0, &box, u"ab", kInk, kHalo, static_cast<int32_t>(kFill), 2, kSlot);
-    EXPECT_EQ(at(200, 60), gvm_gdi_rgb_to_565(kFill));
+    gvm_hmi_draw_text_halo(0, &box, u"ab", k_ink, k_halo, static_cast<int32_t>(k_fill), 2, k_slot);
+    EXPECT_EQ(at(200, 60), gvm_gdi_rgb_to_565(k_fill));
     EXPECT_EQ(at(10, 10), 0xFFFF);
     EXPECT_EQ(ink().size(), 2u);
 }
@@ -184,18 +184,18 @@ TEST_F(TextPixels, EveryWideDrawingPassesTextAsDrawn) {
     char16_t keyword[] = u"b";
     const gvm_rect box{10, 10, 200, 60};
     const std::pair<const char*, std::function<void()>> k_draws[] = {
-        {"aligned", [&] { gvm_hmi_draw_text_aligned(0, &box, text, kInk, -1, 2, kSlot); }},
-        {"in box", [&] { gvm_hmi_draw_text_in_box(3, &box, text, kInk, -1, 2, kSlot); }},
-        {"outlined", [&] { gvm_hmi_draw_text_outlined(0, &box, text, kInk, -1, 2, kSlot); }},
-        {"shadowed", [&] { gvm_hmi_draw_text_shadowed(0, &box, text, kInk, -1, 2, kSlot, 4, kHalo); }},
-        {"halo", [&] { gvm_hmi_draw_text_halo(0, &box, text, kInk, kHalo, -1, 2, kSlot); }},
-        {"highlighted", [&] { gvm_hmi_draw_text_highlighted(0, &box, text, keyword, kInk, -1, kInk, 2, kSlot); }},
-        {"lines", [&] { gvm_hmi_draw_text_lines(kSlot, text, 2, kInk, -1, 0, &box); }},
-        {"lines spaced", [&] { gvm_hmi_draw_text_lines_spaced(kSlot, text, 2, kInk, -1, 0, &box, 20); }},
-        {"callout", [&] { gvm_hmi_draw_callout(100, 80, text, 2, kInk, kHalo, kFill, 1, 0, kSlot); }},
-        {"marquee", [&] { gvm_hmi_draw_marquee_text(0, &box, text, keyword, kInk, -1, kInk, 2, kSlot); }},
-        {"clipped", [&] { gvm_hmi_draw_text_clipped_at(20, 0, &box, text, keyword, kInk, -1, kInk, 2, kSlot); }},
-        {"gbk line", [&] { gvm_hmi_draw_gbk_line_in_box(0, &box, "ab", kInk, -1, 2, kSlot); }},
+        {"aligned", [&] { gvm_hmi_draw_text_aligned(0, &box, text, k_ink, -1, 2, k_slot); }},
+        {"in box", [&] { gvm_hmi_draw_text_in_box(3, &box, text, k_ink, -1, 2, k_slot); }},
+        {"outlined", [&] { gvm_hmi_draw_text_outlined(0, &box, text, k_ink, -1, 2, k_slot); }},
+        {"shadowed", [&] { gvm_hmi_draw_text_shadowed(0, &box, text, k_ink, -1, 2, k_slot, 4, k_halo); }},
+        {"halo", [&] { gvm_hmi_draw_text_halo(0, &box, text, k_ink, k_halo, -1, 2, k_slot); }},
+        {"highlighted", [&] { gvm_hmi_draw_text_highlighted(0, &box, text, keyword, k_ink, -1, k_ink, 2, k_slot); }},
+        {"lines", [&] { gvm_hmi_draw_text_lines(k_slot, text, 2, k_ink, -1, 0, &box); }},
+        {"lines spaced", [&] { gvm_hmi_draw_text_lines_spaced(k_slot, text, 2, k_ink, -1, 0, &box, 20); }},
+        {"callout", [&] { gvm_hmi_draw_callout(100, 80, text, 2, k_ink, k_halo, k_fill, 1, 0, k_slot); }},
+        {"marquee", [&] { gvm_hmi_draw_marquee_text(0, &box, text, keyword, k_ink, -1, k_ink, 2, k_slot); }},
+        {"clipped", [&] { gvm_hmi_draw_text_clipped_at(20, 0, &box, text, keyword, k_ink, -1, k_ink, 2, k_slot); }},
+        {"gbk line", [&] { gvm_hmi_draw_gbk_line_in_box(0, &box, "ab", k_ink, -1, 2, k_slot); }},
     };
     for (const auto& [name, draw] : k_draws) {
         gvm_hmi_set_drawn_text_conversion(nullptr);
@@ -230,9 +230,9 @@ TEST_F(TextPixels, GbkDrawingFollowsTheScriptWord) {
         clear();
         gvm_hmi_get_settings()->script = r.script;
         if (r.line_in_box)
-            EXPECT_EQ(gvm_hmi_draw_gbk_line_in_box(0, &box, dao, kInk, -1, 2, kSlot), nullptr);
+            EXPECT_EQ(gvm_hmi_draw_gbk_line_in_box(0, &box, dao, k_ink, -1, 2, k_slot), nullptr);
         else
-            gvm_hmi_draw_gbk_text_aligned(0, &box, dao, kInk, -1, 2, kSlot);
+            gvm_hmi_draw_gbk_text_aligned(0, &box, dao, k_ink, -1, 2, k_slot);
         const std::vector<point> d = dots(2, 1, std::u16string(1, r.shown));
         EXPECT_EQ(ink(), std::set<point>(d.begin(), d.end())) << r.line_in_box << " script " << r.script;
     }
@@ -240,7 +240,7 @@ TEST_F(TextPixels, GbkDrawingFollowsTheScriptWord) {
     gvm_hmi_get_settings()->script = 0;
     const std::string long_text = std::string("a") + std::string(20, '\xB5');  // 10 pairs after "a"
     const gvm_rect narrow{0, 0, 100, 20};                                      // 12 units
-    const char* rest = gvm_hmi_draw_gbk_line_in_box(0, &narrow, long_text.c_str(), kInk, -1, 2, kSlot);
+    const char* rest = gvm_hmi_draw_gbk_line_in_box(0, &narrow, long_text.c_str(), k_ink, -1, 2, k_slot);
     EXPECT_EQ(rest - long_text.c_str(), 13);
 }
 
@@ -250,14 +250,14 @@ TEST_F(TextPixels, MarqueeScrollsTheKeywordIntoTheBox) {
     const gvm_rect box{40, 10, 140, 30};
     const std::u16string label = std::u16string(24, u'a') + u"KEY" + std::u16string(4, u'a');
     const char16_t keyword[] = u"key";
-    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), keyword, kInk, -1, kKey, 2, kSlot);
-    EXPECT_TRUE(pixels_of(kKey).empty()) << "the keyword lies past the first piece";
+    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), keyword, k_ink, -1, k_key, 2, k_slot);
+    EXPECT_TRUE(pixels_of(k_key).empty()) << "the keyword lies past the first piece";
     plat_sleep(3001);
-    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), keyword, kInk, -1, kKey, 2, kSlot);
+    gvm_hmi_draw_marquee_text(0, &box, label.c_str(), keyword, k_ink, -1, k_key, 2, k_slot);
     ASSERT_EQ(gvm_hmi_marquee_state().started, 1);
     for (int i = 0; i < 60 && gvm_hmi_marquee_state().pause == 0; ++i) {
         clear();
-        gvm_hmi_draw_marquee_text(0, &box, label.c_str(), keyword, kInk, -1, kKey, 2, kSlot);
+        gvm_hmi_draw_marquee_text(0, &box, label.c_str(), keyword, k_ink, -1, k_key, 2, k_slot);
         for (const point& p : ink()) {
             ASSERT_GE(p.first, box.left);
             ASSERT_LT(p.first, box.right);
@@ -272,7 +272,7 @@ TEST_F(TextPixels, MarqueeScrollsTheKeywordIntoTheBox) {
     for (size_t i = 0; i < d.size(); ++i)
         if (d[i].first >= box.left && d[i].first < box.right) (i >= 24 && i < 27 ? want_key : want_ink).insert(d[i]);
     EXPECT_EQ(want_key.size(), 3u);
-    EXPECT_EQ(pixels_of(kKey), want_key);
+    EXPECT_EQ(pixels_of(k_key), want_key);
     EXPECT_EQ(ink(), want_ink);
     EXPECT_EQ(std::u16string(keyword), u"key");
 }
@@ -294,7 +294,7 @@ TEST_F(TextPixels, ClippedDrawingKeepsThePixelsBesideTheBox) {
     };
     for (const row& r : k_rows) {
         clear();
-        gvm_hmi_draw_text_clipped_at(r.x, 0, &r.box, text.c_str(), u"klm", kInk, -1, kKey, 2, kSlot);
+        gvm_hmi_draw_text_clipped_at(r.x, 0, &r.box, text.c_str(), u"klm", k_ink, -1, k_key, 2, k_slot);
         // Clipped: from x + 2, vertically centred, cut to the box.  Else the
         // first 12 units in place (left + 2, top + 1).
         const int x = r.clipped ? r.x + 2 : r.box.left + 2;
@@ -305,7 +305,7 @@ TEST_F(TextPixels, ClippedDrawingKeepsThePixelsBesideTheBox) {
             if (d[i].first >= r.box.left && d[i].first < r.box.right)
                 (i >= 10 && i < 13 ? want_key : want_ink).insert(d[i]);
         EXPECT_EQ(ink(), want_ink) << r.x;
-        EXPECT_EQ(pixels_of(kKey), want_key) << r.x;
+        EXPECT_EQ(pixels_of(k_key), want_key) << r.x;
     }
 }
 

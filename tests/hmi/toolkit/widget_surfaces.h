@@ -18,8 +18,8 @@
 
 namespace widget_test {
 
-constexpr int kW = 320, kH = 240, kSlot = 2;
-constexpr uint32_t kGround = 0x102030;  // what the screen holds before a test draws
+constexpr int k_w = 320, k_h = 240, k_slot = 2;
+constexpr uint32_t k_ground = 0x102030;  // what the screen holds before a test draws
 
 inline intptr_t quiet_proc(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) {
     return plat_def_window_proc(w, m, wp, lp);
@@ -35,9 +35,9 @@ class WidgetSurfaces : public font_test::FontFolder {
         build(o);
         window_ = plat_create_window("W", "W", &quiet_proc);
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(kW, kH, window_);
+        gvm_gdi_set_display(k_w, k_h, window_);
         gvm_gdi_startup();
-        ASSERT_NE(gvm_gdi_get_surface_pixels(kSlot), nullptr);
+        ASSERT_NE(gvm_gdi_get_surface_pixels(k_slot), nullptr);
         gvm_hmi_set_resolution_class(1);
         gvm_hmi_load_landscape_skin(0);
         gvm_hmi_config() = gvm_config{};
@@ -54,8 +54,8 @@ class WidgetSurfaces : public font_test::FontFolder {
         gvm_gdi_shutdown();
         FontFolder::TearDown();
     }
-    void ground() { gvm_gdi_fill_surface(kGround & 0xFF, (kGround >> 8) & 0xFF, kGround >> 16, kSlot); }
-    static uint16_t px(int x, int y) { return gvm_gdi_get_surface_pixels(kSlot)[y * kW + x]; }
+    void ground() { gvm_gdi_fill_surface(k_ground & 0xFF, (k_ground >> 8) & 0xFF, k_ground >> 16, k_slot); }
+    static uint16_t px(int x, int y) { return gvm_gdi_get_surface_pixels(k_slot)[y * k_w + x]; }
     static uint16_t c565(uint32_t colour) { return gvm_gdi_rgb_to_565(colour); }
     // Pixels of the colour inside the rectangle (bounds included).
     static int count(uint16_t colour, int x0, int y0, int x1, int y1) {

@@ -17,8 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "device/voice_output.h"
+#include "device/wav_image.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_coverage.h"
+#include "stubs/ttskit/kit_text.h"
 #include "tests/tools/datakit/kit_copy.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo_city.h"
@@ -333,4 +336,80 @@ TEST_F(DataKit, HoldsTheKeypadDictionary) {
     EXPECT_NE(run("--district 110108 --prefix 北京").find("大\n"), std::string::npos);
     const std::string strokes = run("--strokes hijk");
     EXPECT_EQ(strokes.rfind("木", 0), 0u) << strokes;
+}
+
+namespace {
+
+std::string run_command(const std::string& cmd, int* status) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    std::string output;
+    std::array<char, 512> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
+    *status = pclose(p);
+    return output;
+}
+
+// 16000 Hz, 16-bit mono, sizes agreeing with the file, and the seconds.
+double voice_wav_seconds(const fs::path& p) {
+    const std::vector<char> w = bytes_of(p);
+    if (w.size() <= 44) return -1;
+    gvm_wav_memory bytes{reinterpret_cast<const uint8_t*>(w.data()), w.size()};
+    gvm_wav_layout layout;
+    if (!gvm_wav_locate(gvm_wav_memory_source(&bytes), &layout)) return -1;
+    if (!(layout.format == GVM_WAV_VOICE_FORMAT) || layout.data_offset != 44 || 44 + layout.data_size != w.size())
+        return -1;
+    return layout.data_size / 32000.0;
+}
+
+}  // namespace
+
+TEST_F(DataKit, HoldsTheVoiceFiles) {
+    std::vector<char> pack = bytes_of(*kit_ / "VOICEWAVH.VPK");
+    std::FILE* f = fmemopen(pack.data(), pack.size(), "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(gvm_snd_read_phrase_index(f, 1), 1);
+    EXPECT_EQ(gvm_snd_phrase_count(), 247);
+    EXPECT_EQ(std::u16string(gvm_snd_phrase_text(152)), u"然后");
+    EXPECT_EQ(gvm_snd_phrase_kind(245), 1u);
+    std::fclose(f);
+    gvm_snd_read_phrase_index(nullptr, 1);
+    EXPECT_GT(voice_wav_seconds(*kit_ / "voice" / "FEDOG.wav"), 0.2);
+    std::vector<stub_speaker_voice> voices;
+    const std::vector<char> resource = bytes_of(*kit_ / "Resourch4_8.irf");
+    EXPECT_TRUE(stub_parse_speech_resource(std::string(resource.begin(), resource.end()), &voices));
+}
+
+TEST_F(DataKit, SpeaksTextsAndPhrasesWithNaviSay) {
+    const fs::path out = fresh("say");
+    const std::string say = std::string(GVM_BIN_DIR) + "/navi-say --kit " + kit_->string();
+    struct row {
+        std::string args;
+        std::string file;
+        double min_s, max_s;
+    };
+    const row rows[] = {
+        {"--text 前方三百米右转 --speaker 1", "a.wav", 0.5, 4},
+        {"--text 前方三百米右转", "b.wav", 0.7, 4},
+        {"--phrases 152 184", "c.wav", 1.5, 10},
+    };
+    for (const row& r : rows) {
+        int status = 0;
+        const fs::path wav = out / r.file;
+        const std::string said = run_command(say + " " + r.args + " --out " + wav.string(), &status);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(said.rfind(wav.string() + ": 16000 Hz, 16-bit, mono, ", 0), 0u) << said;
+        const double seconds = voice_wav_seconds(wav);
+        EXPECT_GT(seconds, r.min_s) << r.args;
+        EXPECT_LT(seconds, r.max_s) << r.args;
+    }
+    const std::pair<std::string, int> refused[] = {
+        {"--text x --speaker 9 --out x.wav", 2},
+        {"--phrases --out x.wav", 2},
+        {"--phrases 3 --dialect 5 --out " + (out / "d.wav").string(), 1},
+    };
+    for (const auto& [args, code] : refused) {
+        int status = 0;
+        const std::string said = run_command(say + " " + args, &status);
+        EXPECT_EQ(WEXITSTATUS(status), code) << args << ": " << said;
+    }
 }

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint16_t kBackground = 0xF79E;
+constexpr uint16_t k_background = 0xF79E;
 
 fs::path fresh(const std::string& leaf) {
     const char* out = std::getenv("GVM_TEST_OUT");
@@ -85,7 +85,7 @@ TEST_F(MapRender, RoadsLandWhereTheViewPutsThem) {
     for (const view_case& t : {view_case{"north-up", 0, 0}, {"rotated 30", 30, 0}, {"perspective", 0, 1}}) {
         SCOPED_TRACE(t.name);
         const gvm_view_record v = host.view(MAPBUILD_CITY_X, MAPBUILD_CITY_Y, 20000, t.angle, t.perspective, 50);
-        host.clear(2, kBackground);
+        host.clear(2, k_background);
         EXPECT_GT(maprender_draw(v, roads, 2), 0);
         const uint16_t* px = gvm_gdi_get_surface_pixels(2);
         int checked = 0, painted = 0;
@@ -94,7 +94,7 @@ TEST_F(MapRender, RoadsLandWhereTheViewPutsThem) {
         const auto painted_near = [&](int32_t x, int32_t y) {
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    if (px[(y + dy) * 800 + x + dx] != kBackground) return true;
+                    if (px[(y + dy) * 800 + x + dx] != k_background) return true;
             return false;
         };
         for (const maprender_line& r : roads)

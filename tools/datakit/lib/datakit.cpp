@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/speech_resource.h"
+#include "tools/voicebuild/lib/voicebuild.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
@@ -93,6 +94,21 @@ bool build_configs(const std::string& out, std::string* error, std::string* log)
     return true;
 }
 
+// The voice pack of the demo phrases (Mandarin), the warning tone and the
+// speech resource, in place of the placeholders.
+bool build_voice(const std::string& out, std::string* error, std::string* log) {
+    std::vector<voicebuild::list_entry> entries;
+    std::string why;
+    if (!voicebuild::read_phrase_list(voicebuild::demo_phrase_list(), &entries, &why) ||
+        !voicebuild::write_voice_files(out, entries, false, &why)) {
+        *error = "voice: " + why;
+        return false;
+    }
+    *log += "voice pack written: " + std::to_string(entries.size()) + " phrases, voice/FEDOG.wav, " +
+            std::string(GVM_SPEECH_RESOURCE_NAME) + "\n";
+    return true;
+}
+
 // The style files with the built-in tables (day and night palettes), in the
 // data folder under their plain names.
 bool build_styles(const std::string& out, std::string* error, std::string* log) {
@@ -115,8 +131,9 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
         *error = "cannot create " + out + ": " + ec.message();
         return false;
     }
-    return build_configs(out, error, log) && build_fonts(out, error, log) && build_dictionary(out, error, log) &&
-           build_packs(out, error, log) && build_map(out, error, log) && build_styles(out, error, log);
+    return build_configs(out, error, log) && build_voice(out, error, log) && build_fonts(out, error, log) &&
+           build_dictionary(out, error, log) && build_packs(out, error, log) && build_map(out, error, log) &&
+           build_styles(out, error, log);
 }
 
 // The phrase library and the handwriting recogniser are libraries of the
@@ -139,9 +156,7 @@ bool datakit_write_required(const std::string& out, const std::vector<std::strin
         *error = "resource packs: no demo pack for one of the resolution folders";
         return false;
     }
-    const std::string speech = std::string(GVM_SPEECH_RESOURCE_MAGIC) + "\n" + GVM_SPEECH_KEY_VOICE + "=" +
-                               GVM_SPEECH_DEFAULT_VOICE + "\n" + GVM_SPEECH_KEY_CANTONESE + "=" +
-                               GVM_SPEECH_DEFAULT_CANTONESE + "\n";
+    const std::string speech = voicebuild::speech_resource_text();
     return write_text(out + "/VOICEWAVH.VPK", placeholder("voice pack"), error) &&
            write_text(out + "/" + GVM_SPEECH_RESOURCE_NAME, speech, error);
 }

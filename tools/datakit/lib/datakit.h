@@ -9,7 +9,8 @@
 //   <out>/NAVIMAP.BRV and its sub-files                 the demo city's map data set
 //   <out>/symbol.dll, render.dll                        style files (the built-in tables)
 //   <out>/POI_DATA/                                     point-data folder (empty)
-//   <out>/VOICEWAVH.VPK                                 voice pack (a marked placeholder)
+//   <out>/VOICEWAVH.VPK                                 voice pack of the demo phrases (tools/voicebuild)
+//   <out>/voice/FEDOG.wav                               the warning tone
 //   <out>/Resourch4_8.irf                               speech resource: the voices (device/speech_resource.h)
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@
 // in *error; `log` gets one line per step.
 bool datakit_build(const std::string& out, std::string* error, std::string* log);
 // What start-up requires beside configuration, fonts and map data: the
-// point-data folder, the voice pack and the speech resource, and a resource
-// pack in each of `resolution_folders` ("RES_800x480_H", ...).
+// point-data folder, the voice pack (a marked placeholder, no phrase index)
+// and the speech resource, and a resource pack in each of
+// `resolution_folders` ("RES_800x480_H", ...).
 bool datakit_write_required(const std::string& out, const std::vector<std::string>& resolution_folders,
                             std::string* error);

@@ -14,7 +14,7 @@ using namespace gvm_font;
 namespace gvm_fontbuild {
 namespace {
 
-constexpr uint8_t kSetThreshold = 128;
+constexpr uint8_t k_set_threshold = 128;
 
 bool save(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -41,7 +41,7 @@ std::vector<uint8_t> render(const glyph_source& glyphs, char16_t code, int w, in
 void pack_mono(const std::vector<uint8_t>& cell, int w, int h, int bytes_per_row, uint8_t* out) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w && x < 8 * bytes_per_row; ++x)
-            if (cell[size_t(y) * w + x] >= kSetThreshold)
+            if (cell[size_t(y) * w + x] >= k_set_threshold)
                 out[size_t(y) * bytes_per_row + x / 8] |= uint8_t(0x80 >> (x % 8));
 }
 
@@ -63,12 +63,12 @@ std::vector<char16_t> table_order(const build_options& o) {
 bool write_cache(const std::string& prf_path, int size, const std::vector<char16_t>& order,
                  const std::vector<uint8_t>& glyphs, const build_options& o, std::string* error) {
     size_t glyph = size_t(size) * size;
-    std::vector<char16_t> codes(order.begin(), order.begin() + std::min<size_t>(order.size(), kPreloadMax));
+    std::vector<char16_t> codes(order.begin(), order.begin() + std::min<size_t>(order.size(), k_preload_max));
     std::sort(codes.begin(), codes.end());
-    std::vector<uint8_t> out(kPchHeaderSize, 0);
-    gvm_put_u16(out.data() + kPchCountAt, uint16_t(codes.size()));
-    gvm_put_u16(out.data() + kPchDimAAt, uint16_t(size));
-    gvm_put_u16(out.data() + kPchDimBAt, uint16_t(size));
+    std::vector<uint8_t> out(k_pch_header_size, 0);
+    gvm_put_u16(out.data() + k_pch_count_at, uint16_t(codes.size()));
+    gvm_put_u16(out.data() + k_pch_dim_a_at, uint16_t(size));
+    gvm_put_u16(out.data() + k_pch_dim_b_at, uint16_t(size));
     for (char16_t c : codes) append_u16(out, c);
     for (char16_t c : codes) {
         auto at = glyphs.begin() + std::ptrdiff_t(size_t(c - o.prf_first) * glyph);
@@ -121,14 +121,14 @@ std::vector<char16_t> gb2312_level1() {
 
 bool write_bitmap_font(const std::string& path, const glyph_source& glyphs, const build_options& o,
                        std::string* error) {
-    std::vector<uint8_t> out(kBitmapFileSize, 0);
+    std::vector<uint8_t> out(k_bitmap_file_size, 0);
     std::set<char16_t> cjk(o.cjk.begin(), o.cjk.end());
-    for (int b = 0; b < kBitmapBlocks; ++b) {
-        int h = kBitmapHeights[size_t(b)];
+    for (int b = 0; b < k_bitmap_blocks; ++b) {
+        int h = k_bitmap_heights[size_t(b)];
         uint8_t* block = out.data() + bitmap_block_offset(b);
         for (char16_t c = 0x21; c < 0x7F; ++c)
             pack_mono(render(glyphs, c, h / 2, h, true), h / 2, h, 1, block + bitmap_ascii_offset(h, c));
-        for (uint32_t c = kCjkFirst; c <= kCjkLast; ++c)
+        for (uint32_t c = k_cjk_first; c <= k_cjk_last; ++c)
             if (wanted_cjk(o, cjk, char16_t(c)))
                 pack_mono(render(glyphs, char16_t(c), h, h, true), h, h, 2, block + bitmap_cjk_offset(h, char16_t(c)));
     }
@@ -142,20 +142,20 @@ bool write_symbol_font(const std::string& path, const glyph_source& glyphs, cons
         if (error) *error = "symbol count out of range";
         return false;
     }
-    std::vector<uint8_t> out(kSymHeaderSize + kSymSetRecordSize * kSymSets, 0);
-    gvm_put_u16(out.data() + kSymTableSizeAt, uint16_t(2 * symbols.size()));
-    gvm_put_u16(out.data() + kSymSetCountAt, kSymSets);
-    for (int k = 0; k < kSymSets; ++k)
-        gvm_put_u16(out.data() + kSymHeaderSize + kSymSetRecordSize * size_t(k) + kSymSetBytesAt,
-                    kSymSetBytes[size_t(k)]);
+    std::vector<uint8_t> out(k_sym_header_size + k_sym_set_record_size * k_sym_sets, 0);
+    gvm_put_u16(out.data() + k_sym_table_size_at, uint16_t(2 * symbols.size()));
+    gvm_put_u16(out.data() + k_sym_set_count_at, k_sym_sets);
+    for (int k = 0; k < k_sym_sets; ++k)
+        gvm_put_u16(out.data() + k_sym_header_size + k_sym_set_record_size * size_t(k) + k_sym_set_bytes_at,
+                    k_sym_set_bytes[size_t(k)]);
     for (char16_t c : symbols) append_u16(out, c);
-    for (int k = 0; k < kSymSets; ++k) {
-        int size = kSymSetSizes[size_t(k)];
-        bool mono = k < kSymFirstGreySet;
+    for (int k = 0; k < k_sym_sets; ++k) {
+        int size = k_sym_set_sizes[size_t(k)];
+        bool mono = k < k_sym_first_grey_set;
         for (char16_t c : symbols) {
             std::vector<uint8_t> cell = render(glyphs, c, size, size, mono);
             if (mono) {
-                std::vector<uint8_t> g(kSymSetBytes[size_t(k)], 0);
+                std::vector<uint8_t> g(k_sym_set_bytes[size_t(k)], 0);
                 pack_mono(cell, size, size, 2, g.data());
                 out.insert(out.end(), g.begin(), g.end());
             } else {
@@ -168,22 +168,22 @@ bool write_symbol_font(const std::string& path, const glyph_source& glyphs, cons
 
 bool write_prf_font(const std::string& path, int size, const glyph_source& glyphs, const build_options& o,
                     std::string* error) {
-    if (o.prf_last < o.prf_first || size_t(size) * size > kGlyphBufferSize || path.size() < 2) {
+    if (o.prf_last < o.prf_first || size_t(size) * size > k_glyph_buffer_size || path.size() < 2) {
         if (error) *error = "grey-level font parameters out of range";
         return false;
     }
-    std::vector<uint8_t> out(kPrfHeaderSize, 0);
-    gvm_put_u16(out.data() + kPrfFirstAt, o.prf_first);
-    gvm_put_u16(out.data() + kPrfLastAt, o.prf_last);
-    gvm_put_u16(out.data() + kPrfWidthAt, uint16_t(size));
-    gvm_put_u16(out.data() + kPrfHeightAt, uint16_t(size));
-    out[kPrfAsciiFlagAt] = o.prf_ascii ? 1 : 0;
-    out[kPrfTableFlagAt] = o.prf_table ? 1 : 0;
+    std::vector<uint8_t> out(k_prf_header_size, 0);
+    gvm_put_u16(out.data() + k_prf_first_at, o.prf_first);
+    gvm_put_u16(out.data() + k_prf_last_at, o.prf_last);
+    gvm_put_u16(out.data() + k_prf_width_at, uint16_t(size));
+    gvm_put_u16(out.data() + k_prf_height_at, uint16_t(size));
+    out[k_prf_ascii_flag_at] = o.prf_ascii ? 1 : 0;
+    out[k_prf_table_flag_at] = o.prf_table ? 1 : 0;
     std::vector<char16_t> order = table_order(o);
     if (o.prf_table)
         for (char16_t c : order) append_u16(out, c);
     if (o.prf_ascii)
-        for (char16_t c = 0; c < kAsciiCount; ++c) {
+        for (char16_t c = 0; c < k_ascii_count; ++c) {
             std::vector<uint8_t> cell(size_t(size / 2) * size, 0);
             if (c > 0x20 && c < 0x7F) cell = render(glyphs, c, size / 2, size, false);
             out.insert(out.end(), cell.begin(), cell.end());
@@ -211,10 +211,10 @@ bool write_all_fonts(const std::string& folder, const glyph_source& glyphs, cons
         return false;
     }
     std::string dir = folder + "/";
-    if (!write_bitmap_font(dir + kBitmapName, glyphs, o, error)) return false;
-    if (!write_symbol_font(dir + kSymbolName, glyphs, o, error)) return false;
-    for (size_t i = 0; i < kPrfSizes.size(); ++i)
-        if (!write_prf_font(dir + kPrfNames[i], kPrfSizes[i], glyphs, o, error)) return false;
+    if (!write_bitmap_font(dir + k_bitmap_name, glyphs, o, error)) return false;
+    if (!write_symbol_font(dir + k_symbol_name, glyphs, o, error)) return false;
+    for (size_t i = 0; i < k_prf_sizes.size(); ++i)
+        if (!write_prf_font(dir + k_prf_names[i], k_prf_sizes[i], glyphs, o, error)) return false;
     return true;
 }
 

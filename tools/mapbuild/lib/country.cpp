@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr int32_t kTownsX = 8, kTownsY = 6;
-constexpr double kWidthKm = 1500, kHeightKm = 1000;
-constexpr double kStreetKm = 0.5;
-constexpr double kUnitsPerKmY = 3600000.0 / 111.31949;
+constexpr int32_t k_towns_x = 8, k_towns_y = 6;
+constexpr double k_width_km = 1500, k_height_km = 1000;
+constexpr double k_street_km = 0.5;
+constexpr double k_units_per_km_y = 3600000.0 / 111.31949;
 // Level-1 links the joining roads give (about), and per street line.
-constexpr int64_t kJoiningLinks = 5000;
+constexpr int64_t k_joining_links = 5000;
 
-double units_per_km_x() { return kUnitsPerKmY / std::cos(MAPBUILD_CITY_Y / 3600000.0 * 3.14159265358979 / 180.0); }
+double units_per_km_x() { return k_units_per_km_y / std::cos(MAPBUILD_CITY_Y / 3600000.0 * 3.14159265358979 / 180.0); }
 
 int32_t off_edge(int64_t v, int64_t origin, int64_t size) {
     if ((v - origin) % size == 0) v += 37;
@@ -30,7 +30,7 @@ mapbuild_xy at_km(double x, double y) {
     int32_t w = 0, h = 0;
     gvm_mdb_grid_cell_size(1, &w, &h);
     return {off_edge(MAPBUILD_CITY_X + std::llround(x * units_per_km_x()), GVM_GRID_MIN_X, w),
-            off_edge(MAPBUILD_CITY_Y + std::llround(y * kUnitsPerKmY), GVM_GRID_MIN_Y, h)};
+            off_edge(MAPBUILD_CITY_Y + std::llround(y * k_units_per_km_y), GVM_GRID_MIN_Y, h)};
 }
 
 mapbuild_road road(std::vector<mapbuild_xy> pts, uint8_t cls, uint8_t kind, uint8_t oneway, uint8_t speed) {
@@ -57,20 +57,20 @@ struct town {
     int32_t centre_v_north = -1;           // the north-south arterial is two roads, met at the centre
 };
 
-// A town's street grid: `lines` lines each way, kStreetKm apart, each line a
+// A town's street grid: `lines` lines each way, k_street_km apart, each line a
 // vertex at every crossing.  The two middle lines are arterials; others are
 // collectors, streets or lanes; every third street is one-way.  An arterial
 // carries the road kind of the joining roads at its ends, so that the
 // expressways and national roads run on through the towns on their levels.
 void add_town(std::vector<mapbuild_road>& roads, town& t, int32_t lines, std::mt19937& rng, const uint8_t kinds[2]) {
-    const double half = (lines - 1) * kStreetKm / 2;
+    const double half = (lines - 1) * k_street_km / 2;
     const int32_t mid = lines / 2;
     for (int32_t dir = 0; dir < 2; ++dir) {
         for (int32_t k = 0; k < lines; ++k) {
             std::vector<mapbuild_xy> pts;
-            const double c = -half + k * kStreetKm;
+            const double c = -half + k * k_street_km;
             for (int32_t j = 0; j < lines; ++j) {
-                const double along = -half + j * kStreetKm;
+                const double along = -half + j * k_street_km;
                 pts.push_back(dir == 0 ? at_km(t.x + along, t.y + c) : at_km(t.x + c, t.y + along));
             }
             uint8_t cls = 2, kind = kinds[dir], oneway = 0, speed = 50;
@@ -104,35 +104,35 @@ mapbuild_country mapbuild_country_roads(int64_t links, uint32_t seed) {
     mapbuild_country c;
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> jitter(-0.15, 0.15);
-    const int32_t towns = kTownsX * kTownsY;
+    const int32_t towns = k_towns_x * k_towns_y;
     // A grid of n lines each way makes about 2n(n - 1) links, plus the cuts
     // at cell edges.
-    const double per_town = std::max<double>(8.0, static_cast<double>(links - kJoiningLinks) / towns);
+    const double per_town = std::max<double>(8.0, static_cast<double>(links - k_joining_links) / towns);
     c.town_lines = std::clamp(static_cast<int32_t>(std::sqrt(per_town / 2.4)) + 1, 3, 400);
     c.towns = towns;
-    const double dx = kWidthKm / kTownsX, dy = kHeightKm / kTownsY;
+    const double dx = k_width_km / k_towns_x, dy = k_height_km / k_towns_y;
     std::vector<town> grid;
-    for (int32_t j = 0; j < kTownsY; ++j)
-        for (int32_t i = 0; i < kTownsX; ++i)
+    for (int32_t j = 0; j < k_towns_y; ++j)
+        for (int32_t i = 0; i < k_towns_x; ++i)
             grid.push_back(
-                {-kWidthKm / 2 + (i + 0.5 + jitter(rng)) * dx, -kHeightKm / 2 + (j + 0.5 + jitter(rng)) * dy});
+                {-k_width_km / 2 + (i + 0.5 + jitter(rng)) * dx, -k_height_km / 2 + (j + 0.5 + jitter(rng)) * dy});
     // Joins of row j (east-west) and column i (north-south) are of line type
     // j % 3 and i % 3: expressways, national and provincial roads; the
     // provincial roads are of the regional network too (kind 1).
     const uint8_t line_kind[3] = {0, 1, 1};
-    for (int32_t j = 0; j < kTownsY; ++j)
-        for (int32_t i = 0; i < kTownsX; ++i) {
+    for (int32_t j = 0; j < k_towns_y; ++j)
+        for (int32_t i = 0; i < k_towns_x; ++i) {
             const uint8_t kinds[2] = {line_kind[j % 3], line_kind[i % 3]};
-            add_town(c.roads, grid[static_cast<size_t>(j * kTownsX + i)], c.town_lines, rng, kinds);
+            add_town(c.roads, grid[static_cast<size_t>(j * k_towns_x + i)], c.town_lines, rng, kinds);
         }
     // Joining roads from a town's arterial end to the neighbour's.
     const auto end_of = [&](int32_t road, bool last) {
         const auto& pts = c.roads[static_cast<size_t>(road)].points;
         return last ? pts.back() : pts.front();
     };
-    for (int32_t j = 0; j < kTownsY; ++j) {
-        for (int32_t i = 0; i < kTownsX; ++i) {
-            const town& t = grid[static_cast<size_t>(j * kTownsX + i)];
+    for (int32_t j = 0; j < k_towns_y; ++j) {
+        for (int32_t i = 0; i < k_towns_x; ++i) {
+            const town& t = grid[static_cast<size_t>(j * k_towns_x + i)];
             const auto join = [&](const town& u, bool east, int32_t line) {
                 const mapbuild_xy a = east ? end_of(t.centre_h, true) : end_of(t.centre_v_north, true);
                 const mapbuild_xy b = east ? end_of(u.centre_h, false) : end_of(u.centre_v, false);
@@ -146,8 +146,8 @@ mapbuild_country mapbuild_country_roads(int64_t links, uint32_t seed) {
                 }
                 c.roads.push_back(std::move(r));
             };
-            if (i + 1 < kTownsX) join(grid[static_cast<size_t>(j * kTownsX + i + 1)], true, j);
-            if (j + 1 < kTownsY) join(grid[static_cast<size_t>((j + 1) * kTownsX + i)], false, i);
+            if (i + 1 < k_towns_x) join(grid[static_cast<size_t>(j * k_towns_x + i + 1)], true, j);
+            if (j + 1 < k_towns_y) join(grid[static_cast<size_t>((j + 1) * k_towns_x + i)], false, i);
         }
     }
     c.options.split_links = MAPBUILD_CITY_SPLIT_LINKS;

@@ -11,21 +11,21 @@
 namespace {
 
 // Map units per kilometre at the city's latitude (about 22.5 degrees north).
-constexpr double kUnitsPerKmY = 3600000.0 / 111.31949;
-const double kUnitsPerKmX = kUnitsPerKmY / std::cos(MAPBUILD_CITY_Y / 3600000.0 * 3.14159265358979 / 180.0);
+constexpr double k_units_per_km_y = 3600000.0 / 111.31949;
+const double k_units_per_km_x = k_units_per_km_y / std::cos(MAPBUILD_CITY_Y / 3600000.0 * 3.14159265358979 / 180.0);
 
-const char16_t* const kNameParts[] = {u"人民", u"解放", u"建设", u"中山", u"东风", u"胜利", u"和平", u"新华",
-                                      u"文化", u"光明", u"朝阳", u"友谊", u"青年", u"长江", u"黄河", u"振兴"};
+const char16_t* const k_name_parts[] = {u"人民", u"解放", u"建设", u"中山", u"东风", u"胜利", u"和平", u"新华",
+                                        u"文化", u"光明", u"朝阳", u"友谊", u"青年", u"长江", u"黄河", u"振兴"};
 // Where the expressway south runs (km east of the centre) and where its town lies.
-constexpr double kG4Km = 4.5;
-constexpr double kTownKm = -140;
+constexpr double k_g4_km = 4.5;
+constexpr double k_town_km = -140;
 
-const char16_t* const kSuffix[] = {u"高速", u"大道", u"路", u"街"};
+const char16_t* const k_suffix[] = {u"高速", u"大道", u"路", u"街"};
 
 std::u16string road_name(int32_t index, int32_t road_class, const char16_t* direction) {
-    std::u16string n = kNameParts[index % 16];
+    std::u16string n = k_name_parts[index % 16];
     n += direction;
-    n += kSuffix[std::min(road_class, 3)];
+    n += k_suffix[std::min(road_class, 3)];
     return n;
 }
 
@@ -38,8 +38,8 @@ int32_t off_edge(int64_t v, int64_t origin, int64_t size) {
 mapbuild_xy at_km(double x, double y) {
     int32_t w = 0, h = 0;
     gvm_mdb_grid_cell_size(1, &w, &h);
-    return {off_edge(MAPBUILD_CITY_X + std::llround(x * kUnitsPerKmX), GVM_GRID_MIN_X, w),
-            off_edge(MAPBUILD_CITY_Y + std::llround(y * kUnitsPerKmY), GVM_GRID_MIN_Y, h)};
+    return {off_edge(MAPBUILD_CITY_X + std::llround(x * k_units_per_km_x), GVM_GRID_MIN_X, w),
+            off_edge(MAPBUILD_CITY_Y + std::llround(y * k_units_per_km_y), GVM_GRID_MIN_Y, h)};
 }
 
 // Road kinds (engine/render/style/road_kinds.h): expressways climb to level
@@ -98,8 +98,8 @@ void add_junctions(std::vector<mapbuild_road>& roads) {
 }  // namespace
 
 mapbuild_xy mapbuild_city_km(double east_km, double north_km) {
-    return {static_cast<int32_t>(MAPBUILD_CITY_X + std::llround(east_km * kUnitsPerKmX)),
-            static_cast<int32_t>(MAPBUILD_CITY_Y + std::llround(north_km * kUnitsPerKmY))};
+    return {static_cast<int32_t>(MAPBUILD_CITY_X + std::llround(east_km * k_units_per_km_x)),
+            static_cast<int32_t>(MAPBUILD_CITY_Y + std::llround(north_km * k_units_per_km_y))};
 }
 
 std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
@@ -146,7 +146,7 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
             service.minor = MAPBUILD_MINOR_SERVICE;
             roads.push_back(std::move(service));
             if (by < 0) continue;
-            std::u16string alley_name = kNameParts[name++ % 16];
+            std::u16string alley_name = k_name_parts[name++ % 16];
             mapbuild_road alley = make({at_km(bx + 0.3, mid), at_km(bx + 0.3, by + 1.5)}, 3, 0, 15, alley_name + u"巷");
             alley.minor = MAPBUILD_MINOR_ALLEY;
             roads.push_back(std::move(alley));
@@ -162,10 +162,11 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
     roads.push_back(make({at_km(0, 0), at_km(3, 1.5)}, 2, 0, 40, u"斜街"));
     // The expressway south from the ring to a small town, across the
     // borders of the level-4 and level-5 parcels, and the town's streets.
+    roads.push_back(make({at_km(k_g4_km, -ring), at_km(k_g4_km, -70), at_km(k_g4_km, k_town_km - 1)}, 0, 0, 120,
+                         u"京港澳高速", u"G4"));
+    roads.push_back(make({at_km(k_g4_km - 1, k_town_km), at_km(k_g4_km + 1, k_town_km)}, 3, 0, 30, u"镇中街"));
     roads.push_back(
-        make({at_km(kG4Km, -ring), at_km(kG4Km, -70), at_km(kG4Km, kTownKm - 1)}, 0, 0, 120, u"京港澳高速", u"G4"));
-    roads.push_back(make({at_km(kG4Km - 1, kTownKm), at_km(kG4Km + 1, kTownKm)}, 3, 0, 30, u"镇中街"));
-    roads.push_back(make({at_km(kG4Km + 0.7, kTownKm - 0.8), at_km(kG4Km + 0.7, kTownKm + 0.8)}, 2, 0, 40, u"镇东路"));
+        make({at_km(k_g4_km + 0.7, k_town_km - 0.8), at_km(k_g4_km + 0.7, k_town_km + 0.8)}, 2, 0, 40, u"镇东路"));
     add_junctions(roads);
     return roads;
 }
@@ -201,7 +202,7 @@ mapbuild_road_options mapbuild_demo_city_options(const std::vector<mapbuild_road
         if (a >= 0 && b >= 0 && at != mapbuild_xy{}) o.bans.push_back({at, a, b});
     };
     // Off the expressway ring into the expressway south (levels 1 to 5).
-    ban(u"绕城高速", u"京港澳高速", at_km(kG4Km, -6.5));
+    ban(u"绕城高速", u"京港澳高速", at_km(k_g4_km, -6.5));
     // Between two avenues (levels 1 to 4) and from a collector into an avenue (levels 1 and 2).
     ban(road_name(2, 1, u"").c_str(), road_name(3, 1, u"").c_str(), at_km(-3, -3));
     ban(road_name(13, 2, u"").c_str(), road_name(4, 1, u"").c_str(), at_km(0, -1.5));

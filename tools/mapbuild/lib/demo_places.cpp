@@ -49,26 +49,26 @@ mapbuild_category category(uint32_t code, uint32_t parent, uint8_t level, const 
 }  // namespace
 
 std::vector<mapbuild_category> mapbuild_demo_city_districts() {
-    constexpr part kQu{u"区", "Q", "qu"};
+    constexpr part k_qu{u"区", "Q", "qu"};
     const mapbuild_xy centre = mapbuild_city_km(0, 0);
     return {
         place(MAPBUILD_CITY_PROVINCE, 0, 1, {u"岭南", "LN", "lingnan"}, {u"省", "S", "sheng"}, centre,
               {km_box(-20, -150, 20, 20)}),
         place(MAPBUILD_CITY_CODE, MAPBUILD_CITY_PROVINCE, 2, {u"鹏城", "PC", "pengcheng"}, {u"市", "S", "shi"}, centre,
               {km_box(-8, -8, 8, 8)}),
-        place(990101, MAPBUILD_CITY_CODE, 3, {u"中心", "ZX", "zhongxin"}, kQu, centre,
+        place(990101, MAPBUILD_CITY_CODE, 3, {u"中心", "ZX", "zhongxin"}, k_qu, centre,
               {km_box(-3, -3, 3, 3), km_box(0.5, 0.5, 2.5, 2.5)}),
-        place(990102, MAPBUILD_CITY_CODE, 3, {u"金沙", "JS", "jinsha"}, kQu, mapbuild_city_km(1.5, 1.5),
+        place(990102, MAPBUILD_CITY_CODE, 3, {u"金沙", "JS", "jinsha"}, k_qu, mapbuild_city_km(1.5, 1.5),
               {km_box(0.5, 0.5, 2.5, 2.5)}),
-        place(990103, MAPBUILD_CITY_CODE, 3, {u"北岸", "BA", "beian"}, kQu, mapbuild_city_km(0, 5.5),
+        place(990103, MAPBUILD_CITY_CODE, 3, {u"北岸", "BA", "beian"}, k_qu, mapbuild_city_km(0, 5.5),
               {km_ring({{-8, 3}, {3, 3}, {3, 0}, {8, 0}, {8, 8}, {-8, 8}})}),
-        place(990104, MAPBUILD_CITY_CODE, 3, {u"东湖", "DH", "donghu"}, kQu, mapbuild_city_km(5.5, -1.5),
+        place(990104, MAPBUILD_CITY_CODE, 3, {u"东湖", "DH", "donghu"}, k_qu, mapbuild_city_km(5.5, -1.5),
               {km_box(3, -3, 8, 0)}),
-        place(990105, MAPBUILD_CITY_CODE, 3, {u"西山", "XS", "xishan"}, kQu, mapbuild_city_km(-5.5, 0),
+        place(990105, MAPBUILD_CITY_CODE, 3, {u"西山", "XS", "xishan"}, k_qu, mapbuild_city_km(-5.5, 0),
               {km_box(-8, -3, -3, 3)}),
-        place(990106, MAPBUILD_CITY_CODE, 3, {u"南城", "NC", "nancheng"}, kQu, mapbuild_city_km(-4, -5.5),
+        place(990106, MAPBUILD_CITY_CODE, 3, {u"南城", "NC", "nancheng"}, k_qu, mapbuild_city_km(-4, -5.5),
               {km_box(-8, -8, 0, -3)}),
-        place(990107, MAPBUILD_CITY_CODE, 3, {u"新港", "XG", "xingang"}, kQu, mapbuild_city_km(4, -5.5),
+        place(990107, MAPBUILD_CITY_CODE, 3, {u"新港", "XG", "xingang"}, k_qu, mapbuild_city_km(4, -5.5),
               {km_box(0, -8, 8, -3)}),
     };
 }
@@ -152,12 +152,12 @@ std::vector<mapbuild_category> mapbuild_demo_categories() {
 
 namespace {
 
-const part kFirst[] = {{u"人民", "RM", "renmin"},    {u"解放", "JF", "jiefang"},    {u"建设", "JS", "jianshe"},
-                       {u"中山", "ZS", "zhongshan"}, {u"东风", "DF", "dongfeng"},   {u"胜利", "SL", "shengli"},
-                       {u"和平", "HP", "heping"},    {u"新华", "XH", "xinhua"},     {u"文化", "WH", "wenhua"},
-                       {u"光明", "GM", "guangming"}, {u"朝阳", "CY", "chaoyang"},   {u"友谊", "YY", "youyi"},
-                       {u"青年", "QN", "qingnian"},  {u"长江", "CJ", "changjiang"}, {u"黄河", "HH", "huanghe"},
-                       {u"振兴", "ZX", "zhenxing"}};
+const part k_first[] = {{u"人民", "RM", "renmin"},    {u"解放", "JF", "jiefang"},    {u"建设", "JS", "jianshe"},
+                        {u"中山", "ZS", "zhongshan"}, {u"东风", "DF", "dongfeng"},   {u"胜利", "SL", "shengli"},
+                        {u"和平", "HP", "heping"},    {u"新华", "XH", "xinhua"},     {u"文化", "WH", "wenhua"},
+                        {u"光明", "GM", "guangming"}, {u"朝阳", "CY", "chaoyang"},   {u"友谊", "YY", "youyi"},
+                        {u"青年", "QN", "qingnian"},  {u"长江", "CJ", "changjiang"}, {u"黄河", "HH", "huanghe"},
+                        {u"振兴", "ZX", "zhenxing"}};
 const char16_t* const kSecond[] = {u"花园", u"广场", u"新村", u"路口", u"大厦", u"公园", u"小区", u"市场", u"学校",
                                    u"医院", u"中心", u"北站", u"南站", u"东站", u"西站", u"桥头", u"码头"};
 
@@ -173,7 +173,7 @@ struct station_builder {
         if (it != at.end()) return it->second;
         const auto n = static_cast<uint16_t>(package.points.size());
         mapbuild_pt_point p{kind, mapbuild_city_km(x_km, y_km), n};
-        p.name = std::u16string(kFirst[named % 16].name) + kSecond[(named / 16) % 17] + ending;
+        p.name = std::u16string(k_first[named % 16].name) + kSecond[(named / 16) % 17] + ending;
         ++named;
         package.points.push_back(p);
         at.emplace(key, n);

@@ -10,15 +10,15 @@
 
 namespace {
 
-const char16_t* const kPlaces[] = {u"金城", u"银河", u"翠湖", u"明珠", u"华庭", u"龙园", u"锦绣", u"阳光",
-                                   u"万福", u"星海", u"紫荆", u"凤凰", u"玉兰", u"嘉禾", u"康乐", u"永安"};
+const char16_t* const k_places[] = {u"金城", u"银河", u"翠湖", u"明珠", u"华庭", u"龙园", u"锦绣", u"阳光",
+                                    u"万福", u"星海", u"紫荆", u"凤凰", u"玉兰", u"嘉禾", u"康乐", u"永安"};
 
 // Kinds of the category table with the type words their names end in.
 struct poi_type {
     uint32_t kind;
     const char16_t* word;
 };
-const poi_type kTypes[] = {
+const poi_type k_types[] = {
     {1101, u"酒家"}, {1105, u"快餐店"}, {1106, u"咖啡厅"}, {1201, u"加油站"},   {1202, u"停车场"},
     {1403, u"超市"}, {1409, u"便利店"}, {1504, u"大酒店"}, {1509, u"快捷酒店"}, {1701, u"医院"},
     {1703, u"药店"}, {1801, u"银行"},   {2004, u"小学"},   {2308, u"公园"},     {2401, u"邮局"},
@@ -55,8 +55,8 @@ std::vector<mapbuild_poi> mapbuild_demo_city_pois(const std::vector<mapbuild_roa
     const mapbuild_xy origin = mapbuild_city_km(0, 0);
     const double ux = mapbuild_city_km(1, 0).x - origin.x;  // map units per km
     const double uy = mapbuild_city_km(0, 1).y - origin.y;
-    constexpr double kStepKm = 0.12;
-    constexpr double kSideKm = 0.03;
+    constexpr double k_step_km = 0.12;
+    constexpr double k_side_km = 0.03;
     std::vector<mapbuild_poi> pois;
     uint32_t n = 0;
     for (const mapbuild_road& road : roads) {
@@ -65,19 +65,19 @@ std::vector<mapbuild_poi> mapbuild_demo_city_pois(const std::vector<mapbuild_roa
             const double x0 = (road.points[s].x - origin.x) / ux, y0 = (road.points[s].y - origin.y) / uy;
             const double x1 = (road.points[s + 1].x - origin.x) / ux, y1 = (road.points[s + 1].y - origin.y) / uy;
             const double len = std::hypot(x1 - x0, y1 - y0);
-            if (len < kStepKm) continue;
+            if (len < k_step_km) continue;
             const double dx = (x1 - x0) / len, dy = (y1 - y0) / len;
-            for (double t = kStepKm / 2; t < len; t += kStepKm, ++n) {
-                const double side = n % 2 ? kSideKm : -kSideKm;
+            for (double t = k_step_km / 2; t < len; t += k_step_km, ++n) {
+                const double side = n % 2 ? k_side_km : -k_side_km;
                 const mapbuild_xy at = mapbuild_city_km(x0 + dx * t - dy * side, y0 + dy * t + dx * side);
                 const mapbuild_category* d = district_at(districts, at);
                 if (!d) continue;
-                const poi_type& type = kTypes[(n * 7 + s) % std::size(kTypes)];
+                const poi_type& type = k_types[(n * 7 + s) % std::size(k_types)];
                 mapbuild_poi p;
                 p.kind = type.kind;
                 p.at = at;
                 p.district = d->code;
-                p.name = std::u16string(kPlaces[n % 16]) + kPlaces[(n / 16) % 16] + type.word;
+                p.name = std::u16string(k_places[n % 16]) + k_places[(n / 16) % 16] + type.word;
                 if (n % 5 == 0) p.name += u"(" + road.name + u"店)";
                 if (n % 4 != 3) p.phone = "0755-8" + std::to_string(1000000 + (n * 7919) % 9000000);
                 p.address = d->name + road.name + number(1 + static_cast<uint32_t>(t * 50)) + u"号";
@@ -110,7 +110,7 @@ std::vector<mapbuild_poi_patch> mapbuild_demo_city_poi_patch(const std::vector<m
     }
     for (int i = 0; i < 2; ++i) {
         mapbuild_poi p = rewritten.pois[0];
-        p.name = std::u16string(kPlaces[i + 3]) + u"新开" + (i ? u"超市" : u"酒家");
+        p.name = std::u16string(k_places[i + 3]) + u"新开" + (i ? u"超市" : u"酒家");
         p.at.x += 900 * (i + 1);
         p.extra1 = u"新开业";
         added.pois.push_back(p);

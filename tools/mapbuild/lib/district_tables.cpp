@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr size_t kHeader = 52;
-constexpr size_t kRecord = 124;
-constexpr size_t kNameArea = 64;
-constexpr size_t kBox = 28;
-constexpr size_t kBlockHead = 40;
-constexpr size_t kMaxRings = 16;
+constexpr size_t k_header = 52;
+constexpr size_t k_record = 124;
+constexpr size_t k_name_area = 64;
+constexpr size_t k_box = 28;
+constexpr size_t k_block_head = 40;
+constexpr size_t k_max_rings = 16;
 
 struct writer {
     std::vector<uint8_t>& b;
@@ -79,7 +79,7 @@ void put_record(writer& w, size_t at, const mapbuild_category& r, std::pair<uint
     w.u16(at + 118, r.exclude2);
     const std::string gbk = mapbuild_gbk_forms(r);
     const size_t inside = 2 * (n + 1);
-    if (!r.gbk_outside && inside + gbk.size() + 1 <= kNameArea) {
+    if (!r.gbk_outside && inside + gbk.size() + 1 <= k_name_area) {
         w.u16(at + 78, static_cast<uint32_t>(inside));
         std::copy(gbk.begin(), gbk.end(), w.b.begin() + static_cast<long>(at + 8 + inside));
         return;
@@ -102,18 +102,18 @@ bool put_boundaries(writer& w, const std::vector<mapbuild_category>& records, st
         if (!records[i].rings.empty()) order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return records[a].level > records[b].level; });
-    const size_t boxes = w.reserve(kBox * order.size());
+    const size_t boxes = w.reserve(k_box * order.size());
     w.u32(44, static_cast<uint32_t>(boxes));
-    w.u32(48, static_cast<uint32_t>(kBox * order.size()));
+    w.u32(48, static_cast<uint32_t>(k_box * order.size()));
     for (size_t k = 0; k < order.size(); ++k) {
         const mapbuild_category& r = records[order[k]];
-        if (r.rings.size() > kMaxRings) {
+        if (r.rings.size() > k_max_rings) {
             *error = "district " + std::to_string(r.code) + " has more than 16 rings";
             return false;
         }
         size_t total = 0;
         for (const auto& ring : r.rings) total += closed(ring).size();
-        const size_t size = kBlockHead + 8 * total;
+        const size_t size = k_block_head + 8 * total;
         if (size > MAPBUILD_BOUNDARY_MAX || r.rings[0].empty()) {
             *error = "the boundary of district " + std::to_string(r.code) + " is empty or over 20480 bytes";
             return false;
@@ -121,7 +121,7 @@ bool put_boundaries(writer& w, const std::vector<mapbuild_category>& records, st
         const size_t block = w.reserve(size);
         w.u16(block + 2, static_cast<uint32_t>(r.rings.size()));
         w.u32(block + 4, static_cast<uint32_t>(total));
-        size_t at = block + kBlockHead;
+        size_t at = block + k_block_head;
         mapbuild_xy lo = r.rings[0][0], hi = lo;
         for (size_t i = 0; i < r.rings.size(); ++i) {
             const auto ring = closed(r.rings[i]);
@@ -135,7 +135,7 @@ bool put_boundaries(writer& w, const std::vector<mapbuild_category>& records, st
                 hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
             }
         }
-        const size_t e = boxes + kBox * k;
+        const size_t e = boxes + k_box * k;
         w.u32(e, r.code);
         w.u32(e + 4, static_cast<uint32_t>(lo.x));
         w.u32(e + 8, static_cast<uint32_t>(lo.y));
@@ -167,12 +167,12 @@ bool mapbuild_record_table(const std::vector<mapbuild_category>& records, bool b
     out->clear();
     writer w{*out};
     const auto n = static_cast<uint32_t>(records.size());
-    w.reserve(kHeader);
+    w.reserve(k_header);
     const size_t codes = w.reserve(8 * n);
-    const size_t array = w.reserve(kRecord * (n + 1));
+    const size_t array = w.reserve(k_record * (n + 1));
     w.u32(4, static_cast<uint32_t>(array));
     w.u16(8, n);
-    w.u16(10, kRecord);
+    w.u16(10, k_record);
     w.u32(12, static_cast<uint32_t>(codes));
     w.u32(16, 8 * n);
     std::map<uint32_t, uint32_t> by_code;
@@ -187,12 +187,12 @@ bool mapbuild_record_table(const std::vector<mapbuild_category>& records, bool b
     // empty UTF-16 name.
     w.u16(array + 78, 2);
     std::vector<uint8_t> names;
-    for (uint32_t i = 0; i < n; ++i) put_record(w, array + kRecord * (i + 1), records[i], ranges[i], names);
+    for (uint32_t i = 0; i < n; ++i) put_record(w, array + k_record * (i + 1), records[i], ranges[i], names);
     const size_t names_at = out->size();
     w.u32(20, static_cast<uint32_t>(names_at));
     w.u32(24, static_cast<uint32_t>(names.size()));
     for (uint32_t i = 0; i < n; ++i) {
-        const size_t rec = array + kRecord * (i + 1);
+        const size_t rec = array + k_record * (i + 1);
         if ((*out)[rec + 73]) w.u32(rec + 88, static_cast<uint32_t>(names_at) + w.get32(rec + 88));
     }
     out->insert(out->end(), names.begin(), names.end());

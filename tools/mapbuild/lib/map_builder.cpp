@@ -45,7 +45,7 @@ struct page_shape {
     int32_t columns;
     int32_t rows;
 };
-constexpr page_shape kPageShape[8] = {{1, 1}, {32, 32}, {32, 32}, {30, 30}, {30, 30}, {15, 15}, {9, 6}, {1, 1}};
+constexpr page_shape k_page_shape[8] = {{1, 1}, {32, 32}, {32, 32}, {30, 30}, {30, 30}, {15, 15}, {9, 6}, {1, 1}};
 
 struct cell_rect {
     int32_t x0, y0, x1, y1;
@@ -201,7 +201,7 @@ class class_writer {
         *size = 36 * static_cast<int64_t>(pages.size());
         int64_t at = *offset;
         for (const auto& [key, ids] : pages) {
-            const page_shape shape = kPageShape[level];
+            const page_shape shape = k_page_shape[level];
             int32_t pw = 0, ph = 0;
             gvm_mdb_grid_page_size(level, &pw, &ph);
             const cell_rect r = rect_of(ids.front());
@@ -305,10 +305,10 @@ struct subfile {
     uint16_t id;
     const char* name;
 };
-constexpr subfile kSubfiles[] = {
+constexpr subfile k_subfiles[] = {
     {1, "NAVIBG.BRV"}, {2, "NAVIROAD.BRV"}, {3, "NAVIPOI.BRV"}, {4, "NAVICODE.BRV"}, {5, "NAVIDIST.BRV"},
 };
-constexpr const char* kMainName = "NAVIMAP.BRV";
+constexpr const char* k_main_name = "NAVIMAP.BRV";
 
 void put_entry(image& f, int64_t at, const subfile& s, const std::vector<uint8_t>& bytes) {
     f.u16(at, s.id);
@@ -398,17 +398,17 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
     rep = mapbuild_report{};
     image main;
     main.reserve(2048);
-    const size_t listed = std::size(kSubfiles) + model.province_files.size();
+    const size_t listed = std::size(k_subfiles) + model.province_files.size();
     const auto file_table = main.reserve(32 * listed);
     int64_t dir[5] = {};
     image sub[3];
     const int sub_class[3] = {0, 1, 2};
     for (int i = 0; i < 3; ++i) {
-        class_writer w(model, sub_class[i], kSubfiles[i].name, sub[i], rep);
+        class_writer w(model, sub_class[i], k_subfiles[i].name, sub[i], rep);
         if (!w.write(&dir[sub_class[i]])) return -1;
     }
     for (int c : {4, 3}) {
-        class_writer w(model, c, kMainName, main, rep);
+        class_writer w(model, c, k_main_name, main, rep);
         if (!w.write(&dir[c])) return -1;
     }
     image code;
@@ -419,13 +419,13 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
     const std::vector<uint8_t>* bytes[5] = {&sub[0].bytes, &sub[1].bytes, &sub[2].bytes, &code.bytes, &district.bytes};
 
     put_header_fields(main, model);
-    main.u16(366, static_cast<uint32_t>(std::size(kSubfiles)));
+    main.u16(366, static_cast<uint32_t>(std::size(k_subfiles)));
     main.u32(372, static_cast<uint32_t>(listed));
-    for (size_t i = 0; i < std::size(kSubfiles); ++i) {
-        put_entry(main, 384 + 32 * static_cast<int64_t>(i), kSubfiles[i], *bytes[i]);
-        put_entry(main, file_table + 32 * static_cast<int64_t>(i), kSubfiles[i], *bytes[i]);
+    for (size_t i = 0; i < std::size(k_subfiles); ++i) {
+        put_entry(main, 384 + 32 * static_cast<int64_t>(i), k_subfiles[i], *bytes[i]);
+        put_entry(main, file_table + 32 * static_cast<int64_t>(i), k_subfiles[i], *bytes[i]);
     }
-    int64_t at = file_table + 32 * static_cast<int64_t>(std::size(kSubfiles));
+    int64_t at = file_table + 32 * static_cast<int64_t>(std::size(k_subfiles));
     for (const auto& [name, file] : model.province_files) {
         if (name.empty() || name.size() > 20) {
             rep.error = "province file name \"" + name + "\" is not 1 to 20 bytes";
@@ -447,8 +447,8 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
     put_descriptor(main, 12, 4, 0);
     put_descriptor(main, 14, -1, file_table);
 
-    rep.files[kMainName] = main.bytes;
-    for (size_t i = 0; i < std::size(kSubfiles); ++i) rep.files[kSubfiles[i].name] = *bytes[i];
+    rep.files[k_main_name] = main.bytes;
+    for (size_t i = 0; i < std::size(k_subfiles); ++i) rep.files[k_subfiles[i].name] = *bytes[i];
     for (const auto& [name, file] : model.province_files) rep.files[std::string(GVM_POI_FOLDER) + "/" + name] = file;
     if (!folder.empty() && !model.province_files.empty()) {
         std::error_code ec;

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr const char* kClassNames[5] = {"background", "roads", "points of interest", "point objects",
-                                        "junction pictures"};
+constexpr const char* k_class_names[5] = {"background", "roads", "points of interest", "point objects",
+                                          "junction pictures"};
 
 std::string utf8_of(const char16_t* s) {
     std::string out;
@@ -70,7 +70,7 @@ class inspector {
 
     int32_t data_class(int32_t c) {
         auto& area = s_->classes[static_cast<size_t>(c)];
-        out_ << "class " << c << " (" << kClassNames[c] << "): ";
+        out_ << "class " << c << " (" << k_class_names[c] << "): ";
         if (!s_->class_files[static_cast<size_t>(c)] || !area.dir_valid) {
             out_ << "no index\n";
             return 0;

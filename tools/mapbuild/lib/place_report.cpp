@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int32_t kStationRadius = 1500;
-constexpr int32_t kStations = 8;
-constexpr int32_t kListMax = 200;
+constexpr int32_t k_station_radius = 1500;
+constexpr int32_t k_stations = 8;
+constexpr int32_t k_list_max = 200;
 
 using open_set = mapbuild_open_set;
 
@@ -86,10 +86,10 @@ void print_stations(const std::string& folder, uint32_t city, int32_t x, int32_t
         gvm_mdb_pt_close(&ctx);
         return;
     }
-    std::vector<gvm_mdb_pt_result> found(kStations);
-    const int32_t n = gvm_mdb_pt_nearest(x, y, kStationRadius, nullptr, found.data(), kStations, 0);
-    out << "nearest stations within " << kStationRadius << " m (package " << chosen << " of city " << city << "): " << n
-        << "\n";
+    std::vector<gvm_mdb_pt_result> found(k_stations);
+    const int32_t n = gvm_mdb_pt_nearest(x, y, k_station_radius, nullptr, found.data(), k_stations, 0);
+    out << "nearest stations within " << k_station_radius << " m (package " << chosen << " of city " << city
+        << "): " << n << "\n";
     for (int32_t i = 0; i < n; ++i) {
         const gvm_mdb_pt_result& s = found[static_cast<size_t>(i)];
         char16_t name[GVM_MDB_PT_NAME_SIZE / 2] = {};
@@ -138,8 +138,8 @@ int32_t mapbuild_districts_report(const std::string& folder, const std::string& 
     const void* key = keyword.empty()               ? nullptr
                       : kind == GVM_SRCH_MATCH_WIDE ? static_cast<const void*>(wide.data())
                                                     : static_cast<const void*>(narrow.c_str());
-    std::vector<gvm_district_info> infos(kListMax);
-    int32_t n = kListMax;
+    std::vector<gvm_district_info> infos(k_list_max);
+    int32_t n = k_list_max;
     const int32_t r = categories ? gvm_srch_district_children(code, key, kind, 0, &n, infos.data())
                                  : gvm_srch_districts_by_name(code, key, kind, 0, &n, infos.data());
     out << (categories ? "categories" : "districts") << " of " << code << ": " << n << "\n";

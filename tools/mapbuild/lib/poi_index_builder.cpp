@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr size_t kHeader = 112;
-constexpr size_t kChunk = 20;
-constexpr size_t kBlock = 32;
-constexpr size_t kDescriptor = 48;
-constexpr size_t kRecord = 40;
-constexpr size_t kCharTable = 65536 * 4;
+constexpr size_t k_header = 112;
+constexpr size_t k_chunk = 20;
+constexpr size_t k_block = 32;
+constexpr size_t k_descriptor = 48;
+constexpr size_t k_record = 40;
+constexpr size_t k_char_table = 65536 * 4;
 
 struct out_bytes {
     std::vector<uint8_t>& b;
@@ -68,7 +68,7 @@ struct poi_sizes {
 poi_sizes sizes_of(const mapbuild_poi& p) {
     const size_t extra = p.extra1.empty() && p.extra2.empty() ? 0 : 20;
     return {16 + gbk_of(p.name).size() + 1 + wide_size(p.name),
-            kRecord + wide_size(p.name) + p.phone.size() + 1 + wide_size(p.address) + (p.has_item ? 4 : 0) + extra,
+            k_record + wide_size(p.name) + p.phone.size() + 1 + wide_size(p.address) + (p.has_item ? 4 : 0) + extra,
             (p.extra1.empty() ? 0 : wide_size(p.extra1)) + (p.extra2.empty() ? 0 : wide_size(p.extra2))};
 }
 
@@ -139,8 +139,8 @@ std::vector<uint8_t> char_index_bytes(const std::map<char16_t, std::map<uint8_t,
                                       int64_t list_room, mapbuild_poi_index* out, std::string* error) {
     std::vector<uint8_t> bytes;
     out_bytes o{bytes};
-    o.reserve(kDescriptor);
-    const size_t table = o.reserve(kCharTable);
+    o.reserve(k_descriptor);
+    const size_t table = o.reserve(k_char_table);
     std::vector<uint8_t> groups_bytes, postings_bytes;
     out_bytes g{groups_bytes}, p{postings_bytes};
     uint32_t group_number = 0, posting_number = 0;
@@ -197,7 +197,7 @@ std::string mapbuild_poi_file_name(uint32_t district) {
 mapbuild_poi_block mapbuild_poi_block_bytes(const std::vector<const mapbuild_poi*>& pois, uint32_t block) {
     mapbuild_poi_block b;
     out_bytes names{b.names}, details{b.details}, extras{b.extras};
-    details.reserve(kRecord * pois.size());
+    details.reserve(k_record * pois.size());
     for (size_t r = 0; r < pois.size(); ++r) {
         const mapbuild_poi& p = *pois[r];
         const std::string gbk = gbk_of(p.name);
@@ -226,7 +226,7 @@ mapbuild_poi_block mapbuild_poi_block_bytes(const std::vector<const mapbuild_poi
                 details.u16(entry + 6, static_cast<uint32_t>(wide_size(p.extra2)));
             }
         }
-        const size_t rec = kRecord * r;
+        const size_t rec = k_record * r;
         details.u32(rec, p.kind);
         details.u32(rec + 4, static_cast<uint32_t>(p.at.x));
         details.u32(rec + 8, static_cast<uint32_t>(p.at.y));
@@ -266,7 +266,7 @@ int32_t mapbuild_poi_index_bytes(const std::vector<mapbuild_poi>& pois, const ma
     }
     std::vector<uint8_t>& file = out->bytes;
     out_bytes o{file};
-    o.reserve(kHeader);
+    o.reserve(k_header);
     for (size_t i = 0; i < options.title.size() && i < 31; ++i) o.u16(2 * i, options.title[i]);
 
     // Chunks: consecutive blocks with one key.
@@ -275,14 +275,14 @@ int32_t mapbuild_poi_index_bytes(const std::vector<mapbuild_poi>& pois, const ma
         if (chunks.empty() || chunks.back().first != plan[i].key) chunks.push_back({plan[i].key, {i + 1, 0}});
         ++chunks.back().second.second;
     }
-    const size_t dir = o.reserve(kChunk * chunks.size());
+    const size_t dir = o.reserve(k_chunk * chunks.size());
     for (size_t c = 0; c < chunks.size(); ++c) {
-        o.u32(dir + kChunk * c, chunks[c].first.first);
-        o.u32(dir + kChunk * c + 4, chunks[c].first.second);
-        o.u32(dir + kChunk * c + 12, static_cast<uint32_t>(chunks[c].second.first));
-        o.u16(dir + kChunk * c + 16, static_cast<uint32_t>(chunks[c].second.second));
+        o.u32(dir + k_chunk * c, chunks[c].first.first);
+        o.u32(dir + k_chunk * c + 4, chunks[c].first.second);
+        o.u32(dir + k_chunk * c + 12, static_cast<uint32_t>(chunks[c].second.first));
+        o.u16(dir + k_chunk * c + 16, static_cast<uint32_t>(chunks[c].second.second));
     }
-    const size_t table = o.reserve(kBlock * (plan.size() + 1));
+    const size_t table = o.reserve(k_block * (plan.size() + 1));
 
     out->places.assign(pois.size(), {});
     std::map<char16_t, std::map<uint8_t, std::vector<posting>>> chars;
@@ -301,7 +301,7 @@ int32_t mapbuild_poi_index_bytes(const std::vector<mapbuild_poi>& pois, const ma
                     {static_cast<uint16_t>(number), static_cast<uint8_t>(r), static_cast<uint8_t>(k)});
         }
         const mapbuild_poi_block b = mapbuild_poi_block_bytes(members, number);
-        const size_t e = table + kBlock * number;
+        const size_t e = table + k_block * number;
         o.u16(e, static_cast<uint32_t>(members.size()));
         const std::array<const std::vector<uint8_t>*, 3> parts = {&b.names, &b.details, &b.extras};
         for (size_t k = 0; k < 3; ++k) {
@@ -430,15 +430,16 @@ int32_t mapbuild_add_map_pois(const std::vector<mapbuild_poi>& pois, mapbuild_mo
 
 namespace {
 
-const char16_t* const kPlaces[] = {u"人民", u"解放", u"建设", u"中山", u"东风", u"胜利", u"和平", u"新华",
-                                   u"文化", u"光明", u"朝阳", u"友谊", u"青年", u"長江", u"黄河", u"振兴"};
+const char16_t* const k_places[] = {u"人民", u"解放", u"建设", u"中山", u"东风", u"胜利", u"和平", u"新华",
+                                    u"文化", u"光明", u"朝阳", u"友谊", u"青年", u"長江", u"黄河", u"振兴"};
 struct poi_type {
     uint32_t kind;
     const char16_t* word;
 };
-const poi_type kTypes[] = {{1101, u"饭店"},   {1105, u"快餐店"}, {1201, u"加油站"}, {1202, u"停车场"}, {1403, u"超市"},
-                           {1504, u"大酒店"}, {1701, u"医院"},   {1801, u"银行"},   {2004, u"小学"},   {2308, u"公园"}};
-const char16_t* const kRoads[] = {u"中心路", u"北环路", u"南大街", u"东湖路", u"西山路", u"新港大道"};
+const poi_type k_types[] = {{1101, u"饭店"}, {1105, u"快餐店"}, {1201, u"加油站"}, {1202, u"停车场"},
+                            {1403, u"超市"}, {1504, u"大酒店"}, {1701, u"医院"},   {1801, u"银行"},
+                            {2004, u"小学"}, {2308, u"公园"}};
+const char16_t* const k_roads[] = {u"中心路", u"北环路", u"南大街", u"东湖路", u"西山路", u"新港大道"};
 
 std::u16string number_text(uint32_t n) {
     const std::string s = std::to_string(n);
@@ -459,12 +460,13 @@ std::vector<mapbuild_poi> mapbuild_sample_pois(int32_t count, uint32_t city, map
     };
     for (int32_t i = 0; i < count; ++i) {
         mapbuild_poi p;
-        const poi_type& t = kTypes[next() % std::size(kTypes)];
+        const poi_type& t = k_types[next() % std::size(k_types)];
         p.kind = t.kind;
         p.district = city + 1 + next() % 5;
         p.at = {centre.x - spread + static_cast<int32_t>(next() % (2u * static_cast<uint32_t>(spread))),
                 centre.y - spread + static_cast<int32_t>(next() % (2u * static_cast<uint32_t>(spread)))};
-        p.name = std::u16string(kPlaces[next() % std::size(kPlaces)]) + kPlaces[next() % std::size(kPlaces)] + t.word;
+        p.name =
+            std::u16string(k_places[next() % std::size(k_places)]) + k_places[next() % std::size(k_places)] + t.word;
         if (i % 3 == 0) p.name += number_text(static_cast<uint32_t>(i)) + u"号";
         switch (i % 7) {
             case 0:
@@ -476,7 +478,7 @@ std::vector<mapbuild_poi> mapbuild_sample_pois(int32_t count, uint32_t city, map
                 p.phone = "0755-" + std::to_string(20000000 + next() % 9999999);
         }
         if (i % 5 != 4)
-            p.address = std::u16string(kRoads[next() % std::size(kRoads)]) + number_text(1 + next() % 300) + u"号";
+            p.address = std::u16string(k_roads[next() % std::size(k_roads)]) + number_text(1 + next() % 300) + u"号";
         if (i % 4 == 1) p.extra1 = u"营业时间";  // 10 bytes with its terminator
         if (i % 6 == 2) p.extra2 = u"停车位" + number_text(next() % 500) + u"个";
         if (i % 8 == 3) {

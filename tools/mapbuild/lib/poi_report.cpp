@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kShown = 5;
+constexpr int32_t k_shown = 5;
 
 std::string wide_text(const uint8_t* p, int32_t bytes) {
     std::u16string s;
@@ -118,7 +118,7 @@ int32_t mapbuild_poi_report(const std::string& folder, int32_t x, int32_t y, std
         const gvm_srch_chunk k = gvm_srch_chunk_at(s, c);
         if (k.patched || k.block_count < 1) continue;
         const auto block = static_cast<int32_t>(k.first_block);
-        for (int32_t i = 0; i < kShown && i < gvm_srch_block_at(s, block).record_count; ++i) {
+        for (int32_t i = 0; i < k_shown && i < gvm_srch_block_at(s, block).record_count; ++i) {
             gvm_srch_hit hit{};
             if (gvm_srch_resolve_hit(state, s, block, i, &hit) != 0) continue;
             out << "  POI " << block << "/" << i << ": kind " << hit.kind << " at " << hit.x << " " << hit.y

@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr size_t kIndexHeader = 160;
-constexpr size_t kEntry = 84;
-constexpr size_t kPackageHeader = 264;
-constexpr size_t kName = 44;
-constexpr size_t kPointFields = 36;
-constexpr size_t kLinkFields = 24;
-constexpr uint16_t kFurtherSizes[8] = {60, 4, 12, 12, 52, 332, 4, 168};
+constexpr size_t k_index_header = 160;
+constexpr size_t k_entry = 84;
+constexpr size_t k_package_header = 264;
+constexpr size_t k_name = 44;
+constexpr size_t k_point_fields = 36;
+constexpr size_t k_link_fields = 24;
+constexpr uint16_t k_further_sizes[8] = {60, 4, 12, 12, 52, 332, 4, 168};
 
 struct bytes {
     std::vector<uint8_t>& b;
@@ -47,7 +47,7 @@ bool check(const mapbuild_pt_package& p, std::string* error) {
         *error = "package " + std::to_string(p.id) + " has more than 65535 points or 65536 links";
         return false;
     }
-    if (p.point_size < kPointFields || p.link_size < kLinkFields) {
+    if (p.point_size < k_point_fields || p.link_size < k_link_fields) {
         *error = "record sizes below 36 (points) or 24 (links)";
         return false;
     }
@@ -58,9 +58,9 @@ bool check(const mapbuild_pt_package& p, std::string* error) {
 uint32_t put_package(std::vector<uint8_t>& file, const mapbuild_pt_package& p) {
     while (file.size() % 4) file.push_back(0);
     bytes w{file};
-    const size_t start = w.reserve(kPackageHeader);
+    const size_t start = w.reserve(k_package_header);
     const size_t points = w.reserve(p.point_size * p.points.size());
-    const size_t names = w.reserve(kName * p.points.size());
+    const size_t names = w.reserve(k_name * p.points.size());
     const size_t links = w.reserve(p.link_size * p.links.size());
     w.u16(start + 154, static_cast<uint32_t>(p.points.size()));
     w.u32(start + 184, static_cast<uint32_t>(points - start));
@@ -68,7 +68,7 @@ uint32_t put_package(std::vector<uint8_t>& file, const mapbuild_pt_package& p) {
     w.u32(start + 192, static_cast<uint32_t>(links - start));
     w.u16(start + 240, p.point_size);
     w.u16(start + 242, p.link_size);
-    for (size_t i = 0; i < 8; ++i) w.u16(start + 244 + 2 * i, kFurtherSizes[i]);
+    for (size_t i = 0; i < 8; ++i) w.u16(start + 244 + 2 * i, k_further_sizes[i]);
     for (size_t i = 0; i < p.points.size(); ++i) {
         const mapbuild_pt_point& pt = p.points[i];
         const size_t at = points + p.point_size * i;
@@ -78,7 +78,7 @@ uint32_t put_package(std::vector<uint8_t>& file, const mapbuild_pt_package& p) {
         w.u32(at + 24, static_cast<uint32_t>(pt.at.x));
         w.u32(at + 28, static_cast<uint32_t>(pt.at.y));
         w.u32(at + 32, pt.value);
-        w.text(names + kName * i, pt.name, 21);
+        w.text(names + k_name * i, pt.name, 21);
     }
     for (size_t i = 0; i < p.links.size(); ++i) {
         const mapbuild_pt_link& l = p.links[i];
@@ -100,11 +100,11 @@ bool mapbuild_point_data(const mapbuild_pt_set& set, std::map<std::string, std::
     files->clear();
     std::vector<uint8_t> index;
     bytes w{index};
-    w.reserve(kIndexHeader);
+    w.reserve(k_index_header);
     w.text(0, set.title, 32);
     w.u32(148, static_cast<uint32_t>(set.packages.size()));
-    w.u32(152, kIndexHeader);
-    const size_t entries = w.reserve(kEntry * set.packages.size());
+    w.u32(152, k_index_header);
+    const size_t entries = w.reserve(k_entry * set.packages.size());
     for (size_t i = 0; i < set.packages.size(); ++i) {
         const mapbuild_pt_package& p = set.packages[i];
         if (!check(p, error)) return false;
@@ -113,7 +113,7 @@ bool mapbuild_point_data(const mapbuild_pt_set& set, std::map<std::string, std::
             return false;
         }
         const uint32_t offset = put_package((*files)[p.file], p);
-        const size_t e = entries + kEntry * i;
+        const size_t e = entries + k_entry * i;
         w.u32(e, p.id);
         w.u32(e + 4, offset);
         w.text(e + 12, p.name, 20);

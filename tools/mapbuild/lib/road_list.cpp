@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr double kUnitsPerDegree = 3600000.0;
-constexpr double kMaxLengthM = mapbuild_roads::kMaxLength;  // 524287 m, the 19 bits of a link entry
-constexpr size_t kMaxLinksAtNode = mapbuild_roads::kMaxLinksAtNode;
+constexpr double k_units_per_degree = 3600000.0;
+constexpr double k_max_length_m = mapbuild_roads::k_max_length;  // 524287 m, the 19 bits of a link entry
+constexpr size_t k_max_links_at_node = mapbuild_roads::k_max_links_at_node;
 
 // ---- UTF-8 -----------------------------------------------------------------
 
@@ -148,8 +148,8 @@ struct reader {
         if (!tb_word_count(l, 4, &e) || !tb_integer(l, 1, INT64_MIN, INT64_MAX, "ID", &n.id, &e) ||
             !tb_number(l, 2, -1e9, 1e9, "LON", &x, &e) || !tb_number(l, 3, -1e9, 1e9, "LAT", &y, &e))
             return failed();
-        x = std::round(x * kUnitsPerDegree);
-        y = std::round(y * kUnitsPerDegree);
+        x = std::round(x * k_units_per_degree);
+        y = std::round(y * k_units_per_degree);
         // Strictly inside: a node on the grid's edge could not be moved off it.
         if (x <= GVM_GRID_MIN_X || x >= GVM_GRID_MAX_X || y <= GVM_GRID_MIN_Y || y >= GVM_GRID_MAX_Y)
             return fail("node " + std::to_string(n.id) +
@@ -173,7 +173,7 @@ struct reader {
             !tb_number(w, 6, 0, 1e12, "LENGTH_M", &l.length_m, &e))
             return failed();
         if (!small(w, 4, "CLASS", 7, &l.road_class) || !small(w, 5, "ONEWAY", 3, &l.oneway)) return false;
-        if (l.length_m > kMaxLengthM)
+        if (l.length_m > k_max_length_m)
             return fail("link " + std::to_string(l.id) + " is over 524 km long (at most 524287 m)");
         if (l.length_m < 1) {
             char text[96];
@@ -221,8 +221,8 @@ struct reader {
             l.from = f->second;
             l.to = t->second;
             for (const int32_t n : {l.from, l.to})
-                if (static_cast<size_t>(++nodes[static_cast<size_t>(n)].links) > kMaxLinksAtNode)
-                    return fail("more than " + std::to_string(kMaxLinksAtNode) + " links at node " +
+                if (static_cast<size_t>(++nodes[static_cast<size_t>(n)].links) > k_max_links_at_node)
+                    return fail("more than " + std::to_string(k_max_links_at_node) + " links at node " +
                                 std::to_string(nodes[static_cast<size_t>(n)].id));
         }
         return true;
@@ -429,10 +429,10 @@ int32_t mapbuild_import_road_list(const std::string& list_file, const std::strin
         err << ": " << error << "\n";
         return r == MAPBUILD_ROAD_SET_NOT_BUILT ? 2 : 1;
     }
-    constexpr size_t kShownNotes = 50;
-    for (size_t i = 0; i < list.notes.size() && i < kShownNotes; ++i)
+    constexpr size_t k_shown_notes = 50;
+    for (size_t i = 0; i < list.notes.size() && i < k_shown_notes; ++i)
         out << list_file << " line " << list.notes[i].line << ": " << list.notes[i].text << "\n";
-    if (list.notes.size() > kShownNotes) out << "... and " << list.notes.size() - kShownNotes << " more changes\n";
+    if (list.notes.size() > k_shown_notes) out << "... and " << list.notes.size() - k_shown_notes << " more changes\n";
     size_t level1 = 0;
     for (const mapbuild_net_parcel& P : net.parcels) level1 += P.links.size() - 1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -451,8 +451,8 @@ void mapbuild_write_road_list(const std::vector<mapbuild_road>& roads, std::ostr
     for (const mapbuild_road& r : roads)
         for (const mapbuild_xy& p : r.points)
             if (ids.emplace(key(p), static_cast<int64_t>(ids.size()) + 1).second) {
-                std::snprintf(line, sizeof line, "node %zu %.8f %.8f\n", ids.size(), p.x / kUnitsPerDegree,
-                              p.y / kUnitsPerDegree);
+                std::snprintf(line, sizeof line, "node %zu %.8f %.8f\n", ids.size(), p.x / k_units_per_degree,
+                              p.y / k_units_per_degree);
                 out << line;
             }
     int64_t link = 0;

@@ -187,7 +187,7 @@ std::string cut_roads(const std::vector<mapbuild_road>& roads, std::vector<glink
         }
     }
     for (const glink& l : out)
-        if (l.length_m > kMaxLength || static_cast<int32_t>(l.points.size()) > kMaxPoints) {
+        if (l.length_m > k_max_length || static_cast<int32_t>(l.points.size()) > k_max_points) {
             *error_road = l.road;
             return "a link of road " + std::to_string(l.road) + " is too long for its record";
         }
@@ -235,7 +235,7 @@ std::string level1_parcels(const std::vector<glink>& l1, mapbuild_road_network& 
     for (auto& P : net.parcels) {
         for (size_t n = 1; n < P.nodes.size(); ++n) {
             mapbuild_net_node& nd = P.nodes[n];
-            if (nd.links.size() > kMaxLinksAtNode) return "more than 31 links meet at a node";
+            if (nd.links.size() > k_max_links_at_node) return "more than 31 links meet at a node";
             const int32_t side = border_side(P.parcel, nd.at);
             if (side == -1) continue;
             if (side == -2) return "a road crosses a parcel corner";

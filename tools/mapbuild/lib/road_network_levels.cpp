@@ -251,27 +251,27 @@ std::string place_bans(const std::vector<mapbuild_road>& roads, const mapbuild_r
 std::string check_capacities(const mapbuild_road_network& net) {
     for (const mapbuild_net_parcel& P : net.stored) {
         const std::string where = "parcel " + std::to_string(P.parcel) + ": ";
-        if (static_cast<int32_t>(P.links.size()) - 1 > kMaxLinks) return where + "more links than 32767";
-        if (static_cast<int32_t>(P.nodes.size()) - 1 > kMaxNodes) return where + "more nodes than 32767";
+        if (static_cast<int32_t>(P.links.size()) - 1 > k_max_links) return where + "more links than 32767";
+        if (static_cast<int32_t>(P.nodes.size()) - 1 > k_max_nodes) return where + "more nodes than 32767";
         int64_t connections = 0, bans = 0, split_entries = 1;
         for (size_t n = 1; n < P.nodes.size(); ++n) {
             const mapbuild_net_node& nd = P.nodes[n];
-            if (nd.links.size() > kMaxLinksAtNode) return where + "more than 31 links meet at a node";
-            if (nd.bans.size() > kMaxBansAtNode) return where + "more than 31 banned turns at a node";
+            if (nd.links.size() > k_max_links_at_node) return where + "more than 31 links meet at a node";
+            if (nd.bans.size() > k_max_bans_at_node) return where + "more than 31 banned turns at a node";
             connections += static_cast<int64_t>(nd.links.size());
             bans += static_cast<int64_t>(nd.bans.size());
         }
-        if (connections > kMaxConnections - 1) return where + "more connections than 65534";
-        if (bans > kMaxBans - 1) return where + "more banned turns than 16382";
+        if (connections > k_max_connections - 1) return where + "more connections than 65534";
+        if (bans > k_max_bans - 1) return where + "more banned turns than 16382";
         for (int32_t side = 0; side < 4; ++side)
             if (P.side_split[side]) {
-                if (split_entries - 1 > kMaxSplitStart) return where + "more split border entries than 65535";
+                if (split_entries - 1 > k_max_split_start) return where + "more split border entries than 65535";
                 split_entries += static_cast<int64_t>(P.nodes.size()) - 1;
             }
         for (const mapbuild_net_link& l : P.links) {
-            if (l.length_m > kMaxLength) return where + "a link longer than 524287 m (19 bits)";
-            if (static_cast<int32_t>(l.points.size()) > kMaxPoints) return where + "a link of more than 32767 points";
-            if (l.upper > kMaxLinks || l.level2 > kMaxLinks || l.level4 > kMaxLinks || l.level5 > kMaxLinks)
+            if (l.length_m > k_max_length) return where + "a link longer than 524287 m (19 bits)";
+            if (static_cast<int32_t>(l.points.size()) > k_max_points) return where + "a link of more than 32767 points";
+            if (l.upper > k_max_links || l.level2 > k_max_links || l.level4 > k_max_links || l.level5 > k_max_links)
                 return where + "an upper link number beyond 15 bits";
         }
     }

@@ -11,15 +11,15 @@
 namespace mapbuild_roads {
 
 // Limits of the record fields the networks are stored in.
-constexpr int32_t kMaxLinks = 32767;        // i16 link numbers, 15-bit upper link numbers
-constexpr int32_t kMaxNodes = 32767;        // 15-bit node number in the node word
-constexpr int32_t kMaxLinksAtNode = 31;     // 5-bit link count
-constexpr int32_t kMaxBansAtNode = 31;      // 5-bit ban count
-constexpr int32_t kMaxConnections = 65535;  // 16-bit first connection index
-constexpr int32_t kMaxBans = 16383;         // 14-bit first ban index
-constexpr int32_t kMaxSplitStart = 65535;   // u16 start index of a side in the split border table
-constexpr uint32_t kMaxLength = 0x7FFFF;    // 19-bit length in metres
-constexpr int32_t kMaxPoints = 32767;       // i16 point count
+constexpr int32_t k_max_links = 32767;        // i16 link numbers, 15-bit upper link numbers
+constexpr int32_t k_max_nodes = 32767;        // 15-bit node number in the node word
+constexpr int32_t k_max_links_at_node = 31;   // 5-bit link count
+constexpr int32_t k_max_bans_at_node = 31;    // 5-bit ban count
+constexpr int32_t k_max_connections = 65535;  // 16-bit first connection index
+constexpr int32_t k_max_bans = 16383;         // 14-bit first ban index
+constexpr int32_t k_max_split_start = 65535;  // u16 start index of a side in the split border table
+constexpr uint32_t k_max_length = 0x7FFFF;    // 19-bit length in metres
+constexpr int32_t k_max_points = 32767;       // i16 point count
 
 void le16(std::vector<uint8_t>& v, size_t at, uint32_t x);
 void le32(std::vector<uint8_t>& v, size_t at, uint32_t x);

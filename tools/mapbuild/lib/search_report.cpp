@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int32_t kShown = 3;
+constexpr int32_t k_shown = 3;
 
 const char* mode_name(int32_t mode) {
     switch (mode) {
@@ -19,7 +19,7 @@ const char* mode_name(int32_t mode) {
 }
 
 void print_hits(int32_t count, std::ostream& out) {
-    for (int32_t i = 0; i < count && i < kShown; ++i) {
+    for (int32_t i = 0; i < count && i < k_shown; ++i) {
         gvm_srch_result r{};
         if (gvm_srch_poi_result(i, &r) != 0) continue;
         out << "    " << i << ": " << mapbuild_utf8(r.name, 32) << " | kind " << r.id << " district " << r.district

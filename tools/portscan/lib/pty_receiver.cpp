@@ -25,7 +25,7 @@ struct gvm_pty_receiver {
 
 namespace {
 
-constexpr auto kTick = std::chrono::milliseconds(2);
+constexpr auto k_tick = std::chrono::milliseconds(2);
 
 // A byte a UART at the wrong rate makes of a stream: anything but letters,
 // so no sentence tag can form.
@@ -43,7 +43,7 @@ void play(gvm_pty_receiver* r) {
     std::vector<uint8_t> chunk;
     const auto t0 = std::chrono::steady_clock::now();
     while (!r->stop.load()) {
-        std::this_thread::sleep_for(kTick);
+        std::this_thread::sleep_for(k_tick);
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
         uint64_t due = static_cast<uint64_t>(us) * rate / 10 / 1000000;
         if (due <= sent) continue;

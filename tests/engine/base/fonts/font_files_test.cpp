@@ -27,18 +27,18 @@ bool glyph_equals(const uint8_t* got, const std::vector<uint8_t>& want) {
 TEST_F(FontFiles, BitmapBlocksHoldTheBuiltGlyphsAtTheirOffsets) {
     build();
     ASSERT_EQ(gvm_gdi_load_bitmap_fonts("GVMFONT.BIN"), 0);
-    EXPECT_EQ(fs::file_size(file("GVMFONT.BIN")), kBitmapFileSize);
-    for (int h : kBitmapHeights) {
+    EXPECT_EQ(fs::file_size(file("GVMFONT.BIN")), k_bitmap_file_size);
+    for (int h : k_bitmap_heights) {
         const uint8_t* block = gvm_gdi_bitmap_block(h);
         ASSERT_NE(block, nullptr) << h;
         for (int y = 0; y < h; ++y) {
             uint8_t a = block[bitmap_ascii_offset(h, 'A') + size_t(y)];
-            const uint8_t* z = block + bitmap_cjk_offset(h, kZhong) + 2 * size_t(y);
+            const uint8_t* z = block + bitmap_cjk_offset(h, k_zhong) + 2 * size_t(y);
             for (int x = 0; x < 16; ++x) {
                 if (x < 8) {
                     EXPECT_EQ(bool(a & (0x80 >> x)), x < h / 2 && synthetic_bit('A', x, y, h / 2, h));
                 }
-                EXPECT_EQ(bool(z[x / 8] & (0x80 >> (x % 8))), x < h && synthetic_bit(kZhong, x, y, h, h));
+                EXPECT_EQ(bool(z[x / 8] & (0x80 >> (x % 8))), x < h && synthetic_bit(k_zhong, x, y, h, h));
             }
         }
         // A code the builder was not asked for stays blank.
@@ -63,23 +63,23 @@ TEST_F(FontFiles, SymbolTableAndGlyphSets) {
     build();
     gvm_gdi_load_symbol_font("GVMFNSYM.BIN");
     ASSERT_EQ(gvm_gdi_symbol_count(), 3);
-    EXPECT_EQ(gvm_gdi_symbol_index(kComma), 1);
-    EXPECT_EQ(gvm_gdi_symbol_index(kArrow), 2);
+    EXPECT_EQ(gvm_gdi_symbol_index(k_comma), 1);
+    EXPECT_EQ(gvm_gdi_symbol_index(k_arrow), 2);
     EXPECT_EQ(gvm_gdi_symbol_index(0x2460), 0);  // absent: symbol 0
-    std::array<uint8_t, kGlyphBufferSize> out{};
+    std::array<uint8_t, k_glyph_buffer_size> out{};
     for (int size : {20, 24, 28}) {
-        ASSERT_EQ(gvm_gdi_symbol_glyph(kArrow, size, out.data()), 0) << size;
-        EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(kArrow, size, size))) << size;
+        ASSERT_EQ(gvm_gdi_symbol_glyph(k_arrow, size, out.data()), 0) << size;
+        EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(k_arrow, size, size))) << size;
     }
-    EXPECT_EQ(gvm_gdi_symbol_glyph(kArrow, 22, out.data()), -1);
-    const uint8_t* g14 = gvm_gdi_symbol_set_glyph(kComma, 1);
+    EXPECT_EQ(gvm_gdi_symbol_glyph(k_arrow, 22, out.data()), -1);
+    const uint8_t* g14 = gvm_gdi_symbol_set_glyph(k_comma, 1);
     ASSERT_NE(g14, nullptr);
     for (int y = 0; y < 14; ++y)
         for (int x = 0; x < 14; ++x)
-            EXPECT_EQ(bool(g14[2 * y + x / 8] & (0x80 >> (x % 8))), synthetic_bit(kComma, x, y, 14, 14));
+            EXPECT_EQ(bool(g14[2 * y + x / 8] & (0x80 >> (x % 8))), synthetic_bit(k_comma, x, y, 14, 14));
     gvm_gdi_free_symbol_font();
-    EXPECT_EQ(gvm_gdi_symbol_index(kComma), 0);
-    EXPECT_EQ(gvm_gdi_symbol_glyph(kArrow, 20, out.data()), -1);
+    EXPECT_EQ(gvm_gdi_symbol_index(k_comma), 0);
+    EXPECT_EQ(gvm_gdi_symbol_glyph(k_arrow, 20, out.data()), -1);
 }
 
 // A symbol file is refused whole when a glyph set's bytes per glyph do not
@@ -92,18 +92,19 @@ TEST_F(FontFiles, SymbolFileRefused) {
         uint16_t value;
     };
     const bad cases[] = {
-        {"set 4 with 24 x 24 glyphs named 600 bytes", kSymHeaderSize + 4 * kSymSetRecordSize + kSymSetBytesAt, 600},
-        {"set 0 of 1-bit glyphs named 12 bytes", kSymHeaderSize + kSymSetBytesAt, 12},
-        {"empty code table", kSymTableSizeAt, 0},
-        {"odd code table size", kSymTableSizeAt, 5},
-        {"code table larger than the file", kSymTableSizeAt, 0xFFFE},
+        {"set 4 with 24 x 24 glyphs named 600 bytes",
+         k_sym_header_size + 4 * k_sym_set_record_size + k_sym_set_bytes_at, 600},
+        {"set 0 of 1-bit glyphs named 12 bytes", k_sym_header_size + k_sym_set_bytes_at, 12},
+        {"empty code table", k_sym_table_size_at, 0},
+        {"odd code table size", k_sym_table_size_at, 5},
+        {"code table larger than the file", k_sym_table_size_at, 0xFFFE},
     };
     for (const bad& c : cases) {
         build();
         patch_u16("GVMFNSYM.BIN", c.offset, c.value);
         gvm_gdi_load_symbol_font("GVMFNSYM.BIN");
         EXPECT_EQ(gvm_gdi_symbol_count(), 0) << c.what;
-        EXPECT_EQ(gvm_gdi_symbol_set_glyph(kComma, 0), nullptr) << c.what;
+        EXPECT_EQ(gvm_gdi_symbol_set_glyph(k_comma, 0), nullptr) << c.what;
     }
     build();
     truncate("GVMFNSYM.BIN", fs::file_size(file("GVMFNSYM.BIN")) - 1);
@@ -117,18 +118,18 @@ TEST_F(FontFiles, GreyFontHeaderAsciiAndGlyphs) {
     for (int i = 0; i < 3; ++i) {
         const gvm_gdi_font_record* f = gvm_gdi_prf_font(i);
         ASSERT_NE(f, nullptr) << i;
-        int size = kPrfSizes[size_t(i)];
+        int size = k_prf_sizes[size_t(i)];
         EXPECT_EQ(f->first, 0x4E00);
         EXPECT_EQ(f->last, 0x4E3F);
         EXPECT_EQ(f->width, size);
         EXPECT_EQ(f->height, size);
-        std::array<uint8_t, kGlyphBufferSize> out{};
-        EXPECT_EQ(gvm_gdi_fetch_prf_glyph(f, kZhong, out.data()), size);
-        EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(kZhong, size, size)));
+        std::array<uint8_t, k_glyph_buffer_size> out{};
+        EXPECT_EQ(gvm_gdi_fetch_prf_glyph(f, k_zhong, out.data()), size);
+        EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(k_zhong, size, size)));
         EXPECT_EQ(gvm_gdi_fetch_prf_glyph(f, 'g', out.data()), size / 2);
         EXPECT_TRUE(glyph_equals(out.data(), grey_glyph('g', size / 2, size)));
         // No symbol font loaded: other codes are blank, full width.
-        EXPECT_EQ(gvm_gdi_fetch_prf_glyph(f, kArrow, out.data()), size);
+        EXPECT_EQ(gvm_gdi_fetch_prf_glyph(f, k_arrow, out.data()), size);
         EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t b) { return b == 0; }));
     }
 }
@@ -142,10 +143,10 @@ TEST_F(FontFiles, PreloadFromCacheAndFromFontFileAgree) {
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->preload_count, 64);
     EXPECT_TRUE(std::is_sorted(f->preload_codes, f->preload_codes + 64));
-    std::array<uint8_t, kGlyphBufferSize> out{};
-    ASSERT_EQ(gvm_gdi_find_preloaded_glyph(kZhong, f, out.data()), 0);
-    EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(kZhong, 24, 24)));
-    EXPECT_EQ(gvm_gdi_find_preloaded_glyph(kWen, f, out.data()), -1);
+    std::array<uint8_t, k_glyph_buffer_size> out{};
+    ASSERT_EQ(gvm_gdi_find_preloaded_glyph(k_zhong, f, out.data()), 0);
+    EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(k_zhong, 24, 24)));
+    EXPECT_EQ(gvm_gdi_find_preloaded_glyph(k_wen, f, out.data()), -1);
 
     gvm_gdi_free_prf_fonts();
     remove("GVMFNT24.PCH");
@@ -167,10 +168,10 @@ TEST_F(FontFiles, FontWithoutCodeTableReadsEveryGlyphFromTheFile) {
     const gvm_gdi_font_record* f = gvm_gdi_prf_font(2);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->preload_count, 0);
-    std::array<uint8_t, kGlyphBufferSize> out{};
-    EXPECT_EQ(gvm_gdi_find_preloaded_glyph(kZhong, f, out.data()), -1);
-    EXPECT_EQ(gvm_gdi_fetch_prf_glyph(f, kZhong, out.data()), 28);
-    EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(kZhong, 28, 28)));
+    std::array<uint8_t, k_glyph_buffer_size> out{};
+    EXPECT_EQ(gvm_gdi_find_preloaded_glyph(k_zhong, f, out.data()), -1);
+    EXPECT_EQ(gvm_gdi_fetch_prf_glyph(f, k_zhong, out.data()), 28);
+    EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(k_zhong, 28, 28)));
 }
 
 // A grey-level font is refused (its size falls back to the bitmap font) when
@@ -183,12 +184,12 @@ TEST_F(FontFiles, GreyFontRefused) {
         uint16_t value;
     };
     const bad cases[] = {
-        {"40 x 28 glyph larger than the buffer", kPrfWidthAt, 40},
-        {"28 x 1000 glyph", kPrfHeightAt, 1000},
-        {"zero width", kPrfWidthAt, 0},
-        {"last code below the first", kPrfLastAt, 0x4DFF},
-        {"range beyond the file", kPrfLastAt, 0x9FA5},
-        {"table code outside the range", kPrfHeaderSize + 2 * 5, 0x9000},
+        {"40 x 28 glyph larger than the buffer", k_prf_width_at, 40},
+        {"28 x 1000 glyph", k_prf_height_at, 1000},
+        {"zero width", k_prf_width_at, 0},
+        {"last code below the first", k_prf_last_at, 0x4DFF},
+        {"range beyond the file", k_prf_last_at, 0x9FA5},
+        {"table code outside the range", k_prf_header_size + 2 * 5, 0x9000},
     };
     for (const bad& c : cases) {
         build();
@@ -213,12 +214,12 @@ TEST_F(FontFiles, CacheRefused) {
         uint16_t value;
     };
     const bad cases[] = {
-        {"glyph size 20 x 24, not 24 x 24", kPchDimAAt, 20},
-        {"glyph size 24 x 48", kPchDimBAt, 48},
-        {"65 codes for a font of 64", kPchCountAt, 65},
-        {"2001 codes", kPchCountAt, 2001},
-        {"codes not ascending", kPchHeaderSize + 2, 0x4E00},
-        {"more glyphs than the file holds", kPchCountAt, 64},  // with the file cut below
+        {"glyph size 20 x 24, not 24 x 24", k_pch_dim_a_at, 20},
+        {"glyph size 24 x 48", k_pch_dim_b_at, 48},
+        {"65 codes for a font of 64", k_pch_count_at, 65},
+        {"2001 codes", k_pch_count_at, 2001},
+        {"codes not ascending", k_pch_header_size + 2, 0x4E00},
+        {"more glyphs than the file holds", k_pch_count_at, 64},  // with the file cut below
     };
     for (const bad& c : cases) {
         build();
@@ -228,7 +229,7 @@ TEST_F(FontFiles, CacheRefused) {
         const gvm_gdi_font_record* f = gvm_gdi_prf_font(1);
         ASSERT_NE(f, nullptr) << c.what;
         EXPECT_EQ(f->preload_count, 64) << c.what;
-        std::array<uint8_t, kGlyphBufferSize> out{};
+        std::array<uint8_t, k_glyph_buffer_size> out{};
         ASSERT_EQ(gvm_gdi_find_preloaded_glyph(0x4E01, f, out.data()), 0) << c.what;
         EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(0x4E01, 24, 24))) << c.what;
         gvm_gdi_free_prf_fonts();
@@ -245,11 +246,11 @@ TEST_F(FontFiles, SecondLoaderSharesThe24CodesWithThe28Font) {
     ASSERT_NE(f28, nullptr);
     ASSERT_EQ(f28->preload_count, f24->preload_count);
     EXPECT_TRUE(std::equal(f24->preload_codes, f24->preload_codes + f24->preload_count, f28->preload_codes));
-    std::array<uint8_t, kGlyphBufferSize> out{};
-    ASSERT_EQ(gvm_gdi_find_preloaded_glyph(kZhong, f28, out.data()), 0);
-    EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(kZhong, 28, 28)));
-    ASSERT_EQ(gvm_gdi_find_preloaded_glyph(kZhong, f24, out.data()), 0);
-    EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(kZhong, 24, 24)));
+    std::array<uint8_t, k_glyph_buffer_size> out{};
+    ASSERT_EQ(gvm_gdi_find_preloaded_glyph(k_zhong, f28, out.data()), 0);
+    EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(k_zhong, 28, 28)));
+    ASSERT_EQ(gvm_gdi_find_preloaded_glyph(k_zhong, f24, out.data()), 0);
+    EXPECT_TRUE(glyph_equals(out.data(), grey_glyph(k_zhong, 24, 24)));
 }
 
 TEST(FontBuilder, CodeTableListsPreferredCodesFirstAndSymbolsStartWithTheMissingMark) {

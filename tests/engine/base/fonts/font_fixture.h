@@ -43,20 +43,20 @@ inline bool synthetic_source(char16_t code, int w, int h, bool mono, uint8_t* ce
 // Whether pixel (x, y) of a 1-bit glyph of a w x h cell is set.
 inline bool synthetic_bit(char16_t code, int x, int y, int w, int h) { return synthetic(code, x, y, w, h) >= 128; }
 
-constexpr char16_t kZhong = 0x4E2D;  // a CJK code inside the small grey range
-constexpr char16_t kWen = 0x6587;    // a CJK code outside it
-constexpr char16_t kComma = 0xFF0C;  // full-width comma, a symbol
-constexpr char16_t kArrow = 0x2192;  // rightwards arrow, a symbol
+constexpr char16_t k_zhong = 0x4E2D;  // a CJK code inside the small grey range
+constexpr char16_t k_wen = 0x6587;    // a CJK code outside it
+constexpr char16_t k_comma = 0xFF0C;  // full-width comma, a symbol
+constexpr char16_t k_arrow = 0x2192;  // rightwards arrow, a symbol
 
 inline gvm_fontbuild::build_options small_options() {
     gvm_fontbuild::build_options o;
     for (char16_t c = 0x4E00; c <= 0x4E3F; ++c) o.cjk.push_back(c);
-    o.cjk.push_back(kWen);
+    o.cjk.push_back(k_wen);
     o.cjk.push_back(0x9FA5);
     o.prf_first = 0x4E00;
     o.prf_last = 0x4E3F;
-    o.preferred = {kZhong, 0x4E01};
-    o.symbols = {0x25A1, kComma, kArrow};
+    o.preferred = {k_zhong, 0x4E01};
+    o.symbols = {0x25A1, k_comma, k_arrow};
     return o;
 }
 

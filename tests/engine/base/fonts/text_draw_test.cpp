@@ -13,13 +13,13 @@ using namespace gvm_font;
 
 namespace {
 
-constexpr int kSlot = 2;
-constexpr int kW = 320, kH = 240;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kOrange = 0x0080FF;  // r 0xFF, g 0x80, b 0
-constexpr uint16_t kFill = 0x001F;      // blue
-const char16_t kSymbol0 = 0x25A1;
-const std::u16string kText{u'A', kZhong, kComma, u'g', kWen};
+constexpr int k_slot = 2;
+constexpr int k_w = 320, k_h = 240;
+constexpr uint32_t k_white = 0xFFFFFF;
+constexpr uint32_t k_orange = 0x0080FF;  // r 0xFF, g 0x80, b 0
+constexpr uint16_t k_fill = 0x001F;      // blue
+const char16_t k_symbol0 = 0x25A1;
+const std::u16string k_text{u'A', k_zhong, k_comma, u'g', k_wen};
 
 class TextDraw : public FontFolder {
   protected:
@@ -31,29 +31,29 @@ class TextDraw : public FontFolder {
     // The graphics start-up, which loads the fonts from the program folder.
     void start() {
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(kW, kH, nullptr);
+        gvm_gdi_set_display(k_w, k_h, nullptr);
         gvm_gdi_startup();
-        ASSERT_NE(gvm_gdi_get_surface_pixels(kSlot), nullptr);
+        ASSERT_NE(gvm_gdi_get_surface_pixels(k_slot), nullptr);
         fill();
     }
     void TearDown() override {
-        if (HasFailure() && gvm_gdi_get_surface_pixels(kSlot)) {
+        if (HasFailure() && gvm_gdi_get_surface_pixels(k_slot)) {
             const char* out = std::getenv("GVM_TEST_OUT");
             if (out && *out) {
                 fs::create_directories(out);
                 std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
                 plat_write_png_rgb565((std::string(out) + "/fonts_" + name + ".png").c_str(),
-                                      gvm_gdi_get_surface_pixels(kSlot), kW, kH, kW * 2);
+                                      gvm_gdi_get_surface_pixels(k_slot), k_w, k_h, k_w * 2);
             }
         }
         gvm_gdi_shutdown();
         FontFolder::TearDown();
     }
-    void fill(int slot = kSlot) {
+    void fill(int slot = k_slot) {
         uint16_t* p = gvm_gdi_get_surface_pixels(slot);
-        std::fill(p, p + kW * kH, kFill);
+        std::fill(p, p + k_w * k_h, k_fill);
     }
-    uint16_t px(int x, int y, int slot = kSlot) const { return gvm_gdi_get_surface_pixels(slot)[y * kW + x]; }
+    uint16_t px(int x, int y, int slot = k_slot) const { return gvm_gdi_get_surface_pixels(slot)[y * k_w + x]; }
 };
 
 // ---------------------------------------------------------------------------
@@ -70,7 +70,7 @@ int bitmap_expect(const std::u16string& t, int h, bool doubled, int X, int Y, bo
             int col = (X - p) / scale, row = Y / scale;
             if (c < 0x80) return col < a && synthetic_bit(c, col, row, a, h);
             char16_t g = c;
-            if (!is_cjk(c)) g = !symbols ? kCjkLast : (c == kComma || c == kArrow ? c : kSymbol0);
+            if (!is_cjk(c)) g = !symbols ? k_cjk_last : (c == k_comma || c == k_arrow ? c : k_symbol0);
             return synthetic_bit(g, col, row, h, h);
         }
         p += adv;
@@ -98,7 +98,7 @@ int grey_expect(const std::u16string& t, int size, int X, int Y, bool symbols) {
             if (in_range) return synthetic(c, col, Y, size, size);
             if (c < 0x80) return synthetic(c, col, Y, size / 2, size);
             if (!symbols) return 0;
-            return synthetic(c == kComma || c == kArrow ? c : kSymbol0, col, Y, size, size);
+            return synthetic(c == k_comma || c == k_arrow ? c : k_symbol0, col, Y, size, size);
         }
         p += w;
     }
@@ -112,16 +112,16 @@ struct size_case {
     bool doubled;
 };
 
-// Draws kText at (x0, y0) in white on an opaque black background over blue
+// Draws k_text at (x0, y0) in white on an opaque black background over blue
 // and counts pixels that differ from the model (all of the slot).
 int bitmap_mismatches(int size, int h, bool doubled, int x0, int y0, bool symbols) {
     int bad = 0;
-    const uint16_t* p = gvm_gdi_get_surface_pixels(kSlot);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            int e = bitmap_expect(kText, h, doubled, x - x0, y - y0, symbols);
-            uint16_t want = e < 0 ? kFill : e ? 0xFFFF : 0x0000;
-            bad += p[y * kW + x] != want;
+    const uint16_t* p = gvm_gdi_get_surface_pixels(k_slot);
+    for (int y = 0; y < k_h; ++y)
+        for (int x = 0; x < k_w; ++x) {
+            int e = bitmap_expect(k_text, h, doubled, x - x0, y - y0, symbols);
+            uint16_t want = e < 0 ? k_fill : e ? 0xFFFF : 0x0000;
+            bad += p[y * k_w + x] != want;
         }
     (void)size;
     return bad;
@@ -129,16 +129,16 @@ int bitmap_mismatches(int size, int h, bool doubled, int x0, int y0, bool symbol
 
 int grey_mismatches(int size, int x0, int y0, bool symbols) {
     int bad = 0;
-    const uint16_t* p = gvm_gdi_get_surface_pixels(kSlot);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            int v = grey_expect(kText, size, x - x0, y - y0, symbols);
-            uint16_t want = kFill;
+    const uint16_t* p = gvm_gdi_get_surface_pixels(k_slot);
+    for (int y = 0; y < k_h; ++y)
+        for (int x = 0; x < k_w; ++x) {
+            int v = grey_expect(k_text, size, x - x0, y - y0, symbols);
+            uint16_t want = k_fill;
             if (v >= 254)
-                want = gvm_gdi_rgb_to_565(kOrange);
+                want = gvm_gdi_rgb_to_565(k_orange);
             else if (v >= 2)
-                want = blend_channelwise(kFill, kOrange, v);
-            bad += p[y * kW + x] != want;
+                want = blend_channelwise(k_fill, k_orange, v);
+            bad += p[y * k_w + x] != want;
         }
     return bad;
 }
@@ -154,37 +154,37 @@ TEST_F(TextDraw, EverySizeCodeDrawsTheBuiltGlyphsExactly) {
     for (const size_case& c : cases) {
         fill();
         if (c.prf_size) {
-            gvm_gdi_draw_text(11, 7, kText.c_str(), kOrange, GVM_GDI_NO_COLOUR, c.size, kSlot);
+            gvm_gdi_draw_text(11, 7, k_text.c_str(), k_orange, GVM_GDI_NO_COLOUR, c.size, k_slot);
             EXPECT_EQ(grey_mismatches(c.prf_size, 11, 7, true), 0) << "size code " << c.size;
         } else {
-            gvm_gdi_draw_text(11, 7, kText.c_str(), kWhite, 0, c.size, kSlot);
+            gvm_gdi_draw_text(11, 7, k_text.c_str(), k_white, 0, c.size, k_slot);
             EXPECT_EQ(bitmap_mismatches(c.size, c.height, c.doubled, 11, 7, true), 0) << "size code " << c.size;
         }
     }
 }
 
 TEST_F(TextDraw, MissingGreyFontsFallBackToTheBitmapFont) {
-    for (const char* n : kPrfNames) remove(n);
+    for (const char* n : k_prf_names) remove(n);
     start();
     const size_case cases[] = {{5, 0, 14, false}, {10, 0, 12, true}, {20, 0, 14, true}};
     for (const size_case& c : cases) {
         fill();
-        gvm_gdi_draw_text(3, 40, kText.c_str(), kWhite, 0, c.size, kSlot);
+        gvm_gdi_draw_text(3, 40, k_text.c_str(), k_white, 0, c.size, k_slot);
         EXPECT_EQ(bitmap_mismatches(c.size, c.height, c.doubled, 3, 40, true), 0) << "size code " << c.size;
     }
 }
 
 TEST_F(TextDraw, RefusedGreyFontFallsBackAndMissingSymbolsShowTheirStandIns) {
-    patch_u16("GVMFNT24.PRF", kPrfWidthAt, 48);  // 48 x 24 glyphs: more than the glyph buffer
+    patch_u16("GVMFNT24.PRF", k_prf_width_at, 48);  // 48 x 24 glyphs: more than the glyph buffer
     remove("GVMFNSYM.BIN");
     start();
     EXPECT_EQ(gvm_gdi_prf_font(1), nullptr);
-    gvm_gdi_draw_text(0, 0, kText.c_str(), kWhite, 0, 10, kSlot);
+    gvm_gdi_draw_text(0, 0, k_text.c_str(), k_white, 0, 10, k_slot);
     // The comma and the absent symbols show U+9FA5's glyph on the bitmap path.
     EXPECT_EQ(bitmap_mismatches(10, 12, true, 0, 0, false), 0);
     fill();
     // ... and nothing on the grey path.
-    gvm_gdi_draw_text(0, 0, kText.c_str(), kOrange, GVM_GDI_NO_COLOUR, 20, kSlot);
+    gvm_gdi_draw_text(0, 0, k_text.c_str(), k_orange, GVM_GDI_NO_COLOUR, 20, k_slot);
     EXPECT_EQ(grey_mismatches(28, 0, 0, false), 0);
 }
 
@@ -195,9 +195,9 @@ TEST_F(TextDraw, GbkAndUtf16DrawTheSamePixels) {
     for (int size : {1, 2, 3, 30, 5, 10, 20}) {
         fill(2);
         fill(3);
-        gvm_gdi_draw_text(5, 9, kText.c_str(), kOrange, 0x80000000u, size, 2);
-        gvm_gdi_draw_text_gbk(5, 9, gbk, kOrange, 0x80000000u, size, 3);
-        EXPECT_TRUE(std::equal(gvm_gdi_get_surface_pixels(2), gvm_gdi_get_surface_pixels(2) + kW * kH,
+        gvm_gdi_draw_text(5, 9, k_text.c_str(), k_orange, 0x80000000u, size, 2);
+        gvm_gdi_draw_text_gbk(5, 9, gbk, k_orange, 0x80000000u, size, 3);
+        EXPECT_TRUE(std::equal(gvm_gdi_get_surface_pixels(2), gvm_gdi_get_surface_pixels(2) + k_w * k_h,
                                gvm_gdi_get_surface_pixels(3)))
             << "size code " << size;
     }
@@ -206,46 +206,46 @@ TEST_F(TextDraw, GbkAndUtf16DrawTheSamePixels) {
 TEST_F(TextDraw, BackgroundsOnTheBitmapPath) {
     start();
     const char16_t ab[] = u"Ab";
-    gvm_gdi_draw_text(20, 30, ab, kWhite, 0, 1, kSlot);
+    gvm_gdi_draw_text(20, 30, ab, k_white, 0, 1, k_slot);
     // An opaque background paints the whole 12 x 12 line box, nothing else.
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < k_h; ++y)
+        for (int x = 0; x < k_w; ++x) {
             bool in_box = x >= 20 && x < 32 && y >= 30 && y < 42;
-            ASSERT_EQ(px(x, y) != kFill, in_box) << x << "," << y;
+            ASSERT_EQ(px(x, y) != k_fill, in_box) << x << "," << y;
         }
     fill();
-    gvm_gdi_draw_text(20, 30, ab, kWhite, GVM_GDI_NO_COLOUR, 1, kSlot);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    gvm_gdi_draw_text(20, 30, ab, k_white, GVM_GDI_NO_COLOUR, 1, k_slot);
+    for (int y = 0; y < k_h; ++y)
+        for (int x = 0; x < k_w; ++x) {
             int e = bitmap_expect(u"Ab", 12, false, x - 20, y - 30, true);
-            ASSERT_EQ(px(x, y), e == 1 ? 0xFFFF : kFill) << x << "," << y;
+            ASSERT_EQ(px(x, y), e == 1 ? 0xFFFF : k_fill) << x << "," << y;
         }
 }
 
 TEST_F(TextDraw, BlendedBackgroundOnTheGreyPath) {
     start();
-    const char16_t one[] = {kZhong, 0};
-    gvm_gdi_draw_text(0, 0, one, kOrange, 0x80000000u, 5, kSlot);  // black at weight 16
-    uint16_t half = gvm_gdi_blend_565(kFill, 0, 16);
+    const char16_t one[] = {k_zhong, 0};
+    gvm_gdi_draw_text(0, 0, one, k_orange, 0x80000000u, 5, k_slot);  // black at weight 16
+    uint16_t half = gvm_gdi_blend_565(k_fill, 0, 16);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
-            int v = synthetic(kZhong, x, y, 20, 20);
-            uint16_t want = v >= 254 ? gvm_gdi_rgb_to_565(kOrange)
-                            : v >= 2 ? blend_channelwise(half, kOrange, v)
+            int v = synthetic(k_zhong, x, y, 20, 20);
+            uint16_t want = v >= 254 ? gvm_gdi_rgb_to_565(k_orange)
+                            : v >= 2 ? blend_channelwise(half, k_orange, v)
                                      : half;
             ASSERT_EQ(px(x, y), want) << x << "," << y;
         }
-    EXPECT_EQ(px(20, 0), kFill);
+    EXPECT_EQ(px(20, 0), k_fill);
 }
 
 TEST_F(TextDraw, SizeThirtyDrawsA32PixelSquarePerCjkCharacter) {
     start();
-    const char16_t one[] = {kZhong, 0};
-    gvm_gdi_draw_text(100, 100, one, kWhite, 0, 30, kSlot);
-    int x0 = kW, x1 = -1, y0 = kH, y1 = -1;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            if (px(x, y) != kFill) {
+    const char16_t one[] = {k_zhong, 0};
+    gvm_gdi_draw_text(100, 100, one, k_white, 0, 30, k_slot);
+    int x0 = k_w, x1 = -1, y0 = k_h, y1 = -1;
+    for (int y = 0; y < k_h; ++y)
+        for (int x = 0; x < k_w; ++x)
+            if (px(x, y) != k_fill) {
                 x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
             }
     EXPECT_EQ(x0, 100);
@@ -263,56 +263,56 @@ TEST_F(TextDraw, LongLinesStopAt256Characters) {
     gvm_gdi_text_extent(1, t.c_str(), &w, &h);
     EXPECT_EQ(w, 256 * 6);
     int x = 100 - w;  // the 256th character ends at column 99
-    gvm_gdi_draw_text(x, 0, t.c_str(), kWhite, 0, 1, kSlot);
-    for (int c = 0; c < kW; ++c) ASSERT_EQ(px(c, 5) != kFill, c < 100) << c;
+    gvm_gdi_draw_text(x, 0, t.c_str(), k_white, 0, 1, k_slot);
+    for (int c = 0; c < k_w; ++c) ASSERT_EQ(px(c, 5) != k_fill, c < 100) << c;
 
     fill();
     std::string gbk(300, 'A');
-    gvm_gdi_draw_text_gbk(x, 0, gbk.c_str(), kWhite, 0, 1, kSlot);
-    for (int c = 0; c < kW; ++c) ASSERT_EQ(px(c, 5) != kFill, c < 100) << c;
+    gvm_gdi_draw_text_gbk(x, 0, gbk.c_str(), k_white, 0, 1, k_slot);
+    for (int c = 0; c < k_w; ++c) ASSERT_EQ(px(c, 5) != k_fill, c < 100) << c;
 }
 
 TEST_F(TextDraw, GreyTextClipsAtEveryEdge) {
     start();
     // Left and top: drawn from the first visible column and row.
-    gvm_gdi_draw_text(-13, -5, kText.c_str(), kOrange, GVM_GDI_NO_COLOUR, 10, kSlot);
+    gvm_gdi_draw_text(-13, -5, k_text.c_str(), k_orange, GVM_GDI_NO_COLOUR, 10, k_slot);
     EXPECT_EQ(grey_mismatches(24, -13, -5, true), 0);
     // Right and bottom: the glyph crossing the edge is cut, the next one
     // starts beyond it and is not drawn.
     fill();
-    gvm_gdi_draw_text(kW - 30, kH - 10, kText.c_str(), kOrange, GVM_GDI_NO_COLOUR, 10, kSlot);
-    EXPECT_EQ(grey_mismatches(24, kW - 30, kH - 10, true), 0);
+    gvm_gdi_draw_text(k_w - 30, k_h - 10, k_text.c_str(), k_orange, GVM_GDI_NO_COLOUR, 10, k_slot);
+    EXPECT_EQ(grey_mismatches(24, k_w - 30, k_h - 10, true), 0);
     // Far outside: nothing.
     fill();
-    gvm_gdi_draw_text(-100000, 1 << 30, kText.c_str(), kOrange, 0, 20, kSlot);
-    gvm_gdi_draw_text(kW, 0, kText.c_str(), kOrange, 0, 20, kSlot);
-    EXPECT_EQ(grey_mismatches(28, kW, kH, true), 0);
+    gvm_gdi_draw_text(-100000, 1 << 30, k_text.c_str(), k_orange, 0, 20, k_slot);
+    gvm_gdi_draw_text(k_w, 0, k_text.c_str(), k_orange, 0, 20, k_slot);
+    EXPECT_EQ(grey_mismatches(28, k_w, k_h, true), 0);
 }
 
 TEST_F(TextDraw, NothingForBadSlotsOrNoFonts) {
-    for (const char* n : kPrfNames) remove(n);
+    for (const char* n : k_prf_names) remove(n);
     remove("GVMFONT.BIN");
     start();
-    for (int size : {1, 5, 10, 20, 30}) gvm_gdi_draw_text(0, 0, kText.c_str(), kWhite, 0, size, kSlot);
-    EXPECT_EQ(bitmap_mismatches(1, 12, false, kW, kH, true), 0);
+    for (int size : {1, 5, 10, 20, 30}) gvm_gdi_draw_text(0, 0, k_text.c_str(), k_white, 0, size, k_slot);
+    EXPECT_EQ(bitmap_mismatches(1, 12, false, k_w, k_h, true), 0);
     // Slots without pixels: nothing anywhere.
     build();
     gvm_gdi_shutdown();
     start();
     fill(3);
     for (int slot : {-1, 0, 4, 5}) {
-        gvm_gdi_draw_text(0, 0, kText.c_str(), kWhite, 0, 1, slot);
-        gvm_gdi_draw_text(0, 0, kText.c_str(), kWhite, 0, 5, slot);
+        gvm_gdi_draw_text(0, 0, k_text.c_str(), k_white, 0, 1, slot);
+        gvm_gdi_draw_text(0, 0, k_text.c_str(), k_white, 0, 5, slot);
     }
     for (int slot : {2, 3}) {
         const uint16_t* p = gvm_gdi_get_surface_pixels(slot);
-        EXPECT_TRUE(std::all_of(p, p + kW * kH, [](uint16_t v) { return v == kFill; })) << "slot " << slot;
+        EXPECT_TRUE(std::all_of(p, p + k_w * k_h, [](uint16_t v) { return v == k_fill; })) << "slot " << slot;
     }
 }
 
 TEST_F(TextDraw, MeasuringMixedText) {
     start();
-    const std::u16string mixed{u'N', u'o', u'.', kZhong, kWen, kComma, kArrow, u'7'};  // 4 ASCII, 4 others
+    const std::u16string mixed{u'N', u'o', u'.', k_zhong, k_wen, k_comma, k_arrow, u'7'};  // 4 ASCII, 4 others
     struct want {
         int size, width, height;
     };

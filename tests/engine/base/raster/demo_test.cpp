@@ -11,7 +11,7 @@ namespace {
 using namespace raster_test;
 
 constexpr int DW = 480, DH = 272;
-constexpr uint32_t kBackground = 0xF0E8E0;  // 0x00BBGGRR: a light grey-blue
+constexpr uint32_t k_background = 0xF0E8E0;  // 0x00BBGGRR: a light grey-blue
 
 // A 24 x 24 sprite: a red disc with a white ring on a magenta key.
 std::vector<uint16_t> sprite() {
@@ -28,7 +28,7 @@ std::vector<uint16_t> sprite() {
 }
 
 // "GVM" in an 18 x 7 one-bit bitmap, rows of 4 bytes.
-const uint8_t kGlyphs[7 * 4] = {
+const uint8_t k_glyphs[7 * 4] = {
     0x72, 0x28, 0x80, 0x00,  // .###..#...#.#...#.
     0x8A, 0x2D, 0x80, 0x00,  // #...#.#...#.##.##.
     0x82, 0x2A, 0x80, 0x00,  // #.....#...#.#.#.#.
@@ -89,9 +89,9 @@ void draw_demo(int slot) {
     gvm_gdi_blit_scaled_keyed(50, 40, 24, 24, img.data(), 0xFF00FF, 200, slot);
     gvm_gdi_draw_image(-12, 140, 24, 24, img.data(), -1, slot);  // clipped, key shown
     gvm_gdi_copy_surface_rect(slot, 20, 40, 80, 50, 180, 150, slot);
-    gvm_gdi_draw_mono_bitmap(20, 110, 18, 7, kGlyphs, 0x000000, GVM_GDI_NO_COLOUR, slot);
-    gvm_gdi_draw_mono_bitmap(45, 110, 18, 7, kGlyphs, 0xFFFFFF, 0x000080, slot);
-    gvm_gdi_draw_mono_bitmap(70, 110, 18, 7, kGlyphs, 0x0000FF, 0x80000000, slot);
+    gvm_gdi_draw_mono_bitmap(20, 110, 18, 7, k_glyphs, 0x000000, GVM_GDI_NO_COLOUR, slot);
+    gvm_gdi_draw_mono_bitmap(45, 110, 18, 7, k_glyphs, 0xFFFFFF, 0x000080, slot);
+    gvm_gdi_draw_mono_bitmap(70, 110, 18, 7, k_glyphs, 0x0000FF, 0x80000000, slot);
 }
 
 TEST(Demo, EveryPrimitiveInOneFrame) {
@@ -108,7 +108,7 @@ TEST(Demo, EveryPrimitiveInOneFrame) {
     ASSERT_TRUE(plat_get_frame(&frame, &fw, &fh));
     ASSERT_EQ(fw, DW);
     ASSERT_EQ(fh, DH);
-    const uint16_t bg = gvm_gdi_rgb_to_565(kBackground);
+    const uint16_t bg = gvm_gdi_rgb_to_565(k_background);
     auto at = [&](int x, int y) { return frame[size_t(y) * DW + x]; };
     EXPECT_EQ(at(2, 2), bg);
     EXPECT_EQ(at(230, 95), bg) << "the star's centre is a hole (even-odd)";

@@ -71,8 +71,8 @@ inline bool write_slot_png(const std::string& name, int slot) {
     return write_png(dir + "/" + name + ".png", p, r.right + 1, r.bottom + 1);
 }
 
-constexpr int kSlot = 2;
-constexpr uint16_t kWhite = 0xFFFF;
+constexpr int k_slot = 2;
+constexpr uint16_t k_white = 0xFFFF;
 
 class RasterTest : public testing::Test {
   protected:
@@ -83,7 +83,7 @@ class RasterTest : public testing::Test {
         gvm_gdi_set_display(uint16_t(W), uint16_t(H), nullptr);
         gvm_gdi_startup();
         gvm_gdi_reset_draw_styles();
-        ASSERT_NE(gvm_gdi_get_surface_pixels(kSlot), nullptr);
+        ASSERT_NE(gvm_gdi_get_surface_pixels(k_slot), nullptr);
     }
 
     void TearDown() override {
@@ -92,17 +92,17 @@ class RasterTest : public testing::Test {
             std::string name = std::string(info->test_suite_name()) + "_" + info->name();
             for (char& c : name)
                 if (c == '/') c = '_';
-            write_slot_png(name, kSlot);
+            write_slot_png(name, k_slot);
         }
         gvm_gdi_shutdown();
         gvm_gdi_reset_draw_styles();
     }
 
-    uint16_t px(int x, int y, int slot = kSlot) const {
+    uint16_t px(int x, int y, int slot = k_slot) const {
         return gvm_gdi_get_surface_pixels(slot)[size_t(y) * slot_width(slot) + x];
     }
 
-    void set_px(int x, int y, uint16_t v, int slot = kSlot) {
+    void set_px(int x, int y, uint16_t v, int slot = k_slot) {
         gvm_gdi_get_surface_pixels(slot)[size_t(y) * slot_width(slot) + x] = v;
     }
 
@@ -110,7 +110,7 @@ class RasterTest : public testing::Test {
 
     // The region [x0, x1] x [y0, y1] as rows of '.' (pixel 0) and '#' (any
     // other value), for comparison with a drawing made by hand.
-    std::string ascii(int x0, int y0, int x1, int y1, int slot = kSlot) const {
+    std::string ascii(int x0, int y0, int x1, int y1, int slot = k_slot) const {
         std::string s;
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) s += px(x, y, slot) ? '#' : '.';
@@ -120,7 +120,7 @@ class RasterTest : public testing::Test {
     }
 
     // Number of visible pixels that are not 0.
-    int painted(int slot = kSlot) const {
+    int painted(int slot = k_slot) const {
         int n = 0;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) n += px(x, y, slot) != 0;
@@ -128,7 +128,7 @@ class RasterTest : public testing::Test {
     }
 
     // Visible pixels equal to v, as (x, y) pairs in row order.
-    std::vector<std::pair<int, int>> pixels_equal(uint16_t v, int slot = kSlot) const {
+    std::vector<std::pair<int, int>> pixels_equal(uint16_t v, int slot = k_slot) const {
         std::vector<std::pair<int, int>> out;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)

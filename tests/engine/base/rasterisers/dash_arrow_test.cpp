@@ -4,31 +4,31 @@
 
 namespace {
 
-constexpr uint16_t kBg = 0xFFFF, kA = 0xF800, kB = 0x001F, kC = 0x07E0;
+constexpr uint16_t k_bg = 0xFFFF, k_a = 0xF800, k_b = 0x001F, k_c = 0x07E0;
 
 gvm_dash_pattern two_colour(uint16_t len0, uint16_t len1) {
     gvm_dash_pattern p{};
     p.kind = 0;
-    p.entries[0] = {kA, kA, len0};
-    p.entries[1] = {kB, kB, len1};
+    p.entries[0] = {k_a, k_a, len0};
+    p.entries[1] = {k_b, k_b, len1};
     return p;
 }
 
 // Slot 2 of a surface table of the given size, cleared to black, with a
 // red pen and a green fill for the arrow heads.
 struct ArrowSurface {
-    static constexpr int kSlot = 2;
+    static constexpr int k_slot = 2;
     int width;
     ArrowSurface(int w, int h) : width(w) {
         gvm_gdi_set_surface_layout("2110");
         gvm_gdi_set_display(static_cast<uint16_t>(w), static_cast<uint16_t>(h), nullptr);
         gvm_gdi_startup();
-        gvm_gdi_clear_surface(0, 0, 0, kSlot);
-        gvm_gdi_set_draw_style(0x0000FF, 0x00FF00, 1, kSlot);
+        gvm_gdi_clear_surface(0, 0, 0, k_slot);
+        gvm_gdi_set_draw_style(0x0000FF, 0x00FF00, 1, k_slot);
     }
     ~ArrowSurface() { gvm_gdi_shutdown(); }
     bool painted(int x, int y) const {
-        return gvm_gdi_get_surface_pixels(kSlot)[static_cast<size_t>(y) * width + x] != 0;
+        return gvm_gdi_get_surface_pixels(k_slot)[static_cast<size_t>(y) * width + x] != 0;
     }
     bool blank() const {
         for (int y = 0; y < 20; ++y)
@@ -67,7 +67,7 @@ TEST_F(Dash, ColoursChangeEveryLengthPlusOneStepsAcrossSegments) {
     EXPECT_EQ(left, 25 - (58 - 52));
     for (int x = 3; x <= 60; ++x) {
         const int step = x - 2;  // 1-based
-        const uint16_t expect = step <= 26 ? kA : step <= 52 ? kB : kA;
+        const uint16_t expect = step <= 26 ? k_a : step <= 52 ? k_b : k_a;
         ASSERT_EQ(f.at(x, 20), expect) << x;
     }
     // The same line in three pieces, carrying the phase and length along.
@@ -87,15 +87,15 @@ TEST_F(Dash, GapsLeavePixelsUntouched) {
     c->pen_width = 3;
     gvm_dash_pattern p{};
     p.kind = 1;
-    p.entries[0] = {kA, kA, 4};
-    p.entries[2] = {kC, kC, 4};
+    p.entries[0] = {k_a, k_a, 4};
+    p.entries[2] = {k_c, k_c, 4};
     p.entries[3].length = 4;
     p.entries[4].length = 4;
     uint32_t phase = 0;
     gvm_gdi_canvas_draw_patterned_segment(c, f.px.data(), 10, 2, 10, 60, 0, &p, 4, &phase);
     for (int y = 3; y <= 60; ++y) {
         const int cycle = ((y - 3) / 5) % 4;  // dash, gap, dash, gap
-        const uint16_t expect = cycle == 0 ? kA : cycle == 2 ? kC : kBg;
+        const uint16_t expect = cycle == 0 ? k_a : cycle == 2 ? k_c : k_bg;
         ASSERT_EQ(f.at(10, y), expect) << y;
         ASSERT_EQ(f.at(9, y), expect) << y;
     }
@@ -104,7 +104,7 @@ TEST_F(Dash, GapsLeavePixelsUntouched) {
     phase = 1;
     gvm_gdi_canvas_draw_patterned_segment(g.canvas.get(), g.px.data(), 5, 5, 50, 30, 0, &p, 3, &phase);
     EXPECT_EQ(phase, 1u);
-    EXPECT_EQ(g.count(kBg), 64 * 64);
+    EXPECT_EQ(g.count(k_bg), 64 * 64);
 }
 
 TEST_F(Dash, KindZeroCapsTakeTheDashColour) {
@@ -114,36 +114,36 @@ TEST_F(Dash, KindZeroCapsTakeTheDashColour) {
     uint32_t phase = 1;
     gvm_gdi_canvas_draw_patterned_segment(c, f.px.data(), 10, 30, 50, 30, 0, &p, 9, &phase);
     // Caps of width 7 tag their centres in the colour of the dash there.
-    EXPECT_EQ(f.at(10, 30), kB - 1);
-    EXPECT_EQ(f.at(7, 30), kB) << "start cap in phase 1";
+    EXPECT_EQ(f.at(10, 30), k_b - 1);
+    EXPECT_EQ(f.at(7, 30), k_b) << "start cap in phase 1";
     EXPECT_EQ(phase, 1u) << "40 steps: 10 in phase 1, 10 in 0, 10 in 1, 10 in 0 -> back in 1";
-    EXPECT_EQ(f.at(53, 30), kB);
+    EXPECT_EQ(f.at(53, 30), k_b);
 }
 
 TEST_F(Arrows, RefusedDirectionsAndWidths) {
     ArrowSurface t(320, 100);
     const gvm_canvas* c = f.canvas.get();
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 10, 300, 10, 0, 1), 0);
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 10, 300, 10, 3, 1), 0);
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 4, 0, 10, 300, 10, 1, 1), 0);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.k_slot, 6, 0, 10, 300, 10, 0, 1), 0);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.k_slot, 6, 0, 10, 300, 10, 3, 1), 0);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.k_slot, 4, 0, 10, 300, 10, 1, 1), 0);
     EXPECT_TRUE(t.blank());
 }
 
 TEST_F(Arrows, HorizontalPlacement) {
     const gvm_canvas* c = f.canvas.get();
     ArrowSurface t(320, 100);
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 50, 300, 50, 1, 1), 1);
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 80, 300, 80, 2, 1), 1);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.k_slot, 6, 0, 50, 300, 50, 1, 1), 1);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.k_slot, 6, 0, 80, 300, 80, 2, 1), 1);
     for (int x : {60, 180}) EXPECT_TRUE(t.painted(x + 6, 50)) << x;
     for (int x : {120, 240, 300}) EXPECT_FALSE(t.painted(x + 6, 50)) << x;
     for (int x : {240, 120}) EXPECT_TRUE(t.painted(x - 6, 80)) << x;
     for (int x : {60, 180}) EXPECT_FALSE(t.painted(x - 6, 80)) << x;
-    gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, 0, 10, 119, 10, 1, 1);
+    gvm_gdi_draw_oneway_arrows(c, t.k_slot, 6, 0, 10, 119, 10, 1, 1);
     EXPECT_TRUE(t.blank()) << "shorter than 120 pixels: no arrow";
     // From two billion pixels away only the arrows near the slot are placed.
     const int32_t x0 = -1999999980;
     const int first = static_cast<int>(((static_cast<int64_t>(x0) + 60) % 120 + 120) % 120);
-    gvm_gdi_draw_oneway_arrows(c, t.kSlot, 6, x0, 30, 300, 30, 1, 1);
+    gvm_gdi_draw_oneway_arrows(c, t.k_slot, 6, x0, 30, 300, 30, 1, 1);
     EXPECT_TRUE(t.painted(first + 6, 30));
     EXPECT_TRUE(t.painted(first + 126, 30));
     EXPECT_FALSE(t.painted(first + 66, 30));
@@ -170,7 +170,7 @@ TEST_F(Arrows, HeadsAtThirtyNinetyAndHundredFiftyDegrees) {
         }
         EXPECT_EQ(p[4].x, p[0].x);
         ArrowSurface surf(200, 200);
-        gvm_gdi_draw_arrow_head(100, 100, 6, 12, s, co, surf.kSlot);
+        gvm_gdi_draw_arrow_head(100, 100, 6, 12, s, co, surf.k_slot);
         EXPECT_TRUE(surf.painted((p[0].x + 100) / 2, (p[0].y + 100) / 2));
     }
     gvm_screen_point thin[5];
@@ -183,10 +183,10 @@ TEST_F(Arrows, PerspectiveSkipsThinRows) {
     c->perspective = 1;
     for (int y = 0; y < 1024; ++y) c->row_widths[y] = y < 150 ? 3 : 8;
     ArrowSurface t(100, 400);
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 8, 50, 0, 50, 400, 1, 1), 1);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.k_slot, 8, 50, 0, 50, 400, 1, 1), 1);
     EXPECT_FALSE(t.painted(50, 66)) << "row width 3 at y = 60";
     EXPECT_TRUE(t.painted(50, 186));
-    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.kSlot, 8, 0, 100, 90, 100, 1, 1), 0);
+    EXPECT_EQ(gvm_gdi_draw_oneway_arrows(c, t.k_slot, 8, 0, 100, 90, 100, 1, 1), 0);
 }
 
 TEST_F(Dash, FarOffSurfaceStepsOnlyMoveThePattern) {
@@ -216,6 +216,6 @@ TEST_F(Dash, FarOffSurfaceStepsOnlyMoveThePattern) {
     gvm_gdi_canvas_draw_patterned_segment(g.canvas.get(), g.px.data(), x0, 10, 60, 10, 0, &p, 7, &phase);
     for (int x = 0; x <= 60; ++x) {
         const int64_t k = static_cast<int64_t>(x) - x0;
-        ASSERT_EQ(g.at(x, 10), (k - 1) % 13 < 8 ? kA : kB) << x;
+        ASSERT_EQ(g.at(x, 10), (k - 1) % 13 < 8 ? k_a : k_b) << x;
     }
 }

@@ -53,10 +53,10 @@ TEST(RandomInput, RasterisersStayInsideTheirBuffers) {
     Frame f(61, 47);
     gvm_canvas* c = f.canvas.get();
     // The frame sits between two guard zones that must stay untouched.
-    constexpr size_t kGuard = 4096;
-    constexpr uint16_t kSentinel = 0xA5A5;
-    std::vector<uint16_t> memory(kGuard + f.px.size() + kGuard, kSentinel);
-    uint16_t* pixels = memory.data() + kGuard;
+    constexpr size_t k_guard = 4096;
+    constexpr uint16_t k_sentinel = 0xA5A5;
+    std::vector<uint16_t> memory(k_guard + f.px.size() + k_guard, k_sentinel);
+    uint16_t* pixels = memory.data() + k_guard;
     int drawn = 0;
     // Arrow heads go to slot 2 of a small surface table.
     gvm_gdi_set_surface_layout("2110");
@@ -125,9 +125,9 @@ TEST(RandomInput, RasterisersStayInsideTheirBuffers) {
                 break;
             }
         }
-        for (size_t i = 0; i < kGuard; ++i) {
-            ASSERT_EQ(memory[i], kSentinel) << "round " << round;
-            ASSERT_EQ(memory[kGuard + f.px.size() + i], kSentinel) << "round " << round;
+        for (size_t i = 0; i < k_guard; ++i) {
+            ASSERT_EQ(memory[i], k_sentinel) << "round " << round;
+            ASSERT_EQ(memory[k_guard + f.px.size() + i], k_sentinel) << "round " << round;
         }
         const bool changed = std::count(pixels, pixels + f.px.size(), 0x7BEF) != static_cast<long>(f.px.size());
         drawn += changed;

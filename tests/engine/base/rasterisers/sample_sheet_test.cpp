@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kW = 480, kH = 400, kSlot = 2;
+constexpr int k_w = 480, k_h = 400, k_slot = 2;
 
 uint32_t rgb(int r, int g, int b) { return static_cast<uint32_t>(r | (g << 8) | (b << 16)); }
 
@@ -28,28 +28,28 @@ class SampleSheet : public ::testing::Test {
 
     void SetUp() override {
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(kW, kH, nullptr);
+        gvm_gdi_set_display(k_w, k_h, nullptr);
         gvm_gdi_startup();
         // Map backgrounds keep bit 0 clear (the lowest blue bit): the span flush
         // reads it as the edge tag.
-        gvm_gdi_clear_surface(238, 234, 208, kSlot);
-        gvm_gdi_set_draw_style(rgb(40, 40, 40), rgb(70, 70, 70), 1, kSlot);
-        px = gvm_gdi_get_surface_pixels(kSlot);
+        gvm_gdi_clear_surface(238, 234, 208, k_slot);
+        gvm_gdi_set_draw_style(rgb(40, 40, 40), rgb(70, 70, 70), 1, k_slot);
+        px = gvm_gdi_get_surface_pixels(k_slot);
         ASSERT_NE(px, nullptr);
         bg = px[0];
         ASSERT_EQ(bg & 1, 0);
         gvm_gdi_canvas_init(c.get());
-        gvm_gdi_canvas_set_size(c.get(), kW, kH);
-        gvm_gdi_canvas_set_clip(c.get(), 0, 0, kW, kH);
+        gvm_gdi_canvas_set_size(c.get(), k_w, k_h);
+        gvm_gdi_canvas_set_clip(c.get(), 0, 0, k_w, k_h);
         c->background_colour = bg;
-        c->arrow_slot = kSlot;
+        c->arrow_slot = k_slot;
     }
     void TearDown() override { gvm_gdi_shutdown(); }
 
     int changed(int x0, int y0, int x1, int y1) const {
         int n = 0;
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) n += px[y * kW + x] != bg;
+            for (int x = x0; x <= x1; ++x) n += px[y * k_w + x] != bg;
         return n;
     }
 };
@@ -63,11 +63,11 @@ TEST_F(SampleSheet, RoadsOfEveryWidth) {
     for (int i = 0; i < 7; ++i) {
         gvm_gdi_canvas_set_pen_rgb(c.get(), rgb(255, 214, 90), widths[i], 0, rgb(150, 110, 40), i == 0 ? 0 : 2);
         auto p = zigzag(15 + i * 65, 20, 3, 22, 40);
-        gvm_gdi_canvas_draw_polyline(c.get(), kSlot, p.data(), 3, 0);
+        gvm_gdi_canvas_draw_polyline(c.get(), k_slot, p.data(), 3, 0);
     }
     gvm_gdi_canvas_set_pen_rgb(c.get(), rgb(255, 255, 255), 13, 0, rgb(120, 120, 120), 2);
     const gvm_screen_point arrow_road[] = {{10, 85}, {250, 85}, {465, 110}};
-    gvm_gdi_canvas_draw_polyline(c.get(), kSlot, arrow_road, 3, 1);
+    gvm_gdi_canvas_draw_polyline(c.get(), k_slot, arrow_road, 3, 1);
     EXPECT_GT(changed(10, 10, 470, 120), 3000);
 
     // Shaded styles 1, 2 and 3 crossing a plain road of the same colour.
@@ -76,7 +76,7 @@ TEST_F(SampleSheet, RoadsOfEveryWidth) {
         gvm_gdi_canvas_set_pen_rgb(c.get(), rgb(120, 170, 240), 11, 0, rgb(30, 60, 140), 2);
         const gvm_screen_point p[] = {
             {20 + (style - 1) * 150, 175}, {70 + (style - 1) * 150, 135}, {150 + (style - 1) * 150, 160}};
-        gvm_gdi_canvas_draw_polyline(c.get(), kSlot, p, 3, 0);
+        gvm_gdi_canvas_draw_polyline(c.get(), k_slot, p, 3, 0);
     }
     c->display_line_style = 0;
     EXPECT_GT(changed(10, 125, 470, 190), 2000);
@@ -88,11 +88,11 @@ TEST_F(SampleSheet, RoadsOfEveryWidth) {
     for (int i = 0; i < 7; ++i) {
         gvm_gdi_canvas_set_pen_rgb(c.get(), rgb(250, 160, 60), aa_widths[i], 0, rgb(170, 80, 20), i % 2 ? 2 : 0);
         auto p = zigzag(15 + i * 65, 205, 4, 16, 45);
-        EXPECT_EQ(gvm_gdi_draw_wide_polyline(c.get(), p.data(), 4, kSlot, i == 6 ? 1 : 0, spans.get()), 0);
+        EXPECT_EQ(gvm_gdi_draw_wide_polyline(c.get(), p.data(), 4, k_slot, i == 6 ? 1 : 0, spans.get()), 0);
     }
     gvm_gdi_canvas_set_pen_rgb(c.get(), rgb(90, 200, 120), 9, 0, rgb(20, 100, 40), 2);
     const gvm_screen_point curve[] = {{10, 290}, {120, 262}, {230, 300}, {330, 268}, {470, 285}};
-    gvm_gdi_draw_wide_polyline(c.get(), curve, 5, kSlot, 2, spans.get());
+    gvm_gdi_draw_wide_polyline(c.get(), curve, 5, k_slot, 2, spans.get());
     EXPECT_GT(changed(10, 200, 470, 305), 3000);
 
     // The perspective path: quadrilaterals filled through the span table.
@@ -101,7 +101,7 @@ TEST_F(SampleSheet, RoadsOfEveryWidth) {
         c->perspective_width_factors[y] = static_cast<uint8_t>(std::min(16, 4 + (y - 300) / 6));
     gvm_gdi_canvas_set_pen_rgb(c.get(), rgb(230, 90, 90), 17, 0, rgb(120, 30, 30), 1);
     const gvm_screen_point persp[] = {{20, 395}, {120, 318}, {250, 330}};
-    gvm_gdi_draw_wide_polyline(c.get(), persp, 3, kSlot, 0, spans.get());
+    gvm_gdi_draw_wide_polyline(c.get(), persp, 3, k_slot, 0, spans.get());
     c->perspective = 0;
 
     // Dash patterns: two colours with caps, dash and gap, two colours
@@ -136,5 +136,5 @@ TEST_F(SampleSheet, RoadsOfEveryWidth) {
     const char* out = std::getenv("GVM_TEST_OUT");
     if (out == nullptr) GTEST_SKIP() << "GVM_TEST_OUT not set: sheet drawn but not written";
     std::filesystem::create_directories(out);
-    EXPECT_TRUE(write_rgb565_png(std::string(out) + "/rasteriser_sample_sheet.png", px, kW, kH));
+    EXPECT_TRUE(write_rgb565_png(std::string(out) + "/rasteriser_sample_sheet.png", px, k_w, k_h));
 }

@@ -48,7 +48,7 @@ place place_of(int32_t kind) {
     }
 }
 
-const damage kDamages[] = {
+const damage k_damages[] = {
     {"layer table past the end", 0, [](auto& b) { set16(b, 46, size_of(b) - 10); }},
     {"layer count past the end", 0, [](auto& b) { set16(b, 40, 3000); }},
     {"negative layer count", 0, [](auto& b) { set16(b, 40, 0x8000); }},
@@ -82,7 +82,7 @@ const damage kDamages[] = {
 }  // namespace
 
 TEST(BlockCheck, DamagedDataSetsAreRefusedAndNotCached) {
-    for (const damage& d : kDamages) {
+    for (const damage& d : k_damages) {
         SCOPED_TRACE(d.what);
         mapbuild_model m = mapbuild_complete_model(0);
         const place p = place_of(d.kind);

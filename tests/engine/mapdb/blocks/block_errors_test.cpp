@@ -9,7 +9,7 @@ using namespace blocks_test;
 
 namespace {
 
-constexpr int32_t kRoadKinds[3] = {GVM_KIND_NETWORK, GVM_KIND_ROAD_GEOMETRY, GVM_KIND_TOPOLOGY};
+constexpr int32_t k_road_kinds[3] = {GVM_KIND_NETWORK, GVM_KIND_ROAD_GEOMETRY, GVM_KIND_TOPOLOGY};
 
 std::vector<uint8_t> sample(uint32_t id, int32_t kind, uint32_t seed) {
     return mapbuild_data_set_bytes(mapbuild_sample_data_set(id, kind, seed));
@@ -24,15 +24,15 @@ std::vector<uint8_t> padded(uint32_t id, int32_t kind, size_t size) {
 
 // No entry of the parcel's road sets is still referenced.
 void expect_nothing_held(gvm_mdb_state* s, uint32_t id, const char* what) {
-    for (const int32_t kind : kRoadKinds)
+    for (const int32_t kind : k_road_kinds)
         if (const gvm_mdb_cache_entry* e = gvm_mdb_cache_find(s, id, kind)) {
             EXPECT_EQ(e->refs, 0) << what << kind;
         }
 }
 
 // A pool of 600 KB: any two sets of 220 KB fit, three do not.
-constexpr size_t kSmallPool = 600u << 10;
-constexpr size_t kBigSet = 220u << 10;
+constexpr size_t k_small_pool = 600u << 10;
+constexpr size_t k_big_set = 220u << 10;
 
 }  // namespace
 
@@ -50,7 +50,7 @@ TEST(BlockErrors, RoadSetsThatCannotBeHeldTogetherGive208AfterTheRetries) {
         return with_road_sets(l1, padded(l1, GVM_KIND_ROAD_GEOMETRY, room), padded(l1, GVM_KIND_NETWORK, room),
                               padded(l1, GVM_KIND_TOPOLOGY, room));
     };
-    blocks_set set{"triple_room", big(kBigSet), kSmallPool};
+    blocks_set set{"triple_room", big(k_big_set), k_small_pool};
     // Each set alone opens.
     gvm_mdb_block b{};
     ASSERT_EQ(gvm_mdb_open_block(l1, GVM_BLOCK_ROADS, &b), 0);
@@ -100,7 +100,7 @@ TEST(BlockErrors, RoadSetsOfDifferentParcelsGive211) {
 TEST(BlockErrors, NoRoomForALinkNumberMapGives208) {
     const std::vector<uint32_t> many(200000, 1);  // 800 KB
     {
-        blocks_set set{"rewrite_topology", mapbuild_complete_model(0), kSmallPool};
+        blocks_set set{"rewrite_topology", mapbuild_complete_model(0), k_small_pool};
         const uint32_t l1 = east_level1(0);
         set.add_patch("PA00", 1, {plain_patch(east(), GVM_KIND_LINK_MAP, mapbuild_link_map(many))});
         gvm_mdb_block b{};
@@ -109,7 +109,7 @@ TEST(BlockErrors, NoRoomForALinkNumberMapGives208) {
         expect_nothing_held(set.state(), l1, "type 5, kind ");
     }
     {
-        blocks_set set{"rewrite_network", mapbuild_complete_model(0), kSmallPool};
+        blocks_set set{"rewrite_network", mapbuild_complete_model(0), k_small_pool};
         int32_t x0 = 0, y0 = 0;
         gvm_mdb_grid_parcel_rect(centre(), &x0, &y0, nullptr, nullptr);
         set.add_patch("PA00", 1, {plain_patch(parcel(4, x0, y0), GVM_KIND_LINK_MAP, mapbuild_link_map(many))});

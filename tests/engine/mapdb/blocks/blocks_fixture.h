@@ -27,17 +27,17 @@ inline uint32_t parcel(int32_t level, int32_t x, int32_t y) {
 }
 
 // The demo position and the parcels the complete model fills.
-constexpr int32_t kX = 419187240;
-constexpr int32_t kY = 143673120;
-inline uint32_t centre(int32_t level = 2) { return parcel(level, kX, kY); }
-inline uint32_t east() { return parcel(2, kX + 450000, kY); }
+constexpr int32_t k_x = 419187240;
+constexpr int32_t k_y = 143673120;
+inline uint32_t centre(int32_t level = 2) { return parcel(level, k_x, k_y); }
+inline uint32_t east() { return parcel(2, k_x + 450000, k_y); }
 // Level-1 cell i (0 to 15) of the split eastern cell.
 inline uint32_t east_level1(int32_t i) {
     int32_t x0 = 0, y0 = 0;
     gvm_mdb_grid_parcel_rect(east(), &x0, &y0, nullptr, nullptr);
     return parcel(1, x0 + (i % 4) * 112500, y0 + (i / 4) * 75000);
 }
-inline uint32_t extra(int32_t k) { return parcel(2, kX + 450000 * (2 + k % 40), kY + 300000 * (k / 40)); }
+inline uint32_t extra(int32_t k) { return parcel(2, k_x + 450000 * (2 + k % 40), k_y + 300000 * (k / 40)); }
 
 struct patch_record {
     uint32_t parcel;

@@ -16,8 +16,8 @@ using blocks_test::parcel;
 
 namespace {
 
-constexpr int32_t kL2W = 450000;
-constexpr int32_t kL2H = 300000;
+constexpr int32_t k_l2_w = 450000;
+constexpr int32_t k_l2_h = 300000;
 
 struct corner {
     int32_t x, y;
@@ -140,8 +140,8 @@ TEST_F(Coverage, PolygonArgumentsThatListNothing) {
 TEST_F(Coverage, PolygonOnACellsWestOrSouthEdgeDoesNotReachTheNextCell) {
     open();
     const corner c = corner_of(centre());
-    const int32_t east_edge = c.x + kL2W;
-    const int32_t north_edge = c.y + kL2H;
+    const int32_t east_edge = c.x + k_l2_w;
+    const int32_t north_edge = c.y + k_l2_h;
     struct edge_case {
         int32_t reach_x, reach_y;  // how far past the next cell's west / south edge
         size_t cells;
@@ -160,25 +160,27 @@ TEST_F(Coverage, PolygonListsOnlyTheCellsItMeets) {
     const corner c = corner_of(centre());
     // A triangle over 2 x 2 level-2 cells that stays clear of the north-east
     // one: its box holds four cells, it meets three.
-    const std::vector<gvm_point> triangle = {
-        {c.x + 10, c.y + 10}, {c.x + 2 * kL2W - 10, c.y + 10}, {c.x + 10, c.y + kL2H + kL2H / 2}, {c.x + 10, c.y + 10}};
+    const std::vector<gvm_point> triangle = {{c.x + 10, c.y + 10},
+                                             {c.x + 2 * k_l2_w - 10, c.y + 10},
+                                             {c.x + 10, c.y + k_l2_h + k_l2_h / 2},
+                                             {c.x + 10, c.y + 10}};
     EXPECT_EQ(gvm_mdb_parcels_in_polygon(3, 2, 4, triangle.data(), nullptr, nullptr), 3);
-    EXPECT_EQ(
-        gvm_mdb_parcels_in_rect(3, 2, c.x + 10, c.y + 10, c.x + 2 * kL2W - 10, c.y + kL2H + kL2H / 2, nullptr, nullptr),
-        4);
+    EXPECT_EQ(gvm_mdb_parcels_in_rect(3, 2, c.x + 10, c.y + 10, c.x + 2 * k_l2_w - 10, c.y + k_l2_h + k_l2_h / 2,
+                                      nullptr, nullptr),
+              4);
     auto ids = listed(3, 2, triangle);
     std::sort(ids.begin(), ids.end());
-    std::vector<uint32_t> want = {centre(), east(), parcel(2, c.x + 10, c.y + kL2H + 10)};
+    std::vector<uint32_t> want = {centre(), east(), parcel(2, c.x + 10, c.y + k_l2_h + 10)};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(ids, want);
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), parcel(2, c.x + kL2W + 10, c.y + kL2H + 10)), 0);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), parcel(2, c.x + k_l2_w + 10, c.y + k_l2_h + 10)), 0);
 
     // A polygon wholly inside one cell meets it though none of its edges
     // crosses the cell's.
     EXPECT_EQ(listed(3, 2, box(c.x + 100, c.y + 100, c.x + 200, c.y + 200)), std::vector<uint32_t>{centre()});
     // A cell wholly inside the polygon is met too (and its eight
     // neighbours, which the polygon's edges cross).
-    const auto around = listed(3, 2, box(c.x - 10, c.y - 10, c.x + kL2W + 10, c.y + kL2H + 10));
+    const auto around = listed(3, 2, box(c.x - 10, c.y - 10, c.x + k_l2_w + 10, c.y + k_l2_h + 10));
     EXPECT_EQ(around.size(), 9u);
     EXPECT_EQ(std::count(around.begin(), around.end(), centre()), 1);
 }
@@ -186,8 +188,8 @@ TEST_F(Coverage, PolygonListsOnlyTheCellsItMeets) {
 TEST_F(Coverage, PolygonListingStopsAtTheCapacityAndPutsCachedParcelsFirst) {
     open();
     const corner c = corner_of(centre());
-    const auto ring = box(c.x + 10, c.y + 10, c.x + kL2W + 10, c.y + kL2H + 10);
-    const uint32_t north_east = parcel(2, c.x + kL2W + 10, c.y + kL2H + 10);
+    const auto ring = box(c.x + 10, c.y + 10, c.x + k_l2_w + 10, c.y + k_l2_h + 10);
+    const uint32_t north_east = parcel(2, c.x + k_l2_w + 10, c.y + k_l2_h + 10);
     std::vector<uint32_t> ids(4, 0xDEADu);
     int32_t count = 2;
     EXPECT_EQ(gvm_mdb_parcels_in_polygon(3, 2, 5, ring.data(), &count, ids.data()), 2);
@@ -279,7 +281,7 @@ TEST_F(Coverage, SizesPerKindAreWhatTheBuilderStored) {
     }
     for (int32_t kind = 0; kind <= 8; ++kind) {
         cases.push_back({east_level1(1), kind, 0, -1, 0});
-        cases.push_back({parcel(1, blocks_test::kX, blocks_test::kY), kind, 0, -1, 0});  // unsplit level-2 cell
+        cases.push_back({parcel(1, blocks_test::k_x, blocks_test::k_y), kind, 0, -1, 0});  // unsplit level-2 cell
     }
     for (const size_case& k : cases) {
         const int32_t want = k.slot < 0 ? k.answer : stored(k.data_class, k.id, k.slot);
@@ -294,7 +296,7 @@ TEST_F(Coverage, SizesPerKindAreWhatTheBuilderStored) {
 
 TEST_F(Coverage, PatchSizesComeFirstUnlessTheirPairIsDisabled) {
     const uint32_t c2 = centre();
-    const uint32_t l1 = parcel(1, blocks_test::kX, blocks_test::kY);
+    const uint32_t l1 = parcel(1, blocks_test::k_x, blocks_test::k_y);
     write_patch(0, 'A', {{c2, 0, noise(300, 1)}, {c2, 3, noise(410, 2)}, {l1, 2, noise(77, 3)}});
     // A newer table with an empty record for kind 0: the older size stands.
     write_patch(1, 'C', {{c2, 0, {}}, {c2, 6, noise(120, 4)}});
@@ -340,7 +342,7 @@ TEST_F(Coverage, NetworkSizeInARectangle) {
          e.y + 4 * 75000,
          0,
          {{east_level1(0), 1}, {east_level1(5), 1}, {east_level1(15), 1}}},
-        {"level 1 where the cell is not split", 1, c.x, c.y, c.x + kL2W, c.y + kL2H, 0, {}},
+        {"level 1 where the cell is not split", 1, c.x, c.y, c.x + k_l2_w, c.y + k_l2_h, 0, {}},
         {"level 4", 4, c.x + 10, c.y + 10, c.x + 100, c.y + 100, 0, {{centre(4), 1}}},
         {"level 5", 5, c.x + 10, c.y + 10, c.x + 100, c.y + 100, 0, {{centre(5), 1}}},
         {"no index page there", 2, -600000000, -200000000, -599000000, -199000000, 0, {}},

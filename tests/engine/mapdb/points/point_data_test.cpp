@@ -20,7 +20,7 @@ using mapdb_test::le32;
 
 constexpr int32_t CX = 410600000;
 constexpr int32_t CY = 81160000;
-const char16_t* const kNames[] = {u"东门站", u"西湖公交站", u"南山地铁站", u"北站", u"东站公交站", u"中心广场"};
+const char16_t* const k_names[] = {u"东门站", u"西湖公交站", u"南山地铁站", u"北站", u"东站公交站", u"中心广场"};
 
 // Three packages: two in "pack.brv" (ids 110100 and 120100), one alone in
 // "other.brv".  Package 0 holds a point with 12 links and two missing ones.
@@ -43,7 +43,7 @@ mapbuild_pt_set test_set(int32_t random_points = 0) {
     std::uniform_int_distribution<int> kind(1, 2), name(0, 5);
     for (int32_t i = 0; i < random_points; ++i) {
         mapbuild_pt_point q{static_cast<int16_t>(kind(rng)), {CX + d(rng), CY + d(rng)}, static_cast<uint32_t>(i)};
-        q.name = kNames[name(rng)];
+        q.name = k_names[name(rng)];
         if (i % 97 == 0) q.kind = -2;
         p.points.push_back(q);
     }

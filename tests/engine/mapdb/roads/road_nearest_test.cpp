@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kPerMetreY = 32;  // units per metre northwards, rounded down
+constexpr int32_t k_per_metre_y = 32;  // units per metre northwards, rounded down
 
 int32_t x0() {
     int32_t x = 0;
@@ -31,15 +31,15 @@ int32_t y0() {
 }
 
 // Rows of the network (y above the parcel's south edge).
-constexpr int32_t kAvenueY = 8000;             // regular
-constexpr int32_t kServiceY = kAvenueY + 970;  // minor, 30 m north of the avenue
-constexpr int32_t kAlleyY = 25000;             // minor
-constexpr int32_t kStreetY = kAlleyY - 970;    // regular, 30 m south of the alley
-constexpr int32_t kLaneY = 40000;              // class 3, not minor
-constexpr int32_t kYardY = 55000;              // minor, short (x 40000 .. 60000)
-constexpr int32_t kBendX = 30000;              // regular: north from y 50000, then east at y 68000
-constexpr int32_t kClosedY = 62000;            // regular but closed (direction bits 3)
-constexpr int32_t kOpenY = kClosedY + 970;     // regular, 30 m north of the closed road
+constexpr int32_t k_avenue_y = 8000;               // regular
+constexpr int32_t k_service_y = k_avenue_y + 970;  // minor, 30 m north of the avenue
+constexpr int32_t k_alley_y = 25000;               // minor
+constexpr int32_t k_street_y = k_alley_y - 970;    // regular, 30 m south of the alley
+constexpr int32_t k_lane_y = 40000;                // class 3, not minor
+constexpr int32_t k_yard_y = 55000;                // minor, short (x 40000 .. 60000)
+constexpr int32_t k_bend_x = 30000;                // regular: north from y 50000, then east at y 68000
+constexpr int32_t k_closed_y = 62000;              // regular but closed (direction bits 3)
+constexpr int32_t k_open_y = k_closed_y + 970;     // regular, 30 m north of the closed road
 
 enum road_index { AVENUE, SERVICE, ALLEY, STREET, LANE, YARD, BEND, CLOSED, OPEN, ROADS };
 
@@ -56,17 +56,17 @@ mapbuild_road straight(int32_t y, int32_t from, int32_t to, uint8_t cls, uint8_t
 
 std::vector<mapbuild_road> model_roads() {
     std::vector<mapbuild_road> r(ROADS);
-    r[AVENUE] = straight(kAvenueY, 10000, 100000, 1, 0, u"大道");
-    r[SERVICE] = straight(kServiceY, 10000, 100000, 3, MAPBUILD_MINOR_SERVICE, u"");
-    r[ALLEY] = straight(kAlleyY, 10000, 100000, 3, MAPBUILD_MINOR_ALLEY, u"小巷");
-    r[STREET] = straight(kStreetY, 10000, 100000, 1, 0, u"南街");
-    r[LANE] = straight(kLaneY, 10000, 100000, 3, 0, u"胡同");
-    r[YARD] = straight(kYardY, 40000, 60000, 3, MAPBUILD_MINOR_SERVICE, u"");
+    r[AVENUE] = straight(k_avenue_y, 10000, 100000, 1, 0, u"大道");
+    r[SERVICE] = straight(k_service_y, 10000, 100000, 3, MAPBUILD_MINOR_SERVICE, u"");
+    r[ALLEY] = straight(k_alley_y, 10000, 100000, 3, MAPBUILD_MINOR_ALLEY, u"小巷");
+    r[STREET] = straight(k_street_y, 10000, 100000, 1, 0, u"南街");
+    r[LANE] = straight(k_lane_y, 10000, 100000, 3, 0, u"胡同");
+    r[YARD] = straight(k_yard_y, 40000, 60000, 3, MAPBUILD_MINOR_SERVICE, u"");
     r[BEND] = straight(0, 0, 0, 1, 0, u"环路");
-    r[BEND].points = {{x0() + kBendX, y0() + 50000}, {x0() + kBendX, y0() + 68000}, {x0() + 70000, y0() + 68000}};
-    r[CLOSED] = straight(kClosedY, 80000, 100000, 1, 0, u"封闭路");
+    r[BEND].points = {{x0() + k_bend_x, y0() + 50000}, {x0() + k_bend_x, y0() + 68000}, {x0() + 70000, y0() + 68000}};
+    r[CLOSED] = straight(k_closed_y, 80000, 100000, 1, 0, u"封闭路");
     r[CLOSED].oneway = 3;
-    r[OPEN] = straight(kOpenY, 80000, 100000, 1, 0, u"北路");
+    r[OPEN] = straight(k_open_y, 80000, 100000, 1, 0, u"北路");
     return r;
 }
 
@@ -164,22 +164,23 @@ TEST_F(NearestRoad, RegularAndFallbackCandidates) {
     };
     const query queries[] = {
         // A minor road within 10 m is a regular candidate like any other.
-        {"service road 0.5 m away", 50000, kServiceY + 16, 3000, 0, SERVICE, GVM_ROAD_MATCH_REGULAR},
+        {"service road 0.5 m away", 50000, k_service_y + 16, 3000, 0, SERVICE, GVM_ROAD_MATCH_REGULAR},
         // Beyond 10 m it is only a fallback: the avenue 45 m away wins.
-        {"service road 15 m away, avenue 45 m", 50000, kServiceY + 15 * kPerMetreY, 3000, 0, AVENUE,
+        {"service road 15 m away, avenue 45 m", 50000, k_service_y + 15 * k_per_metre_y, 3000, 0, AVENUE,
          GVM_ROAD_MATCH_REGULAR},
         // With no regular road in the square, the fallback is the answer.
-        {"alley 20 m away alone", 50000, kAlleyY + 20 * kPerMetreY, 1300, 0, ALLEY, GVM_ROAD_MATCH_FALLBACK_FAR},
+        {"alley 20 m away alone", 50000, k_alley_y + 20 * k_per_metre_y, 1300, 0, ALLEY, GVM_ROAD_MATCH_FALLBACK_FAR},
         // A regular road beyond the radius (its segments all far from the
         // point, only its box meets the square) loses to a minor road inside it.
-        {"bend beyond the radius, yard within", 50000, kYardY + 20 * kPerMetreY, 3000, 0, YARD,
+        {"bend beyond the radius, yard within", 50000, k_yard_y + 20 * k_per_metre_y, 3000, 0, YARD,
          GVM_ROAD_MATCH_FALLBACK_FAR},
         // Class 3 and above: within 10 m a regular candidate, beyond it
         // neither regular nor fallback.
-        {"class-3 lane 5 m away", 50000, kLaneY + 5 * kPerMetreY, 1300, 0, LANE, GVM_ROAD_MATCH_REGULAR},
-        {"class-3 lane 20 m away", 50000, kLaneY + 20 * kPerMetreY, 1300, 1, ROADS, 0},
+        {"class-3 lane 5 m away", 50000, k_lane_y + 5 * k_per_metre_y, 1300, 0, LANE, GVM_ROAD_MATCH_REGULAR},
+        {"class-3 lane 20 m away", 50000, k_lane_y + 20 * k_per_metre_y, 1300, 1, ROADS, 0},
         // A closed road (direction bits 3) is never a candidate.
-        {"closed road 1 m away, open road 29 m", 90000, kClosedY + kPerMetreY, 1300, 0, OPEN, GVM_ROAD_MATCH_REGULAR},
+        {"closed road 1 m away, open road 29 m", 90000, k_closed_y + k_per_metre_y, 1300, 0, OPEN,
+         GVM_ROAD_MATCH_REGULAR},
     };
     for (const query& q : queries) {
         const answer a = nearest(q.x, q.y, q.radius);
@@ -198,7 +199,7 @@ TEST_F(NearestRoad, RegularAndFallbackCandidates) {
 TEST_F(NearestRoad, AFallbackBeyondTheRadiusIsNamedButNotFound) {
     // The alley is 640 units (19.8 m) north of the point: inside a square
     // of 660 units, but beyond its 18.9 m (the radius is measured along x).
-    const answer a = nearest(50000, kAlleyY + 20 * kPerMetreY, 660);
+    const answer a = nearest(50000, k_alley_y + 20 * k_per_metre_y, 660);
     EXPECT_EQ(a.result, 1);
     EXPECT_EQ(a.link, link_of(ALLEY));
     EXPECT_EQ(a.kind, GVM_ROAD_MATCH_FALLBACK_FAR);
@@ -210,7 +211,7 @@ TEST_F(NearestRoad, SteppedSearchHoldsTheFirstFallbackAndStopsAtARegularRoad) {
     // 20 m from the alley and 50 m from the street: the passes up to 1300
     // units (about 37 m) find only the alley (held); 2600 (74 m) finds the
     // street, a regular road, which ends the search.
-    const int32_t x = x0() + 50000, y = y0() + kAlleyY + 20 * kPerMetreY;
+    const int32_t x = x0() + 50000, y = y0() + k_alley_y + 20 * k_per_metre_y;
     ASSERT_EQ(gvm_mdb_nearest_road_stepped(1, x, y, 1300, &link, &p), 0);
     EXPECT_EQ(link, link_of(ALLEY));
     ASSERT_EQ(gvm_mdb_nearest_road_stepped(1, x, y, 2600, &link, &p), 0);

@@ -16,19 +16,19 @@
 
 namespace {
 
-constexpr int32_t kCityX = 410600000;
-constexpr int32_t kCityY = 81160000;
+constexpr int32_t k_city_x = 410600000;
+constexpr int32_t k_city_y = 81160000;
 
 struct grid {
     int32_t x0 = 0, y0 = 0;
     grid() {
-        gvm_mdb_grid_parcel_rect(static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, kCityX, kCityY)), &x0, &y0, nullptr,
-                                 nullptr);
+        gvm_mdb_grid_parcel_rect(static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, k_city_x, k_city_y)), &x0, &y0,
+                                 nullptr, nullptr);
     }
     mapbuild_xy at(int32_t dx, int32_t dy) const { return {x0 + dx, y0 + dy}; }
 };
 
-const std::u16string kLongName = u"长安街东西走向主干道路延长线部分测试名称";  // 20 units
+const std::u16string k_long_name = u"长安街东西走向主干道路延长线部分测试名称";  // 20 units
 
 std::vector<mapbuild_road> model_roads(const grid& g) {
     mapbuild_road a{{g.at(20000, 30000), g.at(60000, 30000), g.at(130000, 30000), g.at(150000, 30000)},
@@ -36,7 +36,7 @@ std::vector<mapbuild_road> model_roads(const grid& g) {
                     1,
                     0,
                     60,
-                    kLongName,
+                    k_long_name,
                     u"G4"};
     mapbuild_road b{{g.at(60000, 10000), g.at(60000, 30000), g.at(60000, 50000)}, 2, 2, 1, 40, u"北大街", u""};
     mapbuild_road c{{g.at(130000, 10000), g.at(170000, 10000), g.at(170000, 50000), g.at(130000, 50000),
@@ -66,7 +66,7 @@ class RoadNetwork : public ::testing::Test {
         delete net;
         delete roads;
     }
-    static uint32_t west() { return static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, kCityX, kCityY)); }
+    static uint32_t west() { return static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, k_city_x, k_city_y)); }
     static uint32_t east() { return static_cast<uint32_t>(gvm_mdb_grid_neighbour(west(), 2)); }
     static std::vector<mapbuild_road>* roads;
     static mapbuild_road_network* net;
@@ -306,10 +306,10 @@ TEST_F(RoadNetwork, RoadWalkLeavesItsWindowWith213) {
 TEST_F(RoadNetwork, RoadNamesEndInsideTheBuffer) {
     char16_t name[32];
     ASSERT_EQ(gvm_mdb_road_name(west(), 1, name, sizeof name), 0);
-    EXPECT_EQ(std::u16string(name), kLongName);
+    EXPECT_EQ(std::u16string(name), k_long_name);
     char16_t small[4] = {1, 1, 1, 1};
     ASSERT_EQ(gvm_mdb_road_name(west(), 1, small, sizeof small), 0);
-    EXPECT_EQ(std::u16string(small), kLongName.substr(0, 3));
+    EXPECT_EQ(std::u16string(small), k_long_name.substr(0, 3));
     EXPECT_EQ(gvm_mdb_road_name(east(), 3, name, sizeof name), GVM_MDB_ABSENT);
     EXPECT_EQ(gvm_mdb_road_name(east(), 9, name, sizeof name), GVM_MDB_BAD_ARGUMENT);
     int32_t pts[8];

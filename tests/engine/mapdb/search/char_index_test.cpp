@@ -12,16 +12,16 @@ namespace {
 using namespace kw_test;
 using poi_test::poi_set;
 
-constexpr char16_t kAlphabet[] = u"甲乙丙丁戊";
+constexpr char16_t k_alphabet[] = u"甲乙丙丁戊";
 
 std::vector<mapbuild_poi> random_pois(uint32_t seed, int32_t count) {
     std::mt19937 rng(seed);
     std::vector<mapbuild_poi> pois;
     for (int32_t i = 0; i < count; ++i) {
-        mapbuild_poi p = poi(kD1 + static_cast<uint32_t>(rng() % 2), kFood, static_cast<size_t>(i));
+        mapbuild_poi p = poi(k_d1 + static_cast<uint32_t>(rng() % 2), k_food, static_cast<size_t>(i));
         p.name.clear();
         const size_t length = 1 + rng() % 7;
-        for (size_t k = 0; k < length; ++k) p.name += kAlphabet[rng() % 5];
+        for (size_t k = 0; k < length; ++k) p.name += k_alphabet[rng() % 5];
         pois.push_back(p);
     }
     return pois;
@@ -44,11 +44,11 @@ struct mode_case {
 std::u16string random_keyword(std::mt19937& rng, char separator) {
     std::u16string k;
     const size_t length = 1 + rng() % 3;
-    for (size_t i = 0; i < length; ++i) k += kAlphabet[rng() % 5];
+    for (size_t i = 0; i < length; ++i) k += k_alphabet[rng() % 5];
     if (separator) {
         k += static_cast<char16_t>(separator);
-        k += kAlphabet[rng() % 5];
-        k += kAlphabet[rng() % 5];
+        k += k_alphabet[rng() % 5];
+        k += k_alphabet[rng() % 5];
     }
     return k;
 }
@@ -106,8 +106,8 @@ TEST(CharIndex, AnswersWithoutNameBlocks) {
     gvm_srch_result r{};
     ASSERT_EQ(gvm_srch_poi_result(0, &r), 0);
     EXPECT_EQ(std::u16string(r.name), u"和平医院");
-    EXPECT_EQ(r.id, kHospital);
-    EXPECT_EQ(r.district, kD1);
+    EXPECT_EQ(r.id, k_hospital);
+    EXPECT_EQ(r.district, k_d1);
     EXPECT_EQ(run_search(u"无"), 0) << "a character in no name";
     EXPECT_EQ(s->blocks_read, 0u);
     // The scan after the character index starts afresh.
@@ -124,7 +124,7 @@ TEST(CharIndex, RankedScores) {
     const std::u16string names[] = {u"甲丙乙", u"甲乙", u"乙丙甲", u"甲乙甲乙"};
     std::vector<mapbuild_poi> pois;
     for (size_t i = 0; i < std::size(names); ++i) {
-        mapbuild_poi p = poi(kD1, kFood, i);
+        mapbuild_poi p = poi(k_d1, k_food, i);
         p.name = names[i];
         pois.push_back(p);
     }

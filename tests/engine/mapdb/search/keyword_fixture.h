@@ -14,8 +14,8 @@
 
 namespace kw_test {
 
-constexpr uint32_t kD1 = 110101, kD2 = 110102, kD3 = 110105;
-constexpr uint32_t kFood = 1101, kFuel = 1201, kHotel = 1504, kHospital = 1701;
+constexpr uint32_t k_d1 = 110101, k_d2 = 110102, k_d3 = 110105;
+constexpr uint32_t k_food = 1101, k_fuel = 1201, k_hotel = 1504, k_hospital = 1701;
 
 inline const char16_t* place(size_t i) {
     static const char16_t* const places[] = {u"大华", u"人民", u"光明", u"大明", u"新华", u"东风", u"大同", u"和平"};
@@ -23,11 +23,11 @@ inline const char16_t* place(size_t i) {
 }
 inline const char16_t* word(uint32_t kind) {
     switch (kind) {
-        case kFood:
+        case k_food:
             return u"饭店";
-        case kFuel:
+        case k_fuel:
             return u"加油站";
-        case kHotel:
+        case k_hotel:
             return u"大酒店";
         default:
             return u"医院";
@@ -40,8 +40,9 @@ struct chunk_plan {
 };
 // In file order (district, then kind): 14 blocks of at most 8 records.
 inline std::vector<chunk_plan> plan() {
-    return {{kD1, kFood, 16},  {kD1, kFuel, 8},     {kD1, kHotel, 12}, {kD1, kHospital, 8}, {kD2, kFood, 8},
-            {kD2, kHotel, 16}, {kD2, kHospital, 8}, {kD3, kFood, 8},   {kD3, kFuel, 8},     {kD3, kHotel, 12}};
+    return {{k_d1, k_food, 16}, {k_d1, k_fuel, 8},   {k_d1, k_hotel, 12},   {k_d1, k_hospital, 8},
+            {k_d2, k_food, 8},  {k_d2, k_hotel, 16}, {k_d2, k_hospital, 8}, {k_d3, k_food, 8},
+            {k_d3, k_fuel, 8},  {k_d3, k_hotel, 12}};
 }
 
 inline mapbuild_poi poi(uint32_t district, uint32_t kind, size_t i) {

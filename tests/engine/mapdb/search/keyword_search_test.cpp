@@ -37,8 +37,8 @@ TEST(KeywordSearch, TypingRefinesResumesAndAnswersFromSavedHits) {
         {u"大酒店", {}, {}, false, GVM_SRCH_REFINE, 5, 0, 1},    // all kept; stops at once
         {u"大酒店", {}, {}, false, GVM_SRCH_SAME, 5, 0, 0},      // the same hits, nothing read
         {u"大酒", {}, {}, false, GVM_SRCH_NEW, 5, 0, 4},         // shorter: afresh
-        {u"大酒", {}, {kHotel}, false, GVM_SRCH_NEW, 5, 0, 1},   // kinds changed
-        {u"大酒", {kD3}, {}, false, GVM_SRCH_NEW, 5, 0, 3},      // area changed
+        {u"大酒", {}, {k_hotel}, false, GVM_SRCH_NEW, 5, 0, 1},  // kinds changed
+        {u"大酒", {k_d3}, {}, false, GVM_SRCH_NEW, 5, 0, 3},     // area changed
         {u"和平医", {}, {}, false, GVM_SRCH_NEW, 2, 1, 14},      // complete: saved
         {u"和平医院", {}, {}, false, GVM_SRCH_REFINE, 2, 1, 0},  // from the saved hits
         {u"和平医", {}, {}, false, GVM_SRCH_SAME, 2, 1, 0},      // against the saved parameters
@@ -176,9 +176,9 @@ TEST(KeywordSearch, RefusalsChangeNothing) {
     ASSERT_EQ(gvm_srch_open_poi_index(&q), 0);
     ASSERT_EQ(run_search(u"大"), 5);
     const std::vector<hit_view> before = hits();
-    std::vector<uint32_t> many(129, kD1);
+    std::vector<uint32_t> many(129, k_d1);
     EXPECT_EQ(run_search(u"大酒", many), GVM_SRCH_KW_TOO_MANY_CODES);
-    const std::vector<uint32_t> kinds(65, kFood);
+    const std::vector<uint32_t> kinds(65, k_food);
     const int32_t too_many_kinds = run_search(u"大酒", {}, kinds);
     EXPECT_EQ(too_many_kinds, GVM_SRCH_KW_TOO_MANY_CODES);
     ASSERT_EQ(gvm_srch_busy_enter(state), 1);
@@ -233,13 +233,13 @@ TEST(KeywordSearch, PatchSearchResumesInsideThePatchTables) {
         }
         return out;
     };
-    const auto replacing = named(kD2, kHotel, {u"大华新酒店", u"北诊所", u"中诊所"});
-    const auto adding = named(kD1, kHospital, {u"东诊所", u"西诊疗站", u"南诊所"});
-    ASSERT_EQ(mapbuild_write_poi_patch(set.folder, '/', set.model.name, 0, 'B', {{kD2, kHotel, 0, replacing}}, true),
+    const auto replacing = named(k_d2, k_hotel, {u"大华新酒店", u"北诊所", u"中诊所"});
+    const auto adding = named(k_d1, k_hospital, {u"东诊所", u"西诊疗站", u"南诊所"});
+    ASSERT_EQ(mapbuild_write_poi_patch(set.folder, '/', set.model.name, 0, 'B', {{k_d2, k_hotel, 0, replacing}}, true),
               0);
-    ASSERT_EQ(mapbuild_write_poi_patch(set.folder, '/', set.model.name, 1, 'D', {{kD1, kHospital, 9, adding}}, false),
+    ASSERT_EQ(mapbuild_write_poi_patch(set.folder, '/', set.model.name, 1, 'D', {{k_d1, k_hospital, 9, adding}}, false),
               0);
-    std::vector<placed> order = file_order(set, {{kD2, kHotel}});
+    std::vector<placed> order = file_order(set, {{k_d2, k_hotel}});
     for (size_t i = 0; i < adding.size(); ++i)
         order.push_back({&adding[i], gvm_srch_locator(GVM_SRCH_SOURCE_PATCH, 1, 9, static_cast<uint32_t>(i))});
     for (size_t i = 0; i < replacing.size(); ++i)
@@ -297,7 +297,7 @@ TEST(KeywordSearch, TraditionalNamesFoldInTheirAreas) {
         const char16_t* name;
     } made[] = {{810101, u"長江大酒店"}, {810101, u"東風飯店"}, {810102, u"長江醫院"}, {811001, u"長江飯店"}};
     for (size_t i = 0; i < std::size(made); ++i) {
-        mapbuild_poi p = poi(made[i].district, kFood, i);
+        mapbuild_poi p = poi(made[i].district, k_food, i);
         p.name = made[i].name;
         pois.push_back(p);
     }

@@ -28,10 +28,10 @@ match_out run(int32_t kind, const void* name, const void* keyword, const gvm_src
     return m;
 }
 
-constexpr gvm_srch_match_options kList{GVM_SRCH_FALLBACK_KEYWORD_LIST, " "};
-constexpr gvm_srch_match_options kOrdered{GVM_SRCH_FALLBACK_ORDERED, ""};
-constexpr gvm_srch_match_options kUnordered{GVM_SRCH_FALLBACK_UNORDERED, ""};
-constexpr gvm_srch_match_options kNone{7, " "};
+constexpr gvm_srch_match_options k_list{GVM_SRCH_FALLBACK_KEYWORD_LIST, " "};
+constexpr gvm_srch_match_options k_ordered{GVM_SRCH_FALLBACK_ORDERED, ""};
+constexpr gvm_srch_match_options k_unordered{GVM_SRCH_FALLBACK_UNORDERED, ""};
+constexpr gvm_srch_match_options k_none{7, " "};
 
 TEST(NameMatch, WideCases) {
     struct wide_case {
@@ -46,14 +46,14 @@ TEST(NameMatch, WideCases) {
         {"substring scores length + position << 8", u"北京市", u"京", nullptr, 0, {1, 3 + (1 << 8), 1, 0}},
         {"substring at 0", u"北京市", u"北京", nullptr, 0, {1, 3, 1, 0}},
         {"no substring, no options", u"北京市", u"市京", nullptr, 0, {0, -1, 0, 0}},
-        {"ordered fuzzy", u"ABCDE", u"ACE", &kOrdered, 0, {1, 5 + (214 << 8), 0, 0}},
-        {"ordered fuzzy out of order fails", u"ABCDE", u"EA", &kOrdered, 0, {0, GVM_SRCH_NO_FUZZY_SCORE, 0, 0}},
-        {"unordered fuzzy", u"ABCDE", u"EA", &kUnordered, 0, {1, 5 + (200 << 8), 0, 0}},
-        {"fuzzy with an absent character", u"ABCDE", u"AXE", &kOrdered, 0, {0, GVM_SRCH_NO_FUZZY_SCORE, 0, 0}},
-        {"keyword list, both fields in any order", u"yz路x号", u"x yz", &kList, 0, {1, -1, 0, 0}},
-        {"keyword list, a field missing", u"x号", u"x yz", &kList, 0, {0, -1, 0, 0}},
-        {"keyword list, one-character last field not counted", u"x号", u"x y", &kList, 0, {1, -1, 0, 0}},
-        {"unknown fallback mode", u"ABCDE", u"AE", &kNone, 0, {0, -1, 0, 0}},
+        {"ordered fuzzy", u"ABCDE", u"ACE", &k_ordered, 0, {1, 5 + (214 << 8), 0, 0}},
+        {"ordered fuzzy out of order fails", u"ABCDE", u"EA", &k_ordered, 0, {0, GVM_SRCH_NO_FUZZY_SCORE, 0, 0}},
+        {"unordered fuzzy", u"ABCDE", u"EA", &k_unordered, 0, {1, 5 + (200 << 8), 0, 0}},
+        {"fuzzy with an absent character", u"ABCDE", u"AXE", &k_ordered, 0, {0, GVM_SRCH_NO_FUZZY_SCORE, 0, 0}},
+        {"keyword list, both fields in any order", u"yz路x号", u"x yz", &k_list, 0, {1, -1, 0, 0}},
+        {"keyword list, a field missing", u"x号", u"x yz", &k_list, 0, {0, -1, 0, 0}},
+        {"keyword list, one-character last field not counted", u"x号", u"x y", &k_list, 0, {1, -1, 0, 0}},
+        {"unknown fallback mode", u"ABCDE", u"AE", &k_none, 0, {0, -1, 0, 0}},
         {"empty keyword", u"ABC", u"", nullptr, 0, {1, -1, 0, 0}},
         {"folded traditional name", u"火車站", u"车站", nullptr, 1, {1, 3 + (1 << 8), 1, 0}},
         {"not folded", u"火車站", u"车站", nullptr, 0, {0, -1, 0, 0}},
@@ -84,12 +84,12 @@ TEST(NameMatch, NarrowCases) {
         {"initials: none", 0, forms, "XY", nullptr, {0, -1, 0, 0}},
         // d is only in the second form: the first form's partial score (b:
         // 2 + 2) stays; then b (5 - 2, + 5) and d after a gap (7 - 2, + 2 + 100).
-        {"ordered fuzzy across forms", 1, "ab\tcbxd", "bd", &kOrdered, {1, 4 + 8 + 5 + 102, 0, 0}},
-        {"ordered fuzzy fails", 1, "ab\tcd", "da", &kOrdered, {0, GVM_SRCH_NO_FUZZY_SCORE, 0, 0}},
+        {"ordered fuzzy across forms", 1, "ab\tcbxd", "bd", &k_ordered, {1, 4 + 8 + 5 + 102, 0, 0}},
+        {"ordered fuzzy fails", 1, "ab\tcd", "da", &k_ordered, {0, GVM_SRCH_NO_FUZZY_SCORE, 0, 0}},
         // One character serves two equal keyword characters; the second form
         // scores 1 per character, its start once more, 200 per further one.
-        {"unordered fuzzy", 1, "xy\tbaca", "aa", &kUnordered, {1, 1 + 3 + 1 + 200, 0, 0}},
-        {"keyword list", 1, "zhongshan road", "road zhong", &kList, {1, -1, 0, 0}},
+        {"unordered fuzzy", 1, "xy\tbaca", "aa", &k_unordered, {1, 1 + 3 + 1 + 200, 0, 0}},
+        {"keyword list", 1, "zhongshan road", "road zhong", &k_list, {1, -1, 0, 0}},
     };
     for (const auto& c : cases) {
         const match_out m = run(c.kind, c.name.c_str(), c.keyword, c.options);

@@ -44,7 +44,7 @@ TEST(PoiDetails, EveryPoiFromTheIndexAndTheMap) {
 TEST(PoiDetails, EveryPoiWhateverTheBlockSize) {
     // One chunk of 600 POIs, so that the part size decides the blocks;
     // one POI whose extra texts alone pass the usual part size.
-    std::vector<mapbuild_poi> pois = mapbuild_sample_pois(600, poi_test::kCity, poi_test::centre(), 150000, 11);
+    std::vector<mapbuild_poi> pois = mapbuild_sample_pois(600, poi_test::k_city, poi_test::centre(), 150000, 11);
     for (mapbuild_poi& p : pois) {
         p.kind = pois[0].kind;
         p.district = pois[0].district;

@@ -19,7 +19,7 @@
 
 namespace poi_test {
 
-constexpr uint32_t kCity = 110100;
+constexpr uint32_t k_city = 110100;
 // West of the demo model's centre, clear of its split cell.
 inline mapbuild_xy centre() { return {419187240 - 1000000, 143673120}; }
 
@@ -35,7 +35,7 @@ inline built build(const std::vector<mapbuild_poi>& pois, const mapbuild_poi_ind
     mapbuild_poi_index_options o = options;
     o.scramble_mode = b.model.scramble_mode;  // the blocks are scrambled as the map's
     EXPECT_EQ(mapbuild_poi_index_bytes(pois, o, &b.index, &error), 0) << error;
-    if (list_file) b.model.province_files[mapbuild_poi_file_name(kCity)] = b.index.bytes;
+    if (list_file) b.model.province_files[mapbuild_poi_file_name(k_city)] = b.index.bytes;
     if (map_layers) {
         EXPECT_EQ(mapbuild_add_map_pois(pois, &b.model, &error), 0) << error;
     }
@@ -48,12 +48,12 @@ struct poi_set : mapdb_test::map_set {
     std::string poi_folder;
 
     explicit poi_set(const std::string& name,
-                     std::vector<mapbuild_poi> p = mapbuild_sample_pois(600, kCity, centre(), 150000, 7),
+                     std::vector<mapbuild_poi> p = mapbuild_sample_pois(600, k_city, centre(), 150000, 7),
                      mapbuild_poi_index_options options = {}, bool list_file = true, bool map_layers = true)
         : poi_set(name, p, build(p, options, list_file, map_layers)) {}
 
     // The file as the builder made it, whether or not the map lists it.
-    std::string index_path() const { return poi_folder + "/" + mapbuild_poi_file_name(kCity); }
+    std::string index_path() const { return poi_folder + "/" + mapbuild_poi_file_name(k_city); }
 
     int32_t open_all(size_t pool_bytes = 4u << 20) {
         gvm_mdb_release_buffer();  // closes what an earlier open left, before its buffer goes

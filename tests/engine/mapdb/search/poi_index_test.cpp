@@ -95,13 +95,13 @@ TEST(PoiIndex, ShortMemoryDropsTheCharacterIndexThenRefuses) {
 // The file must be listed in the map's file table with its check value.
 TEST(PoiIndex, UnlistedOrChangedFilesAreRefused) {
     {
-        poi_set set("poi_unlisted", mapbuild_sample_pois(50, poi_test::kCity, poi_test::centre(), 1000, 3), {}, false);
+        poi_set set("poi_unlisted", mapbuild_sample_pois(50, poi_test::k_city, poi_test::centre(), 1000, 3), {}, false);
         ASSERT_EQ(set.open_all(), 0);
         gvm_srch_query q = query_for(110101);
         EXPECT_EQ(gvm_srch_open_poi_index(&q), GVM_MDB_ABSENT);
     }
     {
-        poi_set set("poi_changed", mapbuild_sample_pois(50, poi_test::kCity, poi_test::centre(), 1000, 3));
+        poi_set set("poi_changed", mapbuild_sample_pois(50, poi_test::k_city, poi_test::centre(), 1000, 3));
         auto bytes = mapdb_test::read_file(set.index_path());
         bytes[10] ^= 0x55;  // inside the title, which the check value samples
         mapdb_test::write_file(set.index_path(), bytes);
@@ -125,12 +125,12 @@ TEST(PoiIndex, InconsistentHeadersAreRefused) {
         {"block table past the end", 80, 0x00FFFFFFu, GVM_MDB_INDEX_BAD},
         {"huge size terms", 84, 0xFFFFFFF0u, GVM_MDB_INDEX_BAD},
     };
-    const auto pois = mapbuild_sample_pois(80, poi_test::kCity, poi_test::centre(), 1000, 4);
+    const auto pois = mapbuild_sample_pois(80, poi_test::k_city, poi_test::centre(), 1000, 4);
     for (const row& r : rows) {
         auto built = poi_test::build(pois, {}, false, false);
         auto& bytes = built.index.bytes;
         for (int k = 0; k < 4; ++k) bytes[r.at + k] = static_cast<uint8_t>(r.value >> (8 * k));
-        built.model.province_files[mapbuild_poi_file_name(poi_test::kCity)] = bytes;
+        built.model.province_files[mapbuild_poi_file_name(poi_test::k_city)] = bytes;
         mapdb_test::map_set set("poi_header", built.model);
         std::filesystem::create_directories(set.dir / "POI_DATA");
         mapdb_test::write_file(set.dir / "POI_DATA" / "POI11.BRV", bytes);

@@ -14,7 +14,7 @@ using namespace tstest;
 
 namespace {
 
-constexpr uint32_t kPage = 256, kFanout = 8, kNodes = 64;
+constexpr uint32_t k_page = 256, k_fanout = 8, k_nodes = 64;
 
 class DamagedTable : public ::testing::Test {
   protected:
@@ -24,9 +24,9 @@ class DamagedTable : public ::testing::Test {
         tablebuild::layout lay;
         lay.fields = {{0}, {3}, {5}};
         lay.key_field = 1;
-        lay.page_size = kPage;
-        lay.fanout = kFanout;
-        lay.upper_nodes = kNodes;
+        lay.page_size = k_page;
+        lay.fanout = k_fanout;
+        lay.upper_nodes = k_nodes;
         ASSERT_EQ(tablebuild::create_table(name, lay), 0);
         tablebuild::writer w;
         ASSERT_EQ(w.open(name), 0);
@@ -110,7 +110,7 @@ TEST_F(DamagedTable, BadHeadersAreRefusedAtOpen) {
         {"key size matching no field", H_KEY_SIZE, 5},
         {"key size zero", H_KEY_SIZE, 0},
         {"key offset off a field", H_KEY_OFFSET, 3},
-        {"group size not F x P", H_GROUP_SIZE, kFanout * kPage + 1},
+        {"group size not F x P", H_GROUP_SIZE, k_fanout * k_page + 1},
         {"fan-out below 4", H_FANOUT, 3},
         {"fan-out beyond a page", H_FANOUT, 100000},
         {"page size zero", H_PAGE_SIZE, 0},
@@ -119,7 +119,7 @@ TEST_F(DamagedTable, BadHeadersAreRefusedAtOpen) {
         {"root between nodes", H_ROOT, HEADER_SIZE + 1},
         {"root beyond the nodes allocated", H_ROOT, HEADER_SIZE + upper - 8},
         {"first page group off a group", H_FIRST_GROUP, HEADER_SIZE + upper + 5},
-        {"more nodes than the area holds", H_NODE_COUNT, kNodes + 1},
+        {"more nodes than the area holds", H_NODE_COUNT, k_nodes + 1},
         {"groups beyond 32-bit offsets", H_GROUP_COUNT, 0x10000000},
         {"more records than the pages hold", H_RECORD_COUNT, 0xFFFFFFFF},
         {"negative descriptor length", H_DESCRIPTORS + 32 * 1 + 0, 0xFFFF8001},  // type 1, length -32767
@@ -174,11 +174,11 @@ TEST_F(DamagedTable, CountsBeyondTheirPagesEndSearches) {
         uint16_t value;
     };
     const count_case cases[] = {
-        {"root count beyond the fan-out", root + 2, kFanout + 1},
+        {"root count beyond the fan-out", root + 2, k_fanout + 1},
         {"root count zero", root + 2, 0},
-        {"branch count beyond its pages", first + 2, kFanout},
-        {"leaf count beyond its page", first + kPage + kPage - 4, 200},
-        {"negative leaf count", first + kPage + kPage - 4, 0x8000},
+        {"branch count beyond its pages", first + 2, k_fanout},
+        {"leaf count beyond its page", first + k_page + k_page - 4, 200},
+        {"negative leaf count", first + k_page + k_page - 4, 0x8000},
     };
     for (const auto& c : cases) {
         auto bad = good;
@@ -197,7 +197,7 @@ TEST_F(DamagedTable, GroupChainCycleEndsTheWalk) {
     using namespace gvm_tbl;
     auto bad = good;
     uint32_t first = HEADER_SIZE + get32(bad, H_UPPER_SIZE);
-    set32(bad, first + kPage - 4, first);  // the first group's next is itself
+    set32(bad, first + k_page - 4, first);  // the first group's next is itself
     std::vector<uint64_t> area;
     ASSERT_EQ(open_with(bad, area), 0);
     uint32_t steps = 0;

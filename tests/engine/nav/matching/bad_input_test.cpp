@@ -7,14 +7,14 @@ namespace {
 using namespace match_test;
 
 enum { EASTBOUND, WESTBOUND };
-constexpr int32_t kEastY = 20000, kWestY = 21000;
+constexpr int32_t k_east_y = 20000, k_west_y = 21000;
 
 class OneWayPair : public Matching {
   protected:
     static void SetUpTestSuite() {
         // Both drawn west to east; the northern one is driven against it.
-        map = new network_map("one_way_pair", {road({at(10000, kEastY), at(90000, kEastY)}, 1),
-                                               road({at(10000, kWestY), at(90000, kWestY)}, 2)});
+        map = new network_map("one_way_pair", {road({at(10000, k_east_y), at(90000, k_east_y)}, 1),
+                                               road({at(10000, k_west_y), at(90000, k_west_y)}, 2)});
     }
     static void TearDownTestSuite() { delete map; }
     void SetUp() override { start(*map); }
@@ -30,10 +30,10 @@ TEST_F(OneWayPair, EachDirectionFindsItsOwnRoad) {
         int32_t y, direction, road;
     };
     const row rows[] = {
-        {"east, next to the eastbound road", kEastY + 100, 0, EASTBOUND},
-        {"east, next to the westbound road", kWestY - 100, 0, EASTBOUND},
-        {"west, next to the eastbound road", kEastY + 100, 180, WESTBOUND},
-        {"west, next to the westbound road", kWestY - 100, 180, WESTBOUND},
+        {"east, next to the eastbound road", k_east_y + 100, 0, EASTBOUND},
+        {"east, next to the westbound road", k_west_y - 100, 0, EASTBOUND},
+        {"west, next to the eastbound road", k_east_y + 100, 180, WESTBOUND},
+        {"west, next to the westbound road", k_west_y - 100, 180, WESTBOUND},
     };
     for (const row& r : rows) {
         start(*map);
@@ -52,11 +52,11 @@ TEST_F(OneWayPair, ARouteOverMissingLinksLeavesEveryRoadOffIt) {
     leg.items.push_back(item_of({links[0].first, 998, 0, 1}));
     r.legs.push_back(leg);
     load_route(r);
-    lead_in(40000, kEastY + 100, 0, 300);
-    run({{"on the eastbound road, off the route", 40000, kEastY + 100, 0, GVM_LOC_TRACKING, EASTBOUND,
+    lead_in(40000, k_east_y + 100, 0, 300);
+    run({{"on the eastbound road, off the route", 40000, k_east_y + 100, 0, GVM_LOC_TRACKING, EASTBOUND,
           GVM_LOC_OFF_ROUTE}});
     // At the road's end the look-ahead finds no route link and adds nothing.
-    lead_in(90300, kEastY + 100, 0, 300, 5);
+    lead_in(90300, k_east_y + 100, 0, 300, 5);
     EXPECT_NE(st().matching_state, GVM_LOC_STARTING);
 }
 
@@ -66,8 +66,8 @@ TEST_F(OneWayPair, ARouteOverMissingLinksLeavesEveryRoadOffIt) {
 class DamagedMap : public Matching {};
 
 TEST_F(DamagedMap, ReaderErrorsLeaveTheCarUnmatchedAtTheFix) {
-    const std::vector<mapbuild_road> roads = {road({at(10000, kEastY), at(90000, kEastY)}, 1),
-                                              road({at(10000, kWestY), at(90000, kWestY)}, 2)};
+    const std::vector<mapbuild_road> roads = {road({at(10000, k_east_y), at(90000, k_east_y)}, 1),
+                                              road({at(10000, k_west_y), at(90000, k_west_y)}, 2)};
     network_map map("damaged_pair", roads);
     const mapbuild_road_network net = mapbuild_build_road_network(roads);
     mapbuild_model m = mapbuild_demo_model();
@@ -85,10 +85,11 @@ TEST_F(DamagedMap, ReaderErrorsLeaveTheCarUnmatchedAtTheFix) {
     map.set.reset();
     map.set = std::make_unique<blocks_test::blocks_set>("damaged_pair_211", m);
     gvm_mdb_block b{};
-    const uint32_t parcel = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, at(40000, kEastY).x, at(40000, kEastY).y));
+    const uint32_t parcel =
+        static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, at(40000, k_east_y).x, at(40000, k_east_y).y));
     ASSERT_EQ(gvm_mdb_open_block(parcel, GVM_BLOCK_ROAD_NETWORK, &b), GVM_MDB_INDEX_BAD);
     start(map);
-    for (int32_t i = 0; i < 8; ++i) drive(30000 + 300 * i, kEastY + 100, 0);
+    for (int32_t i = 0; i < 8; ++i) drive(30000 + 300 * i, k_east_y + 100, 0);
     EXPECT_EQ(nav_.car.link, 0xFFFF);
     EXPECT_EQ(st().quality, GVM_LOC_UNMATCHED);
     EXPECT_EQ(st().matching_state, GVM_LOC_STARTING);

@@ -7,7 +7,7 @@
 namespace {
 using namespace match_test;
 
-constexpr int32_t kPoints = 300;
+constexpr int32_t k_points = 300;
 
 // East from x 5000 in steps of 300 units, waving 1500 units north and south.
 gvm_point wave(int32_t i) {
@@ -18,7 +18,7 @@ class LongLink : public Matching {
   protected:
     static void SetUpTestSuite() {
         std::vector<mapbuild_xy> pts;
-        for (int32_t i = 0; i < kPoints; ++i) pts.push_back(at(wave(i).x, wave(i).y));
+        for (int32_t i = 0; i < k_points; ++i) pts.push_back(at(wave(i).x, wave(i).y));
         std::vector<mapbuild_road> r{road(pts)};
         // Dead-end streets 25 units apart south of the wave: 140 links in one box.
         for (int32_t i = 0; i < 140; ++i) r.push_back(road({at(20000 + 25 * i, 5000), at(20000 + 25 * i, 5600)}, 0, 3));
@@ -34,7 +34,7 @@ TEST_F(LongLink, TheWholeShapeIsRead) {
     const auto links = map->links_of(0);
     ASSERT_EQ(links.size(), 1u);
     const std::vector<gvm_point> pts = shape_of(links[0].first, links[0].second);
-    ASSERT_EQ(pts.size(), static_cast<size_t>(kPoints));
+    ASSERT_EQ(pts.size(), static_cast<size_t>(k_points));
     // Stored points lie on the parcel's grid, a unit or two from the model's.
     EXPECT_NEAR(pts[200].x, origin().x + wave(200).x, 3);
     EXPECT_NEAR(pts[200].y, origin().y + wave(200).y, 3);

@@ -15,15 +15,16 @@ using namespace match_test;
 // its links are 10000-12000, 12000-13000, 13000-14000, 14000-15500 and
 // 15500-20000.
 enum { STREET, CROSS1, CROSS2, CROSS3, CROSS4, BENT };
-constexpr int32_t kY = 20000;
+constexpr int32_t k_y = 20000;
 
 class RouteLinks : public Matching {
   protected:
     static void SetUpTestSuite() {
         std::vector<mapbuild_road> r;
-        r.push_back(road({at(10000, kY), at(12000, kY), at(13000, kY), at(14000, kY), at(15500, kY), at(20000, kY)}));
+        r.push_back(
+            road({at(10000, k_y), at(12000, k_y), at(13000, k_y), at(14000, k_y), at(15500, k_y), at(20000, k_y)}));
         for (int32_t x : {12000, 13000, 14000, 15500})
-            r.push_back(road({at(x, kY - 500), at(x, kY), at(x, kY + 500)}, 0, 3));
+            r.push_back(road({at(x, k_y - 500), at(x, k_y), at(x, k_y + 500)}, 0, 3));
         // A bent road with its points 1000 units apart, for point indexes.
         r.push_back(road({at(30000, 30000), at(31000, 30000), at(32000, 30000), at(33000, 30000), at(34000, 31000),
                           at(35000, 32000)}));

@@ -18,7 +18,7 @@
 namespace planner_test {
 
 struct grid_place : place {
-    static constexpr const char* kName = "planner_grid";
+    static constexpr const char* k_name = "planner_grid";
     mapbuild_xy A() const { return at(10000, 60000); }
     mapbuild_xy B() const { return at(50000, 60000); }
     mapbuild_xy C() const { return at(90000, 60000); }

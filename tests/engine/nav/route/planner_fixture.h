@@ -33,7 +33,7 @@
 namespace planner_test {
 
 struct place {
-    static constexpr const char* kName = "planner";
+    static constexpr const char* k_name = "planner";
     int32_t x0 = 0, y0 = 0;
     place() { gvm_mdb_grid_parcel_rect(cell(), &x0, &y0, nullptr, nullptr); }
     static uint32_t cell() {
@@ -92,7 +92,7 @@ class planner_on : public ::testing::Test {
         m.classes[1].parcels.clear();
         std::string error;
         ASSERT_EQ(mapbuild_add_road_network(*roads_, net, &m, &error), 0) << error;
-        set_ = new blocks_test::blocks_set(Net::kName, m, 8u << 20);
+        set_ = new blocks_test::blocks_set(Net::k_name, m, 8u << 20);
     }
     static void TearDownTestSuite() {
         delete set_;

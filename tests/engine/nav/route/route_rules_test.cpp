@@ -16,7 +16,7 @@ using planner_test::grid_place;
 //   |      ^      |       CF toll; no turn at E from DE into EF
 //   D ---- E ---- F
 struct rules_place : grid_place {
-    static constexpr const char* kName = "planner_rules";
+    static constexpr const char* k_name = "planner_rules";
     std::vector<mapbuild_road> roads() const {
         std::vector<mapbuild_road> r = grid_place::roads();
         r[AB].oneway = 1;

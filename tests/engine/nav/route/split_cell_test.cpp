@@ -15,7 +15,7 @@ namespace {
 //        S
 // all in the cell's south-west level-1 cell.
 struct split_place : planner_test::place {
-    static constexpr const char* kName = "planner_split";
+    static constexpr const char* k_name = "planner_split";
     mapbuild_xy N() const { return at(40000, 70000); }
     enum { A, S };
     std::vector<mapbuild_road> roads() const {

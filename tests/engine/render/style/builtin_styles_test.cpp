@@ -131,20 +131,20 @@ INSTANTIATE_TEST_SUITE_P(
     Scales, LevelGroups,
     ::testing::Values(group_case{"flat",
                                  {},
-                                 kFlatScales,
+                                 k_flat_scales,
                                  {2500, 5000, 10000, 20000, 50000, 100000, 200000, 500000, 1000000, 5000000, 15000000,
                                   102400000, 102400000}},
                       group_case{
                           "perspective",
                           {},
-                          kPerspectiveScales,
+                          k_perspective_scales,
                           {2500, 2500, 2500, 5000, 5000, 10000, 20000, 50000, 50000, 100000, 200000, 500000, 500000}},
                       // Out of order: the first pair that brackets the scale decides.
                       group_case{"not_ascending",
                                  {1000, 1000, 8000, 2000, 9000},
                                  {500, 1000, 5000, 8000, 8500, 9000, 20000, 1500, 2000, 7999, 8001, 3000, 100},
                                  {1000, 1000, 8000, 8000, 9000, 9000, 9000, 8000, 8000, 8000, 9000, 8000, 1000}},
-                      group_case{"no_positive_group", {0, 0}, kFlatScales, {}}),
+                      group_case{"no_positive_group", {0, 0}, k_flat_scales, {}}),
     [](const ::testing::TestParamInfo<group_case>& i) { return std::string(i.param.name); });
 
 }  // namespace

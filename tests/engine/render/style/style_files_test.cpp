@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace style_test {
 namespace {
 
-constexpr uint32_t kMarker = 0x123456;  // day colour 200 of the files written here
+constexpr uint32_t k_marker = 0x123456;  // day colour 200 of the files written here
 
 class StyleFiles : public StyleTest {
   protected:
@@ -38,7 +38,7 @@ class StyleFiles : public StyleTest {
         ASSERT_EQ(plat_init(&c), 0);
         std::strcpy(ctx->data_folder, "\\Storage Card");
         styles_ = stylebuild_builtin();
-        styles_.day[200] = kMarker;
+        styles_.day[200] = k_marker;
     }
     void TearDown() override {
         plat_shutdown();
@@ -202,7 +202,7 @@ TEST_F(StyleFiles, CountsAboveTheTablesAreClamped) {
     ASSERT_EQ(load(), 0);
     EXPECT_EQ(tables().record_count, 1024);
     EXPECT_EQ(tables().records[1023].class_code, 90000u + 1023 - 213);
-    EXPECT_EQ(tables().day_palette[200], kMarker);
+    EXPECT_EQ(tables().day_palette[200], k_marker);
 }
 
 TEST_F(StyleFiles, DefaultNamesPreferTheMakerPrefix) {
@@ -216,7 +216,7 @@ TEST_F(StyleFiles, DefaultNamesPreferTheMakerPrefix) {
     write("BrenvoraNaviSymbol.dll", stylebuild_symbol_bytes(styles_));
     write("brenvoranavirender.dll", stylebuild_render_bytes(styles_));
     ASSERT_EQ(gvm_md_load_default_style_files(ctx.get()), 0);
-    EXPECT_EQ(tables().day_palette[200], kMarker);
+    EXPECT_EQ(tables().day_palette[200], k_marker);
 
     fs::remove(root_ / "brenvoranavirender.dll");
     fs::remove(root_ / "Render.DLL");
@@ -235,7 +235,7 @@ TEST_F(StyleFiles, ReadersReportTheirCodes) {
     EXPECT_EQ(gvm_md_read_symbol_file("sym.dll"), 0);
     EXPECT_EQ(gvm_md_read_symbol_file("none.dll"), -2);
     EXPECT_EQ(gvm_md_read_symbol_file("old.dll"), -3);
-    EXPECT_EQ(tables().day_palette[200], kMarker);  // an older file is read before it is refused
+    EXPECT_EQ(tables().day_palette[200], k_marker);  // an older file is read before it is refused
     EXPECT_EQ(gvm_md_read_render_file("cut.dll"), -4);
     EXPECT_EQ(gvm_md_read_render_file(nullptr), -2);  // no default-named file
     EXPECT_EQ(gvm_md_read_render_tables(nullptr), -2);
@@ -246,7 +246,7 @@ TEST_F(StyleFiles, ReadersReportTheirCodes) {
     EXPECT_EQ(gvm_md_read_symbol_file(nullptr), -2);
 
     EXPECT_EQ(gvm_md_load_style_files(nullptr, "ren.dll"), -1);
-    EXPECT_EQ(tables().day_palette[200], kMarker);  // nothing changed
+    EXPECT_EQ(tables().day_palette[200], k_marker);  // nothing changed
     gvm_sys_set_app_context(nullptr);
     EXPECT_EQ(gvm_md_read_symbol_file("sym.dll"), -1);
     EXPECT_EQ(load(), -1);
@@ -265,7 +265,7 @@ TEST_F(StyleFiles, NightSwitchPointsTheCanvasAtTheNightPalette) {
     EXPECT_EQ(state()->canvas.palette, tables().day_palette);
     gvm_gdi_canvas_set_pen(&state()->canvas, 300, 1, 0, 200, 3);
     EXPECT_EQ(state()->canvas.pen_colour, 0);
-    EXPECT_EQ(state()->canvas.outline_colour, gvm_gdi_colour_to_rgb565(kMarker));
+    EXPECT_EQ(state()->canvas.outline_colour, gvm_gdi_colour_to_rgb565(k_marker));
 }
 
 }  // namespace

@@ -8,8 +8,8 @@ namespace {
 
 class Convert : public SurfaceTest {
   protected:
-    gvm_md_view_args flat{kX, kY, 0, 0, 799, 479, 400, 240, 10000, 0, 0, 0};
-    gvm_md_view_args persp{kX, kY, 0, 0, 799, 479, 400, 360, 10000, 1, 60, 0};
+    gvm_md_view_args flat{k_x, k_y, 0, 0, 799, 479, 400, 240, 10000, 0, 0, 0};
+    gvm_md_view_args persp{k_x, k_y, 0, 0, 799, 479, 400, 360, 10000, 1, 60, 0};
     void SetUp() override {
         SurfaceTest::SetUp();
         ASSERT_EQ(gvm_md_set_perspective(1, 60, 60, 40), 0);
@@ -20,7 +20,7 @@ TEST_F(Convert, ThereAndBackNorthUp) {
     gvm_view_record v{};
     gvm_md_view_of_args(&flat, &v);
     for (int32_t d : {0, 1, 5, 17, 1000, -1, -13, -999}) {
-        const int32_t x = kX + d * 7, y = kY - d * 3;
+        const int32_t x = k_x + d * 7, y = k_y - d * 3;
         int16_t sx = 0, sy = 0;
         ASSERT_EQ(gvm_md_world_to_screen(&flat, x, y, &sx, &sy), 0);
         int32_t bx = 0, by = 0;
@@ -45,18 +45,18 @@ TEST_F(Convert, APointBehindTheCameraGetsTheFarOutsidePixel) {
     gvm_view_record v{};
     gvm_md_view_of_args(&persp, &v);
     ASSERT_EQ(v.mode, GVM_VIEW_PERSPECTIVE);
-    const int32_t behind = kY - 2000 * v.units_y;
-    EXPECT_EQ(gvm_md_world_to_screen(&persp, kX, behind, &sx, &sy), -1);
+    const int32_t behind = k_y - 2000 * v.units_y;
+    EXPECT_EQ(gvm_md_world_to_screen(&persp, k_x, behind, &sx, &sy), -1);
     EXPECT_EQ(sx, static_cast<int16_t>(2 * 799));
     EXPECT_EQ(sy, static_cast<int16_t>(0 - 479));
-    EXPECT_EQ(gvm_md_world_to_screen_precise(&persp, kX, behind, &sx, &sy), -1);
-    EXPECT_EQ(gvm_md_world_to_screen(&persp, kX, kY, &sx, &sy), 0);
+    EXPECT_EQ(gvm_md_world_to_screen_precise(&persp, k_x, behind, &sx, &sy), -1);
+    EXPECT_EQ(gvm_md_world_to_screen(&persp, k_x, k_y, &sx, &sy), 0);
     EXPECT_EQ(sx, 400);
     EXPECT_EQ(sy, 360);
     int32_t x = 0, y = 0;
     EXPECT_EQ(gvm_md_screen_to_world(&persp, 400, 360, &x, &y), 0);
-    EXPECT_NEAR(x, kX, v.units_x);
-    EXPECT_NEAR(y, kY, v.units_y);
+    EXPECT_NEAR(x, k_x, v.units_x);
+    EXPECT_NEAR(y, k_y, v.units_y);
 }
 
 TEST_F(Convert, SegmentsInTheFlatView) {
@@ -64,11 +64,11 @@ TEST_F(Convert, SegmentsInTheFlatView) {
     gvm_md_view_of_args(&flat, &v);
     int32_t a = 9, b = 9, c = 9, d = 9;
     // Both ends off the left side.
-    EXPECT_EQ(gvm_md_project_segment(&flat, kX - 900 * v.units_x, kY, kX - 500 * v.units_x, kY + 50, &a, &b, &c, &d),
-              -1);
+    EXPECT_EQ(
+        gvm_md_project_segment(&flat, k_x - 900 * v.units_x, k_y, k_x - 500 * v.units_x, k_y + 50, &a, &b, &c, &d), -1);
     EXPECT_EQ(a | b | c | d, 0) << "outputs cleared";
     // Across the whole screen: clipped to the rectangle.
-    ASSERT_EQ(gvm_md_project_segment(&flat, kX - 900 * v.units_x, kY, kX + 900 * v.units_x, kY, &a, &b, &c, &d), 0);
+    ASSERT_EQ(gvm_md_project_segment(&flat, k_x - 900 * v.units_x, k_y, k_x + 900 * v.units_x, k_y, &a, &b, &c, &d), 0);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(c, 799);
     EXPECT_EQ(b, 240);
@@ -84,15 +84,15 @@ TEST_F(Convert, SegmentsInThePerspectiveView) {
     gvm_md_view_of_args(&persp, &v);
     int32_t near_x = 0, near_row = 0;
     gvm_md_ground_to_screen(&v, 0, v.ground.top, &near_x, &near_row);
-    const int32_t behind = kY - 2000 * v.units_y, ahead = kY + 100 * v.units_y;
+    const int32_t behind = k_y - 2000 * v.units_y, ahead = k_y + 100 * v.units_y;
     int32_t a = 0, b = 0, c = 0, d = 0;
-    ASSERT_EQ(gvm_md_project_segment(&persp, kX, behind, kX, ahead, &a, &b, &c, &d), 0);
+    ASSERT_EQ(gvm_md_project_segment(&persp, k_x, behind, k_x, ahead, &a, &b, &c, &d), 0);
     EXPECT_EQ(b, near_row) << "the end behind the camera moves onto the bottom row's depth";
     EXPECT_EQ(a, 400);
     EXPECT_LT(d, 360);
-    ASSERT_EQ(gvm_md_project_segment(&persp, kX, ahead, kX, behind, &a, &b, &c, &d), 0);
+    ASSERT_EQ(gvm_md_project_segment(&persp, k_x, ahead, k_x, behind, &a, &b, &c, &d), 0);
     EXPECT_EQ(d, near_row);
-    EXPECT_EQ(gvm_md_project_segment(&persp, kX, behind, kX + 10, behind - 10, &a, &b, &c, &d), -1);
+    EXPECT_EQ(gvm_md_project_segment(&persp, k_x, behind, k_x + 10, behind - 10, &a, &b, &c, &d), -1);
 }
 
 TEST_F(Convert, AScreenPolylineIsDrawnOnItsSlot) {

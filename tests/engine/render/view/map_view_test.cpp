@@ -59,22 +59,22 @@ class MapView : public SurfaceTest {
   protected:
     int32_t ux = 0, uy = 0;
     int32_t cx = 0, cy = 0;  // a centre on whole pixels
-    static constexpr int32_t kScale = 20000;
+    static constexpr int32_t k_scale = 20000;
 
     void SetUp() override {
         SurfaceTest::SetUp();
         g = counters{};
         gvm_md_set_layer_callbacks(painter, after);
-        const gvm_view_record v = record(kScale, 0);
+        const gvm_view_record v = record(k_scale, 0);
         ux = v.units_x;
         uy = v.units_y;
-        cx = kX / ux * ux;
-        cy = kY / uy * uy;
+        cx = k_x / ux * ux;
+        cy = k_y / uy * uy;
         std::fill_n(pixels(2), 800 * 480, 0x0841);
     }
 
     int32_t draw(int32_t x, int32_t y, int16_t force = 0, int16_t angle = 0) {
-        return gvm_md_draw_map_view(x, y, 0, 0, 799, 479, 400, 240, kScale, angle, force);
+        return gvm_md_draw_map_view(x, y, 0, 0, 799, 479, 400, 240, k_scale, angle, force);
     }
 
     // Pixels of the display that differ from a fresh rendering at the centre.
@@ -128,7 +128,7 @@ TEST_F(MapView, LeavingTheRenderSurfaceRendersAgain) {
 
 TEST_F(MapView, AWindowThatNeverFitsIsRefused) {
     // Wider than the 1600 x 960 render surface: rendered, still not placed.
-    EXPECT_EQ(gvm_md_draw_map_view(cx, cy, 0, 0, 1999, 999, 1000, 500, kScale, 0, 0), GVM_MD_NO_WINDOW);
+    EXPECT_EQ(gvm_md_draw_map_view(cx, cy, 0, 0, 1999, 999, 1000, 500, k_scale, 0, 0), GVM_MD_NO_WINDOW);
     EXPECT_EQ(g.renders, 1);
     EXPECT_EQ(state()->redraw, 0) << "lowered";
     EXPECT_TRUE(g.after_ids.empty());
@@ -148,7 +148,7 @@ TEST_F(MapView, TheScreenCentreMayLieOnTheBorderButNotOutside) {
                  {400, 480, GVM_MD_NO_WINDOW}};
     for (const auto& t : table) {
         const int before = g.renders;
-        EXPECT_EQ(gvm_md_draw_map_view(cx, cy, 0, 0, 799, 479, t.sx, t.sy, kScale, 0, 1), t.result)
+        EXPECT_EQ(gvm_md_draw_map_view(cx, cy, 0, 0, 799, 479, t.sx, t.sy, k_scale, 0, 1), t.result)
             << t.sx << "," << t.sy;
         EXPECT_EQ(g.renders - before, t.result == 0 ? 1 : 0);
     }
@@ -254,7 +254,7 @@ TEST_F(MapView, SceneSummaryNeedsItsRecords) {
     const gvm_screen_rect_record r{0, 0, 799, 479, 400, 240};
     EXPECT_EQ(gvm_md_build_scene_view(ctx.get(), cx, cy, nullptr, &r, &s), -1);
     EXPECT_EQ(gvm_md_build_scene_view(ctx.get(), cx, cy, &state()->main_view, &r, nullptr), -1);
-    const gvm_view_record v = record(kScale, 90);
+    const gvm_view_record v = record(k_scale, 90);
     ASSERT_EQ(gvm_md_build_scene_view(ctx.get(), cx, cy, &v, &r, &s), 0);
     EXPECT_EQ(s.projection, 1);
     EXPECT_EQ(s.angle, 90);

@@ -187,7 +187,7 @@ TEST_F(Projection, FloorOffsetsNorthUp) {
                  {-10, 0, 399, 240}, {-11, 0, 398, 240}, {10, 10, 401, 239}, {9, -10, 400, 241}, {0, -11, 400, 242}};
     for (const auto& t : table) {
         int32_t sx = 0, sy = 0;
-        EXPECT_EQ(gvm_md_project_point(&v, kX + t.dx, kY + t.dy, &sx, &sy), 0);
+        EXPECT_EQ(gvm_md_project_point(&v, k_x + t.dx, k_y + t.dy, &sx, &sy), 0);
         EXPECT_EQ(sx, t.sx) << t.dx << "," << t.dy;
         EXPECT_EQ(sy, t.sy) << t.dx << "," << t.dy;
     }
@@ -227,7 +227,7 @@ TEST_F(Projection, RoundTripsStayWithinAPixel) {
         const gvm_view_record v = kind == 0   ? record(scale, 0)
                                   : kind == 1 ? record(scale, static_cast<int16_t>(1 + i % 359))
                                               : record(scale, static_cast<int16_t>(i % 360), 1, 60, 400, 360);
-        const int32_t x = kX + off(rng) * (scale / 2500), y = kY + off(rng) * (scale / 2500);  // about a screen
+        const int32_t x = k_x + off(rng) * (scale / 2500), y = k_y + off(rng) * (scale / 2500);  // about a screen
         int32_t sx = 0, sy = 0;
         if (gvm_md_project_point(&v, x, y, &sx, &sy) != 0) continue;
         if (sx < -2000 || sx > 2800 || sy < -2000 || sy > 2500) continue;
@@ -313,14 +313,14 @@ TEST_F(Projection, AFlatRecordRefusesDetail) {
 TEST_F(Projection, VisiblePointsAndABadMode) {
     gvm_view_record v = record(10000, 0);
     gvm_point out{-1, -1};
-    const gvm_point centre{kX, kY};
+    const gvm_point centre{k_x, k_y};
     EXPECT_EQ(gvm_md_project_visible_point(&v, &centre, &out), 1);
     EXPECT_EQ(out.x, 400);
-    const gvm_point outside{v.visible.right + 1, kY};
+    const gvm_point outside{v.visible.right + 1, k_y};
     EXPECT_EQ(gvm_md_project_visible_point(&v, &outside, &out), 0);
     v.mode = 3;
     int32_t sx = 5, sy = 6;
-    EXPECT_EQ(gvm_md_project_point(&v, kX, kY, &sx, &sy), -1);
+    EXPECT_EQ(gvm_md_project_point(&v, k_x, k_y, &sx, &sy), -1);
     EXPECT_EQ(gvm_md_unproject_point(&v, 1, 1, &sx, &sy), -1);
     EXPECT_EQ(sx, 5) << "nothing written";
     EXPECT_EQ(sy, 6);
@@ -342,7 +342,7 @@ TEST_F(Projection, CameraLimitsHorizonAndExtremeCoordinates) {
         EXPECT_LE(tilt, 89);
         EXPECT_GE(fov, 2);
         EXPECT_LE(fov, 170);
-        for (int32_t cx : {kX, INT32_MAX, INT32_MIN, 0}) {
+        for (int32_t cx : {k_x, INT32_MAX, INT32_MIN, 0}) {
             const gvm_view_record v = record(5000000, 33, 1, cam.tilt, 400, 360, cx, opposite(cx));
             EXPECT_LT(v.focal, 0);
             int horizon_rows = 0;

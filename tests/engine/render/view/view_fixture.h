@@ -20,8 +20,8 @@
 
 namespace view_test {
 
-constexpr int32_t kX = 410600000;
-constexpr int32_t kY = 81160000;
+constexpr int32_t k_x = 410600000;
+constexpr int32_t k_y = 81160000;
 
 class ViewTest : public ::testing::Test {
   protected:
@@ -50,7 +50,7 @@ class ViewTest : public ::testing::Test {
 
     // A view record of the whole screen, its centre at (sx, sy).
     gvm_view_record record(int32_t scale, int16_t angle, uint16_t perspective = 0, int16_t tilt = 0, int16_t sx = 400,
-                           int16_t sy = 240, int32_t cx = kX, int32_t cy = kY) {
+                           int16_t sy = 240, int32_t cx = k_x, int32_t cy = k_y) {
         gvm_screen_rect_record r{0, 0, 799, 479, sx, sy};
         gvm_view_record v{};
         uint16_t mode = 0;

@@ -15,20 +15,20 @@ using namespace jpeg_test;
 
 namespace {
 
-constexpr int kScreenW = 400, kScreenH = 240, kBackupSlot = 1;
+constexpr int k_screen_w = 400, k_screen_h = 240, k_backup_slot = 1;
 
 class JpegThread : public ::testing::Test {
   protected:
     void SetUp() override {
         gvm_gdi_set_surface_layout("2110");
-        ASSERT_NE(gvm_gdi_create_surfaces(kScreenW, kScreenH), nullptr);
-        ctx_.screen_width = kScreenW;
-        ctx_.screen_height = kScreenH;
-        ctx_.backup_slot = kBackupSlot;
+        ASSERT_NE(gvm_gdi_create_surfaces(k_screen_w, k_screen_h), nullptr);
+        ctx_.screen_width = k_screen_w;
+        ctx_.screen_height = k_screen_h;
+        ctx_.backup_slot = k_backup_slot;
         gvm_hmi_set_resolution_class(7);
         input_.assign(GVM_JPEG_INPUT_SIZE, 0);
         ASSERT_EQ(gvm_hmi_create_jpeg_events(), 1);
-        gvm_hmi_set_jpeg_buffers(input_.data(), kBackupSlot);
+        gvm_hmi_set_jpeg_buffers(input_.data(), k_backup_slot);
         gvm_hmi_start_jpeg_thread();
         ASSERT_TRUE(gvm_hmi_jpeg_thread_running());
     }
@@ -56,16 +56,16 @@ class JpegThread : public ::testing::Test {
 }  // namespace
 
 TEST_F(JpegThread, PictureLandsInTheBackupSurface) {
-    std::vector<uint8_t> file = encode(kScreenW, kScreenH, sampling(2, 1));
+    std::vector<uint8_t> file = encode(k_screen_w, k_screen_h, sampling(2, 1));
     gvm_jpeg_reference ref;
     ASSERT_TRUE(gvm_jpeg_reference_decode(file, ref));
-    std::fill_n(gvm_gdi_get_surface_pixels(kBackupSlot), kScreenW * kScreenH, 0);
+    std::fill_n(gvm_gdi_get_surface_pixels(k_backup_slot), k_screen_w * k_screen_h, 0);
     ASSERT_EQ(request(1, file), 1);
     ASSERT_TRUE(ends_decoded());
     EXPECT_TRUE(gvm_hmi_jpeg_decoded());
-    const uint16_t* px = gvm_gdi_get_surface_pixels(kBackupSlot);
+    const uint16_t* px = gvm_gdi_get_surface_pixels(k_backup_slot);
     int worst = 0;
-    for (int i = 0; i < kScreenW * kScreenH; ++i)
+    for (int i = 0; i < k_screen_w * k_screen_h; ++i)
         worst = std::max(worst, gvm_rgb565_field_difference(px[i], ref.rgb565[i]));
     EXPECT_LE(worst, 1);
 }

@@ -13,13 +13,13 @@
 namespace pack_test {
 namespace {
 
-constexpr int kStripes = 8;    // 20 x 10, pixel (c, r) opaque colour c + 1 + 32 r
-constexpr int kAlpha = 16;     // 3 x 8: columns of alpha 31, 16, 0, all 0xFFFF
-constexpr int kKeyed = 24;     // 4 x 8: columns 0xFFFF, red, 0xFFFF, red
-constexpr int kCached = 4608;  // the stripes again, pre-unpacked
-constexpr int kDpad = GVM_SHAPED_BUTTON_IMAGE;
-constexpr int kDpadFocused = 4056, kDpadPressed = 4064;
-constexpr uint16_t kRed = 0xF800, kNormalFace = 0x001F, kPressedFace = 0x07E0;
+constexpr int k_stripes = 8;    // 20 x 10, pixel (c, r) opaque colour c + 1 + 32 r
+constexpr int k_alpha = 16;     // 3 x 8: columns of alpha 31, 16, 0, all 0xFFFF
+constexpr int k_keyed = 24;     // 4 x 8: columns 0xFFFF, red, 0xFFFF, red
+constexpr int k_cached = 4608;  // the stripes again, pre-unpacked
+constexpr int k_dpad = GVM_SHAPED_BUTTON_IMAGE;
+constexpr int k_dpad_focused = 4056, k_dpad_pressed = 4064;
+constexpr uint16_t k_red = 0xF800, k_normal_face = 0x001F, k_pressed_face = 0x07E0;
 
 packbuild::image make(int w, int h, const std::function<void(int c, int r, uint8_t* px)>& f) {
     packbuild::image img{w, h, std::vector<uint8_t>(size_t(w) * h * 3)};
@@ -38,15 +38,15 @@ uint16_t stripe(int c, int r) { return uint16_t(c + 1 + 32 * r); }
 
 packbuild::pack drawing_pack() {
     packbuild::skin s;
-    s.images[kStripes] = make(20, 10, [](int c, int r, uint8_t* p) { put(p, 31, stripe(c, r)); });
-    s.images[kCached] = s.images[kStripes];
-    s.images[kAlpha] = make(3, 8, [](int c, int, uint8_t* p) {
+    s.images[k_stripes] = make(20, 10, [](int c, int r, uint8_t* p) { put(p, 31, stripe(c, r)); });
+    s.images[k_cached] = s.images[k_stripes];
+    s.images[k_alpha] = make(3, 8, [](int c, int, uint8_t* p) {
         put(p, uint8_t(c == 0 ? 31 : c == 1 ? 16 : 0), 0xFFFF);
     });
-    s.images[kKeyed] = make(4, 8, [](int c, int, uint8_t* p) { put(p, 31, c % 2 ? kRed : 0xFFFF); });
-    s.images[kDpad] = make(240, 120, [](int, int, uint8_t* p) { put(p, 31, kNormalFace); });
-    s.images[kDpadFocused] = make(240, 120, [](int, int, uint8_t* p) { put(p, 31, 0xFFFF); });
-    s.images[kDpadPressed] = make(240, 120, [](int, int, uint8_t* p) { put(p, 31, kPressedFace); });
+    s.images[k_keyed] = make(4, 8, [](int c, int, uint8_t* p) { put(p, 31, c % 2 ? k_red : 0xFFFF); });
+    s.images[k_dpad] = make(240, 120, [](int, int, uint8_t* p) { put(p, 31, k_normal_face); });
+    s.images[k_dpad_focused] = make(240, 120, [](int, int, uint8_t* p) { put(p, 31, 0xFFFF); });
+    s.images[k_dpad_pressed] = make(240, 120, [](int, int, uint8_t* p) { put(p, 31, k_pressed_face); });
     packbuild::pack p;
     p.skins.push_back(s);
     p.skins.back().id = 0;
@@ -79,11 +79,11 @@ class Clipping : public Drawing, public testing::WithParamInterface<std::tuple<c
 
 TEST_P(Clipping, ShowsThePartOnTheSurface) {
     const auto& [c, kind] = GetParam();
-    const uint32_t h = handle(kind == GVM_SOURCE_PACK ? kStripes : kCached);
-    gvm_hmi_draw_bitmap(c.x, c.y, 20, 10, h, 0, kSlot, kind);
+    const uint32_t h = handle(kind == GVM_SOURCE_PACK ? k_stripes : k_cached);
+    gvm_hmi_draw_bitmap(c.x, c.y, 20, 10, h, 0, k_slot, kind);
     int drawn = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) drawn += px(x, y) != 0;
+    for (int y = 0; y < k_h; ++y)
+        for (int x = 0; x < k_w; ++x) drawn += px(x, y) != 0;
     EXPECT_EQ(drawn, c.cols * c.rows);
     if (drawn == 0) return;
     const int x0 = std::max(c.x, 0), y0 = std::max(c.y, 0);
@@ -94,10 +94,10 @@ TEST_P(Clipping, ShowsThePartOnTheSurface) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Clipping,
     testing::Combine(testing::Values(clip_case{"inside", 3, 4, 0, 0, 20, 10}, clip_case{"left", -5, 0, 5, 0, 15, 10},
-                                     clip_case{"right_edge", kW - 3, 0, 0, 0, 3, 10},
+                                     clip_case{"right_edge", k_w - 3, 0, 0, 0, 3, 10},
                                      clip_case{"top", 0, -3, 0, 3, 20, 7},
-                                     clip_case{"bottom_edge", 0, kH - 1, 0, 0, 20, 1},
-                                     clip_case{"below", 0, kH, 0, 0, 0, 0}, clip_case{"above", 0, -10, 0, 0, 0, 0},
+                                     clip_case{"bottom_edge", 0, k_h - 1, 0, 0, 20, 1},
+                                     clip_case{"below", 0, k_h, 0, 0, 0, 0}, clip_case{"above", 0, -10, 0, 0, 0, 0},
                                      clip_case{"past_left", -20, 0, 0, 0, 0, 0},
                                      clip_case{"corner", -19, -9, 19, 9, 1, 1}),
                      testing::Values(GVM_SOURCE_PACK, GVM_SOURCE_MEMORY)),
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Drawing, AlphaCopiesBlendsAndSkips) {
     fill(0x1234);
     pixels()[1] = 0;
-    gvm_hmi_draw_bitmap(0, 0, 3, 8, handle(kAlpha), 0, kSlot, GVM_SOURCE_PACK);
+    gvm_hmi_draw_bitmap(0, 0, 3, 8, handle(k_alpha), 0, k_slot, GVM_SOURCE_PACK);
     EXPECT_EQ(px(0, 0), 0xFFFF);
     EXPECT_EQ(px(1, 0), 0x7BEF);
     EXPECT_EQ(px(2, 0), 0x1234);
@@ -116,28 +116,28 @@ TEST_F(Drawing, AlphaCopiesBlendsAndSkips) {
 
 TEST_F(Drawing, NothingWhileSuspendedAndTheColourHasNoEffect) {
     gvm_hmi_input_suspend = 1;
-    gvm_hmi_draw_bitmap(0, 0, 20, 10, handle(kStripes), 0, kSlot, GVM_SOURCE_PACK);
-    gvm_hmi_draw_bitmap(0, 0, 20, 10, handle(kCached), 0, kSlot, GVM_SOURCE_MEMORY);
-    gvm_hmi_draw_bitmap_blended(0, 0, 20, 10, handle(kStripes), -1, kSlot, GVM_SOURCE_PACK, 100);
+    gvm_hmi_draw_bitmap(0, 0, 20, 10, handle(k_stripes), 0, k_slot, GVM_SOURCE_PACK);
+    gvm_hmi_draw_bitmap(0, 0, 20, 10, handle(k_cached), 0, k_slot, GVM_SOURCE_MEMORY);
+    gvm_hmi_draw_bitmap_blended(0, 0, 20, 10, handle(k_stripes), -1, k_slot, GVM_SOURCE_PACK, 100);
     EXPECT_EQ(px(0, 0), 0);
     gvm_hmi_input_suspend = 0;
     // A key colour equal to the image's red is ignored by the general entry.
-    gvm_hmi_draw_bitmap(0, 0, 4, 8, handle(kKeyed), 0x0000FF, kSlot, GVM_SOURCE_PACK);
-    EXPECT_EQ(px(1, 0), kRed);
-    gvm_hmi_draw_bitmap(0, 10, 20, 10, 0, 0, kSlot, GVM_SOURCE_PACK);
+    gvm_hmi_draw_bitmap(0, 0, 4, 8, handle(k_keyed), 0x0000FF, k_slot, GVM_SOURCE_PACK);
+    EXPECT_EQ(px(1, 0), k_red);
+    gvm_hmi_draw_bitmap(0, 10, 20, 10, 0, 0, k_slot, GVM_SOURCE_PACK);
     EXPECT_EQ(px(0, 10), 0);
 }
 
 TEST_F(Drawing, ZeroLengthRecordDrawsNothing) {
     gvm_hmi_close_resource_pack();
     options_.fault = packbuild::damage::bad_record;
-    options_.damage_at = kStripes;
+    options_.damage_at = k_stripes;
     write_pack(drawing_pack(), options_);
     ASSERT_EQ(load(1, GVM_SKIN_KIND_LANDSCAPE), GVM_SKIN_LOADED);
-    gvm_hmi_draw_bitmap(0, 0, 20, 10, handle(kStripes), 0, kSlot, GVM_SOURCE_PACK);
+    gvm_hmi_draw_bitmap(0, 0, 20, 10, handle(k_stripes), 0, k_slot, GVM_SOURCE_PACK);
     EXPECT_EQ(px(0, 0), 0);
     // A size larger than the image's is refused, not read past its record.
-    gvm_hmi_draw_bitmap(0, 0, 4, 9, handle(kKeyed), 0, kSlot, GVM_SOURCE_PACK);
+    gvm_hmi_draw_bitmap(0, 0, 4, 9, handle(k_keyed), 0, k_slot, GVM_SOURCE_PACK);
     EXPECT_EQ(px(0, 0), 0);
 }
 
@@ -150,16 +150,16 @@ TEST_F(Drawing, BlendedWithKey) {
         for (const blend_case& b : {blend_case{0, 0}, blend_case{50, 0x7BEF}, blend_case{100, 0xFFFF}}) {
             SCOPED_TRACE(b.opacity);
             fill(0);
-            const uint32_t h = kind == GVM_SOURCE_PACK ? handle(kKeyed) : handle(kCached);
+            const uint32_t h = kind == GVM_SOURCE_PACK ? handle(k_keyed) : handle(k_cached);
             if (kind == GVM_SOURCE_PACK) {
-                gvm_hmi_draw_bitmap_blended(0, 0, 4, 8, h, 0x0000FF, kSlot, kind, b.opacity);
+                gvm_hmi_draw_bitmap_blended(0, 0, 4, 8, h, 0x0000FF, k_slot, kind, b.opacity);
                 EXPECT_EQ(px(0, 0), b.white_becomes);
                 EXPECT_EQ(px(1, 0), 0);  // the key is skipped
                 EXPECT_EQ(px(2, 0), b.white_becomes);
             } else {
                 // The cache's bitmap is copied before the blend packs it.
-                gvm_hmi_draw_bitmap_blended(0, 0, 20, 10, h, -1, kSlot, kind, b.opacity);
-                gvm_hmi_draw_bitmap_blended(0, 20, 20, 10, h, -1, kSlot, kind, 100);
+                gvm_hmi_draw_bitmap_blended(0, 0, 20, 10, h, -1, k_slot, kind, b.opacity);
+                gvm_hmi_draw_bitmap_blended(0, 20, 20, 10, h, -1, k_slot, kind, 100);
                 EXPECT_EQ(px(5, 25), stripe(5, 5));
             }
         }
@@ -175,25 +175,25 @@ TEST_F(Drawing, ShapedButtonLightsOnlyTheActiveZone) {
     b.bottom = 119;
     b.enabled = 1;
     b.state = GVM_BUTTON_PRESSED;
-    b.images[0] = handle(kDpad);
-    b.images[1] = handle(kDpadPressed);
-    b.images[2] = handle(kDpadFocused);
+    b.images[0] = handle(k_dpad);
+    b.images[1] = handle(k_dpad_pressed);
+    b.images[2] = handle(k_dpad_focused);
     gvm_hmi_set_dpad_zone(3);
     gvm_hmi_draw_shaped_button(&b);
     int lit = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < k_h; ++y)
+        for (int x = 0; x < k_w; ++x) {
             const bool in_zone = gvm_hmi_dpad_hit_at(x + 100, y) == 3;
             lit += in_zone;
-            ASSERT_EQ(px(x, y), in_zone ? kPressedFace : kNormalFace) << x << "," << y;
+            ASSERT_EQ(px(x, y), in_zone ? k_pressed_face : k_normal_face) << x << "," << y;
         }
     EXPECT_GT(lit, 0);
     gvm_hmi_set_dpad_zone(0);
     gvm_hmi_draw_shaped_button(&b);
-    EXPECT_EQ(px(20, 10), kNormalFace);
+    EXPECT_EQ(px(20, 10), k_normal_face);
     // Another button's face is not drawn here.
     fill(0);
-    b.images[0] = handle(kStripes);
+    b.images[0] = handle(k_stripes);
     gvm_hmi_draw_shaped_button(&b);
     EXPECT_EQ(px(20, 10), 0);
 }
@@ -201,9 +201,9 @@ TEST_F(Drawing, ShapedButtonLightsOnlyTheActiveZone) {
 // The pen on the pad's upper arrow presses it; the button drawing composes
 // only that zone from the pressed image.
 TEST_F(Drawing, DirectionPadComposesOnlyThePressedZone) {
-    gvm_hmi_set_special_button_images(0, handle(kDpad));
+    gvm_hmi_set_special_button_images(0, handle(k_dpad));
     gvm_button* pad = gvm_hmi_button(0);
-    gvm_hmi_init_button(pad, handle(kDpad), handle(kDpadFocused), handle(kDpadPressed), handle(kDpad));
+    gvm_hmi_init_button(pad, handle(k_dpad), handle(k_dpad_focused), handle(k_dpad_pressed), handle(k_dpad));
     pad->left = -100, pad->top = 0, pad->right = 139, pad->bottom = 119;
     gvm_button_list list{1, pad};
     const gvm_input_event down{GVM_INPUT_PEN_DOWN, 0, 20, 20};
@@ -213,16 +213,16 @@ TEST_F(Drawing, DirectionPadComposesOnlyThePressedZone) {
     gvm_hmi_set_full_redraw(1);
     gvm_hmi_draw_buttons(&list);
     gvm_hmi_set_full_redraw(0);
-    EXPECT_EQ(px(20, 20), kPressedFace) << "the upper arrow pressed";
+    EXPECT_EQ(px(20, 20), k_pressed_face) << "the upper arrow pressed";
     ASSERT_NE(gvm_hmi_dpad_hit_at(120, 63), 3);
-    EXPECT_EQ(px(20, 63), kNormalFace) << "below the upper arrow as it was";
+    EXPECT_EQ(px(20, 63), k_normal_face) << "below the upper arrow as it was";
     gvm_hmi_clear_buttons();
     gvm_hmi_set_special_button_images(0, 0);
 }
 
 TEST_F(Drawing, BarBitmapAtTheBodyTop) {
     gvm_hmi_layout().title_bar_height = 12;
-    gvm_hmi_draw_bar_bitmap(handle(kStripes), 20, 10);
+    gvm_hmi_draw_bar_bitmap(handle(k_stripes), 20, 10);
     EXPECT_EQ(px(0, 11), 0);
     EXPECT_EQ(px(0, 12), stripe(0, 0));
     EXPECT_EQ(px(19, 21), stripe(19, 9));

@@ -25,9 +25,9 @@
 
 namespace pack_test {
 
-constexpr int kScreenW = 800, kScreenH = 480;
-constexpr int kSlot = 2, kW = 64, kH = 64;
-constexpr char kFolder[] = "RES_800x480_H";
+constexpr int k_screen_w = 800, k_screen_h = 480;
+constexpr int k_slot = 2, k_w = 64, k_h = 64;
+constexpr char k_folder[] = "RES_800x480_H";
 
 // The demo manifest's pack of the 800 x 480 class, built once.
 inline const packbuild::pack& demo_pack() {
@@ -73,26 +73,26 @@ class PackTest : public testing::Test {
                 (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "run");
-        std::filesystem::create_directories(root_ / kFolder);
+        std::filesystem::create_directories(root_ / k_folder);
         std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
         plat_config c;
         c.backend = "headless";
-        c.width = kScreenW;
-        c.height = kScreenH;
+        c.width = k_screen_w;
+        c.height = k_screen_h;
         c.data_dir = root_.string();
         c.runtime_dir = (root_ / "run").string();
         ASSERT_EQ(plat_init(&c), 0);
         settings_.skin_index = 1;
         ctx_.settings = &settings_;
-        ctx_.screen_width = kScreenW;
-        ctx_.screen_height = kScreenH;
-        ctx_.display_slot = kSlot;
+        ctx_.screen_width = k_screen_w;
+        ctx_.screen_height = k_screen_h;
+        ctx_.display_slot = k_slot;
         gvm_hmi_set_app_context(&ctx_);
-        ASSERT_EQ(gvm_hmi_alloc_bitmap_buffers_of(size_t(kScreenW) * kScreenH * 3), 1);
+        ASSERT_EQ(gvm_hmi_alloc_bitmap_buffers_of(size_t(k_screen_w) * k_screen_h * 3), 1);
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(uint16_t(kW), uint16_t(kH), nullptr);
+        gvm_gdi_set_display(uint16_t(k_w), uint16_t(k_h), nullptr);
         gvm_gdi_startup();
-        ASSERT_NE(gvm_gdi_get_surface_pixels(kSlot), nullptr);
+        ASSERT_NE(gvm_gdi_get_surface_pixels(k_slot), nullptr);
         gvm_hmi_input_suspend = 0;
     }
 
@@ -108,7 +108,7 @@ class PackTest : public testing::Test {
         std::filesystem::remove_all(root_, ec);
     }
 
-    std::filesystem::path folder() const { return root_ / kFolder; }
+    std::filesystem::path folder() const { return root_ / k_folder; }
 
     // Packed quickly: the loader reads any zlib level alike.
     void write_pack(const packbuild::pack& p, packbuild::write_options o = {.compression_level = 1}) {
@@ -142,9 +142,9 @@ class PackTest : public testing::Test {
         return gvm_hmi_load_skin("", skin, kind);
     }
 
-    static uint16_t* pixels() { return gvm_gdi_get_surface_pixels(kSlot); }
-    static uint16_t px(int x, int y) { return pixels()[y * kW + x]; }
-    static void fill(uint16_t v) { std::fill(pixels(), pixels() + kW * kH, v); }
+    static uint16_t* pixels() { return gvm_gdi_get_surface_pixels(k_slot); }
+    static uint16_t px(int x, int y) { return pixels()[y * k_w + x]; }
+    static void fill(uint16_t v) { std::fill(pixels(), pixels() + k_w * k_h, v); }
 
     std::filesystem::path root_;
     gvm_settings settings_{};

@@ -251,7 +251,7 @@ namespace {
 TEST_F(PackTest, BitmapBuffersFollowTheDisplay) {
     gvm_hmi_free_bitmap_buffers();
     ASSERT_EQ(gvm_hmi_alloc_bitmap_buffers(), 1);
-    EXPECT_EQ(gvm_hmi_bitmap_buffer_size(), size_t(kScreenW) * kScreenH * 3);
+    EXPECT_EQ(gvm_hmi_bitmap_buffer_size(), size_t(k_screen_w) * k_screen_h * 3);
     EXPECT_EQ(gvm_hmi_packed_half(), gvm_hmi_unpacked_half() + gvm_hmi_bitmap_buffer_size());
     gvm_hmi_free_bitmap_buffers();
     const int before = gvm_hmi_resolution_class();

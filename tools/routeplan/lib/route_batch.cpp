@@ -14,6 +14,7 @@
 #include "engine/base/app_context.h"
 #include "engine/base/app_records.h"
 #include "engine/mapdb/map_dataset.h"
+#include "engine/nav/route/level_search.h"
 #include "engine/nav/route/planner_setup.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
@@ -23,6 +24,13 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
+
+// The cost of every leg, as each leg's search ends (progress code 4).
+gvm_rp_state* g_costed = nullptr;
+uint64_t g_leg_costs = 0;
+void add_leg_cost(int32_t code) {
+    if (code == 4 && g_costed) g_leg_costs += g_costed->planner_value;
+}
 
 double ms_since(clock_type::time_point t0) {
     return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
@@ -107,15 +115,20 @@ struct batch_run {
         request.route_option = o.route_option;
         request.times_three = o.route_option == GVM_ROUTE_OPTION_TIME ? 1 : 0;
         st.planner.totals = {};
+        g_costed = &st;
+        g_leg_costs = 0;
+        st.planner_hooks[GVM_RP_HOOK_PROGRESS] = reinterpret_cast<void*>(&add_leg_cost);
         const auto t0 = clock_type::now();
         r.code = gvm_rp_calculate_route(&request);
         r.ms = ms_since(t0);
+        st.planner_hooks[GVM_RP_HOOK_PROGRESS] = nullptr;
+        g_costed = nullptr;
         r.totals = st.planner.totals;
         const bool routed = r.code == 0 && gvm_rp_route_present(st);
         std::vector<std::pair<int32_t, int32_t>> ends{{pr.start_x, pr.start_y}};
         ends.insert(ends.end(), points.begin(), points.end());
         if (routed) {
-            r.cost = st.planner_value;
+            r.cost = g_leg_costs;
             for (uint32_t l = 0; l < st.view.header.leg_count; ++l) {
                 const gvm_rp_item* it = gvm_rp_leg_items(st, l);
                 for (uint32_t k = 0; it && k < gvm_rp_leg_item_count(st.view.header.legs[l]); ++k) {

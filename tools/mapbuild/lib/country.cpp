@@ -51,6 +51,50 @@ bool crosses_cleanly(const mapbuild_road& r) {
     return mapbuild_build_road_network({r}).error.find("along a parcel border") == std::string::npos;
 }
 
+// Junctions along a joining road every k_junction_km or so: a vertex where
+// a short county road (class 3, kind 3) branches off, so that the road's
+// links on the upper levels end there too and a search can join it
+// between the towns.
+constexpr double k_junction_km = 25;
+constexpr double k_spur_km = 1.5;
+
+void add_junctions(std::vector<mapbuild_road>& roads, mapbuild_road& r) {
+    const double km_x = units_per_km_x(), km_y = k_units_per_km_y;
+    std::vector<mapbuild_xy> pts{r.points.front()};
+    std::vector<mapbuild_xy> spurs;
+    for (size_t s = 0; s + 1 < r.points.size(); ++s) {
+        const mapbuild_xy p = r.points[s], q = r.points[s + 1];
+        const double dx = (q.x - p.x) / km_x, dy = (q.y - p.y) / km_y;
+        const double km = std::hypot(dx, dy);
+        const auto n = static_cast<int32_t>(km / k_junction_km);
+        for (int32_t k = 1; k < n; ++k) {
+            const double f = static_cast<double>(k) / n;
+            mapbuild_xy v{static_cast<int32_t>(p.x + (q.x - p.x) * f), static_cast<int32_t>(p.y + (q.y - p.y) * f)};
+            int32_t w = 0, h = 0;
+            gvm_mdb_grid_cell_size(1, &w, &h);
+            v = {off_edge(v.x, GVM_GRID_MIN_X, w), off_edge(v.y, GVM_GRID_MIN_Y, h)};
+            pts.push_back(v);
+            spurs.push_back(v);
+        }
+        pts.push_back(q);
+    }
+    mapbuild_road joined = r;
+    joined.points = pts;
+    if (spurs.empty() || !crosses_cleanly(joined)) return;
+    r.points = std::move(pts);
+    for (const mapbuild_xy v : spurs) {
+        for (int32_t side = 0; side < 8; ++side) {
+            const double a = side * 0.785398 + 0.3;
+            const mapbuild_xy e{static_cast<int32_t>(v.x + std::cos(a) * k_spur_km * km_x),
+                                static_cast<int32_t>(v.y + std::sin(a) * k_spur_km * km_y)};
+            mapbuild_road spur = road({v, e}, 3, 3, 0, 40);
+            if (!crosses_cleanly(spur)) continue;
+            roads.push_back(std::move(spur));
+            break;
+        }
+    }
+}
+
 struct town {
     double x, y;                           // km from the centre
     int32_t centre_h = -1, centre_v = -1;  // road indexes of its arterials
@@ -144,6 +188,7 @@ mapbuild_country mapbuild_country_roads(int64_t links, uint32_t seed) {
                                    static_cast<int32_t>((int64_t{a.y} + b.y) / 2 + 577 * bend)};
                     if (crosses_cleanly(r)) break;
                 }
+                add_junctions(c.roads, r);
                 c.roads.push_back(std::move(r));
             };
             if (i + 1 < k_towns_x) join(grid[static_cast<size_t>(j * k_towns_x + i + 1)], true, j);

@@ -21,9 +21,8 @@ TEST_F(GridRoute, OracleCostsWorkedOutByHand) {
     EXPECT_EQ(oracle(start(), dest()).length, 3000u);
     // Without turn penalties (option 8).
     EXPECT_EQ(oracle(start(), dest(), 8).cost, 3000u);
-    // BE closed: A -> B -> C -> F -> E (right at C, right at F) against
-    // B -> A -> D -> E -> F (left at A? no: west then south is a left turn,
-    // south then east a left turn, straight at E): 4000 + 0 + 0 + 0 vs 4000 + 50 + 50.
+    // BE closed: A -> B -> C -> F -> E turns right twice (4000), while
+    // B -> A -> D -> E -> F turns left at A and at D (4100).
     penalise(0, k_.B(), k_.E(), 7);
     EXPECT_EQ(oracle(start(), dest()).cost, 4000u);
     EXPECT_EQ(oracle(start(), dest()).length, 4000u);

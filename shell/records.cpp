@@ -15,6 +15,7 @@
 #include "engine/nav/route/route_state.h"
 #include "engine/render/view/view_state.h"
 #include "hmi/screens/map_screens.h"
+#include "hmi/screens/route_request.h"
 #include "hmi/screens/search_screens.h"
 #include "hmi/toolkit/memory.h"
 #include "shell/config.h"
@@ -113,6 +114,7 @@ void gvm_hmi_alloc_work_buffers() {
     take(g_work.categories, k_categories_size);
     take(g_work.result, k_result_size);
     take(g_work.route_work, k_route_work_size);
+    gvm_hmi_set_route_copy(g_work.route_work, g_work.route_work ? static_cast<uint32_t>(k_route_work_size) : 0);
 }
 
 void gvm_hmi_free_work_buffers() {
@@ -125,6 +127,7 @@ void gvm_hmi_free_work_buffers() {
     release_typed(g_work.categories);
     release_typed(g_work.tracks);
     release_typed(g_work.user_points);
+    gvm_hmi_set_route_copy(nullptr, 0);
     release_typed(g_work.route_work);
 }
 

@@ -2,13 +2,17 @@
 //
 //   navi-route --map DIR --explain --from X,Y --to X,Y
 //   navi-route --map DIR --explain --random N --km MIN:MAX [--seed S]
-//   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16)
+//   navi-route --map DIR (--pairs FILE | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])
+//              [--oracle] [--save FILE]
+//   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16
+//   with --explain, 4 when routing)
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 
 #include "tools/cli_number.h"
+#include "tools/routeplan/lib/route_batch.h"
 #include "tools/routeplan/lib/route_explain.h"
 
 namespace {
@@ -16,9 +20,14 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: navi-route --map DIR --explain (--from X,Y --to X,Y | --random N --km MIN:MAX [--seed S])\n"
+                 "       navi-route --map DIR (--pairs FILE | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])\n"
+                 "                  [--oracle] [--save FILE]\n"
                  "                  [--option FLAGS] [--buffer-mb N]\n"
                  "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
-                 "             start and destination sets, transfer candidates\n");
+                 "             start and destination sets, transfer candidates\n"
+                 "  --pairs    lines X1 Y1 X2 Y2 [VX VY ...] in map units, via points between, # comments\n"
+                 "  --oracle   compare each route with the cheapest on the planner's weighting\n"
+                 "  --save     write the route of the last pair routed\n");
 }
 
 bool pair_of(const char* text, char sep, long long lo, long long hi, int32_t* a, int32_t* b) {
@@ -36,7 +45,8 @@ bool pair_of(const char* text, char sep, long long lo, long long hi, int32_t* a,
 
 int main(int argc, char** argv) {
     routeplan_options o;
-    bool explain = false, from = false, to = false;
+    routeplan_batch_options b;
+    bool explain = false, from = false, to = false, buffer_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool has = i + 1 < argc;
@@ -53,7 +63,7 @@ int main(int argc, char** argv) {
                    pair_of(argv[i + 1], ',', INT32_MIN, INT32_MAX, &o.leg.dest_x, &o.leg.dest_y)) {
             to = true;
             ++i;
-        } else if (a == "--random" && has && gvm_cli_number(argv[i + 1], 1, 1000, v)) {
+        } else if (a == "--random" && has && gvm_cli_number(argv[i + 1], 1, 100000, v)) {
             o.random = true;
             o.count = static_cast<int32_t>(v);
             ++i;
@@ -68,13 +78,37 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--buffer-mb" && has && gvm_cli_number(argv[i + 1], 1, 1024, v)) {
             o.buffer_mb = static_cast<uint32_t>(v);
+            buffer_given = true;
             ++i;
+        } else if (a == "--pairs" && has) {
+            b.pairs_file = argv[++i];
+        } else if (a == "--save-pairs" && has) {
+            b.save_pairs_file = argv[++i];
+        } else if (a == "--save" && has) {
+            b.save_file = argv[++i];
+        } else if (a == "--oracle") {
+            b.oracle = true;
         } else {
             usage();
             return 2;
         }
     }
-    if (!explain || o.map.empty() || (o.random ? o.max_km == 0 : !(from && to))) {
+    if (!explain) {
+        const bool random = o.random && o.max_km > 0;
+        if (o.map.empty() || random == !b.pairs_file.empty() || from || to) {
+            usage();
+            return 2;
+        }
+        b.map = o.map;
+        b.random = random ? o.count : 0;
+        b.min_km = o.min_km;
+        b.max_km = o.max_km;
+        b.seed = o.seed;
+        b.route_option = o.route_option;
+        if (buffer_given) b.buffer_mb = o.buffer_mb;
+        return routeplan_batch(b, std::cout, std::cerr);
+    }
+    if (o.map.empty() || o.count > 1000 || (o.random ? o.max_km == 0 : !(from && to))) {
         usage();
         return 2;
     }

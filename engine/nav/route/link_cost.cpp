@@ -262,7 +262,7 @@ int32_t gvm_rp_find_connection_by_upper_link(const gvm_road_net_view& net, int32
 
 uint32_t gvm_rp_parcel_of_centre(uint32_t parcel, int16_t level) {
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (gvm_mdb_grid_parcel_rect(parcel, &x1, &y1, &x2, &y2) != 0) return UINT32_MAX;
+    if (gvm_mdb_grid_parcel_rect(parcel, &x1, &y1, &x2, &y2) < 1) return UINT32_MAX;
     const int32_t cx = static_cast<int32_t>((int64_t{x1} + x2) / 2), cy = static_cast<int32_t>((int64_t{y1} + y2) / 2);
     const int32_t id = gvm_mdb_grid_parcel_id(level, cx, cy);
     return id <= 0 ? UINT32_MAX : static_cast<uint32_t>(id);

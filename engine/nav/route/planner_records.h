@@ -127,8 +127,8 @@ constexpr uint32_t GVM_LABEL_FAR_BORDER = 1u << 2;
 constexpr uint32_t GVM_LABEL_FAR_SIDE_SHIFT = 3;
 constexpr uint32_t GVM_LABEL_NEAR_BORDER = 1u << 5;
 constexpr uint32_t GVM_LABEL_NEAR_SIDE_SHIFT = 6;
-constexpr uint32_t GVM_LABEL_PRED_SHIFT = 9;  // predecessor connection, 14 bits
-constexpr uint32_t GVM_LABEL_PRED_BITS = 0x3FFFu << 9;
+constexpr uint32_t GVM_LABEL_PRED_SHIFT = 9;  // predecessor connection, 15 bits (a label count is an i16)
+constexpr uint32_t GVM_LABEL_PRED_BITS = 0x7FFFu << 9;
 constexpr uint32_t GVM_LABEL_FACTOR_SHIFT = 29;  // link penalty factor, 3 bits
 
 inline uint32_t gvm_rp_label_state(const gvm_rp_label& l) { return l.bits & GVM_LABEL_STATE_BITS; }
@@ -200,6 +200,19 @@ struct gvm_rp_stage_stats {
     uint32_t refused_memory;
     uint32_t refused_error;
     uint32_t block_opens;
+    uint32_t heap_dropped;  // labels a full heap could not take
+    uint32_t set_full;      // arrivals a full endpoint set could not take
+};
+
+// What the stages of the calculations since the caller cleared it did:
+// counts summed, high-water marks the highest, and which stages ran, met a
+// limit or failed (a bit per stage code).
+struct gvm_rp_run_totals {
+    gvm_rp_stage_stats stats;
+    uint32_t stages_run;
+    uint32_t limit_stages;
+    uint32_t failed_stages;
+    uint32_t items_full;  // legs refused by the item capacity
 };
 
 // A level of the level plans (2, 4 and 5).
@@ -217,6 +230,8 @@ struct gvm_rp_planner {
     gvm_rp_node_cache cache;
     gvm_rp_heap heap;
     gvm_rp_stage_stats stats;
+    gvm_rp_run_totals totals;
+    uint32_t leg_items;  // items made for the leg being assembled
     uint8_t* arena;
     uint32_t arena_size;
     uint32_t arena_used;

@@ -51,15 +51,62 @@ bool crosses_cleanly(const mapbuild_road& r) {
     return mapbuild_build_road_network({r}).error.find("along a parcel border") == std::string::npos;
 }
 
+// Junctions along a joining road every k_junction_km or so: a vertex where
+// a short county road (class 3, kind 3) branches off, so that the road's
+// links on the upper levels end there too and a search can join it
+// between the towns.
+constexpr double k_junction_km = 25;
+constexpr double k_spur_km = 1.5;
+
+void add_junctions(std::vector<mapbuild_road>& roads, mapbuild_road& r) {
+    const double km_x = units_per_km_x(), km_y = k_units_per_km_y;
+    std::vector<mapbuild_xy> pts{r.points.front()};
+    std::vector<mapbuild_xy> spurs;
+    for (size_t s = 0; s + 1 < r.points.size(); ++s) {
+        const mapbuild_xy p = r.points[s], q = r.points[s + 1];
+        const double dx = (q.x - p.x) / km_x, dy = (q.y - p.y) / km_y;
+        const double km = std::hypot(dx, dy);
+        const auto n = static_cast<int32_t>(km / k_junction_km);
+        for (int32_t k = 1; k < n; ++k) {
+            const double f = static_cast<double>(k) / n;
+            mapbuild_xy v{static_cast<int32_t>(p.x + (q.x - p.x) * f), static_cast<int32_t>(p.y + (q.y - p.y) * f)};
+            int32_t w = 0, h = 0;
+            gvm_mdb_grid_cell_size(1, &w, &h);
+            v = {off_edge(v.x, GVM_GRID_MIN_X, w), off_edge(v.y, GVM_GRID_MIN_Y, h)};
+            pts.push_back(v);
+            spurs.push_back(v);
+        }
+        pts.push_back(q);
+    }
+    mapbuild_road joined = r;
+    joined.points = pts;
+    if (spurs.empty() || !crosses_cleanly(joined)) return;
+    r.points = std::move(pts);
+    for (const mapbuild_xy v : spurs) {
+        for (int32_t side = 0; side < 8; ++side) {
+            const double a = side * 0.785398 + 0.3;
+            const mapbuild_xy e{static_cast<int32_t>(v.x + std::cos(a) * k_spur_km * km_x),
+                                static_cast<int32_t>(v.y + std::sin(a) * k_spur_km * km_y)};
+            mapbuild_road spur = road({v, e}, 3, 3, 0, 40);
+            if (!crosses_cleanly(spur)) continue;
+            roads.push_back(std::move(spur));
+            break;
+        }
+    }
+}
+
 struct town {
     double x, y;                           // km from the centre
     int32_t centre_h = -1, centre_v = -1;  // road indexes of its arterials
+    int32_t centre_v_north = -1;           // the north-south arterial is two roads, met at the centre
 };
 
 // A town's street grid: `lines` lines each way, k_street_km apart, each line a
 // vertex at every crossing.  The two middle lines are arterials; others are
-// collectors, streets or lanes; every third street is one-way.
-void add_town(std::vector<mapbuild_road>& roads, town& t, int32_t lines, std::mt19937& rng) {
+// collectors, streets or lanes; every third street is one-way.  An arterial
+// carries the road kind of the joining roads at its ends, so that the
+// expressways and national roads run on through the towns on their levels.
+void add_town(std::vector<mapbuild_road>& roads, town& t, int32_t lines, std::mt19937& rng, const uint8_t kinds[2]) {
     const double half = (lines - 1) * k_street_km / 2;
     const int32_t mid = lines / 2;
     for (int32_t dir = 0; dir < 2; ++dir) {
@@ -70,7 +117,7 @@ void add_town(std::vector<mapbuild_road>& roads, town& t, int32_t lines, std::mt
                 const double along = -half + j * k_street_km;
                 pts.push_back(dir == 0 ? at_km(t.x + along, t.y + c) : at_km(t.x + c, t.y + along));
             }
-            uint8_t cls = 2, kind = 3, oneway = 0, speed = 50;
+            uint8_t cls = 2, kind = kinds[dir], oneway = 0, speed = 50;
             if (k != mid) {
                 const int32_t d = std::abs(k - mid);
                 cls = d % 4 == 0 ? 3 : static_cast<uint8_t>(4 + rng() % 4);
@@ -78,7 +125,18 @@ void add_town(std::vector<mapbuild_road>& roads, town& t, int32_t lines, std::mt
                 speed = static_cast<uint8_t>(cls == 3 ? 40 : 30 - 3 * (cls - 4));
                 if (d % 3 == 0 && cls >= 4) oneway = static_cast<uint8_t>(1 + (k + dir) % 2);
             }
-            if (k == mid) (dir == 0 ? t.centre_h : t.centre_v) = static_cast<int32_t>(roads.size());
+            if (k == mid && dir == 1) {
+                // Split at the centre, so that the banned turn there is
+                // from the north arm only: traffic from the south may turn.
+                std::vector<mapbuild_xy> north(pts.begin() + mid, pts.end());
+                pts.resize(static_cast<size_t>(mid) + 1);
+                t.centre_v = static_cast<int32_t>(roads.size());
+                roads.push_back(road(std::move(pts), cls, kind, oneway, speed));
+                t.centre_v_north = static_cast<int32_t>(roads.size());
+                roads.push_back(road(std::move(north), cls, kind, oneway, speed));
+                continue;
+            }
+            if (k == mid) t.centre_h = static_cast<int32_t>(roads.size());
             roads.push_back(road(std::move(pts), cls, kind, oneway, speed));
         }
     }
@@ -102,7 +160,15 @@ mapbuild_country mapbuild_country_roads(int64_t links, uint32_t seed) {
         for (int32_t i = 0; i < k_towns_x; ++i)
             grid.push_back(
                 {-k_width_km / 2 + (i + 0.5 + jitter(rng)) * dx, -k_height_km / 2 + (j + 0.5 + jitter(rng)) * dy});
-    for (town& t : grid) add_town(c.roads, t, c.town_lines, rng);
+    // Joins of row j (east-west) and column i (north-south) are of line type
+    // j % 3 and i % 3: expressways, national and provincial roads; the
+    // provincial roads are of the regional network too (kind 1).
+    const uint8_t line_kind[3] = {0, 1, 1};
+    for (int32_t j = 0; j < k_towns_y; ++j)
+        for (int32_t i = 0; i < k_towns_x; ++i) {
+            const uint8_t kinds[2] = {line_kind[j % 3], line_kind[i % 3]};
+            add_town(c.roads, grid[static_cast<size_t>(j * k_towns_x + i)], c.town_lines, rng, kinds);
+        }
     // Joining roads from a town's arterial end to the neighbour's.
     const auto end_of = [&](int32_t road, bool last) {
         const auto& pts = c.roads[static_cast<size_t>(road)].points;
@@ -112,16 +178,17 @@ mapbuild_country mapbuild_country_roads(int64_t links, uint32_t seed) {
         for (int32_t i = 0; i < k_towns_x; ++i) {
             const town& t = grid[static_cast<size_t>(j * k_towns_x + i)];
             const auto join = [&](const town& u, bool east, int32_t line) {
-                const mapbuild_xy a = east ? end_of(t.centre_h, true) : end_of(t.centre_v, true);
+                const mapbuild_xy a = east ? end_of(t.centre_h, true) : end_of(t.centre_v_north, true);
                 const mapbuild_xy b = east ? end_of(u.centre_h, false) : end_of(u.centre_v, false);
                 mapbuild_road r = line % 3 == 0   ? road({a, a, b}, 0, 0, 0, 120)
                                   : line % 3 == 1 ? road({a, a, b}, 1, 1, 0, 80)
-                                                  : road({a, a, b}, 3, static_cast<uint8_t>(2 + rng() % 2), 0, 60);
+                                                  : road({a, a, b}, 3, 1, 0, 60);
                 for (int32_t bend = 1; bend < 64; ++bend) {
                     r.points[1] = {static_cast<int32_t>((int64_t{a.x} + b.x) / 2 + 911 * bend),
                                    static_cast<int32_t>((int64_t{a.y} + b.y) / 2 + 577 * bend)};
                     if (crosses_cleanly(r)) break;
                 }
+                add_junctions(c.roads, r);
                 c.roads.push_back(std::move(r));
             };
             if (i + 1 < k_towns_x) join(grid[static_cast<size_t>(j * k_towns_x + i + 1)], true, j);
@@ -132,7 +199,7 @@ mapbuild_country mapbuild_country_roads(int64_t links, uint32_t seed) {
     for (const town& t : grid) {
         const mapbuild_xy centre =
             c.roads[static_cast<size_t>(t.centre_h)].points[static_cast<size_t>(c.town_lines / 2)];
-        c.options.bans.push_back({centre, t.centre_v, t.centre_h});
+        c.options.bans.push_back({centre, t.centre_v_north, t.centre_h});
     }
     return c;
 }

@@ -2,11 +2,15 @@
 // The synthetic country network: towns on a perturbed grid over about
 // 1500 x 1000 km around the demo city's position, joined by expressways
 // (class 0, kind 0, toll), national roads (class 1, kind 1) and provincial
-// roads (class 3, kind 2 or 3) that meet the towns' arterials at their ends;
-// each town is a grid of arterials, collectors, streets and lanes (classes 2
-// to 7, some one-way), with a banned turn at its central crossing.  Every
-// junction is a shared vertex; no road runs along a level-1 cell edge.  The
-// same link target and seed give the same roads.
+// roads (class 3, kind 1) that meet the towns' arterials at their ends (an
+// arterial has the kind of the roads it joins, so the upper levels run on
+// through the towns) and have junctions every 25 km or so, where short
+// county roads (class 3, kind 3) branch off; each town is a grid of
+// arterials, collectors, streets and lanes (classes 2 to 7, some one-way),
+// with a banned turn at its central crossing (from the north arm of the
+// north-south arterial into the east-west one).  Every junction is a shared
+// vertex; no road runs along a level-1 cell edge.  The same link target and
+// seed give the same roads.
 #include <cstdint>
 #include <ostream>
 #include <string>

@@ -1,5 +1,6 @@
 #include "tools/routeplan/lib/route_explain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -30,19 +31,23 @@ bool has_road(int32_t x, int32_t y) {
     return gvm_mdb_nearest_road_stepped(1, x, y, GVM_RP_NEAREST_ROAD_RADIUS, &link, &parcel) == 0;
 }
 
-// A leg whose ends lie min..max km apart, both near a road, around the
-// map's default position.
-bool pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, routeplan_leg* leg) {
+}  // namespace
+
+bool routeplan_pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, routeplan_leg* leg) {
     int32_t cx = 0, cy = 0;
     gvm_mdb_default_position(&cx, &cy);
     double mx = 1, my = 1;
     gvm_geo_latitude_factors(cx, cy, &mx, &my);
     // Starts within half the longest leg of the map's centre, so that the
-    // far end can still land on the map.
-    const double reach_x = max_km * 500.0 / mx, reach_y = max_km * 500.0 / my;
+    // far end can still land on the map; where roads are sparse there, the
+    // reach doubles every 20000 tries up to about 750 km.
+    const double base_x = max_km * 500.0 / mx, base_y = max_km * 500.0 / my;
+    const double most = std::max(1.0, 1500.0 / std::max(max_km, 1));
     std::uniform_real_distribution<double> unit(-1.0, 1.0), angle(0.0, 6.283185307179586);
     std::uniform_real_distribution<double> km(min_km, max_km);
     for (int32_t tries = 0; tries < 200000; ++tries) {
+        const double grow = std::min<double>(1 << std::min(tries / 20000, 6), most);
+        const double reach_x = base_x * grow, reach_y = base_y * grow;
         const auto sx = static_cast<int32_t>(cx + unit(rng) * reach_x),
                    sy = static_cast<int32_t>(cy + unit(rng) * reach_y);
         const double a = angle(rng), d = km(rng) * 1000.0;
@@ -55,6 +60,8 @@ bool pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, routeplan_leg* 
     }
     return false;
 }
+
+namespace {
 
 // The key a candidate was ranked by: planar distance from the reference
 // point, less the class-0 bonus.
@@ -213,7 +220,7 @@ int32_t routeplan_explain(const routeplan_options& o, std::ostream& out) {
         std::mt19937 rng(o.seed);
         for (int32_t i = 0; i < o.count && result == 0; ++i) {
             routeplan_leg leg;
-            if (!pick_leg(rng, o.min_km, o.max_km, &leg)) {
+            if (!routeplan_pick_leg(rng, o.min_km, o.max_km, &leg)) {
                 out << "no leg of " << o.min_km << " to " << o.max_km << " km with roads at both ends\n";
                 result = 1;
                 break;

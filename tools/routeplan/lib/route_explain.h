@@ -5,6 +5,7 @@
 // the searches start by, and the transfer candidates of the upper levels.
 #include <cstdint>
 #include <ostream>
+#include <random>
 #include <string>
 
 struct routeplan_leg {
@@ -22,6 +23,10 @@ struct routeplan_options {
     uint32_t route_option = 1;
     uint32_t buffer_mb = 16;  // map-data buffer: the planner's arena is a fifth of it
 };
+
+// A leg whose ends lie min..max km apart, both near a road, around the
+// map's default position (the map open in the map database).
+bool routeplan_pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, routeplan_leg* leg);
 
 // 0; 1 when the map cannot be opened or no leg of the asked length is found
 // (the reason is printed).

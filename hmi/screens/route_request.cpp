@@ -1,0 +1,84 @@
+// The route request of the screens.
+#include "hmi/screens/route_request.h"
+
+#include <algorithm>
+
+#include "engine/base/app_records.h"
+#include "engine/nav/guidance_seam.h"
+#include "engine/nav/positioning/positioning.h"
+#include "engine/nav/route/planner_records.h"
+#include "engine/nav/route/route_calculation.h"
+#include "engine/nav/route/route_state.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/buttons.h"
+
+namespace {
+
+constexpr int32_t k_request_vias = 2;  // the request holds two via points and the destination
+
+uint8_t* g_copy = nullptr;
+uint32_t g_copy_size = 0;
+
+void copy_route(gvm_app_context* ctx) {
+    if (!g_copy || g_copy_size <= GVM_RP_HEADER_SIZE) return;
+    gvm_rp_copy_route(ctx, reinterpret_cast<gvm_rp_route_header*>(g_copy),
+                      reinterpret_cast<gvm_rp_item*>(g_copy + GVM_RP_HEADER_SIZE), g_copy_size - GVM_RP_HEADER_SIZE);
+}
+
+}  // namespace
+
+void gvm_hmi_set_route_copy(uint8_t* buffer, uint32_t size) {
+    g_copy = buffer;
+    g_copy_size = buffer ? size : 0;
+}
+
+const char16_t* gvm_hmi_route_result_text(int32_t result) {
+    switch (result) {
+        case 0:
+            return nullptr;
+        case 3:
+            return u"内存不足!";
+        case 4:
+            return u"请将目的地设在附近的道路上!";
+        case 5:
+            return u"请将起始地设在附近的道路上!";
+        default:
+            return u"搜索失败!";
+    }
+}
+
+int32_t gvm_hmi_plan_route() {
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    gvm_settings* settings = gvm_hmi_get_settings();
+    int32_t result = GVM_RP_BAD_ARGUMENT;
+    if (ctx && settings && ctx->route_request && settings->dest.set) {
+        gvm_route_request& rq = *ctx->route_request;
+        rq = {};
+        if (settings->start.set) {
+            rq.start_x = settings->start.x;
+            rq.start_y = settings->start.y;
+        } else if (ctx->car) {
+            rq.start_x = ctx->car->x;
+            rq.start_y = ctx->car->y;
+        }
+        const int32_t vias = std::clamp<int32_t>(settings->via_count, 0, 10);
+        int16_t n = 0;
+        for (int32_t i = 0; i < vias && n < k_request_vias; ++i)
+            if (settings->via[i].set) rq.points[n++] = {settings->via[i].x, settings->via[i].y};
+        rq.points[n++] = {settings->dest.x, settings->dest.y};
+        rq.point_count = n;
+        rq.penalty_count = static_cast<int16_t>(std::clamp<int32_t>(ctx->avoid_count, 0, GVM_AVOID_AREAS));
+        rq.route_option = ctx->nav && ctx->nav->route_option ? ctx->nav->route_option : GVM_ROUTE_OPTION_1;
+        rq.times_three = rq.route_option == GVM_ROUTE_OPTION_TIME ? 1 : 0;
+        result = gvm_rp_calculate_route(&rq);
+    }
+    if (result != 0) {
+        if (gvm_rp_state* st = gvm_rp_state_of(ctx)) st->view.present = 0;
+        gvm_hmi_show_message(gvm_hmi_route_result_text(result));
+        return result;
+    }
+    gvm_loc_reset_match_state();
+    gvm_rg_restart(ctx);
+    copy_route(ctx);
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The screens' route request: the route point slots made into the route
+// request in use, the route calculated, the outcome told to the user, and
+// on success matching and guidance restarted and the route copied out.
+#include <cstdint>
+
+// Where a planned route is copied (the route header, its items behind it):
+// the shell hands its re-planning buffer over; without one nothing is copied.
+void gvm_hmi_set_route_copy(uint8_t* buffer, uint32_t size);
+
+// The message for a calculation's result, null for success.
+const char16_t* gvm_hmi_route_result_text(int32_t result);
+
+// Fills the request from the start (the car when the start slot is empty),
+// up to two via slots and the destination slot, and calculates.  The
+// calculation's result (GVM_RP_BAD_ARGUMENT without a destination).
+int32_t gvm_hmi_plan_route();

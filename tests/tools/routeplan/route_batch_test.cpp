@@ -1,0 +1,111 @@
+// navi-route's routing on the demo city: pair lines with a via point are
+// planned, the summary counts them and --save writes a route that loads
+// back with its legs; bad pair lines are refused by number and reason.
+#include "tools/routeplan/lib/route_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/app_context.h"
+#include "engine/base/app_records.h"
+#include "engine/nav/route/route_state.h"
+#include "tools/mapbuild/lib/city_set.h"
+#include "tools/mapbuild/lib/demo_city.h"
+
+namespace {
+
+class RouteBatch : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        const char* out = std::getenv("GVM_TEST_OUT");
+        dir_ = new std::filesystem::path((out ? std::filesystem::path(out) : std::filesystem::temp_directory_path()) /
+                                         ("route_batch_" + std::to_string(::getpid())));
+        std::filesystem::remove_all(*dir_);
+        std::string error;
+        mapbuild_report report;
+        ASSERT_EQ(mapbuild_write_city_set((*dir_ / "map").string(), &report, &error), 0) << error;
+    }
+    static void TearDownTestSuite() {
+        std::filesystem::remove_all(*dir_);
+        delete dir_;
+    }
+    static std::string write(const std::string& name, const std::string& text) {
+        const auto path = *dir_ / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    static std::string line(mapbuild_xy a, mapbuild_xy b) {
+        return std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(b.x) + " " + std::to_string(b.y);
+    }
+    static inline std::filesystem::path* dir_ = nullptr;
+};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(RouteBatch, PairsWithAViaPointAreRoutedAndTheRouteSaved) {
+    const mapbuild_xy a = mapbuild_city_km(-3.1, -2.2), v = mapbuild_city_km(1.2, 2.8), b = mapbuild_city_km(3.4, -1.9);
+    routeplan_batch_options o;
+    o.map = (*dir_ / "map").string();
+    o.pairs_file = write("pairs.txt", "# a comment line\n\n" + std::to_string(a.x) + " " + std::to_string(a.y) + " " +
+                                          std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(b.x) +
+                                          " " + std::to_string(b.y) + "  # via v\n" + line(b, a) + "\n");
+    o.save_file = (*dir_ / "route.brv").string();
+    o.oracle = true;
+    std::ostringstream out, err;
+    ASSERT_EQ(routeplan_batch(o, out, err), 0) << err.str() << out.str();
+    const std::string text = out.str();
+    EXPECT_TRUE(has(text, "pair 1: ")) << text;
+    EXPECT_TRUE(has(text, " via 1 | length ")) << text;
+    EXPECT_TRUE(has(text, "routed 2/2 (oracle 2)")) << text;
+    EXPECT_TRUE(has(text, "| ratio <=1.00 ")) << text;
+    // The saved route is the last pair's: the header of one leg, then the
+    // leg's item count and its items.
+    std::ifstream f(o.save_file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), GVM_RP_HEADER_SIZE + 4);
+    gvm_rp_route_header h{};
+    std::memcpy(&h, bytes.data(), GVM_RP_HEADER_SIZE);
+    EXPECT_EQ(h.leg_count, 1u);
+    uint32_t items = 0;
+    std::memcpy(&items, bytes.data() + GVM_RP_HEADER_SIZE, 4);
+    EXPECT_EQ(items, gvm_rp_leg_item_count(h.legs[0]));
+    EXPECT_GT(items, 0u);
+    EXPECT_EQ(bytes.size(), GVM_RP_HEADER_SIZE + 4 + items * GVM_RP_ITEM_SIZE);
+}
+
+TEST_F(RouteBatch, BadPairLinesAreRefusedByNumberAndReason) {
+    struct bad {
+        const char* text;
+        int32_t line;
+        const char* reason;
+    };
+    const bad cases[] = {
+        {"1 2 3\n", 1, "wants X1 Y1 X2 Y2"},
+        {"# header\n1 2 3 4\n1 2 x 4\n", 3, "'x' is not a whole number"},
+        {"1 2 3 4 5\n", 1, "wants X1 Y1 X2 Y2"},
+        {"1 2 3 4 5 6 7 8 9 10\n", 1, "at most two via points"},
+        {"1 2 3 4 99999999999 0\n", 1, "not a whole number"},
+    };
+    for (const bad& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<routeplan_pair> pairs;
+        int32_t at = 0;
+        std::string reason;
+        EXPECT_FALSE(routeplan_parse_pairs(c.text, &pairs, &at, &reason));
+        EXPECT_EQ(at, c.line);
+        EXPECT_TRUE(has(reason, c.reason)) << reason;
+        routeplan_batch_options o;
+        o.map = (*dir_ / "map").string();
+        o.pairs_file = write("bad.txt", c.text);
+        std::ostringstream out, err;
+        EXPECT_EQ(routeplan_batch(o, out, err), 2);
+        EXPECT_TRUE(has(err.str(), "line " + std::to_string(c.line) + ": ")) << err.str();
+    }
+}
+
+}  // namespace

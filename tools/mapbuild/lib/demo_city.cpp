@@ -6,6 +6,7 @@
 
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/render/style/road_kinds.h"
+#include "tools/mapbuild/lib/demo_pieces.h"
 #include "tools/mapbuild/lib/demo_places.h"
 
 namespace {
@@ -168,6 +169,7 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
     roads.push_back(
         make({at_km(k_g4_km + 0.7, k_town_km - 0.8), at_km(k_g4_km + 0.7, k_town_km + 0.8)}, 2, 0, 40, u"镇东路"));
     add_junctions(roads);
+    mapbuild_demo_draw_in_pieces(roads);
     return roads;
 }
 

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/mapbuild/lib/demo_city.h"
-
 namespace {
 
 double span(const mapbuild_xy& a, const mapbuild_xy& b) {
@@ -65,14 +63,14 @@ bool mapbuild_draw_in_pieces(std::vector<mapbuild_road>& roads, size_t road, con
 }
 
 void mapbuild_demo_draw_in_pieces(std::vector<mapbuild_road>& roads) {
-    const mapbuild_xy avenue = mapbuild_city_km(0, 3);
+    // Expressways only: the demo places along the other roads are laid out
+    // piece by piece and would move.
     for (size_t i = 0; i < roads.size(); ++i) {
         const mapbuild_road& r = roads[i];
         if (!r.lengths_m.empty() || r.same_as >= 0 || r.oneway != 0) continue;
-        if (r.route_no == u"G4") {
+        if (r.route_no == u"G4")
             mapbuild_draw_in_pieces(roads, i, {0.27, 0.71});
-        } else if (r.kind == 1 && r.points.front().y == avenue.y && r.points.back().y == avenue.y) {
+        else if (r.route_no == u"G15")
             mapbuild_draw_in_pieces(roads, i, {0.31, 0.57, 0.83});
-        }
     }
 }

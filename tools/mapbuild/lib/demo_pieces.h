@@ -1,6 +1,6 @@
 #pragma once
 // Roads of the demo city drawn in pieces of both directions, as surveyed
-// data often has them: the expressway south and one east-west avenue.  The
+// data often has them: the expressway south (G4) and the expressway ring (G15).  The
 // road-network builder chains the pieces back into one road on levels 2, 4
 // and 5, taking the pieces drawn the other way against their digitisation.
 #include <vector>
@@ -13,5 +13,5 @@
 // road has fewer than two points.
 bool mapbuild_draw_in_pieces(std::vector<mapbuild_road>& roads, size_t road, const std::vector<double>& cuts);
 
-// The demo city's pieces: the G4 and the avenue through (0, 3 km).
+// The demo city's pieces: the G4 and the ring.
 void mapbuild_demo_draw_in_pieces(std::vector<mapbuild_road>& roads);

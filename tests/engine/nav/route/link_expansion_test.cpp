@@ -185,3 +185,36 @@ TEST_F(Expansion, LentScratchServesTheUpperExpansions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo city: its expressway south and an avenue drawn in pieces of both directions.
+struct demo_city {
+    static constexpr const char* k_name = "expansion_city";
+    std::vector<mapbuild_road> roads() const { return mapbuild_demo_city(6.5); }
+    mapbuild_road_options options() const { return mapbuild_demo_city_options(roads()); }
+};
+
+class CityExpansion : public expansion_test::network_on<demo_city> {};
+
+TEST_F(CityExpansion, EveryUpperLinkExpandsToTheModelsChain) {
+    int32_t against = 0;
+    for (const int32_t level : {2, 4, 5})
+        for (const mapbuild_net_parcel* p : parcels(level)) {
+            if (p->role != MAPBUILD_NET_UPPER) continue;
+            for (size_t k = 1; k < p->links.size(); ++k) {
+                SCOPED_TRACE(::testing::Message() << "level " << level << " parcel " << p->parcel << " link " << k);
+                for (const mapbuild_net_part& part : p->links[k].parts) against += part.end_flag;
+                gvm_mdb_link_ref out[k_room];
+                int32_t n = 0;
+                const int32_t link = static_cast<int32_t>(k);
+                ASSERT_EQ(level == 2 ? gvm_rp_expand_link(p->parcel, link, out, k_room, &n)
+                                     : gvm_rp_expand_link_down(p->parcel, link, out, k_room, &n),
+                          0);
+                EXPECT_EQ(refs(out, n), model_expansion(p->parcel, link));
+            }
+        }
+    EXPECT_GT(against, 0) << "the pieces drawn the other way are taken against their digitisation";
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 // levels 2, 4 and 5 expands to the model's level-1 links in travel order.
 #include "engine/nav/route/link_expansion.h"
 
+#include <random>
+
 #include "engine/mapdb/road_network.h"
 #include "expansion_fixture.h"
 
@@ -215,6 +217,70 @@ TEST_F(CityExpansion, EveryUpperLinkExpandsToTheModelsChain) {
             }
         }
     EXPECT_GT(against, 0) << "the pieces drawn the other way are taken against their digitisation";
+}
+
+}  // namespace
+
+namespace {
+
+// One unsplit level-2 cell: the parcel holds level-1 data at its own level.
+struct combined {
+    static constexpr const char* k_name = "expansion_combined";
+    expressway e;
+    std::vector<mapbuild_road> roads() const { return {expressway::road({e.at(20000), e.at(90000)}, 0, -1)}; }
+    mapbuild_road_options options() const {
+        mapbuild_road_options o;
+        o.split_links = 1000;
+        return o;
+    }
+};
+
+class CombinedExpansion : public expansion_test::network_on<combined> {};
+
+TEST_F(CombinedExpansion, ALevelTwoParcelWithLevelOneDataGivesTheLinkItself) {
+    const mapbuild_net_parcel* p = parcels(2).front();
+    ASSERT_EQ(p->role, MAPBUILD_NET_COMBINED);
+    gvm_mdb_link_ref out[4];
+    int32_t n = 0;
+    ASSERT_EQ(gvm_rp_expand_link(p->parcel, 1, out, 4, &n), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(refs(out, 1), (std::vector<link_ref>{{p->parcel, 1, 0}}));
+    EXPECT_EQ(out[0].direction, 2);
+    EXPECT_NE(gvm_rp_expand_link(p->parcel, 9, out, 4, &n), 0) << "a link the parcel does not hold";
+    EXPECT_EQ(n, 0);
+}
+
+// Links and parcels the map does not hold, under the sanitizers: the
+// readers' errors come back and nothing is read outside the blocks.
+TEST_F(CityExpansion, LinksTheMapDoesNotHoldFailCleanly) {
+    std::vector<uint32_t> ids;
+    for (const mapbuild_net_parcel& p : net_->stored) ids.push_back(p.parcel);
+    ids.push_back(0);
+    ids.push_back(0xFFFFFFFFu);
+    std::mt19937 rng(30);
+    for (int32_t i = 0; i < 600; ++i) {
+        const uint32_t parcel = i % 7 == 0 ? static_cast<uint32_t>(rng()) : ids[rng() % ids.size()];
+        const int32_t link = static_cast<int32_t>(rng() % 400) - 20;
+        gvm_mdb_link_ref out[k_room];
+        int32_t n = -5;
+        gvm_rp_expand_link_down(parcel, link, out, k_room, &n);
+        EXPECT_TRUE(n >= 0 && n <= k_room);
+        gvm_rp_expand_link(parcel, link, out, k_room, &n);
+        EXPECT_TRUE(n >= 0 && n <= k_room);
+        gvm_rp_chain_of_link(parcel, link, out, k_room, &n);
+        EXPECT_TRUE(n >= 0 && n <= k_room);
+        EXPECT_LE(gvm_rp_expand_link_to_level(ids[rng() % ids.size()], parcel, link, out, k_room), k_room);
+        gvm_rp_link_info info{};
+        gvm_rp_get_link_info(parcel, link, &info);
+        gvm_rp_traffic_link pairs[16];
+        EXPECT_LE(gvm_rp_list_traffic_links(parcel, link, pairs, 16), 16);
+        gvm_node_record s{}, e{};
+        if (gvm_rp_link_end_nodes(parcel, link, &s, &e) != 0) {
+            EXPECT_EQ(s.x, 0);
+        }
+        const int32_t agree = gvm_rp_chain_agrees_with_level2(parcel, link, ids[rng() % ids.size()], link);
+        EXPECT_TRUE(agree == 0 || agree == 1);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/render/style/road_kinds.h"
 #include "tools/mapbuild/lib/demo_background.h"
 #include "tools/mapbuild/lib/demo_downtown.h"
+#include "tools/mapbuild/lib/demo_pieces.h"
 #include "tools/mapbuild/lib/demo_places.h"
 
 namespace {
@@ -176,6 +177,7 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
     mapbuild_add_downtown(downtown, roads, inner, at_km);
     roads.insert(roads.begin(), downtown.begin(), downtown.end());
     add_junctions(roads);
+    mapbuild_demo_draw_in_pieces(roads);
     return roads;
 }
 

@@ -1,6 +1,5 @@
 #include "tools/mapbuild/lib/point_object_builder.h"
 
-#include <cmath>
 #include <map>
 
 #include "engine/mapdb/parcel_grid.h"

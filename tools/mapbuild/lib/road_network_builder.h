@@ -35,6 +35,9 @@ struct mapbuild_road {
     // at cell edges shares its length in proportion to the pieces' extent.
     std::vector<double> lengths_m = {};
     bool hidden = false;  // kept in the network, never drawn (road flags bits 12-15 = 1)
+    // A road drawn in pieces: the index of the road this piece continues
+    // (any piece of it), -1 none.  Pieces of a two-way road may run either way.
+    int32_t same_as = -1;
 };
 
 // A node kind (0-15) for the junction at a position.

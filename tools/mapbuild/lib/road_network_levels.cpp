@@ -14,68 +14,6 @@ namespace {
 
 uint32_t cell_at(int32_t level, uint32_t parcel) { return gvm_mdb_grid_parcel_at_level(parcel, level); }
 
-// Chains the links of the level below that may climb into links of level.
-// A chain ends at a cell edge of the level, where not exactly two links of
-// the level below meet, where the road or its one-way code changes, and
-// before it would close on itself.
-void chain(const std::vector<mapbuild_road>& roads, std::vector<glink>& lower, const std::vector<bool>& climbs,
-           int32_t level, std::vector<glink>& upper) {
-    std::map<mapbuild_xy, int32_t> degree;
-    std::map<mapbuild_xy, std::vector<int32_t>> starting;
-    for (size_t i = 0; i < lower.size(); ++i) {
-        ++degree[lower[i].first()];
-        ++degree[lower[i].last()];
-        if (climbs[i]) starting[lower[i].first()].push_back(static_cast<int32_t>(i));
-    }
-    const auto next_of = [&](int32_t a) {
-        const mapbuild_xy at = lower[static_cast<size_t>(a)].last();
-        if (on_cell_edge(level, at) || degree[at] != 2) return -1;
-        const auto s = starting.find(at);
-        if (s == starting.end() || s->second.size() != 1) return -1;
-        const int32_t b = s->second[0];
-        const mapbuild_road& ra = roads[static_cast<size_t>(lower[static_cast<size_t>(a)].road)];
-        const mapbuild_road& rb = roads[static_cast<size_t>(lower[static_cast<size_t>(b)].road)];
-        if (b == a || lower[static_cast<size_t>(a)].road != lower[static_cast<size_t>(b)].road ||
-            ra.oneway != rb.oneway)
-            return -1;
-        return b;
-    };
-    std::vector<bool> has_pred(lower.size(), false), done(lower.size(), false);
-    for (size_t i = 0; i < lower.size(); ++i)
-        if (climbs[i]) {
-            const int32_t n = next_of(static_cast<int32_t>(i));
-            if (n >= 0) has_pred[static_cast<size_t>(n)] = true;
-        }
-    const auto walk = [&](int32_t first) {
-        std::vector<int32_t> run{first};
-        done[static_cast<size_t>(first)] = true;
-        for (int32_t b = next_of(first); b >= 0 && !done[static_cast<size_t>(b)]; b = next_of(b)) {
-            if (lower[static_cast<size_t>(b)].last() == lower[static_cast<size_t>(first)].first()) break;
-            run.push_back(b);
-            done[static_cast<size_t>(b)] = true;
-        }
-        glink u;
-        const glink& f = lower[static_cast<size_t>(first)];
-        u.road = f.road;
-        u.heading_start = f.heading_start;
-        u.cell = cell_at(level, f.cell);
-        for (const int32_t k : run) {
-            glink& l = lower[static_cast<size_t>(k)];
-            l.up = static_cast<int32_t>(upper.size());
-            u.points.insert(u.points.end(), l.points.begin() + (u.points.empty() ? 0 : 1), l.points.end());
-            u.length_m += l.length_m;
-            u.heading_end = l.heading_end;
-            u.parts.push_back(k);
-        }
-        upper.push_back(std::move(u));
-    };
-    for (size_t i = 0; i < lower.size(); ++i)
-        if (climbs[i] && !done[i] && !has_pred[i]) walk(static_cast<int32_t>(i));
-    // What is left lies on rings without a junction: each is cut where it was entered.
-    for (size_t i = 0; i < lower.size(); ++i)
-        if (climbs[i] && !done[i]) walk(static_cast<int32_t>(i));
-}
-
 // Numbers the links of one level into their parcels.
 struct stored_index {
     std::map<uint32_t, size_t> at;                             // parcel -> index into net.stored
@@ -294,7 +232,7 @@ std::string build_levels(const std::vector<mapbuild_road>& roads, const mapbuild
     std::vector<bool> climbs(lv.l1.size());
     for (size_t i = 0; i < lv.l1.size(); ++i)
         climbs[i] = kind(lv.l1[i]) < MAPBUILD_LEVEL2_KINDS && split.count(cell_at(2, lv.l1[i].cell));
-    chain(roads, lv.l1, climbs, 2, lv.l2);
+    chain_links(roads, lv.l1, climbs, 2, lv.l2);
     for (size_t i = 0; i < lv.l1.size(); ++i) {
         glink& l = lv.l1[i];
         if (split.count(cell_at(2, l.cell))) continue;
@@ -307,10 +245,10 @@ std::string build_levels(const std::vector<mapbuild_road>& roads, const mapbuild
     }
     climbs.assign(lv.l2.size(), false);
     for (size_t i = 0; i < lv.l2.size(); ++i) climbs[i] = kind(lv.l2[i]) < MAPBUILD_LEVEL4_KINDS;
-    chain(roads, lv.l2, climbs, 4, lv.l4);
+    chain_links(roads, lv.l2, climbs, 4, lv.l4);
     climbs.assign(lv.l4.size(), false);
     for (size_t i = 0; i < lv.l4.size(); ++i) climbs[i] = kind(lv.l4[i]) < MAPBUILD_LEVEL5_KINDS;
-    chain(roads, lv.l4, climbs, 5, lv.l5);
+    chain_links(roads, lv.l4, climbs, 5, lv.l5);
 
     stored_index ix;
     for (size_t i = 0; i < lv.l1.size(); ++i)
@@ -351,8 +289,10 @@ std::string build_levels(const std::vector<mapbuild_road>& roads, const mapbuild
     }
     const auto parts_of = [](const std::vector<glink>& lower, const glink& u) {
         std::vector<mapbuild_net_part> parts;
-        for (const int32_t k : u.parts)
-            parts.push_back({lower[static_cast<size_t>(k)].parcel, lower[static_cast<size_t>(k)].number, 0});
+        for (size_t i = 0; i < u.parts.size(); ++i) {
+            const glink& l = lower[static_cast<size_t>(u.parts[i])];
+            parts.push_back({l.parcel, l.number, static_cast<uint8_t>(i < u.flips.size() ? u.flips[i] : 0)});
+        }
         return parts;
     };
     for (const glink& u : lv.l2) {

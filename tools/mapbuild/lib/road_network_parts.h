@@ -43,9 +43,17 @@ struct glink {
     int32_t number = 0;          // its number in that parcel
     int32_t up = -1;             // the containing link one level up
     std::vector<int32_t> parts;  // the links of the level below
+    std::vector<uint8_t> flips;  // per part: 1 when the chain takes it against its digitisation
     const mapbuild_xy& first() const { return points.front(); }
     const mapbuild_xy& last() const { return points.back(); }
 };
+
+// Chains the links of the level below that may climb into links of level.
+// A chain ends at a cell edge of the level, where not exactly two links of
+// the level below meet, where the road or its one-way code changes, and
+// before it would close on itself (road_network_chains.cpp).
+void chain_links(const std::vector<mapbuild_road>& roads, std::vector<glink>& lower, const std::vector<bool>& climbs,
+                 int32_t level, std::vector<glink>& upper);
 
 // The links of levels 1, 2, 4 and 5.
 struct levels {

@@ -651,7 +651,8 @@ TEST_F(CityLevels, UpperLevelsRestOnTheLevelsBelow) {
         }
         if (P.level == 2) continue;
         // The expansion rebuilds the link: its parts' lengths add up, and
-        // the first part starts where the link starts.
+        // the first part starts where the link starts (from its last point
+        // when the chain takes it against its digitisation).
         for (int32_t k = 1; k <= v.link_count(); ++k) {
             gvm_mdb_link_ref list[64];
             int32_t count = 0;
@@ -660,8 +661,8 @@ TEST_F(CityLevels, UpperLevelsRestOnTheLevelsBelow) {
             uint32_t sum = 0;
             for (int32_t i = 0; i < count; ++i) sum += length[{list[i].parcel, list[i].link}];
             EXPECT_EQ(sum, gvm_link_value19(v.link(k)));
-            EXPECT_EQ(P.links[static_cast<size_t>(k)].points.front(),
-                      net->find(list[0].parcel)->links[list[0].link].points.front());
+            const auto& first = net->find(list[0].parcel)->links[list[0].link].points;
+            EXPECT_EQ(P.links[static_cast<size_t>(k)].points.front(), list[0].end_flag ? first.back() : first.front());
         }
     }
 }
@@ -686,8 +687,16 @@ TEST_F(CityLevels, MainLevel1LinksHaveTheirLevel2CounterpartAndEveryTransferNode
             ASSERT_GE(t.level2, 1);
             ASSERT_LT(static_cast<size_t>(t.level2), U->links.size());
             const auto& parts = U->links[static_cast<size_t>(t.level2)].parts;
-            EXPECT_NE(std::find(parts.begin(), parts.end(), mapbuild_net_part{P.parcel, k, 0}), parts.end());
-            EXPECT_EQ(U->links[static_cast<size_t>(t.level2)].road + 1, static_cast<int32_t>(t.road_id));
+            EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [&](const mapbuild_net_part& part) {
+                return part.parcel == P.parcel && part.link == k;
+            }));
+            // A road drawn in pieces climbs as one: the level-2 link names its first piece.
+            const int32_t road = U->links[static_cast<size_t>(t.level2)].road;
+            const int32_t piece = static_cast<int32_t>(t.road_id) - 1;
+            const int32_t whole = (*roads)[static_cast<size_t>(piece)].same_as;
+            EXPECT_TRUE(road == piece ||
+                        (whole >= 0 && (road == whole || (*roads)[static_cast<size_t>(road)].same_as == whole)))
+                << "level-2 road " << road << ", level-1 road " << piece;
             ++checked;
         }
         // A junction that a main road passes is a node of level 2.

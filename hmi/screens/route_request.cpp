@@ -2,13 +2,16 @@
 #include "hmi/screens/route_request.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/base/app_records.h"
+#include "engine/base/seam_trace.h"
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/planner_records.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
+#include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/buttons.h"
 
@@ -47,7 +50,7 @@ const char16_t* gvm_hmi_route_result_text(int32_t result) {
     }
 }
 
-int32_t gvm_hmi_plan_route() {
+int32_t gvm_hmi_request_route() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     gvm_settings* settings = gvm_hmi_get_settings();
     int32_t result = GVM_RP_BAD_ARGUMENT;
@@ -81,4 +84,15 @@ int32_t gvm_hmi_plan_route() {
     gvm_rg_restart(ctx);
     copy_route(ctx);
     return 0;
+}
+
+// The least the route screens need until they are built: no route result
+// screen, no history; the request is noted as the other stand-ins are.
+int32_t gvm_hmi_plan_route(int32_t from, int32_t param) {
+    gvm_seam_note("plan_route");
+    const int32_t result = gvm_hmi_request_route();
+    if (const gvm_settings* s = gvm_hmi_get_settings())
+        std::fprintf(stderr, "route request from %d (%d): destination %d,%d, %u via, %u avoid: result %d\n", from,
+                     param, s->dest.x, s->dest.y, s->via_count, s->avoid_count, result);
+    return from;
 }

@@ -14,4 +14,8 @@ const char16_t* gvm_hmi_route_result_text(int32_t result);
 // Fills the request from the start (the car when the start slot is empty),
 // up to two via slots and the destination slot, and calculates.  The
 // calculation's result (GVM_RP_BAD_ARGUMENT without a destination).
-int32_t gvm_hmi_plan_route();
+int32_t gvm_hmi_request_route();
+// The screens' route request (declared in map_screens.h):
+// gvm_hmi_plan_route(from, param) makes the request above, tells the user
+// of a failure, notes the request and its result on stderr, and returns the
+// screen to show: the asking screen until the route screens are built.

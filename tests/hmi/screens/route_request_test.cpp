@@ -44,7 +44,7 @@ TEST_F(ScreenRoute, SlotsMakeTheRequestAndTheRouteIsCopiedOut) {
     settings_->via_count = 2;  // the first via slot is empty
     put(settings_->via[1], grid_place::mid(k_.C(), k_.F()));
     put(settings_->dest, grid_place::mid(k_.E(), k_.F()));
-    ASSERT_EQ(gvm_hmi_plan_route(), 0);
+    ASSERT_EQ(gvm_hmi_request_route(), 0);
     EXPECT_EQ(request_.point_count, 2);
     EXPECT_EQ(request_.points[0].x, settings_->via[1].x);
     EXPECT_EQ(request_.points[1].x, settings_->dest.x);

@@ -50,8 +50,11 @@ void say(const char* format, ...) {
 
 uint32_t now() { return g_lib.tick ? g_lib.tick() : 0; }
 
+void arm_unload_guard();
+
 // The platform copy of this library, configured as the program's was.
 void start_platform() {
+    arm_unload_guard();
     if (g_lib.platform_started) return;
     plat_config cfg;
     plat_config_from_env(&cfg);
@@ -67,6 +70,7 @@ void take_port(const gvm_cus_start_block* block) {
 }
 
 void start_gps() {
+    arm_unload_guard();
     stub_gps_source::setup s;
     s.port = g_lib.port;
     s.baud = g_lib.baud;
@@ -77,14 +81,18 @@ void start_gps() {
 }
 
 // The library may be unloaded without an exit call (a failed start): its
-// thread and its platform copy end before its code goes.
+// thread and its platform copy end before its code goes.  The guard is made
+// on first use, after the platform copy's own statics, so it is destroyed
+// before them: run from a global's destructor it would shut down a platform
+// whose backend the unload had already deleted.
 struct unload_guard {
     ~unload_guard() {
         g_lib.gps.stop();
         if (g_lib.platform_started) plat_shutdown();
     }
 };
-unload_guard g_unload;
+
+void arm_unload_guard() { static unload_guard guard; }
 
 }  // namespace
 

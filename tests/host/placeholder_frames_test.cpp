@@ -13,8 +13,8 @@
 
 #include "engine/base/raster.h"
 #include "hmi/toolkit/text_buttons.h"
-#include "tools/configbuild/lib/config_builder.h"
 #include "tests/tools/datakit/kit_copy.h"
+#include "tools/configbuild/lib/config_builder.h"
 
 namespace {
 
@@ -118,8 +118,9 @@ TEST_F(PlaceholderFrames, ButtonsReactToTapsAndScreensSwitch) {
     EXPECT_EQ(pressed.at(k_accept_left + 8, k_accept_top + 6), fill(1)) << "pressed picture on pen down";
     EXPECT_EQ(pressed.at(k_right_left + 8, k_accept_top + 6), fill(0));
     EXPECT_TRUE(released == start) << "released outside: nothing happened";
-    // The map has its one button on the right, nothing where accept was.
-    EXPECT_EQ(map.at(k_accept_left + 8, k_accept_top + 6), c565(k_background));
+    // The map has its one button on the right and the city where accept was.
+    EXPECT_NE(map.at(k_accept_left + 8, k_accept_top + 6), fill(0));
+    EXPECT_NE(map.at(k_accept_left + 8, k_accept_top + 6), c565(k_background)) << "the renderer's frame, not the page";
     EXPECT_EQ(map.at(k_right_left + 8, k_accept_top + 6), fill(0));
     EXPECT_FALSE(menu == map) << "the menu shows its own id and label";
     EXPECT_TRUE(back == map) << "back on the map, drawn as before";
@@ -140,7 +141,8 @@ TEST_F(PlaceholderFrames, DecliningWithField30Equal2ShowsTheMessageBoxAndStays) 
     EXPECT_EQ(box.at(k_ok_left, k_ok_top), border(2));
     EXPECT_TRUE(escape == box) << "a one-button box stays on escape";
     EXPECT_TRUE(after == start) << "OK brings the disclaimer back";
-    EXPECT_EQ(map.at(k_accept_left + 8, k_accept_top + 6), c565(k_background)) << "and accept still works";
+    EXPECT_FALSE(map == start) << "and accept still works";
+    EXPECT_NE(map.at(k_accept_left + 8, k_accept_top + 6), fill(0)) << "the map, no accept button";
 }
 
 }  // namespace

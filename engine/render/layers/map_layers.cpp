@@ -25,20 +25,8 @@ struct layer_walk {
     gvm_md_layer_stats* stats;
 };
 
-// The parcels of data class 0 into the frame's list; 0 and the count, or
-// the list's failure.
 int32_t list_parcels(const layer_walk& w, int32_t* count) {
-    *count = GVM_MD_PARCEL_CAPACITY;
-    if (!w.view->parcel_list) return GVM_MD_NO_PARCELS;
-    const int32_t r = gvm_md_list_view_parcels(GVM_MD_DATA_BACKGROUND, w.view, w.view->parcel_list, count);
-    if (r == 0 && *count >= GVM_MD_PARCEL_CAPACITY && w.stats) ++w.stats->lists_cut;
-    return r;
-}
-
-int32_t layer_count(const gvm_mdb_block& b) {
-    int32_t n = 0;
-    gvm_mdb_layer_count(&b, &n);
-    return n >= 1 && n <= GVM_MD_MAX_BLOCK_LAYERS ? n : 0;
+    return gvm_md_list_frame_parcels(GVM_MD_DATA_BACKGROUND, w.view, w.stats, count);
 }
 
 // Opens the parcel's block of the type; false when it has none.
@@ -131,7 +119,7 @@ int32_t gvm_md_DrawMajorVSN(gvm_app_context* ctx, uint16_t, gvm_view_record* vie
     for (int32_t p = 0; p < parcels; ++p) {
         gvm_mdb_block b{};
         if (!open_block(w, view->parcel_list[p], GVM_BLOCK_BACKGROUND1, &b)) continue;
-        const int32_t layers = layer_count(b);
+        const int32_t layers = gvm_md_block_layer_count(b);
         for (int32_t i = 0; i < layers; ++i) {
             if (gvm_mdb_select_layer(i, &b) != GVM_MDB_OK) continue;
             if (b.element_count == 0 || b.layer_id == GVM_MD_STYLED_LINE_CLASS) continue;
@@ -154,7 +142,7 @@ int32_t gvm_md_draw_styled_lines(gvm_app_context* ctx, uint16_t, gvm_view_record
     for (int32_t p = 0; p < parcels; ++p) {
         gvm_mdb_block b{};
         if (!open_block(w, view->parcel_list[p], GVM_BLOCK_BACKGROUND1, &b)) continue;
-        const int32_t layers = layer_count(b);
+        const int32_t layers = gvm_md_block_layer_count(b);
         for (int32_t i = 0; i < layers; ++i) {
             if (gvm_mdb_select_layer(i, &b) != GVM_MDB_OK) continue;
             if (b.element_count == 0 || b.layer_id != GVM_MD_STYLED_LINE_CLASS) continue;
@@ -189,7 +177,7 @@ int32_t gvm_md_draw_name_layer(gvm_app_context* ctx, uint16_t, gvm_view_record* 
             gvm_mdb_close_block(&b);
             return k_cancelled;
         }
-        const int32_t layers = layer_count(b);
+        const int32_t layers = gvm_md_block_layer_count(b);
         for (int32_t i = 0; i < layers; ++i) {
             if (w.st->cancel) {
                 gvm_mdb_close_block(&b);
@@ -212,4 +200,19 @@ int32_t gvm_md_draw_name_layer(gvm_app_context* ctx, uint16_t, gvm_view_record* 
         gvm_mdb_close_block(&b);
     }
     return 0;
+}
+
+int32_t gvm_md_list_frame_parcels(int16_t data_class, const gvm_view_record* view, gvm_md_layer_stats* stats,
+                                  int32_t* count) {
+    *count = GVM_MD_PARCEL_CAPACITY;
+    if (!view->parcel_list) return GVM_MD_NO_PARCELS;
+    const int32_t r = gvm_md_list_view_parcels(data_class, view, view->parcel_list, count);
+    if (r == 0 && *count >= GVM_MD_PARCEL_CAPACITY && stats) ++stats->lists_cut;
+    return r;
+}
+
+int32_t gvm_md_block_layer_count(const gvm_mdb_block& block) {
+    int32_t n = 0;
+    gvm_mdb_layer_count(&block, &n);
+    return n >= 1 && n <= GVM_MD_MAX_BLOCK_LAYERS ? n : 0;
 }

@@ -34,19 +34,8 @@ struct walk {
     gvm_md_layer_stats* stats;
 };
 
-// The parcels of data class 2 into the frame's list.
 int32_t list_parcels(const walk& w, int32_t* count) {
-    *count = GVM_MD_PARCEL_CAPACITY;
-    if (!w.view->parcel_list) return GVM_MD_NO_PARCELS;
-    const int32_t r = gvm_md_list_view_parcels(GVM_MD_DATA_POINTS, w.view, w.view->parcel_list, count);
-    if (r == 0 && *count >= GVM_MD_PARCEL_CAPACITY && w.stats) ++w.stats->lists_cut;
-    return r;
-}
-
-int32_t layer_count(const gvm_mdb_block& b) {
-    int32_t n = 0;
-    gvm_mdb_layer_count(&b, &n);
-    return n >= 1 && n <= GVM_MD_MAX_BLOCK_LAYERS ? n : 0;
+    return gvm_md_list_frame_parcels(GVM_MD_DATA_POINTS, w.view, w.stats, count);
 }
 
 // The element visitor of a layer walk: (walk, block) -> nothing.
@@ -69,7 +58,7 @@ int32_t walk_points(const walk& w, uint32_t type, int16_t slot, layer_test_fn ad
             return true;
         };
         if (cancelled()) return k_cancelled;
-        const int32_t layers = layer_count(b);
+        const int32_t layers = gvm_md_block_layer_count(b);
         for (int32_t i = 0; i < layers; ++i) {
             if (cancelled()) return k_cancelled;
             if (gvm_mdb_select_layer(i, &b) != GVM_MDB_OK || b.element_count == 0 || !admit(w, b)) continue;

@@ -10,30 +10,11 @@
 #include "engine/base/text_encoding.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/demo_places.h"
+#include "tools/mapbuild/lib/out_bytes.h"
 
 namespace {
 
-struct out_bytes {
-    std::vector<uint8_t>& b;
-    size_t reserve(size_t n) {
-        const size_t at = b.size();
-        b.resize(at + n, 0);
-        return at;
-    }
-    void u16(size_t at, uint32_t v) { gvm_put_u16(&b[at], v); }
-    void u32(size_t at, uint32_t v) { gvm_put_u32(&b[at], v); }
-    size_t wide(const std::u16string& t) {
-        const size_t at = reserve(2 * (t.size() + 1));
-        for (size_t i = 0; i < t.size(); ++i) u16(at + 2 * i, t[i]);
-        return at;
-    }
-    size_t narrow(const std::string& t) {
-        const size_t at = reserve(t.size() + 1);
-        std::copy(t.begin(), t.end(), b.begin() + static_cast<long>(at));
-        return at;
-    }
-    void append(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); }
-};
+using out_bytes = mapbuild_out_bytes;
 
 std::string gbk_of(const std::u16string& name) {
     std::vector<char> out(2 * name.size() + 2, 0);

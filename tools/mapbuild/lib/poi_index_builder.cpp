@@ -1,4 +1,5 @@
 #include "tools/mapbuild/lib/poi_index_builder.h"
+#include "tools/mapbuild/lib/out_bytes.h"
 
 #include <zlib.h>
 
@@ -25,28 +26,7 @@ constexpr size_t k_descriptor = 48;
 constexpr size_t k_record = 40;
 constexpr size_t k_char_table = 65536 * 4;
 
-struct out_bytes {
-    std::vector<uint8_t>& b;
-    size_t reserve(size_t n) {
-        const size_t at = b.size();
-        b.resize(at + n, 0);
-        return at;
-    }
-    void u8(size_t at, uint32_t v) { b[at] = static_cast<uint8_t>(v); }
-    void u16(size_t at, uint32_t v) { gvm_put_u16(&b[at], v); }
-    void u32(size_t at, uint32_t v) { gvm_put_u32(&b[at], v); }
-    size_t wide(const std::u16string& t) {
-        const size_t at = reserve(2 * (t.size() + 1));
-        for (size_t i = 0; i < t.size(); ++i) u16(at + 2 * i, t[i]);
-        return at;
-    }
-    size_t narrow(const std::string& t) {
-        const size_t at = reserve(t.size() + 1);
-        for (size_t i = 0; i < t.size(); ++i) b[at + i] = static_cast<uint8_t>(t[i]);
-        return at;
-    }
-    void append(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); }
-};
+using out_bytes = mapbuild_out_bytes;
 
 std::string gbk_of(const std::u16string& name) {
     std::vector<char> out(2 * name.size() + 2, 0);

@@ -50,6 +50,17 @@ int32_t parcels_around(const around& a, uint32_t* ids) {
 
 // A name in the data set at `at`, cut to the data set: UTF-16 (units 2,
 // `max` characters) or GBK (units 1).  False when it starts outside.
+// The POI parcels within radius of (x, y) into `parcels`: GVM_MDB_OK with
+// the area and the count, GVM_MDB_NO_MEMORY without a list, or
+// GVM_MDB_NOT_FOUND outside the grid.
+int32_t nearby_parcels(int32_t x, int32_t y, int32_t radius, const gvm_road_parcel_list& parcels, around* a,
+                       int32_t* n) {
+    if (!parcels.ids) return GVM_MDB_NO_MEMORY;
+    if (!around_of(x, y, radius, a)) return GVM_MDB_NOT_FOUND;
+    *n = parcels_around(*a, parcels.ids);
+    return *n < 0 ? GVM_MDB_NOT_FOUND : GVM_MDB_OK;
+}
+
 bool wide_at(const gvm_mdb_block& b, int64_t at, char16_t* out, int32_t max) {
     if (at < 0 || at >= b.size) return false;
     int32_t i = 0;
@@ -176,11 +187,9 @@ int32_t gvm_srch_poi_nearby(int32_t x, int32_t y, int32_t radius, int32_t kind_c
     if (radius < 0 || radius > GVM_SRCH_NEARBY_RADIUS_MAX) return GVM_MDB_BAD_ARGUMENT;
     if (!results && capacity > 0) return GVM_MDB_BAD_ARGUMENT;
     const gvm_road_parcel_list parcels(GVM_SRCH_NEARBY_PARCELS + 1);
-    if (!parcels.ids) return GVM_MDB_NO_MEMORY;
     around a{};
-    if (!around_of(x, y, radius, &a)) return GVM_MDB_NOT_FOUND;
-    const int32_t n = parcels_around(a, parcels.ids);
-    if (n < 0) return GVM_MDB_NOT_FOUND;
+    int32_t n = 0;
+    if (const int32_t r = nearby_parcels(x, y, radius, parcels, &a, &n); r != GVM_MDB_OK) return r;
     if (capacity > 0) std::memset(results, 0, sizeof(gvm_srch_result) * static_cast<size_t>(capacity));
     const name_filter filter{keyword, match_kind};
     result_list list{results, capacity, distance_flag != 0, radius};
@@ -223,11 +232,9 @@ int32_t gvm_srch_poi_kinds_nearby(int32_t x, int32_t y, int32_t radius, int32_t*
     if (radius < 0 || radius > GVM_SRCH_NEARBY_RADIUS_MAX) return GVM_MDB_BAD_ARGUMENT;
     if (!kinds && capacity > 0) return GVM_MDB_BAD_ARGUMENT;
     const gvm_road_parcel_list parcels(GVM_SRCH_NEARBY_PARCELS + 1);
-    if (!parcels.ids) return GVM_MDB_NO_MEMORY;
     around a{};
-    if (!around_of(x, y, radius, &a)) return GVM_MDB_NOT_FOUND;
-    const int32_t n = parcels_around(a, parcels.ids);
-    if (n < 0) return GVM_MDB_NOT_FOUND;
+    int32_t n = 0;
+    if (const int32_t r = nearby_parcels(x, y, radius, parcels, &a, &n); r != GVM_MDB_OK) return r;
     int32_t found = 0;
     int32_t answer = GVM_MDB_OK;
     const auto key_at = [kinds](int32_t i) { return kinds[i]; };

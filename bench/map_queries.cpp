@@ -14,9 +14,8 @@
 #include "engine/base/app_records.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/positioning/road_choice.h"
-#include "engine/nav/route/route_points.h"
 #include "engine/nav/route/route_state.h"
-#include "engine/render/route_hooks.h"
+#include "shell/route_readers.h"
 #include "engine/render/view/map_queries.h"
 #include "engine/render/view/view_state.h"
 #include "tools/mapbuild/lib/demo_city.h"
@@ -194,12 +193,12 @@ void BM_DistanceToRoute(benchmark::State& state) {
         state.SkipWithError("cannot load the expressway route");
         return;
     }
-    gvm_md_set_route_hooks({gvm_rp_route_leg_count, gvm_rp_route_leg_ends, gvm_rp_route_item_node});
+    gvm_hmi_install_route_hooks();
     const tb_route_leg& leg = route.legs.front();
     const int32_t x = leg.end_x + 3000, y = leg.end_y + 500;
     for (auto _ : state) benchmark::DoNotOptimize(gvm_md_distance_to_route(x, y, 0));
     state.counters["items"] = static_cast<double>(leg.items.size());
-    gvm_md_set_route_hooks({});
+    gvm_hmi_remove_route_hooks();
     gvm_rp_release(ctx);
     ctx->route_state = nullptr;
 }

@@ -5,10 +5,8 @@
 // settings screens and of the card-removal handling.  Lower code never names
 // a higher function; it calls these.
 #include "engine/nav/guidance_seam.h"
-#include "engine/nav/route/route_points.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/style/label_pass.h"
-#include "engine/render/route_hooks.h"
 #include "hmi/screens/map_drawing_hooks.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/settings_screens.h"
@@ -17,6 +15,7 @@
 #include "hmi/toolkit/toolkit_hooks.h"
 #include "shell/device_services.h"
 #include "shell/external_commands.h"
+#include "shell/route_readers.h"
 #include "shell/screen_table.h"
 #include "shell/shell_state.h"
 #include "shell/text_input_link.h"
@@ -28,9 +27,9 @@ void gvm_hmi_install_layer_hooks() {
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag});
     gvm_md_set_shield_text_hook(gvm_hmi_draw_centred_shield_text);
-    gvm_md_set_guidance_hooks(
-        {gvm_rg_get_junction_view_mode, gvm_rg_get_maneuver_count, gvm_rg_get_maneuver, gvm_rg_get_compound_maneuvers});
-    gvm_md_set_route_hooks({gvm_rp_route_leg_count, gvm_rp_route_leg_ends, gvm_rp_route_item_node});
+    gvm_md_set_guidance_hooks({gvm_rg_get_junction_view_mode, gvm_rg_get_maneuver_count, gvm_rg_get_maneuver,
+                               gvm_rg_get_compound_maneuvers, gvm_rg_demo_get_progress});
+    gvm_hmi_install_route_hooks();
     gvm_hmi_install_text_input_hooks();
     gvm_hmi_install_port_scan_hooks();
     gvm_hmi_install_card_watch_hooks();

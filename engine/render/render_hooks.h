@@ -39,6 +39,9 @@ struct gvm_md_guidance_hooks {
     int32_t (*maneuver)(gvm_app_context* ctx, int32_t slot, gvm_rg_maneuver_summary* out) = nullptr;
     int32_t (*compound_maneuvers)(gvm_app_context* ctx, int32_t slot, int32_t* count,
                                   gvm_rg_maneuver_summary* out) = nullptr;
+    // The simulated drive's progress: 0 with its speed band (3 at 100 km/h
+    // and above), leg and item; -1 when an argument is missing.
+    int32_t (*drive_progress)(gvm_app_context* ctx, int32_t* speed_band, int32_t* leg, int32_t* item) = nullptr;
 };
 void gvm_md_set_guidance_hooks(const gvm_md_guidance_hooks& hooks);
 const gvm_md_guidance_hooks& gvm_md_guidance();

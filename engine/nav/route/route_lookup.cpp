@@ -17,12 +17,6 @@ constexpr uint16_t k_none = 65535;
 constexpr int32_t k_shape_points = 256;
 
 // The items of a leg of a header whose items lie in the state's buffer.
-const gvm_rp_item* items_of(const gvm_rp_state& st, const gvm_rp_leg& leg) {
-    const uint64_t first = leg.first_item, count = gvm_rp_leg_item_count(leg);
-    if (!st.items || st.item_capacity < 0 || first + count > static_cast<uint64_t>(st.item_capacity)) return nullptr;
-    return st.items + first;
-}
-
 struct place {
     int32_t leg = -1, item = -1;
 };
@@ -63,7 +57,7 @@ int32_t gvm_rp_find_route_item(gvm_rp_state& st, const gvm_rp_route_header* head
     if (item) *item = k_none;
     if (!header || header->leg_count < 1 || header->leg_count > GVM_RP_MAX_LEGS) return -1;
     for (uint32_t i = 0; i < header->leg_count; ++i) {
-        const gvm_rp_item* items = items_of(st, header->legs[i]);
+        const gvm_rp_item* items = gvm_rp_items_of_leg(st, header->legs[i]);
         const uint32_t n = items ? gvm_rp_leg_item_count(header->legs[i]) : 0;
         for (uint32_t k = 0; k < n; ++k) {
             const gvm_rp_item& it = items[k];
@@ -104,7 +98,7 @@ int32_t gvm_rp_locate_link_on_route(gvm_app_context* ctx, gvm_rp_link_cache* cac
     place first;
     for (uint32_t i = 0; i < h.leg_count && first.leg < 0; ++i) {
         if (gvm_rp_leg_state(h.legs[i]) != 0) continue;
-        const gvm_rp_item* items = items_of(*st, h.legs[i]);
+        const gvm_rp_item* items = gvm_rp_items_of_leg(*st, h.legs[i]);
         const uint32_t n = items ? gvm_rp_leg_item_count(h.legs[i]) : 0;
         for (uint32_t k = 0; k < n; ++k)
             if (matches(items[k])) {
@@ -114,7 +108,7 @@ int32_t gvm_rp_locate_link_on_route(gvm_app_context* ctx, gvm_rp_link_cache* cac
     }
     if (first.leg < 0) return -1;
     const gvm_rp_leg& fl = h.legs[first.leg];
-    const gvm_rp_item* fitems = items_of(*st, fl);
+    const gvm_rp_item* fitems = gvm_rp_items_of_leg(*st, fl);
     const gvm_rp_item& it = fitems[first.item];
     place second;
     for (uint32_t k = static_cast<uint32_t>(first.item) + 1; k < gvm_rp_leg_item_count(fl); ++k)
@@ -124,7 +118,7 @@ int32_t gvm_rp_locate_link_on_route(gvm_app_context* ctx, gvm_rp_link_cache* cac
         }
     if (second.leg < 0 && static_cast<uint32_t>(first.leg) + 1 < h.leg_count) {
         const gvm_rp_leg& nl = h.legs[first.leg + 1];
-        const gvm_rp_item* nitems = items_of(*st, nl);
+        const gvm_rp_item* nitems = gvm_rp_items_of_leg(*st, nl);
         if (nitems && gvm_rp_leg_item_count(nl) > 0 && nitems[0].parcel == it.parcel && nitems[0].link == it.link)
             second = {first.leg + 1, 0};
     }

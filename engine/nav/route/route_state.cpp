@@ -41,6 +41,12 @@ gvm_rp_item* gvm_rp_leg_items(gvm_rp_state& st, uint32_t leg) {
     return first <= static_cast<uint32_t>(st.item_capacity) ? st.items + first : nullptr;
 }
 
+const gvm_rp_item* gvm_rp_items_of_leg(const gvm_rp_state& st, const gvm_rp_leg& leg) {
+    const uint64_t first = leg.first_item, count = gvm_rp_leg_item_count(leg);
+    if (!st.items || st.item_capacity < 0 || first + count > static_cast<uint64_t>(st.item_capacity)) return nullptr;
+    return st.items + first;
+}
+
 int32_t gvm_rp_init(gvm_app_context* ctx) {
     gvm_rp_state* st = gvm_rp_state_of(ctx);
     if (!st) return GVM_RP_FAILED;

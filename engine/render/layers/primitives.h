@@ -55,6 +55,13 @@ int32_t gvm_md_draw_map_polyline(int16_t slot, const gvm_view_record* view, cons
                                  const int32_t* map_points, int32_t count, int32_t* screen_points, int32_t line_style,
                                  const gvm_line_symbol* symbol);
 
+// The planned route's joined polyline of map points (i32 pairs): drawn with
+// the canvas pen (as wide segments with an outline when the view state's
+// wide-line switch is on) and stamped with direction arrows of width
+// arrow_width and length twice that.
+int32_t gvm_md_draw_arrow_polyline(int16_t slot, const gvm_view_record* view, const int32_t* map_points, int32_t count,
+                                   int32_t* screen_points, int32_t arrow_width);
+
 // Perspective band admission of a road by the bottom row of its screen box:
 // 1 draw, 0 skip.
 int32_t gvm_md_road_in_band(gvm_app_context* ctx, const gvm_view_record* view, int32_t row, int32_t road_kind);

@@ -17,6 +17,7 @@
 #include "engine/base/canvas.h"
 #include "engine/base/host_transform.h"
 #include "engine/render/layers/frame_state.h"
+#include "engine/render/layers/route_drawing_state.h"
 #include "engine/render/style/style_tables.h"
 #include "engine/render/view/view_record.h"
 
@@ -171,8 +172,9 @@ struct gvm_view_state {
     gvm_label_style_block label_styles;
     gvm_mercator_scale mercator;
     gvm_overlay_colour_table overlay;
-    uint8_t link_cache[GVM_MD_LINK_CACHE_AREA];
-    uint8_t route_drawing[GVM_MD_ROUTE_DRAW_AREA];
+    alignas(8) uint8_t link_cache[GVM_MD_LINK_CACHE_AREA];  // route planning's cache record
+    gvm_md_route_drawing route_drawing;                     // the route layer's (layers/route_drawing_state.h)
+    uint8_t route_drawing_spare[GVM_MD_ROUTE_DRAW_AREA - sizeof(gvm_md_route_drawing)];
     gvm_span_table spans;      // the anti-aliased wide lines' row spans
     gvm_md_frame_state frame;  // the renderer's (layers/frame_state.h)
 };

@@ -12,9 +12,8 @@
 #include "engine/base/text_encoding.h"
 #include "engine/base/trigonometry.h"
 #include "engine/mapdb/map_dataset.h"
-#include "engine/nav/route/route_points.h"
 #include "engine/nav/route/route_state.h"
-#include "engine/render/route_hooks.h"
+#include "shell/route_readers.h"
 #include "engine/render/view/map_queries.h"
 #include "engine/render/view/view_state.h"
 #include "tools/mapbuild/lib/report_set.h"
@@ -54,10 +53,10 @@ class route_host {
     explicit route_host(gvm_app_context* ctx) : ctx_(ctx), block_(GVM_RP_STATE_SIZE / 8 + 1) {
         ctx_->route_state = block_.data();
         ok_ = gvm_rp_init(ctx_) == GVM_RP_OK;
-        gvm_md_set_route_hooks({gvm_rp_route_leg_count, gvm_rp_route_leg_ends, gvm_rp_route_item_node});
+        gvm_hmi_install_route_hooks();
     }
     ~route_host() {
-        gvm_md_set_route_hooks({});
+        gvm_hmi_remove_route_hooks();
         if (ok_) gvm_rp_release(ctx_);
         ctx_->route_state = nullptr;
         ctx_->route_view = nullptr;

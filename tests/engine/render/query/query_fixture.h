@@ -12,9 +12,8 @@
 
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/road_network.h"
-#include "engine/nav/route/route_points.h"
 #include "engine/nav/route/route_state.h"
-#include "engine/render/route_hooks.h"
+#include "shell/route_readers.h"
 #include "engine/render/view/map_queries.h"
 #include "tests/engine/nav/matching/match_fixture.h"
 #include "tests/engine/render/view/view_fixture.h"
@@ -35,11 +34,11 @@ class QueryTest : public view_test::ViewTest {
         route_.assign(GVM_RP_STATE_SIZE / 8 + 1, 0);
         ctx->route_state = route_.data();
         ASSERT_EQ(gvm_rp_init(ctx.get()), GVM_RP_OK);
-        gvm_md_set_route_hooks({gvm_rp_route_leg_count, gvm_rp_route_leg_ends, gvm_rp_route_item_node});
+        gvm_hmi_install_route_hooks();
         show(5000, k_px, k_py);
     }
     void TearDown() override {
-        gvm_md_set_route_hooks({});
+        gvm_hmi_remove_route_hooks();
         gvm_rp_release(ctx.get());
         ViewTest::TearDown();
     }

@@ -133,6 +133,35 @@ TEST_F(RouteLayer, PlannedRoutesShowInPiecesAndJoinedAtEveryRoadLevel) {
     }
 }
 
+TEST_F(RouteLayer, WideLinesTakeTheRouteStyleAndDrawItsSegments) {
+    ASSERT_TRUE(plan(7, 8, 20));
+    const uint16_t colour = route_colour();
+    gvm_md_wide_lines& wide = state()->route_drawing.wide;
+    wide = gvm_md_wide_lines{};
+    wide.on = 1;
+    wide.alpha = 0;  // solid: the pen's own colour
+    gvm_rp_state_of(ctx.get())->view.present = 0;
+    ASSERT_EQ(frame(middle(), 20000), 0u);
+    const int without = count_colour(colour);
+    gvm_rp_state_of(ctx.get())->view.present = 1;
+    for (const uint32_t continuous : {0u, 1u}) {
+        set_display(GVM_DISPLAY_CONTINUOUS, continuous);
+        ASSERT_EQ(frame(middle(), 20000), 0u);
+        EXPECT_GT(count_colour(colour), without + 100) << "continuous " << continuous;
+    }
+    // The values come from the route style's render record, with the alpha
+    // on top (blended then).
+    wide.alpha = 0x80;
+    ASSERT_EQ(frame(middle(), 20000), 0u);
+    const gvm_render_record* r = gvm_md_find_render_record(ctx.get(), 0, k_route_key, 0, 1);
+    ASSERT_NE(r, nullptr);
+    const gvm_line_symbol* line = gvm_md_line_symbol(ctx.get(), r->line_symbol);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(wide.line_width, line->width);
+    EXPECT_EQ(wide.fill_colour, (gvm_md_class_colour(line->colour) & 0xFFFFFFu) | 0x80000000u);
+    wide.on = 0;
+}
+
 TEST_F(RouteLayer, WhatDrawsNothing) {
     ASSERT_TRUE(plan(7, 8, 20));
     const uint16_t colour = route_colour();

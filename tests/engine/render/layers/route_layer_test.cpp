@@ -162,6 +162,26 @@ TEST_F(RouteLayer, WideLinesTakeTheRouteStyleAndDrawItsSegments) {
     wide.on = 0;
 }
 
+TEST_F(RouteLayer, JoinedPiecesThatMeetMakeOnePolylineAndAGapStartsAnother) {
+    ASSERT_TRUE(plan(7, 2, 4));
+    set_display(GVM_DISPLAY_CONTINUOUS, 1);
+    gvm_rp_state& st = *gvm_rp_state_of(ctx.get());
+    const uint32_t n = gvm_rp_leg_item_count(header().legs[0]);
+    ASSERT_GT(n, 6u);
+    // The whole short route in one view: its pieces meet end to end.
+    ASSERT_EQ(frame(middle(), 50000), 0u);
+    const gvm_md_route_draw_counts whole = state()->route_drawing.counts;
+    ASSERT_GT(whole.pieces, 3u);
+    EXPECT_LT(whole.polylines, whole.pieces);
+    // An item in the middle taken out leaves a gap: one polyline more.
+    gvm_rp_item* items = gvm_rp_leg_items(st, 0);
+    const gvm_rp_item kept = items[n / 2];
+    items[n / 2].link = 30000;
+    ASSERT_EQ(frame(middle(), 50000), 0u);
+    EXPECT_EQ(state()->route_drawing.counts.polylines, whole.polylines + 1);
+    items[n / 2] = kept;
+}
+
 TEST_F(RouteLayer, WhatDrawsNothing) {
     ASSERT_TRUE(plan(7, 8, 20));
     const uint16_t colour = route_colour();

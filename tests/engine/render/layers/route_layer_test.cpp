@@ -107,16 +107,19 @@ class RouteLayer : public LayerTest {
 };
 
 TEST_F(RouteLayer, PlannedRoutesShowInPiecesAndJoinedAtEveryRoadLevel) {
-    ASSERT_TRUE(plan(7, 8, 20));
-    const uint16_t colour = route_colour();
-    ASSERT_NE(colour, 0);
     struct row {
+        int32_t min_km, max_km;
         int32_t scale;
         uint32_t continuous;
     };
-    for (const row r : {row{5000, 0}, row{5000, 1}, row{20000, 0}, row{20000, 1}, row{100000, 0}, row{100000, 1},
-                        row{500000, 0}, row{500000, 1}}) {
+    for (const row r : {row{8, 20, 5000, 0}, row{8, 20, 5000, 1}, row{8, 20, 20000, 0}, row{8, 20, 20000, 1},
+                        row{8, 20, 100000, 0}, row{8, 20, 100000, 1}, row{8, 20, 500000, 0}, row{8, 20, 500000, 1},
+                        row{40, 90, 1000000, 0}, row{40, 90, 1000000, 1}, row{40, 90, 3000000, 0},
+                        row{40, 90, 3000000, 1}}) {
         SCOPED_TRACE(::testing::Message() << "scale " << r.scale << " continuous " << r.continuous);
+        ASSERT_TRUE(plan(7, r.min_km, r.max_km));
+        const uint16_t colour = route_colour();
+        ASSERT_NE(colour, 0);
         set_display(GVM_DISPLAY_CONTINUOUS, r.continuous);
         const int held = held_engine_blocks();
         gvm_rp_state_of(ctx.get())->view.present = 0;
@@ -125,8 +128,8 @@ TEST_F(RouteLayer, PlannedRoutesShowInPiecesAndJoinedAtEveryRoadLevel) {
         gvm_rp_state_of(ctx.get())->view.present = 1;
         ASSERT_EQ(frame(middle(), r.scale), 0u);
         const int with = count_colour(colour);
-        if (std::getenv("ROUTE_PNG")) save(k_slot, "route_" + std::to_string(r.scale) + "_" + std::to_string(r.continuous));
         EXPECT_GT(with, without + 100) << "the route adds its colour to the frame";
+        if (std::getenv("ROUTE_PNG")) save(k_slot, "route_" + std::to_string(r.scale) + "_" + std::to_string(r.continuous));
         EXPECT_GT(state()->route_drawing.counts.pieces, 0u);
         EXPECT_EQ(held_engine_blocks(), held) << "the drawing gives its memory back";
         EXPECT_EQ(state()->route_drawing.scratch[0], nullptr);

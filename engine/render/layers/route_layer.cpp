@@ -48,6 +48,13 @@ constexpr uint16_t k_none = 65535;
 
 int32_t level_of(uint32_t parcel) { return gvm_mdb_grid_level_of_id(parcel); }
 
+// The road network has links on levels 1, 2, 4 and 5; the parcels of the
+// levels between and above show the links of the network level below them.
+int32_t network_level(int32_t level) {
+    if (level == 3) return 2;
+    return level > 5 ? 5 : level;
+}
+
 // One route item relevant to a parcel: its link, direction bit, level and
 // parcel, and where it lies in the route.
 struct route_entry {
@@ -112,7 +119,10 @@ struct drawing {
         return false;
     }
     // A parcel of the view's level or below, seen through the view's parcels.
+    // (A parcel of a level above the view's stands in the list where its
+    // network also serves the levels below.)
     bool parcel_in_view(uint32_t parcel) const {
+        if (in_view_list(parcel)) return true;
         const int32_t l = level_of(parcel);
         if (l < 1 || l > view_level) return false;
         return in_view_list(gvm_mdb_grid_parcel_at_level(parcel, view_level));
@@ -245,6 +255,17 @@ void add_shape(const gvm_road_net_view& v, const gvm_road_record& r, bool agains
     }
 }
 
+// A link's road record drawn as one piece when its box meets the view: 0,
+// or -1 when the joined polyline fails.
+int32_t draw_road(drawing& d, const gvm_road_net_view& v, const uint8_t* rp, bool against, int32_t* work) {
+    if (!rp) return 0;
+    const gvm_road_record r = gvm_read_road_record(rp);
+    if (!road_in_view(d, v, r)) return 0;
+    piece_builder b{d.piece};
+    add_shape(v, r, against, work, b);
+    return emit(d, b.pts, b.n);
+}
+
 // A block opened once for several links of one parcel.
 struct block_cache {
     gvm_road_net_view view;
@@ -340,9 +361,10 @@ int32_t level1_chain(drawing& d, const travel_link& l, travel_link* out, int32_t
     int32_t k = 0;
     if (!d.hooks->expand_link || d.hooks->expand_link(l.parcel, l.link, chain.data(), k_chain_links, &k) != 0) return 0;
     int32_t n = 0;
+    // Where a level-2 parcel's network also serves level 1, the link is its
+    // own chain.
     for (int32_t m = 0; m < k && n < capacity; ++m) {
         const gvm_mdb_link_ref& r = chain[static_cast<size_t>(l.against ? k - 1 - m : m)];
-        if (level_of(r.parcel) != 1) continue;
         out[n++] = travel_link{r.parcel, r.link, static_cast<uint8_t>((r.end_flag & 1) ^ l.against)};
     }
     return n;
@@ -472,13 +494,7 @@ int32_t level1_geometry(drawing& d, uint32_t parcel, int32_t count) {
             for (int32_t k = 0; k < c; ++k) {
                 const travel_link& l = chain[static_cast<size_t>(k)];
                 if (l.parcel != parcel || l.link < 1 || l.link > links) continue;
-                const uint8_t* rp = v->road_at(l.link);
-                if (!rp) continue;
-                const gvm_road_record r = gvm_read_road_record(rp);
-                if (!road_in_view(d, *v, r)) continue;
-                piece_builder b{d.piece};
-                add_shape(*v, r, l.against != 0, work.pts.data(), b);
-                if (emit(d, b.pts, b.n) != 0) return -1;
+                if (draw_road(d, *v, v->road_at(l.link), l.against != 0, work.pts.data()) != 0) return -1;
             }
         }
     }
@@ -516,9 +532,21 @@ int32_t upper_geometry(drawing& d, uint32_t parcel, int32_t level, int32_t count
     block_cache roads, own;
     link_points work;
     std::array<travel_link, k_to_level_links> links{};
+    const int32_t net = network_level(level);
     for (int32_t i = 0; i < count; ++i) {
         const route_entry& e = d.entries[i];
-        if (e.level >= level) {
+        if (net != level && e.level >= net) {
+            // A level without links of its own: the links of the network
+            // level below, those of them that lie in this parcel.
+            const int32_t n = links_down_to(d, travel_link{e.parcel, e.link, e.against}, net, links.data(),
+                                            k_to_level_links);
+            for (int32_t m = 0; m < n; ++m) {
+                const travel_link& l = links[static_cast<size_t>(m)];
+                if (gvm_mdb_grid_parcel_at_level(l.parcel, level) != parcel) continue;
+                gvm_road_net_view* v = roads.get(d, l.parcel, GVM_BLOCK_ROADS);
+                if (v && draw_road(d, *v, find_road(*v, l.link), l.against != 0, work.pts.data()) != 0) return -1;
+            }
+        } else if (e.level >= level) {
             // Only the links inside this parcel are drawn here.
             std::array<gvm_mdb_link_ref, k_to_level_links> refs{};
             const int32_t n = d.hooks->expand_link_to_level
@@ -534,23 +562,11 @@ int32_t upper_geometry(drawing& d, uint32_t parcel, int32_t level, int32_t count
             for (int32_t m = 0; m < n; ++m) {
                 const travel_link& l = links[static_cast<size_t>(m)];
                 if (l.parcel != parcel) continue;
-                const uint8_t* rp = find_road(*v, l.link);
-                if (!rp) continue;
-                const gvm_road_record r = gvm_read_road_record(rp);
-                if (!road_in_view(d, *v, r)) continue;
-                piece_builder b{d.piece};
-                add_shape(*v, r, l.against != 0, work.pts.data(), b);
-                if (emit(d, b.pts, b.n) != 0) return -1;
+                if (draw_road(d, *v, find_road(*v, l.link), l.against != 0, work.pts.data()) != 0) return -1;
             }
         } else if (level == 2) {
             gvm_road_net_view* v = own.get(d, e.parcel, GVM_BLOCK_ROAD_NETWORK);
-            const uint8_t* rp = v ? v->road_at(e.link) : nullptr;
-            if (!rp) continue;
-            const gvm_road_record r = gvm_read_road_record(rp);
-            if (!road_in_view(d, *v, r)) continue;
-            piece_builder b{d.piece};
-            add_shape(*v, r, e.against != 0, work.pts.data(), b);
-            if (emit(d, b.pts, b.n) != 0) return -1;
+            if (v && draw_road(d, *v, v->road_at(e.link), e.against != 0, work.pts.data()) != 0) return -1;
         } else {
             gvm_point a{};
             const gvm_rp_item* items = d.items(e.leg);
@@ -729,9 +745,9 @@ int32_t car_piece_expanded(drawing& d, const gvm_rp_item& it, const gvm_car_stat
     if (from < 0) return 0;
     block_cache cache;
     link_points work;
-    const uint32_t type = links_level == 1 ? GVM_BLOCK_ROAD_NETWORK : GVM_BLOCK_ROADS;
     for (int32_t i = from; i < n; ++i) {
         const travel_link& l = list[static_cast<size_t>(i)];
+        const uint32_t type = level_of(l.parcel) == 1 ? GVM_BLOCK_ROAD_NETWORK : GVM_BLOCK_ROADS;
         gvm_road_net_view* v = d.parcel_in_view(l.parcel) ? cache.get(d, l.parcel, type) : nullptr;
         const uint8_t* rp = v ? (type == GVM_BLOCK_ROAD_NETWORK ? v->road_at(l.link) : find_road(*v, l.link)) : nullptr;
         const gvm_road_record r = rp ? gvm_read_road_record(rp) : gvm_road_record{};

@@ -45,7 +45,7 @@ constexpr uint32_t k_route_key = 10001;
 // Sampled points keep this far from the screen's edges.
 constexpr int32_t k_margin = 16;
 
-class RouteDrawing : public layer_test::LayerTest {
+class RouteDrawing : public layer_test::CityTest {
   protected:
     static void SetUpTestSuite() {
         folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
@@ -65,7 +65,7 @@ class RouteDrawing : public layer_test::LayerTest {
     }
 
     void SetUp() override {
-        LayerTest::SetUp();
+        CityTest::SetUp();
         buffer.assign((gvm_mdb_fixed_size() + (24u << 20)) / 8, 0);
         const std::string folder = folder_->string();
         const gvm_mdb_context mc{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
@@ -82,7 +82,7 @@ class RouteDrawing : public layer_test::LayerTest {
     void TearDown() override {
         gvm_hmi_remove_route_hooks();
         gvm_rp_release(ctx.get());
-        LayerTest::TearDown();
+        CityTest::TearDown();
     }
 
     gvm_rp_state& route() { return *gvm_rp_state_of(ctx.get()); }
@@ -191,10 +191,10 @@ class RouteDrawing : public layer_test::LayerTest {
         return v;
     }
     // A frame without the route, then the route alone over it.
-    int32_t route_over_frame(gvm_point at, int32_t scale) {
+    int32_t route_over_frame(gvm_point at, int32_t scale, int16_t angle = 0) {
         const uint32_t present = route().view.present;
         route().view.present = 0;
-        EXPECT_EQ(frame(at, scale), 0u);
+        EXPECT_EQ(frame(at, scale, angle), 0u);
         route().view.present = present;
         gvm_view_record v = frame_view();
         return gvm_md_draw_route(ctx.get(), nullptr, k_route_key, &v, k_slot);
@@ -300,21 +300,6 @@ class RouteDrawing : public layer_test::LayerTest {
         return near_colour(x, y, rgb565(gvm_md_class_colour(arrow->fill) & 0xFFFFFF)) ||
                near_colour(x, y, rgb565(gvm_md_class_colour(arrow->outline) & 0xFFFFFF));
     }
-    int count_colour(uint16_t colour) {
-        int n = 0;
-        const uint16_t* p = pixels(k_slot);
-        for (int i = 0; i < width(k_slot) * height(k_slot); ++i) n += p[i] == colour;
-        return n;
-    }
-    static int held_engine_blocks() {
-        const void* pool = gvm_mdb_current_state()->pool;
-        const gvm_pool_header* h = gvm_sys_pool_header(pool);
-        const gvm_pool_record* r = gvm_sys_pool_records(pool);
-        int n = 0;
-        for (int32_t i = 0; i < h->count; ++i) n += r[i].state == GVM_POOL_USED && r[i].tag == -1;
-        return n;
-    }
-
     static inline std::filesystem::path* folder_ = nullptr;
     static inline mapbuild_road_network* net_ = nullptr;
     std::vector<uint64_t> route_block_;

@@ -1,8 +1,8 @@
 // The planned route over the demo city, checked where it must show: points
 // along every route link, expanded to level 1, carry the route pen's colour
-// at the scales of road levels 1, 2, 4 and 5, in pieces and joined, for
-// planned routes and routes of upper-level links from the saved-route
-// writer; what draws nothing; the route from the car on a three-leg route;
+// at the scales of road levels 1 to 5, north up and turned, in pieces and
+// joined, for planned routes and routes of upper-level links from the
+// saved-route writer; what draws nothing; the route from the car on a three-leg route;
 // and random routes, links the map does not hold among them, in every view
 // mode under the sanitizers with the engine pool left as it was.
 #include <array>
@@ -139,24 +139,26 @@ TEST_F(RouteDrawingCases, PointsAlongEveryRouteLinkTakeTheRouteColourAtEveryRoad
         ASSERT_TRUE(make(rc));
         for (uint32_t l = 0; l < leg_count(); ++l)
             for (uint32_t i = 0; i < item_count(l); ++i) ASSERT_EQ(gvm_rp_item_level(items(l)[i]), rc.level);
-        for (const int32_t level : {1, 2, 4, 5}) {
+        for (const int32_t level : {1, 2, 3, 4, 5}) {
             const int32_t scale = scale_of_level(level);
             ASSERT_NE(scale, 0) << "a scale of road level " << level;
             for (const uint32_t mode : {k_direct, k_joined}) {
                 set_display(GVM_DISPLAY_CONTINUOUS, mode);
                 size_t sampled = 0;
-                for (const gvm_point at : centres(3)) {
-                    const std::string name = std::string(rc.name) + "_level" + std::to_string(level) +
-                                             (mode == k_joined ? "_joined" : "_direct") + "_at_" +
-                                             std::to_string(at.x) + "_" + std::to_string(at.y);
-                    SCOPED_TRACE(name);
-                    ASSERT_EQ(route_over_frame(at, scale), 0);
-                    const std::vector<sample> s = inner_samples(frame_view());
-                    sampled += s.size();
-                    const std::vector<sample> miss = missed(s, colour, "route_drawing_" + name);
-                    EXPECT_TRUE(miss.empty())
-                        << miss.size() << " of " << s.size() << " points off the route:" << describe(miss);
-                }
+                for (const int16_t angle : {0, 37})
+                    for (const gvm_point at : centres(3)) {
+                        const std::string name = std::string(rc.name) + "_level" + std::to_string(level) +
+                                                 (mode == k_joined ? "_joined" : "_direct") + "_angle" +
+                                                 std::to_string(angle) + "_at_" + std::to_string(at.x) + "_" +
+                                                 std::to_string(at.y);
+                        SCOPED_TRACE(name);
+                        ASSERT_EQ(route_over_frame(at, scale, angle), 0);
+                        const std::vector<sample> s = inner_samples(frame_view());
+                        sampled += s.size();
+                        const std::vector<sample> miss = missed(s, colour, "route_drawing_" + name);
+                        EXPECT_TRUE(miss.empty())
+                            << miss.size() << " of " << s.size() << " points off the route:" << describe(miss);
+                    }
                 EXPECT_GT(sampled, 0u) << "level " << level << " mode " << mode;
             }
         }

@@ -246,6 +246,18 @@ TEST_F(RouteDrawingCases, FromTheCarNothingBeforeItsItemAndEarlierLegsOnlyWhileO
     nav->car.y = link[0].y + (link[1].y - link[0].y) / 2;
     nav->car.flags =
         (1u << GVM_CAR_MATCH_CLASS_SHIFT) | ((car_item.time_word & GVM_RP_ITEM_DIRECTION) ? 0 : GVM_CAR_DIRECTION);
+    // The car's own link: drawn from the car on in travel order, not behind it.
+    const gvm_point car{nav->car.x, nav->car.y};
+    std::vector<gvm_point> ahead = {car}, behind = {car};
+    const bool against = (car_item.time_word & GVM_RP_ITEM_DIRECTION) != 0;
+    if (against) {
+        ahead.push_back(link[0]);
+        behind.insert(behind.end(), link.begin() + 1, link.end());
+    } else {
+        ahead.insert(ahead.end(), link.begin() + 1, link.end());
+        behind.push_back(link[0]);
+    }
+    size_t car_samples = 0;
 
     struct car_case {
         const char* name;
@@ -261,6 +273,7 @@ TEST_F(RouteDrawingCases, FromTheCarNothingBeforeItsItemAndEarlierLegsOnlyWhileO
             set_display(GVM_DISPLAY_FOLLOW_CAR, 1);
             std::vector<gvm_point> at_list = centres(2);
             at_list.push_back({items(car_leg)[k / 2].x, items(car_leg)[k / 2].y});  // behind the car
+            at_list.push_back(car);
             for (const int32_t level : {1, 2, 4}) {
                 for (const gvm_point at : at_list) {
                     const std::string name = std::string("route_car_") + (c.first_leg_state ? "passed" : "open") +
@@ -275,7 +288,22 @@ TEST_F(RouteDrawingCases, FromTheCarNothingBeforeItsItemAndEarlierLegsOnlyWhileO
                         if (l == car_leg) return i > k;
                         return l > car_leg || c.first_leg_state == 0;
                     };
-                    const std::vector<sample> drawn = samples(v, shown);
+                    std::vector<sample> drawn = samples(v, shown);
+                    // The car piece, away from the car's own point where it is cut.
+                    int16_t cx = 0, cy = 0;
+                    gvm_md_view_world_to_screen(&v, car.x, car.y, &cx, &cy);
+                    const auto off_car = [&](std::vector<sample> pts) {
+                        std::erase_if(
+                            pts, [&](const sample& p) { return std::abs(p.x - cx) <= 8 && std::abs(p.y - cy) <= 8; });
+                        return pts;
+                    };
+                    std::vector<sample> piece, behind_car;
+                    along(v, ahead, car_leg, k, piece);
+                    along(v, behind, car_leg, k, behind_car);
+                    piece = off_car(piece);
+                    behind_car = off_car(behind_car);
+                    car_samples += piece.size() + behind_car.size();
+                    drawn.insert(drawn.end(), piece.begin(), piece.end());
                     const std::vector<sample> miss = missed(drawn, colour, name);
                     EXPECT_TRUE(miss.empty()) << name << ": " << miss.size() << " of " << drawn.size()
                                               << " points off the route:" << describe(miss);
@@ -285,10 +313,13 @@ TEST_F(RouteDrawingCases, FromTheCarNothingBeforeItsItemAndEarlierLegsOnlyWhileO
                         if (l == car_leg) return i < k;
                         return l < car_leg && c.first_leg_state != 0;
                     };
-                    const std::vector<sample> all_drawn =
+                    std::vector<sample> all_drawn =
                         samples(v, [&](uint32_t l, uint32_t i) { return !hidden(l, i) && !(l == car_leg && i == k); });
+                    all_drawn.insert(all_drawn.end(), piece.begin(), piece.end());
+                    std::vector<sample> not_drawn = samples(v, hidden);
+                    not_drawn.insert(not_drawn.end(), behind_car.begin(), behind_car.end());
                     int wrong = 0, asked = 0;
-                    for (const sample& p : samples(v, hidden)) {
+                    for (const sample& p : not_drawn) {
                         const bool near_drawn = std::any_of(all_drawn.begin(), all_drawn.end(), [&](const sample& d) {
                             return std::abs(d.x - p.x) <= 8 && std::abs(d.y - p.y) <= 8;
                         });
@@ -302,6 +333,7 @@ TEST_F(RouteDrawingCases, FromTheCarNothingBeforeItsItemAndEarlierLegsOnlyWhileO
             }
         }
     }
+    EXPECT_GT(car_samples, 0u) << "the car's own link was in view";
 }
 
 TEST_F(RouteDrawingCases, ACarOnTheRequestsStartDrawsTheWholeRoute) {

@@ -106,6 +106,47 @@ class RouteDrawingCases : public RouteDrawing {
     }
 
     bool make(const route_case& c);
+    // A level-1 item's shape in travel order.
+    std::vector<gvm_point> travel_shape(const gvm_rp_item& it) {
+        std::vector<gvm_point> pts = shape(it.parcel, it.link);
+        if (it.time_word & GVM_RP_ITEM_DIRECTION) std::reverse(pts.begin(), pts.end());
+        return pts;
+    }
+    // A shape cut at the point of it nearest to p: the part before and the part after.
+    static std::pair<std::vector<gvm_point>, std::vector<gvm_point>> cut_at(const std::vector<gvm_point>& pts,
+                                                                            gvm_point p) {
+        size_t best = 0;
+        double best_d = 1e300, fx = pts[0].x, fy = pts[0].y;
+        for (size_t k = 0; k + 1 < pts.size(); ++k) {
+            const double ax = pts[k].x, ay = pts[k].y, dx = pts[k + 1].x - ax, dy = pts[k + 1].y - ay;
+            const double len = dx * dx + dy * dy;
+            const double t = len > 0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / len, 0.0, 1.0) : 0.0;
+            const double d = std::hypot(ax + t * dx - p.x, ay + t * dy - p.y);
+            if (d < best_d) {
+                best_d = d;
+                best = k;
+                fx = ax + t * dx;
+                fy = ay + t * dy;
+            }
+        }
+        const gvm_point foot{static_cast<int32_t>(std::lround(fx)), static_cast<int32_t>(std::lround(fy))};
+        std::vector<gvm_point> before(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+        before.push_back(foot);
+        std::vector<gvm_point> after = {foot};
+        after.insert(after.end(), pts.begin() + static_cast<std::ptrdiff_t>(best) + 1, pts.end());
+        return {before, after};
+    }
+    // Samples of s that keep clear of every point of `clear_of` and of the screen point c.
+    static std::vector<sample> apart(std::vector<sample> s, const std::vector<sample>& clear_of, int32_t cx,
+                                     int32_t cy) {
+        std::erase_if(s, [&](const sample& p) {
+            if (std::abs(p.x - cx) <= 8 && std::abs(p.y - cy) <= 8) return true;
+            return std::any_of(clear_of.begin(), clear_of.end(),
+                               [&](const sample& d) { return std::abs(d.x - p.x) <= 8 && std::abs(d.y - p.y) <= 8; });
+        });
+        return s;
+    }
+
     std::vector<uint16_t> surface() {
         const uint16_t* p = pixels(k_slot);
         return {p, p + static_cast<size_t>(width(k_slot)) * static_cast<size_t>(height(k_slot))};
@@ -334,6 +375,77 @@ TEST_F(RouteDrawingCases, FromTheCarNothingBeforeItsItemAndEarlierLegsOnlyWhileO
         }
     }
     EXPECT_GT(car_samples, 0u) << "the car's own link was in view";
+}
+
+TEST_F(RouteDrawingCases, EachLegsFirstAndLastItemsAreCutAtItsStartAndEnd) {
+    const uint16_t colour = route_colour();
+    // A three-leg route of level-1 items whose legs start and end inside links.
+    bool found = false;
+    for (uint32_t seed = 5; seed < 60 && !found; ++seed) {
+        if (!plan_random(seed, 2, 6, 3) || leg_count() != 3) continue;
+        found = true;
+        for (uint32_t l = 0; l < 3; ++l) {
+            const gvm_rp_leg& g = header().legs[l];
+            found = found && item_count(l) >= 3 && !g.start_at_node && !g.end_at_node &&
+                    gvm_rp_item_level(items(l)[0]) == 1 && gvm_rp_item_level(items(l)[item_count(l) - 1]) == 1;
+        }
+    }
+    ASSERT_TRUE(found) << "no three-leg route of level-1 ends";
+    size_t asked_drawn = 0, asked_cut = 0;
+    for (const int32_t level : {1, 2, 4}) {
+        for (const uint32_t mode : {k_direct, k_joined}) {
+            set_display(GVM_DISPLAY_CONTINUOUS, mode);
+            for (uint32_t leg = 0; leg < 3; ++leg) {
+                const gvm_rp_leg& g = header().legs[leg];
+                const gvm_rp_item& first = items(leg)[0];
+                const gvm_rp_item& last = items(leg)[item_count(leg) - 1];
+                for (const bool at_start : {true, false}) {
+                    const gvm_point end = at_start ? gvm_point{g.request_start_x, g.request_start_y}
+                                                   : gvm_point{g.request_end_x, g.request_end_y};
+                    const std::string name = std::string("route_cut_leg") + std::to_string(leg) +
+                                             (at_start ? "_start" : "_end") + "_level" + std::to_string(level) +
+                                             (mode == k_joined ? "_joined" : "_direct");
+                    SCOPED_TRACE(name);
+                    ASSERT_EQ(route_over_frame(end, scale_of_level(level)), 0);
+                    const gvm_view_record v = frame_view();
+                    // Every piece the route draws: inner items and the ends of every leg as cut.
+                    std::vector<sample> drawn = inner_samples(v), cut;
+                    for (uint32_t l = 0; l < 3; ++l) {
+                        const gvm_rp_leg& h = header().legs[l];
+                        const auto head = cut_at(travel_shape(items(l)[0]), {h.request_start_x, h.request_start_y});
+                        const auto tail =
+                            cut_at(travel_shape(items(l)[item_count(l) - 1]), {h.request_end_x, h.request_end_y});
+                        along(v, head.second, l, 0, drawn);
+                        along(v, tail.first, l, item_count(l) - 1, drawn);
+                        if (l == leg) {
+                            along(v, at_start ? head.first : tail.second, l, at_start ? 0 : item_count(l) - 1, cut);
+                        }
+                    }
+                    int16_t ex = 0, ey = 0;
+                    gvm_md_view_world_to_screen(&v, end.x, end.y, &ex, &ey);
+                    // Near the leg's end, on its own item.
+                    std::vector<sample> own;
+                    const auto piece =
+                        at_start ? cut_at(travel_shape(first), end).second : cut_at(travel_shape(last), end).first;
+                    along(v, piece, leg, at_start ? 0 : item_count(leg) - 1, own);
+                    own = apart(own, {}, ex, ey);
+                    const std::vector<sample> miss = missed(own, colour, name);
+                    EXPECT_TRUE(miss.empty()) << miss.size() << " of " << own.size()
+                                              << " points of the cut item off the route:" << describe(miss);
+                    asked_drawn += own.size();
+                    // Past the cut: not drawn, except where the route passes anyway.
+                    int wrong = 0;
+                    const std::vector<sample> past = apart(cut, drawn, ex, ey);
+                    for (const sample& p : past) wrong += near_colour(p.x, p.y, colour, 0) ? 1 : 0;
+                    asked_cut += past.size();
+                    if (wrong) save(k_slot, name + "_past");
+                    EXPECT_EQ(wrong, 0) << "of " << past.size() << " points past the cut";
+                }
+            }
+        }
+    }
+    EXPECT_GT(asked_drawn, 0u);
+    EXPECT_GT(asked_cut, 0u) << "some leg's end lay inside a link in view";
 }
 
 TEST_F(RouteDrawingCases, ACarOnTheRequestsStartDrawsTheWholeRoute) {

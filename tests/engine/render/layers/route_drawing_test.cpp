@@ -1,10 +1,12 @@
 // The planned route over the demo city, checked where it must show: points
 // along every route link, expanded to level 1, carry the route pen's colour
 // at the scales of road levels 1 to 5, north up and turned, in pieces and
-// joined, for planned routes and routes of upper-level links from the
-// saved-route writer; what draws nothing; the route from the car on a three-leg route;
-// and random routes, links the map does not hold among them, in every view
-// mode under the sanitizers with the engine pool left as it was.
+// joined, and near the camera in the perspective view, for planned routes
+// and routes of upper-level links from the saved-route writer; each leg's
+// ends cut at its start and end; what draws nothing; the route from the car
+// on a three-leg route; and random routes, links the map does not hold among
+// them, in every view mode under the sanitizers with the engine pool left as
+// it was.
 #include <array>
 #include <cstring>
 
@@ -204,6 +206,43 @@ TEST_F(RouteDrawingCases, PointsAlongEveryRouteLinkTakeTheRouteColourAtEveryRoad
             }
         }
     }
+}
+
+TEST_F(RouteDrawingCases, InThePerspectiveViewTheNearRouteTakesTheRouteColour) {
+    const uint16_t colour = route_colour();
+    state()->perspective = 1;
+    state()->camera_tilt = 50;
+    for (const route_case& rc : k_routes) {
+        SCOPED_TRACE(rc.name);
+        ASSERT_TRUE(make(rc));
+        for (const uint32_t scale : {850u, 2700u, 8500u, 27000u}) {
+            for (const uint32_t mode : {k_direct, k_joined}) {
+                set_display(GVM_DISPLAY_CONTINUOUS, mode);
+                size_t sampled = 0;
+                // Across the view and, turned a quarter, into the distance.
+                for (const int16_t angle : {0, 90})
+                    for (const gvm_point at : centres(2)) {
+                        const std::string name = std::string("route_3d_") + rc.name + "_" + std::to_string(scale) +
+                                                 (mode == k_joined ? "_joined" : "_direct") + "_angle" +
+                                                 std::to_string(angle) + "_at_" + std::to_string(at.x);
+                        SCOPED_TRACE(name);
+                        ASSERT_EQ(route_over_frame(at, static_cast<int32_t>(scale), angle), 0);
+                        const gvm_view_record v = frame_view();
+                        ASSERT_EQ(v.mode, GVM_VIEW_PERSPECTIVE);
+                        // The lower half: near the camera, where lines are wide.
+                        std::vector<sample> s = inner_samples(v);
+                        std::erase_if(s, [](const sample& p) { return p.y < 240; });
+                        sampled += s.size();
+                        if (angle == 90) save(k_slot, name);
+                        const std::vector<sample> miss = missed(s, colour, name);
+                        EXPECT_TRUE(miss.empty())
+                            << miss.size() << " of " << s.size() << " points off the route:" << describe(miss);
+                    }
+                EXPECT_GT(sampled, 0u) << "scale " << scale;
+            }
+        }
+    }
+    state()->perspective = 0;
 }
 
 TEST_F(RouteDrawingCases, TheWholeFrameShowsTheRouteOverItsRoads) {

@@ -260,7 +260,18 @@ class RouteDrawing : public layer_test::CityTest {
     }
     static void along(const gvm_view_record& v, const std::vector<gvm_point>& pts, uint32_t leg, uint32_t item,
                       std::vector<sample>& out) {
+        // Screen points are 16 bits: only segments that touch the visible
+        // bounds and whose ends lie within 30 views of them are projected.
+        const gvm_rect& r = v.visible;
+        const int64_t span = 30 * std::max<int64_t>(int64_t{r.right} - r.left, int64_t{r.bottom} - r.top);
+        const auto near_view = [&](gvm_point p) {
+            return p.x >= r.left - span && p.x <= r.right + span && p.y >= r.top - span && p.y <= r.bottom + span;
+        };
         for (size_t k = 0; k + 1 < pts.size(); ++k) {
+            const gvm_point a = pts[k], b = pts[k + 1];
+            if (std::max(a.x, b.x) < r.left || std::min(a.x, b.x) > r.right || std::max(a.y, b.y) < r.top ||
+                std::min(a.y, b.y) > r.bottom || !near_view(a) || !near_view(b))
+                continue;
             int16_t ax = 0, ay = 0, bx = 0, by = 0;
             if (gvm_md_view_world_to_screen(&v, pts[k].x, pts[k].y, &ax, &ay) != 0 ||
                 gvm_md_view_world_to_screen(&v, pts[k + 1].x, pts[k + 1].y, &bx, &by) != 0)

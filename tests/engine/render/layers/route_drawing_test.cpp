@@ -6,11 +6,12 @@
 // ends cut at its start and end; what draws nothing; the route from the car
 // on a three-leg route; and random routes, links the map does not hold among
 // them, in every view mode under the sanitizers with the engine pool left as
-// it was.
+// it was; an item bigger than the expanded-link cache.
 #include <array>
 #include <cstring>
 
 #include "route_drawing_fixture.h"
+#include "tests/engine/nav/route/long_road_fixture.h"
 
 namespace route_drawing_test {
 namespace {
@@ -591,6 +592,113 @@ TEST_F(RouteDrawingCases, RandomRoutesWithLinksTheMapDoesNotHoldDrawInEveryViewM
         state()->perspective = 0;
     }
     EXPECT_GE(drawn, 4);
+}
+
+// A level-5 link of more level-1 links than the expanded-link cache holds,
+// between two others, on the long expressway's network.
+class LongRouteDrawing : public RouteDrawingCases {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                            ("route_drawing_long_" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*folder_);
+        const expansion_test::long_road k;
+        const std::vector<mapbuild_road> roads = k.roads();
+        net_ = new mapbuild_road_network(mapbuild_build_road_network(roads, k.options()));
+        ASSERT_TRUE(net_->error.empty()) << net_->error;
+        mapbuild_model m = mapbuild_demo_model();
+        m.classes[1].parcels.clear();
+        std::string error;
+        ASSERT_EQ(mapbuild_add_road_network(roads, *net_, &m, &error), 0) << error;
+        mapbuild_report report;
+        ASSERT_EQ(mapbuild_write(m, folder_->string(), &report), 0) << report.error;
+    }
+    // Level-1 links under a stored link, by the model.
+    static size_t level1_count(uint32_t parcel, int32_t link) {
+        const mapbuild_net_parcel* p = net_->find(parcel);
+        if (!p || p->role != MAPBUILD_NET_UPPER) return 1;
+        size_t n = 0;
+        for (const mapbuild_net_part& part : p->links[static_cast<size_t>(link)].parts)
+            n += level1_count(part.parcel, part.link);
+        return n;
+    }
+};
+
+TEST_F(LongRouteDrawing, AnItemBiggerThanTheCacheIsDrawnInPiecesAndRefusedCountedWhenJoined) {
+    const uint16_t colour = route_colour();
+    // The big level-5 link and the expressway's links either side of it.
+    const mapbuild_net_parcel* p5 = nullptr;
+    int32_t big = 0;
+    for (const mapbuild_net_parcel& p : net_->stored)
+        for (size_t k = 1; p.level == 5 && k < p.links.size() && !big; ++k)
+            if (p.links[k].road == 0 && level1_count(p.parcel, static_cast<int32_t>(k)) > GVM_RP_CACHE_REFS) {
+                p5 = &p;
+                big = static_cast<int32_t>(k);
+            }
+    ASSERT_NE(big, 0);
+    const mapbuild_net_link& b = p5->links[static_cast<size_t>(big)];
+    int32_t before = 0, after = 0;
+    for (size_t k = 1; k < p5->links.size(); ++k) {
+        if (p5->links[k].road != 0) continue;
+        if (p5->links[k].end_node == b.start_node) before = static_cast<int32_t>(k);
+        if (p5->links[k].start_node == b.end_node) after = static_cast<int32_t>(k);
+    }
+    ASSERT_NE(before, 0);
+    ASSERT_NE(after, 0);
+    tb_route r;
+    tb_route_leg leg;
+    const mapbuild_net_link& first = p5->links[static_cast<size_t>(before)];
+    const mapbuild_net_link& last = p5->links[static_cast<size_t>(after)];
+    leg.request_start_x = leg.start_x = first.points[0].x + (first.points[1].x - first.points[0].x) / 2;
+    leg.request_start_y = leg.start_y = first.points[0].y + (first.points[1].y - first.points[0].y) / 2;
+    const mapbuild_xy e = last.points[last.points.size() - 2];
+    leg.request_end_x = leg.end_x = e.x + (last.points.back().x - e.x) / 2;
+    leg.request_end_y = leg.end_y = e.y + (last.points.back().y - e.y) / 2;
+    for (const int32_t k : {before, big, after}) {
+        const mapbuild_net_link& l = p5->links[static_cast<size_t>(k)];
+        tb_route_item it;
+        it.link = static_cast<uint16_t>(k);
+        it.node = static_cast<uint16_t>(l.end_node);
+        it.length = std::max<uint32_t>(l.length_m, 1);
+        it.time = 100;
+        it.level = 5;
+        it.x = l.points.back().x;
+        it.y = l.points.back().y;
+        it.parcel = p5->parcel;
+        leg.items.push_back(it);
+    }
+    r.legs = {leg};
+    load(r);
+
+    // Views along the big link at road level 1.
+    const int32_t scale = scale_of_level(1);
+    ASSERT_NE(scale, 0);
+    for (const uint32_t mode : {k_direct, k_joined}) {
+        set_display(GVM_DISPLAY_CONTINUOUS, mode);
+        for (const size_t at_point : {b.points.size() / 4, b.points.size() / 2, 3 * b.points.size() / 4}) {
+            const gvm_point at{b.points[at_point].x, b.points[at_point].y};
+            const std::string name =
+                std::string("route_long_") + (mode == k_joined ? "joined" : "direct") + "_at_" + std::to_string(at.x);
+            SCOPED_TRACE(name);
+            gvm_rp_clear_link_cache(reinterpret_cast<gvm_rp_link_cache*>(state()->link_cache));
+            const int held = held_engine_blocks();
+            ASSERT_EQ(route_over_frame(at, scale), 0) << "drawn as far as it goes";
+            EXPECT_EQ(held_engine_blocks(), held);
+            const gvm_md_route_draw_counts& counts = state()->route_drawing.counts;
+            const std::vector<sample> s = inner_samples(frame_view());
+            ASSERT_FALSE(s.empty());
+            if (mode == k_direct) {
+                // Pieces match links by their level-5 link: no expansion is asked.
+                const std::vector<sample> miss = missed(s, colour, name);
+                EXPECT_TRUE(miss.empty())
+                    << miss.size() << " of " << s.size() << " points off the route:" << describe(miss);
+            } else {
+                // Joined, the link's expansion comes from the cache, which refuses it.
+                EXPECT_GT(counts.cache_asks, 0u);
+                EXPECT_EQ(counts.cache_refused, counts.cache_asks);
+            }
+        }
+    }
 }
 
 }  // namespace

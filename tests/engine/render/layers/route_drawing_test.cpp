@@ -6,7 +6,8 @@
 // ends cut at its start and end; what draws nothing; the route from the car
 // on a three-leg route; and random routes, links the map does not hold among
 // them, in every view mode under the sanitizers with the engine pool left as
-// it was; an item bigger than the expanded-link cache.
+// it was; an item bigger than the expanded-link cache; a link of more
+// points than a piece holds.
 #include <array>
 #include <cstring>
 
@@ -22,9 +23,8 @@ struct route_case;
 
 class RouteDrawingCases : public RouteDrawing {
   protected:
-    // A route of upper-level links of one road of the model, travelled along
-    // their digitisation from the middle of the first link to the middle of
-    // the last, as the saved-route writer writes it.
+    // A route of upper-level links of one road of the model (a chain of at
+    // least four).
     bool write_upper_route(int32_t level, int32_t road, size_t max_items) {
         for (const mapbuild_net_parcel& p : net_->stored) {
             if (p.level != level) continue;
@@ -35,44 +35,49 @@ class RouteDrawingCases : public RouteDrawing {
                 if (!chain.empty() && p.links[static_cast<size_t>(chain.back())].end_node != l.start_node) break;
                 chain.push_back(static_cast<int32_t>(k));
             }
-            if (chain.size() < 4) continue;
-            tb_route r;
-            tb_route_leg leg;
-            const mapbuild_net_link& first = p.links[static_cast<size_t>(chain.front())];
-            const mapbuild_net_link& last = p.links[static_cast<size_t>(chain.back())];
-            const mapbuild_xy s = middle(first.points[0], first.points[1]);
-            const mapbuild_xy e = middle(last.points[last.points.size() - 2], last.points.back());
-            leg.request_start_x = leg.start_x = s.x;
-            leg.request_start_y = leg.start_y = s.y;
-            leg.request_end_x = leg.end_x = e.x;
-            leg.request_end_y = leg.end_y = e.y;
-            leg.end_point = static_cast<int32_t>(last.points.size()) - 2;
-            leg.node_x = first.points[0].x;
-            leg.node_y = first.points[0].y;
-            for (const int32_t k : chain) {
-                const mapbuild_net_link& l = p.links[static_cast<size_t>(k)];
-                tb_route_item it;
-                it.link = static_cast<uint16_t>(k);
-                it.node = static_cast<uint16_t>(l.end_node);
-                it.connections = 2;
-                it.length = std::max<uint32_t>(l.length_m, 1);
-                it.time = 100;
-                it.level = static_cast<uint32_t>(level);
-                it.x = l.points.back().x;
-                it.y = l.points.back().y;
-                it.parcel = p.parcel;
-                leg.items.push_back(it);
-            }
-            r.legs = {leg};
-            load(r);
-            request_ = {};
-            request_.start_x = s.x;
-            request_.start_y = s.y;
-            request_.point_count = 1;
-            request_.points[0] = {e.x, e.y};
-            return !HasFatalFailure();
+            if (chain.size() >= 4) return write_chain(p, chain, static_cast<uint32_t>(level));
         }
         return false;
+    }
+    // A one-leg route of links of a parcel of the model, travelled along
+    // their digitisation from the middle of the first link's first stretch
+    // to the middle of the last link's last, as the saved-route writer writes it.
+    bool write_chain(const mapbuild_net_parcel& p, const std::vector<int32_t>& chain, uint32_t level) {
+        tb_route r;
+        tb_route_leg leg;
+        const mapbuild_net_link& first = p.links[static_cast<size_t>(chain.front())];
+        const mapbuild_net_link& last = p.links[static_cast<size_t>(chain.back())];
+        const mapbuild_xy s = middle(first.points[0], first.points[1]);
+        const mapbuild_xy e = middle(last.points[last.points.size() - 2], last.points.back());
+        leg.request_start_x = leg.start_x = s.x;
+        leg.request_start_y = leg.start_y = s.y;
+        leg.request_end_x = leg.end_x = e.x;
+        leg.request_end_y = leg.end_y = e.y;
+        leg.end_point = static_cast<int32_t>(last.points.size()) - 2;
+        leg.node_x = first.points[0].x;
+        leg.node_y = first.points[0].y;
+        for (const int32_t k : chain) {
+            const mapbuild_net_link& l = p.links[static_cast<size_t>(k)];
+            tb_route_item it;
+            it.link = static_cast<uint16_t>(k);
+            it.node = static_cast<uint16_t>(l.end_node);
+            it.connections = 2;
+            it.length = std::max<uint32_t>(l.length_m, 1);
+            it.time = 100;
+            it.level = level;
+            it.x = l.points.back().x;
+            it.y = l.points.back().y;
+            it.parcel = p.parcel;
+            leg.items.push_back(it);
+        }
+        r.legs = {leg};
+        load(r);
+        request_ = {};
+        request_.start_x = s.x;
+        request_.start_y = s.y;
+        request_.point_count = 1;
+        request_.points[0] = {e.x, e.y};
+        return !HasFatalFailure();
     }
     static mapbuild_xy middle(mapbuild_xy a, mapbuild_xy b) { return {a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2}; }
 
@@ -594,15 +599,17 @@ TEST_F(RouteDrawingCases, RandomRoutesWithLinksTheMapDoesNotHoldDrawInEveryViewM
     EXPECT_GE(drawn, 4);
 }
 
-// A level-5 link of more level-1 links than the expanded-link cache holds,
-// between two others, on the long expressway's network.
-class LongRouteDrawing : public RouteDrawingCases {
+// Routes over a known-answer network of the road-network builder's instead
+// of the demo city.
+template <class Net>
+class NetworkRouteDrawing : public RouteDrawingCases {
   protected:
     static void SetUpTestSuite() {
-        folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                            ("route_drawing_long_" + std::to_string(::getpid())));
+        folder_ =
+            new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                      ("route_drawing_" + std::string(Net::k_name) + "_" + std::to_string(::getpid())));
         std::filesystem::create_directories(*folder_);
-        const expansion_test::long_road k;
+        const Net k;
         const std::vector<mapbuild_road> roads = k.roads();
         net_ = new mapbuild_road_network(mapbuild_build_road_network(roads, k.options()));
         ASSERT_TRUE(net_->error.empty()) << net_->error;
@@ -613,6 +620,12 @@ class LongRouteDrawing : public RouteDrawingCases {
         mapbuild_report report;
         ASSERT_EQ(mapbuild_write(m, folder_->string(), &report), 0) << report.error;
     }
+};
+
+// A level-5 link of more level-1 links than the expanded-link cache holds,
+// between two others, on the long expressway's network.
+class LongRouteDrawing : public NetworkRouteDrawing<expansion_test::long_road> {
+  protected:
     // Level-1 links under a stored link, by the model.
     static size_t level1_count(uint32_t parcel, int32_t link) {
         const mapbuild_net_parcel* p = net_->find(parcel);
@@ -645,30 +658,7 @@ TEST_F(LongRouteDrawing, AnItemBiggerThanTheCacheIsDrawnInPiecesAndRefusedCounte
     }
     ASSERT_NE(before, 0);
     ASSERT_NE(after, 0);
-    tb_route r;
-    tb_route_leg leg;
-    const mapbuild_net_link& first = p5->links[static_cast<size_t>(before)];
-    const mapbuild_net_link& last = p5->links[static_cast<size_t>(after)];
-    leg.request_start_x = leg.start_x = first.points[0].x + (first.points[1].x - first.points[0].x) / 2;
-    leg.request_start_y = leg.start_y = first.points[0].y + (first.points[1].y - first.points[0].y) / 2;
-    const mapbuild_xy e = last.points[last.points.size() - 2];
-    leg.request_end_x = leg.end_x = e.x + (last.points.back().x - e.x) / 2;
-    leg.request_end_y = leg.end_y = e.y + (last.points.back().y - e.y) / 2;
-    for (const int32_t k : {before, big, after}) {
-        const mapbuild_net_link& l = p5->links[static_cast<size_t>(k)];
-        tb_route_item it;
-        it.link = static_cast<uint16_t>(k);
-        it.node = static_cast<uint16_t>(l.end_node);
-        it.length = std::max<uint32_t>(l.length_m, 1);
-        it.time = 100;
-        it.level = 5;
-        it.x = l.points.back().x;
-        it.y = l.points.back().y;
-        it.parcel = p5->parcel;
-        leg.items.push_back(it);
-    }
-    r.legs = {leg};
-    load(r);
+    ASSERT_TRUE(write_chain(*p5, {before, big, after}, 5));
 
     // Views along the big link at road level 1.
     const int32_t scale = scale_of_level(1);
@@ -699,6 +689,86 @@ TEST_F(LongRouteDrawing, AnItemBiggerThanTheCacheIsDrawnInPiecesAndRefusedCounte
             }
         }
     }
+}
+
+// A local street of 2500 shape points (a wave inside one level-1 cell)
+// between two short ones.
+struct wavy_street {
+    static constexpr const char* k_name = "wavy";
+    static constexpr int32_t k_points = 2500;
+    int32_t x0 = 0, y0 = 0;
+    wavy_street() {
+        const auto p1 = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, MAPBUILD_CITY_X, MAPBUILD_CITY_Y));
+        gvm_mdb_grid_parcel_rect(p1, &x0, &y0, nullptr, nullptr);
+        x0 += 5000;
+        y0 += 37500;
+    }
+    std::vector<mapbuild_road> roads() const {
+        const auto street = [](std::vector<mapbuild_xy> pts) {
+            mapbuild_road r;
+            r.points = std::move(pts);
+            r.kind = 4;
+            r.road_class = 3;
+            r.speed = 40;
+            r.name = u"光明街";
+            return r;
+        };
+        std::vector<mapbuild_xy> wave;
+        for (int32_t i = 0; i < k_points; ++i)
+            wave.push_back({x0 + 5000 + 40 * i,
+                            y0 + static_cast<int32_t>(std::lround(3000 * std::sin(i * 3.14159265358979 / 100)))});
+        const mapbuild_xy end = wave.back();
+        return {street({{x0, y0}, wave.front()}), street(wave), street({end, {end.x + 2000, end.y}})};
+    }
+    mapbuild_road_options options() const { return {}; }
+};
+
+class WavyRouteDrawing : public NetworkRouteDrawing<wavy_street> {};
+
+TEST_F(WavyRouteDrawing, ALinkOfMorePointsThanAPieceHoldsIsDrawnToItsLimitWithoutOverrunning) {
+    const uint16_t colour = route_colour();
+    const mapbuild_net_parcel* p1 = nullptr;
+    for (const mapbuild_net_parcel& p : net_->stored)
+        if (p.level == 1 && p.links.size() == 4) p1 = &p;
+    ASSERT_NE(p1, nullptr) << "the three streets in one level-1 parcel";
+    std::array<int32_t, 3> chain{};
+    for (size_t k = 1; k < 4; ++k) chain[static_cast<size_t>(p1->links[k].road)] = static_cast<int32_t>(k);
+    const std::vector<mapbuild_xy>& wave = p1->links[static_cast<size_t>(chain[1])].points;
+    ASSERT_EQ(wave.size(), static_cast<size_t>(wavy_street::k_points));
+    ASSERT_TRUE(write_chain(*p1, {chain[0], chain[1], chain[2]}, 1));
+    ASSERT_EQ(shape(p1->parcel, chain[1]).size(), wave.size());
+
+    // The first 2000 points of the wave, seen along it at road levels 1 and 2.
+    for (const int32_t level : {1, 2}) {
+        for (const uint32_t mode : {k_direct, k_joined}) {
+            set_display(GVM_DISPLAY_CONTINUOUS, mode);
+            for (const size_t at_point : {size_t{100}, size_t{1000}, size_t{1900}}) {
+                const gvm_point at{wave[at_point].x, wave[at_point].y};
+                const std::string name = std::string("route_wave_level") + std::to_string(level) +
+                                         (mode == k_joined ? "_joined" : "_direct") + "_at_" + std::to_string(at_point);
+                SCOPED_TRACE(name);
+                const int held = held_engine_blocks();
+                ASSERT_EQ(route_over_frame(at, scale_of_level(level)), 0);
+                EXPECT_EQ(held_engine_blocks(), held);
+                const gvm_view_record v = frame_view();
+                std::vector<sample> s;
+                std::vector<gvm_point> pts;
+                for (size_t q = 0; q + 10 < static_cast<size_t>(GVM_MD_MAX_ELEMENT_POINTS); ++q)
+                    pts.push_back({wave[q].x, wave[q].y});
+                along(v, pts, 0, 1, s);
+                ASSERT_FALSE(s.empty());
+                const std::vector<sample> miss = missed(s, colour, name);
+                EXPECT_TRUE(miss.empty())
+                    << miss.size() << " of " << s.size() << " points off the route:" << describe(miss);
+            }
+        }
+    }
+    // The whole wave in one view, joined: more points than one joined polyline holds.
+    set_display(GVM_DISPLAY_CONTINUOUS, k_joined);
+    const int held = held_engine_blocks();
+    ASSERT_EQ(route_over_frame({wave[1250].x, wave[1250].y}, scale_of_level(2)), 0);
+    EXPECT_EQ(held_engine_blocks(), held);
+    EXPECT_GE(state()->route_drawing.counts.polylines, 2u);
 }
 
 }  // namespace

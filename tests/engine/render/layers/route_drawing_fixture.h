@@ -169,19 +169,7 @@ class RouteDrawing : public layer_test::CityTest {
         ASSERT_TRUE(gvm_rp_route_present(route()));
     }
 
-    void set_display(uint32_t shift, uint32_t value) {
-        nav->display.fields = (nav->display.fields & ~(0xFu << shift)) | (value << shift);
-    }
-    // The route pen's colour on the surface.
-    uint16_t route_colour() {
-        const gvm_render_record* r = gvm_md_find_render_record(ctx.get(), 0, k_route_key, 0, 1);
-        const gvm_line_symbol* line = r ? gvm_md_line_symbol(ctx.get(), r->line_symbol) : nullptr;
-        return line ? rgb565(gvm_md_class_colour(line->colour)) : 0;
-    }
-    uint32_t frame(gvm_point at, int32_t scale, int16_t angle = 0) {
-        const gvm_screen_rect_record r = screen();
-        return gvm_md_render_map(ctx.get(), at.x, at.y, &r, scale, angle, 0, k_slot, 1);
-    }
+    uint16_t route_colour() { return pen_colour(k_route_key); }
     // The frame's view record, without the frame's buffers (they are gone).
     gvm_view_record frame_view() {
         gvm_view_record v = state()->main_view;
@@ -286,18 +274,13 @@ class RouteDrawing : public layer_test::CityTest {
             }
         }
     }
-    // The canvas blends a wide line's pixels a unit or so off its pen.
-    static bool like(uint16_t a, uint16_t b) {
-        const auto d = [&](int shift, int mask) { return std::abs(((a >> shift) & mask) - ((b >> shift) & mask)); };
-        return d(11, 31) <= 1 && d(5, 63) <= 2 && d(0, 31) <= 1;
-    }
     // The colour within a pixel or two of the point.
     bool near_colour(int32_t x, int32_t y, uint16_t colour, int32_t slack = 1) {
         for (int32_t dy = -slack; dy <= slack; ++dy)
             for (int32_t dx = -slack; dx <= slack; ++dx) {
                 const int32_t px = x + dx, py = y + dy;
                 if (px >= 0 && py >= 0 && px < width(k_slot) && py < height(k_slot) &&
-                    like(pixel(px, py, k_slot), colour))
+                    layer_test::near_565(pixel(px, py, k_slot), colour))
                     return true;
             }
         return false;

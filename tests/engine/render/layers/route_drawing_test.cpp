@@ -4,13 +4,13 @@
 // joined, and near the camera in the perspective view, for planned routes
 // and routes of upper-level links from the saved-route writer; each leg's
 // ends cut at its start and end; what draws nothing; the route from the car
-// on a three-leg route; and random routes, links the map does not hold among
-// them, in every view mode under the sanitizers with the engine pool left as
-// it was; an item bigger than the expanded-link cache; a link of more
-// points than a piece holds.
+// on a three-leg route, placed by its matched link or by the simulated drive; and random routes, links the map does not
+// hold among them, in every view mode under the sanitizers with the engine pool left as it was; an item bigger than the
+// expanded-link cache; a link of more points than a piece holds.
 #include <array>
 #include <cstring>
 
+#include "engine/render/render_hooks.h"
 #include "route_drawing_fixture.h"
 #include "tests/engine/nav/route/long_road_fixture.h"
 
@@ -491,6 +491,104 @@ TEST_F(RouteDrawingCases, EachLegsFirstAndLastItemsAreCutAtItsStartAndEnd) {
     }
     EXPECT_GT(asked_drawn, 0u);
     EXPECT_GT(asked_cut, 0u) << "some leg's end lay inside a link in view";
+}
+
+// A guidance double: the simulated drive's speed band, leg and item.
+struct drive_double {
+    static inline int32_t band = 0, leg = 0, item = 0;
+    static int32_t progress(gvm_app_context*, int32_t* b, int32_t* l, int32_t* i) {
+        if (!b || !l || !i) return -1;
+        *b = band;
+        *l = leg;
+        *i = item;
+        return 0;
+    }
+};
+
+TEST_F(RouteDrawingCases, TheSimulatedDriveFastEnoughPlacesTheCarByItsOwnLegAndItem) {
+    const uint32_t car_leg = 1;
+    uint32_t k = 0;
+    for (uint32_t seed = 5; seed < 40 && !k; ++seed) {
+        if (!plan_random(seed, 2, 6, 3) || leg_count() != 3 || item_count(car_leg) < 6) continue;
+        for (uint32_t i = item_count(car_leg) / 3; i + 2 < item_count(car_leg) && !k; ++i)
+            if (gvm_rp_item_level(items(car_leg)[i]) == 1) k = i;
+    }
+    ASSERT_NE(k, 0u);
+    const gvm_rp_item on = items(car_leg)[k];
+    const gvm_rp_item far = items(2)[item_count(2) / 2];
+    const std::vector<gvm_point> link = shape(on.parcel, on.link);
+    const auto place_car = [&](const gvm_rp_item& matched) {
+        nav->car = gvm_car_state{};
+        nav->car.parcel = matched.parcel;
+        nav->car.link = matched.link;
+        nav->car.x = link[0].x + (link[1].x - link[0].x) / 2;
+        nav->car.y = link[0].y + (link[1].y - link[0].y) / 2;
+        nav->car.flags =
+            (1u << GVM_CAR_MATCH_CLASS_SHIFT) | ((matched.time_word & GVM_RP_ITEM_DIRECTION) ? 0 : GVM_CAR_DIRECTION);
+    };
+    const gvm_md_guidance_hooks saved = gvm_md_guidance();
+    gvm_md_guidance_hooks hooks = saved;
+    hooks.drive_progress = drive_double::progress;
+    gvm_md_set_guidance_hooks(hooks);
+    set_display(GVM_DISPLAY_FOLLOW_CAR, 1);
+    // Views on the car, where the part of its link behind it is left out;
+    // above road level 1 the car's piece is cut from its item's own geometry
+    // (at level 1 it follows the car's matched link, which a real drive keeps
+    // on the drive's item).
+    const gvm_point at{link[0].x + (link[1].x - link[0].x) / 2, link[0].y + (link[1].y - link[0].y) / 2};
+    for (const uint32_t mode : {k_direct, k_joined}) {
+        set_display(GVM_DISPLAY_CONTINUOUS, mode);
+        for (const int32_t level : {2, 4}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << " level " << level);
+            const int32_t scale = scale_of_level(level);
+            // The references: no simulation, the car matched on the drive's item or elsewhere.
+            nav->simulation = 0;
+            place_car(on);
+            ASSERT_EQ(route_over_frame(at, scale), 0);
+            const std::vector<uint16_t> on_item = surface();
+            place_car(far);
+            ASSERT_EQ(route_over_frame(at, scale), 0);
+            const std::vector<uint16_t> matched_far = surface();
+            ASSERT_FALSE(on_item == matched_far) << "the two car places draw apart";
+
+            // Driving at band 3 the drive's leg and item count, whatever the car is matched to.
+            nav->simulation = GVM_SIM_DRIVE;
+            drive_double::band = 3;
+            drive_double::leg = static_cast<int32_t>(car_leg);
+            drive_double::item = static_cast<int32_t>(k);
+            ASSERT_EQ(route_over_frame(at, scale), 0);
+            EXPECT_TRUE(surface() == on_item) << "band 3: the drive's item";
+            // Slower, the car's own link counts.
+            drive_double::band = 2;
+            ASSERT_EQ(route_over_frame(at, scale), 0);
+            EXPECT_TRUE(surface() == matched_far) << "band 2: the car's link";
+            nav->simulation = 0;
+        }
+    }
+    // On a leg's first item the drive counts only once the car stands on its node.
+    const gvm_rp_item first = items(car_leg)[0];
+    const gvm_point node{first.x, first.y};
+    for (const uint32_t mode : {k_direct, k_joined}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        set_display(GVM_DISPLAY_CONTINUOUS, mode);
+        place_car(far);
+        set_display(GVM_DISPLAY_FOLLOW_CAR, 0);
+        ASSERT_EQ(route_over_frame(node, scale_of_level(2)), 0);
+        const std::vector<uint16_t> whole = surface();
+        set_display(GVM_DISPLAY_FOLLOW_CAR, 1);
+        nav->simulation = GVM_SIM_DRIVE;
+        drive_double::band = 3;
+        drive_double::leg = static_cast<int32_t>(car_leg);
+        drive_double::item = 0;
+        ASSERT_EQ(route_over_frame(node, scale_of_level(2)), 0);
+        EXPECT_TRUE(surface() == whole) << "short of the node: no car on the route yet";
+        nav->car.x = node.x;
+        nav->car.y = node.y;
+        ASSERT_EQ(route_over_frame(node, scale_of_level(2)), 0);
+        EXPECT_FALSE(surface() == whole) << "on the node: the route behind it is left out";
+        nav->simulation = 0;
+    }
+    gvm_md_set_guidance_hooks(saved);
 }
 
 TEST_F(RouteDrawingCases, ACarOnTheRequestsStartDrawsTheWholeRoute) {

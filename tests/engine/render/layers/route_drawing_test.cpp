@@ -2,11 +2,13 @@
 // along every route link, expanded to level 1, carry the route pen's colour
 // at the scales of road levels 1 to 5, north up and turned, in pieces and
 // joined, and near the camera in the perspective view, for planned routes
-// and routes of upper-level links from the saved-route writer; each leg's
+// and routes of upper-level links from the saved-route writer.  Each leg's
 // ends cut at its start and end; what draws nothing; the route from the car
-// on a three-leg route, placed by its matched link or by the simulated drive; and random routes, links the map does not
-// hold among them, in every view mode under the sanitizers with the engine pool left as it was; an item bigger than the
-// expanded-link cache; a link of more points than a piece holds.
+// on a three-leg route, the car placed by its matched link or by the
+// simulated drive; random routes, links the map does not hold among them,
+// in every view mode under the sanitizers with the engine pool left as it
+// was; an item bigger than the expanded-link cache; a link of more points
+// than a piece holds.
 #include <array>
 #include <cstring>
 

@@ -27,7 +27,7 @@ class RouteDrawingCases : public RouteDrawing {
   protected:
     // A route of upper-level links of one road of the model (a chain of at
     // least four).
-    bool write_upper_route(int32_t level, int32_t road, size_t max_items) {
+    bool write_upper_route(int32_t level, int32_t road, size_t max_items, bool against = false) {
         for (const mapbuild_net_parcel& p : net_->stored) {
             if (p.level != level) continue;
             std::vector<int32_t> chain;
@@ -37,38 +37,51 @@ class RouteDrawingCases : public RouteDrawing {
                 if (!chain.empty() && p.links[static_cast<size_t>(chain.back())].end_node != l.start_node) break;
                 chain.push_back(static_cast<int32_t>(k));
             }
-            if (chain.size() >= 4) return write_chain(p, chain, static_cast<uint32_t>(level));
+            if (chain.size() >= 4) return write_chain(p, chain, static_cast<uint32_t>(level), against);
         }
         return false;
     }
     // A one-leg route of links of a parcel of the model, travelled along
-    // their digitisation from the middle of the first link's first stretch
-    // to the middle of the last link's last, as the saved-route writer writes it.
-    bool write_chain(const mapbuild_net_parcel& p, const std::vector<int32_t>& chain, uint32_t level) {
+    // their digitisation (or, against, from the last to the first) from the
+    // middle of the first stretch travelled to the middle of the last, as
+    // the saved-route writer writes it.
+    bool write_chain(const mapbuild_net_parcel& p, const std::vector<int32_t>& chain, uint32_t level,
+                     bool against = false) {
         tb_route r;
         tb_route_leg leg;
         const mapbuild_net_link& first = p.links[static_cast<size_t>(chain.front())];
         const mapbuild_net_link& last = p.links[static_cast<size_t>(chain.back())];
-        const mapbuild_xy s = middle(first.points[0], first.points[1]);
-        const mapbuild_xy e = middle(last.points[last.points.size() - 2], last.points.back());
+        const size_t n = last.points.size();
+        mapbuild_xy s = middle(first.points[0], first.points[1]);
+        mapbuild_xy e = middle(last.points[n - 2], last.points[n - 1]);
+        leg.end_point = static_cast<int32_t>(n) - 2;
+        leg.node_x = first.points[0].x;
+        leg.node_y = first.points[0].y;
+        if (against) {
+            std::swap(s, e);
+            leg.start_point = static_cast<int32_t>(n) - 2;
+            leg.end_point = 0;
+            leg.node_x = last.points.back().x;
+            leg.node_y = last.points.back().y;
+        }
         leg.request_start_x = leg.start_x = s.x;
         leg.request_start_y = leg.start_y = s.y;
         leg.request_end_x = leg.end_x = e.x;
         leg.request_end_y = leg.end_y = e.y;
-        leg.end_point = static_cast<int32_t>(last.points.size()) - 2;
-        leg.node_x = first.points[0].x;
-        leg.node_y = first.points[0].y;
-        for (const int32_t k : chain) {
+        for (size_t i = 0; i < chain.size(); ++i) {
+            const int32_t k = chain[against ? chain.size() - 1 - i : i];
             const mapbuild_net_link& l = p.links[static_cast<size_t>(k)];
             tb_route_item it;
             it.link = static_cast<uint16_t>(k);
-            it.node = static_cast<uint16_t>(l.end_node);
+            it.node = static_cast<uint16_t>(against ? l.start_node : l.end_node);
             it.connections = 2;
             it.length = std::max<uint32_t>(l.length_m, 1);
             it.time = 100;
+            it.direction = against ? 1 : 0;
             it.level = level;
-            it.x = l.points.back().x;
-            it.y = l.points.back().y;
+            const mapbuild_xy at = against ? l.points.front() : l.points.back();
+            it.x = at.x;
+            it.y = at.y;
             it.parcel = p.parcel;
             leg.items.push_back(it);
         }
@@ -170,16 +183,16 @@ struct route_case {
     bool planned;
     int32_t a, b;    // planned: km apart; written: level and road of the model
     uint32_t level;  // the level its items are of
+    bool against;    // written: travelled against the links' digitisation
 };
 constexpr route_case k_routes[] = {
-    {"planned_level1", true, 2, 6, 1},
-    {"planned_level2", true, 10, 30, 2},
-    {"written_level4", false, 4, 126, 4},
-    {"written_level5", false, 5, 120, 5},
+    {"planned_level1", true, 2, 6, 1, false},    {"planned_level2", true, 10, 30, 2, false},
+    {"written_level4", false, 4, 126, 4, false}, {"written_level4_against", false, 4, 126, 4, true},
+    {"written_level5", false, 5, 120, 5, false}, {"written_level5_against", false, 5, 120, 5, true},
 };
 
 bool RouteDrawingCases::make(const route_case& c) {
-    return c.planned ? plan_random(3, c.a, c.b) : write_upper_route(c.a, c.b, 40);
+    return c.planned ? plan_random(3, c.a, c.b) : write_upper_route(c.a, c.b, 40, c.against);
 }
 
 TEST_F(RouteDrawingCases, PointsAlongEveryRouteLinkTakeTheRouteColourAtEveryRoadLevel) {
@@ -251,6 +264,50 @@ TEST_F(RouteDrawingCases, InThePerspectiveViewTheNearRouteTakesTheRouteColour) {
         }
     }
     state()->perspective = 0;
+}
+
+TEST_F(RouteDrawingCases, JoinedTheRoutesPiecesMeetInTravelOrder) {
+    for (const route_case& rc : k_routes) {
+        SCOPED_TRACE(rc.name);
+        ASSERT_TRUE(make(rc));
+        set_display(GVM_DISPLAY_CONTINUOUS, k_joined);
+        int whole_views = 0;
+        for (const int32_t level : {1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(::testing::Message() << "level " << level);
+            const gvm_rp_leg& g = header().legs[0];
+            const gvm_point at{g.request_start_x + (g.request_end_x - g.request_start_x) / 2,
+                               g.request_start_y + (g.request_end_y - g.request_start_y) / 2};
+            ASSERT_EQ(route_over_frame(at, scale_of_level(level)), 0);
+            const gvm_view_record v = frame_view();
+            // Every node of the route and both its ends well inside the view,
+            // and the parcels of the view's level they lie in.
+            const gvm_rect& r = v.visible;
+            const int32_t mx = (r.right - r.left) / 10, my = (r.bottom - r.top) / 10;
+            const int32_t view_level = gvm_md_view_road_level(&v);
+            bool whole = true;
+            std::vector<int32_t> parcels;
+            const auto take = [&](int32_t x, int32_t y) {
+                whole = whole && x > r.left + mx && x < r.right - mx && y > r.top + my && y < r.bottom - my;
+                const int32_t p = gvm_mdb_grid_parcel_id(view_level, x, y);
+                if (std::find(parcels.begin(), parcels.end(), p) == parcels.end()) parcels.push_back(p);
+            };
+            take(g.request_start_x, g.request_start_y);
+            take(g.request_end_x, g.request_end_y);
+            for (uint32_t i = 0; i < item_count(0); ++i) take(items(0)[i].x, items(0)[i].y);
+            const gvm_md_route_draw_counts& c = state()->route_drawing.counts;
+            if (!whole || c.points >= 1000) continue;
+            ++whole_views;
+            ASSERT_GT(c.pieces, 1u);
+            // The parcels are walked one after the other: a route in one
+            // parcel is one polyline, one across parcels a few; a piece
+            // turned the wrong way would start a polyline of its own.
+            if (parcels.size() == 1)
+                EXPECT_EQ(c.polylines, 1u) << c.pieces << " pieces";
+            else
+                EXPECT_LE(3 * c.polylines, c.pieces) << parcels.size() << " parcels";
+        }
+        EXPECT_GT(whole_views, 0) << "the route lay wholly in some view";
+    }
 }
 
 TEST_F(RouteDrawingCases, TheWholeFrameShowsTheRouteOverItsRoads) {

@@ -187,17 +187,20 @@ class RouteDrawing : public layer_test::CityTest {
         gvm_view_record v = frame_view();
         return gvm_md_draw_route(ctx.get(), nullptr, k_route_key, &v, k_slot);
     }
-    // The first scale of the flat view whose road level is `level`, 0 none.
-    int32_t scale_of_level(int32_t level) {
+    // The first (or the last) scale of the flat view whose road level is `level`, 0 none.
+    int32_t scale_of_level(int32_t level, bool widest = false) {
+        int32_t found = 0;
         for (const uint32_t s : layer_test::k_scales_2d) {
             gvm_view_record v{};
             const gvm_screen_rect_record r = screen();
             if (gvm_md_prepare_frame_view(ctx.get(), k_slot, layer_test::k_x, layer_test::k_y, &r,
                                           static_cast<int32_t>(s), 0, 0, 1, &v) != 0)
                 continue;
-            if (gvm_md_view_road_level(&v) == level) return static_cast<int32_t>(s);
+            if (gvm_md_view_road_level(&v) != level) continue;
+            found = static_cast<int32_t>(s);
+            if (!widest) break;
         }
-        return 0;
+        return found;
     }
 
     // The level-1 links behind a route item (itself at level 1).

@@ -310,6 +310,58 @@ TEST_F(RouteDrawingCases, JoinedTheRoutesPiecesMeetInTravelOrder) {
     }
 }
 
+TEST_F(RouteDrawingCases, JoinedAnUpperLinkAgainstItsDigitisationGivesItsPartsInTravelOrder) {
+    // Three level-4 links of one avenue, the middle one of several level-2
+    // links, travelled against their digitisation; seen whole at road level 2.
+    const mapbuild_net_parcel* p4 = nullptr;
+    std::vector<int32_t> chain;
+    for (const mapbuild_net_parcel& p : net_->stored) {
+        if (p.level != 4 || p4) continue;
+        for (size_t k = 2; k + 1 < p.links.size() && !p4; ++k) {
+            const mapbuild_net_link &a = p.links[k - 1], &b = p.links[k], &c = p.links[k + 1];
+            if (b.parts.size() >= 2 && a.road == b.road && c.road == b.road && a.end_node == b.start_node &&
+                b.end_node == c.start_node && b.length_m + a.length_m / 2 + c.length_m / 2 < 4000) {
+                p4 = &p;
+                chain = {static_cast<int32_t>(k - 1), static_cast<int32_t>(k), static_cast<int32_t>(k + 1)};
+            }
+        }
+    }
+    ASSERT_NE(p4, nullptr) << "three short level-4 links in a row";
+    ASSERT_TRUE(write_chain(*p4, chain, 4, true));
+    set_display(GVM_DISPLAY_CONTINUOUS, k_joined);
+    const gvm_rp_leg& g = header().legs[0];
+    const gvm_point at{g.request_start_x + (g.request_end_x - g.request_start_x) / 2,
+                       g.request_start_y + (g.request_end_y - g.request_start_y) / 2};
+    const int32_t scale = scale_of_level(2, true);
+    int seen = 0;
+    for (const int16_t angle : {0, 90}) {
+        SCOPED_TRACE(::testing::Message() << "angle " << angle);
+        ASSERT_EQ(route_over_frame(at, scale, angle), 0);
+        const gvm_view_record v = frame_view();
+        ASSERT_EQ(gvm_md_view_road_level(&v), 2);
+        const gvm_rect& r = v.visible;
+        const auto inside = [&](int32_t x, int32_t y) {
+            return x > r.left && x < r.right && y > r.top && y < r.bottom;
+        };
+        bool whole = inside(g.request_start_x, g.request_start_y) && inside(g.request_end_x, g.request_end_y);
+        // The middle link's level-2 parts and the level-2 parcels they lie in.
+        // (A leg's first and last items of a level above the view's are drawn
+        // only where their parcel is a level-2 parcel in view: not these.)
+        std::vector<int32_t> parcels;
+        for (uint32_t i = 0; i < item_count(0); ++i) whole = whole && inside(items(0)[i].x, items(0)[i].y);
+        for (const gvm_mdb_link_ref& l1 : level1_links(items(0)[1])) {
+            const int32_t p2 = static_cast<int32_t>(gvm_mdb_grid_parcel_at_level(l1.parcel, 2));
+            if (std::find(parcels.begin(), parcels.end(), p2) == parcels.end()) parcels.push_back(p2);
+        }
+        if (!whole) continue;
+        ++seen;
+        const gvm_md_route_draw_counts& c = state()->route_drawing.counts;
+        EXPECT_EQ(c.pieces, p4->links[static_cast<size_t>(chain[1])].parts.size());
+        EXPECT_EQ(c.polylines, parcels.size()) << c.pieces << " pieces in " << parcels.size() << " parcels";
+    }
+    EXPECT_GT(seen, 0) << "the route lay wholly in a view";
+}
+
 TEST_F(RouteDrawingCases, TheWholeFrameShowsTheRouteOverItsRoads) {
     const uint16_t colour = route_colour();
     nav->display.class_hide = GVM_HIDE_NAMES | GVM_HIDE_POIS;

@@ -64,7 +64,9 @@ int32_t gvm_rp_cache_sublist_count(const gvm_rp_link_cache* cache, const gvm_rp_
 
 // Mode 0 expands only what the level-1 link needs; any other mode all of it.
 // 0 with the entry; the link reader's error; -1 when the cache cannot take
-// it or the level is not 1, 2, 4 or 5; 3 out of memory.  *entry null on failure.
+// it (an expansion of more references than the whole cache is refused, never
+// kept cut short) or the level is not 1, 2, 4 or 5; 3 out of memory.  *entry
+// null on failure.
 int32_t gvm_rp_get_expanded_link(gvm_rp_link_cache* cache, uint32_t parcel, int32_t link, int32_t mode,
                                  uint32_t level1_parcel, int32_t level1_link, const gvm_rp_link_cache_entry** entry);
 const gvm_rp_link_cache_entry* gvm_rp_find_cached_link(const gvm_rp_link_cache* cache, uint32_t parcel, int32_t link);

@@ -1,0 +1,140 @@
+// navi-maprender's route frames over the demo city with a route the planner
+// made along the G4: every frame is written and reported, the car lies on
+// the route travelling its way, and a route file that cannot be read is
+// refused with its reason.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/app_records.h"
+#include "engine/mapdb/road_network.h"
+#include "engine/nav/route/link_cache.h"
+#include "engine/render/view/view_state.h"
+#include "tools/mapbuild/lib/city_set.h"
+#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/maprender/lib/maprender.h"
+#include "tools/maprender/lib/route_frames.h"
+#include "tools/maprender/lib/route_host.h"
+#include "tools/routeplan/lib/route_batch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The demo city's map data set and the planner's route south along the G4,
+// made once for the suite.
+class RouteFrames : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        const char* out = std::getenv("GVM_TEST_OUT");
+        dir_ = new fs::path(fs::path(out && *out ? out : fs::temp_directory_path().string()) /
+                            ("maprender_route_" + std::to_string(::getpid())));
+        fs::remove_all(*dir_);
+        std::string error;
+        mapbuild_report report;
+        ASSERT_EQ(mapbuild_write_city_set(kit(), &report, &error), 0) << error;
+        const mapbuild_xy from = mapbuild_city_km(4.5, -7), to = mapbuild_city_km(4.5, -139);
+        routeplan_batch_options o;
+        o.map = kit();
+        o.pairs.push_back({from.x, from.y, {}, to.x, to.y});
+        o.save_file = route();
+        std::ostringstream text, err;
+        ASSERT_EQ(routeplan_batch(o, text, err), 0) << err.str() << text.str();
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*dir_);
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static std::string kit() { return (*dir_ / "kit").string(); }
+    static std::string route() { return (*dir_ / "g4.route").string(); }
+    static inline fs::path* dir_ = nullptr;
+};
+
+TEST_F(RouteFrames, EveryFrameIsWrittenAndReported) {
+    const fs::path out = *dir_ / "frames";
+    std::string log, error;
+    ASSERT_EQ(maprender_route_run(kit(), route(), out.string(), &log, &error), 0) << error;
+    EXPECT_TRUE(has(log, ", car ")) << "the car was placed on the route\n" << log;
+    for (const char* mode : {"north_up", "rotated_30", "perspective"})
+        for (const char* scale : {"5000", "20000", "200000", "1000000", "5000000"})
+            for (const char* place : {"whole", "car"})
+                for (const char* drawing : {"direct", "joined"}) {
+                    const std::string name = std::string(mode) + "_" + scale + "_" + place + "_" + drawing + ".png";
+                    ASSERT_TRUE(fs::exists(out / name)) << name;
+                    EXPECT_GT(fs::file_size(out / name), 1000u) << name;
+                    EXPECT_TRUE(has(log, "\n" + name + " route ")) << name << "\n" << log;
+                }
+    for (const char* says : {" ms (frame ", "pieces ", "points ", "entries ", "cache asks ", "refused ", "blocks "})
+        EXPECT_TRUE(has(log, says)) << says << "\n" << log;
+}
+
+TEST_F(RouteFrames, TheCarLiesOnTheRouteTravellingItsWay) {
+    const mapbuild_xy from = mapbuild_city_km(4.5, -7), to = mapbuild_city_km(4.5, -139);
+    std::string log, error;
+    const int32_t r = maprender_with_kit(
+        kit(), (*dir_ / "car").string(),
+        [&](maprender_host& host) {
+            gvm_app_context* ctx = host.context();
+            maprender_route_host loaded(ctx);
+            EXPECT_TRUE(loaded.load(route(), &error)) << error;
+            gvm_point middle{};
+            EXPECT_TRUE(maprender_route_middle(ctx, &middle));
+            EXPECT_NEAR(middle.y, (int64_t{from.y} + to.y) / 2, 2 * (from.y - to.y) / 100) << "halfway down the G4";
+            gvm_car_state car{};
+            ctx->car = &car;
+            if (!maprender_route_car(ctx, &car)) {
+                ADD_FAILURE() << "no car on the route";
+                return -1;
+            }
+            // On the expressway, between the route's ends, heading south.
+            EXPECT_NEAR(car.x, from.x, 100);
+            EXPECT_LT(car.y, from.y);
+            EXPECT_GT(car.y, to.y);
+            EXPECT_NEAR(car.heading, 270, 1);
+            EXPECT_EQ((car.flags & GVM_CAR_MATCH_CLASS) >> GVM_CAR_MATCH_CLASS_SHIFT, 1u);
+            // The car's link is on the route, and the direction bit says the
+            // way its shape runs south.
+            auto* cache = reinterpret_cast<gvm_rp_link_cache*>(gvm_md_view_state(ctx)->link_cache);
+            const int32_t travel = (car.flags & GVM_CAR_DIRECTION) ? 1 : 0;
+            uint16_t leg = 0, item = 0;
+            EXPECT_EQ(gvm_rp_locate_link_on_route(ctx, cache, car.parcel, car.link, travel, &leg, &item), 0);
+            EXPECT_EQ(leg, 0);
+            std::vector<int32_t> shape(2 * 4096);
+            int32_t count = 4096;
+            EXPECT_GT(gvm_mdb_road_shape(car.parcel, car.link, &count, shape.data()), 0);
+            if (count >= 2) {
+                const int32_t first_y = shape[1], last_y = shape[static_cast<size_t>(2 * count - 1)];
+                EXPECT_EQ(travel == 1, last_y < first_y) << "first " << first_y << " last " << last_y;
+            }
+            ctx->car = nullptr;
+            return 0;
+        },
+        &log, &error);
+    EXPECT_EQ(r, 0) << error;
+}
+
+TEST_F(RouteFrames, ARouteFileThatCannotBeReadIsRefused) {
+    const fs::path bad = *dir_ / "bad.route";
+    std::ofstream(bad, std::ios::binary) << "not a route";
+    struct row {
+        std::string file;
+        const char* says;
+    };
+    const row rows[] = {{bad.string(), "not a saved route"}, {(*dir_ / "missing.route").string(), "cannot be read"}};
+    for (const row& r : rows) {
+        std::string log, error;
+        EXPECT_EQ(maprender_route_run(kit(), r.file, (*dir_ / "refused").string(), &log, &error), -1) << r.file;
+        EXPECT_TRUE(has(error, r.says)) << error;
+    }
+}
+
+}  // namespace

@@ -57,17 +57,6 @@ int32_t locate_link(gvm_app_context* ctx, void* area, uint32_t parcel, int32_t l
     return gvm_rp_locate_link_on_route(ctx, cache_of(area), parcel, link, travel, leg, item);
 }
 
-int32_t find_route_item(gvm_app_context* ctx, const gvm_rp_route_header* header, uint32_t parcel, int32_t link,
-                        int32_t direction, uint16_t* leg, uint16_t* item) {
-    gvm_rp_state* st = gvm_rp_state_of(ctx);
-    if (!st) {
-        if (leg) *leg = 65535;
-        if (item) *item = 65535;
-        return -1;
-    }
-    return gvm_rp_find_route_item(*st, header, parcel, link, direction, leg, item);
-}
-
 void lend_scratch(uint8_t* cache, uint8_t* level4, uint8_t* level5) {
     if (!cache || !level4 || !level5) {
         gvm_rp_lend_expansion_scratch(nullptr);
@@ -90,7 +79,6 @@ void gvm_hmi_install_route_hooks() {
     h.expand_link_to_level = gvm_rp_expand_link_to_level;
     h.cached_expansion = cached_expansion;
     h.locate_link = locate_link;
-    h.find_route_item = find_route_item;
     h.lend_scratch = lend_scratch;
     gvm_md_set_route_hooks(h);
 }

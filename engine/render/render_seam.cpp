@@ -1,5 +1,5 @@
-// Seam: the renderer's route layer, the image sets, the junction views and
-// the 3D side are not built yet.  The route layer draws nothing, the junction views draw nothing; no image set
+// Seam: the image sets, the junction views and
+// the 3D side are not built yet.  The junction views draw nothing; no image set
 // opens;
 // the 3D renderer never starts, so the transitions stay off, but its
 // set-up still builds the label styles.
@@ -52,8 +52,6 @@ int gvm_md_open_image_file(int width, int height) {
     const std::string name = "open_image_file " + std::to_string(width) + "x" + std::to_string(height);
     return gvm_seam_answer(name.c_str(), GVM_MD_ABSENT);
 }
-
-int32_t gvm_md_draw_route(gvm_app_context*, const void*, uint32_t, gvm_view_record*, int16_t) { return 0; }
 
 int32_t gvm_md_draw_vector_junction_view(gvm_app_context*, int32_t, const gvm_screen_rect_record*, int16_t, int16_t,
                                          int16_t) {

@@ -50,11 +50,7 @@ struct gvm_md_route_hooks {
     // -1 with both 65535.
     int32_t (*locate_link)(gvm_app_context* ctx, void* cache_area, uint32_t parcel, int32_t link, int32_t travel,
                            uint16_t* leg, uint16_t* item) = nullptr;
-    // The first item of any leg of the header with the parcel, link and
-    // direction bit: 0, or -1 with both 65535.
-    int32_t (*find_route_item)(gvm_app_context* ctx, const gvm_rp_route_header* header, uint32_t parcel,
-                               int32_t link, int32_t direction, uint16_t* leg, uint16_t* item) = nullptr;
-    // Lends the expansions scratch areas of 4096, 1024 and 1024 bytes for
+    // Lends the expansions' scratch areas of 4096, 1024 and 1024 bytes for
     // the calling thread (all null: takes them back).
     void (*lend_scratch)(uint8_t* cache, uint8_t* level4, uint8_t* level5) = nullptr;
 };

@@ -1,7 +1,8 @@
 // Polylines and line elements: projection (every point in the flat views,
 // runs cut at the near depth in the perspective view) and the choice of
 // rasteriser: dashed or patterned by the symbol, plain or anti-aliased by
-// the view state's line mode.
+// the view state's line mode, wide segments for the route when the wide
+// lines are on; the route's joined polylines with their direction arrows.
 #include <algorithm>
 #include <array>
 
@@ -9,6 +10,8 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/line_raster.h"
 #include "engine/mapdb/block_layer.h"
+#include "engine/base/polygon.h"
+#include "engine/render/layers/direction_arrows.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/layers/render_frame.h"
@@ -67,11 +70,25 @@ int32_t draw_perspective(gvm_view_state* st, int16_t slot, const gvm_view_record
     return 0;
 }
 
+// The route's wide lines: every segment a wide line with its outline.
+void draw_wide_segments(const gvm_view_state* st, int16_t slot, const int32_t* pts, int32_t n) {
+    const gvm_md_wide_lines& w = st->route_drawing.wide;
+    for (int32_t i = 0; i + 1 < n; ++i)
+        gvm_gdi_draw_wide_line(pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], w.outline_colour,
+                               w.fill_colour, w.outline_width, w.line_width, slot);
+}
+
+bool wide_lines_on(const gvm_view_state* st) { return st->route_drawing.wide.on == 1; }
+
 int32_t draw_flat(gvm_view_state* st, int16_t slot, const gvm_view_record* view, int32_t* screen, int32_t n,
                   int32_t line_style, const gvm_line_symbol* symbol) {
     count_points(st, n);
     if (symbol && symbol->style == 1) return gvm_md_draw_dashed_polyline(slot, view, screen, n, symbol);
     if (symbol && symbol->style > 1) return gvm_md_draw_patterned_polyline(slot, view, screen, n, symbol);
+    if (line_style == GVM_MD_ROUTE_LINE_STYLE && wide_lines_on(st)) {
+        draw_wide_segments(st, slot, screen, n);
+        return 0;
+    }
     draw_run(st, slot, screen, n, line_style, false);
     return 0;
 }
@@ -115,6 +132,43 @@ int32_t gvm_md_draw_map_polyline(int16_t slot, const gvm_view_record* view, cons
     for (int32_t i = 0; i < count; ++i)
         gvm_md_project_point(view, map_points[2 * i], map_points[2 * i + 1], &screen[2 * i], &screen[2 * i + 1]);
     return draw_flat(st, slot, view, screen, count, line_style, symbol);
+}
+
+int32_t gvm_md_draw_arrow_polyline(int16_t slot, const gvm_view_record* view, const int32_t* map_points, int32_t count,
+                                   int32_t* screen, int32_t arrow_width) {
+    gvm_view_state* st = gvm_md_current_view_state();
+    if (!st || !view || !map_points || !screen) return -1;
+    if (count < 2) return 0;
+    count = std::min(count, GVM_MD_MAX_ELEMENT_POINTS);
+    const int32_t length = 2 * arrow_width;
+    if (view->mode == GVM_VIEW_PERSPECTIVE) {
+        std::array<uint16_t, GVM_MD_MAX_RUNS> lengths{};
+        uint16_t runs = GVM_MD_MAX_RUNS;
+        gvm_md_project_polyline_perspective(view, nullptr, map_points, static_cast<int16_t>(count), 0, screen,
+                                            capacity(view), lengths.data(), &runs);
+        count_points(st, count);
+        int32_t at = 0;
+        for (uint16_t r = 0; r < runs; ++r) {
+            const int32_t len = lengths[r];
+            const auto* run = reinterpret_cast<const gvm_screen_point*>(screen + 2 * at);
+            if (len >= 2) {
+                gvm_gdi_canvas_draw_polyline(&st->canvas, slot, run, len, 0);
+                gvm_md_stamp_direction_arrows(slot, run, len, arrow_width, length, GVM_ARROWS_MAP);
+            }
+            at += len;
+        }
+        return 0;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        gvm_md_project_point(view, map_points[2 * i], map_points[2 * i + 1], &screen[2 * i], &screen[2 * i + 1]);
+    count_points(st, count);
+    const auto* sp = reinterpret_cast<const gvm_screen_point*>(screen);
+    if (wide_lines_on(st))
+        draw_wide_segments(st, slot, screen, count);
+    else
+        gvm_gdi_canvas_draw_polyline(&st->canvas, slot, sp, count, 0);
+    gvm_md_stamp_direction_arrows(slot, sp, count, arrow_width, length, GVM_ARROWS_MAP);
+    return 0;
 }
 
 int32_t gvm_md_draw_line_element(int16_t slot, gvm_mdb_block* block, const gvm_view_record* view,

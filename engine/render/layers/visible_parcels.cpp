@@ -51,6 +51,10 @@ int32_t gvm_md_list_view_parcels(int16_t data_class, const gvm_view_record* view
     return list_parcels(data_class, view, view->visible, list, count);
 }
 
+int32_t gvm_md_view_road_level(const gvm_view_record* view) {
+    return view ? list_level(gvm_md_current_view_state(), view) : 1;
+}
+
 int32_t gvm_md_list_rect_parcels(int16_t data_class, const gvm_view_record* view, const int32_t* rect, uint32_t* list,
                                  int32_t* count) {
     if (!view || !rect) return GVM_MD_NO_PARCELS;

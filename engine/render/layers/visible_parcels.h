@@ -17,6 +17,8 @@ constexpr int32_t GVM_MD_NO_PARCELS = static_cast<int32_t>(0x80041003u);
 // the perspective view or the map level of the scale.  *count: capacity in,
 // ids out.  0, or GVM_MD_NO_PARCELS when none is listed.
 int32_t gvm_md_list_view_parcels(int16_t data_class, const gvm_view_record* view, uint32_t* list, int32_t* count);
+// The level of the road parcels such a list holds for the view.
+int32_t gvm_md_view_road_level(const gvm_view_record* view);
 // The same for a map rectangle {min x, min y, max x, max y}; a perspective
 // view still lists its quadrilateral.
 int32_t gvm_md_list_rect_parcels(int16_t data_class, const gvm_view_record* view, const int32_t* rect, uint32_t* list,

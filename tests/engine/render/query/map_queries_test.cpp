@@ -107,7 +107,7 @@ TEST_F(Queries, DistanceToTheRoute) {
         load_route(route);
         EXPECT_NEAR(gvm_md_distance_to_route(px() + r.x, py() + r.y, r.threshold), r.expected, 1e-6) << r.what;
     }
-    gvm_md_set_route_hooks({});
+    gvm_hmi_remove_route_hooks();
     EXPECT_EQ(gvm_md_distance_to_route(px(), py(), 0), GVM_MD_NO_ROUTE_DISTANCE) << "no route readers installed";
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,9 +16,12 @@
 #include "engine/base/app_records.h"
 #include "engine/mapdb/road_network.h"
 #include "engine/nav/route/link_cache.h"
+#include "engine/render/style/style_lookup.h"
 #include "engine/render/view/view_state.h"
+#include "tests/tools/maprender/png_picture.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo_city.h"
+#include "tools/maprender/lib/frame_report.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/maprender/lib/route_frames.h"
 #include "tools/maprender/lib/route_host.h"
@@ -120,6 +124,78 @@ TEST_F(RouteFrames, TheCarLiesOnTheRouteTravellingItsWay) {
         },
         &log, &error);
     EXPECT_EQ(r, 0) << error;
+}
+
+// The route pen's colour (the line symbol of the route's style key 10001)
+// of a host's style tables, by day.
+uint32_t route_colour(gvm_app_context* ctx) {
+    gvm_md_set_day_night(0);
+    const gvm_render_record* r = gvm_md_find_render_record(ctx, 0, 10001, 0, 1);
+    const gvm_line_symbol* line = r ? gvm_md_line_symbol(ctx, r->line_symbol) : nullptr;
+    return line ? gvm_md_class_colour(line->colour) : 0xFFFFFFFF;
+}
+
+int32_t pixels_of(const picture& p, uint32_t colour) {
+    int32_t n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) n += near(p.at(x, y), colour) ? 1 : 0;
+    return n;
+}
+
+TEST_F(RouteFrames, TheRouteIsDrawnInItsPenAndOnlyWithARoute) {
+    const fs::path out = *dir_ / "colour";
+    std::string log, error;
+    ASSERT_EQ(maprender_route_run(kit(), route(), out.string(), &log, &error), 0) << error;
+    uint32_t colour = 0;
+    const fs::path bare = out / "bare.png";
+    std::vector<std::string> bare_frames;
+    ASSERT_EQ(maprender_with_kit(
+                  kit(), out.string(),
+                  [&](maprender_host& host) {
+                      gvm_app_context* ctx = host.context();
+                      colour = route_colour(ctx);
+                      // The same places and scales with the route loaded but
+                      // out of the frame's sight.
+                      maprender_route_host loaded(ctx);
+                      EXPECT_TRUE(loaded.load(route(), &error)) << error;
+                      gvm_point middle{};
+                      EXPECT_TRUE(maprender_route_middle(ctx, &middle));
+                      void* const view = ctx->route_view;
+                      ctx->route_view = nullptr;
+                      for (const int32_t scale : {5000, 20000, 200000, 1000000, 5000000}) {
+                          maprender_frame(ctx, middle.x, middle.y, scale, 0, 0, 2);
+                          const std::string name = "bare_" + std::to_string(scale) + ".png";
+                          EXPECT_EQ(host.save(2, (out / name).string()), 0);
+                          bare_frames.push_back(name);
+                      }
+                      ctx->route_view = view;
+                      return 0;
+                  },
+                  &log, &error),
+              0)
+        << error;
+    ASSERT_NE(colour, 0xFFFFFFFFu) << "no route pen in the style tables";
+    for (const std::string& name : bare_frames)
+        EXPECT_EQ(pixels_of(read_png(out / name), colour), 0) << name << ": route colour without a route";
+    // Every frame shows the route (a few hundred pixels of the 6-pixel pen
+    // at least), except those the drawing leaves empty so far: the car on
+    // the expressway's combined level-2 parcel at 1:5000, the whole route
+    // at 1:200000 in the flat views, and the perspective view at 1:5000.
+    const std::set<std::string> open = {"north_up_5000_car",      "rotated_30_5000_car",   "perspective_5000_car",
+                                        "perspective_5000_whole", "north_up_200000_whole", "rotated_30_200000_whole"};
+    std::string counts;
+    int32_t missing = 0;
+    for (const char* mode : {"north_up", "rotated_30", "perspective"})
+        for (const char* scale : {"5000", "20000", "200000", "1000000", "5000000"})
+            for (const char* place : {"whole", "car"})
+                for (const char* drawing : {"direct", "joined"}) {
+                    const std::string frame = std::string(mode) + "_" + scale + "_" + place;
+                    const std::string name = frame + "_" + drawing + ".png";
+                    const int32_t n = pixels_of(read_png(out / name), colour);
+                    counts += name + " " + std::to_string(n) + "\n";
+                    missing += n < 100 && !open.count(frame) ? 1 : 0;
+                }
+    EXPECT_EQ(missing, 0) << counts;
 }
 
 TEST_F(RouteFrames, ARouteFileThatCannotBeReadIsRefused) {

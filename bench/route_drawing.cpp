@@ -1,16 +1,19 @@
 // The planned route in the renderer's frame (gvm_md_render_map, 800 x 480,
-// north-up): the demo city with the planner's route south along the G4
-// (about 140 km) and the country network of 10^5 links with a route of
-// about 300 km, centred on a car halfway along the route, at 20000, 200000
-// and 1000000, the route drawn direct and joined, with an empty expanded-
-// link cache before every frame (cold) and with the cache kept from the
-// frame before (warm), and the same frames without a route: the frame time
-// less the frame without a route is the route layer's share.  Counters per
+// north-up): the demo city with the planner's route along the G4 (about
+// 140 km, from the town in the south up the expressway into the city) and
+// the country network of 10^5 links with a route of about 300 km, drawn
+// from a car on the route (follow-car 1) halfway along it or near its end
+// (in the city, in a town), the view centred on the car, at 5000, 20000,
+// 200000 and 1000000, the route
+// drawn direct and joined, with an empty expanded-link cache before every
+// frame (cold) and with the cache kept from the frame before (warm), and
+// the same frames without a route: the frame time less the frame without a
+// route is the route layer's share.  Counters per
 // frame: the route layer's time (from the layer before it to the route-
 // points callback), the drawing's pieces, points, entries, cache asks and
-// refusals and blocks, and the cache's entries in use.  And a pan along
-// the route (a quarter of the screen a frame, warm cache): the cache's
-// asks against the entries added, its hit rate.
+// refusals and blocks, and the cache's entries in use.  And a drive along
+// the route (the car a quarter of the screen further each frame, the cache
+// kept): the cache's asks against the entries added, its hit rate.
 //
 // Goal: with a warm cache the route layer adds at most 1 ms and the frame
 // stays under 8 ms.
@@ -45,6 +48,9 @@ using clock_type = std::chrono::steady_clock;
 constexpr int64_t k_country_links = 100000;
 constexpr int32_t k_country_km = 300;
 constexpr size_t k_pool_bytes = size_t{16} << 20;
+// The car's place near the route's end: 98 % along it, before the end
+// point on the last link.
+constexpr int64_t k_near_end = 98;
 
 enum cache_mode : int64_t { k_cold = 0, k_warm = 1, k_no_route = 2 };
 
@@ -95,7 +101,7 @@ struct route_scene {
     std::vector<uint64_t> buffer;
     std::unique_ptr<maprender_host> host;
     std::unique_ptr<maprender_route_host> route;
-    gvm_car_state car{};
+    gvm_car_state middle{}, near_end{};
     std::vector<gvm_point> points;
     bool opened = false;
     bool ok = false;
@@ -107,7 +113,7 @@ struct route_scene {
         const std::string file = folder + "/bench.route";
         std::vector<routeplan_pair> pairs;
         if (links == 0) {
-            const mapbuild_xy from = mapbuild_city_km(4.5, -7), to = mapbuild_city_km(4.5, -139);
+            const mapbuild_xy from = mapbuild_city_km(4.5, -139), to = mapbuild_city_km(3.4, -1.9);
             pairs.push_back({from.x, from.y, {}, to.x, to.y});
         }
         if (!plan_route(folder, pairs, k_country_km, file)) return;
@@ -122,8 +128,8 @@ struct route_scene {
         route = std::make_unique<maprender_route_host>(host->context());
         std::string error;
         gvm_app_context* ctx = host->context();
-        ctx->car = &car;
-        ok = host->ok() && route->load(file, &error) && maprender_route_car(ctx, &car);
+        ok = host->ok() && route->load(file, &error) && maprender_route_car(ctx, &middle, 0.5) &&
+             maprender_route_car(ctx, &near_end, k_near_end / 100.0);
         points = maprender_route_nodes(ctx);
     }
     ~route_scene() {
@@ -179,12 +185,14 @@ struct count_sums {
 
 const char* map_name(int64_t links) { return links > 0 ? "country" : "city"; }
 
-// Args: map (0 the city, 10^5 the country), scale, joined, cache mode.
+// Args: map (0 the city, 10^5 the country), the car's place (percent of
+// the route), scale, joined, cache mode.
 void BM_RouteFrame(benchmark::State& state) {
     const int64_t links = state.range(0);
-    const auto scale = static_cast<int32_t>(state.range(1));
-    const auto joined = static_cast<uint32_t>(state.range(2));
-    const int64_t mode = state.range(3);
+    const int64_t at = state.range(1);
+    const auto scale = static_cast<int32_t>(state.range(2));
+    const auto joined = static_cast<uint32_t>(state.range(3));
+    const int64_t mode = state.range(4);
     route_scene& s = use_scene(links);
     if (!s.ok) {
         state.SkipWithError("no map or no route");
@@ -192,14 +200,16 @@ void BM_RouteFrame(benchmark::State& state) {
     }
     gvm_app_context* ctx = s.host->context();
     gvm_view_state* st = s.state();
-    maprender_set_route_display(ctx, 0, joined);
+    gvm_car_state car = at == 50 ? s.middle : s.near_end;
+    ctx->car = &car;
+    maprender_set_route_display(ctx, 1, joined);
     void* const route_view = ctx->route_view;
     if (mode == k_no_route) ctx->route_view = nullptr;
     gvm_md_set_layer_callbacks(on_before, on_after);
     gvm_rp_clear_link_cache(s.cache());
     // One frame first: the block cache holds the view's blocks from then on
     // (and, warm, the expanded-link cache the route's links).
-    s.frame(s.car.x, s.car.y, scale);
+    s.frame(car.x, car.y, scale);
     g_route_ms = 0;
     count_sums sums;
     for (auto _ : state) {
@@ -209,7 +219,7 @@ void BM_RouteFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
         st->route_drawing.counts = {};
-        benchmark::DoNotOptimize(s.frame(s.car.x, s.car.y, scale));
+        benchmark::DoNotOptimize(s.frame(car.x, car.y, scale));
         sums.add(st->route_drawing.counts);
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
@@ -224,9 +234,10 @@ void BM_RouteFrame(benchmark::State& state) {
     ctx->route_view = route_view;
 }
 
-// A pan along the route, a quarter of the screen's width a frame, the
-// cache kept: asks against the entries the cache took in.
-void BM_RoutePan(benchmark::State& state) {
+// A drive along the route: the car a quarter of the screen's width (200
+// pixels) further on each frame, the route drawn from it, the view centred
+// on it, the cache kept: the cache's asks against the entries it took in.
+void BM_RouteDrive(benchmark::State& state) {
     const int64_t links = state.range(0);
     const auto scale = static_cast<int32_t>(state.range(1));
     route_scene& s = use_scene(links);
@@ -236,55 +247,66 @@ void BM_RoutePan(benchmark::State& state) {
     }
     gvm_app_context* ctx = s.host->context();
     gvm_view_state* st = s.state();
-    maprender_set_route_display(ctx, 0, 0);
-    // The pan's stops: along the route's points, 200 pixels apart.
-    const double step = 200.0 * s.host->view(s.car.x, s.car.y, scale, 0, 0, 0).units_x;
-    std::vector<gvm_point> stops;
-    for (size_t i = 1; i < s.points.size(); ++i) {
-        const gvm_point a = s.points[i - 1], b = s.points[i];
-        const double len = std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
-        for (double d = 0; d < len; d += step)
-            stops.push_back(
-                {static_cast<int32_t>(a.x + (b.x - a.x) * d / len), static_cast<int32_t>(a.y + (b.y - a.y) * d / len)});
+    maprender_set_route_display(ctx, 1, 0);
+    // The cars of the drive, placed before it starts.
+    double length = 0;
+    for (size_t i = 1; i < s.points.size(); ++i)
+        length += std::hypot(static_cast<double>(s.points[i].x) - s.points[i - 1].x,
+                             static_cast<double>(s.points[i].y) - s.points[i - 1].y);
+    const double step = 200.0 * s.host->view(s.middle.x, s.middle.y, scale, 0, 0, 0).units_x;
+    const auto count = static_cast<int32_t>(std::clamp(length / step, 2.0, 2000.0));
+    std::vector<gvm_car_state> cars;
+    for (int32_t i = 0; i < count; ++i) {
+        gvm_car_state c{};
+        if (maprender_route_car(ctx, &c, static_cast<double>(i) / count)) cars.push_back(c);
     }
-    stops.push_back(s.points.back());
+    if (cars.empty()) {
+        state.SkipWithError("no car on the route");
+        return;
+    }
+    gvm_car_state car{};
+    ctx->car = &car;
     gvm_rp_clear_link_cache(s.cache());
     count_sums sums;
     double added = 0;
     size_t at = 0;
     for (auto _ : state) {
-        const gvm_point p = stops[at];
-        at = (at + 1) % stops.size();
+        car = cars[at];
+        at = (at + 1) % cars.size();
         st->route_drawing.counts = {};
         const int32_t before = gvm_rp_cache_entries_in_use(s.cache());
-        benchmark::DoNotOptimize(s.frame(p.x, p.y, scale));
+        benchmark::DoNotOptimize(s.frame(car.x, car.y, scale));
         added += std::max(0, gvm_rp_cache_entries_in_use(s.cache()) - before);
         sums.add(st->route_drawing.counts);
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     sums.report(state, n);
-    state.counters["stops"] = static_cast<double>(stops.size());
+    state.counters["cars"] = static_cast<double>(cars.size());
     state.counters["entries_added"] = added / n;
     state.counters["hit_rate%"] = sums.asks > 0 ? 100.0 * (1.0 - added / sums.asks) : 0;
     state.SetLabel(map_name(links));
+    ctx->car = nullptr;
 }
 
 void frame_args(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"links", "scale", "joined", "cache"});
+    b->ArgNames({"links", "at", "scale", "joined", "cache"});
     for (const int64_t links : {int64_t{0}, k_country_links})
-        for (const int64_t scale : {20000, 200000, 1000000})
-            for (const int64_t joined : {0, 1})
-                for (const int64_t mode : {k_cold, k_warm, k_no_route}) {
-                    if (joined == 1 && mode == k_no_route) continue;  // the same frame as direct
-                    b->Args({links, scale, joined, mode});
-                }
+        for (const int64_t at : {int64_t{50}, k_near_end})
+            for (const int64_t scale : {5000, 20000, 200000, 1000000})
+                for (const int64_t joined : {0, 1})
+                    for (const int64_t mode : {k_cold, k_warm, k_no_route}) {
+                        if (joined == 1 && mode == k_no_route) continue;  // the same frame as direct
+                        b->Args({links, at, scale, joined, mode});
+                    }
 }
 
 BENCHMARK(BM_RouteFrame)->Apply(frame_args)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoutePan)
+BENCHMARK(BM_RouteDrive)
     ->ArgNames({"links", "scale"})
+    ->Args({0, 5000})
     ->Args({0, 20000})
     ->Args({0, 200000})
+    ->Args({k_country_links, 5000})
     ->Args({k_country_links, 20000})
     ->Args({k_country_links, 200000})
     ->Unit(benchmark::kMillisecond);

@@ -38,35 +38,36 @@ void each_item(gvm_app_context* ctx, Fn&& fn) {
     }
 }
 
-// The item halfway along the route; false without items.
-bool middle_item(gvm_app_context* ctx, gvm_rp_item* out) {
+// The item at the fraction (0..1) of the route's length and how far into
+// it that lies (0..1); false without items.
+bool item_at(gvm_app_context* ctx, double fraction, gvm_rp_item* out, double* inside) {
     uint64_t total = 0;
-    uint32_t count = 0;
-    each_item(ctx, [&](const gvm_rp_item& it) {
-        total += gvm_rp_item_length(it);
-        ++count;
-    });
-    if (count == 0) return false;
-    uint64_t at = 0;
+    each_item(ctx, [&](const gvm_rp_item& it) { total += gvm_rp_item_length(it); });
+    const double goal = std::clamp(fraction, 0.0, 1.0) * static_cast<double>(total);
+    double at = 0;
     bool found = false;
+    *inside = 1;
     each_item(ctx, [&](const gvm_rp_item& it) {
         if (found) return;
-        at += gvm_rp_item_length(it);
-        if (2 * at >= total) {
-            *out = it;
+        const double length = gvm_rp_item_length(it);
+        *out = it;
+        if (at + length >= goal) {
             found = true;
+            *inside = length > 0 ? std::clamp((goal - at) / length, 0.0, 1.0) : 0.0;
         }
+        at += length;
     });
-    return found;
+    return found || total > 0;
 }
 
 int32_t level_of(uint32_t parcel) { return gvm_mdb_grid_level_of_id(parcel); }
 
 // The link one level further down under a link travelled as the reference
-// says: the middle of its expansion, in the route's travel order.  false
-// when it cannot be expanded or is its own level-1 link (a parcel whose
-// network serves level 1 as well).
-bool step_down(gvm_mdb_link_ref* ref, std::vector<gvm_mdb_link_ref>& list) {
+// says, at the fraction `inside` of its expansion in the route's travel
+// order (the links counted alike), and how far into that link the fraction
+// lies.  false when it cannot be expanded or is its own level-1 link (a
+// parcel whose network serves level 1 as well).
+bool step_down(gvm_mdb_link_ref* ref, double* inside, std::vector<gvm_mdb_link_ref>& list) {
     int32_t n = 0;
     const int32_t r = level_of(ref->parcel) == 2
                           ? gvm_rp_expand_link(ref->parcel, ref->link, list.data(), k_expansion_refs, &n)
@@ -74,19 +75,22 @@ bool step_down(gvm_mdb_link_ref* ref, std::vector<gvm_mdb_link_ref>& list) {
     if (r != 0 || n < 1) return false;
     if (n == 1 && list[0].parcel == ref->parcel && list[0].link == ref->link) return false;
     if (ref->end_flag) gvm_rp_turn_link_list(list.data(), n);
-    *ref = list[static_cast<size_t>(n / 2)];
+    const int32_t k = std::min(n - 1, static_cast<int32_t>(*inside * n));
+    *inside = *inside * n - k;
+    *ref = list[static_cast<size_t>(k)];
     return true;
 }
 
-// The route's level-1 link halfway along it, with its travel direction:
-// the middle item taken down level by level (5 to 4 to 2 to 1 at most).
-bool middle_level1_link(gvm_app_context* ctx, gvm_mdb_link_ref* ref) {
+// The route's level-1 link at the fraction of its length, with its travel
+// direction and how far into it the fraction lies: the item there taken
+// down level by level (5 to 4 to 2 to 1 at most).
+bool level1_link_at(gvm_app_context* ctx, double fraction, gvm_mdb_link_ref* ref, double* inside) {
     gvm_rp_item item{};
-    if (!middle_item(ctx, &item)) return false;
+    if (!item_at(ctx, fraction, &item, inside)) return false;
     *ref = {item.link, static_cast<uint8_t>((item.time_word & GVM_RP_ITEM_DIRECTION) ? 1 : 0), 0, item.parcel};
     std::vector<gvm_mdb_link_ref> list(k_expansion_refs);
     for (int32_t step = 0; step < 3 && level_of(ref->parcel) > 1; ++step)
-        if (!step_down(ref, list)) break;
+        if (!step_down(ref, inside, list)) break;
     gvm_mdb_road_link rec{};
     return gvm_loc_read_link(static_cast<int16_t>(ref->link), ref->parcel, &rec, 0, nullptr, nullptr) == 0;
 }
@@ -178,17 +182,22 @@ bool maprender_route_middle(gvm_app_context* ctx, gvm_point* at) {
     return true;
 }
 
-bool maprender_route_car(gvm_app_context* ctx, gvm_car_state* car) {
+bool maprender_route_car(gvm_app_context* ctx, gvm_car_state* car, double fraction) {
     gvm_mdb_link_ref ref{};
-    if (!middle_level1_link(ctx, &ref)) return false;
+    double inside = 0.5;
+    if (!level1_link_at(ctx, fraction, &ref, &inside)) return false;
     std::vector<int32_t> points(2 * k_shape_points);
     int32_t count = k_shape_points;
     gvm_mdb_road_link rec{};
     if (gvm_loc_read_link(static_cast<int16_t>(ref.link), ref.parcel, &rec, 0, points.data(), &count) != 0 || count < 2)
         return false;
-    const int32_t s = (count - 1) / 2;
-    const int32_t* a = &points[static_cast<size_t>(2 * s)];
+    // The segment at that fraction of the link in travel order, the car on
+    // its middle.
     const bool along = ref.end_flag == 0;
+    const int32_t segments = count - 1;
+    const int32_t k = std::min(segments - 1, static_cast<int32_t>(inside * segments));
+    const int32_t s = along ? k : segments - 1 - k;
+    const int32_t* a = &points[static_cast<size_t>(2 * s)];
     uint32_t level2_parcel = 0;
     gvm_mdb_parcel_at_level(2, ref.parcel, &level2_parcel);
     *car = {};

@@ -17,11 +17,13 @@ struct gvm_app_context;
 // ends and its items' nodes); false without a route.
 bool maprender_route_middle(gvm_app_context* ctx, gvm_point* at);
 
-// A matched car on the route halfway along it (by the items' lengths): the
-// item there taken down to its level-1 links, the middle one of them, the car on the middle of its
-// shape travelling as the route does (match class 1, the direction bit,
-// the level-2 chain bit).  false when the route or its links cannot be read.
-bool maprender_route_car(gvm_app_context* ctx, gvm_car_state* car);
+// A matched car on the route at the fraction of its length (by the items'
+// lengths; halfway by default): the item there taken down level by level
+// to the level-1 link at that fraction of its expansion (the links counted
+// alike), the car on the middle of the shape segment there, travelling as
+// the route does (match class 1, the direction bit, the level-2 chain bit).
+// false when the route or its links cannot be read.
+bool maprender_route_car(gvm_app_context* ctx, gvm_car_state* car, double fraction = 0.5);
 
 // The route's points in travel order: per leg its start, its items'
 // nodes and its end.

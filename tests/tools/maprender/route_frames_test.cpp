@@ -92,7 +92,9 @@ TEST_F(RouteFrames, TheCarLiesOnTheRouteTravellingItsWay) {
             EXPECT_TRUE(loaded.load(route(), &error)) << error;
             gvm_point middle{};
             EXPECT_TRUE(maprender_route_middle(ctx, &middle));
-            EXPECT_NEAR(middle.y, (int64_t{from.y} + to.y) / 2, 2 * (from.y - to.y) / 100) << "halfway down the G4";
+            // Halfway down the G4 within 5 % of the route (the links under an
+            // upper-level item are counted alike).
+            EXPECT_NEAR(middle.y, (int64_t{from.y} + to.y) / 2, 5 * (from.y - to.y) / 100);
             gvm_car_state car{};
             ctx->car = &car;
             if (!maprender_route_car(ctx, &car)) {

@@ -171,6 +171,11 @@ int32_t route_frames(maprender_host& host, const std::string& out, std::string* 
 }  // namespace
 
 bool maprender_route_middle(gvm_app_context* ctx, gvm_point* at) {
+    gvm_car_state halfway{};
+    if (maprender_route_car(ctx, &halfway, 0.5)) {
+        *at = {halfway.x, halfway.y};
+        return true;
+    }
     const std::vector<gvm_point> nodes = maprender_route_nodes(ctx);
     if (nodes.empty()) return false;
     gvm_point lo = nodes.front(), hi = nodes.front();

@@ -13,8 +13,10 @@
 
 struct gvm_app_context;
 
-// The centre of the context's current route (of the box round its legs'
-// ends and its items' nodes); false without a route.
+// The middle of the context's current route: the place halfway along it
+// (as maprender_route_car finds it), or where its links cannot be read the
+// centre of the box round its legs' ends and its items' nodes; false
+// without a route.
 bool maprender_route_middle(gvm_app_context* ctx, gvm_point* at);
 
 // A matched car on the route at the fraction of its length (by the items'

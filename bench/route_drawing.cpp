@@ -11,7 +11,9 @@
 // route is the route layer's share.  Counters per
 // frame: the route layer's time (from the layer before it to the route-
 // points callback), the drawing's pieces, points, entries, cache asks and
-// refusals and blocks, and the cache's entries in use.  And a drive along
+// refusals and blocks, the cache's entries in use, and the route layer's
+// share measured directly (share_ms: the same frame with and without the
+// route, alternately).  And a drive along
 // the route (the car a quarter of the screen further each frame, the cache
 // kept): the cache's asks against the entries added, its hit rate.
 //
@@ -183,6 +185,27 @@ struct count_sums {
     }
 };
 
+// The route layer's share of the frame: the same frame with the route
+// and without it, alternately, the difference of the means.
+double route_share_ms(const route_scene& s, const gvm_car_state& car, int32_t scale, bool cold) {
+    constexpr int32_t k_pairs = 50;
+    gvm_app_context* ctx = s.host->context();
+    void* const view = ctx->route_view;
+    double with = 0, without = 0;
+    for (int32_t i = 0; i < k_pairs; ++i) {
+        if (cold) gvm_rp_clear_link_cache(s.cache());
+        clock_type::time_point t = clock_type::now();
+        s.frame(car.x, car.y, scale);
+        with += std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
+        ctx->route_view = nullptr;
+        t = clock_type::now();
+        s.frame(car.x, car.y, scale);
+        without += std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
+        ctx->route_view = view;
+    }
+    return (with - without) / k_pairs;
+}
+
 const char* map_name(int64_t links) { return links > 0 ? "country" : "city"; }
 
 // Args: map (0 the city, 10^5 the country), the car's place (percent of
@@ -224,6 +247,7 @@ void BM_RouteFrame(benchmark::State& state) {
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["route_ms"] = g_route_ms / n;
+    if (mode != k_no_route) state.counters["share_ms"] = route_share_ms(s, car, scale, mode == k_cold);
     sums.report(state, n);
     state.counters["cache_entries"] = gvm_rp_cache_entries_in_use(s.cache());
     state.SetLabel(std::string(map_name(links)) + (joined ? " joined" : " direct") +
@@ -283,7 +307,7 @@ void BM_RouteDrive(benchmark::State& state) {
     sums.report(state, n);
     state.counters["cars"] = static_cast<double>(cars.size());
     state.counters["entries_added"] = added / n;
-    state.counters["hit_rate%"] = sums.asks > 0 ? 100.0 * (1.0 - added / sums.asks) : 0;
+    if (sums.asks > 0) state.counters["hit_rate%"] = 100.0 * (1.0 - added / sums.asks);
     state.SetLabel(map_name(links));
     ctx->car = nullptr;
 }

@@ -18,6 +18,7 @@
 #include "engine/nav/route/link_cache.h"
 #include "engine/render/style/style_lookup.h"
 #include "engine/render/view/view_state.h"
+#include "tests/tools/command_run.h"
 #include "tests/tools/maprender/png_picture.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo_city.h"
@@ -198,6 +199,20 @@ TEST_F(RouteFrames, TheRouteIsDrawnInItsPenAndOnlyWithARoute) {
                     missing += n < 100 && !open.count(frame) ? 1 : 0;
                 }
     EXPECT_EQ(missing, 0) << counts;
+}
+
+TEST_F(RouteFrames, TheCommandDrawsTheRouteIntoTheOutFolder) {
+    const std::string command = std::string(GVM_BIN_DIR) + "/navi-maprender --data " + kit() + " --route " + route();
+    const std::string out = (*dir_ / "command").string();
+    const command_result r = run_command(command + " --out " + out);
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "\nperspective_1000000_car_joined.png route ")) << r.output;
+    EXPECT_TRUE(fs::exists(fs::path(out) / "north_up_20000_whole_direct.png"));
+    // The route's frames want a folder, and neither the style sheet nor the
+    // POI layers beside them.
+    for (const std::string& bad :
+         {std::string(""), " --out " + out + " --style-sheet", " --out " + out + " --poi-mode 4"})
+        EXPECT_EQ(run_command(command + bad).code, 2) << bad;
 }
 
 TEST_F(RouteFrames, ARouteFileThatCannotBeReadIsRefused) {

@@ -19,8 +19,9 @@ static_assert(sizeof(gvm_md_wide_lines) == 16);
 
 // Counts of the last route drawing, for the tools and the benchmarks.
 struct gvm_md_route_draw_counts {
-    uint32_t pieces;         // polylines handed to the drawing primitives
+    uint32_t pieces;         // pieces drawn or joined
     uint32_t points;         // points in them
+    uint32_t polylines;      // joined polylines drawn with their arrows
     uint32_t entries;        // route entries matched in the parcels in view
     uint32_t cache_asks;     // expansions asked of the expanded-link cache
     uint32_t cache_refused;  // expansions the cache could not take

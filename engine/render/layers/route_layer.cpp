@@ -48,6 +48,13 @@ constexpr uint16_t k_none = 65535;
 
 int32_t level_of(uint32_t parcel) { return gvm_mdb_grid_level_of_id(parcel); }
 
+// The road network has links on levels 1, 2, 4 and 5; the parcels of the
+// levels between and above show the links of the network level below them.
+int32_t network_level(int32_t level) {
+    if (level == 3) return 2;
+    return level > 5 ? 5 : level;
+}
+
 // One route item relevant to a parcel: its link, direction bit, level and
 // parcel, and where it lies in the route.
 struct route_entry {
@@ -112,7 +119,10 @@ struct drawing {
         return false;
     }
     // A parcel of the view's level or below, seen through the view's parcels.
+    // (A parcel of a level above the view's stands in the list where its
+    // network also serves the levels below.)
     bool parcel_in_view(uint32_t parcel) const {
+        if (in_view_list(parcel)) return true;
         const int32_t l = level_of(parcel);
         if (l < 1 || l > view_level) return false;
         return in_view_list(gvm_mdb_grid_parcel_at_level(parcel, view_level));
@@ -143,8 +153,10 @@ struct pool_block {
 
 void flush(drawing& d) {
     joiner& j = d.join;
-    if (j.count >= 2)
+    if (j.count >= 2) {
         gvm_md_draw_arrow_polyline(d.slot, d.view, j.points, j.count, d.view->screen_points, d.arrow_width);
+        ++d.counts->polylines;
+    }
     j.count = 0;
 }
 
@@ -338,9 +350,10 @@ int32_t level1_chain(drawing& d, const travel_link& l, travel_link* out, int32_t
     int32_t k = 0;
     if (!d.hooks->expand_link || d.hooks->expand_link(l.parcel, l.link, chain.data(), k_chain_links, &k) != 0) return 0;
     int32_t n = 0;
+    // Where a level-2 parcel's network also serves level 1, the link is its
+    // own chain.
     for (int32_t m = 0; m < k && n < capacity; ++m) {
         const gvm_mdb_link_ref& r = chain[static_cast<size_t>(l.against ? k - 1 - m : m)];
-        if (level_of(r.parcel) != 1) continue;
         out[n++] = travel_link{r.parcel, r.link, static_cast<uint8_t>((r.end_flag & 1) ^ l.against)};
     }
     return n;
@@ -396,9 +409,10 @@ int32_t collect_entries(drawing& d, int32_t leg, uint32_t parcel, int32_t level)
 // Level-1 parcels: the links of the parcel's road-network block that the
 // entries name, at any level.
 int32_t level1_geometry(drawing& d, uint32_t parcel, int32_t count) {
+    // A block that does not open is passed over; one without links ends the leg's parcels.
     block_cache net;
-    gvm_road_net_view* v = net.get(d, parcel, GVM_BLOCK_ROAD_NETWORK);
-    if (!v) return -1;
+    if (!net.get(d, parcel, GVM_BLOCK_ROAD_NETWORK)) return net.view.is_open ? -1 : 0;
+    gvm_road_net_view* v = &net.view;
     const int32_t links = v->link_count();
     if (links < 1) return 0;
     std::array<uint32_t, 6> ids{};
@@ -457,7 +471,13 @@ int32_t level1_geometry(drawing& d, uint32_t parcel, int32_t count) {
         const int32_t i = matched[mi];
         const route_entry& e = d.entries[i];
         const travel_link top{e.parcel, e.link, e.against};
-        const int32_t m = cached_links(d, top, 1, 0, 0, refs.data(), upper_links.data(), k_cache_links);
+        // A link of level 1 or 2 is its own expansion: it keeps the cache
+        // for the links whose expansions cost blocks.
+        int32_t m = 1;
+        if (e.level <= 2)
+            upper_links[0] = top;
+        else
+            m = cached_links(d, top, 1, 0, 0, refs.data(), upper_links.data(), k_cache_links);
         for (int32_t u = 0; u < m; ++u) {
             const int32_t c = level1_chain(d, upper_links[static_cast<size_t>(u)], chain.data(), k_chain_links);
             for (int32_t k = 0; k < c; ++k) {
@@ -507,9 +527,27 @@ int32_t upper_geometry(drawing& d, uint32_t parcel, int32_t level, int32_t count
     block_cache roads, own;
     link_points work;
     std::array<travel_link, k_to_level_links> links{};
+    const int32_t net = network_level(level);
     for (int32_t i = 0; i < count; ++i) {
         const route_entry& e = d.entries[i];
-        if (e.level >= level) {
+        if (net != level && e.level >= net) {
+            // A level without links of its own: the links of the network
+            // level below, those of them that lie in this parcel.
+            const int32_t n = links_down_to(d, travel_link{e.parcel, e.link, e.against}, net, links.data(),
+                                            k_to_level_links);
+            for (int32_t m = 0; m < n; ++m) {
+                const travel_link& l = links[static_cast<size_t>(m)];
+                if (gvm_mdb_grid_parcel_at_level(l.parcel, level) != parcel) continue;
+                gvm_road_net_view* v = roads.get(d, l.parcel, GVM_BLOCK_ROADS);
+                const uint8_t* rp = v ? find_road(*v, l.link) : nullptr;
+                if (!rp) continue;
+                const gvm_road_record r = gvm_read_road_record(rp);
+                if (!road_in_view(d, *v, r)) continue;
+                piece_builder b{d.piece};
+                add_shape(*v, r, l.against != 0, work.pts.data(), b);
+                if (emit(d, b.pts, b.n) != 0) return -1;
+            }
+        } else if (e.level >= level) {
             // Only the links inside this parcel are drawn here.
             std::array<gvm_mdb_link_ref, k_to_level_links> refs{};
             const int32_t n = d.hooks->expand_link_to_level
@@ -671,7 +709,7 @@ void find_car(drawing& d) {
 
 // The car's link at a level: the level-1 link itself, or the link of the
 // level above it that holds it.
-bool car_link_at(const gvm_car_state& car, uint32_t parcel, uint32_t link, int32_t level, travel_link* out) {
+bool car_link_at(uint32_t parcel, uint32_t link, int32_t level, travel_link* out) {
     if (level == 1) {
         *out = travel_link{parcel, static_cast<uint16_t>(link), 0};
         return true;
@@ -680,7 +718,6 @@ bool car_link_at(const gvm_car_state& car, uint32_t parcel, uint32_t link, int32
     if (gvm_loc_read_link(static_cast<int16_t>(link), parcel, &rec, 0, nullptr, nullptr) != 0) return false;
     const uint16_t id = level == 2 ? rec.level2 : level == 4 ? rec.level4 : level == 5 ? rec.level5 : 0;
     if (id == 0) return false;
-    (void)car;
     *out = travel_link{gvm_mdb_grid_parcel_at_level(parcel, level), id, 0};
     return true;
 }
@@ -688,7 +725,7 @@ bool car_link_at(const gvm_car_state& car, uint32_t parcel, uint32_t link, int32
 // The car's piece through the expansion of its item down to the view's
 // level: the links from the car's on, the car's own from the car's point.
 int32_t car_piece_expanded(drawing& d, const gvm_rp_item& it, const gvm_car_state& car, uint32_t car_parcel,
-                           uint32_t car_link, piece_builder& b, bool* started) {
+                           uint32_t car_link, piece_builder& b) {
     int32_t v = 1;
     gvm_mdb_level_of_scale(d.view->scale, &v);
     if (v >= 6) return -1;
@@ -714,25 +751,25 @@ int32_t car_piece_expanded(drawing& d, const gvm_rp_item& it, const gvm_car_stat
         n = links_down_to(d, self, links_level, list.data(), k_cache_links);
     }
     travel_link at{};
-    if (!car_link_at(car, car_parcel, car_link, links_level, &at)) return 0;
+    if (!car_link_at(car_parcel, car_link, links_level, &at)) return 0;
     int32_t from = -1;
     for (int32_t i = 0; i < n && from < 0; ++i)
         if (list[static_cast<size_t>(i)].parcel == at.parcel && list[static_cast<size_t>(i)].link == at.link) from = i;
     if (from < 0) return 0;
     block_cache cache;
     link_points work;
-    const uint32_t type = links_level == 1 ? GVM_BLOCK_ROAD_NETWORK : GVM_BLOCK_ROADS;
     for (int32_t i = from; i < n; ++i) {
         const travel_link& l = list[static_cast<size_t>(i)];
-        if (!d.parcel_in_view(l.parcel)) {
-            if (*started) break;
+        const uint32_t type = level_of(l.parcel) == 1 ? GVM_BLOCK_ROAD_NETWORK : GVM_BLOCK_ROADS;
+        gvm_road_net_view* v = d.parcel_in_view(l.parcel) ? cache.get(d, l.parcel, type) : nullptr;
+        const uint8_t* rp = v ? (type == GVM_BLOCK_ROAD_NETWORK ? v->road_at(l.link) : find_road(*v, l.link)) : nullptr;
+        const gvm_road_record r = rp ? gvm_read_road_record(rp) : gvm_road_record{};
+        if (!rp || (i > from && !road_in_view(d, *v, r))) {
+            // A link left out ends the polyline so far; the next starts anew.
+            if (emit(d, b.pts, b.n) != 0) return -1;
+            b.n = 0;
             continue;
         }
-        gvm_road_net_view* v = cache.get(d, l.parcel, type);
-        const uint8_t* rp = v ? (type == GVM_BLOCK_ROAD_NETWORK ? v->road_at(l.link) : find_road(*v, l.link)) : nullptr;
-        if (!rp) break;
-        const gvm_road_record r = gvm_read_road_record(rp);
-        if (i > from && !road_in_view(d, *v, r)) continue;
         const int32_t before = b.n;
         if (i == from && links_level == 1 && car.shape_index >= 0 && car_parcel == car.parcel) {
             // From the car's point on along its shape.
@@ -751,7 +788,6 @@ int32_t car_piece_expanded(drawing& d, const gvm_rp_item& it, const gvm_car_stat
                 b.n = before + part.n;
             }
         }
-        *started = true;
     }
     return 0;
 }
@@ -769,7 +805,6 @@ int32_t car_piece(drawing& d, int32_t leg_index) {
     const uint32_t car_parcel = matched ? car->parcel : car->offroad_parcel;
     const uint32_t car_link = matched ? car->link : car->offroad_link;
     piece_builder b{d.piece};
-    bool started = false;
     if (d.view_level > lv) {
         if (d.view_level == 2 && lv == 1) {
             block_cache cache;
@@ -793,7 +828,7 @@ int32_t car_piece(drawing& d, int32_t leg_index) {
             if (!cut_at(b, gvm_point{car->x, car->y}, true)) return 0;
         }
     } else {
-        const int32_t r = car_piece_expanded(d, it, *car, car_parcel, car_link, b, &started);
+        const int32_t r = car_piece_expanded(d, it, *car, car_parcel, car_link, b);
         if (r != 0) return r;
     }
     if (k == d.item_count(leg_index) - 1 && leg.end_at_node == 0 && b.n > 0)
@@ -968,7 +1003,7 @@ int32_t gvm_md_draw_route(gvm_app_context* ctx, const void* route_header, uint32
               &hooks,
               joined,
               display && gvm_display_field(*display, GVM_DISPLAY_FOLLOW_CAR) == 1,
-              arrows ? std::max<int32_t>(arrows->outline_width, 1) : 1,
+              arrows ? arrows->outline_width : 0,
               gvm_md_view_road_level(&local),
               parcels,
               parcel_count,

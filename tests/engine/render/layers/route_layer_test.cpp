@@ -9,6 +9,7 @@
 #include "engine/base/mem_pool.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/mdb_state.h"
+#include "engine/mapdb/road_network.h"
 #include "engine/nav/route/link_cache.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
@@ -53,6 +54,16 @@ class RouteLayer : public LayerTest {
         LayerTest::TearDown();
     }
 
+    // Plans a route between two points.
+    bool plan_between(gvm_point from, gvm_point to) {
+        request = {};
+        request.start_x = from.x;
+        request.start_y = from.y;
+        request.point_count = 1;
+        request.points[0] = {to.x, to.y};
+        request.route_option = 1;
+        return gvm_rp_calculate_route(&request) == 0 && gvm_rp_route_present(*gvm_rp_state_of(ctx.get()));
+    }
     // Plans a route between two road points some kilometres apart.
     bool plan(uint32_t seed, int32_t min_km, int32_t max_km) {
         std::mt19937 rng(seed);
@@ -83,10 +94,16 @@ class RouteLayer : public LayerTest {
         const gvm_line_symbol* line = r ? gvm_md_line_symbol(ctx.get(), r->line_symbol) : nullptr;
         return line ? rgb565(gvm_md_class_colour(line->colour)) : 0;
     }
+    // Pixels of the colour, give or take the last bits the perspective
+    // view's anti-aliased lines may change.
     int count_colour(uint16_t colour) {
+        const auto near = [](uint16_t a, uint16_t b) {
+            const auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+            return d(a >> 11, b >> 11) <= 1 && d((a >> 5) & 63, (b >> 5) & 63) <= 2 && d(a & 31, b & 31) <= 1;
+        };
         int n = 0;
         const uint16_t* p = pixels(k_slot);
-        for (int i = 0; i < width(k_slot) * height(k_slot); ++i) n += p[i] == colour;
+        for (int i = 0; i < width(k_slot) * height(k_slot); ++i) n += near(p[i], colour);
         return n;
     }
     uint32_t frame(gvm_point at, int32_t scale, int16_t angle = 0) {
@@ -107,16 +124,19 @@ class RouteLayer : public LayerTest {
 };
 
 TEST_F(RouteLayer, PlannedRoutesShowInPiecesAndJoinedAtEveryRoadLevel) {
-    ASSERT_TRUE(plan(7, 8, 20));
-    const uint16_t colour = route_colour();
-    ASSERT_NE(colour, 0);
     struct row {
+        int32_t min_km, max_km;
         int32_t scale;
         uint32_t continuous;
     };
-    for (const row r : {row{5000, 0}, row{5000, 1}, row{20000, 0}, row{20000, 1}, row{100000, 0}, row{100000, 1},
-                        row{500000, 0}, row{500000, 1}}) {
+    for (const row r : {row{8, 20, 5000, 0}, row{8, 20, 5000, 1}, row{8, 20, 20000, 0}, row{8, 20, 20000, 1},
+                        row{8, 20, 100000, 0}, row{8, 20, 100000, 1}, row{8, 20, 500000, 0}, row{8, 20, 500000, 1},
+                        row{40, 90, 1000000, 0}, row{40, 90, 1000000, 1}, row{40, 90, 3000000, 0},
+                        row{40, 90, 3000000, 1}}) {
         SCOPED_TRACE(::testing::Message() << "scale " << r.scale << " continuous " << r.continuous);
+        ASSERT_TRUE(plan(7, r.min_km, r.max_km));
+        const uint16_t colour = route_colour();
+        ASSERT_NE(colour, 0);
         set_display(GVM_DISPLAY_CONTINUOUS, r.continuous);
         const int held = held_engine_blocks();
         gvm_rp_state_of(ctx.get())->view.present = 0;
@@ -125,12 +145,67 @@ TEST_F(RouteLayer, PlannedRoutesShowInPiecesAndJoinedAtEveryRoadLevel) {
         gvm_rp_state_of(ctx.get())->view.present = 1;
         ASSERT_EQ(frame(middle(), r.scale), 0u);
         const int with = count_colour(colour);
-        if (std::getenv("ROUTE_PNG")) save(k_slot, "route_" + std::to_string(r.scale) + "_" + std::to_string(r.continuous));
         EXPECT_GT(with, without + 100) << "the route adds its colour to the frame";
+        if (std::getenv("ROUTE_PNG")) save(k_slot, "route_" + std::to_string(r.scale) + "_" + std::to_string(r.continuous));
         EXPECT_GT(state()->route_drawing.counts.pieces, 0u);
         EXPECT_EQ(held_engine_blocks(), held) << "the drawing gives its memory back";
         EXPECT_EQ(state()->route_drawing.scratch[0], nullptr);
     }
+}
+
+// The expressway south of the city: a route of upper-level links (one
+// level-4 link over most of its length) through parcels where a level-2
+// parcel's network also serves level 1.
+TEST_F(RouteLayer, TheExpresswaySouthShowsAtEveryScaleWholeAndFromTheCar) {
+    ASSERT_TRUE(plan_between({410757568, 80933625}, {410757568, 76664830}));
+    const uint16_t colour = route_colour();
+    gvm_rp_state& st = *gvm_rp_state_of(ctx.get());
+    const gvm_rp_item* items = gvm_rp_leg_items(st, 0);
+    const uint32_t n = gvm_rp_leg_item_count(header().legs[0]);
+    ASSERT_GT(n, 2u);
+    // The car where the matcher puts it, a third of the way down.
+    const gvm_point at{410757568, 80933625 - (80933625 - 76664830) / 3};
+    int16_t link = 0;
+    uint32_t parcel = 0;
+    int32_t kind = 0;
+    ASSERT_EQ(gvm_mdb_nearest_road(1, at.x, at.y, 2000, &link, &parcel, &kind), 0);
+    std::vector<int32_t> shape(4000);
+    int32_t count = 2000;
+    ASSERT_GT(gvm_mdb_road_shape(parcel, link, &count, shape.data()), 1);
+    ctx->car = &nav->car;
+    nav->car = gvm_car_state{};
+    nav->car.parcel = parcel;
+    nav->car.link = static_cast<uint16_t>(link);
+    nav->car.x = shape[2];
+    nav->car.y = shape[3];
+    nav->car.shape_index = 0;
+    // Travelled southwards: along the link when its points go south.
+    const bool along = shape[2 * count - 1] < shape[1];
+    nav->car.flags = (1u << GVM_CAR_MATCH_CLASS_SHIFT) | (along ? GVM_CAR_DIRECTION : 0);
+    (void)items;
+    for (const int32_t scale : {5000, 20000, 200000, 1000000}) {
+        for (const uint32_t continuous : {0u, 1u}) {
+            for (const uint32_t follow : {0u, 1u, 2u}) {
+                SCOPED_TRACE(::testing::Message() << "scale " << scale << " continuous " << continuous << " follow "
+                                                  << follow);
+                // 2: the whole route in the perspective view.
+                state()->perspective = follow == 2 ? 1 : 0;
+                set_display(GVM_DISPLAY_CONTINUOUS, continuous);
+                set_display(GVM_DISPLAY_FOLLOW_CAR, follow == 1 ? 1 : 0);
+                const gvm_point centre{nav->car.x, nav->car.y};
+                gvm_rp_state_of(ctx.get())->view.present = 0;
+                ASSERT_EQ(frame(centre, scale), 0u);
+                const int without = count_colour(colour);
+                gvm_rp_state_of(ctx.get())->view.present = 1;
+                ASSERT_EQ(frame(centre, scale), 0u);
+                EXPECT_GT(count_colour(colour), without + 100);
+                if (std::getenv("ROUTE_PNG"))
+                    save(k_slot, "g4_" + std::to_string(scale) + "_" + std::to_string(continuous) + "_" +
+                                     std::to_string(follow));
+            }
+        }
+    }
+    state()->perspective = 0;
 }
 
 TEST_F(RouteLayer, WideLinesTakeTheRouteStyleAndDrawItsSegments) {
@@ -160,6 +235,26 @@ TEST_F(RouteLayer, WideLinesTakeTheRouteStyleAndDrawItsSegments) {
     EXPECT_EQ(wide.line_width, line->width);
     EXPECT_EQ(wide.fill_colour, (gvm_md_class_colour(line->colour) & 0xFFFFFFu) | 0x80000000u);
     wide.on = 0;
+}
+
+TEST_F(RouteLayer, JoinedPiecesThatMeetMakeOnePolylineAndAGapStartsAnother) {
+    ASSERT_TRUE(plan(7, 2, 4));
+    set_display(GVM_DISPLAY_CONTINUOUS, 1);
+    gvm_rp_state& st = *gvm_rp_state_of(ctx.get());
+    const uint32_t n = gvm_rp_leg_item_count(header().legs[0]);
+    ASSERT_GT(n, 6u);
+    // The whole short route in one view: its pieces meet end to end.
+    ASSERT_EQ(frame(middle(), 50000), 0u);
+    const gvm_md_route_draw_counts whole = state()->route_drawing.counts;
+    ASSERT_GT(whole.pieces, 3u);
+    EXPECT_LT(whole.polylines, whole.pieces);
+    // An item in the middle taken out leaves a gap: one polyline more.
+    gvm_rp_item* items = gvm_rp_leg_items(st, 0);
+    const gvm_rp_item kept = items[n / 2];
+    items[n / 2].link = 30000;
+    ASSERT_EQ(frame(middle(), 50000), 0u);
+    EXPECT_EQ(state()->route_drawing.counts.polylines, whole.polylines + 1);
+    items[n / 2] = kept;
 }
 
 TEST_F(RouteLayer, WhatDrawsNothing) {

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,23 +179,18 @@ TEST_F(RouteFrames, TheRouteIsDrawnInItsPenAndOnlyWithARoute) {
     ASSERT_NE(colour, 0xFFFFFFFFu) << "no route pen in the style tables";
     for (const std::string& name : bare_frames)
         EXPECT_EQ(pixels_of(read_png(out / name), colour), 0) << name << ": route colour without a route";
-    // Every frame shows the route (a few hundred pixels of the 6-pixel pen
-    // at least), except those the drawing leaves empty so far: the car on
-    // the expressway's combined level-2 parcel at 1:5000, the whole route
-    // at 1:200000 in the flat views, and the perspective view at 1:5000.
-    const std::set<std::string> open = {"north_up_5000_car",      "rotated_30_5000_car",   "perspective_5000_car",
-                                        "perspective_5000_whole", "north_up_200000_whole", "rotated_30_200000_whole"};
+    // Every frame shows the route: a few hundred pixels of the 6-pixel pen
+    // at least.
     std::string counts;
     int32_t missing = 0;
     for (const char* mode : {"north_up", "rotated_30", "perspective"})
         for (const char* scale : {"5000", "20000", "200000", "1000000", "5000000"})
             for (const char* place : {"whole", "car"})
                 for (const char* drawing : {"direct", "joined"}) {
-                    const std::string frame = std::string(mode) + "_" + scale + "_" + place;
-                    const std::string name = frame + "_" + drawing + ".png";
+                    const std::string name = std::string(mode) + "_" + scale + "_" + place + "_" + drawing + ".png";
                     const int32_t n = pixels_of(read_png(out / name), colour);
                     counts += name + " " + std::to_string(n) + "\n";
-                    missing += n < 100 && !open.count(frame) ? 1 : 0;
+                    missing += n < 100 ? 1 : 0;
                 }
     EXPECT_EQ(missing, 0) << counts;
 }

@@ -14,6 +14,10 @@ namespace {
 
 constexpr int32_t k_out_of_memory = 3;
 constexpr int32_t k_level_list = 128;
+// Expansions are taken one reference longer than the cache holds: a list
+// that fills it is then known to be whole, a longer one is refused rather
+// than kept cut short and marked complete.
+constexpr int32_t k_over_cache = GVM_RP_CACHE_REFS + 1;
 constexpr uint32_t k_sublists_at = offsetof(gvm_rp_link_cache, sublists);
 constexpr uint32_t k_refs_at = offsetof(gvm_rp_link_cache, refs);
 constexpr uint32_t k_ref_size = sizeof(gvm_mdb_link_ref);
@@ -188,7 +192,7 @@ int32_t expand_level5(gvm_rp_link_cache* c, uint32_t parcel, int32_t link, int32
     const gvm_rp_expansion_scratch* lent = gvm_rp_lent_expansion_scratch();
     pool_list own(lent ? 0 : GVM_RP_SCRATCH_CACHE_BYTES / 8);
     gvm_mdb_link_ref* level4 = lent ? reinterpret_cast<gvm_mdb_link_ref*>(lent->cache) : own.p;
-    pool_list refs(GVM_RP_CACHE_REFS);
+    pool_list refs(k_over_cache);
     gvm_rp_link_cache_sublist* subs = static_cast<gvm_rp_link_cache_sublist*>(gvm_mdb_alloc(k_level_list * 16));
     struct free_subs {
         void* p;
@@ -204,7 +208,7 @@ int32_t expand_level5(gvm_rp_link_cache* c, uint32_t parcel, int32_t link, int32
         subs[i] = gvm_rp_link_cache_sublist{0, 0, l4.link, l4.end_flag, l4.direction, l4.parcel, 0};
         if (mode == 0 && !(l4.parcel == level4_parcel && l4.link == level4_link)) continue;
         int32_t k = 0;
-        r = gvm_rp_expand_link_down(l4.parcel, l4.link, refs.p + total, GVM_RP_CACHE_REFS - total, &k);
+        r = gvm_rp_expand_link_down(l4.parcel, l4.link, refs.p + total, k_over_cache - total, &k);
         if (r != 0) return r;
         if (l4.end_flag == 1) gvm_rp_turn_link_list(refs.p + total, k);
         subs[i].count = static_cast<uint16_t>(k);
@@ -212,6 +216,7 @@ int32_t expand_level5(gvm_rp_link_cache* c, uint32_t parcel, int32_t link, int32
         total += k;
         if (k > 0) ++filled;
     }
+    if (total > GVM_RP_CACHE_REFS) return -1;
     *out = append(c, parcel, link, entry_word(static_cast<uint32_t>(filled), 5, filled == n), refs.p, total, subs, n);
     return *out ? 0 : -1;
 }
@@ -299,11 +304,12 @@ int32_t gvm_rp_get_expanded_link(gvm_rp_link_cache* c, uint32_t parcel, int32_t 
         return *entry ? 0 : -1;
     }
     if (level == 4) {
-        pool_list refs(k_level_list);
+        pool_list refs(k_over_cache);
         if (!refs.p) return k_out_of_memory;
         int32_t n = 0;
-        const int32_t r = gvm_rp_expand_level4_link(parcel, link, refs.p, k_level_list, &n);
+        const int32_t r = gvm_rp_expand_level4_link(parcel, link, refs.p, k_over_cache, &n);
         if (r != 0) return r;
+        if (n > GVM_RP_CACHE_REFS) return -1;
         *entry = append(c, parcel, link, entry_word(static_cast<uint32_t>(n), 4, true), refs.p, n, nullptr, 0);
         return *entry ? 0 : -1;
     }

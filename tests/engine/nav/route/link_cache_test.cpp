@@ -3,96 +3,15 @@
 // a level-5 link asked in mode 0 under another level-4 link.
 #include "engine/nav/route/link_cache.h"
 
-#include <memory>
 #include <random>
 
-#include "engine/mapdb/road_network.h"
-#include "engine/nav/route/link_expansion.h"
-#include "expansion_fixture.h"
+#include "link_cache_fixture.h"
 
 namespace {
 
 using expansion_test::expressway;
 
-constexpr int32_t k_room = 1024;
-
-template <class Net>
-class cache_on : public expansion_test::network_on<Net> {
-  protected:
-    using base = expansion_test::network_on<Net>;
-    using link_ref = typename base::link_ref;
-    void SetUp() override { gvm_rp_clear_link_cache(cache_.get()); }
-
-    // What a fresh expansion gives for the entry's link, as the cache holds it.
-    void expect_fresh(const gvm_rp_link_cache_entry& e) {
-        SCOPED_TRACE(::testing::Message() << "entry " << e.parcel << ":" << e.link);
-        gvm_rp_link_cache* c = cache_.get();
-        std::vector<gvm_mdb_link_ref> out(k_room);
-        int32_t n = 0;
-        const uint32_t level = gvm_rp_cache_level(e);
-        if (level != 5) {
-            ASSERT_EQ(gvm_rp_expand_link_down(e.parcel, e.link, out.data(), k_room, &n), 0);
-            ASSERT_EQ(static_cast<int32_t>(gvm_rp_cache_count(e)), n);
-            const gvm_mdb_link_ref* refs = gvm_rp_cache_refs(c, e.refs);
-            ASSERT_NE(refs, nullptr);
-            EXPECT_EQ(base::refs(refs, n), base::refs(out.data(), n));
-            return;
-        }
-        ASSERT_EQ(gvm_rp_expand_link_one_level(e.parcel, e.link, out.data(), k_room, &n), 0);
-        ASSERT_EQ(gvm_rp_cache_sublist_count(c, &e), n);
-        const gvm_rp_link_cache_sublist* s = gvm_rp_cache_sublists(c, e.sublists);
-        ASSERT_NE(s, nullptr);
-        int32_t filled = 0;
-        for (int32_t k = 0; k < n; ++k) {
-            EXPECT_EQ(s[k].parcel, out[static_cast<size_t>(k)].parcel);
-            EXPECT_EQ(s[k].link, out[static_cast<size_t>(k)].link);
-            if (s[k].count == 0) continue;
-            ++filled;
-            std::vector<gvm_mdb_link_ref> sub(k_room);
-            int32_t m = 0;
-            ASSERT_EQ(gvm_rp_expand_link_down(s[k].parcel, s[k].link, sub.data(), k_room, &m), 0);
-            auto want = base::refs(sub.data(), m);
-            if (s[k].against) want = base::turned(want);
-            const gvm_mdb_link_ref* refs = gvm_rp_cache_refs(c, s[k].refs);
-            ASSERT_NE(refs, nullptr);
-            EXPECT_EQ(base::refs(refs, s[k].count), want);
-        }
-        EXPECT_EQ(static_cast<int32_t>(gvm_rp_cache_count(e)), filled);
-        EXPECT_EQ((e.word & GVM_RP_CACHE_COMPLETE) != 0, filled == n);
-    }
-    void expect_all_fresh() {
-        gvm_rp_link_cache* c = cache_.get();
-        int32_t refs = 0, subs = 0;
-        for (int32_t i = 0; i < gvm_rp_cache_entries_in_use(c); ++i) {
-            const gvm_rp_link_cache_entry& e = c->entries[i];
-            expect_fresh(e);
-            subs += gvm_rp_cache_sublist_count(c, &e);
-            if (gvm_rp_cache_level(e) != 5) refs += static_cast<int32_t>(gvm_rp_cache_count(e));
-            for (int32_t k = 0; k < gvm_rp_cache_sublist_count(c, &e); ++k)
-                refs += gvm_rp_cache_sublists(c, e.sublists)[k].count;
-        }
-        EXPECT_EQ(gvm_rp_cache_refs_in_use(c), refs);
-        EXPECT_EQ(gvm_rp_cache_sublists_in_use(c), subs);
-    }
-    // Every stored link with a level-1 link under it.
-    struct target {
-        uint32_t parcel;
-        int32_t link;
-        link_ref level1;
-    };
-    static std::vector<target> targets() {
-        std::vector<target> t;
-        for (const mapbuild_net_parcel& p : base::net_->stored)
-            for (size_t k = 1; k < p.links.size(); ++k) {
-                const auto chain = base::model_expansion(p.parcel, static_cast<int32_t>(k));
-                for (size_t i = 0; i < chain.size(); i += 1 + chain.size() / 3)
-                    t.push_back({p.parcel, static_cast<int32_t>(k), chain[i]});
-            }
-        return t;
-    }
-
-    std::unique_ptr<gvm_rp_link_cache> cache_ = std::make_unique<gvm_rp_link_cache>();
-};
+using expansion_test::cache_on;
 
 class LinkCache : public cache_on<expressway> {};
 

@@ -166,10 +166,11 @@ route_scene& use_scene(int64_t links) {
 
 // Sums of the drawing's counts over the frames of a run.
 struct count_sums {
-    double pieces = 0, points = 0, entries = 0, asks = 0, refused = 0, blocks = 0;
+    double pieces = 0, points = 0, polylines = 0, entries = 0, asks = 0, refused = 0, blocks = 0;
     void add(const gvm_md_route_draw_counts& c) {
         pieces += c.pieces;
         points += c.points;
+        polylines += c.polylines;
         entries += c.entries;
         asks += c.cache_asks;
         refused += c.cache_refused;
@@ -178,6 +179,7 @@ struct count_sums {
     void report(benchmark::State& state, double frames) const {
         state.counters["pieces"] = pieces / frames;
         state.counters["points"] = points / frames;
+        state.counters["polylines"] = polylines / frames;
         state.counters["entries"] = entries / frames;
         state.counters["cache_asks"] = asks / frames;
         state.counters["cache_refused"] = refused / frames;

@@ -255,6 +255,17 @@ void add_shape(const gvm_road_net_view& v, const gvm_road_record& r, bool agains
     }
 }
 
+// A link's road record drawn as one piece when its box meets the view: 0,
+// or -1 when the joined polyline fails.
+int32_t draw_road(drawing& d, const gvm_road_net_view& v, const uint8_t* rp, bool against, int32_t* work) {
+    if (!rp) return 0;
+    const gvm_road_record r = gvm_read_road_record(rp);
+    if (!road_in_view(d, v, r)) return 0;
+    piece_builder b{d.piece};
+    add_shape(v, r, against, work, b);
+    return emit(d, b.pts, b.n);
+}
+
 // A block opened once for several links of one parcel.
 struct block_cache {
     gvm_road_net_view view;
@@ -483,13 +494,7 @@ int32_t level1_geometry(drawing& d, uint32_t parcel, int32_t count) {
             for (int32_t k = 0; k < c; ++k) {
                 const travel_link& l = chain[static_cast<size_t>(k)];
                 if (l.parcel != parcel || l.link < 1 || l.link > links) continue;
-                const uint8_t* rp = v->road_at(l.link);
-                if (!rp) continue;
-                const gvm_road_record r = gvm_read_road_record(rp);
-                if (!road_in_view(d, *v, r)) continue;
-                piece_builder b{d.piece};
-                add_shape(*v, r, l.against != 0, work.pts.data(), b);
-                if (emit(d, b.pts, b.n) != 0) return -1;
+                if (draw_road(d, *v, v->road_at(l.link), l.against != 0, work.pts.data()) != 0) return -1;
             }
         }
     }
@@ -539,13 +544,7 @@ int32_t upper_geometry(drawing& d, uint32_t parcel, int32_t level, int32_t count
                 const travel_link& l = links[static_cast<size_t>(m)];
                 if (gvm_mdb_grid_parcel_at_level(l.parcel, level) != parcel) continue;
                 gvm_road_net_view* v = roads.get(d, l.parcel, GVM_BLOCK_ROADS);
-                const uint8_t* rp = v ? find_road(*v, l.link) : nullptr;
-                if (!rp) continue;
-                const gvm_road_record r = gvm_read_road_record(rp);
-                if (!road_in_view(d, *v, r)) continue;
-                piece_builder b{d.piece};
-                add_shape(*v, r, l.against != 0, work.pts.data(), b);
-                if (emit(d, b.pts, b.n) != 0) return -1;
+                if (v && draw_road(d, *v, find_road(*v, l.link), l.against != 0, work.pts.data()) != 0) return -1;
             }
         } else if (e.level >= level) {
             // Only the links inside this parcel are drawn here.
@@ -563,23 +562,11 @@ int32_t upper_geometry(drawing& d, uint32_t parcel, int32_t level, int32_t count
             for (int32_t m = 0; m < n; ++m) {
                 const travel_link& l = links[static_cast<size_t>(m)];
                 if (l.parcel != parcel) continue;
-                const uint8_t* rp = find_road(*v, l.link);
-                if (!rp) continue;
-                const gvm_road_record r = gvm_read_road_record(rp);
-                if (!road_in_view(d, *v, r)) continue;
-                piece_builder b{d.piece};
-                add_shape(*v, r, l.against != 0, work.pts.data(), b);
-                if (emit(d, b.pts, b.n) != 0) return -1;
+                if (draw_road(d, *v, find_road(*v, l.link), l.against != 0, work.pts.data()) != 0) return -1;
             }
         } else if (level == 2) {
             gvm_road_net_view* v = own.get(d, e.parcel, GVM_BLOCK_ROAD_NETWORK);
-            const uint8_t* rp = v ? v->road_at(e.link) : nullptr;
-            if (!rp) continue;
-            const gvm_road_record r = gvm_read_road_record(rp);
-            if (!road_in_view(d, *v, r)) continue;
-            piece_builder b{d.piece};
-            add_shape(*v, r, e.against != 0, work.pts.data(), b);
-            if (emit(d, b.pts, b.n) != 0) return -1;
+            if (v && draw_road(d, *v, v->road_at(e.link), e.against != 0, work.pts.data()) != 0) return -1;
         } else {
             gvm_point a{};
             const gvm_rp_item* items = d.items(e.leg);

@@ -18,27 +18,11 @@
 namespace layer_test {
 namespace {
 
-class CityFrame : public LayerTest {
+class CityFrame : public CityTest {
   protected:
     void SetUp() override {
-        LayerTest::SetUp();
-        std::filesystem::create_directories(dir);
-        mapbuild_report report;
-        std::string error;
-        ASSERT_EQ(mapbuild_write_city_set(dir.string(), &report, &error), 0) << error;
-        buffer.assign((gvm_mdb_fixed_size() + (8u << 20)) / 8, 0);
-        const std::string folder = dir.string();
-        const gvm_mdb_context mc{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
-        ASSERT_EQ(gvm_mdb_open(&mc), 0);
-    }
-    // Engine blocks held in the pool (the frame's buffers among them).
-    static int held_engine_blocks() {
-        const void* pool = gvm_mdb_current_state()->pool;
-        const gvm_pool_header* h = gvm_sys_pool_header(pool);
-        const gvm_pool_record* r = gvm_sys_pool_records(pool);
-        int n = 0;
-        for (int32_t i = 0; i < h->count; ++i) n += r[i].state == GVM_POOL_USED && r[i].tag == -1;
-        return n;
+        CityTest::SetUp();
+        open_city(8u << 20);
     }
 };
 

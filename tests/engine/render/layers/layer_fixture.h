@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "engine/base/app_records.h"
+#include "engine/base/mem_pool.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/mdb_state.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/render/view/view_fixture.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/mapbuild/lib/city_set.h"
 
 namespace layer_test {
 
@@ -140,6 +142,31 @@ class LayerTest : public view_test::SurfaceTest {
 
     gvm_screen_rect_record screen() const { return {0, 0, 799, 479, 400, 240}; }
     uint16_t pixel(int x, int y, int slot = 2) const { return pixels(slot)[y * width(slot) + x]; }
+};
+
+// The demo city's map data set, written and opened with `extra` bytes for
+// the engine pool.
+class CityTest : public LayerTest {
+  protected:
+    void open_city(size_t extra) {
+        std::filesystem::create_directories(dir);
+        mapbuild_report report;
+        std::string error;
+        ASSERT_EQ(mapbuild_write_city_set(dir.string(), &report, &error), 0) << error;
+        buffer.assign((gvm_mdb_fixed_size() + extra) / 8, 0);
+        const std::string folder = dir.string();
+        const gvm_mdb_context mc{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
+        ASSERT_EQ(gvm_mdb_open(&mc), 0);
+    }
+    // Engine blocks held in the pool (the frame's buffers among them).
+    static int held_engine_blocks() {
+        const void* pool = gvm_mdb_current_state()->pool;
+        const gvm_pool_header* h = gvm_sys_pool_header(pool);
+        const gvm_pool_record* r = gvm_sys_pool_records(pool);
+        int n = 0;
+        for (int32_t i = 0; i < h->count; ++i) n += r[i].state == GVM_POOL_USED && r[i].tag == -1;
+        return n;
+    }
 };
 
 inline uint16_t rgb565(uint32_t bgr) {

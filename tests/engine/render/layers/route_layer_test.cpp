@@ -28,18 +28,11 @@ namespace {
 constexpr int16_t k_slot = 2;
 constexpr uint32_t k_route_key = 10001;
 
-class RouteLayer : public LayerTest {
+class RouteLayer : public CityTest {
   protected:
     void SetUp() override {
-        LayerTest::SetUp();
-        std::filesystem::create_directories(dir);
-        mapbuild_report report;
-        std::string error;
-        ASSERT_EQ(mapbuild_write_city_set(dir.string(), &report, &error), 0) << error;
-        buffer.assign((gvm_mdb_fixed_size() + (24u << 20)) / 8, 0);
-        const std::string folder = dir.string();
-        const gvm_mdb_context mc{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
-        ASSERT_EQ(gvm_mdb_open(&mc), 0);
+        CityTest::SetUp();
+        open_city(24u << 20);
         route_block.assign(GVM_RP_STATE_SIZE / 8 + 1, 0);
         ctx->route_state = route_block.data();
         ctx->route_request = &request;
@@ -68,14 +61,8 @@ class RouteLayer : public LayerTest {
     bool plan(uint32_t seed, int32_t min_km, int32_t max_km) {
         std::mt19937 rng(seed);
         routeplan_leg leg;
-        if (!routeplan_pick_leg(rng, min_km, max_km, &leg)) return false;
-        request = {};
-        request.start_x = leg.start_x;
-        request.start_y = leg.start_y;
-        request.point_count = 1;
-        request.points[0] = {leg.dest_x, leg.dest_y};
-        request.route_option = 1;
-        return gvm_rp_calculate_route(&request) == 0 && gvm_rp_route_present(*gvm_rp_state_of(ctx.get()));
+        return routeplan_pick_leg(rng, min_km, max_km, &leg) &&
+               plan_between({leg.start_x, leg.start_y}, {leg.dest_x, leg.dest_y});
     }
     gvm_rp_route_header& header() { return gvm_rp_state_of(ctx.get())->view.header; }
     // The node of the route's middle item.
@@ -110,15 +97,6 @@ class RouteLayer : public LayerTest {
         const gvm_screen_rect_record r = screen();
         return gvm_md_render_map(ctx.get(), at.x, at.y, &r, scale, angle, 0, k_slot, 1);
     }
-    static int held_engine_blocks() {
-        const void* pool = gvm_mdb_current_state()->pool;
-        const gvm_pool_header* h = gvm_sys_pool_header(pool);
-        const gvm_pool_record* r = gvm_sys_pool_records(pool);
-        int n = 0;
-        for (int32_t i = 0; i < h->count; ++i) n += r[i].state == GVM_POOL_USED && r[i].tag == -1;
-        return n;
-    }
-
     std::vector<uint64_t> route_block;
     gvm_route_request request{};
 };

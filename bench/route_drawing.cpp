@@ -4,18 +4,17 @@
 // the country network of 10^5 links with a route of about 300 km, drawn
 // from a car on the route (follow-car 1) halfway along it or near its end
 // (in the city, in a town), the view centred on the car, at 5000, 20000,
-// 200000 and 1000000, the route
-// drawn direct and joined, with an empty expanded-link cache before every
-// frame (cold) and with the cache kept from the frame before (warm), and
-// the same frames without a route: the frame time less the frame without a
-// route is the route layer's share.  Counters per
-// frame: the route layer's time (from the layer before it to the route-
-// points callback), the drawing's pieces, points, entries, cache asks and
-// refusals and blocks, the cache's entries in use, and the route layer's
-// share measured directly (share_ms: the same frame with and without the
-// route, alternately).  And a drive along
-// the route (the car a quarter of the screen further each frame, the cache
-// kept): the cache's asks against the entries added, its hit rate.
+// 200000 and 1000000, the route drawn direct and joined, with an empty
+// expanded-link cache before every frame (cold) and with the cache kept
+// from the frame before (warm), and the same frames without a route: the
+// frame time less the frame without a route is the route layer's share.
+// Counters per frame: the route layer's time (from the layer before it to
+// the route-points callback), the drawing's pieces, points, polylines,
+// entries, cache asks and refusals and blocks, the cache's entries in use,
+// and the route layer's share measured directly (share_ms: the same frame
+// with and without the route, alternately).  And a drive along the route
+// (the car a quarter of the screen further each frame, the cache kept):
+// the cache's asks against the entries added, its hit rate.
 //
 // Goal: with a warm cache the route layer adds at most 1 ms and the frame
 // stays under 8 ms.
@@ -166,10 +165,11 @@ route_scene& use_scene(int64_t links) {
 
 // Sums of the drawing's counts over the frames of a run.
 struct count_sums {
-    double pieces = 0, points = 0, entries = 0, asks = 0, refused = 0, blocks = 0;
+    double pieces = 0, points = 0, polylines = 0, entries = 0, asks = 0, refused = 0, blocks = 0;
     void add(const gvm_md_route_draw_counts& c) {
         pieces += c.pieces;
         points += c.points;
+        polylines += c.polylines;
         entries += c.entries;
         asks += c.cache_asks;
         refused += c.cache_refused;
@@ -178,6 +178,7 @@ struct count_sums {
     void report(benchmark::State& state, double frames) const {
         state.counters["pieces"] = pieces / frames;
         state.counters["points"] = points / frames;
+        state.counters["polylines"] = polylines / frames;
         state.counters["entries"] = entries / frames;
         state.counters["cache_asks"] = asks / frames;
         state.counters["cache_refused"] = refused / frames;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,10 +76,25 @@ TEST_F(RouteFrames, EveryFrameIsWrittenAndReported) {
                     const std::string name = std::string(mode) + "_" + scale + "_" + place + "_" + drawing + ".png";
                     ASSERT_TRUE(fs::exists(out / name)) << name;
                     EXPECT_GT(fs::file_size(out / name), 1000u) << name;
-                    EXPECT_TRUE(has(log, "\n" + name + " route ")) << name << "\n" << log;
+                    // Its line: the drawing's counts; joined frames draw
+                    // their pieces as polylines, direct ones piece by piece.
+                    const size_t at = log.find("\n" + name + " route ");
+                    ASSERT_NE(at, std::string::npos) << name << "\n" << log;
+                    const std::string line = log.substr(at + 1, log.find('\n', at + 1) - at - 1);
+                    unsigned pieces = 0, points = 0, polylines = 0;
+                    const size_t counts = line.find("pieces ");
+                    ASSERT_NE(counts, std::string::npos) << line;
+                    ASSERT_EQ(std::sscanf(line.c_str() + counts, "pieces %u, points %u, polylines %u", &pieces, &points,
+                                          &polylines),
+                              3)
+                        << line;
+                    EXPECT_GT(pieces, 0u) << line;
+                    EXPECT_GE(points, 2 * pieces) << line;
+                    if (std::string(drawing) == "joined")
+                        EXPECT_GE(polylines, 1u) << line;
+                    else
+                        EXPECT_EQ(polylines, 0u) << line;
                 }
-    for (const char* says : {" ms (frame ", "pieces ", "points ", "entries ", "cache asks ", "refused ", "blocks "})
-        EXPECT_TRUE(has(log, says)) << says << "\n" << log;
 }
 
 TEST_F(RouteFrames, TheCarLiesOnTheRouteTravellingItsWay) {

@@ -159,10 +159,10 @@ int32_t route_frames(maprender_host& host, const std::string& out, std::string* 
                     }
                     const gvm_md_route_draw_counts& c = st->route_drawing.counts;
                     std::snprintf(line, sizeof line,
-                                  "%s route %.2f ms (frame %.2f ms): pieces %u, points %u, entries %u, cache asks %u, "
-                                  "refused %u, blocks %u\n",
-                                  name.c_str(), route_layer_ms(r), r.total_ms, c.pieces, c.points, c.entries,
-                                  c.cache_asks, c.cache_refused, c.blocks);
+                                  "%s route %.2f ms (frame %.2f ms): pieces %u, points %u, polylines %u, entries %u, "
+                                  "cache asks %u, refused %u, blocks %u\n",
+                                  name.c_str(), route_layer_ms(r), r.total_ms, c.pieces, c.points, c.polylines,
+                                  c.entries, c.cache_asks, c.cache_refused, c.blocks);
                     *log += line;
                 }
     return 0;

@@ -18,12 +18,25 @@
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/mdb_state.h"
 #include "engine/mapdb/parcel_grid.h"
+#include "engine/render/layers/render_frame.h"
+#include "engine/render/style/style_lookup.h"
 #include "engine/render/view/view_fixture.h"
+#include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 #include "tools/mapbuild/lib/map_builder.h"
-#include "tools/mapbuild/lib/city_set.h"
 
 namespace layer_test {
+
+inline uint16_t rgb565(uint32_t bgr) {
+    const uint32_t r = bgr & 0xFF, g = (bgr >> 8) & 0xFF, b = (bgr >> 16) & 0xFF;
+    return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+}
+// Two surface colours alike but for the last bits that blending and the
+// perspective view's anti-aliased lines change.
+inline bool near_565(uint16_t a, uint16_t b) {
+    const auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+    return d(a >> 11, b >> 11) <= 1 && d((a >> 5) & 63, (b >> 5) & 63) <= 2 && d(a & 31, b & 31) <= 1;
+}
 
 using view_test::k_x;
 using view_test::k_y;
@@ -167,11 +180,22 @@ class CityTest : public LayerTest {
         for (int32_t i = 0; i < h->count; ++i) n += r[i].state == GVM_POOL_USED && r[i].tag == -1;
         return n;
     }
-};
 
-inline uint16_t rgb565(uint32_t bgr) {
-    const uint32_t r = bgr & 0xFF, g = (bgr >> 8) & 0xFF, b = (bgr >> 16) & 0xFF;
-    return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
-}
+    // A display field (GVM_DISPLAY_* shift) set to a value.
+    void set_display(uint32_t shift, uint32_t value) {
+        nav->display.fields = (nav->display.fields & ~(0xFu << shift)) | (value << shift);
+    }
+    // The pen colour of a style key without a level (the route's 10001) on the surface.
+    uint16_t pen_colour(uint32_t key) {
+        const gvm_render_record* r = gvm_md_find_render_record(ctx.get(), 0, key, 0, 1);
+        const gvm_line_symbol* line = r ? gvm_md_line_symbol(ctx.get(), r->line_symbol) : nullptr;
+        return line ? rgb565(gvm_md_class_colour(line->colour)) : 0;
+    }
+    // A main-view frame of the whole screen on the map display (slot 2).
+    uint32_t frame(gvm_point at, int32_t scale, int16_t angle = 0) {
+        const gvm_screen_rect_record r = screen();
+        return gvm_md_render_map(ctx.get(), at.x, at.y, &r, scale, angle, 0, 2, 1);
+    }
+};
 
 }  // namespace layer_test

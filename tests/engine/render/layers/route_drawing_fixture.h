@@ -169,19 +169,7 @@ class RouteDrawing : public layer_test::CityTest {
         ASSERT_TRUE(gvm_rp_route_present(route()));
     }
 
-    void set_display(uint32_t shift, uint32_t value) {
-        nav->display.fields = (nav->display.fields & ~(0xFu << shift)) | (value << shift);
-    }
-    // The route pen's colour on the surface.
-    uint16_t route_colour() {
-        const gvm_render_record* r = gvm_md_find_render_record(ctx.get(), 0, k_route_key, 0, 1);
-        const gvm_line_symbol* line = r ? gvm_md_line_symbol(ctx.get(), r->line_symbol) : nullptr;
-        return line ? rgb565(gvm_md_class_colour(line->colour)) : 0;
-    }
-    uint32_t frame(gvm_point at, int32_t scale, int16_t angle = 0) {
-        const gvm_screen_rect_record r = screen();
-        return gvm_md_render_map(ctx.get(), at.x, at.y, &r, scale, angle, 0, k_slot, 1);
-    }
+    uint16_t route_colour() { return pen_colour(k_route_key); }
     // The frame's view record, without the frame's buffers (they are gone).
     gvm_view_record frame_view() {
         gvm_view_record v = state()->main_view;
@@ -260,7 +248,18 @@ class RouteDrawing : public layer_test::CityTest {
     }
     static void along(const gvm_view_record& v, const std::vector<gvm_point>& pts, uint32_t leg, uint32_t item,
                       std::vector<sample>& out) {
+        // Screen points are 16 bits: only segments that touch the visible
+        // bounds and whose ends lie within 30 views of them are projected.
+        const gvm_rect& r = v.visible;
+        const int64_t span = 30 * std::max<int64_t>(int64_t{r.right} - r.left, int64_t{r.bottom} - r.top);
+        const auto near_view = [&](gvm_point p) {
+            return p.x >= r.left - span && p.x <= r.right + span && p.y >= r.top - span && p.y <= r.bottom + span;
+        };
         for (size_t k = 0; k + 1 < pts.size(); ++k) {
+            const gvm_point a = pts[k], b = pts[k + 1];
+            if (std::max(a.x, b.x) < r.left || std::min(a.x, b.x) > r.right || std::max(a.y, b.y) < r.top ||
+                std::min(a.y, b.y) > r.bottom || !near_view(a) || !near_view(b))
+                continue;
             int16_t ax = 0, ay = 0, bx = 0, by = 0;
             if (gvm_md_view_world_to_screen(&v, pts[k].x, pts[k].y, &ax, &ay) != 0 ||
                 gvm_md_view_world_to_screen(&v, pts[k + 1].x, pts[k + 1].y, &bx, &by) != 0)
@@ -275,18 +274,13 @@ class RouteDrawing : public layer_test::CityTest {
             }
         }
     }
-    // The canvas blends a wide line's pixels a unit or so off its pen.
-    static bool like(uint16_t a, uint16_t b) {
-        const auto d = [&](int shift, int mask) { return std::abs(((a >> shift) & mask) - ((b >> shift) & mask)); };
-        return d(11, 31) <= 1 && d(5, 63) <= 2 && d(0, 31) <= 1;
-    }
     // The colour within a pixel or two of the point.
     bool near_colour(int32_t x, int32_t y, uint16_t colour, int32_t slack = 1) {
         for (int32_t dy = -slack; dy <= slack; ++dy)
             for (int32_t dx = -slack; dx <= slack; ++dx) {
                 const int32_t px = x + dx, py = y + dy;
                 if (px >= 0 && py >= 0 && px < width(k_slot) && py < height(k_slot) &&
-                    like(pixel(px, py, k_slot), colour))
+                    layer_test::near_565(pixel(px, py, k_slot), colour))
                     return true;
             }
         return false;

@@ -1,14 +1,18 @@
 // The planned route over the demo city, checked where it must show: points
 // along every route link, expanded to level 1, carry the route pen's colour
 // at the scales of road levels 1 to 5, north up and turned, in pieces and
-// joined, for planned routes and routes of upper-level links from the
-// saved-route writer; what draws nothing; the route from the car on a three-leg route;
-// and random routes, links the map does not hold among them, in every view
-// mode under the sanitizers with the engine pool left as it was.
+// joined, and near the camera in the perspective view, for planned routes
+// and routes of upper-level links from the saved-route writer; each leg's
+// ends cut at its start and end; what draws nothing; the route from the car
+// on a three-leg route; and random routes, links the map does not hold among
+// them, in every view mode under the sanitizers with the engine pool left as
+// it was; an item bigger than the expanded-link cache; a link of more
+// points than a piece holds.
 #include <array>
 #include <cstring>
 
 #include "route_drawing_fixture.h"
+#include "tests/engine/nav/route/long_road_fixture.h"
 
 namespace route_drawing_test {
 namespace {
@@ -19,9 +23,8 @@ struct route_case;
 
 class RouteDrawingCases : public RouteDrawing {
   protected:
-    // A route of upper-level links of one road of the model, travelled along
-    // their digitisation from the middle of the first link to the middle of
-    // the last, as the saved-route writer writes it.
+    // A route of upper-level links of one road of the model (a chain of at
+    // least four).
     bool write_upper_route(int32_t level, int32_t road, size_t max_items) {
         for (const mapbuild_net_parcel& p : net_->stored) {
             if (p.level != level) continue;
@@ -32,44 +35,49 @@ class RouteDrawingCases : public RouteDrawing {
                 if (!chain.empty() && p.links[static_cast<size_t>(chain.back())].end_node != l.start_node) break;
                 chain.push_back(static_cast<int32_t>(k));
             }
-            if (chain.size() < 4) continue;
-            tb_route r;
-            tb_route_leg leg;
-            const mapbuild_net_link& first = p.links[static_cast<size_t>(chain.front())];
-            const mapbuild_net_link& last = p.links[static_cast<size_t>(chain.back())];
-            const mapbuild_xy s = middle(first.points[0], first.points[1]);
-            const mapbuild_xy e = middle(last.points[last.points.size() - 2], last.points.back());
-            leg.request_start_x = leg.start_x = s.x;
-            leg.request_start_y = leg.start_y = s.y;
-            leg.request_end_x = leg.end_x = e.x;
-            leg.request_end_y = leg.end_y = e.y;
-            leg.end_point = static_cast<int32_t>(last.points.size()) - 2;
-            leg.node_x = first.points[0].x;
-            leg.node_y = first.points[0].y;
-            for (const int32_t k : chain) {
-                const mapbuild_net_link& l = p.links[static_cast<size_t>(k)];
-                tb_route_item it;
-                it.link = static_cast<uint16_t>(k);
-                it.node = static_cast<uint16_t>(l.end_node);
-                it.connections = 2;
-                it.length = std::max<uint32_t>(l.length_m, 1);
-                it.time = 100;
-                it.level = static_cast<uint32_t>(level);
-                it.x = l.points.back().x;
-                it.y = l.points.back().y;
-                it.parcel = p.parcel;
-                leg.items.push_back(it);
-            }
-            r.legs = {leg};
-            load(r);
-            request_ = {};
-            request_.start_x = s.x;
-            request_.start_y = s.y;
-            request_.point_count = 1;
-            request_.points[0] = {e.x, e.y};
-            return !HasFatalFailure();
+            if (chain.size() >= 4) return write_chain(p, chain, static_cast<uint32_t>(level));
         }
         return false;
+    }
+    // A one-leg route of links of a parcel of the model, travelled along
+    // their digitisation from the middle of the first link's first stretch
+    // to the middle of the last link's last, as the saved-route writer writes it.
+    bool write_chain(const mapbuild_net_parcel& p, const std::vector<int32_t>& chain, uint32_t level) {
+        tb_route r;
+        tb_route_leg leg;
+        const mapbuild_net_link& first = p.links[static_cast<size_t>(chain.front())];
+        const mapbuild_net_link& last = p.links[static_cast<size_t>(chain.back())];
+        const mapbuild_xy s = middle(first.points[0], first.points[1]);
+        const mapbuild_xy e = middle(last.points[last.points.size() - 2], last.points.back());
+        leg.request_start_x = leg.start_x = s.x;
+        leg.request_start_y = leg.start_y = s.y;
+        leg.request_end_x = leg.end_x = e.x;
+        leg.request_end_y = leg.end_y = e.y;
+        leg.end_point = static_cast<int32_t>(last.points.size()) - 2;
+        leg.node_x = first.points[0].x;
+        leg.node_y = first.points[0].y;
+        for (const int32_t k : chain) {
+            const mapbuild_net_link& l = p.links[static_cast<size_t>(k)];
+            tb_route_item it;
+            it.link = static_cast<uint16_t>(k);
+            it.node = static_cast<uint16_t>(l.end_node);
+            it.connections = 2;
+            it.length = std::max<uint32_t>(l.length_m, 1);
+            it.time = 100;
+            it.level = level;
+            it.x = l.points.back().x;
+            it.y = l.points.back().y;
+            it.parcel = p.parcel;
+            leg.items.push_back(it);
+        }
+        r.legs = {leg};
+        load(r);
+        request_ = {};
+        request_.start_x = s.x;
+        request_.start_y = s.y;
+        request_.point_count = 1;
+        request_.points[0] = {e.x, e.y};
+        return !HasFatalFailure();
     }
     static mapbuild_xy middle(mapbuild_xy a, mapbuild_xy b) { return {a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2}; }
 
@@ -106,6 +114,47 @@ class RouteDrawingCases : public RouteDrawing {
     }
 
     bool make(const route_case& c);
+    // A level-1 item's shape in travel order.
+    std::vector<gvm_point> travel_shape(const gvm_rp_item& it) {
+        std::vector<gvm_point> pts = shape(it.parcel, it.link);
+        if (it.time_word & GVM_RP_ITEM_DIRECTION) std::reverse(pts.begin(), pts.end());
+        return pts;
+    }
+    // A shape cut at the point of it nearest to p: the part before and the part after.
+    static std::pair<std::vector<gvm_point>, std::vector<gvm_point>> cut_at(const std::vector<gvm_point>& pts,
+                                                                            gvm_point p) {
+        size_t best = 0;
+        double best_d = 1e300, fx = pts[0].x, fy = pts[0].y;
+        for (size_t k = 0; k + 1 < pts.size(); ++k) {
+            const double ax = pts[k].x, ay = pts[k].y, dx = pts[k + 1].x - ax, dy = pts[k + 1].y - ay;
+            const double len = dx * dx + dy * dy;
+            const double t = len > 0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / len, 0.0, 1.0) : 0.0;
+            const double d = std::hypot(ax + t * dx - p.x, ay + t * dy - p.y);
+            if (d < best_d) {
+                best_d = d;
+                best = k;
+                fx = ax + t * dx;
+                fy = ay + t * dy;
+            }
+        }
+        const gvm_point foot{static_cast<int32_t>(std::lround(fx)), static_cast<int32_t>(std::lround(fy))};
+        std::vector<gvm_point> before(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+        before.push_back(foot);
+        std::vector<gvm_point> after = {foot};
+        after.insert(after.end(), pts.begin() + static_cast<std::ptrdiff_t>(best) + 1, pts.end());
+        return {before, after};
+    }
+    // Samples of s that keep clear of every point of `clear_of` and of the screen point c.
+    static std::vector<sample> apart(std::vector<sample> s, const std::vector<sample>& clear_of, int32_t cx,
+                                     int32_t cy) {
+        std::erase_if(s, [&](const sample& p) {
+            if (std::abs(p.x - cx) <= 8 && std::abs(p.y - cy) <= 8) return true;
+            return std::any_of(clear_of.begin(), clear_of.end(),
+                               [&](const sample& d) { return std::abs(d.x - p.x) <= 8 && std::abs(d.y - p.y) <= 8; });
+        });
+        return s;
+    }
+
     std::vector<uint16_t> surface() {
         const uint16_t* p = pixels(k_slot);
         return {p, p + static_cast<size_t>(width(k_slot)) * static_cast<size_t>(height(k_slot))};
@@ -163,6 +212,43 @@ TEST_F(RouteDrawingCases, PointsAlongEveryRouteLinkTakeTheRouteColourAtEveryRoad
             }
         }
     }
+}
+
+TEST_F(RouteDrawingCases, InThePerspectiveViewTheNearRouteTakesTheRouteColour) {
+    const uint16_t colour = route_colour();
+    state()->perspective = 1;
+    state()->camera_tilt = 50;
+    for (const route_case& rc : k_routes) {
+        SCOPED_TRACE(rc.name);
+        ASSERT_TRUE(make(rc));
+        for (const uint32_t scale : {850u, 2700u, 8500u, 27000u}) {
+            for (const uint32_t mode : {k_direct, k_joined}) {
+                set_display(GVM_DISPLAY_CONTINUOUS, mode);
+                size_t sampled = 0;
+                // Across the view and, turned a quarter, into the distance.
+                for (const int16_t angle : {0, 90})
+                    for (const gvm_point at : centres(2)) {
+                        const std::string name = std::string("route_3d_") + rc.name + "_" + std::to_string(scale) +
+                                                 (mode == k_joined ? "_joined" : "_direct") + "_angle" +
+                                                 std::to_string(angle) + "_at_" + std::to_string(at.x);
+                        SCOPED_TRACE(name);
+                        ASSERT_EQ(route_over_frame(at, static_cast<int32_t>(scale), angle), 0);
+                        const gvm_view_record v = frame_view();
+                        ASSERT_EQ(v.mode, GVM_VIEW_PERSPECTIVE);
+                        // The lower half: near the camera, where lines are wide.
+                        std::vector<sample> s = inner_samples(v);
+                        std::erase_if(s, [](const sample& p) { return p.y < 240; });
+                        sampled += s.size();
+                        if (angle == 90) save(k_slot, name);
+                        const std::vector<sample> miss = missed(s, colour, name);
+                        EXPECT_TRUE(miss.empty())
+                            << miss.size() << " of " << s.size() << " points off the route:" << describe(miss);
+                    }
+                EXPECT_GT(sampled, 0u) << "scale " << scale;
+            }
+        }
+    }
+    state()->perspective = 0;
 }
 
 TEST_F(RouteDrawingCases, TheWholeFrameShowsTheRouteOverItsRoads) {
@@ -336,6 +422,77 @@ TEST_F(RouteDrawingCases, FromTheCarNothingBeforeItsItemAndEarlierLegsOnlyWhileO
     EXPECT_GT(car_samples, 0u) << "the car's own link was in view";
 }
 
+TEST_F(RouteDrawingCases, EachLegsFirstAndLastItemsAreCutAtItsStartAndEnd) {
+    const uint16_t colour = route_colour();
+    // A three-leg route of level-1 items whose legs start and end inside links.
+    bool found = false;
+    for (uint32_t seed = 5; seed < 60 && !found; ++seed) {
+        if (!plan_random(seed, 2, 6, 3) || leg_count() != 3) continue;
+        found = true;
+        for (uint32_t l = 0; l < 3; ++l) {
+            const gvm_rp_leg& g = header().legs[l];
+            found = found && item_count(l) >= 3 && !g.start_at_node && !g.end_at_node &&
+                    gvm_rp_item_level(items(l)[0]) == 1 && gvm_rp_item_level(items(l)[item_count(l) - 1]) == 1;
+        }
+    }
+    ASSERT_TRUE(found) << "no three-leg route of level-1 ends";
+    size_t asked_drawn = 0, asked_cut = 0;
+    for (const int32_t level : {1, 2, 4}) {
+        for (const uint32_t mode : {k_direct, k_joined}) {
+            set_display(GVM_DISPLAY_CONTINUOUS, mode);
+            for (uint32_t leg = 0; leg < 3; ++leg) {
+                const gvm_rp_leg& g = header().legs[leg];
+                const gvm_rp_item& first = items(leg)[0];
+                const gvm_rp_item& last = items(leg)[item_count(leg) - 1];
+                for (const bool at_start : {true, false}) {
+                    const gvm_point end = at_start ? gvm_point{g.request_start_x, g.request_start_y}
+                                                   : gvm_point{g.request_end_x, g.request_end_y};
+                    const std::string name = std::string("route_cut_leg") + std::to_string(leg) +
+                                             (at_start ? "_start" : "_end") + "_level" + std::to_string(level) +
+                                             (mode == k_joined ? "_joined" : "_direct");
+                    SCOPED_TRACE(name);
+                    ASSERT_EQ(route_over_frame(end, scale_of_level(level)), 0);
+                    const gvm_view_record v = frame_view();
+                    // Every piece the route draws: inner items and the ends of every leg as cut.
+                    std::vector<sample> drawn = inner_samples(v), cut;
+                    for (uint32_t l = 0; l < 3; ++l) {
+                        const gvm_rp_leg& h = header().legs[l];
+                        const auto head = cut_at(travel_shape(items(l)[0]), {h.request_start_x, h.request_start_y});
+                        const auto tail =
+                            cut_at(travel_shape(items(l)[item_count(l) - 1]), {h.request_end_x, h.request_end_y});
+                        along(v, head.second, l, 0, drawn);
+                        along(v, tail.first, l, item_count(l) - 1, drawn);
+                        if (l == leg) {
+                            along(v, at_start ? head.first : tail.second, l, at_start ? 0 : item_count(l) - 1, cut);
+                        }
+                    }
+                    int16_t ex = 0, ey = 0;
+                    gvm_md_view_world_to_screen(&v, end.x, end.y, &ex, &ey);
+                    // Near the leg's end, on its own item.
+                    std::vector<sample> own;
+                    const auto piece =
+                        at_start ? cut_at(travel_shape(first), end).second : cut_at(travel_shape(last), end).first;
+                    along(v, piece, leg, at_start ? 0 : item_count(leg) - 1, own);
+                    own = apart(own, {}, ex, ey);
+                    const std::vector<sample> miss = missed(own, colour, name);
+                    EXPECT_TRUE(miss.empty()) << miss.size() << " of " << own.size()
+                                              << " points of the cut item off the route:" << describe(miss);
+                    asked_drawn += own.size();
+                    // Past the cut: not drawn, except where the route passes anyway.
+                    int wrong = 0;
+                    const std::vector<sample> past = apart(cut, drawn, ex, ey);
+                    for (const sample& p : past) wrong += near_colour(p.x, p.y, colour, 0) ? 1 : 0;
+                    asked_cut += past.size();
+                    if (wrong) save(k_slot, name + "_past");
+                    EXPECT_EQ(wrong, 0) << "of " << past.size() << " points past the cut";
+                }
+            }
+        }
+    }
+    EXPECT_GT(asked_drawn, 0u);
+    EXPECT_GT(asked_cut, 0u) << "some leg's end lay inside a link in view";
+}
+
 TEST_F(RouteDrawingCases, ACarOnTheRequestsStartDrawsTheWholeRoute) {
     ASSERT_TRUE(plan_random(5, 2, 6, 3));
     nav->car = gvm_car_state{};
@@ -440,6 +597,178 @@ TEST_F(RouteDrawingCases, RandomRoutesWithLinksTheMapDoesNotHoldDrawInEveryViewM
         state()->perspective = 0;
     }
     EXPECT_GE(drawn, 4);
+}
+
+// Routes over a known-answer network of the road-network builder's instead
+// of the demo city.
+template <class Net>
+class NetworkRouteDrawing : public RouteDrawingCases {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ =
+            new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                      ("route_drawing_" + std::string(Net::k_name) + "_" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*folder_);
+        const Net k;
+        const std::vector<mapbuild_road> roads = k.roads();
+        net_ = new mapbuild_road_network(mapbuild_build_road_network(roads, k.options()));
+        ASSERT_TRUE(net_->error.empty()) << net_->error;
+        mapbuild_model m = mapbuild_demo_model();
+        m.classes[1].parcels.clear();
+        std::string error;
+        ASSERT_EQ(mapbuild_add_road_network(roads, *net_, &m, &error), 0) << error;
+        mapbuild_report report;
+        ASSERT_EQ(mapbuild_write(m, folder_->string(), &report), 0) << report.error;
+    }
+};
+
+// A level-5 link of more level-1 links than the expanded-link cache holds,
+// between two others, on the long expressway's network.
+class LongRouteDrawing : public NetworkRouteDrawing<expansion_test::long_road> {
+  protected:
+    // Level-1 links under a stored link, by the model.
+    static size_t level1_count(uint32_t parcel, int32_t link) {
+        const mapbuild_net_parcel* p = net_->find(parcel);
+        if (!p || p->role != MAPBUILD_NET_UPPER) return 1;
+        size_t n = 0;
+        for (const mapbuild_net_part& part : p->links[static_cast<size_t>(link)].parts)
+            n += level1_count(part.parcel, part.link);
+        return n;
+    }
+};
+
+TEST_F(LongRouteDrawing, AnItemBiggerThanTheCacheIsDrawnInPiecesAndRefusedCountedWhenJoined) {
+    const uint16_t colour = route_colour();
+    // The big level-5 link and the expressway's links either side of it.
+    const mapbuild_net_parcel* p5 = nullptr;
+    int32_t big = 0;
+    for (const mapbuild_net_parcel& p : net_->stored)
+        for (size_t k = 1; p.level == 5 && k < p.links.size() && !big; ++k)
+            if (p.links[k].road == 0 && level1_count(p.parcel, static_cast<int32_t>(k)) > GVM_RP_CACHE_REFS) {
+                p5 = &p;
+                big = static_cast<int32_t>(k);
+            }
+    ASSERT_NE(big, 0);
+    const mapbuild_net_link& b = p5->links[static_cast<size_t>(big)];
+    int32_t before = 0, after = 0;
+    for (size_t k = 1; k < p5->links.size(); ++k) {
+        if (p5->links[k].road != 0) continue;
+        if (p5->links[k].end_node == b.start_node) before = static_cast<int32_t>(k);
+        if (p5->links[k].start_node == b.end_node) after = static_cast<int32_t>(k);
+    }
+    ASSERT_NE(before, 0);
+    ASSERT_NE(after, 0);
+    ASSERT_TRUE(write_chain(*p5, {before, big, after}, 5));
+
+    // Views along the big link at road level 1.
+    const int32_t scale = scale_of_level(1);
+    ASSERT_NE(scale, 0);
+    for (const uint32_t mode : {k_direct, k_joined}) {
+        set_display(GVM_DISPLAY_CONTINUOUS, mode);
+        for (const size_t at_point : {b.points.size() / 4, b.points.size() / 2, 3 * b.points.size() / 4}) {
+            const gvm_point at{b.points[at_point].x, b.points[at_point].y};
+            const std::string name =
+                std::string("route_long_") + (mode == k_joined ? "joined" : "direct") + "_at_" + std::to_string(at.x);
+            SCOPED_TRACE(name);
+            gvm_rp_clear_link_cache(reinterpret_cast<gvm_rp_link_cache*>(state()->link_cache));
+            const int held = held_engine_blocks();
+            ASSERT_EQ(route_over_frame(at, scale), 0) << "drawn as far as it goes";
+            EXPECT_EQ(held_engine_blocks(), held);
+            const gvm_md_route_draw_counts& counts = state()->route_drawing.counts;
+            const std::vector<sample> s = inner_samples(frame_view());
+            ASSERT_FALSE(s.empty());
+            if (mode == k_direct) {
+                // Pieces match links by their level-5 link: no expansion is asked.
+                const std::vector<sample> miss = missed(s, colour, name);
+                EXPECT_TRUE(miss.empty())
+                    << miss.size() << " of " << s.size() << " points off the route:" << describe(miss);
+            } else {
+                // Joined, the link's expansion comes from the cache, which refuses it.
+                EXPECT_GT(counts.cache_asks, 0u);
+                EXPECT_EQ(counts.cache_refused, counts.cache_asks);
+            }
+        }
+    }
+}
+
+// A local street of 2500 shape points (a wave inside one level-1 cell)
+// between two short ones.
+struct wavy_street {
+    static constexpr const char* k_name = "wavy";
+    static constexpr int32_t k_points = 2500;
+    int32_t x0 = 0, y0 = 0;
+    wavy_street() {
+        const auto p1 = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, MAPBUILD_CITY_X, MAPBUILD_CITY_Y));
+        gvm_mdb_grid_parcel_rect(p1, &x0, &y0, nullptr, nullptr);
+        x0 += 5000;
+        y0 += 37500;
+    }
+    std::vector<mapbuild_road> roads() const {
+        const auto street = [](std::vector<mapbuild_xy> pts) {
+            mapbuild_road r;
+            r.points = std::move(pts);
+            r.kind = 4;
+            r.road_class = 3;
+            r.speed = 40;
+            r.name = u"光明街";
+            return r;
+        };
+        std::vector<mapbuild_xy> wave;
+        for (int32_t i = 0; i < k_points; ++i)
+            wave.push_back({x0 + 5000 + 40 * i,
+                            y0 + static_cast<int32_t>(std::lround(3000 * std::sin(i * 3.14159265358979 / 100)))});
+        const mapbuild_xy end = wave.back();
+        return {street({{x0, y0}, wave.front()}), street(wave), street({end, {end.x + 2000, end.y}})};
+    }
+    mapbuild_road_options options() const { return {}; }
+};
+
+class WavyRouteDrawing : public NetworkRouteDrawing<wavy_street> {};
+
+TEST_F(WavyRouteDrawing, ALinkOfMorePointsThanAPieceHoldsIsDrawnToItsLimitWithoutOverrunning) {
+    const uint16_t colour = route_colour();
+    const mapbuild_net_parcel* p1 = nullptr;
+    for (const mapbuild_net_parcel& p : net_->stored)
+        if (p.level == 1 && p.links.size() == 4) p1 = &p;
+    ASSERT_NE(p1, nullptr) << "the three streets in one level-1 parcel";
+    std::array<int32_t, 3> chain{};
+    for (size_t k = 1; k < 4; ++k) chain[static_cast<size_t>(p1->links[k].road)] = static_cast<int32_t>(k);
+    const std::vector<mapbuild_xy>& wave = p1->links[static_cast<size_t>(chain[1])].points;
+    ASSERT_EQ(wave.size(), static_cast<size_t>(wavy_street::k_points));
+    ASSERT_TRUE(write_chain(*p1, {chain[0], chain[1], chain[2]}, 1));
+    ASSERT_EQ(shape(p1->parcel, chain[1]).size(), wave.size());
+
+    // The first 2000 points of the wave, seen along it at road levels 1 and 2.
+    for (const int32_t level : {1, 2}) {
+        for (const uint32_t mode : {k_direct, k_joined}) {
+            set_display(GVM_DISPLAY_CONTINUOUS, mode);
+            for (const size_t at_point : {size_t{100}, size_t{1000}, size_t{1900}}) {
+                const gvm_point at{wave[at_point].x, wave[at_point].y};
+                const std::string name = std::string("route_wave_level") + std::to_string(level) +
+                                         (mode == k_joined ? "_joined" : "_direct") + "_at_" + std::to_string(at_point);
+                SCOPED_TRACE(name);
+                const int held = held_engine_blocks();
+                ASSERT_EQ(route_over_frame(at, scale_of_level(level)), 0);
+                EXPECT_EQ(held_engine_blocks(), held);
+                const gvm_view_record v = frame_view();
+                std::vector<sample> s;
+                std::vector<gvm_point> pts;
+                for (size_t q = 0; q + 10 < static_cast<size_t>(GVM_MD_MAX_ELEMENT_POINTS); ++q)
+                    pts.push_back({wave[q].x, wave[q].y});
+                along(v, pts, 0, 1, s);
+                ASSERT_FALSE(s.empty());
+                const std::vector<sample> miss = missed(s, colour, name);
+                EXPECT_TRUE(miss.empty())
+                    << miss.size() << " of " << s.size() << " points off the route:" << describe(miss);
+            }
+        }
+    }
+    // The whole wave in one view, joined: more points than one joined polyline holds.
+    set_display(GVM_DISPLAY_CONTINUOUS, k_joined);
+    const int held = held_engine_blocks();
+    ASSERT_EQ(route_over_frame({wave[1250].x, wave[1250].y}, scale_of_level(2)), 0);
+    EXPECT_EQ(held_engine_blocks(), held);
+    EXPECT_GE(state()->route_drawing.counts.polylines, 2u);
 }
 
 }  // namespace

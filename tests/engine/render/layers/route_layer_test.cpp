@@ -72,30 +72,14 @@ class RouteLayer : public CityTest {
         const gvm_rp_item* it = gvm_rp_leg_items(st, 0);
         return {it[n / 2].x, it[n / 2].y};
     }
-    void set_display(uint32_t shift, uint32_t value) {
-        nav->display.fields = (nav->display.fields & ~(0xFu << shift)) | (value << shift);
-    }
-    // The route pen's colour on the surface.
-    uint16_t route_colour() {
-        const gvm_render_record* r = gvm_md_find_render_record(ctx.get(), 0, k_route_key, 0, 1);
-        const gvm_line_symbol* line = r ? gvm_md_line_symbol(ctx.get(), r->line_symbol) : nullptr;
-        return line ? rgb565(gvm_md_class_colour(line->colour)) : 0;
-    }
+    uint16_t route_colour() { return pen_colour(k_route_key); }
     // Pixels of the colour, give or take the last bits the perspective
     // view's anti-aliased lines may change.
     int count_colour(uint16_t colour) {
-        const auto near = [](uint16_t a, uint16_t b) {
-            const auto d = [](int x, int y) { return x > y ? x - y : y - x; };
-            return d(a >> 11, b >> 11) <= 1 && d((a >> 5) & 63, (b >> 5) & 63) <= 2 && d(a & 31, b & 31) <= 1;
-        };
         int n = 0;
         const uint16_t* p = pixels(k_slot);
-        for (int i = 0; i < width(k_slot) * height(k_slot); ++i) n += near(p[i], colour);
+        for (int i = 0; i < width(k_slot) * height(k_slot); ++i) n += near_565(p[i], colour);
         return n;
-    }
-    uint32_t frame(gvm_point at, int32_t scale, int16_t angle = 0) {
-        const gvm_screen_rect_record r = screen();
-        return gvm_md_render_map(ctx.get(), at.x, at.y, &r, scale, angle, 0, k_slot, 1);
     }
     std::vector<uint64_t> route_block;
     gvm_route_request request{};
@@ -107,10 +91,10 @@ TEST_F(RouteLayer, PlannedRoutesShowInPiecesAndJoinedAtEveryRoadLevel) {
         int32_t scale;
         uint32_t continuous;
     };
-    for (const row r : {row{8, 20, 5000, 0}, row{8, 20, 5000, 1}, row{8, 20, 20000, 0}, row{8, 20, 20000, 1},
-                        row{8, 20, 100000, 0}, row{8, 20, 100000, 1}, row{8, 20, 500000, 0}, row{8, 20, 500000, 1},
-                        row{40, 90, 1000000, 0}, row{40, 90, 1000000, 1}, row{40, 90, 3000000, 0},
-                        row{40, 90, 3000000, 1}}) {
+    for (const row r :
+         {row{8, 20, 5000, 0}, row{8, 20, 5000, 1}, row{8, 20, 20000, 0}, row{8, 20, 20000, 1}, row{8, 20, 100000, 0},
+          row{8, 20, 100000, 1}, row{8, 20, 500000, 0}, row{8, 20, 500000, 1}, row{40, 90, 1000000, 0},
+          row{40, 90, 1000000, 1}, row{40, 90, 3000000, 0}, row{40, 90, 3000000, 1}}) {
         SCOPED_TRACE(::testing::Message() << "scale " << r.scale << " continuous " << r.continuous);
         ASSERT_TRUE(plan(7, r.min_km, r.max_km));
         const uint16_t colour = route_colour();
@@ -124,7 +108,8 @@ TEST_F(RouteLayer, PlannedRoutesShowInPiecesAndJoinedAtEveryRoadLevel) {
         ASSERT_EQ(frame(middle(), r.scale), 0u);
         const int with = count_colour(colour);
         EXPECT_GT(with, without + 100) << "the route adds its colour to the frame";
-        if (std::getenv("ROUTE_PNG")) save(k_slot, "route_" + std::to_string(r.scale) + "_" + std::to_string(r.continuous));
+        if (std::getenv("ROUTE_PNG"))
+            save(k_slot, "route_" + std::to_string(r.scale) + "_" + std::to_string(r.continuous));
         EXPECT_GT(state()->route_drawing.counts.pieces, 0u);
         EXPECT_EQ(held_engine_blocks(), held) << "the drawing gives its memory back";
         EXPECT_EQ(state()->route_drawing.scratch[0], nullptr);
@@ -164,8 +149,8 @@ TEST_F(RouteLayer, TheExpresswaySouthShowsAtEveryScaleWholeAndFromTheCar) {
     for (const int32_t scale : {5000, 20000, 200000, 1000000}) {
         for (const uint32_t continuous : {0u, 1u}) {
             for (const uint32_t follow : {0u, 1u, 2u}) {
-                SCOPED_TRACE(::testing::Message() << "scale " << scale << " continuous " << continuous << " follow "
-                                                  << follow);
+                SCOPED_TRACE(::testing::Message()
+                             << "scale " << scale << " continuous " << continuous << " follow " << follow);
                 // 2: the whole route in the perspective view.
                 state()->perspective = follow == 2 ? 1 : 0;
                 set_display(GVM_DISPLAY_CONTINUOUS, continuous);
@@ -298,8 +283,8 @@ TEST_F(RouteLayer, FromTheCarTheRouteBehindItIsLeftOut) {
     nav->car.shape_index = 0;
     nav->car.x = items[k].x;
     nav->car.y = items[k].y;
-    nav->car.flags = (1u << GVM_CAR_MATCH_CLASS_SHIFT) |
-                     ((items[k].time_word & GVM_RP_ITEM_DIRECTION) ? 0 : GVM_CAR_DIRECTION);
+    nav->car.flags =
+        (1u << GVM_CAR_MATCH_CLASS_SHIFT) | ((items[k].time_word & GVM_RP_ITEM_DIRECTION) ? 0 : GVM_CAR_DIRECTION);
     for (const int32_t scale : {5000, 20000, 200000}) {
         SCOPED_TRACE(::testing::Message() << "scale " << scale);
         const gvm_point car{nav->car.x, nav->car.y};
@@ -327,8 +312,10 @@ TEST_F(RouteLayer, RandomRoutesInEveryViewModeGiveTheirMemoryBack) {
         gvm_rp_item* items = gvm_rp_leg_items(st, 0);
         const uint32_t n = gvm_rp_leg_item_count(header().legs[0]);
         for (uint32_t k = 1; k + 1 < n; k += 5) {
-            if (rng() % 2) items[k].link = static_cast<uint16_t>(30000 + rng() % 1000);
-            else items[k].parcel ^= 0x5A5A;
+            if (rng() % 2)
+                items[k].link = static_cast<uint16_t>(30000 + rng() % 1000);
+            else
+                items[k].parcel ^= 0x5A5A;
         }
         gvm_rp_clear_link_cache(reinterpret_cast<gvm_rp_link_cache*>(state()->link_cache));
         for (const int32_t scale : {5000, 50000, 500000, 2000000}) {

@@ -637,7 +637,7 @@ class LongRouteDrawing : public NetworkRouteDrawing<expansion_test::long_road> {
     }
 };
 
-TEST_F(LongRouteDrawing, AnItemBiggerThanTheCacheIsDrawnInPiecesAndRefusedCountedWhenJoined) {
+TEST_F(LongRouteDrawing, AnItemBiggerThanTheCacheIsDrawnAndItsRefusalCountedWhenJoined) {
     const uint16_t colour = route_colour();
     // The big level-5 link and the expressway's links either side of it.
     const mapbuild_net_parcel* p5 = nullptr;
@@ -677,13 +677,12 @@ TEST_F(LongRouteDrawing, AnItemBiggerThanTheCacheIsDrawnInPiecesAndRefusedCounte
             const gvm_md_route_draw_counts& counts = state()->route_drawing.counts;
             const std::vector<sample> s = inner_samples(frame_view());
             ASSERT_FALSE(s.empty());
-            if (mode == k_direct) {
-                // Pieces match links by their level-5 link: no expansion is asked.
-                const std::vector<sample> miss = missed(s, colour, name);
-                EXPECT_TRUE(miss.empty())
-                    << miss.size() << " of " << s.size() << " points off the route:" << describe(miss);
-            } else {
-                // Joined, the link's expansion comes from the cache, which refuses it.
+            // Direct, pieces match links by their level-5 link: no expansion
+            // is asked.  Joined, the cache refuses the expansion (counted) and
+            // it is made afresh.
+            const std::vector<sample> miss = missed(s, colour, name);
+            EXPECT_TRUE(miss.empty()) << miss.size() << " of " << s.size() << " points off the route:" << describe(miss);
+            if (mode == k_joined) {
                 EXPECT_GT(counts.cache_asks, 0u);
                 EXPECT_EQ(counts.cache_refused, counts.cache_asks);
             }

@@ -2,15 +2,17 @@
 // along every route link, expanded to level 1, carry the route pen's colour
 // at the scales of road levels 1 to 5, north up and turned, in pieces and
 // joined, and near the camera in the perspective view, for planned routes
-// and routes of upper-level links from the saved-route writer; each leg's
+// and routes of upper-level links from the saved-route writer.  Each leg's
 // ends cut at its start and end; what draws nothing; the route from the car
-// on a three-leg route; and random routes, links the map does not hold among
-// them, in every view mode under the sanitizers with the engine pool left as
-// it was; an item bigger than the expanded-link cache; a link of more
-// points than a piece holds.
+// on a three-leg route, the car placed by its matched link or by the
+// simulated drive; random routes, links the map does not hold among them,
+// in every view mode under the sanitizers with the engine pool left as it
+// was; an item bigger than the expanded-link cache; a link of more points
+// than a piece holds.
 #include <array>
 #include <cstring>
 
+#include "engine/render/render_hooks.h"
 #include "route_drawing_fixture.h"
 #include "tests/engine/nav/route/long_road_fixture.h"
 
@@ -25,7 +27,7 @@ class RouteDrawingCases : public RouteDrawing {
   protected:
     // A route of upper-level links of one road of the model (a chain of at
     // least four).
-    bool write_upper_route(int32_t level, int32_t road, size_t max_items) {
+    bool write_upper_route(int32_t level, int32_t road, size_t max_items, bool against = false) {
         for (const mapbuild_net_parcel& p : net_->stored) {
             if (p.level != level) continue;
             std::vector<int32_t> chain;
@@ -35,38 +37,51 @@ class RouteDrawingCases : public RouteDrawing {
                 if (!chain.empty() && p.links[static_cast<size_t>(chain.back())].end_node != l.start_node) break;
                 chain.push_back(static_cast<int32_t>(k));
             }
-            if (chain.size() >= 4) return write_chain(p, chain, static_cast<uint32_t>(level));
+            if (chain.size() >= 4) return write_chain(p, chain, static_cast<uint32_t>(level), against);
         }
         return false;
     }
     // A one-leg route of links of a parcel of the model, travelled along
-    // their digitisation from the middle of the first link's first stretch
-    // to the middle of the last link's last, as the saved-route writer writes it.
-    bool write_chain(const mapbuild_net_parcel& p, const std::vector<int32_t>& chain, uint32_t level) {
+    // their digitisation (or, against, from the last to the first) from the
+    // middle of the first stretch travelled to the middle of the last, as
+    // the saved-route writer writes it.
+    bool write_chain(const mapbuild_net_parcel& p, const std::vector<int32_t>& chain, uint32_t level,
+                     bool against = false) {
         tb_route r;
         tb_route_leg leg;
         const mapbuild_net_link& first = p.links[static_cast<size_t>(chain.front())];
         const mapbuild_net_link& last = p.links[static_cast<size_t>(chain.back())];
-        const mapbuild_xy s = middle(first.points[0], first.points[1]);
-        const mapbuild_xy e = middle(last.points[last.points.size() - 2], last.points.back());
+        const size_t n = last.points.size();
+        mapbuild_xy s = middle(first.points[0], first.points[1]);
+        mapbuild_xy e = middle(last.points[n - 2], last.points[n - 1]);
+        leg.end_point = static_cast<int32_t>(n) - 2;
+        leg.node_x = first.points[0].x;
+        leg.node_y = first.points[0].y;
+        if (against) {
+            std::swap(s, e);
+            leg.start_point = static_cast<int32_t>(n) - 2;
+            leg.end_point = 0;
+            leg.node_x = last.points.back().x;
+            leg.node_y = last.points.back().y;
+        }
         leg.request_start_x = leg.start_x = s.x;
         leg.request_start_y = leg.start_y = s.y;
         leg.request_end_x = leg.end_x = e.x;
         leg.request_end_y = leg.end_y = e.y;
-        leg.end_point = static_cast<int32_t>(last.points.size()) - 2;
-        leg.node_x = first.points[0].x;
-        leg.node_y = first.points[0].y;
-        for (const int32_t k : chain) {
+        for (size_t i = 0; i < chain.size(); ++i) {
+            const int32_t k = chain[against ? chain.size() - 1 - i : i];
             const mapbuild_net_link& l = p.links[static_cast<size_t>(k)];
             tb_route_item it;
             it.link = static_cast<uint16_t>(k);
-            it.node = static_cast<uint16_t>(l.end_node);
+            it.node = static_cast<uint16_t>(against ? l.start_node : l.end_node);
             it.connections = 2;
             it.length = std::max<uint32_t>(l.length_m, 1);
             it.time = 100;
+            it.direction = against ? 1 : 0;
             it.level = level;
-            it.x = l.points.back().x;
-            it.y = l.points.back().y;
+            const mapbuild_xy at = against ? l.points.front() : l.points.back();
+            it.x = at.x;
+            it.y = at.y;
             it.parcel = p.parcel;
             leg.items.push_back(it);
         }
@@ -168,16 +183,16 @@ struct route_case {
     bool planned;
     int32_t a, b;    // planned: km apart; written: level and road of the model
     uint32_t level;  // the level its items are of
+    bool against;    // written: travelled against the links' digitisation
 };
 constexpr route_case k_routes[] = {
-    {"planned_level1", true, 2, 6, 1},
-    {"planned_level2", true, 10, 30, 2},
-    {"written_level4", false, 4, 126, 4},
-    {"written_level5", false, 5, 120, 5},
+    {"planned_level1", true, 2, 6, 1, false},    {"planned_level2", true, 10, 30, 2, false},
+    {"written_level4", false, 4, 126, 4, false}, {"written_level4_against", false, 4, 126, 4, true},
+    {"written_level5", false, 5, 120, 5, false}, {"written_level5_against", false, 5, 120, 5, true},
 };
 
 bool RouteDrawingCases::make(const route_case& c) {
-    return c.planned ? plan_random(3, c.a, c.b) : write_upper_route(c.a, c.b, 40);
+    return c.planned ? plan_random(3, c.a, c.b) : write_upper_route(c.a, c.b, 40, c.against);
 }
 
 TEST_F(RouteDrawingCases, PointsAlongEveryRouteLinkTakeTheRouteColourAtEveryRoadLevel) {
@@ -249,6 +264,50 @@ TEST_F(RouteDrawingCases, InThePerspectiveViewTheNearRouteTakesTheRouteColour) {
         }
     }
     state()->perspective = 0;
+}
+
+TEST_F(RouteDrawingCases, JoinedTheRoutesPiecesMeetInTravelOrder) {
+    for (const route_case& rc : k_routes) {
+        SCOPED_TRACE(rc.name);
+        ASSERT_TRUE(make(rc));
+        set_display(GVM_DISPLAY_CONTINUOUS, k_joined);
+        int whole_views = 0;
+        for (const int32_t level : {1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(::testing::Message() << "level " << level);
+            const gvm_rp_leg& g = header().legs[0];
+            const gvm_point at{g.request_start_x + (g.request_end_x - g.request_start_x) / 2,
+                               g.request_start_y + (g.request_end_y - g.request_start_y) / 2};
+            ASSERT_EQ(route_over_frame(at, scale_of_level(level)), 0);
+            const gvm_view_record v = frame_view();
+            // Every node of the route and both its ends well inside the view,
+            // and the parcels of the view's level they lie in.
+            const gvm_rect& r = v.visible;
+            const int32_t mx = (r.right - r.left) / 10, my = (r.bottom - r.top) / 10;
+            const int32_t view_level = gvm_md_view_road_level(&v);
+            bool whole = true;
+            std::vector<int32_t> parcels;
+            const auto take = [&](int32_t x, int32_t y) {
+                whole = whole && x > r.left + mx && x < r.right - mx && y > r.top + my && y < r.bottom - my;
+                const int32_t p = gvm_mdb_grid_parcel_id(view_level, x, y);
+                if (std::find(parcels.begin(), parcels.end(), p) == parcels.end()) parcels.push_back(p);
+            };
+            take(g.request_start_x, g.request_start_y);
+            take(g.request_end_x, g.request_end_y);
+            for (uint32_t i = 0; i < item_count(0); ++i) take(items(0)[i].x, items(0)[i].y);
+            const gvm_md_route_draw_counts& c = state()->route_drawing.counts;
+            if (!whole || c.points >= 1000) continue;
+            ++whole_views;
+            ASSERT_GT(c.pieces, 1u);
+            // The parcels are walked one after the other: a route in one
+            // parcel is one polyline, one across parcels a few; a piece
+            // turned the wrong way would start a polyline of its own.
+            if (parcels.size() == 1)
+                EXPECT_EQ(c.polylines, 1u) << c.pieces << " pieces";
+            else
+                EXPECT_LE(3 * c.polylines, c.pieces) << parcels.size() << " parcels";
+        }
+        EXPECT_GT(whole_views, 0) << "the route lay wholly in some view";
+    }
 }
 
 TEST_F(RouteDrawingCases, TheWholeFrameShowsTheRouteOverItsRoads) {
@@ -491,6 +550,104 @@ TEST_F(RouteDrawingCases, EachLegsFirstAndLastItemsAreCutAtItsStartAndEnd) {
     }
     EXPECT_GT(asked_drawn, 0u);
     EXPECT_GT(asked_cut, 0u) << "some leg's end lay inside a link in view";
+}
+
+// A guidance double: the simulated drive's speed band, leg and item.
+struct drive_double {
+    static inline int32_t band = 0, leg = 0, item = 0;
+    static int32_t progress(gvm_app_context*, int32_t* b, int32_t* l, int32_t* i) {
+        if (!b || !l || !i) return -1;
+        *b = band;
+        *l = leg;
+        *i = item;
+        return 0;
+    }
+};
+
+TEST_F(RouteDrawingCases, TheSimulatedDriveFastEnoughPlacesTheCarByItsOwnLegAndItem) {
+    const uint32_t car_leg = 1;
+    uint32_t k = 0;
+    for (uint32_t seed = 5; seed < 40 && !k; ++seed) {
+        if (!plan_random(seed, 2, 6, 3) || leg_count() != 3 || item_count(car_leg) < 6) continue;
+        for (uint32_t i = item_count(car_leg) / 3; i + 2 < item_count(car_leg) && !k; ++i)
+            if (gvm_rp_item_level(items(car_leg)[i]) == 1) k = i;
+    }
+    ASSERT_NE(k, 0u);
+    const gvm_rp_item on = items(car_leg)[k];
+    const gvm_rp_item far = items(2)[item_count(2) / 2];
+    const std::vector<gvm_point> link = shape(on.parcel, on.link);
+    const auto place_car = [&](const gvm_rp_item& matched) {
+        nav->car = gvm_car_state{};
+        nav->car.parcel = matched.parcel;
+        nav->car.link = matched.link;
+        nav->car.x = link[0].x + (link[1].x - link[0].x) / 2;
+        nav->car.y = link[0].y + (link[1].y - link[0].y) / 2;
+        nav->car.flags =
+            (1u << GVM_CAR_MATCH_CLASS_SHIFT) | ((matched.time_word & GVM_RP_ITEM_DIRECTION) ? 0 : GVM_CAR_DIRECTION);
+    };
+    const gvm_md_guidance_hooks saved = gvm_md_guidance();
+    gvm_md_guidance_hooks hooks = saved;
+    hooks.drive_progress = drive_double::progress;
+    gvm_md_set_guidance_hooks(hooks);
+    set_display(GVM_DISPLAY_FOLLOW_CAR, 1);
+    // Views on the car, where the part of its link behind it is left out;
+    // above road level 1 the car's piece is cut from its item's own geometry
+    // (at level 1 it follows the car's matched link, which a real drive keeps
+    // on the drive's item).
+    const gvm_point at{link[0].x + (link[1].x - link[0].x) / 2, link[0].y + (link[1].y - link[0].y) / 2};
+    for (const uint32_t mode : {k_direct, k_joined}) {
+        set_display(GVM_DISPLAY_CONTINUOUS, mode);
+        for (const int32_t level : {2, 4}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << " level " << level);
+            const int32_t scale = scale_of_level(level);
+            // The references: no simulation, the car matched on the drive's item or elsewhere.
+            nav->simulation = 0;
+            place_car(on);
+            ASSERT_EQ(route_over_frame(at, scale), 0);
+            const std::vector<uint16_t> on_item = surface();
+            place_car(far);
+            ASSERT_EQ(route_over_frame(at, scale), 0);
+            const std::vector<uint16_t> matched_far = surface();
+            ASSERT_FALSE(on_item == matched_far) << "the two car places draw apart";
+
+            // Driving at band 3 the drive's leg and item count, whatever the car is matched to.
+            nav->simulation = GVM_SIM_DRIVE;
+            drive_double::band = 3;
+            drive_double::leg = static_cast<int32_t>(car_leg);
+            drive_double::item = static_cast<int32_t>(k);
+            ASSERT_EQ(route_over_frame(at, scale), 0);
+            EXPECT_TRUE(surface() == on_item) << "band 3: the drive's item";
+            // Slower, the car's own link counts.
+            drive_double::band = 2;
+            ASSERT_EQ(route_over_frame(at, scale), 0);
+            EXPECT_TRUE(surface() == matched_far) << "band 2: the car's link";
+            nav->simulation = 0;
+        }
+    }
+    // On a leg's first item the drive counts only once the car stands on its node.
+    const gvm_rp_item first = items(car_leg)[0];
+    const gvm_point node{first.x, first.y};
+    for (const uint32_t mode : {k_direct, k_joined}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        set_display(GVM_DISPLAY_CONTINUOUS, mode);
+        place_car(far);
+        set_display(GVM_DISPLAY_FOLLOW_CAR, 0);
+        ASSERT_EQ(route_over_frame(node, scale_of_level(2)), 0);
+        const std::vector<uint16_t> whole = surface();
+        set_display(GVM_DISPLAY_FOLLOW_CAR, 1);
+        nav->simulation = GVM_SIM_DRIVE;
+        drive_double::band = 3;
+        drive_double::leg = static_cast<int32_t>(car_leg);
+        drive_double::item = 0;
+        ASSERT_EQ(route_over_frame(node, scale_of_level(2)), 0);
+        EXPECT_TRUE(surface() == whole) << "short of the node: no car on the route yet";
+        nav->car.x = node.x;
+        nav->car.y = node.y;
+        ASSERT_EQ(route_over_frame(node, scale_of_level(2)), 0);
+        EXPECT_FALSE(surface() == whole) << "on the node: the route behind it is left out";
+        nav->simulation = 0;
+    }
+    gvm_md_set_guidance_hooks(saved);
 }
 
 TEST_F(RouteDrawingCases, ACarOnTheRequestsStartDrawsTheWholeRoute) {

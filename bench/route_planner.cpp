@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/built_maps.h"
 #include "engine/base/app_context.h"
 #include "engine/base/app_records.h"
 #include "engine/mapdb/map_dataset.h"
@@ -109,39 +110,9 @@ BENCHMARK(BM_LinkCostAndTurn);
 }  // namespace
 
 // The maps of the planner benchmarks, one open at a time: the country
-// networks (10^5 and 10^6 links, built once and kept under the build folder
-// beside the benchmark, or GVM_BENCH_DATA) and the demo city.
+// networks (10^5 and 10^6 links) and the demo city (bench/built_maps.h).
 
 namespace {
-
-std::filesystem::path data_folder() {
-    if (const char* d = std::getenv("GVM_BENCH_DATA")) return d;
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::temp_directory_path() / "gvm-bench" : exe.parent_path() / ".." / ".." / "countries";
-}
-
-// A map folder, built when it is not there yet ("" on failure).
-std::string built_map(const std::string& name, int64_t links) {
-    const auto dir = data_folder() / name;
-    if (!std::filesystem::exists(dir / "complete")) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        std::ostringstream out;
-        std::string error;
-        int32_t r = 0;
-        if (links > 0) {
-            r = mapbuild_write_country_set(dir.string(), links, 1, out, &error);
-        } else {
-            mapbuild_report report;
-            r = mapbuild_write_city_set(dir.string(), &report, &error);
-        }
-        if (r != 0) return "";
-        std::FILE* f = std::fopen((dir / "complete").c_str(), "w");
-        if (f) std::fclose(f);
-    }
-    return dir.string();
-}
 
 struct map_run {
     std::string folder;
@@ -186,7 +157,7 @@ map_run& use_map(const std::string& name, int64_t links, uint32_t mb) {
     static std::map<std::string, std::string> folders;
     if (!folders.count(name)) {
         current.reset();  // building opens no map, but keep one owner of the map database
-        folders[name] = built_map(name, links);
+        folders[name] = bench_built_map(name, links);
     }
     if (!current || current->folder != folders[name] || current->buffer_mb != mb) {
         current.reset();

@@ -3,6 +3,8 @@
 //   navi-maprender [--data KIT] --out FOLDER
 //   navi-maprender [--data KIT] --style-sheet --out FOLDER
 //   navi-maprender [--data KIT] --style CLASS LEVEL [--night]
+//   navi-maprender [--data KIT] --route FILE --out FOLDER
+//   navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]
 //
 // Without --data a demo data kit is built into a temporary folder first.
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "tools/datakit/lib/datakit.h"
 #include "tools/maprender/lib/map_query.h"
 #include "tools/maprender/lib/maprender.h"
+#include "tools/maprender/lib/route_frames.h"
 #include "tools/maprender/lib/style_sheet.h"
 
 namespace {
@@ -25,6 +28,7 @@ int usage() {
                  "usage: navi-maprender [--data KIT] [--poi-mode N] --out FOLDER\n"
                  "       navi-maprender [--data KIT] --style-sheet --out FOLDER\n"
                  "       navi-maprender [--data KIT] --style CLASS LEVEL [--night]\n"
+                 "       navi-maprender [--data KIT] --route FILE --out FOLDER\n"
                  "       navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]\n");
     return 2;
 }
@@ -71,7 +75,7 @@ int main(int argc, char** argv) {
         }
     }
     if (style ? (sheet || !out.empty()) : ((out.empty() && !query) || night)) return usage();
-    if (!route.empty() && !query) return usage();
+    if (!route.empty() && (sheet || poi_mode != 0)) return usage();
     // With a POI mode the frames draw the point objects too.
     maprender_set_points(static_cast<uint8_t>(poi_mode), poi_mode != 0 ? 1 : 0);
     std::string error, log;
@@ -93,7 +97,12 @@ int main(int argc, char** argv) {
         std::error_code ec;
         if (!out.empty()) {
             std::filesystem::create_directories(out, ec);
-            r = sheet ? maprender_style_sheet(kit, out, &log, &error) : maprender_run(kit, out, &log, &error);
+            if (sheet)
+                r = maprender_style_sheet(kit, out, &log, &error);
+            else if (!route.empty())
+                r = maprender_route_run(kit, route, out, &log, &error);
+            else
+                r = maprender_run(kit, out, &log, &error);
         }
         if (r == 0 && query)
             r = maprender_query(kit, static_cast<int32_t>(qx), static_cast<int32_t>(qy), route, &log, &error);

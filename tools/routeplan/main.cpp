@@ -2,7 +2,8 @@
 //
 //   navi-route --map DIR --explain --from X,Y --to X,Y
 //   navi-route --map DIR --explain --random N --km MIN:MAX [--seed S]
-//   navi-route --map DIR (--pairs FILE | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])
+//   navi-route --map DIR (--pairs FILE | --from X,Y --to X,Y
+//                         | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])
 //              [--oracle] [--save FILE]
 //   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16
 //   with --explain, 4 when routing)
@@ -20,7 +21,8 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: navi-route --map DIR --explain (--from X,Y --to X,Y | --random N --km MIN:MAX [--seed S])\n"
-                 "       navi-route --map DIR (--pairs FILE | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])\n"
+                 "       navi-route --map DIR (--pairs FILE | --from X,Y --to X,Y\n"
+                 "                             | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])\n"
                  "                  [--oracle] [--save FILE]\n"
                  "                  [--option FLAGS] [--buffer-mb N]\n"
                  "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
@@ -95,9 +97,18 @@ int main(int argc, char** argv) {
     }
     if (!explain) {
         const bool random = o.random && o.max_km > 0;
-        if (o.map.empty() || random == !b.pairs_file.empty() || from || to) {
+        const int sources = (random ? 1 : 0) + (b.pairs_file.empty() ? 0 : 1) + (from || to ? 1 : 0);
+        if (o.map.empty() || sources != 1 || from != to) {
             usage();
             return 2;
+        }
+        if (from) {
+            routeplan_pair p;
+            p.start_x = o.leg.start_x;
+            p.start_y = o.leg.start_y;
+            p.dest_x = o.leg.dest_x;
+            p.dest_y = o.leg.dest_y;
+            b.pairs.push_back(p);
         }
         b.map = o.map;
         b.random = random ? o.count : 0;

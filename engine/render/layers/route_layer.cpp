@@ -371,16 +371,17 @@ int32_t level1_chain(drawing& d, const travel_link& l, travel_link* out, int32_t
 }
 
 // The cached expansion of an upper-level link (links of level 1 or 2), in
-// travel order.  -1 when the cache cannot give it.
+// travel order.  An expansion the cache cannot take (more links than it
+// holds) is counted and made afresh, down to the level-2 links.
 int32_t cached_links(drawing& d, const travel_link& l, int32_t mode, uint32_t level1_parcel, int32_t level1_link,
                      gvm_mdb_link_ref* refs, travel_link* out, int32_t capacity) {
-    if (!d.hooks->cached_expansion) return -1;
+    if (!d.hooks->cached_expansion) return 0;
     ++d.counts->cache_asks;
     int32_t k = 0;
     if (d.hooks->cached_expansion(d.st->link_cache, l.parcel, l.link, mode, level1_parcel, level1_link, refs,
                                   k_cache_links, &k) != 0) {
         ++d.counts->cache_refused;
-        return -1;
+        return links_down_to(d, l, 2, out, capacity);
     }
     int32_t n = 0;
     for (int32_t m = 0; m < k && n < capacity; ++m) {

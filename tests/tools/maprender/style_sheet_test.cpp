@@ -2,7 +2,6 @@
 // background, each road's stroke over its outline) by day and at night, and
 // a class's style prints its record, symbols and pen.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,42 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/maprender/png_picture.h"
 #include "tools/maprender/lib/style_sheet.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    // 0x00BBGGRR of a pixel.
-    uint32_t at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        return rgb[i] | (rgb[i + 1] << 8) | (rgb[i + 2] << 16);
-    }
-};
-
-picture read_png(const fs::path& path) {
-    picture p;
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return p;
-    img.format = PNG_FORMAT_RGB;
-    p.rgb.resize(PNG_IMAGE_SIZE(img));
-    if (png_image_finish_read(&img, nullptr, p.rgb.data(), 0, nullptr) == 0) return {};
-    p.width = static_cast<int>(img.width);
-    p.height = static_cast<int>(img.height);
-    return p;
-}
-
-// Equal after the trip through 16-bit pixels.
-bool near(uint32_t a, uint32_t b) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8) return false;
-    return true;
-}
 
 class StyleSheet : public ::testing::Test {
   protected:

@@ -14,6 +14,7 @@
 #include "engine/base/app_context.h"
 #include "engine/base/app_records.h"
 #include "engine/nav/route/route_state.h"
+#include "tests/tools/command_run.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo_city.h"
 
@@ -76,6 +77,28 @@ TEST_F(RouteBatch, PairsWithAViaPointAreRoutedAndTheRouteSaved) {
     EXPECT_EQ(items, gvm_rp_leg_item_count(h.legs[0]));
     EXPECT_GT(items, 0u);
     EXPECT_EQ(bytes.size(), GVM_RP_HEADER_SIZE + 4 + items * GVM_RP_ITEM_SIZE);
+}
+
+TEST_F(RouteBatch, TheCommandPlansAPairFromToAndSavesIt) {
+    const mapbuild_xy a = mapbuild_city_km(4.5, -7), b = mapbuild_city_km(4.5, -60);
+    const std::string map = (*dir_ / "map").string(), file = (*dir_ / "from_to.brv").string();
+    const std::string command = std::string(GVM_BIN_DIR) + "/navi-route --map " + map;
+    const std::string from = " --from " + std::to_string(a.x) + "," + std::to_string(a.y);
+    const std::string to = " --to " + std::to_string(b.x) + "," + std::to_string(b.y);
+    const command_result r = run_command(command + from + to + " --save " + file);
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "routed 1/1")) << r.output;
+    std::ifstream f(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), GVM_RP_HEADER_SIZE + 4);
+    gvm_rp_route_header h{};
+    std::memcpy(&h, bytes.data(), GVM_RP_HEADER_SIZE);
+    EXPECT_EQ(h.leg_count, 1u);
+    EXPECT_NEAR(h.legs[0].start_y, a.y, 1000) << "the leg starts where --from asked";
+    EXPECT_NEAR(h.legs[0].end_y, b.y, 1000);
+    // One source of pairs, and both ends.
+    for (const std::string& bad : {from, from + to + " --random 2 --km 1:5", from + to + " --pairs " + file})
+        EXPECT_EQ(run_command(command + bad).code, 2) << bad;
 }
 
 TEST_F(RouteBatch, BadPairLinesAreRefusedByNumberAndReason) {

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/base/app_context.h"
@@ -12,12 +10,11 @@
 #include "engine/base/text_encoding.h"
 #include "engine/base/trigonometry.h"
 #include "engine/mapdb/map_dataset.h"
-#include "engine/nav/route/route_state.h"
-#include "shell/route_readers.h"
 #include "engine/render/view/map_queries.h"
 #include "engine/render/view/view_state.h"
 #include "tools/mapbuild/lib/report_set.h"
 #include "tools/maprender/lib/maprender.h"
+#include "tools/maprender/lib/route_host.h"
 
 namespace {
 
@@ -47,44 +44,6 @@ void append(std::string* log, const char* format, auto... values) {
     *log += line;
 }
 
-// The route state, its readers installed for the map view while it lives.
-class route_host {
-  public:
-    explicit route_host(gvm_app_context* ctx) : ctx_(ctx), block_(GVM_RP_STATE_SIZE / 8 + 1) {
-        ctx_->route_state = block_.data();
-        ok_ = gvm_rp_init(ctx_) == GVM_RP_OK;
-        gvm_hmi_install_route_hooks();
-    }
-    ~route_host() {
-        gvm_hmi_remove_route_hooks();
-        if (ok_) gvm_rp_release(ctx_);
-        ctx_->route_state = nullptr;
-        ctx_->route_view = nullptr;
-    }
-    route_host(const route_host&) = delete;
-    route_host& operator=(const route_host&) = delete;
-    bool load(const std::string& path, std::string* error) {
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        uint32_t read = 0;
-        if (!in.good() && !in.eof()) {
-            *error = path + ": cannot be read";
-            return false;
-        }
-        if (!ok_ ||
-            gvm_rp_load_route(ctx_, 0, -1, bytes.data(), static_cast<uint32_t>(bytes.size()), &read) != GVM_RP_OK) {
-            *error = path + ": not a saved route of this map";
-            return false;
-        }
-        return true;
-    }
-
-  private:
-    gvm_app_context* ctx_;
-    std::vector<uint64_t> block_;
-    bool ok_ = false;
-};
-
 }  // namespace
 
 int32_t maprender_query(const std::string& kit, int32_t x, int32_t y, const std::string& route_file, std::string* log,
@@ -98,7 +57,7 @@ int32_t maprender_query(const std::string& kit, int32_t x, int32_t y, const std:
     {
         maprender_host host(k_width, k_height);
         gvm_view_state* vs = gvm_md_current_view_state();
-        route_host route(gvm_sys_app_context());
+        maprender_route_host route(gvm_sys_app_context());
         if (!host.ok() || !vs) {
             *error = "no frame host";
             result = -1;

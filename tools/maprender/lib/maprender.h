@@ -4,6 +4,7 @@
 // projections and its screen polylines, and a pan sequence through the
 // redraw (the host paints the render surface from the layer callback).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,15 @@ class maprender_host {
 // settings' POI mode (names on) and the point-object switch (the frame
 // command's --poi-mode), with the toolkit's POI icons and marker.
 void maprender_set_points(uint8_t poi_mode, uint8_t point_objects);
+
+// The frame commands' set-up: creates the folder out, opens the kit's map
+// data set over a buffer of its own, loads the kit's bitmap font for the
+// labels (the log says when there is none) and hands a frame host of
+// 800 x 480 to draw, whose answer it returns.  -1 with the reason in *error
+// when any of it fails.
+using maprender_kit_fn = std::function<int32_t(maprender_host& host)>;
+int32_t maprender_with_kit(const std::string& kit, const std::string& out, const maprender_kit_fn& draw,
+                           std::string* log, std::string* error);
 
 // The whole run: opens the map data set of the kit, writes north_up.png,
 // rotated_30.png, perspective.png and pan_00.png .. pan_NN.png into out.

@@ -157,7 +157,8 @@ int32_t pan_frames(const maprender_host& host, const std::string& out, std::stri
 
 }  // namespace
 
-int32_t maprender_run(const std::string& kit, const std::string& out, std::string* log, std::string* error) {
+int32_t maprender_with_kit(const std::string& kit, const std::string& out, const maprender_kit_fn& draw,
+                           std::string* log, std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) {
@@ -176,6 +177,15 @@ int32_t maprender_run(const std::string& kit, const std::string& out, std::strin
         *error = "the surfaces or the view state could not be set up";
         return -1;
     }
-    if (still_frames(host, out, log, error) != 0) return -1;
-    return pan_frames(host, out, log, error);
+    return draw(host);
+}
+
+int32_t maprender_run(const std::string& kit, const std::string& out, std::string* log, std::string* error) {
+    return maprender_with_kit(
+        kit, out,
+        [&](maprender_host& host) {
+            if (still_frames(host, out, log, error) != 0) return -1;
+            return pan_frames(host, out, log, error);
+        },
+        log, error);
 }

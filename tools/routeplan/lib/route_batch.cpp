@@ -313,7 +313,7 @@ bool routeplan_parse_pairs(const std::string& text, std::vector<routeplan_pair>*
 }
 
 int32_t routeplan_batch(const routeplan_batch_options& o, std::ostream& out, std::ostream& err) {
-    std::vector<routeplan_pair> pairs;
+    std::vector<routeplan_pair> pairs = o.pairs;
     if (!o.pairs_file.empty()) {
         std::ifstream f(o.pairs_file, std::ios::binary);
         if (!f) {

@@ -22,8 +22,9 @@ bool routeplan_parse_pairs(const std::string& text, std::vector<routeplan_pair>*
 
 struct routeplan_batch_options {
     std::string map;
-    std::string pairs_file;  // or random pairs:
-    int32_t random = 0;      // how many
+    std::string pairs_file;             // or pairs given,
+    std::vector<routeplan_pair> pairs;  // (--from X,Y --to X,Y), or random pairs:
+    int32_t random = 0;                 // how many
     int32_t min_km = 0, max_km = 0;
     uint32_t seed = 1;
     std::string save_pairs_file;  // the pairs picked, as pair lines

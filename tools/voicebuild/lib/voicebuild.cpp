@@ -193,12 +193,12 @@ namespace {
 
 // "tone HZ MS" or "silence MS"; anything else the default chime.
 std::vector<int16_t> tone_of(const std::u16string& text) {
-    std::string spec;
-    for (char16_t c : text) spec += c < 0x80 ? static_cast<char>(c) : '?';
+    std::string line;
+    for (char16_t c : text) line += c < 0x80 ? static_cast<char>(c) : '?';
     unsigned hz = 0, ms = 0;
-    if (std::sscanf(spec.c_str(), "tone %u %u", &hz, &ms) == 2 && hz > 0 && hz < 8000 && ms > 0 && ms <= 5000)
+    if (std::sscanf(line.c_str(), "tone %u %u", &hz, &ms) == 2 && hz > 0 && hz < 8000 && ms > 0 && ms <= 5000)
         return tone(hz, ms);
-    if (std::sscanf(spec.c_str(), "silence %u", &ms) == 1 && ms > 0 && ms <= 5000)
+    if (std::sscanf(line.c_str(), "silence %u", &ms) == 1 && ms > 0 && ms <= 5000)
         return std::vector<int16_t>(16000 * ms / 1000, 0);
     return tone(880, 150);
 }

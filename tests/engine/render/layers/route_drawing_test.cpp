@@ -25,6 +25,16 @@ struct route_case;
 
 class RouteDrawingCases : public RouteDrawing {
   protected:
+    // Plans three-leg routes until one has a level-1 item in the middle of
+    // the given leg: that item's index, or 0 when none came.
+    uint32_t plan_three_legs_with_level1_item(uint32_t leg) {
+        for (uint32_t seed = 5; seed < 40; ++seed) {
+            if (!plan_random(seed, 2, 6, 3) || leg_count() != 3 || item_count(leg) < 6) continue;
+            for (uint32_t i = item_count(leg) / 3; i + 2 < item_count(leg); ++i)
+                if (gvm_rp_item_level(items(leg)[i]) == 1) return i;
+        }
+        return 0;
+    }
     // A route of upper-level links of one road of the model (a chain of at
     // least four).
     bool write_upper_route(int32_t level, int32_t road, size_t max_items, bool against = false) {
@@ -424,12 +434,7 @@ TEST_F(RouteDrawingCases, FromTheCarNothingBeforeItsItemAndEarlierLegsOnlyWhileO
     const uint16_t colour = route_colour();
     const uint32_t car_leg = 1;
     // A three-leg route whose leg 1 has a level-1 item in its middle.
-    uint32_t k = 0;
-    for (uint32_t seed = 5; seed < 40 && !k; ++seed) {
-        if (!plan_random(seed, 2, 6, 3) || leg_count() != 3 || item_count(car_leg) < 6) continue;
-        for (uint32_t i = item_count(car_leg) / 3; i + 2 < item_count(car_leg) && !k; ++i)
-            if (gvm_rp_item_level(items(car_leg)[i]) == 1) k = i;
-    }
+    const uint32_t k = plan_three_legs_with_level1_item(car_leg);
     ASSERT_NE(k, 0u) << "no three-leg route with level-1 items on leg 1";
     const tb_route planned = as_written();
     const gvm_rp_item car_item = items(car_leg)[k];
@@ -618,12 +623,7 @@ struct drive_double {
 
 TEST_F(RouteDrawingCases, TheSimulatedDriveFastEnoughPlacesTheCarByItsOwnLegAndItem) {
     const uint32_t car_leg = 1;
-    uint32_t k = 0;
-    for (uint32_t seed = 5; seed < 40 && !k; ++seed) {
-        if (!plan_random(seed, 2, 6, 3) || leg_count() != 3 || item_count(car_leg) < 6) continue;
-        for (uint32_t i = item_count(car_leg) / 3; i + 2 < item_count(car_leg) && !k; ++i)
-            if (gvm_rp_item_level(items(car_leg)[i]) == 1) k = i;
-    }
+    const uint32_t k = plan_three_legs_with_level1_item(car_leg);
     ASSERT_NE(k, 0u);
     const gvm_rp_item on = items(car_leg)[k];
     const gvm_rp_item far = items(2)[item_count(2) / 2];
@@ -846,7 +846,7 @@ class LongRouteDrawing : public NetworkRouteDrawing<expansion_test::long_road> {
     }
 };
 
-TEST_F(LongRouteDrawing, AnItemBiggerThanTheCacheIsDrawnInPiecesAndRefusedCountedWhenJoined) {
+TEST_F(LongRouteDrawing, AnItemBiggerThanTheCacheIsDrawnAndItsRefusalCountedWhenJoined) {
     const uint16_t colour = route_colour();
     // The big level-5 link and the expressway's links either side of it.
     const mapbuild_net_parcel* p5 = nullptr;
@@ -886,13 +886,12 @@ TEST_F(LongRouteDrawing, AnItemBiggerThanTheCacheIsDrawnInPiecesAndRefusedCounte
             const gvm_md_route_draw_counts& counts = state()->route_drawing.counts;
             const std::vector<sample> s = inner_samples(frame_view());
             ASSERT_FALSE(s.empty());
-            if (mode == k_direct) {
-                // Pieces match links by their level-5 link: no expansion is asked.
-                const std::vector<sample> miss = missed(s, colour, name);
-                EXPECT_TRUE(miss.empty())
-                    << miss.size() << " of " << s.size() << " points off the route:" << describe(miss);
-            } else {
-                // Joined, the link's expansion comes from the cache, which refuses it.
+            // Direct, pieces match links by their level-5 link: no expansion
+            // is asked.  Joined, the cache refuses the expansion (counted) and
+            // it is made afresh.
+            const std::vector<sample> miss = missed(s, colour, name);
+            EXPECT_TRUE(miss.empty()) << miss.size() << " of " << s.size() << " points off the route:" << describe(miss);
+            if (mode == k_joined) {
                 EXPECT_GT(counts.cache_asks, 0u);
                 EXPECT_EQ(counts.cache_refused, counts.cache_asks);
             }

@@ -1,0 +1,37 @@
+// The route state and the route readers of the map tools.
+#include "tools/maprender/lib/route_host.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/base/app_records.h"
+#include "engine/nav/route/route_state.h"
+#include "shell/route_readers.h"
+
+maprender_route_host::maprender_route_host(gvm_app_context* ctx) : ctx_(ctx), block_(GVM_RP_STATE_SIZE / 8 + 1) {
+    ctx_->route_state = block_.data();
+    ok_ = gvm_rp_init(ctx_) == GVM_RP_OK;
+    gvm_hmi_install_route_hooks();
+}
+
+maprender_route_host::~maprender_route_host() {
+    gvm_hmi_remove_route_hooks();
+    if (ok_) gvm_rp_release(ctx_);
+    ctx_->route_state = nullptr;
+    ctx_->route_view = nullptr;
+}
+
+bool maprender_route_host::load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    uint32_t read = 0;
+    if (!ok_ || gvm_rp_load_route(ctx_, 0, -1, bytes.data(), static_cast<uint32_t>(bytes.size()), &read) != GVM_RP_OK) {
+        *error = path + ": not a saved route of this map";
+        return false;
+    }
+    return true;
+}

@@ -83,6 +83,20 @@ bool history_test(gvm_app_context* ctx, gvm_loc_state& st, const gvm_gps_fix& fi
     return false;
 }
 
+// A fix is looked at only with a position to compare it with and enough
+// satellites behind it; otherwise the verdict says which was missing.
+bool usable(gvm_loc_state& st, const gvm_gps_fix& fix) {
+    if (st.has_position == 0) {
+        set_verdict(st, gvm_loc_verdict::no_position);
+        return false;
+    }
+    if (fix.satellites < k_min_satellites) {
+        set_verdict(st, gvm_loc_verdict::satellites);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 uint32_t gvm_loc_fix_speed(const gvm_gps_fix* fix) {
@@ -92,15 +106,7 @@ uint32_t gvm_loc_fix_speed(const gvm_gps_fix* fix) {
 
 int32_t gvm_loc_first_fix(gvm_app_context* ctx, gvm_gps_fix* fix) {
     gvm_loc_state* st = gvm_loc_state_of(ctx);
-    if (!st || !fix) return 0;
-    if (st->has_position == 0) {
-        set_verdict(*st, gvm_loc_verdict::no_position);
-        return 0;
-    }
-    if (fix->satellites < k_min_satellites) {
-        set_verdict(*st, gvm_loc_verdict::satellites);
-        return 0;
-    }
+    if (!st || !fix || !usable(*st, *fix)) return 0;
     if (st->started) return 0;
     enter(ctx, *st, *fix, st->time_stamp);
     st->matching_state = GVM_LOC_STARTING;
@@ -112,15 +118,7 @@ int32_t gvm_loc_first_fix(gvm_app_context* ctx, gvm_gps_fix* fix) {
 
 int32_t gvm_loc_check_fix(gvm_app_context* ctx, gvm_gps_fix* fix) {
     gvm_loc_state* st = gvm_loc_state_of(ctx);
-    if (!st || !fix) return 0;
-    if (st->has_position == 0) {
-        set_verdict(*st, gvm_loc_verdict::no_position);
-        return 0;
-    }
-    if (fix->satellites < k_min_satellites) {
-        set_verdict(*st, gvm_loc_verdict::satellites);
-        return 0;
-    }
+    if (!st || !fix || !usable(*st, *fix)) return 0;
     if (gvm_loc_fix_speed(fix) < k_standing_speed &&
         gvm_loc_point_distance(st->sample.x, st->sample.y, fix->x, fix->y) >= k_standing_jump) {
         set_verdict(*st, gvm_loc_verdict::standstill);

@@ -25,11 +25,11 @@
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/point_objects.h"
 #include "engine/mapdb/search/proximity.h"
+#include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 
 namespace {
 
-std::vector<uint64_t> g_buffer;
 std::filesystem::path g_dir;
 std::vector<std::vector<uint8_t>> g_samples;
 uint32_t g_centre = 0;
@@ -125,10 +125,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::create_directories(dir);
     mapbuild_report report;
     mapbuild_write(mapbuild_complete_model(0), dir.string(), &report);
-    g_buffer.resize((gvm_mdb_fixed_size() + (1u << 20)) / 8);
-    static std::string folder = dir.string();
-    gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(g_buffer.data()), g_buffer.size() * 8, folder.c_str()};
-    gvm_mdb_open(&ctx);
+    fuzz_map::open(dir.string(), 1u << 20);
     // Close the set before the buffer holding its state goes away.
     std::atexit([] {
         gvm_mdb_release_buffer();
@@ -151,23 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!s) return 0;
     const size_t k = (data[0] >> 1) % 9;
     const int32_t kind = k_kinds[k];
-    std::vector<uint8_t> set;
-    if (data[0] & 1) {
-        set.assign(data + 1, data + size);
-    } else {
-        set = g_samples[k];
-        for (size_t i = 1; i + 2 < size; i += 3) set[(data[i] | (data[i + 1] << 8)) % set.size()] = data[i + 2];
-    }
-    if (set.empty() || gvm_mdb_check_data_set(kind, set.data(), static_cast<int32_t>(set.size())) != 0) return 0;
+    const std::vector<uint8_t> set = fuzz_map::data_set(kind, g_samples[k], data, size);
+    if (set.empty()) return 0;
 
     const uint32_t id = kind == 4 ? g_level3 : g_centre;
-    if (gvm_mdb_cache_entry* old = gvm_mdb_cache_find(s, id, kind)) gvm_mdb_cache_give_up(s, old);
-    uint8_t* dest = nullptr;
-    uint8_t* scratch = nullptr;
-    int32_t own = 0;
-    if (!gvm_mdb_cache_insert(s, id, kind, static_cast<int32_t>(set.size()), 1, &dest, &scratch, &own)) return 0;
-    if (own) gvm_sys_pool_free(s->pool, scratch, GVM_CACHE_TAG_DATA);
-    std::memcpy(dest, set.data(), set.size());
+    if (!fuzz_map::hold(s, id, kind, set)) return 0;
 
     gvm_mdb_block b{};
     if (gvm_mdb_open_block(id, k_type_of_kind[k], &b) == 0) {

@@ -18,6 +18,7 @@
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/search/crossing_index.h"
 #include "engine/mapdb/search/keyword_search.h"
+#include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/crossing_index_builder.h"
 
 namespace {
@@ -25,7 +26,6 @@ namespace {
 std::string g_map_folder;
 std::string g_poi_folder;
 std::vector<uint8_t> g_built;
-std::vector<uint64_t> g_buffer;
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -131,9 +131,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     model.province_files_unchecked = true;
     mapbuild_report report;
     mapbuild_write(model, g_map_folder, &report);
-    g_buffer.resize((gvm_mdb_fixed_size() + (2u << 20)) / 8);
-    gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(g_buffer.data()), g_buffer.size() * 8, g_map_folder.c_str()};
-    gvm_mdb_open(&ctx);
+    gvm_mdb_context ctx{};
+    fuzz_map::open(g_map_folder, 2u << 20, &ctx);
     ctx.data_folder = g_poi_folder.c_str();
     gvm_mdb_open_extra_data(&ctx);
     std::atexit([] {

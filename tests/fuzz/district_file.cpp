@@ -18,6 +18,7 @@
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/search/district_search.h"
 #include "tests/fuzz/fuzz_files.h"
+#include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/demo_places.h"
 #include "tools/mapbuild/lib/map_builder.h"
 
@@ -26,7 +27,6 @@ namespace {
 std::string g_folder;
 std::string g_scratch;
 mapbuild_report g_report;
-std::vector<uint64_t> g_buffer;
 
 // Codes worth asking about: those the file's code table names and a few more.
 std::vector<uint32_t> codes_of(const std::vector<uint8_t>& f) {
@@ -110,9 +110,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     m.districts = mapbuild_demo_city_districts();
     m.categories = mapbuild_demo_categories();
     mapbuild_write(m, g_folder, &g_report);
-    g_buffer.resize((gvm_mdb_fixed_size() + (1u << 20)) / 8);
-    gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(g_buffer.data()), g_buffer.size() * 8, g_folder.c_str()};
-    gvm_mdb_open(&ctx);
+    gvm_mdb_context ctx{};
+    fuzz_map::open(g_folder, 1u << 20, &ctx);
     gvm_mdb_open_extra_data(&ctx);
     // Close the set before the buffer holding its state goes away.
     std::atexit([] {

@@ -26,6 +26,7 @@
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/map_queries.h"
 #include "engine/render/view/view_state.h"
+#include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 #include "tools/maprender/lib/maprender.h"
 
@@ -35,7 +36,6 @@ constexpr int32_t k_x = 419187240, k_y = 143673120;
 // Data kinds of the roads' geometry, the POIs and the point objects.
 constexpr int32_t k_kinds[3] = {2, 6, 8};
 
-std::vector<uint64_t> g_buffer;
 std::filesystem::path g_dir;
 std::vector<std::vector<uint8_t>> g_samples;
 uint32_t g_centre = 0;
@@ -79,10 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::create_directories(g_dir);
     mapbuild_report report;
     mapbuild_write(mapbuild_complete_model(0), g_dir.string(), &report);
-    g_buffer.resize((gvm_mdb_fixed_size() + (2u << 20)) / 8);
-    static std::string folder = g_dir.string();
-    gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(g_buffer.data()), g_buffer.size() * 8, folder.c_str()};
-    gvm_mdb_open(&ctx);
+    fuzz_map::open(g_dir.string(), 2u << 20);
     g_host = new maprender_host(800, 480);
     g_host->context()->draw_poi_icon = count_icon;
     g_host->context()->draw_debug_marker = count_marker;
@@ -105,21 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!s) return 0;
     const size_t k = (data[0] >> 1) % 3;
     const int32_t kind = k_kinds[k];
-    std::vector<uint8_t> set;
-    if (data[0] & 1) {
-        set.assign(data + 1, data + size);
-    } else {
-        set = g_samples[k];
-        for (size_t i = 1; i + 2 < size; i += 3) set[(data[i] | (data[i + 1] << 8)) % set.size()] = data[i + 2];
-    }
-    if (set.empty() || gvm_mdb_check_data_set(kind, set.data(), static_cast<int32_t>(set.size())) != 0) return 0;
-    if (gvm_mdb_cache_entry* old = gvm_mdb_cache_find(s, g_centre, kind)) gvm_mdb_cache_give_up(s, old);
-    uint8_t* dest = nullptr;
-    uint8_t* scratch = nullptr;
-    int32_t own = 0;
-    if (!gvm_mdb_cache_insert(s, g_centre, kind, static_cast<int32_t>(set.size()), 1, &dest, &scratch, &own)) return 0;
-    if (own) gvm_sys_pool_free(s->pool, scratch, GVM_CACHE_TAG_DATA);
-    std::memcpy(dest, set.data(), set.size());
+    const std::vector<uint8_t> set = fuzz_map::data_set(kind, g_samples[k], data, size);
+    if (set.empty()) return 0;
+    if (!fuzz_map::hold(s, g_centre, kind, set)) return 0;
     gvm_mdb_cache_release(s, g_centre, kind);
     draw_and_ask();
     if (gvm_mdb_cache_entry* e = gvm_mdb_cache_find(s, g_centre, kind)) gvm_mdb_cache_give_up(s, e);

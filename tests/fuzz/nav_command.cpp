@@ -22,12 +22,12 @@
 #include "platform/platform.h"
 #include "shell/external_commands.h"
 #include "shell/records.h"
+#include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/map_builder.h"
 
 namespace {
 
 std::filesystem::path g_dir;
-std::vector<uint64_t> g_buffer;
 std::string g_position;  // a position text inside the service area
 
 std::string expand(const uint8_t* data, size_t size) {
@@ -55,10 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     cfg.data_dir = g_dir.string();
     plat_init(&cfg);
     gvm_hmi_alloc_app_context();
-    g_buffer.resize((gvm_mdb_fixed_size() + (1u << 20)) / 8);
-    static std::string folder = g_dir.string();
-    gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(g_buffer.data()), g_buffer.size() * 8, folder.c_str()};
-    gvm_mdb_open(&ctx);
+    fuzz_map::open(g_dir.string(), 1u << 20);
     std::ifstream in(g_dir / "NAVIMAP.BRV", std::ios::binary);
     std::vector<uint8_t> header(GVM_MDB_HEADER_SIZE);
     in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));

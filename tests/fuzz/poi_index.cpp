@@ -21,6 +21,7 @@
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/search/keyword_search.h"
 #include "engine/mapdb/search/poi_index_state.h"
+#include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/poi_index_builder.h"
 #include "tools/tablebuild/lib/patch_build.h"
 #include "tools/tablebuild/lib/table_build.h"
@@ -32,7 +33,6 @@ std::string g_poi_folder;
 std::string g_set_name;
 std::vector<uint8_t> g_plain;  // without the character index
 std::vector<uint8_t> g_chars;  // with it
-std::vector<uint64_t> g_buffer;
 
 constexpr uint32_t k_city = 110100;
 
@@ -187,9 +187,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     mapbuild_add_map_pois(pois, &model, &error);
     mapbuild_report report;
     mapbuild_write(model, g_map_folder, &report);
-    g_buffer.resize((gvm_mdb_fixed_size() + (2u << 20)) / 8);
-    gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(g_buffer.data()), g_buffer.size() * 8, g_map_folder.c_str()};
-    gvm_mdb_open(&ctx);
+    gvm_mdb_context ctx{};
+    fuzz_map::open(g_map_folder, 2u << 20, &ctx);
     ctx.data_folder = g_poi_folder.c_str();
     gvm_mdb_open_extra_data(&ctx);
     std::atexit([] {

@@ -19,6 +19,7 @@
 #include "engine/mapdb/map_keys.h"
 #include "engine/mapdb/point_data.h"
 #include "tests/fuzz/fuzz_files.h"
+#include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/demo_places.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/point_data_builder.h"
@@ -28,7 +29,6 @@ namespace {
 std::string g_map_folder;
 std::string g_pt_folder;
 std::map<std::string, std::vector<uint8_t>> g_files;
-std::vector<uint64_t> g_buffer;
 
 void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream out(g_pt_folder + "/" + name, std::ios::binary | std::ios::trunc);
@@ -75,9 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     set.packages.push_back({990200, u"二", set.packages[0].file});
     set.packages.back().points.push_back({1, {410600000, 81160000}, 1, u"站"});
     mapbuild_point_data(set, &g_files, &error);
-    g_buffer.resize((gvm_mdb_fixed_size() + (1u << 20)) / 8);
-    gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(g_buffer.data()), g_buffer.size() * 8, g_map_folder.c_str()};
-    gvm_mdb_open(&ctx);
+    fuzz_map::open(g_map_folder, 1u << 20);
     // Close the set before the buffer holding its state goes away.
     std::atexit([] {
         gvm_mdb_release_buffer();

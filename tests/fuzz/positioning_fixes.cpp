@@ -19,12 +19,12 @@
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "tests/fuzz/fuzz_files.h"
+#include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/trackbuild/lib/route_writer.h"
 
 namespace {
 
-std::vector<uint64_t> g_map_buffer;
 std::string g_folder;
 std::vector<uint64_t> g_loc(GVM_LOC_STATE_SIZE / 8 + 1);
 std::vector<uint64_t> g_route(GVM_RP_STATE_SIZE / 8 + 1);
@@ -105,10 +105,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (mapbuild_demo_city_model(&m, &error, 3.0, &g_net) != 0) std::abort();
     mapbuild_report report;
     if (mapbuild_write(m, g_folder, &report) != 0) std::abort();
-    g_map_buffer.resize((gvm_mdb_fixed_size() + (size_t{4} << 20)) / 8);
-    const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(g_map_buffer.data()), g_map_buffer.size() * 8,
-                              g_folder.c_str()};
-    if (gvm_mdb_open(&ctx) != 0) std::abort();
+    if (fuzz_map::open(g_folder, size_t{4} << 20) != 0) std::abort();
     // Close the set before the buffer holding its state goes away.
     std::atexit([] { gvm_mdb_release_buffer(); });
     for (const mapbuild_net_parcel& p : g_net.stored)

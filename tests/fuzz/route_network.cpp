@@ -23,13 +23,13 @@
 #include "engine/nav/route/planner_setup.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
+#include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/road_network_builder.h"
 
 namespace {
 
-std::vector<uint64_t> g_buffer;
 std::vector<uint64_t> g_block(GVM_RP_STATE_SIZE / 8 + 1);
 std::filesystem::path g_dir;
 std::vector<uint8_t> g_sample;
@@ -71,10 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!net.error.empty() || mapbuild_add_road_network(roads, net, &m, &error) != 0) return 1;
     mapbuild_report report;
     if (mapbuild_write(m, g_dir.string(), &report) != 0) return 1;
-    g_buffer.resize((gvm_mdb_fixed_size() + (4u << 20)) / 8);
-    static std::string folder = g_dir.string();
-    gvm_mdb_context mctx{reinterpret_cast<uint8_t*>(g_buffer.data()), g_buffer.size() * 8, folder.c_str()};
-    if (gvm_mdb_open(&mctx) != 0) return 1;
+    if (fuzz_map::open(g_dir.string(), 4u << 20) != 0) return 1;
     std::atexit([] {
         gvm_rp_release(&g_ctx);
         gvm_mdb_release_buffer();

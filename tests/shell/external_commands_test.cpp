@@ -19,6 +19,7 @@
 #include "shell/records.h"
 #include "shell/shell_state.h"
 #include "tests/engine/mapdb/mapdb_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
@@ -27,20 +28,10 @@ constexpr int32_t X = 419187240, Y = 143673120;  // the demo set's centre
 
 // A map data set open (positions decode against its header), the settings
 // and navigation records allocated, a headless platform over a data folder.
-class ExternalCommands : public ::testing::Test {
+class ExternalCommands : public ShellOnHeadless {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/gvm-navcmd-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        plat_config cfg;
-        cfg.backend = "headless";
-        cfg.data_dir = root_;
-        ASSERT_EQ(plat_init(&cfg), 0);
-        gvm_hmi_config() = gvm_config{};
-        gvm_seam() = gvm_seam_control{};
-        gvm_seam().tracing = true;
-        gvm_hmi_alloc_app_context();
+        ASSERT_NO_FATAL_FAILURE(ShellOnHeadless::SetUp());
         gvm_hmi_set_current_screen(k_screen);
         set_ = std::make_unique<mapdb_test::map_set>("navcmd");
         ASSERT_EQ(set_->open(), 0);
@@ -52,14 +43,9 @@ class ExternalCommands : public ::testing::Test {
     void TearDown() override {
         set_.reset();
         gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
-        gvm_hmi_free_module_blocks();
-        gvm_hmi_free_settings();
-        gvm_seam() = gvm_seam_control{};
-        gvm_hmi_config() = gvm_config{};
         gvm_hmi_nav_command_ready() = 0;
         gvm_hmi_nav_command_pending() = GVM_NAV_PENDING_NONE;
-        plat_shutdown();
-        std::filesystem::remove_all(root_);
+        ShellOnHeadless::TearDown();
     }
     std::string pos(int32_t dx, int32_t dy, const std::vector<uint8_t>* header = nullptr) const {
         char t[23];
@@ -85,7 +71,6 @@ class ExternalCommands : public ::testing::Test {
         f.read(reinterpret_cast<char*>(h), 4);
         return h[0] | h[1] << 8 | h[2] << 16 | static_cast<uint32_t>(h[3]) << 24;
     }
-    std::string root_;
     std::unique_ptr<mapdb_test::map_set> set_;
     std::vector<uint8_t> header_;
 };

@@ -37,6 +37,7 @@
 #include "shell/screen_table.h"
 #include "shell/shell_state.h"
 #include "tests/device/nmea_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 // The window procedure and the main tick driven directly, on a headless
 // platform, with one screen whose handlers count what reached them.
@@ -54,22 +55,12 @@ int take_everything(uint32_t, uintptr_t, intptr_t, int) {
     return 1;
 }
 
-class WindowProc : public ::testing::Test {
+class WindowProc : public ShellOnHeadless {
   protected:
     static constexpr int32_t k_screen = 770707;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/gvm-wproc-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        plat_config cfg;
-        cfg.backend = "headless";
-        cfg.data_dir = root_;
-        ASSERT_EQ(plat_init(&cfg), 0);
-        gvm_hmi_config() = gvm_config{};
-        gvm_seam() = gvm_seam_control{};
-        gvm_seam().tracing = true;
-        gvm_hmi_alloc_app_context();
+        ASSERT_NO_FATAL_FAILURE(ShellOnHeadless::SetUp());
         gvm_screen r = gvm_hmi_placeholder_record(k_screen);
         r.draw = count_draw;
         r.input = count_input;
@@ -85,15 +76,9 @@ class WindowProc : public ::testing::Test {
         gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
         gvm_hmi_customer() = {};
         gvm_hmi_input_suspend = 0;
-        gvm_hmi_free_module_blocks();
-        gvm_hmi_free_settings();
-        gvm_seam() = gvm_seam_control{};
-        gvm_hmi_config() = gvm_config{};
-        plat_shutdown();
-        std::filesystem::remove_all(root_);
+        ShellOnHeadless::TearDown();
     }
     bool settings_saved() const { return std::filesystem::exists(root_ + "/NaviParamsDH/NaviParams.brv"); }
-    std::string root_;
     intptr_t send(uint32_t msg, uintptr_t wparam = 0, intptr_t lparam = 0) {
         return gvm_hmi_window_proc(nullptr, msg, wparam, lparam);
     }

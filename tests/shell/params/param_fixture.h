@@ -20,19 +20,12 @@
 #include "shell/records.h"
 #include "shell/shell_state.h"
 #include "shell/user_data.h"
+#include "tests/shell/shell_fixture.h"
 
-class ParamFiles : public ::testing::Test {
+class ParamFiles : public ShellOnHeadless {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/gvm-params-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        plat_config cfg;
-        cfg.backend = "headless";
-        cfg.data_dir = root_;
-        ASSERT_EQ(plat_init(&cfg), 0);
-        gvm_hmi_config() = gvm_config{};
-        gvm_hmi_alloc_app_context();
+        ASSERT_NO_FATAL_FAILURE(ShellOnHeadless::SetUp());
         gvm_hmi_alloc_work_buffers();
         std::memset(gvm_hmi_get_settings(), 0, sizeof(gvm_settings));
         std::memset(gvm_hmi_get_gps_connection(), 0, sizeof(gvm_gps_connection));
@@ -46,11 +39,7 @@ class ParamFiles : public ::testing::Test {
         gvm_hmi_param_power_cut() = {};
         gvm_hmi_close_import();
         gvm_hmi_free_work_buffers();
-        gvm_hmi_free_module_blocks();
-        gvm_hmi_free_settings();
-        gvm_hmi_config() = gvm_config{};
-        plat_shutdown();
-        std::filesystem::remove_all(root_);
+        ShellOnHeadless::TearDown();
     }
 
     std::string host(const std::string& rel) const { return root_ + "/" + rel; }
@@ -64,8 +53,6 @@ class ParamFiles : public ::testing::Test {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     bool exists(const std::string& rel) const { return std::filesystem::exists(host(rel)); }
-
-    std::string root_;
 };
 
 inline const char k_main[] = "NaviParamsDH/NaviParams.brv";

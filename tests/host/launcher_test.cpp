@@ -1,6 +1,7 @@
 #include "host/host_block.h"
 #include "platform/plat_fixture.h"
 #include "platform/platform.h"
+#include "tests/tools/command_run.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,10 @@ namespace fs = std::filesystem;
 
 fs::path test_dir(const char* leaf) { return plat_test::out_dir(leaf, "launcher"); }
 
-struct run_result {
-    int code;
-    std::string output;
-};
-
 // Runs navi with the arguments (already quoted for the shell), output and
 // errors together.
-run_result run_navi(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " " + std::string(GVM_BIN_DIR) + "/navi " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    run_result r{-1, {}};
-    if (!p) return r;
-    std::array<char, 512> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+command_result run_navi(const std::string& args, const std::string& env = "") {
+    return run_command(env + " " + std::string(GVM_BIN_DIR) + "/navi " + args);
 }
 
 TEST(Launcher, OptionsAndClearMessages) {
@@ -56,12 +44,12 @@ TEST(Launcher, OptionsAndClearMessages) {
     };
     for (const c& k : cases) {
         std::string args = k.args ? k.args : "--data " + e + " --program " + e;
-        run_result r = run_navi(args);
+        command_result r = run_navi(args);
         EXPECT_EQ(r.code, k.code) << args << "\n" << r.output;
         EXPECT_NE(r.output.find(k.says), std::string::npos) << args << "\n" << r.output;
     }
     // A folder named as the script would run the program for ever.
-    run_result r = run_navi("--backend headless --script " + e + " --data " + e);
+    command_result r = run_navi("--backend headless --script " + e + " --data " + e);
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("the script " + e + " is not a file"), std::string::npos) << r.output;
 }
@@ -69,7 +57,7 @@ TEST(Launcher, OptionsAndClearMessages) {
 TEST(Launcher, RunsTheLibraryHeadless) {
     fs::path data = test_dir("data"), frames = test_dir("frames"), run = test_dir("run");
     fs::permissions(run, fs::perms::owner_all);
-    run_result r =
+    command_result r =
         run_navi("--backend headless --size 320x240 --data " + data.string() + " --frames " + frames.string(),
                  "GVM_RUNTIME_DIR=" + run.string());
     // An empty data folder has no configuration: the program's failed start
@@ -89,7 +77,7 @@ TEST(Launcher, RefusesARuntimeFolderOthersCanEnter) {
                     fs::perm_options::replace);
     const std::string env = "GVM_RUNTIME_DIR=" + run.string();
     const std::string says = "runtime folder " + run.string() + " is open to other users (mode 0755)";
-    run_result r = run_navi("--backend headless --data " + data.string() + " --frames " + frames.string(), env);
+    command_result r = run_navi("--backend headless --data " + data.string() + " --frames " + frames.string(), env);
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find(says), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(data / "NaviParamsDH")) << "nothing of the program ran";
@@ -122,7 +110,7 @@ TEST(Launcher, SendDeliversANavigationCommand) {
     c.runtime_dir = run.string();
     ASSERT_EQ(plat_init(&c), 0);
     ASSERT_NE(plat_create_window("C", "T", &record_copydata), nullptr);
-    run_result r{-1, {}};
+    command_result r;
     std::thread client([&] { r = run_navi("--send '(TNC,002,0,\xE4\xB8\xAD'", "GVM_RUNTIME_DIR=" + run.string()); });
     while (!g_got) plat_wait_message(5);
     client.join();

@@ -22,6 +22,7 @@
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_coverage.h"
 #include "stubs/ttskit/kit_text.h"
+#include "tests/tools/command_run.h"
 #include "tests/tools/datakit/kit_copy.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo_city.h"
@@ -110,24 +111,11 @@ TEST_F(DataKit, HoldsTheDemoCitysMapDataSetInItsRoot) {
 
 namespace {
 
-struct navi_run {
-    int code = -1;
-    std::string output;
-};
-
 // navi headless on the kit, started in `cwd` with `--data data_arg`.
-navi_run run_navi_in(const fs::path& cwd, const std::string& data_arg, const fs::path& frames, const fs::path& run) {
-    const std::string cmd = "cd '" + cwd.string() + "' && GVM_RUNTIME_DIR=" + run.string() + " " +
-                            std::string(GVM_BIN_DIR) + "/navi --backend headless --size 800x480 --data '" + data_arg +
-                            "' --frames " + frames.string() + " 2>&1";
-    navi_run r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    const int st = pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+command_result run_navi_in(const fs::path& cwd, const std::string& data_arg, const fs::path& frames,
+                           const fs::path& run) {
+    return run_command("cd '" + cwd.string() + "' && GVM_RUNTIME_DIR=" + run.string() + " " + std::string(GVM_BIN_DIR) +
+                       "/navi --backend headless --size 800x480 --data '" + data_arg + "' --frames " + frames.string());
 }
 
 }  // namespace
@@ -150,17 +138,17 @@ TEST_F(DataKit, TheNavigatorStartsFromARelativeDataFolder) {
     };
     for (const start& s : starts) {
         const fs::path frames = fresh("relative_frames");
-        const navi_run r = run_navi_in(s.cwd, s.data, frames, run);
+        const command_result r = run_navi_in(s.cwd, s.data, frames, run);
         EXPECT_EQ(r.code, 0) << s.data << "\n" << r.output;
         EXPECT_EQ(r.output.find("Invalid Program"), std::string::npos) << s.data << "\n" << r.output;
         EXPECT_TRUE(fs::exists(frames / "frame.png")) << s.data << "\n" << r.output;
         fs::remove_all(frames);
     }
     // A data folder that is a file, or that is missing, is named as such.
-    const navi_run file = run_navi_in(*kit_, "NAVIMAP.BRV", beside, run);
+    const command_result file = run_navi_in(*kit_, "NAVIMAP.BRV", beside, run);
     EXPECT_EQ(file.code, 1);
     EXPECT_NE(file.output.find("data folder NAVIMAP.BRV is not a folder"), std::string::npos) << file.output;
-    const navi_run missing = run_navi_in(beside, "kit", beside, run);
+    const command_result missing = run_navi_in(beside, "kit", beside, run);
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.output.find("data folder kit does not exist"), std::string::npos) << missing.output;
     fs::remove_all(beside);

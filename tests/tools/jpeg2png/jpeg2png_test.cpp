@@ -11,16 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/command_run.h"
 #include "tools/jpeg2png/lib/jpeg_oracle.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct run_result {
-    int rc;
-    std::string out;
-};
 
 class Jpeg2Png : public ::testing::Test {
   protected:
@@ -39,14 +35,8 @@ class Jpeg2Png : public ::testing::Test {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p;
     }
-    static run_result run(const std::string& args) {
-        std::string cmd = std::string(GVM_BIN_DIR) + "/navi-jpeg2png " + args + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        std::string out;
-        char buf[256];
-        while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-        int status = p ? pclose(p) : -1;
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    static command_result run(const std::string& args) {
+        return run_command(std::string(GVM_BIN_DIR) + "/navi-jpeg2png " + args);
     }
     static std::vector<uint8_t> fixture(gvm_jpeg_encode_options o = {}) {
         return gvm_jpeg_encode(gvm_make_test_picture(gvm_picture_kind::scene, 800, 480, 5), o);
@@ -65,11 +55,11 @@ uint32_t be32(const std::vector<char>& b, size_t at) {
 TEST_F(Jpeg2Png, WritesThePictureAndComparesWithLibjpeg) {
     fs::path in = write("in.jpg", fixture());
     fs::path png = dir_ / "out.png";
-    run_result r = run(in.string() + " " + png.string() + " --compare");
-    EXPECT_EQ(r.rc, 0) << r.out;
+    command_result r = run(in.string() + " " + png.string() + " --compare");
+    EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(std::regex_match(
-        r.out, std::regex("800x480 4:2:0 ours [0-9.]+ ms, libjpeg-turbo [0-9.]+ ms, [0-9.]+x, max diff [01]\n")))
-        << r.out;
+        r.output, std::regex("800x480 4:2:0 ours [0-9.]+ ms, libjpeg-turbo [0-9.]+ ms, [0-9.]+x, max diff [01]\n")))
+        << r.output;
     std::ifstream f(png, std::ios::binary);
     std::vector<char> b{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     ASSERT_GT(b.size(), 24u);
@@ -82,12 +72,12 @@ TEST_F(Jpeg2Png, RefusedFilePrintsTheDecodersText) {
     gvm_jpeg_encode_options o;
     o.progressive = true;
     fs::path in = write("progressive.jpg", fixture(o));
-    run_result r = run(in.string() + " " + (dir_ / "p.png").string());
-    EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.out, "Progressive JPEGs not supported\n");
+    command_result r = run(in.string() + " " + (dir_ / "p.png").string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.output, "Progressive JPEGs not supported\n");
     EXPECT_FALSE(fs::exists(dir_ / "p.png"));
     fs::path junk = write("junk.jpg", {'n', 'o', 't'});
     r = run(junk.string() + " " + (dir_ / "j.png").string());
-    EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.out, "Not a JPG file ?\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.output, "Not a JPG file ?\n");
 }

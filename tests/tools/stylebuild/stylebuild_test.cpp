@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/tools/command_run.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 
 namespace fs = std::filesystem;
@@ -68,21 +69,8 @@ TEST(StyleBuild, DescriptionsParseBackToTheSameTables) {
     EXPECT_EQ(bytes.size(), 48u + 60u + 512u * 4u + 3u * 8u + 128u * 12u + 128u * 8u);
 }
 
-struct command_result {
-    int code = -1;
-    std::string output;
-};
-
 command_result run(const std::string& args) {
-    const std::string cmd = std::string(GVM_BIN_DIR) + "/navi-stylebuild " + args + " 2>&1";
-    command_result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    const int st = pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return run_command(std::string(GVM_BIN_DIR) + "/navi-stylebuild " + args);
 }
 
 std::vector<uint8_t> bytes_of(const fs::path& p) {

@@ -1,6 +1,6 @@
 // The program hands the screen table and the hook records to the lower
-// layers at the start of every run; the tests of this folder drive screens
-// and widgets without a run, so they do it once before their tests.
+// layers at the start of every run; the screen, widget and shell tests
+// drive them without a run, so they do it once before their tests.
 #include <gtest/gtest.h>
 
 #include "shell/shell_state.h"

@@ -87,15 +87,7 @@ int16_t fit_point(history_fit h, int16_t n, const gvm_loc_terms& t, int32_t ox, 
     add_terms(pair, t);
     const int32_t d2 = regression(2, pair, previous, newest);
     int32_t heading = d2;
-    if (s.first < 0) {
-        s.first = static_cast<int16_t>(n - 1);
-        s.last_index = n;
-        s.start_x = previous.x;
-        s.start_y = previous.y;
-        s.end_x = newest.x;
-        s.end_y = newest.y;
-        s.direction = d2;
-    } else if (std::abs(s.direction - d2) <= h.tolerance) {
+    if (s.first >= 0 && std::abs(s.direction - d2) <= h.tolerance) {
         // The plain difference: 355 and 3 close a segment, as they always have.
         heading = regression(s.count, s.sums, previous, newest);
         s.end_x = newest.x;
@@ -103,7 +95,13 @@ int16_t fit_point(history_fit h, int16_t n, const gvm_loc_terms& t, int32_t ox, 
         s.last_index = n;
         s.direction = heading;
     } else {
-        push_segment(h.ring, h.ring_seq, s);
+        // A segment starts at the point before: the first keeps the sums
+        // gathered so far, a later one closes the last and starts from the pair.
+        if (s.first >= 0) {
+            push_segment(h.ring, h.ring_seq, s);
+            s.count = 2;
+            s.sums = pair;
+        }
         s.first = static_cast<int16_t>(n - 1);
         s.last_index = n;
         s.start_x = previous.x;
@@ -111,8 +109,6 @@ int16_t fit_point(history_fit h, int16_t n, const gvm_loc_terms& t, int32_t ox, 
         s.end_x = newest.x;
         s.end_y = newest.y;
         s.direction = d2;
-        s.count = 2;
-        s.sums = pair;
     }
     s.last = t;
     return static_cast<int16_t>(heading);

@@ -56,6 +56,19 @@ void take_road(gvm_app_context* ctx, gvm_loc_state& st, int32_t c) {
     st.matching_state = GVM_LOC_TRACKING;
 }
 
+// The candidates of the roads within R of the good point, and the road of
+// the one chosen taken; false when none was chosen.
+bool take_road_near(gvm_app_context* ctx, gvm_loc_state& st, int32_t r) {
+    const box b = around(st.good_x, st.good_y, r);
+    gvm_loc_build_segments(ctx, b.left, b.bottom, b.right, b.top);
+    gvm_loc_collect_candidates(ctx, st.fitted_heading, st.good_x, st.good_y);
+    if (st.candidate_last < 0) return false;
+    const int32_t c = chosen(ctx, st);
+    if (c < 0) return false;
+    take_road(ctx, st, c);
+    return true;
+}
+
 void take_node(gvm_loc_state& st, int32_t node, const gvm_point& at) {
     st.matcher.node_number = static_cast<int16_t>(node);
     st.matcher.node_x = at.x;
@@ -156,16 +169,7 @@ void gvm_loc_match_search(gvm_app_context* ctx) {
         show_unmatched(ctx, *st);
         return;
     }
-    const box b = around(st->good_x, st->good_y, r);
-    gvm_loc_build_segments(ctx, b.left, b.bottom, b.right, b.top);
-    gvm_loc_collect_candidates(ctx, st->fitted_heading, st->good_x, st->good_y);
-    if (st->candidate_last >= 0) {
-        const int32_t c = chosen(ctx, *st);
-        if (c >= 0) {
-            take_road(ctx, *st, c);
-            return;
-        }
-    }
+    if (take_road_near(ctx, *st, r)) return;
     gvm_loc_nearest n{};
     if (!gvm_loc_nearest_road(ctx, st->good_x, st->good_y, &n)) {
         show_unmatched(ctx, *st);
@@ -314,16 +318,7 @@ void gvm_loc_match_lost(gvm_app_context* ctx) {
         st->matching_state = GVM_LOC_SEARCHING;
         return;
     }
-    const box b = around(st->good_x, st->good_y, t.link_search_radius);
-    gvm_loc_build_segments(ctx, b.left, b.bottom, b.right, b.top);
-    gvm_loc_collect_candidates(ctx, st->fitted_heading, st->good_x, st->good_y);
-    if (st->candidate_last >= 0) {
-        const int32_t c = chosen(ctx, *st);
-        if (c >= 0) {
-            take_road(ctx, *st, c);
-            return;
-        }
-    }
+    if (take_road_near(ctx, *st, t.link_search_radius)) return;
     // One more try on the current road, wide.
     st->matching_state = GVM_LOC_TRACKING;
     t.heading_tolerance = t.heading_tolerance_defaults[1];

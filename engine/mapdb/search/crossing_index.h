@@ -99,4 +99,9 @@ int32_t gvm_srch_load_crossings(gvm_mdb_state* state, gvm_srch_road_state* s, in
 
 // The open road index of the data set, or null.
 gvm_srch_road_state* gvm_srch_road_index(gvm_mdb_state* state);
+// The open road index a road or crossing result is read from, RESULT
+// cleared first: 0 with *INDEX set, GVM_MDB_BAD_ARGUMENT without a result,
+// GVM_MDB_ABSENT without an open index, GVM_MDB_INDEX_BAD when the open
+// index is not the road index.
+int32_t gvm_srch_road_result_index(gvm_srch_result* result, gvm_srch_road_state** index);
 gvm_srch_road_block gvm_srch_road_block_at(const gvm_srch_road_state* s, int32_t n);

@@ -138,6 +138,15 @@ gvm_srch_road_state* gvm_srch_road_index(gvm_mdb_state* state) {
     return static_cast<gvm_srch_road_state*>(static_cast<gvm_srch_keyword_state*>(state->search_memory));
 }
 
+int32_t gvm_srch_road_result_index(gvm_srch_result* result, gvm_srch_road_state** index) {
+    if (!result) return GVM_MDB_BAD_ARGUMENT;
+    std::memset(result, 0, sizeof *result);
+    gvm_mdb_state* state = gvm_mdb_current_state();
+    if (!state || !state->search_file || !state->search_memory) return GVM_MDB_ABSENT;
+    *index = gvm_srch_road_index(state);
+    return *index ? GVM_MDB_OK : GVM_MDB_INDEX_BAD;
+}
+
 int32_t gvm_srch_open_crossing_index(gvm_srch_query* query) {
     gvm_mdb_state* state = gvm_mdb_current_state();
     if (!state || !query) return GVM_MDB_BAD_ARGUMENT;

@@ -30,12 +30,8 @@ int32_t gvm_srch_road_keyword(const void* keyword, int32_t keyword_kind, int32_t
 }
 
 int32_t gvm_srch_road_result(int32_t i, gvm_srch_result* result) {
-    if (!result) return GVM_MDB_BAD_ARGUMENT;
-    std::memset(result, 0, sizeof *result);
-    gvm_mdb_state* state = gvm_mdb_current_state();
-    if (!state || !state->search_file || !state->search_memory) return GVM_MDB_ABSENT;
-    gvm_srch_road_state* s = gvm_srch_road_index(state);
-    if (!s) return GVM_MDB_INDEX_BAD;
+    gvm_srch_road_state* s = nullptr;
+    if (const int32_t r = gvm_srch_road_result_index(result, &s); r != GVM_MDB_OK) return r;
     if (i < 0 || i >= s->hit_count) return GVM_MDB_BAD_ARGUMENT;
     const gvm_srch_hit& hit = s->hits[i];
     result->id = 0xFFFFFFFFu;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/text_encoding.h"
+#include "tools/mapbuild/lib/out_bytes.h"
 
 namespace {
 
@@ -13,28 +15,6 @@ constexpr size_t k_name_area = 64;
 constexpr size_t k_box = 28;
 constexpr size_t k_block_head = 40;
 constexpr size_t k_max_rings = 16;
-
-struct writer {
-    std::vector<uint8_t>& b;
-    size_t reserve(size_t n) {
-        const size_t at = b.size();
-        b.resize(at + n, 0);
-        return at;
-    }
-    void u8(size_t at, uint32_t v) { b[at] = static_cast<uint8_t>(v); }
-    void u16(size_t at, uint32_t v) {
-        u8(at, v & 0xFF);
-        u8(at + 1, (v >> 8) & 0xFF);
-    }
-    void u32(size_t at, uint32_t v) {
-        u16(at, v & 0xFFFF);
-        u16(at + 2, v >> 16);
-    }
-    uint32_t get32(size_t at) const {
-        return static_cast<uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) |
-               (static_cast<uint32_t>(b[at + 3]) << 24);
-    }
-};
 
 std::string gbk_of(const std::u16string& text) {
     std::vector<char> out(2 * text.size() + 1);
@@ -64,7 +44,7 @@ bool child_ranges(const std::vector<mapbuild_category>& records, std::vector<std
     return true;
 }
 
-void put_record(writer& w, size_t at, const mapbuild_category& r, std::pair<uint32_t, uint32_t> children,
+void put_record(mapbuild_out_bytes& w, size_t at, const mapbuild_category& r, std::pair<uint32_t, uint32_t> children,
                 std::vector<uint8_t>& names) {
     w.u32(at, r.code);
     w.u32(at + 4, r.parent);
@@ -96,7 +76,7 @@ std::vector<mapbuild_xy> closed(std::vector<mapbuild_xy> ring) {
     return ring;
 }
 
-bool put_boundaries(writer& w, const std::vector<mapbuild_category>& records, std::string* error) {
+bool put_boundaries(mapbuild_out_bytes& w, const std::vector<mapbuild_category>& records, std::string* error) {
     std::vector<size_t> order;
     for (size_t i = 0; i < records.size(); ++i)
         if (!records[i].rings.empty()) order.push_back(i);
@@ -165,7 +145,7 @@ bool mapbuild_record_table(const std::vector<mapbuild_category>& records, bool b
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
     if (!child_ranges(records, &ranges, error)) return false;
     out->clear();
-    writer w{*out};
+    mapbuild_out_bytes w{*out};
     const auto n = static_cast<uint32_t>(records.size());
     w.reserve(k_header);
     const size_t codes = w.reserve(8 * n);
@@ -193,7 +173,7 @@ bool mapbuild_record_table(const std::vector<mapbuild_category>& records, bool b
     w.u32(24, static_cast<uint32_t>(names.size()));
     for (uint32_t i = 0; i < n; ++i) {
         const size_t rec = array + k_record * (i + 1);
-        if ((*out)[rec + 73]) w.u32(rec + 88, static_cast<uint32_t>(names_at) + w.get32(rec + 88));
+        if ((*out)[rec + 73]) w.u32(rec + 88, static_cast<uint32_t>(names_at) + gvm_get_u32(&(*out)[rec + 88]));
     }
     out->insert(out->end(), names.begin(), names.end());
     if (boundaries && !put_boundaries(w, records, error)) return false;

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t k_min_screen_extent = 3;
 constexpr uint32_t k_no_edge_tag = 0xF7FFFF;  // bit 19 cleared
 
 int32_t skip(gvm_md_layer_stats* s, int32_t result) {
@@ -56,21 +55,18 @@ int32_t gvm_md_draw_area_element(int16_t slot, gvm_mdb_block* block, const gvm_v
     if (!st || !view || !screen) return -1;
     gvm_md_layer_stats* s = gvm_md_active_stats(st->frame);
     gvm_mdb_shape shape{};
-    if (gvm_mdb_element_shape(block, &shape) != 0 || shape.count == 0) return skip(s, -1);
-    if (shape.count > GVM_MD_MAX_ELEMENT_POINTS) {
-        if (s) ++s->over_limit;
-        return GVM_MD_TOO_MANY_POINTS;
-    }
     gvm_rect box{};
-    gvm_md_element_box(block, &box);
-    const gvm_rect& v = view->visible;
-    if (box.right < v.left || box.left > v.right || box.bottom < v.top || box.top > v.bottom) return skip(s, -1);
+    switch (gvm_md_admit_element(block, view, s, &shape, &box)) {
+        case gvm_md_element_admission::draw:
+            break;
+        case gvm_md_element_admission::too_many_points:
+            return GVM_MD_TOO_MANY_POINTS;
+        default:
+            return -1;
+    }
     int32_t* points = screen;
     int32_t count = shape.count;
     if (view->mode == GVM_VIEW_PERSPECTIVE) {
-        gvm_rect sb{};
-        gvm_md_project_rect_bounds(view, &box, &sb);
-        if (sb.right - sb.left < k_min_screen_extent && sb.bottom - sb.top < k_min_screen_extent) return skip(s, -1);
         if (!work) return skip(s, -1);
         count = project_perspective(view, block, shape, work, &points);
         if (count < 3) return skip(s, -1);

@@ -9,8 +9,8 @@
 #include "engine/base/aa_raster.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/line_raster.h"
-#include "engine/mapdb/block_layer.h"
 #include "engine/base/polygon.h"
+#include "engine/mapdb/block_layer.h"
 #include "engine/render/layers/direction_arrows.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/primitives.h"
@@ -105,6 +105,29 @@ int32_t gvm_md_element_box(const gvm_mdb_block* block, gvm_rect* out) {
     return 0;
 }
 
+gvm_md_element_admission gvm_md_admit_element(const gvm_mdb_block* block, const gvm_view_record* view,
+                                              gvm_md_layer_stats* stats, gvm_mdb_shape* shape, gvm_rect* box) {
+    if (gvm_mdb_element_shape(block, shape) != 0 || shape->count == 0) {
+        if (stats) ++stats->skipped;
+        return gvm_md_element_admission::no_shape;
+    }
+    if (shape->count > GVM_MD_MAX_ELEMENT_POINTS) {
+        if (stats) ++stats->over_limit;
+        return gvm_md_element_admission::too_many_points;
+    }
+    gvm_md_element_box(block, box);
+    const gvm_rect& v = view->visible;
+    bool seen = box->right >= v.left && box->left <= v.right && box->bottom >= v.top && box->top <= v.bottom;
+    if (seen && view->mode == GVM_VIEW_PERSPECTIVE) {
+        gvm_rect sb{};
+        gvm_md_project_rect_bounds(view, box, &sb);
+        seen = sb.right - sb.left >= k_min_screen_extent || sb.bottom - sb.top >= k_min_screen_extent;
+    }
+    if (seen) return gvm_md_element_admission::draw;
+    if (stats) ++stats->skipped;
+    return gvm_md_element_admission::out_of_view;
+}
+
 int32_t gvm_md_draw_stored_polyline(int16_t slot, const gvm_view_record* view, const gvm_mdb_block* block,
                                     const uint8_t* stored, int32_t count, int32_t* screen, int32_t line_style,
                                     const gvm_line_symbol* symbol) {
@@ -177,28 +200,16 @@ int32_t gvm_md_draw_line_element(int16_t slot, gvm_mdb_block* block, const gvm_v
     if (!st || !view) return -1;
     gvm_md_layer_stats* s = stats(st);
     gvm_mdb_shape shape{};
-    if (gvm_mdb_element_shape(block, &shape) != 0 || shape.count == 0) {
-        if (s) ++s->skipped;
-        return -1;
-    }
-    if (shape.count > GVM_MD_MAX_ELEMENT_POINTS) {
-        if (s) ++s->over_limit;
-        return GVM_MD_TOO_MANY_POINTS;
-    }
     gvm_rect box{};
-    gvm_md_element_box(block, &box);
-    const gvm_rect& v = view->visible;
-    if (box.right < v.left || box.left > v.right || box.bottom < v.top || box.top > v.bottom) {
-        if (s) ++s->skipped;
-        return 0;
-    }
-    if (view->mode == GVM_VIEW_PERSPECTIVE) {
-        gvm_rect sb{};
-        gvm_md_project_rect_bounds(view, &box, &sb);
-        if (sb.right - sb.left < k_min_screen_extent && sb.bottom - sb.top < k_min_screen_extent) {
-            if (s) ++s->skipped;
+    switch (gvm_md_admit_element(block, view, s, &shape, &box)) {
+        case gvm_md_element_admission::draw:
+            break;
+        case gvm_md_element_admission::too_many_points:
+            return GVM_MD_TOO_MANY_POINTS;
+        case gvm_md_element_admission::out_of_view:
             return 0;
-        }
+        case gvm_md_element_admission::no_shape:
+            return -1;
     }
     if (s) ++s->drawn;
     return gvm_md_draw_stored_polyline(slot, view, block, shape.points, shape.count, screen, symbol ? symbol->style : 0,

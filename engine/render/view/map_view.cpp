@@ -30,15 +30,6 @@ struct slots {
 
 slots slots_of(const gvm_app_context* ctx) { return {ctx->render_slot, ctx->display_slot, ctx->junction_slot}; }
 
-// Releases the drawing flag on every way out of a redraw.
-struct drawing_claim {
-    gvm_app_context* ctx;
-    explicit drawing_claim(gvm_app_context* c) : ctx(c) { gvm_md_enter_drawing(ctx); }
-    ~drawing_claim() { gvm_md_leave_drawing(ctx); }
-    drawing_claim(const drawing_claim&) = delete;
-    drawing_claim& operator=(const drawing_claim&) = delete;
-};
-
 void after_layer(const gvm_view_state* st, int display, int32_t id) {
     if (st->after_layer) st->after_layer(static_cast<int16_t>(display), nullptr, id);
 }
@@ -149,7 +140,7 @@ int32_t gvm_md_draw_map_view(int32_t cx, int32_t cy, int32_t left, int32_t top, 
     if (!st || !st->drawing_enabled) return GVM_MD_NOT_ENABLED;
     if (sx < left || sx > right || sy < top || sy > bottom) return GVM_MD_NO_WINDOW;
     const gvm_screen_rect_record r{left, top, right, bottom, sx, sy};
-    drawing_claim claim(ctx);
+    gvm_md_drawing_claim claim(ctx);
     sync_canvas(ctx, st);
     if (st->perspective == 1 && st->camera_tilt > 0)
         return gvm_md_draw_map_view_3d(ctx, cx, cy, &r, scale, angle, force);
@@ -267,7 +258,7 @@ int32_t gvm_md_draw_junction_view(int32_t, int32_t, int32_t left, int32_t top, i
     if (!gvm_md_view_state(ctx)) return 0;
     const int32_t mode = gvm_md_guidance().junction_view_mode ? gvm_md_guidance().junction_view_mode(ctx) : 0;
     const gvm_screen_rect_record r{left, top, right, bottom, sx, sy};
-    drawing_claim claim(ctx);
+    gvm_md_drawing_claim claim(ctx);
     const slots s = slots_of(ctx);
     if (mode & 4)
         gvm_md_draw_compound_junction_view(ctx, mode, &r, force, static_cast<int16_t>(s.junction));

@@ -17,6 +17,16 @@ int32_t gvm_md_enter_drawing(gvm_app_context* ctx);
 // Always 1; the flag is lowered when it is up.
 int32_t gvm_md_leave_drawing(gvm_app_context* ctx);
 
+// The drawing flag raised for the life of the claim (a redraw, a setter)
+// and lowered on every way out.
+struct gvm_md_drawing_claim {
+    gvm_app_context* ctx;
+    explicit gvm_md_drawing_claim(gvm_app_context* c) : ctx(c) { gvm_md_enter_drawing(ctx); }
+    ~gvm_md_drawing_claim() { gvm_md_leave_drawing(ctx); }
+    gvm_md_drawing_claim(const gvm_md_drawing_claim&) = delete;
+    gvm_md_drawing_claim& operator=(const gvm_md_drawing_claim&) = delete;
+};
+
 // 1 when the record already holds the scale, angle, perspective switch,
 // display mode and field of view, and (perspective switch 1 only) the tilt.
 int32_t gvm_md_view_unchanged(const gvm_view_record* view, int32_t scale, int16_t angle, uint16_t perspective,

@@ -43,15 +43,6 @@ void default_label_styles(gvm_label_style_block* b) {
     }
 }
 
-// Claims the drawing flag for the length of one setter.
-struct drawing_claim {
-    gvm_app_context* ctx;
-    explicit drawing_claim(gvm_app_context* c) : ctx(c) { gvm_md_enter_drawing(ctx); }
-    ~drawing_claim() { gvm_md_leave_drawing(ctx); }
-    drawing_claim(const drawing_claim&) = delete;
-    drawing_claim& operator=(const drawing_claim&) = delete;
-};
-
 }  // namespace
 
 gvm_view_state* gvm_md_view_state(gvm_app_context* ctx) {
@@ -97,7 +88,7 @@ int32_t gvm_md_set_day_night(int16_t mode) {
     gvm_app_context* ctx = gvm_sys_app_context();
     gvm_view_state* st = gvm_md_view_state(ctx);
     if (!st) return -1;
-    drawing_claim claim(ctx);
+    gvm_md_drawing_claim claim(ctx);
     const uint8_t m = mode == 1 ? 1 : 0;
     if (m != st->display_mode) {
         st->display_mode = m;
@@ -111,7 +102,7 @@ int32_t gvm_md_set_perspective(uint8_t on, int16_t tilt, int16_t field_of_view, 
     gvm_app_context* ctx = gvm_sys_app_context();
     gvm_view_state* st = gvm_md_view_state(ctx);
     if (!st) return -1;
-    drawing_claim claim(ctx);
+    gvm_md_drawing_claim claim(ctx);
     // Tilts of 0 or below stay as given: they ask for the flat view.
     const int16_t t = std::min(tilt, GVM_VIEW_MAX_TILT);
     if (on != st->perspective || (on != 0 && t != st->camera_tilt)) {

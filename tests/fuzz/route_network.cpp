@@ -103,24 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 16384) return 0;
     gvm_mdb_state* s = gvm_mdb_current_state();
     if (!s || g_sample.empty()) return 0;
-    std::vector<uint8_t> set;
-    if (data[0] & 1) {
-        set.assign(data + 1, data + size);
-    } else {
-        set = g_sample;
-        for (size_t i = 1; i + 2 < size; i += 3) set[(data[i] | (data[i + 1] << 8)) % set.size()] = data[i + 2];
-    }
-    if (set.empty() || gvm_mdb_check_data_set(GVM_KIND_NETWORK, set.data(), static_cast<int32_t>(set.size())) != 0)
-        return 0;
-    if (gvm_mdb_cache_entry* old = gvm_mdb_cache_find(s, g_parcel, GVM_KIND_NETWORK)) gvm_mdb_cache_give_up(s, old);
-    uint8_t* dest = nullptr;
-    uint8_t* scratch = nullptr;
-    int32_t own = 0;
-    if (!gvm_mdb_cache_insert(s, g_parcel, GVM_KIND_NETWORK, static_cast<int32_t>(set.size()), 1, &dest, &scratch,
-                              &own))
-        return 0;
-    if (own) gvm_sys_pool_free(s->pool, scratch, GVM_CACHE_TAG_DATA);
-    std::memcpy(dest, set.data(), set.size());
+    const std::vector<uint8_t> set = fuzz_map::data_set(GVM_KIND_NETWORK, g_sample, data, size);
+    if (set.empty() || !fuzz_map::hold(s, g_parcel, GVM_KIND_NETWORK, set)) return 0;
     for (int32_t k = 0; k < 2; ++k) {
         const mapbuild_xy from = g_points[k * 2 + (data[0] >> 1 & 1)], to = g_points[(k * 2 + 1) % 4];
         g_request = {};

@@ -55,8 +55,7 @@ int32_t gvm_md_draw_area_element(int16_t slot, gvm_mdb_block* block, const gvm_v
     if (!st || !view || !screen) return -1;
     gvm_md_layer_stats* s = gvm_md_active_stats(st->frame);
     gvm_mdb_shape shape{};
-    gvm_rect box{};
-    switch (gvm_md_admit_element(block, view, s, &shape, &box)) {
+    switch (gvm_md_admit_element(block, view, s, &shape)) {
         case gvm_md_element_admission::draw:
             break;
         case gvm_md_element_admission::too_many_points:

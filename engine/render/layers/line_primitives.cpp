@@ -106,7 +106,7 @@ int32_t gvm_md_element_box(const gvm_mdb_block* block, gvm_rect* out) {
 }
 
 gvm_md_element_admission gvm_md_admit_element(const gvm_mdb_block* block, const gvm_view_record* view,
-                                              gvm_md_layer_stats* stats, gvm_mdb_shape* shape, gvm_rect* box) {
+                                              gvm_md_layer_stats* stats, gvm_mdb_shape* shape) {
     if (gvm_mdb_element_shape(block, shape) != 0 || shape->count == 0) {
         if (stats) ++stats->skipped;
         return gvm_md_element_admission::no_shape;
@@ -115,12 +115,13 @@ gvm_md_element_admission gvm_md_admit_element(const gvm_mdb_block* block, const 
         if (stats) ++stats->over_limit;
         return gvm_md_element_admission::too_many_points;
     }
-    gvm_md_element_box(block, box);
+    gvm_rect box{};
+    gvm_md_element_box(block, &box);
     const gvm_rect& v = view->visible;
-    bool seen = box->right >= v.left && box->left <= v.right && box->bottom >= v.top && box->top <= v.bottom;
+    bool seen = box.right >= v.left && box.left <= v.right && box.bottom >= v.top && box.top <= v.bottom;
     if (seen && view->mode == GVM_VIEW_PERSPECTIVE) {
         gvm_rect sb{};
-        gvm_md_project_rect_bounds(view, box, &sb);
+        gvm_md_project_rect_bounds(view, &box, &sb);
         seen = sb.right - sb.left >= k_min_screen_extent || sb.bottom - sb.top >= k_min_screen_extent;
     }
     if (seen) return gvm_md_element_admission::draw;
@@ -200,8 +201,7 @@ int32_t gvm_md_draw_line_element(int16_t slot, gvm_mdb_block* block, const gvm_v
     if (!st || !view) return -1;
     gvm_md_layer_stats* s = stats(st);
     gvm_mdb_shape shape{};
-    gvm_rect box{};
-    switch (gvm_md_admit_element(block, view, s, &shape, &box)) {
+    switch (gvm_md_admit_element(block, view, s, &shape)) {
         case gvm_md_element_admission::draw:
             break;
         case gvm_md_element_admission::too_many_points:

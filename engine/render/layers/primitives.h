@@ -83,8 +83,8 @@ int32_t gvm_md_element_box(const gvm_mdb_block* block, gvm_rect* out);
 // Whether the current line or area element is one to draw in the view: a
 // shape of at most GVM_MD_MAX_ELEMENT_POINTS points whose box meets the
 // visible map and, in the perspective view, is more than a speck on the
-// screen.  The shape and box of an element to draw are given back; an
-// element passed over is counted in the layer's statistics.
+// screen.  The shape of an element to draw is given back; an element
+// passed over is counted in the layer's statistics.
 enum class gvm_md_element_admission { draw, no_shape, too_many_points, out_of_view };
 gvm_md_element_admission gvm_md_admit_element(const gvm_mdb_block* block, const gvm_view_record* view,
-                                              gvm_md_layer_stats* stats, gvm_mdb_shape* shape, gvm_rect* box);
+                                              gvm_md_layer_stats* stats, gvm_mdb_shape* shape);

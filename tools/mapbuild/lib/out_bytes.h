@@ -31,5 +31,9 @@ struct mapbuild_out_bytes {
         for (size_t i = 0; i < t.size(); ++i) b[at + i] = static_cast<uint8_t>(t[i]);
         return at;
     }
+    // A UTF-16 text at an offset, cut to the given number of units.
+    void text(size_t at, const std::u16string& t, size_t units) {
+        for (size_t i = 0; i < t.size() && i < units; ++i) u16(at + 2 * i, t[i]);
+    }
     void append(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); }
 };

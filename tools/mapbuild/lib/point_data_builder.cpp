@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/mapdb/map_keys.h"
+#include "tools/mapbuild/lib/out_bytes.h"
 
 namespace {
 
@@ -16,26 +17,6 @@ constexpr size_t k_name = 44;
 constexpr size_t k_point_fields = 36;
 constexpr size_t k_link_fields = 24;
 constexpr uint16_t k_further_sizes[8] = {60, 4, 12, 12, 52, 332, 4, 168};
-
-struct bytes {
-    std::vector<uint8_t>& b;
-    size_t reserve(size_t n) {
-        const size_t at = b.size();
-        b.resize(at + n, 0);
-        return at;
-    }
-    void u16(size_t at, uint32_t v) {
-        b[at] = static_cast<uint8_t>(v);
-        b[at + 1] = static_cast<uint8_t>(v >> 8);
-    }
-    void u32(size_t at, uint32_t v) {
-        u16(at, v & 0xFFFF);
-        u16(at + 2, v >> 16);
-    }
-    void text(size_t at, const std::u16string& t, size_t units) {
-        for (size_t i = 0; i < t.size() && i < units; ++i) u16(at + 2 * i, t[i]);
-    }
-};
 
 bool check(const mapbuild_pt_package& p, std::string* error) {
     const std::string& f = p.file;
@@ -57,7 +38,7 @@ bool check(const mapbuild_pt_package& p, std::string* error) {
 // Appends one package to its file; returns its offset there.
 uint32_t put_package(std::vector<uint8_t>& file, const mapbuild_pt_package& p) {
     while (file.size() % 4) file.push_back(0);
-    bytes w{file};
+    mapbuild_out_bytes w{file};
     const size_t start = w.reserve(k_package_header);
     const size_t points = w.reserve(p.point_size * p.points.size());
     const size_t names = w.reserve(k_name * p.points.size());
@@ -99,7 +80,7 @@ bool mapbuild_point_data(const mapbuild_pt_set& set, std::map<std::string, std::
                          std::string* error) {
     files->clear();
     std::vector<uint8_t> index;
-    bytes w{index};
+    mapbuild_out_bytes w{index};
     w.reserve(k_index_header);
     w.text(0, set.title, 32);
     w.u32(148, static_cast<uint32_t>(set.packages.size()));

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "hmi/toolkit/keypad_dictionary.h"
+#include "hmi/toolkit/input/keypad_dictionary.h"
 #include "platform/platform.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 

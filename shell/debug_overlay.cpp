@@ -5,9 +5,9 @@
 
 #include "engine/base/gdi.h"
 #include "hmi/toolkit/layout_vars.h"
-#include "hmi/toolkit/screens.h"
-#include "hmi/toolkit/string_utils.h"
-#include "hmi/toolkit/text_box.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/text/string_utils.h"
+#include "hmi/toolkit/widgets/text_box.h"
 #include "platform/platform.h"
 #include "shell/device_services.h"
 

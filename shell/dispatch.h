@@ -4,7 +4,7 @@
 // nearby shortcuts), then the screen's own input handler.
 #include <cstdint>
 
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/screens/screens.h"
 
 int gvm_hmi_dispatch_input(gvm_input_event* ev);
 int gvm_hmi_call_pen_down_hook(gvm_input_event* ev);

@@ -24,10 +24,10 @@
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/screens/window.h"
 #include "hmi/toolkit/sys_wrappers.h"
-#include "hmi/toolkit/ui_text.h"
-#include "hmi/toolkit/window.h"
+#include "hmi/toolkit/text/ui_text.h"
 #include "platform/platform.h"
 
 namespace {

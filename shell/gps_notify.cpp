@@ -1,5 +1,5 @@
 // The shell's hook of GPS reception: the fix handler runs on the UI thread.
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/screens/screens.h"
 #include "platform/platform.h"
 #include "shell/config.h"
 #include "shell/device_services.h"

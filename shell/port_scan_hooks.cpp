@@ -4,9 +4,9 @@
 // on the user-interface thread through worker request 2028 (ui_request.cpp).
 #include "device/gps_port_scan.h"
 #include "hmi/screens/settings_screens.h"
-#include "hmi/toolkit/busy.h"
-#include "hmi/toolkit/screens.h"
-#include "hmi/toolkit/ui_text.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/text/ui_text.h"
+#include "hmi/toolkit/widgets/busy.h"
 #include "shell/device_services.h"
 #include "shell/params.h"
 #include "shell/records.h"

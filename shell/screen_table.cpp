@@ -5,7 +5,7 @@
 #include "shell/screen_table.h"
 
 #include "hmi/screens/placeholder_screen.h"
-#include "hmi/toolkit/message_box.h"
+#include "hmi/toolkit/widgets/message_box.h"
 
 // Every screen of the program, in table order.  Screens whose own handlers
 // are not written yet run the placeholder handlers, which show the screen id

@@ -3,7 +3,7 @@
 // it and hands it to the toolkit's screen switching at start-up.
 #include <cstdint>
 
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/screens/screens.h"
 
 // Hands the table to the toolkit (gvm_hmi_set_screen_table).
 void gvm_hmi_install_screen_table();

@@ -3,7 +3,7 @@
 // parameter files, and the routines of the program's top.
 #include <cstdint>
 
-#include "hmi/toolkit/window.h"
+#include "hmi/toolkit/screens/window.h"
 
 constexpr uint32_t GVM_MAIN_TIMER = 10;
 constexpr uint32_t GVM_APP_REQUEST = 1124;  // WM_USER + 100

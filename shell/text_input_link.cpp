@@ -5,8 +5,8 @@
 #include "engine/base/font_setup.h"
 #include "engine/base/seam_trace.h"
 #include "hmi/toolkit/config_values.h"
-#include "hmi/toolkit/dictionary_format.h"
-#include "hmi/toolkit/keypad_dictionary.h"
+#include "hmi/toolkit/input/dictionary_format.h"
+#include "hmi/toolkit/input/keypad_dictionary.h"
 #include "shell/dispatch.h"
 #include "shell/user_data.h"
 

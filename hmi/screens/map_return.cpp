@@ -2,8 +2,8 @@
 #include <initializer_list>
 
 #include "hmi/screens/map_screens.h"
-#include "hmi/toolkit/screens.h"
-#include "hmi/toolkit/text_input.h"
+#include "hmi/toolkit/input/text_input.h"
+#include "hmi/toolkit/screens/screens.h"
 
 int32_t gvm_hmi_return_to_map(int32_t current) {
     (void)current;

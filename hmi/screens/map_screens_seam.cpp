@@ -10,10 +10,10 @@
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
-#include "hmi/toolkit/dpad.h"
 #include "hmi/toolkit/layout_vars.h"
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
+#include "hmi/toolkit/widgets/dpad.h"
 
 namespace {
 gvm_map_bars g_bars{};

@@ -15,15 +15,15 @@
 #include "engine/render/view/view_record.h"
 #include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
-#include "hmi/toolkit/busy.h"
-#include "hmi/toolkit/buttons.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/layout_vars.h"
-#include "hmi/toolkit/screens.h"
-#include "hmi/toolkit/string_utils.h"
-#include "hmi/toolkit/text_box.h"
-#include "hmi/toolkit/text_buttons.h"
-#include "hmi/toolkit/ui_text.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/text/string_utils.h"
+#include "hmi/toolkit/text/ui_text.h"
+#include "hmi/toolkit/widgets/busy.h"
+#include "hmi/toolkit/widgets/buttons.h"
+#include "hmi/toolkit/widgets/text_box.h"
+#include "hmi/toolkit/widgets/text_buttons.h"
 
 namespace {
 

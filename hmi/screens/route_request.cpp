@@ -13,7 +13,7 @@
 #include "engine/nav/route/route_state.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/app_context.h"
-#include "hmi/toolkit/buttons.h"
+#include "hmi/toolkit/widgets/buttons.h"
 
 namespace {
 

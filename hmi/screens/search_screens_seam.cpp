@@ -3,7 +3,7 @@
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/search_screens.h"
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/screens/screens.h"
 
 namespace {
 gvm_nearby_request g_nearby{};

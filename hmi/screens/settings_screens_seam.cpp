@@ -14,12 +14,12 @@
 #include "device/gps_receiver.h"
 #include "engine/base/seam_trace.h"
 #include "hmi/toolkit/app_context.h"
-#include "hmi/toolkit/busy.h"
 #include "hmi/toolkit/config_values.h"
-#include "hmi/toolkit/screens.h"
-#include "hmi/toolkit/string_utils.h"
-#include "hmi/toolkit/text_box.h"
-#include "hmi/toolkit/ui_text.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/text/string_utils.h"
+#include "hmi/toolkit/text/ui_text.h"
+#include "hmi/toolkit/widgets/busy.h"
+#include "hmi/toolkit/widgets/text_box.h"
 
 namespace {
 uint16_t g_gps_status_fresh = 0;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "hmi/toolkit/window.h"
+#include "hmi/toolkit/screens/window.h"
 
 namespace {
 gvm_app_context* g_context = nullptr;

@@ -6,7 +6,7 @@
 
 #include "engine/base/text_encoding.h"
 #include "hmi/toolkit/config_values.h"
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/screens/screens.h"
 #include "platform/platform.h"
 
 namespace {

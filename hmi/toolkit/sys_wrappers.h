@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "engine/base/sys_port.h"
-#include "hmi/toolkit/window.h"
+#include "hmi/toolkit/screens/window.h"
 
 // Files.  Paths are the program's own ("\" separators, narrow GBK).
 FILE* gvm_hmi_fopen(const char* path, const char* mode);

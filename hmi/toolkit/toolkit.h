@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hmi/toolkit/bitmap_drawing.h"
-#include "hmi/toolkit/resource_pack.h"
-#include "hmi/toolkit/skin_tables.h"
+#include "hmi/toolkit/packs/bitmap_drawing.h"
+#include "hmi/toolkit/packs/resource_pack.h"
+#include "hmi/toolkit/packs/skin_tables.h"
 
 int gvm_hmi_alloc_bitmap_buffers();
 void gvm_hmi_free_bitmap_buffers();

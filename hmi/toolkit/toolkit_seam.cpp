@@ -11,13 +11,13 @@
 #include "engine/base/seam_trace.h"
 #include "engine/base/surface.h"
 #include "hmi/toolkit/app_context.h"
-#include "hmi/toolkit/buttons.h"
+#include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/memory.h"
-#include "hmi/toolkit/memory_pictures.h"
-#include "hmi/toolkit/text_buttons.h"
-#include "hmi/toolkit/text_input.h"
+#include "hmi/toolkit/packs/memory_pictures.h"
 #include "hmi/toolkit/toolkit.h"
+#include "hmi/toolkit/widgets/buttons.h"
+#include "hmi/toolkit/widgets/text_buttons.h"
 #include "platform/platform.h"
 
 namespace {

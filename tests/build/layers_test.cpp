@@ -140,7 +140,7 @@ TEST(Layers, AWrongWayIncludeIsFound) {
     for (const char* d : {"engine/base", "hmi/toolkit", "hmi/screens", "shell"}) fs::create_directories(root / d);
     std::ofstream(root / "engine/base/up.cpp") << "#include \"engine/base/types.h\"\n#include \"shell/records.h\"\n";
     std::ofstream(root / "hmi/toolkit/sideways.cpp") << "  #include \"../screens/map_screens.h\"\n";
-    std::ofstream(root / "hmi/screens/fine.cpp") << "#include \"hmi/toolkit/buttons.h\"\n#include <vector>\n";
+    std::ofstream(root / "hmi/screens/fine.cpp") << "#include \"hmi/toolkit/widgets/buttons.h\"\n#include <vector>\n";
     const std::vector<std::string> wrong = wrong_way_includes(root);
     fs::remove_all(root);
     ASSERT_EQ(wrong.size(), 2u) << listed(wrong);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "hmi/toolkit/dictionary_format.h"
-#include "hmi/toolkit/keypad_dictionary.h"
+#include "hmi/toolkit/input/dictionary_format.h"
+#include "hmi/toolkit/input/keypad_dictionary.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 
 namespace {

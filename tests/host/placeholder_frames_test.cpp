@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/base/raster.h"
-#include "hmi/toolkit/text_buttons.h"
+#include "hmi/toolkit/widgets/text_buttons.h"
 #include "tests/tools/datakit/kit_copy.h"
 #include "tools/configbuild/lib/config_builder.h"
 

@@ -12,7 +12,7 @@
 #include "device/nmea_fixture.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
-#include "hmi/toolkit/ui_text.h"
+#include "hmi/toolkit/text/ui_text.h"
 #include "platform/plat_fixture.h"
 #include "platform/platform.h"
 #include "shell/device_services.h"

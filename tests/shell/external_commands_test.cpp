@@ -13,7 +13,7 @@
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/screens/screens.h"
 #include "platform/platform.h"
 #include "shell/external_commands.h"
 #include "shell/records.h"

@@ -7,7 +7,7 @@
 #include "headless_run.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/memory.h"
-#include "hmi/toolkit/ui_text.h"
+#include "hmi/toolkit/text/ui_text.h"
 #include "shell/records.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/base/text_encoding.h"
 #include "headless_run.h"
 #include "hmi/screens/settings_screens.h"
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/screens/screens.h"
 #include "shell/records.h"
 #include "shell/screen_table.h"
 #include "tools/portscan/lib/pty_receiver.h"

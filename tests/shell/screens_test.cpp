@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "hmi/toolkit/dpad.h"
 #include "hmi/toolkit/layout_vars.h"
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/widgets/dpad.h"
 #include "shell/config.h"
 #include "shell/dispatch.h"
 #include "shell/screen_table.h"

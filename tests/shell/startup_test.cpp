@@ -7,7 +7,7 @@
 
 #include "headless_run.h"
 #include "hmi/toolkit/memory.h"
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/screens/screens.h"
 #include "shell/external_commands.h"
 #include "shell/records.h"
 #include "shell/screen_table.h"

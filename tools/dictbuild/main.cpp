@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/base/text_encoding.h"
-#include "hmi/toolkit/dictionary_format.h"
-#include "hmi/toolkit/keypad_dictionary.h"
+#include "hmi/toolkit/input/dictionary_format.h"
+#include "hmi/toolkit/input/keypad_dictionary.h"
 #include "tools/cli_number.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 

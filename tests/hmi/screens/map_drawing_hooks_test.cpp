@@ -8,7 +8,7 @@
 #include "engine/base/app_records.h"
 #include "hmi/screens/map_drawing_hooks.h"
 #include "hmi/toolkit/app_context.h"
-#include "tests/hmi/toolkit/widget_surfaces.h"
+#include "tests/hmi/toolkit/widgets/widget_surfaces.h"
 
 using namespace widget_test;
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "hmi/screens/placeholder_screen.h"
-#include "hmi/toolkit/message_box.h"
-#include "hmi/toolkit/ui_text.h"
+#include "hmi/toolkit/text/ui_text.h"
+#include "hmi/toolkit/widgets/message_box.h"
 #include "shell/shell_state.h"
-#include "tests/hmi/toolkit/widget_surfaces.h"
+#include "tests/hmi/toolkit/widgets/widget_surfaces.h"
 
 using namespace widget_test;
 

@@ -3,7 +3,7 @@
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/nav/route/route_state.h"
-#include "hmi/toolkit/ui_text.h"
+#include "hmi/toolkit/text/ui_text.h"
 #include "param_fixture.h"
 #include "tests/engine/mapdb/mapdb_fixture.h"
 #include "tools/configbuild/lib/config_builder.h"

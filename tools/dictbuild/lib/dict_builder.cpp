@@ -12,7 +12,7 @@
 
 #include "engine/base/encoding_tables.h"
 #include "engine/base/text_encoding.h"
-#include "hmi/toolkit/dictionary_format.h"
+#include "hmi/toolkit/input/dictionary_format.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Writes the keypad dictionary "tatotblx.pak" (layout in
-// hmi/toolkit/dictionary_format.h) from place names grouped by district,
+// hmi/toolkit/input/dictionary_format.h) from place names grouped by district,
 // with the five-stroke table read from Debian's rime-data-stroke.
 #include <cstdint>
 #include <string>

@@ -9,7 +9,7 @@
 #include <map>
 #include <tuple>
 
-#include "hmi/toolkit/dpad.h"
+#include "hmi/toolkit/widgets/dpad.h"
 #include "tools/packbuild/lib/art_canvas.h"
 
 namespace packbuild {

@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "hmi/toolkit/pack_format.h"
+#include "hmi/toolkit/packs/pack_format.h"
 #include "tools/packbuild/lib/art.h"
 
 namespace packbuild {

@@ -9,9 +9,9 @@
 
 #include "engine/base/app_records.h"
 #include "hmi/toolkit/app_context.h"
-#include "hmi/toolkit/bitmap_drawing.h"
-#include "hmi/toolkit/resource_pack.h"
-#include "hmi/toolkit/skin_tables.h"
+#include "hmi/toolkit/packs/bitmap_drawing.h"
+#include "hmi/toolkit/packs/resource_pack.h"
+#include "hmi/toolkit/packs/skin_tables.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "tools/packbuild/lib/png_io.h"

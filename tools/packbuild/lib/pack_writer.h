@@ -1,6 +1,6 @@
 #pragma once
 // The resource pack and the bitmap cache file as the builder writes them
-// (layouts in hmi/toolkit/pack_format.h): an in-memory pack of layout
+// (layouts in hmi/toolkit/packs/pack_format.h): an in-memory pack of layout
 // bitmaps and values, written byte-exact, optionally damaged on purpose for
 // the tests of the loader.
 #include <array>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hmi/toolkit/pack_format.h"
+#include "hmi/toolkit/packs/pack_format.h"
 
 namespace packbuild {
 

@@ -8,7 +8,7 @@
 
 #include "device/gps_port_scan.h"
 #include "engine/base/text_encoding.h"
-#include "hmi/toolkit/ui_text.h"
+#include "hmi/toolkit/text/ui_text.h"
 #include "shell/device_services.h"
 #include "tools/portscan/lib/pty_receiver.h"
 #include "tools/portscan/lib/scan_harness.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hmi/toolkit/keypad_dictionary.h"
+#include "hmi/toolkit/input/keypad_dictionary.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 
 namespace dict_test {

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "dictionary_model.h"
-#include "hmi/toolkit/dictionary_format.h"
+#include "hmi/toolkit/input/dictionary_format.h"
 #include "platform/platform.h"
 
 using namespace dict_test;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hmi/toolkit/keypad_dictionary.h"
+#include "hmi/toolkit/input/keypad_dictionary.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "hmi/toolkit/keypad_dictionary.h"
+#include "hmi/toolkit/input/keypad_dictionary.h"
+#include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/sys_wrappers.h"
-#include "hmi/toolkit/text_input.h"
 #include "platform/platform.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "engine/base/encoding_tables.h"
 #include "engine/base/text_encoding.h"
-#include "hmi/toolkit/keypad_dictionary.h"
-#include "hmi/toolkit/pinyin_tables.h"
+#include "hmi/toolkit/input/keypad_dictionary.h"
+#include "hmi/toolkit/input/pinyin_tables.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hmi/toolkit/jpeg_decoder.h"
+#include "hmi/toolkit/jpeg/jpeg_decoder.h"
 #include "tools/jpeg2png/lib/jpeg_oracle.h"
 
 namespace jpeg_test {

@@ -7,7 +7,7 @@
 
 #include "engine/base/app_records.h"
 #include "engine/base/surface.h"
-#include "hmi/toolkit/jpeg_thread.h"
+#include "hmi/toolkit/jpeg/jpeg_thread.h"
 #include "hmi/toolkit/toolkit.h"
 #include "jpeg_fixture.h"
 

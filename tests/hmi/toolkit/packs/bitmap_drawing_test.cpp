@@ -4,10 +4,10 @@
 // pixels the test chose.
 #include <functional>
 
-#include "hmi/toolkit/buttons.h"
-#include "hmi/toolkit/dpad.h"
 #include "hmi/toolkit/layout_vars.h"
-#include "hmi/toolkit/screens.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/widgets/buttons.h"
+#include "hmi/toolkit/widgets/dpad.h"
 #include "pack_fixture.h"
 
 namespace pack_test {

@@ -1,7 +1,7 @@
 // The skin image tables index the record's series the way their users
 // draw them: the builder stamps each image's name into its pixels, so each
 // case reads which image an entry holds.
-#include "hmi/toolkit/ui_text.h"
+#include "hmi/toolkit/text/ui_text.h"
 #include "pack_fixture.h"
 
 namespace pack_test {

@@ -1,0 +1,68 @@
+// Drawing operations shared by many screens: title bar, body background,
+// bottom strip and its hint, the maneuver flags of the map.
+#include <initializer_list>
+
+#include "engine/base/gdi.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/screens/screen_drawing.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/toolkit.h"
+#include "hmi/toolkit/widgets/text_box.h"
+
+namespace {
+constexpr uint32_t k_colour_key = 0xFF0000;
+constexpr int k_from_pack = 1;
+
+// The map's default flag: a dark pole with a red pennant, its foot on (x, y).
+int draw_default_flag(int surface, int x, int y) {
+    constexpr int k_pole = 24, k_pennant_w = 14, k_pennant_h = 10;
+    gvm_gdi_draw_rect(x - 1, y - k_pole, x, y, 0, 0x202020, 0x202020, surface);
+    const int32_t pennant[6] = {
+        x + 1, y - k_pole, x + 1 + k_pennant_w, y - k_pole + k_pennant_h / 2, x + 1, y - k_pole + k_pennant_h};
+    gvm_gdi_set_draw_style(0x0000C0, 0x1010E0, 1, surface);
+    gvm_gdi_draw_polygon(pennant, 3, surface);
+    return 1;
+}
+
+bool bottom_bar_always_drawn(int32_t id) {
+    for (int32_t s : {770700, 770000, 99999906, 836766, 99999907, 881112})
+        if (id == s) return true;
+    return false;
+}
+}  // namespace
+
+void gvm_hmi_draw_body_background() {
+    if (!gvm_hmi_is_full_redraw()) return;
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    gvm_hmi_draw_bar_bitmap(L.body_image, L.width, L.height - L.title_bar_height);
+}
+
+void gvm_hmi_draw_title_bar(uint32_t image, int surface) {
+    if (!gvm_hmi_is_full_redraw() || image == 0) return;
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    gvm_hmi_draw_bitmap(0, 0, L.width, L.title_bar_height, image, k_colour_key, surface, k_from_pack);
+}
+
+void gvm_hmi_draw_bottom_bar() {
+    if (!gvm_hmi_is_full_redraw() && !bottom_bar_always_drawn(gvm_hmi_get_current_screen())) return;
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    gvm_hmi_draw_bitmap(0, L.height - L.bottom_bar_height, L.width, L.bottom_bar_height, L.bottom_bar_image,
+                        k_colour_key, gvm_hmi_screen_slot(), k_from_pack);
+}
+
+void gvm_hmi_draw_bottom_hint(const char16_t* text) {
+    if (!text || text[0] == 0) return;
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    gvm_rect box{0, L.height - L.bottom_bar_height, L.width - 1, L.height - 1};
+    gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &box, text, L.hint_colour, -1, L.hint_font,
+                             gvm_hmi_screen_slot());
+}
+
+int gvm_hmi_draw_maneuver_flag(int surface, int x, int y, int kind) {
+    if (kind != 4 && kind != 5) return draw_default_flag(surface, x, y);
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    int i = kind - 4;
+    int w = L.flag_width[i], h = L.flag_height[i];
+    return gvm_hmi_draw_bitmap(x - w / 2, y - h, w, h, L.flag_images[i], k_colour_key, surface, k_from_pack);
+}

@@ -1,0 +1,92 @@
+// Switching between screens, the current screen and the predicates on it.
+#include <algorithm>
+#include <initializer_list>
+
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/input/text_input.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/toolkit_hooks.h"
+
+namespace {
+gvm_screen* g_table = nullptr;
+int g_count = 0;
+int32_t g_current = GVM_SCREEN_NONE;
+
+bool current_is_one_of(std::initializer_list<int32_t> ids) {
+    return std::find(ids.begin(), ids.end(), gvm_hmi_get_current_screen()) != ids.end();
+}
+}  // namespace
+
+void gvm_hmi_set_screen_table(gvm_screen* records, int count) {
+    g_table = records;
+    g_count = records ? count : 0;
+}
+
+const gvm_screen* gvm_hmi_get_screen_record(int32_t id) {
+    for (int i = 0; i < g_count; ++i)
+        if (static_cast<int32_t>(g_table[i].id) == id) return &g_table[i];
+    return nullptr;
+}
+
+int gvm_hmi_find_current_screen() {
+    for (int i = 0; i < g_count; ++i)
+        if (static_cast<int32_t>(g_table[i].id) == g_current) return i;
+    return -1;
+}
+
+void gvm_hmi_set_current_screen(int32_t id) { g_current = id; }
+int32_t gvm_hmi_get_current_screen() { return g_current; }
+
+int32_t gvm_hmi_goto_screen(int32_t from, int32_t to) {
+    gvm_text_input_state& ti = gvm_hmi_text_input();
+    if (gvm_hmi_get_current_screen() != GVM_SCREEN_LIST_ITEM_PREVIEW && to != GVM_SCREEN_KEYBOARD) {
+        ti.typed_length = 0;
+    } else if (ti.typed_length >= 2) {
+        gvm_settings* s = gvm_hmi_get_settings();
+        if (s && s->name_search_flag != 0) ti.skip_once = 1;
+    }
+    if (to == 0) return 0;
+    if (const gvm_screen* r = gvm_hmi_get_screen_record(to)) {
+        gvm_hmi_set_current_screen(to);
+        if (r->resume)
+            r->resume(from);
+        else if (r->enter)
+            r->enter();
+    }
+    if (gvm_hmi_get_current_screen() == to) return to;
+    if (to == -1) return -1;
+    return gvm_hmi_get_current_screen();
+}
+
+int32_t gvm_hmi_goto_main_map() {
+    if (const auto enter = gvm_hmi_toolkit_hooks().enter_main_map) enter(0, 0);
+    return GVM_SCREEN_MAIN_MAP;
+}
+
+void gvm_hmi_resume_current_screen() {
+    int32_t id = gvm_hmi_get_current_screen();
+    if (const gvm_screen* r = gvm_hmi_get_screen_record(id); r && r->resume) r->resume(id);
+}
+
+int32_t gvm_hmi_redraw_underlying_screen(int32_t from, int32_t to) {
+    if (to < 1) return from;
+    if (gvm_hmi_config().auto_rotation == 0) return 0;
+    int32_t remembered = gvm_hmi_get_current_screen();
+    gvm_hmi_goto_screen(from, to);
+    gvm_hmi_end_text_input();
+    gvm_hmi_set_current_screen(to);
+    gvm_hmi_redraw_screen();
+    gvm_hmi_set_current_screen(remembered);
+    return to;
+}
+
+int gvm_hmi_is_map_screen() {
+    return current_is_one_of({650100, 650200, 650500, 650600, 660001, 660010, 660200, 660300, 660400, 660600, 660800,
+                              661300, 661400, 661500, 670100, 670200, 670300, 670400, 680004, 770503, 820200});
+}
+
+int gvm_hmi_is_position_screen() {
+    return current_is_one_of({650100, 650200, 650500, 650600, 660001, 660200, 660300, 660400, 670400, 680004, 770503,
+                              770606, 770622, 820200});
+}

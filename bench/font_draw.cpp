@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/base/font.h"
-#include "engine/base/surface.h"
+#include "engine/base/fonts/font.h"
+#include "engine/base/raster/surface.h"
 #include "platform/platform.h"
 #include "tools/fontbuild/lib/font_writer.h"
 

@@ -1,6 +1,6 @@
 // GBK to UTF-16 is the program's most frequent text operation (every
 // label and message passes through it): measure its rate on mixed text.
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 
 #include "bench/map_set.h"
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/nav/positioning/map_matcher.h"
 #include "engine/nav/positioning/positioning.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
 #include "engine/render/view/map_view.h"
 #include "engine/render/view/view_state.h"
 #include "tools/maprender/lib/maprender.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/base/gdi.h"
+#include "engine/base/raster/gdi.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // polylines of 10 points each on an 800 x 480 surface, at widths 1, 4 and
 // 12, with the thick-line rasteriser and with the anti-aliased wide lines;
 // then dashed, patterned and arrowed.
-#include "engine/base/aa_raster.h"
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/canvas.h"
-#include "engine/base/gdi.h"
-#include "engine/base/line_raster.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/aa_raster.h"
+#include "engine/base/raster/canvas.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/raster/line_raster.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/layers/dashed_lines.h"
 #include "engine/render/layers/direction_arrows.h"
 #include "engine/render/style/style_tables.h"

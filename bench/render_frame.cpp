@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/render/layers/frame_steps.h"

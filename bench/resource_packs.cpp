@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/app_records.h"
-#include "engine/base/gdi.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/bitmap_drawing.h"
 #include "hmi/toolkit/packs/resource_pack.h"

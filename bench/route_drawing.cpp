@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "bench/built_maps.h"
-#include "engine/base/app_records.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/nav/route/link_cache.h"
 #include "engine/render/layers/frame_steps.h"

@@ -16,7 +16,7 @@
 
 #include "bench/built_maps.h"
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/road_net_view.h"

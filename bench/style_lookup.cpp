@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/style/road_kinds.h"
 #include "engine/render/style/style_files.h"
 #include "engine/render/style/style_lookup.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "device/customer_abi.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 
 struct plat_window;
 struct plat_library;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "device/customer.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "platform/platform.h"
 
 namespace {

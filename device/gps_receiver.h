@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "device/nmea.h"
-#include "engine/base/gps_fix.h"
+#include "engine/base/records/gps_fix.h"
 
 // How the shell meets the feed.  Any pointer may be null.
 struct gvm_gps_ui_hooks {

@@ -5,7 +5,7 @@
 // lookup never runs into the next sentence of a delivery.
 #include "device/nmea.h"
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/base/gps_fix.h"
+#include "engine/base/records/gps_fix.h"
 
 // One satellite of the satellite table.
 struct gvm_gps_satellite {

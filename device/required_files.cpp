@@ -6,7 +6,7 @@
 #include "device/card_watch.h"
 #include "device/card_watch_state.h"
 #include "device/speech_resource.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/base/seam_trace.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "device/voice_state.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 
 namespace {
 

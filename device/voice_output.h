@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/base/prompt_item.h"
+#include "engine/base/records/prompt_item.h"
 
 struct gvm_app_context;
 

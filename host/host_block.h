@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/base/host_transform.h"
+#include "engine/base/records/host_transform.h"
 
 constexpr int GVM_HOST_BLOCK_WORDS = 16;
 constexpr int GVM_HOST_TRANSFORM = 0;      // gvm_host_transform_fn

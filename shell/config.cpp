@@ -13,7 +13,7 @@
 
 #include "engine/base/byte_order.h"
 #include "engine/base/sys_port.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/text/string_utils.h"
 #include "platform/platform.h"

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/base/gdi.h"
+#include "engine/base/raster/gdi.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/text/string_utils.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "device/gps_port_scan.h"
-#include "engine/base/service_area.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/records/service_area.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/command_coords.h"
 #include "engine/mapdb/map_keys.h"
 #include "engine/nav/guidance_seam.h"

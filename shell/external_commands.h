@@ -6,7 +6,7 @@
 // and one avoid point and plans the route, or moves the map centre.
 #include <cstdint>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 
 struct plat_copydata;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/customer.h"
-#include "engine/base/service_area.h"
+#include "engine/base/records/service_area.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/point_data.h"
 #include "engine/nav/guidance_seam.h"

@@ -1,12 +1,12 @@
 #pragma once
-// The shell's instances of the shared records (engine/base/app_records.h):
+// The shell's instances of the shared records (engine/base/records/app_records.h):
 // the application context, the navigation state block, the settings record
 // and the GPS connection block; the module state blocks and the HMI work
 // buffers.  The context goes to the screens and widgets through
 // gvm_hmi_set_app_context when it is made.
 #include <cstdint>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "hmi/toolkit/app_context.h"
 
 gvm_gps_connection* gvm_hmi_get_gps_connection();

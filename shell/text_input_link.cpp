@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/base/font_setup.h"
+#include "engine/base/fonts/font_setup.h"
 #include "engine/base/seam_trace.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/input/dictionary_format.h"

@@ -5,7 +5,7 @@
 #include "device/device_services.h"
 #include "device/gps_receiver.h"
 #include "device/http_client.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
 #include "engine/base/sys_port.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/toolkit/input/text_input.h"

@@ -3,7 +3,7 @@
 #include "engine/base/sys_port.h"
 
 #include "engine/base/byte_order.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "platform/platform.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // builder lists the smallest districts first.
 #include <cstring>
 
-#include "engine/base/planar_geometry.h"
+#include "engine/base/geometry/planar_geometry.h"
 #include "engine/mapdb/data_file.h"
 #include "engine/mapdb/districts.h"
 #include "engine/mapdb/map_dataset.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/base/byte_order.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/parcel_distance.h"
 #include "engine/mapdb/parcel_grid.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/base/planar_geometry.h"
+#include "engine/base/geometry/planar_geometry.h"
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/data_file.h"
 #include "engine/mapdb/map_dataset.h"

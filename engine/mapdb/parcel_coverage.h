@@ -5,7 +5,7 @@
 // many bytes of road-network data a rectangle holds.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 #include "engine/mapdb/mdb_state.h"
 
 constexpr int32_t GVM_MDB_POLYGON_MIN_POINTS = 3;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/base/planar_geometry.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/parcel_grid.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // in question (the latitude factors of the trigonometry module).
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 constexpr int32_t GVM_MDB_FAR = 2000000000;
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/map_records.h"
 #include "engine/mapdb/point_data_state.h"
 #include "engine/mapdb/search/name_match.h"

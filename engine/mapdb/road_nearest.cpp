@@ -3,7 +3,7 @@
 // and the stepped search that grows the radius pass by pass.
 #include <vector>
 
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_distance.h"
 #include "engine/mapdb/parcel_grid.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/base/seam_trace.h"
 
 namespace {

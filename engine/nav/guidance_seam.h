@@ -3,7 +3,7 @@
 // these do the least the shell relies on (see guidance_seam.cpp).
 #include <cstdint>
 
-#include "engine/base/guidance_records.h"
+#include "engine/base/records/guidance_records.h"
 
 // Result codes of guidance.
 enum : int {

@@ -5,9 +5,9 @@
 // set-up still builds the label styles.
 #include "engine/render/render_seam.h"
 
-#include "engine/base/app_records.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "engine/base/seam_trace.h"
-#include "engine/base/surface.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/style/label_styles.h"

@@ -2,12 +2,12 @@
 // The planned route as the map view reads it.  Route planning lies beside
 // the map view, so the shell installs its readers at start-up; without them
 // the map view sees no route.  The route's records themselves are shared
-// (engine/base/route_records.h); its items, the expansions of upper-level
+// (engine/base/records/route_records.h); its items, the expansions of upper-level
 // links and the expanded-link cache belong to route planning and are
 // reached only through these hooks.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 struct gvm_app_context;
 struct gvm_rp_route_header;

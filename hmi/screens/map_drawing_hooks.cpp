@@ -7,9 +7,9 @@
 
 #include <array>
 
-#include "engine/base/app_records.h"
-#include "engine/base/font.h"
-#include "engine/base/gdi.h"
+#include "engine/base/fonts/font.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/style/text_measure.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"

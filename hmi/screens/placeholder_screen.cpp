@@ -8,8 +8,8 @@
 #include <map>
 
 #include "device/customer.h"
-#include "engine/base/app_records.h"
-#include "engine/base/gdi.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/view_record.h"

@@ -2,7 +2,7 @@
 // name, else the nearest POI's.
 #include <cstring>
 
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/road_network.h"
 #include "engine/mapdb/search/proximity.h"
 #include "hmi/screens/map_screens.h"

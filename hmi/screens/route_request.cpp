@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/base/seam_trace.h"
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"

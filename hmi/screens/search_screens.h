@@ -2,7 +2,7 @@
 // Services of the search screens that the shell calls.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 // What the nearby result list searches around when it opens.
 struct gvm_nearby_request {

@@ -2,7 +2,7 @@
 // Services of the settings and information screens that the shell calls.
 #include <cstdint>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 
 void gvm_hmi_disclaimer_enter();
 void gvm_hmi_sound_screen_set_mute(int flag);

@@ -1,8 +1,8 @@
 #pragma once
 // The application context as the shell hands it to the screens and widgets
-// when it creates it (engine/base/app_records.h); the records stay the
+// when it creates it (engine/base/records/app_records.h); the records stay the
 // shell's.  Null (slot 2) until the shell has handed it over.
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 
 void gvm_hmi_set_app_context(gvm_app_context* ctx);
 gvm_app_context* gvm_hmi_get_app_context();

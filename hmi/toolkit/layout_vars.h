@@ -2,7 +2,7 @@
 // The layout values of the current resolution and skin that the shell reads.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 struct gvm_layout_vars {
     int16_t width;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "platform/platform.h"

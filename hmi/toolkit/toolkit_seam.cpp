@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "device/card_watch.h"
-#include "engine/base/gdi.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
-#include "engine/base/surface.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/layout_vars.h"

@@ -138,7 +138,8 @@ TEST(Layers, AWrongWayIncludeIsFound) {
     fs::create_directories(root / "cmake");
     fs::copy_file(fs::path(GVM_SOURCE_DIR) / "cmake" / "layers.txt", root / "cmake" / "layers.txt");
     for (const char* d : {"engine/base", "hmi/toolkit", "hmi/screens", "shell"}) fs::create_directories(root / d);
-    std::ofstream(root / "engine/base/up.cpp") << "#include \"engine/base/types.h\"\n#include \"shell/records.h\"\n";
+    std::ofstream(root / "engine/base/up.cpp")
+        << "#include \"engine/base/records/types.h\"\n#include \"shell/records.h\"\n";
     std::ofstream(root / "hmi/toolkit/sideways.cpp") << "  #include \"../screens/map_screens.h\"\n";
     std::ofstream(root / "hmi/screens/fine.cpp") << "#include \"hmi/toolkit/widgets/buttons.h\"\n#include <vector>\n";
     const std::vector<std::string> wrong = wrong_way_includes(root);

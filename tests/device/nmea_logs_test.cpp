@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "device/nmea.h"
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 
 #include "device/nmea.h"
 #include "device/nmea_fixture.h"
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "device/gps_port_scan.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "platform/plat_fixture.h"
 #include "tools/portscan/lib/pty_receiver.h"
 #include "tools/portscan/lib/scan_harness.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/font.h"
-#include "engine/base/surface.h"
+#include "engine/base/fonts/font.h"
+#include "engine/base/raster/surface.h"
 #include "platform/platform.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tools/fontbuild/lib/font_writer.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base/aa_raster.h"
-#include "engine/base/canvas.h"
-#include "engine/base/line_raster.h"
+#include "engine/base/raster/aa_raster.h"
+#include "engine/base/raster/canvas.h"
+#include "engine/base/raster/line_raster.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/app_records.h"
 #include "engine/base/mem_pool.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/map_dataset.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "device/nmea.h"
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 namespace {
 

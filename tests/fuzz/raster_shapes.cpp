@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/base/gdi.h"
+#include "engine/base/raster/gdi.h"
 
 namespace {
 

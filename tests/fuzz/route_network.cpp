@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
 #include "engine/base/mem_pool.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_grid.h"

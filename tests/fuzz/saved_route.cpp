@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/nav/route/route_state.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/style/style_files.h"
 #include "engine/render/style/style_lookup.h"
 #include "engine/render/view/view_state.h"

@@ -12,7 +12,7 @@
 #include "device/voice_output.h"
 #include "device/wav_image.h"
 #include "engine/base/byte_order.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "shell/main_params.h"
 #include "tests/tools/command_run.h"
 #include "tests/tools/datakit/kit_copy.h"

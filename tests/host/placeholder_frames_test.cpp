@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/raster.h"
+#include "engine/base/raster/raster.h"
 #include "hmi/toolkit/widgets/text_buttons.h"
 #include "tests/tools/datakit/kit_copy.h"
 #include "tools/configbuild/lib/config_builder.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "device/gps_port_scan.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "headless_run.h"
 #include "hmi/screens/settings_screens.h"
 #include "hmi/toolkit/screens/screens.h"

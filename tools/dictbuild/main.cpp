@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/input/dictionary_format.h"
 #include "hmi/toolkit/input/keypad_dictionary.h"
 #include "tools/cli_number.h"

@@ -377,7 +377,7 @@ def write_gbk(gb18030):
     write('gbk_tables.cpp', HEADER % (
         'Source: WHATWG index-gb18030 (2005 mapping), reconciled with code page 936 '
         '(%d pairs moved back to private use).' % fixed) +
-        '#include "engine/base/encoding_tables.h"\n\n'
+        '#include "engine/base/text/encoding_tables.h"\n\n'
         'const char16_t gvm_gbk_decode_table[GVM_GBK_DECODE_COUNT] = {\n' +
         fmt_list(table, lambda v: '0x%04X' % v, 12) + '\n};\n\n'
         'const uint16_t gvm_gbk_encode_table[GVM_GBK_ENCODE_COUNT] = {\n' +
@@ -390,7 +390,7 @@ def write_variants(opencc):
     pair = lambda p: '{0x%04X, 0x%04X}' % p
     write('chinese_variant_tables.cpp', HEADER % (
         'Source: Debian OpenCC character dictionaries STCharacters and TSCharacters.') +
-        '#include "engine/base/encoding_tables.h"\n\n'
+        '#include "engine/base/text/encoding_tables.h"\n\n'
         'const gvm_char_pair gvm_simplified_to_traditional_table[GVM_S2T_COUNT] = {\n' +
         fmt_list(st, pair, 6) + '\n};\n\n'
         'const gvm_char_pair gvm_traditional_to_simplified_table[GVM_T2S_COUNT] = {\n' +
@@ -404,7 +404,7 @@ def write_geo():
     lat = build_latitude_factors()
     write('geo_tables.cpp', HEADER % (
         'Sine and tangent x 1024 per degree; WGS 84 metres per map unit x 2^17 per half degree.') +
-        '#include "engine/base/geo_tables.h"\n\n'
+        '#include "engine/base/geometry/geo_tables.h"\n\n'
         'const int32_t gvm_geo_sine_table[GVM_GEO_SINE_COUNT] = {\n' +
         fmt_list(sines, str, 12) + '\n};\n\n'
         'const int32_t gvm_geo_tangent_table[GVM_GEO_TANGENT_COUNT] = {\n' +

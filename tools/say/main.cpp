@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "tools/cli_number.h"
 #include "tools/say/lib/say.h"
 

@@ -3,7 +3,7 @@
 // so names that hold the keyword early and close together rank first.
 #include <cstring>
 
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/search/name_match.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // scan found.
 #include <cstring>
 
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/search/keyword_search.h"
 
 namespace {

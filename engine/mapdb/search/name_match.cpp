@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 
 namespace {
 

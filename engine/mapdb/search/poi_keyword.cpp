@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/base/byte_order.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/search/char_index.h"
 #include "engine/mapdb/search/keyword_search.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/base/byte_order.h"
-#include "engine/base/text_encoding.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/parcel_distance.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/road_net_view.h"

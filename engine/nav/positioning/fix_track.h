@@ -6,7 +6,7 @@
 // state block.
 #include <cstdint>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/nav/positioning/positioning_state.h"
 
 // Answer of the position update when it refuses a move backwards along the

@@ -9,7 +9,7 @@
 // radians in 0..2*pi.  They keep no state.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 // The constants with exactly the values positioning has always used.
 constexpr double GVM_LOC_PI = 3.14159265359;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/base/app_context.h"
-#include "engine/base/host_transform.h"
+#include "engine/base/records/host_transform.h"
 #include "engine/nav/positioning/positioning.h"
 
 namespace {

@@ -13,8 +13,8 @@
 // counter-clockwise from east.
 #include <cstdint>
 
-#include "engine/base/app_records.h"
-#include "engine/base/types.h"
+#include "engine/base/records/app_records.h"
+#include "engine/base/records/types.h"
 #include "engine/mapdb/road_records.h"
 #include "engine/nav/positioning/positioning_state.h"
 

@@ -1,7 +1,7 @@
 // Match candidates: the direction tests and the three collections (around
 // the position, on and beside the current road, at a node), and the nearest
 // road without a direction test.
-#include "engine/base/planar_geometry.h"
+#include "engine/base/geometry/planar_geometry.h"
 #include "engine/nav/positioning/geometry.h"
 #include "engine/nav/positioning/match_work.h"
 

@@ -2,7 +2,7 @@
 // pieces inside the search box, each with its least-squares direction.
 #include <cstdlib>
 
-#include "engine/base/planar_geometry.h"
+#include "engine/base/geometry/planar_geometry.h"
 #include "engine/nav/positioning/geometry.h"
 #include "engine/nav/positioning/match_work.h"
 

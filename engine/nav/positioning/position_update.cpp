@@ -2,7 +2,7 @@
 // the car, with the off-road count and the five-fix speed ring it keeps.
 #include <cstdlib>
 
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/nav/positioning/fix_track.h"
 #include "engine/nav/positioning/geometry.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/base/app_context.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/base/sys_port.h"
-#include "engine/base/trigonometry.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/road_network.h"
 #include "engine/nav/nav_seam.h"

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 
 struct gvm_loc_state;
 

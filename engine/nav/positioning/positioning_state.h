@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 #include "engine/mapdb/road_records.h"
 
 constexpr uint32_t GVM_LOC_STATE_SIZE = 12584;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "engine/base/sorting.h"
+#include "engine/base/geometry/sorting.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/road_network.h"
 #include "engine/nav/positioning/geometry.h"

@@ -6,7 +6,7 @@
 // (positioning.h), which moves the car onto the chosen entry.
 #include <cstdint>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/positioning/positioning_state.h"
 

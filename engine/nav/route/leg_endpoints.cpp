@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/planar_geometry.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/road_net_view.h"

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/block_cache.h"
 #include "engine/mapdb/parcel_coverage.h"
 #include "engine/mapdb/parcel_grid.h"

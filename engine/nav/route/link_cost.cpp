@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/road_net_view.h"
 #include "engine/nav/route/route_state.h"

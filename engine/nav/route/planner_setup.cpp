@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_coverage.h"
 #include "engine/nav/route/route_state.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/records/app_records.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/leg_plan.h"
 #include "engine/nav/route/level_search.h"

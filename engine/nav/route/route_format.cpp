@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/nav/route/route_state.h"
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "engine/base/app_records.h"
-#include "engine/base/planar_geometry.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/road_network.h"
 #include "engine/nav/route/link_cache.h"

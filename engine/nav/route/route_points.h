@@ -4,7 +4,7 @@
 // and last link, and the node point of each route item.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 struct gvm_app_context;
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/base/route_records.h"
+#include "engine/base/records/route_records.h"
 #include "engine/nav/route/planner_records.h"
 
 struct gvm_app_context;

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
 #include "engine/base/byte_order.h"
-#include "engine/base/gdi.h"
-#include "engine/base/planar_geometry.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/layers/render_frame.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "engine/base/app_context.h"
-#include "engine/base/planar_geometry.h"
-#include "engine/base/surface.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/raster/surface.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/style/style_tables.h"
 #include "engine/render/view/view_state.h"

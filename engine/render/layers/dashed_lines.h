@@ -6,7 +6,7 @@
 // patterned-segment rasteriser.
 #include <cstdint>
 
-#include "engine/base/line_raster.h"
+#include "engine/base/raster/line_raster.h"
 
 struct gvm_app_context;
 struct gvm_view_record;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/base/planar_geometry.h"
+#include "engine/base/geometry/planar_geometry.h"
 #include "engine/render/view/view_state.h"
 
 namespace {

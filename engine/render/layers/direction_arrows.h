@@ -5,7 +5,7 @@
 // diagonal segments, the major axis along near-straight ones.
 #include <cstdint>
 
-#include "engine/base/line_raster.h"
+#include "engine/base/raster/line_raster.h"
 
 enum : int32_t {
     GVM_ARROWS_MAP = 0,       // map spacing and the map arrow callback

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/base/app_records.h"
-#include "engine/base/raster.h"
+#include "engine/base/raster/raster.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/style/style_lookup.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/base/aa_raster.h"
 #include "engine/base/byte_order.h"
-#include "engine/base/line_raster.h"
-#include "engine/base/polygon.h"
+#include "engine/base/raster/aa_raster.h"
+#include "engine/base/raster/line_raster.h"
+#include "engine/base/raster/polygon.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/render/layers/direction_arrows.h"
 #include "engine/render/layers/frame_steps.h"

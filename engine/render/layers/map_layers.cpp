@@ -4,7 +4,7 @@
 // element only for class 49).
 #include "engine/render/layers/map_layers.h"
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/render/layers/primitives.h"

@@ -3,7 +3,7 @@
 // view's picture lies relative to the window it draws on.
 #include "engine/render/layers/overlay_hooks.h"
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/layers/render_frame.h"

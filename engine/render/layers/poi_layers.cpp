@@ -5,8 +5,8 @@
 #include <array>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/font.h"
+#include "engine/base/fonts/font.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/block_points.h"
 #include "engine/mapdb/point_objects.h"

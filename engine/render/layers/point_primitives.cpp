@@ -3,9 +3,9 @@
 #include <array>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/font.h"
-#include "engine/base/guidance_records.h"
+#include "engine/base/fonts/font.h"
+#include "engine/base/records/app_records.h"
+#include "engine/base/records/guidance_records.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/primitives.h"

@@ -10,7 +10,7 @@
 // GVM_MD_TOO_MANY_POINTS an element of more than 2000 points (not drawn).
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 struct gvm_app_context;
 struct gvm_view_record;

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/canvas.h"
+#include "engine/base/raster/canvas.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/road_records.h"

@@ -13,9 +13,9 @@
 #include <array>
 #include <cstring>
 
-#include "engine/base/app_records.h"
-#include "engine/base/planar_geometry.h"
-#include "engine/base/route_records.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/records/app_records.h"
+#include "engine/base/records/route_records.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/road_net_view.h"

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "engine/base/app_records.h"
-#include "engine/base/types.h"
+#include "engine/base/records/app_records.h"
+#include "engine/base/records/types.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/parcel_coverage.h"
 #include "engine/mapdb/parcel_grid.h"

@@ -4,7 +4,7 @@
 // fixed-capacity ring of samples.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 struct gvm_mdb_block;
 

@@ -7,7 +7,7 @@
 // same view only moved carries them over.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 struct gvm_app_context;
 struct gvm_view_record;

@@ -1,9 +1,9 @@
 #include "engine/render/style/label_pass.h"
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/font.h"
-#include "engine/base/planar_geometry.h"
+#include "engine/base/fonts/font.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/style/draw_utils.h"
 #include "engine/render/style/label_lists.h"
 #include "engine/render/style/text_measure.h"

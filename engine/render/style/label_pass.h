@@ -7,7 +7,7 @@
 // (shrunk a pixel on every side) is left out, though it stays in its list.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 struct gvm_app_context;
 struct gvm_view_record;

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/view/view_state.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/render/style/label_lists.h"
 #include "engine/render/style/text_measure.h"

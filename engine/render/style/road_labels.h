@@ -5,7 +5,7 @@
 // the road and shield label lists.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 struct gvm_mdb_block;
 struct gvm_view_record;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
 #include "engine/base/byte_order.h"
+#include "engine/base/records/app_records.h"
 #include "engine/base/sys_port.h"
 #include "engine/render/style/style_defaults.h"
 #include "engine/render/style/style_format.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/canvas.h"
-#include "engine/base/gdi.h"
+#include "engine/base/raster/canvas.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/view/view_state.h"
 
 namespace {

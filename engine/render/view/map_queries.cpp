@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "engine/base/app_context.h"
-#include "engine/base/planar_geometry.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/road_records.h"
 #include "engine/render/route_hooks.h"

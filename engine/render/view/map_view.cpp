@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/gdi.h"
-#include "engine/base/planar_geometry.h"
-#include "engine/base/surface.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/layers/overlay_hooks.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/render_hooks.h"

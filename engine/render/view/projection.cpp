@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/base/planar_geometry.h"
-#include "engine/base/surface.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/raster/surface.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/render/view/view_math.h"
 #include "engine/render/view/view_record.h"

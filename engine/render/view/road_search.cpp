@@ -3,7 +3,7 @@
 #include "engine/render/view/road_search.h"
 
 #include "engine/base/app_context.h"
-#include "engine/base/planar_geometry.h"
+#include "engine/base/geometry/planar_geometry.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/road_records.h"
 #include "engine/render/layers/visible_parcels.h"

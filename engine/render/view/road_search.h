@@ -4,7 +4,7 @@
 // road elements of a parcel list whose boxes meet a search box.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/render/view/map_queries.h"
 #include "engine/render/view/view_record.h"

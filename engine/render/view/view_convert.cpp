@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "engine/base/canvas.h"
-#include "engine/base/line_raster.h"
-#include "engine/base/planar_geometry.h"
-#include "engine/base/surface.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/raster/canvas.h"
+#include "engine/base/raster/line_raster.h"
+#include "engine/base/raster/surface.h"
 #include "engine/render/view/view_math.h"
 #include "engine/render/view/view_state.h"
 

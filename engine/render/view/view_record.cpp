@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/planar_geometry.h"
-#include "engine/base/projections.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/geometry/projections.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/view/view_math.h"
 #include "engine/render/view/view_state.h"
 

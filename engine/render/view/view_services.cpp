@@ -2,7 +2,7 @@
 // the surface bounds as i32.
 #include "engine/render/view/view_services.h"
 
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
 #include "engine/render/view/view_state.h"
 
 int32_t gvm_md_enter_drawing(gvm_app_context* ctx) {

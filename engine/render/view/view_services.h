@@ -4,7 +4,7 @@
 // screen point and a surface's bounds as four i32.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 struct gvm_app_context;
 struct gvm_view_record;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/style/style_files.h"
 #include "engine/render/view/view_services.h"
 

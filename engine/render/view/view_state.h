@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/base/aa_raster.h"
-#include "engine/base/canvas.h"
-#include "engine/base/host_transform.h"
+#include "engine/base/raster/aa_raster.h"
+#include "engine/base/raster/canvas.h"
+#include "engine/base/records/host_transform.h"
 #include "engine/render/layers/frame_state.h"
 #include "engine/render/layers/route_drawing_state.h"
 #include "engine/render/style/style_tables.h"

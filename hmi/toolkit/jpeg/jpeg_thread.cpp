@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "engine/base/app_records.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "hmi/toolkit/jpeg/jpeg_decoder.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"

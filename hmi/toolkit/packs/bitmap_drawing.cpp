@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "device/card_watch.h"
-#include "engine/base/raster.h"
+#include "engine/base/raster/raster.h"
+#include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
-#include "engine/base/surface.h"
 #include "engine/base/sys_port.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/layout_vars.h"

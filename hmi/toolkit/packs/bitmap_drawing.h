@@ -6,7 +6,7 @@
 // display) or while input is suspended.
 #include <cstdint>
 
-#include "engine/base/raster.h"
+#include "engine/base/raster/raster.h"
 
 // Source kinds of gvm_hmi_draw_bitmap.
 constexpr int GVM_SOURCE_MEMORY = 0;  // a layout bitmap handle or a picture in memory

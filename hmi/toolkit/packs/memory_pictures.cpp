@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base/raster.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/raster.h"
+#include "engine/base/raster/surface.h"
 
 namespace {
 

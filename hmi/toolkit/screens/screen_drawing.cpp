@@ -2,7 +2,7 @@
 // bottom strip and its hint, the maneuver flags of the map.
 #include <initializer_list>
 
-#include "engine/base/gdi.h"
+#include "engine/base/raster/gdi.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screen_drawing.h"

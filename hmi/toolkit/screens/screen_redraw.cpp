@@ -2,7 +2,7 @@
 // 32 bits.
 #include <vector>
 
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
 #include "engine/render/render_seam.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/base/byte_order.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/map_dataset.h"
 #include "hmi/toolkit/text/string_utils.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/app_context.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/text/string_utils.h"
 #include "hmi/toolkit/toolkit.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "engine/base/raster.h"
+#include "engine/base/raster/raster.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/layout_vars.h"

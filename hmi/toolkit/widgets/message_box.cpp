@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/base/raster.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/raster.h"
+#include "engine/base/raster/surface.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screens.h"

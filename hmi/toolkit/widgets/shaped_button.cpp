@@ -3,7 +3,7 @@
 // pressed or focused image.
 #include <algorithm>
 
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/bitmap_drawing.h"
 #include "hmi/toolkit/packs/resource_pack.h"

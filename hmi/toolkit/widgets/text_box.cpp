@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/base/font.h"
-#include "engine/base/gdi.h"
-#include "engine/base/raster.h"
-#include "engine/base/surface.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/fonts/font.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/raster/raster.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/text/string_utils.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 constexpr int GVM_TEXT_CENTRE_X = 1;
 constexpr int GVM_TEXT_CENTRE_Y = 2;

@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "engine/base/raster.h"
+#include "engine/base/raster/raster.h"
 #include "hmi/toolkit/packs/memory_pictures.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/text_box.h"

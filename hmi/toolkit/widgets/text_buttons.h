@@ -6,7 +6,7 @@
 // once and kept until gvm_hmi_free_text_buttons.
 #include <cstdint>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 
 struct gvm_button;
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "hmi/screens/map_drawing_hooks.h"
 #include "hmi/toolkit/app_context.h"
 #include "tests/hmi/toolkit/widgets/widget_surfaces.h"

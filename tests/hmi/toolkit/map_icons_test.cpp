@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
 #include "hmi/toolkit/toolkit.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "config_fixture.h"
 #include "engine/base/sys_port.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/nav/guidance_seam.h"
 #include "shell/config_file.h"
 #include "shell/shell_state.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/render/view/view_state.h"
 #include "tools/mapbuild/lib/demo_city.h"

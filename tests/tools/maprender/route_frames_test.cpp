@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/road_network.h"
 #include "engine/nav/route/link_cache.h"
 #include "engine/render/style/style_lookup.h"

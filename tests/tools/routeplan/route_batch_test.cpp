@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/nav/route/route_state.h"
 #include "tests/tools/command_run.h"
 #include "tools/mapbuild/lib/city_set.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 
 namespace {
 

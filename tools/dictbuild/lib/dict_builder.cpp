@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "engine/base/encoding_tables.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/encoding_tables.h"
+#include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/input/dictionary_format.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/base/font_format.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/fonts/font_format.h"
+#include "engine/base/text/text_encoding.h"
 
 using namespace gvm_font;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Writers of the five font files and the preload caches, in the layouts of
-// engine/base/font_format.h.  Glyphs come from a glyph source (FreeType for
+// engine/base/fonts/font_format.h.  Glyphs come from a glyph source (FreeType for
 // real fonts, anything else for test fixtures), so the writers never depend
 // on how a glyph was made.
 #include <cstdint>

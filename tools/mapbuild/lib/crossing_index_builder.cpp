@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "engine/base/byte_order.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/demo_places.h"
 #include "tools/mapbuild/lib/out_bytes.h"

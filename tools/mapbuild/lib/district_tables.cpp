@@ -4,7 +4,7 @@
 #include <map>
 
 #include "engine/base/byte_order.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "tools/mapbuild/lib/out_bytes.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/base/text_encoding.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/districts.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/map_keys.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/districts.h"
 #include "engine/mapdb/map_dataset.h"
 

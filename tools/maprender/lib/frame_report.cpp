@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "engine/base/app_records.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/view_state.h"

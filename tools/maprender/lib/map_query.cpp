@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/text_encoding.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/records/app_records.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/render/view/map_queries.h"
 #include "engine/render/view/view_state.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/road_records.h"

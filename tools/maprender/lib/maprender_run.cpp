@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/base/font.h"
-#include "engine/base/surface.h"
+#include "engine/base/fonts/font.h"
+#include "engine/base/raster/surface.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/render/view/map_view.h"
 #include "engine/render/view/view_state.h"

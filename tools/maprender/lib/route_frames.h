@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/app_records.h"
-#include "engine/base/types.h"
+#include "engine/base/records/app_records.h"
+#include "engine/base/records/types.h"
 
 struct gvm_app_context;
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/nav/route/route_state.h"
 #include "shell/route_readers.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/canvas.h"
-#include "engine/base/font.h"
-#include "engine/base/gdi.h"
+#include "engine/base/fonts/font.h"
+#include "engine/base/raster/canvas.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/layers/dashed_lines.h"
 #include "engine/render/layers/direction_arrows.h"
 #include "engine/render/style/road_kinds.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 
 #include "tools/mapbuild/lib/demo_city.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 #include "tools/trackbuild/lib/track_builder.h"
 
 // What the drive uses: noise per axis (typical errors 5 to 15 m) drifting

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/base/app_context.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/road_network.h"
 #include "engine/nav/positioning/geometry.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 #include "engine/nav/positioning/map_matcher.h"
 #include "tools/nmea-replay/lib/position_run.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "device/gps_receiver.h"
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 #include "platform/platform.h"
 #include "tools/nmea-replay/lib/city_drive.h"
 #include "tools/nmea-replay/lib/map_run.h"

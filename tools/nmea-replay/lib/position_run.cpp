@@ -2,7 +2,7 @@
 
 #include "device/gps_receiver.h"
 #include "engine/base/app_context.h"
-#include "engine/base/host_transform.h"
+#include "engine/base/records/host_transform.h"
 #include "engine/nav/positioning/fix_track.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/render/view/view_state.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 
 struct gvm_loc_state;
 

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/bitmap_drawing.h"
 #include "hmi/toolkit/packs/resource_pack.h"

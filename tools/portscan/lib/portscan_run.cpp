@@ -7,7 +7,7 @@
 #include <string>
 
 #include "device/gps_port_scan.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "shell/device_services.h"
 #include "tools/portscan/lib/pty_receiver.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/nav/route/level_search.h"
 #include "engine/nav/route/planner_setup.h"

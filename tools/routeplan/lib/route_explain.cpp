@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/road_net_view.h"
 #include "engine/mapdb/road_network.h"

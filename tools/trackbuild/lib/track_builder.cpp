@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <random>
 
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 
 namespace {
 

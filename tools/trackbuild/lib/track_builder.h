@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/types.h"
+#include "engine/base/records/types.h"
 #include "tools/trackbuild/lib/line_reader.h"
 
 struct tb_span {

@@ -10,7 +10,7 @@
 #include "device/tts_kit.h"
 #include "device/voice_output.h"
 #include "engine/base/byte_order.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 
 namespace voicebuild {
 

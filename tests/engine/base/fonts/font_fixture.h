@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/font.h"
+#include "engine/base/fonts/font.h"
 #include "platform/platform.h"
 #include "tools/fontbuild/lib/font_writer.h"
 

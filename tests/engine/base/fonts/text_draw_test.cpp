@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/base/raster.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/raster.h"
+#include "engine/base/raster/surface.h"
 #include "font_fixture.h"
 
 using namespace font_test;

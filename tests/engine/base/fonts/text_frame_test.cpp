@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "engine/base/raster.h"
-#include "engine/base/surface.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/raster/raster.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/text/text_encoding.h"
 #include "font_fixture.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 

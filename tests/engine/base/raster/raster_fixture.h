@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/gdi.h"
+#include "engine/base/raster/gdi.h"
 #include "platform/platform.h"
 
 namespace raster_test {

@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "engine/base/byte_order.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/command_coords.h"
 #include "engine/mapdb/map_keys.h"

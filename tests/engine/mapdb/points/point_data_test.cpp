@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/text_encoding.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/map_keys.h"
 #include "engine/mapdb/point_data.h"
 #include "tests/engine/mapdb/mapdb_fixture.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/parcel_distance.h"
 #include "engine/mapdb/point_objects.h"
 #include "tests/engine/mapdb/mapdb_fixture.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "districts_fixture.h"
-#include "engine/base/planar_geometry.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/districts.h"
 #include "engine/mapdb/search/district_search.h"
 #include "tools/mapbuild/lib/district_tables.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/search/name_match.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/base/text_encoding.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/parcel_distance.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/search/proximity.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/text_encoding.h"
 #include "tests/engine/mapdb/search/road_fixture.h"
 
 namespace {

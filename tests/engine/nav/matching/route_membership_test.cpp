@@ -4,7 +4,7 @@
 // level 2, within its box and up to 99 near links.
 #include <algorithm>
 
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/road_network.h"
 #include "match_fixture.h"
 

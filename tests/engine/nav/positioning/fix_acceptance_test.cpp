@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "positioning_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/nav/positioning/fix_track.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/positioning/positioning_state.h"

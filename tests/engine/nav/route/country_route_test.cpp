@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/road_network.h"
 #include "engine/nav/route/route_calculation.h"

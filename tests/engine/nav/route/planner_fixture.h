@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/mapdb/road_net_view.h"
 #include "engine/nav/route/link_cost.h"

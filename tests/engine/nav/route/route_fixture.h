@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/nav/route/route_state.h"
 #include "tests/engine/mapdb/mapdb_fixture.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/nav/route/link_cache.h"
 #include "engine/nav/route/route_state.h"
 #include "expansion_fixture.h"

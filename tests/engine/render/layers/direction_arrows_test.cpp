@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/base/gdi.h"
+#include "engine/base/raster/gdi.h"
 #include "engine/render/layers/direction_arrows.h"
 #include "tests/engine/render/layers/line_fixture.h"
 

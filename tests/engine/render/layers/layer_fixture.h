@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/app_records.h"
 #include "engine/base/mem_pool.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/mapdb/mdb_state.h"
 #include "engine/mapdb/parcel_grid.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/canvas.h"
-#include "engine/base/line_raster.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/canvas.h"
+#include "engine/base/raster/line_raster.h"
+#include "engine/base/raster/surface.h"
 #include "tests/engine/render/view/view_fixture.h"
 
 namespace line_test {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/base/guidance_records.h"
+#include "engine/base/records/guidance_records.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/parcel_grid.h"
 #include "engine/render/layers/overlay_hooks.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "engine/base/app_records.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/block_layer.h"
 #include "engine/mapdb/map_dataset.h"
 #include "engine/render/layers/frame_steps.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "engine/base/fonts/font_fixture.h"
-#include "engine/base/gdi.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/raster/surface.h"
 #include "engine/render/style/label_pass.h"
 
 namespace {

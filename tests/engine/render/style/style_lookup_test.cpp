@@ -5,8 +5,8 @@
 #include <array>
 #include <cstring>
 
-#include "engine/base/canvas.h"
-#include "engine/base/gdi.h"
+#include "engine/base/raster/canvas.h"
+#include "engine/base/raster/gdi.h"
 #include "engine/render/style/draw_utils.h"
 #include "engine/render/style/style_lookup.h"
 #include "engine/render/style/text_measure.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/base/trigonometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "view_fixture.h"
 
 namespace view_test {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "engine/base/app_context.h"
-#include "engine/base/app_records.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "engine/render/view/view_record.h"
 #include "engine/render/view/view_state.h"
 #include "platform/platform.h"

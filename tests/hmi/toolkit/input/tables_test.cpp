@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/encoding_tables.h"
-#include "engine/base/text_encoding.h"
+#include "engine/base/text/encoding_tables.h"
+#include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/input/keypad_dictionary.h"
 #include "hmi/toolkit/input/pinyin_tables.h"
 #include "tools/dictbuild/lib/dict_builder.h"

@@ -5,8 +5,8 @@
 #include <random>
 #include <thread>
 
-#include "engine/base/app_records.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "hmi/toolkit/jpeg/jpeg_thread.h"
 #include "hmi/toolkit/toolkit.h"
 #include "jpeg_fixture.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "device/card_watch.h"
-#include "engine/base/app_records.h"
-#include "engine/base/gdi.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/bitmap_drawing.h"
 #include "hmi/toolkit/packs/resource_pack.h"

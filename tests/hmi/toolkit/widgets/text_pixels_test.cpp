@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/font.h"
-#include "engine/base/raster.h"
-#include "engine/base/surface.h"
+#include "engine/base/fonts/font.h"
+#include "engine/base/raster/raster.h"
+#include "engine/base/raster/surface.h"
 #include "hmi/toolkit/text/string_utils.h"
 #include "hmi/toolkit/toolkit.h"
 #include "hmi/toolkit/widgets/text_box.h"

@@ -5,9 +5,9 @@
 // the built-in layout of that size.
 #include <string>
 
-#include "engine/base/gdi.h"
-#include "engine/base/raster.h"
-#include "engine/base/surface.h"
+#include "engine/base/raster/gdi.h"
+#include "engine/base/raster/raster.h"
+#include "engine/base/raster/surface.h"
 #include "hmi/toolkit/packs/memory_pictures.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/toolkit.h"

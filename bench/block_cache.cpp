@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "bench/map_set.h"
-#include "engine/mapdb/block_cache.h"
-#include "engine/mapdb/block_layer.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/blocks/block_cache.h"
+#include "engine/mapdb/blocks/block_layer.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "bench/map_set.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/parcel_index.h"
-#include "engine/mapdb/stored_block.h"
+#include "engine/mapdb/blocks/stored_block.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_index.h"
 #include "tools/mapbuild/lib/map_builder.h"
 
 namespace {

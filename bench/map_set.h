@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "tools/mapbuild/lib/map_builder.h"
 
 class bench_map_set {

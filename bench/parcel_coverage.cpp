@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench/map_set.h"
-#include "engine/mapdb/parcel_coverage.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/places/parcel_coverage.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 
 namespace {

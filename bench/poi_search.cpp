@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/base/text/text_encoding.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/search/keyword_search.h"
 #include "tools/mapbuild/lib/poi_index_builder.h"
 

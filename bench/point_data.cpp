@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/map_set.h"
-#include "engine/mapdb/point_data.h"
+#include "engine/mapdb/places/point_data.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/point_data_builder.h"
 

@@ -8,7 +8,7 @@
 #include "bench/map_set.h"
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "tools/trackbuild/lib/route_writer.h"

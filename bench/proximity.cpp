@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/named_points.h"
-#include "engine/mapdb/point_objects.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/places/named_points.h"
+#include "engine/mapdb/places/point_objects.h"
 #include "engine/mapdb/search/crossing_index.h"
 #include "engine/mapdb/search/keyword_search.h"
 #include "engine/mapdb/search/proximity.h"

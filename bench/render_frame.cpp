@@ -14,8 +14,8 @@
 #include <string>
 
 #include "engine/base/raster/surface.h"
-#include "engine/mapdb/block_cache.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/blocks/block_cache.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/style/label_lists.h"

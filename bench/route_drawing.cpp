@@ -31,7 +31,7 @@
 #include "bench/built_maps.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/nav/route/link_cache.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/map_set.h"
-#include "engine/mapdb/districts.h"
+#include "engine/mapdb/places/districts.h"
 #include "engine/mapdb/search/name_match.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/demo_places.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/table_store.h"
+#include "engine/mapdb/tables/table_store.h"
 #include "tools/tablebuild/lib/table_build.h"
 
 namespace {

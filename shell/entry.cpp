@@ -11,7 +11,7 @@
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/text/text_encoding.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "hmi/toolkit/jpeg/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens/screens.h"

@@ -7,8 +7,8 @@
 
 #include "device/customer.h"
 #include "engine/base/records/service_area.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/point_data.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/places/point_data.h"
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"

@@ -9,7 +9,7 @@
 #include "engine/base/app_context.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
-#include "engine/mapdb/point_data.h"
+#include "engine/mapdb/places/point_data.h"
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"

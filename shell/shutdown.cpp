@@ -12,7 +12,7 @@
 #include "device/http_client.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/render_seam.h"
 #include "hmi/screens/map_screens.h"

@@ -11,7 +11,7 @@
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/sys_port.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/mapdb/map_records.h"
+#include "engine/mapdb/dataset/map_records.h"
 
 enum : int32_t {
     GVM_MDB_OK = 0,

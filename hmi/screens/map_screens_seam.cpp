@@ -5,7 +5,7 @@
 #include "hmi/screens/map_screens.h"
 
 #include "engine/base/seam_trace.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/view/view_convert.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"

@@ -10,7 +10,7 @@
 #include "device/customer.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/view_record.h"
 #include "hmi/screens/settings_screens.h"

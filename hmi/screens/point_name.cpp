@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/base/geometry/trigonometry.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/mapdb/search/proximity.h"
 #include "hmi/screens/map_screens.h"
 

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "engine/base/mem_pool.h"
-#include "engine/mapdb/block_cache.h"
-#include "engine/mapdb/block_layer.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/named_points.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/point_objects.h"
+#include "engine/mapdb/blocks/block_cache.h"
+#include "engine/mapdb/blocks/block_layer.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/places/named_points.h"
+#include "engine/mapdb/places/point_objects.h"
 #include "engine/mapdb/search/proximity.h"
 #include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/data_set_builder.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/search/crossing_index.h"
 #include "engine/mapdb/search/keyword_search.h"
 #include "tests/fuzz/fuzz_map.h"

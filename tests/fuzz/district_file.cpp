@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/data_file.h"
-#include "engine/mapdb/districts.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/data_file.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/places/districts.h"
 #include "engine/mapdb/search/district_search.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_map.h"

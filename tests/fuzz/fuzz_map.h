@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/base/mem_pool.h"
-#include "engine/mapdb/block_cache.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/blocks/block_cache.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 
 namespace fuzz_map {
 

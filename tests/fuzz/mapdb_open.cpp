@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/parcel_index.h"
-#include "engine/mapdb/stored_block.h"
+#include "engine/mapdb/blocks/stored_block.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_index.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tools/mapbuild/lib/map_builder.h"
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/command_coords.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/map_records.h"
 #include "engine/mapdb/map_keys.h"
-#include "engine/mapdb/map_records.h"
+#include "engine/mapdb/places/command_coords.h"
 #include "hmi/toolkit/app_context.h"
 #include "platform/platform.h"
 #include "shell/external_commands.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/search/keyword_search.h"
 #include "engine/mapdb/search/poi_index_state.h"
 #include "tests/fuzz/fuzz_map.h"

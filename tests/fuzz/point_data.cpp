@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/map_keys.h"
-#include "engine/mapdb/point_data.h"
+#include "engine/mapdb/places/point_data.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/demo_places.h"

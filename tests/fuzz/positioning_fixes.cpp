@@ -12,9 +12,9 @@
 
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/positioning/map_matcher.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"

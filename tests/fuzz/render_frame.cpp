@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "engine/base/mem_pool.h"
-#include "engine/mapdb/block_cache.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/blocks/block_cache.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/view_state.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/table_store.h"
+#include "engine/mapdb/tables/table_store.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tools/tablebuild/lib/table_build.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/base/seam_trace.h"
-#include "engine/mapdb/command_coords.h"
 #include "engine/mapdb/map_keys.h"
+#include "engine/mapdb/places/command_coords.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"

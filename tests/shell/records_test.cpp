@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/mapdb/point_data.h"
+#include "engine/mapdb/places/point_data.h"
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"

@@ -6,11 +6,11 @@
 #include <new>
 
 #include "engine/base/byte_order.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/map_patches.h"
+#include "engine/mapdb/blocks/stored_block.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/map_patches.h"
 #include "engine/mapdb/search/crossing_index.h"
 #include "engine/mapdb/search/keyword_search.h"
-#include "engine/mapdb/stored_block.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "engine/mapdb/district_store.h"
+#include "engine/mapdb/places/district_store.h"
 #include "engine/mapdb/search/district_search.h"
 #include "engine/mapdb/search/name_match.h"
 #include "engine/mapdb/sorted_insert.h"

@@ -11,7 +11,7 @@
 // left out.
 #include <cstdint>
 
-#include "engine/mapdb/districts.h"
+#include "engine/mapdb/places/districts.h"
 
 // Modes of gvm_srch_districts_by_name in place of a parent code.
 enum : int32_t {

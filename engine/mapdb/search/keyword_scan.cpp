@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "engine/base/byte_order.h"
+#include "engine/mapdb/blocks/stored_block.h"
 #include "engine/mapdb/search/keyword_search.h"
-#include "engine/mapdb/stored_block.h"
-#include "engine/mapdb/table_store.h"
+#include "engine/mapdb/tables/table_store.h"
 #include "platform/platform.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // for the scanner.
 #include <cstdint>
 
-#include "engine/mapdb/data_file.h"
+#include "engine/mapdb/dataset/data_file.h"
 #include "engine/mapdb/search/poi_index.h"
 
 // Name records of the name blocks: a 16-byte head, then the GBK and the

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/base/byte_order.h"
-#include "engine/mapdb/block_layer.h"
-#include "engine/mapdb/map_records.h"
+#include "engine/mapdb/blocks/block_layer.h"
+#include "engine/mapdb/dataset/map_records.h"
 #include "engine/mapdb/search/poi_index_state.h"
 
 namespace {

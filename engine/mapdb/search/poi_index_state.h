@@ -4,7 +4,7 @@
 // allocates.  The keyword and character-index searches work in it.
 #include <cstdint>
 
-#include "engine/mapdb/data_file.h"
+#include "engine/mapdb/dataset/data_file.h"
 #include "engine/mapdb/search/keyword_state.h"
 #include "engine/mapdb/search/poi_index.h"
 

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "engine/base/byte_order.h"
-#include "engine/mapdb/map_records.h"
+#include "engine/mapdb/blocks/stored_block.h"
+#include "engine/mapdb/dataset/map_records.h"
 #include "engine/mapdb/search/poi_index_state.h"
-#include "engine/mapdb/stored_block.h"
-#include "engine/mapdb/table_store.h"
+#include "engine/mapdb/tables/table_store.h"
 
 namespace {
 

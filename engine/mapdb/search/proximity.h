@@ -6,7 +6,7 @@
 // nearest first; a full list sorted by distance shrinks the radius.
 #include <cstdint>
 
-#include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/blocks/block_layer.h"
 #include "engine/mapdb/search/poi_index.h"
 
 // The largest radius of the nearby searches, in metres.

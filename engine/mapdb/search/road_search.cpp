@@ -3,7 +3,7 @@
 // character index or patch tables), and the result records of its hits.
 #include <cstring>
 
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/search/crossing_index.h"
 #include "engine/mapdb/search/keyword_search.h"
 

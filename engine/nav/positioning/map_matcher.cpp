@@ -2,7 +2,7 @@
 // (1) and lost (0), with the commit that moves the car onto a candidate.
 #include <cstring>
 
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/positioning/geometry.h"
 #include "engine/nav/positioning/match_work.h"
 

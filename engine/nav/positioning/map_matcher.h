@@ -15,7 +15,7 @@
 
 #include "engine/base/records/app_records.h"
 #include "engine/base/records/types.h"
-#include "engine/mapdb/road_records.h"
+#include "engine/mapdb/roads/road_records.h"
 #include "engine/nav/positioning/positioning_state.h"
 
 // Limits reached and map reads, counted since the last reset (ours: the

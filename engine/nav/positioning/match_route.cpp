@@ -4,8 +4,8 @@
 // the near-link list at a node.  A route item names its link at its own
 // level: level 1 by the link and its parcel, levels 2, 4 and 5 by the link's
 // upper numbers and the parcel of that level.
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/positioning/geometry.h"
 #include "engine/nav/positioning/match_work.h"
 #include "engine/nav/route/route_state.h"

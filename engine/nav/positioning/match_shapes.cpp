@@ -3,7 +3,7 @@
 // segment building, collection, choice and commit), and the statistics.
 #include <cstring>
 
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/positioning/match_work.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/base/records/types.h"
-#include "engine/mapdb/road_records.h"
+#include "engine/mapdb/roads/road_records.h"
 
 constexpr uint32_t GVM_LOC_STATE_SIZE = 12584;
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "engine/base/geometry/sorting.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/positioning/geometry.h"
 #include "engine/nav/positioning/match_work.h"
 

@@ -7,7 +7,7 @@
 #include "engine/base/app_context.h"
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/nav/route/leg_endpoints.h"
 #include "engine/nav/route/level_search.h"
 #include "engine/nav/route/planner_setup.h"

@@ -9,9 +9,9 @@
 
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/block_cache.h"
-#include "engine/mapdb/parcel_coverage.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/blocks/block_cache.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/places/parcel_coverage.h"
 #include "engine/nav/route/leg_endpoints.h"
 #include "engine/nav/route/link_cost.h"
 #include "engine/nav/route/planner_setup.h"

@@ -7,7 +7,7 @@
 // labels of the reached targets go to the path extraction.
 #include <cstdint>
 
-#include "engine/mapdb/road_net_view.h"
+#include "engine/mapdb/roads/road_net_view.h"
 #include "engine/nav/route/planner_records.h"
 
 struct gvm_app_context;

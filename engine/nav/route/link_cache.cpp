@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/route/link_expansion.h"
 
 namespace {

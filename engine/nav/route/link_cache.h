@@ -7,7 +7,7 @@
 // cache can be moved or copied as it stands.
 #include <cstdint>
 
-#include "engine/mapdb/road_records.h"
+#include "engine/mapdb/roads/road_records.h"
 
 struct gvm_app_context;
 struct gvm_rp_route_header;

@@ -9,8 +9,8 @@
 #include "engine/base/app_context.h"
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/road_net_view.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/roads/road_net_view.h"
 #include "engine/nav/route/route_state.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // leaves 32-bit products).
 #include <cstdint>
 
-#include "engine/mapdb/road_records.h"
+#include "engine/mapdb/roads/road_records.h"
 #include "engine/nav/route/planner_records.h"
 
 struct gvm_app_context;

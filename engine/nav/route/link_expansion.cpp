@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/road_net_view.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/roads/road_net_view.h"
+#include "engine/mapdb/roads/road_network.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // and the direction byte is the level tag.
 #include <cstdint>
 
-#include "engine/mapdb/road_records.h"
+#include "engine/mapdb/roads/road_records.h"
 
 // A link's level-1 link and the parcels and links above it (24 bytes).
 struct gvm_rp_link_info {

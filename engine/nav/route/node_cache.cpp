@@ -2,7 +2,7 @@
 // of a stage.
 #include <algorithm>
 
-#include "engine/mapdb/road_net_view.h"
+#include "engine/mapdb/roads/road_net_view.h"
 #include "engine/nav/route/link_cost.h"
 #include "engine/nav/route/planner_setup.h"
 #include "engine/nav/route/route_state.h"

@@ -10,8 +10,8 @@
 #include "engine/base/app_context.h"
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_coverage.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/places/parcel_coverage.h"
 #include "engine/nav/route/route_state.h"
 #include "platform/platform.h"
 

@@ -16,7 +16,7 @@
 // the u16 connection indices, padded to 4 bytes.
 #include <cstdint>
 
-#include "engine/mapdb/road_net_view.h"
+#include "engine/mapdb/roads/road_net_view.h"
 #include "engine/nav/route/planner_records.h"
 
 struct gvm_app_context;

@@ -5,8 +5,8 @@
 
 #include "engine/base/geometry/planar_geometry.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/route/link_cache.h"
 #include "engine/nav/route/link_expansion.h"
 #include "engine/nav/route/route_state.h"

@@ -9,7 +9,7 @@
 #include "engine/base/geometry/planar_geometry.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/blocks/block_layer.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/style/style_lookup.h"

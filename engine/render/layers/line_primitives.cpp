@@ -10,7 +10,7 @@
 #include "engine/base/raster/aa_raster.h"
 #include "engine/base/raster/line_raster.h"
 #include "engine/base/raster/polygon.h"
-#include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/blocks/block_layer.h"
 #include "engine/render/layers/direction_arrows.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/primitives.h"

@@ -5,8 +5,8 @@
 #include "engine/render/layers/map_layers.h"
 
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/block_layer.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/blocks/block_layer.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/layers/visible_parcels.h"

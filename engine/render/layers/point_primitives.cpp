@@ -6,7 +6,7 @@
 #include "engine/base/fonts/font.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/records/guidance_records.h"
-#include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/blocks/block_layer.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/render_hooks.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/map_layers.h"
 #include "engine/render/layers/overlay_hooks.h"

@@ -5,9 +5,9 @@
 
 #include "engine/base/records/app_records.h"
 #include "engine/base/records/types.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_coverage.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/places/parcel_coverage.h"
 #include "engine/render/view/view_state.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/blocks/block_layer.h"
 
 int32_t gvm_md_offset_rect(gvm_rect* r, int32_t dx, int32_t dy) {
     if (r) {

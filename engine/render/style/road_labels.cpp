@@ -4,7 +4,7 @@
 
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/blocks/block_layer.h"
 #include "engine/render/style/label_lists.h"
 #include "engine/render/style/text_measure.h"
 #include "engine/render/view/view_state.h"

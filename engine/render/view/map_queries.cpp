@@ -9,8 +9,8 @@
 #include "engine/base/app_context.h"
 #include "engine/base/geometry/planar_geometry.h"
 #include "engine/base/geometry/trigonometry.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/road_records.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/roads/road_records.h"
 #include "engine/render/route_hooks.h"
 #include "engine/render/view/road_search.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/base/geometry/planar_geometry.h"
 #include "engine/base/raster/surface.h"
-#include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/blocks/block_layer.h"
 #include "engine/render/view/view_math.h"
 #include "engine/render/view/view_record.h"
 

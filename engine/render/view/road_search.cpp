@@ -4,8 +4,8 @@
 
 #include "engine/base/app_context.h"
 #include "engine/base/geometry/planar_geometry.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/road_records.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/roads/road_records.h"
 #include "engine/render/layers/visible_parcels.h"
 #include "engine/render/style/draw_utils.h"
 #include "engine/render/view/view_state.h"

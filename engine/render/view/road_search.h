@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/base/records/types.h"
-#include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/blocks/block_layer.h"
 #include "engine/render/view/map_queries.h"
 #include "engine/render/view/view_record.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/base/byte_order.h"
 #include "engine/base/text/text_encoding.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "hmi/toolkit/text/string_utils.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // A text of the map data set (in the data set's text encoding,
-// GVM_MDB_TEXT_* of engine/mapdb/map_dataset.h) into a cleared
+// GVM_MDB_TEXT_* of engine/mapdb/dataset/map_dataset.h) into a cleared
 // UTF-16 buffer of `capacity` units, cut to fit; UTF-8 texts are taken up to
 // 256 characters.  Returns dst.
 char16_t* gvm_hmi_map_text_to_wide(const void* map_text, char16_t* dst, size_t capacity);

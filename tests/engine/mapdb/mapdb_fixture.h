@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "tools/mapbuild/lib/map_builder.h"
 
 namespace mapdb_test {

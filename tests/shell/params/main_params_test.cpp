@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/nav/route/route_state.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "param_fixture.h"

@@ -2,7 +2,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "tests/shell/headless_run.h"
 #include "tools/trackbuild/lib/route_writer.h"
 

@@ -19,8 +19,8 @@
 
 #include "device/voice_output.h"
 #include "device/wav_image.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_coverage.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/places/parcel_coverage.h"
 #include "stubs/ttskit/kit_text.h"
 #include "tests/tools/command_run.h"
 #include "tests/tools/datakit/kit_copy.h"

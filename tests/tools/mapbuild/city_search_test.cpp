@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "hmi/toolkit/app_context.h"
 #include "shell/external_commands.h"
 #include "shell/records.h"

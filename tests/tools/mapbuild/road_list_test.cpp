@@ -18,10 +18,10 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/road_net_view.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/roads/road_net_view.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "tests/tools/command_run.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/road_list.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/render/style/road_kinds.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/maprender/lib/map_query.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/base/raster/surface.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/view/view_state.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"

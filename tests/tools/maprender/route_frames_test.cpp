@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/route/link_cache.h"
 #include "engine/render/style/style_lookup.h"
 #include "engine/render/view/view_state.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/road_report.h"
 #include "tools/mapbuild/lib/road_set.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/mapdb/map_records.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/map_records.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 
 namespace {
 

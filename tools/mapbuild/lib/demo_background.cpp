@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 #include "tools/mapbuild/lib/demo_city.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/render/style/road_kinds.h"
 #include "tools/mapbuild/lib/demo_background.h"
 #include "tools/mapbuild/lib/demo_downtown.h"

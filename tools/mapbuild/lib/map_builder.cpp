@@ -8,8 +8,8 @@
 #include <fstream>
 #include <set>
 
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/map_keys.h"
-#include "engine/mapdb/parcel_grid.h"
 #include "tools/mapbuild/lib/district_tables.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/mapdb/data_file.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/parcel_index.h"
-#include "engine/mapdb/stored_block.h"
+#include "engine/mapdb/blocks/stored_block.h"
+#include "engine/mapdb/dataset/data_file.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_index.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "engine/base/byte_order.h"
-#include "engine/mapdb/command_coords.h"
+#include "engine/mapdb/dataset/map_records.h"
 #include "engine/mapdb/map_keys.h"
-#include "engine/mapdb/map_records.h"
+#include "engine/mapdb/places/command_coords.h"
 
 namespace {
 

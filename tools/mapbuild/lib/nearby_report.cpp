@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/mapdb/named_points.h"
-#include "engine/mapdb/point_objects.h"
+#include "engine/mapdb/places/named_points.h"
+#include "engine/mapdb/places/point_objects.h"
 #include "engine/mapdb/search/crossing_index.h"
 #include "engine/mapdb/search/proximity.h"
 #include "tools/mapbuild/lib/report_set.h"

@@ -6,10 +6,10 @@
 
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/text/text_encoding.h"
-#include "engine/mapdb/districts.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/map_keys.h"
-#include "engine/mapdb/point_data.h"
+#include "engine/mapdb/places/districts.h"
+#include "engine/mapdb/places/point_data.h"
 #include "engine/mapdb/search/district_search.h"
 #include "engine/mapdb/search/name_match.h"
 #include "engine/mapdb/search/position_code.h"

@@ -13,7 +13,7 @@
 
 #include "engine/base/byte_order.h"
 #include "engine/base/text/text_encoding.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "tools/tablebuild/lib/patch_build.h"
 #include "tools/tablebuild/lib/table_build.h"
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "engine/mapdb/block_layer.h"
-#include "engine/mapdb/districts.h"
-#include "engine/mapdb/map_patches.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/blocks/block_layer.h"
+#include "engine/mapdb/dataset/map_patches.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/places/districts.h"
 #include "engine/mapdb/search/poi_index_state.h"
 #include "tools/mapbuild/lib/report_set.h"
 

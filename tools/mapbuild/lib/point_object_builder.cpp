@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/point_objects.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/places/point_objects.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 #include "tools/mapbuild/lib/demo_city.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/base/text/text_encoding.h"
-#include "engine/mapdb/districts.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/places/districts.h"
 
 inline std::string mapbuild_utf8(const char16_t* text, size_t units = 64) {
     std::u16string t;

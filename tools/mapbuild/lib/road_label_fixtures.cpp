@@ -1,6 +1,6 @@
 #include "tools/mapbuild/lib/road_label_fixtures.h"
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/road_network_parts.h"
 #include "tools/mapbuild/lib/road_report.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <map>
 
-#include "engine/mapdb/map_records.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/map_records.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "tools/mapbuild/lib/road_network_parts.h"
 
 namespace mapbuild_roads {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 
 #include "tools/mapbuild/lib/road_network_parts.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "tools/mapbuild/lib/road_network_parts.h"
 
 namespace mapbuild_roads {

@@ -3,8 +3,8 @@
 // topology and link expansion, placed in the slots of data class 1.
 #include <cstdlib>
 
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/map_keys.h"
-#include "engine/mapdb/parcel_grid.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 #include "tools/mapbuild/lib/road_network_parts.h"
 #include "tools/mapbuild/lib/road_render_layers.h"

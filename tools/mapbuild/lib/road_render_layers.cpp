@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/render/style/road_kinds.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/roads/road_network.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/text/text_encoding.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/view/map_queries.h"
 #include "engine/render/view/view_state.h"
 #include "tools/mapbuild/lib/report_set.h"

@@ -9,7 +9,7 @@
 
 #include "engine/base/fonts/font.h"
 #include "engine/base/raster/surface.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/view/map_view.h"
 #include "engine/render/view/view_state.h"
 #include "platform/platform.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/route/link_expansion.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/layers/render_frame.h"

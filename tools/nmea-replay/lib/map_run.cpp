@@ -7,8 +7,8 @@
 
 #include "engine/base/app_context.h"
 #include "engine/base/geometry/trigonometry.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/positioning/geometry.h"
 #include "engine/nav/positioning/positioning_state.h"
 #include "engine/nav/positioning/road_choice.h"

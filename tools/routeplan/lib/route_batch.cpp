@@ -13,7 +13,7 @@
 
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/nav/route/level_search.h"
 #include "engine/nav/route/planner_setup.h"
 #include "engine/nav/route/route_calculation.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/mapdb/table_store.h"
+#include "engine/mapdb/tables/table_store.h"
 #include "tools/tablebuild/lib/table_build.h"
 
 namespace tablebuild {

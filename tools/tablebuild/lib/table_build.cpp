@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/base/byte_order.h"
-#include "engine/mapdb/table_store.h"
-#include "engine/mapdb/table_store_fields.h"
+#include "engine/mapdb/tables/table_store.h"
+#include "engine/mapdb/tables/table_store_fields.h"
 
 namespace tablebuild {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/table_store_format.h"
+#include "engine/mapdb/tables/table_store_format.h"
 
 namespace tablebuild {
 

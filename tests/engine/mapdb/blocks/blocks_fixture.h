@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/block_cache.h"
-#include "engine/mapdb/block_layer.h"
-#include "engine/mapdb/data_file.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/map_records.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/table_store.h"
+#include "engine/mapdb/blocks/block_cache.h"
+#include "engine/mapdb/blocks/block_layer.h"
+#include "engine/mapdb/dataset/data_file.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/map_records.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/tables/table_store.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
 #include "tools/tablebuild/lib/table_build.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/parcel_coverage.h"
-#include "engine/mapdb/parcel_index.h"
-#include "engine/mapdb/road_net_view.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/dataset/parcel_index.h"
+#include "engine/mapdb/places/parcel_coverage.h"
+#include "engine/mapdb/roads/road_net_view.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "tests/engine/mapdb/blocks/blocks_fixture.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/road_network_builder.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/road_net_view.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/roads/road_net_view.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "tests/engine/mapdb/blocks/blocks_fixture.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/road_network_builder.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "engine/mapdb/road_records.h"
+#include "engine/mapdb/roads/road_records.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/districts.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/places/districts.h"
 #include "tests/engine/mapdb/mapdb_fixture.h"
 
 namespace district_test {

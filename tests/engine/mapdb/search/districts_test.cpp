@@ -7,7 +7,7 @@
 #include "districts_fixture.h"
 #include "engine/base/geometry/planar_geometry.h"
 #include "engine/base/text/text_encoding.h"
-#include "engine/mapdb/districts.h"
+#include "engine/mapdb/places/districts.h"
 #include "engine/mapdb/search/district_search.h"
 #include "tools/mapbuild/lib/district_tables.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/base/byte_order.h"
-#include "engine/mapdb/block_layer.h"
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/blocks/block_layer.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/search/poi_index_state.h"
 #include "tests/engine/mapdb/mapdb_fixture.h"
 #include "tools/mapbuild/lib/poi_index_builder.h"

@@ -5,8 +5,8 @@
 
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/text/text_encoding.h"
-#include "engine/mapdb/parcel_distance.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/places/parcel_distance.h"
 #include "engine/mapdb/search/proximity.h"
 #include "tests/engine/mapdb/search/poi_fixture.h"
 

@@ -12,7 +12,7 @@
 
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/nav/positioning/fix_track.h"
 #include "engine/nav/positioning/map_matcher.h"
 #include "engine/nav/positioning/positioning.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/base/geometry/trigonometry.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "match_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/nav/route/link_expansion.h"
 #include "tests/engine/mapdb/blocks/blocks_fixture.h"
 #include "tools/mapbuild/lib/demo_city.h"

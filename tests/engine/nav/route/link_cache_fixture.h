@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/route/link_cache.h"
 #include "engine/nav/route/link_expansion.h"
 #include "expansion_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "expansion_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // bigger than the cache.
 #include <vector>
 
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "tests/engine/nav/route/expansion_fixture.h"
 #include "tools/mapbuild/lib/demo_city.h"
 #include "tools/mapbuild/lib/road_network_builder.h"

@@ -10,7 +10,7 @@
 
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/nav/route/route_state.h"
 #include "tests/engine/mapdb/mapdb_fixture.h"
 #include "tools/trackbuild/lib/route_writer.h"

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "engine/base/mem_pool.h"
-#include "engine/mapdb/block_layer.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/blocks/block_layer.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/mdb_state.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/layers/render_frame.h"

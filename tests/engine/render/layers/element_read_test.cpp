@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/mapdb/block_layer.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/blocks/block_layer.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/render_seam.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/base/mem_pool.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/mdb_state.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/view_state.h"

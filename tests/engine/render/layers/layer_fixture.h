@@ -15,9 +15,9 @@
 
 #include "engine/base/mem_pool.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/mdb_state.h"
-#include "engine/mapdb/parcel_grid.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/style/style_lookup.h"
 #include "engine/render/view/view_fixture.h"

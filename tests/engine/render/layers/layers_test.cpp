@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/mapdb/block_layer.h"
+#include "engine/mapdb/blocks/block_layer.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/map_layers.h"
 #include "engine/render/layers/primitives.h"

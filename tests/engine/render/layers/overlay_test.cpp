@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/base/records/guidance_records.h"
-#include "engine/mapdb/block_layer.h"
-#include "engine/mapdb/parcel_grid.h"
+#include "engine/mapdb/blocks/block_layer.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/render/layers/overlay_hooks.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/render_hooks.h"

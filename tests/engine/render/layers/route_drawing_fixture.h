@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/base/mem_pool.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/mdb_state.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/route/link_cache.h"
 #include "engine/nav/route/link_expansion.h"
 #include "engine/nav/route/route_calculation.h"

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "engine/base/mem_pool.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/mdb_state.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/route/link_cache.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"

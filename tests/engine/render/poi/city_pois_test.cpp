@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/view_state.h"

@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/mapdb/map_dataset.h"
-#include "engine/mapdb/road_network.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/route/route_state.h"
-#include "shell/route_readers.h"
 #include "engine/render/view/map_queries.h"
+#include "shell/route_readers.h"
 #include "tests/engine/nav/matching/match_fixture.h"
 #include "tests/engine/render/view/view_fixture.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapdb/block_layer.h"
-#include "engine/mapdb/parcel_grid.h"
-#include "engine/mapdb/road_records.h"
+#include "engine/mapdb/blocks/block_layer.h"
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/roads/road_records.h"
 #include "engine/render/style/draw_utils.h"
 #include "engine/render/style/label_lists.h"
 #include "engine/render/style/road_labels.h"

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "engine/mapdb/map_dataset.h"
+#include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/view/map_view.h"
 #include "tools/mapbuild/lib/map_builder.h"

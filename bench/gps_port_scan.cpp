@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "device/gps_port_scan.h"
+#include "device/gps/gps_port_scan.h"
 #include "tools/portscan/lib/pty_receiver.h"
 #include "tools/portscan/lib/scan_harness.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "device/http_client.h"
-#include "device/http_reply.h"
+#include "device/http/http_client.h"
+#include "device/http/http_reply.h"
 #include "tools/http-get/lib/loopback_server.h"
 #include "tools/http-get/lib/memory_source.h"
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "device/nmea.h"
+#include "device/gps/nmea.h"
 
 namespace {
 

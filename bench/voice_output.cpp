@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "device/customer.h"
-#include "device/voice_output.h"
+#include "device/customer/customer.h"
+#include "device/voice/voice_output.h"
 #include "platform/platform.h"
 #include "tools/voicebuild/lib/voicebuild.h"
 

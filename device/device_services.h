@@ -3,7 +3,7 @@
 // output and text-to-speech, and traffic.
 #include <cstdint>
 
-#include "device/voice_output.h"
+#include "device/voice/voice_output.h"
 
 struct gvm_app_context;
 

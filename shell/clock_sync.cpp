@@ -4,8 +4,8 @@
 // platform lets the program set it (the launcher's --set-clock): NMEA text
 // can come from outside the program, so by default nothing it says moves
 // the clock, and the program stops trying for the run.
-#include "device/customer.h"
-#include "device/gps_clock.h"
+#include "device/customer/customer.h"
+#include "device/gps/gps_clock.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // The automatic switch between the day and night colours of the map, by the
 // GPS local time and the settings record's day window.
-#include "device/gps_clock.h"
+#include "device/gps/gps_clock.h"
 #include "engine/base/seam_trace.h"
 #include "engine/render/style/label_styles.h"
 #include "hmi/toolkit/app_context.h"

@@ -9,7 +9,7 @@
 void gvm_hmi_link_device_services();
 void gvm_hmi_install_card_watch_hooks();
 // The end of the program after a card removal: saves what is still
-// reachable, then leaves the message loop (see device/card_watch.h).
+// reachable, then leaves the message loop (see device/card/card_watch.h).
 void gvm_hmi_end_after_card_removal();
 
 // Back-light.  The time-outs live in the registry under these names; the

@@ -2,7 +2,7 @@
 // keys and map hot areas every screen shares, then the screen's own input.
 #include <initializer_list>
 
-#include "device/customer.h"
+#include "device/customer/customer.h"
 #include "hmi/screens/map_screens.h"
 #include "hmi/screens/search_screens.h"
 #include "hmi/screens/settings_screens.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "device/card_watch.h"
-#include "device/customer.h"
+#include "device/card/card_watch.h"
+#include "device/customer/customer.h"
 #include "device/device_services.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"

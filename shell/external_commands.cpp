@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "device/gps_port_scan.h"
+#include "device/gps/gps_port_scan.h"
 #include "engine/base/records/service_area.h"
 #include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/map_keys.h"

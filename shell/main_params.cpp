@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "device/customer.h"
+#include "device/customer/customer.h"
 #include "engine/base/records/service_area.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/places/point_data.h"

@@ -1,5 +1,5 @@
 // The main tick (timer 10): the periodic duties of the program, in order.
-#include "device/customer.h"
+#include "device/customer/customer.h"
 #include "device/device_services.h"
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/map_screens.h"

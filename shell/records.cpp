@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "device/customer.h"
+#include "device/customer/customer.h"
 #include "device/device_services.h"
 #include "engine/base/app_context.h"
 #include "engine/base/raster/surface.h"

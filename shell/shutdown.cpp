@@ -4,12 +4,12 @@
 #include <string>
 
 #include "device/bluetooth.h"
-#include "device/card_watch.h"
-#include "device/customer.h"
+#include "device/card/card_watch.h"
+#include "device/customer/customer.h"
 #include "device/device_services.h"
-#include "device/gps_port_scan.h"
-#include "device/gps_receiver.h"
-#include "device/http_client.h"
+#include "device/gps/gps_port_scan.h"
+#include "device/gps/gps_receiver.h"
+#include "device/http/http_client.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
 #include "engine/mapdb/dataset/map_dataset.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "device/card_watch.h"
-#include "device/customer.h"
+#include "device/card/card_watch.h"
+#include "device/customer/customer.h"
 #include "device/device_services.h"
-#include "device/gps_port_file.h"
-#include "device/gps_receiver.h"
+#include "device/gps/gps_port_file.h"
+#include "device/gps/gps_receiver.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/sys_port.h"

@@ -1,7 +1,7 @@
 // Requests of worker threads (WM_USER+100), answered on the user-interface
 // thread while the worker waits in its send.
 #include "device/device_services.h"
-#include "device/gps_port_scan.h"
+#include "device/gps/gps_port_scan.h"
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"

@@ -1,10 +1,10 @@
 // The window procedure: the single entry of all work on the user-interface
 // thread.
-#include "device/card_watch.h"
-#include "device/customer.h"
+#include "device/card/card_watch.h"
+#include "device/customer/customer.h"
 #include "device/device_services.h"
-#include "device/gps_receiver.h"
-#include "device/http_client.h"
+#include "device/gps/gps_receiver.h"
+#include "device/http/http_client.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/sys_port.h"
 #include "hmi/screens/map_screens.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <map>
 
-#include "device/customer.h"
+#include "device/customer/customer.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"

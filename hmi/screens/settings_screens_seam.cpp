@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "device/bluetooth.h"
-#include "device/customer.h"
-#include "device/gps_baud_rates.h"
-#include "device/gps_port_scan.h"
-#include "device/gps_receiver.h"
+#include "device/customer/customer.h"
+#include "device/gps/gps_baud_rates.h"
+#include "device/gps/gps_port_scan.h"
+#include "device/gps/gps_receiver.h"
 #include "engine/base/seam_trace.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "device/card_watch.h"
+#include "device/card/card_watch.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "device/customer_abi.h"
+#include "device/customer/customer_abi.h"
 #include "platform/platform.h"
 #include "stubs/customer/core/wav_check.h"
 #include "stubs/customer/gps_source.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "device/customer_abi.h"
+#include "device/customer/customer_abi.h"
 
 class stub_gps_source {
   public:

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "device/speech_resource.h"
+#include "device/voice/speech_resource.h"
 
 namespace {
 

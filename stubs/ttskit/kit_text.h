@@ -8,7 +8,7 @@
 #include <vector>
 
 // "Resourch4_8.irf": the first line GVM_SPEECH_RESOURCE_MAGIC
-// (device/speech_resource.h), then "speaker<N>=<eSpeak voice>" lines; other
+// (device/voice/speech_resource.h), then "speaker<N>=<eSpeak voice>" lines; other
 // lines are skipped.
 struct stub_speaker_voice {
     int32_t speaker = 0;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "device/speech_resource.h"
-#include "device/tts_kit.h"
+#include "device/voice/speech_resource.h"
+#include "device/voice/tts_kit.h"
 #include "stubs/ttskit/kit_text.h"
 #include "stubs/ttskit/resampler.h"
 

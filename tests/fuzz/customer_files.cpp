@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "device/customer.h"
+#include "device/customer/customer.h"
 #include "stubs/customer/core/wav_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "device/gps_port_file.h"
+#include "device/gps/gps_port_file.h"
 
 namespace {
 

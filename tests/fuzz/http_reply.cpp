@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "device/http_reply.h"
+#include "device/http/http_reply.h"
 #include "tools/http-get/lib/memory_source.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "device/nmea.h"
+#include "device/gps/nmea.h"
 #include "engine/base/records/types.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "device/voice_output.h"
-#include "device/wav_image.h"
+#include "device/voice/voice_output.h"
+#include "device/voice/wav_image.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/text/text_encoding.h"
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "device/customer_abi.h"
+#include "device/customer/customer_abi.h"
 
 #define RECORDED extern "C" __attribute__((visibility("default")))
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "device/customer_abi.h"
+#include "device/customer/customer_abi.h"
 
 extern "C" __attribute__((visibility("default"))) int32_t GetSchemID(gvm_cus_scheme_query q) {
     bool zero = true;

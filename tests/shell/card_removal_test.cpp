@@ -3,8 +3,8 @@
 // device's own shell; a card back in time lets it go on.
 #include <filesystem>
 
-#include "device/card_watch.h"
-#include "device/customer.h"
+#include "device/card/card_watch.h"
+#include "device/customer/customer.h"
 #include "headless_run.h"
 
 namespace {

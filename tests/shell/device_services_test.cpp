@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "device/customer.h"
-#include "device/gps_receiver.h"
-#include "device/nmea_fixture.h"
+#include "device/customer/customer.h"
+#include "device/gps/gps_receiver.h"
+#include "device/gps/nmea_fixture.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/text/ui_text.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "device/gps_port_scan.h"
+#include "device/gps/gps_port_scan.h"
 #include "engine/base/text/text_encoding.h"
 #include "headless_run.h"
 #include "hmi/screens/settings_screens.h"

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "device/card_watch.h"
-#include "device/customer.h"
-#include "device/gps_receiver.h"
+#include "device/card/card_watch.h"
+#include "device/customer/customer.h"
+#include "device/gps/gps_receiver.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
 #include "engine/render/render_hooks.h"
@@ -36,7 +36,7 @@
 #include "shell/records.h"
 #include "shell/screen_table.h"
 #include "shell/shell_state.h"
-#include "tests/device/nmea_fixture.h"
+#include "tests/device/gps/nmea_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
 // The window procedure and the main tick driven directly, on a headless

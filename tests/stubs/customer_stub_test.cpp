@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "device/customer_abi.h"
-#include "device/gps_receiver.h"
-#include "device/nmea_fixture.h"
+#include "device/customer/customer_abi.h"
+#include "device/gps/gps_receiver.h"
+#include "device/gps/nmea_fixture.h"
 #include "platform/plat_fixture.h"
 #include "platform/wav_image.h"
 #include "stubs/customer/core/nmea_pacing.h"

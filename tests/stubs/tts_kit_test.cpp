@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "device/tts_kit.h"
+#include "device/voice/tts_kit.h"
 #include "stubs/ttskit/kit_text.h"
 #include "stubs/ttskit/resampler.h"
 #include "tools/voicebuild/lib/voicebuild.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "device/voice_output.h"
+#include "device/voice/voice_output.h"
 #include "tools/voicebuild/lib/voicebuild.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "device/card_watch.h"
+#include "device/card/card_watch.h"
 #include "engine/base/raster/raster.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "device/voice_output.h"
-#include "device/wav_image.h"
+#include "device/voice/voice_output.h"
+#include "device/voice/wav_image.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/places/parcel_coverage.h"
 #include "stubs/ttskit/kit_text.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/gps_receiver.h"
+#include "device/gps/gps_receiver.h"
 #include "tools/trackbuild/lib/route_writer.h"
 #include "tools/trackbuild/lib/track_builder.h"
 

@@ -5,14 +5,14 @@
 #include <system_error>
 #include <vector>
 
-#include "device/speech_resource.h"
-#include "tools/voicebuild/lib/voicebuild.h"
+#include "device/voice/speech_resource.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/stylebuild/lib/stylebuild.h"
+#include "tools/voicebuild/lib/voicebuild.h"
 
 namespace {
 

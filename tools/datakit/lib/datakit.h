@@ -11,7 +11,7 @@
 //   <out>/POI_DATA/                                     point-data folder (empty)
 //   <out>/VOICEWAVH.VPK                                 voice pack of the demo phrases (tools/voicebuild)
 //   <out>/voice/FEDOG.wav                               the warning tone
-//   <out>/Resourch4_8.irf                               speech resource: the voices (device/speech_resource.h)
+//   <out>/Resourch4_8.irf                               speech resource: the voices (device/voice/speech_resource.h)
 #include <string>
 #include <vector>
 

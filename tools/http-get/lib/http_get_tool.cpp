@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "device/http_client.h"
+#include "device/http/http_client.h"
 #include "platform/platform.h"
 #include "tools/http-get/lib/loopback_server.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <span>
 
-#include "device/http_reply.h"
+#include "device/http/http_reply.h"
 
 struct gvm_http_memory_source {
     std::span<const uint8_t> data;

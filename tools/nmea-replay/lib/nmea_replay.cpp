@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/gps_receiver.h"
+#include "device/gps/gps_receiver.h"
 #include "engine/base/records/types.h"
 #include "platform/platform.h"
 #include "tools/nmea-replay/lib/city_drive.h"

@@ -1,6 +1,6 @@
 #include "tools/nmea-replay/lib/position_run.h"
 
-#include "device/gps_receiver.h"
+#include "device/gps/gps_receiver.h"
 #include "engine/base/app_context.h"
 #include "engine/base/records/host_transform.h"
 #include "engine/nav/positioning/fix_track.h"

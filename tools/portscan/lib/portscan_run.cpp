@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "device/gps_port_scan.h"
+#include "device/gps/gps_port_scan.h"
 #include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "shell/device_services.h"

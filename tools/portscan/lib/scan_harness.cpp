@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "device/gps_port_scan.h"
+#include "device/gps/gps_port_scan.h"
 #include "platform/platform.h"
 
 namespace {

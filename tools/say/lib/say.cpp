@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "device/customer.h"
-#include "device/voice_output.h"
+#include "device/customer/customer.h"
+#include "device/voice/voice_output.h"
 #include "platform/platform.h"
 
 namespace say {

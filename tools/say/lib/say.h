@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/wav_image.h"
+#include "device/voice/wav_image.h"
 
 namespace say {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <numbers>
 
-#include "device/speech_resource.h"
-#include "device/tts_kit.h"
-#include "device/voice_output.h"
+#include "device/voice/speech_resource.h"
+#include "device/voice/tts_kit.h"
+#include "device/voice/voice_output.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/text/text_encoding.h"
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "device/gps_receiver.h"
+#include "device/gps/gps_receiver.h"
 #include "positioning_fixture.h"
 #include "tools/nmea-replay/lib/nmea_replay.h"
 

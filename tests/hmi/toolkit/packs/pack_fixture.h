@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/card_watch.h"
+#include "device/card/card_watch.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"

@@ -15,8 +15,8 @@
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/nav/positioning/map_matcher.h"
 #include "engine/nav/positioning/positioning.h"
-#include "tools/mapbuild/lib/demo_city.h"
-#include "tools/mapbuild/lib/road_network_builder.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
 #include "tools/nmea-replay/lib/city_drive.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/render/view/map_queries.h"
 #include "engine/render/view/view_state.h"
 #include "shell/route_readers.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/nmea-replay/lib/city_drive.h"
 #include "tools/trackbuild/lib/route_writer.h"

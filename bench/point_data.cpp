@@ -11,7 +11,7 @@
 
 #include "bench/map_set.h"
 #include "engine/mapdb/places/point_data.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/point_data_builder.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/mapdb/search/keyword_search.h"
 #include "engine/mapdb/search/proximity.h"
 #include "tools/mapbuild/lib/city_set.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 
 namespace {
 

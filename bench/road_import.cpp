@@ -17,7 +17,7 @@
 #include <string>
 
 #include "tools/mapbuild/lib/country.h"
-#include "tools/mapbuild/lib/road_list.h"
+#include "tools/mapbuild/lib/roads/road_list.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/mapbuild/lib/demo_city.h"
-#include "tools/mapbuild/lib/road_network_builder.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/view_state.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/maprender/lib/route_frames.h"
 #include "tools/maprender/lib/route_host.h"

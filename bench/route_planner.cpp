@@ -27,7 +27,7 @@
 #include "engine/nav/route/search_storage.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/country.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/routeplan/lib/route_batch.h"
 #include "tools/routeplan/lib/route_explain.h"
 #include "tools/routeplan/lib/route_oracle.h"

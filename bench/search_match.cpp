@@ -9,8 +9,8 @@
 #include "bench/map_set.h"
 #include "engine/mapdb/places/districts.h"
 #include "engine/mapdb/search/name_match.h"
-#include "tools/mapbuild/lib/demo_city.h"
-#include "tools/mapbuild/lib/demo_places.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_places.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "engine/mapdb/search/district_search.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_map.h"
-#include "tools/mapbuild/lib/demo_places.h"
+#include "tools/mapbuild/lib/demo/demo_places.h"
 #include "tools/mapbuild/lib/map_builder.h"
 
 namespace {

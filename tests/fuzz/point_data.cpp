@@ -20,7 +20,7 @@
 #include "engine/mapdb/places/point_data.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_map.h"
-#include "tools/mapbuild/lib/demo_places.h"
+#include "tools/mapbuild/lib/demo/demo_places.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/point_data_builder.h"
 

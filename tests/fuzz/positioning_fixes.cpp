@@ -20,7 +20,7 @@
 #include "engine/nav/route/route_state.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_map.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/trackbuild/lib/route_writer.h"
 
 namespace {

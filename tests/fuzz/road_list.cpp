@@ -7,7 +7,7 @@
 #include <set>
 #include <string_view>
 
-#include "tools/mapbuild/lib/road_list.h"
+#include "tools/mapbuild/lib/roads/road_list.h"
 
 namespace {
 void check(bool ok) {

@@ -24,9 +24,9 @@
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
 #include "tests/fuzz/fuzz_map.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
-#include "tools/mapbuild/lib/road_network_builder.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
 
 namespace {
 

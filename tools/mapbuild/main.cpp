@@ -33,14 +33,14 @@
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/country.h"
 #include "tools/mapbuild/lib/map_builder.h"
-#include "tools/mapbuild/lib/map_report.h"
 #include "tools/mapbuild/lib/nav_command.h"
-#include "tools/mapbuild/lib/nearby_report.h"
-#include "tools/mapbuild/lib/place_report.h"
-#include "tools/mapbuild/lib/poi_report.h"
-#include "tools/mapbuild/lib/road_list.h"
-#include "tools/mapbuild/lib/road_report.h"
-#include "tools/mapbuild/lib/search_report.h"
+#include "tools/mapbuild/lib/reports/map_report.h"
+#include "tools/mapbuild/lib/reports/nearby_report.h"
+#include "tools/mapbuild/lib/reports/place_report.h"
+#include "tools/mapbuild/lib/reports/poi_report.h"
+#include "tools/mapbuild/lib/reports/road_report.h"
+#include "tools/mapbuild/lib/reports/search_report.h"
+#include "tools/mapbuild/lib/roads/road_list.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "shell/records.h"
 #include "tests/tools/command_run.h"
 #include "tools/mapbuild/lib/crossing_index_builder.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/nav_command.h"
-#include "tools/mapbuild/lib/report_set.h"
+#include "tools/mapbuild/lib/reports/report_set.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "engine/mapdb/roads/road_net_view.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "tests/tools/command_run.h"
-#include "tools/mapbuild/lib/demo_city.h"
-#include "tools/mapbuild/lib/road_list.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/roads/road_list.h"
 
 namespace {
 

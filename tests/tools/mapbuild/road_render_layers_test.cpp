@@ -10,9 +10,9 @@
 
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/render/style/road_kinds.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
-#include "tools/mapbuild/lib/road_render_layers.h"
+#include "tools/mapbuild/lib/roads/road_render_layers.h"
 
 namespace {
 

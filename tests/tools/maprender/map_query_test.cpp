@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/mapdb/dataset/parcel_grid.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/maprender/lib/map_query.h"
 #include "tools/trackbuild/lib/route_writer.h"

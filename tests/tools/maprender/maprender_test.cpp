@@ -12,7 +12,7 @@
 #include "engine/base/raster/surface.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/view/view_state.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/maprender/lib/maprender.h"
 

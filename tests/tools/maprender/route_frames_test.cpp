@@ -21,7 +21,7 @@
 #include "tests/tools/command_run.h"
 #include "tests/tools/maprender/png_picture.h"
 #include "tools/mapbuild/lib/city_set.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/maprender/lib/frame_report.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/maprender/lib/route_frames.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "tools/mapbuild/lib/country.h"
-#include "tools/mapbuild/lib/road_list.h"
+#include "tools/mapbuild/lib/roads/road_list.h"
 #include "tools/routeplan/lib/route_explain.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/nav/route/route_state.h"
 #include "tests/tools/command_run.h"
 #include "tools/mapbuild/lib/city_set.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 
 namespace {
 

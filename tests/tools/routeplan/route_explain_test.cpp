@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tools/mapbuild/lib/city_set.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/routeplan/lib/route_explain.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "engine/mapdb/map_keys.h"
 #include "tools/mapbuild/lib/crossing_index_builder.h"
-#include "tools/mapbuild/lib/demo_city.h"
-#include "tools/mapbuild/lib/demo_downtown_pois.h"
-#include "tools/mapbuild/lib/demo_places.h"
-#include "tools/mapbuild/lib/demo_pois.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_downtown_pois.h"
+#include "tools/mapbuild/lib/demo/demo_places.h"
+#include "tools/mapbuild/lib/demo/demo_pois.h"
 #include "tools/mapbuild/lib/point_object_builder.h"
 
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tools/mapbuild/lib/map_builder.h"
-#include "tools/mapbuild/lib/road_network_builder.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
 
 // Builds the demo city's model and writes its map data set into `folder`
 // (created when missing), with its districts and categories, its POIs (the

@@ -6,9 +6,9 @@
 #include <random>
 
 #include "engine/mapdb/dataset/parcel_grid.h"
-#include "tools/mapbuild/lib/demo_city.h"
-#include "tools/mapbuild/lib/road_report.h"
-#include "tools/mapbuild/lib/road_set.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/reports/road_report.h"
+#include "tools/mapbuild/lib/roads/road_set.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tools/mapbuild/lib/map_builder.h"
-#include "tools/mapbuild/lib/road_network_builder.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
 
 struct mapbuild_country {
     std::vector<mapbuild_road> roads;

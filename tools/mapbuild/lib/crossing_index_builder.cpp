@@ -8,8 +8,8 @@
 
 #include "engine/base/byte_order.h"
 #include "engine/base/text/text_encoding.h"
-#include "tools/mapbuild/lib/demo_city.h"
-#include "tools/mapbuild/lib/demo_places.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_places.h"
 #include "tools/mapbuild/lib/out_bytes.h"
 
 namespace {

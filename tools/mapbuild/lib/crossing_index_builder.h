@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/mapdb/search/crossing_index.h"
-#include "tools/mapbuild/lib/road_network_builder.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
 
 struct mapbuild_crossing_index_options {
     std::u16string title = u"RDCRS";

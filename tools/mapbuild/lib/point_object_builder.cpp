@@ -5,7 +5,7 @@
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/places/point_objects.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 
 int32_t mapbuild_add_point_objects(const std::vector<mapbuild_point_object>& objects, mapbuild_model* model,
                                    std::string* error) {

@@ -12,7 +12,7 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/view/map_queries.h"
 #include "engine/render/view/view_state.h"
-#include "tools/mapbuild/lib/report_set.h"
+#include "tools/mapbuild/lib/reports/report_set.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/maprender/lib/route_host.h"
 

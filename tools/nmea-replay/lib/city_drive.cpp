@@ -5,7 +5,7 @@
 
 #include "engine/base/geometry/trigonometry.h"
 
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 
 namespace {
 

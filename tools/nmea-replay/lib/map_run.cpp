@@ -12,7 +12,7 @@
 #include "engine/nav/positioning/geometry.h"
 #include "engine/nav/positioning/positioning_state.h"
 #include "engine/nav/positioning/road_choice.h"
-#include "tools/mapbuild/lib/report_set.h"
+#include "tools/mapbuild/lib/reports/report_set.h"
 #include "tools/maprender/lib/maprender.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/mapdb_fixture.h"
-#include "tools/mapbuild/lib/map_report.h"
+#include "tools/mapbuild/lib/reports/map_report.h"
 
 namespace {
 

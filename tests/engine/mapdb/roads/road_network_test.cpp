@@ -11,8 +11,8 @@
 #include "engine/mapdb/roads/road_net_view.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "tests/engine/mapdb/blocks/blocks_fixture.h"
-#include "tools/mapbuild/lib/demo_city.h"
-#include "tools/mapbuild/lib/road_network_builder.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "tests/engine/mapdb/blocks/blocks_fixture.h"
-#include "tools/mapbuild/lib/demo_city.h"
-#include "tools/mapbuild/lib/road_network_builder.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
 #include "tools/trackbuild/lib/route_writer.h"
 
 namespace match_test {

@@ -21,8 +21,8 @@
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/nav/route/link_expansion.h"
 #include "tests/engine/mapdb/blocks/blocks_fixture.h"
-#include "tools/mapbuild/lib/demo_city.h"
-#include "tools/mapbuild/lib/road_network_builder.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
 
 namespace expansion_test {
 

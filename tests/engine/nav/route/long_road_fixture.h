@@ -6,8 +6,8 @@
 
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "tests/engine/nav/route/expansion_fixture.h"
-#include "tools/mapbuild/lib/demo_city.h"
-#include "tools/mapbuild/lib/road_network_builder.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
 
 namespace expansion_test {
 

@@ -27,8 +27,8 @@
 #include "engine/nav/route/route_state.h"
 #include "engine/nav/route/search_storage.h"
 #include "tests/engine/mapdb/blocks/blocks_fixture.h"
-#include "tools/mapbuild/lib/demo_city.h"
-#include "tools/mapbuild/lib/road_network_builder.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
 
 namespace planner_test {
 

@@ -11,7 +11,7 @@
 #include "engine/render/layers/road_layer.h"
 #include "engine/render/style/label_lists.h"
 #include "layer_fixture.h"
-#include "tools/mapbuild/lib/road_label_fixtures.h"
+#include "tools/mapbuild/lib/roads/road_label_fixtures.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "layer_fixture.h"
 #include "shell/route_readers.h"
 #include "tools/mapbuild/lib/city_set.h"
-#include "tools/mapbuild/lib/road_network_builder.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
 #include "tools/routeplan/lib/route_explain.h"
 #include "tools/trackbuild/lib/route_writer.h"
 

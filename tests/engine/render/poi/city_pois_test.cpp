@@ -16,7 +16,7 @@
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/view_state.h"
 #include "tools/mapbuild/lib/city_set.h"
-#include "tools/mapbuild/lib/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/maprender/lib/maprender.h"
 
 namespace {

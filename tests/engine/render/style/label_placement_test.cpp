@@ -15,7 +15,7 @@
 #include "engine/render/style/road_labels.h"
 #include "tests/engine/mapdb/mapdb_fixture.h"
 #include "tests/engine/render/view/view_fixture.h"
-#include "tools/mapbuild/lib/road_label_fixtures.h"
+#include "tools/mapbuild/lib/roads/road_label_fixtures.h"
 
 namespace {
 

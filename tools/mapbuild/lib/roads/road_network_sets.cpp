@@ -1,0 +1,180 @@
+// The data sets of the stored road networks: road geometry, network (links,
+// nodes, connections, banned turns, border peers, split border table), link
+// topology and link expansion, placed in the slots of data class 1.
+#include <cstdlib>
+
+#include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/map_keys.h"
+#include "tools/mapbuild/lib/data_set_builder.h"
+#include "tools/mapbuild/lib/roads/road_network_parts.h"
+#include "tools/mapbuild/lib/roads/road_render_layers.h"
+
+using namespace mapbuild_roads;
+
+namespace {
+
+std::vector<uint8_t> zeroed(size_t count, size_t size) { return std::vector<uint8_t>((count + 1) * size, 0); }
+
+mapbuild_data_set framed(const mapbuild_net_parcel& P) {
+    mapbuild_data_set d;
+    gvm_mdb_grid_parcel_rect(P.parcel, &d.min_x, &d.min_y, &d.max_x, &d.max_y);
+    return d;
+}
+
+mapbuild_data_set geometry_set(const std::vector<mapbuild_road>& roads, const mapbuild_net_parcel& P) {
+    mapbuild_data_set d = framed(P);
+    d.layers = mapbuild_road_layers(roads, P.links, P.level, d);
+    return d;
+}
+
+mapbuild_data_set network_set(const std::vector<mapbuild_road>& roads, const mapbuild_net_parcel& P) {
+    mapbuild_data_set d = framed(P);
+    d.extension = true;
+    const size_t links = P.links.size() - 1, nodes = P.nodes.size() - 1;
+    d.ext_count = static_cast<int16_t>(links);
+    d.node_count = static_cast<uint16_t>(nodes);
+    auto& lt = d.ext_tables[0] = zeroed(links, 12);
+    for (size_t k = 1; k <= links; ++k) {
+        const mapbuild_net_link& l = P.links[k];
+        const mapbuild_road& r = roads[static_cast<size_t>(l.road)];
+        le32(lt, 12 * k,
+             (r.road_class & 7u) | ((r.kind & 7u) << 3) | ((r.link_type & 15u) << 6) | (r.toll ? 1u << 14 : 0u) |
+                 (static_cast<uint32_t>(l.upper) << 17));
+        le32(lt, 12 * k + 4, (r.link_flags & 31u) | (l.length_m << 5) | (uint32_t{r.speed} << 24));
+        le32(lt, 12 * k + 8,
+             (r.oneway & 3u) | (static_cast<uint32_t>(l.heading_start) << 16) |
+                 (static_cast<uint32_t>(l.heading_end) << 24));
+    }
+    auto& nt = d.ext_tables[1] = zeroed(nodes, 16);
+    std::vector<uint8_t> ct(8, 0);                    // entry 0 unused
+    std::vector<uint8_t> bans(GVM_TURN_BAN_SIZE, 0);  // entry 0 unused
+    auto& bt = d.ext_tables[5] = zeroed(nodes, 2);
+    for (size_t n = 1; n <= nodes; ++n) {
+        const mapbuild_net_node& nd = P.nodes[n];
+        const uint32_t first = static_cast<uint32_t>(ct.size() / 8);
+        const uint32_t first_ban = nd.bans.empty() ? 0 : static_cast<uint32_t>(bans.size() / GVM_TURN_BAN_SIZE);
+        le32(nt, 16 * n, static_cast<uint32_t>(nd.at.x));
+        le32(nt, 16 * n + 4, static_cast<uint32_t>(nd.at.y));
+        le32(nt, 16 * n + 8,
+             (nd.border ? static_cast<uint32_t>(nd.side) | (1u << 16) : 0u) | ((nd.kind & 15u) << 2) |
+                 (static_cast<uint32_t>(nd.links.size()) << 6) | (static_cast<uint32_t>(nd.bans.size()) << 11) |
+                 (static_cast<uint32_t>(n) << 17));
+        le32(nt, 16 * n + 12, first | (first_ban << 16));
+        le16(bt, 2 * n, nd.twin);
+        for (const int32_t s : nd.links) {
+            const mapbuild_net_link& l = P.links[static_cast<size_t>(std::abs(s))];
+            const size_t at = ct.size();
+            ct.resize(at + 8, 0);
+            le16(ct, at, static_cast<uint32_t>(at / 8));
+            le16(ct, at + 2, static_cast<uint32_t>(s > 0 ? l.end_node : l.start_node));
+            le16(ct, at + 4, (s < 0 ? 1u : 0u) | (static_cast<uint32_t>(n) << 1));
+            le16(ct, at + 6, static_cast<uint32_t>(std::abs(s)));
+        }
+        for (const mapbuild_net_ban& b : nd.bans) {
+            const size_t at = bans.size();
+            bans.resize(at + GVM_TURN_BAN_SIZE, 0);
+            le16(bans, at + GVM_TURN_BAN_FROM_NODE, static_cast<uint32_t>(b.from_node));
+            le16(bans, at + GVM_TURN_BAN_TO_NODE, static_cast<uint32_t>(b.to_node));
+            le16(bans, at + GVM_TURN_BAN_FROM_LINK, static_cast<uint32_t>(b.from_link));
+            le16(bans, at + GVM_TURN_BAN_TO_LINK, static_cast<uint32_t>(b.to_link));
+        }
+    }
+    d.ext_tables[2] = std::move(ct);
+    if (bans.size() > GVM_TURN_BAN_SIZE) d.ext_tables[3] = std::move(bans);
+    // Split border table: entry 0 unused, then one entry per node for each
+    // split side, side s starting at split_start[s] + 1.
+    std::vector<uint8_t> st(8, 0);
+    for (int32_t side = 0; side < 4; ++side) {
+        d.neighbour[static_cast<size_t>(side)] = P.neighbour[side];
+        if (!P.side_split[side]) continue;
+        d.side_split[static_cast<size_t>(side)] = 1;
+        d.split_start[static_cast<size_t>(side)] = static_cast<uint16_t>(st.size() / 8 - 1);
+        for (size_t n = 1; n <= nodes; ++n) {
+            const mapbuild_net_node& nd = P.nodes[n];
+            const size_t at = st.size();
+            st.resize(at + 8, 0);
+            if (nd.side != side || !nd.split_twin) continue;
+            le16(st, at, nd.split_twin);
+            le32(st, at + 4, nd.split_parcel);
+        }
+    }
+    if (st.size() > 8) d.ext_tables[6] = std::move(st);
+    return d;
+}
+
+mapbuild_data_set topology_set(const mapbuild_net_parcel& P) {
+    mapbuild_data_set d = framed(P);
+    d.extension = true;
+    const size_t links = P.links.size() - 1;
+    d.ext_count = static_cast<int16_t>(links);
+    auto& t = d.ext_tables[0] = zeroed(links, 24);
+    for (size_t k = 1; k <= links; ++k) {
+        const mapbuild_net_link& l = P.links[k];
+        le16(t, 24 * k, static_cast<uint32_t>(l.start_node));
+        le16(t, 24 * k + 2, static_cast<uint32_t>(l.end_node));
+        le16(t, 24 * k + 8, static_cast<uint32_t>(l.level2));
+        le16(t, 24 * k + 12, static_cast<uint32_t>(l.level4));
+        le16(t, 24 * k + 14, static_cast<uint32_t>(l.level5));
+        le32(t, 24 * k + 20, static_cast<uint32_t>(l.road + 1));
+    }
+    return d;
+}
+
+// List heads of (link count + 1) entries, then the entries; entry 0 is not
+// used, so a link's first index is 1 or more.
+mapbuild_data_set expansion_set(const mapbuild_net_parcel& P) {
+    mapbuild_data_set d = framed(P);
+    const size_t links = P.links.size() - 1;
+    std::vector<uint8_t> heads = zeroed(links, 8);
+    std::vector<uint8_t> entries(8, 0);
+    for (size_t k = 1; k <= links; ++k) {
+        const auto& parts = P.links[k].parts;
+        if (parts.empty()) continue;
+        le32(heads, 8 * k, static_cast<uint32_t>(parts.size()));
+        le32(heads, 8 * k + 4, static_cast<uint32_t>(entries.size() / 8));
+        for (const mapbuild_net_part& p : parts) {
+            const size_t at = entries.size();
+            entries.resize(at + 8, 0);
+            le16(entries, at, static_cast<uint32_t>(p.link));
+            entries[at + 3] = p.end_flag;
+            le32(entries, at + 4, p.parcel);
+        }
+    }
+    heads.insert(heads.end(), entries.begin(), entries.end());
+    d.records = std::move(heads);
+    d.record_count = static_cast<int16_t>(links);
+    return d;
+}
+
+}  // namespace
+
+int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net,
+                                  mapbuild_model* model, std::string* error) {
+    const auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return -1;
+    };
+    if (!net.error.empty()) return fail(net.error);
+    mapbuild_class& c = model->classes[1];
+    c.slots = 3;
+    for (const auto& P : net.stored) {
+        std::vector<std::vector<uint8_t>> sets = {mapbuild_data_set_bytes(geometry_set(roads, P)),
+                                                  mapbuild_data_set_bytes(network_set(roads, P))};
+        if (P.level == 1 || P.role == MAPBUILD_NET_COMBINED)
+            sets.push_back(mapbuild_data_set_bytes(topology_set(P)));
+        else if (P.level >= 4)
+            sets.push_back(mapbuild_data_set_bytes(expansion_set(P)));
+        for (const auto& s : sets)
+            if (s.empty()) return fail("parcel " + std::to_string(P.parcel) + ": a data set exceeds its format");
+        // A split level-2 cell keeps its last slot for the sub-page.
+        sets.resize(3);
+        c.parcels[P.parcel] = std::move(sets);
+    }
+    // A split level-2 cell with no main road still holds the sub-page.
+    for (const auto& P : net.stored) {
+        if (P.level != 1) continue;
+        const uint32_t upper = gvm_mdb_grid_parcel_at_level(P.parcel, 2);
+        if (!c.parcels.count(upper)) c.parcels[upper] = {{}, {}, {}};
+    }
+    return mapbuild_add_display_roads(roads, net, model, error);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// How the road geometry sets are laid out for drawing: a layer per run of
+// links of one render class (class id 100 x level + render kind, scale band
+// mask from the road kinds' table in engine/render/style/road_kinds.h), in
+// link order, so road table entry n stays link n; the layers are drawn in
+// that order, so a road model lists its lesser roads first to have its
+// major roads on top (the demo city lists its downtown streets first).  And the
+// display-only road geometry of levels 3, 6 and 7, where no network is
+// stored, in draw order.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/mapbuild/lib/data_set_builder.h"
+#include "tools/mapbuild/lib/roads/road_network_builder.h"
+
+// Draw rank of a network kind: lesser roads first, so major roads are drawn
+// over the streets they cross.
+int32_t mapbuild_road_draw_rank(uint32_t network_kind);
+
+// The road record's flags word: kind (label level), one-way code (line
+// style), minor bits, road class, and the hidden value 1 in bits 12-15.
+uint32_t mapbuild_road_flags(const mapbuild_road& r);
+
+// Positions 0..n-1 of items ordered stably by the draw rank of their road's
+// kind (road gives an item's road index).
+std::vector<size_t> mapbuild_draw_order(const std::vector<mapbuild_road>& roads, const std::vector<int32_t>& road_of);
+
+// The geometry layers of the links 1.. of a stored parcel on a level:
+// consecutive links of one class share a layer.
+std::vector<mapbuild_layer> mapbuild_road_layers(const std::vector<mapbuild_road>& roads,
+                                                 const std::vector<mapbuild_net_link>& links, int32_t level,
+                                                 const mapbuild_data_set& frame);
+
+// Display-only road geometry on levels 3 (from the level-2 networks), 6 and
+// 7 (from level 5): the roads whose band mask reaches those scales, as slot
+// 0 of data class 1.  -1 with the error when a set exceeds its format.
+int32_t mapbuild_add_display_roads(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net,
+                                   mapbuild_model* model, std::string* error);

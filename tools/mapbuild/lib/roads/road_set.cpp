@@ -1,0 +1,31 @@
+#include "tools/mapbuild/lib/roads/road_set.h"
+
+#include <filesystem>
+#include <system_error>
+
+mapbuild_road_set_result mapbuild_write_road_set(const std::string& folder, const std::vector<mapbuild_road>& roads,
+                                                 const mapbuild_road_options& options, mapbuild_xy centre,
+                                                 mapbuild_road_network* net, std::string* error) {
+    *net = mapbuild_build_road_network(roads, options);
+    if (!net->error.empty()) {
+        *error = net->error;
+        return MAPBUILD_ROAD_SET_NOT_BUILT;
+    }
+    mapbuild_model model = mapbuild_demo_model();
+    model.classes[1].parcels.clear();
+    model.default_x = centre.x;
+    model.default_y = centre.y;
+    if (mapbuild_add_road_network(roads, *net, &model, error) != 0) return MAPBUILD_ROAD_SET_NOT_BUILT;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        *error = "cannot create " + folder + ": " + ec.message();
+        return MAPBUILD_ROAD_SET_NOT_WRITTEN;
+    }
+    mapbuild_report report;
+    if (mapbuild_write(model, folder, &report) != 0) {
+        *error = report.error;
+        return MAPBUILD_ROAD_SET_NOT_WRITTEN;
+    }
+    return MAPBUILD_ROAD_SET_WRITTEN;
+}

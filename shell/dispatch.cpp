@@ -3,9 +3,9 @@
 #include <initializer_list>
 
 #include "device/customer/customer.h"
-#include "hmi/screens/map_screens.h"
-#include "hmi/screens/search_screens.h"
-#include "hmi/screens/settings_screens.h"
+#include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/search/search_screens.h"
+#include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screens.h"

@@ -21,7 +21,7 @@
 #include "engine/mapdb/places/command_coords.h"
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
-#include "hmi/screens/map_screens.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/screens/screens.h"

@@ -15,7 +15,7 @@
 #include "engine/render/render_seam.h"
 #include "engine/render/style/label_styles.h"
 #include "engine/render/view/view_state.h"
-#include "hmi/screens/map_screens.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/toolkit.h"
 #include "shell/config.h"

@@ -6,7 +6,7 @@
 
 #include "device/device_services.h"
 #include "engine/base/byte_order.h"
-#include "hmi/screens/map_screens.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
 #include "shell/config.h"

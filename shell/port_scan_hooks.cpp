@@ -3,7 +3,7 @@
 // connection block and the parameter save.  The scan runs each of its hooks
 // on the user-interface thread through worker request 2028 (ui_request.cpp).
 #include "device/gps/gps_port_scan.h"
-#include "hmi/screens/settings_screens.h"
+#include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/widgets/busy.h"

@@ -1,6 +1,6 @@
 // Display rotation between portrait and landscape, and the warning box.
 #include "engine/base/seam_trace.h"
-#include "hmi/screens/map_screens.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/text/ui_text.h"

@@ -15,7 +15,7 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/render_seam.h"
-#include "hmi/screens/map_screens.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/jpeg/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens/screens.h"

@@ -5,7 +5,7 @@
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
-#include "hmi/screens/map_screens.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"

@@ -7,7 +7,7 @@
 #include "device/http/http_client.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/sys_port.h"
-#include "hmi/screens/map_screens.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"

@@ -13,7 +13,7 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/view_record.h"
-#include "hmi/screens/settings_screens.h"
+#include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/layout_vars.h"

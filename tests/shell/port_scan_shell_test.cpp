@@ -7,7 +7,7 @@
 #include "device/gps/gps_port_scan.h"
 #include "engine/base/text/text_encoding.h"
 #include "headless_run.h"
-#include "hmi/screens/settings_screens.h"
+#include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "shell/records.h"
 #include "shell/screen_table.h"

@@ -12,7 +12,7 @@
 #include "engine/mapdb/roads/road_records.h"
 #include "engine/render/view/view_convert.h"
 #include "engine/render/view/view_state.h"
-#include "hmi/screens/map_drawing_hooks.h"
+#include "hmi/screens/map/map_drawing_hooks.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "hmi/screens/map_screens.h"
-#include "hmi/screens/settings_screens.h"
+#include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/widgets/busy.h"
 #include "hmi/toolkit/widgets/dpad.h"
 #include "widget_surfaces.h"

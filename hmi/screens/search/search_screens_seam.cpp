@@ -2,7 +2,7 @@
 // as a placeholder with the request it was given.
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/placeholder_screen.h"
-#include "hmi/screens/search_screens.h"
+#include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/screens/screens.h"
 
 namespace {

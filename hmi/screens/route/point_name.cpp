@@ -5,7 +5,7 @@
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/mapdb/search/proximity.h"
-#include "hmi/screens/map_screens.h"
+#include "hmi/screens/map/map_screens.h"
 
 namespace {
 

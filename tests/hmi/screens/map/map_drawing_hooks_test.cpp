@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine/base/records/app_records.h"
-#include "hmi/screens/map_drawing_hooks.h"
+#include "hmi/screens/map/map_drawing_hooks.h"
 #include "hmi/toolkit/app_context.h"
 #include "tests/hmi/toolkit/widgets/widget_surfaces.h"
 

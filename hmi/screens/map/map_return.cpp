@@ -1,7 +1,7 @@
 // The way back to the main map, and the map screens that follow every fix.
 #include <initializer_list>
 
-#include "hmi/screens/map_screens.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/screens/screens.h"
 

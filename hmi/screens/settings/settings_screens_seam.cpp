@@ -1,7 +1,7 @@
 // Seam: the settings and information screens are not built yet.  The serial
 // port screen is reduced to what the GPS port scan needs of it: its status
 // line, the choice its lists hold, and the apply.  No help pack is open.
-#include "hmi/screens/settings_screens.h"
+#include "hmi/screens/settings/settings_screens.h"
 
 #include <strings.h>
 

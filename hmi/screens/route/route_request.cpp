@@ -1,5 +1,5 @@
 // The route request of the screens.
-#include "hmi/screens/route_request.h"
+#include "hmi/screens/route/route_request.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "engine/nav/route/planner_records.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
-#include "hmi/screens/map_screens.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/widgets/buttons.h"
 

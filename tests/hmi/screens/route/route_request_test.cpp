@@ -1,7 +1,7 @@
 // The screens' route request on the ladder: the request comes from the
 // route point slots (an empty via slot skipped), the route is calculated
 // and copied out; each result has its message.
-#include "hmi/screens/route_request.h"
+#include "hmi/screens/route/route_request.h"
 
 #include <memory>
 

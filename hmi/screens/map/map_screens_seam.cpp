@@ -1,8 +1,8 @@
 // Seam: the map and route screens are not built yet.  Their state words are
 // kept here; there is no route, no track to replay and no hot area on the
 // placeholder map, and the bars are never shown.
-#include "hmi/screens/map_drawing_hooks.h"
-#include "hmi/screens/map_screens.h"
+#include "hmi/screens/map/map_drawing_hooks.h"
+#include "hmi/screens/map/map_screens.h"
 
 #include "engine/base/seam_trace.h"
 #include "engine/mapdb/dataset/map_dataset.h"

@@ -3,7 +3,7 @@
 // fills of the patterned area classes (tiles of our own design: class 10 a
 // pale ground with small marks, class 11 trees, class 12 a mixed light
 // tile).
-#include "hmi/screens/map_drawing_hooks.h"
+#include "hmi/screens/map/map_drawing_hooks.h"
 
 #include <array>
 

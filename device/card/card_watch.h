@@ -64,7 +64,6 @@ constexpr int GVM_PATH_FOLDER = 0;
 constexpr int GVM_PATH_FILE = 1;
 constexpr int GVM_PATH_LIBRARY = 2;
 int gvm_hmi_check_path(const char* folder, const char* name, int kind);
-int gvm_hmi_path_exists(const char* path);
 // The map test file "NAVIMAP.BRV" of the data folder.
 int gvm_hmi_map_file_present();
 

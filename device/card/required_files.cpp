@@ -64,11 +64,6 @@ const char* install_folder() {
 
 }  // namespace
 
-int gvm_hmi_path_exists(const char* path) {
-    if (!path || !*path) return 0;
-    return plat_file_exists(path) || plat_dir_exists(path) ? 1 : 0;
-}
-
 int gvm_hmi_check_path(const char* folder, const char* name, int kind) {
     char path[512];
     std::snprintf(path, sizeof path, "%s%s%s", folder ? folder : "", "\\", name ? name : "");

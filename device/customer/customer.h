@@ -83,8 +83,10 @@ extern uint32_t gvm_hmi_device_volume;
 // first: 320x240 1, 400x234 2, 480x234 3, 640x480 4, 800x480 5, 480x272 6,
 // 400x240 7, 292x240 8, 480x240 11; any other size 1.
 int gvm_hmi_resolution_id_from_screen();
-// A scheme id names a library file: 1 to 15 letters, digits or underscores.
-constexpr size_t GVM_SCHEME_ID_MAX = 15;
+// A scheme id names a library file: 1 to 23 letters, digits or underscores
+// (what the start block's scheme id holds); a longer one is refused with its
+// reason on stderr.
+constexpr size_t GVM_SCHEME_ID_MAX = sizeof(gvm_cus_start_block::scheme_id) - 1;
 bool gvm_hmi_scheme_id_ok(const char16_t* id);
 // The scheme id of the first line of "\WINDOWS\SYSINFO.TXT" ("SID = 12"):
 // `text` holds the file's first bytes.  1 with the id (at most 63 units)

@@ -85,7 +85,14 @@ bool gvm_hmi_scheme_id_ok(const char16_t* id) {
     for (; id[n]; ++n) {
         const char16_t c = id[n];
         const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-        if (!ok || n >= GVM_SCHEME_ID_MAX) return false;
+        if (!ok) return false;
+    }
+    if (n > GVM_SCHEME_ID_MAX) {
+        // The id would be cut in the start block the library reads.
+        std::fprintf(stderr,
+                     "navi: the scheme id has %zu characters, more than the %zu the device block holds: not used\n", n,
+                     GVM_SCHEME_ID_MAX);
+        return false;
     }
     return true;
 }

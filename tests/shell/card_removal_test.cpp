@@ -2,9 +2,12 @@
 // value the program waits for it, tells the user and ends, or tells the
 // device's own shell; a card back in time lets it go on.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "device/card/card_watch.h"
 #include "device/customer/customer.h"
+#include "engine/base/sys_port.h"
 #include "headless_run.h"
 
 namespace {
@@ -26,7 +29,8 @@ TEST_F(HeadlessRun, CardRemovalByDeviceBehaviour) {
         const char* script;  // after start-up
         const char* message;
         std::vector<plat_broadcast> broadcasts;
-        bool ended;  // by the removal, before the script's quit
+        bool ended;            // by the removal, before the script's quit
+        uint32_t ends_at = 0;  // when the program returned (0: not checked)
     };
     const char* never_back = "3000 card out\n20000 quit\n";
     const char* back_in_time = "3000 card out\n3500 card in\n20000 quit\n";
@@ -52,6 +56,22 @@ TEST_F(HeadlessRun, CardRemovalByDeviceBehaviour) {
         {50022, back_in_time, "", {}, false},
         {51021, never_back, k_card_out, {}, true},  // mode 1: the card's own notification
         {51021, back_in_time, "", {}, false},
+        // Mode 2: the watch thread hands the removal to the interface thread.
+        {52021, never_back, k_card_out, {}, true, 6000},
+        {52021, back_in_time, "", {}, false},
+        // Variant 12 looks for the map file in the install folder, which is
+        // still there: a removal of some other device changes nothing.
+        {120021, never_back, "", {}, false},
+        // Variants 24 to 27: the waits before the end (removal at 3000, the
+        // tens digit's 2 s wait, 1 s before the test but for 24).
+        {240022, never_back, "", {}, true, 5000},
+        {250022, never_back, "", {}, true, 10000},
+        {260022, never_back, "", {}, true, 9500},
+        {270022, never_back, "", {}, true, 12000},
+        {270022, back_in_time, "", {}, false},
+        {290021, never_back, k_card_out, {}, true, 6000},
+        {310021, never_back, k_card_out, {}, true, 6000},
+        {330022, never_back, "", {}, true, 9000},  // variant 33 waits 3 s after the device exit
     };
     for (const row& r : rows) {
         SCOPED_TRACE("V = " + std::to_string(r.v) + ", " + r.script);
@@ -70,7 +90,45 @@ TEST_F(HeadlessRun, CardRemovalByDeviceBehaviour) {
         }
         EXPECT_EQ(gvm_hmi_input_suspend.load() > 0, r.ended) << "frozen until the end";
         EXPECT_EQ(params_written(dir_ + "/data"), !r.ended) << "nothing is written to a removed card";
+        if (r.ends_at) {
+            EXPECT_GE(res.end_ms, r.ends_at);
+            EXPECT_LT(res.end_ms, r.ends_at + 500);
+        } else if (!r.ended) {
+            EXPECT_GE(res.end_ms, 20000u) << "ran to the script's quit";
+        }
     }
+}
+
+// Variant 14 leaves a removal to the device: the interface freezes and
+// nothing is written, and at the end its device exit stops the GPS receiver
+// and the worker thread, as it does on every exit.
+TEST_F(HeadlessRun, CardRemovalOfVariant14StopsTheReceiverAtTheEnd) {
+    const std::string log = dir_ + "/calls.txt";
+    setenv("GVM_RECORDING_LOG", log.c_str(), 1);
+    library_present(std::string(GVM_TEST_LIB_DIR) + "/librecording_customer.so", "libnaviSCH.so");
+    for (const char* script : {"3000 card out\n20000 quit\n", "20000 quit\n"}) {
+        SCOPED_TRACE(script);
+        std::filesystem::remove_all(dir_ + "/data");
+        std::filesystem::create_directories(dir_ + "/data");
+        std::filesystem::remove(log);
+        set_field(1, "140021");
+        data_present();
+        *gvm_sys_worker_stop_flag2() = 0;
+        headless_result res = run(script);
+        const bool removed = std::string(script).find("card out") != std::string::npos;
+        EXPECT_EQ(res.rc, 0);
+        EXPECT_EQ(res.messages, "") << "nothing is shown";
+        EXPECT_EQ(gvm_hmi_input_suspend.load() > 0, removed) << "frozen after the removal";
+        EXPECT_EQ(params_written(dir_ + "/data"), !removed) << "nothing is written to a removed card";
+        EXPECT_EQ(*gvm_sys_worker_stop_flag2(), 1u) << "the worker was stopped without waiting for it";
+        std::ifstream calls(log);
+        std::string all((std::istreambuf_iterator<char>(calls)), std::istreambuf_iterator<char>());
+        const size_t gps = all.find("ShutDownGPSThread"), quit = all.find("ExitNavi");
+        EXPECT_NE(gps, std::string::npos) << all;
+        EXPECT_LT(gps, quit) << "the receiver stops in the device exit";
+        EXPECT_EQ(res.threads_left, 0);
+    }
+    unsetenv("GVM_RECORDING_LOG");
 }
 
 }  // namespace

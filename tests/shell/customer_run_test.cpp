@@ -121,4 +121,39 @@ TEST_F(HeadlessRun, EachMissingRequiredFileStopsStartUp) {
     }
 }
 
+// Screens other than 800 x 480 and 640 x 480 need the bitmap font and not
+// the grey-level ones, and the resource pack of their own size.
+TEST_F(HeadlessRun, SmallScreensNeedTheBitmapFontAndTheirOwnPack) {
+    struct row {
+        const char* what;
+        std::vector<const char*> removed;  // under the data folder
+        const char* message;               // empty: start-up goes past the check
+    };
+    const row rows[] = {
+        {"the bitmap font missing", {"GVMFONT.BIN"}, "[] GVMFONT.BIN文件被删除，系统不能正常运行。\n"},
+        {"the grey-level fonts are not needed", {"GVMFNT24.PCH", "GVMFNT28.PCH", "GVMFNT24.PRF", "GVMFNT28.PRF"}, ""},
+        {"the pack of this size missing", {"RES_480x272_H"}, "[] BrenvoraNaviMain.dll文件被删除，系统不能正常运行。\n"},
+    };
+    platform_tweak_ = [](plat_config& cfg) {
+        cfg.width = 480;
+        cfg.height = 272;
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::filesystem::remove_all(dir_ + "/data");
+        std::filesystem::create_directories(dir_ + "/data");
+        data_present();
+        std::string error;
+        ASSERT_TRUE(datakit_write_required(dir_ + "/data", {"RES_480x272_H"}, &error)) << error;
+        for (const char* name : r.removed) ASSERT_GT(std::filesystem::remove_all(dir_ + "/data/" + name), 0u) << name;
+        headless_result res = run("+500 quit\n");
+        if (*r.message) {
+            EXPECT_EQ(res.rc, -1);
+            EXPECT_EQ(res.messages, r.message);
+        } else {
+            EXPECT_EQ(res.messages.find("被删除"), std::string::npos) << res.messages;
+        }
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // clock from GPS time and the day and night switch.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "device/gps/nmea_fixture.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "platform/plat_fixture.h"
 #include "platform/platform.h"
@@ -288,6 +290,66 @@ TEST_F(DeviceServices, NoDayNightSwitchWithoutAFix) {
     receiver_on();
     EXPECT_EQ(gvm_hmi_day_night_check(), 0);
     EXPECT_EQ(s->night, 1);
+}
+
+// The receiving thread hands each fix to the interface and waits for it;
+// the GPS status screen with the fast tick takes its fixes from the tick,
+// and an interface that does not answer in time costs the fix and 100 ms.
+TEST_F(DeviceServices, FixNotificationWaitsForTheInterfaceOrDropsTheFix) {
+    plat_window* win = plat_create_window("G", "G", &plat_test::recorder::proc);
+    ASSERT_NE(win, nullptr);
+    gvm_hmi_set_main_window(win);
+    struct notifier {
+        std::atomic<bool> done{false};
+        uint32_t ms = 0;  // the virtual clock the notification took
+        static void run(plat_thread*, void* arg) {
+            auto* n = static_cast<notifier*>(arg);
+            const uint32_t before = plat_tick_ms();
+            gvm_hmi_notify_gps_fix();
+            n->ms = plat_tick_ms() - before;
+            n->done = true;
+        }
+    };
+    struct row {
+        const char* what;
+        int16_t fast_tick;
+        int32_t screen;
+        bool answered;  // the interface thread handles sent messages
+        size_t fixes;   // new-fix commands the window got
+        uint32_t ms;
+    };
+    const row rows[] = {
+        {"handed over", 0, GVM_SCREEN_MAIN_MAP, true, 1, 0},
+        {"the status screen without the fast tick", 0, GVM_SCREEN_GPS_STATUS, true, 1, 0},
+        {"the fast tick on another screen", 1, GVM_SCREEN_MAIN_MAP, true, 1, 0},
+        {"the fast tick on the status screen: skipped", 1, GVM_SCREEN_GPS_STATUS, true, 0, 0},
+        {"no answer in time: dropped after 100 ms", 0, GVM_SCREEN_MAIN_MAP, false, 0, 100},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        plat_test::recorder::log.clear();
+        gvm_hmi_config().fast_tick = r.fast_tick;
+        gvm_hmi_set_current_screen(r.screen);
+        notifier n;
+        plat_thread* t = plat_thread_start(&notifier::run, &n);
+        ASSERT_NE(t, nullptr);
+        while (!n.done) {
+            if (r.answered) plat_handle_sent_messages();
+            plat_sleep(0);
+        }
+        ASSERT_TRUE(plat_thread_join(t, PLAT_INFINITE));
+        // A send that timed out may still be queued: it must find nothing.
+        plat_handle_sent_messages();
+        size_t fixes = 0;
+        for (const auto& m : plat_test::recorder::of(PLAT_WM_COMMAND))
+            if (m.wparam == PLAT_CMD_NEW_FIX) ++fixes;
+        EXPECT_EQ(fixes, r.fixes);
+        EXPECT_GE(n.ms, r.ms);
+        if (r.ms == 0) EXPECT_LT(n.ms, 100u) << "no pause";
+    }
+    gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
+    gvm_hmi_set_main_window(nullptr);
+    plat_destroy_window(win);
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "device/gps/gps_port_scan.h"
 #include "engine/base/seam_trace.h"
 #include "engine/mapdb/map_keys.h"
 #include "engine/mapdb/places/command_coords.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -227,6 +230,68 @@ TEST_F(ExternalCommands, RequestFileIsConsumed) {
     write_dest("HELLO", 5);
     EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen);
     EXPECT_EQ(dest_length(), 0u) << "not a command: consumed all the same";
+}
+
+// A port that takes a while to be found missing, so that a scan is still
+// running when the command comes.
+plat_serial* slow_missing_port(int, uint32_t, plat_serial_status*) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return nullptr;
+}
+
+// A command that arrives on the map browse, the track replay or the port
+// screen first ends what that screen was doing.
+TEST_F(ExternalCommands, LeavingTheScreenStopsWhatItRan) {
+    plat_window* win = plat_create_window("C", "C", [](plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) {
+        return plat_def_window_proc(w, m, wp, lp);
+    });
+    ASSERT_NE(win, nullptr);
+    gvm_hmi_set_main_window(win);
+    const std::string centre = "(TNC,002,-1," + pos(5, 5) + ")";
+
+    // Map browse: the demonstration drive stops and its timer goes.
+    gvm_hmi_set_current_screen(GVM_SCREEN_MAP_BROWSE);
+    gvm_hmi_map_browse_word() = 3;
+    ASSERT_EQ(gvm_hmi_set_timer(static_cast<uint32_t>(GVM_SCREEN_MAP_BROWSE), 1000, nullptr), 1);
+    gvm_seam().trace.clear();
+    EXPECT_EQ(gvm_hmi_run_nav_command(wide(centre).c_str()), 660001);
+    EXPECT_TRUE(traced("stop_demo_drive"));
+    EXPECT_FALSE(traced("stop_track_replay"));
+    EXPECT_EQ(gvm_hmi_map_browse_word(), 0);
+    EXPECT_EQ(gvm_hmi_kill_timer(static_cast<uint32_t>(GVM_SCREEN_MAP_BROWSE)), 0) << "the timer was killed";
+    EXPECT_EQ(s().map_centre_x, X + 5);
+
+    // Track replay: the replay stops and its interpolation starts afresh.
+    gvm_hmi_set_current_screen(GVM_SCREEN_TRACK_REPLAY);
+    gvm_hmi_replay_interpolation_counter() = 7;
+    gvm_seam().trace.clear();
+    EXPECT_EQ(gvm_hmi_run_nav_command(wide(centre).c_str()), 660001);
+    EXPECT_TRUE(traced("stop_track_replay"));
+    EXPECT_FALSE(traced("stop_demo_drive"));
+    EXPECT_EQ(gvm_hmi_replay_interpolation_counter(), 0u);
+
+    // The serial port screen: a running port scan is stopped.
+    gvm_hmi_set_current_screen(800004);
+    gvm_gps_reset_port_scan();
+    gvm_gps_probe_settings slow;
+    slow.open_port = slow_missing_port;
+    gvm_gps_set_scan_settings(slow);
+    ASSERT_EQ(gvm_gps_start_port_scan(), 1);
+    EXPECT_TRUE(gvm_gps_port_scan_active());
+    EXPECT_EQ(gvm_hmi_run_nav_command(wide(centre).c_str()), 660001);
+    EXPECT_FALSE(gvm_gps_port_scan_active()) << "the scan thread was joined";
+    EXPECT_EQ(gvm_gps_port_scan_result(nullptr, nullptr), GVM_GPS_SCAN_STOPPED) << "stopped, not run to its end";
+    gvm_gps_reset_port_scan();
+
+    // A refused command leaves the screen's work alone.
+    gvm_hmi_set_current_screen(GVM_SCREEN_MAP_BROWSE);
+    gvm_hmi_map_browse_word() = 3;
+    gvm_seam().trace.clear();
+    EXPECT_EQ(gvm_hmi_run_nav_command(u"(TNC,002,-1,123)"), GVM_SCREEN_MAP_BROWSE);
+    EXPECT_FALSE(traced("stop_demo_drive"));
+    EXPECT_EQ(gvm_hmi_map_browse_word(), 3);
+    gvm_hmi_set_main_window(nullptr);
+    plat_destroy_window(win);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct headless_result {
     // stops (which would end its own); the instance lock stays by design.
     int threads_left = 0;
     std::vector<std::string> files_left;
+    uint32_t end_ms = 0;  // the virtual clock when the program returned
 };
 
 inline int thread_count() {
@@ -138,6 +139,7 @@ class HeadlessRun : public ::testing::Test {
         const int threads = thread_count();
         const std::vector<std::string> files = open_files();
         r.rc = gvm_hmi_dll_main(host);
+        r.end_ms = plat_tick_ms();
         r.threads_left = thread_count() - threads;
         for (const std::string& f : open_files())
             if (!std::binary_search(files.begin(), files.end(), f) && !f.ends_with(".lock")) r.files_left.push_back(f);

@@ -15,7 +15,9 @@
 //   navi-mapbuild --roads FOLDER X Y      nearest road, links at its node, road walk
 //   navi-mapbuild --where FOLDER X Y      district and its parents, position code, nearest stations
 //   navi-mapbuild --poi FOLDER X Y        the POI index of the province there, first POIs from index and map
-//   navi-mapbuild --search FOLDER X Y KEYWORD...  the keywords typed one after another in the POI index there
+//   navi-mapbuild --search FOLDER X Y [--scan] KEYWORD...  the keywords typed one after another in the POI
+//                                         index there (terms separated by spaces; --scan: without the
+//                                         character index)
 //   navi-mapbuild --crossings FOLDER X Y ROAD    a road of that name in the crossing index there and its crossings
 //   navi-mapbuild --command FOLDER X Y [MODE [VX VY]...]   the navigation command to X Y (via points VX VY)
 //   navi-mapbuild --dest-file FOLDER X Y [MODE [VX VY]...] the same written as FOLDER/dest.brv
@@ -55,7 +57,7 @@ int usage() {
         "       navi-mapbuild --country FOLDER --links N --seed S   (N from 10000 to 2000000)\n"
         "       navi-mapbuild --country-list FILE --links N --seed S | --import LIST FOLDER\n"
         "       navi-mapbuild --poi FOLDER X Y | --districts FOLDER CODE [KEYWORD]\n"
-        "       navi-mapbuild --search FOLDER X Y KEYWORD... | --crossings FOLDER X Y ROAD\n"
+        "       navi-mapbuild --search FOLDER X Y [--scan] KEYWORD... | --crossings FOLDER X Y ROAD\n"
         "       navi-mapbuild --command FOLDER X Y [MODE [VX VY]...] | --dest-file FOLDER X Y [MODE [VX VY]...]\n"
         "         MODE: -1 show the point, 0 to 4 the route mode (default 0); at most two via points\n"
         "         CODE: a district code, -1 provinces with data, -2 all, -3 without children;\n"
@@ -244,11 +246,18 @@ int main(int argc, char** argv) {
             const int32_t r = mapbuild_where_report(argv[2], px, py, std::cout);
             return r == 0 && mapbuild_nearby_report(argv[2], px, py, std::cout) == 0 ? 0 : 1;
         }
-        if (search)
-            return mapbuild_search_report(argv[2], px, py, std::vector<std::string>(argv + 5, argv + argc),
-                                          std::cout) == 0
-                       ? 0
-                       : 1;
+        if (search) {
+            std::vector<std::string> keywords;
+            bool scan = false;
+            for (int i = 5; i < argc; ++i) {
+                if (std::strcmp(argv[i], "--scan") == 0)
+                    scan = true;
+                else
+                    keywords.emplace_back(argv[i]);
+            }
+            if (keywords.empty()) return usage();
+            return mapbuild_search_report(argv[2], px, py, keywords, scan, std::cout) == 0 ? 0 : 1;
+        }
         const int32_t r = cmd == "--roads"   ? mapbuild_road_report(argv[2], px, py, std::cout)
                           : cmd == "--where" ? mapbuild_where_report(argv[2], px, py, std::cout)
                                              : mapbuild_poi_report(argv[2], px, py, std::cout);

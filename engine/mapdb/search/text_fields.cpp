@@ -29,13 +29,12 @@ int32_t scan_fields(const Ch* text, Ch separator, Visit visit) {
             ++i;
             continue;
         }
-        // A field that begins at the last character is none.
-        if (i == length - 1) break;
         const bool quoted = text[i] == k_quote;
         const int32_t first = quoted ? i + 1 : i;
         bool in_quote = quoted;
         int32_t closed_at = -1;
-        int32_t last = -1;
+        // A quote alone at the end opens an empty field.
+        int32_t last = first - 1;
         int32_t j = first;
         for (; j < length; ++j) {
             const Ch c = text[j];
@@ -83,15 +82,19 @@ int32_t field_get(const Ch* text, Ch separator, int32_t index, Ch* buffer, int32
     return result;
 }
 
+// A list of separators only filters nothing in, as the character index
+// answers it: only an empty keyword (handled by the caller) matches all.
 template <typename Ch, typename Contains>
 int32_t every_field_in(const Ch* list, Ch separator, Contains contains) {
     const int32_t fields = scan_fields(list, separator, [](int32_t, int32_t) { return true; });
     std::array<Ch, k_list_field_bytes / sizeof(Ch)> field;
+    int32_t tested = 0;
     for (int32_t f = 0; f < fields; ++f) {
         if (field_get(list, separator, f, field.data(), static_cast<int32_t>(field.size())) < 1) continue;
         if (!contains(field.data())) return 0;
+        ++tested;
     }
-    return 1;
+    return tested > 0 ? 1 : 0;
 }
 
 }  // namespace

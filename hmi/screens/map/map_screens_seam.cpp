@@ -71,8 +71,8 @@ int gvm_hmi_is_portrait() {
 
 void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
 void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
-void gvm_hmi_stop_demo_drive() {}
-void gvm_hmi_stop_track_replay() {}
+void gvm_hmi_stop_demo_drive() { gvm_seam_note("stop_demo_drive"); }
+void gvm_hmi_stop_track_replay() { gvm_seam_note("stop_track_replay"); }
 int gvm_hmi_next_replay_point(int, int, int32_t*, int32_t*, int32_t* aux) {
     if (aux) *aux = 0;
     return gvm_seam_answer("next_replay_point", 1);

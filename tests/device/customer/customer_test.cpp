@@ -51,7 +51,9 @@ TEST_F(CustomerLibrary, SystemInformationLine) {
         {"SID = ", nullptr},
         {"SID = ../x", nullptr},
         {"SID = a/b", nullptr},
-        {"SID = 1234567890123456", nullptr},
+        {"SID = 1234567890123456", u"1234567890123456"},
+        {"SID = 12345678901234567890123", u"12345678901234567890123"},
+        {"SID = 123456789012345678901234", nullptr},
         {"SID = \xB0\xA1", nullptr},
     };
     for (const row& r : rows) {
@@ -60,6 +62,12 @@ TEST_F(CustomerLibrary, SystemInformationLine) {
         EXPECT_EQ(ok, r.id ? 1 : 0) << r.text;
         EXPECT_EQ(std::u16string(id), std::u16string(r.id ? r.id : u"")) << r.text;
     }
+    // An id longer than the start block holds is refused with its reason.
+    char16_t too_long[64];
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gvm_hmi_parse_sysinfo("SID = ABCDEFGHIJKLMNOPQRSTUVWXY", 30, too_long), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("scheme id has 25 characters, more than the 23"),
+              std::string::npos);
     // The first line is read up to 49 bytes: a value that starts past them
     // is not there, one that ends at them is.
     char16_t id[64];
@@ -87,7 +95,27 @@ TEST_F(CustomerLibrary, FindsTheLibraryInTheOrderDevicesRelyOn) {
         {"a wrong key: the program's name", nullptr, "KEY = 12", {"N512SCH", "naviSCH"}, "", "libnaviSCH.so", ""},
         {"a path as id", nullptr, "SID = ../x", {"naviSCH"}, "", "libnaviSCH.so", ""},
         {"a path from the scheme library", "a/b", nullptr, {"naviSCH"}, "", "libnaviSCH.so", ""},
-        {"an id too long", "1234567890123456", nullptr, {"naviSCH"}, "", "libnaviSCH.so", ""},
+        {"an id of 16 characters",
+         "1234567890123456",
+         nullptr,
+         {"N51234567890123456SCH", "naviSCH"},
+         "",
+         "libN51234567890123456SCH.so",
+         "1234567890123456"},
+        {"an id as long as the start block holds",
+         "ABCDEFGHIJKLMNOPQRSTUVW",
+         nullptr,
+         {"N5ABCDEFGHIJKLMNOPQRSTUVWSCH", "naviSCH"},
+         "",
+         "libN5ABCDEFGHIJKLMNOPQRSTUVWSCH.so",
+         "ABCDEFGHIJKLMNOPQRSTUVW"},
+        {"an id too long for the start block",
+         "ABCDEFGHIJKLMNOPQRSTUVWX",
+         nullptr,
+         {"N5ABCDEFGHIJKLMNOPQRSTUVWXSCH", "naviSCH"},
+         "",
+         "libnaviSCH.so",
+         ""},
         {"other program name",
          nullptr,
          nullptr,

@@ -282,13 +282,14 @@ TEST_F(DataKit, TellsThePoisOfTheProvince) {
 // and the patch's added POIs, which belong to 新港区.
 TEST_F(DataKit, SearchesPoisAsTheUserTypes) {
     std::ostringstream centre;
-    ASSERT_EQ(
-        mapbuild_search_report(kit_->string(), MAPBUILD_CITY_X, MAPBUILD_CITY_Y, {"大", "大酒", "大酒店"}, centre), 0)
+    ASSERT_EQ(mapbuild_search_report(kit_->string(), MAPBUILD_CITY_X, MAPBUILD_CITY_Y, {"大", "大酒", "大酒店"}, false,
+                                     centre),
+              0)
         << centre.str();
     const mapbuild_xy xingang = mapbuild_city_km(4, -5.5);
     std::ostringstream harbour;
     ASSERT_EQ(mapbuild_search_report(kit_->string(), xingang.x, xingang.y,
-                                     {"翠湖明珠", "翠湖明珠大", "新开", "新开超市"}, harbour),
+                                     {"翠湖明珠", "翠湖明珠大", "新开", "新开超市"}, false, harbour),
               0)
         << harbour.str();
     const std::string text = centre.str() + harbour.str();
@@ -301,6 +302,34 @@ TEST_F(DataKit, SearchesPoisAsTheUserTypes) {
           "keyword \"新开超市\": mode 1 (refine), 1 hits, complete 1, blocks read 0",
           "0: 华庭新开超市 | kind 2401 district 990107"})
         EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+}
+
+// Terms separated by a space, each one character long: the character index
+// and the scan of the name blocks list the same names, each holding both.
+TEST_F(DataKit, KeywordTermsOfOneCharacterAnswerAlikeByIndexAndScan) {
+    auto names = [&](bool scan, std::string* text) {
+        std::ostringstream out;
+        EXPECT_EQ(
+            mapbuild_search_report(kit_->string(), MAPBUILD_CITY_X, MAPBUILD_CITY_Y, {"大 北", "北 大"}, scan, out), 0);
+        *text = out.str();
+        std::vector<std::string> found;
+        std::istringstream lines(*text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("    ", 0) == 0) found.push_back(line.substr(line.find(": ") + 2));
+        return found;
+    };
+    std::string by_index_text, by_scan_text;
+    const std::vector<std::string> by_index = names(false, &by_index_text);
+    const std::vector<std::string> by_scan = names(true, &by_scan_text);
+    EXPECT_NE(by_index_text.find("character index loaded"), std::string::npos) << by_index_text;
+    EXPECT_NE(by_scan_text.find("not used (scan)"), std::string::npos) << by_scan_text;
+    ASSERT_FALSE(by_index.empty()) << by_index_text;
+    EXPECT_EQ(by_index, by_scan) << by_index_text << by_scan_text;
+    for (const std::string& line : by_scan) {
+        const std::string name = line.substr(0, line.find(" |"));
+        EXPECT_NE(name.find("大"), std::string::npos) << line;
+        EXPECT_NE(name.find("北"), std::string::npos) << line;
+    }
 }
 
 // The keypad dictionary of the kit, asked as a user asks it: through the

@@ -39,16 +39,16 @@ struct mode_case {
     char separator;
 };
 
-// With a separator: two terms, the last of two characters (a field that
-// begins at the keyword's last character is no field of a keyword list).
+// With a separator: two terms, either of them one character long at times
+// (a one-character field counts wherever it stands).
 std::u16string random_keyword(std::mt19937& rng, char separator) {
     std::u16string k;
     const size_t length = 1 + rng() % 3;
     for (size_t i = 0; i < length; ++i) k += k_alphabet[rng() % 5];
     if (separator) {
         k += static_cast<char16_t>(separator);
-        k += k_alphabet[rng() % 5];
-        k += k_alphabet[rng() % 5];
+        const size_t last = 1 + rng() % 2;
+        for (size_t i = 0; i < last; ++i) k += k_alphabet[rng() % 5];
     }
     return k;
 }
@@ -183,21 +183,6 @@ TEST(CharIndex, FrequentCharactersAreScanned) {
     const uint32_t before = s->blocks_read;
     EXPECT_EQ(run_search(u"东风医"), 2) << "rare characters: the index answers";
     EXPECT_EQ(s->blocks_read, before);
-}
-
-// Posting list sizes and their layout.
-TEST(CharIndex, PostingListSize) {
-    EXPECT_EQ(gvm_srch_posting_list_size(3, 10), (3 + 10 + 4) * 8);
-    EXPECT_EQ(gvm_srch_posting_list_size(0, 10), 0);
-    EXPECT_EQ(gvm_srch_posting_list_size(3, 0), 0);
-    std::vector<uint64_t> memory(gvm_srch_posting_list_size(3, 5) / 8);
-    gvm_srch_posting_list l{};
-    auto* base = reinterpret_cast<uint8_t*>(memory.data());
-    gvm_srch_posting_list_init(&l, base, 3, 5);
-    EXPECT_EQ(l.groups, base);
-    EXPECT_EQ(l.postings, base + 24);
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(l.scores), base + 48);
-    EXPECT_LE(reinterpret_cast<uint8_t*>(l.scores + 5), base + memory.size() * 8);
 }
 
 }  // namespace

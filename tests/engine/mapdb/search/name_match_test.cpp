@@ -52,7 +52,13 @@ TEST(NameMatch, WideCases) {
         {"fuzzy with an absent character", u"ABCDE", u"AXE", &k_ordered, 0, {0, GVM_SRCH_NO_FUZZY_SCORE, 0, 0}},
         {"keyword list, both fields in any order", u"yz路x号", u"x yz", &k_list, 0, {1, -1, 0, 0}},
         {"keyword list, a field missing", u"x号", u"x yz", &k_list, 0, {0, -1, 0, 0}},
-        {"keyword list, one-character last field not counted", u"x号", u"x y", &k_list, 0, {1, -1, 0, 0}},
+        {"keyword list, one-character last field counted", u"x号", u"x y", &k_list, 0, {0, -1, 0, 0}},
+        {"keyword list, one-character last field present", u"y路x号", u"x y", &k_list, 0, {1, -1, 0, 0}},
+        {"one-character keyword absent", u"北京站", u"翡", &k_list, 0, {0, -1, 0, 0}},
+        {"one-character keyword, other characters", u"上海路", u"翡", &k_list, 0, {0, -1, 0, 0}},
+        {"keyword list, one-character field absent", u"翡翠大厦", u"大厦 北", &k_list, 0, {0, -1, 0, 0}},
+        {"keyword list, one-character field present", u"北方大厦", u"大厦 北", &k_list, 0, {1, -1, 0, 0}},
+        {"keyword list of separators only", u"北京站", u"  ", &k_list, 0, {0, -1, 0, 0}},
         {"unknown fallback mode", u"ABCDE", u"AE", &k_none, 0, {0, -1, 0, 0}},
         {"empty keyword", u"ABC", u"", nullptr, 0, {1, -1, 0, 0}},
         {"folded traditional name", u"火車站", u"车站", nullptr, 1, {1, 3 + (1 << 8), 1, 0}},
@@ -155,11 +161,12 @@ TEST(SearchFields, CountsAndCopies) {
         const char* field1;
     };
     const field_case cases[] = {
-        {"ab c", 1, "ab", nullptr},       {"a", 0, nullptr, nullptr},
-        {"ab ", 1, "ab ", nullptr},       {"  ab   cd", 2, "ab", "cd"},
-        {"x yz", 2, "x", "yz"},           {"x y", 1, "x", nullptr},
-        {"\"a b\" c", 1, "a b", nullptr}, {"\"a b\"x yz", 2, "a b\"x", "yz"},
-        {"\"ab\"", 1, "ab", nullptr},     {"", 0, nullptr, nullptr},
+        {"ab c", 2, "ab", "c"},       {"a", 1, "a", nullptr},
+        {"ab ", 1, "ab ", nullptr},   {"  ab   cd", 2, "ab", "cd"},
+        {"x yz", 2, "x", "yz"},       {"x y", 2, "x", "y"},
+        {"\"a b\" c", 2, "a b", "c"}, {"\"a b\"x yz", 2, "a b\"x", "yz"},
+        {"\"ab\"", 1, "ab", nullptr}, {"", 0, nullptr, nullptr},
+        {"ab \"", 2, "ab", ""},       {"  ", 0, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(gvm_srch_field_count(c.text, ' '), c.count) << c.text;

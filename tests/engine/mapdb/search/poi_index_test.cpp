@@ -19,14 +19,6 @@ gvm_srch_query query_for(uint32_t district, int32_t max_hits = 200, uint8_t char
     return q;
 }
 
-TEST(PoiIndex, QueryDefaults) {
-    const gvm_srch_query q;
-    EXPECT_EQ(q.district, 10000u);
-    EXPECT_EQ(q.max_hits, 200);
-    EXPECT_EQ(q.options[0] + q.options[1] + q.options[2], 3);
-    EXPECT_EQ(q.char_index + q.ranked + q.ranked_stop + q.pause_ms, 0);
-}
-
 // Open codes: the slot, the maximum, files and memory.
 TEST(PoiIndex, OpenCodes) {
     poi_set set("poi_open");

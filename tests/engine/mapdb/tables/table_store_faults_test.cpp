@@ -22,9 +22,25 @@ constexpr uint32_t k_page = 256, k_fanout = 8;
 
 std::vector<uint8_t> key_of(uint32_t k) { return {uint8_t(k), uint8_t(k >> 8), uint8_t(k >> 16), uint8_t(k >> 24)}; }
 
-// A table of u32 keys with `nodes` upper nodes of room.
-std::string make_table(const std::string& tag, uint32_t nodes) {
-    const auto dir = fresh_dir(tag);
+// Every folder from the root to `dir` lets others pass (the test tree may
+// lie under a home folder closed to them).
+bool others_reach(const std::filesystem::path& dir) {
+    for (std::filesystem::path p = dir; !p.empty(); p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+        if (p == p.root_path()) break;
+    }
+    return true;
+}
+
+// A table of u32 keys with `nodes` upper nodes of room, in a fresh folder
+// under `base` (the test output folder when empty).
+std::string make_table(const std::string& tag, uint32_t nodes, const std::filesystem::path& base = {}) {
+    std::filesystem::path dir = fresh_dir(tag);
+    if (!base.empty()) {
+        std::string tmpl = (base / (tag + "-XXXXXX")).string();
+        dir = mkdtemp(tmpl.data()) ? std::filesystem::path(tmpl) : std::filesystem::path();
+    }
     const std::string name = (dir / "T").string();
     tablebuild::layout lay;
     lay.fields = {{0}, {0}};
@@ -108,7 +124,15 @@ TEST(TableStoreFaults, ARefusedInsertChangesNothing) {
 // Opened writable but only readable: the table says so at once instead of
 // changing its pages in memory and failing at the write.
 TEST(TableStoreFaults, AReadOnlyFallbackRefusesInserts) {
-    const std::string name = make_table("tbl-readonly", 16);
+    // The check runs as nobody, who must reach the table: it lies in a fresh
+    // folder of the system's temporary folder, not in the test tree.
+    const std::string name = make_table("tbl-readonly", 16, std::filesystem::temp_directory_path());
+    chmod(std::filesystem::path(name).parent_path().c_str(), 0755);
+    if (!others_reach(std::filesystem::path(name).parent_path())) {
+        std::filesystem::remove_all(std::filesystem::path(name).parent_path());
+        GTEST_SKIP() << "the temporary folder " << std::filesystem::temp_directory_path()
+                     << " is closed to other users, so the read-only open cannot run as nobody";
+    }
     {
         writable w(name);
         ASSERT_EQ(w.rc, 0);
@@ -132,6 +156,7 @@ TEST(TableStoreFaults, AReadOnlyFallbackRefusesInserts) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(read_all(name + ".TQX"), tqx);
+    std::filesystem::remove_all(std::filesystem::path(name).parent_path());
 }
 
 // Writes that fail in a flush and at the close are reported (289), and the

@@ -30,13 +30,15 @@ void print_hits(int32_t count, std::ostream& out) {
 }  // namespace
 
 int32_t mapbuild_search_report(const std::string& folder, int32_t x, int32_t y,
-                               const std::vector<std::string>& keywords, std::ostream& out) {
+                               const std::vector<std::string>& keywords, bool scan, std::ostream& out) {
     mapbuild_open_set set(folder);
     int32_t district = -1;
     if (const int32_t r = mapbuild_report_district(set, folder, x, y, out, &district); r != 0) return r;
     gvm_srch_query query;
     query.district = static_cast<uint32_t>(district);
-    query.char_index = 1;
+    query.char_index = scan ? 0 : 1;
+    query.match.fallback = GVM_SRCH_FALLBACK_KEYWORD_LIST;
+    query.match.separator[0] = ' ';
     const int32_t r = gvm_srch_open_poi_index(&query);
     if (r != 0) {
         out << "the POI index of district " << district << " did not open (" << r << ")\n";
@@ -44,7 +46,10 @@ int32_t mapbuild_search_report(const std::string& folder, int32_t x, int32_t y,
     }
     const gvm_srch_poi_state* s = gvm_srch_poi_index(gvm_mdb_current_state());
     out << "POI index of district " << district << ", at most " << query.max_hits << " hits, character index "
-        << (s->char_table ? "loaded" : "not used") << (s->province_patched ? ", patch records" : "") << "\n";
+        << (s->char_table ? "loaded"
+            : scan        ? "not used (scan)"
+                          : "not used")
+        << (s->province_patched ? ", patch records" : "") << "\n";
     for (const std::string& keyword : keywords) {
         std::vector<char16_t> wide(keyword.size() + 1, 0);
         gvm_sys_utf8_to_utf16(keyword.c_str(), wide.size(), wide.data());

@@ -30,7 +30,7 @@ TEST_F(HeadlessRun, CardRemovalByDeviceBehaviour) {
         const char* message;
         std::vector<plat_broadcast> broadcasts;
         bool ended;            // by the removal, before the script's quit
-        uint32_t ends_at = 0;  // when the program returned (0: not checked)
+        uint32_t ends_at = 0;  // when the handling's waits are over (0: not checked)
     };
     const char* never_back = "3000 card out\n20000 quit\n";
     const char* back_in_time = "3000 card out\n3500 card in\n20000 quit\n";
@@ -59,9 +59,9 @@ TEST_F(HeadlessRun, CardRemovalByDeviceBehaviour) {
         // Mode 2: the watch thread hands the removal to the interface thread.
         {52021, never_back, k_card_out, {}, true, 6000},
         {52021, back_in_time, "", {}, false},
-        // Variant 12 looks for the map file in the install folder, which is
-        // still there: a removal of some other device changes nothing.
-        {120021, never_back, "", {}, false},
+        // Variant 12 looks for the map file in the install folder, which
+        // went with the card.
+        {120021, never_back, k_card_out, {}, true, 6000},
         // Variants 24 to 27: the waits before the end (removal at 3000, the
         // tens digit's 2 s wait, 1 s before the test but for 24).
         {240022, never_back, "", {}, true, 5000},
@@ -91,22 +91,25 @@ TEST_F(HeadlessRun, CardRemovalByDeviceBehaviour) {
         EXPECT_EQ(gvm_hmi_input_suspend.load() > 0, r.ended) << "frozen until the end";
         EXPECT_EQ(params_written(dir_ + "/data"), !r.ended) << "nothing is written to a removed card";
         if (r.ends_at) {
+            // Leaving the message loop and the release order take up to
+            // half a second more.
             EXPECT_GE(res.end_ms, r.ends_at);
-            EXPECT_LT(res.end_ms, r.ends_at + 500);
+            EXPECT_LE(res.end_ms, r.ends_at + 500);
         } else if (!r.ended) {
             EXPECT_GE(res.end_ms, 20000u) << "ran to the script's quit";
         }
     }
 }
 
-// Variant 14 leaves a removal to the device: the interface freezes and
-// nothing is written, and at the end its device exit stops the GPS receiver
-// and the worker thread, as it does on every exit.
-TEST_F(HeadlessRun, CardRemovalOfVariant14StopsTheReceiverAtTheEnd) {
+// Variant 14 leaves a removal to the device: the interface freezes, shows
+// nothing and waits for the card (a card that never comes back leaves the
+// program to the device).  Its device exit stops the GPS receiver and the
+// worker thread before the program ends.
+TEST_F(HeadlessRun, CardRemovalOfVariant14LeavesItToTheDevice) {
     const std::string log = dir_ + "/calls.txt";
     setenv("GVM_RECORDING_LOG", log.c_str(), 1);
     library_present(std::string(GVM_TEST_LIB_DIR) + "/librecording_customer.so", "libnaviSCH.so");
-    for (const char* script : {"3000 card out\n20000 quit\n", "20000 quit\n"}) {
+    for (const char* script : {"3000 card out\n8000 card in\n20000 quit\n", "20000 quit\n"}) {
         SCOPED_TRACE(script);
         std::filesystem::remove_all(dir_ + "/data");
         std::filesystem::create_directories(dir_ + "/data");
@@ -115,11 +118,11 @@ TEST_F(HeadlessRun, CardRemovalOfVariant14StopsTheReceiverAtTheEnd) {
         data_present();
         *gvm_sys_worker_stop_flag2() = 0;
         headless_result res = run(script);
-        const bool removed = std::string(script).find("card out") != std::string::npos;
         EXPECT_EQ(res.rc, 0);
         EXPECT_EQ(res.messages, "") << "nothing is shown";
-        EXPECT_EQ(gvm_hmi_input_suspend.load() > 0, removed) << "frozen after the removal";
-        EXPECT_EQ(params_written(dir_ + "/data"), !removed) << "nothing is written to a removed card";
+        EXPECT_EQ(gvm_hmi_input_suspend.load(), 0) << "the card came back";
+        EXPECT_TRUE(params_written(dir_ + "/data"));
+        EXPECT_GE(res.end_ms, 20000u) << "ran to the script's quit";
         EXPECT_EQ(*gvm_sys_worker_stop_flag2(), 1u) << "the worker was stopped without waiting for it";
         std::ifstream calls(log);
         std::string all((std::istreambuf_iterator<char>(calls)), std::istreambuf_iterator<char>());

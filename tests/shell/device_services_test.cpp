@@ -345,7 +345,9 @@ TEST_F(DeviceServices, FixNotificationWaitsForTheInterfaceOrDropsTheFix) {
             if (m.wparam == PLAT_CMD_NEW_FIX) ++fixes;
         EXPECT_EQ(fixes, r.fixes);
         EXPECT_GE(n.ms, r.ms);
-        if (r.ms == 0) EXPECT_LT(n.ms, 100u) << "no pause";
+        if (r.ms == 0) {
+            EXPECT_LT(n.ms, 100u) << "no pause";
+        }
     }
     gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
     gvm_hmi_set_main_window(nullptr);

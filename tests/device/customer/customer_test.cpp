@@ -65,7 +65,7 @@ TEST_F(CustomerLibrary, SystemInformationLine) {
     // An id longer than the start block holds is refused with its reason.
     char16_t too_long[64];
     testing::internal::CaptureStderr();
-    EXPECT_EQ(gvm_hmi_parse_sysinfo("SID = ABCDEFGHIJKLMNOPQRSTUVWXY", 30, too_long), 0);
+    EXPECT_EQ(gvm_hmi_parse_sysinfo("SID = ABCDEFGHIJKLMNOPQRSTUVWXY", 31, too_long), 0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("scheme id has 25 characters, more than the 23"),
               std::string::npos);
     // The first line is read up to 49 bytes: a value that starts past them

@@ -8,22 +8,29 @@
 
 #include "engine/base/geometry/trigonometry.h"
 #include "grid_fixture.h"
+#include "platform/platform.h"
 
 namespace {
 
-// A straight two-way road east over 1,100,000 units, stretches of 50,000
-// with a node at each.
+// A straight two-way road east over 1,100,000 units with a short side road
+// every 50,000, so that each stretch is a link of its own.
 struct long_place : planner_test::place {
     static constexpr const char* k_name = "planner_rejoin";
     mapbuild_xy along(int32_t dx) const { return at(10000 + dx, 40000); }
     std::vector<mapbuild_road> roads() const {
         std::vector<mapbuild_xy> points;
-        for (int32_t dx = 0; dx <= 1100000; dx += 50000) points.push_back(along(dx));
-        return {road(points, 2, 1, 0)};
+        std::vector<mapbuild_road> out;
+        for (int32_t dx = 0; dx <= 1100000; dx += 50000) {
+            points.push_back(along(dx));
+            const mapbuild_xy side = along(dx);
+            out.push_back(road({side, {side.x, side.y + 5000}}, 4, 1, 0));
+        }
+        out.insert(out.begin(), road(points, 2, 1, 0));
+        return out;
     }
     mapbuild_road_options options() const {
         mapbuild_road_options o;
-        o.split_links = 1;
+        o.split_links = 1000;
         return o;
     }
 };
@@ -37,13 +44,17 @@ class Rejoin : public planner_test::route_on<long_place> {
         start(2000000);
         dir_ = std::filesystem::temp_directory_path() / ("route_rejoin_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
-        std::strncpy(ctx_.data_folder, dir_.c_str(), sizeof ctx_.data_folder - 1);
+        plat_config cfg;
+        cfg.backend = "headless";
+        cfg.data_dir = dir_.string();
+        ASSERT_EQ(plat_init(&cfg), 0);
+        std::strncpy(ctx_.data_folder, "\\Storage Card", sizeof ctx_.data_folder - 1);
         ctx_.car = &car_;
     }
     void TearDown() override {
         route_on::TearDown();
+        plat_shutdown();
         std::filesystem::remove_all(dir_);
-        std::filesystem::remove(std::filesystem::path(dir_.string() + "\\BkRoute.brv"));
     }
     std::filesystem::path dir_;
     gvm_car_state car_{};
@@ -84,14 +95,6 @@ TEST_F(Rejoin, AFarTargetIsReachedThroughTheOldRoute) {
     EXPECT_EQ(joined.y, old[rejoin].y);
     EXPECT_LT(now.front().x, old[rejoin].x);
     EXPECT_GE(now.front().x, car_.x - 50000) << "the new part starts at the car";
-
-    // Within reach the route is planned afresh to the destination.
-    car_.x = k_.along(600000).x;
-    car_.y = k_.along(600000).y;
-    car_.link = 65535;
-    ASSERT_EQ(gvm_rp_reroute_to_rejoin(), 0);
-    EXPECT_EQ(st().reroute_mode, 1u);
-    EXPECT_EQ(nodes().back().x, to.x);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The storage card taken out of a running program: by device behaviour
 // value the program waits for it, tells the user and ends, or tells the
 // device's own shell; a card back in time lets it go on.
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "device/card/card_watch.h"
 #include "device/customer/customer.h"
@@ -102,34 +105,51 @@ TEST_F(HeadlessRun, CardRemovalByDeviceBehaviour) {
 }
 
 // Variant 14 leaves a removal to the device: the interface freezes, shows
-// nothing and waits for the card (a card that never comes back leaves the
-// program to the device).  Its device exit stops the GPS receiver and the
-// worker thread before the program ends.
+// nothing and writes nothing, and the device ends the program (here a quit
+// posted from outside once the clock has passed 8 s).  Its device exit (the
+// user leaving, here by declining the disclaimer) stops the GPS receiver and
+// the worker thread.
 TEST_F(HeadlessRun, CardRemovalOfVariant14LeavesItToTheDevice) {
     const std::string log = dir_ + "/calls.txt";
     setenv("GVM_RECORDING_LOG", log.c_str(), 1);
     library_present(std::string(GVM_TEST_LIB_DIR) + "/librecording_customer.so", "libnaviSCH.so");
-    for (const char* script : {"3000 card out\n8000 card in\n20000 quit\n", "20000 quit\n"}) {
-        SCOPED_TRACE(script);
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "card out" : "the disclaimer declined");
         std::filesystem::remove_all(dir_ + "/data");
         std::filesystem::create_directories(dir_ + "/data");
         std::filesystem::remove(log);
         set_field(1, "140021");
         data_present();
         *gvm_sys_worker_stop_flag2() = 0;
-        headless_result res = run(script);
+        std::atomic<bool> running{true};
+        std::thread device([&] {
+            // The device's own end of a frozen program.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (running && std::chrono::steady_clock::now() < end) {
+                if (plat_main_window() && plat_tick_ms() >= 8000) {
+                    plat_post_quit(0);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        headless_result res = run(removed ? "3000 card out\n20000 quit\n" : "+100 key ESCAPE\n+5000 quit\n");
+        running = false;
+        device.join();
         EXPECT_EQ(res.rc, 0);
         EXPECT_EQ(res.messages, "") << "nothing is shown";
-        EXPECT_EQ(gvm_hmi_input_suspend.load(), 0) << "the card came back";
-        EXPECT_TRUE(params_written(dir_ + "/data"));
-        EXPECT_GE(res.end_ms, 20000u) << "ran to the script's quit";
+        EXPECT_LE(res.threads_left, 0) << "the device's thread was counted before the run";
+        if (removed) {
+            EXPECT_GT(gvm_hmi_input_suspend.load(), 0) << "frozen until the device ended it";
+            EXPECT_FALSE(params_written(dir_ + "/data")) << "nothing is written to a removed card";
+            continue;
+        }
         EXPECT_EQ(*gvm_sys_worker_stop_flag2(), 1u) << "the worker was stopped without waiting for it";
         std::ifstream calls(log);
         std::string all((std::istreambuf_iterator<char>(calls)), std::istreambuf_iterator<char>());
         const size_t gps = all.find("ShutDownGPSThread"), quit = all.find("ExitNavi");
         EXPECT_NE(gps, std::string::npos) << all;
         EXPECT_LT(gps, quit) << "the receiver stops in the device exit";
-        EXPECT_EQ(res.threads_left, 0);
     }
     unsetenv("GVM_RECORDING_LOG");
 }

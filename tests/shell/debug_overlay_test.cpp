@@ -26,15 +26,17 @@ TEST_F(HeadlessRun, DebugValueShowsTheMemoryLineOverEveryRedraw) {
         ASSERT_EQ(p.width, 800);
         ASSERT_EQ(p.height, 480);
         // The box spans 20..780 from 80 to 60 pixels above the bottom: a
-        // black frame round a white field with black text in it.
-        const auto [top_black, top_white] = black_white(p, 400, 20, 780);
-        const auto [mid_black, mid_white] = black_white(p, 410, 21, 779);
+        // black frame round a white field that holds the line (the test's
+        // fonts have blank glyphs, so only the box shows).
+        const int field_white = black_white(p, 410, 21, 779).second;
+        const int frame_black = black_white(p, 400, 20, 780).first;
         if (std::string(debug) == "10") {
-            EXPECT_EQ(top_black, 761) << "the top edge of the box";
-            EXPECT_GT(mid_white, 500) << "the box's white field";
-            EXPECT_GT(mid_black, 10) << "the text in it";
+            EXPECT_EQ(field_white, 759) << "the box's white field";
+            EXPECT_EQ(frame_black, 761) << "its top edge";
+            EXPECT_TRUE(near(p.at(20, 410), 0x000000)) << "its left edge";
+            EXPECT_TRUE(near(p.at(780, 410), 0x000000)) << "its right edge";
         } else {
-            EXPECT_LT(top_black, 761) << "no box without the debug value";
+            EXPECT_EQ(field_white, 0) << "no box without the debug value";
         }
     }
 }

@@ -44,6 +44,22 @@ constexpr int32_t GVM_TURN_BAN_TO_NODE = 2;
 constexpr int32_t GVM_TURN_BAN_FROM_LINK = 4;
 constexpr int32_t GVM_TURN_BAN_TO_LINK = 6;
 
+// Node texts (the names of special nodes and class-3 facilities), a table
+// of the network data set that its records leave open.  The extension's
+// table 4 (offset 16, which only the link topology set uses otherwise)
+// holds (node count + 1) u32: entry n is the byte offset of node n's text
+// from the start of the network data set's text area (header offset 36),
+// 0 for none; entry 0 is not used.  A set without the table has no node
+// texts.  Each text is UTF-16, zero-terminated, at an even offset.
+constexpr int32_t GVM_NODE_TEXT_TABLE = 4;
+constexpr int32_t GVM_NODE_TEXT_ENTRY_SIZE = 4;
+
+// Sign texts (the link topology set's text area, which follows the topology
+// table; a sign-table entry's text offset counts from its start, 0 for
+// none) are UTF-16, zero-terminated, at even offsets, a part per travel
+// direction separated by this character.
+constexpr char16_t GVM_SIGN_PART_SEPARATOR = u'*';
+
 // Point data.  The index file lies in the point-data folder, the data
 // folder's "PT_DATA"; the package files it names lie beside it.  Points are
 // stations: kind 1 bus, 2 metro (-1 and -2 a missing point).  The values the

@@ -4,8 +4,9 @@
 // When the check accepts it, it is put into the cache in place of the
 // parcel's own set, opened with its block type and walked in full: every
 // layer, element, point, name, attribute text, extra value and table the
-// handle points at; then the searches that read such sets around the parcel
-// run over it (nearby POIs and their result records, named points, point
+// handle points at, and for road networks the sign-table entries, sign texts
+// and node texts through the road network view; then the searches that read
+// such sets around the parcel run over it (nearby POIs and their result records, named points, point
 // objects).  Anything the check lets through must be safe to walk.
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/places/named_points.h"
 #include "engine/mapdb/places/point_objects.h"
+#include "engine/mapdb/roads/road_net_view.h"
 #include "engine/mapdb/search/proximity.h"
 #include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/data_set_builder.h"
@@ -71,6 +73,7 @@ void walk(gvm_mdb_block& b) {
     if (b.link_table) touch(b.link_table, 12 * (int64_t{b.record_count} + 1));
     if (b.node_table) touch(b.node_table, 16 * (int64_t{b.node_count} + 1));
     if (b.border_table) touch(b.border_table, 2 * (int64_t{b.node_count} + 1));
+    if (b.node_text_table) touch(b.node_text_table, 4 * (int64_t{b.node_count} + 1));
     if (b.road_table && b.type == GVM_BLOCK_ROADS) touch(b.road_table, 24 * (int64_t{b.record_count} + 1));
     if (b.expansion_heads) touch(b.expansion_heads, 8 * (int64_t{b.record_count} + 1));
     if (b.picture_count > 0) touch(b.picture_table, 16 * (int64_t{b.picture_count} + 1));
@@ -165,6 +168,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             walk(b);
             if (b.topology_table) touch(b.topology_table, 24);
             gvm_mdb_close_block(&b);
+        }
+        // What guidance reads: sign-table entries, sign texts, node texts.
+        gvm_road_net_view v;
+        if (v.open(id) == 0) {
+            int32_t units = 0;
+            for (int32_t n = 1; n <= v.link_count(); ++n) {
+                gvm_link_detail d{};
+                if (v.sign(n, &d)) g_sink = g_sink + d.text_offset + static_cast<uint16_t>(d.value4);
+                touch(v.sign_text_at(n, &units), 2 * int64_t{units});
+                g_sink = g_sink + static_cast<uint32_t>(gvm_mdb_link_branch_no(id, n));
+            }
+            for (int32_t n = 1; n <= v.node_count(); ++n) touch(v.node_text_at(n, &units), 2 * int64_t{units});
         }
     }
     gvm_mdb_cache_release(s, id, kind);

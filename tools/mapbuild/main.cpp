@@ -12,7 +12,9 @@
 //   navi-mapbuild --country-list FILE --links N --seed S
 //                                         write the synthetic country's roads as a road list
 //   navi-mapbuild --import LIST FOLDER    write the networks of a road list
-//   navi-mapbuild --roads FOLDER X Y      nearest road, links at its node, road walk
+//   navi-mapbuild --roads FOLDER X Y      nearest road, the links at its node nearest the point with
+//                                         what guidance reads of them and of the node, road walk
+//   navi-mapbuild --roads FOLDER PLACE    the same at a named place of the demo city
 //   navi-mapbuild --where FOLDER X Y      district and its parents, position code, nearest stations
 //   navi-mapbuild --poi FOLDER X Y        the POI index of the province there, first POIs from index and map
 //   navi-mapbuild --search FOLDER X Y [--scan] KEYWORD...  the keywords typed one after another in the POI
@@ -34,6 +36,7 @@
 #include "tools/cli_number.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/country.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/nav_command.h"
 #include "tools/mapbuild/lib/reports/map_report.h"
@@ -53,7 +56,7 @@ int usage() {
         stderr,
         "usage: navi-mapbuild --out FOLDER | --verify FOLDER |\n"
         "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n"
-        "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --where FOLDER X Y\n"
+        "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --roads FOLDER PLACE | --where FOLDER X Y\n"
         "       navi-mapbuild --country FOLDER --links N --seed S   (N from 10000 to 2000000)\n"
         "       navi-mapbuild --country-list FILE --links N --seed S | --import LIST FOLDER\n"
         "       navi-mapbuild --poi FOLDER X Y | --districts FOLDER CODE [KEYWORD]\n"
@@ -232,6 +235,17 @@ int main(int argc, char** argv) {
     if (cmd == "--country" || cmd == "--country-list") return write_country(argc, argv, cmd == "--country-list");
     if (cmd == "--import" && argc == 4) return mapbuild_import_road_list(argv[2], argv[3], std::cout, std::cerr);
     if ((cmd == "--command" || cmd == "--dest-file") && argc >= 5) return nav_command(cmd, argc, argv);
+    if (cmd == "--roads" && argc == 4) {
+        // A named place of the demo city.
+        mapbuild_xy at{};
+        if (!mapbuild_city_place(argv[3], &at)) {
+            std::cerr << k_tool << ": --roads PLACE: no place \"" << argv[3] << "\"; places:";
+            for (const std::string& n : mapbuild_city_place_names()) std::cerr << " " << n;
+            std::cerr << "\n";
+            return 2;
+        }
+        return mapbuild_road_report(argv[2], at.x, at.y, std::cout) == 0 ? 0 : 1;
+    }
     const bool search = (cmd == "--search" && argc >= 6) || (cmd == "--crossings" && argc == 6);
     if ((cmd == "--roads" || cmd == "--where" || cmd == "--poi" || search) && (argc == 5 || search)) {
         // Map units: longitudes wrap at 180 degrees, latitudes end at 90.

@@ -10,6 +10,7 @@
 #include "engine/mapdb/dataset/map_records.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/dataset/parcel_index.h"
+#include "engine/mapdb/map_keys.h"
 
 namespace {
 
@@ -202,6 +203,8 @@ void fill_extension(gvm_mdb_block* b, uint8_t* set) {
     b->fourth_table = at_offset(set, x.table[3]);
     b->border_table = at_offset(set, x.table[5]);
     b->split_table = at_offset(set, x.table[6]);
+    b->node_text_table = at_offset(set, x.table[GVM_NODE_TEXT_TABLE]);
+    b->node_text_area = at_offset(set, gvm_mdb_read_data_set_header(set).text_offset);
 }
 
 void fill_common(gvm_mdb_block* b, uint8_t* set) {

@@ -88,6 +88,9 @@ struct gvm_mdb_block {
     uint8_t* element;  // the current element, or null
     int32_t model_count;
     uint8_t* model_table;
+    // Types 4 and 5: the network set's node-text table and text area (map_keys.h).
+    uint8_t* node_text_table;
+    uint8_t* node_text_area;
 };
 
 // The stamp word (data set offset 48) of a data set whose link numbers have

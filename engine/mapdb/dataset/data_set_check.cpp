@@ -85,7 +85,8 @@ bool check_extension(const span_check& c, int32_t kind) {
     }
     if (x.link_count < 0) return false;
     return c.table(x.table[0], x.link_count, GVM_LINK_ENTRY_SIZE) &&
-           c.table(x.table[1], x.node_count, GVM_NODE_RECORD_SIZE) && c.table(x.table[5], x.node_count, 2);
+           c.table(x.table[1], x.node_count, GVM_NODE_RECORD_SIZE) && c.table(x.table[5], x.node_count, 2) &&
+           c.table(x.table[GVM_NODE_TEXT_TABLE], x.node_count, GVM_NODE_TEXT_ENTRY_SIZE);
 }
 
 bool check_records(const span_check& c, int32_t kind, const gvm_mdb_data_set_header& h) {

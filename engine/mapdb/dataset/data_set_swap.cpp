@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "engine/mapdb/dataset/map_records.h"
+#include "engine/mapdb/map_keys.h"
 
 // Byte-order conversion of a parcel data set.  Counts and offsets are read
 // after their own record has been converted, i.e. in host order.
@@ -110,6 +111,7 @@ void network_tables(converter& c, const gvm_mdb_extension& e) {
     table(c, e.table[3], int64_t{e.value34} + 1, k_fourth, 8);
     if (e.table[5] > 0) c.words16(e.table[5], int64_t{e.value38} + 1);
     table(c, e.table[6], int64_t{e.value38} + 1, k_split_border, 8);
+    if (e.table[GVM_NODE_TEXT_TABLE] > 0) c.words32(e.table[GVM_NODE_TEXT_TABLE], int64_t{e.node_count} + 1);
 }
 
 void expansion_tables(converter& c, const gvm_mdb_data_set_header& h) {

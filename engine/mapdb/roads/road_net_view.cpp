@@ -24,6 +24,18 @@ const uint8_t* gvm_road_net_view::bounded(const uint8_t* table, int64_t index, i
     return table + index * size;
 }
 
+const uint8_t* gvm_road_net_view::text_within(const uint8_t* area, int64_t offset, const uint8_t* end, int32_t* units) {
+    *units = 0;
+    if (!area || !end || area >= end || offset < 0 || offset >= end - area) return nullptr;
+    const uint8_t* p = area + offset;
+    for (const uint8_t* q = p; end - q >= 2; q += 2) {
+        if (gvm_get_u16(q) == 0) return p;
+        ++*units;
+    }
+    *units = 0;
+    return nullptr;
+}
+
 gvm_road_square::gvm_road_square(int32_t x, int32_t y, int32_t r) {
     const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     x1 = held(int64_t{x} - r);
@@ -133,6 +145,30 @@ const uint8_t* gvm_road_net_view::road_name_at(const gvm_road_record& r, int32_t
     }
     *units = 0;
     return nullptr;
+}
+
+bool gvm_road_net_view::sign(int32_t n, gvm_link_detail* out) const {
+    if (!link_ok(n) || !topology_at(n)) return false;
+    const int16_t d = topology(n).detail;
+    const uint8_t* p = d > 0 ? bounded(b.link_detail_table, d, GVM_LINK_DETAIL_SIZE, topo_end) : nullptr;
+    if (!p) return false;
+    *out = gvm_read_link_detail(p);
+    return true;
+}
+
+const uint8_t* gvm_road_net_view::sign_text_at(int32_t n, int32_t* units) const {
+    *units = 0;
+    gvm_link_detail d{};
+    if (!sign(n, &d) || !(topology(n).flags & GVM_TOPOLOGY_HAS_SIGN_TEXT) || d.text_offset == 0) return nullptr;
+    return text_within(b.topology_text, d.text_offset, topo_end, units);
+}
+
+const uint8_t* gvm_road_net_view::node_text_at(int32_t n, int32_t* units) const {
+    *units = 0;
+    if (!node_ok(n)) return nullptr;
+    const uint8_t* e = bounded(b.node_text_table, n, GVM_NODE_TEXT_ENTRY_SIZE, net_end);
+    const uint32_t offset = e ? gvm_get_u32(e) : 0;
+    return offset ? text_within(b.node_text_area, offset, net_end, units) : nullptr;
 }
 
 bool gvm_road_net_view::twin(int32_t n, bool use_split, uint32_t* parcel, uint16_t* twin_node) const {

@@ -70,6 +70,17 @@ struct gvm_road_net_view {
     void road_box(const gvm_road_record& r, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) const;
     // The name's units, null when there is none or it is not terminated inside the set.
     const uint8_t* road_name_at(const gvm_road_record& r, int32_t* units) const;
+    // The sign-table entry of a link (the entry its topology record names);
+    // false when it names none or the entry lies outside the topology set.
+    bool sign(int32_t link, gvm_link_detail* out) const;
+    // The link's sign text, its parts as stored; null when its topology flags
+    // say it has none, it has no sign-table entry, the text offset is 0, or
+    // the text does not start and end inside the topology set.
+    const uint8_t* sign_text_at(int32_t link, int32_t* units) const;
+    // The node's text (node-text table, map_keys.h); null when the table
+    // lacks the node, its offset is 0, or the text does not start and end
+    // inside the network set.
+    const uint8_t* node_text_at(int32_t node, int32_t* units) const;
     // Twin of a border node: neighbour parcel and node number; false when the
     // tables do not hold it.  twin goes by the node's own side bits, twin_on
     // by the side given.
@@ -79,4 +90,7 @@ struct gvm_road_net_view {
     // Record index of size bytes from table, inside a set that ends at end;
     // null when the table or the record lies outside.
     static const uint8_t* bounded(const uint8_t* table, int64_t index, int64_t size, const uint8_t* end);
+    // The zero-terminated UTF-16 text at offset bytes from area, its units;
+    // null when it does not start and end before end.
+    static const uint8_t* text_within(const uint8_t* area, int64_t offset, const uint8_t* end, int32_t* units);
 };

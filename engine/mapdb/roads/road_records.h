@@ -134,10 +134,12 @@ struct gvm_topology_record {
     int16_t start_node, end_node;
     int16_t start_value, end_value;  // 1/64 units
     int16_t level2, detail, level4, level5;
-    uint32_t flags;  // GVM_TOPOLOGY_HAS_BRANCH
+    uint32_t flags;  // GVM_TOPOLOGY_HAS_SIGN_TEXT, GVM_TOPOLOGY_HAS_BRANCH
     uint32_t road_id;
 };
-// The link's detail record holds a branch number.
+// The link's detail record (its sign-table entry) holds a sign text, a
+// branch number.
+constexpr uint32_t GVM_TOPOLOGY_HAS_SIGN_TEXT = 0x1000;
 constexpr uint32_t GVM_TOPOLOGY_HAS_BRANCH = 0x8000;
 gvm_topology_record gvm_read_topology_record(const uint8_t* p24);
 

@@ -5,6 +5,7 @@
 
 #include "engine/mapdb/dataset/map_records.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/map_keys.h"
 
 namespace {
 
@@ -286,8 +287,11 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
     const size_t texts = o.size();
     // No text starts at offset 0 of the area, where a POI's detail offset
     // would read as none.
-    o.reserve(4);
-    bool any_text = false;
+    bool any_text = !set.text_bytes.empty();
+    if (any_text)
+        o.append(set.text_bytes);
+    else
+        o.reserve(4);
     for (const auto& r : roads) {
         const mapbuild_element& e = *r.e;
         o.u16(r.record, static_cast<uint16_t>(e.attr_index));
@@ -489,6 +493,15 @@ void network(mapbuild_data_set& d, uint32_t parcel, sample_rng& r) {
     d.side_split = {0, 1, 0, 0};
     d.split_start = {0, 1, 0, 0};
     d.ext_values = {2, 3, 0, 5};
+    // Node 2 is named (the node-text table of map_keys.h).
+    d.ext_tables[GVM_NODE_TEXT_TABLE] =
+        table(nodes, 4, [](int32_t k, uint8_t* p) { gvm_put_u32(p, k == 2 ? 4u : 0u); });
+    d.text_bytes = {0, 0, 0, 0};
+    for (const char16_t c : std::u16string(u"收费站")) {
+        d.text_bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+        d.text_bytes.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    d.text_bytes.insert(d.text_bytes.end(), {0, 0});
 }
 
 void topology(mapbuild_data_set& d, sample_rng& r) {
@@ -501,9 +514,20 @@ void topology(mapbuild_data_set& d, sample_rng& r) {
         gvm_put_u16(p + 10, k == 1 ? 1u : 0u);              // link detail index
         gvm_put_u16(p + 12, static_cast<uint32_t>(k + 1));  // level-4 link number
         gvm_put_u16(p + 14, static_cast<uint32_t>(k + 2));  // level-5 link number
-        gvm_put_u32(p + 16, (k == 1 ? 0x8000u : 0u) | (r.next() & 0xFF));
+        gvm_put_u32(p + 16, (k == 1 ? 0x9000u : 0u) | (r.next() & 0xFF));
     });
-    d.ext_tables[4] = table(1, 16, [](int32_t, uint8_t* p) { gvm_put_u16(p + 8, 77); });
+    // Link 1's sign text follows the records (offset 4 of the topology text area).
+    std::vector<uint8_t>& t = d.ext_tables[0];
+    t.insert(t.end(), {0, 0, 0, 0});
+    for (const char16_t c : std::u16string(u"G4(北京,广州);北京*广州")) {
+        t.push_back(static_cast<uint8_t>(c & 0xFF));
+        t.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    t.insert(t.end(), {0, 0});
+    d.ext_tables[4] = table(1, 16, [](int32_t, uint8_t* p) {
+        gvm_put_u32(p, 4u << 8);
+        gvm_put_u16(p + 8, 77);
+    });
     d.ext_values = {0, 0, 9, 0};
 }
 

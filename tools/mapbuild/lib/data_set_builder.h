@@ -64,6 +64,9 @@ struct mapbuild_data_set {
     std::array<uint8_t, 4> side_split{};
     std::array<uint16_t, 4> split_start{};
     uint32_t stamp = 0;
+    // Bytes at the start of the text area (offset 0 on; the caller keeps
+    // offset 0 free of texts), before the roads' and POIs' texts.
+    std::vector<uint8_t> text_bytes;
 };
 
 // Byte layout: header, extension, layer table, inline elements, record

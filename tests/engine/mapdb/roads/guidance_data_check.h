@@ -1,9 +1,10 @@
 #pragma once
 // What guidance reads of a built road network, compared with the model it
-// was built from: every link's kind, class-3 flag, class nibble and both
-// headings (the topology record's against the link entry's), read through
-// the engine's readers.  Only level-1 and combined level-2 parcels carry the
-// topology set guidance reads.
+// was built from: every link's kind, class-3 flag, class nibble, both
+// headings (the topology record's against the link entry's), sign values,
+// branch number and sign text parts, and every node's type and text, read
+// through the engine's readers.  Only level-1 and combined level-2 parcels
+// carry the topology set guidance reads.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +21,26 @@ namespace guidance_data {
 inline int32_t apart(int32_t a, int32_t b) {
     int32_t d = std::abs(((a - b) % 360 + 360) % 360);
     return d > 180 ? 360 - d : d;
+}
+
+inline std::u16string text(const uint8_t* t, int32_t units) {
+    std::u16string out;
+    for (int32_t i = 0; t && i < units; ++i) out += static_cast<char16_t>(gvm_get_u16(t + 2 * i));
+    return out;
+}
+
+// A sign text split into its parts; none for no text.
+inline std::vector<std::u16string> parts(const uint8_t* t, int32_t units) {
+    std::vector<std::u16string> out;
+    if (!t) return out;
+    out.emplace_back();
+    for (const char16_t c : text(t, units)) {
+        if (c == GVM_SIGN_PART_SEPARATOR)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
 }
 
 inline void expect_links_read_back(const std::vector<mapbuild_road>& roads, const mapbuild_net_parcel& P) {
@@ -40,6 +61,21 @@ inline void expect_links_read_back(const std::vector<mapbuild_road>& roads, cons
         EXPECT_LE(apart(a.end_value, gvm_link_heading_end(e)), 2) << a.end_value;
         EXPECT_EQ(a.start_value, (l.heading64_start * 10 / 64 + 5) / 10);
         EXPECT_EQ(a.end_value, (l.heading64_end * 10 / 64 + 5) / 10);
+        EXPECT_EQ(a.detail4, r.sign_value_start);
+        EXPECT_EQ(a.detail6, r.sign_value_end);
+        EXPECT_EQ(gvm_mdb_link_branch_no(P.parcel, static_cast<int32_t>(k)), r.branch_no ? r.branch_no : -1);
+        int32_t units = 0;
+        const uint8_t* t = v.sign_text_at(static_cast<int32_t>(k), &units);
+        EXPECT_EQ(parts(t, units), r.sign);
+    }
+    for (size_t n = 1; n < P.nodes.size(); ++n) {
+        SCOPED_TRACE("node " + std::to_string(n));
+        gvm_mdb_node_pos pos{};
+        ASSERT_EQ(gvm_rg_get_node(P.parcel, static_cast<int32_t>(n), &pos), 0);
+        EXPECT_EQ(gvm_node_kind(pos.attr), P.nodes[n].kind);
+        int32_t units = 0;
+        const uint8_t* t = v.node_text_at(static_cast<int32_t>(n), &units);
+        EXPECT_EQ(text(t, units), P.nodes[n].text);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,20 +35,34 @@ mapbuild_road road(std::vector<mapbuild_xy> pts, uint8_t link_kind, bool class3,
     return r;
 }
 
-// A main road east, a ramp leaving it north-east at about 30 degrees, a
-// street south and a road a little south of east (heading about 359).
+// A main road east, a ramp leaving it north-east at about 30 degrees (a
+// two-part sign and sign values), a street south (a branch number, sign
+// values of its own) and a road a little south of east (heading about 359).
 std::vector<mapbuild_road> model(const grid& g) {
-    return {road({g.at(10000, 40000), g.at(50000, 40000), g.at(90000, 40000)}, 1, true, 2),
-            road({g.at(50000, 40000), g.at(60000, 46000)}, 3, false, 3),
-            road({g.at(50000, 40000), g.at(50000, 10000)}, 6, false, 0),
-            road({g.at(90000, 40000), g.at(100000, 39800)}, 10, false, 15)};
+    std::vector<mapbuild_road> r = {road({g.at(10000, 40000), g.at(50000, 40000), g.at(90000, 40000)}, 1, true, 2),
+                                    road({g.at(50000, 40000), g.at(60000, 46000)}, 3, false, 3),
+                                    road({g.at(50000, 40000), g.at(50000, 10000)}, 6, false, 0),
+                                    road({g.at(90000, 40000), g.at(100000, 39800)}, 10, false, 15)};
+    r[1].sign = {u"京港澳高速(北京,广州);北京", u"京港澳高速(广州,北京);广州"};
+    r[1].sign_value_start = 12;
+    r[2].sign_value_end = -3;
+    r[2].branch_no = 5;
+    return r;
+}
+
+// A service area where the ramp leaves, a toll station at the far junction.
+mapbuild_road_options options(const grid& g) {
+    mapbuild_road_options o;
+    o.node_kinds = {{g.at(50000, 40000), MAPBUILD_NODE_FACILITY, u"北山服务区"},
+                    {g.at(90000, 40000), MAPBUILD_NODE_SPECIAL, u"南口收费站"}};
+    return o;
 }
 
 class GuidanceData : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         roads = new std::vector<mapbuild_road>(model(grid{}));
-        net = new mapbuild_road_network(mapbuild_build_road_network(*roads));
+        net = new mapbuild_road_network(mapbuild_build_road_network(*roads, options(grid{})));
         mapbuild_model m = mapbuild_demo_model();
         m.classes[1].parcels.clear();
         std::string error;
@@ -116,6 +131,107 @@ TEST(GuidanceDataCity, EveryLinkReadsBackAsModelled) {
     ASSERT_EQ(mapbuild_demo_city_model(&m, &error, 7.5, &net), 0) << error;
     const blocks_test::blocks_set set("guidance_city", m, 4u << 20);
     guidance_data::expect_network_reads_back(mapbuild_demo_city(7.5), net);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged sign and node-text data: the set is refused by the check, or the
+// field reads empty while the rest of the link or node reads as built;
+// nothing is read outside the set (the sanitizer's part).
+struct guidance_damage {
+    const char* what;
+    int32_t slot;  // 1 the network set, 2 the link topology set
+    bool refused;  // the block does not open (211)
+    std::function<void(std::vector<uint8_t>&, int32_t link, int32_t node)> apply;
+};
+
+uint32_t get32(const std::vector<uint8_t>& b, size_t at) { return gvm_get_u32(&b[at]); }
+void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) { gvm_put_u16(&b[at], v); }
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { gvm_put_u32(&b[at], v); }
+constexpr size_t k_ext = 52;  // the extension, in both sets
+size_t node_entry(const std::vector<uint8_t>& b, int32_t node) {
+    return get32(b, k_ext + 4 * GVM_NODE_TEXT_TABLE) + GVM_NODE_TEXT_ENTRY_SIZE * static_cast<size_t>(node);
+}
+size_t topology_record(const std::vector<uint8_t>& b, int32_t link) {
+    return get32(b, k_ext) + GVM_TOPOLOGY_RECORD_SIZE * static_cast<size_t>(link);
+}
+size_t sign_entry(const std::vector<uint8_t>& b, int32_t link) {
+    const auto d = static_cast<size_t>(gvm_get_u16(&b[topology_record(b, link) + GVM_TOPOLOGY_AT_DETAIL]));
+    return get32(b, k_ext + 16) + GVM_LINK_DETAIL_SIZE * d;
+}
+// The start of the topology text area (after count + 1 records).
+size_t sign_texts(const std::vector<uint8_t>& b) {
+    return get32(b, k_ext) + GVM_TOPOLOGY_RECORD_SIZE * (static_cast<size_t>(gvm_get_u16(&b[k_ext + 28])) + 1);
+}
+
+const guidance_damage k_guidance_damages[] = {
+    {"node-text table past its data set", 1, true,
+     [](auto& b, int32_t, int32_t) { put32(b, k_ext + 4 * GVM_NODE_TEXT_TABLE, static_cast<uint32_t>(b.size() - 8)); }},
+    {"node text offset past the text area", 1, false,
+     [](auto& b, int32_t, int32_t node) { put32(b, node_entry(b, node), 0x7FFFFFF0); }},
+    {"node text offset just before the set's end", 1, false,
+     [](auto& b, int32_t, int32_t node) {
+         b[b.size() - 1] = b[b.size() - 2] = 'x';
+         put32(b, node_entry(b, node), static_cast<uint32_t>(b.size() - 2 - get32(b, 36)));
+     }},
+    {"sign index past the sign table", 2, false,
+     [](auto& b, int32_t link, int32_t) { put16(b, topology_record(b, link) + GVM_TOPOLOGY_AT_DETAIL, 30000); }},
+    {"sign text offset past the text area", 2, false,
+     [](auto& b, int32_t link, int32_t) { put32(b, sign_entry(b, link), 0xFFFFFFu << 8); }},
+    {"sign text without its end", 2, false,
+     [](auto& b, int32_t link, int32_t) {
+         b[b.size() - 1] = b[b.size() - 2] = 'x';
+         put32(b, sign_entry(b, link), static_cast<uint32_t>(b.size() - 2 - sign_texts(b)) << 8);
+     }},
+};
+
+TEST(GuidanceDataDamage, SignsAndNodeTextsOutsideTheirSetsReadEmpty) {
+    const grid g;
+    const std::vector<mapbuild_road> roads = model(g);
+    const mapbuild_road_network net = mapbuild_build_road_network(roads, options(g));
+    ASSERT_TRUE(net.error.empty()) << net.error;
+    const mapbuild_net_parcel& P = net.parcels[0];
+    // The ramp's link and the service area's node.
+    int32_t link = 0, node = 0;
+    for (size_t k = 1; k < P.links.size(); ++k)
+        if (P.links[k].road == 1) link = static_cast<int32_t>(k);
+    for (size_t n = 1; n < P.nodes.size(); ++n)
+        if (P.nodes[n].kind == MAPBUILD_NODE_FACILITY) node = static_cast<int32_t>(n);
+    ASSERT_GT(link, 0);
+    ASSERT_GT(node, 0);
+    for (const guidance_damage& d : k_guidance_damages) {
+        SCOPED_TRACE(d.what);
+        mapbuild_model m = mapbuild_demo_model();
+        m.classes[1].parcels.clear();
+        std::string error;
+        ASSERT_EQ(mapbuild_add_road_network(roads, net, &m, &error), 0) << error;
+        auto& bytes = m.classes[1].parcels[P.parcel][static_cast<size_t>(d.slot)];
+        d.apply(bytes, link, node);
+        const blocks_test::blocks_set set("guidance_damage", m);
+        gvm_road_net_view v;
+        if (d.refused) {
+            EXPECT_EQ(v.open(P.parcel), GVM_MDB_INDEX_BAD);
+            continue;
+        }
+        ASSERT_EQ(v.open(P.parcel), 0);
+        int32_t units = -1;
+        gvm_mdb_link_attr a{};
+        ASSERT_EQ(gvm_mdb_read_link_attributes(P.parcel, link, &a), 0);
+        if (d.slot == 1) {
+            EXPECT_EQ(v.node_text_at(node, &units), nullptr);
+            EXPECT_EQ(units, 0);
+            EXPECT_EQ(a.detail4, 12) << "the link reads as built";
+        } else {
+            EXPECT_EQ(v.sign_text_at(link, &units), nullptr);
+            EXPECT_EQ(units, 0);
+            gvm_mdb_node_pos pos{};
+            ASSERT_EQ(gvm_rg_get_node(P.parcel, node, &pos), 0);
+            EXPECT_EQ(gvm_node_kind(pos.attr), MAPBUILD_NODE_FACILITY);
+            EXPECT_NE(v.node_text_at(node, &units), nullptr) << "the node reads as built";
+        }
+    }
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ const char16_t* const k_name_parts[] = {u"人民", u"解放", u"建设", u"中�
 // Where the expressway south runs (km east of the centre) and where its town lies.
 constexpr double k_g4_km = 4.5;
 constexpr double k_town_km = -140;
+// How far south of the ring the G4 ends at its interchange, and where its
+// toll station and service area lie (km north of the centre).
+constexpr double k_ramp_km = 0.4;
+constexpr double k_toll_km = -20;
+constexpr double k_service_km = -30;
 
 const char16_t* const k_suffix[] = {u"高速", u"大道", u"路", u"街"};
 
@@ -98,6 +103,93 @@ void add_junctions(std::vector<mapbuild_road>& roads) {
     }
 }
 
+// Link kinds and the class-3 flag of the city's roads, by road class.
+void add_link_kinds(std::vector<mapbuild_road>& roads) {
+    for (mapbuild_road& r : roads) {
+        if (r.link_flags != 0) continue;  // set where the road was made
+        if (r.road_class == 0)
+            r.link_flags = MAPBUILD_LINK_MAIN | MAPBUILD_LINK_CLASS3;
+        else
+            r.link_flags = r.road_class == 1 ? MAPBUILD_LINK_MAIN : MAPBUILD_LINK_MAIN_OTHER;
+    }
+}
+
+mapbuild_road ramp(std::vector<mapbuild_xy> pts, uint8_t link_kind, std::vector<std::u16string> sign) {
+    mapbuild_road r = make(std::move(pts), 1, 1, 60, u"");
+    r.link_flags = link_kind;
+    r.sign = std::move(sign);
+    return r;
+}
+
+// The G15/G4 interchange: the G4 ends at the interchange node just south
+// of the ring; an exit ramp (kind 5) leaves the ring west of the G4's line
+// for it, an entry ramp (kind 3) leaves it for the ring east of the line.
+void add_interchange(std::vector<mapbuild_road>& roads, double ring) {
+    const mapbuild_xy node = at_km(k_g4_km, -ring - k_ramp_km);
+    roads.push_back(ramp({at_km(k_g4_km - 0.4, -ring), at_km(k_g4_km - 0.2, -ring - 0.15), node},
+                         MAPBUILD_LINK_EXIT_RAMP,
+                         {u"京港澳高速(石家庄,广州);石家庄", u"京港澳高速(广州,石家庄);广州"}));
+    roads.push_back(ramp({node, at_km(k_g4_km + 0.2, -ring - 0.15), at_km(k_g4_km + 0.4, -ring)}, MAPBUILD_LINK_RAMP,
+                         {u"绕城高速(城东,城北);城东", u"绕城高速(城北,城东);城北"}));
+}
+
+// On the G4: a toll station (a short office road makes its node) and a
+// service area (an access loop leaves and rejoins the expressway).
+void add_g4_facilities(std::vector<mapbuild_road>& roads) {
+    mapbuild_road office = make({at_km(k_g4_km, k_toll_km), at_km(k_g4_km + 0.1, k_toll_km)}, 3, 0, 20, u"");
+    office.link_flags = MAPBUILD_LINK_ACCESS;
+    roads.push_back(std::move(office));
+    mapbuild_road access = make({at_km(k_g4_km, k_service_km), at_km(k_g4_km + 0.2, k_service_km - 0.2),
+                                 at_km(k_g4_km + 0.2, k_service_km - 0.6), at_km(k_g4_km, k_service_km - 0.8)},
+                                3, 1, 30, u"");
+    access.link_flags = MAPBUILD_LINK_ACCESS;
+    roads.push_back(std::move(access));
+}
+
+// In the town: a roundabout (kind 10) of five exits east of the main
+// street, a divided avenue with a kind-6 road of its name beside it, and a
+// kind-8 slip lane across the corner of the main street and the east road.
+void add_town_junctions(std::vector<mapbuild_road>& roads) {
+    const double cx = k_g4_km + 2.5, cy = k_town_km, radius = 0.05;
+    const double bearings[5] = {180, 252, 324, 36, 108};
+    mapbuild_xy node[5];
+    for (int32_t i = 0; i < 5; ++i) {
+        const double b = bearings[i] * 3.14159265358979 / 180;
+        node[i] = at_km(cx + radius * std::cos(b), cy + radius * std::sin(b));
+    }
+    for (int32_t i = 0; i < 5; ++i) {
+        const double b = bearings[i] * 3.14159265358979 / 180;
+        // The west approach continues the main street.
+        const mapbuild_xy far =
+            i == 0 ? at_km(k_g4_km + 1, k_town_km) : at_km(cx + 0.4 * std::cos(b), cy + 0.4 * std::sin(b));
+        std::u16string name = k_name_parts[(i + 3) % 16];
+        roads.push_back(make({far, node[i]}, 3, 0, 30, name + u"环路"));
+        const double m = (bearings[i] + 36) * 3.14159265358979 / 180;
+        mapbuild_road piece =
+            make({node[i], at_km(cx + radius * std::cos(m), cy + radius * std::sin(m)), node[(i + 1) % 5]}, 3, 1, 20,
+                 u"镇东环岛");
+        piece.link_flags = MAPBUILD_LINK_ROUNDABOUT;
+        roads.push_back(std::move(piece));
+    }
+    // The divided avenue south of the main street: two one-way
+    // carriageways 20 m apart, joined at both ends.
+    const double ay = k_town_km - 0.5;
+    const mapbuild_xy west = at_km(k_g4_km - 1.6, ay - 0.01), east = at_km(k_g4_km + 1.6, ay - 0.01);
+    roads.push_back(make({west, at_km(k_g4_km - 1.5, ay), at_km(k_g4_km + 1.5, ay), east}, 1, 1, 60, u"镇南大道"));
+    roads.push_back(
+        make({east, at_km(k_g4_km + 1.5, ay - 0.02), at_km(k_g4_km - 1.5, ay - 0.02), west}, 1, 1, 60, u"镇南大道"));
+    // Beside the westbound carriageway, 40 m south of it, the kind-6 road.
+    mapbuild_road side = make({at_km(k_g4_km - 1.2, ay - 0.02), at_km(k_g4_km - 1.1, ay - 0.06),
+                               at_km(k_g4_km - 0.5, ay - 0.06), at_km(k_g4_km - 0.4, ay - 0.02)},
+                              2, 0, 40, u"镇南大道");
+    side.link_flags = MAPBUILD_LINK_SIDE_ROAD;
+    roads.push_back(std::move(side));
+    // The slip lane from the main street north onto the east road.
+    mapbuild_road slip = make({at_km(k_g4_km + 0.6, k_town_km), at_km(k_g4_km + 0.7, k_town_km + 0.1)}, 3, 1, 30, u"");
+    slip.link_flags = MAPBUILD_LINK_SLIP;
+    roads.push_back(std::move(slip));
+}
+
 }  // namespace
 
 mapbuild_xy mapbuild_city_km(double east_km, double north_km) {
@@ -165,11 +257,18 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
     roads.push_back(make({at_km(0, 0), at_km(3, 1.5)}, 2, 0, 40, u"斜街"));
     // The expressway south from the ring to a small town, across the
     // borders of the level-4 and level-5 parcels, and the town's streets.
-    roads.push_back(make({at_km(k_g4_km, -ring), at_km(k_g4_km, -70), at_km(k_g4_km, k_town_km - 1)}, 0, 0, 120,
+    // Where the ring passes the G4's line, the two meet through an
+    // interchange: the G4 ends short of the ring, ramps join them.
+    const bool interchange = ring > k_g4_km + 0.6;
+    const double g4_top = interchange ? -ring - k_ramp_km : -ring;
+    roads.push_back(make({at_km(k_g4_km, g4_top), at_km(k_g4_km, -70), at_km(k_g4_km, k_town_km - 1)}, 0, 0, 120,
                          u"京港澳高速", u"G4"));
     roads.push_back(make({at_km(k_g4_km - 1, k_town_km), at_km(k_g4_km + 1, k_town_km)}, 3, 0, 30, u"镇中街"));
     roads.push_back(
         make({at_km(k_g4_km + 0.7, k_town_km - 0.8), at_km(k_g4_km + 0.7, k_town_km + 0.8)}, 2, 0, 40, u"镇东路"));
+    if (interchange) add_interchange(roads, ring);
+    add_g4_facilities(roads);
+    add_town_junctions(roads);
     // Links are numbered in road order and the road geometry's layers follow
     // them: the downtown's lesser streets come first, so the city's roads
     // are drawn over them.
@@ -177,6 +276,7 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
     mapbuild_add_downtown(downtown, roads, inner, at_km);
     roads.insert(roads.begin(), downtown.begin(), downtown.end());
     add_junctions(roads);
+    add_link_kinds(roads);
     mapbuild_demo_draw_in_pieces(roads);
     return roads;
 }
@@ -184,6 +284,12 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {
 mapbuild_road_options mapbuild_demo_city_options(const std::vector<mapbuild_road>& roads) {
     mapbuild_road_options o;
     o.split_links = MAPBUILD_CITY_SPLIT_LINKS;
+    // The facilities on the G4 and the fork where the exit ramp leaves the ring.
+    o.node_kinds = {{at_km(k_g4_km, k_service_km), MAPBUILD_NODE_FACILITY, u"京港澳高速北山服务区"},
+                    {at_km(k_g4_km, k_toll_km), MAPBUILD_NODE_SPECIAL, u"京港澳高速城南收费站"}};
+    for (const mapbuild_road& r : roads)
+        if (r.link_flags == MAPBUILD_LINK_EXIT_RAMP)
+            o.node_kinds.push_back({r.points.front(), MAPBUILD_NODE_FORK_EXIT});
     const auto road = [&](const char16_t* name) {
         for (size_t i = 0; i < roads.size(); ++i)
             if (roads[i].name == name) return static_cast<int32_t>(i);
@@ -217,6 +323,43 @@ mapbuild_road_options mapbuild_demo_city_options(const std::vector<mapbuild_road
     ban(road_name(2, 1, u"").c_str(), road_name(3, 1, u"").c_str(), at_km(-3, -3));
     ban(road_name(13, 2, u"").c_str(), road_name(4, 1, u"").c_str(), at_km(0, -1.5));
     return o;
+}
+
+// The tools' named places, in one place: where each lies (km from the
+// centre); the interchange node and the facilities lie exactly on their
+// nodes.
+namespace {
+struct city_place {
+    const char* name;
+    double east_km, north_km;
+};
+const city_place k_places[] = {
+    {"centre", 0, 0},
+    {"five-arm", 0, 0},
+    {"interchange", k_g4_km, -6.5 - k_ramp_km},
+    {"toll", k_g4_km, k_toll_km},
+    {"service-area", k_g4_km, k_service_km},
+    {"roundabout", k_g4_km + 2.5 - 0.05, k_town_km},
+    {"divided", k_g4_km + 0.7, k_town_km - 0.51},
+    {"side-road", k_g4_km - 1.2, k_town_km - 0.52},
+    {"slip-lane", k_g4_km + 0.6, k_town_km},
+    {"town", k_g4_km, k_town_km},
+};
+}  // namespace
+
+bool mapbuild_city_place(const std::string& name, mapbuild_xy* at) {
+    for (const city_place& p : k_places)
+        if (name == p.name) {
+            if (at) *at = at_km(p.east_km, p.north_km);
+            return true;
+        }
+    return false;
+}
+
+std::vector<std::string> mapbuild_city_place_names() {
+    std::vector<std::string> names;
+    for (const city_place& p : k_places) names.emplace_back(p.name);
+    return names;
 }
 
 int32_t mapbuild_demo_city_model(mapbuild_model* model, std::string* error, double half_km,

@@ -6,6 +6,7 @@
 // named from a fixed list of name parts; an expressway runs
 // about 140 km south to a small town, across level-4 and level-5 borders.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/mapbuild/lib/roads/road_network_builder.h"
@@ -19,6 +20,12 @@ mapbuild_xy mapbuild_city_km(double east_km, double north_km);
 // half_km: half the side of the city in kilometres (7.5 for the demo kit;
 // tests may ask for less).
 std::vector<mapbuild_road> mapbuild_demo_city(double half_km = 7.5);
+
+// The demo city's named places for the tools (interchange, roundabout,
+// service-area, toll, five-arm, divided, side-road, slip-lane, town,
+// centre), of the full-size city: false for an unknown name.
+bool mapbuild_city_place(const std::string& name, mapbuild_xy* at);
+std::vector<std::string> mapbuild_city_place_names();
 
 // Level-2 cells of the demo city with at least this many level-1 links are
 // split (the centre cells).

@@ -1,9 +1,12 @@
 #include "tools/mapbuild/lib/reports/road_report.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/map_keys.h"
+#include "engine/mapdb/roads/road_net_view.h"
 #include "engine/mapdb/roads/road_network.h"
 
 namespace {
@@ -26,6 +29,12 @@ std::string utf8(const char16_t* s) {
     return o;
 }
 
+std::string utf8(const uint8_t* units, int32_t count) {
+    std::u16string t;
+    for (int32_t i = 0; units && i < count; ++i) t += static_cast<char16_t>(gvm_get_u16(units + 2 * i));
+    return utf8(t.c_str());
+}
+
 void print_refs(std::ostream& out, const gvm_mdb_link_ref* list, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         char16_t name[32];
@@ -33,6 +42,51 @@ void print_refs(std::ostream& out, const gvm_mdb_link_ref* list, int32_t count) 
         out << "  parcel " << list[i].parcel << " link " << list[i].link << " end " << int{list[i].end_flag}
             << " direction " << int{list[i].direction} << (named ? " " + utf8(name) : std::string()) << "\n";
     }
+}
+
+// What guidance reads of a link: kind, class-3 flag, class nibble, both
+// headings, sign values, branch number and the sign text's parts.
+void print_guidance_link(std::ostream& out, const gvm_mdb_link_ref& ref) {
+    gvm_mdb_link_attr a{};
+    if (gvm_mdb_read_link_attributes(ref.parcel, ref.link, &a) != 0) {
+        out << "    (no attributes)\n";
+        return;
+    }
+    out << "    kind " << (a.word_b & 0xF) << ", class-3 " << ((a.word_a >> 16) & 1) << ", nibble " << (a.word_a & 0xF)
+        << ", headings " << a.start_value << " " << a.end_value << ", sign values " << a.detail4 << " " << a.detail6
+        << ", branch " << gvm_mdb_link_branch_no(ref.parcel, ref.link);
+    gvm_road_net_view v;
+    int32_t units = 0;
+    const uint8_t* text = v.open(ref.parcel) == 0 ? v.sign_text_at(ref.link, &units) : nullptr;
+    if (text) {
+        // A part per travel direction, separated by the sign's separator.
+        std::string part;
+        int32_t k = 0;
+        const auto flush = [&]() { out << ", sign part " << k++ << " \"" << part << "\""; };
+        for (int32_t i = 0; i < units; ++i) {
+            const uint16_t c = gvm_get_u16(text + 2 * i);
+            if (c == GVM_SIGN_PART_SEPARATOR) {
+                flush();
+                part.clear();
+            } else {
+                const char16_t one[2] = {static_cast<char16_t>(c), 0};
+                part += utf8(one);
+            }
+        }
+        flush();
+    }
+    out << "\n";
+}
+
+void print_guidance_node(std::ostream& out, uint32_t parcel, int32_t node) {
+    gvm_mdb_node_pos pos{};
+    if (gvm_rg_get_node(parcel, node, &pos) != 0) return;
+    gvm_road_net_view v;
+    int32_t units = 0;
+    const uint8_t* text = v.open(parcel) == 0 ? v.node_text_at(node, &units) : nullptr;
+    out << "node " << node << ": type " << gvm_node_kind(pos.attr) << ", " << gvm_node_link_count(pos.attr) << " links"
+        << (gvm_node_is_border(pos.attr) ? ", on the border" : "")
+        << (text ? ", text \"" + utf8(text, units) + "\"" : std::string()) << "\n";
 }
 
 int32_t report(int32_t x, int32_t y, std::ostream& out) {
@@ -52,11 +106,25 @@ int32_t report(int32_t x, int32_t y, std::ostream& out) {
     out << "nearest road: parcel " << parcel << " link " << link << " "
         << (named == 0 ? utf8(name) : std::string("(no name)")) << ", nodes " << rec.start_node << " - " << rec.end_node
         << ", road id " << gvm_mdb_link_road_id(parcel, link) << "\n";
+    // The link's node nearest the point: a named place names a node.
+    gvm_mdb_node_pos s{}, e{};
+    const bool have_s = gvm_rg_get_node(parcel, rec.start_node, &s) == 0;
+    const bool have_e = gvm_rg_get_node(parcel, rec.end_node, &e) == 0;
+    const auto apart = [&](const gvm_mdb_node_pos& p) {
+        return std::llabs(int64_t{p.x} - x) + std::llabs(int64_t{p.y} - y);
+    };
+    const int32_t node = have_e && (!have_s || apart(e) < apart(s)) ? rec.end_node : rec.start_node;
     std::vector<gvm_mdb_link_ref> list(64);
     int32_t count = 0;
-    r = gvm_mdb_links_at_node(parcel, rec.start_node, 64, &count, list.data());
-    out << "links at node " << rec.start_node << ":\n";
-    if (r == 0) print_refs(out, list.data(), count);
+    r = gvm_mdb_links_at_node(parcel, node, 64, &count, list.data());
+    out << "links at node " << node << ":\n";
+    if (r == 0) {
+        for (int32_t i = 0; i < count; ++i) {
+            print_refs(out, &list[static_cast<size_t>(i)], 1);
+            print_guidance_link(out, list[static_cast<size_t>(i)]);
+        }
+    }
+    print_guidance_node(out, parcel, node);
     count = 64;
     const int32_t id = gvm_mdb_link_road_id(parcel, link);
     r = gvm_mdb_links_of_road_id(parcel, static_cast<uint32_t>(id), &count, list.data());

@@ -25,11 +25,15 @@ struct mapbuild_road {
     uint8_t speed = 0;       // km/h, 0 none
     std::u16string name;
     std::u16string route_no;
-    bool toll = false;       // the link flag that avoiding tolls leaves out (word 0 bit 14)
-    uint8_t minor = 0;       // 0-3, the road record's minor-road bits: non-zero keeps the road
-                             // a fallback of the nearest-road search unless it is very near
-    uint8_t link_type = 0;   // 0-15 (word 0 bits 6-9; 3 is barred to walking)
-    uint8_t link_flags = 0;  // word 1 bits 0-4 (bit 4 is barred to walking)
+    bool toll = false;  // the link flag that avoiding tolls leaves out (word 0 bit 14)
+    uint8_t minor = 0;  // 0-3, the road record's minor-road bits: non-zero keeps the road
+                        // a fallback of the nearest-road search unless it is very near
+    // The road class nibble guidance tells arms apart by (link entry word 0
+    // bits 6-9; 3 is also barred to walking).
+    uint8_t link_type = 0;
+    // Link entry word 1 bits 0-4: the link kind 1-10 (MAPBUILD_LINK_...) and
+    // the class-3 flag (MAPBUILD_LINK_CLASS3; also barred to walking).
+    uint8_t link_flags = 0;
     // Stated lengths in metres of the stretches between consecutive points
     // (points - 1 values); empty: measured from the points.  A stretch cut
     // at cell edges shares its length in proportion to the pieces' extent.
@@ -38,13 +42,41 @@ struct mapbuild_road {
     // A road drawn in pieces: the index of the road this piece continues
     // (any piece of it), -1 none.  Pieces of a two-way road may run either way.
     int32_t same_as = -1;
+    // Guidance data of each of the road's links, in the link's sign-table
+    // entry: the sign text, a part per travel direction (stored joined by
+    // "*"; each part "name(direction,direction);text"), the two sign values
+    // (for the link's start and end node) and the branch number (0 none).
+    std::vector<std::u16string> sign = {};
+    int16_t sign_value_start = 0, sign_value_end = 0;
+    uint16_t branch_no = 0;
+    bool has_sign_entry() const { return !sign.empty() || sign_value_start || sign_value_end || branch_no; }
 };
 
-// A node kind (0-15) for the junction at a position.
+// Link kinds guidance tells apart (mapbuild_road::link_flags bits 0-3) and
+// the class-3 flag (bit 4).
+constexpr uint8_t MAPBUILD_LINK_MAIN = 1;         // main road
+constexpr uint8_t MAPBUILD_LINK_MAIN_OTHER = 2;   // main road of a second rank
+constexpr uint8_t MAPBUILD_LINK_RAMP = 3;         // ramp between roads, onto a main road
+constexpr uint8_t MAPBUILD_LINK_CONNECTOR = 4;    // connector that guidance may pass over
+constexpr uint8_t MAPBUILD_LINK_EXIT_RAMP = 5;    // ramp off a main road
+constexpr uint8_t MAPBUILD_LINK_SIDE_ROAD = 6;    // road beside a main road, often of its name
+constexpr uint8_t MAPBUILD_LINK_ACCESS = 7;       // access to a service area or toll station
+constexpr uint8_t MAPBUILD_LINK_SLIP = 8;         // short slip lane or connector inside a junction
+constexpr uint8_t MAPBUILD_LINK_ROUNDABOUT = 10;  // link of a roundabout (a junction complex)
+constexpr uint8_t MAPBUILD_LINK_CLASS3 = 0x10;    // expressway: road class 3 whatever its speed
+
+// A node type (0-15) and text for the junction at a position.
 struct mapbuild_node_kind {
     mapbuild_xy at;
     uint8_t kind = 0;
+    std::u16string text = {};  // the node's name (node-text table), empty none
 };
+
+// Node types guidance tells apart (mapbuild_node_kind::kind).
+constexpr uint8_t MAPBUILD_NODE_FORK_RAMP = 3;  // fork of a class-3 road towards a ramp
+constexpr uint8_t MAPBUILD_NODE_SPECIAL = 4;    // special node, named (a toll station)
+constexpr uint8_t MAPBUILD_NODE_FORK_EXIT = 5;  // fork of a class-3 road towards an exit ramp
+constexpr uint8_t MAPBUILD_NODE_FACILITY = 7;   // class-3 facility, named (a service area)
 
 // Minor-road bits the builders give (any non-zero value reads the same).
 constexpr uint8_t MAPBUILD_MINOR_SERVICE = 1;  // service road: car parks, yards, petrol stations
@@ -104,6 +136,7 @@ struct mapbuild_net_node {
     uint32_t split_parcel = 0;
     std::vector<mapbuild_net_ban> bans;
     uint8_t kind = 0;
+    std::u16string text;
 };
 
 // How a parcel's network is stored.

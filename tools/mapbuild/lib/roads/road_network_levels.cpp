@@ -123,14 +123,17 @@ bool add_ban(mapbuild_net_parcel& P, int32_t node, int32_t f, int32_t t) {
     return true;
 }
 
-// A node kind goes to the node at its position on every level that has one.
+// A node type and text go to the node at its position on every level that has one.
 void place_node_kinds(const mapbuild_road_options& options, mapbuild_road_network& net) {
     if (options.node_kinds.empty()) return;
     for (auto* list : {&net.parcels, &net.stored})
         for (mapbuild_net_parcel& P : *list)
             for (mapbuild_net_node& nd : P.nodes)
                 for (const mapbuild_node_kind& k : options.node_kinds)
-                    if (nd.at == k.at) nd.kind = k.kind;
+                    if (nd.at == k.at) {
+                        nd.kind = k.kind;
+                        nd.text = k.text;
+                    }
 }
 
 std::string place_bans(const std::vector<mapbuild_road>& roads, const mapbuild_road_options& options, levels& lv,

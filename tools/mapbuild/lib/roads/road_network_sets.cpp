@@ -2,6 +2,8 @@
 // nodes, connections, banned turns, border peers, split border table), link
 // topology and link expansion, placed in the slots of data class 1.
 #include <cstdlib>
+#include <map>
+#include <optional>
 
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/map_keys.h"
@@ -14,6 +16,41 @@ using namespace mapbuild_roads;
 namespace {
 
 std::vector<uint8_t> zeroed(size_t count, size_t size) { return std::vector<uint8_t>((count + 1) * size, 0); }
+
+// A text area of UTF-16 texts, each placed once; offset 0 stays free (it
+// means none).
+struct text_area {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(4, 0);
+    std::map<std::u16string, uint32_t> placed;
+    uint32_t place(const std::u16string& t) {
+        const auto [it, fresh] = placed.emplace(t, static_cast<uint32_t>(bytes.size()));
+        if (fresh) {
+            for (const char16_t c : t) {
+                bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+                bytes.push_back(static_cast<uint8_t>(c >> 8));
+            }
+            bytes.push_back(0);
+            bytes.push_back(0);
+        }
+        return it->second;
+    }
+};
+
+std::u16string sign_text(const std::vector<std::u16string>& parts) {
+    std::u16string t;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) t += GVM_SIGN_PART_SEPARATOR;
+        t += parts[i];
+    }
+    return t;
+}
+
+// Topology flags: the link's sign-table entry holds a text, a branch number.
+constexpr uint32_t k_has_sign_text = 1u << 12;
+constexpr uint32_t k_has_branch = 1u << 15;
+// Limits of the sign table: i16 sign indexes, 24-bit text offsets.
+constexpr size_t k_max_signs = 32767;
+constexpr size_t k_max_sign_text = 0xFFFFFF;
 
 mapbuild_data_set framed(const mapbuild_net_parcel& P) {
     mapbuild_data_set d;
@@ -99,15 +136,55 @@ mapbuild_data_set network_set(const std::vector<mapbuild_road>& roads, const map
         }
     }
     if (st.size() > 8) d.ext_tables[6] = std::move(st);
+    // Node texts: the node-text table (map_keys.h) and the set's text area.
+    text_area texts;
+    std::vector<uint8_t> names = zeroed(nodes, GVM_NODE_TEXT_ENTRY_SIZE);
+    for (size_t n = 1; n <= nodes; ++n)
+        if (!P.nodes[n].text.empty()) le32(names, GVM_NODE_TEXT_ENTRY_SIZE * n, texts.place(P.nodes[n].text));
+    if (!texts.placed.empty()) {
+        d.ext_tables[GVM_NODE_TEXT_TABLE] = std::move(names);
+        d.text_bytes = std::move(texts.bytes);
+    }
     return d;
 }
 
-mapbuild_data_set topology_set(const mapbuild_net_parcel& P) {
+// Topology records, the sign texts right after them (the topology text
+// area), and the sign table (link details: text offset, the two sign
+// values, the branch number).  Empty when the sign table exceeds its format.
+std::optional<mapbuild_data_set> topology_set(const std::vector<mapbuild_road>& roads, const mapbuild_net_parcel& P) {
     mapbuild_data_set d = framed(P);
     d.extension = true;
     const size_t links = P.links.size() - 1;
     d.ext_count = static_cast<int16_t>(links);
     auto& t = d.ext_tables[0] = zeroed(links, 24);
+    text_area texts;
+    std::vector<uint8_t> signs(16, 0);  // entry 0 unused
+    for (size_t k = 1; k <= links; ++k) {
+        const mapbuild_net_link& l = P.links[k];
+        const mapbuild_road& r = roads[static_cast<size_t>(l.road)];
+        if (!r.has_sign_entry()) continue;
+        const size_t index = signs.size() / 16;
+        if (index > k_max_signs) return std::nullopt;
+        signs.resize(signs.size() + 16, 0);
+        const size_t at = index * 16;
+        uint32_t flags = 0;
+        if (!r.sign.empty()) {
+            const uint32_t text = texts.place(sign_text(r.sign));
+            if (text > k_max_sign_text) return std::nullopt;
+            le32(signs, at, text << 8);
+            flags |= k_has_sign_text;
+        }
+        le16(signs, at + 4, static_cast<uint16_t>(r.sign_value_start));
+        le16(signs, at + 6, static_cast<uint16_t>(r.sign_value_end));
+        le16(signs, at + 8, r.branch_no);
+        if (r.branch_no) flags |= k_has_branch;
+        le16(t, 24 * k + 10, static_cast<uint32_t>(index));
+        le32(t, 24 * k + 16, flags);
+    }
+    if (signs.size() > 16) {
+        t.insert(t.end(), texts.bytes.begin(), texts.bytes.end());
+        d.ext_tables[4] = std::move(signs);
+    }
     for (size_t k = 1; k <= links; ++k) {
         const mapbuild_net_link& l = P.links[k];
         le16(t, 24 * k, static_cast<uint32_t>(l.start_node));
@@ -162,9 +239,11 @@ int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const
     for (const auto& P : net.stored) {
         std::vector<std::vector<uint8_t>> sets = {mapbuild_data_set_bytes(geometry_set(roads, P)),
                                                   mapbuild_data_set_bytes(network_set(roads, P))};
-        if (P.level == 1 || P.role == MAPBUILD_NET_COMBINED)
-            sets.push_back(mapbuild_data_set_bytes(topology_set(P)));
-        else if (P.level >= 4)
+        if (P.level == 1 || P.role == MAPBUILD_NET_COMBINED) {
+            const std::optional<mapbuild_data_set> topology = topology_set(roads, P);
+            if (!topology) return fail("parcel " + std::to_string(P.parcel) + ": more signs than the sign table holds");
+            sets.push_back(mapbuild_data_set_bytes(*topology));
+        } else if (P.level >= 4)
             sets.push_back(mapbuild_data_set_bytes(expansion_set(P)));
         for (const auto& s : sets)
             if (s.empty()) return fail("parcel " + std::to_string(P.parcel) + ": a data set exceeds its format");

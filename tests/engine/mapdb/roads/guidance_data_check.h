@@ -43,7 +43,11 @@ inline std::vector<std::u16string> parts(const uint8_t* t, int32_t units) {
     return out;
 }
 
-inline void expect_links_read_back(const std::vector<mapbuild_road>& roads, const mapbuild_net_parcel& P) {
+// Every link and node through the engine's calls when thorough; otherwise
+// (large networks) through the view's records, with the calls only for the
+// links and nodes that carry signs, branch numbers, types or texts.
+inline void expect_links_read_back(const std::vector<mapbuild_road>& roads, const mapbuild_net_parcel& P,
+                                   bool thorough) {
     SCOPED_TRACE("parcel " + std::to_string(P.parcel));
     gvm_road_net_view v;
     ASSERT_EQ(v.open(P.parcel), 0);
@@ -63,7 +67,11 @@ inline void expect_links_read_back(const std::vector<mapbuild_road>& roads, cons
         EXPECT_EQ(a.end_value, (l.heading64_end * 10 / 64 + 5) / 10);
         EXPECT_EQ(a.detail4, r.sign_value_start);
         EXPECT_EQ(a.detail6, r.sign_value_end);
-        EXPECT_EQ(gvm_mdb_link_branch_no(P.parcel, static_cast<int32_t>(k)), r.branch_no ? r.branch_no : -1);
+        gvm_link_detail d{};
+        EXPECT_EQ(v.sign(static_cast<int32_t>(k), &d), r.has_sign_entry());
+        if (thorough || r.has_sign_entry()) {
+            EXPECT_EQ(gvm_mdb_link_branch_no(P.parcel, static_cast<int32_t>(k)), r.branch_no ? r.branch_no : -1);
+        }
         int32_t units = 0;
         const uint8_t* t = v.sign_text_at(static_cast<int32_t>(k), &units);
         EXPECT_EQ(parts(t, units), r.sign);
@@ -71,7 +79,11 @@ inline void expect_links_read_back(const std::vector<mapbuild_road>& roads, cons
     for (size_t n = 1; n < P.nodes.size(); ++n) {
         SCOPED_TRACE("node " + std::to_string(n));
         gvm_mdb_node_pos pos{};
-        ASSERT_EQ(gvm_rg_get_node(P.parcel, static_cast<int32_t>(n), &pos), 0);
+        if (thorough || P.nodes[n].kind || !P.nodes[n].text.empty()) {
+            ASSERT_EQ(gvm_rg_get_node(P.parcel, static_cast<int32_t>(n), &pos), 0);
+        } else {
+            pos.attr = v.node(static_cast<int32_t>(n)).attr;
+        }
         EXPECT_EQ(gvm_node_kind(pos.attr), P.nodes[n].kind);
         int32_t units = 0;
         const uint8_t* t = v.node_text_at(static_cast<int32_t>(n), &units);
@@ -79,11 +91,12 @@ inline void expect_links_read_back(const std::vector<mapbuild_road>& roads, cons
     }
 }
 
-inline void expect_network_reads_back(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net) {
+inline void expect_network_reads_back(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net,
+                                      bool thorough = true) {
     int32_t parcels = 0;
     for (const mapbuild_net_parcel& P : net.stored) {
         if (P.level != 1 && P.role != MAPBUILD_NET_COMBINED) continue;
-        expect_links_read_back(roads, P);
+        expect_links_read_back(roads, P, thorough);
         ++parcels;
     }
     EXPECT_GT(parcels, 0);

@@ -130,7 +130,7 @@ TEST(GuidanceDataCity, EveryLinkReadsBackAsModelled) {
     std::string error;
     ASSERT_EQ(mapbuild_demo_city_model(&m, &error, 7.5, &net), 0) << error;
     const blocks_test::blocks_set set("guidance_city", m, 4u << 20);
-    guidance_data::expect_network_reads_back(mapbuild_demo_city(7.5), net);
+    guidance_data::expect_network_reads_back(mapbuild_demo_city(7.5), net, false);
 }
 
 }  // namespace

@@ -122,14 +122,15 @@ mapbuild_road ramp(std::vector<mapbuild_xy> pts, uint8_t link_kind, std::vector<
 }
 
 // The G15/G4 interchange: the G4 ends at the interchange node just south
-// of the ring; an exit ramp (kind 5) leaves the ring west of the G4's line
-// for it, an entry ramp (kind 3) leaves it for the ring east of the line.
+// of the ring; an exit ramp (kind 5) leaves the ring where the G4's line
+// meets it (where the city drive ends) and swings west to that node, an
+// entry ramp (kind 3) swings east from it onto the ring.
 void add_interchange(std::vector<mapbuild_road>& roads, double ring) {
     const mapbuild_xy node = at_km(k_g4_km, -ring - k_ramp_km);
-    roads.push_back(ramp({at_km(k_g4_km - 0.4, -ring), at_km(k_g4_km - 0.2, -ring - 0.15), node},
+    roads.push_back(ramp({at_km(k_g4_km, -ring), at_km(k_g4_km - 0.2, -ring - 0.2), node},
                          MAPBUILD_LINK_EXIT_RAMP,
                          {u"京港澳高速(石家庄,广州);石家庄", u"京港澳高速(广州,石家庄);广州"}));
-    roads.push_back(ramp({node, at_km(k_g4_km + 0.2, -ring - 0.15), at_km(k_g4_km + 0.4, -ring)}, MAPBUILD_LINK_RAMP,
+    roads.push_back(ramp({node, at_km(k_g4_km + 0.2, -ring - 0.2), at_km(k_g4_km + 0.4, -ring)}, MAPBUILD_LINK_RAMP,
                          {u"绕城高速(城东,城北);城东", u"绕城高速(城北,城东);城北"}));
 }
 

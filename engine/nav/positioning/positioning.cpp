@@ -128,6 +128,28 @@ bool offroad_confirmed(gvm_loc_state& st) {
     return confirmed;
 }
 
+// The chain test reads several road blocks, and the car stays on one link
+// for many fixes: its last answer is kept for the link it was asked about
+// (forgotten when positioning starts again, as after a change of map).
+struct chain_answer {
+    const gvm_loc_state* st = nullptr;
+    uint32_t parcel = 0, level2_parcel = 0;
+    int32_t link = 0, level2_link = 0;
+    bool agrees = false;
+};
+chain_answer g_chain;
+
+bool chain_agrees(const gvm_loc_state& st, uint32_t level2_parcel) {
+    const gvm_loc_position p = st.pos;  // a copy: the state is packed
+    if (g_chain.st != &st || g_chain.parcel != p.parcel || g_chain.link != p.link ||
+        g_chain.level2_parcel != level2_parcel || g_chain.level2_link != p.level2_link) {
+        g_chain = {&st,           p.parcel,
+                   level2_parcel, p.link,
+                   p.level2_link, gvm_rp_chain_agrees_with_level2(p.parcel, p.link, level2_parcel, p.level2_link) != 0};
+    }
+    return g_chain.agrees;
+}
+
 uint32_t flags_of(gvm_loc_state& st, uint32_t flags) {
     flags = (flags & ~GVM_CAR_PHASE) | (phase_of(st.matching_state, flags) << GVM_CAR_PHASE_SHIFT);
     flags = (flags & ~GVM_CAR_MATCH_CLASS) | (match_class_of(st.quality, flags) << GVM_CAR_MATCH_CLASS_SHIFT);
@@ -138,8 +160,7 @@ uint32_t flags_of(gvm_loc_state& st, uint32_t flags) {
     if (st.pos.route_item != 0) flags |= GVM_CAR_ROUTE_ITEM;
     uint32_t level2_parcel = 0;
     gvm_mdb_parcel_at_level(2, st.pos.parcel, &level2_parcel);
-    const bool agrees =
-        gvm_rp_chain_agrees_with_level2(st.pos.parcel, st.pos.link, level2_parcel, st.pos.level2_link) != 0;
+    const bool agrees = chain_agrees(st, level2_parcel);
     if (agrees == direction) flags |= GVM_CAR_CHAIN;
     return flags;
 }
@@ -251,6 +272,7 @@ int32_t gvm_loc_init(gvm_app_context* ctx) {
     gvm_loc_state* st = gvm_loc_state_of(ctx);
     if (!st) return -1;
     std::memset(static_cast<void*>(st), 0, GVM_LOC_STATE_SIZE);
+    g_chain = {};
     set_defaults(st->limits, *ctx);
     set_start(*st, *ctx);
     publish(ctx, *st);

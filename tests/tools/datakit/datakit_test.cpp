@@ -347,10 +347,14 @@ TEST_F(DataKit, HoldsTheKeypadDictionary) {
         EXPECT_EQ(pclose(p), 0) << cmd;
         return output;
     };
-    EXPECT_NE(run("--list").find("110108\t海淀区\n"), std::string::npos);
-    const std::string following = run("--district 110108 --prefix 北");
-    EXPECT_EQ(following.rfind("京\t", 0), 0u) << "the most frequent first:\n" << following;
-    EXPECT_NE(run("--district 110108 --prefix 北京").find("大\n"), std::string::npos);
+    // The demo city's seven districts, with the names of their roads and
+    // POIs: in the centre, most names start 中心.
+    const std::string list = run("--list");
+    EXPECT_EQ(list.rfind("990101\t中心区\n", 0), 0u) << list;
+    EXPECT_NE(list.find("990107\t新港区\n"), std::string::npos) << list;
+    const std::string following = run("--district 990101 --prefix 中");
+    EXPECT_EQ(following.rfind("心\t", 0), 0u) << "the most frequent first:\n" << following;
+    EXPECT_NE(run("--district 990101 --prefix 中心").find("区\n"), std::string::npos);
     const std::string strokes = run("--strokes hijk");
     EXPECT_EQ(strokes.rfind("木", 0), 0u) << strokes;
 }

@@ -1,8 +1,8 @@
 #include "tools/nmea-replay/lib/map_run.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 
 #include "engine/base/app_context.h"
@@ -96,10 +96,13 @@ void gvm_map_run::on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FI
     m.hhmmss = fix.utc_hhmmss;
     m.raw_x = fix.x;
     m.raw_y = fix.y;
-    const auto t0 = std::chrono::steady_clock::now();
+    // The thread's processor time, so that a busy machine does not count
+    // the time others had.
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
     run_->treat(fix);
-    const auto t1 = std::chrono::steady_clock::now();
-    m.us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    m.us = static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e6 + static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e3;
     const gvm_car_state& c = run_->car();
     const gvm_loc_state* st = run_->state();
     m.x = c.x;

@@ -3,7 +3,12 @@
 // runs the handler directly (or, in feed mode 2, is taken after the notice).
 #include "tools/nmea-replay/lib/nmea_replay.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -119,7 +124,38 @@ void read_device(plat_serial* s, const gvm_nmea_replay_options& opt) {
 
 }  // namespace
 
+namespace {
+
+// Whether an output file can be written where it is named: its folder
+// exists and takes files, and the name is not a folder.  Checked before a
+// drive, not after it.
+bool writable_path(const std::string& path, std::string* why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p(path);
+    if (fs::is_directory(p, ec)) {
+        *why = "it is a folder";
+        return false;
+    }
+    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec)) {
+        *why = "the folder " + folder.string() + " does not exist";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK) != 0 || (fs::exists(p, ec) && access(p.c_str(), W_OK) != 0)) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vector<gvm_map_fix>* fixes) {
+    if (std::string why; !opt.png.empty() && !writable_path(opt.png, &why)) {
+        std::fprintf(stderr, "nmea-replay: cannot write %s: %s\n", opt.png.c_str(), why.c_str());
+        return 4;
+    }
     replay_run run;
     run.out = out;
     run.max_fixes = opt.max_fixes;

@@ -401,6 +401,7 @@ bool mapbuild_read_road_list(std::string_view text, mapbuild_road_list* out) {
 int32_t mapbuild_import_road_list(const std::string& list_file, const std::string& folder, std::ostream& out,
                                   std::ostream& err) {
     const auto started = std::chrono::steady_clock::now();
+    out << "import: reading " << list_file << std::endl;
     std::ifstream in(list_file, std::ios::binary);
     std::string text;
     if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -421,7 +422,10 @@ int32_t mapbuild_import_road_list(const std::string& list_file, const std::strin
     options.split_links = MAPBUILD_CITY_SPLIT_LINKS;
     mapbuild_road_network net;
     std::string error;
-    const mapbuild_road_set_result r = mapbuild_write_road_set(folder, list.roads, options, list.centre, &net, &error);
+    out << "import: " << list.nodes << " nodes, " << list.links << " links joined into " << list.roads.size()
+        << " roads" << std::endl;
+    const mapbuild_road_set_result r =
+        mapbuild_write_road_set(folder, list.roads, options, list.centre, &net, &error, &out);
     if (r != MAPBUILD_ROAD_SET_WRITTEN) {
         err << "navi-mapbuild: " << list_file;
         if (r == MAPBUILD_ROAD_SET_NOT_BUILT && net.error_road >= 0)

@@ -51,7 +51,9 @@ TEST(Launcher, OptionsAndClearMessages) {
         command_result r = run_navi(args);
         EXPECT_EQ(r.code, k.code) << args << "\n" << r.output;
         EXPECT_NE(r.output.find(k.says), std::string::npos) << args << "\n" << r.output;
-        if (k.code == 2) EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << args << ": one line\n" << r.output;
+        if (k.code == 2) {
+            EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << args << ": one line\n" << r.output;
+        }
     }
     // A folder named as the script would run the program for ever.
     command_result r = run_navi("--backend headless --script " + e + " --data " + e);

@@ -98,7 +98,8 @@ TEST(CityDrive, NinetyNineInAHundredFixesOnTheirTrueLink) {
 // A picture that cannot be written is refused before the drive: no CSV
 // line, exit code 4.
 TEST(CityDrive, AnUnwritablePictureIsRefusedBeforeTheDrive) {
-    for (const std::string png : {"/nonexistent/folder/drive.png", std::filesystem::temp_directory_path().string()}) {
+    for (const std::string& png :
+         {std::string("/nonexistent/folder/drive.png"), std::filesystem::temp_directory_path().string()}) {
         gvm_nmea_replay_options opt;
         opt.map_dir = "/nonexistent/map";
         opt.city_drive = true;

@@ -20,6 +20,7 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -371,4 +372,21 @@ GLES_EXPORT void gvmgles_recorded(int32_t* off_surface, int32_t* surface, int32_
     if (off_surface) *off_surface = lib().off_surface;
     if (surface) *surface = lib().surface;
     if (surface_calls) *surface_calls = lib().surface_calls;
+}
+
+// For the developer tools: the EGL version and the context's GL version and
+// renderer, one line.
+GLES_EXPORT void gvmgles_describe(gvm_gl_device* d, char* out, size_t size) {
+    if (out == nullptr || size == 0) return;
+    out[0] = 0;
+    context* c = context_of(d);
+    if (c == nullptr) return;
+    using get_string_fn = const unsigned char* (*)(uint32_t);
+    const auto get_string = reinterpret_cast<get_string_fn>(eglGetProcAddress("glGetString"));
+    const char* egl = eglQueryString(c->display, EGL_VERSION);
+    const bool current = eglGetCurrentContext() == c->egl;
+    const auto* gl = current && get_string ? get_string(0x1F02) : nullptr;        // GL_VERSION
+    const auto* renderer = current && get_string ? get_string(0x1F01) : nullptr;  // GL_RENDERER
+    std::snprintf(out, size, "EGL %s; %s; %s", egl ? egl : "?", gl ? reinterpret_cast<const char*>(gl) : "?",
+                  renderer ? reinterpret_cast<const char*>(renderer) : "?");
 }

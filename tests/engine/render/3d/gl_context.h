@@ -23,7 +23,7 @@ inline bool required() {
 }
 
 inline void* library() {
-    static void* handle = dlopen(GVM_BIN_DIR "/libgvmgles.so", RTLD_NOW | RTLD_LOCAL);
+    static void* handle = dlopen((std::string(GVM_BIN_DIR) + "/libgvmgles.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     return handle;
 }
 

@@ -28,7 +28,7 @@ mapbuild_road road(std::vector<mapbuild_xy> pts, uint8_t link_kind, bool class3,
     r.kind = 1;
     r.road_class = 1;
     r.speed = 60;
-    r.name = u"路";
+    r.name = std::u16string{u"路"};
     r.link_flags = static_cast<uint8_t>(link_kind | (class3 ? 0x10 : 0));
     r.link_type = nibble;
     return r;

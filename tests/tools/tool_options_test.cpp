@@ -1,9 +1,10 @@
 // The commands of tools/ refuse a number option that is not a number in its
-// range with one line naming the option, and exit code 2, before writing
-// anything.
+// range, or a folder given as an input file, with one line naming it, and
+// exit code 2, before writing anything.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/tools/command_run.h"
@@ -53,6 +54,44 @@ TEST(ToolOptions, DistrictCodesOfTheDictionaryQuery) {
     EXPECT_EQ(r.code, 2) << r.output;
     EXPECT_NE(r.output.find("--district wants a whole number"), std::string::npos) << r.output;
     std::remove(pak.c_str());
+}
+
+// A folder where a file is read: one line naming it and the reason, exit
+// code 2, and nothing written.
+TEST(ToolOptions, FoldersGivenAsFilesEndWithOneLineAndCodeTwo) {
+    const std::string out =
+        std::string(std::getenv("GVM_TEST_OUT") ? std::getenv("GVM_TEST_OUT") : "/tmp") + "/tool_folder_input";
+    std::filesystem::remove_all(out);
+    const std::string dir = out + "/a_folder";
+    ASSERT_TRUE(std::filesystem::create_directories(dir));
+    const std::string o = out + "/written";
+    const std::string rows[] = {
+        "navi-jpeg2png " + dir + " " + o,
+        "navi-trackbuild track " + dir + " --nmea " + o,
+        "navi-trackbuild route " + dir + " --out " + o,
+        "navi-mapbuild --import " + dir + " " + o,
+        "navi-maprender --route " + dir + " --out " + o,
+        "navi-route --map /nonexistent --pairs " + dir,
+        "nmea-replay " + dir,
+        "navi-configbuild " + dir + " " + o,
+        "navi-stylebuild " + dir + " " + o + " " + o,
+        "navi-packbuild --out " + o + " --manifest " + dir,
+        "navi-packbuild --dump " + dir + " --skin 0 --kind 1 --out " + o,
+        "navi-voicebuild --list " + dir + " --out " + o,
+        "navi-dictbuild --out " + o + " " + dir,
+        "navi-dictbuild --out " + o + " --demo --stroke-source " + dir,
+        "navi-dictbuild --query " + dir + " --list",
+        "navi-dictbuild --filter x " + dir,
+        "navi-portscan --receiver " + dir + " --port 1",
+    };
+    for (const std::string& args : rows) {
+        const command_result r = run(args);
+        EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
+        EXPECT_EQ(r.output, dir + ": a folder, not a file\n") << args;
+        EXPECT_FALSE(std::filesystem::exists(o)) << args << ": nothing written";
+        std::filesystem::remove_all(o);
+    }
+    std::filesystem::remove_all(out);
 }
 
 TEST(ToolOptions, GoodNumbersAreTaken) {

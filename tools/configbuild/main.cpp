@@ -3,10 +3,9 @@
 //   navi-configbuild --resolutions DESCRIPTION DIR   (one per RES_%dx%d_H folder)
 //   navi-configbuild --default ID OUT.dll             (the demo device's file)
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/configbuild/lib/config_builder.h"
 
@@ -19,20 +18,16 @@ int usage() {
     return 2;
 }
 
-bool read_description(const char* path, configbuild_description* d) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "navi-configbuild: cannot read %s\n", path);
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+// 0, 2 for a file that cannot be read whole, 1 for a bad description.
+int read_description(const char* path, configbuild_description* d) {
+    std::string text;
+    if (!gvm_cli_read_file(path, &text)) return 2;
     std::string error;
-    if (!configbuild_parse(text.str(), d, &error)) {
+    if (!configbuild_parse(text, d, &error)) {
         std::fprintf(stderr, "navi-configbuild: %s: %s\n", path, error.c_str());
-        return false;
+        return 1;
     }
-    return true;
+    return 0;
 }
 }  // namespace
 
@@ -47,7 +42,7 @@ int main(int argc, char** argv) {
             return gvm_cli_bad_number("navi-configbuild", "--default RESOLUTION_ID", argv[2], 0, 100);
         d = configbuild_default(static_cast<int>(id));
     } else if (mode == "--resolutions" || mode.empty()) {
-        if (!read_description(argv[argc - 2], &d)) return 1;
+        if (const int r = read_description(argv[argc - 2], &d); r != 0) return r;
     } else {
         return usage();
     }

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/datakit/lib/datakit.h"
 #include "tools/maprender/lib/map_query.h"
@@ -76,6 +78,12 @@ int main(int argc, char** argv) {
     }
     if (style ? (sheet || !out.empty()) : ((out.empty() && !query) || night)) return usage();
     if (!route.empty() && (sheet || poi_mode != 0)) return usage();
+    if (!route.empty()) {
+        // The route file is read again where it is drawn; a folder or an
+        // unreadable file is refused before the kit is built.
+        std::vector<uint8_t> bytes;
+        if (!gvm_cli_read_file(route, &bytes)) return 2;
+    }
     // With a POI mode the frames draw the point objects too.
     maprender_set_points(static_cast<uint8_t>(poi_mode), poi_mode != 0 ? 1 : 0);
     std::string error, log;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/pack_dump.h"
@@ -64,19 +65,11 @@ bool parse_damage(const std::string& text, write_options* o) {
     return colon == std::string::npos || number(text.substr(colon + 1), 0, 25384, &o->damage_at);
 }
 
-bool read_text(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    *out = s.str();
-    return static_cast<bool>(in);
-}
-
 int build_one(const std::map<std::string, std::string>& a) {
     std::string text = demo_manifest(), error;
     build_options o;
     if (a.count("manifest")) {
-        if (!read_text(a.at("manifest"), &text)) return fail("cannot read " + a.at("manifest"));
+        if (!gvm_cli_read_file(a.at("manifest"), &text)) return 2;
         o.source_folder = std::filesystem::path(a.at("manifest")).parent_path().string();
     }
     if (a.count("class") && !number(a.at("class"), 0, 11, &o.resolution_class)) return fail("--class 0..11 expected");
@@ -112,6 +105,8 @@ int dump(const std::map<std::string, std::string>& a) {
     if (!a.count("skin") || !number(a.at("skin"), 0, 65535, &skin)) return fail("--skin N expected");
     if (!a.count("kind") || !number(a.at("kind"), 1, 2, &kind)) return fail("--kind 1|2 expected");
     if (!a.count("out")) return fail("--out FOLDER expected");
+    if (std::error_code ec; std::filesystem::is_directory(a.at("dump"), ec))
+        return gvm_cli_bad_file(a.at("dump"), "a folder, not a file");
     dump_result r;
     std::string error;
     const bool ok = dump_pack(a.at("dump"), skin, kind, a.at("out"), &r, &error);

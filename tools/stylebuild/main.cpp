@@ -4,9 +4,9 @@
 //   navi-stylebuild --dump OUT.txt            (the built-in tables; - for stdout)
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tools/cli_file.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 
 namespace {
@@ -68,12 +68,10 @@ int main(int argc, char** argv) {
     } else if (argc != 4 || first.rfind("--", 0) == 0) {
         return usage();
     }
-    std::ifstream in(argv[at], std::ios::binary);
-    if (!in) return fail(std::string("cannot read ") + argv[at]);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!gvm_cli_read_file(argv[at], &text)) return 2;
     stylebuild_styles s;
     std::string error;
-    if (!stylebuild_parse(text.str(), &s, &error)) return fail(std::string(argv[at]) + ": " + error, 2);
+    if (!stylebuild_parse(text, &s, &error)) return fail(std::string(argv[at]) + ": " + error, 2);
     return write_files(s, damage, argv[at + 1], argv[at + 2]);
 }

@@ -1,11 +1,10 @@
 // navi-trackbuild: NMEA drives with their true positions, and saved routes,
 // from text descriptions (see lib/track_builder.h and lib/route_writer.h).
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tools/cli_file.h"
 #include "tools/trackbuild/lib/route_writer.h"
 #include "tools/trackbuild/lib/track_builder.h"
 
@@ -17,13 +16,6 @@ void usage() {
                  "       navi-trackbuild route LIST --out FILE\n"
                  "  track  a drive along a polyline: NMEA (GGA, RMC) at 1 Hz and the true position per fix\n"
                  "  route  a saved route (route header, then per leg its item count and items)\n");
-}
-
-bool read_text(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text->assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
 }
 
 // Writes beside the target and renames, so a failed run leaves nothing.
@@ -51,10 +43,7 @@ int cannot_write(const std::string& path) {
 
 int run_track(const std::string& in, const std::string& nmea_path, const std::string& truth_path) {
     std::string text;
-    if (!read_text(in, &text)) {
-        std::fprintf(stderr, "navi-trackbuild: cannot read %s\n", in.c_str());
-        return 1;
-    }
+    if (!gvm_cli_read_file(in, &text)) return 2;
     tb_track track;
     tb_error e;
     std::vector<tb_fix> fixes;
@@ -71,10 +60,7 @@ int run_track(const std::string& in, const std::string& nmea_path, const std::st
 
 int run_route(const std::string& in, const std::string& out) {
     std::string text;
-    if (!read_text(in, &text)) {
-        std::fprintf(stderr, "navi-trackbuild: cannot read %s\n", in.c_str());
-        return 1;
-    }
+    if (!gvm_cli_read_file(in, &text)) return 2;
     tb_route route;
     tb_error e;
     if (!tb_parse_route(text, &route, &e)) return bad_input(in, e);

@@ -9,11 +9,10 @@
 //       the demo kit's phrase list on standard output
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "device/voice/voice_output.h"
+#include "tools/cli_file.h"
 #include "tools/voicebuild/lib/voicebuild.h"
 
 namespace {
@@ -54,11 +53,7 @@ int main(int argc, char** argv) {
     if (list_path.empty() == !demo || out.empty()) return usage();
     std::string text = voicebuild::demo_phrase_list();
     if (!demo) {
-        std::ifstream in(list_path, std::ios::binary);
-        if (!in) return fail("cannot read " + list_path);
-        std::stringstream s;
-        s << in.rdbuf();
-        text = s.str();
+        if (!gvm_cli_read_file(list_path, &text)) return 2;
     }
     std::string error;
     std::vector<voicebuild::list_entry> entries;

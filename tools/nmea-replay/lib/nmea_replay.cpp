@@ -3,6 +3,8 @@
 // runs the handler directly (or, in feed mode 2, is taken after the notice).
 #include "tools/nmea-replay/lib/nmea_replay.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "device/gps/gps_receiver.h"
 #include "engine/base/records/types.h"
 #include "platform/platform.h"
+#include "tools/cli_file.h"
 #include "tools/nmea-replay/lib/city_drive.h"
 #include "tools/nmea-replay/lib/map_run.h"
 #include "tools/nmea-replay/lib/position_run.h"
@@ -94,17 +97,16 @@ void replay_text(const std::string& text, const gvm_nmea_replay_options& opt) {
 
 // "second hhmmss x y course kmh position|none satellites" lines.
 bool read_truth(const std::string& path, std::map<int32_t, gvm_point>* truth) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return false;
-    char line[256];
-    while (std::fgets(line, sizeof line, in)) {
+    std::string text;
+    if (!gvm_cli_read_file(path, &text)) return false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
         long second = 0, hhmmss = 0, x = 0, y = 0;
         char where[16] = {};
-        if (std::sscanf(line, "%ld %ld %ld %ld %*s %*s %15s", &second, &hhmmss, &x, &y, where) == 5 &&
+        if (std::sscanf(line.c_str(), "%ld %ld %ld %ld %*s %*s %15s", &second, &hhmmss, &x, &y, where) == 5 &&
             std::string(where) == "position")
             (*truth)[static_cast<int32_t>(hhmmss)] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
     }
-    std::fclose(in);
     return true;
 }
 
@@ -149,8 +151,7 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vec
             }
             for (const tb_fix& f : fixes) run.truth[f.utc_hhmmss] = {f.true_x, f.true_y};
         } else if (!opt.truth.empty() && !read_truth(opt.truth, &run.truth)) {
-            std::fprintf(stderr, "nmea-replay: cannot read %s\n", opt.truth.c_str());
-            rc = 4;
+            rc = 2;
         }
         if (rc == 0) map->print_header(out);
     } else if (opt.position) {
@@ -160,6 +161,8 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vec
     if (rc != 0) {
     } else if (run.map && opt.city_drive) {
         replay_text(drive, opt);
+    } else if (struct stat st{}; ::stat(opt.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        rc = gvm_cli_bad_file(opt.path, "a folder, not a file");
     } else if (plat_serial* s = plat_serial_open_path(opt.path.c_str(), opt.baud)) {
         read_device(s, opt);
         plat_serial_close(s);

@@ -16,7 +16,8 @@ void usage() {
                  "usage: nmea-replay [--mode N] [--tolerance N] [--chunk BYTES] [--baud RATE]\n"
                  "                   [--count FIXES] [--idle-ms MS] [--position [--convert MODE]] LOG|DEVICE\n"
                  "       nmea-replay --map DIR [--convert MODE] [--truth FILE] [--png FILE] LOG|DEVICE\n"
-                 "       nmea-replay --map DIR --city-drive [--seed N] [--png FILE]\n"
+                 "       nmea-replay --map DIR --city-drive [--seed N] [--sensors [--outage AT:SECONDS]] [--png FILE]\n"
+                 "       nmea-replay --fixes LOG [--truth FILE] [--map DIR [--png FILE]]\n"
                  "  --mode       NMEA feed mode (0 lines, 1 one unit per delivery, 2 as 1 and posted)\n"
                  "  --tolerance  invalid RMC sentences tolerated before the status word becomes 1\n"
                  "  --chunk      bytes per delivery when replaying a log (default 4096)\n"
@@ -30,7 +31,20 @@ void usage() {
                  "  --city-drive replay the drive through the demo city (the map must be the city's)\n"
                  "  --seed       the city drive's noise seed (default 1)\n"
                  "  --truth      the true positions of the log's fixes (navi-trackbuild --truth)\n"
+                 "  --fixes      a sensor fix log (navi-trackbuild --fixes), fed as a sensor-aided source\n"
+                 "  --sensors    the city drive with a gyro and an odometer (sensor-aided fixes)\n"
+                 "  --outage     with --sensors: no GPS position for SECONDS from second AT of the drive\n"
                  "  --png        draw the roads, the raw track and the matched path into FILE\n");
+}
+
+// "AT:SECONDS" of --outage.
+bool outage_of(const char* text, gvm_nmea_replay_options* opt) {
+    int at = -1, seconds = 0, used = 0;
+    if (std::sscanf(text, "%d:%d%n", &at, &seconds, &used) != 2 || text[used] != '\0') return false;
+    if (at < 0 || at > 86399 || seconds < 1 || seconds > 3600) return false;
+    opt->outage_at = at;
+    opt->outage_seconds = seconds;
+    return true;
 }
 
 }  // namespace
@@ -70,6 +84,16 @@ int main(int argc, char** argv) {
             opt.seed = static_cast<uint32_t>(v);
         } else if (a == "--truth" && i + 1 < argc) {
             opt.truth = argv[++i];
+        } else if (a == "--fixes" && i + 1 < argc) {
+            opt.fixes = argv[++i];
+        } else if (a == "--sensors") {
+            opt.sensors = true;
+        } else if (a == "--outage" && i + 1 < argc) {
+            if (!outage_of(argv[++i], &opt)) {
+                std::fprintf(stderr,
+                             "nmea-replay: --outage takes AT:SECONDS, whole seconds (AT 0..86399, SECONDS 1..3600)\n");
+                return 2;
+            }
         } else if (a == "--png" && i + 1 < argc) {
             opt.png = argv[++i];
         } else if (a == "--help" || a == "-h") {
@@ -83,12 +107,15 @@ int main(int argc, char** argv) {
         }
     }
     const bool drive = opt.city_drive && !opt.map_dir.empty();
-    if ((opt.path.empty() && !drive) || (!opt.path.empty() && drive) || (opt.city_drive && opt.map_dir.empty()) ||
-        ((!opt.png.empty() || !opt.truth.empty() || opt.road_choice) && opt.map_dir.empty())) {
+    const bool log = !opt.fixes.empty();
+    const int sources = (opt.path.empty() ? 0 : 1) + (drive ? 1 : 0) + (log ? 1 : 0);
+    if (sources != 1 || (opt.city_drive && opt.map_dir.empty()) || (opt.sensors && !opt.city_drive) ||
+        (opt.outage_at >= 0 && !opt.sensors) || ((!opt.png.empty() || opt.road_choice) && opt.map_dir.empty()) ||
+        (!opt.truth.empty() && opt.map_dir.empty() && !log)) {
         usage();
         return 2;
     }
     int rc = gvm_nmea_replay(opt, stdout);
-    if (rc == 1) std::fprintf(stderr, "nmea-replay: cannot read %s\n", opt.path.c_str());
+    if (rc == 1) std::fprintf(stderr, "nmea-replay: cannot read %s\n", log ? opt.fixes.c_str() : opt.path.c_str());
     return rc;
 }

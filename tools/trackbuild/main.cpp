@@ -1,11 +1,13 @@
-// navi-trackbuild: NMEA drives with their true positions, and saved routes,
-// from text descriptions (see lib/track_builder.h and lib/route_writer.h).
+// navi-trackbuild: NMEA drives and sensor fix logs with their true
+// positions, and saved routes, from text descriptions (see
+// lib/track_builder.h, lib/fix_log.h and lib/route_writer.h).
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tools/trackbuild/lib/fix_log.h"
 #include "tools/trackbuild/lib/route_writer.h"
 #include "tools/trackbuild/lib/track_builder.h"
 
@@ -13,9 +15,10 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: navi-trackbuild track DESCRIPTION --nmea LOG [--truth FILE]\n"
+                 "usage: navi-trackbuild track DESCRIPTION [--nmea LOG] [--fixes LOG] [--truth FILE]\n"
                  "       navi-trackbuild route LIST --out FILE\n"
-                 "  track  a drive along a polyline: NMEA (GGA, RMC) at 1 Hz and the true position per fix\n"
+                 "  track  a drive along a polyline: NMEA (GGA, RMC) at 1 Hz, a sensor fix log (gyro and\n"
+                 "         odometer) and the true position per fix; --nmea or --fixes or both\n"
                  "  route  a saved route (route header, then per leg its item count and items)\n");
 }
 
@@ -49,7 +52,8 @@ int cannot_write(const std::string& path) {
     return 1;
 }
 
-int run_track(const std::string& in, const std::string& nmea_path, const std::string& truth_path) {
+int run_track(const std::string& in, const std::string& nmea_path, const std::string& fixes_path,
+              const std::string& truth_path) {
     std::string text;
     if (!read_text(in, &text)) {
         std::fprintf(stderr, "navi-trackbuild: cannot read %s\n", in.c_str());
@@ -59,10 +63,16 @@ int run_track(const std::string& in, const std::string& nmea_path, const std::st
     tb_error e;
     std::vector<tb_fix> fixes;
     if (!tb_parse_track(text, &track, &e) || !tb_build_track(track, &fixes, &e)) return bad_input(in, e);
-    const std::string nmea = tb_track_nmea(track, fixes);
-    if (!write_file(nmea_path, nmea.data(), nmea.size())) return cannot_write(nmea_path);
+    if (!nmea_path.empty()) {
+        const std::string nmea = tb_track_nmea(track, fixes);
+        if (!write_file(nmea_path, nmea.data(), nmea.size())) return cannot_write(nmea_path);
+    }
+    if (!fixes_path.empty()) {
+        const std::string log = tb_fix_log(track, fixes);
+        if (!write_file(fixes_path, log.data(), log.size())) return cannot_write(fixes_path);
+    }
     if (!truth_path.empty()) {
-        const std::string truth = tb_track_truth(fixes);
+        const std::string truth = fixes_path.empty() ? tb_track_truth(fixes) : tb_sensor_truth(track, fixes);
         if (!write_file(truth_path, truth.data(), truth.size())) return cannot_write(truth_path);
     }
     std::printf("%zu fixes\n", fixes.size());
@@ -92,7 +102,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string command = argv[1], in = argv[2];
-    std::string nmea, truth, out;
+    std::string nmea, fixes, truth, out;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc) {
@@ -101,6 +111,8 @@ int main(int argc, char** argv) {
         }
         if (a == "--nmea")
             nmea = argv[++i];
+        else if (a == "--fixes")
+            fixes = argv[++i];
         else if (a == "--truth")
             truth = argv[++i];
         else if (a == "--out")
@@ -110,8 +122,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (command == "track" && !nmea.empty() && out.empty()) return run_track(in, nmea, truth);
-    if (command == "route" && !out.empty() && nmea.empty() && truth.empty()) return run_route(in, out);
+    if (command == "track" && (!nmea.empty() || !fixes.empty()) && out.empty())
+        return run_track(in, nmea, fixes, truth);
+    if (command == "route" && !out.empty() && nmea.empty() && fixes.empty() && truth.empty()) return run_route(in, out);
     usage();
     return 2;
 }

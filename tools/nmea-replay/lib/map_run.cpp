@@ -88,7 +88,8 @@ gvm_map_run::~gvm_map_run() {
 }
 
 void gvm_map_run::print_header(std::FILE* out) const {
-    std::fprintf(out, "time,raw_x,raw_y,x,y,parcel,link,state,quality,us\n");
+    std::fprintf(out, "time,raw_x,raw_y,x,y,parcel,link,state,quality,us%s%s\n", sensors_ ? "," : "",
+                 sensors_ ? gvm_sensor_report::columns() : "");
 }
 
 void gvm_map_run::on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FILE* out) {
@@ -112,8 +113,10 @@ void gvm_map_run::on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FI
         m.right = gvm_map_on_true_link(truth->x, truth->y, m.parcel, m.link) ? 1 : 0;
     fixes_.push_back(m);
     const int32_t t = m.hhmmss;
-    std::fprintf(out, "%02d:%02d:%02d,%d,%d,%d,%d,%u,%d,%u,%u,%.1f\n", t / 10000 % 100, t / 100 % 100, t % 100, m.raw_x,
+    std::fprintf(out, "%02d:%02d:%02d,%d,%d,%d,%d,%u,%d,%u,%u,%.1f", t / 10000 % 100, t / 100 % 100, t % 100, m.raw_x,
                  m.raw_y, m.x, m.y, m.parcel, m.link, m.state, m.quality, m.us);
+    if (sensors_) sensors_->on_fix(st, c, t, out);
+    std::fprintf(out, "\n");
     if (road_choice_) print_road_choice(out);
 }
 

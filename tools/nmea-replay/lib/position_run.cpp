@@ -8,8 +8,8 @@
 #include "engine/render/view/view_state.h"
 
 namespace {
-constexpr const char* k_reason_names[] = {"no position", "satellites", "standstill", "slow",
-                                          "step",        "untrusted",  "transform",  "no kind"};
+constexpr const char* k_reason_names[] = {"no position", "satellites", "standstill", "slow",     "step",
+                                          "untrusted",   "transform",  "no kind",    "standing", "no step"};
 }
 
 gvm_position_run::gvm_position_run(int32_t convert_mode)
@@ -54,8 +54,9 @@ void gvm_position_run::on_fix(const gvm_gps_fix& fix, std::FILE* out) {
         reason r = no_kind;
         switch (v) {
             case gvm_loc_verdict::accepted:
+            case gvm_loc_verdict::dead_reckoned:
                 ++accepted_;
-                std::fprintf(out, "accepted");
+                std::fprintf(out, v == gvm_loc_verdict::dead_reckoned ? "dead-reckoned" : "accepted");
                 r = reasons;
                 break;
             case gvm_loc_verdict::no_position:
@@ -75,6 +76,12 @@ void gvm_position_run::on_fix(const gvm_gps_fix& fix, std::FILE* out) {
                 break;
             case gvm_loc_verdict::untrusted:
                 r = untrusted;
+                break;
+            case gvm_loc_verdict::standing:
+                r = standing;
+                break;
+            case gvm_loc_verdict::no_step:
+                r = no_step;
                 break;
             default:
                 break;
@@ -98,5 +105,7 @@ void gvm_position_run::print_summary(std::FILE* out) const {
                  dropped_[slow], dropped_[step], dropped_[untrusted]);
     if (dropped_[transform]) std::fprintf(out, ", transform %u", dropped_[transform]);
     if (dropped_[no_kind]) std::fprintf(out, ", no kind %u", dropped_[no_kind]);
+    if (dropped_[standing]) std::fprintf(out, ", standing %u", dropped_[standing]);
+    if (dropped_[no_step]) std::fprintf(out, ", no step %u", dropped_[no_step]);
     std::fprintf(out, ")\n");
 }

@@ -27,7 +27,19 @@ class gvm_position_run {
     const gvm_loc_state* state() const;
 
   private:
-    enum reason : size_t { no_position, satellites, standstill, slow, step, untrusted, transform, no_kind, reasons };
+    enum reason : size_t {
+        no_position,
+        satellites,
+        standstill,
+        slow,
+        step,
+        untrusted,
+        transform,
+        no_kind,
+        standing,
+        no_step,
+        reasons
+    };
     int32_t mode_;
     gvm_app_context ctx_{};
     gvm_nav_state nav_{};

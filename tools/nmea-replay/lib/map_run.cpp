@@ -186,15 +186,21 @@ int32_t gvm_map_run::write_png(const std::string& path, std::string* error) cons
     }
     int64_t x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
     maprender_line raw{k_raw_colour, 1, {}}, matched{k_matched_colour, 2, {}};
+    // A fix without a position (0, 0) and a car not placed yet are left out.
     for (const gvm_map_fix& f : fixes_) {
         for (const gvm_point p : {gvm_point{f.raw_x, f.raw_y}, gvm_point{f.x, f.y}}) {
+            if (p.x == 0 && p.y == 0) continue;
             x1 = std::min<int64_t>(x1, p.x);
             y1 = std::min<int64_t>(y1, p.y);
             x2 = std::max<int64_t>(x2, p.x);
             y2 = std::max<int64_t>(y2, p.y);
         }
-        raw.points.insert(raw.points.end(), {f.raw_x, f.raw_y});
-        matched.points.insert(matched.points.end(), {f.x, f.y});
+        if (f.raw_x != 0 || f.raw_y != 0) raw.points.insert(raw.points.end(), {f.raw_x, f.raw_y});
+        if (f.x != 0 || f.y != 0) matched.points.insert(matched.points.end(), {f.x, f.y});
+    }
+    if (x1 > x2) {
+        *error = "no positions to draw";
+        return -1;
     }
     const int64_t margin = std::max<int64_t>(2000, std::max(x2 - x1, y2 - y1) / 20);
     x1 -= margin;

@@ -59,6 +59,7 @@ class gvm_map_run {
     // A sensor-aided run: its columns follow the map's on every line.
     void set_sensor_report(gvm_sensor_report* report) { sensors_ = report; }
     const gvm_loc_state* state() const { return run_ ? run_->state() : nullptr; }
+    void start_at(int32_t x, int32_t y) { run_->start_at(x, y); }
     // The roads around the fixes, the raw track and the matched path as a
     // picture; 0, or -1 with the reason in *error.
     int32_t write_png(const std::string& path, std::string* error) const;

@@ -171,6 +171,13 @@ int replay_sensor_fixes(const gvm_nmea_replay_options& opt, std::FILE* out, std:
     const gvm_sensor_truth* known = truth.positions.empty() && !truth.sensors ? nullptr : &truth;
     gvm_sensor_report report(known);
     const uint32_t count = opt.max_fixes && opt.max_fixes < fixes.size() ? opt.max_fixes : uint32_t(fixes.size());
+    // The device starts where it saved the car: here at the first position.
+    gvm_point start{};
+    for (const tb_log_fix& f : fixes)
+        if (f.has_position) {
+            start = {f.x, f.y};
+            break;
+        }
     int rc = 0;
     if (!opt.map_dir.empty()) {
         gvm_map_run map(opt.map_dir, opt.convert_mode);
@@ -179,6 +186,7 @@ int replay_sensor_fixes(const gvm_nmea_replay_options& opt, std::FILE* out, std:
             return 3;
         }
         map.set_sensor_report(&report);
+        map.start_at(start.x, start.y);
         map.print_header(out);
         for (uint32_t i = 0; i < count; ++i) {
             const auto t = truth.positions.find(fixes[i].hhmmss);
@@ -196,6 +204,7 @@ int replay_sensor_fixes(const gvm_nmea_replay_options& opt, std::FILE* out, std:
         return rc;
     }
     gvm_position_run run(opt.convert_mode);
+    run.start_at(start.x, start.y);
     std::fprintf(out, "time,raw_x,raw_y,x,y,%s\n", gvm_sensor_report::columns());
     for (uint32_t i = 0; i < count; ++i) {
         const gvm_gps_fix f = tb_gps_fix_of(fixes[i]);

@@ -32,6 +32,12 @@ gvm_position_run::~gvm_position_run() {
     gvm_sys_set_app_context(previous_);
 }
 
+void gvm_position_run::start_at(int32_t x, int32_t y) {
+    ctx_.start_x = x;
+    ctx_.start_y = y;
+    gvm_loc_init(&ctx_);
+}
+
 const gvm_loc_state* gvm_position_run::state() const { return gvm_loc_state_of(const_cast<gvm_app_context*>(&ctx_)); }
 
 bool gvm_position_run::treat(const gvm_gps_fix& fix) {

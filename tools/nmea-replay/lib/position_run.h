@@ -24,6 +24,9 @@ class gvm_position_run {
     bool treat(const gvm_gps_fix& fix);
     void print_summary(std::FILE* out) const;
     const gvm_car_state& car() const { return nav_.car; }
+    // Starts positioning again with the car at (x, y), as a device starts
+    // at the position it saved.
+    void start_at(int32_t x, int32_t y);
     const gvm_loc_state* state() const;
 
   private:

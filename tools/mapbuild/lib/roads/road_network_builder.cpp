@@ -30,12 +30,24 @@ double segment_metres(const mapbuild_xy& a, const mapbuild_xy& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-int32_t heading(const mapbuild_xy& a, const mapbuild_xy& b) {
+namespace {
+
+double heading_degrees(const mapbuild_xy& a, const mapbuild_xy& b) {
     const double dx = (b.x - a.x) * metres_per_unit_x(a.y);
     const double dy = (b.y - a.y) * metres_per_unit_y();
     double deg = std::atan2(dy, dx) * 180.0 / 3.14159265358979;
     if (deg < 0) deg += 360.0;
-    return static_cast<int32_t>(std::lround(deg / 2.0)) % 180;
+    return deg;
+}
+
+}  // namespace
+
+int32_t heading(const mapbuild_xy& a, const mapbuild_xy& b) {
+    return static_cast<int32_t>(std::lround(heading_degrees(a, b) / 2.0)) % 180;
+}
+
+int32_t heading64(const mapbuild_xy& a, const mapbuild_xy& b) {
+    return static_cast<int32_t>(std::lround(heading_degrees(a, b) * 64.0)) % (360 * 64);
 }
 
 bool on_cell_edge(int32_t level, const mapbuild_xy& p) {
@@ -134,6 +146,8 @@ glink make_link(int32_t road, const cut_polyline& cut, size_t from, size_t to) {
     }
     l.heading_start = heading(pts[0], pts[1]);
     l.heading_end = heading(pts.back(), pts[pts.size() - 2]);
+    l.heading64_start = heading64(pts[0], pts[1]);
+    l.heading64_end = heading64(pts.back(), pts[pts.size() - 2]);
     const mapbuild_xy a = pts[0], b = pts[1];
     const int64_t mx = (int64_t{a.x} + b.x) / 2, my = (int64_t{a.y} + b.y) / 2;
     l.cell = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, static_cast<int32_t>(mx), static_cast<int32_t>(my)));
@@ -227,6 +241,8 @@ std::string level1_parcels(const std::vector<glink>& l1, mapbuild_road_network& 
         l.length_m = pc.length_m;
         l.heading_start = pc.heading_start;
         l.heading_end = pc.heading_end;
+        l.heading64_start = pc.heading64_start;
+        l.heading64_end = pc.heading64_end;
         const int32_t number = static_cast<int32_t>(P.links.size());
         P.nodes[static_cast<size_t>(l.start_node)].links.push_back(number);
         P.nodes[static_cast<size_t>(l.end_node)].links.push_back(-number);

@@ -35,22 +35,23 @@ int64_t gvm_layout_field_value(const gvm_layout_set& set, const gvm_layout_apart
     const auto* base = f.apart ? reinterpret_cast<const uint8_t*>(&apart) : reinterpret_cast<const uint8_t*>(&set);
     const uint8_t* p = base + f.offset;
     switch (f.type) {
-    case GVM_LAYOUT_I16: {
-        int16_t v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    case GVM_LAYOUT_U16: {
-        uint16_t v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    case GVM_LAYOUT_U8: return *p;
-    default: {
-        uint32_t v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
+        case GVM_LAYOUT_I16: {
+            int16_t v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+        case GVM_LAYOUT_U16: {
+            uint16_t v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+        case GVM_LAYOUT_U8:
+            return *p;
+        default: {
+            uint32_t v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
     }
 }
 

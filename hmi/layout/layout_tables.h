@@ -66,9 +66,9 @@ struct gvm_layout_field_info {
     const char* group;
     const char* instance;  // "" for a group without instances
     const char* field;
-    int16_t index;  // -1 for a plain field
-    uint8_t type;   // gvm_layout_field_type
-    uint8_t role;   // gvm_layout_role
+    int16_t index;        // -1 for a plain field
+    uint8_t type;         // gvm_layout_field_type
+    uint8_t role;         // gvm_layout_role
     const char* element;  // the element an x, y, w or h belongs to ("" if none)
     int32_t image;        // skin image giving the element's extent, -1 if none
     int32_t image_step;   // image offset step per index

@@ -54,8 +54,8 @@ struct built {
 
 built build(const std::string& tables, const char* groups = k_groups) {
     built b;
-    b.ok = lg::parse_groups(groups, "groups.layout", b.prog, b.err) &&
-           lg::parse_tables(tables, "t.layout", b.prog, b.err);
+    b.ok =
+        lg::parse_groups(groups, "groups.layout", b.prog, b.err) && lg::parse_tables(tables, "t.layout", b.prog, b.err);
     return b;
 }
 

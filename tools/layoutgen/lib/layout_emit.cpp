@@ -11,33 +11,48 @@ namespace {
 
 const char* c_type(field_type t) {
     switch (t) {
-    case field_type::i16: return "int16_t";
-    case field_type::u16: return "uint16_t";
-    case field_type::u8: return "uint8_t";
-    case field_type::u32: return "uint32_t";
+        case field_type::i16:
+            return "int16_t";
+        case field_type::u16:
+            return "uint16_t";
+        case field_type::u8:
+            return "uint8_t";
+        case field_type::u32:
+            return "uint32_t";
     }
     return "int";
 }
 
 const char* role_constant(field_role r) {
     switch (r) {
-    case field_role::x: return "GVM_LAYOUT_X";
-    case field_role::y: return "GVM_LAYOUT_Y";
-    case field_role::w: return "GVM_LAYOUT_W";
-    case field_role::h: return "GVM_LAYOUT_H";
-    case field_role::font: return "GVM_LAYOUT_FONT";
-    case field_role::colour: return "GVM_LAYOUT_COLOUR";
-    case field_role::other: return "GVM_LAYOUT_OTHER";
+        case field_role::x:
+            return "GVM_LAYOUT_X";
+        case field_role::y:
+            return "GVM_LAYOUT_Y";
+        case field_role::w:
+            return "GVM_LAYOUT_W";
+        case field_role::h:
+            return "GVM_LAYOUT_H";
+        case field_role::font:
+            return "GVM_LAYOUT_FONT";
+        case field_role::colour:
+            return "GVM_LAYOUT_COLOUR";
+        case field_role::other:
+            return "GVM_LAYOUT_OTHER";
     }
     return "GVM_LAYOUT_OTHER";
 }
 
 const char* type_constant(field_type t) {
     switch (t) {
-    case field_type::i16: return "GVM_LAYOUT_I16";
-    case field_type::u16: return "GVM_LAYOUT_U16";
-    case field_type::u8: return "GVM_LAYOUT_U8";
-    case field_type::u32: return "GVM_LAYOUT_U32";
+        case field_type::i16:
+            return "GVM_LAYOUT_I16";
+        case field_type::u16:
+            return "GVM_LAYOUT_U16";
+        case field_type::u8:
+            return "GVM_LAYOUT_U8";
+        case field_type::u32:
+            return "GVM_LAYOUT_U32";
     }
     return "GVM_LAYOUT_I16";
 }
@@ -59,10 +74,14 @@ std::string access(const program& prog, int slot) {
 
 const char* variant_test(variant_kind v) {
     switch (v) {
-    case variant_kind::cfg36: return "in.cfg36 == 1";
-    case variant_kind::orientation: return "in.orientation == 1";
-    case variant_kind::cfg87: return "in.cfg87 != 0";
-    case variant_kind::traffic: return "in.traffic != 0";
+        case variant_kind::cfg36:
+            return "in.cfg36 == 1";
+        case variant_kind::orientation:
+            return "in.orientation == 1";
+        case variant_kind::cfg87:
+            return "in.cfg87 != 0";
+        case variant_kind::traffic:
+            return "in.traffic != 0";
     }
     return "false";
 }
@@ -76,34 +95,56 @@ void emit_expr(std::ostream& o, const program& prog, const expr& e, bool wide, c
         o << ")";
     };
     switch (e.kind) {
-    case expr_kind::number: o << e.value << (wide ? "u" : ""); break;
-    case expr_kind::width: o << "int32_t{in.width}"; break;
-    case expr_kind::height: o << "int32_t{in.height}"; break;
-    case expr_kind::index: o << "0"; break;  // bound away before emitting
-    case expr_kind::skin_w: o << "gvm_layout_skin_w(in, " << e.value << ")"; break;
-    case expr_kind::skin_h: o << "gvm_layout_skin_h(in, " << e.value << ")"; break;
-    case expr_kind::colour: o << "gvm_layout_colour(in, " << e.value << ", " << target << ")"; break;
-    case expr_kind::field:
-        o << (wide ? "" : "int32_t{")
-          << access(prog, slot_of(prog, e.ref.group, e.ref.instance, e.ref.field, e.ref.index))
-          << (wide ? "" : "}");
-        break;
-    case expr_kind::neg:
-        o << "gvm_layout_neg(";
-        emit_expr(o, prog, *e.a, wide, target);
-        o << ")";
-        break;
-    case expr_kind::add: op("gvm_layout_add"); break;
-    case expr_kind::sub: op("gvm_layout_sub"); break;
-    case expr_kind::mul: op("gvm_layout_mul"); break;
-    case expr_kind::div: op("gvm_layout_div"); break;
-    case expr_kind::choose:
-        o << "(" << variant_test(e.variant) << " ? ";
-        emit_expr(o, prog, *e.a, wide, target);
-        o << " : ";
-        emit_expr(o, prog, *e.b, wide, target);
-        o << ")";
-        break;
+        case expr_kind::number:
+            o << e.value << (wide ? "u" : "");
+            break;
+        case expr_kind::width:
+            o << "int32_t{in.width}";
+            break;
+        case expr_kind::height:
+            o << "int32_t{in.height}";
+            break;
+        case expr_kind::index:
+            o << "0";
+            break;  // bound away before emitting
+        case expr_kind::skin_w:
+            o << "gvm_layout_skin_w(in, " << e.value << ")";
+            break;
+        case expr_kind::skin_h:
+            o << "gvm_layout_skin_h(in, " << e.value << ")";
+            break;
+        case expr_kind::colour:
+            o << "gvm_layout_colour(in, " << e.value << ", " << target << ")";
+            break;
+        case expr_kind::field:
+            o << (wide ? "" : "int32_t{")
+              << access(prog, slot_of(prog, e.ref.group, e.ref.instance, e.ref.field, e.ref.index))
+              << (wide ? "" : "}");
+            break;
+        case expr_kind::neg:
+            o << "gvm_layout_neg(";
+            emit_expr(o, prog, *e.a, wide, target);
+            o << ")";
+            break;
+        case expr_kind::add:
+            op("gvm_layout_add");
+            break;
+        case expr_kind::sub:
+            op("gvm_layout_sub");
+            break;
+        case expr_kind::mul:
+            op("gvm_layout_mul");
+            break;
+        case expr_kind::div:
+            op("gvm_layout_div");
+            break;
+        case expr_kind::choose:
+            o << "(" << variant_test(e.variant) << " ? ";
+            emit_expr(o, prog, *e.a, wide, target);
+            o << " : ";
+            emit_expr(o, prog, *e.b, wide, target);
+            o << ")";
+            break;
     }
 }
 
@@ -115,9 +156,12 @@ std::string c_name(const std::string& table) {
 
 const char* tag_constant(row_tag t) {
     switch (t) {
-    case row_tag::given: return "GVM_LAYOUT_GIVEN";
-    case row_tag::rule: return "GVM_LAYOUT_RULE";
-    case row_tag::gap: return "GVM_LAYOUT_GAP";
+        case row_tag::given:
+            return "GVM_LAYOUT_GIVEN";
+        case row_tag::rule:
+            return "GVM_LAYOUT_RULE";
+        case row_tag::gap:
+            return "GVM_LAYOUT_GAP";
     }
     return "GVM_LAYOUT_GAP";
 }
@@ -197,8 +241,8 @@ std::string emit_source(const program& prog) {
         o << "    {" << quoted(g.name) << ", " << quoted(si.instance >= 0 ? g.instances[si.instance] : "") << ", "
           << quoted(f.name) << ", " << si.index << ", " << type_constant(f.type) << ", " << role_constant(f.role)
           << ", " << quoted(f.element) << ", " << f.image << ", " << f.image_step << ", " << quoted(g.family) << ", "
-          << (g.apart ? 1 : 0) << ", static_cast<uint32_t>(offsetof(" << (g.apart ? "gvm_layout_apart" : "gvm_layout_set")
-          << ", " << member(prog, static_cast<int>(s)) << "))},\n";
+          << (g.apart ? 1 : 0) << ", static_cast<uint32_t>(offsetof("
+          << (g.apart ? "gvm_layout_apart" : "gvm_layout_set") << ", " << member(prog, static_cast<int>(s)) << "))},\n";
     }
     o << "};\n\nconst gvm_layout_table_info GVM_LAYOUT_TABLES[] = {\n";
     for (const table_decl& t : prog.tables)

@@ -42,13 +42,13 @@ struct group_decl {
 // quotient wraps, division truncates toward zero.
 enum class expr_kind : uint8_t {
     number,
-    width,       // W
-    height,      // H
-    index,       // i of a range row (replaced when the row is expanded)
-    skin_w,      // w(n)
-    skin_h,      // h(n)
-    colour,      // colour(k), svN
-    field,       // a field assigned before in the same run
+    width,   // W
+    height,  // H
+    index,   // i of a range row (replaced when the row is expanded)
+    skin_w,  // w(n)
+    skin_h,  // h(n)
+    colour,  // colour(k), svN
+    field,   // a field assigned before in the same run
     neg,
     add,
     sub,
@@ -63,7 +63,7 @@ struct field_ref {
     int group = -1;
     int instance = -1;  // -1: the group has no instances
     int field = -1;
-    int index = -1;     // -1: a plain field
+    int index = -1;                           // -1: a plain field
     std::shared_ptr<struct expr> index_expr;  // before expansion (may use i)
 };
 

@@ -115,22 +115,34 @@ int instance_index(const group_decl& g, std::string_view name) {
 }
 
 bool parse_type(std::string_view s, field_type& t) {
-    if (s == "i16") t = field_type::i16;
-    else if (s == "u16") t = field_type::u16;
-    else if (s == "u8") t = field_type::u8;
-    else if (s == "u32") t = field_type::u32;
-    else return false;
+    if (s == "i16")
+        t = field_type::i16;
+    else if (s == "u16")
+        t = field_type::u16;
+    else if (s == "u8")
+        t = field_type::u8;
+    else if (s == "u32")
+        t = field_type::u32;
+    else
+        return false;
     return true;
 }
 
 bool parse_role(std::string_view s, field_role& r) {
-    if (s == "x") r = field_role::x;
-    else if (s == "y") r = field_role::y;
-    else if (s == "w") r = field_role::w;
-    else if (s == "h") r = field_role::h;
-    else if (s == "font") r = field_role::font;
-    else if (s == "colour") r = field_role::colour;
-    else return false;
+    if (s == "x")
+        r = field_role::x;
+    else if (s == "y")
+        r = field_role::y;
+    else if (s == "w")
+        r = field_role::w;
+    else if (s == "h")
+        r = field_role::h;
+    else if (s == "font")
+        r = field_role::font;
+    else if (s == "colour")
+        r = field_role::colour;
+    else
+        return false;
     return true;
 }
 
@@ -192,8 +204,8 @@ bool parse_field_line(const std::vector<std::string_view>& w, int line, group_de
     size_t k = 2;
     if (k < w.size() && parse_role(w[k], d.role)) {
         ++k;
-        const bool corner = d.role == field_role::x || d.role == field_role::y || d.role == field_role::w ||
-                            d.role == field_role::h;
+        const bool corner =
+            d.role == field_role::x || d.role == field_role::y || d.role == field_role::w || d.role == field_role::h;
         if (corner) {
             if (k >= w.size() || !is_name(w[k])) {
                 f = {line, "field " + d.name + ": an x, y, w or h names its element"};
@@ -334,9 +346,12 @@ struct expr_parser {
         skip();
         variant_kind v{};
         bool is_variant = false;
-        if (eat("cfg36")) v = variant_kind::cfg36, is_variant = true;
-        else if (eat("cfg87")) v = variant_kind::cfg87, is_variant = true;
-        else if (eat("traffic")) v = variant_kind::traffic, is_variant = true;
+        if (eat("cfg36"))
+            v = variant_kind::cfg36, is_variant = true;
+        else if (eat("cfg87"))
+            v = variant_kind::cfg87, is_variant = true;
+        else if (eat("traffic"))
+            v = variant_kind::traffic, is_variant = true;
         else if (eat("orientation")) {
             if (!eat("==") || !eat("1")) {
                 fail("a variant on the orientation reads 'orientation == 1 ? a : b'");
@@ -371,9 +386,12 @@ struct expr_parser {
     expr_ptr parse_sum() {
         expr_ptr a = parse_product();
         while (a) {
-            if (eat("+")) a = join(expr_kind::add, a, parse_product());
-            else if (eat("-")) a = join(expr_kind::sub, a, parse_product());
-            else break;
+            if (eat("+"))
+                a = join(expr_kind::add, a, parse_product());
+            else if (eat("-"))
+                a = join(expr_kind::sub, a, parse_product());
+            else
+                break;
         }
         return a;
     }
@@ -613,25 +631,33 @@ bool parse_tags(std::string_view comment, int line, row& r, fault& f) {
 
 bool int_value(const expr& e, int64_t i, int64_t& out) {
     switch (e.kind) {
-    case expr_kind::number: out = e.value; return true;
-    case expr_kind::index: out = i; return true;
-    case expr_kind::neg: {
-        int64_t a = 0;
-        if (!int_value(*e.a, i, a)) return false;
-        out = -a;
-        return true;
-    }
-    case expr_kind::add:
-    case expr_kind::sub:
-    case expr_kind::mul:
-    case expr_kind::div: {
-        int64_t a = 0, b = 0;
-        if (!int_value(*e.a, i, a) || !int_value(*e.b, i, b)) return false;
-        if (a > 65536 || a < -65536 || b > 65536 || b < -65536) return false;  // no index is that large
-        out = e.kind == expr_kind::add ? a + b : e.kind == expr_kind::sub ? a - b : e.kind == expr_kind::mul ? a * b : a / b;
-        return true;
-    }
-    default: return false;
+        case expr_kind::number:
+            out = e.value;
+            return true;
+        case expr_kind::index:
+            out = i;
+            return true;
+        case expr_kind::neg: {
+            int64_t a = 0;
+            if (!int_value(*e.a, i, a)) return false;
+            out = -a;
+            return true;
+        }
+        case expr_kind::add:
+        case expr_kind::sub:
+        case expr_kind::mul:
+        case expr_kind::div: {
+            int64_t a = 0, b = 0;
+            if (!int_value(*e.a, i, a) || !int_value(*e.b, i, b)) return false;
+            if (a > 65536 || a < -65536 || b > 65536 || b < -65536) return false;  // no index is that large
+            out = e.kind == expr_kind::add   ? a + b
+                  : e.kind == expr_kind::sub ? a - b
+                  : e.kind == expr_kind::mul ? a * b
+                                             : a / b;
+            return true;
+        }
+        default:
+            return false;
     }
 }
 
@@ -657,7 +683,7 @@ bool parse_target(const program& prog, std::string_view t, int line, row& r, fau
     const group_decl& g = prog.groups[r.group];
     if (has_inst != !g.instances.empty()) {
         f = {line, g.instances.empty() ? "group " + g.name + " has no instances"
-                                        : "group " + g.name + " needs #* or #screen"};
+                                       : "group " + g.name + " needs #* or #screen"};
         return false;
     }
     if (has_inst) {
@@ -686,9 +712,9 @@ bool parse_target(const program& prog, std::string_view t, int line, row& r, fau
     if (has) {
         int64_t a = 0, b = 0;
         const size_t dots = inside.find("..");
-        bool ok = dots == std::string_view::npos ? parse_number(inside, a) && (b = a, true)
-                                                   : parse_number(inside.substr(0, dots), a) &&
-                                                         parse_number(inside.substr(dots + 2), b);
+        bool ok = dots == std::string_view::npos
+                      ? parse_number(inside, a) && (b = a, true)
+                      : parse_number(inside.substr(0, dots), a) && parse_number(inside.substr(dots + 2), b);
         r.range = dots != std::string_view::npos;
         if (!ok || a > b || b >= fd.count) {
             f = {line, "index " + std::string(inside) + " outside " + g.name + "." + fd.name + "[" +
@@ -743,45 +769,48 @@ expr_ptr bind(const program& prog, const expr_ptr& e, int64_t i, int instance, i
 bool check_value(const program& prog, const expr& e, field_type t, const std::vector<int>& assigned_at, int line,
                  bool top, fault& f) {
     switch (e.kind) {
-    case expr_kind::number: {
-        const int64_t lo = !top ? -32768 : t == field_type::i16 ? -32768 : 0;
-        const int64_t hi = !top ? 65535 : t == field_type::i16 ? 32767 : t == field_type::u16 ? 65535
-                                                          : t == field_type::u8 ? 255 : 0xFFFFFFFFll;
-        if (e.value < lo || e.value > hi) {
-            f = {line, "number " + std::to_string(e.value) + " outside " + std::to_string(lo) + ".." + std::to_string(hi) +
-                           " (" + type_name(t) + ")"};
-            return false;
+        case expr_kind::number: {
+            const int64_t lo = !top ? -32768 : t == field_type::i16 ? -32768 : 0;
+            const int64_t hi = !top                   ? 65535
+                               : t == field_type::i16 ? 32767
+                               : t == field_type::u16 ? 65535
+                               : t == field_type::u8  ? 255
+                                                      : 0xFFFFFFFFll;
+            if (e.value < lo || e.value > hi) {
+                f = {line, "number " + std::to_string(e.value) + " outside " + std::to_string(lo) + ".." +
+                               std::to_string(hi) + " (" + type_name(t) + ")"};
+                return false;
+            }
+            return true;
         }
-        return true;
-    }
-    case expr_kind::colour:
-        if (t != field_type::u32) f = {line, std::string("a colour word in a ") + type_name(t) + " field"};
-        return t == field_type::u32;
-    case expr_kind::field: {
-        const int slot = slot_of(prog, e.ref.group, e.ref.instance, e.ref.field, e.ref.index);
-        if (slot < 0 || assigned_at[slot] < 0) {
-            f = {line, slot_name(prog, slot) + " is read before it is assigned in this run"};
-            return false;
+        case expr_kind::colour:
+            if (t != field_type::u32) f = {line, std::string("a colour word in a ") + type_name(t) + " field"};
+            return t == field_type::u32;
+        case expr_kind::field: {
+            const int slot = slot_of(prog, e.ref.group, e.ref.instance, e.ref.field, e.ref.index);
+            if (slot < 0 || assigned_at[slot] < 0) {
+                f = {line, slot_name(prog, slot) + " is read before it is assigned in this run"};
+                return false;
+            }
+            const bool wide = prog.groups[e.ref.group].fields[e.ref.field].type == field_type::u32;
+            if (wide != (t == field_type::u32)) {
+                f = {line, slot_name(prog, slot) + (wide ? " is a u32: it does not mix with 16-bit values"
+                                                         : " is a 16-bit value: a u32 field does not take it")};
+                return false;
+            }
+            return true;
         }
-        const bool wide = prog.groups[e.ref.group].fields[e.ref.field].type == field_type::u32;
-        if (wide != (t == field_type::u32)) {
-            f = {line, slot_name(prog, slot) + (wide ? " is a u32: it does not mix with 16-bit values"
-                                                    : " is a 16-bit value: a u32 field does not take it")};
-            return false;
-        }
-        return true;
-    }
-    case expr_kind::choose:
-        return check_value(prog, *e.a, t, assigned_at, line, top, f) &&
-               check_value(prog, *e.b, t, assigned_at, line, top, f);
-    default:
-        if (t == field_type::u32) {
-            f = {line, "a u32 field takes a number, a colour word or another u32 field"};
-            return false;
-        }
-        if (e.a && !check_value(prog, *e.a, t, assigned_at, line, false, f)) return false;
-        if (e.b && !check_value(prog, *e.b, t, assigned_at, line, false, f)) return false;
-        return true;
+        case expr_kind::choose:
+            return check_value(prog, *e.a, t, assigned_at, line, top, f) &&
+                   check_value(prog, *e.b, t, assigned_at, line, top, f);
+        default:
+            if (t == field_type::u32) {
+                f = {line, "a u32 field takes a number, a colour word or another u32 field"};
+                return false;
+            }
+            if (e.a && !check_value(prog, *e.a, t, assigned_at, line, false, f)) return false;
+            if (e.b && !check_value(prog, *e.b, t, assigned_at, line, false, f)) return false;
+            return true;
     }
 }
 
@@ -795,8 +824,7 @@ bool parse_table_header(std::string_view rest, int line, const std::string& file
         const size_t x = name.find('x');
         int64_t w = 0, h = 0;
         if (x == std::string_view::npos || !parse_number(name.substr(0, x), w) ||
-            !parse_number(name.substr(x + 1), h) || w < 1 || h < 1 || w > k_max_table_side ||
-            h > k_max_table_side) {
+            !parse_number(name.substr(x + 1), h) || w < 1 || h < 1 || w > k_max_table_side || h > k_max_table_side) {
             f = {line, "table names read WxH, not '" + std::string(name) + "'"};
             return false;
         }
@@ -866,32 +894,46 @@ bool expand_row(program& prog, const std::vector<int>& columns, const row& r,
 
 const char* type_name(field_type t) {
     switch (t) {
-    case field_type::i16: return "i16";
-    case field_type::u16: return "u16";
-    case field_type::u8: return "u8";
-    case field_type::u32: return "u32";
+        case field_type::i16:
+            return "i16";
+        case field_type::u16:
+            return "u16";
+        case field_type::u8:
+            return "u8";
+        case field_type::u32:
+            return "u32";
     }
     return "?";
 }
 
 const char* role_name(field_role r) {
     switch (r) {
-    case field_role::x: return "x";
-    case field_role::y: return "y";
-    case field_role::w: return "w";
-    case field_role::h: return "h";
-    case field_role::font: return "font";
-    case field_role::colour: return "colour";
-    case field_role::other: return "other";
+        case field_role::x:
+            return "x";
+        case field_role::y:
+            return "y";
+        case field_role::w:
+            return "w";
+        case field_role::h:
+            return "h";
+        case field_role::font:
+            return "font";
+        case field_role::colour:
+            return "colour";
+        case field_role::other:
+            return "other";
     }
     return "?";
 }
 
 const char* tag_name(row_tag t) {
     switch (t) {
-    case row_tag::given: return "given";
-    case row_tag::rule: return "rule";
-    case row_tag::gap: return "gap";
+        case row_tag::given:
+            return "given";
+        case row_tag::rule:
+            return "rule";
+        case row_tag::gap:
+            return "gap";
     }
     return "?";
 }
@@ -960,7 +1002,8 @@ bool parse_groups(std::string_view text, const std::string& file, program& prog,
                 prog.slot_base[g].push_back(static_cast<int>(prog.slots.size()));
                 const int n = gd.fields[fi].count;
                 for (int i = n ? 0 : -1; i < (n ? n : 0); ++i)
-                    prog.slots.push_back({static_cast<int>(g), gd.instances.empty() ? -1 : inst, static_cast<int>(fi), i});
+                    prog.slots.push_back(
+                        {static_cast<int>(g), gd.instances.empty() ? -1 : inst, static_cast<int>(fi), i});
             }
     }
     return true;

@@ -67,11 +67,11 @@ struct gvm_layout_field_info {
     const char* instance;  // "" for a group without instances
     const char* field;
     int16_t index;        // -1 for a plain field
-    uint8_t type;         // gvm_layout_field_type
+    int8_t part;          // 0 .x, 1 .y of a pair; -1 otherwise
+    uint8_t type;         // gvm_layout_field_type (a pair's parts are i16)
     uint8_t role;         // gvm_layout_role
     const char* element;  // the element an x, y, w or h belongs to ("" if none)
-    int32_t image;        // skin image giving the element's extent, -1 if none
-    int32_t image_step;   // image offset step per index
+    int32_t image;        // skin image giving this element's extent, -1 if none
     const char* family;
     uint8_t apart;    // 1: in gvm_layout_apart, else in gvm_layout_set
     uint32_t offset;  // byte offset in its record

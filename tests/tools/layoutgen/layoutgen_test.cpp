@@ -292,3 +292,36 @@ TEST(LayoutGen, SameInputSameBytes) {
     const std::string hdr = lg::emit_header(a.prog);
     EXPECT_NE(hdr.find("List_fields List_770121;"), std::string::npos) << hdr;
 }
+
+TEST(LayoutGen, PairsAndPerIndexImages) {
+    constexpr const char* groups = R"(
+group Menu family test
+  entry[3]  xy pos entry images 0:16,2:24
+  size      xy size
+)";
+    built b = build(
+        "tables 480x240\n"
+        "Menu.entry[0..2].x  i * w(16)  # given\n"
+        "Menu.entry[0..2].y  h(16) + Menu.entry[i].x  # rule\n"
+        "Menu.size.x  Menu.entry[2].y  # gap\n",
+        groups);
+    ASSERT_TRUE(b.ok) << b.err.text();
+    const std::vector<uint8_t> skin = fixture_skin();
+    const std::vector<uint32_t> colours = fixture_colours();
+    std::vector<int64_t> v;
+    lg::run_table(b.prog, b.prog.tables[0], input(skin, colours), v);
+    EXPECT_EQ(value_of(b, v, "Menu.entry[2].x"), 60);
+    EXPECT_EQ(value_of(b, v, "Menu.entry[2].y"), 80);
+    EXPECT_EQ(value_of(b, v, "Menu.size.x"), 80);
+    EXPECT_EQ(b.prog.groups[0].fields[0].image_of(0), 16);
+    EXPECT_EQ(b.prog.groups[0].fields[0].image_of(1), -1);
+    EXPECT_EQ(b.prog.groups[0].fields[0].image_of(2), 24);
+    const std::string src = lg::emit_source(b.prog);
+    EXPECT_NE(src.find("s.Menu.entry[1].y = static_cast<int16_t>"), std::string::npos) << src;
+    for (const char* bad : {"tables 480x240\nMenu.size 1 # given\n", "tables 480x240\nMenu.entry[0].z 1 # given\n",
+                            "tables 480x240\nMenu.size.x Menu.size # given\n"}) {
+        built f = build(bad, groups);
+        EXPECT_FALSE(f.ok) << bad;
+        EXPECT_EQ(f.err.line, 2) << bad << " -> " << f.err.text();
+    }
+}

@@ -19,6 +19,8 @@ const char* c_type(field_type t) {
             return "uint8_t";
         case field_type::u32:
             return "uint32_t";
+        case field_type::xy:
+            return "gvm_layout_xy";
     }
     return "int";
 }
@@ -39,6 +41,10 @@ const char* role_constant(field_role r) {
             return "GVM_LAYOUT_COLOUR";
         case field_role::other:
             return "GVM_LAYOUT_OTHER";
+        case field_role::pos:
+            return "GVM_LAYOUT_X";
+        case field_role::size:
+            return "GVM_LAYOUT_W";
     }
     return "GVM_LAYOUT_OTHER";
 }
@@ -53,6 +59,8 @@ const char* type_constant(field_type t) {
             return "GVM_LAYOUT_U8";
         case field_type::u32:
             return "GVM_LAYOUT_U32";
+        case field_type::xy:
+            return "GVM_LAYOUT_I16";
     }
     return "GVM_LAYOUT_I16";
 }
@@ -65,6 +73,7 @@ std::string member(const program& prog, int slot) {
     if (si.instance >= 0) m += "_" + g.instances[si.instance];
     m += "." + g.fields[si.field].name;
     if (si.index >= 0) m += "[" + std::to_string(si.index) + "]";
+    if (si.part >= 0) m += si.part ? ".y" : ".x";
     return m;
 }
 
@@ -118,7 +127,7 @@ void emit_expr(std::ostream& o, const program& prog, const expr& e, bool wide, c
             break;
         case expr_kind::field:
             o << (wide ? "" : "int32_t{")
-              << access(prog, slot_of(prog, e.ref.group, e.ref.instance, e.ref.field, e.ref.index))
+              << access(prog, slot_of(prog, e.ref.group, e.ref.instance, e.ref.field, e.ref.index, e.ref.part))
               << (wide ? "" : "}");
             break;
         case expr_kind::neg:
@@ -194,6 +203,8 @@ std::string emit_header(const program& prog) {
     std::ostringstream o;
     o << "// Written by navi-layoutgen from the layout group declarations; not to be edited.\n"
          "#pragma once\n#include <cstddef>\n#include <cstdint>\n\n"
+         "// A pair of i16: a corner {x; y} or a size {width; height}.\n"
+         "struct gvm_layout_xy {\n    int16_t x;\n    int16_t y;\n};\n\n"
          "// The layout variable set: one record, all zero at start-up.\n"
          "struct gvm_layout_set {\n";
     for (const group_decl& g : prog.groups)
@@ -223,7 +234,8 @@ std::string emit_source(const program& prog) {
             }
             const field_decl& fd = prog.groups[prog.slots[as.slot].group].fields[prog.slots[as.slot].field];
             const std::string target = access(prog, as.slot);
-            o << "    " << target << " = static_cast<" << c_type(fd.type) << ">(";
+            o << "    " << target << " = static_cast<" << c_type(fd.type == field_type::xy ? field_type::i16 : fd.type)
+              << ">(";
             emit_expr(o, prog, *as.value, fd.type == field_type::u32, target);
             o << ");\n";
         }
@@ -238,9 +250,13 @@ std::string emit_source(const program& prog) {
         const slot_info& si = prog.slots[s];
         const group_decl& g = prog.groups[si.group];
         const field_decl& f = g.fields[si.field];
+        const char* role = f.role == field_role::pos    ? (si.part ? "GVM_LAYOUT_Y" : "GVM_LAYOUT_X")
+                           : f.role == field_role::size ? (si.part ? "GVM_LAYOUT_H" : "GVM_LAYOUT_W")
+                                                        : role_constant(f.role);
+        const std::string element = f.element.empty() && f.type == field_type::xy ? f.name : f.element;
         o << "    {" << quoted(g.name) << ", " << quoted(si.instance >= 0 ? g.instances[si.instance] : "") << ", "
-          << quoted(f.name) << ", " << si.index << ", " << type_constant(f.type) << ", " << role_constant(f.role)
-          << ", " << quoted(f.element) << ", " << f.image << ", " << f.image_step << ", " << quoted(g.family) << ", "
+          << quoted(f.name) << ", " << si.index << ", " << si.part << ", " << type_constant(f.type) << ", " << role
+          << ", " << quoted(element) << ", " << f.image_of(si.index) << ", " << quoted(g.family) << ", "
           << (g.apart ? 1 : 0) << ", static_cast<uint32_t>(offsetof("
           << (g.apart ? "gvm_layout_apart" : "gvm_layout_set") << ", " << member(prog, static_cast<int>(s)) << "))},\n";
     }

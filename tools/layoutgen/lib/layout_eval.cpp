@@ -30,7 +30,7 @@ int64_t eval(const program& prog, const expr& e, const eval_input& in, const std
         case expr_kind::colour:
             return in.colours ? in.colours[e.value] : keep;
         case expr_kind::field:
-            return v[slot_of(prog, e.ref.group, e.ref.instance, e.ref.field, e.ref.index)];
+            return v[slot_of(prog, e.ref.group, e.ref.instance, e.ref.field, e.ref.index, e.ref.part)];
         case expr_kind::neg:
             return wrap(-eval(prog, *e.a, in, v, keep));
         case expr_kind::add:
@@ -71,6 +71,7 @@ void run_table(const program& prog, const table_decl& table, const eval_input& i
         const field_type t = prog.groups[prog.slots[as.slot].group].fields[prog.slots[as.slot].field].type;
         const int64_t v = eval(prog, *as.value, in, values, values[as.slot]);
         switch (t) {
+            case field_type::xy:
             case field_type::i16:
                 values[as.slot] = static_cast<int16_t>(static_cast<uint64_t>(v) & 0xFFFFu);
                 break;

@@ -7,25 +7,36 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gvm_layoutgen {
 
-enum class field_type : uint8_t { i16, u16, u8, u32 };
+// xy: a pair of i16 {x; y} (a button's corner or a width and height), set
+// and read as field.x and field.y.
+enum class field_type : uint8_t { i16, u16, u8, u32, xy };
 
-// What a field means to the viewer: a corner of an element (x, y), its size
-// (w, h), a text size code, a colour, or anything else (counts, steps).
-enum class field_role : uint8_t { x, y, w, h, font, colour, other };
+// What a field means to the viewer: a corner of an element (x, y; pos for a
+// pair), its size (w, h; size for a pair), a text size code, a colour, or
+// anything else (counts, steps).
+enum class field_role : uint8_t { x, y, w, h, font, colour, other, pos, size };
 
 struct field_decl {
     std::string name;
     field_type type = field_type::i16;
     int count = 0;  // array size; 0 for a plain field
     field_role role = field_role::other;
-    std::string element;  // the element an x, y, w or h belongs to
-    int image = -1;       // skin image (record offset) giving the element's extent
-    int image_step = 0;   // offset step per array index
+    std::string element;                      // the element an x, y, w or h belongs to
+    int image = -1;                           // skin image (record offset) giving the element's extent
+    int image_step = 0;                       // offset step per array index
+    std::vector<std::pair<int, int>> images;  // (index, image) where an element has its own
     int line = 0;
+    // The image giving the extent of element `index`, -1 if none.
+    int image_of(int index) const {
+        for (const auto& [i, img] : images)
+            if (i == index) return img;
+        return image < 0 ? -1 : image + image_step * (index < 0 ? 0 : index);
+    }
 };
 
 struct group_decl {
@@ -64,6 +75,7 @@ struct field_ref {
     int instance = -1;  // -1: the group has no instances
     int field = -1;
     int index = -1;                           // -1: a plain field
+    int part = -1;                            // 0 .x, 1 .y of a pair; -1 otherwise
     std::shared_ptr<struct expr> index_expr;  // before expansion (may use i)
 };
 
@@ -93,6 +105,7 @@ struct slot_info {
     int instance = -1;
     int field = -1;
     int index = -1;
+    int part = -1;
 };
 
 struct table_decl {
@@ -123,9 +136,9 @@ bool parse_groups(std::string_view text, const std::string& file, program& prog,
 // Parses one table file and appends its tables (checked and expanded).
 bool parse_tables(std::string_view text, const std::string& file, program& prog, layout_error& err);
 
-// Slot lookup: the slot of (group, instance, field, index), -1 if none.
-int slot_of(const program& prog, int group, int instance, int field, int index);
-// "Group#inst.field[i]"
+// Slot lookup: the slot of (group, instance, field, index, part), -1 if none.
+int slot_of(const program& prog, int group, int instance, int field, int index, int part = -1);
+// "Group#inst.field[i].x"
 std::string slot_name(const program& prog, int slot);
 const char* type_name(field_type t);
 const char* role_name(field_role r);

@@ -123,6 +123,8 @@ bool parse_type(std::string_view s, field_type& t) {
         t = field_type::u8;
     else if (s == "u32")
         t = field_type::u32;
+    else if (s == "xy")
+        t = field_type::xy;
     else
         return false;
     return true;
@@ -141,6 +143,10 @@ bool parse_role(std::string_view s, field_role& r) {
         r = field_role::font;
     else if (s == "colour")
         r = field_role::colour;
+    else if (s == "pos")
+        r = field_role::pos;
+    else if (s == "size")
+        r = field_role::size;
     else
         return false;
     return true;
@@ -206,6 +212,12 @@ bool parse_field_line(const std::vector<std::string_view>& w, int line, group_de
         ++k;
         const bool corner =
             d.role == field_role::x || d.role == field_role::y || d.role == field_role::w || d.role == field_role::h;
+        const bool pair_role = d.role == field_role::pos || d.role == field_role::size;
+        if (pair_role != (d.type == field_type::xy)) {
+            f = {line, "field " + d.name + ": pos and size are the roles of xy pairs, and only they"};
+            return false;
+        }
+        if (pair_role && k < w.size() && is_name(w[k]) && w[k] != "image" && w[k] != "images") d.element = w[k++];
         if (corner) {
             if (k >= w.size() || !is_name(w[k])) {
                 f = {line, "field " + d.name + ": an x, y, w or h names its element"};
@@ -218,6 +230,19 @@ bool parse_field_line(const std::vector<std::string_view>& w, int line, group_de
         int64_t n = 0;
         if (w[k] == "image" && k + 1 < w.size() && parse_number(w[k + 1], n) && n <= k_max_offset && n % 8 == 0) {
             d.image = static_cast<int>(n);
+            k += 2;
+        } else if (w[k] == "images" && d.count > 0 && k + 1 < w.size()) {
+            for (const std::string& item : comma_list(w[k + 1])) {
+                const size_t colon = item.find(':');
+                int64_t i = 0, img = 0;
+                if (colon == std::string::npos || !parse_number(std::string_view(item).substr(0, colon), i) ||
+                    !parse_number(std::string_view(item).substr(colon + 1), img) || i >= d.count ||
+                    img > k_max_offset || img % 8 != 0) {
+                    f = {line, "field " + d.name + ": images reads index:offset,..."};
+                    return false;
+                }
+                d.images.emplace_back(static_cast<int>(i), static_cast<int>(img));
+            }
             k += 2;
         } else if (w[k] == "step" && d.image >= 0 && k + 1 < w.size() && parse_number(w[k + 1], n) && n % 8 == 0 &&
                    n <= 4096) {
@@ -584,6 +609,16 @@ struct expr_parser {
             fail(gd.name + "." + fd.name + " is an array: give an index");
             return nullptr;
         }
+        if (fd.type == field_type::xy) {
+            if (eat(".x"))
+                e->ref.part = 0;
+            else if (eat(".y"))
+                e->ref.part = 1;
+            else {
+                fail(gd.name + "." + fd.name + " is a pair: read .x or .y");
+                return nullptr;
+            }
+        }
         return e;
     }
 };
@@ -601,6 +636,7 @@ struct row {
     int instance = -1;  // -2: every instance
     int field = -1;
     int first = -1, last = -1;  // index range; -1 for a plain field
+    int part = -1;              // .x or .y of a pair
     bool range = false;
     std::vector<cell> cells;
     row_tag tag = row_tag::given;
@@ -695,6 +731,11 @@ bool parse_target(const program& prog, std::string_view t, int line, row& r, fau
     }
     std::string_view fname, inside;
     bool has = false;
+    int part = -1;
+    if (fpart.size() > 2 && (fpart.substr(fpart.size() - 2) == ".x" || fpart.substr(fpart.size() - 2) == ".y")) {
+        part = fpart.back() == 'x' ? 0 : 1;
+        fpart.remove_suffix(2);
+    }
     if (!split_subscript(fpart, fname, inside, has)) {
         f = {line, "bad field '" + std::string(fpart) + "'"};
         return false;
@@ -705,6 +746,11 @@ bool parse_target(const program& prog, std::string_view t, int line, row& r, fau
         return false;
     }
     const field_decl& fd = g.fields[r.field];
+    if ((part >= 0) != (fd.type == field_type::xy)) {
+        f = {line, g.name + "." + fd.name + (part >= 0 ? " is not a pair" : " is a pair: set .x or .y")};
+        return false;
+    }
+    r.part = part;
     if (has != (fd.count != 0)) {
         f = {line, g.name + "." + fd.name + (has ? " is not an array" : " is an array: give an index or a range")};
         return false;
@@ -787,7 +833,7 @@ bool check_value(const program& prog, const expr& e, field_type t, const std::ve
             if (t != field_type::u32) f = {line, std::string("a colour word in a ") + type_name(t) + " field"};
             return t == field_type::u32;
         case expr_kind::field: {
-            const int slot = slot_of(prog, e.ref.group, e.ref.instance, e.ref.field, e.ref.index);
+            const int slot = slot_of(prog, e.ref.group, e.ref.instance, e.ref.field, e.ref.index, e.ref.part);
             if (slot < 0 || assigned_at[slot] < 0) {
                 f = {line, slot_name(prog, slot) + " is read before it is assigned in this run"};
                 return false;
@@ -848,7 +894,7 @@ bool parse_table_header(std::string_view rest, int line, const std::string& file
 bool expand_row(program& prog, const std::vector<int>& columns, const row& r,
                 std::vector<std::vector<int>>& assigned_at, fault& f) {
     const group_decl& g = prog.groups[r.group];
-    const field_type t = g.fields[r.field].type;
+    const field_type t = g.fields[r.field].type == field_type::xy ? field_type::i16 : g.fields[r.field].type;
     std::vector<int> instances;
     if (r.instance == -2)
         for (size_t i = 0; i < g.instances.size(); ++i) instances.push_back(static_cast<int>(i));
@@ -864,7 +910,7 @@ bool expand_row(program& prog, const std::vector<int>& columns, const row& r,
         table_decl& table = prog.tables[columns[c]];
         for (int inst : instances)
             for (int i = r.range || r.first >= 0 ? r.first : -1; i <= (r.first >= 0 ? r.last : -1); ++i) {
-                const int slot = slot_of(prog, r.group, inst, r.field, i);
+                const int slot = slot_of(prog, r.group, inst, r.field, i, r.part);
                 expr_ptr e = bind(prog, r.cells[src].e, i, inst, r.line, f);
                 if (!e) return false;
                 if (!check_value(prog, *e, t, assigned_at[c], r.line, true, f)) {
@@ -902,6 +948,8 @@ const char* type_name(field_type t) {
             return "u8";
         case field_type::u32:
             return "u32";
+        case field_type::xy:
+            return "xy";
     }
     return "?";
 }
@@ -922,6 +970,10 @@ const char* role_name(field_role r) {
             return "colour";
         case field_role::other:
             return "other";
+        case field_role::pos:
+            return "pos";
+        case field_role::size:
+            return "size";
     }
     return "?";
 }
@@ -938,7 +990,7 @@ const char* tag_name(row_tag t) {
     return "?";
 }
 
-int slot_of(const program& prog, int group, int instance, int field, int index) {
+int slot_of(const program& prog, int group, int instance, int field, int index, int part) {
     // Slots are laid out group by group, instance by instance, field by
     // field, element by element.
     if (group < 0 || group >= static_cast<int>(prog.slot_base.size())) return -1;
@@ -949,7 +1001,9 @@ int slot_of(const program& prog, int group, int instance, int field, int index) 
         return -1;
     const int count = g.fields[field].count;
     if (count == 0 ? index != -1 : (index < 0 || index >= count)) return -1;
-    return prog.slot_base[group][inst * nf + field] + (count ? index : 0);
+    const bool pair = g.fields[field].type == field_type::xy;
+    if (pair ? (part < 0 || part > 1) : part != -1) return -1;
+    return prog.slot_base[group][inst * nf + field] + (count ? index : 0) * (pair ? 2 : 1) + (pair ? part : 0);
 }
 
 std::string slot_name(const program& prog, int slot) {
@@ -960,6 +1014,7 @@ std::string slot_name(const program& prog, int slot) {
     if (si.instance >= 0) n += "#" + g.instances[si.instance];
     n += "." + g.fields[si.field].name;
     if (si.index >= 0) n += "[" + std::to_string(si.index) + "]";
+    if (si.part >= 0) n += si.part ? ".y" : ".x";
     return n;
 }
 
@@ -1001,9 +1056,11 @@ bool parse_groups(std::string_view text, const std::string& file, program& prog,
             for (size_t fi = 0; fi < gd.fields.size(); ++fi) {
                 prog.slot_base[g].push_back(static_cast<int>(prog.slots.size()));
                 const int n = gd.fields[fi].count;
+                const bool pair = gd.fields[fi].type == field_type::xy;
                 for (int i = n ? 0 : -1; i < (n ? n : 0); ++i)
-                    prog.slots.push_back(
-                        {static_cast<int>(g), gd.instances.empty() ? -1 : inst, static_cast<int>(fi), i});
+                    for (int part = pair ? 0 : -1; part < (pair ? 2 : 0); ++part)
+                        prog.slots.push_back(
+                            {static_cast<int>(g), gd.instances.empty() ? -1 : inst, static_cast<int>(fi), i, part});
             }
     }
     return true;

@@ -3,6 +3,7 @@
 //   navi-configbuild --resolutions DESCRIPTION DIR   (one per RES_%dx%d_H folder)
 //   navi-configbuild --default ID OUT.dll             (the demo device's file)
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +12,8 @@
 #include "tools/configbuild/lib/config_builder.h"
 
 namespace {
+constexpr const char* k_tool = "navi-configbuild";
+
 int usage() {
     std::fprintf(stderr,
                  "usage: navi-configbuild DESCRIPTION OUT\n"
@@ -37,19 +40,28 @@ bool read_description(const char* path, configbuild_description* d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) return usage();
-    std::string mode = argc == 4 ? argv[1] : "";
+    if (argc == 1) return usage();
+    for (int i = 1; i < argc; ++i)
+        if (gvm_cli_is_help(argv[i])) return usage(), 0;
+    const std::string mode = argv[1][0] == '-' ? argv[1] : "";
+    if (!mode.empty() && mode != "--default" && mode != "--resolutions") return gvm_cli_unknown(k_tool, argv[1]);
+    const int first = mode.empty() ? 1 : 2;  // the first of the form's two words
+    const char* const names[2] = {mode == "--default" ? "RESOLUTION_ID" : "DESCRIPTION",
+                                  mode == "--resolutions" ? "DIR" : "OUT"};
+    for (int i = first; i < argc; ++i)
+        if (!std::strncmp(argv[i], "--", 2)) return gvm_cli_unknown(k_tool, argv[i]);
+    if (argc > first + 2) return gvm_cli_unknown(k_tool, argv[first + 2]);
+    if (argc < first + 2 && !mode.empty())
+        return gvm_cli_bad(k_tool, argv[1], nullptr, "wants a value (%s %s)", names[0], names[1]);
+    if (argc < first + 2) return gvm_cli_missing(k_tool, names[1], "navi-configbuild DESCRIPTION OUT");
     configbuild_description d;
     std::string error;
     if (mode == "--default") {
         long long id = 0;
-        if (!gvm_cli_number(argv[2], 0, 100, id))
-            return gvm_cli_bad_number("navi-configbuild", "--default RESOLUTION_ID", argv[2], 0, 100);
+        if (!gvm_cli_number(argv[2], 0, 100, id)) return gvm_cli_bad_number(k_tool, "--default", argv[2], 0, 100);
         d = configbuild_default(static_cast<int>(id));
-    } else if (mode == "--resolutions" || mode.empty()) {
-        if (!read_description(argv[argc - 2], &d)) return 1;
-    } else {
-        return usage();
+    } else if (!read_description(argv[first], &d)) {
+        return 1;
     }
     bool ok = mode == "--resolutions" ? configbuild_write_resolution_set(d, argv[3], nullptr, &error)
                                       : configbuild_write(d, argv[argc - 1], &error);

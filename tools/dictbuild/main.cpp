@@ -10,6 +10,7 @@
 // NAMES.txt holds lines "district code TAB name" in UTF-8; the first line of
 // a code names the district.  A names file for --filter may hold plain names.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -39,28 +40,66 @@ struct options {
     std::string names;
 };
 
-bool parse(int argc, char** argv, options* o) {
+constexpr const char* k_tool = "navi-dictbuild";
+
+// Options and their values; a bad one ends the command with its one-line error.
+void parse(int argc, char** argv, options* o) {
     static const char* const with_value[] = {"--out",     "--query",  "--district",     "--prefix",
                                              "--strokes", "--filter", "--stroke-source"};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool takes = false;
         for (const char* w : with_value) takes |= a == w;
-        if (takes && i + 1 < argc) {
-            o->values[a] = argv[++i];
+        if (takes) {
+            o->values[a] = gvm_cli_take_value(k_tool, argc, argv, &i, "VALUE");
         } else if (a == "--list") {
             o->list = true;
         } else if (a == "--demo") {
             o->demo = true;
         } else if (a == "--no-strokes") {
             o->no_strokes = true;
-        } else if (a.rfind("--", 0) != 0 && o->names.empty()) {
+        } else if (gvm_cli_is_help(argv[i])) {
+            std::fputs(k_usage, stderr);
+            std::exit(0);
+        } else if (a.rfind("-", 0) != 0 && o->names.empty()) {
             o->names = a;
         } else {
-            return false;
+            std::exit(gvm_cli_unknown(k_tool, argv[i]));
         }
     }
-    return true;
+    long long code = 0;
+    auto district = o->values.find("--district");
+    if (district != o->values.end() && !gvm_cli_number(district->second.c_str(), INT32_MIN, INT32_MAX, code))
+        std::exit(gvm_cli_bad_number(k_tool, "--district", district->second.c_str(), INT32_MIN, INT32_MAX));
+    const int forms =
+        static_cast<int>(o->values.count("--out") + o->values.count("--query") + o->values.count("--filter"));
+    if (forms == 0)
+        std::exit(gvm_cli_missing(k_tool, "--out", "--out FILE, --query FILE or --filter FILTER names the form"));
+    if (forms > 1)
+        std::exit(gvm_cli_bad(k_tool, o->values.count("--query") ? "--query" : "--filter", nullptr,
+                              "one form at a time (--help)"));
+    if (o->values.count("--out")) {
+        if (o->demo && !o->names.empty())
+            std::exit(gvm_cli_bad(k_tool, "--demo", nullptr, "not with a names file (%s)", o->names.c_str()));
+        if (!o->demo && o->names.empty())
+            std::exit(gvm_cli_missing(k_tool, "NAMES.txt", "--out FILE NAMES.txt, or --out FILE --demo"));
+        if (o->no_strokes && o->values.count("--stroke-source"))
+            std::exit(gvm_cli_bad(k_tool, "--no-strokes", nullptr, "not with --stroke-source"));
+    } else if (o->values.count("--query")) {
+        const bool district_query = o->values.count("--district") || o->values.count("--prefix");
+        const int queries =
+            (o->list ? 1 : 0) + (district_query ? 1 : 0) + static_cast<int>(o->values.count("--strokes"));
+        if (queries == 0)
+            std::exit(
+                gvm_cli_missing(k_tool, "--list", "--query FILE wants --list, --district and --prefix, or --strokes"));
+        if (queries > 1) std::exit(gvm_cli_bad(k_tool, "--query", nullptr, "one question at a time (--help)"));
+        if (district_query && !o->values.count("--district"))
+            std::exit(gvm_cli_missing(k_tool, "--district", "--prefix asks within a district"));
+        if (district_query && !o->values.count("--prefix"))
+            std::exit(gvm_cli_missing(k_tool, "--prefix", "--district CODE --prefix TEXT"));
+    } else if (o->names.empty()) {
+        std::exit(gvm_cli_missing(k_tool, "NAMES.txt", "--filter FILTER NAMES.txt"));
+    }
 }
 
 bool read_file(const std::string& path, std::string* text) {
@@ -128,8 +167,7 @@ int list_entries(const std::vector<uint8_t>& image) {
 
 int following(const std::string& district, const std::string& prefix_text) {
     long long code = 0;
-    if (!gvm_cli_number(district.c_str(), INT32_MIN, INT32_MAX, code))
-        return gvm_cli_bad_number("navi-dictbuild", "--district", district.c_str(), INT32_MIN, INT32_MAX);
+    gvm_cli_number(district.c_str(), INT32_MIN, INT32_MAX, code);  // checked with the options
     if (!gvm_hmi_select_dictionary_entry(static_cast<int32_t>(code)))
         return fail("no district " + district + " in the dictionary");
     std::u16string prefix = utf16(prefix_text);
@@ -161,13 +199,17 @@ int query(const options& o) {
     if (!read_file(path, &text)) return fail("cannot read " + path);
     std::vector<uint8_t> image(text.begin(), text.end());
     int r = gvm_hmi_open_input_dictionary_image(image.data(), image.size());
-    if (r != GVM_DICT_OPENED) return fail(path + " is not a keypad dictionary (" + std::to_string(r) + ")");
+    if (r != GVM_DICT_OPENED) {
+        const char* why = r == GVM_DICT_BAD_TAG     ? "wrong format tag"
+                          : r == GVM_DICT_NO_MEMORY ? "an entry count the file cannot hold"
+                          : r == GVM_DICT_MISSING   ? "nothing to read"
+                                                    : "not opened";
+        return fail(path + " is not a keypad dictionary (" + std::to_string(r) + ": " + why + ")");
+    }
     if (o.list) return list_entries(image);
     if (o.values.count("--district") && o.values.count("--prefix"))
         return following(o.values.at("--district"), o.values.at("--prefix"));
-    if (o.values.count("--strokes")) return strokes(o.values.at("--strokes"));
-    std::fputs(k_usage, stderr);
-    return 2;
+    return strokes(o.values.at("--strokes"));
 }
 
 int filter(const options& o) {
@@ -189,14 +231,13 @@ int filter(const options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    options o;
-    if (!parse(argc, argv, &o)) {
+    if (argc == 1) {
         std::fputs(k_usage, stderr);
         return 2;
     }
+    options o;
+    parse(argc, argv, &o);
     if (o.values.count("--query")) return query(o);
     if (o.values.count("--filter")) return filter(o);
-    if (o.values.count("--out")) return build(o);
-    std::fputs(k_usage, stderr);
-    return 2;
+    return build(o);
 }

@@ -9,6 +9,7 @@
 
 #include "hmi/toolkit/jpeg/jpeg_decoder.h"
 #include "platform/platform.h"
+#include "tools/cli_number.h"
 #include "tools/jpeg2png/lib/jpeg_oracle.h"
 
 namespace {
@@ -76,20 +77,26 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* k_tool = "navi-jpeg2png";
+    if (argc == 1) return usage();
     const char* in = nullptr;
     const char* out = nullptr;
     bool with_compare = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--compare") == 0)
             with_compare = true;
+        else if (gvm_cli_is_help(argv[i]))
+            return usage(), 0;
+        else if (argv[i][0] == '-' && argv[i][1] != 0)
+            return gvm_cli_unknown(k_tool, argv[i]);
         else if (!in)
             in = argv[i];
         else if (!out)
             out = argv[i];
         else
-            return usage();
+            return gvm_cli_unknown(k_tool, argv[i]);
     }
-    if (!in || !out) return usage();
+    if (!in || !out) return gvm_cli_missing(k_tool, in ? "OUT.png" : "IN.jpg", "navi-jpeg2png IN.jpg OUT.png");
     std::vector<uint8_t> file;
     if (!read_file(in, file)) {
         std::fprintf(stderr, "navi-jpeg2png: cannot read %s\n", in);

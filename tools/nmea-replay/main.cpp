@@ -36,12 +36,18 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* k_tool = "nmea-replay";
+    if (argc == 1) {
+        usage();
+        return 2;
+    }
     gvm_nmea_replay_options opt;
+    const char* png_option = nullptr;  // the first option that needs --map
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         long long v = 0;
         auto take = [&](long long lo, long long hi) {
-            v = gvm_cli_take_number("nmea-replay", argc, argv, &i, lo, hi);
+            v = gvm_cli_take_number(k_tool, argc, argv, &i, lo, hi);
             return true;
         };
         if (a == "--mode" && take(0, 2)) {
@@ -60,34 +66,38 @@ int main(int argc, char** argv) {
             opt.position = true;
         } else if (a == "--convert" && take(0, 3)) {
             opt.convert_mode = static_cast<int32_t>(v);
-        } else if (a == "--map" && i + 1 < argc) {
-            opt.map_dir = argv[++i];
+        } else if (a == "--map") {
+            opt.map_dir = gvm_cli_take_value(k_tool, argc, argv, &i, "DIR");
         } else if (a == "--road-choice") {
             opt.road_choice = true;
+            png_option = png_option ? png_option : argv[i];
         } else if (a == "--city-drive") {
             opt.city_drive = true;
         } else if (a == "--seed" && take(0, UINT32_MAX)) {
             opt.seed = static_cast<uint32_t>(v);
-        } else if (a == "--truth" && i + 1 < argc) {
-            opt.truth = argv[++i];
-        } else if (a == "--png" && i + 1 < argc) {
-            opt.png = argv[++i];
-        } else if (a == "--help" || a == "-h") {
+        } else if (a == "--truth") {
+            png_option = png_option ? png_option : argv[i];
+            opt.truth = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (a == "--png") {
+            png_option = png_option ? png_option : argv[i];
+            opt.png = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (gvm_cli_is_help(argv[i])) {
             usage();
             return 0;
         } else if (!a.empty() && a[0] != '-' && opt.path.empty()) {
             opt.path = a;
         } else {
-            usage();
-            return 2;
+            return gvm_cli_unknown(k_tool, argv[i]);
         }
     }
-    const bool drive = opt.city_drive && !opt.map_dir.empty();
-    if ((opt.path.empty() && !drive) || (!opt.path.empty() && drive) || (opt.city_drive && opt.map_dir.empty()) ||
-        ((!opt.png.empty() || !opt.truth.empty() || opt.road_choice) && opt.map_dir.empty())) {
-        usage();
-        return 2;
-    }
+    if (opt.city_drive && opt.map_dir.empty())
+        return gvm_cli_missing(k_tool, "--map", "--city-drive drives on the demo city's map");
+    if (png_option && opt.map_dir.empty())
+        return gvm_cli_missing(k_tool, "--map", (std::string(png_option) + " needs the map").c_str());
+    if (opt.city_drive && !opt.path.empty())
+        return gvm_cli_bad(k_tool, "--city-drive", nullptr, "not with a log or device (%s)", opt.path.c_str());
+    if (opt.path.empty() && !opt.city_drive)
+        return gvm_cli_missing(k_tool, "LOG|DEVICE", "the NMEA log or device to replay");
     int rc = gvm_nmea_replay(opt, stdout);
     if (rc == 1) std::fprintf(stderr, "nmea-replay: cannot read %s\n", opt.path.c_str());
     return rc;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli_number.h"
 #include "tools/trackbuild/lib/route_writer.h"
 #include "tools/trackbuild/lib/track_builder.h"
 
@@ -87,31 +88,35 @@ int run_route(const std::string& in, const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
+    constexpr const char* k_tool = "navi-trackbuild";
+    if (argc == 1) {
         usage();
         return 2;
     }
-    const std::string command = argv[1], in = argv[2];
+    for (int i = 1; i < argc; ++i)
+        if (gvm_cli_is_help(argv[i])) return usage(), 0;
+    const std::string command = argv[1];
+    if (command != "track" && command != "route") return gvm_cli_unknown(k_tool, argv[1]);
+    if (argc < 3 || argv[2][0] == '-')
+        return gvm_cli_missing(k_tool, command == "track" ? "DESCRIPTION" : "LIST",
+                               command == "track" ? "navi-trackbuild track DESCRIPTION --nmea LOG"
+                                                  : "navi-trackbuild route LIST --out FILE");
+    const std::string in = argv[2];
     std::string nmea, truth, out;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
-        if (i + 1 >= argc) {
-            usage();
-            return 2;
-        }
-        if (a == "--nmea")
-            nmea = argv[++i];
-        else if (a == "--truth")
-            truth = argv[++i];
-        else if (a == "--out")
-            out = argv[++i];
-        else {
-            usage();
-            return 2;
-        }
+        if (a == "--nmea" && command == "track")
+            nmea = gvm_cli_take_value(k_tool, argc, argv, &i, "LOG");
+        else if (a == "--truth" && command == "track")
+            truth = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        else if (a == "--out" && command == "route")
+            out = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        else if (a == "--nmea" || a == "--truth" || a == "--out")
+            return gvm_cli_bad(k_tool, argv[i], nullptr, "not an option of %s", command.c_str());
+        else
+            return gvm_cli_unknown(k_tool, argv[i]);
     }
-    if (command == "track" && !nmea.empty() && out.empty()) return run_track(in, nmea, truth);
-    if (command == "route" && !out.empty() && nmea.empty() && truth.empty()) return run_route(in, out);
-    usage();
-    return 2;
+    if (command == "track")
+        return nmea.empty() ? gvm_cli_missing(k_tool, "--nmea", "the track's NMEA log") : run_track(in, nmea, truth);
+    return out.empty() ? gvm_cli_missing(k_tool, "--out", "the route file") : run_route(in, out);
 }

@@ -2,6 +2,7 @@
 // the small queries the other modules make.
 #include "engine/nav/positioning/positioning.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/app_context.h"
@@ -9,10 +10,10 @@
 #include "engine/base/sys_port.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/roads/road_network.h"
-#include "engine/nav/nav_seam.h"
 #include "engine/nav/positioning/fix_track.h"
 #include "engine/nav/positioning/geometry.h"
 #include "engine/nav/positioning/map_matcher.h"
+#include "engine/nav/route/link_expansion.h"
 #include "engine/nav/route/route_state.h"
 
 namespace {
@@ -156,6 +157,16 @@ void stretch_to_route_start(gvm_app_context* ctx, gvm_loc_state& st, const gvm_c
     if (d > st.offroad.distance) st.offroad.distance = d;
 }
 
+// A gyro calibration as the car state keeps it: times 100, truncated, held
+// inside the field's range.
+int32_t calibration_field(double value) {
+    const double v = value * 100.0;
+    if (std::isnan(v)) return 0;
+    if (v <= -2147483648.0) return INT32_MIN;
+    if (v >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
 void publish(gvm_app_context* ctx, gvm_loc_state& st) {
     if (!ctx->car) return;
     gvm_car_state car = *ctx->car;
@@ -179,8 +190,8 @@ void publish(gvm_app_context* ctx, gvm_loc_state& st) {
     car.offroad_parcel = st.offroad.parcel;
     car.offroad_distance = static_cast<int32_t>(st.offroad.distance);
     car.odometer_calibration = st.odometer_calibration;
-    car.gyro_zero = static_cast<int32_t>(st.limits.gyro_zero * 100);
-    car.gyro_scale = static_cast<int32_t>(st.limits.gyro_scale * 100);
+    car.gyro_zero = calibration_field(st.limits.gyro_zero);
+    car.gyro_scale = calibration_field(st.limits.gyro_scale);
     *ctx->car = car;
 }
 

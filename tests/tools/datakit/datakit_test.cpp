@@ -224,10 +224,18 @@ TEST_F(DataKit, HoldsAResourcePackPerResolution) {
     std::array<char, 512> buf{};
     while (size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
     EXPECT_EQ(pclose(p), 0) << output;
-    EXPECT_EQ(output.rfind("load 0\n", 0), 0u) << output;
+    EXPECT_EQ(output.rfind("load 0 (loaded)\n", 0), 0u) << output;
     EXPECT_NE(output.find("images "), std::string::npos) << output;
     EXPECT_TRUE(fs::exists(out / "table_car_arrow.png"));
     EXPECT_TRUE(fs::exists(out / "4048.png"));
+    fs::remove_all(out);
+
+    // A skin the pack lacks: the loader's result with its words, exit 1.
+    const command_result r = run_command(std::string(GVM_BIN_DIR) + "/navi-packbuild --dump " +
+                                         (*kit_ / "RES_800x480_H" / "BrenvoraNaviMain.dll").string() +
+                                         " --skin 9 --kind 1 --out " + out.string());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_EQ(r.output.rfind("load 3 (no such skin", 0), 0u) << r.output;
     fs::remove_all(out);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli_number.h"
 #include "tools/layoutgen/lib/layout_model.h"
 
 namespace {
@@ -33,27 +34,32 @@ bool write_if_changed(const std::filesystem::path& path, const std::string& text
     return static_cast<bool>(out);
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: navi-layoutgen --groups FILE --out DIR TABLE_FILE...\n");
-    return 2;
+int usage(FILE* to, int code) {
+    std::fprintf(to, "usage: navi-layoutgen --groups FILE --out DIR TABLE_FILE...\n");
+    return code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* k_tool = "navi-layoutgen";
+    if (argc < 2) return usage(stderr, GVM_CLI_BAD);
     std::string groups, out;
     std::vector<std::string> tables;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--groups") && i + 1 < argc)
-            groups = argv[++i];
-        else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
-            out = argv[++i];
+        if (gvm_cli_is_help(argv[i]))
+            return usage(stdout, 0);
+        else if (!std::strcmp(argv[i], "--groups"))
+            groups = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        else if (!std::strcmp(argv[i], "--out"))
+            out = gvm_cli_take_value(k_tool, argc, argv, &i, "DIR");
         else if (argv[i][0] == '-')
-            return usage();
+            return gvm_cli_unknown(k_tool, argv[i]);
         else
             tables.push_back(argv[i]);
     }
-    if (groups.empty() || out.empty()) return usage();
+    if (groups.empty()) return gvm_cli_missing(k_tool, "--groups", "the group declarations");
+    if (out.empty()) return gvm_cli_missing(k_tool, "--out", "the folder of the sources");
     gvm_layoutgen::program prog;
     gvm_layoutgen::layout_error err;
     std::string text;

@@ -14,6 +14,7 @@
 #include "engine/base/seam_trace.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/nav/route/route_state.h"
+#include "engine/render/3d/renderer_3d.h"
 #include "engine/render/render_seam.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/jpeg/jpeg_thread.h"

@@ -15,6 +15,7 @@
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
+#include "engine/render/3d/renderer_3d.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/render_seam.h"
 #include "engine/render/style/style_files.h"

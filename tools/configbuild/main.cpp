@@ -2,6 +2,7 @@
 //   navi-configbuild DESCRIPTION OUT.dll
 //   navi-configbuild --resolutions DESCRIPTION DIR   (one per RES_%dx%d_H folder)
 //   navi-configbuild --default ID OUT.dll             (the demo device's file)
+//   navi-configbuild --3d DESCRIPTION Navi3DCfg.dll   (the 3D configuration)
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "tools/cli_number.h"
+#include "tools/configbuild/lib/config3d_builder.h"
 #include "tools/configbuild/lib/config_builder.h"
 
 namespace {
@@ -18,7 +20,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: navi-configbuild DESCRIPTION OUT\n"
                  "       navi-configbuild --resolutions DESCRIPTION DIR\n"
-                 "       navi-configbuild --default RESOLUTION_ID OUT\n");
+                 "       navi-configbuild --default RESOLUTION_ID OUT\n"
+                 "       navi-configbuild --3d DESCRIPTION OUT\n");
     return 2;
 }
 
@@ -37,6 +40,28 @@ bool read_description(const char* path, configbuild_description* d) {
     }
     return true;
 }
+// The 3D configuration: a bad line is reported with its number and
+// nothing is written.
+int build_3d(const char* description, const char* out) {
+    std::ifstream in(description, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "navi-configbuild: cannot read %s\n", description);
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    configbuild_3d c;
+    std::string error;
+    if (!configbuild_3d_parse(text.str(), &c, &error)) {
+        std::fprintf(stderr, "navi-configbuild: %s: %s\n", description, error.c_str());
+        return 2;
+    }
+    if (!configbuild_3d_write(c, out, &error)) {
+        std::fprintf(stderr, "navi-configbuild: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +69,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (gvm_cli_is_help(argv[i])) return usage(), 0;
     const std::string mode = argv[1][0] == '-' ? argv[1] : "";
-    if (!mode.empty() && mode != "--default" && mode != "--resolutions") return gvm_cli_unknown(k_tool, argv[1]);
+    if (!mode.empty() && mode != "--default" && mode != "--resolutions" && mode != "--3d")
+        return gvm_cli_unknown(k_tool, argv[1]);
     const int first = mode.empty() ? 1 : 2;  // the first of the form's two words
     const char* const names[2] = {mode == "--default" ? "RESOLUTION_ID" : "DESCRIPTION",
                                   mode == "--resolutions" ? "DIR" : "OUT"};
@@ -54,6 +80,7 @@ int main(int argc, char** argv) {
     if (argc < first + 2 && !mode.empty())
         return gvm_cli_bad(k_tool, argv[1], nullptr, "wants a value (%s %s)", names[0], names[1]);
     if (argc < first + 2) return gvm_cli_missing(k_tool, names[1], "navi-configbuild DESCRIPTION OUT");
+    if (mode == "--3d") return build_3d(argv[2], argv[3]);
     configbuild_description d;
     std::string error;
     if (mode == "--default") {

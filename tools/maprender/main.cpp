@@ -5,6 +5,7 @@
 //   navi-maprender [--data KIT] --style CLASS LEVEL [--night]
 //   navi-maprender [--data KIT] --route FILE --out FOLDER
 //   navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]
+//   navi-maprender [--data KIT] --gl-check --out FOLDER
 //
 // Without --data a demo data kit is built into a temporary folder first.
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include "tools/cli_number.h"
 #include "tools/datakit/lib/datakit.h"
+#include "tools/maprender/lib/gl_check.h"
 #include "tools/maprender/lib/map_query.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/maprender/lib/route_frames.h"
@@ -29,7 +31,8 @@ int usage() {
                  "       navi-maprender [--data KIT] --style-sheet --out FOLDER\n"
                  "       navi-maprender [--data KIT] --style CLASS LEVEL [--night]\n"
                  "       navi-maprender [--data KIT] --route FILE --out FOLDER\n"
-                 "       navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]\n");
+                 "       navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]\n"
+                 "       navi-maprender [--data KIT] --gl-check --out FOLDER\n");
     return 2;
 }
 
@@ -42,12 +45,15 @@ int main(int argc, char** argv) {
     bool sheet = false, style = false, night = false;
     long long cls = 0, level = 0, qx = 0, qy = 0, poi_mode = 0;
     bool query = false;
+    bool gl_check = false;
     std::string route;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0) {
             out = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         } else if (std::strcmp(argv[i], "--data") == 0) {
             kit = gvm_cli_take_value(k_tool, argc, argv, &i, "KIT");
+        } else if (std::strcmp(argv[i], "--gl-check") == 0) {
+            gl_check = true;
         } else if (std::strcmp(argv[i], "--style-sheet") == 0) {
             sheet = true;
         } else if (std::strcmp(argv[i], "--night") == 0) {
@@ -98,7 +104,9 @@ int main(int argc, char** argv) {
         std::error_code ec;
         if (!out.empty()) {
             std::filesystem::create_directories(out, ec);
-            if (sheet)
+            if (gl_check)
+                r = maprender_gl_check(kit, out, &log, &error);
+            else if (sheet)
                 r = maprender_style_sheet(kit, out, &log, &error);
             else if (!route.empty())
                 r = maprender_route_run(kit, route, out, &log, &error);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "device/voice/speech_resource.h"
+#include "engine/render/3d/config_3d.h"
+#include "tools/configbuild/lib/config3d_builder.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
@@ -122,6 +124,20 @@ bool build_styles(const std::string& out, std::string* error, std::string* log) 
     return true;
 }
 
+// The 3D configuration: the OpenGL ES entry library "gvmgles.dll" (a
+// library of the program folder) on OpenGL ES 2, the transitions' tables and
+// the rotating box's keyframes.
+bool build_3d_config(const std::string& out, std::string* error, std::string* log) {
+    std::string why;
+    const std::filesystem::path root(out);
+    if (!configbuild_3d_write(configbuild_3d_kit(), (root / GVM_3D_CONFIG_FILE).string(), &why)) {
+        *error = "3D configuration: " + why;
+        return false;
+    }
+    *log += "3D configuration written\n";
+    return true;
+}
+
 }  // namespace
 
 bool datakit_build(const std::string& out, std::string* error, std::string* log) {
@@ -133,7 +149,7 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
     }
     return build_configs(out, error, log) && build_voice(out, error, log) && build_fonts(out, error, log) &&
            build_dictionary(out, error, log) && build_packs(out, error, log) && build_map(out, error, log) &&
-           build_styles(out, error, log);
+           build_styles(out, error, log) && build_3d_config(out, error, log);
 }
 
 // The phrase library and the handwriting recogniser are libraries of the

@@ -8,6 +8,7 @@
 //   <out>/tatotblx.pak                                  keypad dictionary (program folder)
 //   <out>/NAVIMAP.BRV and its sub-files                 the demo city's map data set
 //   <out>/symbol.dll, render.dll                        style files (the built-in tables)
+//   <out>/Navi3DCfg.dll                                 3D configuration (tools/configbuild)
 //   <out>/POI_DATA/                                     point-data folder (empty)
 //   <out>/VOICEWAVH.VPK                                 voice pack of the demo phrases (tools/voicebuild)
 //   <out>/voice/FEDOG.wav                               the warning tone

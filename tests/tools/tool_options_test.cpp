@@ -1,7 +1,8 @@
 // Every command of tools/ answers a bad command line alike: one line on
 // standard error naming the option, the value and why, exit code 2, and
 // nothing written.  --help prints the usage and exits 0; no arguments print
-// it and exit 2.
+// it and exit 2.  A folder given as an input file is named with the reason
+// on one line, exit code 2.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -232,6 +233,42 @@ TEST(ToolOptions, HelpPrintsTheUsageAndNoArgumentsToo) {
         EXPECT_NE(results[i].output.find("usage: " + command), std::string::npos) << lines[i] << "\n"
                                                                                   << results[i].output;
     }
+}
+
+// A folder where a file is read: one line naming it and the reason, exit
+// code 2, and nothing written.
+TEST(ToolOptions, FoldersGivenAsFilesEndWithOneLineAndCodeTwo) {
+    const fs::path root = fresh_folder("tool_folder_input");
+    const std::string dir = (root / "a_folder").string();
+    fs::create_directories(dir);
+    const std::string rows[] = {
+        "navi-jpeg2png @ @/w.png",
+        "navi-trackbuild track @ --nmea @/w.nmea",
+        "navi-trackbuild route @ --out @/w.brv",
+        "navi-mapbuild --import @ @/w",
+        "navi-maprender --route @ --out @/w",
+        "navi-route --map /nonexistent --pairs @",
+        "nmea-replay @",
+        "navi-configbuild @ @/w.dll",
+        "navi-stylebuild @ @/s.dll @/r.dll",
+        "navi-packbuild --out @/w.dll --manifest @",
+        "navi-packbuild --dump @ --skin 0 --kind 1 --out @/w",
+        "navi-voicebuild --list @ --out @/w",
+        "navi-dictbuild --out @/w.pak @",
+        "navi-dictbuild --out @/w.pak --demo --stroke-source @",
+        "navi-dictbuild --query @ --list",
+        "navi-dictbuild --filter x @",
+        "navi-portscan --receiver @ --port 1",
+    };
+    std::vector<std::string> lines;
+    for (const std::string& row : rows) lines.push_back(with_folder(row, dir));
+    const std::vector<command_result> results = run_all(lines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(results[i].code, 2) << lines[i] << "\n" << results[i].output;
+        EXPECT_EQ(results[i].output, dir + ": a folder, not a file\n") << lines[i];
+        EXPECT_TRUE(fs::is_empty(dir)) << lines[i] << ": wrote something";
+    }
+    fs::remove_all(root);
 }
 
 // The dictionary's district code, checked once the dictionary is read.

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/configbuild/lib/config3d_builder.h"
 #include "tools/configbuild/lib/config_builder.h"
@@ -25,20 +26,16 @@ int usage() {
     return 2;
 }
 
-bool read_description(const char* path, configbuild_description* d) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "navi-configbuild: cannot read %s\n", path);
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+// 0, 2 for a file that cannot be read whole, 1 for a bad description.
+int read_description(const char* path, configbuild_description* d) {
+    std::string text;
+    if (!gvm_cli_read_file(path, &text)) return 2;
     std::string error;
-    if (!configbuild_parse(text.str(), d, &error)) {
+    if (!configbuild_parse(text, d, &error)) {
         std::fprintf(stderr, "navi-configbuild: %s: %s\n", path, error.c_str());
-        return false;
+        return 1;
     }
-    return true;
+    return 0;
 }
 // The 3D configuration: a bad line is reported with its number and
 // nothing is written.
@@ -87,8 +84,8 @@ int main(int argc, char** argv) {
         long long id = 0;
         if (!gvm_cli_number(argv[2], 0, 100, id)) return gvm_cli_bad_number(k_tool, "--default", argv[2], 0, 100);
         d = configbuild_default(static_cast<int>(id));
-    } else if (!read_description(argv[first], &d)) {
-        return 1;
+    } else if (const int r = read_description(argv[first], &d); r != 0) {
+        return r;
     }
     bool ok = mode == "--resolutions" ? configbuild_write_resolution_set(d, argv[3], nullptr, &error)
                                       : configbuild_write(d, argv[argc - 1], &error);

@@ -9,10 +9,12 @@
 //
 // NAMES.txt holds lines "district code TAB name" in UTF-8; the first line of
 // a code names the district.  A names file for --filter may hold plain names.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/input/dictionary_format.h"
 #include "hmi/toolkit/input/keypad_dictionary.h"
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 
@@ -102,15 +105,6 @@ void parse(int argc, char** argv, options* o) {
     }
 }
 
-bool read_file(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return true;
-}
-
 std::string utf8(const char16_t* text, size_t units) {
     std::u16string s(text, units);
     std::vector<char> buffer(s.size() * 3 + 1);
@@ -134,13 +128,17 @@ int build(const options& o) {
     std::vector<dictbuild_district> districts;
     if (o.demo) {
         text = dictbuild_demo_names();
-    } else if (o.names.empty() || !read_file(o.names, &text)) {
-        return fail(o.names.empty() ? "no names file given" : "cannot read " + o.names);
+    } else if (o.names.empty()) {
+        return fail("no names file given");
+    } else if (!gvm_cli_read_file(o.names, &text)) {
+        return 2;
     }
     if (!dictbuild_parse_names(text, &districts, &error)) return fail(o.names + ": " + error);
     dictbuild_strokes strokes;
     auto source = o.values.find("--stroke-source");
     std::string stroke_path = source != o.values.end() ? source->second : DICTBUILD_STROKE_SOURCE;
+    if (struct stat st{}; !o.no_strokes && ::stat(stroke_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return gvm_cli_bad_file(stroke_path, "a folder, not a file");
     if (!o.no_strokes && !dictbuild_read_strokes(stroke_path, &strokes, &error)) return fail(error);
     std::vector<uint8_t> image;
     if (!dictbuild_write(districts, o.no_strokes ? nullptr : &strokes, &image, &error) ||
@@ -151,17 +149,24 @@ int build(const options& o) {
     return 0;
 }
 
-int list_entries(const std::vector<uint8_t>& image) {
-    uint32_t count = gvm_get_u32(image.data() + GVM_DICT_ENTRY_COUNT_AT);
+// The entries' keys are read from the file one at a time, as far as the
+// file holds them.
+int list_entries(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return gvm_cli_bad_file(path, std::strerror(errno));
+    uint8_t header[GVM_DICT_HEADER_SIZE] = {};
+    const uint32_t count =
+        std::fread(header, 1, sizeof header, f) == sizeof header ? gvm_get_u32(header + GVM_DICT_ENTRY_COUNT_AT) : 0;
     for (uint32_t i = 0; i < count; ++i) {
-        size_t at = GVM_DICT_HEADER_SIZE + size_t{i} * GVM_DICT_ENTRY_SIZE;
-        if (at + GVM_DICT_ENTRY_SIZE > image.size()) break;
-        int32_t key = static_cast<int32_t>(gvm_get_u32(image.data() + at + GVM_DICT_ENTRY_KEY_AT));
+        uint8_t entry[GVM_DICT_ENTRY_SIZE];
+        if (std::fread(entry, 1, sizeof entry, f) != sizeof entry) break;
+        const auto key = static_cast<int32_t>(gvm_get_u32(entry + GVM_DICT_ENTRY_KEY_AT));
         const uint8_t* name = gvm_hmi_select_dictionary_entry(key);
         char16_t units[GVM_DICT_ENTRY_NAME_UNITS] = {};
         for (size_t u = 0; name && u + 1 < GVM_DICT_ENTRY_NAME_UNITS; ++u) units[u] = gvm_get_u16(name + 2 * u);
         std::printf("%d\t%s\n", key, utf8(units, std::char_traits<char16_t>::length(units)).c_str());
     }
+    std::fclose(f);
     return 0;
 }
 
@@ -194,11 +199,14 @@ int strokes(const std::string& letters) {
 }
 
 int query(const options& o) {
-    std::string text;
     const std::string& path = o.values.at("--query");
-    if (!read_file(path, &text)) return fail("cannot read " + path);
-    std::vector<uint8_t> image(text.begin(), text.end());
-    int r = gvm_hmi_open_input_dictionary_image(image.data(), image.size());
+    // Read in pieces by the program's own reader, never whole: the file may
+    // be of any size.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return gvm_cli_bad_file(path, "a folder, not a file");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return gvm_cli_bad_file(path, std::strerror(errno));
+    const int r = gvm_hmi_open_input_dictionary_stream(f);
     if (r != GVM_DICT_OPENED) {
         const char* why = r == GVM_DICT_BAD_TAG     ? "wrong format tag"
                           : r == GVM_DICT_NO_MEMORY ? "an entry count the file cannot hold"
@@ -206,7 +214,7 @@ int query(const options& o) {
                                                     : "not opened";
         return fail(path + " is not a keypad dictionary (" + std::to_string(r) + ": " + why + ")");
     }
-    if (o.list) return list_entries(image);
+    if (o.list) return list_entries(path);
     if (o.values.count("--district") && o.values.count("--prefix"))
         return following(o.values.at("--district"), o.values.at("--prefix"));
     return strokes(o.values.at("--strokes"));
@@ -214,7 +222,8 @@ int query(const options& o) {
 
 int filter(const options& o) {
     std::string text;
-    if (o.names.empty() || !read_file(o.names, &text)) return fail("cannot read " + o.names);
+    if (o.names.empty()) return fail("no names file given");
+    if (!gvm_cli_read_file(o.names, &text)) return 2;
     std::u16string filter_text = utf16(o.values.at("--filter"));
     std::istringstream in(text);
     std::string line;

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/datakit/lib/datakit.h"
 #include "tools/maprender/lib/gl_check.h"
@@ -83,6 +85,12 @@ int main(int argc, char** argv) {
     if (!style && out.empty() && !query) return gvm_cli_missing(k_tool, "--out", "the folder the frames go to");
     if (!route.empty() && sheet) return gvm_cli_bad(k_tool, "--route", route.c_str(), "not with --style-sheet");
     if (!route.empty() && poi_mode != 0) return gvm_cli_bad(k_tool, "--route", route.c_str(), "not with --poi-mode");
+    if (!route.empty()) {
+        // The route file is read again where it is drawn; a folder or an
+        // unreadable file is refused before the kit is built.
+        std::vector<uint8_t> bytes;
+        if (!gvm_cli_read_file(route, &bytes)) return 2;
+    }
     // With a POI mode the frames draw the point objects too.
     maprender_set_points(static_cast<uint8_t>(poi_mode), poi_mode != 0 ? 1 : 0);
     std::string error, log;

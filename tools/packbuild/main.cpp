@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hmi/toolkit/packs/resource_pack.h"
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/pack_dump.h"
@@ -97,19 +98,11 @@ const char* load_words(int load) {
     }
 }
 
-bool read_text(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    *out = s.str();
-    return static_cast<bool>(in);
-}
-
 int build_one(const std::map<std::string, std::string>& a) {
     std::string text = demo_manifest(), error;
     build_options o;
     if (a.count("manifest")) {
-        if (!read_text(a.at("manifest"), &text)) return fail("cannot read " + a.at("manifest"));
+        if (!gvm_cli_read_file(a.at("manifest"), &text)) return 2;
         o.source_folder = std::filesystem::path(a.at("manifest")).parent_path().string();
     }
     if (a.count("class")) number(a.at("class"), 0, 11, &o.resolution_class);
@@ -136,6 +129,8 @@ int dump(const std::map<std::string, std::string>& a) {
     int skin = 0, kind = 0;
     number(a.at("skin"), 0, 65535, &skin);
     number(a.at("kind"), 1, 2, &kind);
+    if (std::error_code ec; std::filesystem::is_directory(a.at("dump"), ec))
+        return gvm_cli_bad_file(a.at("dump"), "a folder, not a file");
     dump_result r;
     std::string error;
     const bool ok = dump_pack(a.at("dump"), skin, kind, a.at("out"), &r, &error);

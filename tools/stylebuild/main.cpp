@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 
@@ -102,12 +103,10 @@ int main(int argc, char** argv) {
                                        : "navi-stylebuild [--damage KIND] DESCRIPTION SYMBOL RENDER");
     }
     if (builtin) return write_files(stylebuild_builtin(), "", words[0], words[1]);
-    std::ifstream in(words[0], std::ios::binary);
-    if (!in) return fail(std::string("cannot read ") + words[0]);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!gvm_cli_read_file(words[0], &text)) return 2;
     stylebuild_styles s;
     std::string error;
-    if (!stylebuild_parse(text.str(), &s, &error)) return fail(std::string(words[0]) + ": " + error, 2);
+    if (!stylebuild_parse(text, &s, &error)) return fail(std::string(words[0]) + ": " + error, 2);
     return write_files(s, damage, words[1], words[2]);
 }

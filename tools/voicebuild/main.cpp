@@ -14,6 +14,7 @@
 #include <string>
 
 #include "device/voice/voice_output.h"
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/voicebuild/lib/voicebuild.h"
 
@@ -62,11 +63,7 @@ int main(int argc, char** argv) {
     if (out.empty()) return gvm_cli_missing(k_tool, "--out", "the folder the voice files go to");
     std::string text = voicebuild::demo_phrase_list();
     if (!demo) {
-        std::ifstream in(list_path, std::ios::binary);
-        if (!in) return fail("cannot read " + list_path);
-        std::stringstream s;
-        s << in.rdbuf();
-        text = s.str();
+        if (!gvm_cli_read_file(list_path, &text)) return 2;
     }
     std::string error;
     std::vector<voicebuild::list_entry> entries;

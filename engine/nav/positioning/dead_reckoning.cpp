@@ -6,6 +6,7 @@
 // the odometer from a straight run of samples at a steady speed.
 #include "engine/nav/positioning/dead_reckoning.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -34,6 +35,15 @@ void set_verdict(gvm_loc_state& st, gvm_loc_verdict v) { st.verdict = static_cas
 double odometer_metres_per_pulse(const gvm_loc_state& st) { return st.odometer_calibration * GVM_LOC_ODOMETER_SCALE; }
 
 void restart_samples(gvm_loc_state& st) { st.odometer_count = 0; }
+
+// A run of odometer samples goes on while the fitted direction stays within
+// the segment tolerance of where it began (either way round): the fitted
+// direction of noisy fixes moves by a degree on most fixes, and a run that
+// ended on every such move would never calibrate.
+bool same_run_direction(const gvm_loc_state& st, int32_t direction) {
+    const int32_t d = std::abs(direction - st.odometer_direction) % 360;
+    return std::min(d, 360 - d) <= st.limits.segment_tolerance;
+}
 
 void calibrate_odometer(gvm_app_context* ctx, gvm_loc_state& st) {
     st.odometer_calibration = gvm_loc_odometer_from_samples(ctx);
@@ -222,7 +232,7 @@ void gvm_loc_sample_odometer(gvm_app_context* ctx, const gvm_gps_fix* fix) {
     gvm_loc_state* st = gvm_loc_state_of(ctx);
     if (!st || !fix) return;
     const int32_t direction = st->fix_fit.direction;
-    if (direction != st->odometer_direction) {
+    if (!same_run_direction(*st, direction)) {
         if (st->odometer_count >= k_samples_early) calibrate_odometer(ctx, *st);
         restart_samples(*st);
         st->odometer_direction = direction;

@@ -20,8 +20,8 @@
 // in *error; `log` gets one line per step.
 bool datakit_build(const std::string& out, std::string* error, std::string* log);
 // What start-up requires beside configuration, fonts and map data: the
-// point-data folder, the voice pack (a marked placeholder, no phrase index)
-// and the speech resource, and a resource pack in each of
+// point-data folder, a voice pack without dialects (no phrases) and the
+// speech resource, and a resource pack in each of
 // `resolution_folders` ("RES_800x480_H", ...).
 bool datakit_write_required(const std::string& out, const std::vector<std::string>& resolution_folders,
                             std::string* error);

@@ -18,6 +18,7 @@
 #include "engine/nav/route/planner_setup.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
+#include "tools/cli_file.h"
 #include "tools/routeplan/lib/route_explain.h"
 #include "tools/routeplan/lib/route_oracle.h"
 
@@ -315,16 +316,14 @@ bool routeplan_parse_pairs(const std::string& text, std::vector<routeplan_pair>*
 int32_t routeplan_batch(const routeplan_batch_options& o, std::ostream& out, std::ostream& err) {
     std::vector<routeplan_pair> pairs = o.pairs;
     if (!o.pairs_file.empty()) {
-        std::ifstream f(o.pairs_file, std::ios::binary);
-        if (!f) {
-            err << "navi-route: cannot read " << o.pairs_file << "\n";
-            return 1;
+        std::string text;
+        if (const std::string problem = gvm_cli_file_problem(o.pairs_file, &text); !problem.empty()) {
+            err << o.pairs_file << ": " << problem << "\n";
+            return 2;
         }
-        std::ostringstream text;
-        text << f.rdbuf();
         int32_t bad = 0;
         std::string reason;
-        if (!routeplan_parse_pairs(text.str(), &pairs, &bad, &reason)) {
+        if (!routeplan_parse_pairs(text, &pairs, &bad, &reason)) {
             err << "navi-route: " << o.pairs_file << " line " << bad << ": " << reason << "\n";
             return 2;
         }

@@ -207,14 +207,24 @@ TEST_F(DeadReckoning, OdometerSamplingBySpeed) {
     EXPECT_EQ(st().odometer_calibration, 450u) << "(500 + 400) / 2";
     EXPECT_EQ(st().odometer_count, 0u);
 
-    // A new segment direction starts a new run there.
+    // A run goes on while the fitted direction stays within 10 degrees of
+    // where it began; past that a new run starts there.
     const gvm_gps_fix f = sensor_fix(x, k_y0, at(213), 60000, 0, 40);
     gvm_loc_sample_odometer(&ctx_, &f);
     EXPECT_EQ(st().odometer_count, 1u);
-    st().fix_fit.direction = 90;
+    st().fix_fit.direction = 350;
+    gvm_loc_sample_odometer(&ctx_, &f);
+    EXPECT_EQ(st().odometer_count, 2u) << "10 degrees across east";
+    st().fix_fit.direction = 11;
+    gvm_loc_sample_odometer(&ctx_, &f);
+    EXPECT_EQ(st().odometer_count, 0u) << "11 degrees";
+    EXPECT_EQ(st().odometer_direction, 11);
+    gvm_loc_sample_odometer(&ctx_, &f);
+    EXPECT_EQ(st().odometer_count, 1u);
+    st().fix_fit.direction = 101;
     gvm_loc_sample_odometer(&ctx_, &f);
     EXPECT_EQ(st().odometer_count, 0u);
-    EXPECT_EQ(st().odometer_direction, 90);
+    EXPECT_EQ(st().odometer_direction, 101);
 }
 
 // The calibration from a sample ring: too few samples, too short a run, no

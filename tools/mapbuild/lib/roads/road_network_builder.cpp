@@ -30,12 +30,24 @@ double segment_metres(const mapbuild_xy& a, const mapbuild_xy& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-int32_t heading(const mapbuild_xy& a, const mapbuild_xy& b) {
+namespace {
+
+double heading_degrees(const mapbuild_xy& a, const mapbuild_xy& b) {
     const double dx = (b.x - a.x) * metres_per_unit_x(a.y);
     const double dy = (b.y - a.y) * metres_per_unit_y();
     double deg = std::atan2(dy, dx) * 180.0 / 3.14159265358979;
     if (deg < 0) deg += 360.0;
-    return static_cast<int32_t>(std::lround(deg / 2.0)) % 180;
+    return deg;
+}
+
+}  // namespace
+
+int32_t heading(const mapbuild_xy& a, const mapbuild_xy& b) {
+    return static_cast<int32_t>(std::lround(heading_degrees(a, b) / 2.0)) % 180;
+}
+
+int32_t heading64(const mapbuild_xy& a, const mapbuild_xy& b) {
+    return static_cast<int32_t>(std::lround(heading_degrees(a, b) * 64.0)) % (360 * 64);
 }
 
 bool on_cell_edge(int32_t level, const mapbuild_xy& p) {
@@ -134,6 +146,8 @@ glink make_link(int32_t road, const cut_polyline& cut, size_t from, size_t to) {
     }
     l.heading_start = heading(pts[0], pts[1]);
     l.heading_end = heading(pts.back(), pts[pts.size() - 2]);
+    l.heading64_start = heading64(pts[0], pts[1]);
+    l.heading64_end = heading64(pts.back(), pts[pts.size() - 2]);
     const mapbuild_xy a = pts[0], b = pts[1];
     const int64_t mx = (int64_t{a.x} + b.x) / 2, my = (int64_t{a.y} + b.y) / 2;
     l.cell = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, static_cast<int32_t>(mx), static_cast<int32_t>(my)));
@@ -142,7 +156,8 @@ glink make_link(int32_t road, const cut_polyline& cut, size_t from, size_t to) {
 }
 
 // The level-1 links: every road cut at level-1 cell edges and junctions; a
-// piece that would close on itself is cut once more at its middle vertex.
+// piece that would close on itself is cut once more at its middle vertex,
+// but for a whole road asked to stay a loop.
 std::string cut_road(const mapbuild_road& r, int32_t ri, const std::map<mapbuild_xy, int32_t>& uses,
                      std::vector<glink>& out) {
     const std::string which = "road " + std::to_string(ri);
@@ -161,7 +176,7 @@ std::string cut_road(const mapbuild_road& r, int32_t ri, const std::map<mapbuild
         if ((a.x == b.x && on_cell_edge({a.x, 1 + GVM_GRID_MIN_Y})) ||
             (a.y == b.y && on_cell_edge({1 + GVM_GRID_MIN_X, a.y})))
             return which + " runs along a parcel border";
-        if (pts[from] == pts[i]) {
+        if (pts[from] == pts[i] && !(r.loop && from == 0 && last)) {
             if (i - from < 3) return which + " closes on itself in a single stretch";
             const size_t mid = from + (i - from + 1) / 2;
             out.push_back(make_link(ri, cut, from, mid));
@@ -226,6 +241,8 @@ std::string level1_parcels(const std::vector<glink>& l1, mapbuild_road_network& 
         l.length_m = pc.length_m;
         l.heading_start = pc.heading_start;
         l.heading_end = pc.heading_end;
+        l.heading64_start = pc.heading64_start;
+        l.heading64_end = pc.heading64_end;
         const int32_t number = static_cast<int32_t>(P.links.size());
         P.nodes[static_cast<size_t>(l.start_node)].links.push_back(number);
         P.nodes[static_cast<size_t>(l.end_node)].links.push_back(-number);

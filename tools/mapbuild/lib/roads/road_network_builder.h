@@ -38,6 +38,9 @@ struct mapbuild_road {
     // A road drawn in pieces: the index of the road this piece continues
     // (any piece of it), -1 none.  Pieces of a two-way road may run either way.
     int32_t same_as = -1;
+    // A road whose last point is its first stays one link with both ends at
+    // that junction (a loop); otherwise such a piece is cut at its middle.
+    bool loop = false;
 };
 
 // A node kind (0-15) for the junction at a position.
@@ -81,10 +84,11 @@ struct mapbuild_net_link {
     int32_t start_node = 0, end_node = 0;
     std::vector<mapbuild_xy> points;
     uint32_t length_m = 0;
-    int32_t heading_start = 0, heading_end = 0;  // 2-degree units
-    int32_t upper = 0;                           // the containing link one level up (link entry), 0 none
-    int32_t level2 = 0, level4 = 0, level5 = 0;  // level-1 links: the containing links (topology record)
-    std::vector<mapbuild_net_part> parts;        // levels 4 and 5: the links of the level below
+    int32_t heading_start = 0, heading_end = 0;      // 2-degree units (link entry)
+    int32_t heading64_start = 0, heading64_end = 0;  // 1/64 degree (topology record)
+    int32_t upper = 0;                               // the containing link one level up (link entry), 0 none
+    int32_t level2 = 0, level4 = 0, level5 = 0;      // level-1 links: the containing links (topology record)
+    std::vector<mapbuild_net_part> parts;            // levels 4 and 5: the links of the level below
 };
 // A banned turn at a node: from link to link, with the far nodes of both.
 struct mapbuild_net_ban {

@@ -80,6 +80,7 @@ void chain_links(const std::vector<mapbuild_road>& roads, std::vector<glink>& lo
         const glink& f = link(first.link);
         u.road = f.road;
         u.heading_start = first.flip ? f.heading_end : f.heading_start;
+        u.heading64_start = first.flip ? f.heading64_end : f.heading64_start;
         u.cell = gvm_mdb_grid_parcel_at_level(f.cell, level);
         for (const step& s : run) {
             glink& l = link(s.link);
@@ -89,6 +90,7 @@ void chain_links(const std::vector<mapbuild_road>& roads, std::vector<glink>& lo
             u.points.insert(u.points.end(), pts.begin() + (u.points.empty() ? 0 : 1), pts.end());
             u.length_m += l.length_m;
             u.heading_end = s.flip ? l.heading_start : l.heading_end;
+            u.heading64_end = s.flip ? l.heading64_start : l.heading64_end;
             u.parts.push_back(s.link);
             u.flips.push_back(s.flip ? 1 : 0);
         }

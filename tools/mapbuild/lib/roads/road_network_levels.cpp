@@ -57,6 +57,8 @@ struct stored_index {
         l.length_m = g.length_m;
         l.heading_start = g.heading_start;
         l.heading_end = g.heading_end;
+        l.heading64_start = g.heading64_start;
+        l.heading64_end = g.heading64_end;
         l.start_node = node(P, g.first());
         l.end_node = node(P, g.last());
         const int32_t number = static_cast<int32_t>(P.links.size());

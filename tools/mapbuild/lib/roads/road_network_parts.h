@@ -27,6 +27,8 @@ void le32(std::vector<uint8_t>& v, size_t at, uint32_t x);
 double segment_metres(const mapbuild_xy& a, const mapbuild_xy& b);
 // Heading from a towards b, counter-clockwise from east, in 2-degree units.
 int32_t heading(const mapbuild_xy& a, const mapbuild_xy& b);
+// The same in 1/64 degree (0 .. 23039), as the link topology record keeps it.
+int32_t heading64(const mapbuild_xy& a, const mapbuild_xy& b);
 bool on_cell_edge(int32_t level, const mapbuild_xy& p);
 // The side of the parcel's border that p lies on (0 north, 1 east, 2 south,
 // 3 west); -1 off the border, -2 on a corner.
@@ -37,13 +39,14 @@ struct glink {
     int32_t road = 0;
     std::vector<mapbuild_xy> points;
     uint32_t length_m = 0;
-    int32_t heading_start = 0, heading_end = 0;
-    uint32_t cell = 0;           // the cell of its level that holds it
-    uint32_t parcel = 0;         // where it is stored (a combined level-2 parcel for level 1 there)
-    int32_t number = 0;          // its number in that parcel
-    int32_t up = -1;             // the containing link one level up
-    std::vector<int32_t> parts;  // the links of the level below
-    std::vector<uint8_t> flips;  // per part: 1 when the chain takes it against its digitisation
+    int32_t heading_start = 0, heading_end = 0;      // 2-degree units
+    int32_t heading64_start = 0, heading64_end = 0;  // 1/64 degree
+    uint32_t cell = 0;                               // the cell of its level that holds it
+    uint32_t parcel = 0;                             // where it is stored (a combined level-2 parcel for level 1 there)
+    int32_t number = 0;                              // its number in that parcel
+    int32_t up = -1;                                 // the containing link one level up
+    std::vector<int32_t> parts;                      // the links of the level below
+    std::vector<uint8_t> flips;                      // per part: 1 when the chain takes it against its digitisation
     const mapbuild_xy& first() const { return points.front(); }
     const mapbuild_xy& last() const { return points.back(); }
 };

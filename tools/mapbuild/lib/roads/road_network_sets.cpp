@@ -112,6 +112,8 @@ mapbuild_data_set topology_set(const mapbuild_net_parcel& P) {
         const mapbuild_net_link& l = P.links[k];
         le16(t, 24 * k, static_cast<uint32_t>(l.start_node));
         le16(t, 24 * k + 2, static_cast<uint32_t>(l.end_node));
+        le16(t, 24 * k + 4, static_cast<uint32_t>(l.heading64_start));
+        le16(t, 24 * k + 6, static_cast<uint32_t>(l.heading64_end));
         le16(t, 24 * k + 8, static_cast<uint32_t>(l.level2));
         le16(t, 24 * k + 12, static_cast<uint32_t>(l.level4));
         le16(t, 24 * k + 14, static_cast<uint32_t>(l.level5));

@@ -119,7 +119,7 @@ TEST(Layers, EachFolderMayIncludeOnlyLowerLayers) {
         EXPECT_TRUE(below.insert(row.folder).second) << row.folder << " has two rows";
     }
     for (const char* folder : {"platform", "engine/base", "engine/mapdb", "engine/render", "engine/nav", "device",
-                               "hmi/toolkit", "hmi/screens", "shell", "host"})
+                               "hmi/layout", "hmi/toolkit", "hmi/screens", "shell", "host"})
         EXPECT_TRUE(below.count(folder)) << folder << " has no row";
 }
 

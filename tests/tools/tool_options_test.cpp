@@ -99,6 +99,12 @@ const bad_line k_bad[] = {
     {"navi-fontbuild --bogus 1", "navi-fontbuild: --bogus: unknown option"},
     {"navi-fontbuild --out", "--out: wants a value (FOLDER)"},
 
+    {"navi-gallery --bogus 1", "navi-gallery: --bogus: unknown option"},
+    {"navi-gallery --kit @ --page layouts --skin 3x", "--skin 3x: wants a whole number from 0 to 255"},
+    {"navi-gallery --kit @ --page maps", "--page maps: no such page"},
+    {"navi-gallery --page layouts", "--kit: missing"},
+    {"navi-gallery --kit", "--kit: wants a value (FOLDER)"},
+
     {"navi-http-get --bogus 1", "navi-http-get: --bogus: unknown option"},
     {"navi-http-get --wait-ms 0 http://127.0.0.1/x", "--wait-ms 0: wants a whole number from 1"},
     {"navi-http-get --deadline-ms 2s http://127.0.0.1/x", "--deadline-ms 2s: wants a whole number"},
@@ -125,6 +131,11 @@ const bad_line k_bad[] = {
     {"navi-mapbuild --inspect /nonexistent --dump 1 5 9 @/b", "--dump SLOT 9: wants a whole number"},
     {"navi-mapbuild --inspect /nonexistent --dump 1 5", "--dump: wants a value (CLASS PARCEL SLOT FILE)"},
     {"navi-mapbuild --dest-file @ 1 2 0 3", "--dest-file VY: missing"},
+
+    {"navi-layoutgen --bogus 1", "navi-layoutgen: --bogus: unknown option"},
+    {"navi-layoutgen --groups", "--groups: wants a value (FILE)"},
+    {"navi-layoutgen --groups @/g.layout @/t.layout", "--out: missing"},
+    {"navi-layoutgen --out @/gen @/t.layout", "--groups: missing"},
 
     {"navi-maprender --bogus 1", "navi-maprender: --bogus: unknown option"},
     {"navi-maprender --poi-mode 300 --out @/f", "--poi-mode 300: wants a whole number from 0 to 255"},

@@ -39,7 +39,7 @@ struct example {
 
 const example k_examples[] = {
     // Fixtures of the later stages.
-    {"trackbuild", "navi-trackbuild track DESCRIPTION --nmea LOG [--truth FILE]", 0,
+    {"trackbuild", "navi-trackbuild track DESCRIPTION [--nmea LOG] [--fixes LOG] [--truth FILE]", 0,
      "navi-trackbuild track drive.txt --nmea drive.nmea --truth drive.truth", 0, "fixes", nullptr},
     {"trackbuild", "navi-trackbuild route LIST --out FILE", 0, "navi-trackbuild route list.txt --out saved.route", 0,
      "1 legs, 784 bytes", nullptr},

@@ -400,7 +400,6 @@ bool mapbuild_read_road_list(std::string_view text, mapbuild_road_list* out) {
 int32_t mapbuild_import_road_list(const std::string& list_file, const std::string& folder, std::ostream& out,
                                   std::ostream& err) {
     const auto started = std::chrono::steady_clock::now();
-    out << "import: reading " << list_file << std::endl;
     std::string text;
     if (const std::string problem = gvm_cli_file_problem(list_file, &text); !problem.empty()) {
         err << list_file << ": " << problem << "\n";

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/external_commands.h"
+#include "shell/events/external_commands.h"
 
 #include <algorithm>
 #include <map>
@@ -31,12 +31,12 @@
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/dpad.h"
 #include "platform/platform.h"
-#include "shell/config.h"
-#include "shell/dispatch.h"
-#include "shell/params.h"
-#include "shell/records.h"
-#include "shell/screen_table.h"
-#include "shell/shell_state.h"
+#include "shell/params/config.h"
+#include "shell/events/dispatch.h"
+#include "shell/params/params.h"
+#include "shell/start/records.h"
+#include "shell/events/screen_table.h"
+#include "shell/start/shell_state.h"
 #include "tests/device/gps/nmea_fixture.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/records/app_records.h"
 #include "engine/nav/route/route_state.h"
-#include "shell/route_readers.h"
+#include "shell/start/route_readers.h"
 #include "tools/cli_file.h"
 
 maprender_route_host::maprender_route_host(gvm_app_context* ctx) : ctx_(ctx), block_(GVM_RP_STATE_SIZE / 8 + 1) {

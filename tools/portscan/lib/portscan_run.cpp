@@ -9,7 +9,7 @@
 #include "device/gps/gps_port_scan.h"
 #include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/text/ui_text.h"
-#include "shell/device_services.h"
+#include "shell/device/device_services.h"
 #include "tools/cli_file.h"
 #include "tools/portscan/lib/pty_receiver.h"
 #include "tools/portscan/lib/scan_harness.h"

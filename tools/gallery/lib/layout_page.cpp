@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "tools/packbuild/lib/art_canvas.h"
 #include "tools/packbuild/lib/png_io.h"
+#include "tools/packbuild/lib/skin_host.h"
 
 namespace gallery {
 namespace {
@@ -224,47 +225,21 @@ bool draw_record(const std::string& path, const record_key& key, const record_vi
 // `body`, and takes everything down again.
 template <typename Body>
 bool with_skin(const std::string& kit, int W, int H, int skin, std::string* error, Body body) {
-    std::error_code ec;
     char suffix[16];
     gvm_hmi_format_resolution_suffix(W, H, suffix, sizeof suffix);
     if (!fs::exists(fs::path(kit) / ("RES" + std::string(suffix)) / GVM_PACK_FILE_NAME)) {
         *error = "no resource pack for " + std::to_string(W) + "x" + std::to_string(H) + " in " + kit;
         return false;
     }
-    plat_config c;
-    c.backend = "headless";
-    c.width = W;
-    c.height = H;
-    c.data_dir = fs::absolute(kit).string();
-    c.runtime_dir = (fs::temp_directory_path() / ("gvm-gallery-" + std::to_string(::getpid()))).string();
-    fs::create_directories(c.runtime_dir, ec);
-    fs::permissions(c.runtime_dir, fs::perms::owner_all, ec);
-    if (plat_init(&c) != 0) {
-        *error = "the platform layer did not start";
-        return false;
-    }
-    gvm_settings settings{};
-    settings.skin_index = static_cast<uint16_t>(skin);
-    gvm_app_context ctx{};
-    ctx.settings = &settings;
-    ctx.screen_width = static_cast<uint16_t>(W);
-    ctx.screen_height = static_cast<uint16_t>(H);
-    gvm_hmi_set_app_context(&ctx);
-    bool ok = gvm_hmi_alloc_bitmap_buffers_of(static_cast<size_t>(W) * H * 3) == 1;
-    if (!ok) *error = "no memory for the bitmap buffers";
-    if (ok) {
-        const int load = gvm_hmi_load_skin("", skin, static_cast<int>(GVM_SKIN_KIND_LANDSCAPE));
-        ok = load == GVM_SKIN_LOADED;
-        if (!ok) *error = "skin " + std::to_string(skin) + " did not load (" + std::to_string(load) + ")";
-    }
-    if (ok) ok = body();
-    gvm_hmi_close_resource_pack();
-    gvm_hmi_free_layout_bitmap_cache();
-    gvm_hmi_free_bitmap_buffers();
-    gvm_hmi_set_app_context(nullptr);
-    plat_shutdown();
-    fs::remove_all(c.runtime_dir, ec);
-    return ok;
+    return packbuild::with_skin(fs::absolute(kit).string(), W, H, skin, static_cast<int>(GVM_SKIN_KIND_LANDSCAPE),
+                                "gvm-gallery", error, [&](int load) {
+                                    if (load != GVM_SKIN_LOADED) {
+                                        *error = "skin " + std::to_string(skin) + " did not load (" +
+                                                 std::to_string(load) + ")";
+                                        return false;
+                                    }
+                                    return body();
+                                });
 }
 
 }  // namespace

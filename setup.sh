@@ -99,11 +99,11 @@ fuzz() {
   [ -n "$(ls "$ROOT"/tests/fuzz/*.cpp 2>/dev/null)" ] || return 0
   local fdir=${FUZZ_BUILD_DIR:-build/fuzz}
   # -O1 and line tables only: the targets run minutes, not hours, and build
-  # in half the time.
+  # in half the time; warnings are errors here too.
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-    -DGVM_SANITIZE=ON -DGVM_FUZZ=ON -DGVM_TESTS=ON -DGVM_BENCH=OFF >/dev/null
+    -DGVM_SANITIZE=ON -DGVM_FUZZ=ON -DGVM_WERROR=ON -DGVM_TESTS=ON -DGVM_BENCH=OFF >/dev/null
   cmake --build "$fdir" -j "$JOBS" --target fuzz_all
   local targets=("$fdir"/bin/fuzz_*)
   [ -x "${targets[0]}" ] || return 0

@@ -14,6 +14,50 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 JOBS=${JOBS:-$(nproc)}
 
+# ccache (when installed) shares objects between clones and trees of this
+# machine: paths are taken relative to the clone, and the precompiled test
+# headers are cached too.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+
+# Phases of a long command, each printed with its time as it ends, and all of
+# them again at the end.
+PHASES=()
+PHASE_NAME=""
+PHASE_START=0
+phase() {   # name (empty: close the running phase)
+  local now; now=$(date +%s)
+  if [ -n "$PHASE_NAME" ]; then
+    local t=$(( now - PHASE_START ))
+    PHASES+=("$(printf '%-34s %4d:%02d' "$PHASE_NAME" $((t / 60)) $((t % 60)))")
+    echo "setup: -- $PHASE_NAME done in $((t / 60)) min $((t % 60)) s"
+  fi
+  PHASE_NAME=$1
+  PHASE_START=$now
+  [ -z "$PHASE_NAME" ] || echo "setup: -- $PHASE_NAME"
+}
+phase_summary() {
+  echo "setup: phases (min:s)"
+  local p
+  for p in "${PHASES[@]}"; do echo "  $p"; done
+}
+
+# The tests ctest skipped, each with the reason the test printed.
+skipped_tests() {   # build dir
+  local log="$1/Testing/Temporary/LastTest.log" list
+  [ -f "$log" ] || return 0
+  list=$(awk '
+    /^[0-9]+\/[0-9]+ Test: / { name = $3 }
+    /: Skipped$/ && name != "" { if ((getline nxt) > 0 && !(name in why)) why[name] = nxt }
+    /\[  SKIPPED \]/ && name != "" { skipped[name] = 1 }
+    END { for (t in skipped) printf "  %s: %s\n", t, (t in why && why[t] != "" ? why[t] : "(no reason given)") }
+  ' "$log" | sort)
+  [ -n "$list" ] || return 0
+  echo "setup: $(printf '%s\n' "$list" | wc -l) tests skipped:"
+  printf '%s\n' "$list"
+}
+
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   zlib1g-dev libsdl2-dev libpng-dev libfreetype-dev
@@ -44,7 +88,8 @@ configure() {   # dir, extra cmake args...
 
 # Both trees treat warnings in our code as errors, whichever command built
 # them last (a tree configured both ways would rebuild everything each time).
-release_tree() { configure "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVM_WERROR=ON; }
+# The tests live in the test tree only.
+release_tree() { configure "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVM_WERROR=ON -DGVM_TESTS=OFF; }
 
 # Builds the libFuzzer targets (clang, sanitizers on) and runs them with their
 # corpus under build/.  fuzz SECONDS each: every target for SECONDS;
@@ -53,8 +98,12 @@ fuzz() {
   local secs=$1 mode=$2
   [ -n "$(ls "$ROOT"/tests/fuzz/*.cpp 2>/dev/null)" ] || return 0
   local fdir=${FUZZ_BUILD_DIR:-build/fuzz}
+  # -O1 and line tables only: the targets run minutes, not hours, and build
+  # in half the time; warnings are errors here too.
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DGVM_SANITIZE=ON -DGVM_FUZZ=ON -DGVM_TESTS=ON -DGVM_BENCH=OFF >/dev/null
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+    -DGVM_SANITIZE=ON -DGVM_FUZZ=ON -DGVM_WERROR=ON -DGVM_TESTS=ON -DGVM_BENCH=OFF >/dev/null
   cmake --build "$fdir" -j "$JOBS" --target fuzz_all
   local targets=("$fdir"/bin/fuzz_*)
   [ -x "${targets[0]}" ] || return 0
@@ -100,18 +149,32 @@ case "$cmd" in
     fuzz "${1:-600}" each
     ;;
   test)
+    phase "installing packages"
     deps
     dir=${BUILD_DIR:-build/test}
-    configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DGVM_SANITIZE=ON -DGVM_WERROR=ON
+    phase "building the test tree (ASan, UBSan)"
+    # Line tables are all a sanitizer report needs; full debug information
+    # doubled the link times.  The benchmarks build in the release tree.
+    configure "$dir" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1" "-DCMAKE_C_FLAGS_DEBUG=-g1" \
+      -DGVM_SANITIZE=ON -DGVM_WERROR=ON -DGVM_BENCH=OFF
     cmake --build "$dir" -j "$JOBS"
-    # The release tree too: the optimiser finds warnings the debug build does not.
+    # The release tree too: the optimiser finds warnings the debug build does
+    # not.  Its tests would repeat the test tree's.
+    phase "building the release tree"
     release_tree build/release
     cmake --build build/release -j "$JOBS"
+    phase "running the tests"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-    (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600)
+    rc=0
+    (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600) || rc=$?
+    skipped_tests "$dir"
+    [ "$rc" -eq 0 ] || { phase ""; phase_summary; exit "$rc"; }
     # libFuzzer targets: a clang build of their own, sharing one time budget.
+    phase "building and running the fuzz targets"
     fuzz "${FUZZ_TOTAL_SECONDS:-300}" total
+    phase ""
+    phase_summary
     ;;
   *) echo "usage: $0 run|test|build|fuzz|deps" >&2; exit 2 ;;
 esac

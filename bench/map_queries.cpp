@@ -17,7 +17,7 @@
 #include "engine/nav/route/route_state.h"
 #include "engine/render/view/map_queries.h"
 #include "engine/render/view/view_state.h"
-#include "shell/route_readers.h"
+#include "shell/start/route_readers.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/nmea-replay/lib/city_drive.h"

@@ -3,7 +3,7 @@
 // drive them without a run, so they do it once before their tests.
 #include <gtest/gtest.h>
 
-#include "shell/shell_state.h"
+#include "shell/start/shell_state.h"
 
 namespace {
 class LayerHooks : public ::testing::Environment {

@@ -1,7 +1,7 @@
 #pragma once
 // The parts of the map view and rendering that are not built yet, as the
-// map view and the shell call them (see render_seam.cpp): the 3D side, the
-// image sets and the junction views; the renderer's steps of
+// map view and the shell call them (see render_seam.cpp): the transitions,
+// the image sets and the junction views; the renderer's steps of
 // layers/frame_steps.h that are not built yet (the route).
 #include <cstdint>
 
@@ -16,11 +16,8 @@ struct gvm_app_context;
 struct gvm_screen_rect_record;
 struct gvm_view_record;
 
-int gvm_3d_init(gvm_app_context* ctx);
-int gvm_3d_is_ready();
-int gvm_3d_map_mode_active();
+// Runs the pending screen transition (none yet).
 void gvm_3d_run_transition();
-void gvm_3d_shutdown();
 
 int gvm_md_open_image_file(int width, int height);
 
@@ -33,7 +30,5 @@ int32_t gvm_md_draw_compound_junction_view(gvm_app_context* ctx, int32_t mode, c
 struct gvm_md_seam_state {
     int image_width = 0;
     int image_height = 0;
-    bool ready_3d = false;
-    gvm_app_context* ctx = nullptr;  // handed over by the 3D start
 };
 gvm_md_seam_state& gvm_md_seam();

@@ -1,6 +1,6 @@
 #pragma once
 // The configuration values that the program reads, set once at start-up by
-// the shell's configuration reader (shell/config.h) from the system
+// the shell's configuration reader (shell/params/config.h) from the system
 // configuration file, and again by a settings reset.  Before the file is
 // applied every value holds its start value below.
 #include <cstddef>

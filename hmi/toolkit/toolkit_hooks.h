@@ -1,6 +1,6 @@
 #pragma once
 // What the toolkit asks of the screens and the shell above it.  The shell
-// installs the hooks at start-up (shell/layer_hooks.cpp); each may be null,
+// installs the hooks at start-up (shell/start/layer_hooks.cpp); each may be null,
 // and the toolkit then does without it.
 #include <cstdint>
 

@@ -11,6 +11,7 @@
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
 #include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/display_sizes.h"
 #include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/memory.h"
@@ -36,19 +37,13 @@ gvm_layout_vars& gvm_hmi_layout() { return g_layout; }
 void gvm_hmi_close_bitmap_file() { gvm_seam_note("close_bitmap_file"); }
 
 int gvm_hmi_detect_resolution_class(int width, int height) {
-    struct size_class {
-        int w, h, cls;
-    };
-    static constexpr size_class k_classes[] = {{240, 320, 0}, {320, 240, 1},  {400, 234, 2}, {480, 234, 3},
-                                               {640, 480, 4}, {800, 480, 5},  {480, 272, 6}, {400, 240, 7},
-                                               {240, 292, 8}, {480, 640, 10}, {480, 240, 11}};
     if (gvm_app_context* ctx = gvm_hmi_get_app_context()) {
         ctx->screen_width = static_cast<uint16_t>(width);
         ctx->screen_height = static_cast<uint16_t>(height);
     }
     g_resolution_class = 100;
-    for (const size_class& c : k_classes)
-        if (c.w == width && c.h == height) g_resolution_class = c.cls;
+    for (const gvm_hmi_display_size& c : GVM_HMI_DISPLAY_SIZES)
+        if (c.width == width && c.height == height) g_resolution_class = c.resolution_class;
     return g_resolution_class;
 }
 

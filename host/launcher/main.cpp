@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -46,6 +48,21 @@ bool usable_folder(const std::string& given, const char* what, const char* optio
     }
     *absolute = plat_absolute_path(given);
     return true;
+}
+
+// Headless frames go under the user's cache folder unless --frames names
+// one, never into the folder navi was started from (a source tree, say).
+std::string default_frame_folder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base;
+    if (cache && *cache == '/')
+        base = cache;
+    else if (home && *home == '/')
+        base = std::string(home) + "/.cache";
+    else
+        base = "/tmp/gvmnavi-" + std::to_string(getuid());
+    return base + "/gvmnavi/frames";
 }
 
 std::string own_folder() {
@@ -113,7 +130,7 @@ int main(int argc, char** argv) {
     launcher_options o;
     std::string err;
     if (!parse_launcher_options(argc, argv, &o, &err)) {
-        std::fprintf(stderr, "navi: %s\n%s", err.c_str(), launcher_usage());
+        std::fprintf(stderr, "navi: %s\n", err.c_str());
         return 2;
     }
     if (o.help) {
@@ -154,12 +171,17 @@ int main(int argc, char** argv) {
     c.sound_dir = o.sound_dir;
     c.set_clock = o.set_clock;
     if (c.backend == "headless") {
-        if (c.frame_dir.empty()) c.frame_dir = ".";
+        if (c.frame_dir.empty()) {
+            c.frame_dir = default_frame_folder();
+            std::error_code ec;
+            std::filesystem::create_directories(c.frame_dir, ec);
+        }
         if (!is_dir(c.frame_dir)) {
             std::fprintf(stderr, "navi: the frame folder %s does not exist\n", c.frame_dir.c_str());
             return 1;
         }
         if (c.script.empty()) c.script = default_script(c.frame_dir);
+        std::fprintf(stderr, "navi: headless; frames go to %s\n", c.frame_dir.c_str());
     }
     if (!c.script.empty()) {
         struct stat st {};

@@ -1,5 +1,7 @@
 #include "host/launcher/options.h"
 
+#include "hmi/toolkit/display_sizes.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -13,6 +15,12 @@ bool parse_size(const std::string& s, int* w, int* h) {
         return r.ec == std::errc() && r.ptr == e && *v >= 16 && *v <= 8192;
     };
     return num(s.data(), s.data() + x, w) && num(s.data() + x + 1, s.data() + s.size(), h);
+}
+
+bool has_layout(int w, int h) {
+    for (const gvm_hmi_display_size& d : GVM_HMI_DISPLAY_SIZES)
+        if (d.width == w && d.height == h) return true;
+    return false;
 }
 
 void put_u16(std::vector<uint8_t>* out, uint32_t u) {
@@ -29,7 +37,7 @@ const char* launcher_usage() {
            "  --size WxH        display size (default 800x480)\n"
            "  --backend NAME    sdl (a window) or headless (default: sdl when a display is there)\n"
            "  --script FILE     headless: timed pen and key events (see platform/README.md)\n"
-           "  --frames DIR      headless: folder for frames (default: the current folder)\n"
+           "  --frames DIR      headless: folder for frames (default: ~/.cache/gvmnavi/frames)\n"
            "  --sounds DIR      headless: folder for the sounds played\n"
            "  --set-clock       let the program set the clock from GPS time (configuration field 9)\n"
            "  --send TEXT       hand a navigation command to the running navigator and exit\n"
@@ -69,21 +77,27 @@ bool parse_launcher_options(int argc, const char* const* argv, launcher_options*
         else if (a == "--size")
             target = &size;
         else {
-            *error = "unknown option " + a;
+            *error = a + ": unknown option (--help lists them)";
             return false;
         }
         if (i + 1 >= argc) {
-            *error = a + " needs a value";
+            *error = a + ": needs a value";
             return false;
         }
         *target = argv[++i];
         if (a == "--send" || a == "--send-nmea") o->sending = true;
         if (a == "--size" && !parse_size(size, &o->width, &o->height)) {
-            *error = "--size wants WIDTHxHEIGHT, e.g. 800x480";
+            *error = "--size " + size + ": wants WIDTHxHEIGHT, e.g. 800x480";
+            return false;
+        }
+        if (a == "--size" && !has_layout(o->width, o->height)) {
+            *error = "--size " + size + ": the program has no layout for this display; the sizes there are:";
+            for (const gvm_hmi_display_size& d : GVM_HMI_DISPLAY_SIZES)
+                *error += " " + std::to_string(d.width) + "x" + std::to_string(d.height);
             return false;
         }
         if (a == "--backend" && o->backend != "sdl" && o->backend != "headless") {
-            *error = "--backend is sdl or headless";
+            *error = "--backend " + o->backend + ": is sdl or headless";
             return false;
         }
     }

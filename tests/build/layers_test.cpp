@@ -119,7 +119,7 @@ TEST(Layers, EachFolderMayIncludeOnlyLowerLayers) {
         EXPECT_TRUE(below.insert(row.folder).second) << row.folder << " has two rows";
     }
     for (const char* folder : {"platform", "engine/base", "engine/mapdb", "engine/render", "engine/nav", "device",
-                               "hmi/toolkit", "hmi/screens", "shell", "host"})
+                               "hmi/layout", "hmi/toolkit", "hmi/screens", "shell", "host"})
         EXPECT_TRUE(below.count(folder)) << folder << " has no row";
 }
 
@@ -139,12 +139,12 @@ TEST(Layers, AWrongWayIncludeIsFound) {
     fs::copy_file(fs::path(GVM_SOURCE_DIR) / "cmake" / "layers.txt", root / "cmake" / "layers.txt");
     for (const char* d : {"engine/base", "hmi/toolkit", "hmi/screens", "shell"}) fs::create_directories(root / d);
     std::ofstream(root / "engine/base/up.cpp")
-        << "#include \"engine/base/records/types.h\"\n#include \"shell/records.h\"\n";
+        << "#include \"engine/base/records/types.h\"\n#include \"shell/start/records.h\"\n";
     std::ofstream(root / "hmi/toolkit/sideways.cpp") << "  #include \"../screens/map_screens.h\"\n";
     std::ofstream(root / "hmi/screens/fine.cpp") << "#include \"hmi/toolkit/widgets/buttons.h\"\n#include <vector>\n";
     const std::vector<std::string> wrong = wrong_way_includes(root);
     fs::remove_all(root);
     ASSERT_EQ(wrong.size(), 2u) << listed(wrong);
-    EXPECT_EQ(wrong[0].rfind("engine/base/up.cpp: \"shell/records.h\"", 0), 0u) << wrong[0];
+    EXPECT_EQ(wrong[0].rfind("engine/base/up.cpp: \"shell/start/records.h\"", 0), 0u) << wrong[0];
     EXPECT_EQ(wrong[1].rfind("hmi/toolkit/sideways.cpp: \"../screens/map_screens.h\"", 0), 0u) << wrong[1];
 }

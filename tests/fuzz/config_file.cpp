@@ -24,9 +24,9 @@
 
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "shell/config.h"
-#include "shell/config_file.h"
-#include "shell/records.h"
+#include "shell/params/config.h"
+#include "shell/params/config_file.h"
+#include "shell/start/records.h"
 #include "tools/configbuild/lib/config_builder.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "engine/mapdb/places/command_coords.h"
 #include "hmi/toolkit/app_context.h"
 #include "platform/platform.h"
-#include "shell/external_commands.h"
-#include "shell/records.h"
+#include "shell/events/external_commands.h"
+#include "shell/start/records.h"
 #include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/map_builder.h"
 

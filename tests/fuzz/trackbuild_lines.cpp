@@ -1,11 +1,14 @@
-// Fuzzes the track builder's shared line reader through both text inputs:
-// the drive description and the saved-route list.  A description that parses
-// builds (when its drive is short) and a route list that parses writes a
-// route of the size its legs and items give.
+// Fuzzes the track builder's shared line reader through its three text
+// inputs: the drive description, the saved-route list and the sensor fix
+// log.  A description that parses builds (when its drive is short) and its
+// fix log reads back fix for fix; a route list that parses writes a route of
+// the size its legs and items give; a fix log that parses gives fixes whose
+// flags agree with their position.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "tools/trackbuild/lib/fix_log.h"
 #include "tools/trackbuild/lib/route_writer.h"
 #include "tools/trackbuild/lib/track_builder.h"
 
@@ -46,10 +49,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const tb_span& s : track.standstills) standing += s.seconds;
         if (metres < 2000 && slowest >= 5 && standing < 1000 && track.points.size() < 50) {
             std::vector<tb_fix> fixes;
-            if (tb_build_track(track, &fixes, &e)) check(!fixes.empty() && !tb_track_nmea(track, fixes).empty());
+            if (tb_build_track(track, &fixes, &e)) {
+                check(!fixes.empty() && !tb_track_nmea(track, fixes).empty());
+                // Positions that noise and jumps keep inside the map's range
+                // read back (up to about 3.3 million units off the track).
+                bool inside = true;
+                for (const gvm_point& p : track.points)
+                    inside = inside && p.x > -640000000 && p.x < 640000000 && p.y > -320000000 && p.y < 320000000;
+                std::vector<tb_log_fix> log;
+                if (inside) check(tb_read_fix_log(tb_fix_log(track, fixes), &log, &e) && log.size() == fixes.size());
+            }
         }
     } else {
         check(!e.reason.empty());
+    }
+
+    std::vector<tb_log_fix> log;
+    if (tb_read_fix_log(text, &log, &e)) {
+        for (const tb_log_fix& f : log) check(((f.flags & GVM_FIX_NO_POSITION) != 0) == !f.has_position);
+    } else {
+        check(e.line >= 0 && !e.reason.empty());
     }
     return 0;
 }

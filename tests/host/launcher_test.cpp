@@ -35,10 +35,14 @@ TEST(Launcher, OptionsAndClearMessages) {
     const std::string e = empty.string();
     const c cases[] = {
         {"--help", 0, "--data DIR"},
-        {"--size 800", 2, "WIDTHxHEIGHT"},
-        {"--backend x11", 2, "sdl or headless"},
-        {"--nonsense", 2, "unknown option"},
-        {"--data", 2, "needs a value"},
+        {"--size 800", 2, "--size 800: wants WIDTHxHEIGHT"},
+        {"--size 1024x600", 2,
+         "--size 1024x600: the program has no layout for this display; the sizes there are: "
+         "240x320 320x240 400x234 480x234 640x480 800x480 480x272 400x240 240x292 480x640 "
+         "480x240"},
+        {"--backend x11", 2, "--backend x11: is sdl or headless"},
+        {"--nonsense", 2, "--nonsense: unknown option"},
+        {"--data", 2, "--data: needs a value"},
         {"--data /nonexistent/kit", 1, "data folder /nonexistent/kit does not exist"},
         {nullptr, 1, "libgvmnavi.so is missing"},
     };
@@ -47,6 +51,9 @@ TEST(Launcher, OptionsAndClearMessages) {
         command_result r = run_navi(args);
         EXPECT_EQ(r.code, k.code) << args << "\n" << r.output;
         EXPECT_NE(r.output.find(k.says), std::string::npos) << args << "\n" << r.output;
+        if (k.code == 2) {
+            EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << args << ": one line\n" << r.output;
+        }
     }
     // A folder named as the script would run the program for ever.
     command_result r = run_navi("--backend headless --script " + e + " --data " + e);
@@ -65,6 +72,24 @@ TEST(Launcher, RunsTheLibraryHeadless) {
     EXPECT_EQ(r.code, 255) << r.output;
     EXPECT_TRUE(fs::exists(frames / "navi-default-script.txt")) << "a headless run without a script gets one";
     EXPECT_EQ(r.output.find("frame written"), std::string::npos) << "no frame, no claim of one";
+}
+
+// Without --frames a headless run writes into the user's cache folder and
+// says so; the folder it was started from (a read-only source tree, say)
+// gets nothing.
+TEST(Launcher, HeadlessFramesGoToTheCacheFolderNotTheWorkingFolder) {
+    fs::path data = test_dir("data"), run = test_dir("run"), cache = test_dir("cache"), cwd = test_dir("readonly_cwd");
+    fs::permissions(run, fs::perms::owner_all);
+    fs::remove_all(cache / "gvmnavi");
+    fs::permissions(cwd, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    command_result r =
+        run_command("cd " + cwd.string() + " && GVM_RUNTIME_DIR=" + run.string() + " XDG_CACHE_HOME=" + cache.string() +
+                    " " + std::string(GVM_BIN_DIR) + "/navi --backend headless --size 320x240 --data " + data.string());
+    fs::permissions(cwd, fs::perms::owner_all);
+    const fs::path frames = cache / "gvmnavi" / "frames";
+    EXPECT_NE(r.output.find("frames go to " + frames.string()), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(frames / "navi-default-script.txt")) << r.output;
+    EXPECT_TRUE(fs::is_empty(cwd)) << "nothing lands in the working folder";
 }
 
 // A runtime folder others can enter would let a second navi run beside the

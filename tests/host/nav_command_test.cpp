@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/base/records/app_records.h"
-#include "shell/main_params.h"
+#include "shell/params/main_params.h"
 #include "tests/tools/command_run.h"
 #include "tests/tools/datakit/kit_copy.h"
 #include "tools/configbuild/lib/config_builder.h"

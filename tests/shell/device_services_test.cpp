@@ -17,8 +17,8 @@
 #include "hmi/toolkit/text/ui_text.h"
 #include "platform/plat_fixture.h"
 #include "platform/platform.h"
-#include "shell/device_services.h"
-#include "shell/records.h"
+#include "shell/device/device_services.h"
+#include "shell/start/records.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "platform/platform.h"
-#include "shell/external_commands.h"
-#include "shell/records.h"
-#include "shell/shell_state.h"
+#include "shell/events/external_commands.h"
+#include "shell/start/records.h"
+#include "shell/start/shell_state.h"
 #include "tests/engine/mapdb/mapdb_fixture.h"
 #include "tests/shell/shell_fixture.h"
 

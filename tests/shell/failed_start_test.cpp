@@ -8,7 +8,7 @@
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/text/ui_text.h"
-#include "shell/records.h"
+#include "shell/start/records.h"
 
 namespace {
 // The start steps that take something, in the order start-up takes them.

@@ -14,8 +14,8 @@
 
 #include "engine/base/seam_trace.h"
 #include "platform/platform.h"
-#include "shell/config.h"
-#include "shell/shell_state.h"
+#include "shell/params/config.h"
+#include "shell/start/shell_state.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/datakit/lib/datakit.h"
 #include "tools/fontbuild/lib/font_writer.h"

@@ -9,8 +9,8 @@
 #include "headless_run.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/screens/screens.h"
-#include "shell/records.h"
-#include "shell/screen_table.h"
+#include "shell/start/records.h"
+#include "shell/events/screen_table.h"
 #include "tools/portscan/lib/pty_receiver.h"
 
 namespace {
@@ -30,7 +30,8 @@ std::string utf8(const char16_t* t) {
 
 TEST_F(HeadlessRun, PortScanFindsTheReceiverAndAppliesIt) {
     std::string log;
-    if (!gvm_read_nmea_log(GVM_SHARED_DIR "/testdata/nmea/garmin25lp.log", &log)) GTEST_SKIP() << "no shared logs";
+    if (!gvm_read_nmea_log(std::string(GVM_SHARED_DIR) + "/testdata/nmea/garmin25lp.log", &log))
+        GTEST_SKIP() << "no shared logs";
     gvm_pty_receiver* rx = gvm_pty_receiver_start({log, 9600, 0, 3});
     ASSERT_NE(rx, nullptr);
     // The program's own platform maps its ports from the environment: every

@@ -8,8 +8,8 @@
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/view/view_state.h"
-#include "shell/config.h"
-#include "shell/records.h"
+#include "shell/params/config.h"
+#include "shell/start/records.h"
 
 // The main parameter file checks the sum of the module sizes: a size that
 // drifts makes every stored file look foreign.

@@ -6,10 +6,10 @@
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/widgets/dpad.h"
-#include "shell/config.h"
-#include "shell/dispatch.h"
-#include "shell/screen_table.h"
-#include "shell/shell_state.h"
+#include "shell/params/config.h"
+#include "shell/events/dispatch.h"
+#include "shell/events/screen_table.h"
+#include "shell/start/shell_state.h"
 
 // A screen whose handlers log what reached them, installed over a table
 // record for one test and put back afterwards.

@@ -12,8 +12,8 @@
 
 #include "engine/base/seam_trace.h"
 #include "platform/platform.h"
-#include "shell/config.h"
-#include "shell/records.h"
+#include "shell/params/config.h"
+#include "shell/start/records.h"
 
 class ShellOnHeadless : public ::testing::Test {
   protected:

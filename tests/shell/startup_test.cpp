@@ -8,9 +8,9 @@
 #include "headless_run.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens/screens.h"
-#include "shell/external_commands.h"
-#include "shell/records.h"
-#include "shell/screen_table.h"
+#include "shell/events/external_commands.h"
+#include "shell/start/records.h"
+#include "shell/events/screen_table.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 
 extern char** environ;

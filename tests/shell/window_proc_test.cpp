@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/external_commands.h"
+#include "shell/events/external_commands.h"
 
 #include <algorithm>
 #include <map>
@@ -17,6 +17,7 @@
 #include "device/gps/gps_receiver.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
+#include "engine/render/3d/renderer_3d.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/render_seam.h"
 #include "engine/render/view/view_convert.h"
@@ -30,12 +31,12 @@
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/dpad.h"
 #include "platform/platform.h"
-#include "shell/config.h"
-#include "shell/dispatch.h"
-#include "shell/params.h"
-#include "shell/records.h"
-#include "shell/screen_table.h"
-#include "shell/shell_state.h"
+#include "shell/params/config.h"
+#include "shell/events/dispatch.h"
+#include "shell/params/params.h"
+#include "shell/start/records.h"
+#include "shell/events/screen_table.h"
+#include "shell/start/shell_state.h"
 #include "tests/device/gps/nmea_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -270,13 +271,13 @@ TEST(DirectionPadHold, PansWhileHeld) {
     gvm_view_record record{};
     gvm_md_view_of_args(&view, &record);
     const int32_t step = 5 * record.units_y;
-    gvm_md_seam().ready_3d = true;
-    gvm_md_seam().ctx = ctx;
-    gvm_md_set_ui_hooks({gvm_hmi_is_map_screen});
+    gvm_3d_state().ready = 1;
+    gvm_3d_state().ctx = ctx;
+    gvm_md_set_ui_hooks({.current_screen_id = gvm_hmi_get_current_screen});
     gvm_hmi_layout() = {};
     gvm_hmi_dpad_button_slot() = 7;
     *gvm_hmi_button(7) = gvm_button{0, 0, 239, 119, 1, 0, {}, {}, {}, 0, 0, 1, 0};
-    gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
+    gvm_hmi_set_current_screen(660001);  // one of the screens that draw the map in 3D
     gvm_input_event ev{GVM_INPUT_PEN_DOWN, 0, 120, 100};
     EXPECT_EQ(gvm_hmi_dpad_press(&ev), 1);
     EXPECT_EQ(gvm_hmi_dpad_zone(), 4u);
@@ -286,8 +287,8 @@ TEST(DirectionPadHold, PansWhileHeld) {
     EXPECT_GE(moved / step, 3) << "a step every 300 ms for a second";
     EXPECT_LE(moved / step, 4);
     EXPECT_EQ(gvm_hmi_button(7)->state, GVM_BUTTON_FOCUSED);
-    gvm_md_seam().ready_3d = false;
-    gvm_md_seam().ctx = nullptr;
+    gvm_3d_state().ready = 0;
+    gvm_3d_state().ctx = nullptr;
     gvm_md_set_ui_hooks({});
     gvm_hmi_dpad_button_slot() = -1;
     gvm_hmi_set_current_screen(GVM_SCREEN_NONE);

@@ -9,9 +9,12 @@
 //
 // NAMES.txt holds lines "district code TAB name" in UTF-8; the first line of
 // a code names the district.  A names file for --filter may hold plain names.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,6 +23,7 @@
 #include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/input/dictionary_format.h"
 #include "hmi/toolkit/input/keypad_dictionary.h"
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 
@@ -39,37 +43,66 @@ struct options {
     std::string names;
 };
 
-bool parse(int argc, char** argv, options* o) {
+constexpr const char* k_tool = "navi-dictbuild";
+
+// Options and their values; a bad one ends the command with its one-line error.
+void parse(int argc, char** argv, options* o) {
     static const char* const with_value[] = {"--out",     "--query",  "--district",     "--prefix",
                                              "--strokes", "--filter", "--stroke-source"};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool takes = false;
         for (const char* w : with_value) takes |= a == w;
-        if (takes && i + 1 < argc) {
-            o->values[a] = argv[++i];
+        if (takes) {
+            o->values[a] = gvm_cli_take_value(k_tool, argc, argv, &i, "VALUE");
         } else if (a == "--list") {
             o->list = true;
         } else if (a == "--demo") {
             o->demo = true;
         } else if (a == "--no-strokes") {
             o->no_strokes = true;
-        } else if (a.rfind("--", 0) != 0 && o->names.empty()) {
+        } else if (gvm_cli_is_help(argv[i])) {
+            std::fputs(k_usage, stderr);
+            std::exit(0);
+        } else if (a.rfind("-", 0) != 0 && o->names.empty()) {
             o->names = a;
         } else {
-            return false;
+            std::exit(gvm_cli_unknown(k_tool, argv[i]));
         }
     }
-    return true;
-}
-
-bool read_file(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return true;
+    long long code = 0;
+    auto district = o->values.find("--district");
+    if (district != o->values.end() && !gvm_cli_number(district->second.c_str(), INT32_MIN, INT32_MAX, code))
+        std::exit(gvm_cli_bad_number(k_tool, "--district", district->second.c_str(), INT32_MIN, INT32_MAX));
+    const int forms =
+        static_cast<int>(o->values.count("--out") + o->values.count("--query") + o->values.count("--filter"));
+    if (forms == 0)
+        std::exit(gvm_cli_missing(k_tool, "--out", "--out FILE, --query FILE or --filter FILTER names the form"));
+    if (forms > 1)
+        std::exit(gvm_cli_bad(k_tool, o->values.count("--query") ? "--query" : "--filter", nullptr,
+                              "one form at a time (--help)"));
+    if (o->values.count("--out")) {
+        if (o->demo && !o->names.empty())
+            std::exit(gvm_cli_bad(k_tool, "--demo", nullptr, "not with a names file (%s)", o->names.c_str()));
+        if (!o->demo && o->names.empty())
+            std::exit(gvm_cli_missing(k_tool, "NAMES.txt", "--out FILE NAMES.txt, or --out FILE --demo"));
+        if (o->no_strokes && o->values.count("--stroke-source"))
+            std::exit(gvm_cli_bad(k_tool, "--no-strokes", nullptr, "not with --stroke-source"));
+    } else if (o->values.count("--query")) {
+        const bool district_query = o->values.count("--district") || o->values.count("--prefix");
+        const int queries =
+            (o->list ? 1 : 0) + (district_query ? 1 : 0) + static_cast<int>(o->values.count("--strokes"));
+        if (queries == 0)
+            std::exit(
+                gvm_cli_missing(k_tool, "--list", "--query FILE wants --list, --district and --prefix, or --strokes"));
+        if (queries > 1) std::exit(gvm_cli_bad(k_tool, "--query", nullptr, "one question at a time (--help)"));
+        if (district_query && !o->values.count("--district"))
+            std::exit(gvm_cli_missing(k_tool, "--district", "--prefix asks within a district"));
+        if (district_query && !o->values.count("--prefix"))
+            std::exit(gvm_cli_missing(k_tool, "--prefix", "--district CODE --prefix TEXT"));
+    } else if (o->names.empty()) {
+        std::exit(gvm_cli_missing(k_tool, "NAMES.txt", "--filter FILTER NAMES.txt"));
+    }
 }
 
 std::string utf8(const char16_t* text, size_t units) {
@@ -95,13 +128,17 @@ int build(const options& o) {
     std::vector<dictbuild_district> districts;
     if (o.demo) {
         text = dictbuild_demo_names();
-    } else if (o.names.empty() || !read_file(o.names, &text)) {
-        return fail(o.names.empty() ? "no names file given" : "cannot read " + o.names);
+    } else if (o.names.empty()) {
+        return fail("no names file given");
+    } else if (!gvm_cli_read_file(o.names, &text)) {
+        return 2;
     }
     if (!dictbuild_parse_names(text, &districts, &error)) return fail(o.names + ": " + error);
     dictbuild_strokes strokes;
     auto source = o.values.find("--stroke-source");
     std::string stroke_path = source != o.values.end() ? source->second : DICTBUILD_STROKE_SOURCE;
+    if (struct stat st{}; !o.no_strokes && ::stat(stroke_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return gvm_cli_bad_file(stroke_path, "a folder, not a file");
     if (!o.no_strokes && !dictbuild_read_strokes(stroke_path, &strokes, &error)) return fail(error);
     std::vector<uint8_t> image;
     if (!dictbuild_write(districts, o.no_strokes ? nullptr : &strokes, &image, &error) ||
@@ -112,24 +149,30 @@ int build(const options& o) {
     return 0;
 }
 
-int list_entries(const std::vector<uint8_t>& image) {
-    uint32_t count = gvm_get_u32(image.data() + GVM_DICT_ENTRY_COUNT_AT);
+// The entries' keys are read from the file one at a time, as far as the
+// file holds them.
+int list_entries(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return gvm_cli_bad_file(path, std::strerror(errno));
+    uint8_t header[GVM_DICT_HEADER_SIZE] = {};
+    const uint32_t count =
+        std::fread(header, 1, sizeof header, f) == sizeof header ? gvm_get_u32(header + GVM_DICT_ENTRY_COUNT_AT) : 0;
     for (uint32_t i = 0; i < count; ++i) {
-        size_t at = GVM_DICT_HEADER_SIZE + size_t{i} * GVM_DICT_ENTRY_SIZE;
-        if (at + GVM_DICT_ENTRY_SIZE > image.size()) break;
-        int32_t key = static_cast<int32_t>(gvm_get_u32(image.data() + at + GVM_DICT_ENTRY_KEY_AT));
+        uint8_t entry[GVM_DICT_ENTRY_SIZE];
+        if (std::fread(entry, 1, sizeof entry, f) != sizeof entry) break;
+        const auto key = static_cast<int32_t>(gvm_get_u32(entry + GVM_DICT_ENTRY_KEY_AT));
         const uint8_t* name = gvm_hmi_select_dictionary_entry(key);
         char16_t units[GVM_DICT_ENTRY_NAME_UNITS] = {};
         for (size_t u = 0; name && u + 1 < GVM_DICT_ENTRY_NAME_UNITS; ++u) units[u] = gvm_get_u16(name + 2 * u);
         std::printf("%d\t%s\n", key, utf8(units, std::char_traits<char16_t>::length(units)).c_str());
     }
+    std::fclose(f);
     return 0;
 }
 
 int following(const std::string& district, const std::string& prefix_text) {
     long long code = 0;
-    if (!gvm_cli_number(district.c_str(), INT32_MIN, INT32_MAX, code))
-        return gvm_cli_bad_number("navi-dictbuild", "--district", district.c_str(), INT32_MIN, INT32_MAX);
+    gvm_cli_number(district.c_str(), INT32_MIN, INT32_MAX, code);  // checked with the options
     if (!gvm_hmi_select_dictionary_entry(static_cast<int32_t>(code)))
         return fail("no district " + district + " in the dictionary");
     std::u16string prefix = utf16(prefix_text);
@@ -156,23 +199,31 @@ int strokes(const std::string& letters) {
 }
 
 int query(const options& o) {
-    std::string text;
     const std::string& path = o.values.at("--query");
-    if (!read_file(path, &text)) return fail("cannot read " + path);
-    std::vector<uint8_t> image(text.begin(), text.end());
-    int r = gvm_hmi_open_input_dictionary_image(image.data(), image.size());
-    if (r != GVM_DICT_OPENED) return fail(path + " is not a keypad dictionary (" + std::to_string(r) + ")");
-    if (o.list) return list_entries(image);
+    // Read in pieces by the program's own reader, never whole: the file may
+    // be of any size.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return gvm_cli_bad_file(path, "a folder, not a file");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return gvm_cli_bad_file(path, std::strerror(errno));
+    const int r = gvm_hmi_open_input_dictionary_stream(f);
+    if (r != GVM_DICT_OPENED) {
+        const char* why = r == GVM_DICT_BAD_TAG     ? "wrong format tag"
+                          : r == GVM_DICT_NO_MEMORY ? "an entry count the file cannot hold"
+                          : r == GVM_DICT_MISSING   ? "nothing to read"
+                                                    : "not opened";
+        return fail(path + " is not a keypad dictionary (" + std::to_string(r) + ": " + why + ")");
+    }
+    if (o.list) return list_entries(path);
     if (o.values.count("--district") && o.values.count("--prefix"))
         return following(o.values.at("--district"), o.values.at("--prefix"));
-    if (o.values.count("--strokes")) return strokes(o.values.at("--strokes"));
-    std::fputs(k_usage, stderr);
-    return 2;
+    return strokes(o.values.at("--strokes"));
 }
 
 int filter(const options& o) {
     std::string text;
-    if (o.names.empty() || !read_file(o.names, &text)) return fail("cannot read " + o.names);
+    if (o.names.empty()) return fail("no names file given");
+    if (!gvm_cli_read_file(o.names, &text)) return 2;
     std::u16string filter_text = utf16(o.values.at("--filter"));
     std::istringstream in(text);
     std::string line;
@@ -189,14 +240,13 @@ int filter(const options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    options o;
-    if (!parse(argc, argv, &o)) {
+    if (argc == 1) {
         std::fputs(k_usage, stderr);
         return 2;
     }
+    options o;
+    parse(argc, argv, &o);
     if (o.values.count("--query")) return query(o);
     if (o.values.count("--filter")) return filter(o);
-    if (o.values.count("--out")) return build(o);
-    std::fputs(k_usage, stderr);
-    return 2;
+    return build(o);
 }

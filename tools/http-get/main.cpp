@@ -27,31 +27,36 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    gvm_http_get_options opt;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        bool has_value = i + 1 < argc;
-        if (a == "--serve" && has_value) {
-            opt.serve = argv[++i];
-        } else if (a == "--wait-ms") {
-            opt.wait_ms = static_cast<uint32_t>(gvm_cli_take_number("navi-http-get", argc, argv, &i, 1, 600000));
-        } else if (a == "--deadline-ms") {
-            opt.deadline_ms = static_cast<uint32_t>(gvm_cli_take_number("navi-http-get", argc, argv, &i, 1, 3600000));
-        } else if (a == "-o" && has_value) {
-            opt.out_file = argv[++i];
-        } else if (a == "--help" || a == "-h") {
-            usage();
-            return 0;
-        } else if (opt.target.empty() && !a.empty() && (a[0] != '-' || !opt.serve.empty())) {
-            opt.target = a;
-        } else {
-            usage();
-            return 2;
-        }
-    }
-    if (opt.target.empty()) {
+    constexpr const char* k_tool = "navi-http-get";
+    if (argc == 1) {
         usage();
         return 2;
     }
+    gvm_http_get_options opt;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--serve") {
+            opt.serve = gvm_cli_take_value(k_tool, argc, argv, &i, "BEHAVIOUR");
+        } else if (a == "--wait-ms") {
+            opt.wait_ms = static_cast<uint32_t>(gvm_cli_take_number(k_tool, argc, argv, &i, 1, 600000));
+        } else if (a == "--deadline-ms") {
+            opt.deadline_ms = static_cast<uint32_t>(gvm_cli_take_number(k_tool, argc, argv, &i, 1, 3600000));
+        } else if (a == "-o") {
+            opt.out_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (gvm_cli_is_help(argv[i])) {
+            usage();
+            return 0;
+        } else if (!a.empty() && a[0] == '-' && ((a.size() > 1 && a[1] == '-') || opt.serve.empty())) {
+            return gvm_cli_unknown(k_tool, argv[i]);
+        } else if (opt.target.empty()) {
+            opt.target = a;
+        } else {
+            return gvm_cli_unknown(k_tool, argv[i]);
+        }
+    }
+    if (opt.target.empty())
+        return gvm_cli_missing(
+            k_tool, opt.serve.empty() ? "URL" : "PATH",
+            opt.serve.empty() ? "navi-http-get http://HOST[:PORT]/PATH" : "navi-http-get --serve BEHAVIOUR /PATH");
     return gvm_http_get_run(opt, stdout, stderr);
 }

@@ -9,18 +9,13 @@
 
 #include "hmi/toolkit/jpeg/jpeg_decoder.h"
 #include "platform/platform.h"
+#include "tools/cli_file.h"
+#include "tools/cli_number.h"
 #include "tools/jpeg2png/lib/jpeg_oracle.h"
 
 namespace {
 
 constexpr int k_compare_runs = 50;
-
-bool read_file(const char* path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 // Our decode of the whole picture: rows of the MCU-rounded width.
 bool decode_ours(gvm_jpeg_decoder& d, const std::vector<uint8_t>& file, std::vector<uint16_t>& pixels) {
@@ -76,25 +71,28 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* k_tool = "navi-jpeg2png";
+    if (argc == 1) return usage();
     const char* in = nullptr;
     const char* out = nullptr;
     bool with_compare = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--compare") == 0)
             with_compare = true;
+        else if (gvm_cli_is_help(argv[i]))
+            return usage(), 0;
+        else if (argv[i][0] == '-' && argv[i][1] != 0)
+            return gvm_cli_unknown(k_tool, argv[i]);
         else if (!in)
             in = argv[i];
         else if (!out)
             out = argv[i];
         else
-            return usage();
+            return gvm_cli_unknown(k_tool, argv[i]);
     }
-    if (!in || !out) return usage();
+    if (!in || !out) return gvm_cli_missing(k_tool, in ? "OUT.png" : "IN.jpg", "navi-jpeg2png IN.jpg OUT.png");
     std::vector<uint8_t> file;
-    if (!read_file(in, file)) {
-        std::fprintf(stderr, "navi-jpeg2png: cannot read %s\n", in);
-        return 1;
-    }
+    if (!gvm_cli_read_file(in, &file)) return 2;
     if (file.size() >= GVM_JPEG_INPUT_SIZE)
         std::fprintf(stderr, "navi-jpeg2png: note: the navigator takes only files below %zu bytes\n",
                      GVM_JPEG_INPUT_SIZE);

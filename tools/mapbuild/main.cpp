@@ -99,17 +99,22 @@ int write_city(const std::string& folder) {
 int write_country(int argc, char** argv, bool as_list) {
     long long links = 0, seed = 0;
     bool have_links = false, have_seed = false;
-    for (int i = 3; i + 1 < argc; i += 2) {
+    for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--links" && gvm_cli_number(argv[i + 1], 10000, 2000000, links)) {
+        if (a == "--links") {
+            links = gvm_cli_take_number(k_tool, argc, argv, &i, 10000, 2000000);
             have_links = true;
-        } else if (a == "--seed" && gvm_cli_number(argv[i + 1], 0, UINT32_MAX, seed)) {
+        } else if (a == "--seed") {
+            seed = gvm_cli_take_number(k_tool, argc, argv, &i, 0, UINT32_MAX);
             have_seed = true;
         } else {
-            return usage();
+            return gvm_cli_unknown(k_tool, argv[i]);
         }
     }
-    if (!have_links || !have_seed || argc % 2 == 0) return usage();
+    if (!have_links)
+        return gvm_cli_missing(k_tool, "--links", (std::string(argv[1]) + " wants --links N and --seed S").c_str());
+    if (!have_seed)
+        return gvm_cli_missing(k_tool, "--seed", (std::string(argv[1]) + " wants --links N and --seed S").c_str());
     if (as_list) {
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
         if (out) mapbuild_write_road_list(mapbuild_country_roads(links, static_cast<uint32_t>(seed)).roads, out);
@@ -154,7 +159,10 @@ int inspect(const std::string& folder, int argc, char** argv) {
     unsigned long dump_parcel = 0;
     int dump_slot = -1;
     std::string dump_file;
-    if (argc == 8 && std::strcmp(argv[3], "--dump") == 0) {
+    if (argc > 3 && std::strcmp(argv[3], "--dump") != 0) return gvm_cli_unknown(k_tool, argv[3]);
+    if (argc > 3 && argc < 8) return gvm_cli_bad(k_tool, "--dump", nullptr, "wants a value (CLASS PARCEL SLOT FILE)");
+    if (argc > 8) return gvm_cli_unknown(k_tool, argv[8]);
+    if (argc == 8) {
         long long v[3] = {};
         static constexpr struct {
             const char* what;
@@ -167,8 +175,6 @@ int inspect(const std::string& folder, int argc, char** argv) {
         dump_parcel = static_cast<unsigned long>(v[1]);
         dump_slot = static_cast<int>(v[2]);
         dump_file = argv[7];
-    } else if (argc != 3) {
-        return usage();
     }
     bool dumped = false;
     const int32_t r =
@@ -195,11 +201,12 @@ int nav_command(const std::string& cmd, int argc, char** argv) {
         const bool mode = i == 5;
         long long n = 0;
         const long long lo = mode ? -1 : -648000000, hi = mode ? 4 : 648000000;
-        if (!gvm_cli_number(argv[i], lo, hi, n))
-            return gvm_cli_bad_number(k_tool, (cmd + " value").c_str(), argv[i], lo, hi);
+        const std::string name = cmd + (i == 3 ? " X" : i == 4 ? " Y" : mode ? " MODE" : i % 2 == 0 ? " VX" : " VY");
+        if (!gvm_cli_number(argv[i], lo, hi, n)) return gvm_cli_bad_number(k_tool, name.c_str(), argv[i], lo, hi);
         v.push_back(n);
     }
-    if (v.size() < 2 || (v.size() > 3 && v.size() % 2 == 0)) return usage();
+    if (v.size() > 3 && v.size() % 2 == 0)
+        return gvm_cli_missing(k_tool, (cmd + " VY").c_str(), "a via point is VX VY");
     std::vector<mapbuild_xy> vias;
     for (size_t i = 3; i + 1 < v.size(); i += 2)
         vias.push_back({static_cast<int32_t>(v[i]), static_cast<int32_t>(v[i + 1])});
@@ -225,29 +232,60 @@ int nav_command(const std::string& cmd, int argc, char** argv) {
     return 0;
 }
 
+// The words a form takes after its option: FOLDER and what follows.
+struct mapbuild_form {
+    const char* option;
+    int least, most;    // words after the option
+    const char* words;  // their names, for the error
+};
+
+constexpr mapbuild_form k_forms[] = {
+    {"--out", 1, 1, "FOLDER"},
+    {"--verify", 1, 1, "FOLDER"},
+    {"--inspect", 1, 6, "FOLDER [--dump CLASS PARCEL SLOT FILE]"},
+    {"--city", 1, 1, "FOLDER"},
+    {"--country", 1, 1000, "FOLDER --links N --seed S"},
+    {"--country-list", 1, 1000, "FILE --links N --seed S"},
+    {"--import", 2, 2, "LIST FOLDER"},
+    {"--roads", 2, 3, "FOLDER X Y | FOLDER PLACE"},
+    {"--where", 3, 3, "FOLDER X Y"},
+    {"--poi", 3, 3, "FOLDER X Y"},
+    {"--search", 4, 1000, "FOLDER X Y KEYWORD..."},
+    {"--crossings", 4, 4, "FOLDER X Y ROAD"},
+    {"--command", 3, 8, "FOLDER X Y [MODE [VX VY]...]"},
+    {"--dest-file", 3, 8, "FOLDER X Y [MODE [VX VY]...]"},
+    {"--districts", 2, 3, "FOLDER CODE [KEYWORD]"},
+};
+
 int main(int argc, char** argv) {
-    if (argc < 3) return usage();
+    if (argc == 1) return usage();
+    for (int i = 1; i < argc; ++i)
+        if (gvm_cli_is_help(argv[i])) return usage(), 0;
     const std::string cmd = argv[1];
-    if (cmd == "--out" && argc == 3) return write_demo(argv[2]);
-    if (cmd == "--verify" && argc == 3) return verify(argv[2]);
+    const mapbuild_form* form = nullptr;
+    for (const mapbuild_form& f : k_forms)
+        if (cmd == f.option) form = &f;
+    if (!form) return gvm_cli_unknown(k_tool, argv[1]);
+    if (argc - 2 < form->least) return gvm_cli_bad(k_tool, argv[1], nullptr, "wants a value (%s)", form->words);
+    if (argc - 2 > form->most) return gvm_cli_unknown(k_tool, argv[2 + form->most]);
+    if (cmd == "--out") return write_demo(argv[2]);
+    if (cmd == "--verify") return verify(argv[2]);
     if (cmd == "--inspect") return inspect(argv[2], argc, argv);
-    if (cmd == "--city" && argc == 3) return write_city(argv[2]);
+    if (cmd == "--city") return write_city(argv[2]);
     if (cmd == "--country" || cmd == "--country-list") return write_country(argc, argv, cmd == "--country-list");
-    if (cmd == "--import" && argc == 4) return mapbuild_import_road_list(argv[2], argv[3], std::cout, std::cerr);
-    if ((cmd == "--command" || cmd == "--dest-file") && argc >= 5) return nav_command(cmd, argc, argv);
+    if (cmd == "--import") return mapbuild_import_road_list(argv[2], argv[3], std::cout, std::cerr);
+    if (cmd == "--command" || cmd == "--dest-file") return nav_command(cmd, argc, argv);
     if (cmd == "--roads" && argc == 4) {
         // A named place of the demo city.
         mapbuild_xy at{};
         if (!mapbuild_city_place(argv[3], &at)) {
-            std::cerr << k_tool << ": --roads PLACE: no place \"" << argv[3] << "\"; places:";
-            for (const std::string& n : mapbuild_city_place_names()) std::cerr << " " << n;
-            std::cerr << "\n";
-            return 2;
+            std::string names;
+            for (const std::string& n : mapbuild_city_place_names()) names += (names.empty() ? "" : ", ") + n;
+            return gvm_cli_bad(k_tool, "--roads PLACE", argv[3], "no such place of the demo city (%s)", names.c_str());
         }
         return mapbuild_road_report(argv[2], at.x, at.y, std::cout) == 0 ? 0 : 1;
     }
-    const bool search = (cmd == "--search" && argc >= 6) || (cmd == "--crossings" && argc == 6);
-    if ((cmd == "--roads" || cmd == "--where" || cmd == "--poi" || search) && (argc == 5 || search)) {
+    if (cmd != "--districts") {
         // Map units: longitudes wrap at 180 degrees, latitudes end at 90.
         long long x = 0, y = 0;
         if (!gvm_cli_number(argv[3], -648000000, 648000000, x))
@@ -260,7 +298,7 @@ int main(int argc, char** argv) {
             const int32_t r = mapbuild_where_report(argv[2], px, py, std::cout);
             return r == 0 && mapbuild_nearby_report(argv[2], px, py, std::cout) == 0 ? 0 : 1;
         }
-        if (search) {
+        if (cmd == "--search") {
             std::vector<std::string> keywords;
             bool scan = false;
             for (int i = 5; i < argc; ++i) {
@@ -269,21 +307,17 @@ int main(int argc, char** argv) {
                 else
                     keywords.emplace_back(argv[i]);
             }
-            if (keywords.empty()) return usage();
+            if (keywords.empty()) return gvm_cli_missing(k_tool, "KEYWORD", "--search types one or more keywords");
             return mapbuild_search_report(argv[2], px, py, keywords, scan, std::cout) == 0 ? 0 : 1;
         }
-        const int32_t r = cmd == "--roads"   ? mapbuild_road_report(argv[2], px, py, std::cout)
-                          : cmd == "--where" ? mapbuild_where_report(argv[2], px, py, std::cout)
-                                             : mapbuild_poi_report(argv[2], px, py, std::cout);
+        const int32_t r = cmd == "--roads" ? mapbuild_road_report(argv[2], px, py, std::cout)
+                                           : mapbuild_poi_report(argv[2], px, py, std::cout);
         return r == 0 ? 0 : 1;
     }
-    if (cmd == "--districts" && (argc == 4 || argc == 5)) {
-        // A district code, or C and a category code.
-        const char* code = argv[3][0] == 'C' || argv[3][0] == 'c' ? argv[3] + 1 : argv[3];
-        long long v = 0;
-        if (!gvm_cli_number(code, INT32_MIN, INT32_MAX, v))
-            return gvm_cli_bad_number(k_tool, "--districts CODE", argv[3], INT32_MIN, INT32_MAX);
-        return mapbuild_districts_report(argv[2], argv[3], argc == 5 ? argv[4] : "", std::cout) == 0 ? 0 : 1;
-    }
-    return usage();
+    // A district code, or C and a category code.
+    const char* code = argv[3][0] == 'C' || argv[3][0] == 'c' ? argv[3] + 1 : argv[3];
+    long long v = 0;
+    if (!gvm_cli_number(code, INT32_MIN, INT32_MAX, v))
+        return gvm_cli_bad_number(k_tool, "--districts CODE", argv[3], INT32_MIN, INT32_MAX);
+    return mapbuild_districts_report(argv[2], argv[3], argc == 5 ? argv[4] : "", std::cout) == 0 ? 0 : 1;
 }

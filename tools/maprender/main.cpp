@@ -5,6 +5,7 @@
 //   navi-maprender [--data KIT] --style CLASS LEVEL [--night]
 //   navi-maprender [--data KIT] --route FILE --out FOLDER
 //   navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]
+//   navi-maprender [--data KIT] --gl-check --out FOLDER
 //
 // Without --data a demo data kit is built into a temporary folder first.
 #include <unistd.h>
@@ -13,9 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/datakit/lib/datakit.h"
+#include "tools/maprender/lib/gl_check.h"
 #include "tools/maprender/lib/map_query.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/maprender/lib/route_frames.h"
@@ -29,53 +33,64 @@ int usage() {
                  "       navi-maprender [--data KIT] --style-sheet --out FOLDER\n"
                  "       navi-maprender [--data KIT] --style CLASS LEVEL [--night]\n"
                  "       navi-maprender [--data KIT] --route FILE --out FOLDER\n"
-                 "       navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]\n");
+                 "       navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]\n"
+                 "       navi-maprender [--data KIT] --gl-check --out FOLDER\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* k_tool = "navi-maprender";
+    if (argc == 1) return usage();
     std::string out, kit;
     bool sheet = false, style = false, night = false;
     long long cls = 0, level = 0, qx = 0, qy = 0, poi_mode = 0;
     bool query = false;
+    bool gl_check = false;
     std::string route;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
-            out = argv[++i];
-        } else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
-            kit = argv[++i];
+        if (std::strcmp(argv[i], "--out") == 0) {
+            out = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
+        } else if (std::strcmp(argv[i], "--data") == 0) {
+            kit = gvm_cli_take_value(k_tool, argc, argv, &i, "KIT");
+        } else if (std::strcmp(argv[i], "--gl-check") == 0) {
+            gl_check = true;
         } else if (std::strcmp(argv[i], "--style-sheet") == 0) {
             sheet = true;
         } else if (std::strcmp(argv[i], "--night") == 0) {
             night = true;
-        } else if (std::strcmp(argv[i], "--query") == 0 && i + 2 < argc) {
+        } else if (std::strcmp(argv[i], "--query") == 0) {
             query = true;
-            if (!gvm_cli_number(argv[i + 1], INT32_MIN, INT32_MAX, qx))
-                return gvm_cli_bad_number("navi-maprender", "--query X", argv[i + 1], INT32_MIN, INT32_MAX);
-            if (!gvm_cli_number(argv[i + 2], INT32_MIN, INT32_MAX, qy))
-                return gvm_cli_bad_number("navi-maprender", "--query Y", argv[i + 2], INT32_MIN, INT32_MAX);
-            i += 2;
-        } else if (std::strcmp(argv[i], "--poi-mode") == 0 && i + 1 < argc) {
-            if (!gvm_cli_number(argv[i + 1], 0, 255, poi_mode))
-                return gvm_cli_bad_number("navi-maprender", "--poi-mode", argv[i + 1], 0, 255);
-            ++i;
-        } else if (std::strcmp(argv[i], "--route") == 0 && i + 1 < argc) {
-            route = argv[++i];
-        } else if (std::strcmp(argv[i], "--style") == 0 && i + 2 < argc) {
+            qx = gvm_cli_take_number(k_tool, argc, argv, &i, INT32_MIN, INT32_MAX, "--query X");
+            qy = gvm_cli_take_number(k_tool, argc, argv, &i, INT32_MIN, INT32_MAX, "--query Y");
+        } else if (std::strcmp(argv[i], "--poi-mode") == 0) {
+            poi_mode = gvm_cli_take_number(k_tool, argc, argv, &i, 0, 255);
+        } else if (std::strcmp(argv[i], "--route") == 0) {
+            route = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (std::strcmp(argv[i], "--style") == 0) {
             style = true;
-            if (!gvm_cli_number(argv[i + 1], 0, 2147483647, cls))
-                return gvm_cli_bad_number("navi-maprender", "--style CLASS", argv[i + 1], 0, 2147483647);
-            if (!gvm_cli_number(argv[i + 2], 0, 12, level))
-                return gvm_cli_bad_number("navi-maprender", "--style LEVEL", argv[i + 2], 0, 12);
-            i += 2;
+            cls = gvm_cli_take_number(k_tool, argc, argv, &i, 0, 2147483647, "--style CLASS");
+            level = gvm_cli_take_number(k_tool, argc, argv, &i, 0, 12, "--style LEVEL");
+        } else if (gvm_cli_is_help(argv[i])) {
+            return usage(), 0;
         } else {
-            return usage();
+            return gvm_cli_unknown(k_tool, argv[i]);
         }
     }
-    if (style ? (sheet || !out.empty()) : ((out.empty() && !query) || night)) return usage();
-    if (!route.empty() && (sheet || poi_mode != 0)) return usage();
+    if (style && sheet) return gvm_cli_bad(k_tool, "--style-sheet", nullptr, "not with --style (one form)");
+    if (style && !out.empty()) return gvm_cli_bad(k_tool, "--out", out.c_str(), "not with --style (it prints)");
+    if (style && query) return gvm_cli_bad(k_tool, "--query", nullptr, "not with --style (one form)");
+    if (!style && night) return gvm_cli_bad(k_tool, "--night", nullptr, "only with --style");
+    if (!style && out.empty() && !query) return gvm_cli_missing(k_tool, "--out", "the folder the frames go to");
+    if (!route.empty() && sheet) return gvm_cli_bad(k_tool, "--route", route.c_str(), "not with --style-sheet");
+    if (!route.empty() && poi_mode != 0) return gvm_cli_bad(k_tool, "--route", route.c_str(), "not with --poi-mode");
+    if (!route.empty()) {
+        // The route file is read again where it is drawn; a folder or an
+        // unreadable file is refused before the kit is built.
+        std::vector<uint8_t> bytes;
+        if (!gvm_cli_read_file(route, &bytes)) return 2;
+    }
     // With a POI mode the frames draw the point objects too.
     maprender_set_points(static_cast<uint8_t>(poi_mode), poi_mode != 0 ? 1 : 0);
     std::string error, log;
@@ -97,7 +112,9 @@ int main(int argc, char** argv) {
         std::error_code ec;
         if (!out.empty()) {
             std::filesystem::create_directories(out, ec);
-            if (sheet)
+            if (gl_check)
+                r = maprender_gl_check(kit, out, &log, &error);
+            else if (sheet)
                 r = maprender_style_sheet(kit, out, &log, &error);
             else if (!route.empty())
                 r = maprender_route_run(kit, route, out, &log, &error);

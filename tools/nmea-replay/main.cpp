@@ -16,7 +16,8 @@ void usage() {
                  "usage: nmea-replay [--mode N] [--tolerance N] [--chunk BYTES] [--baud RATE]\n"
                  "                   [--count FIXES] [--idle-ms MS] [--position [--convert MODE]] LOG|DEVICE\n"
                  "       nmea-replay --map DIR [--convert MODE] [--truth FILE] [--png FILE] LOG|DEVICE\n"
-                 "       nmea-replay --map DIR --city-drive [--seed N] [--png FILE]\n"
+                 "       nmea-replay --map DIR --city-drive [--seed N] [--sensors [--outage AT:SECONDS]] [--png FILE]\n"
+                 "       nmea-replay --fixes LOG [--truth FILE] [--map DIR [--png FILE]]\n"
                  "  --mode       NMEA feed mode (0 lines, 1 one unit per delivery, 2 as 1 and posted)\n"
                  "  --tolerance  invalid RMC sentences tolerated before the status word becomes 1\n"
                  "  --chunk      bytes per delivery when replaying a log (default 4096)\n"
@@ -30,18 +31,38 @@ void usage() {
                  "  --city-drive replay the drive through the demo city (the map must be the city's)\n"
                  "  --seed       the city drive's noise seed (default 1)\n"
                  "  --truth      the true positions of the log's fixes (navi-trackbuild --truth)\n"
+                 "  --fixes      a sensor fix log (navi-trackbuild --fixes), fed as a sensor-aided source\n"
+                 "  --sensors    the city drive with a gyro and an odometer (sensor-aided fixes)\n"
+                 "  --outage     with --sensors: no GPS position for SECONDS from second AT of the drive\n"
                  "  --png        draw the roads, the raw track and the matched path into FILE\n");
+}
+
+// "AT:SECONDS" of --outage.
+bool outage_of(const char* text, gvm_nmea_replay_options* opt) {
+    int at = -1, seconds = 0, used = 0;
+    if (std::sscanf(text, "%d:%d%n", &at, &seconds, &used) != 2 || text[used] != '\0') return false;
+    if (at < 0 || at > 86399 || seconds < 1 || seconds > 3600) return false;
+    opt->outage_at = at;
+    opt->outage_seconds = seconds;
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* k_tool = "nmea-replay";
+    if (argc == 1) {
+        usage();
+        return 2;
+    }
     gvm_nmea_replay_options opt;
+    const char* png_option = nullptr;  // the first option that needs --map
+    const char* truth_option = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         long long v = 0;
         auto take = [&](long long lo, long long hi) {
-            v = gvm_cli_take_number("nmea-replay", argc, argv, &i, lo, hi);
+            v = gvm_cli_take_number(k_tool, argc, argv, &i, lo, hi);
             return true;
         };
         if (a == "--mode" && take(0, 2)) {
@@ -60,35 +81,56 @@ int main(int argc, char** argv) {
             opt.position = true;
         } else if (a == "--convert" && take(0, 3)) {
             opt.convert_mode = static_cast<int32_t>(v);
-        } else if (a == "--map" && i + 1 < argc) {
-            opt.map_dir = argv[++i];
+        } else if (a == "--map") {
+            opt.map_dir = gvm_cli_take_value(k_tool, argc, argv, &i, "DIR");
         } else if (a == "--road-choice") {
             opt.road_choice = true;
+            png_option = png_option ? png_option : argv[i];
         } else if (a == "--city-drive") {
             opt.city_drive = true;
         } else if (a == "--seed" && take(0, UINT32_MAX)) {
             opt.seed = static_cast<uint32_t>(v);
-        } else if (a == "--truth" && i + 1 < argc) {
-            opt.truth = argv[++i];
-        } else if (a == "--png" && i + 1 < argc) {
-            opt.png = argv[++i];
-        } else if (a == "--help" || a == "-h") {
+        } else if (a == "--truth") {
+            truth_option = argv[i];
+            opt.truth = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (a == "--fixes") {
+            opt.fixes = gvm_cli_take_value(k_tool, argc, argv, &i, "LOG");
+        } else if (a == "--sensors") {
+            opt.sensors = true;
+        } else if (a == "--outage") {
+            const char* value = gvm_cli_take_value(k_tool, argc, argv, &i, "AT:SECONDS");
+            if (!outage_of(value, &opt))
+                return gvm_cli_bad(k_tool, "--outage", value, "wants AT:SECONDS (AT 0 to 86399, SECONDS 1 to 3600)");
+        } else if (a == "--png") {
+            png_option = png_option ? png_option : argv[i];
+            opt.png = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (gvm_cli_is_help(argv[i])) {
             usage();
             return 0;
         } else if (!a.empty() && a[0] != '-' && opt.path.empty()) {
             opt.path = a;
         } else {
-            usage();
-            return 2;
+            return gvm_cli_unknown(k_tool, argv[i]);
         }
     }
-    const bool drive = opt.city_drive && !opt.map_dir.empty();
-    if ((opt.path.empty() && !drive) || (!opt.path.empty() && drive) || (opt.city_drive && opt.map_dir.empty()) ||
-        ((!opt.png.empty() || !opt.truth.empty() || opt.road_choice) && opt.map_dir.empty())) {
-        usage();
-        return 2;
-    }
+    const bool log = !opt.fixes.empty();
+    // A truth file goes with a map run, or with a fix log.
+    if (truth_option && !log) png_option = png_option ? png_option : truth_option;
+    if (log && (opt.city_drive || !opt.path.empty()))
+        return gvm_cli_bad(k_tool, "--fixes", nullptr, "not with --city-drive or a log or device");
+    if (opt.sensors && !opt.city_drive)
+        return gvm_cli_missing(k_tool, "--city-drive", "--sensors makes the city drive sensor-aided");
+    if (opt.outage_at >= 0 && !opt.sensors)
+        return gvm_cli_missing(k_tool, "--sensors", "--outage takes the GPS away from the sensor-aided drive");
+    if (opt.city_drive && opt.map_dir.empty())
+        return gvm_cli_missing(k_tool, "--map", "--city-drive drives on the demo city's map");
+    if (png_option && opt.map_dir.empty())
+        return gvm_cli_missing(k_tool, "--map", (std::string(png_option) + " needs the map").c_str());
+    if (opt.city_drive && !opt.path.empty())
+        return gvm_cli_bad(k_tool, "--city-drive", nullptr, "not with a log or device (%s)", opt.path.c_str());
+    if (opt.path.empty() && !opt.city_drive && !log)
+        return gvm_cli_missing(k_tool, "LOG|DEVICE", "the NMEA log or device to replay");
     int rc = gvm_nmea_replay(opt, stdout);
-    if (rc == 1) std::fprintf(stderr, "nmea-replay: cannot read %s\n", opt.path.c_str());
+    if (rc == 1) std::fprintf(stderr, "nmea-replay: cannot read %s\n", log ? opt.fixes.c_str() : opt.path.c_str());
     return rc;
 }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "hmi/toolkit/packs/resource_pack.h"
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/pack_dump.h"
@@ -64,33 +66,49 @@ bool parse_damage(const std::string& text, write_options* o) {
     return colon == std::string::npos || number(text.substr(colon + 1), 0, 25384, &o->damage_at);
 }
 
-bool read_text(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    *out = s.str();
-    return static_cast<bool>(in);
+// "0,1,..": skin ids 0..65535.
+bool parse_skins(const std::string& text, std::vector<uint32_t>* ids) {
+    ids->clear();
+    std::istringstream in(text);
+    for (std::string id; std::getline(in, id, ',');) {
+        int v = 0;
+        if (!number(id, 0, 65535, &v)) return false;
+        ids->push_back(static_cast<uint32_t>(v));
+    }
+    return !ids->empty() && text.back() != ',';
+}
+
+// The skin loader's results in words.
+const char* load_words(int load) {
+    switch (load) {
+        case GVM_SKIN_LOADED:
+            return "loaded";
+        case GVM_SKIN_NO_PACK:
+            return "no pack of the screen size";
+        case GVM_SKIN_BAD_TAG:
+            return "not a resource pack (format tag)";
+        case GVM_SKIN_NO_ENTRY:
+            return "no such skin of that kind in the pack, and no default";
+        case GVM_SKIN_NO_DEFAULT:
+            return "no default skin in the pack";
+        case GVM_SKIN_BAD_DATA:
+            return "the skin's data is damaged";
+        default:
+            return "not loaded";
+    }
 }
 
 int build_one(const std::map<std::string, std::string>& a) {
     std::string text = demo_manifest(), error;
     build_options o;
     if (a.count("manifest")) {
-        if (!read_text(a.at("manifest"), &text)) return fail("cannot read " + a.at("manifest"));
+        if (!gvm_cli_read_file(a.at("manifest"), &text)) return 2;
         o.source_folder = std::filesystem::path(a.at("manifest")).parent_path().string();
     }
-    if (a.count("class") && !number(a.at("class"), 0, 11, &o.resolution_class)) return fail("--class 0..11 expected");
-    if (a.count("skins")) {
-        o.skin_ids.clear();
-        std::istringstream ids(a.at("skins"));
-        for (std::string id; std::getline(ids, id, ',');) {
-            int v = 0;
-            if (!number(id, 0, 65535, &v)) return fail("--skins: ids 0..65535 expected");
-            o.skin_ids.push_back(static_cast<uint32_t>(v));
-        }
-    }
+    if (a.count("class")) number(a.at("class"), 0, 11, &o.resolution_class);
+    if (a.count("skins")) parse_skins(a.at("skins"), &o.skin_ids);
     write_options w;
-    if (a.count("damage") && !parse_damage(a.at("damage"), &w)) return fail("unknown --damage " + a.at("damage"));
+    if (a.count("damage")) parse_damage(a.at("damage"), &w);
     std::vector<manifest_entry> m;
     pack p;
     std::vector<uint8_t> bytes;
@@ -109,13 +127,14 @@ int build_one(const std::map<std::string, std::string>& a) {
 
 int dump(const std::map<std::string, std::string>& a) {
     int skin = 0, kind = 0;
-    if (!a.count("skin") || !number(a.at("skin"), 0, 65535, &skin)) return fail("--skin N expected");
-    if (!a.count("kind") || !number(a.at("kind"), 1, 2, &kind)) return fail("--kind 1|2 expected");
-    if (!a.count("out")) return fail("--out FOLDER expected");
+    number(a.at("skin"), 0, 65535, &skin);
+    number(a.at("kind"), 1, 2, &kind);
+    if (std::error_code ec; std::filesystem::is_directory(a.at("dump"), ec))
+        return gvm_cli_bad_file(a.at("dump"), "a folder, not a file");
     dump_result r;
     std::string error;
     const bool ok = dump_pack(a.at("dump"), skin, kind, a.at("out"), &r, &error);
-    std::printf("load %d\n", r.load);
+    std::printf("load %d (%s)\n", r.load, load_words(r.load));
     if (!ok) return fail(error);
     if (r.load != 0) return 1;
     std::printf("cache bytes %zu%s\nimages %d\n", r.cache_bytes, r.from_cache_file ? " (from GuiBitmap.dll)" : "",
@@ -126,26 +145,51 @@ int dump(const std::map<std::string, std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* k_tool = "navi-packbuild";
+    if (argc == 1) return usage();
     static const char* const k_valued[] = {"kit",   "out",    "manifest", "class", "skins",
                                            "cache", "damage", "dump",     "skin",  "kind"};
     std::map<std::string, std::string> a;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0) return usage();
+        if (gvm_cli_is_help(argv[i])) return usage(), 0;
+        if (arg.rfind("--", 0) != 0) return gvm_cli_unknown(k_tool, argv[i]);
         const std::string key = arg.substr(2);
         bool valued = false;
         for (const char* v : k_valued) valued = valued || key == v;
-        const bool optional_value = key == "cache";
-        if (valued && i + 1 < argc && (!optional_value || std::strncmp(argv[i + 1], "--", 2) != 0))
-            a[key] = argv[++i];
-        else if (valued && !optional_value)
-            return usage();
-        else if (key == "raw" || key == "cache")
+        if (key == "cache" && (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0))
+            a[key] = "";
+        else if (valued)
+            a[key] = gvm_cli_take_value(k_tool, argc, argv, &i, key == "kit" || key == "dump" ? "FOLDER" : "VALUE");
+        else if (key == "raw")
             a[key] = "";
         else
-            return usage();
+            return gvm_cli_unknown(k_tool, argv[i]);
     }
-    if (a.count("dump")) return dump(a);
+    // Every value is checked before anything is written.
+    int v = 0;
+    std::vector<uint32_t> ids;
+    write_options w;
+    if (a.count("class") && !number(a.at("class"), 0, 11, &v))
+        return gvm_cli_bad_number(k_tool, "--class", a.at("class").c_str(), 0, 11);
+    if (a.count("skins") && !parse_skins(a.at("skins"), &ids))
+        return gvm_cli_bad(k_tool, "--skins", a.at("skins").c_str(), "wants skin ids from 0 to 65535, comma separated");
+    if (a.count("damage") && !parse_damage(a.at("damage"), &w))
+        return gvm_cli_bad(k_tool, "--damage", a.at("damage").c_str(),
+                           "wants a damage name (bad_tag, short_strip, ...) and an offset from 0 to 25384");
+    if (a.count("skin") && !number(a.at("skin"), 0, 65535, &v))
+        return gvm_cli_bad_number(k_tool, "--skin", a.at("skin").c_str(), 0, 65535);
+    if (a.count("kind") && !number(a.at("kind"), 1, 2, &v))
+        return gvm_cli_bad(k_tool, "--kind", a.at("kind").c_str(), "wants 1 (landscape) or 2 (portrait)");
+    const int forms = static_cast<int>(a.count("dump") + a.count("kit")) + (a.count("out") && !a.count("dump") ? 1 : 0);
+    if (forms > 1)
+        return gvm_cli_bad(k_tool, a.count("dump") ? "--dump" : "--kit", nullptr, "one form at a time (--help)");
+    if (a.count("dump")) {
+        if (!a.count("skin")) return gvm_cli_missing(k_tool, "--skin", "--dump loads skin N");
+        if (!a.count("kind")) return gvm_cli_missing(k_tool, "--kind", "--dump loads a skin of kind 1 or 2");
+        if (!a.count("out")) return gvm_cli_missing(k_tool, "--out", "--dump writes its pictures into a folder");
+        return dump(a);
+    }
     if (a.count("kit")) {
         std::vector<std::string> written;
         std::string error;
@@ -154,8 +198,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (a.count("out")) {
-        if (a.count("cache") && a.at("cache").empty()) return fail("--cache FILE expected with --out");
+        if (a.count("cache") && a.at("cache").empty())
+            return gvm_cli_bad(k_tool, "--cache", nullptr, "wants a value (FILE) with --out");
         return build_one(a);
     }
-    return usage();
+    return gvm_cli_missing(k_tool, "--out", "--kit FOLDER, --out FILE or --dump PACK names the form");
 }

@@ -25,18 +25,22 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* k_tool = "navi-portscan";
+    if (argc == 1) {
+        usage();
+        return 2;
+    }
     gvm_portscan_options opt;
     bool have_port = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         long long v = 0;
-        bool has_value = i + 1 < argc;
         auto take = [&](long long lo, long long hi) {
-            v = gvm_cli_take_number("navi-portscan", argc, argv, &i, lo, hi);
+            v = gvm_cli_take_number(k_tool, argc, argv, &i, lo, hi);
             return true;
         };
-        if (a == "--receiver" && has_value) {
-            opt.log = argv[++i];
+        if (a == "--receiver") {
+            opt.log = gvm_cli_take_value(k_tool, argc, argv, &i, "LOG");
         } else if (a == "--port" && take(0, 9)) {
             opt.port = static_cast<int>(v);
             have_port = true;
@@ -48,17 +52,15 @@ int main(int argc, char** argv) {
             opt.probe_ms = static_cast<uint32_t>(v);
         } else if (a == "--poll-ms" && take(1, 1000)) {
             opt.poll_ms = static_cast<uint32_t>(v);
-        } else if (a == "--help" || a == "-h") {
+        } else if (gvm_cli_is_help(argv[i])) {
             usage();
             return 0;
         } else {
-            usage();
-            return 2;
+            return gvm_cli_unknown(k_tool, argv[i]);
         }
     }
-    if (!have_port || (opt.port != 0 && opt.log.empty())) {
-        usage();
-        return 2;
-    }
+    if (!have_port) return gvm_cli_missing(k_tool, "--port", "the receiver's port 1..9, or 0 for none");
+    if (opt.port != 0 && opt.log.empty())
+        return gvm_cli_missing(k_tool, "--receiver", "a receiver on a port plays an NMEA log");
     return gvm_portscan_run(opt, stdout);
 }

@@ -8,6 +8,7 @@
 //   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16
 //   with --explain, 4 when routing)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -32,6 +33,8 @@ void usage() {
                  "  --save     write the route of the last pair routed\n");
 }
 
+constexpr const char* k_tool = "navi-route";
+
 bool pair_of(const char* text, char sep, long long lo, long long hi, int32_t* a, int32_t* b) {
     const char* mid = std::strchr(text, sep);
     if (!mid) return false;
@@ -43,65 +46,94 @@ bool pair_of(const char* text, char sep, long long lo, long long hi, int32_t* a,
     return true;
 }
 
+// X,Y in map units at argv[*i + 1].
+void take_point(int argc, char** argv, int* i, int32_t* x, int32_t* y) {
+    const char* option = argv[*i];
+    const char* text = gvm_cli_take_value(k_tool, argc, argv, i, "X,Y");
+    if (!pair_of(text, ',', INT32_MIN, INT32_MAX, x, y))
+        std::exit(gvm_cli_bad(k_tool, option, text, "wants X,Y, two whole numbers in map units"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 1) {
+        usage();
+        return 2;
+    }
     routeplan_options o;
     routeplan_batch_options b;
-    bool explain = false, from = false, to = false, buffer_given = false;
+    bool explain = false, from = false, to = false, buffer_given = false, km = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool has = i + 1 < argc;
-        long long v = 0;
         if (a == "--explain") {
             explain = true;
-        } else if (a == "--map" && has) {
-            o.map = argv[++i];
-        } else if (a == "--from" && has &&
-                   pair_of(argv[i + 1], ',', INT32_MIN, INT32_MAX, &o.leg.start_x, &o.leg.start_y)) {
+        } else if (a == "--map") {
+            o.map = gvm_cli_take_value(k_tool, argc, argv, &i, "DIR");
+        } else if (a == "--from") {
+            take_point(argc, argv, &i, &o.leg.start_x, &o.leg.start_y);
             from = true;
-            ++i;
-        } else if (a == "--to" && has &&
-                   pair_of(argv[i + 1], ',', INT32_MIN, INT32_MAX, &o.leg.dest_x, &o.leg.dest_y)) {
+        } else if (a == "--to") {
+            take_point(argc, argv, &i, &o.leg.dest_x, &o.leg.dest_y);
             to = true;
-            ++i;
-        } else if (a == "--random" && has && gvm_cli_number(argv[i + 1], 1, 100000, v)) {
+        } else if (a == "--random") {
             o.random = true;
-            o.count = static_cast<int32_t>(v);
-            ++i;
-        } else if (a == "--km" && has && pair_of(argv[i + 1], ':', 0, 100000, &o.min_km, &o.max_km) &&
-                   o.min_km <= o.max_km) {
-            ++i;
-        } else if (a == "--seed" && has && gvm_cli_number(argv[i + 1], 0, UINT32_MAX, v)) {
-            o.seed = static_cast<uint32_t>(v);
-            ++i;
-        } else if (a == "--option" && has && gvm_cli_number(argv[i + 1], 0, 63, v)) {
-            o.route_option = static_cast<uint32_t>(v);
-            ++i;
-        } else if (a == "--buffer-mb" && has && gvm_cli_number(argv[i + 1], 1, 1024, v)) {
-            o.buffer_mb = static_cast<uint32_t>(v);
+            o.count = static_cast<int32_t>(gvm_cli_take_number(k_tool, argc, argv, &i, 1, 100000));
+        } else if (a == "--km") {
+            const char* text = gvm_cli_take_value(k_tool, argc, argv, &i, "MIN:MAX");
+            if (!pair_of(text, ':', 0, 100000, &o.min_km, &o.max_km))
+                return gvm_cli_bad(k_tool, "--km", text, "wants MIN:MAX, two whole numbers of km from 0 to 100000");
+            if (o.min_km > o.max_km)
+                return gvm_cli_bad(k_tool, "--km", text, "the first bound must not exceed the second");
+            if (o.max_km == 0) return gvm_cli_bad(k_tool, "--km", text, "the second bound must be above 0");
+            km = true;
+        } else if (a == "--seed") {
+            o.seed = static_cast<uint32_t>(gvm_cli_take_number(k_tool, argc, argv, &i, 0, UINT32_MAX));
+        } else if (a == "--option") {
+            o.route_option = static_cast<uint32_t>(gvm_cli_take_number(k_tool, argc, argv, &i, 0, 63));
+        } else if (a == "--buffer-mb") {
+            o.buffer_mb = static_cast<uint32_t>(gvm_cli_take_number(k_tool, argc, argv, &i, 1, 1024));
             buffer_given = true;
-            ++i;
-        } else if (a == "--pairs" && has) {
-            b.pairs_file = argv[++i];
-        } else if (a == "--save-pairs" && has) {
-            b.save_pairs_file = argv[++i];
-        } else if (a == "--save" && has) {
-            b.save_file = argv[++i];
+        } else if (a == "--pairs") {
+            b.pairs_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (a == "--save-pairs") {
+            b.save_pairs_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (a == "--save") {
+            b.save_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
         } else if (a == "--oracle") {
             b.oracle = true;
-        } else {
+        } else if (gvm_cli_is_help(argv[i])) {
             usage();
-            return 2;
+            return 0;
+        } else {
+            return gvm_cli_unknown(k_tool, argv[i]);
         }
     }
+    if (o.map.empty()) return gvm_cli_missing(k_tool, "--map", "every form routes on a map data set");
+    if (from != to) return gvm_cli_missing(k_tool, from ? "--to" : "--from", "--from X,Y --to X,Y is one leg");
+    if (o.random && !km) return gvm_cli_missing(k_tool, "--km", "--random N draws pairs --km MIN:MAX apart");
+    if (km && !o.random) return gvm_cli_missing(k_tool, "--random", "--km bounds the pairs --random N draws");
+    const int sources = (o.random ? 1 : 0) + (b.pairs_file.empty() ? 0 : 1) + (from ? 1 : 0);
+    if (sources == 0)
+        return gvm_cli_missing(k_tool, "--from",
+                               explain ? "--from X,Y --to X,Y or --random N --km MIN:MAX"
+                                       : "--pairs FILE, --from X,Y --to X,Y or --random N");
+    if (sources > 1)
+        return gvm_cli_bad(k_tool, from ? "--from" : "--pairs", nullptr,
+                           "one source of pairs: --pairs, --from/--to or --random");
+    if (explain) {
+        const char* batch_only = !b.pairs_file.empty()        ? "--pairs"
+                                 : !b.save_pairs_file.empty() ? "--save-pairs"
+                                 : !b.save_file.empty()       ? "--save"
+                                 : b.oracle                   ? "--oracle"
+                                                              : nullptr;
+        if (batch_only) return gvm_cli_bad(k_tool, batch_only, nullptr, "not with --explain");
+        if (o.count > 1000)
+            return gvm_cli_bad(k_tool, "--random", std::to_string(o.count).c_str(),
+                               "--explain takes at most 1000 pairs");
+    }
     if (!explain) {
-        const bool random = o.random && o.max_km > 0;
-        const int sources = (random ? 1 : 0) + (b.pairs_file.empty() ? 0 : 1) + (from || to ? 1 : 0);
-        if (o.map.empty() || sources != 1 || from != to) {
-            usage();
-            return 2;
-        }
+        const bool random = o.random;
         if (from) {
             routeplan_pair p;
             p.start_x = o.leg.start_x;
@@ -118,10 +150,6 @@ int main(int argc, char** argv) {
         b.route_option = o.route_option;
         if (buffer_given) b.buffer_mb = o.buffer_mb;
         return routeplan_batch(b, std::cout, std::cerr);
-    }
-    if (o.map.empty() || o.count > 1000 || (o.random ? o.max_km == 0 : !(from && to))) {
-        usage();
-        return 2;
     }
     return routeplan_explain(o, std::cout) == 0 ? 0 : 1;
 }

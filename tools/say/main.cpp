@@ -29,30 +29,47 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 1) return usage();
     say::request r;
     std::string out, text;
-    bool phrases = false;
+    const char* speaker = nullptr;  // the option's text, for the error with --phrases
+    const char* dialect = nullptr;
+    bool phrases = false, text_given = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (!std::strcmp(a, "--kit") && i + 1 < argc) {
-            r.kit = argv[++i];
-        } else if (!std::strcmp(a, "--text") && i + 1 < argc) {
-            text = argv[++i];
-        } else if (!std::strcmp(a, "--out") && i + 1 < argc) {
-            out = argv[++i];
+        if (!std::strcmp(a, "--kit")) {
+            r.kit = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
+        } else if (!std::strcmp(a, "--text")) {
+            text = gvm_cli_take_value(k_tool, argc, argv, &i, "TEXT");
+            text_given = true;
+        } else if (!std::strcmp(a, "--out")) {
+            out = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
         } else if (!std::strcmp(a, "--speaker")) {
             r.speaker = static_cast<int>(gvm_cli_take_number(k_tool, argc, argv, &i, 0, 3));
+            speaker = argv[i];
         } else if (!std::strcmp(a, "--dialect")) {
             r.dialect = static_cast<int>(gvm_cli_take_number(k_tool, argc, argv, &i, -32768, 32767));
+            dialect = argv[i];
         } else if (!std::strcmp(a, "--phrases")) {
             phrases = true;
+            if (i + 1 >= argc || argv[i + 1][0] == '-') return gvm_cli_bad(k_tool, a, nullptr, "wants a value (ID...)");
             while (i + 1 < argc && argv[i + 1][0] != '-')
-                r.phrases.push_back(static_cast<int>(gvm_cli_take_number(k_tool, argc, argv, &i, 0, 1000)));
+                r.phrases.push_back(static_cast<int>(gvm_cli_take_number(k_tool, argc, argv, &i, 0, 1000, a)));
+        } else if (gvm_cli_is_help(a)) {
+            return usage(), 0;
         } else {
-            return usage();
+            return gvm_cli_unknown(k_tool, a);
         }
     }
-    if (r.kit.empty() || out.empty() || text.empty() == !phrases || (phrases && r.phrases.empty())) return usage();
+    if (r.kit.empty()) return gvm_cli_missing(k_tool, "--kit", "the data kit of the voice pack");
+    if (out.empty()) return gvm_cli_missing(k_tool, "--out", "the WAV file to write");
+    if (text_given && phrases) return gvm_cli_bad(k_tool, "--text", nullptr, "not with --phrases (one prompt)");
+    if (!text_given && !phrases) return gvm_cli_missing(k_tool, "--text", "--text TEXT or --phrases ID... says what");
+    if (text_given && text.empty()) return gvm_cli_bad(k_tool, "--text", "", "nothing to say");
+    if (text_given && dialect)
+        return gvm_cli_bad(k_tool, "--dialect", dialect, "only with --phrases (a text takes --speaker)");
+    if (phrases && speaker)
+        return gvm_cli_bad(k_tool, "--speaker", speaker, "only with --text (phrases take --dialect)");
     if (!text.empty()) {
         std::vector<char16_t> wide(text.size() + 1);
         gvm_sys_utf8_to_utf16(text.c_str(), wide.size(), wide.data());

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "tools/cli_file.h"
+#include "tools/cli_number.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 
 namespace {
@@ -26,17 +29,22 @@ int fail(const std::string& why, int code = 1) {
     return code;
 }
 
+// "symbol:DAMAGE" or "render:DAMAGE": the file (0 symbol, 1 render) and the damage.
+bool parse_damage(const std::string& text, int* file, stylebuild_damage* kind, int* entry) {
+    const size_t colon = text.find(':');
+    const std::string which = text.substr(0, colon);
+    *file = which == "symbol" ? 0 : 1;
+    return colon != std::string::npos && (which == "symbol" || which == "render") &&
+           stylebuild_parse_damage(text.substr(colon + 1), kind, entry);
+}
+
 int write_files(const stylebuild_styles& s, const std::string& damage, const char* symbol, const char* render) {
     std::vector<uint8_t> files[2] = {stylebuild_symbol_bytes(s), stylebuild_render_bytes(s)};
     if (!damage.empty()) {
-        const size_t colon = damage.find(':');
-        const std::string which = damage.substr(0, colon);
         stylebuild_damage kind{};
-        int entry = 0;
-        if (colon == std::string::npos || (which != "symbol" && which != "render") ||
-            !stylebuild_parse_damage(damage.substr(colon + 1), &kind, &entry))
-            return fail("bad damage \"" + damage + "\"", 2);
-        stylebuild_damage_bytes(&files[which == "symbol" ? 0 : 1], kind, entry);
+        int file = 0, entry = 0;
+        parse_damage(damage, &file, &kind, &entry);
+        stylebuild_damage_bytes(&files[file], kind, entry);
     }
     std::string error;
     if (!stylebuild_write_file(files[0], symbol, &error) || !stylebuild_write_file(files[1], render, &error))
@@ -47,33 +55,58 @@ int write_files(const stylebuild_styles& s, const std::string& damage, const cha
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string first = argc > 1 ? argv[1] : "";
-    if (first == "--dump" && argc == 3) {
+    constexpr const char* k_tool = "navi-stylebuild";
+    if (argc == 1) return usage();
+    std::string damage, dump;
+    bool builtin = false;
+    std::vector<const char*> words;  // DESCRIPTION SYMBOL RENDER, or SYMBOL RENDER
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--dump") {
+            dump = gvm_cli_take_value(k_tool, argc, argv, &i, "OUT, - for standard output");
+        } else if (a == "--builtin") {
+            builtin = true;
+        } else if (a == "--damage") {
+            damage = gvm_cli_take_value(k_tool, argc, argv, &i, "symbol:DAMAGE or render:DAMAGE");
+            stylebuild_damage kind{};
+            int file = 0, entry = 0;
+            if (!parse_damage(damage, &file, &kind, &entry))
+                return gvm_cli_bad(k_tool, "--damage", argv[i],
+                                   "wants symbol:DAMAGE or render:DAMAGE (--help lists the damages)");
+        } else if (gvm_cli_is_help(argv[i])) {
+            return usage(), 0;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return gvm_cli_unknown(k_tool, argv[i]);
+        } else {
+            words.push_back(argv[i]);
+        }
+    }
+    if (!dump.empty()) {
+        if (builtin || !damage.empty() || !words.empty())
+            return gvm_cli_bad(k_tool, "--dump", dump.c_str(), "takes no other argument");
         const std::string text = stylebuild_describe(stylebuild_builtin());
-        if (std::string(argv[2]) == "-") {
+        if (dump == "-") {
             std::fwrite(text.data(), 1, text.size(), stdout);
             return 0;
         }
-        std::ofstream out(argv[2], std::ios::binary);
+        std::ofstream out(dump, std::ios::binary);
         out << text;
-        return out ? 0 : fail(std::string("cannot write ") + argv[2]);
+        return out ? 0 : fail("cannot write " + dump);
     }
-    if (first == "--builtin" && argc == 4) return write_files(stylebuild_builtin(), "", argv[2], argv[3]);
-    std::string damage;
-    int at = 1;
-    if (first == "--damage") {
-        if (argc != 6) return usage();
-        damage = argv[2];
-        at = 3;
-    } else if (argc != 4 || first.rfind("--", 0) == 0) {
-        return usage();
+    const size_t wanted = builtin ? 2 : 3;
+    if (builtin && !damage.empty()) return gvm_cli_bad(k_tool, "--damage", damage.c_str(), "not with --builtin");
+    if (words.size() > wanted) return gvm_cli_unknown(k_tool, words[wanted]);
+    if (words.size() < wanted) {
+        static const char* const k_names[] = {"DESCRIPTION", "SYMBOL", "RENDER"};
+        return gvm_cli_missing(k_tool, k_names[words.size() + (builtin ? 1 : 0)],
+                               builtin ? "navi-stylebuild --builtin SYMBOL RENDER"
+                                       : "navi-stylebuild [--damage KIND] DESCRIPTION SYMBOL RENDER");
     }
-    std::ifstream in(argv[at], std::ios::binary);
-    if (!in) return fail(std::string("cannot read ") + argv[at]);
-    std::stringstream text;
-    text << in.rdbuf();
+    if (builtin) return write_files(stylebuild_builtin(), "", words[0], words[1]);
+    std::string text;
+    if (!gvm_cli_read_file(words[0], &text)) return 2;
     stylebuild_styles s;
     std::string error;
-    if (!stylebuild_parse(text.str(), &s, &error)) return fail(std::string(argv[at]) + ": " + error, 2);
-    return write_files(s, damage, argv[at + 1], argv[at + 2]);
+    if (!stylebuild_parse(text, &s, &error)) return fail(std::string(words[0]) + ": " + error, 2);
+    return write_files(s, damage, words[1], words[2]);
 }

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "device/voice/voice_output.h"
+#include "tools/cli_file.h"
+#include "tools/cli_number.h"
 #include "tools/voicebuild/lib/voicebuild.h"
 
 namespace {
@@ -33,32 +35,35 @@ int fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* k_tool = "navi-voicebuild";
+    if (argc == 1) return usage();
     std::string list_path, out;
     bool cantonese = false, demo = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--list") && i + 1 < argc) {
-            list_path = argv[++i];
-        } else if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
-            out = argv[++i];
+        if (!std::strcmp(argv[i], "--list")) {
+            list_path = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (!std::strcmp(argv[i], "--out")) {
+            out = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         } else if (!std::strcmp(argv[i], "--cantonese")) {
             cantonese = true;
         } else if (!std::strcmp(argv[i], "--demo")) {
             demo = true;
-        } else if (!std::strcmp(argv[i], "--print-demo") && argc == 2) {
+        } else if (!std::strcmp(argv[i], "--print-demo")) {
+            if (argc != 2) return gvm_cli_bad(k_tool, "--print-demo", nullptr, "takes no other argument");
             std::fputs(voicebuild::demo_phrase_list().c_str(), stdout);
             return 0;
+        } else if (gvm_cli_is_help(argv[i])) {
+            return usage(), 0;
         } else {
-            return usage();
+            return gvm_cli_unknown(k_tool, argv[i]);
         }
     }
-    if (list_path.empty() == !demo || out.empty()) return usage();
+    if (!list_path.empty() && demo) return gvm_cli_bad(k_tool, "--demo", nullptr, "not with --list (one phrase list)");
+    if (list_path.empty() && !demo) return gvm_cli_missing(k_tool, "--list", "--list FILE or --demo names the phrases");
+    if (out.empty()) return gvm_cli_missing(k_tool, "--out", "the folder the voice files go to");
     std::string text = voicebuild::demo_phrase_list();
     if (!demo) {
-        std::ifstream in(list_path, std::ios::binary);
-        if (!in) return fail("cannot read " + list_path);
-        std::stringstream s;
-        s << in.rdbuf();
-        text = s.str();
+        if (!gvm_cli_read_file(list_path, &text)) return 2;
     }
     std::string error;
     std::vector<voicebuild::list_entry> entries;

@@ -495,6 +495,16 @@ struct gvm_app_context {
 
 constexpr uint32_t GVM_SETTINGS_SIZE = sizeof(gvm_settings);
 
+// The HMI display values the 3D configuration may set: the camera tilt and
+// field of view of the perspective map, the rotation step of the map
+// rotation screen, the repeat factor of the sky band.
+struct gvm_hmi_display_values {
+    uint16_t camera_tilt = 67;
+    uint16_t field_of_view = 35;
+    uint16_t rotation_step = 2;
+    uint16_t sky_repeat = 4;
+};
+
 // Default map position of start-up, map units.
 constexpr int32_t GVM_DEFAULT_X = 410600000;
 constexpr int32_t GVM_DEFAULT_Y = 81160000;

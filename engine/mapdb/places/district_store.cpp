@@ -139,6 +139,9 @@ int32_t gvm_district_store_lookup(gvm_district_store* store, uint32_t code, gvm_
     if (r != GVM_MDB_OK) return r;
     r = gvm_district_store_read(store, position, entry);
     if (r != GVM_MDB_OK) return r;
+    // A code table entry that leads to another district's record names no
+    // district of that code.
+    if (entry->rec.code != code) return GVM_MDB_NOT_FOUND;
     return gvm_district_entry_sound(*store, *entry) ? GVM_MDB_OK : GVM_MDB_INDEX_BAD;
 }
 

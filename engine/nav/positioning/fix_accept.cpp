@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/nav/nav_seam.h"
+#include "engine/nav/positioning/dead_reckoning.h"
 #include "engine/nav/positioning/fix_track.h"
 #include "engine/nav/positioning/geometry.h"
 

@@ -19,11 +19,14 @@ enum class gvm_loc_verdict : uint32_t {
     accepted,
     no_position,
     satellites,
-    standstill,  // a jump while standing still
-    slow,        // below the history's minimum speed
-    step,        // closer than the history's minimum step
-    untrusted,   // entered, but fewer than three fixes in a row agree
-    no_kind,     // the fix source gave no kind, or dead reckoning is not available
+    standstill,     // a jump while standing still
+    slow,           // below the history's minimum speed
+    step,           // closer than the history's minimum step
+    untrusted,      // entered, but fewer than three fixes in a row agree
+    no_kind,        // the fix source gave no kind
+    standing,       // the odometer says the car stands (sensor-aided)
+    no_step,        // the odometer count was refused, or no time passed (sensor-aided)
+    dead_reckoned,  // carried by dead reckoning without a trusted fix
 };
 
 gvm_loc_state* gvm_loc_state_of(gvm_app_context* ctx);

@@ -2,6 +2,7 @@
 // the small queries the other modules make.
 #include "engine/nav/positioning/positioning.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/app_context.h"
@@ -9,10 +10,10 @@
 #include "engine/base/sys_port.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/roads/road_network.h"
-#include "engine/nav/nav_seam.h"
 #include "engine/nav/positioning/fix_track.h"
 #include "engine/nav/positioning/geometry.h"
 #include "engine/nav/positioning/map_matcher.h"
+#include "engine/nav/route/link_expansion.h"
 #include "engine/nav/route/route_state.h"
 
 namespace {
@@ -128,6 +129,28 @@ bool offroad_confirmed(gvm_loc_state& st) {
     return confirmed;
 }
 
+// The chain test reads several road blocks, and the car stays on one link
+// for many fixes: its last answer is kept for the link it was asked about
+// (forgotten when positioning starts again, as after a change of map).
+struct chain_answer {
+    const gvm_loc_state* st = nullptr;
+    uint32_t parcel = 0, level2_parcel = 0;
+    int32_t link = 0, level2_link = 0;
+    bool agrees = false;
+};
+chain_answer g_chain;
+
+bool chain_agrees(const gvm_loc_state& st, uint32_t level2_parcel) {
+    const gvm_loc_position p = st.pos;  // a copy: the state is packed
+    if (g_chain.st != &st || g_chain.parcel != p.parcel || g_chain.link != p.link ||
+        g_chain.level2_parcel != level2_parcel || g_chain.level2_link != p.level2_link) {
+        g_chain = {&st,           p.parcel,
+                   level2_parcel, p.link,
+                   p.level2_link, gvm_rp_chain_agrees_with_level2(p.parcel, p.link, level2_parcel, p.level2_link) != 0};
+    }
+    return g_chain.agrees;
+}
+
 uint32_t flags_of(gvm_loc_state& st, uint32_t flags) {
     flags = (flags & ~GVM_CAR_PHASE) | (phase_of(st.matching_state, flags) << GVM_CAR_PHASE_SHIFT);
     flags = (flags & ~GVM_CAR_MATCH_CLASS) | (match_class_of(st.quality, flags) << GVM_CAR_MATCH_CLASS_SHIFT);
@@ -138,8 +161,7 @@ uint32_t flags_of(gvm_loc_state& st, uint32_t flags) {
     if (st.pos.route_item != 0) flags |= GVM_CAR_ROUTE_ITEM;
     uint32_t level2_parcel = 0;
     gvm_mdb_parcel_at_level(2, st.pos.parcel, &level2_parcel);
-    const bool agrees =
-        gvm_rp_chain_agrees_with_level2(st.pos.parcel, st.pos.link, level2_parcel, st.pos.level2_link) != 0;
+    const bool agrees = chain_agrees(st, level2_parcel);
     if (agrees == direction) flags |= GVM_CAR_CHAIN;
     return flags;
 }
@@ -154,6 +176,16 @@ void stretch_to_route_start(gvm_app_context* ctx, gvm_loc_state& st, const gvm_c
     const auto d =
         static_cast<double>(static_cast<int64_t>(gvm_loc_point_distance(st.pos.x, st.pos.y, leg.start_x, leg.start_y)));
     if (d > st.offroad.distance) st.offroad.distance = d;
+}
+
+// A gyro calibration as the car state keeps it: times 100, truncated, held
+// inside the field's range.
+int32_t calibration_field(double value) {
+    const double v = value * 100.0;
+    if (std::isnan(v)) return 0;
+    if (v <= -2147483648.0) return INT32_MIN;
+    if (v >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(v);
 }
 
 void publish(gvm_app_context* ctx, gvm_loc_state& st) {
@@ -179,8 +211,8 @@ void publish(gvm_app_context* ctx, gvm_loc_state& st) {
     car.offroad_parcel = st.offroad.parcel;
     car.offroad_distance = static_cast<int32_t>(st.offroad.distance);
     car.odometer_calibration = st.odometer_calibration;
-    car.gyro_zero = static_cast<int32_t>(st.limits.gyro_zero * 100);
-    car.gyro_scale = static_cast<int32_t>(st.limits.gyro_scale * 100);
+    car.gyro_zero = calibration_field(st.limits.gyro_zero);
+    car.gyro_scale = calibration_field(st.limits.gyro_scale);
     *ctx->car = car;
 }
 
@@ -251,6 +283,7 @@ int32_t gvm_loc_init(gvm_app_context* ctx) {
     gvm_loc_state* st = gvm_loc_state_of(ctx);
     if (!st) return -1;
     std::memset(static_cast<void*>(st), 0, GVM_LOC_STATE_SIZE);
+    g_chain = {};
     set_defaults(st->limits, *ctx);
     set_start(*st, *ctx);
     publish(ctx, *st);

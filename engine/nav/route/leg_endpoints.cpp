@@ -274,6 +274,15 @@ int32_t gvm_rp_build_endpoints(gvm_app_context* ctx, int16_t /*level*/, int32_t 
     } else {
         int16_t link = car ? static_cast<int16_t>(car->link) : 0;
         uint32_t parcel = car ? car->parcel : 0;
+        if (link < 1 || parcel == 0) {
+            // A car matched to no road starts from the road nearest to it,
+            // as a calculation's start does; its link "none" would seed no
+            // search at all.
+            const int32_t r =
+                gvm_mdb_nearest_road_stepped(1, leg.start_x, leg.start_y, GVM_RP_NEAREST_ROAD_RADIUS, &link, &parcel);
+            if (r == 1) return GVM_RP_NO_START_ROAD;
+            if (r != 0) return r;
+        }
         if (!short_leg && parcel) lift(ctx, &link, &parcel);
         leg.start_link = static_cast<uint16_t>(link);
         leg.start_parcel = parcel;

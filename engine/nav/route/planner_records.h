@@ -34,6 +34,29 @@ enum : int32_t {
     GVM_RP_NO_CANDIDATE = static_cast<int32_t>(0x80041107),
 };
 
+// A planner result in words, for reports and tools: "routed", the failure's
+// name, or "unknown result".
+inline const char* gvm_rp_result_name(int32_t code) {
+    switch (code) {
+        case 0:
+            return "routed";
+        case GVM_RP_MISSING_TABLES:
+            return "missing tables";
+        case GVM_RP_BAD_ARGUMENT:
+            return "bad argument";
+        case GVM_RP_NO_ROUTE:
+            return "no route";
+        case GVM_RP_HEAP_FULL:
+            return "search heap full";
+        case GVM_RP_NO_REJOIN:
+            return "no rejoin";
+        case GVM_RP_NO_CANDIDATE:
+            return "no road near a point";
+        default:
+            return "unknown result";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Endpoints: where a stage's searches start or end.
 constexpr int32_t GVM_RP_ENDPOINTS = 32;

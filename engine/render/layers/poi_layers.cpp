@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int32_t k_cancelled = static_cast<int32_t>(GVM_MD_FRAME_CANCELLED);
-constexpr int32_t k_name_units = 41;  // the 82-byte name buffer
 constexpr uint8_t k_every_category = 1, k_every_category_too = 4, k_no_category = 2;
 
 struct walk {

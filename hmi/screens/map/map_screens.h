@@ -8,6 +8,8 @@ using gvm_polled_event = gvm_sys_polled_event;
 struct gvm_md_view_args;
 struct gvm_view_record;
 struct gvm_app_context;
+struct gvm_hmi_display_values;
+struct gvm_md_screen_view;
 
 // Shown words of the map's volume and zoom bars.
 struct gvm_map_bars {
@@ -77,3 +79,13 @@ int gvm_hmi_view_hook_stub(void* feature, int cls, int x, int y);
 // whenever the map data set is open (its name can be read), else 0.
 int gvm_hmi_map_data_is_listed();
 int gvm_hmi_road_label_text(const char16_t* route_no, const char16_t* name, char16_t* out, int size);
+
+// What the 3D side reads of the map screens: the four display values (the
+// configuration may overwrite them), the view record (map rectangle and car
+// point), the sky band over the perspective map, and the map scale of a zoom
+// level (with the 3D flag from the perspective table; then, when the 3D side
+// is ready, the level's model detail is set first).
+gvm_hmi_display_values* gvm_hmi_display_values_record();
+bool gvm_hmi_get_screen_view(gvm_md_screen_view* out);
+void gvm_hmi_draw_3d_sky(int32_t argument);
+int32_t gvm_hmi_scale_of_level(int32_t level, int32_t perspective);

@@ -1,11 +1,17 @@
 // Seam: the map and route screens are not built yet.  Their state words are
 // kept here; there is no route, no track to replay and no hot area on the
 // placeholder map, and the bars are never shown.
+#include <algorithm>
+
 #include "hmi/screens/map/map_drawing_hooks.h"
 #include "hmi/screens/map/map_screens.h"
 
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
 #include "engine/base/seam_trace.h"
 #include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/render/3d/renderer_3d.h"
+#include "engine/render/render_hooks.h"
 #include "engine/render/view/view_convert.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
@@ -21,6 +27,9 @@ uint16_t g_map_browse = 0;
 uint16_t g_simulated_receiver = 0;
 uint32_t g_replay_interpolation = 0;
 uint16_t g_camera_ahead = 0;
+gvm_hmi_display_values g_display_values{};
+
+uint16_t rgb565(int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
 }  // namespace
 
 gvm_map_bars& gvm_hmi_map_bars() { return g_bars; }
@@ -111,3 +120,38 @@ void gvm_hmi_draw_user_points(const gvm_view_record*, const gvm_rect*, const gvm
                               int16_t) {}
 void gvm_hmi_draw_route_point_markers(const gvm_view_record*, const gvm_rect*, const gvm_screen_rect_record*, int32_t,
                                       int32_t, int16_t) {}
+
+gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_values; }
+
+// The placeholder map's view: its rectangle, the car at its centre.
+bool gvm_hmi_get_screen_view(gvm_md_screen_view* out) {
+    gvm_md_view_args v{};
+    gvm_hmi_get_map_view(&v);
+    *out = {v.left, v.top, v.right, v.bottom, v.screen_x, v.screen_y};
+    return true;
+}
+
+// In the 3D view a band of sky over the top sixth of the map, from a deep
+// blue at the top edge to a pale blue at the horizon.
+void gvm_hmi_draw_3d_sky(int32_t) {
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    const gvm_settings* s = ctx ? ctx->settings : nullptr;
+    if (s == nullptr || s->view_mode != GVM_VIEW_MODE_3D) return;
+    uint16_t* px = gvm_gdi_get_surface_pixels(ctx->display_slot);
+    if (px == nullptr) return;
+    const int w = ctx->screen_width;
+    const int band = ctx->screen_height / 6;
+    for (int y = 0; y < band; ++y) {
+        const int t = band > 1 ? 255 * y / (band - 1) : 255;
+        const uint16_t c = rgb565(60 + 140 * t / 255, 110 + 110 * t / 255, 200 + 50 * t / 255);
+        std::fill(px + static_cast<size_t>(y) * w, px + static_cast<size_t>(y + 1) * w, c);
+    }
+}
+
+int32_t gvm_hmi_scale_of_level(int32_t level, int32_t perspective) {
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    if (ctx == nullptr || level < 0 || level >= GVM_SCALE_LEVELS) return 0;
+    if (!perspective) return static_cast<int32_t>(ctx->scale_table[level]);
+    if (gvm_3d_is_ready() == 1) gvm_3d_set_detail_level(level);
+    return static_cast<int32_t>(ctx->scale_table_3d[level]);
+}

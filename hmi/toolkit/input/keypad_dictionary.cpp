@@ -266,6 +266,22 @@ int gvm_hmi_open_input_dictionary_image(const uint8_t* data, size_t size) {
     return open_file(f, static_cast<uint32_t>(size));
 }
 
+int gvm_hmi_open_input_dictionary_stream(FILE* file) {
+    gvm_hmi_close_input_dictionary();
+    if (!file) return GVM_DICT_MISSING;
+    // The program's own sizes: 0 past what 32 bits hold.
+    uint32_t size = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        size = end > 0 && end <= 0xFFFFFFFFL ? static_cast<uint32_t>(end) : 0;
+    }
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        gvm_sys_file_close(file);
+        return GVM_DICT_MISSING;
+    }
+    return open_file(file, size);
+}
+
 void gvm_hmi_close_input_dictionary() {
     close_file();
     gvm_sys_free(g_dict.entries);

@@ -8,6 +8,7 @@
 // User-interface thread only.  The file layout is in dictionary_format.h.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct gvm_input_event;
 
@@ -22,6 +23,10 @@ constexpr int GVM_DICT_BAD_TAG = -3;
 int gvm_hmi_open_input_dictionary(const char* path);
 // The same over a file image in memory (copied), for tools and tests.
 int gvm_hmi_open_input_dictionary_image(const uint8_t* data, size_t size);
+// The same over a file of the host the caller opened (taken over: closed
+// with the dictionary, also on failure), read in pieces as the program reads
+// its own: for tools, whatever the file's size.
+int gvm_hmi_open_input_dictionary_stream(FILE* file);
 void gvm_hmi_close_input_dictionary();
 // Selects the entry of a district code for the lookups below: the address
 // of the entry's byte 4 (its district name), or null.

@@ -257,6 +257,21 @@ int gvm_jpeg_parse(gvm_jpeg_decoder& d, std::span<const uint8_t> file, size_t sc
             case 0xC4:
                 ok = read_dht(d, c);
                 break;
+            // Any other frame kind (progressive, lossless, arithmetic coded)
+            // is refused at its frame header, before a scan of it is read.
+            case 0xC1:
+            case 0xC2:
+            case 0xC3:
+            case 0xC5:
+            case 0xC6:
+            case 0xC7:
+            case 0xC9:
+            case 0xCA:
+            case 0xCB:
+            case 0xCD:
+            case 0xCE:
+            case 0xCF:
+                return fail(d, gvm_jpeg_text::k_no_sof0);
             case 0xDA:
                 ok = read_sos(d, c);
                 have_sos = true;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/base/raster/surface.h"
+#include "engine/render/3d/renderer_3d.h"
 #include "engine/render/render_seam.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"

@@ -51,7 +51,7 @@ constexpr int32_t GVM_SCREEN_GESTURE = 881111;
 constexpr int32_t GVM_SCREEN_NAME_SEARCH_HINT = 99999902;
 constexpr int32_t GVM_SCREEN_DEMO_BUTTON_GUIDE = 99999908;
 
-// The table of every screen (the shell's, see shell/screen_table.h); the
+// The table of every screen (the shell's, see shell/events/screen_table.h); the
 // records may change in place while it is handed over.
 void gvm_hmi_set_screen_table(gvm_screen* records, int count);
 const gvm_screen* gvm_hmi_get_screen_record(int32_t id);

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "engine/render/render_seam.h"
+#include "engine/render/3d/renderer_3d.h"
 #include "engine/render/view/view_convert.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"

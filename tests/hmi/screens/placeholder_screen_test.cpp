@@ -8,7 +8,7 @@
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/widgets/message_box.h"
-#include "shell/shell_state.h"
+#include "shell/start/shell_state.h"
 #include "tests/hmi/toolkit/widgets/widget_surfaces.h"
 
 using namespace widget_test;

@@ -7,7 +7,7 @@
 
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/sys_wrappers.h"
-#include "shell/config.h"
+#include "shell/params/config.h"
 
 namespace {
 class Arena : public ::testing::Test {

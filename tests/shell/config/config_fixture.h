@@ -9,8 +9,8 @@
 
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "shell/config.h"
-#include "shell/records.h"
+#include "shell/params/config.h"
+#include "shell/start/records.h"
 #include "tools/configbuild/lib/config_builder.h"
 
 class ConfigFile : public ::testing::Test {

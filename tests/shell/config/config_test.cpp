@@ -5,8 +5,8 @@
 #include "engine/base/sys_port.h"
 #include "engine/base/text/text_encoding.h"
 #include "engine/nav/guidance_seam.h"
-#include "shell/config_file.h"
-#include "shell/shell_state.h"
+#include "shell/params/config_file.h"
+#include "shell/start/shell_state.h"
 
 namespace {
 std::u16string wide(const char16_t* s) { return s; }

@@ -2,6 +2,8 @@
 
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/nav/positioning/fix_track.h"
+#include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "param_fixture.h"
@@ -390,4 +392,33 @@ TEST_F(ParamFiles, ASimulatedDriveSavesTheRealPosition) {
     nav->simulation = 0;
     ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_NAV_STATE), 0);
     EXPECT_EQ(u32_at(file(k_main).data() + GVM_MAIN_NAV_OFFSET + 304), 420000000u);
+}
+
+// The calibrations positioning learnt and published in the car state are
+// saved with the navigation state and restored by the next start.
+TEST_F(ParamFiles, SensorCalibrationsSurviveASaveAndARestart) {
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    gvm_nav_state* nav = gvm_hmi_get_nav_state();
+    ctx->car = &nav->car;
+    ASSERT_EQ(gvm_loc_init(ctx), 0);
+    gvm_loc_state* st = gvm_loc_state_of(ctx);
+    EXPECT_EQ(st->calibrated, 0u);
+    st->odometer_calibration = 412;
+    st->limits.gyro_zero = 0.4987;
+    st->limits.gyro_scale = 0.981;
+    gvm_loc_publish(ctx);
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_NAV_STATE), GVM_PARAM_OK);
+
+    std::memset(&nav->car, 0, sizeof nav->car);
+    ctx->start_calibration = 0;
+    EXPECT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), GVM_PARAM_OK);
+    EXPECT_EQ(ctx->start_calibration, 412u);
+    ASSERT_EQ(gvm_loc_init(ctx), 0);
+    EXPECT_EQ(st->odometer_calibration, 412u);
+    EXPECT_EQ(st->calibrated, 1u);
+    EXPECT_EQ(st->gyro.first_zero, 0);
+    const double zero = st->limits.gyro_zero, scale = st->limits.gyro_scale;
+    EXPECT_DOUBLE_EQ(zero, 0.49) << "kept in hundredths";
+    EXPECT_DOUBLE_EQ(scale, 0.98);
+    EXPECT_EQ(nav->car.odometer_calibration, 412u) << "published again at the start";
 }

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/config.h"
-#include "shell/main_params.h"
-#include "shell/param_container.h"
-#include "shell/params.h"
-#include "shell/records.h"
-#include "shell/shell_state.h"
-#include "shell/user_data.h"
+#include "shell/params/config.h"
+#include "shell/params/main_params.h"
+#include "shell/params/param_container.h"
+#include "shell/params/params.h"
+#include "shell/start/records.h"
+#include "shell/start/shell_state.h"
+#include "shell/params/user_data.h"
 #include "tests/shell/shell_fixture.h"
 
 class ParamFiles : public ShellOnHeadless {

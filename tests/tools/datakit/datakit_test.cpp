@@ -224,10 +224,18 @@ TEST_F(DataKit, HoldsAResourcePackPerResolution) {
     std::array<char, 512> buf{};
     while (size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
     EXPECT_EQ(pclose(p), 0) << output;
-    EXPECT_EQ(output.rfind("load 0\n", 0), 0u) << output;
+    EXPECT_EQ(output.rfind("load 0 (loaded)\n", 0), 0u) << output;
     EXPECT_NE(output.find("images "), std::string::npos) << output;
     EXPECT_TRUE(fs::exists(out / "table_car_arrow.png"));
     EXPECT_TRUE(fs::exists(out / "4048.png"));
+    fs::remove_all(out);
+
+    // A skin the pack lacks: the loader's result with its words, exit 1.
+    const command_result r = run_command(std::string(GVM_BIN_DIR) + "/navi-packbuild --dump " +
+                                         (*kit_ / "RES_800x480_H" / "BrenvoraNaviMain.dll").string() +
+                                         " --skin 9 --kind 1 --out " + out.string());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_EQ(r.output.rfind("load 3 (no such skin", 0), 0u) << r.output;
     fs::remove_all(out);
 }
 
@@ -347,10 +355,14 @@ TEST_F(DataKit, HoldsTheKeypadDictionary) {
         EXPECT_EQ(pclose(p), 0) << cmd;
         return output;
     };
-    EXPECT_NE(run("--list").find("110108\t海淀区\n"), std::string::npos);
-    const std::string following = run("--district 110108 --prefix 北");
-    EXPECT_EQ(following.rfind("京\t", 0), 0u) << "the most frequent first:\n" << following;
-    EXPECT_NE(run("--district 110108 --prefix 北京").find("大\n"), std::string::npos);
+    // The demo city's seven districts, with the names of their roads and
+    // POIs: in the centre, most names start 中心.
+    const std::string list = run("--list");
+    EXPECT_EQ(list.rfind("990101\t中心区\n", 0), 0u) << list;
+    EXPECT_NE(list.find("990107\t新港区\n"), std::string::npos) << list;
+    const std::string following = run("--district 990101 --prefix 中");
+    EXPECT_EQ(following.rfind("心\t", 0), 0u) << "the most frequent first:\n" << following;
+    EXPECT_NE(run("--district 990101 --prefix 中心").find("区\n"), std::string::npos);
     const std::string strokes = run("--strokes hijk");
     EXPECT_EQ(strokes.rfind("木", 0), 0u) << strokes;
 }

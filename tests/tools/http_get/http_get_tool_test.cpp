@@ -35,7 +35,7 @@ run_output run(const gvm_http_get_options& opt) {
 TEST(NaviHttpGet, ServesChunkedAndFetchesItThroughTheWorker) {
     run_output r = run({"chunked", "/tmc/x", "", 0, 0});
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(r.out, "result 0, status 1, 416 bytes, progress 0 416\n");
+    EXPECT_EQ(r.out, "result 0 (ok), status 1 (data), 416 bytes, progress 0 416\n");
 }
 
 TEST(NaviHttpGet, FetchesAUrlFromAnyLocalServer) {
@@ -44,7 +44,7 @@ TEST(NaviHttpGet, FetchesAUrlFromAnyLocalServer) {
     std::string body_file = ::testing::TempDir() + "navi-http-get-body";
     run_output r = run({"", "http://127.0.0.1:" + std::to_string(server.port()) + "/tmc/y?z=1", body_file, 0, 0});
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(r.out, "result 0, status 1, 416 bytes, progress 0 416\n");
+    EXPECT_EQ(r.out, "result 0 (ok), status 1 (data), 416 bytes, progress 0 416\n");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].substr(0, 24), "GET /tmc/y?z=1 HTTP/1.1\r");
     std::FILE* f = std::fopen(body_file.c_str(), "rb");
@@ -58,10 +58,10 @@ TEST(NaviHttpGet, FetchesAUrlFromAnyLocalServer) {
 TEST(NaviHttpGet, FailuresAndBadArguments) {
     run_output r = run({"404", "/x", "", 0, 0});
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.out, "result 1006, status 0, 0 bytes, progress\n");
+    EXPECT_EQ(r.out, "result 1006 (status not 2xx), status 0 (failed), 0 bytes, progress\n");
     r = run({"", "http://127.0.0.1:" + std::to_string(gvm_loopback_closed_port()) + "/x", "", 0, 0});
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.out, "result 1002, status 2, 0 bytes, progress\n");
+    EXPECT_EQ(r.out, "result 1002 (connect failed), status 2 (no connection), 0 bytes, progress\n");
     for (const char* bad : {"ftp://host/x", "http://", "http://host:0/x", "http://a b/x", "127.0.0.1/x"}) {
         r = run({"", bad, "", 0, 0});
         EXPECT_EQ(r.rc, 2) << bad;

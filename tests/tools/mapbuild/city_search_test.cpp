@@ -11,8 +11,8 @@
 
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "hmi/toolkit/app_context.h"
-#include "shell/external_commands.h"
-#include "shell/records.h"
+#include "shell/events/external_commands.h"
+#include "shell/start/records.h"
 #include "tests/tools/command_run.h"
 #include "tools/mapbuild/lib/crossing_index_builder.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"

@@ -408,15 +408,23 @@ TEST(RoadListImport, RefusedListsWriteNothing) {
         std::ofstream(list, std::ios::binary | std::ios::trunc) << c.text;
         const auto set = dir / "set";
         std::filesystem::remove_all(set);
-        const command_result r =
-            run_command(std::string(GVM_BIN_DIR) + "/navi-mapbuild --import " + list.string() + " " + set.string());
+        const std::string command =
+            std::string(GVM_BIN_DIR) + "/navi-mapbuild --import " + list.string() + " " + set.string();
+        const command_result r = run_command(command);
         const std::string& output = r.output;
         EXPECT_EQ(r.code, c.code) << output;
         EXPECT_NE(output.find(c.says), std::string::npos) << output;
         EXPECT_EQ(std::filesystem::exists(set / "NAVIROAD.BRV"), c.code == 0) << output;
         if (c.code != 0) {
             EXPECT_FALSE(std::filesystem::exists(set)) << output;
-            EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line\n" << output;
+            // The phases reached go to the output; the refusal is one line
+            // of errors.
+            const std::string errors = run_command("(" + command + " 3>&1 1>/dev/null 2>&3)").output;
+            EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line\n" << errors;
+        } else {
+            for (const char* phase :
+                 {" roads\n", "s: building the road networks of", "s: laying out the map blocks", "s: writing "})
+                EXPECT_NE(output.find(phase), std::string::npos) << phase << "\n" << output;
         }
     }
     std::filesystem::remove_all(dir);

@@ -232,7 +232,8 @@ TEST_F(RouteFrames, ARouteFileThatCannotBeReadIsRefused) {
         std::string file;
         const char* says;
     };
-    const row rows[] = {{bad.string(), "not a saved route"}, {(*dir_ / "missing.route").string(), "cannot be read"}};
+    const row rows[] = {{bad.string(), "not a saved route"},
+                        {(*dir_ / "missing.route").string(), "No such file or directory"}};
     for (const row& r : rows) {
         std::string log, error;
         EXPECT_EQ(maprender_route_run(kit(), r.file, (*dir_ / "refused").string(), &log, &error), -1) << r.file;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/base/app_context.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/base/records/app_records.h"
 #include "engine/nav/route/route_state.h"
 #include "tests/tools/command_run.h"
@@ -99,6 +100,40 @@ TEST_F(RouteBatch, TheCommandPlansAPairFromToAndSavesIt) {
     // One source of pairs, and both ends.
     for (const std::string& bad : {from, from + to + " --random 2 --km 1:5", from + to + " --pairs " + file})
         EXPECT_EQ(run_command(command + bad).code, 2) << bad;
+}
+
+// Random pairs: the choice is said before the first pair is routed, every
+// pair saved lies within the asked distance, and the same seed picks the
+// same pairs.
+TEST_F(RouteBatch, RandomPairsAreChosenFromPointsNearRoadsAndSaidFirst) {
+    const std::string map = (*dir_ / "map").string();
+    const std::string a = (*dir_ / "random_a.txt").string(), b = (*dir_ / "random_b.txt").string();
+    const std::string command = std::string(GVM_BIN_DIR) + "/navi-route --map " + map + " --random 12 --km 2:6";
+    const command_result r = run_command(command + " --seed 5 --save-pairs " + a);
+    ASSERT_EQ(r.code, 0) << r.output;
+    const size_t chosen = r.output.find("12 pairs chosen in"), first = r.output.find("pair 1:");
+    ASSERT_NE(chosen, std::string::npos) << r.output;
+    EXPECT_LT(chosen, first) << "the choice is told before the first pair\n" << r.output;
+    EXPECT_TRUE(has(r.output, "points near roads, of ")) << r.output;
+    ASSERT_EQ(run_command(command + " --seed 5 --save-pairs " + b).code, 0);
+    std::ifstream fa(a), fb(b);
+    const std::string ta((std::istreambuf_iterator<char>(fa)), {}), tb((std::istreambuf_iterator<char>(fb)), {});
+    EXPECT_EQ(ta, tb) << "one seed, one set of pairs";
+    std::istringstream lines(ta);
+    std::string text;
+    int pairs = 0;
+    while (std::getline(lines, text)) {
+        if (text.empty() || text[0] == '#') continue;
+        int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        ASSERT_TRUE(std::istringstream(text) >> x1 >> y1 >> x2 >> y2) << text;
+        const double km = gvm_geo_distance_double(static_cast<int32_t>(x1), static_cast<int32_t>(y1),
+                                                  static_cast<int32_t>(x2), static_cast<int32_t>(y2)) /
+                          1000.0;
+        EXPECT_GE(km, 2.0) << text;
+        EXPECT_LE(km, 6.0) << text;
+        ++pairs;
+    }
+    EXPECT_EQ(pairs, 12);
 }
 
 TEST_F(RouteBatch, BadPairLinesAreRefusedByNumberAndReason) {

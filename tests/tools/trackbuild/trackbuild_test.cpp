@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "device/gps/gps_receiver.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "tools/trackbuild/lib/fix_log.h"
 #include "tools/trackbuild/lib/route_writer.h"
 #include "tools/trackbuild/lib/track_builder.h"
 
@@ -169,6 +171,105 @@ TEST(TrackBuilder, BadLinesNameTheirNumberAndReason) {
     EXPECT_FALSE(tb_build_track(t, &fixes, &e)) << "a drive that never ends";
 }
 
+// A drive east, a standstill, a left turn north and an outage: the gyro and
+// the odometer say what the car did, with the bias and the scale error the
+// description gives.
+TEST(TrackBuilder, SensorsFollowTheDrive) {
+    const char drive[] =
+        "start 2008-03-15 23:59:30\n"
+        "point 419000000 143000000\n"
+        "point 419010000 143000000\n"
+        "point 419010000 143010000\n"
+        "speed 36 200\n"
+        "standstill 5 12\n"
+        "outage 40 6\n"
+        "gyro-bias 0.5\n"
+        "gyro-scale-error 2\n"
+        "metres-per-pulse 0.25\n";
+    tb_track track;
+    tb_error e;
+    ASSERT_TRUE(tb_parse_track(drive, &track, &e)) << tb_describe(e);
+    std::vector<tb_fix> fixes;
+    ASSERT_TRUE(tb_build_track(track, &fixes, &e)) << tb_describe(e);
+    double metres = 0, turned = 0;
+    int64_t pulses = 0;
+    for (size_t i = 1; i < fixes.size(); ++i) {
+        const tb_fix& f = fixes[i];
+        metres += gvm_geo_distance_double(fixes[i - 1].true_x, fixes[i - 1].true_y, f.true_x, f.true_y);
+        pulses += f.pulses;
+        turned += (f.gyro - 50) / 100.0;
+        // Standing from second 5 to 16: the fixes 6 to 17 count no pulse.
+        if (f.second >= 6 && f.second <= 17) {
+            EXPECT_EQ(f.pulses, 0) << f.second;
+            EXPECT_EQ(f.gyro, 50) << f.second << ": standing, the gyro reads its bias";
+        }
+        EXPECT_EQ(f.has_position, !(f.second >= 40 && f.second < 46)) << f.second;
+        EXPECT_EQ(f.outage, f.second >= 40 && f.second < 46) << f.second;
+    }
+    // The pulses count the distance driven (the last second runs to the
+    // path's end); the fixes cut its corner a little.
+    double driven = 0;
+    for (size_t i = 0; i + 1 < fixes.size(); ++i) driven += fixes[i].kmh / 3.6;
+    EXPECT_EQ(pulses, static_cast<int64_t>(std::floor(driven / 0.25)));
+    EXPECT_NEAR(metres, driven, 13.0);
+    EXPECT_NEAR(turned, -90 * 1.02, 0.02 * static_cast<double>(fixes.size())) << "a left turn, 2% high";
+
+    // The fix log reads back fix for fix.
+    std::vector<tb_log_fix> log;
+    ASSERT_TRUE(tb_read_fix_log(tb_fix_log(track, fixes), &log, &e)) << tb_describe(e);
+    ASSERT_EQ(log.size(), fixes.size());
+    for (size_t i = 0; i < log.size(); ++i) {
+        const gvm_gps_fix g = tb_gps_fix_of(log[i]);
+        EXPECT_EQ(g.utc_hhmmss, fixes[i].utc_hhmmss);
+        EXPECT_EQ(g.gyro, fixes[i].gyro);
+        EXPECT_EQ(g.pulses, fixes[i].pulses);
+        EXPECT_EQ(g.speed, static_cast<uint32_t>(std::lround(fixes[i].kmh * 1000)));
+        EXPECT_EQ(g.flags, fixes[i].has_position ? 7u : 15u);
+        EXPECT_EQ(g.x, fixes[i].has_position ? fixes[i].reported_x : 0);
+    }
+    EXPECT_EQ(log[40].hhmmss, 10) << "past midnight";
+    const std::string truth = tb_sensor_truth(track, fixes);
+    EXPECT_EQ(
+        truth.rfind("# sensors gyro-bias 0.5 gyro-scale-error 2 gyro-noise 0 metres-per-pulse 0.25\n# outage 40 6\n0 ",
+                    0),
+        0u)
+        << truth.substr(0, 120);
+}
+
+TEST(TrackBuilder, BadFixLogLinesNameTheirNumberAndReason) {
+    struct row {
+        const char* text;
+        int32_t line;
+        const char* reason;
+    };
+    const row rows[] = {
+        {"120000 1 2 36000 90 8 0 10 7\n120001 1 2 36000 90 8 0 10\n", 2, "takes 8 values"},
+        {"120000 none 36000 90 8 0 10 7\n", 1, "exactly when the position is none"},
+        {"120000 1 2 36000 90 8 0 10 15\n", 1, "exactly when the position is none"},
+        {"126000 1 2 36000 90 8 0 10 7\n", 1, "past 59"},
+        {"240000 1 2 36000 90 8 0 10 7\n", 1, "outside 0..235959"},
+        {"120000 1 2 36000 361 8 0 10 7\n", 1, "course"},
+        {"120000 1 2 36000 90 8 0 -2 7\n", 1, "pulses"},
+        {"120000 1 2 36000 90 8 0 10 16\n", 1, "flags"},
+        {"# c\n\n120000 x 2 36000 90 8 0 10 7\n", 3, "x is not a whole number"},
+    };
+    for (const row& r : rows) {
+        std::vector<tb_log_fix> log;
+        tb_error e;
+        EXPECT_FALSE(tb_read_fix_log(r.text, &log, &e)) << r.text;
+        EXPECT_EQ(e.line, r.line) << r.text;
+        EXPECT_NE(e.reason.find(r.reason), std::string::npos) << e.reason;
+    }
+    std::vector<tb_log_fix> log;
+    tb_error e;
+    ASSERT_TRUE(tb_read_fix_log("000000 none 0 0 0 -40 -1 15\n235959 -5 6 999 360 3 12 0 7\n", &log, &e))
+        << tb_describe(e);
+    EXPECT_FALSE(log[0].has_position);
+    EXPECT_EQ(log[0].pulses, -1);
+    EXPECT_EQ(log[1].x, -5);
+    EXPECT_EQ(log[1].course, 360);
+}
+
 TEST(RouteWriter, ListBecomesTheSavedFormat) {
     const char list[] =
         "option 8\n"
@@ -220,6 +321,31 @@ TEST(RouteWriter, ListBecomesTheSavedFormat) {
         EXPECT_EQ(e.line, x.line) << x.text;
         EXPECT_NE(e.reason.find(x.reason), std::string::npos) << e.reason;
     }
+}
+
+TEST(TrackBuildCommand, WritesASensorFixLogAndItsTruth) {
+    const auto dir = std::filesystem::temp_directory_path() / ("trackbuild_fixes_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string in = (dir / "drive.txt").string(), log = (dir / "drive.fixes").string(),
+                      truth = (dir / "drive.truth").string();
+    std::ofstream(in) << k_drive << "gyro-bias 0.5\noutage 50 4\n";
+    const std::string tool = std::string(GVM_BIN_DIR) + "/navi-trackbuild";
+    EXPECT_EQ(WEXITSTATUS(std::system(
+                  (tool + " track " + in + " --fixes " + log + " --truth " + truth + " >/dev/null").c_str())),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "drive.nmea"));
+    std::ifstream fl(log), tr(truth);
+    const std::string fixes{std::istreambuf_iterator<char>(fl), {}}, true_text{std::istreambuf_iterator<char>(tr), {}};
+    std::vector<tb_log_fix> read;
+    tb_error e;
+    ASSERT_TRUE(tb_read_fix_log(fixes, &read, &e)) << tb_describe(e);
+    EXPECT_GT(read.size(), 50u);
+    EXPECT_FALSE(read[50].has_position);
+    EXPECT_EQ(true_text.rfind("# sensors gyro-bias 0.5 ", 0), 0u);
+    EXPECT_NE(true_text.find("# outage 50 4\n"), std::string::npos);
+    EXPECT_EQ(WEXITSTATUS(std::system((tool + " track " + in + " --truth " + truth + " 2>/dev/null").c_str())), 2)
+        << "neither NMEA nor fixes";
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TrackBuildCommand, WritesNothingOnABadLine) {

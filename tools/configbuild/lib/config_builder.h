@@ -1,6 +1,6 @@
 #pragma once
 // Writes system configuration files (layout and scrambler in
-// shell/config_file.h) from a readable description:
+// shell/params/config_file.h) from a readable description:
 //
 //   # a comment; blank lines are skipped
 //   count 191            the header's field count (191 when not given)
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/config_file.h"
+#include "shell/params/config_file.h"
 
 struct configbuild_description {
     int count = GVM_CONFIG_FIELD_COUNT;

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "device/voice/speech_resource.h"
+#include "device/voice/voice_output.h"
+#include "engine/render/3d/config_3d.h"
+#include "tools/configbuild/lib/config3d_builder.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/dictbuild/lib/dict_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
@@ -72,12 +75,6 @@ bool write_text(const std::string& path, const std::string& text, std::string* e
     return static_cast<bool>(f);
 }
 
-// Files start-up requires whose builders have not landed yet: marked as
-// what they are, so that no reader takes them for the real thing.
-std::string placeholder(const char* what) {
-    return std::string("GVM placeholder: ") + what + " (written by navi-datakit until its builder exists)\n";
-}
-
 // One configuration file per resolution folder; the program picks the one
 // of the screen it finds.  Beside each, the resource pack.
 bool build_configs(const std::string& out, std::string* error, std::string* log) {
@@ -89,13 +86,12 @@ bool build_configs(const std::string& out, std::string* error, std::string* log)
     }
     *log += "configuration files written: " + std::to_string(written.size()) + "\n";
     if (!datakit_write_required(out, written, error)) return false;
-    *log += "required files written: resource packs, VOICEWAVH.VPK (a placeholder), POI_DATA, " +
-            std::string(GVM_SPEECH_RESOURCE_NAME) + "\n";
+    *log += "required files written: resource packs, POI_DATA, " + std::string(GVM_SPEECH_RESOURCE_NAME) + "\n";
     return true;
 }
 
 // The voice pack of the demo phrases (Mandarin), the warning tone and the
-// speech resource, in place of the placeholders.
+// speech resource, in place of the empty voice pack.
 bool build_voice(const std::string& out, std::string* error, std::string* log) {
     std::vector<voicebuild::list_entry> entries;
     std::string why;
@@ -122,6 +118,20 @@ bool build_styles(const std::string& out, std::string* error, std::string* log) 
     return true;
 }
 
+// The 3D configuration: the OpenGL ES entry library "gvmgles.dll" (a
+// library of the program folder) on OpenGL ES 2, the transitions' tables and
+// the rotating box's keyframes.
+bool build_3d_config(const std::string& out, std::string* error, std::string* log) {
+    std::string why;
+    const std::filesystem::path root(out);
+    if (!configbuild_3d_write(configbuild_3d_kit(), (root / GVM_3D_CONFIG_FILE).string(), &why)) {
+        *error = "3D configuration: " + why;
+        return false;
+    }
+    *log += "3D configuration written\n";
+    return true;
+}
+
 }  // namespace
 
 bool datakit_build(const std::string& out, std::string* error, std::string* log) {
@@ -133,7 +143,7 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
     }
     return build_configs(out, error, log) && build_voice(out, error, log) && build_fonts(out, error, log) &&
            build_dictionary(out, error, log) && build_packs(out, error, log) && build_map(out, error, log) &&
-           build_styles(out, error, log);
+           build_styles(out, error, log) && build_3d_config(out, error, log);
 }
 
 // The phrase library and the handwriting recogniser are libraries of the
@@ -157,6 +167,8 @@ bool datakit_write_required(const std::string& out, const std::vector<std::strin
         return false;
     }
     const std::string speech = voicebuild::speech_resource_text();
-    return write_text(out + "/VOICEWAVH.VPK", placeholder("voice pack"), error) &&
+    // A voice pack without dialects: the program starts and has no phrases.
+    const std::vector<uint8_t> pack = voicebuild::pack_bytes(voicebuild::pack{});
+    return write_text(out + "/" + GVM_VOICE_PACK_NAME, std::string(pack.begin(), pack.end()), error) &&
            write_text(out + "/" + GVM_SPEECH_RESOURCE_NAME, speech, error);
 }

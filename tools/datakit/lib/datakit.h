@@ -8,6 +8,7 @@
 //   <out>/tatotblx.pak                                  keypad dictionary (program folder)
 //   <out>/NAVIMAP.BRV and its sub-files                 the demo city's map data set
 //   <out>/symbol.dll, render.dll                        style files (the built-in tables)
+//   <out>/Navi3DCfg.dll                                 3D configuration (tools/configbuild)
 //   <out>/POI_DATA/                                     point-data folder (empty)
 //   <out>/VOICEWAVH.VPK                                 voice pack of the demo phrases (tools/voicebuild)
 //   <out>/voice/FEDOG.wav                               the warning tone
@@ -19,8 +20,8 @@
 // in *error; `log` gets one line per step.
 bool datakit_build(const std::string& out, std::string* error, std::string* log);
 // What start-up requires beside configuration, fonts and map data: the
-// point-data folder, the voice pack (a marked placeholder, no phrase index)
-// and the speech resource, and a resource pack in each of
+// point-data folder, a voice pack without dialects (no phrases) and the
+// speech resource, and a resource pack in each of
 // `resolution_folders` ("RES_800x480_H", ...).
 bool datakit_write_required(const std::string& out, const std::vector<std::string>& resolution_folders,
                             std::string* error);

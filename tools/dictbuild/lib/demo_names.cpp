@@ -1,192 +1,54 @@
-// The demo kit's place names: districts around the demo city and two of
-// Beijing, with streets, stations, schools, hospitals, parks and shops.
+// The demo kit's place names: the demo city's seven districts, each with the
+// names of the roads that run through it and of its POIs, as the map
+// builders make them.
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/base/text/text_encoding.h"
 #include "tools/dictbuild/lib/dict_builder.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_downtown_pois.h"
+#include "tools/mapbuild/lib/demo/demo_places.h"
+#include "tools/mapbuild/lib/demo/demo_pois.h"
+
+namespace {
+
+std::string utf8(const std::u16string& s) {
+    std::vector<char> out(s.size() * 3 + 1);
+    return gvm_sys_utf16_to_utf8(s.c_str(), out.size(), out.data());
+}
+
+}  // namespace
 
 const std::string& dictbuild_demo_names() {
-    static const std::string names = R"(# district code TAB name; the first line of a code names the district
-440303	罗湖区
-440303	罗湖火车站
-440303	罗湖口岸
-440303	罗湖商业城
-440303	罗湖体育馆
-440303	东门步行街
-440303	东门老街
-440303	东门中路
-440303	东湖公园
-440303	东晓路
-440303	人民南路
-440303	人民公园
-440303	人民北路
-440303	深南东路
-440303	深圳书城
-440303	深圳大剧院
-440303	深圳水库
-440303	深圳市人民医院
-440303	地王大厦
-440303	国贸大厦
-440303	国贸商业大厦
-440303	笋岗路
-440303	笋岗仓库
-440303	翠竹公园
-440303	翠竹路
-440303	北站路
-440303	北斗路
-440303	北环大道
-440303	布心路
-440303	爱国路
-440303	解放路
-440303	建设路
-440303	和平路
-440303	新秀路
-440304	福田区
-440304	福田口岸
-440304	福田火车站
-440304	福田中心区
-440304	福田体育公园
-440304	福华路
-440304	福中路
-440304	深南大道
-440304	深南中路
-440304	深圳市民中心
-440304	深圳会展中心
-440304	深圳图书馆
-440304	深圳音乐厅
-440304	深圳北站
-440304	莲花山公园
-440304	莲花路
-440304	莲花北村
-440304	北环大道
-440304	北大医院
-440304	北京大学深圳医院
-440304	北京大学深圳研究生院
-440304	北斗科技园
-440304	北站东路
-440304	香蜜湖
-440304	香蜜湖度假村
-440304	香梅路
-440304	皇岗口岸
-440304	皇岗路
-440304	华强北路
-440304	华强北商业街
-440304	华强北电子世界
-440304	华强路
-440304	中心公园
-440304	中心书城
-440304	中山路
-440304	上步路
-440304	八卦岭
-440304	新洲路
-440304	新华书店
-440304	车公庙
-440305	南山区
-440305	南山公园
-440305	南山书城
-440305	南山医院
-440305	南海大道
-440305	南新路
-440305	南头古城
-440305	深圳大学
-440305	深圳湾公园
-440305	深圳湾口岸
-440305	深圳湾体育中心
-440305	科技园
-440305	科技中一路
-440305	科技南路
-440305	蛇口港
-440305	蛇口码头
-440305	蛇口海上世界
-440305	海上世界
-440305	海岸城
-440305	世界之窗
-440305	华侨城
-440305	欢乐谷
-440305	西丽湖
-440305	西丽大学城
-440305	北环大道
-440305	北京师范大学南山附属学校
-440305	北头村
-440305	前海湾
-440305	前海路
-440305	桃园路
-440305	学府路
-440305	胜利路
-110101	东城区
-110101	北京站
-110101	北京火车站
-110101	北京饭店
-110101	北京协和医院
-110101	北京儿童医院
-110101	北京市第二中学
-110101	北京东站
-110101	北新桥
-110101	北新桥三条
-110101	北新仓胡同
-110101	北锣鼓巷
-110101	北河沿大街
-110101	北池子大街
-110101	北兵马司胡同
-110101	天安门广场
-110101	天安门东
-110101	天坛公园
-110101	天坛东门
-110101	王府井大街
-110101	王府井书店
-110101	王府井百货大楼
-110101	东单北大街
-110101	东单公园
-110101	东直门
-110101	东直门内大街
-110101	东四十条
-110101	东四北大街
-110101	南锣鼓巷
-110101	雍和宫
-110101	雍和宫大街
-110101	地坛公园
-110101	建国门内大街
-110101	朝阳门南小街
-110101	崇文门
-110101	景山公园
-110101	故宫博物院
-110101	和平里
-110108	海淀区
-110108	北京大学
-110108	北京大学附属中学
-110108	北京理工大学
-110108	北京航空航天大学
-110108	北京交通大学
-110108	北京师范大学
-110108	北京邮电大学
-110108	北京西站
-110108	北京动物园
-110108	北京植物园
-110108	北太平庄
-110108	北三环西路
-110108	北四环西路
-110108	北洼路
-110108	中关村
-110108	中关村大街
-110108	中关村软件园
-110108	中关村南大街
-110108	中国人民大学
-110108	中国农业大学
-110108	清华大学
-110108	清华园
-110108	颐和园
-110108	颐和园路
-110108	圆明园
-110108	五道口
-110108	五棵松
-110108	海淀黄庄
-110108	海淀公园
-110108	西直门外大街
-110108	西三环北路
-110108	西苑
-110108	香山公园
-110108	玉渊潭公园
-110108	紫竹院公园
-110108	魏公村
-110108	学院路
-110108	知春路
-)";
+    static const std::string names = [] {
+        const std::vector<mapbuild_category> all = mapbuild_demo_city_districts();
+        std::vector<mapbuild_category> districts;
+        for (const mapbuild_category& c : all)
+            if (c.level == 3) districts.push_back(c);
+        // Per district code: its place names, each once.
+        std::map<uint32_t, std::set<std::u16string>> places;
+        const std::vector<mapbuild_road> roads = mapbuild_demo_city(7.5);
+        for (const mapbuild_road& r : roads) {
+            if (r.name.empty() || r.points.empty()) continue;
+            for (const mapbuild_xy& p : r.points)
+                if (const mapbuild_category* d = mapbuild_demo_district_at(districts, p))
+                    places[d->code].insert(r.name);
+        }
+        std::vector<mapbuild_poi> pois = mapbuild_demo_city_pois(roads);
+        const std::vector<mapbuild_poi> downtown = mapbuild_demo_downtown_pois(roads);
+        pois.insert(pois.end(), downtown.begin(), downtown.end());
+        for (const mapbuild_poi& p : pois)
+            if (!p.name.empty()) places[p.district].insert(p.name);
+        std::string text = "# district code TAB name; the first line of a code names the district\n";
+        for (const mapbuild_category& d : districts) {
+            const std::string code = std::to_string(d.code) + "\t";
+            text += code + utf8(d.name) + "\n";
+            for (const std::u16string& n : places[d.code])
+                if (n != d.name) text += code + utf8(n) + "\n";
+        }
+        return text;
+    }();
     return names;
 }

@@ -13,6 +13,7 @@
 #include "engine/base/text/encoding_tables.h"
 #include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/input/dictionary_format.h"
+#include "tools/cli_file.h"
 
 namespace {
 
@@ -198,11 +199,12 @@ bool dictbuild_parse_names(const std::string& text, std::vector<dictbuild_distri
 }
 
 bool dictbuild_read_strokes(const std::string& path, dictbuild_strokes* out, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        *error = "cannot read " + path + " (Debian package rime-data-stroke)";
+    std::string whole;
+    if (const std::string problem = gvm_cli_file_problem(path, &whole); !problem.empty()) {
+        *error = path + ": " + problem + " (Debian package rime-data-stroke)";
         return false;
     }
+    std::istringstream in(whole);
     std::string line, header;
     bool body = false, in_header = true;
     std::map<char16_t, std::string> codes;

@@ -62,8 +62,8 @@ enum class dictbuild_damage {
 };
 std::vector<uint8_t> dictbuild_damaged(const std::vector<uint8_t>& image, dictbuild_damage damage);
 
-// The demo kit's place names ("code TAB name" lines): districts of the demo
-// city and a few more, until the map builders carry district and point names.
+// The demo kit's place names ("code TAB name" lines): the demo city's
+// districts with the names of their roads and POIs.
 const std::string& dictbuild_demo_names();
 // Writes the demo kit's dictionary into folder.  False with *error.
 bool dictbuild_write_demo(const std::string& folder, const std::string& stroke_source, std::string* error);

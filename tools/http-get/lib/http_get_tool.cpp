@@ -99,6 +99,45 @@ int download(const gvm_tmc_download_request& request, outcome& o) {
     return rc;
 }
 
+// The client's result codes and download statuses in words.
+const char* result_words(int32_t result) {
+    switch (result) {
+        case GVM_HTTP_OK:
+            return "ok";
+        case GVM_HTTP_BAD_TARGET:
+            return "bad target";
+        case GVM_HTTP_NO_SOCKET:
+            return "no socket";
+        case GVM_HTTP_CONNECT_FAILED:
+            return "connect failed";
+        case GVM_HTTP_REQUEST_TOO_LONG:
+            return "request too long";
+        case GVM_HTTP_SEND_FAILED:
+            return "send failed";
+        case GVM_HTTP_BAD_REPLY:
+            return "bad reply";
+        case GVM_HTTP_STATUS_NOT_OK:
+            return "status not 2xx";
+        case GVM_HTTP_NO_REPLY:
+            return "no reply";
+        case GVM_HTTP_BODY_CUT:
+            return "body cut";
+        default:
+            return "unknown";
+    }
+}
+
+const char* status_words(int32_t status) {
+    switch (status) {
+        case GVM_HTTP_STATUS_DATA:
+            return "data";
+        case GVM_HTTP_STATUS_NO_CONNECTION:
+            return "no connection";
+        default:
+            return "failed";
+    }
+}
+
 }  // namespace
 
 int gvm_http_get_run(const gvm_http_get_options& options, std::FILE* out, std::FILE* err) {
@@ -107,7 +146,8 @@ int gvm_http_get_run(const gvm_http_get_options& options, std::FILE* out, std::F
     if (!options.serve.empty()) {
         gvm_loopback_behaviour b;
         if (!gvm_loopback_named(options.serve, &b)) {
-            std::fprintf(err, "navi-http-get: no behaviour named %s\n", options.serve.c_str());
+            std::fprintf(err, "navi-http-get: --serve %s: no such behaviour (--help lists them)\n",
+                         options.serve.c_str());
             return 2;
         }
         server = std::make_unique<gvm_loopback_server>(std::vector{b}, 1, 60000);
@@ -119,11 +159,11 @@ int gvm_http_get_run(const gvm_http_get_options& options, std::FILE* out, std::F
         request.port = server->port();
         request.numeric_host = 1;
         if (!set_path(options.target, &request)) {
-            std::fprintf(err, "navi-http-get: the request target must be 1 to 259 bytes\n");
+            std::fprintf(err, "navi-http-get: %s: the request target must be 1 to 259 bytes\n", options.target.c_str());
             return 2;
         }
     } else if (!parse_url(options.target, &request)) {
-        std::fprintf(err, "navi-http-get: %s is not http://host[:port]/path\n", options.target.c_str());
+        std::fprintf(err, "navi-http-get: %s: not http://HOST[:PORT]/PATH\n", options.target.c_str());
         return 2;
     }
     request.progress = on_progress;
@@ -135,7 +175,8 @@ int gvm_http_get_run(const gvm_http_get_options& options, std::FILE* out, std::F
         std::fprintf(err, "navi-http-get: the download could not be started\n");
         return 2;
     }
-    std::fprintf(out, "result %d, status %d, %zu bytes, progress", o.result, o.status, o.body.size());
+    std::fprintf(out, "result %d (%s), status %d (%s), %zu bytes, progress", o.result, result_words(o.result), o.status,
+                 status_words(o.status), o.body.size());
     for (uint32_t p : o.progress) std::fprintf(out, " %u", p);
     std::fprintf(out, "\n");
     if (!options.out_file.empty()) {

@@ -13,7 +13,7 @@ struct gvm_http_get_options {
     uint32_t deadline_ms = 0;  // the client's download deadline (0: its default)
 };
 
-// Prints "result R, status S, N bytes, progress P..." to out; 0 when the
+// Prints "result R (words), status S (words), N bytes, progress P..." to out; 0 when the
 // result is 0, 1 for any other result, 2 when the download could not be run
 // (bad target, no window, no server), with the reason on err.
 int gvm_http_get_run(const gvm_http_get_options& options, std::FILE* out, std::FILE* err);

@@ -55,6 +55,16 @@ void compress(jpeg_compress_struct& c, const gvm_rgb_picture& p, const gvm_jpeg_
     c.restart_interval = static_cast<unsigned>(o.restart_interval);
     c.arith_code = o.arithmetic ? TRUE : FALSE;
     if (o.progressive) jpeg_simple_progression(&c);
+    if (o.progressive_by_component && c.num_components == 3) {
+        // DC of Y, Cb and Cr in scans of their own, then each one's AC.
+        static jpeg_scan_info scans[6];
+        for (int k = 0; k < 3; ++k) {
+            scans[k] = {1, {k, 0, 0, 0}, 0, 0, 0, 0};
+            scans[3 + k] = {1, {k, 0, 0, 0}, 1, 63, 0, 0};
+        }
+        c.scan_info = scans;
+        c.num_scans = 6;
+    }
     if (o.exif_first) c.write_JFIF_header = FALSE;
     jpeg_start_compress(&c, TRUE);
     if (o.exif_first) {

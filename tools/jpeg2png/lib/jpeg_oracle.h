@@ -18,6 +18,7 @@ struct gvm_jpeg_encode_options {
     int cr_h = 1, cr_v = 1;
     int restart_interval = 0;  // in MCUs
     bool progressive = false;
+    bool progressive_by_component = false;  // progressive, each DC scan of one component
     bool arithmetic = false;
     bool greyscale = false;
     bool exif_first = false;   // an APP1 "Exif" segment in place of the JFIF one

@@ -207,9 +207,10 @@ mapbuild_country mapbuild_country_roads(int64_t links, uint32_t seed) {
 int32_t mapbuild_write_country_set(const std::string& folder, int64_t links, uint32_t seed, std::ostream& out,
                                    std::string* error) {
     const auto started = std::chrono::steady_clock::now();
+    out << "country: making about " << links << " links, seed " << seed << std::endl;
     const mapbuild_country c = mapbuild_country_roads(links, seed);
     mapbuild_road_network net;
-    if (mapbuild_write_road_set(folder, c.roads, c.options, {MAPBUILD_CITY_X, MAPBUILD_CITY_Y}, &net, error) !=
+    if (mapbuild_write_road_set(folder, c.roads, c.options, {MAPBUILD_CITY_X, MAPBUILD_CITY_Y}, &net, error, &out) !=
         MAPBUILD_ROAD_SET_WRITTEN)
         return -1;
     size_t level1 = 0;

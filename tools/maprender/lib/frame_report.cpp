@@ -7,7 +7,10 @@
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
 #include "engine/render/layers/frame_steps.h"
+#include "engine/render/layers/primitives.h"
 #include "engine/render/layers/render_frame.h"
+#include "engine/render/layers/visible_parcels.h"
+#include "engine/render/view/map_view.h"
 #include "engine/render/view/view_state.h"
 
 namespace {
@@ -19,6 +22,26 @@ struct timing_sink {
     std::vector<maprender_frame_timing>* out = nullptr;
 };
 timing_sink g_sink;
+
+// The renderer's frame results in words.
+const char* result_words(uint32_t result) {
+    switch (result) {
+        case 0:
+            return "drawn";
+        case static_cast<uint32_t>(GVM_MD_TOO_MANY_POINTS):
+            return "too many points";
+        case static_cast<uint32_t>(GVM_MD_NO_PARCELS):
+            return "no parcels";
+        case GVM_MD_FRAME_CANCELLED:
+            return "cancelled";
+        case GVM_MD_FRAME_NO_MEMORY:
+            return "no memory";
+        case static_cast<uint32_t>(GVM_MD_NO_WINDOW):
+            return "no window";
+        default:
+            return "unknown";
+    }
+}
 
 double ms_since(clock_type::time_point t) {
     return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
@@ -111,7 +134,8 @@ maprender_frame_result maprender_frame(gvm_app_context* ctx, int32_t centre_x, i
 std::string maprender_frame_text(gvm_app_context* ctx, const maprender_frame_result& r) {
     const gvm_view_state* st = gvm_md_view_state(ctx);
     char line[256];
-    std::snprintf(line, sizeof line, "  frame %.2f ms, result 0x%X\n", r.total_ms, r.result);
+    std::snprintf(line, sizeof line, "  frame %.2f ms, result 0x%X (%s)\n", r.total_ms, r.result,
+                  result_words(r.result));
     std::string text = line;
     for (const maprender_frame_timing& t : r.timings) {
         for (const interval& i : intervals()) {

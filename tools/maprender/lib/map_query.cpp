@@ -1,6 +1,7 @@
 // The point queries of the frame command.
 #include "tools/maprender/lib/map_query.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -38,9 +39,12 @@ std::string metres(int32_t x, int32_t y, double units) {
     return text;
 }
 
-void append(std::string* log, const char* format, auto... values) {
+__attribute__((format(printf, 2, 3))) void append(std::string* log, const char* format, ...) {
     char line[256];
-    std::snprintf(line, sizeof line, format, values...);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
     *log += line;
 }
 

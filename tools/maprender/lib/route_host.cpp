@@ -1,12 +1,12 @@
 // The route state and the route readers of the map tools.
 #include "tools/maprender/lib/route_host.h"
 
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "engine/base/records/app_records.h"
 #include "engine/nav/route/route_state.h"
-#include "shell/route_readers.h"
+#include "shell/start/route_readers.h"
+#include "tools/cli_file.h"
 
 maprender_route_host::maprender_route_host(gvm_app_context* ctx) : ctx_(ctx), block_(GVM_RP_STATE_SIZE / 8 + 1) {
     ctx_->route_state = block_.data();
@@ -22,12 +22,11 @@ maprender_route_host::~maprender_route_host() {
 }
 
 bool maprender_route_host::load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = path + ": cannot be read";
+    std::vector<uint8_t> bytes;
+    if (const std::string problem = gvm_cli_file_problem(path, &bytes); !problem.empty()) {
+        *error = path + ": " + problem;
         return false;
     }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     uint32_t read = 0;
     if (!ok_ || gvm_rp_load_route(ctx_, 0, -1, bytes.data(), static_cast<uint32_t>(bytes.size()), &read) != GVM_RP_OK) {
         *error = path + ": not a saved route of this map";

@@ -57,8 +57,14 @@ std::vector<gvm_point> gvm_city_drive_path() {
 }
 
 tb_track gvm_city_drive_track(uint32_t seed) {
+    gvm_city_drive_options opt;
+    opt.seed = seed;
+    return gvm_city_drive_track(opt);
+}
+
+tb_track gvm_city_drive_track(const gvm_city_drive_options& opt) {
     tb_track t;
-    t.seed = seed;
+    t.seed = opt.seed;
     t.noise = GVM_CITY_DRIVE_NOISE_M;
     t.noise_time = GVM_CITY_DRIVE_NOISE_TIME;
     t.heading_noise = GVM_CITY_DRIVE_COURSE_NOISE;
@@ -77,10 +83,30 @@ tb_track gvm_city_drive_track(uint32_t seed) {
         if (turn > 180) turn = 360 - turn;
         if (turn >= GVM_CITY_DRIVE_SLOW_TURN) turns.push_back(at);
     }
-    // Second by second, as the builder moves the car: slower near a turn.
+    if (opt.sensors) {
+        t.gyro_bias = GVM_CITY_DRIVE_GYRO_BIAS;
+        t.gyro_scale_error = GVM_CITY_DRIVE_GYRO_SCALE_ERROR;
+        t.gyro_noise = GVM_CITY_DRIVE_GYRO_NOISE;
+        t.metres_per_pulse = GVM_CITY_DRIVE_METRES_PER_PULSE;
+    }
+    if (opt.outage_at >= 0 && opt.outage_seconds > 0) t.outages.push_back({opt.outage_at, opt.outage_seconds, 0});
+    // Second by second, as the builder moves the car: slower near a turn,
+    // standing at the chosen turns (the profile runs on while it stands).
     const double length = at;
     double metres = 0;
+    size_t next_stop = 0;
+    constexpr size_t k_stops = sizeof GVM_CITY_DRIVE_STOP_TURNS / sizeof GVM_CITY_DRIVE_STOP_TURNS[0];
+    int32_t second = 0;
     while (metres < length) {
+        if (opt.sensors && next_stop < k_stops &&
+            static_cast<size_t>(GVM_CITY_DRIVE_STOP_TURNS[next_stop]) < turns.size() &&
+            metres >= turns[static_cast<size_t>(GVM_CITY_DRIVE_STOP_TURNS[next_stop])]) {
+            t.standstills.push_back({second, GVM_CITY_DRIVE_STOP_SECONDS, 0});
+            t.speeds.push_back({GVM_CITY_DRIVE_TURN_KMH, GVM_CITY_DRIVE_STOP_SECONDS});
+            second += GVM_CITY_DRIVE_STOP_SECONDS;
+            ++next_stop;
+        }
+        ++second;
         bool near = false;
         for (double m : turns) near = near || std::fabs(m - metres) <= GVM_CITY_DRIVE_SLOW_M;
         const double kmh = near ? GVM_CITY_DRIVE_TURN_KMH : GVM_CITY_DRIVE_KMH;

@@ -24,9 +24,28 @@ constexpr double GVM_CITY_DRIVE_TURN_KMH = 20.0;
 // Seconds over which the position error drifts, as a receiver's does.
 constexpr double GVM_CITY_DRIVE_NOISE_TIME = 30.0;
 
+// The sensor-aided drive: a gyro with a bias of 0.5 degrees a second, reading
+// 2% high, with 0.1 degrees of noise; an odometer of 0.4 m a pulse; stops
+// of 15 s at three junctions (the first, the fourth and the seventh turn),
+// so that the gyro's zero offset is measured.
+constexpr double GVM_CITY_DRIVE_GYRO_BIAS = 0.5;
+constexpr double GVM_CITY_DRIVE_GYRO_SCALE_ERROR = 2.0;
+constexpr double GVM_CITY_DRIVE_GYRO_NOISE = 0.1;
+constexpr double GVM_CITY_DRIVE_METRES_PER_PULSE = 0.4;
+constexpr int32_t GVM_CITY_DRIVE_STOP_SECONDS = 15;
+constexpr int32_t GVM_CITY_DRIVE_STOP_TURNS[] = {0, 3, 6};
+
+struct gvm_city_drive_options {
+    uint32_t seed = 1;
+    bool sensors = false;
+    int32_t outage_at = -1;  // second of the drive; -1 none
+    int32_t outage_seconds = 0;
+};
+
 // The path's map points, every one a vertex of the demo city's roads.
 std::vector<gvm_point> gvm_city_drive_path();
-// The drive as a track description with the seed.
+// The drive as a track description.
+tb_track gvm_city_drive_track(const gvm_city_drive_options& opt);
 tb_track gvm_city_drive_track(uint32_t seed);
 // Its fixes and NMEA text; false with the reason in *error.
 bool gvm_city_drive(uint32_t seed, std::vector<tb_fix>* fixes, std::string* nmea, std::string* error);

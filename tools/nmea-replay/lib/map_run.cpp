@@ -1,8 +1,8 @@
 #include "tools/nmea-replay/lib/map_run.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 
 #include "engine/base/app_context.h"
@@ -88,7 +88,8 @@ gvm_map_run::~gvm_map_run() {
 }
 
 void gvm_map_run::print_header(std::FILE* out) const {
-    std::fprintf(out, "time,raw_x,raw_y,x,y,parcel,link,state,quality,us\n");
+    std::fprintf(out, "time,raw_x,raw_y,x,y,parcel,link,state,quality,us%s%s\n", sensors_ ? "," : "",
+                 sensors_ ? gvm_sensor_report::columns() : "");
 }
 
 void gvm_map_run::on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FILE* out) {
@@ -96,10 +97,13 @@ void gvm_map_run::on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FI
     m.hhmmss = fix.utc_hhmmss;
     m.raw_x = fix.x;
     m.raw_y = fix.y;
-    const auto t0 = std::chrono::steady_clock::now();
+    // The thread's processor time, so that a busy machine does not count
+    // the time others had.
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
     run_->treat(fix);
-    const auto t1 = std::chrono::steady_clock::now();
-    m.us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    m.us = static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e6 + static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e3;
     const gvm_car_state& c = run_->car();
     const gvm_loc_state* st = run_->state();
     m.x = c.x;
@@ -112,8 +116,10 @@ void gvm_map_run::on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FI
         m.right = gvm_map_on_true_link(truth->x, truth->y, m.parcel, m.link) ? 1 : 0;
     fixes_.push_back(m);
     const int32_t t = m.hhmmss;
-    std::fprintf(out, "%02d:%02d:%02d,%d,%d,%d,%d,%u,%d,%u,%u,%.1f\n", t / 10000 % 100, t / 100 % 100, t % 100, m.raw_x,
+    std::fprintf(out, "%02d:%02d:%02d,%d,%d,%d,%d,%u,%d,%u,%u,%.1f", t / 10000 % 100, t / 100 % 100, t % 100, m.raw_x,
                  m.raw_y, m.x, m.y, m.parcel, m.link, m.state, m.quality, m.us);
+    if (sensors_) sensors_->on_fix(st, c, t, out);
+    std::fprintf(out, "\n");
     if (road_choice_) print_road_choice(out);
 }
 
@@ -183,15 +189,21 @@ int32_t gvm_map_run::write_png(const std::string& path, std::string* error) cons
     }
     int64_t x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
     maprender_line raw{k_raw_colour, 1, {}}, matched{k_matched_colour, 2, {}};
+    // A fix without a position (0, 0) and a car not placed yet are left out.
     for (const gvm_map_fix& f : fixes_) {
         for (const gvm_point p : {gvm_point{f.raw_x, f.raw_y}, gvm_point{f.x, f.y}}) {
+            if (p.x == 0 && p.y == 0) continue;
             x1 = std::min<int64_t>(x1, p.x);
             y1 = std::min<int64_t>(y1, p.y);
             x2 = std::max<int64_t>(x2, p.x);
             y2 = std::max<int64_t>(y2, p.y);
         }
-        raw.points.insert(raw.points.end(), {f.raw_x, f.raw_y});
-        matched.points.insert(matched.points.end(), {f.x, f.y});
+        if (f.raw_x != 0 || f.raw_y != 0) raw.points.insert(raw.points.end(), {f.raw_x, f.raw_y});
+        if (f.x != 0 || f.y != 0) matched.points.insert(matched.points.end(), {f.x, f.y});
+    }
+    if (x1 > x2) {
+        *error = "no positions to draw";
+        return -1;
     }
     const int64_t margin = std::max<int64_t>(2000, std::max(x2 - x1, y2 - y1) / 20);
     x1 -= margin;

@@ -11,6 +11,7 @@
 #include "engine/base/records/types.h"
 #include "engine/nav/positioning/map_matcher.h"
 #include "tools/nmea-replay/lib/position_run.h"
+#include "tools/nmea-replay/lib/sensor_run.h"
 
 // What one fix came to.
 struct gvm_map_fix {
@@ -55,6 +56,10 @@ class gvm_map_run {
     //   road-choice N: NAME parcel P link L dist D; ... (the current road
     //   first, distances in map units)
     void set_road_choice(bool on) { road_choice_ = on; }
+    // A sensor-aided run: its columns follow the map's on every line.
+    void set_sensor_report(gvm_sensor_report* report) { sensors_ = report; }
+    const gvm_loc_state* state() const { return run_ ? run_->state() : nullptr; }
+    void start_at(int32_t x, int32_t y) { run_->start_at(x, y); }
     // The roads around the fixes, the raw track and the matched path as a
     // picture; 0, or -1 with the reason in *error.
     int32_t write_png(const std::string& path, std::string* error) const;
@@ -67,4 +72,5 @@ class gvm_map_run {
     gvm_position_run* run_ = nullptr;
     std::vector<gvm_map_fix> fixes_;
     bool road_choice_ = false;
+    gvm_sensor_report* sensors_ = nullptr;
 };

@@ -3,7 +3,13 @@
 // runs the handler directly (or, in feed mode 2, is taken after the notice).
 #include "tools/nmea-replay/lib/nmea_replay.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -13,9 +19,12 @@
 #include "device/gps/gps_receiver.h"
 #include "engine/base/records/types.h"
 #include "platform/platform.h"
+#include "tools/cli_file.h"
 #include "tools/nmea-replay/lib/city_drive.h"
 #include "tools/nmea-replay/lib/map_run.h"
 #include "tools/nmea-replay/lib/position_run.h"
+#include "tools/nmea-replay/lib/sensor_run.h"
+#include "tools/trackbuild/lib/fix_log.h"
 
 namespace {
 
@@ -94,17 +103,16 @@ void replay_text(const std::string& text, const gvm_nmea_replay_options& opt) {
 
 // "second hhmmss x y course kmh position|none satellites" lines.
 bool read_truth(const std::string& path, std::map<int32_t, gvm_point>* truth) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return false;
-    char line[256];
-    while (std::fgets(line, sizeof line, in)) {
+    std::string text;
+    if (!gvm_cli_read_file(path, &text)) return false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
         long second = 0, hhmmss = 0, x = 0, y = 0;
         char where[16] = {};
-        if (std::sscanf(line, "%ld %ld %ld %ld %*s %*s %15s", &second, &hhmmss, &x, &y, where) == 5 &&
+        if (std::sscanf(line.c_str(), "%ld %ld %ld %ld %*s %*s %15s", &second, &hhmmss, &x, &y, where) == 5 &&
             std::string(where) == "position")
             (*truth)[static_cast<int32_t>(hhmmss)] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
     }
-    std::fclose(in);
     return true;
 }
 
@@ -117,9 +125,146 @@ void read_device(plat_serial* s, const gvm_nmea_replay_options& opt) {
     }
 }
 
+// The fixes of a sensor-aided run and what is known of their truth: the
+// sensor-aided city drive, or a fix log with its truth file.  0, or the
+// command's exit code.
+int sensor_fixes(const gvm_nmea_replay_options& opt, std::vector<tb_log_fix>* fixes, gvm_sensor_truth* truth) {
+    tb_error e;
+    if (opt.city_drive) {
+        gvm_city_drive_options drive;
+        drive.seed = opt.seed;
+        drive.sensors = true;
+        drive.outage_at = opt.outage_at;
+        drive.outage_seconds = opt.outage_seconds;
+        const tb_track track = gvm_city_drive_track(drive);
+        std::vector<tb_fix> built;
+        if (!tb_build_track(track, &built, &e)) {
+            std::fprintf(stderr, "nmea-replay: the city drive: %s\n", e.reason.c_str());
+            return 4;
+        }
+        *truth = gvm_sensor_truth_of(track, built);
+        if (!tb_read_fix_log(tb_fix_log(track, built), fixes, &e)) {
+            std::fprintf(stderr, "nmea-replay: the city drive's fix log: %s\n", tb_describe(e).c_str());
+            return 4;
+        }
+        return 0;
+    }
+    std::FILE* in = std::fopen(opt.fixes.c_str(), "rb");
+    if (!in) return 1;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+    std::fclose(in);
+    if (!tb_read_fix_log(text, fixes, &e)) {
+        std::fprintf(stderr, "nmea-replay: %s: %s\n", opt.fixes.c_str(), tb_describe(e).c_str());
+        return 2;
+    }
+    if (!opt.truth.empty() && !gvm_read_sensor_truth(opt.truth, truth)) {
+        std::fprintf(stderr, "nmea-replay: cannot read %s\n", opt.truth.c_str());
+        return 4;
+    }
+    return 0;
+}
+
+// Sensor-aided fixes through the conversion and positioning, with the map
+// matcher when there is a map.
+int replay_sensor_fixes(const gvm_nmea_replay_options& opt, std::FILE* out, std::vector<gvm_map_fix>* map_fixes,
+                        gvm_sensor_outcome* outcome) {
+    std::vector<tb_log_fix> fixes;
+    gvm_sensor_truth truth;
+    if (const int rc = sensor_fixes(opt, &fixes, &truth)) return rc;
+    const gvm_sensor_truth* known = truth.positions.empty() && !truth.sensors ? nullptr : &truth;
+    gvm_sensor_report report(known);
+    const uint32_t count = opt.max_fixes && opt.max_fixes < fixes.size() ? opt.max_fixes : uint32_t(fixes.size());
+    // The device starts where it saved the car: here at the first position.
+    gvm_point start{};
+    for (const tb_log_fix& f : fixes)
+        if (f.has_position) {
+            start = {f.x, f.y};
+            break;
+        }
+    int rc = 0;
+    if (!opt.map_dir.empty()) {
+        gvm_map_run map(opt.map_dir, opt.convert_mode);
+        if (map.result() != 0) {
+            std::fprintf(stderr, "nmea-replay: cannot open the map data set in %s\n", opt.map_dir.c_str());
+            return 3;
+        }
+        map.set_sensor_report(&report);
+        map.start_at(start.x, start.y);
+        map.print_header(out);
+        for (uint32_t i = 0; i < count; ++i) {
+            const auto t = truth.positions.find(fixes[i].hhmmss);
+            map.on_fix(tb_gps_fix_of(fixes[i]), t == truth.positions.end() ? nullptr : &t->second, out);
+        }
+        map.print_summary(out);
+        report.print_summary(map.state(), out);
+        if (outcome) *outcome = report.outcome(map.state());
+        if (map_fixes) *map_fixes = map.fixes();
+        std::string error;
+        if (!opt.png.empty() && map.write_png(opt.png, &error) != 0) {
+            std::fprintf(stderr, "nmea-replay: %s\n", error.c_str());
+            rc = 4;
+        }
+        return rc;
+    }
+    gvm_position_run run(opt.convert_mode);
+    run.start_at(start.x, start.y);
+    std::fprintf(out, "time,raw_x,raw_y,x,y,%s\n", gvm_sensor_report::columns());
+    for (uint32_t i = 0; i < count; ++i) {
+        const gvm_gps_fix f = tb_gps_fix_of(fixes[i]);
+        run.treat(f);
+        const int32_t t = f.utc_hhmmss;
+        std::fprintf(out, "%02d:%02d:%02d,%d,%d,%d,%d", t / 10000 % 100, t / 100 % 100, t % 100, f.x, f.y, run.car().x,
+                     run.car().y);
+        report.on_fix(run.state(), run.car(), t, out);
+        std::fprintf(out, "\n");
+    }
+    report.print_summary(run.state(), out);
+    if (outcome) *outcome = report.outcome(run.state());
+    return rc;
+}
+
 }  // namespace
 
-int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vector<gvm_map_fix>* fixes) {
+namespace {
+
+// Whether an output file can be written where it is named: its folder
+// exists and takes files, and the name is not a folder.  Checked before a
+// drive, not after it.
+bool writable_path(const std::string& path, std::string* why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p(path);
+    if (fs::is_directory(p, ec)) {
+        *why = "it is a folder";
+        return false;
+    }
+    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec)) {
+        *why = "the folder " + folder.string() + " does not exist";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK) != 0 || (fs::exists(p, ec) && access(p.c_str(), W_OK) != 0)) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vector<gvm_map_fix>* fixes,
+                    gvm_sensor_outcome* sensors) {
+    if (std::string why; !opt.png.empty() && !writable_path(opt.png, &why)) {
+        std::fprintf(stderr, "nmea-replay: cannot write %s: %s\n", opt.png.c_str(), why.c_str());
+        return 4;
+    }
+    if (!opt.fixes.empty() || (opt.city_drive && opt.sensors)) {
+        gvm_gps_reset_module();
+        return replay_sensor_fixes(opt, out, fixes, sensors);
+    }
     replay_run run;
     run.out = out;
     run.max_fixes = opt.max_fixes;
@@ -149,8 +294,7 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vec
             }
             for (const tb_fix& f : fixes) run.truth[f.utc_hhmmss] = {f.true_x, f.true_y};
         } else if (!opt.truth.empty() && !read_truth(opt.truth, &run.truth)) {
-            std::fprintf(stderr, "nmea-replay: cannot read %s\n", opt.truth.c_str());
-            rc = 4;
+            rc = 2;
         }
         if (rc == 0) map->print_header(out);
     } else if (opt.position) {
@@ -160,6 +304,8 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vec
     if (rc != 0) {
     } else if (run.map && opt.city_drive) {
         replay_text(drive, opt);
+    } else if (struct stat st{}; ::stat(opt.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        rc = gvm_cli_bad_file(opt.path, "a folder, not a file");
     } else if (plat_serial* s = plat_serial_open_path(opt.path.c_str(), opt.baud)) {
         read_device(s, opt);
         plat_serial_close(s);

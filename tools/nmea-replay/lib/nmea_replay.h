@@ -25,6 +25,10 @@ struct gvm_nmea_replay_options {
     std::string truth;              // true positions of a log's fixes (the track builder's --truth file)
     std::string png;                // with map_dir: a picture of the roads, the raw track and the matched path
     bool road_choice = false;       // with map_dir: the road-choice list after each fix that has one
+    std::string fixes;              // a sensor fix log (the track builder's --fixes) instead of NMEA
+    bool sensors = false;           // the city drive sensor-aided (gyro and odometer)
+    int32_t outage_at = -1;         // with sensors: an outage of the GPS from this second of the drive
+    int32_t outage_seconds = 0;
 };
 
 // Prints one line per fix and one per satellite table; returns 0, or 1 when
@@ -44,5 +48,20 @@ struct gvm_nmea_replay_options {
 // true positions: the city drive's own, or a truth file).  Returns 3 when
 // the map data set cannot be opened, 4 when the truth file cannot be read
 // or the picture cannot be written.
-// `fixes`, when given, gets what each fix of a map run came to.
-int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vector<gvm_map_fix>* fixes = nullptr);
+//
+// With `fixes` (a sensor fix log) or a sensor-aided city drive, each fix goes
+// through the conversion and positioning as a sensor-aided fix, and each
+// CSV line (with or without a map) adds
+//   source,verdict,dr_x,dr_y,err_m,dr_err_m
+// (the position source gps or dr, the newest dead-reckoned point, the
+// errors in metres with the true positions); the summary adds the
+// calibrations learnt beside the true ones and the errors at the end of
+// each outage:
+//   fixes N sensor-aided K source gps G dead-reckoning D none Z; no-kind 0; median error car E m dead-reckoning F m
+//   gyro zero 0.498 deg/s (true 0.500) scale 0.980 (true 0.980) odometer 401 (true 400) m per 1000 pulses
+//   outage 30 s at 300 s: dead-reckoning error N m, car error M m
+// A bad line of the log: "nmea-replay: LOG: line N: reason", exit code 2.
+// `fixes`, when given, gets what each fix of a map run came to; `sensors`
+// what a sensor-aided run came to.
+int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vector<gvm_map_fix>* fixes = nullptr,
+                    gvm_sensor_outcome* sensors = nullptr);

@@ -8,8 +8,8 @@
 #include "engine/render/view/view_state.h"
 
 namespace {
-constexpr const char* k_reason_names[] = {"no position", "satellites", "standstill", "slow",
-                                          "step",        "untrusted",  "transform",  "no kind"};
+constexpr const char* k_reason_names[] = {"no position", "satellites", "standstill", "slow",     "step",
+                                          "untrusted",   "transform",  "no kind",    "standing", "no step"};
 }
 
 gvm_position_run::gvm_position_run(int32_t convert_mode)
@@ -30,6 +30,12 @@ gvm_position_run::gvm_position_run(int32_t convert_mode)
 gvm_position_run::~gvm_position_run() {
     gvm_loc_set_date_source(nullptr);
     gvm_sys_set_app_context(previous_);
+}
+
+void gvm_position_run::start_at(int32_t x, int32_t y) {
+    ctx_.start_x = x;
+    ctx_.start_y = y;
+    gvm_loc_init(&ctx_);
 }
 
 const gvm_loc_state* gvm_position_run::state() const { return gvm_loc_state_of(const_cast<gvm_app_context*>(&ctx_)); }
@@ -54,8 +60,9 @@ void gvm_position_run::on_fix(const gvm_gps_fix& fix, std::FILE* out) {
         reason r = no_kind;
         switch (v) {
             case gvm_loc_verdict::accepted:
+            case gvm_loc_verdict::dead_reckoned:
                 ++accepted_;
-                std::fprintf(out, "accepted");
+                std::fprintf(out, v == gvm_loc_verdict::dead_reckoned ? "dead-reckoned" : "accepted");
                 r = reasons;
                 break;
             case gvm_loc_verdict::no_position:
@@ -75,6 +82,12 @@ void gvm_position_run::on_fix(const gvm_gps_fix& fix, std::FILE* out) {
                 break;
             case gvm_loc_verdict::untrusted:
                 r = untrusted;
+                break;
+            case gvm_loc_verdict::standing:
+                r = standing;
+                break;
+            case gvm_loc_verdict::no_step:
+                r = no_step;
                 break;
             default:
                 break;
@@ -98,5 +111,7 @@ void gvm_position_run::print_summary(std::FILE* out) const {
                  dropped_[slow], dropped_[step], dropped_[untrusted]);
     if (dropped_[transform]) std::fprintf(out, ", transform %u", dropped_[transform]);
     if (dropped_[no_kind]) std::fprintf(out, ", no kind %u", dropped_[no_kind]);
+    if (dropped_[standing]) std::fprintf(out, ", standing %u", dropped_[standing]);
+    if (dropped_[no_step]) std::fprintf(out, ", no step %u", dropped_[no_step]);
     std::fprintf(out, ")\n");
 }

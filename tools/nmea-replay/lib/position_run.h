@@ -24,10 +24,25 @@ class gvm_position_run {
     bool treat(const gvm_gps_fix& fix);
     void print_summary(std::FILE* out) const;
     const gvm_car_state& car() const { return nav_.car; }
+    // Starts positioning again with the car at (x, y), as a device starts
+    // at the position it saved.
+    void start_at(int32_t x, int32_t y);
     const gvm_loc_state* state() const;
 
   private:
-    enum reason : size_t { no_position, satellites, standstill, slow, step, untrusted, transform, no_kind, reasons };
+    enum reason : size_t {
+        no_position,
+        satellites,
+        standstill,
+        slow,
+        step,
+        untrusted,
+        transform,
+        no_kind,
+        standing,
+        no_step,
+        reasons
+    };
     int32_t mode_;
     gvm_app_context ctx_{};
     gvm_nav_state nav_{};

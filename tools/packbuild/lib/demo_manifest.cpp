@@ -82,6 +82,81 @@ image at=18920 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=18840 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=18952 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=20088 gen=placeholder size=*:40x30,4:56x40,5:56x40
+
+# The images the wide landscape tables size their screens from: sizes that
+# keep every element the tables place on the screen, for 480x240 (and the
+# other small displays: *), 480x272 (6), 640x480 (4) and 800x480 (5).
+image at=11816 gen=placeholder size=*:60x40,6:60x40,4:90x65,5:100x65
+image at=11848 gen=placeholder size=*:60x40,6:60x40,4:90x65,5:100x65
+image at=12768 gen=placeholder size=*:80x30,6:80x30,4:120x40,5:120x40
+image at=12688 gen=placeholder size=*:300x28,6:300x32,4:400x60,5:500x60
+image at=1760 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
+image at=1808 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
+image at=11328 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
+image at=2480 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
+image at=11680 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
+image at=1608 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
+image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
+image at=1704 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
+image at=11472 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=11504 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=11536 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=6968 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=6632 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40
+image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40
+image at=11688 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=16280 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=6712 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=15416 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=15384 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=18240 gen=placeholder size=*:480x108,6:480x136,4:640x240,5:800x240
+image at=11792 gen=placeholder size=*:30x30,6:30x34,4:40x50,5:50x50
+image at=11808 gen=placeholder size=*:240x100,6:240x130,4:320x250,5:400x250
+image at=11928 gen=placeholder size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=11904 gen=placeholder size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=11952 gen=placeholder size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=11208 gen=placeholder size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=16584 gen=placeholder size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=19880 gen=placeholder size=*:58x27,6:58x34,4:78x60,5:98x60
+image at=17296 gen=placeholder size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120
+image at=4648 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
+image at=4672 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
+image at=4696 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
+image at=4720 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
+image at=4744 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
+image at=4784 gen=placeholder size=*:42x27,6:44x33,4:58x60,5:74x60
+image at=12624 gen=placeholder size=*:40x27,6:30x33,4:56x60,5:56x60
+image at=12656 gen=placeholder size=*:40x27,6:30x33,4:56x60,5:56x60
+image at=18696 gen=placeholder size=*:300x160,6:300x180,4:370x300,5:480x300
+image at=7112 gen=placeholder size=*:40x40,6:40x40,4:60x60,5:60x60
+image at=18488 gen=placeholder size=*:80x32,6:80x32,4:110x44,5:120x44
+image at=18704 gen=placeholder size=*:80x32,6:80x32,4:110x44,5:120x44
+image at=19288 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320
+image at=16416 gen=placeholder size=*:80x32,6:80x32,4:110x44,5:120x44
+image at=16448 gen=placeholder size=*:80x32,6:80x32,4:110x44,5:120x44
+image at=19296 gen=placeholder size=*:80x32,6:80x32,4:110x44,5:120x44
+image at=20672 gen=placeholder size=*:20x20,6:20x20,4:30x30,5:30x30
+image at=20688 gen=placeholder size=*:60x20,6:60x20,4:90x30,5:90x30
+image at=18032 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=7136 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=7168 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=7200 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=7232 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=7264 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=7296 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=17840 gen=placeholder size=*:200x40,6:200x40,4:300x60,5:300x60
+image at=4200 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4224 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4248 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4272 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4296 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4320 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4344 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4368 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4392 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4416 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=10032 gen=placeholder size=*:300x40,6:300x40,4:400x50,5:400x50
 )";
     return text;
 }

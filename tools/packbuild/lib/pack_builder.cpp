@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "shell/config_file.h"
+#include "shell/params/config_file.h"
 #include "tools/packbuild/lib/art.h"
 #include "tools/packbuild/lib/png_io.h"
 

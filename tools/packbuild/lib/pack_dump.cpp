@@ -15,6 +15,7 @@
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "tools/packbuild/lib/png_io.h"
+#include "tools/packbuild/lib/skin_host.h"
 
 namespace packbuild {
 namespace {
@@ -126,29 +127,9 @@ bool dump_pack(const std::string& pack_path, int skin, int kind, const std::stri
     if (kind == static_cast<int>(GVM_SKIN_KIND_PORTRAIT)) std::swap(w, h);
     std::error_code ec;
     fs::create_directories(out, ec);
-    plat_config c;
-    c.backend = "headless";
-    c.width = w;
-    c.height = h;
-    c.data_dir = folder.parent_path().string();
-    c.runtime_dir = (fs::temp_directory_path() / ("gvm-packdump-" + std::to_string(::getpid()))).string();
-    fs::create_directories(c.runtime_dir, ec);
-    fs::permissions(c.runtime_dir, fs::perms::owner_all, ec);
-    if (plat_init(&c) != 0) {
-        *error = "the platform layer did not start";
-        return false;
-    }
-    gvm_settings settings{};
-    settings.skin_index = static_cast<uint16_t>(skin);
-    gvm_app_context ctx{};
-    ctx.settings = &settings;
-    ctx.screen_width = static_cast<uint16_t>(w);
-    ctx.screen_height = static_cast<uint16_t>(h);
-    gvm_hmi_set_app_context(&ctx);
-    bool ok = gvm_hmi_alloc_bitmap_buffers_of(static_cast<size_t>(w) * h * 3) == 1;
-    if (!ok) *error = "no memory for the bitmap buffers";
-    if (ok) {
-        result->load = gvm_hmi_load_skin("", skin, kind);
+    return with_skin(folder.parent_path().string(), w, h, skin, kind, "gvm-packdump", error, [&](int load) {
+        result->load = load;
+        bool ok = true;
         if (result->load == GVM_SKIN_LOADED) {
             result->cache_bytes = gvm_hmi_layout_cache_fill();
             result->from_cache_file = gvm_hmi_skin_from_cache_file();
@@ -166,14 +147,8 @@ bool dump_pack(const std::string& pack_path, int skin, int kind, const std::stri
             }
             ok = ok && write_tables(out, error);
         }
-    }
-    gvm_hmi_close_resource_pack();
-    gvm_hmi_free_layout_bitmap_cache();
-    gvm_hmi_free_bitmap_buffers();
-    gvm_hmi_set_app_context(nullptr);
-    plat_shutdown();
-    fs::remove_all(c.runtime_dir, ec);
-    return ok;
+        return ok;
+    });
 }
 
 }  // namespace packbuild

@@ -9,7 +9,8 @@
 #include "device/gps/gps_port_scan.h"
 #include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/text/ui_text.h"
-#include "shell/device_services.h"
+#include "shell/device/device_services.h"
+#include "tools/cli_file.h"
 #include "tools/portscan/lib/pty_receiver.h"
 #include "tools/portscan/lib/scan_harness.h"
 
@@ -58,9 +59,11 @@ std::string make_work_dir(const std::string& asked) {
 
 int scan(const gvm_portscan_options& o, std::FILE* out, const std::string& dir) {
     std::string text;
-    if (o.port != 0 && !gvm_read_nmea_log(o.log, &text)) {
-        std::fprintf(stderr, "navi-portscan: cannot read %s\n", o.log.c_str());
-        return 2;
+    if (o.port != 0) {
+        std::string whole;
+        if (const std::string problem = gvm_cli_file_problem(o.log, &whole); !problem.empty())
+            return gvm_cli_bad_file(o.log, problem);
+        gvm_read_nmea_log(o.log, &text);
     }
     if (!gvm_scan_harness_open(dir)) {
         std::fprintf(stderr, "navi-portscan: the platform does not start\n");

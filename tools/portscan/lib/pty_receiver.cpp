@@ -9,11 +9,12 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "tools/cli_file.h"
 
 struct gvm_pty_receiver {
     int master = -1;
@@ -95,8 +96,9 @@ void gvm_pty_receiver_stop(gvm_pty_receiver* r) {
 }
 
 bool gvm_read_nmea_log(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    std::string whole;
+    if (!gvm_cli_file_problem(path, &whole).empty()) return false;
+    std::istringstream in(whole);
     text->clear();
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line[0] == '#') continue;

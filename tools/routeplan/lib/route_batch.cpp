@@ -18,6 +18,7 @@
 #include "engine/nav/route/planner_setup.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
+#include "tools/cli_file.h"
 #include "tools/routeplan/lib/route_explain.h"
 #include "tools/routeplan/lib/route_oracle.h"
 
@@ -171,6 +172,7 @@ struct batch_run {
             out << " | length " << r.length << " m cost " << r.cost << " time " << r.tenths / 10 << " s levels "
                 << levels_text(r.levels);
         out << " | " << r.ms << " ms | result " << r.code;
+        if (r.code != 0) out << " (" << gvm_rp_result_name(r.code) << ")";
         if (oracle) {
             out << std::setprecision(3);
             if (!r.oracle_connected)
@@ -237,7 +239,7 @@ struct batch_run {
         if (!unrouted.empty()) {
             out << "unrouted:";
             for (const auto& [code, n] : unrouted) {
-                out << " code " << code << " " << n.first;
+                out << " code " << code << " (" << gvm_rp_result_name(code) << ") " << n.first;
                 if (oracle) out << " (oracle connects " << n.second << ")";
             }
             out << "\n";
@@ -315,16 +317,14 @@ bool routeplan_parse_pairs(const std::string& text, std::vector<routeplan_pair>*
 int32_t routeplan_batch(const routeplan_batch_options& o, std::ostream& out, std::ostream& err) {
     std::vector<routeplan_pair> pairs = o.pairs;
     if (!o.pairs_file.empty()) {
-        std::ifstream f(o.pairs_file, std::ios::binary);
-        if (!f) {
-            err << "navi-route: cannot read " << o.pairs_file << "\n";
-            return 1;
+        std::string text;
+        if (const std::string problem = gvm_cli_file_problem(o.pairs_file, &text); !problem.empty()) {
+            err << o.pairs_file << ": " << problem << "\n";
+            return 2;
         }
-        std::ostringstream text;
-        text << f.rdbuf();
         int32_t bad = 0;
         std::string reason;
-        if (!routeplan_parse_pairs(text.str(), &pairs, &bad, &reason)) {
+        if (!routeplan_parse_pairs(text, &pairs, &bad, &reason)) {
             err << "navi-route: " << o.pairs_file << " line " << bad << ": " << reason << "\n";
             return 2;
         }
@@ -351,9 +351,13 @@ int32_t routeplan_batch(const routeplan_batch_options& o, std::ostream& out, std
     }
     if (result == 0 && o.random > 0) {
         std::mt19937 rng(o.seed);
+        const auto t0 = clock_type::now();
+        err << "navi-route: choosing " << o.random << " pairs of " << o.min_km << " to " << o.max_km << " km"
+            << std::endl;
+        routeplan_leg_picker picker(rng, o.min_km, o.max_km, &err);
         for (int32_t i = 0; i < o.random; ++i) {
             routeplan_leg leg;
-            if (!routeplan_pick_leg(rng, o.min_km, o.max_km, &leg)) {
+            if (!picker.next(&leg)) {
                 err << "navi-route: no pair of " << o.min_km << " to " << o.max_km << " km with roads at both ends\n";
                 result = 1;
                 break;
@@ -365,6 +369,9 @@ int32_t routeplan_batch(const routeplan_batch_options& o, std::ostream& out, std
             p.dest_y = leg.dest_y;
             pairs.push_back(p);
         }
+        if (result == 0)
+            err << "navi-route: " << pairs.size() << " pairs chosen in " << std::fixed << std::setprecision(1)
+                << ms_since(t0) / 1000.0 << " s; routing them" << std::endl;
         if (result == 0 && !o.save_pairs_file.empty()) {
             std::ofstream f(o.save_pairs_file);
             f << "# navi-route --random " << o.random << " --km " << o.min_km << ":" << o.max_km << " --seed " << o.seed

@@ -61,6 +61,60 @@ bool routeplan_pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, route
     return false;
 }
 
+routeplan_leg_picker::routeplan_leg_picker(std::mt19937& rng, int32_t min_km, int32_t max_km, std::ostream* progress)
+    : rng_(rng), min_km_(min_km), max_km_(max_km), progress_(progress) {
+    gvm_mdb_default_position(&cx_, &cy_);
+    double mx = 1, my = 1;
+    gvm_geo_latitude_factors(cx_, cy_, &mx, &my);
+    // Points within half the longest leg of the map's centre, so that a leg
+    // can join two of them; where roads are sparse there, the reach doubles
+    // every 2000 misses up to about 750 km.
+    base_x_ = max_km * 500.0 / mx;
+    base_y_ = max_km * 500.0 / my;
+    most_ = std::max(1.0, 1500.0 / std::max(max_km, 1));
+}
+
+bool routeplan_leg_picker::grow(size_t wanted) {
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    constexpr int64_t k_most_searches = 400000;
+    const size_t before = pool_.size();
+    while (pool_.size() < wanted && searches_ < k_most_searches) {
+        const double grow =
+            std::min<double>(static_cast<double>(int64_t{1} << std::min<int64_t>(misses_ / 2000, 10)), most_);
+        const auto x = static_cast<int32_t>(cx_ + unit(rng_) * base_x_ * grow),
+                   y = static_cast<int32_t>(cy_ + unit(rng_) * base_y_ * grow);
+        ++searches_;
+        if (has_road(x, y))
+            pool_.push_back({x, y});
+        else
+            ++misses_;
+    }
+    if (progress_)
+        *progress_ << "navi-route: " << pool_.size() << " points near roads, of " << searches_ << " tried" << std::endl;
+    return pool_.size() > before;
+}
+
+bool routeplan_leg_picker::next(routeplan_leg* leg) {
+    if (pool_.empty() && !grow(256)) return false;
+    std::vector<size_t> fits;
+    for (;;) {
+        std::uniform_int_distribution<size_t> any(0, pool_.size() - 1);
+        for (int32_t attempt = 0; attempt < 64; ++attempt) {
+            const point s = pool_[any(rng_)];
+            fits.clear();
+            for (size_t i = 0; i < pool_.size(); ++i) {
+                const double km = gvm_geo_distance_double(s.x, s.y, pool_[i].x, pool_[i].y) / 1000.0;
+                if (km >= min_km_ && km <= max_km_ && (pool_[i].x != s.x || pool_[i].y != s.y)) fits.push_back(i);
+            }
+            if (fits.empty()) continue;
+            const point d = pool_[fits[std::uniform_int_distribution<size_t>(0, fits.size() - 1)(rng_)]];
+            *leg = {s.x, s.y, d.x, d.y};
+            return true;
+        }
+        if (pool_.size() >= 16384 || !grow(pool_.size() * 2)) return false;
+    }
+}
+
 namespace {
 
 // The key a candidate was ranked by: planar distance from the reference
@@ -218,9 +272,10 @@ int32_t routeplan_explain(const routeplan_options& o, std::ostream& out) {
         explain_leg(ctx, o.leg, out);
     } else {
         std::mt19937 rng(o.seed);
+        routeplan_leg_picker picker(rng, o.min_km, o.max_km);
         for (int32_t i = 0; i < o.count && result == 0; ++i) {
             routeplan_leg leg;
-            if (!routeplan_pick_leg(rng, o.min_km, o.max_km, &leg)) {
+            if (!picker.next(&leg)) {
                 out << "no leg of " << o.min_km << " to " << o.max_km << " km with roads at both ends\n";
                 result = 1;
                 break;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 struct routeplan_leg {
     int32_t start_x = 0, start_y = 0;
@@ -25,8 +26,38 @@ struct routeplan_options {
 };
 
 // A leg whose ends lie min..max km apart, both near a road, around the
-// map's default position (the map open in the map database).
+// map's default position (the map open in the map database): one road
+// search per try, for a few legs.
 bool routeplan_pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, routeplan_leg* leg);
+
+// Legs whose ends lie min..max km apart, both near a road, around the map's
+// default position (the map open in the map database).  Points near roads
+// are found once, into a pool that grows (reaching further out where roads
+// are sparse) only when no leg of the length joins two of them; each leg
+// then costs a pass over the pool, not a road search per try.
+class routeplan_leg_picker {
+  public:
+    // progress, when given, hears how the pool grows.
+    routeplan_leg_picker(std::mt19937& rng, int32_t min_km, int32_t max_km, std::ostream* progress = nullptr);
+    // False when no such leg is found within about 750 km of the centre.
+    bool next(routeplan_leg* leg);
+    size_t pool_size() const { return pool_.size(); }
+    int64_t road_searches() const { return searches_; }
+
+  private:
+    struct point {
+        int32_t x, y;
+    };
+    bool grow(size_t wanted);
+
+    std::mt19937& rng_;
+    int32_t min_km_, max_km_;
+    std::ostream* progress_;
+    int32_t cx_ = 0, cy_ = 0;
+    double base_x_ = 1, base_y_ = 1, most_ = 1;
+    int64_t searches_ = 0, misses_ = 0;
+    std::vector<point> pool_;
+};
 
 // 0; 1 when the map cannot be opened or no leg of the asked length is found
 // (the reason is printed).

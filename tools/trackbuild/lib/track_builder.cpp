@@ -88,6 +88,20 @@ bool parse_line(const tb_line& l, tb_track& t, tb_error* error) {
         return parse_span(l, t.jumps, true, -100000.0, 100000.0, "metres", error);
     } else if (k == "sats") {
         return parse_span(l, t.sats, true, 0, 99, "satellites", error);
+    } else if (k == "outage") {
+        return parse_span(l, t.outages, false, 0, 0, "", error);
+    } else if (k == "gyro-bias") {
+        if (!tb_word_count(l, 2, error) || !tb_number(l, 1, -90.0, 90.0, "degrees a second", &v, error)) return false;
+        t.gyro_bias = v;
+    } else if (k == "gyro-scale-error") {
+        if (!tb_word_count(l, 2, error) || !tb_number(l, 1, -50.0, 50.0, "percent", &v, error)) return false;
+        t.gyro_scale_error = v;
+    } else if (k == "gyro-noise") {
+        if (!tb_word_count(l, 2, error) || !tb_number(l, 1, 0, 90.0, "degrees", &v, error)) return false;
+        t.gyro_noise = v;
+    } else if (k == "metres-per-pulse") {
+        if (!tb_word_count(l, 2, error) || !tb_number(l, 1, 0.01, 10.0, "metres", &v, error)) return false;
+        t.metres_per_pulse = v;
     } else {
         return fail(error, l.number, "unknown record: " + std::string(k));
     }
@@ -140,6 +154,12 @@ along position_at(const tb_track& t, const std::vector<double>& lengths, double 
         return {x, y, static_cast<int32_t>(course) % 360, last && metres >= lengths[i]};
     }
     return {t.points.back().x, t.points.back().y, 0, true};
+}
+
+// The turn from one course to the next, clockwise, in -180..180 degrees.
+double turn_between(int32_t from, int32_t to) {
+    double d = std::fmod(double(to) - from + 540.0, 360.0) - 180.0;
+    return d;
 }
 
 int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
@@ -209,6 +229,12 @@ bool tb_build_track(const tb_track& t, std::vector<tb_fix>* fixes, tb_error* err
     const double keep = t.noise_time > 0 ? std::exp(-1.0 / t.noise_time) : 0.0;
     const double fresh = std::sqrt(1.0 - keep * keep);
     double east = 0, north = 0;
+    // The gyro's noise comes from a stream of its own, so that the positions
+    // do not depend on it.
+    std::mt19937 gyro_random(t.seed ^ 0x9e3779b9u);
+    std::normal_distribution<double> gyro_normal(0.0, 1.0);
+    int64_t pulses_so_far = 0;
+    int32_t last_course = 0;
     for (int32_t s = 0;; ++s) {
         if (s >= TB_MAX_FIXES) return fail(error, 0, "the drive takes longer than 86400 fixes");
         const along at = position_at(t, lengths, metres);
@@ -220,7 +246,16 @@ bool tb_build_track(const tb_track& t, std::vector<tb_fix>* fixes, tb_error* err
         f.true_y = at.y;
         f.true_course = at.course;
         f.kmh = at.ended ? 0 : speed_at(t, s);
-        f.has_position = span_at(t.dropouts, s) == nullptr;
+        f.outage = span_at(t.outages, s) != nullptr;
+        f.has_position = span_at(t.dropouts, s) == nullptr && !f.outage;
+        const double turn = s == 0 ? 0.0 : turn_between(last_course, at.course);
+        last_course = at.course;
+        const double reading =
+            turn * (1.0 + t.gyro_scale_error / 100.0) + t.gyro_bias + gyro_normal(gyro_random) * t.gyro_noise;
+        f.gyro = static_cast<int32_t>(std::lround(reading * 100.0));
+        const auto counted = static_cast<int64_t>(std::floor(metres / t.metres_per_pulse));
+        f.pulses = static_cast<int32_t>(counted - pulses_so_far);
+        pulses_so_far = counted;
         const tb_span* count = span_at(t.sats, s);
         f.satellites = count ? static_cast<int32_t>(count->value) : t.satellites;
         double fx = 0, fy = 0;
@@ -241,14 +276,24 @@ bool tb_build_track(const tb_track& t, std::vector<tb_fix>* fixes, tb_error* err
 
 // The course the receiver reports carries the heading error, drawn from a
 // stream of its own so that the positions do not depend on it.
-std::string tb_track_nmea(const tb_track& t, const std::vector<tb_fix>& fixes) {
+std::vector<double> tb_reported_courses(const tb_track& t, const std::vector<tb_fix>& fixes) {
     std::mt19937 random(t.seed ^ 0x5bd1e995u);
     std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<double> courses;
+    courses.reserve(fixes.size());
+    for (const tb_fix& f : fixes)
+        courses.push_back(std::fmod(f.true_course + normal(random) * t.heading_noise + 720.0, 360.0));
+    return courses;
+}
+
+std::string tb_track_nmea(const tb_track& t, const std::vector<tb_fix>& fixes) {
+    const std::vector<double> courses = tb_reported_courses(t, fixes);
     const int64_t start_day = days_from_civil(t.year, t.month, t.day);
     const int32_t start_second = t.hour * 3600 + t.minute * 60 + t.second;
     std::string out;
     char body[256];
-    for (const tb_fix& f : fixes) {
+    for (size_t i = 0; i < fixes.size(); ++i) {
+        const tb_fix& f = fixes[i];
         int32_t y = 0, m = 0, d = 0;
         civil_from_days(start_day + (start_second + f.second) / 86400, &y, &m, &d);
         const std::string lat = f.has_position ? angle_text(f.reported_y, 2) : "";
@@ -258,13 +303,25 @@ std::string tb_track_nmea(const tb_track& t, const std::vector<tb_fix>& fixes) {
         std::snprintf(body, sizeof body, "GPGGA,%06d,%s,%s,%s,%s,%d,%02d,1.0,50.0,M,0.0,M,,", f.utc_hhmmss, lat.c_str(),
                       ns, lon.c_str(), ew, f.has_position ? 1 : 0, f.satellites);
         add_sentence(out, body);
-        const double course = std::fmod(f.true_course + normal(random) * t.heading_noise + 720.0, 360.0);
+        const double course = courses[i];
         std::snprintf(body, sizeof body, "GPRMC,%06d,%s,%s,%s,%s,%s,%.2f,%.1f,%02d%02d%02d,,,A", f.utc_hhmmss,
                       f.has_position ? "A" : "V", lat.c_str(), ns, lon.c_str(), ew, f.kmh * k_knots_per_kmh, course, d,
                       m, y % 100);
         add_sentence(out, body);
     }
     return out;
+}
+
+std::string tb_sensor_truth(const tb_track& t, const std::vector<tb_fix>& fixes) {
+    char line[200];
+    std::snprintf(line, sizeof line, "# sensors gyro-bias %g gyro-scale-error %g gyro-noise %g metres-per-pulse %g\n",
+                  t.gyro_bias, t.gyro_scale_error, t.gyro_noise, t.metres_per_pulse);
+    std::string out = line;
+    for (const tb_span& o : t.outages) {
+        std::snprintf(line, sizeof line, "# outage %d %d\n", o.at, o.seconds);
+        out += line;
+    }
+    return out + tb_track_truth(fixes);
 }
 
 std::string tb_track_truth(const std::vector<tb_fix>& fixes) {

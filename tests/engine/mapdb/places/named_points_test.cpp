@@ -87,6 +87,43 @@ TEST(NamedPoints, NearestWithItsDistance) {
     EXPECT_EQ(gvm_mdb_nearest_road_point(at.x, at.y, 0, 16, text, &d), 0);
 }
 
+// Level 1 first; level 2 only when level 1 has no point within the radius,
+// even when a level-2 point lies nearer than the level-1 answer.  Level-1
+// points split their level-2 cell, whose last slot then holds the sub-page:
+// with three slots the level-2 cell keeps its own named points in slot 1,
+// which only the level-2 search reads.
+TEST(NamedPoints, LevelTwoOnlyWhenLevelOneHasNone) {
+    const std::vector<mapbuild_named_point> level1 = {{metres_from_centre(2000, 0), u"一级点", 1, 1}};
+    const std::vector<mapbuild_named_point> level2 = {{metres_from_centre(0, 300), u"二级点", 1, 2}};
+    ASSERT_EQ(gvm_mdb_grid_parcel_id(2, level1[0].at.x, level1[0].at.y),
+              gvm_mdb_grid_parcel_id(2, level2[0].at.x, level2[0].at.y));
+    mapbuild_model m = mapbuild_demo_model();
+    m.classes[0].slots = 3;
+    std::string error;
+    ASSERT_EQ(mapbuild_add_named_points(level1, 1, &m, &error), 0) << error;
+    ASSERT_EQ(mapbuild_add_named_points(level2, 2, &m, &error), 0) << error;
+    mapdb_test::map_set set("named_levels", m);
+    ASSERT_EQ(set.open(), 0);
+    char16_t text[16];
+    int32_t ox = 0, oy = 0;
+    ASSERT_EQ(gvm_mdb_nearest_point_at_level(1, CX, CY, 5000, text, 32, &ox, &oy), 0);
+    ASSERT_EQ(std::u16string(text), u"一级点") << "level 1 reads its own parcel";
+    ASSERT_EQ(gvm_mdb_nearest_point_at_level(2, CX, CY, 5000, text, 32, &ox, &oy), 0);
+    ASSERT_EQ(std::u16string(text), u"二级点") << "level 2 reads the split cell's own slot";
+    int32_t d = 0;
+    ASSERT_EQ(gvm_mdb_nearest_road_point(CX, CY, 5000, 16, text, &d), 0);
+    EXPECT_EQ(std::u16string(text), u"一级点") << "level 1 answers first";
+    const mapbuild_xy at1 = decoded(level1[0].at);
+    EXPECT_GT(d, (at1.x - CX) / 2);
+    ASSERT_EQ(gvm_mdb_nearest_road_point(CX, CY, 1000, 16, text, &d), 0);
+    EXPECT_EQ(std::u16string(text), u"二级点") << "nothing on level 1 within 1000 m: level 2";
+    const mapbuild_xy at = decoded(level2[0].at);
+    EXPECT_EQ(d, static_cast<int32_t>(std::sqrt(std::pow(double(at.x) - CX, 2) + std::pow(double(at.y) - CY, 2))));
+    d = 0;
+    EXPECT_EQ(gvm_mdb_nearest_road_point(CX, CY, 100, 16, text, &d), GVM_MDB_NOT_FOUND) << "on neither level";
+    EXPECT_EQ(d, 0x7f7f7f7f) << "no distance";
+}
+
 // A tail longer than the buffer is cut to its size - 2 bytes, the last unit staying 0.
 TEST(NamedPoints, TailCutToTheBuffer) {
     named_set set("named_tail", {{metres_from_centre(0, 0), u"ABCDEFGH", 1, 7}});

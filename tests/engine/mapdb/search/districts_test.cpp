@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/mapdb/places/districts.h"
 #include "engine/mapdb/search/district_search.h"
 #include "tools/mapbuild/lib/district_tables.h"
+#include "tools/mapbuild/lib/reports/place_report.h"
 
 namespace {
 
@@ -208,6 +210,38 @@ TEST(Districts, DamagedRecordsAreLeftOutOrRefused) {
     ASSERT_EQ(bad_position.open(), 0);
     const uint32_t first_code = gvm_get_u32(f.data() + code_table);
     EXPECT_EQ(gvm_mdb_district_info(first_code, &info), 211);
+}
+
+// A code table entry that leads to another district's record: the code is
+// not found (the record's own code is not the one asked), and a walk up the
+// parents through it ends instead of going round for ever.
+TEST(Districts, ACodeLeadingToAnotherRecordIsNotFound) {
+    district_set set("district_redirected");
+    const auto& f = set.report.files.at("NAVIDIST.BRV");
+    const uint32_t code_table = gvm_get_u32(f.data() + 12);
+    size_t entry = 0;
+    for (size_t i = 0; i < 8; ++i)
+        if (gvm_get_u32(f.data() + code_table + 8 * i) == 110100) entry = code_table + 8 * i;
+    ASSERT_NE(entry, 0u);
+    // 北京市's entry points at 东城区 (position 5), whose parent is 北京市.
+    set.patch("NAVIDIST.BRV", entry + 4, le32(5));
+    ASSERT_EQ(set.open(), 0);
+    gvm_district_info info;
+    EXPECT_EQ(gvm_mdb_district_info(110100, &info), 1);
+    EXPECT_EQ(info.code, 0u);
+    int32_t x = 5, y = 5;
+    EXPECT_EQ(gvm_mdb_district_centre(110100, &x, &y), 1);
+    ASSERT_EQ(gvm_mdb_district_info(110101, &info), 0) << "the record itself still reads";
+    EXPECT_EQ(std::u16string(info.name), u"东城区");
+    EXPECT_EQ(gvm_mdb_district_ancestor(110101, 1, nullptr), -1) << "no level-1 ancestor through a missing parent";
+    gvm_district_info infos[20];
+    int32_t n = 20;
+    EXPECT_EQ(gvm_srch_districts_by_name(110100, nullptr, 2, 0, &n, infos), 1);
+    std::ostringstream out;
+    ASSERT_EQ(mapbuild_where_report(set.folder, at(1, 1).x, at(1, 1).y, out), 0);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("district 110101  东城区"), std::string::npos) << text;
+    EXPECT_NE(text.find("  in 110100: not found (1)"), std::string::npos) << text;
 }
 
 TEST(Districts, CutFileGives202) {

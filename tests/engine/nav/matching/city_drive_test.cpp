@@ -95,4 +95,25 @@ TEST(CityDrive, NinetyNineInAHundredFixesOnTheirTrueLink) {
               std::string::npos);
 }
 
+// A picture that cannot be written is refused before the drive: no CSV
+// line, exit code 4.
+TEST(CityDrive, AnUnwritablePictureIsRefusedBeforeTheDrive) {
+    for (const std::string& png :
+         {std::string("/nonexistent/folder/drive.png"), std::filesystem::temp_directory_path().string()}) {
+        gvm_nmea_replay_options opt;
+        opt.map_dir = "/nonexistent/map";
+        opt.city_drive = true;
+        opt.png = png;
+        char* text = nullptr;
+        size_t size = 0;
+        std::FILE* out = open_memstream(&text, &size);
+        std::vector<gvm_map_fix> fixes;
+        EXPECT_EQ(gvm_nmea_replay(opt, out, &fixes), 4) << png;
+        std::fclose(out);
+        EXPECT_EQ(size, 0u) << png << ": nothing replayed\n" << std::string(text, size);
+        std::free(text);
+        EXPECT_TRUE(fixes.empty());
+    }
+}
+
 }  // namespace

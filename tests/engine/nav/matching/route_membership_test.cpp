@@ -14,7 +14,7 @@ using namespace match_test;
 // A street east with short cross streets every 1000 units from x 12000:
 // its links are 10000-12000, 12000-13000, 13000-14000, 14000-15500 and
 // 15500-20000.
-enum { STREET, CROSS1, CROSS2, CROSS3, CROSS4, BENT };
+enum { STREET, CROSS1, CROSS2, CROSS3, CROSS4, BENT, LOOP_IN, LOOP, LOOP_OUT };
 constexpr int32_t k_y = 20000;
 
 class RouteLinks : public Matching {
@@ -28,6 +28,13 @@ class RouteLinks : public Matching {
         // A bent road with its points 1000 units apart, for point indexes.
         r.push_back(road({at(30000, 30000), at(31000, 30000), at(32000, 30000), at(33000, 30000), at(34000, 31000),
                           at(35000, 32000)}));
+        // A loop link whose two ends are one junction, between a road that
+        // comes from the west and one that leaves to the south.
+        r.push_back(road({at(38000, k_y), at(40000, k_y)}));
+        r.push_back(
+            road({at(40000, k_y), at(41000, k_y), at(41000, k_y + 1000), at(40000, k_y + 1000), at(40000, k_y)}));
+        r.back().loop = true;
+        r.push_back(road({at(40000, k_y), at(40000, k_y - 2000)}));
         map = new network_map("route_links", r);
     }
     static void TearDownTestSuite() { delete map; }
@@ -188,6 +195,42 @@ TEST_F(RouteLinks, TheLookAheadFollowsTheRouteThroughJunctionsInItsBox) {
             EXPECT_EQ(ref.end_flag, 3) << w.what << ": entered at its first point";
         }
     }
+}
+
+// A loop on the route: the walk leaves it at the junction it entered from
+// and goes on along the route.
+TEST_F(RouteLinks, TheLookAheadGoesRoundALoopLink) {
+    const auto in = map->links_of(LOOP_IN), loop = map->links_of(LOOP), out = map->links_of(LOOP_OUT);
+    ASSERT_EQ(in.size(), 1u);
+    ASSERT_EQ(loop.size(), 1u) << "the loop is one link";
+    ASSERT_EQ(out.size(), 1u);
+    const route_link a{in[0].first, in[0].second}, l{loop[0].first, loop[0].second}, b{out[0].first, out[0].second};
+    const std::vector<gvm_point> pts = shape_of(l.parcel, l.link);
+    ASSERT_EQ(pts.front().x, pts.back().x);
+    ASSERT_EQ(pts.front().y, pts.back().y);
+    plan({a, l, b});
+    const gvm_mdb_road_link r = record(a);
+    const std::vector<gvm_point> a_pts = shape_of(a.parcel, a.link);
+    gvm_loc_state& s = st();
+    s.current_road = {static_cast<uint16_t>(a.link), 0, 0, a.parcel};
+    s.matcher.node_number = static_cast<int16_t>(r.end_node);
+    s.matcher.node_x = a_pts.back().x;
+    s.matcher.node_y = a_pts.back().y;
+    int32_t n = 0;
+    ASSERT_EQ(gvm_mdb_links_at_node(r.parcel, r.end_node, GVM_LOC_NEAR_LINKS, &n, s.near_links), 0);
+    for (int32_t k = 0; k < n; ++k) s.near_links[k].end_flag = 0;
+    s.near_link_count = n;
+    const auto has = [&](const route_link& w, int32_t from) {
+        for (int32_t k = from; k < s.near_link_count; ++k)
+            if (s.near_links[k].link == w.link && s.near_links[k].parcel == w.parcel) return true;
+        return false;
+    };
+    ASSERT_TRUE(has(l, 0)) << "the loop meets the junction";
+    const int32_t before = s.near_link_count;
+    look_ahead();
+    ASSERT_EQ(s.near_link_count, before + 1) << "the road after the loop";
+    EXPECT_TRUE(has(b, before));
+    EXPECT_EQ(s.near_links[before].end_flag, 3) << "entered at its first point";
 }
 
 TEST_F(RouteLinks, TheLookAheadStopsAt99LinksAndWithoutARoute) {

@@ -67,6 +67,9 @@ TEST_F(Positioning, ReceiverLogsEnterOnlyUsableFixes) {
         gvm_gps_reset_module();
         EXPECT_GT(fixes, 0) << entry.path().filename();
         EXPECT_LE(entered, fixes);
+        // The receiver's sentences never make a sensor-aided source.
+        EXPECT_NE(st().fix_kind, GVM_LOC_KIND_SENSOR) << entry.path().filename();
+        EXPECT_EQ(st().dr_seq, -1) << entry.path().filename();
     }
     EXPECT_GT(logs, 5);
 }

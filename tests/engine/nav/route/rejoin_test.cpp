@@ -3,6 +3,7 @@
 // old leg's items after it follow.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -95,6 +96,36 @@ TEST_F(Rejoin, AFarTargetIsReachedThroughTheOldRoute) {
     EXPECT_EQ(joined.y, old[rejoin].y);
     EXPECT_LT(now.front().x, old[rejoin].x);
     EXPECT_GE(now.front().x, car_.x - 50000) << "the new part starts at the car";
+}
+
+// Within reach of the destination the re-route plans afresh from the car
+// to it, on the route first planned and on one already rejoined.
+TEST_F(Rejoin, ANearTargetIsPlannedAfreshFromTheCar) {
+    const mapbuild_xy from = k_.along(0), to = k_.along(1000000);
+    for (const bool rejoined_first : {false, true}) {
+        SCOPED_TRACE(rejoined_first ? "after a rejoin" : "on the first route");
+        ASSERT_EQ(plan(from, to), 0);
+        car_ = {};
+        car_.link = 65535;
+        if (rejoined_first) {
+            car_.x = k_.along(75000).x;
+            car_.y = k_.along(75000).y;
+            ASSERT_EQ(gvm_rp_reroute_to_rejoin(), 0);
+            ASSERT_EQ(st().reroute_mode, 2u);
+        }
+        // 390,000 from the destination, between two junctions, and matched
+        // to no road.
+        car_.x = k_.along(610000).x;
+        car_.y = k_.along(610000).y;
+        ASSERT_EQ(gvm_rp_reroute_to_rejoin(), 0);
+        EXPECT_EQ(st().reroute_mode, 1u) << "a plain re-plan";
+        ASSERT_EQ(header().leg_count, 1u);
+        EXPECT_EQ(header().legs[0].request_start_x, car_.x);
+        EXPECT_EQ(header().legs[0].request_end_x, to.x);
+        ASSERT_FALSE(items().empty());
+        EXPECT_EQ(nodes().back().x, to.x) << "the new leg reaches the destination";
+        EXPECT_LE(std::abs(nodes().front().x - car_.x), 50000) << "and starts at an end of the car's stretch";
+    }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@
 #include "engine/render/view/view_convert.h"
 #include "engine/render/view/view_state.h"
 #include "layer_fixture.h"
-#include "shell/route_readers.h"
+#include "shell/start/route_readers.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/roads/road_network_builder.h"
 #include "tools/routeplan/lib/route_explain.h"

@@ -14,7 +14,7 @@
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/view/map_queries.h"
-#include "shell/route_readers.h"
+#include "shell/start/route_readers.h"
 #include "tests/engine/nav/matching/match_fixture.h"
 #include "tests/engine/render/view/view_fixture.h"
 

@@ -38,6 +38,13 @@ struct refused {
 TEST(JpegErrors, RefusedFilesGiveTheirText) {
     const refused cases[] = {
         {"progressive", encode(100, 75, with([](auto& o) { o.progressive = true; })), text::k_no_sof0},
+        {"progressive, first scan of one component",
+         encode(100, 75, with([](auto& o) { o.progressive_by_component = true; })), text::k_no_sof0},
+        {"progressive grey", encode(100, 75, with([](auto& o) {
+                                        o.progressive = true;
+                                        o.greyscale = true;
+                                    })),
+         text::k_no_sof0},
         {"arithmetic coding", encode(100, 75, with([](auto& o) { o.arithmetic = true; })), text::k_no_sof0},
         {"greyscale", encode(100, 75, with([](auto& o) { o.greyscale = true; })), text::k_truecolour},
         {"APP1 before APP0", encode(100, 75, with([](auto& o) { o.exif_first = true; })), text::k_invalid},

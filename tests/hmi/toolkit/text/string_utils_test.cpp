@@ -6,7 +6,7 @@
 
 #include "hmi/toolkit/text/map_text.h"
 #include "hmi/toolkit/text/string_utils.h"
-#include "shell/records.h"
+#include "shell/start/records.h"
 
 TEST(StringUtils, ComparisonAndNulls) {
     EXPECT_EQ(gvm_hmi_wcscmp(nullptr, nullptr), -1);

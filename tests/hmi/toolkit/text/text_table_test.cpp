@@ -6,7 +6,7 @@
 #include "hmi/toolkit/text/string_utils.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/toolkit.h"
-#include "shell/config.h"
+#include "shell/params/config.h"
 
 namespace {
 std::u16string text(int entry) {

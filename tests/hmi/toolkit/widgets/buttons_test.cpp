@@ -7,7 +7,7 @@
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/widgets/busy.h"
 #include "hmi/toolkit/widgets/buttons.h"
-#include "shell/records.h"
+#include "shell/start/records.h"
 
 namespace {
 

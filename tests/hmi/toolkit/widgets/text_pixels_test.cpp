@@ -18,7 +18,7 @@
 #include "hmi/toolkit/toolkit.h"
 #include "hmi/toolkit/widgets/text_box.h"
 #include "platform/platform.h"
-#include "shell/records.h"
+#include "shell/start/records.h"
 #include "tests/engine/base/fonts/font_fixture.h"
 #include "tools/fontbuild/lib/font_writer.h"
 

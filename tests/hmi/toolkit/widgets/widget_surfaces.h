@@ -13,7 +13,7 @@
 #include "hmi/toolkit/toolkit.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/text_buttons.h"
-#include "shell/config.h"
+#include "shell/params/config.h"
 #include "tests/engine/base/fonts/font_fixture.h"
 
 namespace widget_test {

@@ -40,9 +40,20 @@ uint32_t print_districts(int32_t x, int32_t y, std::ostream& out) {
     }
     uint32_t city = 0;
     const char* lead = "district ";
-    for (uint32_t c = static_cast<uint32_t>(code); c != 0;) {
+    // A sound chain climbs a level each step; a damaged file may loop.
+    constexpr int k_max_steps = 16;
+    int step = 0;
+    for (uint32_t c = static_cast<uint32_t>(code); c != 0; ++step) {
+        if (step == k_max_steps) {
+            out << "  parent chain cut after " << k_max_steps << " districts: the district file loops\n";
+            break;
+        }
         gvm_district_info info;
-        if (gvm_mdb_district_info(c, &info) != 0) break;
+        if (const int32_t ri = gvm_mdb_district_info(c, &info); ri != 0) {
+            out << lead << c << ": " << (ri == GVM_MDB_NOT_FOUND ? "not found" : "damaged record") << " (" << ri
+                << ")\n";
+            break;
+        }
         out << lead;
         print_info(info, out);
         int32_t cx = 0, cy = 0;

@@ -4,12 +4,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/mapdb/dataset/parcel_grid.h"
+#include "tools/cli_file.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/reports/road_report.h"
 #include "tools/mapbuild/lib/roads/road_network_parts.h"
@@ -401,12 +400,10 @@ bool mapbuild_read_road_list(std::string_view text, mapbuild_road_list* out) {
 int32_t mapbuild_import_road_list(const std::string& list_file, const std::string& folder, std::ostream& out,
                                   std::ostream& err) {
     const auto started = std::chrono::steady_clock::now();
-    std::ifstream in(list_file, std::ios::binary);
     std::string text;
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        err << "navi-mapbuild: cannot read " << list_file << "\n";
-        return 1;
+    if (const std::string problem = gvm_cli_file_problem(list_file, &text); !problem.empty()) {
+        err << list_file << ": " << problem << "\n";
+        return 2;
     }
     mapbuild_road_list list;
     const bool read = mapbuild_read_road_list(text, &list);
@@ -421,7 +418,10 @@ int32_t mapbuild_import_road_list(const std::string& list_file, const std::strin
     options.split_links = MAPBUILD_CITY_SPLIT_LINKS;
     mapbuild_road_network net;
     std::string error;
-    const mapbuild_road_set_result r = mapbuild_write_road_set(folder, list.roads, options, list.centre, &net, &error);
+    out << "import: " << list.nodes << " nodes, " << list.links << " links joined into " << list.roads.size()
+        << " roads" << std::endl;
+    const mapbuild_road_set_result r =
+        mapbuild_write_road_set(folder, list.roads, options, list.centre, &net, &error, &out);
     if (r != MAPBUILD_ROAD_SET_WRITTEN) {
         err << "navi-mapbuild: " << list_file;
         if (r == MAPBUILD_ROAD_SET_NOT_BUILT && net.error_road >= 0)

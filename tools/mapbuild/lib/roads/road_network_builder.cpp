@@ -156,7 +156,8 @@ glink make_link(int32_t road, const cut_polyline& cut, size_t from, size_t to) {
 }
 
 // The level-1 links: every road cut at level-1 cell edges and junctions; a
-// piece that would close on itself is cut once more at its middle vertex.
+// piece that would close on itself is cut once more at its middle vertex,
+// but for a whole road asked to stay a loop.
 std::string cut_road(const mapbuild_road& r, int32_t ri, const std::map<mapbuild_xy, int32_t>& uses,
                      std::vector<glink>& out) {
     const std::string which = "road " + std::to_string(ri);
@@ -175,7 +176,7 @@ std::string cut_road(const mapbuild_road& r, int32_t ri, const std::map<mapbuild
         if ((a.x == b.x && on_cell_edge({a.x, 1 + GVM_GRID_MIN_Y})) ||
             (a.y == b.y && on_cell_edge({1 + GVM_GRID_MIN_X, a.y})))
             return which + " runs along a parcel border";
-        if (pts[from] == pts[i]) {
+        if (pts[from] == pts[i] && !(r.loop && from == 0 && last)) {
             if (i - from < 3) return which + " closes on itself in a single stretch";
             const size_t mid = from + (i - from + 1) / 2;
             out.push_back(make_link(ri, cut, from, mid));

@@ -42,6 +42,9 @@ struct mapbuild_road {
     // A road drawn in pieces: the index of the road this piece continues
     // (any piece of it), -1 none.  Pieces of a two-way road may run either way.
     int32_t same_as = -1;
+    // A road whose last point is its first stays one link with both ends at
+    // that junction (a loop); otherwise such a piece is cut at its middle.
+    bool loop = false;
     // Guidance data of each of the road's links, in the link's sign-table
     // entry: the sign text, a part per travel direction (stored joined by
     // "*"; each part "name(direction,direction);text"), the two sign values

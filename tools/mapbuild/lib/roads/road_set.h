@@ -4,6 +4,7 @@
 // classes, around a default position.  The synthetic country and the
 // road-list import both write through it.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ enum mapbuild_road_set_result : int32_t {
 
 // Builds the networks into *net, lays out their data sets and only then
 // creates the folder (when missing) and writes the set.  The reason of a
-// failure goes to *error.
+// failure goes to *error.  With progress, each phase is told there as it
+// starts, with the seconds since the call.
 mapbuild_road_set_result mapbuild_write_road_set(const std::string& folder, const std::vector<mapbuild_road>& roads,
                                                  const mapbuild_road_options& options, mapbuild_xy centre,
-                                                 mapbuild_road_network* net, std::string* error);
+                                                 mapbuild_road_network* net, std::string* error,
+                                                 std::ostream* progress = nullptr);

@@ -1,0 +1,192 @@
+// Dead reckoning through a GPS outage: 100 seeded 10-minute drives at 50 km/h
+// with right-angle turns and stops, then 30 s without GPS position that hold
+// a 90-degree turn; a gyro with a bias of 0.5 degrees a second reading 2%
+// high with 0.1 degrees of noise, an odometer of 0.4 m a pulse.  The figures
+// are the errors of the dead-reckoned point and of the car at the outage's
+// end (median and 95th percentile), once with the outage started from the
+// true state (zero offset 0.05 degrees a second off, odometer 0.5% off) and
+// once after the whole drive with what positioning learnt; and the time per
+// sensor-aided fix without a map.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/base/app_context.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/records/app_records.h"
+#include "engine/nav/positioning/fix_track.h"
+#include "engine/nav/positioning/positioning.h"
+#include "engine/nav/positioning/positioning_state.h"
+#include "tools/trackbuild/lib/fix_log.h"
+#include "tools/trackbuild/lib/track_builder.h"
+
+namespace {
+
+constexpr int32_t k_drives = 100;
+constexpr int32_t k_drive_seconds = 600;  // before the outage
+constexpr int32_t k_outage_seconds = 30;
+constexpr double k_kmh = 50.0;
+constexpr int32_t k_stop_seconds = 15;
+constexpr int32_t k_stops[] = {60, 250, 440};
+constexpr double k_zero_off = 0.05;  // degrees a second, the true-state start
+constexpr double k_odometer_off = 1.005;
+
+// A seeded drive: straight runs of 150 to 500 m joined by right-angle turns,
+// three stops, and the outage from second 600 with a right-angle turn at its
+// middle, driven on for a minute after it.
+tb_track drive(uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> run(150.0, 500.0);
+    std::bernoulli_distribution left(0.5);
+    tb_track t;
+    t.seed = seed;
+    t.noise = 7.0;
+    t.noise_time = 30.0;
+    t.heading_noise = 3.0;
+    t.gyro_bias = 0.5;
+    t.gyro_scale_error = 2.0;
+    t.gyro_noise = 0.1;
+    t.metres_per_pulse = 0.4;
+    t.speeds.push_back({k_kmh, 1});
+    for (int32_t s : k_stops) t.standstills.push_back({s, k_stop_seconds, 0});
+    t.outages.push_back({k_drive_seconds, k_outage_seconds, 0});
+    const double per_second = k_kmh / 3.6;
+    const int32_t moving = k_drive_seconds + k_outage_seconds / 2 - k_stop_seconds * 3;
+    const double turn_at = per_second * moving;  // metres to the outage's turn
+    double fx = 0.031, fy = 0.031;
+    gvm_geo_latitude_factors(419000000, 143000000, &fx, &fy);  // metres per map unit
+    double x = 419000000, y = 143000000, metres = 0;
+    int32_t heading = static_cast<int32_t>(random() % 4) * 90;  // degrees counter-clockwise from east
+    t.points.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y)});
+    auto go = [&](double m) {
+        const double r = heading * 3.14159265358979 / 180.0;
+        x += std::cos(r) * m / fx;
+        y += std::sin(r) * m / fy;
+        metres += m;
+        t.points.push_back({static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
+    };
+    while (metres + 500.0 < turn_at - 100.0) {
+        go(run(random));
+        heading = (heading + (left(random) ? 90 : 270)) % 360;
+    }
+    go(turn_at - metres);
+    heading = (heading + (left(random) ? 90 : 270)) % 360;
+    go(per_second * 75);
+    return t;
+}
+
+struct positioning_run {
+    std::vector<uint64_t> block = std::vector<uint64_t>(gvm_loc_state_size() / 8 + 1);
+    std::vector<uint8_t> view = std::vector<uint8_t>(64);
+    gvm_nav_state nav{};
+    gvm_app_context ctx{};
+    positioning_run() {
+        ctx.positioning_state = block.data();
+        ctx.view_state = view.data();
+        ctx.nav = &nav;
+        ctx.car = &nav.car;
+        gvm_sys_set_app_context(&ctx);
+        gvm_loc_init(&ctx);
+    }
+    ~positioning_run() { gvm_sys_set_app_context(nullptr); }
+    gvm_loc_state& st() { return *gvm_loc_state_of(&ctx); }
+};
+
+struct outage_errors {
+    double dr = 0, car = 0;
+};
+
+// Treats a drive's fixes; at the outage's last fix, the errors.  With
+// `true_start` the state is put right just before the outage.
+outage_errors run_drive(uint32_t seed, bool true_start) {
+    const tb_track track = drive(seed);
+    std::vector<tb_fix> fixes;
+    tb_error e;
+    tb_build_track(track, &fixes, &e);
+    std::vector<tb_log_fix> log;
+    tb_read_fix_log(tb_fix_log(track, fixes), &log, &e);
+    positioning_run run;
+    outage_errors out;
+    const int32_t last = k_drive_seconds + k_outage_seconds - 1;
+    for (size_t i = 0; i < log.size() && static_cast<int32_t>(i) <= last; ++i) {
+        gvm_gps_fix f = tb_gps_fix_of(log[i]);
+        gvm_loc_treat_signal(&f);
+        if (true_start && static_cast<int32_t>(i) == k_drive_seconds - 1) {
+            gvm_loc_state& st = run.st();
+            const tb_fix& now = fixes[i];
+            st.sample.x = now.true_x;
+            st.sample.y = now.true_y;
+            if (st.dr_seq < 0) gvm_loc_push_dr(st, now.true_x, now.true_y);
+            st.dr_heading = std::fmod(450.0 - now.true_course, 360.0);
+            st.limits.gyro_zero = track.gyro_bias + k_zero_off;
+            st.odometer_calibration = static_cast<uint32_t>(track.metres_per_pulse * 1000.0 * k_odometer_off);
+        }
+    }
+    const tb_fix& end = fixes[static_cast<size_t>(last)];
+    gvm_loc_state& st = run.st();
+    const gvm_point dr = st.dr_seq >= 0 ? gvm_loc_dr_point(st, st.dr_seq) : gvm_point{st.good_x, st.good_y};
+    out.dr = gvm_geo_distance_double(dr.x, dr.y, end.true_x, end.true_y);
+    out.car = gvm_geo_distance_double(run.nav.car.x, run.nav.car.y, end.true_x, end.true_y);
+    return out;
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const auto k = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+    return v[std::min(k, v.size() - 1)];
+}
+
+void outage_figures(benchmark::State& state, bool true_start) {
+    std::vector<double> dr, car;
+    for (auto _ : state) {
+        dr.clear();
+        car.clear();
+        for (int32_t k = 0; k < k_drives; ++k) {
+            const outage_errors e = run_drive(static_cast<uint32_t>(k + 1), true_start);
+            dr.push_back(e.dr);
+            car.push_back(e.car);
+        }
+    }
+    state.counters["dr_p50_m"] = percentile(dr, 0.5);
+    state.counters["dr_p95_m"] = percentile(dr, 0.95);
+    state.counters["car_p50_m"] = percentile(car, 0.5);
+    state.counters["car_p95_m"] = percentile(car, 0.95);
+}
+
+void BM_OutageFromTheTrueState(benchmark::State& state) { outage_figures(state, true); }
+BENCHMARK(BM_OutageFromTheTrueState)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OutageAfterTheDrive(benchmark::State& state) { outage_figures(state, false); }
+BENCHMARK(BM_OutageAfterTheDrive)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The per-fix entry with sensor-aided fixes, calibrated, without a map.
+void BM_SensorFixPerFix(benchmark::State& state) {
+    const tb_track track = drive(1);
+    std::vector<tb_fix> fixes;
+    tb_error e;
+    tb_build_track(track, &fixes, &e);
+    std::vector<tb_log_fix> log;
+    tb_read_fix_log(tb_fix_log(track, fixes), &log, &e);
+    std::vector<gvm_gps_fix> gps;
+    for (const tb_log_fix& f : log) gps.push_back(tb_gps_fix_of(f));
+    positioning_run run;
+    run.ctx.start_calibration = 400;
+    gvm_loc_init(&run.ctx);
+    size_t i = 0;
+    for (auto _ : state) {
+        gvm_gps_fix f = gps[i];
+        gvm_loc_treat_signal(&f);
+        if (++i == gps.size()) {
+            i = 0;
+            gvm_loc_init(&run.ctx);
+        }
+    }
+    benchmark::DoNotOptimize(run.nav.car);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_SensorFixPerFix);
+
+}  // namespace

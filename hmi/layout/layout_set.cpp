@@ -1,0 +1,63 @@
+// The one layout variable set of the program, and the lookups over the
+// generated tables.
+#include <cstring>
+
+#include "hmi/layout/layout.h"
+
+namespace {
+gvm_layout_set g_set{};
+gvm_layout_apart g_apart{};
+}  // namespace
+
+gvm_layout_set& gvm_hmi_layout_set() { return g_set; }
+gvm_layout_apart& gvm_hmi_layout_apart() { return g_apart; }
+
+const gvm_layout_field_info* gvm_layout_fields(size_t* count) {
+    if (count) *count = GVM_LAYOUT_FIELD_COUNT;
+    return GVM_LAYOUT_FIELDS;
+}
+
+const gvm_layout_table_info* gvm_layout_tables(size_t* count) {
+    if (count) *count = GVM_LAYOUT_TABLE_COUNT;
+    return GVM_LAYOUT_TABLES;
+}
+
+const gvm_layout_table_info* gvm_layout_find_table(const char* name) {
+    if (!name) return nullptr;
+    for (size_t t = 0; t < GVM_LAYOUT_TABLE_COUNT; ++t)
+        if (!std::strcmp(GVM_LAYOUT_TABLES[t].name, name)) return &GVM_LAYOUT_TABLES[t];
+    return nullptr;
+}
+
+int64_t gvm_layout_field_value(const gvm_layout_set& set, const gvm_layout_apart& apart, size_t field) {
+    if (field >= GVM_LAYOUT_FIELD_COUNT) return 0;
+    const gvm_layout_field_info& f = GVM_LAYOUT_FIELDS[field];
+    const auto* base = f.apart ? reinterpret_cast<const uint8_t*>(&apart) : reinterpret_cast<const uint8_t*>(&set);
+    const uint8_t* p = base + f.offset;
+    switch (f.type) {
+        case GVM_LAYOUT_I16: {
+            int16_t v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+        case GVM_LAYOUT_U16: {
+            uint16_t v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+        case GVM_LAYOUT_U8:
+            return *p;
+        default: {
+            uint32_t v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+    }
+}
+
+int gvm_hmi_run_layout_table(const char* name, const gvm_layout_input& in) {
+    const gvm_layout_table_info* t = gvm_layout_find_table(name);
+    if (!t) return 0;
+    t->run(in, g_set, g_apart);
+    return 1;
+}

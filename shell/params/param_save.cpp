@@ -1,0 +1,189 @@
+// Saving by mask, the start-up load, the write test and the traffic file.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "device/device_services.h"
+#include "engine/base/byte_order.h"
+#include "hmi/screens/map/map_screens.h"
+#include "hmi/toolkit/sys_wrappers.h"
+#include "platform/platform.h"
+#include "shell/params/config.h"
+#include "shell/params/main_params.h"
+#include "shell/params/param_container.h"
+#include "shell/params/params.h"
+#include "shell/start/records.h"
+#include "shell/start/shell_state.h"
+#include "shell/params/user_data.h"
+
+namespace {
+
+constexpr gvm_param_header k_tmc_header{"Brenvora Navi TMC", 0, 20100916};
+constexpr size_t k_tmc_size = GVM_TRAFFIC_SERVICE_SIZE;
+
+uint8_t* traffic_record() {
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    return ctx ? static_cast<uint8_t*>(ctx->traffic_service) : nullptr;
+}
+
+void put_word(uint8_t* record, size_t index, uint32_t value) { gvm_put_u32(record + 4 * index, value); }
+
+int write_test_file(const char* path) {
+    FILE* f = gvm_hmi_fopen(path, "w+b");
+    if (!f) return -1;
+    const uint8_t one = 0;
+    int r = gvm_hmi_fwrite(&one, 1, 1, f) == 1 ? 0 : 1;
+    r = std::fclose(f) == 0 ? r : 1;
+    return r;
+}
+
+void show(const char16_t* text) { gvm_hmi_message_box(nullptr, text, nullptr, 0); }
+
+}  // namespace
+
+// Every group asked for is saved even after one failed; the first failure
+// is the answer.
+int gvm_hmi_save_params(uint32_t mask) {
+    if (gvm_hmi_config().deferred_saving && gvm_hmi_shell().save_busy == 1) {
+        gvm_hmi_shell().pending_save_mask |= mask;
+        return GVM_PARAM_OK;
+    }
+    if (mask == GVM_SAVE_ALL) {
+        gvm_tmc_apply_display_mode();
+        return gvm_hmi_save_all_params();
+    }
+    int first = GVM_PARAM_OK;
+    auto keep = [&first](int r) {
+        if (first == GVM_PARAM_OK) first = r;
+    };
+    if (mask & GVM_MAIN_ALL) {
+        gvm_tmc_apply_display_mode();
+        keep(gvm_hmi_save_main_params(mask));
+    }
+    if (mask & GVM_SAVE_USER_POINTS) keep(gvm_hmi_save_addr_params(1));
+    if (mask & GVM_SAVE_ADDRESS_GROUPS) keep(gvm_hmi_save_addr_params(2));
+    if (mask & GVM_SAVE_STORED_TRACKS) keep(gvm_hmi_save_stored_tracks());
+    if (mask & GVM_SAVE_RECORDING_TRACK) keep(gvm_hmi_save_recording_track());
+    if (mask & GVM_SAVE_SAVED_ROUTES) keep(gvm_hmi_save_route_params());
+    if ((mask & GVM_SAVE_TRAFFIC) && traffic_record()) keep(gvm_hmi_save_tmc_file());
+    return first;
+}
+
+void gvm_hmi_run_pending_save() {
+    gvm_shell_state& sh = gvm_hmi_shell();
+    if (!gvm_hmi_config().deferred_saving || !sh.pending_save_mask || sh.save_busy == 1) return;
+    if (sh.save_retry_wait > 0) {
+        --sh.save_retry_wait;
+        return;
+    }
+    const uint32_t mask = sh.pending_save_mask;
+    sh.pending_save_mask = 0;
+    if (gvm_hmi_save_params(mask) == GVM_PARAM_OK) {
+        sh.save_retry_ticks = 0;
+        return;
+    }
+    sh.pending_save_mask |= mask;
+    sh.save_retry_ticks =
+        sh.save_retry_ticks == 0 ? 1 : std::min<uint16_t>(2 * sh.save_retry_ticks, GVM_SAVE_RETRY_MAX_TICKS);
+    sh.save_retry_wait = sh.save_retry_ticks;
+}
+
+int gvm_hmi_save_all_params() {
+    int first = GVM_PARAM_OK;
+    for (int r : {gvm_hmi_save_main_params(GVM_MAIN_ALL), gvm_hmi_save_addr_params(0), gvm_hmi_save_stored_tracks(),
+                  gvm_hmi_save_recording_track(), gvm_hmi_save_route_params()})
+        if (first == GVM_PARAM_OK) first = r;
+    return first;
+}
+
+void gvm_hmi_close_all_params() {
+    gvm_hmi_close_addr_params();
+    gvm_hmi_close_main_params();
+    gvm_hmi_close_track_params();
+    gvm_hmi_close_route_params();
+}
+
+int gvm_hmi_load_all_params() {
+    gvm_hmi_check_main_params(gvm_hmi_load_main_params());
+    gvm_hmi_check_addr_params(gvm_hmi_load_addr_params());
+    gvm_hmi_check_track_params(gvm_hmi_load_track_params());
+    int routes = gvm_hmi_load_route_params();
+    gvm_hmi_check_route_params(routes);
+    gvm_hmi_load_plugin_points();
+    gvm_hmi_load_tmc_file();
+    return routes;
+}
+
+void gvm_hmi_default_place_names() {
+    gvm_hmi_default_frequent_places();
+    gvm_hmi_default_address_groups();
+}
+
+int gvm_hmi_test_param_folder() {
+    char path[GVM_PARAM_PATH_SIZE];
+    char folder[GVM_PARAM_PATH_SIZE];
+    if (int r = gvm_hmi_param_test_path(path, sizeof path); r != GVM_PARAM_OK) return r;
+    if (int r = gvm_hmi_param_folder_path(folder, sizeof folder); r != GVM_PARAM_OK) return r;
+    int r = write_test_file(path);
+    if (r < 0) {
+        gvm_hmi_create_directory(folder);
+        r = write_test_file(path);
+    }
+    if (r < 0) {
+        show(u"\u5361\u5199\u4fdd\u62a4,\u6587\u4ef6\u4e0d\u80fd\u6b63\u5e38\u4fdd\u5b581!");
+        return GVM_PARAM_WRITE_FAILED;
+    }
+    if (r > 0) {
+        show(u"\u5361\u5199\u4fdd\u62a4,\u6587\u4ef6\u4e0d\u80fd\u6b63\u5e38\u4fdd\u5b582!");
+        return GVM_PARAM_WRITE_FAILED;
+    }
+    return GVM_PARAM_OK;
+}
+
+void gvm_hmi_open_tmc_file() {
+    uint8_t* record = traffic_record();
+    char path[GVM_PARAM_PATH_SIZE];
+    if (!record || gvm_hmi_tmc_path(path, sizeof path) != GVM_PARAM_OK || plat_file_exists(path)) return;
+    std::memset(record, 0, k_tmc_size);
+    gvm_hmi_Reset_TMC();
+    put_word(record, 5, 0xFFFFFFFFu);
+    put_word(record, 0, 1);
+    gvm_hmi_save_tmc_file();
+}
+
+int gvm_hmi_save_tmc_file() {
+    uint8_t* record = traffic_record();
+    char path[GVM_PARAM_PATH_SIZE];
+    char folder[GVM_PARAM_PATH_SIZE];
+    if (!record) return GVM_PARAM_BAD_RECORDS;
+    if (int r = gvm_hmi_tmc_path(path, sizeof path); r != GVM_PARAM_OK) return r;
+    if (int r = gvm_hmi_tmc_folder_path(folder, sizeof folder); r != GVM_PARAM_OK) return r;
+    std::vector<uint8_t> image;
+    gvm_hmi_put_param_header(image, k_tmc_header);
+    gvm_hmi_image_put_bytes(image, GVM_PARAM_HEADER_SIZE, {record, k_tmc_size});
+    return gvm_hmi_commit_file(path, image, folder);
+}
+
+int gvm_hmi_load_tmc_file() {
+    uint8_t* record = traffic_record();
+    char path[GVM_PARAM_PATH_SIZE];
+    if (!record) return GVM_PARAM_BAD_RECORDS;
+    if (int r = gvm_hmi_tmc_path(path, sizeof path); r != GVM_PARAM_OK) return r;
+    gvm_hmi_open_tmc_file();
+    std::vector<uint8_t> image;
+    if (int r = gvm_hmi_read_file(path, &image, GVM_PARAM_HEADER_SIZE + k_tmc_size); r != GVM_PARAM_OK) return r;
+    if (image.size() < GVM_PARAM_HEADER_SIZE + k_tmc_size) return GVM_PARAM_DAMAGED;
+    std::memcpy(record, image.data() + GVM_PARAM_HEADER_SIZE, k_tmc_size);
+    return GVM_PARAM_OK;
+}
+
+void gvm_hmi_close_tmc_file() {}
+
+void gvm_hmi_Reset_TMC() {
+    if (uint8_t* record = traffic_record()) {
+        put_word(record, 0, 0);
+        put_word(record, 1, 5);
+        put_word(record, 2, 0);
+    }
+}

@@ -1,0 +1,41 @@
+// What the lower layers ask of the layers above them (and the map view of
+// guidance beside it), installed once at the start of every run: the screen
+// table, the hooks of the toolkit and the map view, those of text input (the
+// keypad dictionary for the graphics start-up), of the GPS port scan, of the
+// settings screens and of the card-removal handling.  Lower code never names
+// a higher function; it calls these.
+#include "engine/nav/guidance_seam.h"
+#include "engine/render/render_hooks.h"
+#include "engine/render/style/label_pass.h"
+#include "hmi/screens/map/map_drawing_hooks.h"
+#include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/settings/settings_screens.h"
+#include "hmi/toolkit/memory.h"
+#include "hmi/toolkit/screens/screen_drawing.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/screens/window.h"
+#include "hmi/toolkit/toolkit_hooks.h"
+#include "shell/device/device_services.h"
+#include "shell/events/external_commands.h"
+#include "shell/start/route_readers.h"
+#include "shell/events/screen_table.h"
+#include "shell/start/shell_state.h"
+#include "shell/start/text_input_link.h"
+
+void gvm_hmi_install_layer_hooks() {
+    gvm_hmi_install_screen_table();
+    gvm_hmi_set_toolkit_hooks(
+        {gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay, gvm_hmi_help_get_image});
+    gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
+                         gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag,
+                         AllocMemory, gvm_hmi_free_memory, gvm_hmi_get_main_window, gvm_hmi_get_current_screen,
+                         gvm_hmi_get_screen_view, gvm_hmi_draw_3d_sky, gvm_hmi_display_values_record});
+    gvm_md_set_shield_text_hook(gvm_hmi_draw_centred_shield_text);
+    gvm_md_set_guidance_hooks({gvm_rg_get_junction_view_mode, gvm_rg_get_maneuver_count, gvm_rg_get_maneuver,
+                               gvm_rg_get_compound_maneuvers, gvm_rg_demo_get_progress});
+    gvm_hmi_install_route_hooks();
+    gvm_hmi_install_text_input_hooks();
+    gvm_hmi_install_port_scan_hooks();
+    gvm_hmi_install_card_watch_hooks();
+    gvm_hmi_install_external_command_hooks();
+}

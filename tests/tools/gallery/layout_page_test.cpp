@@ -1,0 +1,62 @@
+// The gallery's layouts page over demo packs: one frame per group with
+// given positions, and coverage that counts every field of the set once
+// per table.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hmi/layout/layout.h"
+#include "tools/gallery/lib/layout_page.h"
+#include "tools/packbuild/lib/pack_builder.h"
+
+namespace fs = std::filesystem;
+
+TEST(LayoutPage, FramesAndCoverageOf480x240) {
+    const fs::path root = fs::temp_directory_path() / ("gvm-gallery-test-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(packbuild::write_demo_packs((root / "kit").string(), false, &written, &error, {"RES_480x240_H"}))
+        << error;
+    gallery::layout_page_options o;
+    o.kit = (root / "kit").string();
+    o.table = "480x240";
+    o.coverage = true;
+    gallery::layout_page_result r;
+    ASSERT_TRUE(gallery::run_layout_page(o, &r, &error)) << error;
+    EXPECT_TRUE(r.frames.empty()) << "no --out, no frames";
+    int fields = 0, given = 0;
+    for (const gallery::coverage_line& c : r.coverage) {
+        EXPECT_EQ(c.table, "480x240");
+        fields += c.given + c.rule + c.gap + c.missing;
+        given += c.given;
+    }
+    EXPECT_EQ(static_cast<size_t>(fields), GVM_LAYOUT_FIELD_COUNT);
+    EXPECT_GT(given, 400);
+
+    // The frames of one family: its groups with given positions.
+    o.coverage = false;
+    o.family = "settings";
+    o.out = (root / "frames").string();
+    r = {};
+    ASSERT_TRUE(gallery::run_layout_page(o, &r, &error)) << error;
+    std::map<std::string, bool> frames;
+    for (const std::string& f : r.frames) {
+        EXPECT_TRUE(fs::exists(f)) << f;
+        frames[fs::path(f).stem().string()] = true;
+    }
+    EXPECT_TRUE(frames.count("MainMenuLayout"));
+    EXPECT_TRUE(frames.count("GpsStatusLayout"));
+    EXPECT_FALSE(frames.count("DialogLayout")) << "a toolkit group";
+    // A table that does not exist, and a kit without the pack.
+    o.table = "1x1";
+    EXPECT_FALSE(gallery::run_layout_page(o, &r, &error));
+    o.table = "800x480";
+    EXPECT_FALSE(gallery::run_layout_page(o, &r, &error));
+    EXPECT_NE(error.find("no resource pack"), std::string::npos) << error;
+    fs::remove_all(root);
+}

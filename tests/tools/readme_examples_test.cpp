@@ -1,0 +1,231 @@
+// The example commands of the tools' READMEs, run on fixtures the data
+// builders write: each README still shows the command's form, the command
+// runs, its first line holds the words given, and the sample output the
+// README shows is what the command prints today (numbers aside).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/tools/command_run.h"
+#include "tests/tools/datakit/kit_copy.h"
+#include "tools/jpeg2png/lib/jpeg_oracle.h"
+#include "tools/jpeg2png/lib/test_pictures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct example {
+    const char* readme;   // under tools/
+    const char* form;     // as the README shows it (runs of white space match any)
+    int stage;            // commands of a stage run side by side, after the stages before
+    const char* command;  // in the fixture folder; {kit} is the demo kit; null: too heavy to run here
+    int code;             // its exit code
+    const char* first;    // words its first line holds
+    const char* sample;   // a line of the README's sample output it prints (numbers aside), or null
+};
+
+// City-centre coordinates of the demo kit.
+#define CENTRE "410600000 81160000"
+
+const example k_examples[] = {
+    // Fixtures of the later stages.
+    {"trackbuild", "navi-trackbuild track DESCRIPTION [--nmea LOG] [--fixes LOG] [--truth FILE]", 0,
+     "navi-trackbuild track drive.txt --nmea drive.nmea --truth drive.truth", 0, "fixes", nullptr},
+    {"trackbuild", "navi-trackbuild route LIST --out FILE", 0, "navi-trackbuild route list.txt --out saved.route", 0,
+     "1 legs, 784 bytes", nullptr},
+    {"stylebuild", "navi-stylebuild --dump OUT.txt", 0, "navi-stylebuild --dump styles.txt", 0, "", nullptr},
+    {"dictbuild", "navi-dictbuild --out FILE --demo", 0, "navi-dictbuild --out t.pak --demo", 0,
+     "bytes written to t.pak", nullptr},
+    {"configbuild", "navi-configbuild --default RESOLUTION_ID OUT.dll", 0,
+     "navi-configbuild --default 100 NaviConfig.dll", 0, "", nullptr},
+    // Every image of the demo skins: seconds under the sanitizers.
+    {"packbuild", "navi-packbuild --out FILE [--manifest FILE] [--class N] [--skins 0,1,..] [--raw]", 0, nullptr, 0,
+     nullptr, nullptr},
+    {"voicebuild", "navi-voicebuild --list FILE --out FOLDER [--cantonese]", 0,
+     "navi-voicebuild --list phrases.txt --out voice", 0, "voice/VOICEWAVH.VPK: 1 phrases", nullptr},
+    {"http-get", "navi-http-get [options] --serve BEHAVIOUR /PATH", 0, "navi-http-get --serve chunked /x", 0,
+     "result 0 (ok)", "result 0 (ok), status 1 (data), 416 bytes, progress 0 416"},
+    {"jpeg2png", "navi-jpeg2png IN.jpg OUT.png [--compare]", 0, "navi-jpeg2png in.jpg out.png --compare", 0, "ours",
+     "800x480 4:2:0 ours 3.10 ms, libjpeg-turbo 1.80 ms, 1.72x, max diff 1"},
+    {"jpeg2png", "\"Progressive JPEGs not supported\"", 0, "navi-jpeg2png progressive.jpg p.png", 1,
+     "Progressive JPEGs not supported", nullptr},
+    {"mapbuild", "navi-mapbuild --out DIR write the demo set", 0, "navi-mapbuild --out demo", 0, "wrote 6 files",
+     nullptr},
+    {"mapbuild", "navi-mapbuild --inspect DIR [--dump CLASS PARCEL SLOT FILE]", 0, "navi-mapbuild --inspect {kit}", 0,
+     "title: ", nullptr},
+    {"mapbuild", "navi-mapbuild --roads DIR X Y", 0, "navi-mapbuild --roads {kit} " CENTRE, 0,
+     "nearest road: ", nullptr},
+    {"mapbuild", "navi-mapbuild --where DIR X Y", 0, "navi-mapbuild --where {kit} " CENTRE, 0, "district 990101",
+     nullptr},
+    {"mapbuild", "navi-mapbuild --poi DIR X Y", 0, "navi-mapbuild --poi {kit} " CENTRE, 0, "POI index ", nullptr},
+    {"mapbuild", "navi-mapbuild --crossings DIR X Y ROAD", 0, "navi-mapbuild --crossings {kit} " CENTRE " 东风大道", 0,
+     "roads named like 东风大道", nullptr},
+    {"mapbuild", "navi-mapbuild --command DIR X Y [MODE [VX VY]...]", 0, "navi-mapbuild --command {kit} " CENTRE, 0,
+     "(TNC,", nullptr},
+    {"mapbuild", "navi-mapbuild --districts DIR CODE [KEYWORD]", 0, "navi-mapbuild --districts {kit} -1", 0,
+     "districts of -1: ", nullptr},
+    {"mapbuild", "navi-mapbuild --country DIR --links N --seed S", 0, nullptr, 0, nullptr, nullptr},
+    {"maprender", "navi-maprender [--data KIT] --style CLASS LEVEL [--night]", 0,
+     "navi-maprender --data {kit} --style 1 5", 0, "class 1 at level 5", nullptr},
+    {"maprender", "navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]", 0, nullptr, 0, nullptr,
+     nullptr},
+    {"maprender", "./setup.sh build", 0, nullptr, 0, nullptr, nullptr},
+    {"maprender", "build/release/bin/navi-route --map build/kit --from 410757568,80933625", 0, nullptr, 0, nullptr,
+     nullptr},
+    {"packbuild", "navi-packbuild --dump PACK --skin N --kind 1|2 --out FOLDER", 0,
+     "navi-packbuild --dump {kit}/RES_800x480_H/BrenvoraNaviMain.dll --skin 1 --kind 1 --out skin", 0,
+     "load 0 (loaded)", nullptr},
+    {"routeplan", "navi-route --map DIR --explain --from X,Y --to X,Y", 0,
+     "navi-route --map {kit} --explain --from 410600000,81160000 --to 410650000,81160000", 0, "leg ", nullptr},
+    {"routeplan", "navi-route --map DIR (--pairs FILE | --from X,Y --to X,Y", 0,
+     "navi-route --map {kit} --from 410600000,81160000 --to 410650000,81160000", 0, "pair 1: ", nullptr},
+    {"say", "navi-say --kit build/demo-kit --text \"前方三百米右转\" --speaker 1 --out a.wav", 0,
+     "navi-say --kit {kit} --text 前方三百米右转 --speaker 1 --out a.wav", 0, "a.wav: 16000 Hz",
+     "a.wav: 16000 Hz, 16-bit, mono, 0.91 s, 29172 bytes"},
+    {"say", "navi-say --kit build/demo-kit --phrases 152 184 --out b.wav", 0,
+     "navi-say --kit {kit} --phrases 152 184 --out b.wav", 0, "b.wav: 16000 Hz", nullptr},
+    {"datakit", "navi-datakit --out FOLDER", 0, nullptr, 0, nullptr, nullptr},
+    {"dictbuild", "navi-dictbuild --query FILE --district CODE --prefix 北", 0, nullptr, 0, nullptr, nullptr},
+    {"fontbuild", "navi-fontbuild --out FOLDER", 0, nullptr, 0, nullptr, nullptr},
+
+    // Commands on the fixtures above.
+    {"stylebuild", "navi-stylebuild DESCRIPTION SYMBOL.dll RENDER.dll", 1,
+     "navi-stylebuild styles.txt symbol.dll render.dll", 0, "", nullptr},
+    {"dictbuild", "navi-dictbuild --query FILE --list", 1, "navi-dictbuild --query t.pak --list", 0, "\t", nullptr},
+    {"dictbuild", "navi-dictbuild --query FILE --strokes hij", 1, "navi-dictbuild --query t.pak --strokes hij", 0, "",
+     nullptr},
+    {"dictbuild", "navi-dictbuild --filter BJ names.txt", 1, "navi-dictbuild --filter BJ names.txt", 0, "北京",
+     nullptr},
+    {"nmea-replay",
+     "nmea-replay [--mode N] [--tolerance N] [--chunk BYTES] [--baud RATE] [--count FIXES] [--idle-ms MS] LOG|DEVICE",
+     1, "nmea-replay drive.nmea", 0, "fix 12:00:00",
+     "fix 03:07:21 lat -37.7847933 lon 175.3148900 alt 60 m speed 1.65 km/h course 181 used 8 flags 0x1 status 0"},
+    {"nmea-replay", "With `--position` each fix", 1, "nmea-replay --position drive.nmea", 0, "12:00:00 accepted",
+     "12:03:28 accepted heading 90 speed 0 x 48124800 y 152483238 flags 0x08000000"},
+    {"nmea-replay", "nmea-replay --map DIR [--convert MODE] [--truth FILE] [--png FILE] LOG|DEVICE", 1,
+     "nmea-replay --map {kit} --truth drive.truth drive.nmea", 0, "time,raw_x,raw_y,x,y,parcel,link,state,quality,us",
+     "fixes 2153 right-link 2138 (99.3%) mean 3.2 us p99 14.2 us; limits near-links 0 segments 0 candidates 0"},
+    // The receiver plays at line speed: too slow and too timing-bound here.
+    {"portscan", "navi-portscan --receiver LOG --port N [--rate RATE] [--start OFFSET]", 1, nullptr, 0, nullptr,
+     nullptr},
+};
+
+// The fixtures' own text inputs.
+void write_inputs(const fs::path& d) {
+    std::ofstream(d / "drive.txt") << "point 410600000 81160000\npoint 410650000 81160000\nspeed 36 60\n";
+    std::ofstream(d / "list.txt") << "leg\nrequest 1 2 3 4\nitem 1 2 0 100 10 0 1 410600000 81160000 62609054\n";
+    std::ofstream(d / "phrases.txt") << "1\t3\t前方\n";
+    std::ofstream(d / "names.txt") << "北京\n上海\n";
+    const auto jpeg = [&](const char* name, bool progressive) {
+        gvm_jpeg_encode_options o;
+        o.progressive = progressive;
+        const std::vector<uint8_t> b = gvm_jpeg_encode(gvm_make_test_picture(gvm_picture_kind::scene, 320, 240, 5), o);
+        std::ofstream(d / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    jpeg("in.jpg", false);
+    jpeg("progressive.jpg", true);
+}
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs of white space as one space.
+std::string squeezed(const std::string& text) { return std::regex_replace(text, std::regex("[ \t\r\n]+"), " "); }
+
+// Numbers (with their sign and decimals) as '#'.
+std::string numbers_out(const std::string& line) { return std::regex_replace(line, std::regex("-?[0-9][0-9.]*"), "#"); }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+fs::path fresh_folder(const std::string& name) {
+    const char* out = std::getenv("GVM_TEST_OUT");
+    const fs::path d =
+        fs::path(out && *out ? out : fs::temp_directory_path().string()) / (name + "-" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+}  // namespace
+
+TEST(ReadmeExamples, TheToolsReadmesShowWhatTheCommandsDo) {
+    const fs::path dir = fresh_folder("readme_examples");
+    const fs::path kit = dir / "kit";
+    std::string error;
+    ASSERT_TRUE(kit_copy::make(kit, &error)) << error;
+    write_inputs(dir);
+
+    const fs::path tools = fs::path(GVM_SOURCE_DIR) / "tools";
+    std::vector<command_result> results(std::size(k_examples));
+    for (int stage = 0; stage < 2; ++stage) {
+        std::vector<size_t> rows;
+        for (size_t i = 0; i < std::size(k_examples); ++i)
+            if (k_examples[i].stage == stage && k_examples[i].command) rows.push_back(i);
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 4; ++w)
+            workers.emplace_back([&] {
+                for (size_t n = next++; n < rows.size(); n = next++) {
+                    const example& e = k_examples[rows[n]];
+                    const std::string command = replaced(e.command, "{kit}", kit.string());
+                    results[rows[n]] = run_command("cd " + dir.string() + " && " + GVM_BIN_DIR + "/" + command);
+                }
+            });
+        for (std::thread& t : workers) t.join();
+    }
+
+    for (size_t i = 0; i < std::size(k_examples); ++i) {
+        const example& e = k_examples[i];
+        const std::string readme = read_text(tools / e.readme / "README.md");
+        EXPECT_NE(squeezed(readme).find(squeezed(e.form)), std::string::npos)
+            << "tools/" << e.readme << "/README.md no longer shows: " << e.form;
+        if (!e.command) continue;
+        const command_result& r = results[i];
+        EXPECT_EQ(r.code, e.code) << e.command << "\n" << r.output;
+        const std::string first = r.output.substr(0, r.output.find('\n'));
+        EXPECT_NE(first.find(e.first), std::string::npos) << e.command << ": first line\n" << r.output;
+        if (!e.sample) continue;
+        EXPECT_NE(squeezed(readme).find(squeezed(e.sample)), std::string::npos)
+            << "tools/" << e.readme << "/README.md no longer shows the sample: " << e.sample;
+        bool printed = false;
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);)
+            printed = printed || numbers_out(line) == numbers_out(e.sample);
+        EXPECT_TRUE(printed) << e.command << " prints no line like the README's\n  " << e.sample << "\n" << r.output;
+    }
+    fs::remove_all(dir);
+}
+
+// What navi-datakit printed when it built the kit the tests share.
+TEST(ReadmeExamples, TheDataKitSaysWhatItWrote) {
+    const fs::path dir = fresh_folder("readme_datakit");
+    std::string error;
+    ASSERT_TRUE(kit_copy::make(dir / "kit", &error)) << error;
+    const char* out = std::getenv("GVM_TEST_OUT");
+    const std::string log =
+        read_text(fs::path(out && *out ? out : fs::temp_directory_path().string()) / "datakit-cache" / "build.log");
+    EXPECT_EQ(log.rfind("configuration files written: ", 0), 0u) << log;
+    EXPECT_NE(log.find("voice pack written: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("placeholder"), std::string::npos) << log;
+    EXPECT_NE(log.find("demo data kit in "), std::string::npos) << log;
+    fs::remove_all(dir);
+}

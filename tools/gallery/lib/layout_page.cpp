@@ -1,0 +1,316 @@
+// The `layouts` page: loads a skin of the kit's pack for each wide table
+// through the navigator's own loader, runs the table through the toolkit's
+// initialiser input, and draws one frame per layout group: each positioned
+// element from its skin image (or a labelled outline where it has only a
+// size, or a marker where it has none), colours as swatches, size codes as
+// sample text.
+#include "tools/gallery/lib/layout_page.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include <unistd.h>
+
+#include "engine/base/records/app_records.h"
+#include "hmi/layout/layout.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/layout_init.h"
+#include "hmi/toolkit/packs/bitmap_drawing.h"
+#include "hmi/toolkit/packs/resource_pack.h"
+#include "hmi/toolkit/toolkit.h"
+#include "platform/platform.h"
+#include "tools/packbuild/lib/art_canvas.h"
+#include "tools/packbuild/lib/png_io.h"
+#include "tools/packbuild/lib/skin_host.h"
+
+namespace gallery {
+namespace {
+
+namespace fs = std::filesystem;
+using packbuild::colour;
+
+// One positioned element of a group record: x and y and where its extent
+// comes from.
+struct element {
+    std::string name;  // "button[9]"
+    int x = 0, y = 0;
+    int w = 0, h = 0;
+    uint32_t handle = 0;  // skin image to draw, 0 for an outline
+    bool has_size = false;
+    bool given = false;
+};
+
+struct record_key {
+    std::string group, instance;
+    bool operator<(const record_key& o) const { return group != o.group ? group < o.group : instance < o.instance; }
+};
+
+struct record_view {
+    std::string family;
+    std::vector<element> elements;
+    std::vector<std::pair<std::string, uint32_t>> colours;
+    std::vector<std::pair<std::string, int>> fonts;
+};
+
+std::string element_name(const gvm_layout_field_info& f) {
+    std::string n = f.element[0] ? f.element : f.field;
+    if (f.index >= 0) n += "[" + std::to_string(f.index) + "]";
+    return n;
+}
+
+colour from_u32(uint32_t c) {  // 0x00BBGGRR
+    return {static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+            static_cast<float>((c >> 16) & 0xFF) / 255.0f};
+}
+
+void outline(packbuild::canvas& cv, int x, int y, int w, int h, colour c) {
+    const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+    const float x1 = static_cast<float>(x + std::max(w, 1)), y1 = static_cast<float>(y + std::max(h, 1));
+    cv.fill(x0, y0, x1, y0 + 1, c, 1, [](float, float) { return true; });
+    cv.fill(x0, y1 - 1, x1, y1, c, 1, [](float, float) { return true; });
+    cv.fill(x0, y0, x0 + 1, y1, c, 1, [](float, float) { return true; });
+    cv.fill(x1 - 1, y0, x1, y1, c, 1, [](float, float) { return true; });
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : (c == '_' ? ' ' : c));
+    std::string out;
+    for (char c : s)
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == ':' || c == '/' ||
+            c == '-' || c == '+')
+            out += c;
+    return out;
+}
+
+void blit(packbuild::canvas& cv, const element& e) {
+    const int kind = gvm_hmi_is_layout_bitmap(e.handle) ? GVM_SOURCE_MEMORY : GVM_SOURCE_PACK;
+    const uint8_t* px = gvm_hmi_layout_bitmap_of(e.handle, e.w, e.h, kind, 1);
+    if (!px) return;
+    const packbuild::rgba_image img = packbuild::rgba_from_layout(px, e.w, e.h);
+    for (int y = 0; y < e.h; ++y)
+        for (int x = 0; x < e.w; ++x) {
+            const uint8_t* p = &img.pixels[(static_cast<size_t>(y) * e.w + x) * 4];
+            if (p[3]) cv.paint(e.x + x, e.y + y, {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f}, p[3] / 255.0f);
+        }
+}
+
+// The group records of the set as the table left them.
+std::map<record_key, record_view> collect(const gvm_layout_table_info& table) {
+    size_t count = 0;
+    const gvm_layout_field_info* fields = gvm_layout_fields(&count);
+    std::vector<int> tag(count, -1);
+    for (size_t i = 0; i < table.assigned_count; ++i) tag[table.assigned[i].field] = table.assigned[i].tag;
+    const gvm_layout_set& set = gvm_hmi_layout_set();
+    const gvm_layout_apart& apart = gvm_hmi_layout_apart();
+    std::map<record_key, record_view> out;
+    // Element corners and sizes, keyed by record and element name.
+    struct parts {
+        int x = 0, y = 0, w = 0, h = 0, image = -1;
+        bool hx = false, hy = false, hw = false, hh = false, given = false;
+    };
+    std::map<record_key, std::map<std::string, parts>> pending;
+    for (size_t f = 0; f < count; ++f) {
+        if (tag[f] < 0) continue;
+        const gvm_layout_field_info& fi = fields[f];
+        const record_key key{fi.group, fi.instance};
+        record_view& rv = out[key];
+        rv.family = fi.family;
+        const int64_t v = gvm_layout_field_value(set, apart, f);
+        if (fi.role == GVM_LAYOUT_COLOUR) {
+            rv.colours.emplace_back(fi.field, static_cast<uint32_t>(v));
+            continue;
+        }
+        if (fi.role == GVM_LAYOUT_FONT) {
+            rv.fonts.emplace_back(fi.field, static_cast<int>(v));
+            continue;
+        }
+        if (fi.role == GVM_LAYOUT_OTHER) continue;
+        parts& p = pending[key][element_name(fi)];
+        p.given = p.given || tag[f] == GVM_LAYOUT_GIVEN;
+        if (fi.image >= 0) p.image = fi.image;
+        switch (fi.role) {
+            case GVM_LAYOUT_X:
+                p.x = static_cast<int>(v), p.hx = true;
+                break;
+            case GVM_LAYOUT_Y:
+                p.y = static_cast<int>(v), p.hy = true;
+                break;
+            case GVM_LAYOUT_W:
+                p.w = static_cast<int>(v), p.hw = true;
+                break;
+            case GVM_LAYOUT_H:
+                p.h = static_cast<int>(v), p.hh = true;
+                break;
+            default:
+                break;
+        }
+    }
+    for (auto& [key, elems] : pending)
+        for (auto& [name, p] : elems) {
+            if (!p.hx || !p.hy) continue;  // a size alone (the title bar) or half a corner
+            element e;
+            e.name = name;
+            e.x = p.x, e.y = p.y, e.given = p.given;
+            if (p.hw && p.hh) {
+                e.w = p.w, e.h = p.h, e.has_size = true;
+            } else if (p.image >= 0) {
+                const gvm_skin_image img = gvm_hmi_skin_image(p.image);
+                e.w = img.width, e.h = img.height, e.handle = img.handle, e.has_size = true;
+            }
+            out[key].elements.push_back(e);
+        }
+    return out;
+}
+
+bool off_screen(const element& e, int w, int h) {
+    return e.x < 0 || e.y < 0 || e.x + (e.has_size ? e.w : 1) > w || e.y + (e.has_size ? e.h : 1) > h;
+}
+
+bool draw_record(const std::string& path, const record_key& key, const record_view& rv, int W, int H,
+                 std::string* error) {
+    packbuild::canvas cv(W, H);
+    cv.fill(0, 0, static_cast<float>(W), static_cast<float>(H), {0.16f, 0.18f, 0.22f}, 1,
+            [](float, float) { return true; });
+    const colour label{0.95f, 0.85f, 0.3f}, box{0.3f, 0.85f, 0.95f}, bad{1.0f, 0.25f, 0.25f};
+    // Larger elements first (a dialog's background under its buttons),
+    // then every outline and label over all images.
+    std::vector<element> order = rv.elements;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const element& a, const element& b) { return a.w * a.h > b.w * b.h; });
+    for (const element& e : order)
+        if (e.handle && e.w > 0 && e.h > 0) blit(cv, e);
+    for (const element& e : order) {
+        const bool off = off_screen(e, W, H);
+        if (!e.has_size || e.w <= 0 || e.h <= 0) {
+            // No extent: a cross marks the corner.
+            cv.segment({static_cast<float>(e.x - 4), static_cast<float>(e.y)},
+                       {static_cast<float>(e.x + 4), static_cast<float>(e.y)}, 0.7f, off ? bad : label);
+            cv.segment({static_cast<float>(e.x), static_cast<float>(e.y - 4)},
+                       {static_cast<float>(e.x), static_cast<float>(e.y + 4)}, 0.7f, off ? bad : label);
+        } else {
+            outline(cv, e.x, e.y, e.w, e.h, off ? bad : (e.handle ? colour{0.5f, 0.5f, 0.55f} : box));
+        }
+        cv.text(upper(e.name), static_cast<float>(std::clamp(e.x + 2, 0, W - 8)),
+                static_cast<float>(std::clamp(e.y + 2, 0, H - 8)), 1, off ? bad : label);
+    }
+    // Colours as swatches and size codes as sample text (cell = code),
+    // in a legend at the bottom left.
+    const float row = 13;
+    float legend = static_cast<float>(rv.colours.size()) * row;
+    for (const auto& f : rv.fonts)
+        legend += packbuild::canvas::text_height(static_cast<float>(std::clamp(f.second, 1, 3))) + 4;
+    float y = static_cast<float>(H) - 14 - legend;
+    if (legend > 0)
+        cv.fill(0, y - 3, 230, static_cast<float>(H) - 12, {0, 0, 0}, 0.7f, [](float, float) { return true; });
+    for (const auto& [name, c] : rv.colours) {
+        cv.rounded_rect(4, y, 18, y + 10, 2, from_u32(c));
+        cv.text(upper(name), 22, y + 2, 1, label);
+        y += row;
+    }
+    for (const auto& [name, code] : rv.fonts) {
+        const float cell = static_cast<float>(std::clamp(code, 1, 3));
+        cv.text(upper(name) + " " + std::to_string(code), 4, y, cell, label);
+        y += packbuild::canvas::text_height(cell) + 4;
+    }
+    std::string title = key.group + (key.instance.empty() ? "" : " " + key.instance);
+    cv.text(upper(title), 4, static_cast<float>(H) - 10, 1, {1, 1, 1});
+    const std::vector<uint8_t> bmp = cv.layout_bitmap();
+    return packbuild::write_png(path, packbuild::rgba_from_layout(bmp.data(), W, H), error);
+}
+
+// Loads skin `skin` of the kit's pack for W x H into the toolkit, runs
+// `body`, and takes everything down again.
+template <typename Body>
+bool with_skin(const std::string& kit, int W, int H, int skin, std::string* error, Body body) {
+    char suffix[16];
+    gvm_hmi_format_resolution_suffix(W, H, suffix, sizeof suffix);
+    if (!fs::exists(fs::path(kit) / ("RES" + std::string(suffix)) / GVM_PACK_FILE_NAME)) {
+        *error = "no resource pack for " + std::to_string(W) + "x" + std::to_string(H) + " in " + kit;
+        return false;
+    }
+    return packbuild::with_skin(fs::absolute(kit).string(), W, H, skin, static_cast<int>(GVM_SKIN_KIND_LANDSCAPE),
+                                "gvm-gallery", error, [&](int load) {
+                                    if (load != GVM_SKIN_LOADED) {
+                                        *error = "skin " + std::to_string(skin) + " did not load (" +
+                                                 std::to_string(load) + ")";
+                                        return false;
+                                    }
+                                    return body();
+                                });
+}
+
+}  // namespace
+
+bool run_layout_page(const layout_page_options& o, layout_page_result* result, std::string* error) {
+    size_t ntables = 0;
+    const gvm_layout_table_info* tables = gvm_layout_tables(&ntables);
+    std::vector<const gvm_layout_table_info*> chosen;
+    for (size_t t = 0; t < ntables; ++t)
+        if (o.table == "all" || o.table == tables[t].name) chosen.push_back(&tables[t]);
+    if (chosen.empty()) {
+        *error = "no table " + o.table;
+        return false;
+    }
+    size_t nfields = 0;
+    const gvm_layout_field_info* fields = gvm_layout_fields(&nfields);
+    for (const gvm_layout_table_info* t : chosen) {
+        const bool ok = with_skin(o.kit, t->width, t->height, o.skin, error, [&]() {
+            // Without a colour scheme loaded the block is empty: show each
+            // word as a colour of its own so that the swatches tell them apart.
+            uint32_t* block = gvm_hmi_scheme_colour_block();
+            if (std::all_of(block, block + GVM_SCHEME_COLOUR_WORDS, [](uint32_t v) { return v == 0; }))
+                for (size_t k = 0; k < GVM_SCHEME_COLOUR_WORDS; ++k) {
+                    const colour c = packbuild::hsv(static_cast<float>(k) * 47.0f, 0.6f, 0.95f);
+                    block[k] = static_cast<uint32_t>(c.r * 255) | static_cast<uint32_t>(c.g * 255) << 8 |
+                               static_cast<uint32_t>(c.b * 255) << 16;
+                }
+            gvm_hmi_layout_set() = gvm_layout_set{};
+            gvm_hmi_layout_apart() = gvm_layout_apart{};
+            gvm_hmi_run_layout_table(t->name, gvm_hmi_layout_input(t->width, t->height));
+            const std::map<record_key, record_view> records = collect(*t);
+            if (o.coverage) {
+                std::map<std::string, coverage_line> by_family;
+                std::vector<int> tag(nfields, -1);
+                for (size_t i = 0; i < t->assigned_count; ++i) tag[t->assigned[i].field] = t->assigned[i].tag;
+                for (size_t f = 0; f < nfields; ++f) {
+                    coverage_line& c = by_family[fields[f].family];
+                    c.table = t->name, c.family = fields[f].family;
+                    if (tag[f] == GVM_LAYOUT_GIVEN)
+                        ++c.given;
+                    else if (tag[f] == GVM_LAYOUT_RULE)
+                        ++c.rule;
+                    else if (tag[f] == GVM_LAYOUT_GAP)
+                        ++c.gap;
+                    else
+                        ++c.missing;
+                }
+                for (const auto& [key, rv] : records)
+                    for (const element& e : rv.elements)
+                        if (off_screen(e, t->width, t->height)) ++by_family[rv.family].off_screen;
+                for (auto& [family, line] : by_family)
+                    if (o.family.empty() || o.family == family) result->coverage.push_back(line);
+            }
+            if (o.out.empty()) return true;
+            const fs::path dir = o.table == "all" ? fs::path(o.out) / t->name : fs::path(o.out);
+            std::error_code ec;
+            fs::create_directories(dir, ec);
+            for (const auto& [key, rv] : records) {
+                if (!o.family.empty() && rv.family != o.family) continue;
+                const bool given =
+                    std::any_of(rv.elements.begin(), rv.elements.end(), [](const element& e) { return e.given; });
+                if (!given) continue;
+                const std::string name = key.group + (key.instance.empty() ? "" : "_" + key.instance) + ".png";
+                if (!draw_record((dir / name).string(), key, rv, t->width, t->height, error)) return false;
+                result->frames.push_back((dir / name).string());
+            }
+            return true;
+        });
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace gallery

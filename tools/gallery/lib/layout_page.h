@@ -1,0 +1,37 @@
+#pragma once
+// The gallery's `layouts` page: the layout variable set of a wide table
+// drawn over a skin of the kit, one frame per layout group, and the
+// coverage of the tables.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gallery {
+
+struct layout_page_options {
+    std::string kit;            // the data kit folder (its RES_<w>x<h>_H folders)
+    std::string table = "all";  // "WxH" or "all"
+    int skin = 1;
+    std::string family;  // only groups of this family; empty: every family
+    std::string out;     // folder of the frames
+    bool coverage = false;
+};
+
+// One line of the coverage: per table and family the fields the table was
+// given, derived by the placing rules, filled where none was given, left
+// unassigned, and the positioned elements that lie off the screen.
+struct coverage_line {
+    std::string table;
+    std::string family;
+    int given = 0, rule = 0, gap = 0, missing = 0, off_screen = 0;
+};
+
+struct layout_page_result {
+    std::vector<std::string> frames;  // PNG files written
+    std::vector<coverage_line> coverage;
+};
+
+// Runs the page: false with `error` set when the kit or table is unusable.
+bool run_layout_page(const layout_page_options& o, layout_page_result* result, std::string* error);
+
+}  // namespace gallery

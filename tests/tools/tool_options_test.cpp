@@ -124,7 +124,7 @@ const bad_line k_bad[] = {
     {"navi-mapbuild --roads /nonexistent 410600000 999999999", "--roads Y 999999999: wants a whole number"},
     {"navi-mapbuild --roads /nonexistent '' 81160000", "--roads X '': wants a whole number"},
     {"navi-mapbuild --roads /nonexistent harbour",
-     "--roads PLACE harbour: no such place of the demo city (interchange"},
+     "--roads PLACE harbour: no such place of the demo city (centre, "},
     {"navi-mapbuild --roads", "--roads: wants a value (FOLDER X Y | FOLDER PLACE)"},
     {"navi-mapbuild --where /nonexistent 410600000 north", "--where Y north: wants a whole number"},
     {"navi-mapbuild --districts /nonexistent C12x", "--districts CODE C12x: wants a whole number"},

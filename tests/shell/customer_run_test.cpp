@@ -121,6 +121,36 @@ TEST_F(HeadlessRun, EachMissingRequiredFileStopsStartUp) {
     }
 }
 
+// A folder where a required file should be (or a file where a folder
+// should be) is named as in the way, not as deleted.
+TEST_F(HeadlessRun, SomethingOfTheOtherKindInTheWayIsNamedAsSuch) {
+    struct row {
+        const char* path;
+        bool make_folder;  // a folder in the file's place, else a file in the folder's
+        const char* message;
+    };
+    const row rows[] = {
+        {"data/NAVIBG.BRV", true, "[] NAVIBG.BRV是文件夹而不是文件，系统不能正常运行。\n"},
+        {"data/POI_DATA", false, "[] POI_DATA是文件而不是文件夹，系统不能正常运行。\n"},
+    };
+    for (const row& r : rows) {
+        data_present();
+        for (const char* lib : {"libPhrase2.so", "libBrenvoraRWRH.so"})
+            if (!std::filesystem::exists(program_dir() + "/" + lib))
+                std::filesystem::create_symlink(std::string(GVM_BIN_DIR) + "/" + lib, program_dir() + "/" + lib);
+        const std::string at = dir_ + "/" + r.path;
+        ASSERT_TRUE(std::filesystem::remove_all(at) > 0) << r.path;
+        if (r.make_folder)
+            std::filesystem::create_directories(at);
+        else
+            std::ofstream(at) << "x";
+        headless_result res = run("+500 quit\n");
+        EXPECT_EQ(res.rc, -1) << r.path;
+        EXPECT_EQ(res.messages, r.message) << r.path;
+        std::filesystem::remove_all(at);
+    }
+}
+
 // Screens other than 800 x 480 and 640 x 480 need the bitmap font and not
 // the grey-level ones, and the resource pack of their own size.
 TEST_F(HeadlessRun, SmallScreensNeedTheBitmapFontAndTheirOwnPack) {

@@ -14,6 +14,11 @@
 
 struct gvm_app_context;
 
+constexpr int GVM_STYLE_TABLE_DAMAGED = -5;
+constexpr int GVM_STYLE_TABLE_ABSENT = -6;
+// The reader's code in words, after the file's name ("is damaged: ...").
+const char* gvm_md_style_file_problem(int code);
+
 // Reads both files under their default names in the data folder (the
 // maker-prefixed names first); either failing installs the built-ins.
 // Derives the level groups and points the canvas at the palette; always 0.
@@ -28,7 +33,7 @@ int gvm_md_load_style_streams(gvm_app_context* ctx, FILE* symbol, FILE* render);
 // One file: a path, or null for the default names.
 int gvm_md_read_symbol_file(const char* path);
 int gvm_md_read_render_file(const char* path);
-// The tables of an open file: 0, -2 (no file) or -4.
+// The tables of an open file: 0, -2 (no file), -4, -5 or -6.
 int gvm_md_read_symbol_tables(FILE* file);
 int gvm_md_read_render_tables(FILE* file);
 

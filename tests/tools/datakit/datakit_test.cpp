@@ -441,4 +441,22 @@ TEST_F(DataKit, SpeaksTextsAndPhrasesWithNaviSay) {
         const std::string said = run_command(say + " " + args, &status);
         EXPECT_EQ(WEXITSTATUS(status), code) << args << ": " << said;
     }
+    // A missing pack and a damaged one (cut inside its dialect table) are
+    // told apart.
+    const fs::path missing = fresh("say-no-pack"), cut = fresh("say-cut-pack");
+    const std::vector<char> pack = bytes_of(*kit_ / "VOICEWAVH.VPK");
+    ASSERT_GT(pack.size(), 64u);
+    std::ofstream(cut / "VOICEWAVH.VPK", std::ios::binary).write(pack.data(), 40);
+    const std::pair<fs::path, std::string> packs[] = {
+        {missing, "no voice pack in " + missing.string() + " (VOICEWAVH.VPK is missing)"},
+        {cut, "the voice pack " + (cut / "VOICEWAVH.VPK").string() + " is damaged or holds no phrases of dialect 1"},
+    };
+    for (const auto& [kit, says] : packs) {
+        int status = 0;
+        const std::string said = run_command(std::string(GVM_BIN_DIR) + "/navi-say --kit " + kit.string() +
+                                                 " --phrases 152 --out " + (out / "e.wav").string(),
+                                             &status);
+        EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+        EXPECT_NE(said.find(says), std::string::npos) << said;
+    }
 }

@@ -61,6 +61,8 @@ struct field_reader {
         }
         field[n] = 0;
         at = *at == ',' ? at + 1 : nullptr;
+        // The ")" that closes the command is not part of its last field.
+        if (!at && n > 0 && field[n - 1] == ')') field[n - 1] = 0;
         return true;
     }
 };

@@ -360,8 +360,8 @@ TEST(RoadListRead, BadLinesGiveTheirLineAndReason) {
         std::string t = "node 0 114.5 22.5\n";
         for (int i = 1; i <= n; ++i) {
             char line[96];
-            std::snprintf(line, sizeof line, "node %d %.3f 22.6\nlink %d 0 %d 3 0 %d\n", i, 114.5 + 0.001 * i, i, i,
-                          100 * i);
+            // Node i lies about 11.1 km north of node 0.
+            std::snprintf(line, sizeof line, "node %d %.3f 22.6\nlink %d 0 %d 3 0 11120\n", i, 114.5 + 0.001 * i, i, i);
             t += line;
         }
         return t;

@@ -143,9 +143,9 @@ TEST_F(RouteBatch, BadPairLinesAreRefusedByNumberAndReason) {
         std::string reason;
     };
     const bad cases[] = {
-        {"1 2 3\n", 1, "wants X1 Y1 X2 Y2"},
+        {"1 2 3\n", 1, "wants X1 Y1 [VX VY ...] X2 Y2"},
         {"# header\n1 2 3 4\n1 2 x 4\n", 3, "'x' is not a whole number"},
-        {"1 2 3 4 5\n", 1, "wants X1 Y1 X2 Y2"},
+        {"1 2 3 4 5\n", 1, "wants X1 Y1 [VX VY ...] X2 Y2"},
         {"1 2 3 4 5 6 7 8 9 10\n", 1, "at most two via points"},
         {"1 2 3 4 99999999999 0\n", 1, "not a whole number"},
         // The token quoted: at most 40 characters, control bytes and bad UTF-8 escaped.

@@ -131,13 +131,15 @@ void draw_body(int slot) {
 }
 
 // The main map's stand-in: the renderer's frame under the title bar, at the
-// map data's default position and the settings' scale level.
+// settings' map centre and scale level.
 void draw_map(int slot) {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     if (!ctx) return;
     const gvm_layout_vars& L = gvm_hmi_layout();
-    int32_t x = GVM_DEFAULT_X, y = GVM_DEFAULT_Y;
-    if (gvm_mdb_default_position(&x, &y) != 0) {
+    // The settings' map centre (start-up puts the configured point or the
+    // map data's default position there), else the data's default.
+    int32_t x = ctx->settings ? ctx->settings->map_centre_x : 0, y = ctx->settings ? ctx->settings->map_centre_y : 0;
+    if ((x == 0 && y == 0) && gvm_mdb_default_position(&x, &y) != 0) {
         x = GVM_DEFAULT_X;
         y = GVM_DEFAULT_Y;
     }

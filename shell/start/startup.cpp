@@ -30,10 +30,10 @@
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "shell/params/config.h"
 #include "shell/device/device_services.h"
-#include "shell/start/mapdb_link.h"
+#include "shell/params/config.h"
 #include "shell/params/params.h"
+#include "shell/start/mapdb_link.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
 
@@ -219,9 +219,8 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_snd_start_tts(s->speech_voice);
     gvm_hmi_start_reached(gvm_start_step::speech);
     ctx->transform = reinterpret_cast<gvm_host_transform_fn>(gvm_hmi_shell().host.transform);
-    ctx->scale_level_count = GVM_SCALE_LEVELS;
-    std::memcpy(ctx->scale_table, k_scales_2d, sizeof k_scales_2d);
-    std::memcpy(ctx->scale_table_3d, k_scales_3d, sizeof k_scales_3d);
+    // The view state exists by now: its level groups follow the levels.
+    gvm_md_set_scale_levels(ctx, GVM_SCALE_LEVELS, k_scales_2d, k_scales_3d);
     nav->display.halo = cfg.map_view_option == -1 ? 7 : static_cast<uint8_t>(cfg.map_view_option & 0xFF);
     nav->display.byte6 = 1;
     nav->display.byte7 = 1;

@@ -1,14 +1,15 @@
 // End to end: the program's own main map, headless past the disclaimer, on
-// the demo kit with the map centre configured beside the expressway ring's
-// east side, just north of the east-west avenue through the centre.  Each
-// road class must be drawn with its own style record from the first frame:
+// the demo kit.  Each road class is drawn with its own style record from
+// the first frame (with the map centre configured beside the expressway
+// ring's east side, just north of the east-west avenue through the centre:
 // the expressway's core colour along the ring, the arterial's along the
-// avenue.
+// avenue), and the map view's label pass and overlays reach the frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/app_context.h"
@@ -18,6 +19,7 @@
 #include "engine/render/style/road_kinds.h"
 #include "engine/render/style/style_files.h"
 #include "engine/render/style/style_lookup.h"
+#include "engine/render/style/style_tables.h"
 #include "engine/render/view/view_state.h"
 #include "tests/host/headless_run.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
@@ -52,6 +54,15 @@ class kit_styles {
     kit_styles(const kit_styles&) = delete;
     kit_styles& operator=(const kit_styles&) = delete;
     bool loaded() const { return loaded_; }
+    // A point class key's text colour and its second (background) colour.
+    std::pair<uint16_t, uint16_t> text_colours(uint32_t key) {
+        int32_t index = 0;
+        gvm_md_point_symbol_index(&ctx_, key, &index);
+        const auto* p = static_cast<const gvm_point_symbol*>(gvm_md_get_symbol(&ctx_, GVM_SYMBOL_POINT, index));
+        const uint32_t* day = gvm_md_style_tables(&ctx_)->day_palette;
+        const auto colour = [&](int16_t i) { return gvm_gdi_rgb_to_565(i >= 0 && i < GVM_PALETTE_SIZE ? day[i] : 0); };
+        return p ? std::pair{colour(p->colour), colour(p->second_colour)} : std::pair<uint16_t, uint16_t>{};
+    }
     uint16_t core(uint32_t network_kind, int32_t level) {
         const int32_t start = gvm_md_first_render_record_of_level(&ctx_, level);
         const gvm_render_record* r = gvm_md_find_render_record(
@@ -126,6 +137,44 @@ TEST_F(MainMapFrame, RoadClassesInTheirOwnColoursFromTheFirstFrame) {
     std::sort(avenue_y.begin(), avenue_y.end());
     EXPECT_GT(avenue_y.front(), 270) << "south of the centre";
     EXPECT_LE(avenue_y.back() - avenue_y.front(), 2) << "one straight road";
+}
+
+// The stand-in POI icon's fill (hmi/toolkit): a red disc.
+constexpr uint32_t k_poi_icon_fill = 0x002040E0;
+
+// At the city's centre the map shows its avenues' names on their plates and
+// the gas stations (the category a new navigator shows) as icons: the
+// labels and overlays of the map view's redraw reach the program's frame.
+TEST_F(MainMapFrame, NamesAndPoisShowOnTheProgramsMap) {
+    ASSERT_EQ(run("+2000 frame start\n+100 tap " + std::to_string(k_accept_x) + " " + std::to_string(k_accept_y) +
+                  "\n+300 frame map\n+100 quit\n"),
+              0);
+    const frame map = shot("map");
+    if (HasFailure()) return;
+    kit_styles styles(dir_ / "kit");
+    ASSERT_TRUE(styles.loaded());
+    const auto [ink, plate] = styles.text_colours(GVM_POINT_KEY_ROAD_NAME);
+    ASSERT_NE(ink, plate);
+    // Road names: text pixels with the name's plate on both sides in the row.
+    int text = 0, icons = 0;
+    const uint16_t icon = gvm_gdi_rgb_to_565(k_poi_icon_fill);
+    for (int y = 60; y < 480; ++y)
+        for (int x = 4; x < 796; ++x) {
+            if (map.at(x, y) == icon) ++icons;
+            if (map.at(x, y) != ink) continue;
+            bool left = false, right = false;
+            for (int d = 1; d <= 4; ++d) {
+                left = left || map.at(x - d, y) == plate;
+                right = right || map.at(x + d, y) == plate;
+            }
+            if (left && right) ++text;
+        }
+    EXPECT_GE(text, 20) << "road names written on their plates";
+    EXPECT_GE(icons, 20) << "POI icons";
+    const uint16_t arterial = styles.core(1, k_start_level);
+    int avenue = 0;
+    for (int x = 0; x < 800; ++x) avenue += map.at(x, 300) == arterial ? 1 : 0;
+    EXPECT_GE(avenue, 3) << "the avenue north-south through the centre in its colour";
 }
 
 }  // namespace

@@ -30,10 +30,10 @@
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "shell/params/config.h"
 #include "shell/device/device_services.h"
-#include "shell/start/mapdb_link.h"
+#include "shell/params/config.h"
 #include "shell/params/params.h"
+#include "shell/start/mapdb_link.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
 
@@ -299,6 +299,9 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_hmi_disclaimer_enter();
     gvm_seam_note("first_screen");
     gvm_hmi_set_current_screen(GVM_SCREEN_DISCLAIMER);
+    // Whole, even when a run before this one in the process (a restart in
+    // the same process) drew the same screen last.
+    gvm_hmi_set_full_redraw(1);
     gvm_hmi_redraw_screen();
     gvm_hmi_set_timer(GVM_MAIN_TIMER, gvm_hmi_shell().tick_period, nullptr);
     gvm_snd_play_startup_prompt();

@@ -10,6 +10,7 @@
 #include "tools/mapbuild/lib/demo/demo_downtown_pois.h"
 #include "tools/mapbuild/lib/demo/demo_places.h"
 #include "tools/mapbuild/lib/demo/demo_pois.h"
+#include "tools/mapbuild/lib/pictures/city_pictures.h"
 #include "tools/mapbuild/lib/point_object_builder.h"
 
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
@@ -36,6 +37,7 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
     model.province_files[mapbuild_poi_file_name(MAPBUILD_CITY_CODE)] = index.bytes;
     if (mapbuild_add_city_crossings(&model, error) != 0) return -1;
     if (mapbuild_add_point_objects(mapbuild_demo_city_point_objects(), &model, error) != 0) return -1;
+    if (mapbuild_add_city_pictures(&model, error) != 0) return -1;
     if (mapbuild_write(model, folder, report) != 0) {
         *error = report->error;
         return -1;

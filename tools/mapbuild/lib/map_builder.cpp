@@ -451,6 +451,10 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
             return -1;
         }
         put_entry(main, at, {0, name.c_str()}, file);
+        if (model.image_files_unchecked) {
+            main.u16(at + 2, GVM_MDB_NO_CHECK);
+            main.u32(at + 8, 0);
+        }
         at += 32;
     }
     put_descriptor(main, 0, 1, dir[0]);

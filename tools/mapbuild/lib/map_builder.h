@@ -78,6 +78,9 @@ struct mapbuild_model {
     // check values (pictures/image_index_builder.h).
     std::vector<uint8_t> image_index;
     std::map<std::string, std::vector<uint8_t>> image_files;
+    // Image sets listed without a check value (size 0), so that any bytes
+    // are taken (the fuzzer's damaged sets).
+    bool image_files_unchecked = false;
     mapbuild_model();
 };
 

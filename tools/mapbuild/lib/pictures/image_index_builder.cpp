@@ -128,7 +128,7 @@ std::vector<uint8_t> mapbuild_image_set_bytes(const std::vector<mapbuild_picture
         if (p.storage == 0) {
             uLongf n = compressBound(static_cast<uLong>(p.data.size()));
             stored.resize(n);
-            compress2(stored.data(), &n, p.data.data(), static_cast<uLong>(p.data.size()), 9);
+            compress2(stored.data(), &n, p.data.data(), static_cast<uLong>(p.data.size()), Z_DEFAULT_COMPRESSION);
             stored.resize(n);
         } else {
             stored = p.data;

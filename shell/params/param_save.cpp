@@ -7,15 +7,16 @@
 #include "device/device_services.h"
 #include "engine/base/byte_order.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
 #include "shell/params/config.h"
 #include "shell/params/main_params.h"
 #include "shell/params/param_container.h"
 #include "shell/params/params.h"
+#include "shell/params/user_data.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
-#include "shell/params/user_data.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void show(const char16_t* text) { gvm_hmi_message_box(nullptr, text, nullptr, 0)
 // Every group asked for is saved even after one failed; the first failure
 // is the answer.
 int gvm_hmi_save_params(uint32_t mask) {
+    gvm_hmi_trace_saved(mask);
     if (gvm_hmi_config().deferred_saving && gvm_hmi_shell().save_busy == 1) {
         gvm_hmi_shell().pending_save_mask |= mask;
         return GVM_PARAM_OK;

@@ -7,6 +7,7 @@
 #include "device/device_services.h"
 #include "engine/base/byte_order.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
 #include "shell/params/config.h"
@@ -59,6 +60,7 @@ int user_files_in_place() {
 // Every group asked for is saved even after one failed; the first failure
 // is the answer.
 int gvm_hmi_save_params(uint32_t mask) {
+    gvm_hmi_trace_saved(mask);
     if (gvm_hmi_config().deferred_saving && gvm_hmi_shell().save_busy == 1) {
         gvm_hmi_shell().pending_save_mask |= mask;
         return GVM_PARAM_OK;

@@ -309,6 +309,18 @@ int gvm_md_load_style_files(const char* symbol_path, const char* render_path) {
 
 void gvm_md_derive_scale_groups() { gvm_md_derive_scale_groups_of(gvm_sys_app_context()); }
 
+int32_t gvm_md_set_scale_levels(gvm_app_context* ctx, int32_t count, const uint32_t* flat,
+                                const uint32_t* perspective) {
+    if (!ctx) return -1;
+    ctx->scale_level_count = std::clamp(count, 0, GVM_SCALE_LEVELS);
+    const auto n = static_cast<size_t>(ctx->scale_level_count);
+    if (flat) std::copy(flat, flat + n, ctx->scale_table);
+    if (perspective) std::copy(perspective, perspective + n, ctx->scale_table_3d);
+    gvm_md_derive_scale_groups_of(ctx);
+    if (gvm_view_state* st = gvm_md_view_state(ctx)) st->redraw = 1;
+    return 0;
+}
+
 void gvm_md_derive_scale_groups_of(gvm_app_context* ctx) {
     gvm_style_tables* t = gvm_md_style_tables(ctx);
     if (!t) return;

@@ -41,6 +41,11 @@ int gvm_md_read_render_tables(FILE* file);
 // scales the application context holds now.
 void gvm_md_derive_scale_groups();
 void gvm_md_derive_scale_groups_of(gvm_app_context* ctx);
+// Sets the application context's scale levels (count, flat and perspective
+// scales; a null table keeps its values) and derives the level groups from
+// them again, so every road class finds its own render record whatever the
+// order of view initialisation and level set-up.  -1 without a context.
+int32_t gvm_md_set_scale_levels(gvm_app_context* ctx, int32_t count, const uint32_t* flat, const uint32_t* perspective);
 
 // Points the canvas at the palette of the display mode (day or night);
 // after every load and every switch.

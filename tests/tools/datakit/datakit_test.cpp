@@ -30,6 +30,7 @@
 #include "tools/mapbuild/lib/reports/poi_report.h"
 #include "tools/mapbuild/lib/reports/search_report.h"
 #include "tools/packbuild/lib/pack_builder.h"
+#include "tools/stylebuild/lib/demo_styles.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 
 namespace {
@@ -73,11 +74,11 @@ bool DataKit::built_ = false;
 
 }  // namespace
 
-TEST_F(DataKit, HoldsTheStyleFilesOfTheBuiltInTables) {
-    const stylebuild_styles builtin = stylebuild_builtin();
+TEST_F(DataKit, HoldsTheStyleFilesOfTheDemoStyles) {
+    const stylebuild_styles demo = stylebuild_demo();
     const auto as_chars = [](const std::vector<uint8_t>& b) { return std::vector<char>(b.begin(), b.end()); };
-    EXPECT_EQ(bytes_of(*kit_ / "symbol.dll"), as_chars(stylebuild_symbol_bytes(builtin)));
-    EXPECT_EQ(bytes_of(*kit_ / "render.dll"), as_chars(stylebuild_render_bytes(builtin)));
+    EXPECT_EQ(bytes_of(*kit_ / "symbol.dll"), as_chars(stylebuild_symbol_bytes(demo)));
+    EXPECT_EQ(bytes_of(*kit_ / "render.dll"), as_chars(stylebuild_render_bytes(demo)));
 }
 
 TEST_F(DataKit, HoldsTheDemoCitysMapDataSetInItsRoot) {

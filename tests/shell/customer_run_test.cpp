@@ -2,6 +2,7 @@
 // refused for each required file that is missing.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -128,10 +129,13 @@ TEST_F(HeadlessRun, SomethingOfTheOtherKindInTheWayIsNamedAsSuch) {
         const char* path;
         bool make_folder;  // a folder in the file's place, else a file in the folder's
         const char* message;
+        const char* log;  // the launcher's line before the message box
     };
     const row rows[] = {
-        {"data/NAVIBG.BRV", true, "[] NAVIBG.BRV是文件夹而不是文件，系统不能正常运行。\n"},
-        {"data/POI_DATA", false, "[] POI_DATA是文件而不是文件夹，系统不能正常运行。\n"},
+        {"data/NAVIBG.BRV", true, "[] NAVIBG.BRV是文件夹而不是文件，系统不能正常运行。\n",
+         "NAVIBG.BRV is in the way: a folder of that name\n"},
+        {"data/POI_DATA", false, "[] POI_DATA是文件而不是文件夹，系统不能正常运行。\n",
+         "POI_DATA is in the way: a file of that name\n"},
     };
     for (const row& r : rows) {
         data_present();
@@ -146,7 +150,10 @@ TEST_F(HeadlessRun, SomethingOfTheOtherKindInTheWayIsNamedAsSuch) {
             std::ofstream(at) << "x";
         headless_result res = run("+500 quit\n");
         EXPECT_EQ(res.rc, -1) << r.path;
-        EXPECT_EQ(res.messages, r.message) << r.path;
+        const size_t log_at = res.messages.find(r.log);
+        ASSERT_NE(log_at, std::string::npos) << res.messages;
+        EXPECT_EQ(res.messages.rfind("navi: the required ", log_at), 0u) << res.messages;
+        EXPECT_EQ(res.messages.substr(log_at + std::strlen(r.log)), r.message) << r.path;
         std::filesystem::remove_all(at);
     }
 }

@@ -50,6 +50,9 @@ void queue_reset();
 void queue_post_input(uint32_t msg, uintptr_t wparam, intptr_t lparam);
 // True while posted or sent messages or a paint wait for the UI thread.
 bool queue_has_pending();
+// True while the UI thread waits in its main loop (a get over every message),
+// not in a loop nested in a handler.
+bool queue_main_loop_waiting();
 // The window's current picture (for frame marks).
 bool queue_copy_frame(std::vector<uint16_t>* pixels, int* width, int* height);
 

@@ -1,8 +1,8 @@
 #pragma once
 // The parts of the map view and rendering that are not built yet, as the
 // map view and the shell call them (see render_seam.cpp): the transitions
-// and the junction views; the renderer's steps of
-// layers/frame_steps.h that are not built yet (the route).
+// and the junction views.  The renderer's own steps (layers/frame_steps.h),
+// the planned route among them, are all built.
 #include <cstdint>
 
 // Result codes of the map view's files and pictures.

@@ -220,9 +220,8 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_snd_start_tts(s->speech_voice);
     gvm_hmi_start_reached(gvm_start_step::speech);
     ctx->transform = reinterpret_cast<gvm_host_transform_fn>(gvm_hmi_shell().host.transform);
-    ctx->scale_level_count = GVM_SCALE_LEVELS;
-    std::memcpy(ctx->scale_table, k_scales_2d, sizeof k_scales_2d);
-    std::memcpy(ctx->scale_table_3d, k_scales_3d, sizeof k_scales_3d);
+    // The view state exists by now: its level groups follow the levels.
+    gvm_md_set_scale_levels(ctx, GVM_SCALE_LEVELS, k_scales_2d, k_scales_3d);
     nav->display.halo = cfg.map_view_option == -1 ? 7 : static_cast<uint8_t>(cfg.map_view_option & 0xFF);
     nav->display.byte6 = 1;
     nav->display.byte7 = 1;
@@ -300,6 +299,9 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_hmi_disclaimer_enter();
     gvm_seam_note("first_screen");
     gvm_hmi_set_current_screen(GVM_SCREEN_DISCLAIMER);
+    // Whole, even when a run before this one in the process (a restart in
+    // the same process) drew the same screen last.
+    gvm_hmi_set_full_redraw(1);
     gvm_hmi_redraw_screen();
     gvm_hmi_set_timer(GVM_MAIN_TIMER, gvm_hmi_shell().tick_period, nullptr);
     gvm_snd_play_startup_prompt();

@@ -41,11 +41,14 @@ bool set_up() {
     g_fixture.model.image_files_unchecked = true;
     if (mapbuild_write(g_fixture.model, g_folder, &g_report) != 0) return false;
     g_table = g_fixture.model.classes[4].parcels[g_fixture.parcel][0];
+    const bool opened = fuzz_map::open(g_folder, 4u << 20, &g_ctx) == 0;
+    // Registered after the open, so it runs before the map buffer it
+    // releases is destroyed at exit.
     std::atexit([] {
         gvm_mdb_release_buffer();
         std::filesystem::remove_all(g_folder);
     });
-    return fuzz_map::open(g_folder, 4u << 20, &g_ctx) == 0;
+    return opened;
 }
 
 void exercise(uint32_t parcel) {

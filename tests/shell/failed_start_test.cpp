@@ -75,6 +75,11 @@ TEST_F(HeadlessRun, FailedStartGivesBackWhatItTook) {
         headless_result r = run("+500 quit\n");
         EXPECT_EQ(r.rc, c.rc);
         EXPECT_NE(r.messages.find(c.message), std::string::npos) << r.messages;
+        if (c.junk) {
+            // The message box names no reason; the log names the pack and why.
+            EXPECT_NE(r.messages.find("BrenvoraNaviMain.dll: not a resource pack (format tag) (2)"), std::string::npos)
+                << r.messages;
+        }
         EXPECT_EQ(releases(r.trace), started_up_to(c.last_step));
         EXPECT_EQ(r.threads_left, 0);
         EXPECT_EQ(r.files_left, std::vector<std::string>{});

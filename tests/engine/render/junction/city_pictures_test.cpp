@@ -48,7 +48,10 @@ std::filesystem::path* CityPictures::dir_ = nullptr;
 std::string* CityPictures::folder_ = nullptr;
 mapbuild_city_pictures* CityPictures::pictures_ = nullptr;
 
-// Where the avenues and the G4 meet the ring: every one has pictures.
+// Where the avenues meet the ring and where the exit ramp to the G4 leaves
+// it: every one has pictures, and every exit board names the road it leads
+// to (the ramp's junction the G4, not the unnamed ramp; the entry ramp onto
+// the ring is no exit).
 TEST_F(CityPictures, JunctionsOfTheRing) {
     const auto& js = pictures_->junctions;
     ASSERT_GE(js.size(), 10u);
@@ -57,6 +60,7 @@ TEST_F(CityPictures, JunctionsOfTheRing) {
         photos += j.photo;
         g4 += j.exit == u"京港澳高速";
         EXPECT_EQ(j.ahead, u"绕城高速");
+        EXPECT_FALSE(j.exit.empty()) << j.parcel << " " << j.node;
         EXPECT_LE(j.keys.size(), 16u);
     }
     EXPECT_EQ(photos, 2u);

@@ -28,7 +28,31 @@ struct found_junction {
     int32_t ring_road, cross_road;
 };
 
-// Nodes of the level-1 networks where the ring meets an avenue or the G4.
+int64_t distance2(mapbuild_xy a, mapbuild_xy b) {
+    const int64_t dx = int64_t{a.x} - b.x, dy = int64_t{a.y} - b.y;
+    return dx * dx + dy * dy;
+}
+
+// The road an exit ramp leaving a node at `at` leads to: the named road
+// (not the ring) through its far end.  -1 where the ramp cannot be driven
+// away from `at` (an entry ramp onto the ring) or reaches no named road.
+int32_t road_beyond_exit_ramp(const std::vector<mapbuild_road>& roads, const mapbuild_road& ramp, mapbuild_xy at) {
+    if ((ramp.link_flags & 0x0F) != MAPBUILD_LINK_EXIT_RAMP || ramp.points.size() < 2) return -1;
+    const bool from_start = distance2(ramp.points.front(), at) <= distance2(ramp.points.back(), at);
+    if ((from_start && ramp.oneway == 2) || (!from_start && ramp.oneway == 1) || ramp.oneway == 3) return -1;
+    const mapbuild_xy far = from_start ? ramp.points.back() : ramp.points.front();
+    for (size_t i = 0; i < roads.size(); ++i) {
+        const mapbuild_road& r = roads[i];
+        if (r.name.empty() || r.route_no == u"G15") continue;
+        if (std::find(r.points.begin(), r.points.end(), far) != r.points.end()) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+// Nodes of the level-1 networks where the ring meets an avenue, and where
+// the exit ramp to the G4 leaves it: the exit is named after the road the
+// ramp leads to (what the board over the ramp shows), its key is the ramp's.
+// Entry ramps onto the ring are not exits.
 std::vector<found_junction> find_junctions(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net) {
     std::vector<found_junction> out;
     for (const mapbuild_net_parcel& p : net.stored) {
@@ -49,9 +73,11 @@ std::vector<found_junction> find_junctions(const std::vector<mapbuild_road>& roa
                         j.ring_ids.push_back(id);
                     j.ring_road = road;
                 } else if (r.road_class <= 1) {
+                    const int32_t exit_road = r.name.empty() ? road_beyond_exit_ramp(roads, r, node.at) : road;
+                    if (exit_road < 0) continue;
                     if (std::find(j.cross_ids.begin(), j.cross_ids.end(), id) == j.cross_ids.end())
                         j.cross_ids.push_back(id);
-                    j.cross_road = road;
+                    j.cross_road = exit_road;
                 }
             }
             if (!j.ring_ids.empty() && !j.cross_ids.empty()) out.push_back(j);

@@ -14,12 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/raster/raster.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/widgets/buttons.h"
+#include "hmi/toolkit/widgets/text_box.h"
 #include "platform/platform.h"
+#include "shell/events/screen_table.h"
 #include "shell/start/shell_state.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/datakit/lib/datakit.h"
 #include "tools/fontbuild/lib/font_writer.h"
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/packbuild/lib/png_io.h"
+#include "tools/screens/lib/frame_compare.h"
 #include "tools/screens/lib/runner.h"
 #include "tools/screens/lib/steps.h"
 
@@ -272,6 +280,143 @@ TEST_F(ScreenSteps, ScriptReplaysTheSameFrames) {
             EXPECT_TRUE(read_all(fr) == read_all(replayed)) << fr << " differs at " << w << "x" << h;
         }
     }
+}
+
+// Fixture screens over two table records: one lays a text into a box too
+// small for it, one has an enabled button partly off the screen.
+constexpr int32_t k_text_fixture = 770400;
+constexpr int32_t k_button_fixture = 770401;
+constexpr int32_t k_box_fixture = 770402;
+int g_box_left = 600;  // where the box fixture draws its box
+
+void draw_fixture(const gvm_screen* r) {
+    const int slot = gvm_hmi_screen_slot();
+    gvm_gdi_fill_surface(0x20, 0x28, 0x30, slot);
+    gvm_hmi_clear_buttons();
+    if (r->id == k_box_fixture) {
+        gvm_gdi_draw_rect(g_box_left, 300, g_box_left + 150, 350, 2, 0xE0C080, 0x604020, slot);
+    } else if (r->id == k_text_fixture) {
+        const gvm_rect box{100, 100, 140, 130};
+        gvm_hmi_draw_text_aligned(0, &box, u"一段过长的文字", 0xFFFFFF, -1, 2, slot);
+    } else {
+        gvm_button* b = gvm_hmi_button(0);
+        b->left = 700;
+        b->top = 400;
+        b->right = 820;
+        b->bottom = 470;
+        b->enabled = 1;
+        b->state = GVM_BUTTON_NORMAL;
+    }
+    gvm_hmi_present_frame(slot, 0);
+}
+int32_t stay(gvm_input_event*) { return gvm_hmi_get_current_screen(); }
+void nothing() {}
+void nothing_from(int32_t, int32_t) {}
+void nothing_resume(int32_t) {}
+
+class ScreenRules : public ScreenSteps {
+  protected:
+    void SetUp() override {
+        for (int32_t id : {k_text_fixture, k_button_fixture, k_box_fixture}) {
+            gvm_screen r{};
+            r.id = static_cast<uint32_t>(id);
+            r.draw = draw_fixture;
+            r.input = stay;
+            r.enter = nothing;
+            r.enter_from = nothing_from;
+            r.resume = nothing_resume;
+            ASSERT_EQ(gvm_hmi_install_screen(r), 1);
+        }
+    }
+    void TearDown() override {
+        for (int32_t id : {k_text_fixture, k_button_fixture, k_box_fixture})
+            gvm_hmi_install_screen(gvm_hmi_placeholder_record(static_cast<uint32_t>(id)));
+    }
+};
+
+TEST_F(ScreenRules, AFrameBreakingARuleStopsTheRunNamingWhat) {
+    struct row {
+        int32_t screen;
+        const char* says;
+    };
+    const row rows[] = {
+        {k_text_fixture,
+         "t.steps:2: the frame breaks a rule: text \"一段过长的文字\" at (102,101)-(297,128) leaves its "
+         "box (100,100)-(140,130)"},
+        {k_button_fixture, "t.steps:2: the frame breaks a rule: button 0 at (700,400)-(820,470) leaves the screen"},
+    };
+    for (const row& w : rows) {
+        const std::string steps = "open " + std::to_string(w.screen) + " 870000 0\nframe f\nwait 10\n";
+        const screens::size_run r = run_text(steps, "rules" + std::to_string(w.screen));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error.rfind(w.says, 0), 0u) << r.error;
+        ASSERT_FALSE(r.steps.empty());
+        EXPECT_EQ(r.steps.back().step, "frame f") << "the run ends at the frame";
+    }
+    // Where the rules are not checked yet, the frame only notes what breaks.
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps("open 770400 870000 0\nframe f\nwait 10\n", "t.steps", &f, &error));
+    screens::run_options o = options("rules-noted");
+    o.check_rules = false;
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+    EXPECT_TRUE(r.ok) << r.error;
+    ASSERT_GE(r.steps.size(), 3u);
+    EXPECT_EQ(r.steps[2].broken.size(), 1u);
+    EXPECT_EQ(screens::format_record(r.steps[2], true).find("text \"一段过长的文字\" (102,101)-(297,128)") !=
+                  std::string::npos,
+              true);
+}
+
+// A frame against its reference: written by the flag, the same frame
+// passes, a stray pixel passes, the box moved by 3 pixels fails and leaves
+// a difference image.
+TEST_F(ScreenRules, FramesAgainstTheirReferences) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps("open 770402 870000 0\nframe box\n", "t.steps", &f, &error));
+    screens::run_options o = options("refs");
+    o.references = root_ + "/references";
+    auto run = [&](bool write) {
+        o.write_references = write;
+        screens::size_run r;
+        EXPECT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        return r;
+    };
+    g_box_left = 600;
+    ASSERT_TRUE(run(true).ok);
+    const std::string reference = o.references + "/box.png";
+    ASSERT_TRUE(fs::exists(reference));
+    screens::size_run same = run(false);
+    ASSERT_TRUE(same.ok) << same.error;
+    EXPECT_EQ(same.steps[2].differing, 0);
+    // One pixel of the reference changed: within the tolerance.
+    packbuild::rgba_image img;
+    ASSERT_TRUE(packbuild::read_png(reference, &img, &error)) << error;
+    img.pixels[(static_cast<size_t>(200) * img.width + 300) * 4] ^= 0x80;
+    ASSERT_TRUE(packbuild::write_png(reference, img, &error)) << error;
+    screens::size_run stray = run(false);
+    EXPECT_TRUE(stray.ok) << stray.error;
+    EXPECT_EQ(stray.steps[2].differing, 1);
+    // The box 3 pixels to the right.
+    g_box_left = 603;
+    screens::size_run moved = run(false);
+    g_box_left = 600;
+    EXPECT_FALSE(moved.ok);
+    EXPECT_NE(moved.error.find("the frame differs from its reference " + reference), std::string::npos) << moved.error;
+    const std::string difference = o.out + "/800x480/box.diff.png";
+    EXPECT_NE(moved.error.find("(difference: " + difference + ")"), std::string::npos) << moved.error;
+    ASSERT_TRUE(packbuild::read_png(difference, &img, &error)) << error;
+    // The box's left edge moved: red where it was and where it is now.
+    const auto red = [&](int x, int y) {
+        const uint8_t* p = &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
+        return p[0] == 255 && p[1] == 0 && p[2] == 0;
+    };
+    EXPECT_TRUE(red(600, 320));
+    EXPECT_TRUE(red(603, 320));
+    EXPECT_FALSE(red(10, 10));
+    EXPECT_GT(moved.steps.back().differing, screens::k_reference_tolerance);
 }
 
 }  // namespace

@@ -74,6 +74,10 @@ void storage_monitor_stop();
 // True while plat_set_card_present(false) holds the card out: no path under
 // the root can be reached.
 bool storage_card_taken_out();
+// A card note on its way through a reader thread: pushed to a queue whose
+// reader waits for it, or read and not yet handled (the reader has not come
+// back for the next note).  The virtual clock waits for such a hand-over.
+bool storage_handover_pending();
 
 }  // namespace gvm_plat
 

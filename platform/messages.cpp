@@ -183,6 +183,8 @@ bool take_one(std::unique_lock<std::mutex>& lk, plat_msg* out, uint32_t first, u
     return false;
 }
 
+constexpr int k_handover_wait_slices = 5000;
+
 bool on_ui_locked() { return g_q.have_ui && g_q.ui == std::this_thread::get_id(); }
 
 // Blocks the UI thread until something may have arrived or `deadline` (clock
@@ -195,6 +197,13 @@ void wait_for_work(std::unique_lock<std::mutex>& lk, int64_t deadline) {
         // Other threads work in real time: give them a moment to post or
         // send before the clock jumps over the idle stretch.
         g_q.ui_cv.wait_for(lk, std::chrono::milliseconds(1));
+        // A card note still on its way through a watch thread belongs to the
+        // present moment: the clock waits for its hand-over (a few seconds
+        // of real time at most, for a reader that never comes back).
+        for (int i = 0; i < k_handover_wait_slices && g_q.sent.empty() && g_q.posted.empty() && !g_q.quit &&
+                        storage_handover_pending();
+             ++i)
+            g_q.ui_cv.wait_for(lk, std::chrono::milliseconds(1));
         if (g_q.sent.empty() && g_q.posted.empty() && !g_q.quit) clock_advance_to(static_cast<uint64_t>(deadline));
         return;
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/raster/gdi.h"
 #include "engine/base/raster/raster.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/screens/screens.h"

@@ -65,7 +65,7 @@ PACKAGES=(
   libespeak-ng-dev espeak-ng-data espeak-ng libsamplerate0-dev
   fonts-wqy-zenhei fonts-wqy-microhei unicode-data rime-data-stroke
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg62-turbo-dev
-  xvfb xauth clang libclang-rt-14-dev
+  xvfb xauth clang libclang-rt-14-dev lld
 )
 
 deps() {

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/positioning_run.h"
 #include "engine/base/app_context.h"
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/records/app_records.h"
@@ -107,23 +108,6 @@ tb_track drive(uint32_t seed) {
     put(corners.back().e, corners.back().n);
     return t;
 }
-
-struct positioning_run {
-    std::vector<uint64_t> block = std::vector<uint64_t>(gvm_loc_state_size() / 8 + 1);
-    std::vector<uint8_t> view = std::vector<uint8_t>(64);
-    gvm_nav_state nav{};
-    gvm_app_context ctx{};
-    positioning_run() {
-        ctx.positioning_state = block.data();
-        ctx.view_state = view.data();
-        ctx.nav = &nav;
-        ctx.car = &nav.car;
-        gvm_sys_set_app_context(&ctx);
-        gvm_loc_init(&ctx);
-    }
-    ~positioning_run() { gvm_sys_set_app_context(nullptr); }
-    gvm_loc_state& st() { return *gvm_loc_state_of(&ctx); }
-};
 
 struct outage_errors {
     double dr = 0, car = 0;

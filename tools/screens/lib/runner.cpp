@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "engine/base/raster/draw_log.h"
@@ -29,6 +30,7 @@
 #include "shell/start/shell_state.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/screens/lib/frame_compare.h"
+#include "tools/screens/lib/preset_writer.h"
 
 namespace fs = std::filesystem;
 using gvm_plat::script_event;
@@ -45,6 +47,8 @@ constexpr uint64_t k_drag_slice_ms = 20;
 // The parameter folder and the files the program writes into the kit's
 // root: never taken over from the kit, so every run starts afresh.
 constexpr const char* k_fresh[] = {"NaviParamsDH", "registry.txt"};
+// gps LOG names the log for the ports COM1 to COM9.
+constexpr int k_gps_ports = 9;
 
 struct file_state {
     uint64_t size = 0;
@@ -214,18 +218,43 @@ class session {
     bool start_program(size_t first, size_t end, int start) {
         next_ = first;
         end_ = end;
+        script_.clear();
+        script_start_ = start;
+        gps_log_.clear();
+        // Set-up steps at the run's head go in before the start.
+        std::vector<const step*> presets;
+        while (next_ < end_ && is_setup_word(f_.steps[next_].word)) {
+            const step& s = f_.steps[next_];
+            comment(s, s.word == step_word::preset ? "written into the kit copy's parameter folder before the start"
+                                                   : "set up in the kit copy before the start");
+            if (s.word == step_word::preset)
+                presets.push_back(&s);
+            else if (!set_up(s))
+                return false;
+            ++next_;
+        }
+        const std::string env = gps_environment();
+        if (!presets.empty()) {
+            presets_ = presets;
+            const bool ok = launch(true);
+            presets_.clear();
+            if (!ok) return false;
+        }
+        launch(false);
+        restore_gps_environment();
+        if (o_.write_script) write_script(env);
+        return r_->ok;
+    }
+
+    // One start of the program: with `presetting`, the start that writes the
+    // presets at its first idle moment and closes again.
+    bool launch(bool presetting) {
+        presetting_ = presetting;
+        presets_done_ = false;
         started_ = false;
         in_step_ = false;
         quitting_ = false;
         rules_failed_ = false;
-        script_.clear();
-        script_start_ = start;
-        // Set-up steps at the run's head go in before the start.
-        while (next_ < end_ && is_setup_word(f_.steps[next_].word)) {
-            comment(f_.steps[next_], "set up in the kit copy before the start");
-            if (!set_up(f_.steps[next_])) return false;
-            ++next_;
-        }
         plat_config cfg;
         cfg.backend = "headless";
         cfg.width = o_.width;
@@ -250,7 +279,7 @@ class session {
         param_ = k_no_param;
         cur_ = {};
         cur_.step = "start";
-        before_ = take_snapshot(copy_);
+        if (!presetting) before_ = take_snapshot(copy_);
         int rc = -1;
         if (plat_init(&cfg) == 0) {
             rc = gvm_hmi_dll_main(nullptr);
@@ -261,6 +290,14 @@ class session {
         gvm_hmi_screen_trace = nullptr;
         gvm_draw_log = nullptr;
         gvm_plat::set_script_driver({});
+        if (presetting) {
+            presetting_ = false;
+            if (r_->ok && !presets_done_)
+                fail_at(presets_.front(), "the program ended before the presets were written");
+            if (r_->ok && !r_->steps.empty()) r_->steps.back().files = changes(before_, take_snapshot(copy_));
+            before_ = take_snapshot(copy_);
+            return r_->ok;
+        }
         // What the shutdown did: saves, files.
         if (r_->ok) {
             const bool restart = end_ < f_.steps.size();
@@ -273,8 +310,53 @@ class session {
             r_->steps.push_back(cur_);
             if (next_ < end_) fail_at(&f_.steps[next_], "the program ended (code " + std::to_string(rc) + ")");
         }
-        if (o_.write_script) write_script();
         return r_->ok;
+    }
+
+    // The presets, at the first moment the started program waits for input:
+    // one record each, with the saves it made.
+    void write_presets() {
+        before_ = take_snapshot(copy_);
+        for (const step* s : presets_) {
+            cur_ = {};
+            cur_.line = s->line;
+            cur_.step = step_text(*s);
+            std::string why;
+            if (!write_preset(s->words, &why)) {
+                fail_at(s, why);
+                return;
+            }
+            cur_.screen = gvm_hmi_get_current_screen();
+            cur_.caller = -1;
+            r_->steps.push_back(cur_);
+        }
+        cur_ = {};
+        presets_done_ = true;
+    }
+
+    // gps LOG: the stand-in customer library replays a log named by the
+    // port's variable (GVM_COM<n>); every port the program may open names
+    // it.  The replay command of the script line carries the same.
+    std::string gps_environment() {
+        if (gps_log_.empty()) return "";
+        std::string env;
+        for (int port = 1; port <= k_gps_ports; ++port) {
+            const std::string var = "GVM_COM" + std::to_string(port);
+            const char* was = std::getenv(var.c_str());
+            saved_env_.emplace_back(var, was ? std::optional<std::string>(was) : std::nullopt);
+            setenv(var.c_str(), gps_log_.c_str(), 1);
+            env += var + "=" + gps_log_ + " ";
+        }
+        return env;
+    }
+    void restore_gps_environment() {
+        for (const auto& [var, was] : saved_env_) {
+            if (was)
+                setenv(var.c_str(), was->c_str(), 1);
+            else
+                unsetenv(var.c_str());
+        }
+        saved_env_.clear();
     }
 
     // ---- the trace ---------------------------------------------------------
@@ -360,10 +442,13 @@ class session {
                 if (!configbuild_write(*config_, file, &why)) return fail_at(&s, why);
                 return true;
             }
-            case step_word::gps:
-                return fail_at(&s, "gps logs are not run yet");
-            case step_word::preset:
-                return fail_at(&s, "presets are not written yet");
+            case step_word::gps: {
+                std::error_code ec;
+                const fs::path log = fs::absolute(fs::path(f_.dir.empty() ? "." : f_.dir) / s.text, ec);
+                if (ec || !fs::is_regular_file(log, ec)) return fail_at(&s, "no log " + log.string());
+                gps_log_ = log.string();
+                return true;
+            }
             default:
                 return true;
         }
@@ -372,6 +457,12 @@ class session {
     // ---- feeding the display ---------------------------------------------------
     void feed(uint64_t now, bool idle, std::vector<script_event>* more) {
         if (quitting_) return;
+        if (presetting_) {
+            if (!idle) return;
+            write_presets();
+            quit(now, more);
+            return;
+        }
         if (!idle) {
             if (in_step_ && now - step_started_ > o_.step_budget_ms) {
                 fail_at(&f_.steps[step_index_], "still busy after " + std::to_string(o_.step_budget_ms) +
@@ -483,6 +574,7 @@ class session {
 
     void emit(const script_event& e, std::vector<script_event>* more) {
         more->push_back(e);
+        if (presetting_) return;  // the preset start is not part of the replay
         std::string line = std::to_string(e.time) + " ";
         switch (e.op) {
             case script_op::down:
@@ -703,13 +795,13 @@ class session {
         return false;
     }
 
-    void write_script() {
+    void write_script(const std::string& env) {
         const std::string name = size_name(o_.width, o_.height);
         const std::string path =
             o_.out + "/" + name + (script_start_ == 1 ? "" : ".run" + std::to_string(script_start_)) + ".script";
         std::ofstream f(path);
         f << "# " << f_.name << " at " << name << ", start " << script_start_ << "; replay with\n"
-          << "#   GVM_START_TIME=" << o_.start_time << " navi --data " << copy_ << " --size " << name
+          << "#   " << env << "GVM_START_TIME=" << o_.start_time << " navi --data " << copy_ << " --size " << name
           << " --backend headless --script " << path << " --frames DIR\n";
         for (const std::string& l : script_) f << l << "\n";
         r_->scripts.push_back(path);
@@ -732,6 +824,10 @@ class session {
     std::map<int32_t, int64_t> opened_;
     std::vector<std::string> script_;
     int script_start_ = 1;
+    bool presetting_ = false, presets_done_ = false;
+    std::vector<const step*> presets_;
+    std::string gps_log_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
 };
 
 std::string hex(uint32_t v) {

@@ -50,8 +50,9 @@ bool number(const std::string& word, int32_t* out) {
 
 struct pair_result {
     int32_t code = 0;
-    uint64_t length = 0, cost = 0, tenths = 0;
-    uint32_t levels = 0;  // bit per level
+    uint64_t length = 0, cost = 0, tenths = 0;  // length: metres driven
+    uint64_t link_length = 0;                   // the items' whole links, as the oracle counts
+    uint32_t levels = 0;                        // bit per level
     double ms = 0;
     bool oracle_connected = false;
     uint64_t oracle_cost = 0, oracle_length = 0, recost = 0;
@@ -132,12 +133,15 @@ struct batch_run {
         if (routed) {
             r.cost = g_leg_costs;
             for (uint32_t l = 0; l < st.view.header.leg_count; ++l) {
+                const gvm_rp_leg& leg = st.view.header.legs[l];
                 const gvm_rp_item* it = gvm_rp_leg_items(st, l);
-                for (uint32_t k = 0; it && k < gvm_rp_leg_item_count(st.view.header.legs[l]); ++k) {
-                    r.length += gvm_rp_item_length(it[k]);
+                const uint32_t n = gvm_rp_leg_item_count(leg);
+                for (uint32_t k = 0; it && k < n; ++k) {
+                    r.link_length += gvm_rp_item_length(it[k]);
                     r.tenths += gvm_rp_item_time(it[k]);
                     r.levels |= 1u << (gvm_rp_item_level(it[k]) & 7);
                 }
+                r.length += gvm_rp_leg_driven_metres(st, leg);
             }
         }
         if (!oracle) return r;
@@ -183,7 +187,7 @@ struct batch_run {
             if (r.code == 0 && r.oracle_connected && r.recost_connected && r.oracle_cost > 0)
                 out << " ratio " << static_cast<double>(r.recost) / static_cast<double>(r.oracle_cost)
                     << " length-ratio "
-                    << static_cast<double>(r.length) / static_cast<double>(std::max<uint64_t>(r.oracle_length, 1));
+                    << static_cast<double>(r.link_length) / static_cast<double>(std::max<uint64_t>(r.oracle_length, 1));
             else if (r.code == 0 && r.oracle_connected && !r.recost_connected)
                 out << " ratio - (the items are no drivable route on level 1)";
         }

@@ -1,7 +1,7 @@
 // Seam: the junction views, the 3D model data, the 3D scene renderer and
-// the transitions are not built yet.  The junction views draw nothing; the
-// model data never opens, the scene draws nothing and a presentation runs
-// no transition.
+// the rotating box are not built yet.  The junction views draw nothing; the
+// model data never opens, the scene draws nothing and the rotating box shows
+// the new screen at once.
 #include "engine/render/render_seam.h"
 
 #include "engine/base/raster/surface.h"
@@ -9,6 +9,7 @@
 #include "engine/base/records/gl_device.h"
 #include "engine/base/seam_trace.h"
 #include "engine/render/3d/scene_api.h"
+#include "engine/render/3d/transitions.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/style/label_styles.h"
@@ -16,8 +17,8 @@
 #include "engine/render/view/view_services.h"
 #include "engine/render/view/view_state.h"
 
-// The transitions are not built yet: a presentation runs none.
-void gvm_3d_run_transition() {}
+// The rotating box is not built yet: the new screen shows at once.
+void gvm_3d_run_cube_transition() {}
 
 // The model data is not built yet: it never opens.
 uint32_t gvm_3d_open_model_file(uint32_t, uint32_t) { return GVM_MD_ABSENT; }

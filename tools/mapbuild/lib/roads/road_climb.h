@@ -26,7 +26,7 @@
 struct mapbuild_climb_options {
     // Weighted metres a route runs beyond a road at both of its ends before
     // the road climbs to level 2; 0 leaves step 1 out.
-    uint32_t reach = 3000;
+    uint32_t reach = 1500;
     // Junctions the best routes of step 1 start from, spread over the model.
     int32_t sources = 256;
 };

@@ -67,10 +67,10 @@ TEST_P(RealGraphs, ImportsAndRoutesEveryPairTheOracleConnects) {
     ASSERT_EQ(mapbuild_import_road_list(list_.string(), dir_.string(), out, err), 0) << err.str();
     // A few named roads read back: the road nearest to a point in the middle
     // of one of their stretches carries their name.
-    std::string text;
-    ASSERT_EQ(gvm_cli_file_problem(list_.string(), &text), "");
+    std::string list_text;
+    ASSERT_EQ(gvm_cli_file_problem(list_.string(), &list_text), "");
     mapbuild_road_list list;
-    ASSERT_TRUE(mapbuild_read_road_list(text, &list)) << list.error.text;
+    ASSERT_TRUE(mapbuild_read_road_list(list_text, &list)) << list.error.text;
     std::vector<const mapbuild_road*> named;
     for (const mapbuild_road& r : list.roads)
         if (!r.name.empty() && r.oneway != 3 && r.road_class < 3) named.push_back(&r);

@@ -83,7 +83,7 @@ TEST_F(RouteBatch, PairsWithAViaPointAreRoutedAndTheRouteSaved) {
 }
 
 // A drive along the planned route: a track description the track builder
-// reads, starting beside the start, ending beside the destination, about
+// reads, from the start's road to the destination's (whole first and last links), about
 // as long as the route (no link driven twice or the wrong way round).
 TEST_F(RouteBatch, ADriveAlongTheRouteIsATrackOfItsLength) {
     const mapbuild_xy a = mapbuild_city_km(-3.1, -2.2), b = mapbuild_city_km(3.4, -1.9);
@@ -108,8 +108,8 @@ TEST_F(RouteBatch, ADriveAlongTheRouteIsATrackOfItsLength) {
         drive_m +=
             gvm_geo_distance_double(track.points[i - 1].x, track.points[i - 1].y, track.points[i].x, track.points[i].y);
     EXPECT_NEAR(drive_m, route_m, 0.1 * route_m) << desc;
-    EXPECT_LT(gvm_geo_distance_double(track.points.front().x, track.points.front().y, a.x, a.y), 500);
-    EXPECT_LT(gvm_geo_distance_double(track.points.back().x, track.points.back().y, b.x, b.y), 500);
+    EXPECT_LT(gvm_geo_distance_double(track.points.front().x, track.points.front().y, a.x, a.y), 1000);
+    EXPECT_LT(gvm_geo_distance_double(track.points.back().x, track.points.back().y, b.x, b.y), 1000);
     std::vector<tb_fix> fixes;
     EXPECT_TRUE(tb_build_track(track, &fixes, &e)) << e.reason;
 }

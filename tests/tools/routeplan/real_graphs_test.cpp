@@ -18,7 +18,7 @@
 
 namespace {
 
-std::filesystem::path osm_folder() {
+std::filesystem::path real_graphs_osm_folder() {
     const char* env = std::getenv("GVM_SHARED_DIR");
     return std::filesystem::path(env ? env : GVM_SHARED_DIR) / "testdata" / "osm";
 }
@@ -31,7 +31,7 @@ struct real_list {
 class RealGraphs : public ::testing::TestWithParam<real_list> {
   protected:
     void SetUp() override {
-        list_ = osm_folder() / (std::string(GetParam().name) + ".roads");
+        list_ = real_graphs_osm_folder() / (std::string(GetParam().name) + ".roads");
         if (!std::filesystem::exists(list_))
             GTEST_SKIP() << "no road list at " << list_ << " (shared test data absent)";
         const char* out = std::getenv("GVM_TEST_OUT");
@@ -45,7 +45,7 @@ class RealGraphs : public ::testing::TestWithParam<real_list> {
     std::filesystem::path list_, dir_;
 };
 
-std::string utf8(const std::u16string& s) {
+std::string real_graphs_utf8(const std::u16string& s) {
     std::string o;
     for (const char16_t c : s) {
         if (c < 0x80) {
@@ -82,7 +82,8 @@ TEST_P(RealGraphs, ImportsAndRoutesEveryPairTheOracleConnects) {
         const int32_t y = static_cast<int32_t>((int64_t{r.points[k].y} + r.points[k + 1].y) / 2);
         std::ostringstream report;
         EXPECT_EQ(mapbuild_road_report(dir_.string(), x, y, report), 0) << report.str();
-        EXPECT_NE(report.str().find(utf8(r.name)), std::string::npos) << utf8(r.name) << "\n" << report.str();
+        EXPECT_NE(report.str().find(real_graphs_utf8(r.name)), std::string::npos) << real_graphs_utf8(r.name) << "\n"
+                                                                                  << report.str();
     }
     routeplan_batch_options o;
     o.map = dir_.string();

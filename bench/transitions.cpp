@@ -1,8 +1,9 @@
 // The screen transitions on an 800 x 480 screen: one step of each software
-// effect (a copy or a blend of the screen, and its presentation to a
-// headless window), and a frame of the rotating box on OpenGL ES 1 and 2
+// effect (a copy or a blend of the screen, and its presentation: a copy
+// into a window picture), and a frame of the rotating box on OpenGL ES 1 and 2
 // (six 512 x 256 textured faces drawn and read back), with the whole box
-// of 20 keyframes at 20 frames a second on the real clock.  Run in a
+// of 20 keyframes at 20 frames a second on the real clock.  Nothing here
+// starts the platform, whose headless clock would be virtual.  Run in a
 // release build, with LP_NUM_THREADS=2 and with the default.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -28,7 +29,6 @@
 #include "engine/render/3d/scene_api.h"
 #include "engine/render/3d/transitions.h"
 #include "engine/render/render_hooks.h"
-#include "platform/platform.h"
 #include "tools/configbuild/lib/config3d_builder.h"
 
 namespace {
@@ -36,24 +36,18 @@ namespace {
 constexpr int k_w = 800, k_h = 480, k_slot = 2, k_steps = 20;
 const float k_unit = GVM_3D_FX_UNIT;
 
-// The software side: a headless window that the screen is presented to, the
-// capture buffers and the kit's configuration with 20-step tables.
+// The software side: the screen's surfaces, the capture buffers and the
+// kit's configuration with 20-step tables.  A presentation copies the screen
+// into a window picture of its size, as the headless window does (the
+// platform is not started: its headless clock is virtual, and the box's
+// pacing below wants the real one).
+std::vector<uint16_t> g_window(static_cast<size_t>(k_w) * k_h);
+
 class software_screen {
   public:
     software_screen() {
-        root_ = std::filesystem::temp_directory_path() / ("gvm-bench-transitions-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root_ / "run");
-        plat_config c;
-        c.backend = "headless";
-        c.width = k_w;
-        c.height = k_h;
-        c.data_dir = root_.string();
-        c.runtime_dir = (root_ / "run").string();
-        c.frame_dir = root_.string();
-        platform_ = plat_init(&c) == 0;
-        plat_window* window = platform_ ? plat_create_window("BENCH", "transitions", &plat_def_window_proc) : nullptr;
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(k_w, k_h, window);
+        gvm_gdi_set_display(k_w, k_h, nullptr);
         gvm_gdi_create_surfaces(k_w, k_h);
         ctx_.screen_width = k_w;
         ctx_.screen_height = k_h;
@@ -68,10 +62,14 @@ class software_screen {
         st.capture_a = static_cast<uint16_t*>(std::malloc(st.capture_size));
         st.capture_b = static_cast<uint16_t*>(std::malloc(st.capture_size));
         const std::vector<uint8_t> bytes = configbuild_3d_bytes(configbuild_3d_kit());
-        ok_ = window != nullptr &&
+        ok_ = gvm_gdi_get_surface_pixels(k_slot) != nullptr &&
               gvm_3d_config_parse(bytes.data(), bytes.size(), &st.config) == gvm_3d_config_status::ok;
         gvm_md_ui_hooks hooks;
-        hooks.present_frame = [](int slot, int) { gvm_gdi_present_surface(slot, 0); };
+        hooks.present_frame = [](int slot, int) {
+            const uint16_t* px = gvm_gdi_get_surface_pixels(slot);
+            std::memcpy(g_window.data(), px, g_window.size() * 2);
+            benchmark::DoNotOptimize(g_window.data());
+        };
         gvm_md_set_ui_hooks(hooks);
     }
     ~software_screen() {
@@ -83,9 +81,6 @@ class software_screen {
         gvm_md_set_ui_hooks({});
         gvm_sys_set_app_context(nullptr);
         gvm_gdi_free_surfaces();
-        if (platform_) plat_shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
     bool ok() const { return ok_; }
     static void paint(uint16_t seed) {
@@ -94,8 +89,6 @@ class software_screen {
     }
 
   private:
-    std::filesystem::path root_;
-    bool platform_ = false;
     bool ok_ = false;
     gvm_app_context ctx_{};
     gvm_settings settings_{};
@@ -105,7 +98,7 @@ class software_screen {
 void BM_SoftwareStep(benchmark::State& state) {
     software_screen screen;
     if (!screen.ok()) {
-        state.SkipWithError("no headless window");
+        state.SkipWithError("no screen surfaces");
         return;
     }
     const int kind = static_cast<int>(state.range(0));
@@ -120,7 +113,7 @@ void BM_SoftwareStep(benchmark::State& state) {
     state.counters["step"] = benchmark::Counter(static_cast<double>(state.iterations()) * k_steps,
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SoftwareStep)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftwareStep)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The box on a device of the entry library, set up as the scene does it,
 // with an engine pool for the face list.
@@ -189,6 +182,7 @@ void BM_BoxFrame(benchmark::State& state) {
         state.SkipWithError("no OpenGL ES context");
         return;
     }
+    box.play(1000);  // the driver compiles its programs for the first frames
     for (auto _ : state) {
         if (box.play(1000) != 0) state.SkipWithError("a GL error stopped the frames");
     }
@@ -205,6 +199,7 @@ void BM_BoxTransition(benchmark::State& state) {
         state.SkipWithError("no OpenGL ES context");
         return;
     }
+    box.play(1000);
     for (auto _ : state) box.play(20);
 }
 BENCHMARK(BM_BoxTransition)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

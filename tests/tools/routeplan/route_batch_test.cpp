@@ -47,8 +47,6 @@ class RouteBatch : public ::testing::Test {
     static inline std::filesystem::path* dir_ = nullptr;
 };
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST_F(RouteBatch, PairsWithAViaPointAreRoutedAndTheRouteSaved) {
     const mapbuild_xy a = mapbuild_city_km(-3.1, -2.2), v = mapbuild_city_km(1.2, 2.8), b = mapbuild_city_km(3.4, -1.9);
     routeplan_batch_options o;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int k_w = 800, k_h = 480;
+constexpr int k_screen_w = 800, k_screen_h = 480;
 std::vector<std::vector<uint16_t>> g_presented;
 
 uint16_t old_at(int x, int y) { return static_cast<uint16_t>((x * 7 + y * 13) * 31); }
@@ -32,10 +32,10 @@ class Transitions : public ::testing::Test {
 
     void SetUp() override {
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(k_w, k_h, nullptr);
-        ASSERT_NE(gvm_gdi_create_surfaces(k_w, k_h), nullptr);
-        ctx.screen_width = k_w;
-        ctx.screen_height = k_h;
+        gvm_gdi_set_display(k_screen_w, k_screen_h, nullptr);
+        ASSERT_NE(gvm_gdi_create_surfaces(k_screen_w, k_screen_h), nullptr);
+        ctx.screen_width = k_screen_w;
+        ctx.screen_height = k_screen_h;
         ctx.display_slot = 2;
         ctx.settings = &settings;
         settings.transition = 1;
@@ -43,14 +43,14 @@ class Transitions : public ::testing::Test {
         gvm_3d_module& st = gvm_3d_state();
         st.ctx = &ctx;
         st.ready = 1;
-        st.capture_size = static_cast<size_t>(k_w) * k_h * 2;
+        st.capture_size = static_cast<size_t>(k_screen_w) * k_screen_h * 2;
         st.capture_a = static_cast<uint16_t*>(std::malloc(st.capture_size));
         st.capture_b = static_cast<uint16_t*>(std::malloc(st.capture_size));
         g_presented.clear();
         gvm_md_ui_hooks hooks;
         hooks.present_frame = [](int slot, int) {
             const uint16_t* px = gvm_gdi_get_surface_pixels(slot);
-            g_presented.emplace_back(px, px + static_cast<size_t>(k_w) * k_h);
+            g_presented.emplace_back(px, px + static_cast<size_t>(k_screen_w) * k_screen_h);
         };
         gvm_md_set_ui_hooks(hooks);
         configure(configbuild_3d_kit());
@@ -71,8 +71,8 @@ class Transitions : public ::testing::Test {
     }
     static uint16_t* screen() { return gvm_gdi_get_surface_pixels(2); }
     static void paint(uint16_t (*f)(int, int)) {
-        for (int y = 0; y < k_h; ++y)
-            for (int x = 0; x < k_w; ++x) screen()[y * k_w + x] = f(x, y);
+        for (int y = 0; y < k_screen_h; ++y)
+            for (int x = 0; x < k_screen_w; ++x) screen()[y * k_screen_w + x] = f(x, y);
     }
     // Old picture requested, new picture drawn, then the presentation runs it.
     void run(int kind) {
@@ -87,17 +87,17 @@ class Transitions : public ::testing::Test {
         ASSERT_EQ(g_presented.size(), steps.size());
         for (size_t i = 0; i < steps.size(); ++i) {
             int wrong = 0;
-            for (int y = 0; y < k_h && wrong < 3; ++y)
-                for (int x = 0; x < k_w && wrong < 3; ++x) {
+            for (int y = 0; y < k_screen_h && wrong < 3; ++y)
+                for (int x = 0; x < k_screen_w && wrong < 3; ++x) {
                     const uint16_t want = reference(steps[i], x, y);
-                    if (g_presented[i][y * k_w + x] != want) {
+                    if (g_presented[i][y * k_screen_w + x] != want) {
                         ADD_FAILURE() << "step " << i << " (" << steps[i] << ") at " << x << "," << y;
                         ++wrong;
                     }
                 }
         }
-        for (int y = 0; y < k_h; y += 7)
-            for (int x = 0; x < k_w; x += 5) ASSERT_EQ(screen()[y * k_w + x], new_at(x, y));
+        for (int y = 0; y < k_screen_h; y += 7)
+            for (int x = 0; x < k_screen_w; x += 5) ASSERT_EQ(screen()[y * k_screen_w + x], new_at(x, y));
     }
 };
 
@@ -115,12 +115,12 @@ TEST_F(Transitions, EachSoftwareEffectStepByStep) {
         return v;
     };
     run(1);
-    expect_steps(clamp(c.steps[0], k_w),
-                 [](int v, int x, int y) { return x < v ? new_at(k_w - v + x, y) : old_at(x, y); });
+    expect_steps(clamp(c.steps[0], k_screen_w),
+                 [](int v, int x, int y) { return x < v ? new_at(k_screen_w - v + x, y) : old_at(x, y); });
     g_presented.clear();
     run(2);
-    expect_steps(clamp(c.steps[1], k_w),
-                 [](int v, int x, int y) { return x < v ? old_at(k_w - v + x, y) : new_at(x, y); });
+    expect_steps(clamp(c.steps[1], k_screen_w),
+                 [](int v, int x, int y) { return x < v ? old_at(k_screen_w - v + x, y) : new_at(x, y); });
     g_presented.clear();
     run(3);
     expect_steps(clamp(c.steps[2], 32), [](int v, int x, int y) {
@@ -128,12 +128,12 @@ TEST_F(Transitions, EachSoftwareEffectStepByStep) {
     });
     g_presented.clear();
     run(4);
-    expect_steps(clamp(c.steps[3], k_h),
-                 [](int v, int x, int y) { return y < v ? new_at(x, k_h - v + y) : old_at(x, y); });
+    expect_steps(clamp(c.steps[3], k_screen_h),
+                 [](int v, int x, int y) { return y < v ? new_at(x, k_screen_h - v + y) : old_at(x, y); });
     g_presented.clear();
     run(5);
-    expect_steps(clamp(c.steps[4], k_h),
-                 [](int v, int x, int y) { return y < v ? old_at(x, k_h - v + y) : new_at(x, y); });
+    expect_steps(clamp(c.steps[4], k_screen_h),
+                 [](int v, int x, int y) { return y < v ? old_at(x, k_screen_h - v + y) : new_at(x, y); });
 }
 
 TEST_F(Transitions, TheFadeBlendsEachChannelOnItsOwn) {
@@ -176,7 +176,7 @@ TEST_F(Transitions, AnEmptyTableShowsTheNewScreenAtOnce) {
     configure(c);
     run(3);
     EXPECT_TRUE(g_presented.empty());
-    EXPECT_EQ(screen()[1234], new_at(1234 % k_w, 1234 / k_w));
+    EXPECT_EQ(screen()[1234], new_at(1234 % k_screen_w, 1234 / k_screen_w));
 }
 
 TEST_F(Transitions, RequestsDoNothingWhenNotReadySwitchedOffOrBlocked) {
@@ -194,7 +194,7 @@ TEST_F(Transitions, RequestsDoNothingWhenNotReadySwitchedOffOrBlocked) {
         EXPECT_EQ(gvm_3d_state().pending_kind, 0);
         gvm_3d_state().ready = 1;
         settings.transition = 1;
-        ctx.screen_width = k_w;
+        ctx.screen_width = k_screen_w;
         gvm_3d_state().config.block[0x23] = gvm_3d_state().config.block[0x25] = 0;
     }
 }

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int k_w = 800, k_h = 480;
+constexpr int k_box_w = 800, k_box_h = 480;
 
 TEST(BoxSetup, TheTickChoosesAmongTheOtherThree) {
     const struct {
@@ -170,33 +170,34 @@ TEST(BoxKeyframes, NeutralStepsAreSkipped) {
 // ---------------------------------------------------------------------------
 // On a GL device of the entry library, through the 3D start-up.
 
-std::vector<std::vector<uint16_t>> g_frames;
-int g_deleted_textures = 0;
-int g_releases = 0;
-int g_error_at_frame = -1;
-void (*g_library_present)(gvm_gl_device*, int32_t, int32_t) = nullptr;
-void (*g_library_delete_textures)(gvm_gl_device*, gvm_gl::sizei, const gvm_gl::uint*) = nullptr;
-void (*g_library_release)(gvm_gl_device*) = nullptr;
+std::vector<std::vector<uint16_t>> g_box_frames;
+int g_box_deleted_textures = 0;
+int g_box_releases = 0;
+int g_box_error_at_frame = -1;
+void (*g_box_library_present)(gvm_gl_device*, int32_t, int32_t) = nullptr;
+void (*g_box_library_delete_textures)(gvm_gl_device*, gvm_gl::sizei, const gvm_gl::uint*) = nullptr;
+void (*g_box_library_release)(gvm_gl_device*) = nullptr;
 
-void keep_frame(void*, int, int, int width, int height, const uint16_t* pixels, size_t stride) {
+void box_keep_frame(void*, int, int, int width, int height, const uint16_t* pixels, size_t stride) {
     std::vector<uint16_t> f(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)
         std::memcpy(f.data() + static_cast<size_t>(y) * width, reinterpret_cast<const uint8_t*>(pixels) + y * stride,
                     static_cast<size_t>(width) * 2);
-    g_frames.push_back(std::move(f));
+    g_box_frames.push_back(std::move(f));
 }
 
-void counting_present(gvm_gl_device* d, int32_t a, int32_t b) {
-    g_library_present(d, a, b);
-    if (static_cast<int>(g_frames.size()) == g_error_at_frame) d->header.gl_enable(d, 0xFFFF);  // GL_INVALID_ENUM
+void box_counting_present(gvm_gl_device* d, int32_t a, int32_t b) {
+    g_box_library_present(d, a, b);
+    if (static_cast<int>(g_box_frames.size()) == g_box_error_at_frame)
+        d->header.gl_enable(d, 0xFFFF);  // GL_INVALID_ENUM
 }
-void counting_delete_textures(gvm_gl_device* d, gvm_gl::sizei n, const gvm_gl::uint* names) {
-    g_deleted_textures += n;
-    g_library_delete_textures(d, n, names);
+void box_counting_delete_textures(gvm_gl_device* d, gvm_gl::sizei n, const gvm_gl::uint* names) {
+    g_box_deleted_textures += n;
+    g_box_library_delete_textures(d, n, names);
 }
-void counting_release(gvm_gl_device* d) {
-    ++g_releases;
-    if (g_library_release) g_library_release(d);
+void box_counting_release(gvm_gl_device* d) {
+    ++g_box_releases;
+    if (g_box_library_release) g_box_library_release(d);
 }
 
 class BoxFrames : public ::testing::TestWithParam<int> {
@@ -223,11 +224,11 @@ class BoxFrames : public ::testing::TestWithParam<int> {
         ASSERT_EQ(plat_init(&c), 0);
         platform_ = true;
         gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(k_w, k_h, nullptr);
-        ASSERT_NE(gvm_gdi_create_surfaces(k_w, k_h), nullptr);
+        gvm_gdi_set_display(k_box_w, k_box_h, nullptr);
+        ASSERT_NE(gvm_gdi_create_surfaces(k_box_w, k_box_h), nullptr);
         std::strcpy(ctx.data_folder, "\\Storage Card");
-        ctx.screen_width = k_w;
-        ctx.screen_height = k_h;
+        ctx.screen_width = k_box_w;
+        ctx.screen_height = k_box_h;
         ctx.display_slot = 2;
         ctx.settings = &settings;
         ctx.view_state = view_block.get();
@@ -237,9 +238,9 @@ class BoxFrames : public ::testing::TestWithParam<int> {
         gvm_md_init_state(&ctx);
         map = std::make_unique<mapdb_test::map_set>("box");
         ASSERT_EQ(map->open(), 0);
-        g_frames.clear();
-        g_deleted_textures = g_releases = 0;
-        g_error_at_frame = -1;
+        g_box_frames.clear();
+        g_box_deleted_textures = g_box_releases = 0;
+        g_box_error_at_frame = -1;
     }
     void TearDown() override {
         gvm_3d_shutdown();
@@ -263,29 +264,29 @@ class BoxFrames : public ::testing::TestWithParam<int> {
         ASSERT_TRUE(configbuild_3d_write(c, (root / "Navi3DCfg.dll").string(), nullptr));
         ASSERT_EQ(gvm_3d_init(&ctx), 0);
         ASSERT_EQ(gvm_3d_is_ready(), 1);
-        gvm_3d_state().window.present = keep_frame;
+        gvm_3d_state().window.present = box_keep_frame;
         gvm_gl_device_header& h = device()->header;
         ASSERT_EQ(h.gl_level >= GVM_GL_LEVEL_ES2, GetParam() == 2);
-        g_library_present = h.present;
-        h.present = counting_present;
-        g_library_delete_textures = h.gl_delete_textures;
-        h.gl_delete_textures = counting_delete_textures;
-        g_library_release = h.release;
-        h.release = counting_release;
+        g_box_library_present = h.present;
+        h.present = box_counting_present;
+        g_box_library_delete_textures = h.gl_delete_textures;
+        h.gl_delete_textures = box_counting_delete_textures;
+        g_box_library_release = h.release;
+        h.release = box_counting_release;
     }
     gvm_gl_device* device() const { return static_cast<gvm_gl_device*>(ctx.gl_device); }
     static uint16_t* screen() { return gvm_gdi_get_surface_pixels(2); }
-    static void fill_screen(uint16_t colour) { std::fill(screen(), screen() + k_w * k_h, colour); }
+    static void fill_screen(uint16_t colour) { std::fill(screen(), screen() + k_box_w * k_box_h, colour); }
 };
 
 // Where the box's front-face corners land on the frame by the program's
 // own matrices: projection P and camera V of the box, the keyframe's M;
 // pixels top down.  (The camera's 16.16 look-at is a little short of the
 // exact one: on this pose about a pixel and a quarter at the right edge.)
-std::array<std::array<double, 2>, 4> projected_front(const gvm_3d_keyframe& k) {
+std::array<std::array<double, 2>, 4> box_projected_front(const gvm_3d_keyframe& k) {
     gvm_fx_mat4 p{}, v{};
-    gvm_3d_box_projection(nullptr, k_w, k_h, &p);
-    gvm_3d_box_camera(nullptr, k_w, &v);
+    gvm_3d_box_projection(nullptr, k_box_w, k_box_h, &p);
+    gvm_3d_box_camera(nullptr, k_box_w, &v);
     gvm_fx_mat4 mvp = p;
     gvm_fx_mat4 m = v;
     gvm_3d_keyframe_transform(k, &m);
@@ -299,7 +300,7 @@ std::array<std::array<double, 2>, 4> projected_front(const gvm_3d_keyframe& k) {
         double clip[4] = {};
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) clip[r] += f[c * 4 + r] * in[c];  // column-major
-        out[i] = {(clip[0] / clip[3] + 1) / 2 * k_w, (1 - clip[1] / clip[3]) / 2 * k_h};
+        out[i] = {(clip[0] / clip[3] + 1) / 2 * k_box_w, (1 - clip[1] / clip[3]) / 2 * k_box_h};
     }
     return out;
 }
@@ -318,23 +319,24 @@ TEST_P(BoxFrames, FaceCornersLandWhereTheMatricesPutThem) {
     const gvm_3d_keyframe keys[2] = {{{0, 0, -240}, {0, 0, 0}, {1, 1, 1}}, {{60, -30, -900}, {0, 0, 25}, {1, 1, 1}}};
     const gvm_3d_animation animation{2, 20, keys};
     ASSERT_EQ(gvm_3d_animate_box(&ctx, 800u | (480u << 16), 480, 0, entries, 6, &animation), 0);
-    ASSERT_EQ(g_frames.size(), 2u);
-    EXPECT_EQ(g_deleted_textures, 1);
+    ASSERT_EQ(g_box_frames.size(), 2u);
+    EXPECT_EQ(g_box_deleted_textures, 1);
     // The first keyframe fills the frame with the picture.
     int red = 0;
-    for (uint16_t p : g_frames[0]) red += (p >> 11) >= 28 && (p & 0x7FF) == 0;
-    EXPECT_GE(red, k_w * k_h - 2 * (k_w + k_h)) << "only the outermost pixels may mix with the texture's border";
+    for (uint16_t p : g_box_frames[0]) red += (p >> 11) >= 28 && (p & 0x7FF) == 0;
+    EXPECT_GE(red, k_box_w * k_box_h - 2 * (k_box_w + k_box_h))
+        << "only the outermost pixels may mix with the texture's border";
     // The second: the red pixels' bounds are those of the projected corners.
-    const auto corners = projected_front(keys[1]);  // the unit factor is bound while the 3D side is ready
+    const auto corners = box_projected_front(keys[1]);  // the unit factor is bound while the 3D side is ready
     double min_x = 1e9, max_x = -1e9, min_y = 1e9, max_y = -1e9;
     for (const auto& c : corners) {
         min_x = std::min(min_x, c[0]), max_x = std::max(max_x, c[0]);
         min_y = std::min(min_y, c[1]), max_y = std::max(max_y, c[1]);
     }
-    int bx0 = k_w, bx1 = -1, by0 = k_h, by1 = -1;
-    for (int y = 0; y < k_h; ++y)
-        for (int x = 0; x < k_w; ++x)
-            if ((g_frames[1][static_cast<size_t>(y) * k_w + x] >> 11) >= 8) {
+    int bx0 = k_box_w, bx1 = -1, by0 = k_box_h, by1 = -1;
+    for (int y = 0; y < k_box_h; ++y)
+        for (int x = 0; x < k_box_w; ++x)
+            if ((g_box_frames[1][static_cast<size_t>(y) * k_box_w + x] >> 11) >= 8) {
                 bx0 = std::min(bx0, x), bx1 = std::max(bx1, x);
                 by0 = std::min(by0, y), by1 = std::max(by1, y);
             }
@@ -343,7 +345,7 @@ TEST_P(BoxFrames, FaceCornersLandWhereTheMatricesPutThem) {
     EXPECT_NEAR(by0, min_y, 1.0);
     EXPECT_NEAR(by1 + 1, max_y, 1.0);
     // Outside the face the clear colour: black.
-    EXPECT_EQ(g_frames[1][0], 0);
+    EXPECT_EQ(g_box_frames[1][0], 0);
 }
 
 TEST_P(BoxFrames, AGlErrorStopsTheFramesAndTheTexturesStillGo) {
@@ -356,18 +358,18 @@ TEST_P(BoxFrames, AGlErrorStopsTheFramesAndTheTexturesStillGo) {
     };
     const gvm_3d_config& c = gvm_3d_state().config;
     const gvm_3d_animation animation{c.keyframe_count[1], 20, c.keyframes[1]};
-    g_error_at_frame = 3;
+    g_box_error_at_frame = 3;
     EXPECT_EQ(gvm_3d_animate_box(&ctx, 800u | (480u << 16), 480, 0, entries, 6, &animation), 0x0500);
-    EXPECT_EQ(g_frames.size(), 3u);
-    EXPECT_EQ(g_deleted_textures, 2);
+    EXPECT_EQ(g_box_frames.size(), 3u);
+    EXPECT_EQ(g_box_deleted_textures, 2);
 
     // A GL error left from before does not stop the frames.
-    g_frames.clear();
-    g_error_at_frame = -1;
+    g_box_frames.clear();
+    g_box_error_at_frame = -1;
     device()->header.gl_enable(device(), 0xFFFF);
     const gvm_3d_animation short_one{4, 20, c.keyframes[1]};
     EXPECT_EQ(gvm_3d_animate_box(&ctx, 800u | (480u << 16), 480, 0, entries, 6, &short_one), 0);
-    EXPECT_EQ(g_frames.size(), 4u);
+    EXPECT_EQ(g_box_frames.size(), 4u);
 }
 
 TEST_P(BoxFrames, MissingObjectsShapesSlotsAndMemory) {
@@ -385,7 +387,7 @@ TEST_P(BoxFrames, MissingObjectsShapesSlotsAndMemory) {
     EXPECT_EQ(gvm_3d_animate_box(&ctx, size, 0, 0, entries, 1, &animation), GVM_3D_BOX_BAD_SHAPE);
     EXPECT_EQ(gvm_3d_animate_box(&ctx, size, 480, 1, entries, 1, &animation), GVM_3D_BOX_BAD_SHAPE);
     EXPECT_EQ(gvm_3d_animate_box(&ctx, size, 480, 0, entries, 1, &no_frames), 0);
-    EXPECT_TRUE(g_frames.empty());
+    EXPECT_TRUE(g_box_frames.empty());
 
     gvm_gl_device_header& h = device()->header;
     const auto clear = h.gl_clear;
@@ -400,7 +402,7 @@ TEST_P(BoxFrames, MissingObjectsShapesSlotsAndMemory) {
     h.scene_state = nullptr;
     EXPECT_EQ(gvm_3d_animate_box(&ctx, size, 480, 0, entries, 1, &animation), GVM_3D_BOX_MISSING);
     h.scene_state = scene;
-    EXPECT_TRUE(g_frames.empty());
+    EXPECT_TRUE(g_box_frames.empty());
 
     gvm_mdb_close();  // no engine pool: no face list
     map.reset();
@@ -426,13 +428,13 @@ TEST_P(BoxFrames, TheCubeTransitionPacesSwitchesSurfacesAndResets) {
     gvm_3d_run_transition();
     EXPECT_EQ(gvm_3d_state().pending_kind, 0);
     EXPECT_EQ(gvm_3d_state().last_cube_setup, gvm_3d_choose_cube_setup(t0, 0));
-    EXPECT_EQ(g_frames.size(), 3u);
+    EXPECT_EQ(g_box_frames.size(), 3u);
     EXPECT_EQ(plat_tick_ms() - t0, 3u * 40u) << "three frames of 40 ms on the virtual clock";
     recorded(&off, &surface, &calls);
     EXPECT_EQ(calls - calls_before, 2);
     EXPECT_EQ(surface, 1);
-    EXPECT_EQ(g_releases, 1) << "the renderer is set up again after the box";
-    EXPECT_EQ(g_deleted_textures, 2);
+    EXPECT_EQ(g_box_releases, 1) << "the renderer is set up again after the box";
+    EXPECT_EQ(g_box_deleted_textures, 2);
     // The old screen's texture in A, the new one's in B: red and blue in
     // the picture, black around it.
     const uint16_t* a = gvm_3d_state().capture_a;
@@ -447,17 +449,17 @@ TEST_P(BoxFrames, TheCubeTransitionPacesSwitchesSurfacesAndResets) {
     c.block[GVM_3D_CFG_OFF_SURFACE] = 0;
     gvm_3d_shutdown();
     start(c);
-    g_releases = 0;
-    g_frames.clear();
+    g_box_releases = 0;
+    g_box_frames.clear();
     recorded(nullptr, nullptr, &calls_before);
     gvm_3d_state().last_cube_setup = 3;
     gvm_3d_request_transition(6);
     gvm_3d_run_transition();
     recorded(nullptr, nullptr, &calls);
     EXPECT_EQ(calls, calls_before);
-    EXPECT_EQ(g_releases, 0);
+    EXPECT_EQ(g_box_releases, 0);
     EXPECT_LE(gvm_3d_state().last_cube_setup, 2);
-    EXPECT_EQ(g_frames.size(), 3u);
+    EXPECT_EQ(g_box_frames.size(), 3u);
 }
 
 TEST_P(BoxFrames, AFrameRateOfZeroCountsAsOne) {
@@ -470,7 +472,7 @@ TEST_P(BoxFrames, AFrameRateOfZeroCountsAsOne) {
     gvm_3d_request_transition(6);
     const uint32_t t0 = plat_tick_ms();
     gvm_3d_run_transition();
-    EXPECT_EQ(g_frames.size(), 2u);
+    EXPECT_EQ(g_box_frames.size(), 2u);
     EXPECT_EQ(plat_tick_ms() - t0, 2000u) << "two frames of a second each";
 }
 

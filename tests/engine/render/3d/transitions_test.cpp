@@ -171,8 +171,8 @@ TEST_F(Transitions, TheLastRequestBeforeAPresentationWins) {
 }
 
 TEST_F(Transitions, AnEmptyTableShowsTheNewScreenAtOnce) {
-    configbuild_3d c = configbuild_3d_kit();
-    c.steps[2].clear();
+    configbuild_3d c;
+    ASSERT_TRUE(configbuild_3d_variant("empty-tables", &c));
     configure(c);
     run(3);
     EXPECT_TRUE(g_presented.empty());

@@ -143,8 +143,12 @@ gvm_tmc_overlay_block* gvm_tmc_block_of(gvm_app_context* ctx) {
     if (!ctx || !ctx->traffic_overlay) return nullptr;
     auto* b = static_cast<gvm_tmc_overlay_block*>(ctx->traffic_overlay);
     if (g_module.block != b) {
-        // Another block than the one served: what the record held is not
-        // this block's (it was released with its own block).
+        // Another block than the one served: its file is closed, and what
+        // the record held of the pool is not this block's.
+        if (g_module.file) {
+            gvm_mdb_set_traffic_provider(nullptr, nullptr);
+            gvm_sys_file_close(g_module.file);
+        }
         g_module = gvm_tmc_module{};
         g_module.block = b;
     }

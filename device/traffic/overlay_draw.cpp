@@ -23,6 +23,7 @@ namespace {
 
 constexpr int32_t k_side_scale = 10000;  // lines beside their road only above 1:10000
 constexpr int32_t k_simplify_tolerance = 1;
+constexpr int32_t k_drawn_slots = 64;
 
 gvm_tmc_draw_counts g_counts{};
 
@@ -101,10 +102,22 @@ void draw_parcel(const layer& l, const gvm_tmc_location_block& head, uint32_t pa
     const int64_t i = e - l.m->index;
     const uint32_t from = e->first_event;
     const uint32_t to = i + 1 < l.b->index_count ? l.m->index[i + 1].first_event : l.b->event_count;
+    // A location drawn again in the style it already has changes no pixel:
+    // the pairs drawn in this parcel are remembered (while the table has room).
+    std::array<uint64_t, k_drawn_slots> drawn{};
+    int32_t drawn_count = 0;
     for (uint32_t k = from; k < to && k < l.b->event_count; ++k) {
         const gvm_tmc_event ev = gvm_tmc_read_event(l.m->events + int64_t{k} * GVM_TMC_EVENT_SIZE);
         const int32_t at = gvm_tmc_find_location_entry(&head, first, n, parcel, ev.location_id);
         if (at < 0) continue;
+        const uint16_t style = gvm_tmc_level_style(l.ctx, ev.speed);
+        const uint64_t key = (uint64_t{ev.location_id} << 16 | style) + 1;
+        const auto seen = drawn.begin() + drawn_count;
+        if (std::find(drawn.begin(), seen, key) != seen) {
+            ++g_counts.events;
+            continue;
+        }
+        if (drawn_count < k_drawn_slots) drawn[static_cast<size_t>(drawn_count++)] = key;
         const pen p = set_pen(l.ctx, l.st, ev.speed);
         if (!p.line) return;
         ++g_counts.events;
@@ -155,7 +168,7 @@ int32_t gvm_tmc_draw_event_line(int16_t slot, const gvm_view_record* view, const
     gvm_point* out = mem.p + count;
     int32_t m = n;
     if (side && view->scale > k_side_scale) {
-        if (gvm_geo_offset_polyline(symbol->width / 2, screen, n, out, &m) != 0 || m < 2) {
+        if (gvm_geo_offset_polyline(symbol->width / 2, screen, n, out, &m) == 0 || m < 2) {
             std::memcpy(out, screen, sizeof(gvm_point) * static_cast<size_t>(n));
             m = n;
         }

@@ -101,6 +101,23 @@ TEST_F(LocationFile, ABlockReadsBackAsTheBuilderWroteIt) {
     EXPECT_EQ(gvm_tmc_location_block_size(ctx.get(), 12345), 0);
 }
 
+TEST_F(LocationFile, AParcelOfALevelAbove4HasNoBlock) {
+    std::vector<uint8_t> f = city().bytes;
+    const uint32_t parcel_at = gvm_get_u32(f.data() + GVM_TMC_AT_PARCEL_OFFSET);
+    const uint32_t n = gvm_get_u32(f.data() + GVM_TMC_AT_PARCEL_COUNT);
+    const auto level5 = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(5, k_x, k_y));
+    // In place of the first or the last entry, so that the index stays sorted.
+    const uint32_t first = gvm_get_u32(f.data() + parcel_at), last = gvm_get_u32(f.data() + parcel_at + (n - 1) * 16);
+    ASSERT_TRUE(level5 < first || level5 > last);
+    gvm_put_u32(f.data() + parcel_at + (level5 < first ? 0 : (n - 1) * 16), level5);
+    ASSERT_EQ(open(f), 0);
+    const int32_t size = gvm_tmc_location_block_size(ctx.get(), level5);
+    ASSERT_GT(size, 0);
+    std::vector<uint8_t> block(static_cast<size_t>(size));
+    int32_t got = 0;
+    EXPECT_EQ(gvm_tmc_read_location_block(ctx.get(), level5, block.data(), size, &got), -1);
+}
+
 TEST_F(LocationFile, ARecordOutsideItsBlockIsLeftWithoutPoints) {
     std::vector<uint8_t> f = city().bytes;
     const uint32_t record_at = gvm_get_u32(f.data() + GVM_TMC_AT_RECORD_OFFSET);

@@ -104,5 +104,54 @@ TEST_F(OverlayDraw, ALineOverTwoThousandPointsIsRefusedAndTheLayerGoesOn) {
     EXPECT_EQ(gvm_tmc_draw_event_line(2, &v, &symbol, points.data(), 2, 0), -1);  // two equal points
 }
 
+// Rows painted in the middle column of the slot: their mean, or -1.
+double painted_row(int slot) {
+    const uint16_t* p = gvm_gdi_get_surface_pixels(slot);
+    const int w = gvm_gdi_drawable_slot(slot)->width, h = gvm_gdi_drawable_slot(slot)->height;
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+        if (p[y * w + w / 2] != 0) {
+            sum += y;
+            ++n;
+        }
+    return n ? sum / n : -1;
+}
+
+TEST_F(OverlayDraw, TheSideFlagMovesALineBesideItsRoadOnlyAbove1To10000) {
+    const gvm_line_symbol symbol{2, 6, 0, -1};
+    struct side_case {
+        int32_t scale;
+        int32_t side;
+        bool moved;
+    };
+    for (const side_case c :
+         {side_case{5000, 0, false}, {5000, 1, false}, {10000, 1, false}, {20000, 0, false}, {20000, 1, true}}) {
+        SCOPED_TRACE(std::to_string(c.scale) + " side " + std::to_string(c.side));
+        // The frame's set-up gives the canvas its target.
+        gvm_view_record v{};
+        const gvm_screen_rect_record r = screen();
+        ASSERT_EQ(gvm_md_prepare_frame_view(ctx.get(), 2, k_x, k_y, &r, c.scale, 0, 0, 1, &v), 0);
+        gvm_gdi_canvas_set_pen(&state()->canvas, 2, symbol.width, 0, -1, 0);
+        // Eastwards through the centre, across the whole screen.
+        const int32_t half = 500 * v.units_x;
+        std::vector<uint8_t> points(16);
+        gvm_put_u32(points.data(), static_cast<uint32_t>(k_x - half));
+        gvm_put_u32(points.data() + 4, static_cast<uint32_t>(k_y));
+        gvm_put_u32(points.data() + 8, static_cast<uint32_t>(k_x + half));
+        gvm_put_u32(points.data() + 12, static_cast<uint32_t>(k_y));
+        std::fill_n(pixels(2), 800 * 480, uint16_t{0});
+        ASSERT_EQ(gvm_tmc_draw_event_line(2, &v, &symbol, points.data(), 2, c.side), 0);
+        int32_t sx = 0, sy = 0;
+        gvm_md_project_point(&v, k_x, k_y, &sx, &sy);
+        const double row = painted_row(2);
+        ASSERT_GE(row, 0);
+        if (c.moved)
+            EXPECT_NEAR(row, sy + symbol.width / 2, 1.0);  // to the right of travel on the screen
+        else
+            EXPECT_NEAR(row, sy, 1.0);
+    }
+}
+
 }  // namespace
 }  // namespace traffic_test

@@ -1,5 +1,5 @@
 #pragma once
-// The demo city opened over a map-data buffer with the surfaces of an 800 x
+// The demo city's roads opened over a map-data buffer with the surfaces of an 800 x
 // 480 screen (layer_fixture.h), the traffic overlay's state block in the
 // context, and the city's traffic location file written by the data
 // builder (built once per test program, opened per test).
@@ -18,7 +18,8 @@
 #include "device/traffic/traffic_overlay.h"
 #include "engine/mapdb/blocks/block_layer.h"
 #include "engine/render/layers/layer_fixture.h"
-#include "tools/mapbuild/lib/city_set.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/map_builder.h"
 #include "tools/trafficbuild/lib/trafficbuild.h"
 
 namespace traffic_test {
@@ -62,10 +63,15 @@ class TrafficTest : public layer_test::CityTest {
             std::filesystem::path path;
             folder() {
                 path = std::filesystem::temp_directory_path() / ("traffic_city_" + std::to_string(::getpid()));
+                // The city's road network of 6 x 6 km: its ring, avenues,
+                // collectors and streets, quick to build under the sanitizers.
+                mapbuild_model model;
                 mapbuild_report report;
                 std::string error;
-                if (mapbuild_write_city_set(path.string(), &report, &error) != 0) {
-                    ADD_FAILURE() << error;
+                std::filesystem::create_directories(path);
+                if (mapbuild_demo_city_model(&model, &error, 3.0) != 0 ||
+                    mapbuild_write(model, path.string(), &report) != 0) {
+                    ADD_FAILURE() << error << report.error;
                     path.clear();
                 }
             }

@@ -8,7 +8,9 @@
 #   ./setup.sh deps                 only install the Debian packages
 #
 # Environment: BUILD_DIR (default build/release or build/test), JOBS,
-# FUZZ_TOTAL_SECONDS (the test run's shared fuzzing budget, default 300).
+# FUZZ_TOTAL_SECONDS (the test run's shared fuzzing budget, default 300),
+# TEST_SHARDS (processes per test program in the test run, default 3; 0 runs
+# every test in a process of its own).
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -43,16 +45,36 @@ phase_summary() {
   for p in "${PHASES[@]}"; do echo "  $p"; done
 }
 
-# The tests ctest skipped, each with the reason the test printed.
+# The tests that skipped, each with the reason the test gave: from the test
+# programs' reports where the tests ran in shares, else from ctest's log.
 skipped_tests() {   # build dir
   local log="$1/Testing/Temporary/LastTest.log" list
-  [ -f "$log" ] || return 0
-  list=$(awk '
-    /^[0-9]+\/[0-9]+ Test: / { name = $3 }
-    /: Skipped$/ && name != "" { if ((getline nxt) > 0 && !(name in why)) why[name] = nxt }
-    /\[  SKIPPED \]/ && name != "" { skipped[name] = 1 }
-    END { for (t in skipped) printf "  %s: %s\n", t, (t in why && why[t] != "" ? why[t] : "(no reason given)") }
-  ' "$log" | sort)
+  if compgen -G "$1/test-reports/*.xml" >/dev/null; then
+    list=$(awk '
+      function attr(line, key,   m) {
+        if (!match(line, key "=\"[^\"]*\"")) return ""
+        m = substr(line, RSTART + length(key) + 2, RLENGTH - length(key) - 3)
+        return m
+      }
+      /<testcase / { name = attr($0, "classname") "." attr($0, "name") }
+      /<skipped message="/ {
+        m = attr($0, "message")
+        sub(/^[^&]*&#x0A;/, "", m)
+        sub(/^Skipped&#x0A;/, "", m)
+        gsub(/&#x0A;/, " ", m); gsub(/&quot;/, "\"", m); gsub(/&apos;/, "\047", m)
+        gsub(/&lt;/, "<", m); gsub(/&gt;/, ">", m); gsub(/&amp;/, "\\&", m)
+        printf "  %s: %s\n", name, (m == "" || m == "Skipped" ? "(no reason given)" : m)
+      }
+    ' "$1"/test-reports/*.xml | sort -u)
+  else
+    [ -f "$log" ] || return 0
+    list=$(awk '
+      /^[0-9]+\/[0-9]+ Test: / { name = $3 }
+      /: Skipped$/ && name != "" { if ((getline nxt) > 0 && !(name in why)) why[name] = nxt }
+      /\[  SKIPPED \]/ && name != "" { skipped[name] = 1 }
+      END { for (t in skipped) printf "  %s: %s\n", t, (t in why && why[t] != "" ? why[t] : "(no reason given)") }
+    ' "$log" | sort)
+  fi
   [ -n "$list" ] || return 0
   echo "setup: $(printf '%s\n' "$list" | wc -l) tests skipped:"
   printf '%s\n' "$list"
@@ -65,7 +87,7 @@ PACKAGES=(
   libespeak-ng-dev espeak-ng-data espeak-ng libsamplerate0-dev
   fonts-wqy-zenhei fonts-wqy-microhei unicode-data rime-data-stroke
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg62-turbo-dev
-  xvfb xauth clang libclang-rt-14-dev
+  xvfb xauth clang libclang-rt-14-dev lld
 )
 
 deps() {
@@ -156,7 +178,7 @@ case "$cmd" in
     # Line tables are all a sanitizer report needs; full debug information
     # doubled the link times.  The benchmarks build in the release tree.
     configure "$dir" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1" "-DCMAKE_C_FLAGS_DEBUG=-g1" \
-      -DGVM_SANITIZE=ON -DGVM_WERROR=ON -DGVM_BENCH=OFF
+      -DGVM_SANITIZE=ON -DGVM_WERROR=ON -DGVM_BENCH=OFF -DGVM_TEST_SHARDS=${TEST_SHARDS:-3}
     cmake --build "$dir" -j "$JOBS"
     # The release tree too: the optimiser finds warnings the debug build does
     # not.  Its tests would repeat the test tree's.
@@ -167,7 +189,8 @@ case "$cmd" in
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     rc=0
-    (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600) || rc=$?
+    rm -rf "$dir/test-reports"
+    (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 900) || rc=$?
     skipped_tests "$dir"
     [ "$rc" -eq 0 ] || { phase ""; phase_summary; exit "$rc"; }
     # libFuzzer targets: a clang build of their own, sharing one time budget.

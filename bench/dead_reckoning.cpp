@@ -1,5 +1,5 @@
 // Dead reckoning through a GPS outage: 100 seeded 10-minute drives at 50 km/h
-// with right-angle turns and stops, then 30 s without GPS position that hold
+// with right-angle turns (driven as arcs) and stops, then 30 s without GPS position that hold
 // a 90-degree turn; a gyro with a bias of 0.5 degrees a second reading 2%
 // high with 0.1 degrees of noise, an odometer of 0.4 m a pulse.  The figures
 // are the errors of the dead-reckoned point and of the car at the outage's
@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/positioning_run.h"
 #include "engine/base/app_context.h"
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/records/app_records.h"
@@ -36,7 +37,12 @@ constexpr double k_odometer_off = 1.005;
 
 // A seeded drive: straight runs of 150 to 500 m joined by right-angle turns,
 // three stops, and the outage from second 600 with a right-angle turn at its
-// middle, driven on for a minute after it.
+// middle, driven on for a minute after it.  Each corner is driven as an arc
+// of 25 m radius, as a car turns: a corner turned on the spot would put the
+// whole turn into one second's gyro reading.
+constexpr double k_turn_radius_m = 25.0;
+constexpr int32_t k_arc_points = 8;
+
 tb_track drive(uint32_t seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> run(150.0, 500.0);
@@ -56,17 +62,17 @@ tb_track drive(uint32_t seed) {
     const double per_second = k_kmh / 3.6;
     const int32_t moving = k_drive_seconds + k_outage_seconds / 2 - k_stop_seconds * 3;
     const double turn_at = per_second * moving;  // metres to the outage's turn
-    double fx = 0.031, fy = 0.031;
-    gvm_geo_latitude_factors(419000000, 143000000, &fx, &fy);  // metres per map unit
-    double x = 419000000, y = 143000000, metres = 0;
+    // The corners, in metres east and north of the start.
+    struct corner {
+        double e, n;
+    };
+    std::vector<corner> corners{{0, 0}};
+    double metres = 0;
     int32_t heading = static_cast<int32_t>(random() % 4) * 90;  // degrees counter-clockwise from east
-    t.points.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y)});
     auto go = [&](double m) {
         const double r = heading * 3.14159265358979 / 180.0;
-        x += std::cos(r) * m / fx;
-        y += std::sin(r) * m / fy;
+        corners.push_back({corners.back().e + std::cos(r) * m, corners.back().n + std::sin(r) * m});
         metres += m;
-        t.points.push_back({static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
     };
     while (metres + 500.0 < turn_at - 100.0) {
         go(run(random));
@@ -75,25 +81,33 @@ tb_track drive(uint32_t seed) {
     go(turn_at - metres);
     heading = (heading + (left(random) ? 90 : 270)) % 360;
     go(per_second * 75);
+    // Rounded corners: the arc leaves the incoming run k_turn_radius_m before
+    // the corner and joins the outgoing one as far after it.
+    double fx = 0.031, fy = 0.031;
+    gvm_geo_latitude_factors(419000000, 143000000, &fx, &fy);  // metres per map unit
+    auto put = [&](double e, double n) {
+        t.points.push_back({static_cast<int32_t>(std::lround(419000000 + e / fx)),
+                            static_cast<int32_t>(std::lround(143000000 + n / fy))});
+    };
+    put(0, 0);
+    for (size_t i = 1; i + 1 < corners.size(); ++i) {
+        const corner a = corners[i - 1], c = corners[i], b = corners[i + 1];
+        const double in_len = std::hypot(c.e - a.e, c.n - a.n), out_len = std::hypot(b.e - c.e, b.n - c.n);
+        const double ie = (c.e - a.e) / in_len, in = (c.n - a.n) / in_len;
+        const double oe = (b.e - c.e) / out_len, on = (b.n - c.n) / out_len;
+        // Quadratic curve through the tangent points with the corner as its
+        // control point: for a right angle close to a circular arc.
+        const corner p0{c.e - ie * k_turn_radius_m, c.n - in * k_turn_radius_m};
+        const corner p2{c.e + oe * k_turn_radius_m, c.n + on * k_turn_radius_m};
+        for (int32_t k = 0; k <= k_arc_points; ++k) {
+            const double u = static_cast<double>(k) / k_arc_points;
+            const double w0 = (1 - u) * (1 - u), w1 = 2 * u * (1 - u), w2 = u * u;
+            put(w0 * p0.e + w1 * c.e + w2 * p2.e, w0 * p0.n + w1 * c.n + w2 * p2.n);
+        }
+    }
+    put(corners.back().e, corners.back().n);
     return t;
 }
-
-struct positioning_run {
-    std::vector<uint64_t> block = std::vector<uint64_t>(gvm_loc_state_size() / 8 + 1);
-    std::vector<uint8_t> view = std::vector<uint8_t>(64);
-    gvm_nav_state nav{};
-    gvm_app_context ctx{};
-    positioning_run() {
-        ctx.positioning_state = block.data();
-        ctx.view_state = view.data();
-        ctx.nav = &nav;
-        ctx.car = &nav.car;
-        gvm_sys_set_app_context(&ctx);
-        gvm_loc_init(&ctx);
-    }
-    ~positioning_run() { gvm_sys_set_app_context(nullptr); }
-    gvm_loc_state& st() { return *gvm_loc_state_of(&ctx); }
-};
 
 struct outage_errors {
     double dr = 0, car = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/map_set.h"
+#include "bench/positioning_run.h"
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
@@ -22,24 +23,6 @@
 namespace {
 
 constexpr size_t k_pool = size_t{8} << 20;
-
-// Positioning over its own context, installed while it lives.
-struct positioning_run {
-    std::vector<uint64_t> block = std::vector<uint64_t>(gvm_loc_state_size() / 8 + 1);
-    std::vector<uint8_t> view = std::vector<uint8_t>(64);
-    gvm_nav_state nav{};
-    gvm_app_context ctx{};
-    positioning_run() {
-        ctx.positioning_state = block.data();
-        ctx.view_state = view.data();
-        ctx.nav = &nav;
-        ctx.car = &nav.car;
-        gvm_sys_set_app_context(&ctx);
-        gvm_loc_init(&ctx);
-    }
-    ~positioning_run() { gvm_sys_set_app_context(nullptr); }
-    gvm_loc_state& st() { return *gvm_loc_state_of(&ctx); }
-};
 
 gvm_gps_fix fix_of(int32_t x, int32_t y, int32_t second, double kmh, int32_t course) {
     gvm_gps_fix f{};

@@ -5,10 +5,13 @@
 // share of the areas, lines, names and class-49 lines (the time up to the
 // class-49 callback), the road layer's and the label pass's shares, road
 // elements drawn, labels placed and refused, blocks opened and the block
-// cache's hits and loads.  And pan-only frames of the redraw.
+// cache's hits and loads.  And pan-only frames of the redraw, and the main
+// map's whole redraw as the program draws it (render, label pass, overlays,
+// present) with every POI category and its names.  The demo kit's styles.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,11 +22,13 @@
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/style/label_lists.h"
+#include "engine/render/style/style_files.h"
 #include "engine/render/view/map_view.h"
 #include "engine/render/view/view_state.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/maprender/lib/maprender.h"
+#include "tools/stylebuild/lib/demo_styles.h"
 
 namespace {
 
@@ -39,7 +44,17 @@ class city {
         folder_ = dir_.string();
         buffer_.resize((gvm_mdb_fixed_size() + (size_t{16} << 20)) / 8);
         const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder_.c_str()};
-        ok_ = mapbuild_write_city_set(folder_, &report, &error) == 0 && gvm_mdb_open(&ctx) == 0;
+        ok_ = mapbuild_write_city_set(folder_, &report, &error) == 0 && gvm_mdb_open(&ctx) == 0 &&
+              stylebuild_write(stylebuild_demo(), (dir_ / "symbol.dll").string(), (dir_ / "render.dll").string(),
+                               &error);
+    }
+    // The kit's styles into a host's view state.
+    void styles(gvm_app_context* ctx) const {
+        FILE* symbol = std::fopen((dir_ / "symbol.dll").c_str(), "rb");
+        FILE* render = std::fopen((dir_ / "render.dll").c_str(), "rb");
+        if (symbol && render) gvm_md_load_style_streams(ctx, symbol, render);
+        if (symbol) std::fclose(symbol);
+        if (render) std::fclose(render);
     }
     ~city() {
         gvm_mdb_release_buffer();
@@ -88,6 +103,7 @@ void frame(benchmark::State& state, int32_t scale, int16_t angle, int16_t tilt, 
     }
     maprender_host host(800, 480);
     gvm_app_context* ctx = host.context();
+    the_city().styles(ctx);
     gvm_view_state* st = gvm_md_view_state(ctx);
     st->perspective = tilt > 0 ? 1 : 0;
     if (tilt > 0) st->camera_tilt = tilt;
@@ -140,6 +156,7 @@ void BM_PanOnly(benchmark::State& state) {
         return;
     }
     maprender_host host(800, 480);
+    the_city().styles(host.context());
     const int32_t scale = static_cast<int32_t>(state.range(0));
     const int32_t units = host.view(MAPBUILD_CITY_X, MAPBUILD_CITY_Y, scale, 0, 0, 0).units_x;
     const auto redraw = [&](int32_t dx) {
@@ -151,7 +168,33 @@ void BM_PanOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(redraw(8 * (++step % 2)));
 }
 
+// The main map's redraw in the program: the window under the title bar of
+// the 800 x 480 screen, rendered anew (force) on the 1600 x 960 render
+// surface, the label pass and the overlays, the window presented on the
+// display surface; every POI category with names.
+void BM_MainMapRedraw(benchmark::State& state) {
+    if (!the_city().ok()) {
+        state.SkipWithError("the demo city's map data set did not open");
+        return;
+    }
+    maprender_set_points(4, 1);
+    maprender_host host(800, 480);
+    maprender_set_points(0, 0);
+    the_city().styles(host.context());
+    const int32_t scale = static_cast<int32_t>(state.range(0));
+    constexpr int32_t k_title = 42;
+    const auto redraw = [&] {
+        return gvm_md_draw_map_view(MAPBUILD_CITY_X, MAPBUILD_CITY_Y, 0, k_title, 799, 479, 400, (k_title + 480) / 2,
+                                    scale, 0, 1);
+    };
+    redraw();
+    for (auto _ : state) benchmark::DoNotOptimize(redraw());
+    const gvm_view_state* st = gvm_md_view_state(host.context());
+    state.counters["labels_drawn"] = gvm_md_label_lists(const_cast<gvm_view_state*>(st))->counts.drawn;
+}
+
 BENCHMARK(BM_PanOnly)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainMapRedraw)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NorthUp)->Arg(5000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotated)->Arg(5000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Perspective)->Arg(5000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);

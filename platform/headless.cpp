@@ -64,6 +64,11 @@ class close_signals {
     std::thread watcher_;
 };
 
+script_driver& driver() {
+    static script_driver d;
+    return d;
+}
+
 class headless final : public backend {
   public:
     explicit headless(const plat_config& cfg) : cfg_(cfg) {}
@@ -108,13 +113,18 @@ class headless final : public backend {
     // that never runs dry still gets its frame after a bounded number of
     // passes, so a script cannot stall behind it.
     void pump(uint64_t now) override {
-        while (next_ < events_.size() && events_[next_].time <= now) {
-            const script_event& e = events_[next_];
-            if (e.op == script_op::frame && queue_has_pending() && ++held_passes_ < k_frame_hold_passes) return;
-            held_passes_ = 0;
-            ++next_;
-            apply(e);
-        }
+        apply_due(now);
+        if (next_ < events_.size() || !driver().feed || !queue_main_loop_waiting()) return;
+        std::vector<script_event> more;
+        driver().feed(now, !queue_has_pending(), &more);
+        if (more.empty()) return;
+        events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(next_));
+        next_ = 0;
+        for (script_event& e : more) e.time = std::max<uint64_t>(e.time, now);
+        std::stable_sort(more.begin(), more.end(),
+                         [](const script_event& a, const script_event& b) { return a.time < b.time; });
+        events_.insert(events_.end(), more.begin(), more.end());
+        apply_due(now);
     }
 
     int64_t next_input_time() override {
@@ -126,11 +136,22 @@ class headless final : public backend {
     void show_cursor(bool, bool) override {}
     void keep_screen_on(bool) override {}
     int message_box(const char* text, const char* caption, uint32_t) override {
+        if (driver().message_box) driver().message_box(caption, text);
         std::fprintf(stderr, "[%s] %s\n", caption, text);
         return 1;
     }
 
   private:
+    void apply_due(uint64_t now) {
+        while (next_ < events_.size() && events_[next_].time <= now) {
+            const script_event& e = events_[next_];
+            if (e.op == script_op::frame && queue_has_pending() && ++held_passes_ < k_frame_hold_passes) return;
+            held_passes_ = 0;
+            ++next_;
+            apply(e);
+        }
+    }
+
     void apply(const script_event& e) {
         intptr_t lp = plat_make_lparam(e.x, e.y);
         switch (e.op) {
@@ -159,6 +180,8 @@ class headless final : public backend {
             case script_op::card_in:
                 plat_set_card_present(e.op == script_op::card_in);
                 break;
+            case script_op::mark:
+                break;
         }
     }
 
@@ -178,6 +201,8 @@ class headless final : public backend {
 };
 
 }  // namespace
+
+void set_script_driver(script_driver d) { driver() = std::move(d); }
 
 std::unique_ptr<backend> make_headless_backend(const plat_config& cfg) {
     auto h = std::make_unique<headless>(cfg);

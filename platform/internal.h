@@ -50,6 +50,9 @@ void queue_reset();
 void queue_post_input(uint32_t msg, uintptr_t wparam, intptr_t lparam);
 // True while posted or sent messages or a paint wait for the UI thread.
 bool queue_has_pending();
+// True while the UI thread waits in its main loop (a get over every message),
+// not in a loop nested in a handler.
+bool queue_main_loop_waiting();
 // The window's current picture (for frame marks).
 bool queue_copy_frame(std::vector<uint16_t>* pixels, int* width, int* height);
 
@@ -71,6 +74,10 @@ void storage_monitor_stop();
 // True while plat_set_card_present(false) holds the card out: no path under
 // the root can be reached.
 bool storage_card_taken_out();
+// A card note on its way through a reader thread: pushed to a queue whose
+// reader waits for it, or read and not yet handled (the reader has not come
+// back for the next note).  The virtual clock waits for such a hand-over.
+bool storage_handover_pending();
 
 }  // namespace gvm_plat
 

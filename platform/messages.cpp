@@ -63,6 +63,20 @@ bool in_range(uint32_t m, uint32_t first, uint32_t last) {
     return (first == 0 && last == 0) || (m >= first && m <= last);
 }
 
+// How deep the UI thread is in plat_get_message over every message, and in
+// the window procedure: the main loop waits when the first is 1 and the
+// second 0.
+thread_local int t_main_loop_depth = 0;
+thread_local int t_proc_depth = 0;
+
+struct main_loop_wait {
+    explicit main_loop_wait(bool all) : all_(all) { t_main_loop_depth += all_; }
+    ~main_loop_wait() { t_main_loop_depth -= all_; }
+    main_loop_wait(const main_loop_wait&) = delete;
+    main_loop_wait& operator=(const main_loop_wait&) = delete;
+    int all_;
+};
+
 intptr_t call_proc(const plat_msg& m) {
     plat_wndproc p = g_window.proc;
     if (!g_window.alive || !p) return 0;
@@ -70,7 +84,10 @@ intptr_t call_proc(const plat_msg& m) {
         if (backend* b = current_backend()) b->raise();
         return 0;
     }
-    return p(&g_window, m.message, m.wparam, m.lparam);
+    ++t_proc_depth;
+    const intptr_t r = p(&g_window, m.message, m.wparam, m.lparam);
+    --t_proc_depth;
+    return r;
 }
 
 // Runs every waiting sent message; the lock is released around each call so
@@ -166,6 +183,8 @@ bool take_one(std::unique_lock<std::mutex>& lk, plat_msg* out, uint32_t first, u
     return false;
 }
 
+constexpr int k_handover_wait_slices = 5000;
+
 bool on_ui_locked() { return g_q.have_ui && g_q.ui == std::this_thread::get_id(); }
 
 // Blocks the UI thread until something may have arrived or `deadline` (clock
@@ -178,6 +197,13 @@ void wait_for_work(std::unique_lock<std::mutex>& lk, int64_t deadline) {
         // Other threads work in real time: give them a moment to post or
         // send before the clock jumps over the idle stretch.
         g_q.ui_cv.wait_for(lk, std::chrono::milliseconds(1));
+        // A card note still on its way through a watch thread belongs to the
+        // present moment: the clock waits for its hand-over (a few seconds
+        // of real time at most, for a reader that never comes back).
+        for (int i = 0; i < k_handover_wait_slices && g_q.sent.empty() && g_q.posted.empty() && !g_q.quit &&
+                        storage_handover_pending();
+             ++i)
+            g_q.ui_cv.wait_for(lk, std::chrono::milliseconds(1));
         if (g_q.sent.empty() && g_q.posted.empty() && !g_q.quit) clock_advance_to(static_cast<uint64_t>(deadline));
         return;
     }
@@ -207,6 +233,8 @@ void queue_reset() {
 void queue_post_input(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
     plat_post_message(&g_window, msg, wparam, lparam);
 }
+
+bool queue_main_loop_waiting() { return t_main_loop_depth == 1 && t_proc_depth == 0; }
 
 bool queue_has_pending() {
     std::lock_guard lk(g_q.mu);
@@ -393,6 +421,7 @@ bool plat_send_message_timeout(plat_window* win, uint32_t msg, uintptr_t wparam,
 
 bool plat_get_message(plat_msg* msg, uint32_t first, uint32_t last) {
     std::unique_lock lk(g_q.mu);
+    const main_loop_wait waiting(first == 0 && last == 0);
     for (;;) {
         bool quit = false;
         if (take_one(lk, msg, first, last, true, &quit)) return !quit;
@@ -439,7 +468,9 @@ intptr_t plat_dispatch_message(const plat_msg* msg) {
     if (!msg || msg->window != &g_window) return 0;
     if (msg->message == PLAT_WM_TIMER && msg->lparam != 0) {
         auto cb = reinterpret_cast<plat_timer_proc>(msg->lparam);
+        ++t_proc_depth;
         cb(msg->window, PLAT_WM_TIMER, msg->wparam, plat_tick_ms());
+        --t_proc_depth;
         return 0;
     }
     return call_proc(*msg);

@@ -11,12 +11,14 @@
 // K is a virtual-key number or a name: RETURN ESCAPE BACK SPACE UP DOWN LEFT
 // RIGHT F1..F24, a digit or a letter.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace gvm_plat {
 
-enum class script_op { down, move, up, keydown, keyup, frame, card_out, card_in, quit };
+// mark: no input, only a moment the clock runs to (never read from a file).
+enum class script_op { down, move, up, keydown, keyup, frame, card_out, card_in, quit, mark };
 
 struct script_event {
     uint64_t time;
@@ -30,5 +32,18 @@ struct script_event {
 // reason in *error.  Events come out in time order (same time: file order).
 bool parse_script(const std::string& text, std::vector<script_event>* out, std::string* error);
 bool parse_key_name(const std::string& word, uint32_t* vk);
+
+// A headless run driven step by step (the screen test runner) instead of, or
+// after, a script file.  `feed` runs on the UI thread while the program waits
+// in its main loop and every event so far has been applied; `idle` tells
+// that nothing is queued for the program either.  It may call into the
+// program and appends the next events (times not before `now`).
+// `message_box` hears every message box the program shows.  Set before
+// plat_init; an empty driver ends it.
+struct script_driver {
+    std::function<void(uint64_t now, bool idle, std::vector<script_event>* more)> feed;
+    std::function<void(const char* caption, const char* text)> message_box;
+};
+void set_script_driver(script_driver driver);
 
 }  // namespace gvm_plat

@@ -19,6 +19,8 @@
 
 struct plat_device_queue {
     std::deque<plat_device_note> notes;
+    bool reader_waiting = false;   // a reader is blocked in plat_device_queue_read
+    bool reader_handling = false;  // a read returned a note; the reader has not come back
 };
 
 namespace gvm_plat {
@@ -154,6 +156,13 @@ bool storage_card_taken_out() {
     return g_card.taken_out;
 }
 
+bool storage_handover_pending() {
+    std::lock_guard lk(g_card.mu);
+    for (const plat_device_queue* q : g_card.queues)
+        if (q->reader_handling || (q->reader_waiting && !q->notes.empty())) return true;
+    return false;
+}
+
 }  // namespace gvm_plat
 
 using namespace gvm_plat;
@@ -171,13 +180,19 @@ bool plat_device_queue_read(plat_device_queue* q, plat_device_note* out, uint32_
     if (!q || !out) return false;
     std::unique_lock lk(g_card.mu);
     if (!g_card.queues.count(q)) return false;
+    q->reader_handling = false;
     auto ready = [q] { return !q->notes.empty(); };
+    q->reader_waiting = true;
+    bool got = true;
     if (timeout_ms == PLAT_INFINITE)
         g_card.cv.wait(lk, ready);
-    else if (!g_card.cv.wait_for(lk, std::chrono::milliseconds(timeout_ms), ready))
-        return false;
+    else
+        got = g_card.cv.wait_for(lk, std::chrono::milliseconds(timeout_ms), ready);
+    q->reader_waiting = false;
+    if (!got) return false;
     *out = q->notes.front();
     q->notes.pop_front();
+    q->reader_handling = true;
     return true;
 }
 

@@ -73,9 +73,19 @@ int gvm_hmi_check_path(const char* folder, const char* name, int kind) {
     else
         there = kind == GVM_PATH_FILE ? plat_file_exists(path) : plat_dir_exists(path);
     if (there) return 1;
-    const std::string text =
-        std::string(name ? name : "") +
-        (kind == GVM_PATH_FOLDER ? "文件夹被删除，系统不能正常运行。" : "文件被删除，系统不能正常运行。");
+    // Something of the other kind under the name is in the way: saying the
+    // file was deleted would send the user looking for the wrong thing.
+    const bool other_kind = kind == GVM_PATH_FILE     ? plat_dir_exists(path)
+                            : kind == GVM_PATH_FOLDER ? plat_file_exists(path)
+                                                      : false;
+    const char* why =
+        other_kind ? (kind == GVM_PATH_FOLDER ? "是文件而不是文件夹，系统不能正常运行。"
+                                              : "是文件夹而不是文件，系统不能正常运行。")
+                   : (kind == GVM_PATH_FOLDER ? "文件夹被删除，系统不能正常运行。" : "文件被删除，系统不能正常运行。");
+    if (other_kind)
+        std::fprintf(stderr, "navi: the required %s %s is in the way: a %s of that name\n",
+                     kind == GVM_PATH_FOLDER ? "folder" : "file", path, kind == GVM_PATH_FOLDER ? "file" : "folder");
+    const std::string text = std::string(name ? name : "") + why;
     plat_message_box(plat_main_window(), text.c_str(), "", 0);
     return 0;
 }

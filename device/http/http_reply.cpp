@@ -150,10 +150,11 @@ class reply_reader {
         int n = src_.read(src_.self, stage_.data(), stage_.size());
         if (n <= 0) {
             ended_ = true;
-            silent_ = n == 0 && !got_any_;
+            // Silence before the status line is whole is no reply in time:
+            // a server that stops inside it has not answered.
+            silent_ = n == 0 && !status_line_;
             return false;
         }
-        got_any_ = true;
         pos_ = 0;
         end_ = std::min(static_cast<size_t>(n), stage_.size());
         return true;
@@ -170,6 +171,7 @@ class reply_reader {
             int c = next();
             if (c < 0) return false;
             header_[n++] = static_cast<char>(c);
+            if (n >= 2 && header_[n - 2] == '\r' && header_[n - 1] == '\n') status_line_ = true;
             if (n >= 4 && std::memcmp(&header_[n - 4], "\r\n\r\n", 4) == 0) {
                 *header = std::string_view(header_.data(), n - 2);
                 return true;
@@ -252,7 +254,8 @@ class reply_reader {
     gvm_tmc_http_progress_cb progress_;
     std::array<uint8_t, k_piece> stage_{};
     size_t pos_ = 0, end_ = 0;
-    bool ended_ = false, got_any_ = false, silent_ = false;
+    bool ended_ = false, silent_ = false;
+    bool status_line_ = false;  // the status line arrived whole
     uint32_t received_ = 0;
     std::array<char, k_header_max> header_{};
     std::array<char, k_line_max> line_{};

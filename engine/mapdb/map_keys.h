@@ -108,3 +108,21 @@ constexpr uint32_t gvm_mdb_coord_key(uint32_t part, uint32_t caller, uint32_t he
     k ^= (header_b + 0x27D4EB2Fu) * 0xC2B2AE3Du;
     return k ^ (k >> 15);
 }
+
+// Stored pictures of an image set (storage byte not 0) are scrambled when
+// the set's key (the u32 at 16 of its record 0) is not 0.  With k the key's
+// low byte and i a byte's position in the picture's data, the stored byte is
+// rotl8(plain ^ pad(k, i), 3); descrambling takes rotr8 and the same pad.
+// The length never changes.
+constexpr uint8_t gvm_image_scramble_pad(uint8_t key, uint32_t i) {
+    return static_cast<uint8_t>(key * 0x2Du + i * 0x9Bu + (i >> 8) * 0x11u + 0x5Au);
+}
+constexpr uint8_t gvm_image_scramble_byte(uint8_t key, uint32_t i, uint8_t plain) {
+    const auto v = static_cast<uint8_t>(plain ^ gvm_image_scramble_pad(key, i));
+    return static_cast<uint8_t>((v << 3) | (v >> 5));
+}
+constexpr uint8_t gvm_image_descramble_byte(uint8_t key, uint32_t i, uint8_t stored) {
+    const auto v = static_cast<uint8_t>((stored >> 3) | (stored << 5));
+    return static_cast<uint8_t>(v ^ gvm_image_scramble_pad(key, i));
+}
+static_assert(gvm_image_descramble_byte(7, 300, gvm_image_scramble_byte(7, 300, 0xA5)) == 0xA5);

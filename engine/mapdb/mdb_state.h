@@ -99,6 +99,25 @@ struct gvm_mdb_patch_entry {
     void* work_area;
 };
 
+// The image sets of junction pictures: the image index (the sub-file that
+// entry 3 of the map file's sub-file table names, opened with the data set)
+// and the one image set file open at a time.  The map database opens the
+// index and closes both; the image routines of the map view fill the rest.
+constexpr int32_t GVM_MDB_IMAGE_INDEX_ENTRY = 3;
+constexpr int32_t GVM_MDB_IMAGE_KEYS = 8;
+constexpr int32_t GVM_MDB_IMAGE_HEADER_WORDS = 10;
+struct gvm_mdb_image_state {
+    gvm_mdb_file* index_file;  // null when the data set has none
+    std::array<uint32_t, GVM_MDB_IMAGE_HEADER_WORDS> index_header;
+    std::array<uint32_t, GVM_MDB_IMAGE_KEYS> keys;  // first word of each key table entry
+    int16_t key_count;                              // at most GVM_MDB_IMAGE_KEYS
+    uint32_t default_variant;
+    int32_t set_id;      // -1 when no set is open
+    uint16_t alternate;  // 1: the set's alternate file is open
+    uint32_t scramble_key;
+    gvm_mdb_file* image_file;
+};
+
 struct gvm_mdb_state {
     // Engine memory pool over the tail of the map-data buffer.
     void* pool;
@@ -153,6 +172,8 @@ struct gvm_mdb_state {
     uint8_t pair_enabled[3];  // class pairs A/B, C/D, E/F
 
     uint32_t byteswap;
+
+    gvm_mdb_image_state image;
 };
 
 // What the application hands to the map database: its map-data buffer, its

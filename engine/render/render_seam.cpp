@@ -1,7 +1,7 @@
-// Seam: the image sets, the junction views, the 3D model data, the 3D scene
-// renderer and the transitions are not built yet.  The junction views draw
-// nothing; no image set opens; the model data never opens, the scene draws
-// nothing and a presentation runs no transition.
+// Seam: the junction views, the 3D model data, the 3D scene renderer and
+// the transitions are not built yet.  The junction views draw nothing; the
+// model data never opens, the scene draws nothing and a presentation runs
+// no transition.
 #include "engine/render/render_seam.h"
 
 #include "engine/base/raster/surface.h"
@@ -15,11 +15,6 @@
 #include "engine/render/view/view_record.h"
 #include "engine/render/view/view_services.h"
 #include "engine/render/view/view_state.h"
-
-gvm_md_seam_state& gvm_md_seam() {
-    static gvm_md_seam_state s;
-    return s;
-}
 
 // The transitions are not built yet: a presentation runs none.
 void gvm_3d_run_transition() {}
@@ -104,14 +99,6 @@ const gvm_3d_scene_options* gvm_3d_scene_options_in_force(gvm_app_context*) { re
 int gvm_3d_draw_scene(gvm_app_context* ctx, const gvm_scene_view*) { return device_of(ctx) ? 0 : -2; }
 
 int32_t gvm_3d_compose_scene(gvm_app_context*, const gvm_3d_composite_target*, size_t, void*) { return -1; }
-
-int gvm_md_open_image_file(int width, int height) {
-    if (width < 1 || height < 1) return GVM_MD_BAD_ARGUMENT;
-    gvm_md_seam().image_width = width;
-    gvm_md_seam().image_height = height;
-    const std::string name = "open_image_file " + std::to_string(width) + "x" + std::to_string(height);
-    return gvm_seam_answer(name.c_str(), GVM_MD_ABSENT);
-}
 
 int32_t gvm_md_draw_vector_junction_view(gvm_app_context*, int32_t, const gvm_screen_rect_record*, int16_t, int16_t,
                                          int16_t) {

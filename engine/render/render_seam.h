@@ -1,8 +1,8 @@
 #pragma once
 // The parts of the map view and rendering that are not built yet, as the
-// map view and the shell call them (see render_seam.cpp): the transitions,
-// the image sets and the junction views; the renderer's steps of
-// layers/frame_steps.h that are not built yet (the route).
+// map view and the shell call them (see render_seam.cpp): the transitions
+// and the junction views.  The renderer's own steps (layers/frame_steps.h),
+// the planned route among them, are all built.
 #include <cstdint>
 
 // Result codes of the map view's files and pictures.
@@ -19,16 +19,7 @@ struct gvm_view_record;
 // Runs the pending screen transition (none yet).
 void gvm_3d_run_transition();
 
-int gvm_md_open_image_file(int width, int height);
-
 int32_t gvm_md_draw_vector_junction_view(gvm_app_context* ctx, int32_t mode, const gvm_screen_rect_record* screen,
                                          int16_t force, int16_t picture, int16_t slot);
 int32_t gvm_md_draw_compound_junction_view(gvm_app_context* ctx, int32_t mode, const gvm_screen_rect_record* screen,
                                            int16_t force, int16_t slot);
-
-// What the seam keeps (read by the tests).
-struct gvm_md_seam_state {
-    int image_width = 0;
-    int image_height = 0;
-};
-gvm_md_seam_state& gvm_md_seam();

@@ -11,8 +11,7 @@
 #include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
-#include "engine/render/layers/render_frame.h"
-#include "engine/render/view/view_record.h"
+#include "engine/render/view/map_view.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -130,14 +129,18 @@ void draw_body(int slot) {
     }
 }
 
-// The main map's stand-in: the renderer's frame under the title bar, at the
-// map data's default position and the settings' scale level.
-void draw_map(int slot) {
+// The main map's stand-in: the map view's redraw under the title bar, at the
+// settings' map centre and scale level, as the map screens draw it: the
+// renderer's frame (only when the view changed; a pan copies), the label
+// pass with names, POIs and shields, and the overlay passes.
+void draw_map() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     if (!ctx) return;
     const gvm_layout_vars& L = gvm_hmi_layout();
-    int32_t x = GVM_DEFAULT_X, y = GVM_DEFAULT_Y;
-    if (gvm_mdb_default_position(&x, &y) != 0) {
+    // The settings' map centre (start-up puts the configured point or the
+    // map data's default position there), else the data's default.
+    int32_t x = ctx->settings ? ctx->settings->map_centre_x : 0, y = ctx->settings ? ctx->settings->map_centre_y : 0;
+    if ((x == 0 && y == 0) && gvm_mdb_default_position(&x, &y) != 0) {
         x = GVM_DEFAULT_X;
         y = GVM_DEFAULT_Y;
     }
@@ -146,14 +149,8 @@ void draw_map(int slot) {
     const int32_t scale =
         known && ctx->scale_table[level] ? static_cast<int32_t>(ctx->scale_table[level]) : k_default_map_scale;
     const int top = title_height();
-    const gvm_screen_rect_record r{0,
-                                   top,
-                                   L.width - 1,
-                                   L.height - 1,
-                                   static_cast<int16_t>(L.width / 2),
-                                   static_cast<int16_t>((top + L.height) / 2)};
-    const int16_t mode = ctx->display ? static_cast<int16_t>(gvm_display_road_name_mode(*ctx->display)) : 0;
-    gvm_md_render_map(ctx, x, y, &r, scale, 0, mode, static_cast<int16_t>(slot), 1);
+    gvm_md_draw_map_view(x, y, 0, top, L.width - 1, L.height - 1, static_cast<int16_t>(L.width / 2),
+                         static_cast<int16_t>((top + L.height) / 2), scale, 0, 0);
 }
 
 int32_t back_to_caller(int32_t self) {
@@ -214,7 +211,7 @@ void gvm_placeholder_draw(const gvm_screen* record) {
     if (gvm_hmi_is_full_redraw()) {
         gvm_gdi_fill_surface(k_background & 0xFF, (k_background >> 8) & 0xFF, k_background >> 16, slot);
         if (record->id == GVM_SCREEN_MAIN_MAP) {
-            draw_map(slot);
+            draw_map();
             draw_title_bar(slot);
         } else {
             draw_title_bar(slot);

@@ -86,7 +86,18 @@ int load_builtin_skin() {
 int load_skin(int skin, uint32_t kind) {
     const char* folder = gvm_hmi_install_folder_path();
     if (gvm_hmi_resource_pack_is_open() || gvm_hmi_resource_pack_exists(folder)) {
-        if (gvm_hmi_load_skin(folder, skin, static_cast<int>(kind)) != GVM_SKIN_LOADED) return 0;
+        if (const int r = gvm_hmi_load_skin(folder, skin, static_cast<int>(kind)); r != GVM_SKIN_LOADED) {
+            // The start-up's message box names no reason: the log does.
+            char suffix[16] = {};
+            gvm_rect16 rect{};
+            gvm_gdi_get_surface_rect(&rect, 0);
+            gvm_hmi_format_resolution_suffix(rect.right - rect.left + 1, rect.bottom - rect.top + 1, suffix,
+                                             sizeof suffix);
+            std::fprintf(stderr, "navi: skin %d (%s) of the resource pack %s\\RES%s\\BrenvoraNaviMain.dll: %s (%d)\n",
+                         skin, kind == GVM_SKIN_KIND_PORTRAIT ? "portrait" : "landscape", folder ? folder : "", suffix,
+                         gvm_hmi_skin_load_words(r), r);
+            return 0;
+        }
         gvm_hmi_set_current_skin_index(skin - 1);
         gvm_hmi_build_user_point_sound_table();
         gvm_hmi_build_user_point_icon_table();

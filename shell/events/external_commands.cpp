@@ -8,6 +8,7 @@
 // refused command leaves the route points as they were.
 #include "shell/events/external_commands.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,15 +61,38 @@ struct field_reader {
         }
         field[n] = 0;
         at = *at == ',' ? at + 1 : nullptr;
+        // The ")" that closes the command is not part of its last field.
+        if (!at && n > 0 && field[n - 1] == ')') field[n - 1] = 0;
         return true;
     }
 };
 
-// A route point from a position text: false when it is no position or
-// lies outside the service area.
+// Every field is checked whole: a field with anything more or less than
+// its form is a malformed command, never read as its first characters.
+bool is_hex_text(const char* text, size_t digits) {
+    if (std::strlen(text) != digits) return false;
+    for (size_t i = 0; i < digits; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+// A whole decimal number with an optional minus sign, small enough to
+// compare; false for "", "x", "0x3", "3 ", "1e2".
+bool whole_number(const char* text, long* out) {
+    const char* p = text[0] == '-' ? text + 1 : text;
+    const size_t n = std::strlen(p);
+    if (n == 0 || n > 9) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] < '0' || p[i] > '9') return false;
+    *out = std::strtol(text, nullptr, 10);
+    return true;
+}
+
+// A route point from a position text: false when it is no position (22
+// hexadecimal digits, no more) or lies outside the service area.
 bool decode(const char* text, int32_t* x, int32_t* y) {
     int32_t px = 0, py = 0;
-    if (std::strlen(text) < GVM_MDB_COORD_TEXT_DIGITS ||
+    if (!is_hex_text(text, GVM_MDB_COORD_TEXT_DIGITS) ||
         gvm_mdb_decode_coord_text(GVM_NAV_COMMAND_CALLER, text, &px, &py) != 0 || !gvm_in_service_area(px, py))
         return false;
     *x = px;
@@ -100,10 +124,11 @@ uint32_t route_option_of(int32_t mode) {
     }
 }
 
-// The count of a via or avoid count field: 2 characters, the number in the second.
+// The count of a via or avoid count field: 2 decimal digits, the number
+// in the second ("01"); -1 for any other field ("1", "-1", "中").
 int32_t count_of(const char* field) {
-    if (std::strlen(field) != 2) return -1;
-    return field[1] >= '0' && field[1] <= '9' ? field[1] - '0' : 0;
+    if (std::strlen(field) != 2 || field[0] < '0' || field[0] > '9' || field[1] < '0' || field[1] > '9') return -1;
+    return field[1] - '0';
 }
 
 void show_bad_format() {
@@ -205,8 +230,8 @@ int32_t gvm_hmi_parse_nav_command(const char* text) {
     if (text[0] != '(' || !f.next() || std::strcmp(f.field, "(TNC") != 0) return GVM_NAV_CMD_NOT_TNC;
     f.next();  // the version
     f.next();
-    const long mode = std::strtol(f.field, nullptr, 10);
-    if (mode > 4) return GVM_NAV_CMD_BAD_MODE;
+    long mode = 0;
+    if (!whole_number(f.field, &mode) || mode > 4) return GVM_NAV_CMD_BAD_MODE;
     f.next();
     if (mode == -1) {
         int32_t x = 0, y = 0;

@@ -16,10 +16,10 @@ enum : int32_t {
     GVM_NAV_CMD_CENTRE = -1,  // map centre set
     GVM_NAV_CMD_NOT_TNC = 3,  // not beginning with "(" and "TNC"
     GVM_NAV_CMD_NO_TEXT = 4,
-    GVM_NAV_CMD_BAD_MODE = 5,    // route mode above 4
-    GVM_NAV_CMD_BAD_POINT = 6,   // a position outside the service area (or not a position)
-    GVM_NAV_CMD_BAD_VIAS = 7,    // via count field not 2 characters
-    GVM_NAV_CMD_BAD_AVOIDS = 8,  // avoid count field not 2 characters
+    GVM_NAV_CMD_BAD_MODE = 5,    // route mode above 4, or not a whole decimal number
+    GVM_NAV_CMD_BAD_POINT = 6,   // not 22 hexadecimal digits, or outside the service area
+    GVM_NAV_CMD_BAD_VIAS = 7,    // via count field not 2 decimal digits
+    GVM_NAV_CMD_BAD_AVOIDS = 8,  // avoid count field not 2 decimal digits
 };
 
 // Pending request kinds.

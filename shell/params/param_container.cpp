@@ -162,6 +162,15 @@ int gvm_hmi_export_folder_path(const char* folder, char* buffer, size_t size) {
 
 int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image, size_t largest) {
     image->clear();
+    // A folder of the file's name is not damage to set aside (it may hold
+    // anything): the defaults are used, and the user is told why nothing
+    // will be kept.
+    if (plat_dir_exists(path)) {
+        std::fprintf(stderr,
+                     "navi: the parameter file %s is a folder, not a file: it is not read, and saves to it fail\n",
+                     path);
+        return GVM_PARAM_FOLDER_IN_WAY;
+    }
     FILE* f = gvm_hmi_fopen(path, "rb");
     if (!f) return plat_file_exists(path) ? GVM_PARAM_UNREADABLE : GVM_PARAM_NO_FILE;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
@@ -180,15 +189,30 @@ int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image, size_t larg
     return ok ? GVM_PARAM_OK : GVM_PARAM_UNREADABLE;
 }
 
+// A save that fails says why on stderr (the shutdown save has no screen to
+// show it on).
 int gvm_hmi_commit_file(const char* path, std::span<const uint8_t> image, const char* make_folder) {
+    if (plat_dir_exists(path)) {
+        std::fprintf(stderr, "navi: cannot save %s: a folder of that name is in the way\n", path);
+        return GVM_PARAM_FOLDER_IN_WAY;
+    }
     std::string tmp = std::string(path) + ".tmp";
     int r = write_temporary(tmp, image);
     if (r < 0 && make_folder && !g_cut.cut) {
         gvm_hmi_create_directory(make_folder);
         r = write_temporary(tmp, image);
     }
-    if (r <= 0 || power_lost_at(2)) return GVM_PARAM_WRITE_FAILED;
-    return plat_rename(tmp.c_str(), path) ? GVM_PARAM_OK : GVM_PARAM_WRITE_FAILED;
+    if (r <= 0 || power_lost_at(2)) {
+        if (!g_cut.cut)
+            std::fprintf(stderr, "navi: cannot save %s: %s\n", path,
+                         r < 0 ? "its temporary file cannot be made" : "its temporary file cannot be written whole");
+        return GVM_PARAM_WRITE_FAILED;
+    }
+    if (!plat_rename(tmp.c_str(), path)) {
+        std::fprintf(stderr, "navi: cannot save %s: the new file cannot be put in its place\n", path);
+        return GVM_PARAM_WRITE_FAILED;
+    }
+    return GVM_PARAM_OK;
 }
 
 namespace {

@@ -7,15 +7,16 @@
 #include "device/device_services.h"
 #include "engine/base/byte_order.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
 #include "shell/params/config.h"
 #include "shell/params/main_params.h"
 #include "shell/params/param_container.h"
 #include "shell/params/params.h"
+#include "shell/params/user_data.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
-#include "shell/params/user_data.h"
 
 namespace {
 
@@ -40,11 +41,26 @@ int write_test_file(const char* path) {
 
 void show(const char16_t* text) { gvm_hmi_message_box(nullptr, text, nullptr, 0); }
 
+// A folder with the name of a user file keeps that file from being read or
+// saved: the parameter folder is not usable for it, which start-up says.
+int user_files_in_place() {
+    int r = GVM_PARAM_OK;
+    for (int (*name)(char*, size_t) : {gvm_hmi_main_params_path, gvm_hmi_addr_params_path, gvm_hmi_route_params_path,
+                                       gvm_hmi_track_params_path, gvm_hmi_tmc_path}) {
+        char path[GVM_PARAM_PATH_SIZE];
+        if (name(path, sizeof path) != GVM_PARAM_OK || !plat_dir_exists(path)) continue;
+        std::fprintf(stderr, "navi: the parameter folder is not usable: %s is a folder, not a file\n", path);
+        r = GVM_PARAM_FOLDER_IN_WAY;
+    }
+    return r;
+}
+
 }  // namespace
 
 // Every group asked for is saved even after one failed; the first failure
 // is the answer.
 int gvm_hmi_save_params(uint32_t mask) {
+    gvm_hmi_trace_saved(mask);
     if (gvm_hmi_config().deferred_saving && gvm_hmi_shell().save_busy == 1) {
         gvm_hmi_shell().pending_save_mask |= mask;
         return GVM_PARAM_OK;
@@ -138,7 +154,7 @@ int gvm_hmi_test_param_folder() {
         show(u"\u5361\u5199\u4fdd\u62a4,\u6587\u4ef6\u4e0d\u80fd\u6b63\u5e38\u4fdd\u5b582!");
         return GVM_PARAM_WRITE_FAILED;
     }
-    return GVM_PARAM_OK;
+    return user_files_in_place();
 }
 
 void gvm_hmi_open_tmc_file() {

@@ -13,6 +13,7 @@ enum : int {
     GVM_PARAM_WRITE_FAILED = -4,   // the new content is not in place (the old file is unchanged)
     GVM_PARAM_NAME_TOO_LONG = -5,  // a file name does not fit its buffer
     GVM_PARAM_BAD_RECORDS = -6,    // the records in memory are missing or out of their bounds
+    GVM_PARAM_FOLDER_IN_WAY = -7,  // a folder has the file's name: neither read, set aside nor saved
 };
 // A load's result that makes the file go aside as damaged.
 constexpr bool gvm_param_set_aside(int load_result) {

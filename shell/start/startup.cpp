@@ -16,6 +16,7 @@
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/3d/renderer_3d.h"
+#include "engine/render/junction/image_sets.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/render_seam.h"
 #include "engine/render/style/style_files.h"
@@ -30,10 +31,10 @@
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "shell/params/config.h"
 #include "shell/device/device_services.h"
-#include "shell/start/mapdb_link.h"
+#include "shell/params/config.h"
 #include "shell/params/params.h"
+#include "shell/start/mapdb_link.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
 
@@ -219,9 +220,8 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_snd_start_tts(s->speech_voice);
     gvm_hmi_start_reached(gvm_start_step::speech);
     ctx->transform = reinterpret_cast<gvm_host_transform_fn>(gvm_hmi_shell().host.transform);
-    ctx->scale_level_count = GVM_SCALE_LEVELS;
-    std::memcpy(ctx->scale_table, k_scales_2d, sizeof k_scales_2d);
-    std::memcpy(ctx->scale_table_3d, k_scales_3d, sizeof k_scales_3d);
+    // The view state exists by now: its level groups follow the levels.
+    gvm_md_set_scale_levels(ctx, GVM_SCALE_LEVELS, k_scales_2d, k_scales_3d);
     nav->display.halo = cfg.map_view_option == -1 ? 7 : static_cast<uint8_t>(cfg.map_view_option & 0xFF);
     nav->display.byte6 = 1;
     nav->display.byte7 = 1;
@@ -299,6 +299,9 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_hmi_disclaimer_enter();
     gvm_seam_note("first_screen");
     gvm_hmi_set_current_screen(GVM_SCREEN_DISCLAIMER);
+    // Whole, even when a run before this one in the process (a restart in
+    // the same process) drew the same screen last.
+    gvm_hmi_set_full_redraw(1);
     gvm_hmi_redraw_screen();
     gvm_hmi_set_timer(GVM_MAIN_TIMER, gvm_hmi_shell().tick_period, nullptr);
     gvm_snd_play_startup_prompt();
@@ -333,16 +336,17 @@ int gvm_hmi_select_image_set() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     int w = ctx ? ctx->screen_width : 0, h = ctx ? ctx->screen_height : 0;
     if (w == 400 && h == 234) h = 240;
+    const auto open = [](int width, int height) { return static_cast<int>(gvm_md_open_image_file(width, height)); };
     if (gvm_hmi_config().orientation != 1) {
-        if ((w == 240 && h == 320) || (w == 320 && h == 240)) return gvm_md_open_image_file(160, 160);
-        if ((w == 480 && h == 640) || (w == 640 && h == 480)) return gvm_md_open_image_file(320, 320);
-        return gvm_md_open_image_file(w, h);
+        if ((w == 240 && h == 320) || (w == 320 && h == 240)) return open(160, 160);
+        if ((w == 480 && h == 640) || (w == 640 && h == 480)) return open(320, 320);
+        return open(w, h);
     }
     if (w == 800 && h == 480) {
-        int r = gvm_md_open_image_file(800, 480);
-        return r == 0 ? r : gvm_md_open_image_file(801, 480);
+        int r = open(800, 480);
+        return r == 0 ? r : open(801, 480);
     }
-    return gvm_md_open_image_file(w, h);
+    return open(w, h);
 }
 
 int gvm_hmi_note_map_patch() {

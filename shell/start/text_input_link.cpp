@@ -1,5 +1,6 @@
 #include "shell/start/text_input_link.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/base/fonts/font_setup.h"
@@ -17,8 +18,14 @@ namespace {
 int open_dictionary(const char* program_folder) {
     const char* configured = gvm_hmi_config().data_folder;
     std::string folder = configured[0] ? configured : program_folder;
-    int r = gvm_hmi_open_input_dictionary((folder + "\\" + GVM_DICT_FILE_NAME).c_str());
+    const std::string path = folder + "\\" + GVM_DICT_FILE_NAME;
+    int r = gvm_hmi_open_input_dictionary(path.c_str());
     gvm_seam_note(("open_input_dictionary " + std::to_string(r)).c_str());
+    // Start-up goes on without it (the keypad offers no following
+    // characters); a file that is there but unusable is named.
+    if (r != GVM_DICT_OPENED && r != GVM_DICT_MISSING)
+        std::fprintf(stderr, "navi: the keypad dictionary %s: %s (%d)\n", path.c_str(), gvm_hmi_dictionary_problem(r),
+                     r);
     return r;
 }
 

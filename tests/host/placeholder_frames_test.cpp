@@ -3,22 +3,14 @@
 // screens' buttons react to taps, and the disclaimer's decline shows the
 // message box when the configuration asks for it.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "engine/base/raster/raster.h"
 #include "hmi/toolkit/widgets/text_buttons.h"
-#include "tests/tools/datakit/kit_copy.h"
-#include "tools/configbuild/lib/config_builder.h"
+#include "tests/host/headless_run.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The placeholder's layout at 800 x 480: the disclaimer's accept and
 // decline side by side at the bottom right; elsewhere one button where
@@ -31,73 +23,15 @@ constexpr int k_panel_left = 160, k_panel_top = 108;
 constexpr int k_ok_left = 340, k_ok_top = 310;
 constexpr uint32_t k_background = 0x302820;
 
-struct frame {
-    int w = 0, h = 0;
-    std::vector<uint16_t> px;  // back to RGB565
-    uint16_t at(int x, int y) const { return px[static_cast<size_t>(y * w + x)]; }
-    bool operator==(const frame& o) const { return w == o.w && h == o.h && px == o.px; }
-};
-
-frame read_frame(const fs::path& path) {
-    frame f;
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return f;
-    img.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return f;
-    f.w = static_cast<int>(img.width);
-    f.h = static_cast<int>(img.height);
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-        f.px.push_back(static_cast<uint16_t>(((rgb[i] >> 3) << 11) | ((rgb[i + 1] >> 2) << 5) | (rgb[i + 2] >> 3)));
-    return f;
-}
+using headless_run::frame;
 
 uint16_t c565(uint32_t colour) { return gvm_gdi_rgb_to_565(colour); }
 uint16_t fill(int state) { return c565(gvm_hmi_text_button_look(state).fill); }
 uint16_t border(int state) { return c565(gvm_hmi_text_button_look(state).border); }
 
-class PlaceholderFrames : public ::testing::Test {
+class PlaceholderFrames : public headless_run::HeadlessRun {
   protected:
-    void SetUp() override {
-        const char* o = std::getenv("GVM_TEST_OUT");
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(o && *o ? o : fs::temp_directory_path().string()) / "placeholder" / info->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "frames");
-        fs::create_directories(dir_ / "run");
-        fs::permissions(dir_ / "run", fs::perms::owner_all);
-        std::string error;
-        ASSERT_TRUE(kit_copy::make(dir_ / "kit", &error)) << error;
-    }
-    // The kit is large (fonts): only the frames stay for a person to see.
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_ / "kit", ec);
-    }
-    void configure(int field, const std::string& value) {
-        configbuild_description d = configbuild_default(100);
-        ASSERT_TRUE(configbuild_set(&d, field, value));
-        std::vector<std::string> written;
-        std::string error;
-        ASSERT_TRUE(configbuild_write_resolution_set(d, (dir_ / "kit").string(), &written, &error)) << error;
-    }
-    int run(const std::string& script) {
-        std::ofstream(dir_ / "script.txt") << script;
-        const std::string cmd = "GVM_RUNTIME_DIR=" + (dir_ / "run").string() + " " + GVM_BIN_DIR +
-                                "/navi --backend headless --size 800x480 --data " + (dir_ / "kit").string() +
-                                " --frames " + (dir_ / "frames").string() + " --script " +
-                                (dir_ / "script.txt").string() + " > " + (dir_ / "navi.log").string() + " 2>&1";
-        const int st = std::system(cmd.c_str());
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    frame shot(const char* name) {
-        frame f = read_frame(dir_ / "frames" / (std::string(name) + ".png"));
-        EXPECT_EQ(f.w, 800) << name;
-        EXPECT_EQ(f.h, 480) << name;
-        return f;
-    }
-    fs::path dir_;
+    PlaceholderFrames() : HeadlessRun("placeholder") {}
 };
 
 std::string tap(int x, int y) { return "+100 tap " + std::to_string(x) + " " + std::to_string(y) + "\n"; }

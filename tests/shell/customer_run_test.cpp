@@ -2,6 +2,7 @@
 // refused for each required file that is missing.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -118,6 +119,42 @@ TEST_F(HeadlessRun, EachMissingRequiredFileStopsStartUp) {
                   std::string("[] ") + r.name +
                       (r.folder ? "文件夹被删除，系统不能正常运行。\n" : "文件被删除，系统不能正常运行。\n"))
             << r.path;
+    }
+}
+
+// A folder where a required file should be (or a file where a folder
+// should be) is named as in the way, not as deleted.
+TEST_F(HeadlessRun, SomethingOfTheOtherKindInTheWayIsNamedAsSuch) {
+    struct row {
+        const char* path;
+        bool make_folder;  // a folder in the file's place, else a file in the folder's
+        const char* message;
+        const char* log;  // the launcher's line before the message box
+    };
+    const row rows[] = {
+        {"data/NAVIBG.BRV", true, "[] NAVIBG.BRV是文件夹而不是文件，系统不能正常运行。\n",
+         "NAVIBG.BRV is in the way: a folder of that name\n"},
+        {"data/POI_DATA", false, "[] POI_DATA是文件而不是文件夹，系统不能正常运行。\n",
+         "POI_DATA is in the way: a file of that name\n"},
+    };
+    for (const row& r : rows) {
+        data_present();
+        for (const char* lib : {"libPhrase2.so", "libBrenvoraRWRH.so"})
+            if (!std::filesystem::exists(program_dir() + "/" + lib))
+                std::filesystem::create_symlink(std::string(GVM_BIN_DIR) + "/" + lib, program_dir() + "/" + lib);
+        const std::string at = dir_ + "/" + r.path;
+        ASSERT_TRUE(std::filesystem::remove_all(at) > 0) << r.path;
+        if (r.make_folder)
+            std::filesystem::create_directories(at);
+        else
+            std::ofstream(at) << "x";
+        headless_result res = run("+500 quit\n");
+        EXPECT_EQ(res.rc, -1) << r.path;
+        const size_t log_at = res.messages.find(r.log);
+        ASSERT_NE(log_at, std::string::npos) << res.messages;
+        EXPECT_EQ(res.messages.rfind("navi: the required ", log_at), 0u) << res.messages;
+        EXPECT_EQ(res.messages.substr(log_at + std::strlen(r.log)), r.message) << r.path;
+        std::filesystem::remove_all(at);
     }
 }
 

@@ -109,6 +109,21 @@ TEST_F(ExternalCommands, ParseResultsAndSlots) {
         {"(TNC,002,0," + pos(0, 0, &other) + ",N,00,,,,,00,,,H)", 6, 0, 0, 0},
         {"(TNC,002,0," + d + ",N,01," + pos(0, 0, &other) + ",V,,,00,,,H)", 6, 0, 0, 0},
         {"(TNC,002,-1," + pos(0, 0, &other) + ")", 6, 0, 0, 0},
+        // Each field whole: a mode, count or position with anything more or
+        // less than its form is a malformed command.
+        {"(TNC,002,x," + d + ",N,00,,,,,00,,,H)", 5, 0, 0, 0},
+        {"(TNC,002,," + d + ",N,00,,,,,00,,,H)", 5, 0, 0, 0},
+        {"(TNC,002,0x3," + d + ",N,00,,,,,00,,,H)", 5, 0, 0, 0},
+        {"(TNC,002,3 ," + d + ",N,00,,,,,00,,,H)", 5, 0, 0, 0},
+        {"(TNC,002,-," + d + ",N,00,,,,,00,,,H)", 5, 0, 0, 0},
+        {"(TNC,002,0," + d + ",N,-1," + v1 + ",V,,,00,,,H)", 7, 0, 0, 0},
+        {"(TNC,002,0," + d + ",N,\xD6\xD0,,,,,00,,,H)", 7, 0, 0, 0},  // 中
+        {"(TNC,002,0," + d + ",N, 1," + v1 + ",V,,,00,,,H)", 7, 0, 0, 0},
+        {"(TNC,002,0," + d + ",N,00,,,,,-1," + a + ",A,H)", 8, 0, 0, 0},
+        {"(TNC,002,0," + d + "7,N,00,,,,,00,,,H)", 6, 0, 0, 0},
+        {"(TNC,002,0," + d.substr(0, 21) + "G,N,00,,,,,00,,,H)", 6, 0, 0, 0},
+        {"(TNC,002,0," + d + ",N,01," + v1 + "00,V,,,00,,,H)", 6, 0, 0, 0},
+        {"(TNC,002,-1," + d + " )", 6, 0, 0, 0},
     };
     for (const row& r : rows) {
         gvm_hmi_free_settings();
@@ -230,6 +245,15 @@ TEST_F(ExternalCommands, RequestFileIsConsumed) {
     write_dest("HELLO", 5);
     EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen);
     EXPECT_EQ(dest_length(), 0u) << "not a command: consumed all the same";
+    // A stray GBK lead byte at the end of a name costs one '?', never the
+    // comma after it: the fields keep their places.
+    const std::string stray = "(TNC,002,0," + pos(13, 14) + ",N\xB0,01," + pos(15, 16) + ",V\xB0,,,00,,,H)";
+    write_dest(stray, static_cast<int32_t>(stray.size()));
+    EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen);
+    EXPECT_EQ(s().dest.set, 1);
+    EXPECT_EQ(s().dest.x, X + 13);
+    EXPECT_EQ(s().via_count, 1);
+    EXPECT_EQ(s().via[0].x, X + 15);
 }
 
 // A port that takes a while to be found missing, so that a scan is still

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <map>
 
-#include "engine/render/render_seam.h"
+#include "engine/mapdb/mdb_state.h"
 #include "headless_run.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "shell/start/records.h"
+#include "tests/engine/mapdb/mapdb_fixture.h"
+#include "tools/mapbuild/lib/pictures/image_index_builder.h"
 
 namespace {
 // The start steps that take something, in the order start-up takes them.
@@ -73,6 +75,11 @@ TEST_F(HeadlessRun, FailedStartGivesBackWhatItTook) {
         headless_result r = run("+500 quit\n");
         EXPECT_EQ(r.rc, c.rc);
         EXPECT_NE(r.messages.find(c.message), std::string::npos) << r.messages;
+        if (c.junk) {
+            // The message box names no reason; the log names the pack and why.
+            EXPECT_NE(r.messages.find("BrenvoraNaviMain.dll: not a resource pack (format tag) (2)"), std::string::npos)
+                << r.messages;
+        }
         EXPECT_EQ(releases(r.trace), started_up_to(c.last_step));
         EXPECT_EQ(r.threads_left, 0);
         EXPECT_EQ(r.files_left, std::vector<std::string>{});
@@ -121,41 +128,49 @@ TEST_F(HeadlessRun, NoProgramFolderFallsBackToTheStorageCard) {
 }
 
 // The image set follows the screen size, with the 801 x 480 set behind a
-// missing 800 x 480 one in landscape.
+// missing 800 x 480 one in landscape: on a kit with an 800 x 480 set and on
+// one without.
 TEST(ImageSet, ChosenByScreenSize) {
+    auto kit = [](std::vector<mapbuild_image_size> sizes) {
+        mapbuild_model m = mapbuild_demo_model();
+        mapbuild_image_index index;
+        index.sizes = sizes;
+        index.keys = {0, 1};
+        m.image_index = mapbuild_image_index_bytes(index);
+        for (const auto& s : sizes)
+            m.image_files[mapbuild_image_set_name(s.set_id, false)] = mapbuild_image_set_bytes({}, 0);
+        return m;
+    };
+    const mapbuild_model with = kit({{1, 800, 480}, {3, 400, 240}, {4, 160, 160}, {5, 320, 320}, {6, 480, 272}});
+    const mapbuild_model without = kit({{2, 801, 480}, {6, 480, 272}});
     struct row {
+        const mapbuild_model* kit;
         int orientation;
         int width, height;
-        std::map<std::string, int> answers;
-        std::vector<std::string> asked;
         int result;
+        int32_t set_id;
     };
     const row rows[] = {
-        {1, 800, 480, {}, {"open_image_file 800x480", "open_image_file 801x480"}, GVM_MD_ABSENT},
-        {1, 800, 480, {{"open_image_file 801x480", 0}}, {"open_image_file 800x480", "open_image_file 801x480"}, 0},
-        {1, 800, 480, {{"open_image_file 800x480", 0}}, {"open_image_file 800x480"}, 0},
-        {0, 800, 480, {}, {"open_image_file 800x480"}, GVM_MD_ABSENT},  // no fall-back outside landscape
-        {1, 480, 272, {}, {"open_image_file 480x272"}, GVM_MD_ABSENT},
-        {0, 240, 320, {}, {"open_image_file 160x160"}, GVM_MD_ABSENT},
-        {-1, 320, 240, {}, {"open_image_file 160x160"}, GVM_MD_ABSENT},
-        {-1, 640, 480, {}, {"open_image_file 320x320"}, GVM_MD_ABSENT},
-        {0, 480, 640, {}, {"open_image_file 320x320"}, GVM_MD_ABSENT},
-        {-1, 400, 234, {}, {"open_image_file 400x240"}, GVM_MD_ABSENT},
-        {1, 400, 234, {}, {"open_image_file 400x240"}, GVM_MD_ABSENT},
+        {&with, 1, 800, 480, 0, 1},       {&without, 1, 800, 480, 0, 2},
+        {&without, 0, 800, 480, 205, -1},  // no fall-back outside landscape
+        {&with, 0, 800, 480, 0, 1},       {&with, 1, 480, 272, 0, 6},
+        {&with, 0, 240, 320, 0, 4},       {&with, -1, 320, 240, 0, 4},
+        {&with, -1, 640, 480, 0, 5},      {&with, 0, 480, 640, 0, 5},
+        {&with, -1, 400, 234, 0, 3},      {&with, 1, 400, 234, 0, 3},
+        {&without, 0, 240, 320, 205, -1},
     };
     gvm_hmi_alloc_app_context();
     for (const row& c : rows) {
+        mapdb_test::map_set set("image_set_choice", *c.kit);
+        ASSERT_EQ(set.open(), 0);
         gvm_hmi_config() = gvm_config{};
         gvm_hmi_config().orientation = c.orientation;
         gvm_hmi_get_app_context()->screen_width = static_cast<uint16_t>(c.width);
         gvm_hmi_get_app_context()->screen_height = static_cast<uint16_t>(c.height);
-        gvm_seam() = gvm_seam_control{};
-        gvm_seam().tracing = true;
-        gvm_seam().answers = c.answers;
         EXPECT_EQ(gvm_hmi_select_image_set(), c.result) << c.width << "x" << c.height << " " << c.orientation;
-        EXPECT_EQ(gvm_seam().trace, c.asked) << c.width << "x" << c.height << " " << c.orientation;
+        EXPECT_EQ(gvm_mdb_current_state()->image.set_id, c.set_id)
+            << c.width << "x" << c.height << " " << c.orientation;
     }
-    gvm_seam() = gvm_seam_control{};
     gvm_hmi_config() = gvm_config{};
     gvm_hmi_free_module_blocks();
     gvm_hmi_free_settings();

@@ -59,7 +59,7 @@ const example k_examples[] = {
      "800x480 4:2:0 ours 3.10 ms, libjpeg-turbo 1.80 ms, 1.72x, max diff 1"},
     {"jpeg2png", "\"Progressive JPEGs not supported\"", 0, "navi-jpeg2png progressive.jpg p.png", 1,
      "Progressive JPEGs not supported", nullptr},
-    {"mapbuild", "navi-mapbuild --out DIR write the demo set", 0, "navi-mapbuild --out demo", 0, "wrote 6 files",
+    {"mapbuild", "navi-mapbuild --out DIR write the demo set", 0, "navi-mapbuild --out demo", 0, "wrote 7 files",
      nullptr},
     {"mapbuild", "navi-mapbuild --inspect DIR [--dump CLASS PARCEL SLOT FILE]", 0, "navi-mapbuild --inspect {kit}", 0,
      "title: ", nullptr},

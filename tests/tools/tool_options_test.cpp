@@ -184,6 +184,12 @@ const bad_line k_bad[] = {
     {"navi-say --kit @ --phrases 1 x --out @/a.wav", "--phrases x: wants a whole number from 0 to 1000"},
     {"navi-say --kit @ --phrases --out @/a.wav", "--phrases: wants a value (ID...)"},
 
+    {"navi-screens --bogus 1", "navi-screens: --bogus: unknown option"},
+    {"navi-screens --kit @ --steps @/s.steps --size 800", "--size 800: wants WIDTHxHEIGHT"},
+    {"navi-screens --kit @", "--steps: missing"},
+    {"navi-screens --steps @/s.steps", "--kit: missing"},
+    {"navi-screens --kit", "--kit: wants a value (FOLDER)"},
+
     {"navi-stylebuild --bogus 1", "navi-stylebuild: --bogus: unknown option"},
     {"navi-stylebuild --damage cut-2 @/s.txt @/s.dll @/r.dll", "--damage cut-2: wants symbol:DAMAGE"},
     {"navi-stylebuild --dump", "--dump: wants a value"},
@@ -264,6 +270,7 @@ TEST(ToolOptions, FoldersGivenAsFilesEndWithOneLineAndCodeTwo) {
         "navi-dictbuild --query @ --list",
         "navi-dictbuild --filter x @",
         "navi-portscan --receiver @ --port 1",
+        "navi-screens --kit @ --steps @",
     };
     std::vector<std::string> lines;
     for (const std::string& row : rows) lines.push_back(with_folder(row, dir));

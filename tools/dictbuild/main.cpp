@@ -208,11 +208,10 @@ int query(const options& o) {
     if (!f) return gvm_cli_bad_file(path, std::strerror(errno));
     const int r = gvm_hmi_open_input_dictionary_stream(f);
     if (r != GVM_DICT_OPENED) {
-        const char* why = r == GVM_DICT_BAD_TAG     ? "wrong format tag"
-                          : r == GVM_DICT_NO_MEMORY ? "an entry count the file cannot hold"
-                          : r == GVM_DICT_MISSING   ? "nothing to read"
-                                                    : "not opened";
-        return fail(path + " is not a keypad dictionary (" + std::to_string(r) + ": " + why + ")");
+        if (r == GVM_DICT_BAD_TAG || r == GVM_DICT_MISSING)
+            return fail(path + " is not a keypad dictionary (" + std::to_string(r) + ": " +
+                        (r == GVM_DICT_MISSING ? "nothing to read" : "wrong format tag") + ")");
+        return fail(path + ": " + gvm_hmi_dictionary_problem(r) + " (" + std::to_string(r) + ")");
     }
     if (o.list) return list_entries(path);
     if (o.values.count("--district") && o.values.count("--prefix"))

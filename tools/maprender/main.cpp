@@ -6,6 +6,7 @@
 //   navi-maprender [--data KIT] --route FILE --out FOLDER
 //   navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]
 //   navi-maprender [--data KIT] --gl-check --out FOLDER
+//   navi-maprender [--data KIT] --junction-pictures --out FOLDER
 //
 // Without --data a demo data kit is built into a temporary folder first.
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "tools/cli_number.h"
 #include "tools/datakit/lib/datakit.h"
 #include "tools/maprender/lib/gl_check.h"
+#include "tools/maprender/lib/junction_frames.h"
 #include "tools/maprender/lib/map_query.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/maprender/lib/route_frames.h"
@@ -34,7 +36,8 @@ int usage() {
                  "       navi-maprender [--data KIT] --style CLASS LEVEL [--night]\n"
                  "       navi-maprender [--data KIT] --route FILE --out FOLDER\n"
                  "       navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]\n"
-                 "       navi-maprender [--data KIT] --gl-check --out FOLDER\n");
+                 "       navi-maprender [--data KIT] --gl-check --out FOLDER\n"
+                 "       navi-maprender [--data KIT] --junction-pictures --out FOLDER\n");
     return 2;
 }
 
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
     long long cls = 0, level = 0, qx = 0, qy = 0, poi_mode = 0;
     bool query = false;
     bool gl_check = false;
+    bool junctions = false;
     std::string route;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0) {
@@ -56,6 +60,8 @@ int main(int argc, char** argv) {
             kit = gvm_cli_take_value(k_tool, argc, argv, &i, "KIT");
         } else if (std::strcmp(argv[i], "--gl-check") == 0) {
             gl_check = true;
+        } else if (std::strcmp(argv[i], "--junction-pictures") == 0) {
+            junctions = true;
         } else if (std::strcmp(argv[i], "--style-sheet") == 0) {
             sheet = true;
         } else if (std::strcmp(argv[i], "--night") == 0) {
@@ -81,6 +87,9 @@ int main(int argc, char** argv) {
     if (style && sheet) return gvm_cli_bad(k_tool, "--style-sheet", nullptr, "not with --style (one form)");
     if (style && !out.empty()) return gvm_cli_bad(k_tool, "--out", out.c_str(), "not with --style (it prints)");
     if (style && query) return gvm_cli_bad(k_tool, "--query", nullptr, "not with --style (one form)");
+    if (junctions && (style || sheet || gl_check || !route.empty() || query))
+        return gvm_cli_bad(k_tool, "--junction-pictures", nullptr,
+                           "one form: not with --style, --style-sheet, --gl-check, --route or --query");
     if (!style && night) return gvm_cli_bad(k_tool, "--night", nullptr, "only with --style");
     if (!style && out.empty() && !query) return gvm_cli_missing(k_tool, "--out", "the folder the frames go to");
     if (!route.empty() && sheet) return gvm_cli_bad(k_tool, "--route", route.c_str(), "not with --style-sheet");
@@ -114,6 +123,8 @@ int main(int argc, char** argv) {
             std::filesystem::create_directories(out, ec);
             if (gl_check)
                 r = maprender_gl_check(kit, out, &log, &error);
+            else if (junctions)
+                r = maprender_junction_pictures(kit, out, &log, &error);
             else if (sheet)
                 r = maprender_style_sheet(kit, out, &log, &error);
             else if (!route.empty())

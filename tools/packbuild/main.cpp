@@ -78,26 +78,6 @@ bool parse_skins(const std::string& text, std::vector<uint32_t>* ids) {
     return !ids->empty() && text.back() != ',';
 }
 
-// The skin loader's results in words.
-const char* load_words(int load) {
-    switch (load) {
-        case GVM_SKIN_LOADED:
-            return "loaded";
-        case GVM_SKIN_NO_PACK:
-            return "no pack of the screen size";
-        case GVM_SKIN_BAD_TAG:
-            return "not a resource pack (format tag)";
-        case GVM_SKIN_NO_ENTRY:
-            return "no such skin of that kind in the pack, and no default";
-        case GVM_SKIN_NO_DEFAULT:
-            return "no default skin in the pack";
-        case GVM_SKIN_BAD_DATA:
-            return "the skin's data is damaged";
-        default:
-            return "not loaded";
-    }
-}
-
 int build_one(const std::map<std::string, std::string>& a) {
     std::string text = demo_manifest(), error;
     build_options o;
@@ -134,7 +114,7 @@ int dump(const std::map<std::string, std::string>& a) {
     dump_result r;
     std::string error;
     const bool ok = dump_pack(a.at("dump"), skin, kind, a.at("out"), &r, &error);
-    std::printf("load %d (%s)\n", r.load, load_words(r.load));
+    std::printf("load %d (%s)\n", r.load, gvm_hmi_skin_load_words(r.load));
     if (!ok) return fail(error);
     if (r.load != 0) return 1;
     std::printf("cache bytes %zu%s\nimages %d\n", r.cache_bytes, r.from_cache_file ? " (from GuiBitmap.dll)" : "",

@@ -28,7 +28,7 @@ void usage() {
                  "                  [--option FLAGS] [--buffer-mb N]\n"
                  "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
                  "             start and destination sets, transfer candidates\n"
-                 "  --pairs    lines X1 Y1 X2 Y2 [VX VY ...] in map units, via points between, # comments\n"
+                 "  --pairs    lines X1 Y1 [VX VY ...] X2 Y2 in map units: start, via points, destination; # comments\n"
                  "  --oracle   compare each route with the cheapest on the planner's weighting\n"
                  "  --save     write the route of the last pair routed\n");
 }

@@ -14,6 +14,9 @@ char16_t gbk_pair_to_utf16(unsigned lead, unsigned trail) {
     return gvm_gbk_decode_table[(lead - GVM_GBK_LEAD_FIRST) * GVM_GBK_COLUMNS + (trail - GVM_GBK_TRAIL_FIRST)];
 }
 
+// The second byte of a GBK pair: 0x40..0xFE without 0x7F.
+bool is_trail(unsigned t) { return t >= 0x40 && t <= 0xFE && t != 0x7F; }
+
 }  // namespace
 
 char16_t* gvm_sys_gbk_to_utf16(const char* src, char16_t* dst) {
@@ -31,6 +34,14 @@ char16_t* gvm_sys_gbk_to_utf16(const char* src, char16_t* dst) {
                 // A lead byte cut off by the end of the text.
                 *out++ = k_question;
                 break;
+            }
+            // A byte that cannot be a second byte (an ASCII comma, digit,
+            // control byte...) or a byte that cannot lead (0xFF) stays for
+            // the next character: a stray byte costs one '?', never the
+            // field separator after it.
+            if (b == 0xFF || !is_trail(t)) {
+                *out++ = k_question;
+                continue;
             }
             ++s;
             *out++ = gbk_pair_to_utf16(b, t);

@@ -12,7 +12,9 @@
 // terminated).
 
 // GBK to UTF-16.  dst must hold one character per source byte plus the
-// terminator.  Returns dst.
+// terminator.  A lead byte whose next byte is not a second byte (0x40..0xFE
+// without 0x7F), and a 0xFF byte, decode as one '?' and leave the next byte
+// to be read on its own.  Returns dst.
 char16_t* gvm_sys_gbk_to_utf16(const char* src, char16_t* dst);
 
 // UTF-16 to GBK: U+4E00..U+9FA5 as two bytes, anything below 0x100 as

@@ -113,6 +113,12 @@ gvm_mdb_file* gvm_mdb_open_data_file(gvm_mdb_state* state, const char* name, con
 }
 
 gvm_mdb_file* gvm_mdb_open_checked_file(gvm_mdb_state* state, const char* name, const char* mode, int32_t check_mode) {
+    return gvm_mdb_open_checked_file_why(state, name, mode, check_mode, nullptr);
+}
+
+gvm_mdb_file* gvm_mdb_open_checked_file_why(gvm_mdb_state* state, const char* name, const char* mode,
+                                            int32_t check_mode, int32_t* refused) {
+    if (refused) *refused = 0;
     if (!state || !name) return nullptr;
     const char* root = check_mode == 1 ? state->second_root : state->data_root;
     gvm_mdb_file* f = open_forms(state, root, name, mode);
@@ -134,6 +140,7 @@ gvm_mdb_file* gvm_mdb_open_checked_file(gvm_mdb_state* state, const char* name, 
     }
     if (!accept) {
         gvm_mdb_close_file(f);
+        if (refused) *refused = 1;
         return nullptr;
     }
     return f;

@@ -14,6 +14,11 @@ int64_t gvm_mdb_file_size(gvm_mdb_file* file);
 
 gvm_mdb_file* gvm_mdb_open_data_file(gvm_mdb_state* state, const char* name, const char* mode, int32_t second_root);
 gvm_mdb_file* gvm_mdb_open_checked_file(gvm_mdb_state* state, const char* name, const char* mode, int32_t check_mode);
+// The same; *refused (when given) is 1 when the file was there but its check
+// failed (not listed, or its check value differs), so that a damaged file
+// can be told from a missing one.
+gvm_mdb_file* gvm_mdb_open_checked_file_why(gvm_mdb_state* state, const char* name, const char* mode,
+                                            int32_t check_mode, int32_t* refused);
 
 // 1 when exactly n bytes were read at offset, else 0.
 int32_t gvm_mdb_read_at(void* buffer, gvm_mdb_file* file, int64_t offset, int32_t n);

@@ -82,7 +82,23 @@ void open_district_file(gvm_mdb_state* state) {
         gvm_mdb_swap_district_header(state->district_header.data());
 }
 
+// The image index is the sub-file of entry 3 of the sub-file table; a set
+// with fewer entries has none.
+void open_image_index(gvm_mdb_state* state) {
+    state->image = gvm_mdb_image_state{};
+    state->image.set_id = -1;
+    const int16_t count = gvm_get_i16(state->header.data() + GVM_MDB_HDR_SUBFILE_COUNT);
+    if (count <= GVM_MDB_IMAGE_INDEX_ENTRY) return;
+    const auto e =
+        gvm_mdb_read_subfile_entry(state->header.data() + GVM_MDB_HDR_SUBFILES + 32 * GVM_MDB_IMAGE_INDEX_ENTRY);
+    if (e.id > 0) state->image.index_file = gvm_mdb_subfile(state, static_cast<int32_t>(e.id), nullptr);
+}
+
 void close_files(gvm_mdb_state* state) {
+    // The index is one of the sub-file slots, closed with them below.
+    if (state->image.image_file) gvm_mdb_close_file(state->image.image_file);
+    state->image = gvm_mdb_image_state{};
+    state->image.set_id = -1;
     for (auto*& f : state->subfiles) {
         if (f) gvm_mdb_close_file(f);
         f = nullptr;
@@ -201,6 +217,7 @@ int32_t gvm_mdb_open(const gvm_mdb_context* context) {
     for (int d = 0; d < 5; ++d) read_level_dir(state, d, k_class_of_descriptor[d]);
     if (!state->class_files[1]) read_level_dir(state, GVM_MDB_DESC_CLASS1_ALT, 1);
     open_district_file(state);
+    open_image_index(state);
     return GVM_MDB_OK;
 }
 

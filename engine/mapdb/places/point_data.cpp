@@ -185,6 +185,30 @@ void gvm_mdb_pt_close(const gvm_mdb_context* context) {
     g_state = nullptr;
 }
 
+namespace {
+
+// Why a package cannot be read whole, or null: its point records and its
+// name records must lie inside its file, and its link table must start
+// there (its length is not stated; each link read is checked).  A package
+// cut short would otherwise open and list stations without names or lines.
+const char* package_problem(const uint8_t* entry, const uint8_t* header, int64_t size) {
+    if (size < 0 || size > UINT32_MAX) return "cannot be measured";
+    if (u16_at(header, GVM_PT_RECORD_SIZES) < GVM_PT_POINT_READ ||
+        u16_at(header, GVM_PT_RECORD_SIZES + 2) < GVM_PT_LINK_READ)
+        return "states record sizes below those it must hold";
+    const int64_t base = u32_at(entry, 4);
+    const int64_t count = u16_at(header, GVM_PT_POINT_COUNT);
+    const int64_t points = base + u32_at(header, GVM_PT_POINT_TABLE);
+    if (points + count * u16_at(header, GVM_PT_RECORD_SIZES) > size)
+        return "its point records run past the end of the file";
+    const int64_t names = base + u32_at(header, GVM_PT_NAME_TABLE);
+    if (names + count * GVM_MDB_PT_NAME_SIZE > size) return "its name records run past the end of the file";
+    if (base + u32_at(header, GVM_PT_LINK_TABLE) > size) return "its link table starts past the end of the file";
+    return nullptr;
+}
+
+}  // namespace
+
 int32_t gvm_mdb_pt_open_package(int32_t n) {
     gvm_pt_state* s = g_state;
     uint8_t entry[GVM_PT_ENTRY];
@@ -197,11 +221,11 @@ int32_t gvm_mdb_pt_open_package(int32_t n) {
     // The new package is read and checked before the old one goes.
     uint8_t header[GVM_PT_PACKAGE_HEADER];
     const int64_t size = gvm_mdb_file_size(file);
-    const bool usable = size >= 0 && size <= UINT32_MAX &&
-                        gvm_mdb_read_at(header, file, u32_at(entry, 4), GVM_PT_PACKAGE_HEADER) &&
-                        u16_at(header, GVM_PT_RECORD_SIZES) >= GVM_PT_POINT_READ &&
-                        u16_at(header, GVM_PT_RECORD_SIZES + 2) >= GVM_PT_LINK_READ;
-    if (!usable) {
+    const char* problem = size >= 0 && gvm_mdb_read_at(header, file, u32_at(entry, 4), GVM_PT_PACKAGE_HEADER)
+                              ? package_problem(entry, header, size)
+                              : "has no whole package header at its offset";
+    if (problem) {
+        std::fprintf(stderr, "navi: the point data package %s (package %d) is damaged: %s\n", path, n, problem);
         gvm_mdb_close_file(file);
         return -1;
     }

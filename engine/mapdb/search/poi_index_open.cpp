@@ -2,6 +2,7 @@
 // state, reading the header, the chunk directory, the block table and the
 // character table, and the POI patch tables that replace chunks.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/byte_order.h"
@@ -46,9 +47,15 @@ int32_t check_shape(const uint8_t* header, const uint8_t* descriptor, int64_t fi
     s.chunk_count = i32_at(header, GVM_SRCH_HDR_CHUNK_COUNT);
     s.block_entries = i32_at(header, GVM_SRCH_HDR_BLOCK_ENTRIES);
     if (s.chunk_count < 0 || s.block_entries < 0) return GVM_MDB_INDEX_BAD;
-    const int64_t chunks_end = int64_t{u32_at(header, GVM_SRCH_HDR_CHUNKS_AT)} + int64_t{s.chunk_count} * 20;
-    const int64_t blocks_end = int64_t{u32_at(header, GVM_SRCH_HDR_BLOCKS_AT)} + int64_t{s.block_entries} * 32;
+    const int64_t chunks_at = u32_at(header, GVM_SRCH_HDR_CHUNKS_AT);
+    const int64_t blocks_at = u32_at(header, GVM_SRCH_HDR_BLOCKS_AT);
+    const int64_t chunks_end = chunks_at + int64_t{s.chunk_count} * 20;
+    const int64_t blocks_end = blocks_at + int64_t{s.block_entries} * 32;
     if (chunks_end > file_size || blocks_end > file_size) return GVM_MDB_INDEX_BAD;
+    // Tables that overlap the header would read the header as chunks or blocks.
+    if ((s.chunk_count > 0 && chunks_at < GVM_SRCH_HEADER_SIZE) ||
+        (s.block_entries > 0 && blocks_at < GVM_SRCH_HEADER_SIZE))
+        return GVM_MDB_INDEX_BAD;
     int64_t terms = 0;
     for (int32_t i = 0; i < 3; ++i) terms += u32_at(header, GVM_SRCH_HDR_SIZE_TERMS + 4 * i);
     s.chunk_buffer = terms > 0 ? round_up(terms, 4) : GVM_SRCH_DEFAULT_CHUNK_BUFFER;
@@ -162,6 +169,13 @@ int32_t read_tables(gvm_mdb_file* f, gvm_srch_poi_state* s) {
     return GVM_MDB_OK;
 }
 
+// A damaged index is named with its reason on stderr; the open's code goes
+// back to the caller.
+int32_t refuse_index(const char* name, int32_t code, const char* why) {
+    std::fprintf(stderr, "navi: the POI index %s is damaged: %s (%d)\n", name, why, code);
+    return code;
+}
+
 int32_t read_char_table(gvm_mdb_file* f, gvm_srch_poi_state* s, const uint8_t* descriptor) {
     std::memcpy(s->char_descriptor, descriptor, GVM_SRCH_DESCRIPTOR_SIZE);
     gvm_put_u32(s->char_descriptor + GVM_SRCH_CIX_TABLE_SIZE, 65536);
@@ -263,7 +277,11 @@ int32_t gvm_srch_open_poi_index(gvm_srch_query* query) {
     char name[32];
     if (gvm_mdb_province_file_name(static_cast<int32_t>(query->district), name, sizeof name, 0) < 0)
         return GVM_MDB_BAD_ARGUMENT;
-    gvm_mdb_file* f = gvm_mdb_open_checked_file(state, name, "rb", 1);
+    int32_t refused = 0;
+    gvm_mdb_file* f = gvm_mdb_open_checked_file_why(state, name, "rb", 1, &refused);
+    // A file that is there but fails its check is damaged, never absent: a
+    // search over the patch tables alone would answer "complete".
+    if (refused) return refuse_index(name, GVM_MDB_INDEX_BAD, "fails its check value against the map's file table");
     gvm_mdb_patch_entry listed[GVM_SRCH_PATCH_MAX] = {};
     const int32_t found = gvm_mdb_patch_discover(state->data_root, state->separator[0], listed, GVM_SRCH_PATCH_MAX, 1);
     const int32_t patch_count = found > 0 ? found : 0;
@@ -275,17 +293,19 @@ int32_t gvm_srch_open_poi_index(gvm_srch_query* query) {
     bool has_chars = false;
     index_shape shape;
     if (f) {
-        auto refuse = [&](int32_t code) {
+        auto refuse = [&](int32_t code, const char* why) {
             gvm_mdb_close_file(f);
-            return code;
+            return refuse_index(name, code, why);
         };
-        if (!gvm_mdb_read_at(header, f, 0, GVM_SRCH_HEADER_SIZE)) return refuse(GVM_MDB_READ_FAILED);
+        if (!gvm_mdb_read_at(header, f, 0, GVM_SRCH_HEADER_SIZE))
+            return refuse(GVM_MDB_READ_FAILED, "its header cannot be read");
         has_chars = i32_at(header, GVM_SRCH_HDR_HAS_CHAR_INDEX) != 0;
         if (has_chars &&
             !gvm_mdb_read_at(descriptor, f, u32_at(header, GVM_SRCH_HDR_CHAR_INDEX_AT), GVM_SRCH_DESCRIPTOR_SIZE))
-            return refuse(GVM_MDB_READ_FAILED);
+            return refuse(GVM_MDB_READ_FAILED, "its character index descriptor cannot be read");
         const int32_t r = check_shape(header, has_chars ? descriptor : nullptr, gvm_mdb_file_size(f), &shape);
-        if (r != GVM_MDB_OK) return refuse(r);
+        if (r != GVM_MDB_OK)
+            return refuse(r, "its chunk directory or block table lies outside the file or inside its header");
     } else {
         shape.chunk_buffer = GVM_SRCH_DEFAULT_CHUNK_BUFFER;
     }
@@ -329,7 +349,7 @@ int32_t gvm_srch_open_poi_index(gvm_srch_query* query) {
     if (r != GVM_MDB_OK) {
         close_patch_tables(s);
         gvm_srch_clear_slot(state);
-        return r;
+        return refuse_index(name, r, "its character table, chunk directory or block table cannot be read whole");
     }
     *s->query = *query;
     if (f) {

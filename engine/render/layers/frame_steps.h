@@ -1,9 +1,9 @@
 #pragma once
 // Steps of the frame that other parts of the map view provide: the road
-// layer, the planned route, the point-of-interest and point-object layers,
-// and the label lists.  Until a part is built its stand-in lives in
-// render_seam.cpp (labels) or in a file of its own (the plain road layer,
-// road_layer_plain.cpp); the frame calls only these entries.
+// layer (road_layer.cpp), the planned route (route_layer.cpp), the
+// point-of-interest and point-object layers (poi_layers.cpp), and the label
+// lists (style/label_lists.cpp, drawn by style/label_pass.cpp); the frame
+// calls only these entries.
 #include <cstdint>
 
 struct gvm_app_context;
@@ -55,4 +55,3 @@ int32_t gvm_md_draw_patterned_polyline(int16_t slot, const gvm_view_record* view
 struct gvm_screen_rect_record;
 void gvm_md_draw_labels(gvm_app_context* ctx, const gvm_view_record* view, const gvm_screen_rect_record* screen,
                         int16_t slot, int32_t perspective);
-

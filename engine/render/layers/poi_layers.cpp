@@ -102,7 +102,20 @@ int32_t gvm_md_draw_poi_layer(gvm_app_context* ctx, uint16_t main_view, gvm_view
                    gvm_md_layer_kind_visible(lw.ctx, b.layer_kind) == 1;
         },
         [](const walk& lw, gvm_mdb_block& b, int16_t s) {
-            const uint8_t names = lw.ctx->display ? lw.ctx->display->poi_labels : 0;
+            const gvm_display_settings* d = lw.ctx->display;
+            const uint8_t names = d ? d->poi_labels : 0;
+            // Every category with names (mode 4) shows the most POIs: their
+            // names take part in the labels' overlap test, and a layer's
+            // scale band says down to which scale its names show (in flat
+            // views; 0 is every scale).
+            if (d && d->poi_mode == k_every_category_too) {
+                const auto band = static_cast<uint16_t>(b.layer_value);
+                const bool named = names && (band == 0 || lw.view->mode == GVM_VIEW_PERSPECTIVE ||
+                                             gvm_md_scale_band_visible(band, lw.view->scale) != 0);
+                gvm_md_draw_poi(s, &b, lw.view, GVM_MD_POI_NAMES_PLACED, named ? 1 : 0, GVM_MD_POI_TEXT_COLOUR,
+                                0xFFFFFFFFu, GVM_MD_POI_SIZE_CODE);
+                return;
+            }
             gvm_md_draw_poi(s, &b, lw.view, 0, names, GVM_MD_POI_TEXT_COLOUR, 0xFFFFFFFFu, GVM_MD_POI_SIZE_CODE);
         });
 }

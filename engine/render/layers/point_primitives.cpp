@@ -102,9 +102,18 @@ int32_t gvm_md_draw_poi(int16_t slot, gvm_mdb_block* block, const gvm_view_recor
         size_code = static_cast<int16_t>(static_cast<int8_t>(st->label_styles.size_codes[band] & 0xFF));
     }
     if (s) ++s->drawn;
-    if ((!avoid_overlap || gvm_md_reserve_icon_slot(view, at.x, at.y, poi.class_code) != nullptr) && ctx->draw_poi_icon)
+    if ((avoid_overlap != 1 || gvm_md_reserve_icon_slot(view, at.x, at.y, poi.class_code) != nullptr) &&
+        ctx->draw_poi_icon)
         ctx->draw_poi_icon(at.x, at.y, static_cast<int32_t>(poi.class_code), band, slot);
     if (!draw_name || !poi.name) return 0;
+    if (avoid_overlap == GVM_MD_POI_NAMES_PLACED) {
+        // The name with its icon as a point label: placed against the other
+        // labels and drawn by the label pass, or not at all.
+        const gvm_md_point_label label{at.x,  at.y,  poi.name, size_code, poi.class_code,
+                                       poi.x, poi.y, colour,   second,    view};
+        gvm_md_add_point_label(ctx, &label);
+        return 0;
+    }
     gvm_size_pair box{};
     gvm_md_label_box_size(&box, view, at.x, at.y);
     std::array<char16_t, k_poi_name_units> text{};

@@ -37,8 +37,12 @@ int32_t gvm_md_draw_area_element(int16_t slot, gvm_mdb_block* block, const gvm_v
 // first (1: it filled it), else with the symbol's colours.
 int32_t gvm_md_fill_area(const int32_t* points, int32_t count, const gvm_area_symbol* symbol, uint32_t area_class,
                          int32_t reserved, int16_t slot);
-// A point of interest: its icon (with avoid_overlap only where an icon
-// slot is free) and, with draw_name, its name under the icon at once.
+// A point of interest: its icon (with avoid_overlap 1 only where an icon
+// slot is free) and, with draw_name, its name under the icon at once; with
+// avoid_overlap GVM_MD_POI_NAMES_PLACED the name is a point label instead,
+// placed against the other labels (never over another name) and drawn by
+// the label pass.
+constexpr int32_t GVM_MD_POI_NAMES_PLACED = 2;
 int32_t gvm_md_draw_poi(int16_t slot, gvm_mdb_block* block, const gvm_view_record* view, int32_t avoid_overlap,
                         int32_t draw_name, uint32_t colour, uint32_t second_colour, int16_t size_code);
 // A point feature's name: offered to the view state's point hook, then

@@ -75,6 +75,46 @@ gvm_rect centred(const gvm_rect& b, int32_t x, int32_t y) {
 gvm_label_record* place_label(gvm_view_state* st, const gvm_view_record* view, int32_t x, int32_t y,
                               const char16_t* text, int32_t size_code, uint32_t class_code, int32_t kind);
 
+// A label's box at a screen point, its icon or plate flag, band and the
+// size code it is drawn with.
+struct label_shape {
+    gvm_rect box{};
+    uint8_t icon = 0;
+    int32_t band = 0;
+    int32_t size_code = 0;
+};
+
+bool shape_label(gvm_view_state* st, const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text,
+                 int32_t size_code, uint32_t class_code, int32_t kind, label_shape* out) {
+    if (!st || !view || !text) return false;
+    const bool perspective = view->mode == GVM_VIEW_PERSPECTIVE;
+    out->band = perspective ? gvm_md_perspective_band(st, view, x, y) : 0;
+    out->size_code = size_code;
+    if (kind == GVM_LABELS_SHIELD) {
+        const int32_t n = gvm_md_text_length(text);
+        if (n < 1 || n > GVM_MD_MAX_SHIELD_TEXT) return false;
+        const gvm_size_pair s = st->shield_sizes[n - 1];
+        out->box = {x - s.width / 2, y - s.height / 2, x + s.width / 2, y + s.height / 2};
+        return true;
+    }
+    if (perspective) out->size_code = static_cast<int8_t>(st->label_styles.size_codes[out->band] & 0xFF);
+    char16_t buffer[GVM_MD_MEASURE_TEXT];
+    int32_t w = 0, h = 0;
+    gvm_md_measure_text(text, out->size_code, buffer, sizeof buffer, &w, &h);
+    if (kind == GVM_LABELS_POINT) {
+        gvm_size_pair icon{};
+        gvm_md_label_box_size(&icon, view, x, y);
+        const int32_t with_icon = gvm_md_label_has_icon(class_code);
+        gvm_md_text_box(&out->box, w, h, x, y, with_icon ? icon.height : 0, with_icon);
+        out->icon = static_cast<uint8_t>(with_icon);
+    } else if (perspective && gvm_md_plate_box(st, x, y, gvm_md_text_length(buffer), out->band, &out->box) == 0) {
+        out->icon = 1;
+    } else {
+        gvm_md_text_box(&out->box, w, h, x, y, 0, 0);
+    }
+    return true;
+}
+
 }  // namespace
 
 gvm_label_lists* gvm_md_label_lists(gvm_view_state* st) {
@@ -201,6 +241,19 @@ int32_t gvm_md_point_label_exists(const char16_t* text, int32_t) {
     return 0;
 }
 
+gvm_rect gvm_md_label_screen(const gvm_view_record* view) {
+    return view ? gvm_rect{view->left, view->top, view->right, view->bottom} : gvm_rect{};
+}
+
+int32_t gvm_md_label_box(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text, int32_t size_code,
+                         uint32_t class_code, int32_t kind, gvm_rect* out) {
+    label_shape shape;
+    if (!out || !shape_label(gvm_md_current_view_state(), view, x, y, text, size_code, class_code, kind, &shape))
+        return -1;
+    *out = shape.box;
+    return 0;
+}
+
 gvm_label_record* gvm_md_add_label(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text,
                                    int32_t size_code, uint32_t class_code, int32_t kind) {
     gvm_view_state* st = gvm_md_current_view_state();
@@ -216,39 +269,18 @@ gvm_label_record* place_label(gvm_view_state* st, const gvm_view_record* view, i
     int16_t* count = nullptr;
     gvm_label_record* list = gvm_md_label_list(st, kind, &count);
     if (!list || !view || !text || *count >= GVM_MD_MAX_LABELS) return nullptr;
-    const bool perspective = view->mode == GVM_VIEW_PERSPECTIVE;
-    gvm_size_pair icon{};
-    gvm_md_label_box_size(&icon, view, x, y);
-    const int32_t with_icon = gvm_md_label_has_icon(class_code);
-    const int32_t icon_height = with_icon ? icon.height : 0;
-    const int32_t band = perspective ? gvm_md_perspective_band(st, view, x, y) : 0;
-    gvm_rect box{};
-    uint8_t icon_flag = 0;
-    if (kind == GVM_LABELS_SHIELD) {
-        const int32_t n = gvm_md_text_length(text);
-        if (n < 1 || n > GVM_MD_MAX_SHIELD_TEXT) return nullptr;
-        const gvm_size_pair s = st->shield_sizes[n - 1];
-        box = {x - s.width / 2, y - s.height / 2, x + s.width / 2, y + s.height / 2};
-    } else {
-        if (perspective) size_code = static_cast<int8_t>(st->label_styles.size_codes[band] & 0xFF);
-        char16_t buffer[GVM_MD_MEASURE_TEXT];
-        int32_t w = 0, h = 0;
-        gvm_md_measure_text(text, size_code, buffer, sizeof buffer, &w, &h);
-        if (kind == GVM_LABELS_POINT) {
-            gvm_md_text_box(&box, w, h, x, y, icon_height, with_icon);
-            icon_flag = static_cast<uint8_t>(with_icon);
-        } else if (perspective && gvm_md_plate_box(st, x, y, gvm_md_text_length(buffer), band, &box) == 0) {
-            icon_flag = 1;
-        } else {
-            gvm_md_text_box(&box, w, h, x, y, 0, 0);
-        }
-        if (kind == GVM_LABELS_POINT && gvm_md_point_label_exists(text, *count)) return nullptr;
+    label_shape shape;
+    if (!shape_label(st, view, x, y, text, size_code, class_code, kind, &shape)) return nullptr;
+    if (kind == GVM_LABELS_POINT && gvm_md_point_label_exists(text, *count)) return nullptr;
+    if (!gvm_geo_rect_inside_rect(shape.box, gvm_md_label_screen(view))) {
+        ++gvm_md_label_lists(st)->counts.off_screen;
+        return nullptr;
     }
     const bool free_placement =
         kind == GVM_LABELS_POINT && view->mode == GVM_VIEW_NORTH_UP && view->scale >= k_north_up_free_scale;
     gvm_label_record* r = nullptr;
     int32_t index = -1;
-    const int32_t hit = free_placement ? 0 : gvm_md_label_collides(&box, &index, kind);
+    const int32_t hit = free_placement ? 0 : gvm_md_label_collides(&shape.box, &index, kind);
     if (hit == 0) {
         r = &list[(*count)++];
     } else if (kind == GVM_LABELS_POINT && hit == 1 &&
@@ -258,11 +290,11 @@ gvm_label_record* place_label(gvm_view_state* st, const gvm_view_record* view, i
         return nullptr;
     }
     *r = {};
-    r->box = box;
-    r->icon = icon_flag;
-    r->size_code = static_cast<uint8_t>(size_code);
+    r->box = shape.box;
+    r->icon = shape.icon;
+    r->size_code = static_cast<uint8_t>(shape.size_code);
     r->class_code = class_code;
-    r->band = static_cast<int16_t>(band);
+    r->band = static_cast<int16_t>(shape.band);
     r->second_colour = k_none;
     r->kind = static_cast<uint8_t>(kind);
     copy_text(r->text, text);
@@ -300,6 +332,7 @@ void gvm_md_clear_labels(gvm_app_context* ctx) {
     if (!st) return;
     st->label_counts[0] = st->label_counts[1] = st->label_counts[2] = 0;
     gvm_md_label_lists(st)->refused = 0;
+    gvm_md_label_lists(st)->counts = {};
 }
 
 void gvm_md_carry_labels(gvm_app_context* ctx, int32_t, int32_t, int16_t, const gvm_view_record* view,
@@ -311,6 +344,7 @@ void gvm_md_carry_labels(gvm_app_context* ctx, int32_t, int32_t, int16_t, const 
     // second flat frame would find its own icons' places taken.
     l->icon_count = 0;
     l->refused = 0;
+    l->counts = {};
     const gvm_label_view_key key{view->scale, view->angle, view->mode, view->display_mode, 1};
     const gvm_label_view_key old = l->key;
     l->key = key;
@@ -337,7 +371,9 @@ void gvm_md_carry_labels(gvm_app_context* ctx, int32_t, int32_t, int16_t, const 
             } else {
                 r.box = centred(r.box, x, y);
             }
-            if (!gvm_geo_rects_overlap(r.box, screen)) continue;
+            // A label the move would cut at the screen's edge is dropped: its
+            // feature places it anew, inside, in this frame.
+            if (!gvm_geo_rect_inside_rect(r.box, screen)) continue;
             r.drawn = 0;
             list[kept++] = r;
         }

@@ -55,6 +55,17 @@ struct gvm_label_view_key {
     uint16_t valid;
 };
 
+// What the last frame's placement and drawing pass did with the labels:
+// names and shields moved along their road to fit inside the view, labels
+// not placed because no place of theirs fits inside it, labels drawn, and
+// labels the pass left out because their box would leave the window.
+struct gvm_label_counts {
+    uint16_t moved;
+    uint16_t off_screen;
+    uint16_t drawn;
+    uint16_t dropped;
+};
+
 // The lists in the view state's label share; counts in label_counts[0..2]
 // (point, road, shield).
 struct gvm_label_lists {
@@ -65,6 +76,7 @@ struct gvm_label_lists {
     int16_t icon_count;
     gvm_label_view_key key;
     uint32_t refused;  // labels not placed since the frame set-up
+    gvm_label_counts counts;
 };
 
 gvm_label_lists* gvm_md_label_lists(gvm_view_state* st);
@@ -94,9 +106,18 @@ void gvm_md_midpoint(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t* x,
 int32_t gvm_md_label_collides(const gvm_rect* box, int32_t* index, int32_t kind);
 // 1 when the point list holds the text (its first 18 code units).
 int32_t gvm_md_point_label_exists(const char16_t* text, int32_t count);
+// The box a label would get at a screen point (as gvm_md_add_label works it
+// out): 0, or -1 when it cannot be placed at all (no view, a shield text too
+// long).
+int32_t gvm_md_label_box(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text, int32_t size_code,
+                         uint32_t class_code, int32_t kind, gvm_rect* out);
+// The view's screen rectangle, inside which every placed label lies.
+gvm_rect gvm_md_label_screen(const gvm_view_record* view);
 // Places a label at a screen point: the record (new, or taken over from a
-// lower-ranked point label), or null when not placed.  The caller fills
-// the anchor, colours and kind.
+// lower-ranked point label), or null when not placed.  A label whose box
+// would leave the view's screen is not placed: a cut name is a wrong
+// picture (road names are first moved along their road, road_labels.h).
+// The caller fills the anchor, colours and kind.
 gvm_label_record* gvm_md_add_label(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text,
                                    int32_t size_code, uint32_t class_code, int32_t kind);
 

@@ -20,6 +20,7 @@ constexpr uint8_t k_halo_points = 0x01;
 constexpr uint8_t k_halo_roads = 0x02;
 
 gvm_md_shield_text_fn g_shield_text = nullptr;
+gvm_md_label_drawn_fn g_drawn = nullptr;
 
 void draw_text(int32_t x, int32_t y, const gvm_label_record& l, bool halo, uint32_t halo_colour, uint32_t background,
                int32_t slot) {
@@ -32,6 +33,7 @@ void draw_text(int32_t x, int32_t y, const gvm_label_record& l, bool halo, uint3
 }  // namespace
 
 void gvm_md_set_shield_text_hook(gvm_md_shield_text_fn fn) { g_shield_text = fn; }
+void gvm_md_set_label_drawn_hook(gvm_md_label_drawn_fn fn) { g_drawn = fn; }
 
 uint32_t gvm_md_icon_code(uint32_t c) { return c >= 100000 ? c / 100 : c >= 10000 ? c / 10 : c; }
 
@@ -113,6 +115,8 @@ void gvm_md_draw_labels(gvm_app_context* ctx, const gvm_view_record* view, const
     gvm_md_surface_offset_rect(&offset, view->centre_x, view->centre_y, view, screen, slot);
     const int32_t ox = offset.left, oy = offset.top;
     gvm_md_offset_rect(&window, -ox, -oy);
+    gvm_label_counts& counts = gvm_md_label_lists(st)->counts;
+    counts.drawn = counts.dropped = 0;
     const int32_t n = gvm_md_label_total(st);
     for (int32_t i = 0; i < n; ++i) {
         gvm_label_record& l = *gvm_md_label_at(st, i);
@@ -124,8 +128,16 @@ void gvm_md_draw_labels(gvm_app_context* ctx, const gvm_view_record* view, const
         const int32_t h = l.icon ? icon.height : 0;
         const gvm_rect box{l.box.left - ox, l.box.top - oy, l.box.right - ox, l.box.bottom - oy};
         if (!gvm_geo_rects_overlap(box, window)) continue;
+        // A label cut by the window's edge (its map moved since it was
+        // placed) is left out: a cut name is a wrong picture.
+        if (!gvm_geo_rect_inside_rect(box, window)) {
+            ++counts.dropped;
+            continue;
+        }
         if (gvm_md_label_blocked(&box, view, ox, oy, l.kind)) continue;
         l.drawn = 1;
+        ++counts.drawn;
+        if (g_drawn) g_drawn(&l, &box, slot);
         if (l.kind == GVM_LABELS_POINT) {
             int32_t py = box.top;
             if (l.icon && ctx->draw_poi_icon &&

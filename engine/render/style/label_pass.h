@@ -22,6 +22,12 @@ using gvm_md_shield_text_fn = int32_t (*)(const char16_t* text, int32_t x0, int3
                                           int32_t road_class, int32_t size_code, int16_t slot);
 void gvm_md_set_shield_text_hook(gvm_md_shield_text_fn fn);
 
+// Told of every label the pass draws, with its box on the surface (reports
+// and tests check the boxes; null removes it).  The pass's counts of drawn
+// and dropped labels are in the label lists (gvm_label_counts).
+using gvm_md_label_drawn_fn = void (*)(const gvm_label_record* label, const gvm_rect* box, int16_t slot);
+void gvm_md_set_label_drawn_hook(gvm_md_label_drawn_fn fn);
+
 // Draws every label into the slot.  The view's centre and the screen
 // rectangle give the drawing origin of the label boxes; with perspective 1
 // no shield is drawn.

@@ -78,33 +78,47 @@ gvm_class_entry decode_class(const uint8_t* p) { return {gvm_get_u32(p), gvm_get
 template <typename T>
 constexpr size_t k_record_size = sizeof(T);
 
+// A table the file must carry (the palettes, the line symbols, the render
+// records) is there with at least one record (one whole pair of colours);
+// any table that is there has a count that is not negative and records that
+// all lie inside the file.  A file that breaks either is damaged as a whole:
+// read, it would draw an all-black map or hairline roads.
+int check_entry(const style_file& sf, const dir_entry& e, size_t record_size, bool required, int32_t least = 1) {
+    if (e.present < 1) return required ? GVM_STYLE_TABLE_ABSENT : 0;
+    if (e.count < 0) return GVM_STYLE_TABLE_DAMAGED;
+    if (e.count < least) return required ? GVM_STYLE_TABLE_ABSENT : 0;
+    const uint64_t bytes = static_cast<uint64_t>(e.count) * record_size;
+    if (e.offset > sf.size || bytes > sf.size - e.offset) return GVM_STYLE_TABLE_DAMAGED;
+    return 0;
+}
+
 // Clears the table, then reads the entry's records (clamped to the table).
-// With a count word the table counts only a whole read.  0, or -4 when the
-// file holds fewer records than promised.
+// With a count word the table counts only a whole read.  The entry is
+// checked first (check_entry).
 template <typename T, size_t N>
-int read_table(const style_file& sf, const dir_entry& e, T (&table)[N], T (*decode)(const uint8_t*),
+int read_table(const style_file& sf, const dir_entry& e, T (&table)[N], T (*decode)(const uint8_t*), bool required,
                int16_t* count = nullptr) {
+    if (const int r = check_entry(sf, e, k_record_size<T>, required); r != 0) return r;
     if (e.present < 1 || e.count < 1) return 0;
     std::memset(static_cast<void*>(table), 0, sizeof table);
     if (count) *count = 0;
     const size_t n = std::min<size_t>(static_cast<size_t>(e.count), N);
     std::vector<uint8_t> raw(n * k_record_size<T>);
-    if (!read_at(sf, e.offset, raw.size(), raw.data())) return -4;
+    if (!read_at(sf, e.offset, raw.size(), raw.data())) return GVM_STYLE_TABLE_DAMAGED;
     for (size_t i = 0; i < n; ++i) table[i] = decode(raw.data() + i * k_record_size<T>);
     if (count) *count = static_cast<int16_t>(n);
     return 0;
 }
 
 // The palette entry's count is day and night colours together; an odd last
-// colour is ignored and a negative count reads none.
+// colour is ignored.
 int read_palettes(const style_file& sf, const dir_entry& e, gvm_style_tables* t) {
-    if (e.present < 1) return 0;
+    if (const int r = check_entry(sf, e, 4, true, 2); r != 0) return r;
     std::memset(t->day_palette, 0, sizeof t->day_palette);
     std::memset(t->night_palette, 0, sizeof t->night_palette);
-    const int32_t k = e.count < 0 ? 0 : std::min(e.count, k_palette_colours) / 2;
-    if (k == 0) return 0;
+    const int32_t k = std::min(e.count, k_palette_colours) / 2;
     std::vector<uint8_t> raw(static_cast<size_t>(k) * 8);
-    if (!read_at(sf, e.offset, raw.size(), raw.data())) return -4;
+    if (!read_at(sf, e.offset, raw.size(), raw.data())) return GVM_STYLE_TABLE_DAMAGED;
     for (int32_t i = 0; i < k; ++i) {
         t->day_palette[i] = gvm_get_u32(raw.data() + 4 * i);
         t->night_palette[i] = gvm_get_u32(raw.data() + 4 * (k + i));
@@ -116,19 +130,21 @@ int symbol_tables(const style_file& sf, gvm_style_tables* t) {
     dir_entry d[GVM_SYMBOL_DIR_ENTRIES];
     if (!read_directory(sf, GVM_SYMBOL_DIR_ENTRIES, d)) return -4;
     int r = read_palettes(sf, d[GVM_SYMBOL_DIR_PALETTES], t);
-    if (r == 0) r = read_table(sf, d[GVM_SYMBOL_DIR_LINES], t->lines, decode_line);
-    if (r == 0) r = read_table(sf, d[GVM_SYMBOL_DIR_AREAS], t->areas, decode_area);
-    if (r == 0) r = read_table(sf, d[GVM_SYMBOL_DIR_POINTS], t->points, decode_point);
+    if (r == 0) r = read_table(sf, d[GVM_SYMBOL_DIR_LINES], t->lines, decode_line, true);
+    if (r == 0) r = read_table(sf, d[GVM_SYMBOL_DIR_AREAS], t->areas, decode_area, false);
+    if (r == 0) r = read_table(sf, d[GVM_SYMBOL_DIR_POINTS], t->points, decode_point, false);
     return r;
 }
 
 int render_tables(const style_file& sf, gvm_style_tables* t) {
     dir_entry d[GVM_RENDER_DIR_ENTRIES];
     if (!read_directory(sf, GVM_RENDER_DIR_ENTRIES, d)) return -4;
-    int r = read_table(sf, d[GVM_RENDER_DIR_RECORDS], t->records, decode_record, &t->record_count);
-    if (r == 0) r = read_table(sf, d[GVM_RENDER_DIR_AREA_CLASSES], t->area_classes, decode_class, &t->area_class_count);
+    int r = read_table(sf, d[GVM_RENDER_DIR_RECORDS], t->records, decode_record, true, &t->record_count);
     if (r == 0)
-        r = read_table(sf, d[GVM_RENDER_DIR_POINT_CLASSES], t->point_classes, decode_class, &t->point_class_count);
+        r = read_table(sf, d[GVM_RENDER_DIR_AREA_CLASSES], t->area_classes, decode_class, false, &t->area_class_count);
+    if (r == 0)
+        r = read_table(sf, d[GVM_RENDER_DIR_POINT_CLASSES], t->point_classes, decode_class, false,
+                       &t->point_class_count);
     return r;
 }
 
@@ -151,8 +167,10 @@ int read_stream(FILE* f, gvm_style_tables* t, table_reader tables) {
 }
 
 // "folder\name" with bounds; a path that does not fit opens nothing.
-FILE* open_default(const gvm_app_context* ctx, const char* const (&names)[2]) {
+// `opened` (if given) gets the name that opened, else the last one tried.
+FILE* open_default(const gvm_app_context* ctx, const char* const (&names)[2], const char** opened = nullptr) {
     for (const char* name : names) {
+        if (opened) *opened = name;
         std::array<char, k_path_size> path{};
         const int n = std::snprintf(path.data(), path.size(), "%s%s%s", ctx->data_folder, "\\", name);
         if (n < 0 || static_cast<size_t>(n) >= path.size()) continue;
@@ -185,12 +203,30 @@ void finish_load(gvm_app_context* ctx, bool loaded) {
     gvm_md_apply_palette(ctx);
 }
 
+struct named_file {
+    FILE* f;
+    const char* name;
+    bool needed = true;  // a missing file is worth a word (not so the default names)
+};
+
+// A refused file is named with its reason on stderr: the map still draws
+// (with the built-in styles), so nothing else would tell.
+void report(const named_file& file, int code) {
+    if (code == 0 || code == -1 || (code == -2 && !file.needed)) return;
+    std::fprintf(stderr, "navi: the style file %s %s (%d); the built-in styles are in use\n",
+                 file.name && *file.name ? file.name : "?", gvm_md_style_file_problem(code), code);
+}
+
 // Both files, the render file only after the symbol file; -1 without tables.
-int load_pair(gvm_app_context* ctx, FILE* symbol, FILE* render) {
+int load_pair(gvm_app_context* ctx, const named_file& symbol, const named_file& render) {
     gvm_style_tables* t = gvm_md_style_tables(ctx);
     if (!t) return -1;
-    int r = symbol ? read_stream(symbol, t, symbol_tables) : -2;
-    if (r == 0) r = render ? read_stream(render, t, render_tables) : -2;
+    int r = symbol.f ? read_stream(symbol.f, t, symbol_tables) : -2;
+    report(symbol, r);
+    if (r == 0) {
+        r = render.f ? read_stream(render.f, t, render_tables) : -2;
+        report(render, r);
+    }
     finish_load(ctx, r == 0);
     return r == 0 ? 0 : -1;
 }
@@ -222,15 +258,38 @@ int gvm_md_read_render_tables(FILE* file) {
 }
 
 int gvm_md_load_style_streams(gvm_app_context* ctx, FILE* symbol, FILE* render) {
-    return load_pair(ctx, symbol, render);
+    return load_pair(ctx, {symbol, "(symbol file)"}, {render, "(render file)"});
+}
+
+const char* gvm_md_style_file_problem(int code) {
+    switch (code) {
+        case 0:
+            return "is whole";
+        case -1:
+            return "has no view to load into";
+        case -2:
+            return "cannot be opened";
+        case -3:
+            return "is not of the current version (or shorter than its header)";
+        case -4:
+            return "is damaged: its directory cannot be read";
+        case GVM_STYLE_TABLE_DAMAGED:
+            return "is damaged: a table has a negative count or runs past the end of the file";
+        case GVM_STYLE_TABLE_ABSENT:
+            return "is damaged: a table it must carry (palettes, line symbols, render records) is absent or empty";
+        default:
+            return "is damaged";
+    }
 }
 
 int gvm_md_load_default_style_files(gvm_app_context* ctx) {
     if (!ctx) ctx = gvm_sys_app_context();
     if (!gvm_md_style_tables(ctx)) return 0;
-    FILE* symbol = open_default(ctx, GVM_SYMBOL_FILE_NAMES);
-    FILE* render = symbol ? open_default(ctx, GVM_RENDER_FILE_NAMES) : nullptr;
-    load_pair(ctx, symbol, render);
+    const char* symbol_name = nullptr;
+    const char* render_name = nullptr;
+    FILE* symbol = open_default(ctx, GVM_SYMBOL_FILE_NAMES, &symbol_name);
+    FILE* render = symbol ? open_default(ctx, GVM_RENDER_FILE_NAMES, &render_name) : nullptr;
+    load_pair(ctx, {symbol, symbol_name, false}, {render, render_name, false});
     close_file(symbol);
     close_file(render);
     return 0;
@@ -242,13 +301,25 @@ int gvm_md_load_style_files(const char* symbol_path, const char* render_path) {
     if (!gvm_md_style_tables(ctx)) return -1;
     FILE* symbol = gvm_sys_file_open(symbol_path, 1, nullptr);
     FILE* render = symbol ? gvm_sys_file_open(render_path, 1, nullptr) : nullptr;
-    const int r = load_pair(ctx, symbol, render);
+    const int r = load_pair(ctx, {symbol, symbol_path}, {render, render_path});
     close_file(symbol);
     close_file(render);
     return r;
 }
 
 void gvm_md_derive_scale_groups() { gvm_md_derive_scale_groups_of(gvm_sys_app_context()); }
+
+int32_t gvm_md_set_scale_levels(gvm_app_context* ctx, int32_t count, const uint32_t* flat,
+                                const uint32_t* perspective) {
+    if (!ctx) return -1;
+    ctx->scale_level_count = std::clamp(count, 0, GVM_SCALE_LEVELS);
+    const auto n = static_cast<size_t>(ctx->scale_level_count);
+    if (flat) std::copy(flat, flat + n, ctx->scale_table);
+    if (perspective) std::copy(perspective, perspective + n, ctx->scale_table_3d);
+    gvm_md_derive_scale_groups_of(ctx);
+    if (gvm_view_state* st = gvm_md_view_state(ctx)) st->redraw = 1;
+    return 0;
+}
 
 void gvm_md_derive_scale_groups_of(gvm_app_context* ctx) {
     gvm_style_tables* t = gvm_md_style_tables(ctx);

@@ -14,6 +14,11 @@
 
 struct gvm_app_context;
 
+constexpr int GVM_STYLE_TABLE_DAMAGED = -5;
+constexpr int GVM_STYLE_TABLE_ABSENT = -6;
+// The reader's code in words, after the file's name ("is damaged: ...").
+const char* gvm_md_style_file_problem(int code);
+
 // Reads both files under their default names in the data folder (the
 // maker-prefixed names first); either failing installs the built-ins.
 // Derives the level groups and points the canvas at the palette; always 0.
@@ -28,7 +33,7 @@ int gvm_md_load_style_streams(gvm_app_context* ctx, FILE* symbol, FILE* render);
 // One file: a path, or null for the default names.
 int gvm_md_read_symbol_file(const char* path);
 int gvm_md_read_render_file(const char* path);
-// The tables of an open file: 0, -2 (no file) or -4.
+// The tables of an open file: 0, -2 (no file), -4, -5 or -6.
 int gvm_md_read_symbol_tables(FILE* file);
 int gvm_md_read_render_tables(FILE* file);
 
@@ -36,6 +41,11 @@ int gvm_md_read_render_tables(FILE* file);
 // scales the application context holds now.
 void gvm_md_derive_scale_groups();
 void gvm_md_derive_scale_groups_of(gvm_app_context* ctx);
+// Sets the application context's scale levels (count, flat and perspective
+// scales; a null table keeps its values) and derives the level groups from
+// them again, so every road class finds its own render record whatever the
+// order of view initialisation and level set-up.  -1 without a context.
+int32_t gvm_md_set_scale_levels(gvm_app_context* ctx, int32_t count, const uint32_t* flat, const uint32_t* perspective);
 
 // Points the canvas at the palette of the display mode (day or night);
 // after every load and every switch.

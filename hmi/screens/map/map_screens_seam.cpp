@@ -18,6 +18,7 @@
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/widgets/dpad.h"
@@ -39,7 +40,10 @@ uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
 uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
 uint16_t& gvm_hmi_camera_ahead_word() { return g_camera_ahead; }
 
-void gvm_hmi_main_map_enter_from(int32_t from, int32_t) { gvm_placeholder_set_caller(GVM_SCREEN_MAIN_MAP, from); }
+void gvm_hmi_main_map_enter_from(int32_t from, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_MAIN_MAP, from, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_MAIN_MAP, from);
+}
 void gvm_hmi_point_map_enter_from(int32_t, int32_t) {}
 void gvm_hmi_route_detail_enter_from(int32_t from, int32_t) {
     gvm_placeholder_set_caller(GVM_SCREEN_ROUTE_DETAIL, from);

@@ -78,7 +78,7 @@ uint32_t read_at(uint64_t position, void* buffer, uint32_t n) {
 int read_entries(const uint8_t* header) {
     uint32_t count = gvm_get_u32(header + GVM_DICT_ENTRY_COUNT_AT);
     uint64_t room = g_dict.file_size > GVM_DICT_HEADER_SIZE ? g_dict.file_size - GVM_DICT_HEADER_SIZE : 0;
-    if (count > room / GVM_DICT_ENTRY_SIZE) return GVM_DICT_NO_MEMORY;
+    if (count > room / GVM_DICT_ENTRY_SIZE) return GVM_DICT_DAMAGED;
     if (count == 0) return GVM_DICT_OPENED;
     size_t bytes = static_cast<size_t>(count) * GVM_DICT_ENTRY_SIZE;
     auto* table = static_cast<uint8_t*>(gvm_sys_alloc(bytes));
@@ -90,6 +90,35 @@ int read_entries(const uint8_t* header) {
     g_dict.entries = table;
     g_dict.entry_count = count;
     return GVM_DICT_OPENED;
+}
+
+// Every entry's block header and index records lie inside the file, and so
+// does a stroke section the header states: a file cut short is refused
+// whole rather than listing districts that then answer nothing.  A block
+// whose header text is wrong is left to the selection, which closes the
+// file for the run.
+bool whole(const uint8_t* header) {
+    const uint64_t size = g_dict.file_size;
+    const uint64_t stroke_at = gvm_get_u32(header + GVM_DICT_STROKE_OFFSET_AT);
+    const uint64_t stroke_size = gvm_get_u32(header + GVM_DICT_STROKE_SIZE_AT);
+    if (stroke_size != 0 && stroke_at + stroke_size > size) return false;
+    for (uint32_t i = 0; i < g_dict.entry_count; ++i) {
+        const uint64_t block = gvm_get_u32(g_dict.entries + size_t{i} * GVM_DICT_ENTRY_SIZE + GVM_DICT_ENTRY_BLOCK_AT);
+        if (block + GVM_DICT_BLOCK_HEADER_SIZE > size) return false;
+        uint8_t b[GVM_DICT_BLOCK_HEADER_SIZE] = {};
+        if (read_at(block, b, sizeof b) != sizeof b) return false;
+        if (!tag_is(b, GVM_DICT_BLOCK_TAG)) continue;
+        const uint64_t index =
+            uint64_t{gvm_get_u16(b + GVM_DICT_INDEX_COUNT_AT)} * gvm_get_u16(b + GVM_DICT_RECORD_SIZE_AT);
+        if (block + GVM_DICT_BLOCK_HEADER_SIZE + index > size) return false;
+    }
+    return true;
+}
+
+void free_entries() {
+    gvm_sys_free(g_dict.entries);
+    g_dict.entries = nullptr;
+    g_dict.entry_count = 0;
 }
 
 void load_strokes(const uint8_t* header) {
@@ -115,7 +144,15 @@ int open_file(FILE* file, uint32_t size) {
     g_dict.index.reset(new (std::nothrow) uint8_t[g_dict.index_capacity]);
     g_dict.run.reset(new (std::nothrow) uint16_t[g_dict.run_capacity / 2]);
     if (!g_dict.index || !g_dict.run) return GVM_DICT_NO_MEMORY;
-    if (int r = read_entries(header); r != GVM_DICT_OPENED) return r;
+    if (int r = read_entries(header); r != GVM_DICT_OPENED) {
+        if (r == GVM_DICT_DAMAGED) close_file();
+        return r;
+    }
+    if (!whole(header)) {
+        free_entries();
+        close_file();
+        return GVM_DICT_DAMAGED;
+    }
     load_strokes(header);
     return GVM_DICT_OPENED;
 }
@@ -282,11 +319,26 @@ int gvm_hmi_open_input_dictionary_stream(FILE* file) {
     return open_file(file, size);
 }
 
+const char* gvm_hmi_dictionary_problem(int code) {
+    switch (code) {
+        case GVM_DICT_OPENED:
+            return "opened";
+        case GVM_DICT_MISSING:
+            return "cannot be opened";
+        case GVM_DICT_NO_MEMORY:
+            return "no memory for its entry table";
+        case GVM_DICT_BAD_TAG:
+            return "not a keypad dictionary (wrong format tag)";
+        case GVM_DICT_DAMAGED:
+            return "damaged: cut short, or an entry count, block or stroke section the file cannot hold";
+        default:
+            return "not opened";
+    }
+}
+
 void gvm_hmi_close_input_dictionary() {
     close_file();
-    gvm_sys_free(g_dict.entries);
-    g_dict.entries = nullptr;
-    g_dict.entry_count = 0;
+    free_entries();
     g_dict.index.reset();
     g_dict.run.reset();
     g_dict.items = {};

@@ -15,8 +15,13 @@ struct gvm_input_event;
 // Result codes of opening the dictionary.
 constexpr int GVM_DICT_OPENED = 0;
 constexpr int GVM_DICT_MISSING = -1;
-constexpr int GVM_DICT_NO_MEMORY = -2;  // also: an entry count the file cannot hold
+constexpr int GVM_DICT_NO_MEMORY = -2;
 constexpr int GVM_DICT_BAD_TAG = -3;
+// Cut or damaged: an entry count, a block's header or index, or the stroke
+// section that the file cannot hold (the file is closed, nothing listed).
+constexpr int GVM_DICT_DAMAGED = -4;
+// The open's code in words.
+const char* gvm_hmi_dictionary_problem(int code);
 
 // Opens the dictionary file (and its five-stroke table); a dictionary
 // already open is closed first.

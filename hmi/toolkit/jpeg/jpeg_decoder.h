@@ -79,6 +79,10 @@ struct gvm_jpeg_decoder {
     alignas(16) float quant[GVM_JPEG_TABLES][64];  // natural order, AAN factors folded in
     gvm_jpeg_huffman dc[GVM_JPEG_TABLES];
     gvm_jpeg_huffman ac[GVM_JPEG_TABLES];
+    // Which tables the file defined before its scan.
+    bool quant_defined[GVM_JPEG_TABLES];
+    bool dc_defined[GVM_JPEG_TABLES];
+    bool ac_defined[GVM_JPEG_TABLES];
     int restarts_done;  // restart markers passed in the last scan
     // Built once: they depend on nothing in the file.
     uint8_t range_limit[GVM_JPEG_RANGE_LIMIT_SIZE];
@@ -124,4 +128,11 @@ inline constexpr char k_table_id[] = "Table ids above 3 not supported";
 inline constexpr char k_huffman[] = "Invalid Huffman table";
 inline constexpr char k_size[] = "Invalid image size";
 inline constexpr char k_truncated[] = "Invalid JPG file. Segment runs past the end.";
+inline constexpr char k_short_segment[] = "Invalid JPG file. Segment shorter than its own header.";
+inline constexpr char k_undefined_table[] = "Invalid JPG file. A table the picture uses is not defined.";
+inline constexpr char k_no_scan_data[] = "Invalid JPG file. No scan data.";
+inline constexpr char k_no_frame[] = "Invalid JPG file. No SOF0 marker found.";
+inline constexpr char k_arithmetic[] = "Arithmetic-coded JPEGs not supported";
+inline constexpr char k_lossless[] = "Lossless JPEGs not supported";
+inline constexpr char k_extended[] = "Extended sequential JPEGs not supported";
 }  // namespace gvm_jpeg_text

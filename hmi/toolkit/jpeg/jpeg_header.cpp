@@ -82,14 +82,20 @@ bool build_huffman(gvm_jpeg_huffman& h) {
     return true;
 }
 
+// A segment's length counts its own two bytes and whatever fixed part the
+// segment must hold.
+bool short_segment(cursor& c, int length, int least) { return !c.past_end && length < least; }
+
 int read_dqt(gvm_jpeg_decoder& d, cursor& c) {
     int length = c.u16();
+    if (short_segment(c, length, 2 + 65)) return fail(d, gvm_jpeg_text::k_short_segment);
     for (int done = 0; done < length - 2; done += 65) {
         uint8_t pq_tq = c.u8();
         if (c.past_end) break;
         if (pq_tq >> 4) return fail(d, gvm_jpeg_text::k_dqt_16bit);
         if ((pq_tq & 15) >= GVM_JPEG_TABLES) return fail(d, gvm_jpeg_text::k_table_id);
         if (!c.has(64)) break;
+        d.quant_defined[pq_tq & 15] = true;
         float* q = d.quant[pq_tq & 15];
         for (int n = 0; n < 64; ++n) {
             int natural = GVM_JPEG_ZIGZAG[n];
@@ -102,6 +108,7 @@ int read_dqt(gvm_jpeg_decoder& d, cursor& c) {
 
 int read_dht(gvm_jpeg_decoder& d, cursor& c) {
     int length = c.u16();
+    if (short_segment(c, length, 2 + 17)) return fail(d, gvm_jpeg_text::k_short_segment);
     for (int done = 0; done < length - 2;) {
         uint8_t tc_th = c.u8();
         if (!c.has(16)) break;
@@ -120,17 +127,20 @@ int read_dht(gvm_jpeg_decoder& d, cursor& c) {
         for (int i = 0; !ac && i < total; ++i)
             if (h.symbols[i] > 15) return fail(d, gvm_jpeg_text::k_huffman);
         if (!build_huffman(h)) return fail(d, gvm_jpeg_text::k_huffman);
+        (ac ? d.ac_defined : d.dc_defined)[tc_th & 15] = true;
         done += 17 + total;
     }
     return c.past_end ? fail(d, gvm_jpeg_text::k_truncated) : 1;
 }
 
 int read_sof0(gvm_jpeg_decoder& d, cursor& c) {
-    c.u16();
+    const int length = c.u16();
+    if (short_segment(c, length, 8)) return fail(d, gvm_jpeg_text::k_short_segment);
     if (c.u8() != 8 && !c.past_end) return fail(d, gvm_jpeg_text::k_precision);
     d.image.height = c.u16();
     d.image.width = c.u16();
     if (c.u8() != 3 && !c.past_end) return fail(d, gvm_jpeg_text::k_truecolour);
+    if (short_segment(c, length, 8 + 3 * 3)) return fail(d, gvm_jpeg_text::k_short_segment);
     for (int i = 0; i < 3 && !c.past_end; ++i) {
         uint8_t id = c.u8(), sampling = c.u8(), table = c.u8();
         if (c.past_end) break;
@@ -145,8 +155,10 @@ int read_sof0(gvm_jpeg_decoder& d, cursor& c) {
 }
 
 int read_sos(gvm_jpeg_decoder& d, cursor& c) {
-    c.u16();
+    const int length = c.u16();
+    if (short_segment(c, length, 3)) return fail(d, gvm_jpeg_text::k_short_segment);
     if (c.u8() != 3 && !c.past_end) return fail(d, gvm_jpeg_text::k_sos);
+    if (short_segment(c, length, 6 + 3 * 2)) return fail(d, gvm_jpeg_text::k_short_segment);
     for (int i = 0; i < 3 && !c.past_end; ++i) {
         uint8_t id = c.u8(), tables = c.u8();
         if (c.past_end) break;
@@ -163,7 +175,7 @@ int read_sos(gvm_jpeg_decoder& d, cursor& c) {
 }
 
 int read_dri(gvm_jpeg_decoder& d, cursor& c) {
-    c.u16();
+    if (short_segment(c, c.u16(), 4)) return fail(d, gvm_jpeg_text::k_short_segment);
     d.image.restart_interval = c.u16();
     return c.past_end ? fail(d, gvm_jpeg_text::k_truncated) : 1;
 }
@@ -173,6 +185,7 @@ int skip_segment(gvm_jpeg_decoder& d, cursor& c) {
     size_t start = c.pos;
     uint16_t length = c.u16();
     if (c.past_end) return fail(d, gvm_jpeg_text::k_truncated);
+    if (length < 2) return fail(d, gvm_jpeg_text::k_short_segment);
     c.pos = start;
     if (!c.has(length)) return fail(d, gvm_jpeg_text::k_truncated);
     c.pos += length;
@@ -202,6 +215,45 @@ int check_sampling(gvm_jpeg_decoder& d) {
     return 1;
 }
 
+// Every table the frame and the scan name was defined before the scan:
+// an undefined one would decode to grey or garbage.
+int check_tables(gvm_jpeg_decoder& d) {
+    for (const gvm_jpeg_component& comp : d.comp)
+        if (!d.quant_defined[comp.quant] || !d.dc_defined[comp.dc] || !d.ac_defined[comp.ac])
+            return fail(d, gvm_jpeg_text::k_undefined_table);
+    return 1;
+}
+
+// The scan has data: not the file's end, nor an end-of-image marker at once.
+int check_scan_data(gvm_jpeg_decoder& d) {
+    const std::span<const uint8_t> f = d.file;
+    if (d.scan_start >= f.size() ||
+        (f[d.scan_start] == 0xFF && d.scan_start + 1 < f.size() && f[d.scan_start + 1] == 0xD9))
+        return fail(d, gvm_jpeg_text::k_no_scan_data);
+    return 1;
+}
+
+// The reason for a frame the decoder does not draw (T.81 Table B.1).
+const char* frame_refusal(uint8_t marker) {
+    switch (marker) {
+        case 0xC2:
+        case 0xC6:
+            return gvm_jpeg_text::k_no_sof0;  // progressive
+        case 0xC3:
+        case 0xC7:
+        case 0xCB:
+        case 0xCF:
+            return gvm_jpeg_text::k_lossless;
+        case 0xC9:
+        case 0xCA:
+        case 0xCD:
+        case 0xCE:
+            return gvm_jpeg_text::k_arithmetic;
+        default:
+            return gvm_jpeg_text::k_extended;  // C1, C5
+    }
+}
+
 void reset_file_state(gvm_jpeg_decoder& d, std::span<const uint8_t> file) {
     d.file = file;
     d.scan_start = 0;
@@ -209,6 +261,9 @@ void reset_file_state(gvm_jpeg_decoder& d, std::span<const uint8_t> file) {
     d.restarts_done = 0;
     std::memset(d.comp, 0, sizeof d.comp);
     std::memset(d.quant, 0, sizeof d.quant);
+    std::memset(d.quant_defined, 0, sizeof d.quant_defined);
+    std::memset(d.dc_defined, 0, sizeof d.dc_defined);
+    std::memset(d.ac_defined, 0, sizeof d.ac_defined);
     for (gvm_jpeg_huffman& h : d.dc) clear_huffman(h);
     for (gvm_jpeg_huffman& h : d.ac) clear_huffman(h);
 }
@@ -271,7 +326,7 @@ int gvm_jpeg_parse(gvm_jpeg_decoder& d, std::span<const uint8_t> file, size_t sc
             case 0xCD:
             case 0xCE:
             case 0xCF:
-                return fail(d, gvm_jpeg_text::k_no_sof0);
+                return fail(d, frame_refusal(marker));
             case 0xDA:
                 ok = read_sos(d, c);
                 have_sos = true;
@@ -286,8 +341,8 @@ int gvm_jpeg_parse(gvm_jpeg_decoder& d, std::span<const uint8_t> file, size_t sc
         if (!ok) return 0;
     }
     if (!have_sos) return fail(d, gvm_jpeg_text::k_no_sos);
-    if (!have_sof0) return fail(d, gvm_jpeg_text::k_no_sof0);
-    if (!check_sampling(d)) return 0;
+    if (!have_sof0) return fail(d, gvm_jpeg_text::k_no_frame);
+    if (!check_sampling(d) || !check_tables(d) || !check_scan_data(d)) return 0;
     gvm_jpeg_image& im = d.image;
     im.mcu_width = 8 * d.comp[GVM_JPEG_Y].h;
     im.mcu_height = 8 * d.comp[GVM_JPEG_Y].v;

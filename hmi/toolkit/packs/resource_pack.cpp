@@ -174,6 +174,25 @@ bool gvm_hmi_pack_read_at(uint64_t offset, void* dst, size_t size) {
     return gvm_hmi_fread(dst, size, 1, g_pack.file) == 1;
 }
 
+const char* gvm_hmi_skin_load_words(int result) {
+    switch (result) {
+        case GVM_SKIN_LOADED:
+            return "loaded";
+        case GVM_SKIN_NO_PACK:
+            return "no pack of the screen size";
+        case GVM_SKIN_BAD_TAG:
+            return "not a resource pack (format tag)";
+        case GVM_SKIN_NO_ENTRY:
+            return "no such skin of that kind in the pack, and no default";
+        case GVM_SKIN_NO_DEFAULT:
+            return "no default skin in the pack";
+        case GVM_SKIN_BAD_DATA:
+            return "the skin's data is damaged";
+        default:
+            return "not loaded";
+    }
+}
+
 int gvm_hmi_load_skin(const char* install_folder, int skin_id, int kind) {
     if (int r = gvm_hmi_open_resource_pack(install_folder); r != GVM_SKIN_LOADED) return r;
     std::array<uint8_t, GVM_PACK_HEADER_SIZE> header{};

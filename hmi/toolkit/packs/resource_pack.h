@@ -37,6 +37,8 @@ constexpr int GVM_SKIN_BAD_TAG = 2;
 constexpr int GVM_SKIN_NO_ENTRY = 3;
 constexpr int GVM_SKIN_NO_DEFAULT = 4;
 constexpr int GVM_SKIN_BAD_DATA = 5;
+// A result in words ("not a resource pack (format tag)"...).
+const char* gvm_hmi_skin_load_words(int result);
 
 // Opens "<folder>\RES<suffix>\BrenvoraNaviMain.dll" of the screen size
 // unless a pack is open: 0 open, 1 missing (after the message box), 2 wrong

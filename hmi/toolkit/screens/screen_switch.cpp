@@ -5,6 +5,7 @@
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/input/text_input.h"
+#include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 
@@ -17,6 +18,16 @@ bool current_is_one_of(std::initializer_list<int32_t> ids) {
     return std::find(ids.begin(), ids.end(), gvm_hmi_get_current_screen()) != ids.end();
 }
 }  // namespace
+
+gvm_screen_trace* gvm_hmi_screen_trace = nullptr;
+
+void gvm_hmi_trace_opened(int32_t id, int32_t caller, int32_t param) {
+    if (gvm_screen_trace* t = gvm_hmi_screen_trace; t && t->opened) t->opened(t->user, id, caller, param);
+}
+
+void gvm_hmi_trace_saved(uint32_t mask) {
+    if (gvm_screen_trace* t = gvm_hmi_screen_trace; t && t->saved) t->saved(t->user, mask);
+}
 
 void gvm_hmi_set_screen_table(gvm_screen* records, int count) {
     g_table = records;
@@ -35,7 +46,11 @@ int gvm_hmi_find_current_screen() {
     return -1;
 }
 
-void gvm_hmi_set_current_screen(int32_t id) { g_current = id; }
+void gvm_hmi_set_current_screen(int32_t id) {
+    if (gvm_screen_trace* t = gvm_hmi_screen_trace; t && t->switched && id != g_current)
+        t->switched(t->user, g_current, id);
+    g_current = id;
+}
 int32_t gvm_hmi_get_current_screen() { return g_current; }
 
 int32_t gvm_hmi_goto_screen(int32_t from, int32_t to) {

@@ -9,6 +9,7 @@
 #include "engine/base/raster/surface.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/widgets/busy.h"
 #include "hmi/toolkit/widgets/buttons.h"
@@ -159,6 +160,7 @@ int32_t gvm_hmi_show_message_box(int32_t from, int, int kind) {
 }
 
 void gvm_hmi_message_box_enter_from(int32_t caller, int32_t kind) {
+    gvm_hmi_trace_opened(GVM_SCREEN_MESSAGE_BOX, caller, kind);
     g_caller = caller;
     g_kind = kind;
     keep_dimmed_screen();

@@ -151,7 +151,8 @@ TEST_F(HttpClient, EveryBehaviourThroughTheWorker) {
         {"content length", {k::content_length, 416, ""}, 0, 1, 416},
         {"404", {k::not_found, 0, ""}, 1006, 0, 0},
         {"silent", {k::silent, 0, ""}, 1007, 0, 0, 300, 0},
-        {"trickle past the deadline", {k::trickle, 416, ""}, 1005, 0, 0, 5000, 400},
+        // The deadline passes inside the status line: no reply in time.
+        {"trickle past the deadline", {k::trickle, 416, ""}, 1007, 0, 0, 5000, 400},
         {"long header", {k::long_header, 416, ""}, 1005, 0, 0},
         {"cut at half", {k::cut_half, 416, ""}, 1008, 0, 208},
         {"length ffffffff", {k::bogus_length, 416, "ffffffff"}, 1005, 0, 0},

@@ -148,7 +148,11 @@ TEST(HttpReply, HeaderLimitIs1024BytesWithItsEmptyLine) {
 
 TEST(HttpReply, SilenceBeforeTheReplyIsNoReplyLaterSilenceCutsTheBody) {
     EXPECT_EQ(read("", SIZE_MAX, true).reply.code, 1007);
+    // A server that stops inside its status line has not answered in time.
+    EXPECT_EQ(read("HTTP/1.1 2", SIZE_MAX, true).reply.code, 1007);
+    EXPECT_EQ(read("HTTP/1.1 200 OK\r", SIZE_MAX, true).reply.code, 1007);
     EXPECT_EQ(read("HTTP/1.1 200 OK\r\n", SIZE_MAX, true).reply.code, 1005);
+    EXPECT_EQ(read("HTTP/1.1 2", SIZE_MAX, false).reply.code, 1005) << "closed, not stalled";
     read_result r = read(k_chunked + "a\r\nhello", SIZE_MAX, true);
     EXPECT_EQ(r.reply.code, 1008);
     EXPECT_EQ(r.body, "hello");

@@ -228,3 +228,41 @@ TEST_F(ParamFiles, WriteTestFailuresAreShown) {
                   "\u5361\u5199\u4fdd\u62a4,\u6587\u4ef6\u4e0d\u80fd\u6b63\u5e38\u4fdd\u5b582!"),
               std::string::npos);
 }
+
+// A folder with the name of a user file: neither read nor set aside (what
+// it holds stays), start-up's folder test says the parameter folder is not
+// usable, and each save to it fails saying why.
+TEST_F(ParamFiles, AFolderNamedLikeAUserFileIsReportedNotTakenForTheFile) {
+    struct row {
+        const char* file;
+        uint32_t mask;
+    };
+    const row rows[] = {{k_main, GVM_SAVE_SETTINGS},
+                        {k_addr, GVM_SAVE_USER_POINTS},
+                        {k_tracks, GVM_SAVE_STORED_TRACKS},
+                        {k_routes, GVM_SAVE_SAVED_ROUTES}};
+    for (const row& r : rows) {
+        const std::string name = std::string(r.file).substr(std::string("NaviParamsDH/").size());
+        write(std::string(r.file) + "/keep.txt", {7});
+        testing::internal::CaptureStderr();
+        gvm_hmi_load_all_params();
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(name + " is a folder, not a file: it is not read"), std::string::npos) << said;
+        EXPECT_EQ(file(std::string(r.file) + "/keep.txt"), std::vector<uint8_t>{7}) << name << ": left as it was";
+        EXPECT_FALSE(exists(std::string(r.file) + ".bad")) << name;
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(gvm_hmi_test_param_folder(), GVM_PARAM_FOLDER_IN_WAY) << name;
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the parameter folder is not usable: "), std::string::npos) << said;
+        EXPECT_NE(said.find(name + " is a folder, not a file"), std::string::npos) << said;
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(gvm_hmi_save_params(r.mask), GVM_PARAM_FOLDER_IN_WAY) << name;
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot save "), std::string::npos) << said;
+        EXPECT_NE(said.find(name + ": a folder of that name is in the way"), std::string::npos) << said;
+        std::filesystem::remove_all(host(r.file));
+        EXPECT_EQ(gvm_hmi_save_params(r.mask), GVM_PARAM_OK) << name;
+    }
+}

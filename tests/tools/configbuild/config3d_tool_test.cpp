@@ -15,7 +15,8 @@ class ConfigBuild3d : public ::testing::Test {
   protected:
     std::string dir;
     void SetUp() override {
-        dir = ::testing::TempDir() + "configbuild3d";
+        // One folder per test: ctest runs the tests of this file side by side.
+        dir = ::testing::TempDir() + "configbuild3d-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

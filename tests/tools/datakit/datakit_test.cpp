@@ -30,6 +30,7 @@
 #include "tools/mapbuild/lib/reports/poi_report.h"
 #include "tools/mapbuild/lib/reports/search_report.h"
 #include "tools/packbuild/lib/pack_builder.h"
+#include "tools/stylebuild/lib/demo_styles.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 
 namespace {
@@ -73,11 +74,11 @@ bool DataKit::built_ = false;
 
 }  // namespace
 
-TEST_F(DataKit, HoldsTheStyleFilesOfTheBuiltInTables) {
-    const stylebuild_styles builtin = stylebuild_builtin();
+TEST_F(DataKit, HoldsTheStyleFilesOfTheDemoStyles) {
+    const stylebuild_styles demo = stylebuild_demo();
     const auto as_chars = [](const std::vector<uint8_t>& b) { return std::vector<char>(b.begin(), b.end()); };
-    EXPECT_EQ(bytes_of(*kit_ / "symbol.dll"), as_chars(stylebuild_symbol_bytes(builtin)));
-    EXPECT_EQ(bytes_of(*kit_ / "render.dll"), as_chars(stylebuild_render_bytes(builtin)));
+    EXPECT_EQ(bytes_of(*kit_ / "symbol.dll"), as_chars(stylebuild_symbol_bytes(demo)));
+    EXPECT_EQ(bytes_of(*kit_ / "render.dll"), as_chars(stylebuild_render_bytes(demo)));
 }
 
 TEST_F(DataKit, HoldsTheDemoCitysMapDataSetInItsRoot) {
@@ -440,5 +441,23 @@ TEST_F(DataKit, SpeaksTextsAndPhrasesWithNaviSay) {
         int status = 0;
         const std::string said = run_command(say + " " + args, &status);
         EXPECT_EQ(WEXITSTATUS(status), code) << args << ": " << said;
+    }
+    // A missing pack and a damaged one (cut inside its dialect table) are
+    // told apart.
+    const fs::path missing = fresh("say-no-pack"), cut = fresh("say-cut-pack");
+    const std::vector<char> pack = bytes_of(*kit_ / "VOICEWAVH.VPK");
+    ASSERT_GT(pack.size(), 64u);
+    std::ofstream(cut / "VOICEWAVH.VPK", std::ios::binary).write(pack.data(), 40);
+    const std::pair<fs::path, std::string> packs[] = {
+        {missing, "no voice pack in " + missing.string() + " (VOICEWAVH.VPK is missing)"},
+        {cut, "the voice pack " + (cut / "VOICEWAVH.VPK").string() + " is damaged or holds no phrases of dialect 1"},
+    };
+    for (const auto& [kit, says] : packs) {
+        int status = 0;
+        const std::string said = run_command(std::string(GVM_BIN_DIR) + "/navi-say --kit " + kit.string() +
+                                                 " --phrases 152 --out " + (out / "e.wav").string(),
+                                             &status);
+        EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+        EXPECT_NE(said.find(says), std::string::npos) << said;
     }
 }

@@ -147,7 +147,7 @@ struct six_nodes {
         t.add("link 11 3 2 0 2 17000 - 100 京港澳高速  # given backwards");
         t.add("link 12 3 5 1 0 10000 - 80 国道");
         t.add("link 13 4 3 4 0 11000");
-        t.add("link 14 6 5 1 0 12000 - 80 国道");
+        t.add("link 14 6 5 1 0 6000 - 80 国道");
         return t.text;
     }
 };
@@ -166,13 +166,13 @@ TEST(RoadListImport, SixNodesReadBackOnEveryLevel) {
     // Stated lengths shared in proportion and rounded at the pieces' ends:
     // the expressway's 9000 + 17000 m over 59990 + 30000 | 82490 + 87510
     // units, the street's 11000 m over 65010 | 34990, the national road's
-    // 10000 m over 24990 | 75010 units, then its 12000 m.
+    // 10000 m over 24990 | 75010 units, then its 6000 m.
     const std::vector<read_link> level2 = {
         {s.n1(), e0, 5999, 1}, {e0, e1, 11250, 1},    {e1, s.n3(), 8751, 1},  {s.n4(), e3, 7151, 0},
-        {e3, s.n3(), 3849, 0}, {s.n3(), e2, 2499, 0}, {e2, s.n6(), 19501, 0},
+        {e3, s.n3(), 3849, 0}, {s.n3(), e2, 2499, 0}, {e2, s.n6(), 13501, 0},
     };
     // Level 4 chains the expressway and the national road, cut at x0.
-    const std::vector<read_link> level4 = {{s.n1(), e0, 5999, 1}, {e0, s.n3(), 20001, 1}, {s.n3(), s.n6(), 22000, 0}};
+    const std::vector<read_link> level4 = {{s.n1(), e0, 5999, 1}, {e0, s.n3(), 20001, 1}, {s.n3(), s.n6(), 16000, 0}};
     // Level 5: the expressway alone, in one piece.
     const std::vector<read_link> level5 = {{s.n1(), s.n3(), 26000, 1}};
 
@@ -284,9 +284,9 @@ TEST(RoadListJoin, RingsBuildWithoutClosingOnThemselves) {
 TEST(RoadListRead, ShortLinksAndNodesOnOneSpotOrAParcelBorderAreMovedAndReported) {
     const six_nodes s;
     list_text t;
-    t.node(1, s.at(1000, 1000));
-    t.node(2, s.at(1000, 1000));  // on node 1
-    t.node(3, s.at(1001, 1000));  // where node 2 would go
+    t.node(1, s.at(10, 1000));
+    t.node(2, s.at(10, 1000));    // on node 1
+    t.node(3, s.at(11, 1000));    // where node 2 would go
     t.node(4, s.at(0, 1000));     // on a level-1 edge (x0)
     t.node(5, s.at(5000, 1000));  // without links
     t.add("link 1 1 2 3 0 0.4");
@@ -309,9 +309,40 @@ TEST(RoadListRead, ShortLinksAndNodesOnOneSpotOrAParcelBorderAreMovedAndReported
     }
     // Node 1 stays; 2 moves one unit east onto 3's spot, so 3 moves on too.
     const std::set<std::pair<int32_t, int32_t>> want = {
-        {s.x0 + 1000, s.y0 + 1000}, {s.x0 + 1001, s.y0 + 1000}, {s.x0 + 1002, s.y0 + 1000}, {s.x0 + 1, s.y0 + 1000}};
+        {s.x0 + 10, s.y0 + 1000}, {s.x0 + 11, s.y0 + 1000}, {s.x0 + 12, s.y0 + 1000}, {s.x0 + 1, s.y0 + 1000}};
     EXPECT_EQ(spots, want);
     EXPECT_TRUE(mapbuild_build_road_network(list.roads).error.empty());
+}
+
+// A stated length far from the distance between the link's nodes (a typo in
+// a position or a length) is refused with the link's line: below half of
+// it, or over ten times it plus 100 m.
+TEST(RoadListRead, LengthsFarFromTheirNodesAreRefused) {
+    struct length_case {
+        const char* what;
+        std::string text;
+        bool taken;
+    };
+    // Nodes 1 and 2 lie 102.8 m apart; node 3 is node 2 with its longitude
+    // typed as -1.
+    const std::string nodes = "node 1 114.01 22.51\nnode 2 114.011 22.51\nnode 3 -1 22.51\n";
+    const length_case cases[] = {
+        {"about the distance", nodes + "link 1 1 2 3 0 103", true},
+        {"just above half", nodes + "link 1 1 2 3 0 51.5", true},
+        {"below half", nodes + "link 1 1 2 3 0 51", false},
+        {"just below ten times plus 100 m", nodes + "link 1 1 2 3 0 1127", true},
+        {"over ten times plus 100 m", nodes + "link 1 1 2 3 0 1130", false},
+        {"a longitude typed as -1", nodes + "link 1 1 3 3 0 511.8", false},
+        {"a short link between close nodes", nodes + "link 1 1 2 3 0 0.5", false},
+    };
+    for (const length_case& c : cases) {
+        mapbuild_road_list list;
+        EXPECT_EQ(mapbuild_read_road_list(c.text, &list), c.taken) << c.what << ": " << list.error.text;
+        if (c.taken) continue;
+        EXPECT_EQ(list.error.line, 4) << c.what;
+        EXPECT_NE(list.error.text.find("link 1 states "), std::string::npos) << list.error.text;
+        EXPECT_NE(list.error.text.find(" m apart"), std::string::npos) << list.error.text;
+    }
 }
 
 TEST(RoadListRead, BadLinesGiveTheirLineAndReason) {
@@ -320,13 +351,17 @@ TEST(RoadListRead, BadLinesGiveTheirLineAndReason) {
         int64_t line;  // -1: the list is good
         const char* says;
     };
-    const std::string two = "node 1 114.01 22.51\nnode 2 114.02 22.51\n";
+    const std::string two = "node 1 114.01 22.51\nnode 2 114.011 22.51\n";  // 103 m apart
+    const std::string far = "node 1 114.01 22.51\nnode 2 119.01 22.51\n";   // 514 km apart
+    // A token is quoted with at most 40 characters, control bytes escaped.
+    const std::string long_record = "unknown record '\\x01" + std::string(39, 'w') + "'... (node or link)";
     // n links from node 0 on line 1; link i on line 2i + 1.
     const auto links = [](int n) {
         std::string t = "node 0 114.5 22.5\n";
         for (int i = 1; i <= n; ++i) {
             char line[96];
-            std::snprintf(line, sizeof line, "node %d %.3f 22.6\nlink %d 0 %d 3 0 10\n", i, 114.5 + 0.001 * i, i, i);
+            // Node i lies about 11.1 km north of node 0.
+            std::snprintf(line, sizeof line, "node %d %.3f 22.6\nlink %d 0 %d 3 0 11120\n", i, 114.5 + 0.001 * i, i, i);
             t += line;
         }
         return t;
@@ -334,7 +369,7 @@ TEST(RoadListRead, BadLinesGiveTheirLineAndReason) {
     const bad_case cases[] = {
         {two + "link 1 1 2 3 0 100", -1, ""},
         {"\xEF\xBB\xBF" + two + "link 1 1 2 3 0 100\r\n# end\r\n", -1, ""},
-        {two + "link 1 1 2 3 0 524287", -1, ""},
+        {far + "link 1 1 2 3 0 524287", -1, ""},
         {two + "link 1 1 2 7 3 100 7 255 " + std::string(63, 'n') + " ", -1, ""},
         {links(31), -1, ""},
         {two + "link 1 1 2 3 0 524288", 3, "over 524 km"},
@@ -361,6 +396,8 @@ TEST(RoadListRead, BadLinesGiveTheirLineAndReason) {
         {two + "link 1 1 2 3 0 100 - - \xED\xA0\x80", 3, "not UTF-8"},
         {two + "link 1 1 2 3 0 100 - - " + std::string(64, 'n'), 3, "longer than 63"},
         {two + "way 1 1 2", 3, "unknown record 'way'"},
+        {two + "\x01" + std::string(50, 'w') + " 1", 3, long_record.c_str()},
+        {two + "link 1 1 2 3 0 1\x7F", 3, "LENGTH_M is not a decimal number: '1\\x7F'"},
         {two + std::string("link 1 1 2 3 0 1\0"
                            "00",
                            19),

@@ -154,6 +154,23 @@ TEST_F(MapRender, ARunWritesEveryFrame) {
     for (const char* says : {"areas and lines", "roads", "drawn ", "blocks ", "lists cut "})
         EXPECT_NE(log.find(says), std::string::npos) << says << "\n" << log;
     EXPECT_EQ(log.find("result 0x8"), std::string::npos) << log;
+    // The pan steps 48 pixels at a time over a render surface twice the
+    // screen: one rendering, then copies until the window leaves it.
+    EXPECT_NE(log.find("pan_00.png: rendered, 1 renderings so far"), std::string::npos) << log;
+    for (int i = 1; i <= 8; ++i) {
+        const std::string says = "pan_0" + std::to_string(i) + ".png: copied, 1 renderings so far";
+        EXPECT_NE(log.find(says), std::string::npos) << says << "\n" << log;
+    }
+    EXPECT_NE(log.find("pan: 12 frames, 2 rendered, 10 copied"), std::string::npos) << log;
+    // The label pass's own record of every frame (18 stills, 12 pans): no
+    // drawn label leaves the screen, no two overlap.
+    size_t checked = 0;
+    for (size_t at = log.find("labels drawn "); at != std::string::npos; at = log.find("labels drawn ", at + 1)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(line.find("; cut 0 overlaps 0"), std::string::npos) << line;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 30u) << log;
     fs::remove_all(out);
 }
 

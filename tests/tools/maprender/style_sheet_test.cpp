@@ -86,7 +86,31 @@ TEST_F(StyleSheet, AClassPrintsItsResolvedStyle) {
     }
     std::string text, error;
     EXPECT_EQ(maprender_describe_style((kit_ / "none").string(), 160, 1, false, &text, &error), -1);
-    EXPECT_NE(error.find("did not load"), std::string::npos) << error;
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(StyleSheet, ADamagedStyleFileIsNamedWithItsReason) {
+    struct row {
+        bool render;
+        stylebuild_damage damage;
+        int entry;
+        std::string says;
+    };
+    const row rows[] = {
+        {false, stylebuild_damage::negative_count, 0,
+         "symbol.dll is damaged: a table has a negative count or runs past the end of the file (-5)"},
+        {true, stylebuild_damage::absent_table, 1, "render.dll is damaged: a table it must carry"},
+    };
+    for (const row& r : rows) {
+        std::vector<uint8_t> files[2] = {stylebuild_symbol_bytes(styles_), stylebuild_render_bytes(styles_)};
+        stylebuild_damage_bytes(&files[r.render ? 1 : 0], r.damage, r.entry);
+        std::string text, error;
+        ASSERT_TRUE(stylebuild_write_file(files[0], (kit_ / "symbol.dll").string(), &error)) << error;
+        ASSERT_TRUE(stylebuild_write_file(files[1], (kit_ / "render.dll").string(), &error)) << error;
+        EXPECT_EQ(maprender_describe_style(kit_.string(), 160, 1, false, &text, &error), -1);
+        EXPECT_NE(error.find("the style file " + kit_.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(r.says), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -138,16 +138,19 @@ TEST_F(RouteBatch, RandomPairsAreChosenFromPointsNearRoadsAndSaidFirst) {
 
 TEST_F(RouteBatch, BadPairLinesAreRefusedByNumberAndReason) {
     struct bad {
-        const char* text;
+        std::string text;
         int32_t line;
-        const char* reason;
+        std::string reason;
     };
     const bad cases[] = {
-        {"1 2 3\n", 1, "wants X1 Y1 X2 Y2"},
+        {"1 2 3\n", 1, "wants X1 Y1 [VX VY ...] X2 Y2"},
         {"# header\n1 2 3 4\n1 2 x 4\n", 3, "'x' is not a whole number"},
-        {"1 2 3 4 5\n", 1, "wants X1 Y1 X2 Y2"},
+        {"1 2 3 4 5\n", 1, "wants X1 Y1 [VX VY ...] X2 Y2"},
         {"1 2 3 4 5 6 7 8 9 10\n", 1, "at most two via points"},
         {"1 2 3 4 99999999999 0\n", 1, "not a whole number"},
+        // The token quoted: at most 40 characters, control bytes and bad UTF-8 escaped.
+        {"1 2 3 4\n1 2 " + std::string(50, 'y') + " 4\n", 2, "'" + std::string(40, 'y') + "'... is not a whole number"},
+        {"1 2 \x01\xFF\xE5\x8C\x97 4\n", 1, "'\\x01\\xFF\u5317' is not a whole number"},
     };
     for (const bad& c : cases) {
         SCOPED_TRACE(c.text);

@@ -14,6 +14,7 @@
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/packbuild/lib/pack_builder.h"
+#include "tools/stylebuild/lib/demo_styles.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 #include "tools/voicebuild/lib/voicebuild.h"
 
@@ -105,12 +106,12 @@ bool build_voice(const std::string& out, std::string* error, std::string* log) {
     return true;
 }
 
-// The style files with the built-in tables (day and night palettes), in the
-// data folder under their plain names.
+// The style files: the built-in tables with the demo city's road hierarchy
+// (day and night palettes), in the data folder under their plain names.
 bool build_styles(const std::string& out, std::string* error, std::string* log) {
     std::string why;
     const std::filesystem::path root(out);
-    if (!stylebuild_write(stylebuild_builtin(), (root / "symbol.dll").string(), (root / "render.dll").string(), &why)) {
+    if (!stylebuild_write(stylebuild_demo(), (root / "symbol.dll").string(), (root / "render.dll").string(), &why)) {
         *error = "style files: " + why;
         return false;
     }

@@ -10,10 +10,11 @@
 #include "tools/mapbuild/lib/demo/demo_downtown_pois.h"
 #include "tools/mapbuild/lib/demo/demo_places.h"
 #include "tools/mapbuild/lib/demo/demo_pois.h"
+#include "tools/mapbuild/lib/pictures/city_pictures.h"
 #include "tools/mapbuild/lib/point_object_builder.h"
 
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
-                                mapbuild_road_network* network) {
+                                mapbuild_road_network* network, mapbuild_city_pictures* pictures) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
@@ -21,7 +22,8 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
         return -1;
     }
     mapbuild_model model;
-    if (mapbuild_demo_city_model(&model, error, 7.5, network) != 0) return -1;
+    mapbuild_road_network net;
+    if (mapbuild_demo_city_model(&model, error, 7.5, &net) != 0) return -1;
     // The POIs: the province's index, the map's POI layers and a patch.
     const std::vector<mapbuild_road> roads = mapbuild_demo_city(7.5);
     std::vector<mapbuild_poi> pois = mapbuild_demo_city_pois(roads);
@@ -36,6 +38,8 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
     model.province_files[mapbuild_poi_file_name(MAPBUILD_CITY_CODE)] = index.bytes;
     if (mapbuild_add_city_crossings(&model, error) != 0) return -1;
     if (mapbuild_add_point_objects(mapbuild_demo_city_point_objects(), &model, error) != 0) return -1;
+    if (mapbuild_add_city_pictures(&model, roads, net, error, pictures) != 0) return -1;
+    if (network) *network = std::move(net);
     if (mapbuild_write(model, folder, report) != 0) {
         *error = report->error;
         return -1;

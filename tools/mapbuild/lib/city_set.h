@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/mapbuild/lib/pictures/city_pictures.h"
 #include "tools/mapbuild/lib/roads/road_network_builder.h"
 
 // Builds the demo city's model and writes its map data set into `folder`
@@ -13,4 +14,4 @@
 // patch table), and its stations into the point-data folder `folder`/PT_DATA.  0, or -1 with the reason in *error;
 // `report` gets the files and blocks written, `network` (when given) the built road networks.
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
-                                mapbuild_road_network* network = nullptr);
+                                mapbuild_road_network* network = nullptr, mapbuild_city_pictures* pictures = nullptr);

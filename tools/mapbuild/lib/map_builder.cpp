@@ -11,6 +11,7 @@
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/map_keys.h"
 #include "tools/mapbuild/lib/district_tables.h"
+#include "tools/mapbuild/lib/pictures/image_index_builder.h"
 
 namespace {
 
@@ -305,8 +306,11 @@ struct subfile {
     uint16_t id;
     const char* name;
 };
+// Entry 3 names the image index; descriptors 10 and 12 name the district
+// file and the category table by id.
 constexpr subfile k_subfiles[] = {
-    {1, "NAVIBG.BRV"}, {2, "NAVIROAD.BRV"}, {3, "NAVIPOI.BRV"}, {4, "NAVICODE.BRV"}, {5, "NAVIDIST.BRV"},
+    {1, "NAVIBG.BRV"},   {2, "NAVIROAD.BRV"}, {3, "NAVIPOI.BRV"}, {6, MAPBUILD_IMAGE_INDEX_NAME},
+    {4, "NAVICODE.BRV"}, {5, "NAVIDIST.BRV"},
 };
 constexpr const char* k_main_name = "NAVIMAP.BRV";
 
@@ -398,7 +402,7 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
     rep = mapbuild_report{};
     image main;
     main.reserve(2048);
-    const size_t listed = std::size(k_subfiles) + model.province_files.size();
+    const size_t listed = std::size(k_subfiles) + model.province_files.size() + model.image_files.size();
     const auto file_table = main.reserve(32 * listed);
     int64_t dir[5] = {};
     image sub[3];
@@ -416,7 +420,10 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
     if (!mapbuild_record_table(model.categories, false, &code.bytes, &rep.error) ||
         !mapbuild_record_table(model.districts, true, &district.bytes, &rep.error))
         return -1;
-    const std::vector<uint8_t>* bytes[5] = {&sub[0].bytes, &sub[1].bytes, &sub[2].bytes, &code.bytes, &district.bytes};
+    const std::vector<uint8_t> pictures =
+        model.image_index.empty() ? mapbuild_image_index_bytes(mapbuild_image_index{}) : model.image_index;
+    const std::vector<uint8_t>* bytes[6] = {&sub[0].bytes, &sub[1].bytes, &sub[2].bytes,
+                                            &pictures,     &code.bytes,   &district.bytes};
 
     put_header_fields(main, model);
     main.u16(366, static_cast<uint32_t>(std::size(k_subfiles)));
@@ -438,6 +445,18 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
         }
         at += 32;
     }
+    for (const auto& [name, file] : model.image_files) {
+        if (name.empty() || name.size() > 20) {
+            rep.error = "image set name \"" + name + "\" is not 1 to 20 bytes";
+            return -1;
+        }
+        put_entry(main, at, {0, name.c_str()}, file);
+        if (model.image_files_unchecked) {
+            main.u16(at + 2, GVM_MDB_NO_CHECK);
+            main.u32(at + 8, 0);
+        }
+        at += 32;
+    }
     put_descriptor(main, 0, 1, dir[0]);
     put_descriptor(main, 1, 2, dir[1]);
     put_descriptor(main, 2, 3, dir[2]);
@@ -450,6 +469,7 @@ int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, m
     rep.files[k_main_name] = main.bytes;
     for (size_t i = 0; i < std::size(k_subfiles); ++i) rep.files[k_subfiles[i].name] = *bytes[i];
     for (const auto& [name, file] : model.province_files) rep.files[std::string(GVM_POI_FOLDER) + "/" + name] = file;
+    for (const auto& [name, file] : model.image_files) rep.files[name] = file;
     if (!folder.empty() && !model.province_files.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(folder + "/" + GVM_POI_FOLDER, ec);

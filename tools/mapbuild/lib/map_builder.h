@@ -13,8 +13,10 @@
 //   NAVIBG.BRV    data class 0 (background)
 //   NAVIROAD.BRV  data class 1 (road network and geometry)
 //   NAVIPOI.BRV   data class 2 (points of interest)
+//   NAVIPICT.BRV  the image index of the junction pictures (sub-file entry 3)
 //   NAVICODE.BRV  the POI category table
 //   NAVIDIST.BRV  the district file
+//   NAVIIMG*.BRV  the image sets (image_files)
 struct mapbuild_class {
     int32_t slots = 1;  // slots per cell, 1 to 3
     // Parcel id (level 1 to 7) -> the data set of each slot; an empty one is
@@ -71,6 +73,14 @@ struct mapbuild_model {
     std::map<std::string, std::vector<uint8_t>> province_files;
     // Listed without a check value (size 0), so that any bytes are taken.
     bool province_files_unchecked = false;
+    // The image index (empty: one with no sets) and the image set files of
+    // the data root, name -> bytes, listed in the file table with their
+    // check values (pictures/image_index_builder.h).
+    std::vector<uint8_t> image_index;
+    std::map<std::string, std::vector<uint8_t>> image_files;
+    // Image sets listed without a check value (size 0), so that any bytes
+    // are taken (the fuzzer's damaged sets).
+    bool image_files_unchecked = false;
     mapbuild_model();
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -386,6 +387,16 @@ mapbuild_element mapbuild_poi_element(const mapbuild_poi& poi) {
     return e;
 }
 
+int16_t mapbuild_poi_name_band(uint32_t kind) {
+    // Landmarks named down to 1:20000, everyday places down to 1:10000, the
+    // rest down to 1:5000 (scale band bits 0x0002 1:2500 ... 0x0010 1:20000).
+    constexpr uint32_t k_landmarks[] = {1401, 1504, 1701, 1905, 2308};
+    constexpr uint32_t k_everyday[] = {1101, 1201, 1210, 1403, 1417, 1509, 1514, 1801, 2004, 2401};
+    if (std::find(std::begin(k_landmarks), std::end(k_landmarks), kind) != std::end(k_landmarks)) return 0x001E;
+    if (std::find(std::begin(k_everyday), std::end(k_everyday), kind) != std::end(k_everyday)) return 0x000E;
+    return 0x0006;
+}
+
 int32_t mapbuild_add_map_pois(const std::vector<mapbuild_poi>& pois, mapbuild_model* model, std::string* error) {
     std::map<uint32_t, std::map<uint32_t, std::vector<const mapbuild_poi*>>> by_parcel;  // parcel -> kind -> POIs
     for (const auto& p : pois)
@@ -394,7 +405,7 @@ int32_t mapbuild_add_map_pois(const std::vector<mapbuild_poi>& pois, mapbuild_mo
         mapbuild_data_set d;
         gvm_mdb_grid_parcel_rect(parcel, &d.min_x, &d.min_y, &d.max_x, &d.max_y);
         for (const auto& [kind, members] : kinds) {
-            mapbuild_layer layer{kind, 11, 0, 0, {}};
+            mapbuild_layer layer{kind, 11, mapbuild_poi_name_band(kind), 0, {}};
             for (const mapbuild_poi* p : members) layer.elements.push_back(mapbuild_poi_element(*p));
             d.layers.push_back(std::move(layer));
         }

@@ -92,8 +92,13 @@ int32_t mapbuild_write_poi_patch(const std::string& folder, char sep, const std:
 // The map's POI element of a model POI (layer kind 11).
 mapbuild_element mapbuild_poi_element(const mapbuild_poi& poi);
 
+// The scale band of a POI kind's layer, which tells the renderer down to
+// which scale the names of every-category display show: landmarks to
+// 1:20000, everyday places to 1:10000, the rest to 1:5000.
+int16_t mapbuild_poi_name_band(uint32_t kind);
 // Puts the POIs into the map's POI layers: one data set per level-2 parcel,
-// one layer per kind.  0, or -1 with the reason in *error.
+// one layer per kind (its scale band by mapbuild_poi_name_band).  0, or -1
+// with the reason in *error.
 int32_t mapbuild_add_map_pois(const std::vector<mapbuild_poi>& pois, mapbuild_model* model, std::string* error);
 
 // POIs for tests and benchmarks: `count` of them within `spread` map units

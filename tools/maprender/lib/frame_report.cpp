@@ -4,12 +4,15 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine/base/geometry/planar_geometry.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/primitives.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/layers/visible_parcels.h"
+#include "engine/render/style/label_lists.h"
+#include "engine/render/style/label_pass.h"
 #include "engine/render/view/map_view.h"
 #include "engine/render/view/view_state.h"
 
@@ -22,6 +25,9 @@ struct timing_sink {
     std::vector<maprender_frame_timing>* out = nullptr;
 };
 timing_sink g_sink;
+std::vector<gvm_rect> g_label_boxes;
+
+void note_label(const gvm_label_record*, const gvm_rect* box, int16_t) { g_label_boxes.push_back(*box); }
 
 // The renderer's frame results in words.
 const char* result_words(uint32_t result) {
@@ -101,6 +107,44 @@ const char* stat_name(gvm_md_stat_layer l) {
 
 }  // namespace
 
+maprender_label_boxes::maprender_label_boxes() {
+    g_label_boxes.clear();
+    gvm_md_set_label_drawn_hook(note_label);
+}
+maprender_label_boxes::~maprender_label_boxes() {
+    gvm_md_set_label_drawn_hook(nullptr);
+    g_label_boxes.clear();
+}
+const std::vector<gvm_rect>& maprender_label_boxes::boxes() const { return g_label_boxes; }
+void maprender_label_boxes::clear() { g_label_boxes.clear(); }
+
+maprender_label_check maprender_check_labels(gvm_app_context* ctx, int16_t, const gvm_rect& window,
+                                             const std::vector<gvm_rect>& drawn) {
+    maprender_label_check c;
+    if (const gvm_label_lists* l = gvm_md_label_lists(gvm_md_view_state(ctx))) {
+        c.drawn = l->counts.drawn;
+        c.moved = l->counts.moved;
+        c.off_screen = l->counts.off_screen;
+        c.dropped = l->counts.dropped;
+    }
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (!gvm_geo_rect_inside_rect(drawn[i], window)) ++c.cut;
+        const gvm_rect inner{drawn[i].left + 1, drawn[i].top + 1, drawn[i].right - 1, drawn[i].bottom - 1};
+        for (size_t j = i + 1; j < drawn.size(); ++j)
+            if (gvm_geo_rects_overlap(inner, drawn[j])) ++c.overlaps;
+    }
+    return c;
+}
+
+std::string maprender_label_text(const maprender_label_check& c) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "  labels drawn %d, moved inside %d, dropped %d (%d found no place on the screen, %d cut by the "
+                  "window); cut %d overlaps %d\n",
+                  c.drawn, c.moved, c.off_screen + c.dropped, c.off_screen, c.dropped, c.cut, c.overlaps);
+    return line;
+}
+
 maprender_frame_result maprender_frame(gvm_app_context* ctx, int32_t centre_x, int32_t centre_y, int32_t scale,
                                        int16_t angle, int16_t tilt, int16_t slot) {
     maprender_frame_result r;
@@ -121,10 +165,13 @@ maprender_frame_result maprender_frame(gvm_app_context* ctx, int32_t centre_x, i
     const int16_t mode = ctx->display ? static_cast<int16_t>(gvm_display_road_name_mode(*ctx->display)) : 0;
     r.result = gvm_md_render_map(ctx, centre_x, centre_y, &screen, scale, angle, mode, slot, 1);
     // The labels placed during the frame, drawn as the redraw's label pass does.
+    const maprender_label_boxes boxes;
     const clock_type::time_point labels = clock_type::now();
     gvm_md_draw_labels(ctx, &st->main_view, &screen, slot, st->main_view.mode == GVM_VIEW_PERSPECTIVE ? 1 : 0);
     r.timings.push_back({GVM_MD_LAYER_LABELS, ms_since(labels)});
     r.total_ms = ms_since(start);
+    r.labels = maprender_check_labels(ctx, slot, gvm_rect{screen.left, screen.top, screen.right, screen.bottom},
+                                      boxes.boxes());
     g_sink = {};
     st->before_layers = before;
     st->after_layer = after;
@@ -146,6 +193,7 @@ std::string maprender_frame_text(gvm_app_context* ctx, const maprender_frame_res
                 std::snprintf(line, sizeof line, "    placed: %d point names, %d road names, %d shields\n",
                               st->label_counts[0], st->label_counts[1], st->label_counts[2]);
                 text += line;
+                text += "  " + maprender_label_text(r.labels);
             }
             for (gvm_md_stat_layer l : i.counted) {
                 const gvm_md_layer_stats& s = st->frame.stats[l];

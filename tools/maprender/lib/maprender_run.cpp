@@ -131,11 +131,19 @@ int32_t still_frames(const maprender_host& host, const std::string& out, std::st
 
 int32_t pan_frames(const maprender_host& host, const std::string& out, std::string* log, std::string* error) {
     g_pan_renders = 0;
+    // The still frames end in perspective, which renders every frame anew:
+    // the pan is a flat one, so that its small steps only copy.
+    if (const gvm_view_state* st = gvm_md_view_state(host.context()))
+        gvm_md_set_perspective(0, st->camera_tilt, st->field_of_view, st->perspective_trim);
     gvm_md_set_layer_callbacks(count_render, nullptr);
+    int copied = 0;
+    maprender_label_boxes boxes;
     const int32_t units = host.view(k_centre_x, k_centre_y, k_scale, 0, 0, 0).units_x;
     int32_t result = 0;
     for (int i = 0; i < k_pan_frames && result == 0; ++i) {
         const int32_t x = k_centre_x + i * k_pan_step_pixels * units;
+        const int renders_before = g_pan_renders;
+        boxes.clear();
         const int32_t r = gvm_md_draw_map_view(x, k_centre_y, 0, 0, k_width - 1, k_height - 1, k_width / 2,
                                                k_height / 2, k_scale, 0, 0);
         char name[32];
@@ -148,10 +156,18 @@ int32_t pan_frames(const maprender_host& host, const std::string& out, std::stri
             *error = "cannot write " + path;
             result = -1;
         } else {
-            *log += path + ": " + std::to_string(g_pan_renders) + " renderings so far\n";
+            const bool rendered = g_pan_renders > renders_before;
+            copied += rendered ? 0 : 1;
+            *log += path + ": " + (rendered ? "rendered" : "copied") + ", " + std::to_string(g_pan_renders) +
+                    " renderings so far\n";
+            *log += maprender_label_text(
+                maprender_check_labels(host.context(), 2, gvm_rect{0, 0, k_width - 1, k_height - 1}, boxes.boxes()));
         }
     }
     gvm_md_set_layer_callbacks(nullptr, nullptr);
+    if (result == 0)
+        *log += "pan: " + std::to_string(k_pan_frames) + " frames, " + std::to_string(g_pan_renders) + " rendered, " +
+                std::to_string(copied) + " copied\n";
     return result;
 }
 

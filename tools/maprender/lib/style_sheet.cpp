@@ -56,6 +56,20 @@ class style_session {
         for (int i = 0; i < 13; ++i) ctx_->scale_table[i] = k_flat_scales[i];
         loaded_ = platform_ && host_->ok() &&
                   gvm_md_load_style_files(GVM_SYMBOL_FILE_NAMES[1], GVM_RENDER_FILE_NAMES[1]) == 0;
+        if (!loaded_) problem_ = "the style files of " + kit + " did not load";
+        // The file that failed and why, in the readers' words.
+        if (!loaded_ && platform_) {
+            const std::pair<const char*, int (*)(const char*)> files[] = {
+                {GVM_SYMBOL_FILE_NAMES[1], gvm_md_read_symbol_file},
+                {GVM_RENDER_FILE_NAMES[1], gvm_md_read_render_file}};
+            for (const auto& [name, read] : files) {
+                const int code = read(name);
+                if (code == 0) continue;
+                problem_ = "the style file " + (std::filesystem::path(kit) / name).string() + " " +
+                           gvm_md_style_file_problem(code) + " (" + std::to_string(code) + ")";
+                break;
+            }
+        }
     }
     ~style_session() {
         host_.reset();
@@ -68,6 +82,7 @@ class style_session {
     style_session& operator=(const style_session&) = delete;
 
     bool loaded() const { return loaded_; }
+    const std::string& problem() const { return problem_; }
     gvm_app_context* ctx() const { return ctx_; }
     const maprender_host& host() const { return *host_; }
 
@@ -77,6 +92,7 @@ class style_session {
     std::unique_ptr<maprender_host> host_;
     gvm_app_context* ctx_ = nullptr;
     bool loaded_ = false;
+    std::string problem_;
 };
 
 // The palette index and its colour as #RRGGBB (palettes hold 0x00BBGGRR).
@@ -207,7 +223,7 @@ void draw_patterns(gvm_app_context* ctx, uint32_t ink, uint16_t background) {
 int32_t maprender_style_sheet(const std::string& kit, const std::string& out, std::string* log, std::string* error) {
     style_session session(kit);
     if (!session.loaded()) {
-        *error = "the style files of " + kit + " did not load";
+        *error = session.problem();
         return -1;
     }
     const bool fonts = gvm_gdi_load_bitmap_fonts("GVMFONT.BIN") == 0;
@@ -238,7 +254,7 @@ int32_t maprender_describe_style(const std::string& kit, int32_t class_code, int
                                  std::string* out, std::string* error) {
     style_session session(kit);
     if (!session.loaded()) {
-        *error = "the style files of " + kit + " did not load";
+        *error = session.problem();
         return -1;
     }
     if (level < 0 || level > 12) {

@@ -21,6 +21,7 @@
 #include "tools/cli_file.h"
 #include "tools/routeplan/lib/route_explain.h"
 #include "tools/routeplan/lib/route_oracle.h"
+#include "tools/trackbuild/lib/line_reader.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ bool routeplan_parse_pairs(const std::string& text, std::vector<routeplan_pair>*
             int32_t x = 0;
             if (!number(w, &x)) {
                 ok = false;
-                if (reason) *reason = "'" + w + "' is not a whole number of map units";
+                if (reason) *reason = tb_quote(w) + " is not a whole number of map units";
                 break;
             }
             v.push_back(x);
@@ -294,7 +295,7 @@ bool routeplan_parse_pairs(const std::string& text, std::vector<routeplan_pair>*
         if (ok && v.empty()) continue;
         if (ok && (v.size() < 4 || v.size() % 2 != 0)) {
             ok = false;
-            if (reason) *reason = "wants X1 Y1 X2 Y2 and pairs of via coordinates";
+            if (reason) *reason = "wants X1 Y1 [VX VY ...] X2 Y2: the start, via points, the destination";
         } else if (ok && v.size() > 8) {
             ok = false;
             if (reason) *reason = "at most two via points";

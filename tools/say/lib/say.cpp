@@ -1,6 +1,8 @@
 #include "tools/say/lib/say.h"
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 #include "device/customer/customer.h"
 #include "device/voice/voice_output.h"
@@ -65,6 +67,21 @@ class session {
     gvm_customer_procs saved_;
 };
 
+// The kit's voice pack file (its name in any letter case), or "".
+std::string pack_in(const std::string& kit) {
+    std::error_code ec;
+    std::string want = GVM_VOICE_PACK_NAME;
+    for (const auto& e : std::filesystem::directory_iterator(kit, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.size() != want.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i)
+            same = std::toupper(static_cast<unsigned char>(name[i])) == static_cast<unsigned char>(want[i]);
+        if (same) return e.path().string();
+    }
+    return "";
+}
+
 }  // namespace
 
 bool run(const request& r, result* out, std::string* error) {
@@ -88,7 +105,10 @@ bool run(const request& r, result* out, std::string* error) {
     } else {
         if (!gvm_snd_load_phrase_index(nullptr, r.dialect)) {
             g_heard = nullptr;
-            *error = "no voice pack with dialect " + std::to_string(r.dialect) + " in " + r.kit;
+            const std::string pack = pack_in(r.kit);
+            *error = pack.empty() ? "no voice pack in " + r.kit + " (" + GVM_VOICE_PACK_NAME + " is missing)"
+                                  : "the voice pack " + pack + " is damaged or holds no phrases of dialect " +
+                                        std::to_string(r.dialect);
             return false;
         }
         std::vector<gvm_prompt_item> items;

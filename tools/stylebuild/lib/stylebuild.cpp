@@ -415,6 +415,15 @@ void stylebuild_damage_bytes(std::vector<uint8_t>* file, stylebuild_damage damag
             if (start < end) f.resize(start + (end - start) / 2);
             return;
         }
+        case stylebuild_damage::absent_table:
+            gvm_put_u32(f.data() + GVM_STYLE_HEADER_SIZE + entry * GVM_STYLE_DIR_ENTRY_SIZE, 0);
+            return;
+        case stylebuild_damage::negative_count:
+            gvm_put_u32(f.data() + GVM_STYLE_HEADER_SIZE + entry * GVM_STYLE_DIR_ENTRY_SIZE + 4, 0x80000000u);
+            return;
+        case stylebuild_damage::huge_count:
+            gvm_put_u32(f.data() + GVM_STYLE_HEADER_SIZE + entry * GVM_STYLE_DIR_ENTRY_SIZE + 4, 0x7FFFFFFFu);
+            return;
     }
 }
 
@@ -428,12 +437,21 @@ bool stylebuild_parse_damage(const std::string& text, stylebuild_damage* damage,
         *damage = stylebuild_damage::short_header;
     else if (text == "short-directory")
         *damage = stylebuild_damage::short_directory;
-    else if (text.rfind("cut-", 0) == 0) {
-        int64_t e = 0;
-        if (!number(text.substr(4), 0, GVM_SYMBOL_DIR_ENTRIES - 1, &e)) return false;
-        *damage = stylebuild_damage::cut_table;
-        *entry = static_cast<int>(e);
-    } else {
+    else {
+        const std::pair<const char*, stylebuild_damage> kinds[] = {
+            {"cut-", stylebuild_damage::cut_table},
+            {"absent-", stylebuild_damage::absent_table},
+            {"negative-count-", stylebuild_damage::negative_count},
+            {"huge-count-", stylebuild_damage::huge_count}};
+        for (const auto& [prefix, kind] : kinds) {
+            const std::string p = prefix;
+            if (text.rfind(p, 0) != 0) continue;
+            int64_t e = 0;
+            if (!number(text.substr(p.size()), 0, GVM_SYMBOL_DIR_ENTRIES - 1, &e)) return false;
+            *damage = kind;
+            *entry = static_cast<int>(e);
+            return true;
+        }
         return false;
     }
     return true;

@@ -73,11 +73,15 @@ enum class stylebuild_damage {
     short_header,     // cut inside the header
     short_directory,  // cut inside the directory
     cut_table,        // cut inside the table of a directory entry
+    absent_table,     // the directory entry marked absent
+    negative_count,   // the directory entry's count 0x80000000
+    huge_count,       // the directory entry's count 0x7FFFFFFF (past any file)
 };
 // Applies the damage; `entry` names the directory entry of cut_table.
 void stylebuild_damage_bytes(std::vector<uint8_t>* file, stylebuild_damage damage, int entry = 0);
-// Parses "old-version", "wrong-version", "short-header", "short-directory"
-// or "cut-ENTRY" (ENTRY a directory entry number).
+// Parses "old-version", "wrong-version", "short-header", "short-directory",
+// "cut-ENTRY", "absent-ENTRY", "negative-count-ENTRY" or "huge-count-ENTRY"
+// (ENTRY a directory entry number).
 bool stylebuild_parse_damage(const std::string& text, stylebuild_damage* damage, int* entry);
 
 // Both files; false with the reason in *error.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -64,7 +65,7 @@ bool tb_integer(const tb_line& line, size_t i, int64_t lo, int64_t hi, const cha
     if (!w.empty() && w[0] == '+') ++first;
     const auto r = std::from_chars(first, w.data() + w.size(), v);
     if (r.ec != std::errc() || r.ptr != w.data() + w.size() || first == w.data() + w.size())
-        return fail(error, line.number, std::string(what) + " is not a whole number: " + std::string(w));
+        return fail(error, line.number, std::string(what) + " is not a whole number: " + tb_quote(w));
     if (v < lo || v > hi)
         return fail(
             error, line.number,
@@ -88,7 +89,7 @@ bool tb_number(const tb_line& line, size_t i, double lo, double hi, const char* 
             ok = false;
     }
     if (!ok || !digits || w.size() > 32)
-        return fail(error, line.number, std::string(what) + " is not a decimal number: " + std::string(w));
+        return fail(error, line.number, std::string(what) + " is not a decimal number: " + tb_quote(w));
     const double v = std::strtod(std::string(w).c_str(), nullptr);
     if (!std::isfinite(v) || v < lo || v > hi)
         return fail(error, line.number, std::string(what) + " " + std::string(w) + " out of range");
@@ -101,6 +102,48 @@ bool tb_word_count(const tb_line& line, size_t n, tb_error* error) {
     return fail(error, line.number,
                 std::string(line.words.empty() ? "" : line.words[0]) + " takes " + std::to_string(n - 1) +
                     " values, not " + std::to_string(line.words.size() - 1));
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i] (shortest forms, no
+// surrogates, at most U+10FFFF), or 0.
+size_t utf8_length(std::string_view s, size_t i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const unsigned c = b(0);
+    size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((b(k) & 0xC0) != 0x80) return 0;
+    if (c == 0xE0 && b(1) < 0xA0) return 0;   // overlong
+    if (c == 0xED && b(1) >= 0xA0) return 0;  // surrogate
+    if (c == 0xF0 && b(1) < 0x90) return 0;   // overlong
+    if (c == 0xF4 && b(1) >= 0x90) return 0;  // above U+10FFFF
+    return n;
+}
+
+}  // namespace
+
+std::string tb_quote(std::string_view token) {
+    constexpr size_t k_most = 40;
+    std::string out = "'";
+    size_t chars = 0, i = 0;
+    while (i < token.size() && chars < k_most) {
+        const unsigned char c = static_cast<unsigned char>(token[i]);
+        const size_t n = c >= 0x80 ? utf8_length(token, i) : 1;
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == '\'' || n == 0) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+            ++i;
+        } else {
+            out.append(token.substr(i, n));
+            i += n;
+        }
+        ++chars;
+    }
+    out += i < token.size() ? "'..." : "'";
+    return out;
 }
 
 std::string tb_describe(const tb_error& error) {

@@ -30,3 +30,8 @@ bool tb_number(const tb_line& line, size_t i, double lo, double hi, const char* 
 bool tb_word_count(const tb_line& line, size_t n, tb_error* error);
 // Formats "line N: reason".
 std::string tb_describe(const tb_error& error);
+
+// A token of the input as an error quotes it: between single quotes, at
+// most 40 characters (then "..."), each control byte, quote, backslash and
+// byte that is not part of valid UTF-8 as \xNN.
+std::string tb_quote(std::string_view token);

@@ -37,17 +37,21 @@ TEST(GbkToUtf16, DecodesPairsAndReplacesBadBytes) {
         {"A\x80"
          "B",
          u"A?B"},
-        {"\x81\x35", u"?"},  // second byte of a four-byte form
+        {"\x81\x35", u"?5"},  // a four-byte form: its digits stay
         {"\x81\x3F"
          "A",
-         u"?A"},             // pair consumes both bytes
-        {"\x81\x7F", u"?"},  // column 0x7F
+         u"??A"},                // not a second byte: left to be read alone
+        {"\x81\x7F", u"?\x7F"},  // column 0x7F is no second byte
+        {"\x81\x40", u"\u4E02"},
         {"\x81\xFF"
          "A",
-         u"?A"},
-        {"\xFF\xA1"
-         "A",
-         u"?A"},
+         u"??A"},  // 0xFF is no second byte and cannot lead
+        {"\xFF\xA1\xA1", u"?\u3000"},
+        {"\xB0,\xB0\xA1", u"?,\u554A"},  // a stray lead byte never eats the comma after it
+        {"\xB0\r\n", u"?\r\n"},
+        {"\xB0"
+         "1,2",
+         u"?1,2"},
         {"\xFE\xFE", u"\uE4C5"},  // last user-defined pair
         {"\xA1\xAA", u"\u2014"},
     };

@@ -26,11 +26,13 @@ TEST(MapRecords, BuilderOutputMatchesBytesWorkedOutByHand) {
     EXPECT_EQ(m[322], 2);
     EXPECT_EQ(at(192, 5), (std::vector<uint8_t>{'D', 'E', 'M', 'O', 0}));
     EXPECT_EQ(at(128, 4), (std::vector<uint8_t>{'B', 0, 'R', 0}));
-    EXPECT_EQ(at(366, 2), (std::vector<uint8_t>{5, 0}));
-    EXPECT_EQ(at(372, 4), (std::vector<uint8_t>{5, 0, 0, 0}));
-    // Sub-file entry 1: id 2, then the name at byte 12.
+    EXPECT_EQ(at(366, 2), (std::vector<uint8_t>{6, 0}));
+    EXPECT_EQ(at(372, 4), (std::vector<uint8_t>{6, 0, 0, 0}));
+    // Sub-file entry 1: id 2, then the name at byte 12; entry 3 the image index.
     EXPECT_EQ(at(416, 2), (std::vector<uint8_t>{2, 0}));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m[416 + 12])), "NAVIROAD.BRV");
+    EXPECT_EQ(at(480, 2), (std::vector<uint8_t>{6, 0}));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m[480 + 12])), "NAVIPICT.BRV");
     // Descriptor 3 (junction pictures) in the main file; descriptor 14 the
     // file table right behind the header.
     EXPECT_EQ(at(1944, 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));

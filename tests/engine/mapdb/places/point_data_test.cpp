@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/map_keys.h"
 #include "engine/mapdb/places/point_data.h"
+#include "engine/mapdb/places/point_data_state.h"
 #include "tests/engine/mapdb/mapdb_fixture.h"
 #include "tools/mapbuild/lib/point_data_builder.h"
 
@@ -179,20 +181,61 @@ TEST(PointData, FailedSwitchesKeepTheOpenPackage) {
     }
 }
 
-TEST(PointData, ShortReadsFail) {
-    point_set set("pt_short");
-    // Package 2 claims 50 points; its file ends after the first.
-    set.patch_pt("other.brv", 154, le16(50));
+// Package 2 ("other.brv", at offset 0) damaged in its header or cut short:
+// the open refuses it with a line naming the file and the reason, and the
+// package open before stays open.  Nothing is read outside the file.
+TEST(PointData, DamagedPackagesAreRefusedAtOpen) {
+    struct damaged {
+        const char* what;
+        int32_t header_field;  // patched with value (-1: none)
+        std::vector<uint8_t> value;
+        int64_t cut;  // the file's new length: >= 0 bytes, -1 none, -2 half, -3 one byte short of the link table
+        const char* reason;
+    };
+    const damaged cases[] = {
+        {"cut at half its length (inside its header)", -1, {}, -2, "has no whole package header"},
+        {"cut inside its name records", -1, {}, -3, "its name records run past the end of the file"},
+        {"cut inside its header", -1, {}, 200, "has no whole package header"},
+        {"a point count past the file", GVM_PT_POINT_COUNT, le16(50), -1, "its point records run past"},
+        {"a point table far out", GVM_PT_POINT_TABLE, le32(0xFFFFFFF0u), -1, "its point records run past"},
+        {"a name table far out", GVM_PT_NAME_TABLE, le32(0xFFFFFFF0u), -1, "its name records run past"},
+        {"a link table past the file", GVM_PT_LINK_TABLE, le32(100000), -1, "its link table starts past"},
+        {"a point record size below 36", GVM_PT_RECORD_SIZES, le16(35), -1, "record sizes below"},
+    };
+    for (const auto& c : cases) {
+        point_set set("pt_damaged");
+        if (c.header_field >= 0) set.patch_pt("other.brv", static_cast<size_t>(c.header_field), c.value);
+        if (c.cut != -1) {
+            auto f = mapdb_test::read_file(set.pt_file("other.brv"));
+            const size_t links = gvm_get_u32(f.data() + GVM_PT_LINK_TABLE);
+            const size_t length = c.cut == -2 ? f.size() / 2 : c.cut == -3 ? links - 1 : static_cast<size_t>(c.cut);
+            ASSERT_LT(length, f.size()) << c.what;
+            f.resize(length);
+            mapdb_test::write_file(set.pt_file("other.brv"), f);
+        }
+        auto& ctx = set.pt_context();
+        ASSERT_EQ(gvm_mdb_pt_init(&ctx), 0) << c.what;
+        ASSERT_EQ(gvm_mdb_pt_open_package(1), 0) << c.what;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(gvm_mdb_pt_open_package(2), -1) << c.what;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the point data package "), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find("other.brv (package 2) is damaged: "), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(gvm_mdb_pt_record_count(&ctx), 2) << c.what;
+        EXPECT_EQ(name_of(0), u"城二地铁站") << c.what;
+    }
+    // A damaged first package: the index still opens, no package is open.
+    point_set set("pt_damaged_first");
+    set.patch_pt("pack.brv", GVM_PT_POINT_TABLE, le32(0xFFFFFFF0u));
     auto& ctx = set.pt_context();
+    ::testing::internal::CaptureStderr();
     ASSERT_EQ(gvm_mdb_pt_init(&ctx), 0);
-    ASSERT_EQ(gvm_mdb_pt_open_package(2), 0);
-    gvm_mdb_pt_result r{};
-    EXPECT_EQ(gvm_mdb_pt_read_point(0, &r), 0);
-    EXPECT_EQ(gvm_mdb_pt_read_point(49, &r), -1);
-    char16_t name[22];
-    EXPECT_EQ(gvm_mdb_pt_read_record(49, name, sizeof name), -1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("pack.brv (package 0) is damaged"), std::string::npos);
+    EXPECT_EQ(gvm_mdb_pt_record_count(&ctx), 0);
     gvm_mdb_pt_result found[4];
-    EXPECT_EQ(gvm_mdb_pt_nearest(CX, CY, 1000, nullptr, found, 4, 0), 1);
+    EXPECT_EQ(gvm_mdb_pt_nearest(CX, CY, 1000, nullptr, found, 4, 0), -2);
+    EXPECT_EQ(gvm_mdb_pt_open_package(2), 0);
 }
 
 TEST(PointData, InitAndCloseEdges) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -84,23 +85,55 @@ TEST(PoiIndex, ShortMemoryDropsTheCharacterIndexThenRefuses) {
     }
 }
 
-// The file must be listed in the map's file table with its check value.
-TEST(PoiIndex, UnlistedOrChangedFilesAreRefused) {
-    {
-        poi_set set("poi_unlisted", mapbuild_sample_pois(50, poi_test::k_city, poi_test::centre(), 1000, 3), {}, false);
+// The file must be listed in the map's file table with its check value.  A
+// file that is there and fails the check is damaged (211, with a line on
+// stderr naming it), never taken as absent: with a patch table present a
+// search over the patches alone would answer "complete".
+TEST(PoiIndex, UnlistedOrChangedFilesAreRefusedAsDamaged) {
+    struct row {
+        const char* what;
+        bool listed;
+        bool changed;
+        bool patch;
+    } rows[] = {
+        {"unlisted", false, false, false},
+        {"unlisted, a patch table present", false, false, true},
+        {"changed", true, true, false},
+        {"changed, a patch table present", true, true, true},
+    };
+    const auto pois = mapbuild_sample_pois(50, poi_test::k_city, poi_test::centre(), 1000, 3);
+    for (const row& r : rows) {
+        poi_set set("poi_refused", pois, {}, r.listed);
+        if (r.changed) {
+            auto bytes = mapdb_test::read_file(set.index_path());
+            bytes[10] ^= 0x55;  // inside the title, which the check value samples
+            mapdb_test::write_file(set.index_path(), bytes);
+        }
+        if (r.patch) {
+            mapbuild_poi p = pois[0];
+            ASSERT_EQ(
+                mapbuild_write_poi_patch(set.folder, '/', set.model.name, 0, 'B', {{p.district, p.kind, 0, {p}}}, true),
+                0);
+        }
         ASSERT_EQ(set.open_all(), 0);
         gvm_srch_query q = query_for(110101);
-        EXPECT_EQ(gvm_srch_open_poi_index(&q), GVM_MDB_ABSENT);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(gvm_srch_open_poi_index(&q), GVM_MDB_INDEX_BAD) << r.what;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the POI index POI11.BRV is damaged: fails its check value"), std::string::npos)
+            << r.what << ": " << said;
+        EXPECT_EQ(gvm_mdb_current_state()->search_kind, GVM_SRCH_INDEX_NONE) << r.what;
     }
-    {
-        poi_set set("poi_changed", mapbuild_sample_pois(50, poi_test::k_city, poi_test::centre(), 1000, 3));
-        auto bytes = mapdb_test::read_file(set.index_path());
-        bytes[10] ^= 0x55;  // inside the title, which the check value samples
-        mapdb_test::write_file(set.index_path(), bytes);
-        ASSERT_EQ(set.open_all(), 0);
-        gvm_srch_query q = query_for(110101);
-        EXPECT_EQ(gvm_srch_open_poi_index(&q), GVM_MDB_ABSENT);
-    }
+    // Without the file the patch tables alone are searched.
+    poi_set set("poi_patch_only", pois, {}, true);
+    std::filesystem::remove(set.index_path());
+    mapbuild_poi p = pois[0];
+    ASSERT_EQ(mapbuild_write_poi_patch(set.folder, '/', set.model.name, 0, 'B', {{p.district, p.kind, 0, {p}}}, true),
+              0);
+    ASSERT_EQ(set.open_all(), 0);
+    gvm_srch_query q = query_for(110101);
+    EXPECT_EQ(gvm_srch_open_poi_index(&q), GVM_MDB_OK);
+    gvm_srch_close_index();
 }
 
 // Header counts that the file cannot hold are refused before anything is
@@ -116,6 +149,8 @@ TEST(PoiIndex, InconsistentHeadersAreRefused) {
         {"chunk directory past the end", 68, 0x7FFFFF00u, GVM_MDB_INDEX_BAD},
         {"block table past the end", 80, 0x00FFFFFFu, GVM_MDB_INDEX_BAD},
         {"huge size terms", 84, 0xFFFFFFF0u, GVM_MDB_INDEX_BAD},
+        {"block table inside the header", GVM_SRCH_HDR_BLOCKS_AT, 16, GVM_MDB_INDEX_BAD},
+        {"chunk directory inside the header", GVM_SRCH_HDR_CHUNKS_AT, 0, GVM_MDB_INDEX_BAD},
     };
     const auto pois = mapbuild_sample_pois(80, poi_test::k_city, poi_test::centre(), 1000, 4);
     for (const row& r : rows) {
@@ -133,7 +168,10 @@ TEST(PoiIndex, InconsistentHeadersAreRefused) {
         extra.data_folder = poi_folder.c_str();
         gvm_mdb_open_extra_data(&extra);
         gvm_srch_query q = query_for(110101);
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(gvm_srch_open_poi_index(&q), r.want) << r.what;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the POI index POI11.BRV is damaged: "), std::string::npos) << r.what << ": " << said;
         EXPECT_EQ(gvm_mdb_current_state()->search_file, nullptr) << r.what;
     }
 }

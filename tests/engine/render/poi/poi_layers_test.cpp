@@ -21,6 +21,7 @@
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/layers/visible_parcels.h"
 #include "engine/render/style/label_lists.h"
+#include "engine/render/style/label_pass.h"
 #include "engine/render/view/view_record.h"
 #include "engine/render/view/view_state.h"
 #include "tests/engine/base/fonts/font_fixture.h"
@@ -289,6 +290,16 @@ TEST_F(PoiLayers, TheLabelSwitchDrawsNamesUnderTheIcons) {
     show(4, {}, 1);
     ASSERT_EQ(gvm_md_draw_poi_layer(ctx.get(), 1, &view, k_slot), 0);
     EXPECT_EQ(icons.size(), 4u);
+    // Every category with names: the names are point labels, drawn by the
+    // label pass with their icons (never over another name).
+    EXPECT_EQ(gvm_md_view_state(ctx.get())->label_counts[0], 4);
+    const gvm_screen_rect_record screen{view.left,
+                                        view.top,
+                                        view.right,
+                                        view.bottom,
+                                        static_cast<int16_t>(view.screen_centre_x),
+                                        static_cast<int16_t>(view.screen_centre_y)};
+    gvm_md_draw_labels(ctx.get(), &view, &screen, k_slot, 0);
     for (const poi_at& p : k_pois) EXPECT_GT(name_pixels(p.dx, p.dy), 10) << "the name under " << p.dx << "," << p.dy;
 }
 
@@ -305,8 +316,8 @@ TEST_F(PoiLayers, ASecondaryViewDrawsNeitherLayer) {
 TEST_F(PoiLayers, PointObjectsOnTheEdgeOfTheBoundsAreMarked) {
     const gvm_rect b = view.visible;
     const std::vector<mapbuild_point_object> objects = {
-        {1, {b.right, k_y}, 0, 0, 0, u"east edge"},         {2, {k_x, b.top}, 0, 0, 0, u"south edge"},
-        {1, {b.right + 1, k_y}, 0, 0, 0, u"past it"},       {1, {k_x + 100, k_y + 100}, 0, 0, 0, u"inside"},
+        {1, {b.right, k_y}, 0, 0, 0, u"east edge"},        {2, {k_x, b.top}, 0, 0, 0, u"south edge"},
+        {1, {b.right + 1, k_y}, 0, 0, 0, u"past it"},      {1, {k_x + 100, k_y + 100}, 0, 0, 0, u"inside"},
         {2, {b.left - 1, b.top - 1}, 0, 0, 0, u"outside"},
     };
     open_map(k_pois, objects);  // the parcels are listed by their POI data

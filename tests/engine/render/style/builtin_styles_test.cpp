@@ -1,11 +1,15 @@
 // The built-in style tables and the level groups derived from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "engine/render/layers/render_frame.h"
 #include "engine/render/style/style_defaults.h"
 #include "engine/render/style/style_lookup.h"
+#include "engine/render/view/view_state.h"
 #include "style_fixture.h"
 
 namespace style_test {
@@ -146,6 +150,31 @@ INSTANTIATE_TEST_SUITE_P(
                                  {1000, 1000, 8000, 8000, 9000, 9000, 9000, 8000, 8000, 8000, 9000, 8000, 1000}},
                       group_case{"no_positive_group", {0, 0}, k_flat_scales, {}}),
     [](const ::testing::TestParamInfo<group_case>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace style_test
+
+namespace style_test {
+namespace {
+
+// Start-up initialises the view (and loads the styles) before it sets the
+// scale levels: setting them derives the level groups again, so the
+// arterial finds its own record at 1:20000 instead of the first record.
+TEST_F(StyleTest, SettingTheLevelsAfterTheViewDerivesTheirGroups) {
+    ctx->scale_level_count = 0;
+    std::fill(std::begin(ctx->scale_table), std::end(ctx->scale_table), 0u);
+    ASSERT_EQ(gvm_md_init_state(ctx.get()), 0);
+    for (int i = 0; i < 13; ++i) ASSERT_EQ(gvm_md_level_group(ctx.get(), i), 0) << "no levels yet";
+    ASSERT_EQ(gvm_md_set_scale_levels(ctx.get(), 13, k_flat_scales.data(), k_perspective_scales.data()), 0);
+    EXPECT_EQ(ctx->scale_table[3], 20000u);
+    EXPECT_EQ(ctx->scale_table_3d[3], 2700u);
+    EXPECT_EQ(gvm_md_level_group(ctx.get(), 3), 20000);
+    const gvm_render_record* r =
+        gvm_md_find_render_record(ctx.get(), gvm_md_first_render_record_of_level(ctx.get(), 3), 360, 3, 5);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->class_code, 260u) << "the arterial's own record of its group";
+    EXPECT_EQ(gvm_md_set_scale_levels(nullptr, 13, nullptr, nullptr), -1);
+}
 
 }  // namespace
 }  // namespace style_test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/geometry/planar_geometry.h"
 #include "engine/mapdb/blocks/block_layer.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/roads/road_records.h"
@@ -320,6 +321,62 @@ TEST_F(RoadLabels, CrossingRoadsCompete) {
     ASSERT_TRUE(place(u"东西路"));
     ASSERT_TRUE(place(u"南北路"));
     EXPECT_EQ(state()->label_counts[1], 1) << "both names at the crossing: the second is refused";
+}
+
+}  // namespace
+
+namespace {
+
+// A name whose box would leave the screen moves along its road to the
+// nearest place where it fits inside; a road with no such place, or a point
+// label at the edge, gets none.
+TEST_F(RoadLabels, NamesStayOnTheScreen) {
+    nav->display.fields = 0x01;  // names only: the single segment's midpoint, 180 pixels west of the centre
+    gvm_label_lists* lists = gvm_md_label_lists(state());
+    struct Case {
+        int shift;  // pixels the view moves east
+        bool placed;
+        bool moved;
+    };
+    const Case cases[] = {{0, true, false}, {220, true, true}, {600, false, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE("shift " + std::to_string(k.shift));
+        view = record(5000, 0, 0, 0, 400, 240, centre.x + k.shift * view.units_x, centre.y);
+        gvm_md_clear_labels(ctx.get());
+        ASSERT_TRUE(place(u"国道路"));
+        EXPECT_EQ(lists->counts.moved, k.moved ? 1 : 0);
+        EXPECT_EQ(lists->counts.off_screen, k.placed ? 0 : 1);
+        if (!k.placed) {
+            EXPECT_EQ(state()->label_counts[1], 0);
+            continue;
+        }
+        const gvm_label_record* n = only(GVM_LABELS_ROAD);
+        ASSERT_NE(n, nullptr);
+        EXPECT_TRUE(gvm_geo_rect_inside_rect(n->box, gvm_rect{0, 0, 799, 479}));
+        if (k.moved) {
+            EXPECT_LE(n->box.left, 1) << "moved just far enough";
+        }
+        // The anchor is the map point under the label's new place, on the road.
+        int32_t sx = 0, sy = 0;
+        gvm_md_project_point(&view, n->anchor_x, n->anchor_y, &sx, &sy);
+        EXPECT_NEAR(sx, (n->box.left + n->box.right) / 2, 1);
+        EXPECT_NEAR(sy, 240 + 150, 1);
+    }
+}
+
+TEST_F(Labels, PointLabelsAtTheEdgeAreNotPlaced) {
+    gvm_md_carry_labels(ctx.get(), k_x, k_y, 1, &view, 1);
+    EXPECT_EQ(add(u"甲", 1601, 2, 240), nullptr);
+    EXPECT_EQ(add(u"乙", 1601, 400, 478), nullptr);
+    EXPECT_EQ(gvm_md_label_lists(state())->counts.off_screen, 2);
+    ASSERT_NE(add(u"丙", 1601, 400, 240), nullptr);
+    // Carried to where its box would be cut, a label is dropped.
+    gvm_label_record* q = gvm_md_label_at(state(), 0);
+    q->anchor_x = k_x;
+    q->anchor_y = k_y;
+    const gvm_view_record panned = record(5000, 0, 0, 0, 400, 240, k_x + 398 * view.units_x, k_y);
+    gvm_md_carry_labels(ctx.get(), k_x, k_y, 1, &panned, 1);
+    EXPECT_EQ(gvm_md_label_total(state()), 0);
 }
 
 }  // namespace

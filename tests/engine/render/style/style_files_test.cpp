@@ -175,9 +175,10 @@ INSTANTIATE_TEST_SUITE_P(Files, StyleFileCases,
 TEST_F(StyleFiles, PaletteCountsReadWholePairs) {
     struct row {
         int32_t count;
-        int32_t colours;  // day and night colours read each
+        int32_t colours;  // day and night colours read each; -1: the file is refused
     };
-    const row rows[] = {{7, 3}, {6, 3}, {1, 0}, {0, 0}, {-1, 0}, {512, 256}, {600, 256}};
+    // Fewer than one whole pair would draw an all-black map: refused.
+    const row rows[] = {{7, 3}, {6, 3}, {2, 1}, {1, -1}, {0, -1}, {-1, -1}, {512, 256}, {600, 256}};
     for (uint32_t i = 0; i < 256; ++i) {
         styles_.day[i] = 0x100 + i;
         styles_.night[i] = 0x200 + i;
@@ -186,11 +187,86 @@ TEST_F(StyleFiles, PaletteCountsReadWholePairs) {
     for (const row& r : rows) {
         styles_.palette_count = r.count;
         write("sym.dll", stylebuild_symbol_bytes(styles_));
+        if (r.colours < 0) {
+            EXPECT_EQ(load(), -1) << r.count;
+            EXPECT_TRUE(builtins_in_force()) << r.count;
+            continue;
+        }
         ASSERT_EQ(load(), 0) << r.count;
         for (int32_t i = 0; i < 256; ++i) {
             ASSERT_EQ(tables().day_palette[i], i < r.colours ? 0x100u + i : 0u) << r.count << " day " << i;
             ASSERT_EQ(tables().night_palette[i], i < r.colours ? 0x200u + i : 0u) << r.count << " night " << i;
         }
+    }
+}
+
+// Each damage of one file: the reader's code, the load refused whole (the
+// built-ins in force) and a line on stderr naming the file and the reason.
+struct damaged_case {
+    const char* name;
+    bool render;         // the damage is done to the render file, else the symbol file
+    const char* damage;  // stylebuild_parse_damage text
+    int code;            // of gvm_md_read_symbol_file / gvm_md_read_render_file
+    const char* reason;  // in the stderr line
+};
+
+class StyleDamagedFiles : public StyleFiles, public ::testing::WithParamInterface<damaged_case> {};
+
+TEST_P(StyleDamagedFiles, AreRefusedWithTheirReason) {
+    const damaged_case& c = GetParam();
+    std::vector<uint8_t> files[2] = {stylebuild_symbol_bytes(styles_), stylebuild_render_bytes(styles_)};
+    stylebuild_damage d = stylebuild_damage::none;
+    int entry = 0;
+    ASSERT_TRUE(stylebuild_parse_damage(c.damage, &d, &entry)) << c.damage;
+    stylebuild_damage_bytes(&files[c.render ? 1 : 0], d, entry);
+    write("sym.dll", files[0]);
+    write("ren.dll", files[1]);
+    EXPECT_EQ(c.render ? gvm_md_read_render_file("ren.dll") : gvm_md_read_symbol_file("sym.dll"), c.code);
+    tables().day_palette[0] = 1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(load(), -1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(builtins_in_force());
+    const std::string file = c.render ? "ren.dll" : "sym.dll";
+    EXPECT_NE(said.find("the style file " + file + " "), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_NE(said.find("(" + std::to_string(c.code) + ")"), std::string::npos) << said;
+    EXPECT_EQ(std::string(gvm_md_style_file_problem(c.code)).find(c.reason) != std::string::npos, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StyleDamagedFiles,
+    ::testing::Values(
+        damaged_case{"palette_count_negative", false, "negative-count-0", -5, "negative count or runs past"},
+        damaged_case{"palette_count_past_the_file", false, "huge-count-0", -5, "negative count or runs past"},
+        damaged_case{"palettes_absent", false, "absent-0", -6, "must carry"},
+        damaged_case{"palettes_cut", false, "cut-0", -5, "runs past the end"},
+        damaged_case{"line_symbols_absent", false, "absent-2", -6, "must carry"},
+        damaged_case{"line_count_negative", false, "negative-count-2", -5, "negative count"},
+        damaged_case{"line_count_past_the_file", false, "huge-count-2", -5, "runs past the end"},
+        damaged_case{"area_count_negative", false, "negative-count-3", -5, "negative count"},
+        damaged_case{"point_count_past_the_file", false, "huge-count-4", -5, "runs past the end"},
+        damaged_case{"point_symbols_cut", false, "cut-4", -5, "runs past the end"},
+        damaged_case{"older_version", false, "old-version", -3, "not of the current version"},
+        damaged_case{"header_under_48_bytes", false, "short-header", -3, "not of the current version"},
+        damaged_case{"render_records_absent", true, "absent-1", -6, "must carry"},
+        damaged_case{"render_count_negative", true, "negative-count-1", -5, "negative count"},
+        damaged_case{"render_count_past_the_file", true, "huge-count-1", -5, "runs past the end"},
+        damaged_case{"area_class_count_past_the_file", true, "huge-count-2", -5, "runs past the end"},
+        damaged_case{"point_class_count_negative", true, "negative-count-3", -5, "negative count"},
+        damaged_case{"render_directory_cut", true, "short-directory", -4, "directory cannot be read"}),
+    [](const ::testing::TestParamInfo<damaged_case>& i) { return std::string(i.param.name); });
+
+TEST_F(StyleFiles, OptionalTablesMayBeAbsent) {
+    // Area and point symbols and the class entries may be left out.
+    for (const auto& [render, entry] :
+         {std::pair{false, 3}, std::pair{false, 4}, std::pair{true, 2}, std::pair{true, 3}}) {
+        std::vector<uint8_t> files[2] = {stylebuild_symbol_bytes(styles_), stylebuild_render_bytes(styles_)};
+        stylebuild_damage_bytes(&files[render ? 1 : 0], stylebuild_damage::absent_table, entry);
+        write("sym.dll", files[0]);
+        write("ren.dll", files[1]);
+        EXPECT_EQ(load(), 0) << render << " " << entry;
+        EXPECT_EQ(tables().day_palette[200], k_marker);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -95,11 +96,56 @@ TEST_F(Dictionary, OpenResults) {
     std::vector<uint8_t> good = image_of(random_districts(5, 2));
     open(dictbuild_damaged(good, dictbuild_damage::file_tag), GVM_DICT_BAD_TAG);
     EXPECT_EQ(gvm_hmi_select_dictionary_entry(440300), nullptr);
-    open(dictbuild_damaged(good, dictbuild_damage::entry_count), GVM_DICT_NO_MEMORY);
+    open(dictbuild_damaged(good, dictbuild_damage::entry_count), GVM_DICT_DAMAGED);
     EXPECT_EQ(gvm_hmi_select_dictionary_entry(440300), nullptr);
     std::vector<uint8_t> header_only(good.begin(), good.begin() + 20);
     EXPECT_EQ(gvm_hmi_open_input_dictionary_image(header_only.data(), header_only.size()), GVM_DICT_BAD_TAG);
     EXPECT_EQ(gvm_hmi_open_input_dictionary("\\no such folder\\tatotblx.pak"), GVM_DICT_MISSING);
+}
+
+// A file cut short, or one whose header or entries promise what it does not
+// hold, is refused at open: nothing is listed, no entry selects.
+TEST_F(Dictionary, CutOrDamagedFilesAreRefusedAtOpen) {
+    std::vector<dictbuild_district> districts = random_districts(5, 5);
+    dictbuild_strokes strokes;
+    strokes.groups = {{"h", {u'一'}}, {"hh", {u'二'}}};
+    strokes.notice = "test";
+    const std::vector<uint8_t> good = image_of(districts, &strokes);
+    ASSERT_NE(gvm_get_u32(good.data() + GVM_DICT_STROKE_SIZE_AT), 0u);
+    uint32_t last_block = 0;
+    for (size_t i = 0; i < districts.size(); ++i)
+        last_block = std::max(last_block, gvm_get_u32(good.data() + GVM_DICT_HEADER_SIZE + i * GVM_DICT_ENTRY_SIZE +
+                                                      GVM_DICT_ENTRY_BLOCK_AT));
+    ASSERT_LT(last_block + 64, good.size());
+    struct row {
+        const char* what;
+        std::vector<uint8_t> image;
+    };
+    auto cut = [&](size_t n) {
+        return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(std::min(n, good.size())));
+    };
+    const row rows[] = {
+        {"cut at 512 bytes", cut(512)},
+        {"cut at half", cut(good.size() / 2)},
+        {"cut inside the last block's header", cut(last_block + 16)},
+        {"cut inside the last block's index", cut(last_block + GVM_DICT_BLOCK_HEADER_SIZE + 6)},
+        {"a stroke section past the file",
+         [&] {
+             std::vector<uint8_t> f = good;
+             gvm_put_u32(f.data() + GVM_DICT_STROKE_SIZE_AT, static_cast<uint32_t>(f.size()));
+             return f;
+         }()},
+        {"an entry count past the file", dictbuild_damaged(good, dictbuild_damage::entry_count)},
+        {"a block offset past the file", dictbuild_damaged(good, dictbuild_damage::block_offset)},
+    };
+    for (const row& r : rows) {
+        open(r.image, GVM_DICT_DAMAGED);
+        EXPECT_EQ(gvm_hmi_select_dictionary_entry(districts[0].code), nullptr) << r.what;
+        EXPECT_EQ(gvm_hmi_select_dictionary_entry(districts[4].code), nullptr) << r.what;
+    }
+    EXPECT_NE(std::string(gvm_hmi_dictionary_problem(GVM_DICT_DAMAGED)).find("cut short"), std::string::npos);
+    open(good);
+    EXPECT_NE(gvm_hmi_select_dictionary_entry(districts[4].code), nullptr);
 }
 
 TEST_F(Dictionary, OpensFromTheProgramFolder) {
@@ -126,7 +172,7 @@ TEST_F(Dictionary, OpensFromTheProgramFolder) {
 
 TEST_F(Dictionary, CorruptBlockTagClosesTheDictionaryForTheRun) {
     std::vector<dictbuild_district> districts = random_districts(8, 3);
-    for (dictbuild_damage closing : {dictbuild_damage::block_tag, dictbuild_damage::block_offset}) {
+    for (dictbuild_damage closing : {dictbuild_damage::block_tag}) {
         open(dictbuild_damaged(image_of(districts), closing));
         ASSERT_NE(gvm_hmi_select_dictionary_entry(districts[1].code), nullptr) << "a sound block first";
         EXPECT_EQ(gvm_hmi_select_dictionary_entry(districts[0].code), nullptr);

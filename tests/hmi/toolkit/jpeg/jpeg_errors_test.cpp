@@ -27,6 +27,36 @@ std::vector<uint8_t> cut_at(uint8_t code, size_t extra = 0) {
 // A change to the first segment `code`, `field` bytes after its marker.
 std::vector<uint8_t> set(uint8_t code, size_t field, uint8_t value) { return patched(base(), code, field, value); }
 
+// The frame's marker changed (to another frame kind, or to a segment that
+// is skipped, leaving no frame).
+std::vector<uint8_t> frame_marker(uint8_t code) {
+    std::vector<uint8_t> f = base();
+    f[find_marker(f, 0xC0) + 1] = code;
+    return f;
+}
+
+// The first segment `code` with the length field `length`.
+std::vector<uint8_t> length_of(uint8_t code, uint16_t length) {
+    std::vector<uint8_t> f = base();
+    const size_t at = find_marker(f, code);
+    f[at + 2] = static_cast<uint8_t>(length >> 8);
+    f[at + 3] = static_cast<uint8_t>(length);
+    return f;
+}
+
+// Every segment `code` before the scan left out.
+std::vector<uint8_t> without_segments(uint8_t code) {
+    std::vector<uint8_t> f = base();
+    for (size_t at = 20; at + 3 < f.size() && !(f[at] == 0xFF && f[at + 1] == 0xDA);) {
+        const size_t length = size_t{f[at + 2]} << 8 | f[at + 3];
+        if (f[at] == 0xFF && f[at + 1] == code)
+            f.erase(f.begin() + static_cast<long>(at), f.begin() + static_cast<long>(at + 2 + length));
+        else
+            at += 2 + length;
+    }
+    return f;
+}
+
 struct refused {
     const char* name;
     std::vector<uint8_t> file;
@@ -45,7 +75,40 @@ TEST(JpegErrors, RefusedFilesGiveTheirText) {
                                         o.greyscale = true;
                                     })),
          text::k_no_sof0},
-        {"arithmetic coding", encode(100, 75, with([](auto& o) { o.arithmetic = true; })), text::k_no_sof0},
+        {"arithmetic coding", encode(100, 75, with([](auto& o) { o.arithmetic = true; })), text::k_arithmetic},
+        {"lossless frame", frame_marker(0xC3), text::k_lossless},
+        {"extended sequential frame", frame_marker(0xC1), text::k_extended},
+        {"no frame header", frame_marker(0xE2), text::k_no_frame},
+        {"SOS names an undefined DC table", set(0xDA, 8, 0x21), text::k_undefined_table},
+        {"SOS names an undefined AC table", set(0xDA, 10, 0x12), text::k_undefined_table},
+        {"SOF0 names an undefined quantization table", set(0xC0, 15, 3), text::k_undefined_table},
+        {"no DHT at all", without_segments(0xC4), text::k_undefined_table},
+        {"no scan data", cut_at(0xDA, 14), text::k_no_scan_data},
+        {"end of image right after SOS",
+         [] {
+             auto f = cut_at(0xDA, 14);
+             f.insert(f.end(), {0xFF, 0xD9});
+             return f;
+         }(),
+         text::k_no_scan_data},
+        {"DQT length 0", length_of(0xDB, 0), text::k_short_segment},
+        {"DHT length 1", length_of(0xC4, 1), text::k_short_segment},
+        {"SOF0 length 2", length_of(0xC0, 2), text::k_short_segment},
+        {"SOS length 2", length_of(0xDA, 2), text::k_short_segment},
+        {"APP1 length 0",
+         [] {
+             auto f = base();
+             f.insert(f.begin() + 20, {0xFF, 0xE1, 0x00, 0x00});
+             return f;
+         }(),
+         text::k_short_segment},
+        {"APP1 length 1",
+         [] {
+             auto f = base();
+             f.insert(f.begin() + 20, {0xFF, 0xE1, 0x00, 0x01});
+             return f;
+         }(),
+         text::k_short_segment},
         {"greyscale", encode(100, 75, with([](auto& o) { o.greyscale = true; })), text::k_truecolour},
         {"APP1 before APP0", encode(100, 75, with([](auto& o) { o.exif_first = true; })), text::k_invalid},
         {"16-bit DQT", encode(100, 75, with([](auto& o) { o.wide_tables = true; })), text::k_dqt_16bit},

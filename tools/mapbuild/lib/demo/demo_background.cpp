@@ -73,12 +73,13 @@ bool open_at(double x, double y) {
 }
 
 void blocks(std::vector<feature>& out) {
-    // Level 3 (and the perspective view's middle detail): downtown blocks
+    // Levels 3 and 4 (the flat views from 1:50001 and the perspective
+    // view's middle and far detail, 1:2701 to 1:48000): downtown blocks
     // merged four by four.
     for (double x = -2.7; x < 2.7; x += 0.48)
         for (double y = -2.7; y < 2.7; y += 0.44)
             if (!open_at(x + 0.23, y + 0.21)) {
-                feature f = rect(2, 3, x, y, x + 0.46, y + 0.42);
+                feature f = rect(2, 4, x, y, x + 0.46, y + 0.42);
                 f.bottom_level = 3;
                 out.push_back(std::move(f));
             }
@@ -153,7 +154,8 @@ void names(std::vector<feature>& out) {
             if (std::abs(x) < 2.7 && std::abs(y) < 2.7) continue;
             std::u16string t = k_places[n % 16];
             t += u"片区";
-            out.push_back(name(73, k_quarter_bands, 2, x + 0.4, y + 0.4, std::move(t)));
+            // Up to level 4: the perspective view's far detail names the quarters.
+            out.push_back(name(73, k_quarter_bands, 4, x + 0.4, y + 0.4, std::move(t)));
         }
     const char16_t* const districts[] = {u"中心区", u"北岸区", u"金沙区", u"东湖区"};
     const double at[4][2] = {{0.6, 0.6}, {-3.5, 5.8}, {3.5, -3.9}, {4.5, 2.5}};

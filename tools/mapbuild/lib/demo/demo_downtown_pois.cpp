@@ -71,6 +71,22 @@ std::vector<mapbuild_poi> mapbuild_demo_downtown_pois(const std::vector<mapbuild
             walked += len;
         }
     }
+    // A few gas stations (the category a new navigator's map shows) near
+    // the centre, beside the downtown streets.
+    const double k_stations[][2] = {{0.45, 0.12}, {-0.5, -0.15}, {0.2, -0.35}, {-0.25, 0.42}};
+    for (const auto& [x, y] : k_stations) {
+        const mapbuild_xy at = mapbuild_city_km(x, y);
+        const mapbuild_category* d = mapbuild_demo_district_at(districts, at);
+        if (!d) continue;
+        mapbuild_poi p;
+        p.kind = 1210;
+        p.at = at;
+        p.district = d->code;
+        p.name = std::u16string(k_names[n % 8]) + u"加气站";
+        p.address = d->name + number(100 + n) + u"号";
+        pois.push_back(std::move(p));
+        ++n;
+    }
     return pois;
 }
 

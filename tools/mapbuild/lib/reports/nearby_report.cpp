@@ -99,7 +99,15 @@ int32_t mapbuild_crossings_report(const std::string& folder, int32_t x, int32_t 
     }
     if (hits > 0) {
         const int32_t n = gvm_srch_crossing_roads(0, nullptr, 0);
-        out << "crossings of road 0: " << n << "\n";
+        out << "crossings of road 0: " << n;
+        if (n < 0)
+            out << " ("
+                << (n == GVM_SRCH_CROSS_NO_INDEX    ? "no index open"
+                    : n == GVM_SRCH_CROSS_BAD_HIT   ? "no such road hit"
+                    : n == GVM_SRCH_CROSS_NOT_ROADS ? "the open index is not the road index"
+                                                    : "the road's crossings cannot be read")
+                << ")";
+        out << "\n";
         for (int32_t i = 0; i < n; ++i) {
             gvm_srch_result r{};
             if (gvm_srch_crossing_result(i, &r) != 0) continue;

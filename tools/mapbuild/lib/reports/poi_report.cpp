@@ -106,7 +106,7 @@ int32_t mapbuild_poi_report(const std::string& folder, int32_t x, int32_t y, std
     const int32_t r = gvm_srch_open_poi_index(&query);
     out << "POI index " << name << " of district " << district << ": ";
     if (r != 0) {
-        out << "not opened (" << r << ")\n";
+        out << "not opened (" << r << ": " << mapbuild_code_words(r) << ")\n";
         return r;
     }
     out << "open\n";

@@ -19,6 +19,38 @@ inline std::string mapbuild_utf8(const char16_t* text, size_t units = 64) {
     return out.data();
 }
 
+// A map database code in words, for the reports' "... (CODE: words)".
+inline const char* mapbuild_code_words(int32_t code) {
+    switch (code) {
+        case GVM_MDB_OK:
+            return "done";
+        case GVM_MDB_NOT_FOUND:
+            return "not found";
+        case GVM_MDB_NO_MAP_FILE:
+            return "no map file";
+        case GVM_MDB_READ_FAILED:
+            return "cannot be read";
+        case GVM_MDB_ABSENT:
+            return "no such file";
+        case GVM_MDB_BAD_VERSION:
+            return "of another version";
+        case GVM_MDB_NO_MEMORY:
+            return "not enough memory";
+        case GVM_MDB_INFLATE_FAILED:
+            return "cannot be unpacked";
+        case GVM_MDB_BAD_ARGUMENT:
+            return "bad argument";
+        case GVM_MDB_INDEX_BAD:
+            return "damaged, or an index already open";
+        case GVM_MDB_LOCK_BUSY:
+            return "busy";
+        case GVM_MDB_NOT_IN_PATCH:
+            return "outside the patch tables";
+        default:
+            return "failed";
+    }
+}
+
 class mapbuild_open_set {
   public:
     explicit mapbuild_open_set(const std::string& folder)
@@ -45,7 +77,8 @@ class mapbuild_open_set {
 inline int32_t mapbuild_report_district(const mapbuild_open_set& set, const std::string& folder, int32_t x, int32_t y,
                                         std::ostream& out, int32_t* district) {
     if (set.result() != 0) {
-        out << "cannot open the data set in " << folder << " (" << set.result() << ")\n";
+        out << "cannot open the data set in " << folder << " (" << set.result() << ": "
+            << mapbuild_code_words(set.result()) << ")\n";
         return set.result();
     }
     *district = -1;

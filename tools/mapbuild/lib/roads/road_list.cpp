@@ -206,7 +206,24 @@ struct reader {
         const tb_line& l = one[0];
         if (l.words[0] == "node") return read_node(l);
         if (l.words[0] == "link") return read_link(l);
-        return fail("unknown record '" + std::string(l.words[0].substr(0, 40)) + "' (node or link)");
+        return fail("unknown record " + tb_quote(l.words[0]) + " (node or link)");
+    }
+
+    // A stated length far from the distance between the link's nodes (a
+    // typo in a position or a length) would route through a road of the
+    // wrong length: below half of it, or over ten times it plus 100 m,
+    // refuses the list.
+    bool plausible_length(const link_rec& l) {
+        const double apart =
+            mapbuild_roads::segment_metres(nodes[static_cast<size_t>(l.from)].at, nodes[static_cast<size_t>(l.to)].at);
+        if (l.length_m >= apart / 2 && l.length_m <= 10 * apart + 100) return true;
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "link %lld states %.1f m, but its nodes %lld and %lld lie %.1f m apart (a length from half "
+                      "that to ten times that plus 100 m is taken)",
+                      static_cast<long long>(l.id), l.length_m, static_cast<long long>(l.from_id),
+                      static_cast<long long>(l.to_id), apart);
+        return fail(text);
     }
 
     // Every link's nodes, looked up once all nodes are read.
@@ -219,6 +236,7 @@ struct reader {
             if (f->second == t->second) return fail("link " + std::to_string(l.id) + " leads from a node to itself");
             l.from = f->second;
             l.to = t->second;
+            if (!plausible_length(l)) return false;
             for (const int32_t n : {l.from, l.to})
                 if (static_cast<size_t>(++nodes[static_cast<size_t>(n)].links) > k_max_links_at_node)
                     return fail("more than " + std::to_string(k_max_links_at_node) + " links at node " +

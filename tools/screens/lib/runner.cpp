@@ -1,0 +1,685 @@
+#include "tools/screens/lib/runner.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/base/records/app_records.h"
+#include "engine/base/text/text_encoding.h"
+#include "engine/render/view/view_convert.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/screens/screen_trace.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/toolkit_hooks.h"
+#include "hmi/toolkit/widgets/buttons.h"
+#include "platform/platform.h"
+#include "platform/script.h"
+#include "shell/params/config_file.h"
+#include "shell/start/shell_state.h"
+#include "tools/configbuild/lib/config_builder.h"
+
+namespace fs = std::filesystem;
+using gvm_plat::script_event;
+using gvm_plat::script_op;
+
+namespace screens {
+namespace {
+
+// Virtual time between one step's end and the next step's input, so that
+// a replay from the script meets the program in the same state.
+constexpr uint64_t k_step_gap_ms = 100;
+// A drag moves the pen every this many milliseconds.
+constexpr uint64_t k_drag_slice_ms = 20;
+// The parameter folder and the files the program writes into the kit's
+// root: never taken over from the kit, so every run starts afresh.
+constexpr const char* k_fresh[] = {"NaviParamsDH", "registry.txt"};
+
+struct file_state {
+    uint64_t size = 0;
+    uint64_t hash = 0;
+};
+using snapshot = std::map<std::string, file_state>;
+
+uint64_t fnv1a(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    uint64_t h = 1469598103934665603ull;
+    char buf[65536];
+    while (f) {
+        f.read(buf, sizeof buf);
+        for (std::streamsize i = 0; i < f.gcount(); ++i) h = (h ^ static_cast<uint8_t>(buf[i])) * 1099511628211ull;
+    }
+    return h;
+}
+
+// The program's own files in the kit copy: everything but the links to the
+// kit.
+snapshot take_snapshot(const std::string& root) {
+    snapshot s;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
+        const std::string p = it->path().string();
+        s[fs::relative(it->path(), root, ec).string()] = {static_cast<uint64_t>(it->file_size(ec)), fnv1a(p)};
+    }
+    return s;
+}
+
+std::vector<file_written> changes(const snapshot& before, const snapshot& after) {
+    std::vector<file_written> out;
+    for (const auto& [name, st] : after) {
+        auto it = before.find(name);
+        if (it == before.end() || it->second.size != st.size || it->second.hash != st.hash)
+            out.push_back({name, st.size});
+    }
+    return out;
+}
+
+bool is_fresh_name(const std::string& name) {
+    return std::any_of(std::begin(k_fresh), std::end(k_fresh),
+                       [&](const char* f) { return strcasecmp(f, name.c_str()) == 0; });
+}
+
+// The kit copy: real folders, links to the kit's files, and no parameter
+// folder (the program writes into the copy only).
+bool mirror_kit(const fs::path& kit, const fs::path& copy, std::string* error) {
+    std::error_code ec;
+    fs::remove_all(copy, ec);
+    fs::create_directories(copy, ec);
+    if (ec) {
+        *error = copy.string() + ": " + ec.message();
+        return false;
+    }
+    for (auto it = fs::recursive_directory_iterator(kit, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path rel = fs::relative(it->path(), kit, ec);
+        if (it.depth() == 0 && is_fresh_name(it->path().filename().string())) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_directory(ec))
+            fs::create_directories(copy / rel, ec);
+        else
+            fs::create_symlink(fs::absolute(it->path()), copy / rel, ec);
+        if (ec) break;
+    }
+    if (ec) {
+        *error = kit.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+std::string utf16_to_utf8(const char16_t* s, size_t n) {
+    std::u16string w(s, std::find(s, s + n, u'\0'));
+    std::string out(w.size() * 3 + 1, '\0');
+    gvm_sys_utf16_to_utf8(w.c_str(), out.size(), out.data());
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+std::vector<uint8_t> utf16le(const std::string& s) {
+    std::vector<uint8_t> out;
+    auto put = [&](uint32_t u) {
+        out.push_back(static_cast<uint8_t>(u));
+        out.push_back(static_cast<uint8_t>(u >> 8));
+    };
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<uint8_t>(s[i]);
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        uint32_t u = extra <= 0 ? c : extra == 1 ? (c & 0x1Fu) : extra == 2 ? (c & 0x0Fu) : (c & 0x07u);
+        bool ok = extra >= 0 && i + static_cast<size_t>(extra) < s.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto cc = static_cast<uint8_t>(s[i + static_cast<size_t>(k)]);
+            ok = (cc & 0xC0) == 0x80;
+            u = (u << 6) | (cc & 0x3Fu);
+        }
+        if (!ok || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+            put(0xFFFD);
+            ++i;
+            continue;
+        }
+        i += static_cast<size_t>(extra) + 1;
+        if (u >= 0x10000) {
+            u -= 0x10000;
+            put(0xD800 + (u >> 10));
+            put(0xDC00 + (u & 0x3FF));
+        } else {
+            put(u);
+        }
+    }
+    return out;
+}
+
+int resolution_id(int w, int h) {
+    for (const gvm_config_resolution& r : GVM_CONFIG_RESOLUTIONS)
+        if ((r.width == w && r.height == h) || (r.width == h && r.height == w)) return r.id;
+    return -1;
+}
+
+std::string size_name(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+// One size's run of the file: the steps of each start of the program (the
+// file split at its restarts), fed to the headless display one at a time.
+class session {
+  public:
+    session(const steps_file& f, const run_options& o, size_run* r) : f_(f), o_(o), r_(r) {}
+
+    bool run(std::string* error) {
+        const std::string name = size_name(o_.width, o_.height);
+        copy_ = o_.out + "/" + name + ".kit";
+        frames_ = o_.out + "/" + name;
+        r_->kit_copy = copy_;
+        std::error_code ec;
+        fs::create_directories(frames_, ec);
+        if (ec || !mirror_kit(o_.kit, copy_, error)) {
+            if (error->empty()) *error = frames_ + ": " + ec.message();
+            return false;
+        }
+        char tmpl[] = "/tmp/gvm-screens-XXXXXX";
+        if (!mkdtemp(tmpl)) {
+            *error = "no runtime folder";
+            return false;
+        }
+        runtime_ = tmpl;
+        size_t at = 0;
+        int start = 1;
+        r_->ok = true;
+        while (r_->ok) {
+            size_t end = at;
+            while (end < f_.steps.size() && f_.steps[end].word != step_word::restart) ++end;
+            if (!start_program(at, end, start)) break;
+            if (end >= f_.steps.size()) break;
+            at = end + 1;  // past the restart
+            ++start;
+        }
+        fs::remove_all(runtime_, ec);
+        return true;
+    }
+
+  private:
+    // ---- one start of the program -----------------------------------------
+    bool start_program(size_t first, size_t end, int start) {
+        next_ = first;
+        end_ = end;
+        started_ = false;
+        in_step_ = false;
+        quitting_ = false;
+        script_.clear();
+        script_start_ = start;
+        // Set-up steps at the run's head go in before the start.
+        while (next_ < end_ && is_setup_word(f_.steps[next_].word)) {
+            comment(f_.steps[next_], "set up in the kit copy before the start");
+            if (!set_up(f_.steps[next_])) return false;
+            ++next_;
+        }
+        plat_config cfg;
+        cfg.backend = "headless";
+        cfg.width = o_.width;
+        cfg.height = o_.height;
+        cfg.data_dir = copy_;
+        cfg.program_dir = o_.program_dir.empty() ? own_folder() : o_.program_dir;
+        cfg.runtime_dir = runtime_;
+        cfg.frame_dir = frames_;
+        cfg.start_time = o_.start_time;
+        gvm_hmi_config() = gvm_config{};
+        gvm_plat::set_script_driver(
+            {[this](uint64_t now, bool idle, std::vector<script_event>* more) { feed(now, idle, more); },
+             [this](const char* caption, const char* text) {
+                 cur_.messages.push_back(std::string("[") + caption + "] " + text);
+             }});
+        gvm_screen_trace trace{this, on_switched, on_opened, on_saved};
+        gvm_hmi_screen_trace = &trace;
+        caller_ = -1;
+        param_ = k_no_param;
+        cur_ = {};
+        cur_.step = "start";
+        before_ = take_snapshot(copy_);
+        int rc = -1;
+        if (plat_init(&cfg) == 0) {
+            rc = gvm_hmi_dll_main(nullptr);
+            plat_shutdown();
+        } else {
+            fail_at(nullptr, "the headless display did not start");
+        }
+        gvm_hmi_screen_trace = nullptr;
+        gvm_plat::set_script_driver({});
+        // What the shutdown did: saves, files.
+        if (r_->ok) {
+            const bool restart = end_ < f_.steps.size();
+            cur_.line = restart ? f_.steps[end_].line : 0;
+            cur_.step = restart ? "restart" : "end";
+            cur_.files = changes(before_, take_snapshot(copy_));
+            cur_.screen = gvm_hmi_get_current_screen();
+            cur_.caller = caller_;
+            cur_.param = param_;
+            r_->steps.push_back(cur_);
+            if (next_ < end_) fail_at(&f_.steps[next_], "the program ended (code " + std::to_string(rc) + ")");
+        }
+        if (o_.write_script) write_script();
+        return r_->ok;
+    }
+
+    // ---- the trace ---------------------------------------------------------
+    static void on_switched(void* user, int32_t from, int32_t to) {
+        auto* s = static_cast<session*>(user);
+        s->caller_ = from;
+        s->switched_ = true;
+        auto it = s->opened_.find(to);
+        s->param_ = it == s->opened_.end() ? k_no_param : it->second;
+        s->opened_.erase(to);
+    }
+    static void on_opened(void* user, int32_t id, int32_t, int32_t param) {
+        auto* s = static_cast<session*>(user);
+        if (id == gvm_hmi_get_current_screen())
+            s->param_ = param;
+        else
+            s->opened_[id] = param;
+    }
+    static void on_saved(void* user, uint32_t mask) { static_cast<session*>(user)->cur_.saves.push_back(mask); }
+
+    // ---- set-up before a start -------------------------------------------------
+    bool set_up(const step& s) {
+        switch (s.word) {
+            case step_word::config: {
+                if (!config_) {
+                    const int id = resolution_id(o_.width, o_.height);
+                    config_ = std::make_unique<configbuild_description>(configbuild_default(id < 0 ? 5 : id));
+                }
+                if (!configbuild_set(config_.get(), static_cast<int>(s.n[0]), s.text))
+                    return fail_at(&s, "the value does not fit the field");
+                const int w = std::max(o_.width, o_.height), h = std::min(o_.width, o_.height);
+                char folder[32];
+                std::snprintf(folder, sizeof folder, GVM_CONFIG_RES_FOLDER_FORMAT, w, h);
+                const std::string dir = copy_ + "/" + folder;
+                std::error_code ec;
+                fs::create_directories(dir, ec);
+                const std::string file = dir + "/" + GVM_CONFIG_RES_FILE_NAME;
+                fs::remove(file, ec);  // the link to the kit's file
+                std::string why;
+                if (!configbuild_write(*config_, file, &why)) return fail_at(&s, why);
+                return true;
+            }
+            case step_word::gps:
+                return fail_at(&s, "gps logs are not run yet");
+            case step_word::preset:
+                return fail_at(&s, "presets are not written yet");
+            default:
+                return true;
+        }
+    }
+
+    // ---- feeding the display ---------------------------------------------------
+    void feed(uint64_t now, bool idle, std::vector<script_event>* more) {
+        if (quitting_) return;
+        if (!idle) {
+            if (in_step_ && now - step_started_ > o_.step_budget_ms) {
+                fail_at(&f_.steps[step_index_], "still busy after " + std::to_string(o_.step_budget_ms) +
+                                                    " ms of virtual time (screen " +
+                                                    std::to_string(gvm_hmi_get_current_screen()) + ")");
+                quit(now, more);
+            }
+            return;
+        }
+        if (!started_ || in_step_) finish(now);
+        started_ = true;
+        in_step_ = false;
+        while (next_ < end_) {
+            const step& s = f_.steps[next_];
+            step_index_ = next_++;
+            cur_ = {};
+            cur_.line = s.line;
+            cur_.step = step_text(s);
+            const uint64_t t = now + k_step_gap_ms;
+            if (!begin(s, now, t, more)) {
+                quit(now, more);
+                return;
+            }
+            if (more->empty()) {
+                finish(now);  // done at once (expect-screen)
+                continue;
+            }
+            in_step_ = true;
+            step_started_ = now;
+            return;
+        }
+        quit(now, more);
+    }
+
+    void finish(uint64_t) {
+        const snapshot after = take_snapshot(copy_);
+        cur_.files = changes(before_, after);
+        before_ = after;
+        cur_.screen = gvm_hmi_get_current_screen();
+        cur_.caller = caller_;
+        cur_.param = param_;
+        // The message screen's text, when the step opened it.
+        if (switched_ && (cur_.screen == GVM_SCREEN_MESSAGE_BOX || cur_.screen == GVM_SCREEN_CONFIRM_BOX)) {
+            const gvm_message_request& m = gvm_hmi_message_request();
+            cur_.messages.push_back(utf16_to_utf8(m.text, std::size(m.text)));
+        }
+        r_->steps.push_back(cur_);
+        cur_ = {};
+        switched_ = false;
+    }
+
+    void quit(uint64_t now, std::vector<script_event>* more) {
+        quitting_ = true;
+        script_event e{};
+        e.time = now + k_step_gap_ms;
+        e.op = script_op::quit;
+        emit(e, more);
+    }
+
+    void emit(const script_event& e, std::vector<script_event>* more) {
+        more->push_back(e);
+        std::string line = std::to_string(e.time) + " ";
+        switch (e.op) {
+            case script_op::down:
+                line += "down " + std::to_string(e.x) + " " + std::to_string(e.y);
+                break;
+            case script_op::move:
+                line += "move " + std::to_string(e.x) + " " + std::to_string(e.y);
+                break;
+            case script_op::up:
+                line += "up " + std::to_string(e.x) + " " + std::to_string(e.y);
+                break;
+            case script_op::keydown:
+                line += "keydown " + std::to_string(e.key);
+                break;
+            case script_op::keyup:
+                line += "keyup " + std::to_string(e.key);
+                break;
+            case script_op::frame:
+                line += "frame " + e.name;
+                break;
+            case script_op::quit:
+                line += "quit";
+                break;
+            default:
+                line = "# " + line + "(the clock runs on)";
+                break;
+        }
+        script_.push_back(line);
+    }
+
+    void comment(const step& s, const std::string& why) {
+        script_.push_back("# line " + std::to_string(s.line) + ": " + step_text(s) + " (" + why + ")");
+    }
+
+    script_event event(uint64_t t, script_op op, int x = 0, int y = 0) {
+        script_event e{};
+        e.time = t;
+        e.op = op;
+        e.x = x;
+        e.y = y;
+        return e;
+    }
+
+    // A mark that lets the clock run to t before the step counts as done.
+    void settle(uint64_t t, std::vector<script_event>* more) { emit(event(t, script_op::mark), more); }
+
+    bool begin(const step& s, uint64_t now, uint64_t t, std::vector<script_event>* more) {
+        switch (s.word) {
+            case step_word::tap:
+            case step_word::press: {
+                int x = 0, y = 0;
+                if (!button_centre(s, static_cast<int>(s.n[0]), &x, &y)) return false;
+                emit(event(t, script_op::down, x, y), more);
+                emit(event(t + (s.word == step_word::press ? static_cast<uint64_t>(s.n[1]) : 0), script_op::up, x, y),
+                     more);
+                return true;
+            }
+            case step_word::pen:
+                emit(event(t, script_op::down, static_cast<int>(s.n[0]), static_cast<int>(s.n[1])), more);
+                emit(event(t, script_op::up, static_cast<int>(s.n[0]), static_cast<int>(s.n[1])), more);
+                return true;
+            case step_word::drag: {
+                const int x0 = static_cast<int>(s.n[0]), y0 = static_cast<int>(s.n[1]);
+                const int x1 = static_cast<int>(s.n[2]), y1 = static_cast<int>(s.n[3]);
+                const auto ms = static_cast<uint64_t>(s.n[4]);
+                emit(event(t, script_op::down, x0, y0), more);
+                const uint64_t slices = std::max<uint64_t>(1, ms / k_drag_slice_ms);
+                for (uint64_t i = 1; i <= slices; ++i) {
+                    const auto f = static_cast<double>(i) / static_cast<double>(slices);
+                    emit(event(t + ms * i / slices, script_op::move, x0 + static_cast<int>((x1 - x0) * f),
+                               y0 + static_cast<int>((y1 - y0) * f)),
+                         more);
+                }
+                emit(event(t + ms, script_op::up, x1, y1), more);
+                return true;
+            }
+            case step_word::tap_map: {
+                int x = 0, y = 0;
+                if (!map_point(s, &x, &y)) return false;
+                emit(event(t, script_op::down, x, y), more);
+                emit(event(t, script_op::up, x, y), more);
+                return true;
+            }
+            case step_word::key: {
+                script_event e = event(t, script_op::keydown);
+                e.key = s.key;
+                emit(e, more);
+                e.op = script_op::keyup;
+                emit(e, more);
+                return true;
+            }
+            case step_word::wait:
+                settle(now + static_cast<uint64_t>(s.n[0]), more);
+                return true;
+            case step_word::frame: {
+                script_event e = event(t, script_op::frame);
+                e.name = s.text;
+                emit(e, more);
+                cur_.frame = frames_ + "/" + s.text + ".png";
+                r_->frames.push_back(cur_.frame);
+                return true;
+            }
+            case step_word::expect_screen:
+                return expect(s);
+            case step_word::open:
+                comment(s, "no script word: the runner opens the screen");
+                if (!open(s)) return false;
+                settle(t, more);
+                return true;
+            case step_word::car:
+                comment(s, "no script word: the runner sets the car");
+                set_car(s);
+                settle(t, more);
+                return true;
+            case step_word::send:
+                comment(s, "no script word: navi --send hands it to the running program");
+                send(s.text);
+                settle(t, more);
+                return true;
+            case step_word::type:
+                return fail_at(&s, "typed text needs the platform's text input, which is not there yet");
+            case step_word::config:
+            case step_word::preset:
+            case step_word::gps:
+                return fail_at(&s,
+                               "config, preset and gps come before a run's first input (at the start or after a "
+                               "restart)");
+            case step_word::restart:
+                break;
+        }
+        return true;
+    }
+
+    bool button_centre(const step& s, int index, int* x, int* y) {
+        const gvm_button& b = *gvm_hmi_button(index);
+        const int32_t screen = gvm_hmi_get_current_screen();
+        const bool absent =
+            b.right < b.left || b.bottom < b.top || (b.left == 0 && b.top == 0 && b.right == 0 && b.bottom == 0);
+        if (b.state == GVM_BUTTON_DISABLED || (!absent && !b.enabled))
+            return fail_at(&s, "button " + std::to_string(index) + " is disabled");
+        if (absent) return fail_at(&s, "button " + std::to_string(index) + " is absent");
+        *x = (b.left + b.right) / 2;
+        *y = (b.top + b.bottom) / 2;
+        if (*x < 0 || *y < 0 || *x >= o_.width || *y >= o_.height)
+            return fail_at(&s, "button " + std::to_string(index) + " lies off the screen (" + std::to_string(b.left) +
+                                   "," + std::to_string(b.top) + "-" + std::to_string(b.right) + "," +
+                                   std::to_string(b.bottom) + ")");
+        (void)screen;
+        return true;
+    }
+
+    bool map_point(const step& s, int* x, int* y) {
+        gvm_md_view_args view{};
+        const auto get = gvm_hmi_toolkit_hooks().get_map_view;
+        if (get) get(&view);
+        if (!get || view.scale <= 0) return fail_at(&s, "the screen shows no map view");
+        int16_t sx = 0, sy = 0;
+        if (gvm_md_world_to_screen(&view, static_cast<int32_t>(s.n[0]), static_cast<int32_t>(s.n[1]), &sx, &sy) != 0 ||
+            sx < view.left || sx > view.right || sy < view.top || sy > view.bottom)
+            return fail_at(&s, "the map point lies outside the view");
+        *x = sx;
+        *y = sy;
+        return true;
+    }
+
+    bool expect(const step& s) {
+        const int32_t screen = gvm_hmi_get_current_screen();
+        std::string want = std::to_string(s.n[0]);
+        bool ok = screen == s.n[0];
+        if (s.n.size() == 3) {
+            ok = ok && (s.n[1] == k_any || s.n[1] == caller_) && (s.n[2] == k_any || s.n[2] == param_);
+            want += " caller " + (s.n[1] == k_any ? std::string("-") : std::to_string(s.n[1])) + " param " +
+                    (s.n[2] == k_any ? std::string("-") : std::to_string(s.n[2]));
+        }
+        if (ok) return true;
+        return fail_at(&s, "expected screen " + want + ", found " + std::to_string(screen) + " caller " +
+                               std::to_string(caller_) + " param " +
+                               (param_ == k_no_param ? std::string("-") : std::to_string(param_)));
+    }
+
+    bool open(const step& s) {
+        const auto id = static_cast<int32_t>(s.n[0]);
+        const gvm_screen* r = gvm_hmi_get_screen_record(id);
+        if (!r) return fail_at(&s, "no screen " + std::to_string(id) + " in the table");
+        gvm_hmi_set_current_screen(id);
+        // The screen tells its caller and parameter itself once it traces.
+        caller_ = static_cast<int32_t>(s.n[1]);
+        param_ = s.n[2];
+        if (r->enter_from) r->enter_from(static_cast<int32_t>(s.n[1]), static_cast<int32_t>(s.n[2]));
+        gvm_hmi_set_full_redraw(1);
+        gvm_hmi_redraw_screen();
+        return true;
+    }
+
+    void set_car(const step& s) {
+        gvm_nav_state* nav = gvm_hmi_get_nav_state();
+        if (!nav) return;
+        nav->car.x = static_cast<int32_t>(s.n[0]);
+        nav->car.y = static_cast<int32_t>(s.n[1]);
+        nav->car.heading = static_cast<uint16_t>(s.n[2]);
+        nav->car.speed = static_cast<uint32_t>(s.n[3] * 1000);
+        // Knots x 3600 from kilometres per hour: km/h / 1.852 * 3600.
+        nav->gps_fix.speed = static_cast<uint32_t>(s.n[3] * 3600 * 1000 / 1852);
+        gvm_hmi_set_full_redraw(1);
+        gvm_hmi_redraw_screen();
+    }
+
+    void send(const std::string& text) {
+        const std::vector<uint8_t> bytes = utf16le(text);
+        plat_copydata cd{1, static_cast<uint32_t>(bytes.size()), bytes.data()};
+        if (plat_window* w = plat_main_window())
+            plat_send_message(w, PLAT_WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&cd));
+    }
+
+    bool fail_at(const step* s, const std::string& why) {
+        if (!r_->ok) return false;
+        r_->ok = false;
+        r_->error = f_.name + ":" + (s ? std::to_string(s->line) : std::string("-")) + ": " + why + " (screen " +
+                    std::to_string(gvm_hmi_get_current_screen()) + ")";
+        return false;
+    }
+
+    void write_script() {
+        const std::string name = size_name(o_.width, o_.height);
+        const std::string path =
+            o_.out + "/" + name + (script_start_ == 1 ? "" : ".run" + std::to_string(script_start_)) + ".script";
+        std::ofstream f(path);
+        f << "# " << f_.name << " at " << name << ", start " << script_start_ << "; replay with\n"
+          << "#   GVM_START_TIME=" << o_.start_time << " navi --data " << copy_ << " --size " << name
+          << " --backend headless --script " << path << " --frames DIR\n";
+        for (const std::string& l : script_) f << l << "\n";
+        r_->scripts.push_back(path);
+    }
+
+    const steps_file& f_;
+    const run_options& o_;
+    size_run* r_;
+    std::string copy_, frames_, runtime_;
+    std::unique_ptr<configbuild_description> config_;
+    size_t next_ = 0, end_ = 0, step_index_ = 0;
+    bool started_ = false, in_step_ = false, quitting_ = false, switched_ = false;
+    uint64_t step_started_ = 0;
+    step_record cur_;
+    snapshot before_;
+    int32_t caller_ = -1;
+    int64_t param_ = k_no_param;
+    std::map<int32_t, int64_t> opened_;
+    std::vector<std::string> script_;
+    int script_start_ = 1;
+};
+
+std::string hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%03x", v);
+    return b;
+}
+
+}  // namespace
+
+std::string own_folder() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : self.parent_path().string();
+}
+
+bool run_steps(const steps_file& file, const run_options& o, size_run* r, std::string* error) {
+    *r = {};
+    r->width = o.width;
+    r->height = o.height;
+    if (resolution_id(o.width, o.height) < 0) {
+        *error = size_name(o.width, o.height) + ": no display of that size";
+        return false;
+    }
+    struct stat st {};
+    if (stat(o.kit.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *error = o.kit + ": not a folder";
+        return false;
+    }
+    session s(file, o, r);
+    return s.run(error);
+}
+
+std::string format_record(const step_record& s) {
+    std::ostringstream o;
+    o << s.line << "  " << s.step << "  | screen " << s.screen << " caller " << s.caller << " param "
+      << (s.param == k_no_param ? std::string("-") : std::to_string(s.param));
+    if (!s.saves.empty()) {
+        o << " | saved";
+        for (uint32_t m : s.saves) o << " " << hex(m);
+    }
+    if (!s.files.empty()) {
+        o << " | files";
+        for (const file_written& f : s.files) o << " " << f.name << " " << f.size;
+    }
+    for (const std::string& m : s.messages) o << " | message \"" << m << "\"";
+    if (!s.frame.empty()) o << " | frame " << s.frame;
+    return o.str();
+}
+
+}  // namespace screens

@@ -21,6 +21,7 @@
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/skins/colour_schemes.h"
 #include "hmi/toolkit/skins/skin_files_format.h"
+#include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tools/packbuild/lib/skin_files.h"

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
+    if (size < 3) return 0;  // the damage reads a cut length from bytes 1-2
     if (data[0] & 1)
         draw_splash(fuzz_files::damaged(g_splash, data, size));
     else

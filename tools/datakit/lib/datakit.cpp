@@ -122,15 +122,15 @@ bool build_styles(const std::string& out, std::string* error, std::string* log) 
 }
 
 // The colour scheme file (install folder), and per resolution folder the
-// start-up pictures and three style packs: the demo styles with the day
-// palette tinted towards each pack's colour, named by the keys of the
-// colour scheme file's style names.
+// start-up pictures and three style packs named by the keys of the colour
+// scheme file's style names: the first (the settings' default pack) the
+// demo styles as they are, the other two with the day palette tinted.
 struct style_pack_tint {
     const char* name;
     int red, green, blue;  // added to every day colour, clamped
 };
 constexpr style_pack_tint k_style_packs[] = {
-    {"1cambridgeblue", -24, 8, 24}, {"2babyblue", -8, 16, 40}, {"3peagreen", -16, 24, -24}};
+    {"1cambridgeblue", 0, 0, 0}, {"2babyblue", -8, 16, 40}, {"3peagreen", -16, 24, -24}};
 
 uint32_t tinted(uint32_t bbggrr, const style_pack_tint& t) {
     auto ch = [](uint32_t v, int d) { return static_cast<uint32_t>(std::clamp(int(v & 0xFF) + d, 0, 255)); };

@@ -4,6 +4,9 @@
 //
 //   <out>/RES_%dx%d_H/NaviConfig.dll                    configuration per resolution
 //   <out>/RES_%dx%d_H/BrenvoraNaviMain.dll              resource pack per resolution
+//   <out>/RES_%dx%d_H/StartUpRes.dll                    start-up pictures per resolution
+//   <out>/RES_%dx%d_H/brenvoranavirender_*.dll, ..symbol_*  three style packs per resolution
+//   <out>/NaviColoh.dll                                 colour schemes and skin names
 //   <out>/GVMFONT.BIN, GVMFNSYM.BIN, GVMFNT*.PRF/PCH   fonts (program folder)
 //   <out>/tatotblx.pak                                  keypad dictionary (program folder)
 //   <out>/NAVIMAP.BRV and its sub-files                 the demo city's map data set

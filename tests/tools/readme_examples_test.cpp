@@ -65,6 +65,7 @@ const example k_examples[] = {
      "title: ", nullptr},
     {"mapbuild", "navi-mapbuild --roads DIR X Y", 0, "navi-mapbuild --roads {kit} " CENTRE, 0,
      "nearest road: ", nullptr},
+    {"mapbuild", "navi-mapbuild --arms DIR X Y", 0, "navi-mapbuild --arms {kit} " CENTRE, 0, "arms", nullptr},
     {"mapbuild", "navi-mapbuild --where DIR X Y", 0, "navi-mapbuild --where {kit} " CENTRE, 0, "district 990101",
      nullptr},
     {"mapbuild", "navi-mapbuild --poi DIR X Y", 0, "navi-mapbuild --poi {kit} " CENTRE, 0, "POI index ", nullptr},
@@ -95,6 +96,9 @@ const example k_examples[] = {
     {"say", "navi-say --kit build/demo-kit --phrases 152 184 --out b.wav", 0,
      "navi-say --kit {kit} --phrases 152 184 --out b.wav", 0, "b.wav: 16000 Hz", nullptr},
     {"datakit", "navi-datakit --out FOLDER", 0, nullptr, 0, nullptr, nullptr},
+    {"trafficbuild", "navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX]",
+     0, "navi-trafficbuild --map {kit} --out democity --jams 40 --seed 1 --render traffic", 0,
+     "democity: ", "traffic_5000.png: events 40 parcels 6 drawn 26 lines 29 (layer 0)"},
     {"dictbuild", "navi-dictbuild --query FILE --district CODE --prefix 北", 0, nullptr, 0, nullptr, nullptr},
     {"fontbuild", "navi-fontbuild --out FOLDER", 0, nullptr, 0, nullptr, nullptr},
 

@@ -4,11 +4,15 @@
 //
 //   <out>/RES_%dx%d_H/NaviConfig.dll                    configuration per resolution
 //   <out>/RES_%dx%d_H/BrenvoraNaviMain.dll              resource pack per resolution
+//   <out>/RES_%dx%d_H/StartUpRes.dll                    start-up pictures per resolution
+//   <out>/RES_%dx%d_H/brenvoranavirender_*.dll, ..symbol_*  three style packs per resolution
+//   <out>/NaviColoh.dll                                 colour schemes and skin names
 //   <out>/GVMFONT.BIN, GVMFNSYM.BIN, GVMFNT*.PRF/PCH   fonts (program folder)
 //   <out>/tatotblx.pak                                  keypad dictionary (program folder)
 //   <out>/NAVIMAP.BRV and its sub-files                 the demo city's map data set
 //   <out>/symbol.dll, render.dll                        style files (the built-in tables)
 //   <out>/Navi3DCfg.dll                                 3D configuration (tools/configbuild)
+//   <out>/TMC/DEMOCITY                                  traffic location file of the map (tools/trafficbuild)
 //   <out>/POI_DATA/                                     point-data folder (empty)
 //   <out>/VOICEWAVH.VPK                                 voice pack of the demo phrases (tools/voicebuild)
 //   <out>/voice/FEDOG.wav                               the warning tone

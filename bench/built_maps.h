@@ -12,6 +12,7 @@
 
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/country.h"
+#include "tools/mapbuild/lib/roads/road_list.h"
 
 inline std::filesystem::path bench_data_folder() {
     if (const char* d = std::getenv("GVM_BENCH_DATA")) return d;
@@ -36,6 +37,34 @@ inline std::string bench_built_map(const std::string& name, int64_t links) {
             r = mapbuild_write_city_set(dir.string(), &report, &error);
         }
         if (r != 0) return "";
+        std::FILE* f = std::fopen((dir / "complete").c_str(), "w");
+        if (f) std::fclose(f);
+    }
+    return dir.string();
+}
+
+// The OpenStreetMap road lists of the shared test data (GVM_SHARED_DIR, else
+// the folder beside the source tree): a list imported once into a map
+// folder as navi-mapbuild --import does ("" when the list is absent or does
+// not import).
+inline std::filesystem::path bench_shared_folder() {
+    if (const char* d = std::getenv("GVM_SHARED_DIR")) return d;
+#ifdef GVM_BENCH_SOURCE_DIR
+    return std::filesystem::path(GVM_BENCH_SOURCE_DIR) / ".." / "shared";
+#else
+    return "shared";
+#endif
+}
+
+inline std::string bench_osm_map(const std::string& list) {
+    const auto file = bench_shared_folder() / "testdata" / "osm" / (list + ".roads");
+    if (!std::filesystem::exists(file)) return "";
+    const auto dir = bench_data_folder() / ("osm-" + list);
+    if (!std::filesystem::exists(dir / "complete")) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::ostringstream out, err;
+        if (mapbuild_import_road_list(file.string(), dir.string(), out, err) != 0) return "";
         std::FILE* f = std::fopen((dir / "complete").c_str(), "w");
         if (f) std::fclose(f);
     }

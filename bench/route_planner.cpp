@@ -157,7 +157,7 @@ map_run& use_map(const std::string& name, int64_t links, uint32_t mb) {
     static std::map<std::string, std::string> folders;
     if (!folders.count(name)) {
         current.reset();  // building opens no map, but keep one owner of the map database
-        folders[name] = bench_built_map(name, links);
+        folders[name] = name.rfind("osm-", 0) == 0 ? bench_osm_map(name.substr(4)) : bench_built_map(name, links);
     }
     if (!current || current->folder != folders[name] || current->buffer_mb != mb) {
         current.reset();
@@ -388,5 +388,98 @@ BENCHMARK(BM_PlanLeg)
     ->Args({1000000, 300})
     ->Args({1000000, 1500})
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// Legs on the real road graphs (the OpenStreetMap road lists of the shared
+// test data, imported as navi-mapbuild --import does): 200 pairs 2 to 20 km
+// apart picked as navi-route --random 200 --km 2:20 --seed 1 picks them,
+// planned with the default option (1) or the time option (16).  Counters:
+// pairs the oracle connects and those of them left unrouted, the median and
+// the slowest query, the share of routes within 1 % and 3 % of the oracle's
+// cost (each route measured from the start point to the destination point,
+// route_oracle::recost_from) and the worst ratio.
+
+namespace {
+
+constexpr const char* k_real_lists[] = {"andorra", "north-bayreuth", "krems", "monaco", "campo-grande"};
+
+struct real_run {
+    std::vector<routeplan_pair> pairs;
+    std::vector<double> ms;  // per routed pair, last timed pass
+    std::vector<double> ratios;
+    int32_t connects = 0, unrouted_connectable = 0;
+};
+
+void BM_PlanLegRealGraph(benchmark::State& state) {
+    const std::string list = k_real_lists[state.range(0)];
+    const auto option = static_cast<uint32_t>(state.range(1));
+    state.SetLabel(list);
+    map_run& m = use_map("osm-" + list, 0, 4);
+    if (!m.ok) {
+        state.SkipWithError("no road list (GVM_SHARED_DIR) or it does not import");
+        return;
+    }
+    real_run r;
+    std::mt19937 rng(1);
+    routeplan_leg_picker picker(rng, 2, 20);
+    for (int32_t i = 0; i < 200; ++i) {
+        routeplan_leg leg;
+        if (!picker.next(&leg)) break;
+        r.pairs.push_back({leg.start_x, leg.start_y, {}, leg.dest_x, leg.dest_y});
+    }
+    gvm_rp_state& st = *gvm_rp_state_of(&m.ctx);
+    {
+        route_oracle oracle(&m.ctx);
+        for (const routeplan_pair& p : r.pairs) {
+            const int32_t code = plan(m, p, option);
+            const route_oracle_result best = oracle.shortest(p.start_x, p.start_y, p.dest_x, p.dest_y, option, 0);
+            if (!best.connected) continue;
+            ++r.connects;
+            if (code != 0 || !gvm_rp_route_present(st)) {
+                ++r.unrouted_connectable;
+                continue;
+            }
+            const route_oracle_result mine = oracle.recost_from(
+                gvm_rp_leg_items(st, 0), static_cast<int32_t>(gvm_rp_leg_item_count(st.view.header.legs[0])), option,
+                p.start_x, p.start_y, p.dest_x, p.dest_y);
+            if (mine.connected && best.cost > 0)
+                r.ratios.push_back(static_cast<double>(mine.cost) / static_cast<double>(best.cost));
+        }
+    }
+    int64_t legs = 0;
+    for (auto _ : state) {
+        r.ms.clear();
+        for (const routeplan_pair& p : r.pairs) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const int32_t code = plan(m, p, option);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (code == 0) r.ms.push_back(ms);
+            ++legs;
+        }
+    }
+    state.SetItemsProcessed(legs);
+    std::sort(r.ms.begin(), r.ms.end());
+    const auto within = [&](double limit) {
+        return r.ratios.empty() ? 0.0
+                                : 100.0 *
+                                      static_cast<double>(std::count_if(r.ratios.begin(), r.ratios.end(),
+                                                                        [&](double x) { return x <= limit + 1e-9; })) /
+                                      static_cast<double>(r.ratios.size());
+    };
+    state.counters["pairs"] = static_cast<double>(r.pairs.size());
+    state.counters["oracle_connects"] = r.connects;
+    state.counters["unrouted"] = r.unrouted_connectable;
+    state.counters["median_ms"] = r.ms.empty() ? 0 : r.ms[r.ms.size() / 2];
+    state.counters["max_ms"] = r.ms.empty() ? 0 : r.ms.back();
+    state.counters["<=1.01%"] = within(1.01);
+    state.counters["<=1.03%"] = within(1.03);
+    state.counters["ratio_max"] = r.ratios.empty() ? 0 : *std::max_element(r.ratios.begin(), r.ratios.end());
+}
+BENCHMARK(BM_PlanLegRealGraph)
+    ->ArgNames({"list", "option"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 16}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -49,6 +49,9 @@ struct gvm_md_ui_hooks {
     bool (*screen_view)(gvm_md_screen_view* out) = nullptr;
     void (*draw_3d_sky)(int32_t argument) = nullptr;
     gvm_hmi_display_values* (*display_values)() = nullptr;
+    // Shows a surface slot on the display (surface slot, 0): the screen
+    // transitions present each of their steps through it.
+    void (*present_frame)(int slot, int unused) = nullptr;
 };
 void gvm_md_set_ui_hooks(const gvm_md_ui_hooks& hooks);
 const gvm_md_ui_hooks& gvm_md_ui();

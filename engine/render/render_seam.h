@@ -1,8 +1,8 @@
 #pragma once
 // The parts of the map view and rendering that are not built yet, as the
-// map view and the shell call them (see render_seam.cpp): the transitions
-// and the junction views.  The renderer's own steps (layers/frame_steps.h),
-// the planned route among them, are all built.
+// map view and the shell call them (see render_seam.cpp): the junction
+// views.  The renderer's own steps (layers/frame_steps.h), the planned route
+// among them, are all built.
 #include <cstdint>
 
 // Result codes of the map view's files and pictures.
@@ -15,9 +15,6 @@ enum : int {
 struct gvm_app_context;
 struct gvm_screen_rect_record;
 struct gvm_view_record;
-
-// Runs the pending screen transition (none yet).
-void gvm_3d_run_transition();
 
 int32_t gvm_md_draw_vector_junction_view(gvm_app_context* ctx, int32_t mode, const gvm_screen_rect_record* screen,
                                          int16_t force, int16_t picture, int16_t slot);

@@ -18,6 +18,9 @@ namespace headless_run {
 
 namespace fs = std::filesystem;
 
+// The disclaimer's accept button at 800 x 480.
+constexpr int k_accept_x = 520, k_accept_y = 440;
+
 struct frame {
     int w = 0, h = 0;
     std::vector<uint16_t> px;  // back to RGB565

@@ -27,12 +27,13 @@
 namespace {
 
 using headless_run::frame;
+using headless_run::k_accept_x;
+using headless_run::k_accept_y;
 
 // The shell's flat scale levels; the settings start on level 2 (1:10000).
 constexpr uint32_t k_scales[GVM_SCALE_LEVELS] = {2500,   5000,    10000,   20000,    40000,    80000,    200000,
                                                  500000, 1000000, 5000000, 15000000, 50000000, 102400000};
 constexpr int32_t k_start_level = 2;
-constexpr int k_accept_x = 520, k_accept_y = 440;
 
 // The core colour (RGB565) a road of a network kind gets at a flat level
 // from the kit's style files, found as the renderer finds it.

@@ -21,6 +21,7 @@
 
 #include "engine/base/records/app_records.h"
 #include "shell/params/main_params.h"
+#include "tests/host/headless_run.h"
 #include "tests/tools/command_run.h"
 #include "tests/tools/datakit/kit_copy.h"
 #include "tools/configbuild/lib/config_builder.h"
@@ -31,8 +32,8 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int k_accept_x = 520, k_accept_y = 440;  // the disclaimer's accept at 800 x 480
+using headless_run::k_accept_x;
+using headless_run::k_accept_y;
 
 std::string read_text(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -15,7 +15,6 @@ namespace {
 // The placeholder's layout at 800 x 480: the disclaimer's accept and
 // decline side by side at the bottom right; elsewhere one button where
 // decline is.  The message box's panel is centred, its OK in the middle.
-constexpr int k_accept_x = 520, k_accept_y = 440;
 constexpr int k_right_x = 705, k_right_y = 440;
 constexpr int k_accept_left = 441, k_accept_top = 417;
 constexpr int k_right_left = 625;
@@ -24,6 +23,8 @@ constexpr int k_ok_left = 340, k_ok_top = 310;
 constexpr uint32_t k_background = 0x302820;
 
 using headless_run::frame;
+using headless_run::k_accept_x;
+using headless_run::k_accept_y;
 
 uint16_t c565(uint32_t colour) { return gvm_gdi_rgb_to_565(colour); }
 uint16_t fill(int state) { return c565(gvm_hmi_text_button_look(state).fill); }

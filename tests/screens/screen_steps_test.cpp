@@ -14,12 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/raster/gdi.h"
+#include "engine/base/raster/raster.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/widgets/buttons.h"
+#include "hmi/toolkit/widgets/text_box.h"
 #include "platform/platform.h"
+#include "shell/events/screen_table.h"
+#include "shell/params/user_data.h"
 #include "shell/start/shell_state.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/datakit/lib/datakit.h"
 #include "tools/fontbuild/lib/font_writer.h"
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/packbuild/lib/png_io.h"
+#include "tools/screens/lib/frame_compare.h"
 #include "tools/screens/lib/runner.h"
 #include "tools/screens/lib/steps.h"
 
@@ -197,6 +207,16 @@ TEST(StepsReader, BadLinesNameTheirLine) {
         {"gps a/../../b\n", "f:1: expected gps LOG"},
         {"config 250 1\n", "f:1: expected config FIELD VALUE"},
         {"preset teapot\n", "f:1: expected preset KIND"},
+        {"preset setting loudness 3\n", "f:1: no setting field named 'loudness'"},
+        {"preset setting mute 256\n", "f:1: '256' does not fit mute (0 to 255)"},
+        {"preset nav car_heading -1\n", "f:1: '-1' does not fit car_heading (0 to 65535)"},
+        {"preset user-point 1 2 20 A\n", "f:1: '20' is not a group number (0-19)"},
+        {"preset user-points 2001\n", "f:1: expected preset user-points N (1-2000)"},
+        {"preset place 5 1 2 X\n", "f:1: expected preset place I X Y NAME (I 1-4)"},
+        {"preset group 一二三四五六七八九十一二三四五六七八九十\n", "f:1: the name '一二三"},
+        {"preset track T 1 2 3\n", "f:1: expected preset track NAME X Y [X Y]..."},
+        {"preset trip 1 2 A 3 4\n", "f:1: expected preset trip SX SY START DX DY DEST"},
+        {"preset route-point via11 1 2 X\n", "f:1: expected preset route-point SLOT X Y NAME"},
         {"restart now\n", "f:1: expected restart alone"},
         {"send\n", "f:1: expected send TEXT"},
     };
@@ -213,7 +233,8 @@ TEST(StepsReader, EveryWordReadsAndPrintsBack) {
         "tap 3\npress 4 800\npen 10 20\ndrag 1 2 30 40 500\ntap-map 410600000 81160000\nkey ESCAPE\n"
         "type 北京 west\nwait 1500\nframe a_b-1\nexpect-screen 650100 - 0\nopen 770000 650100 2\n"
         "car 410600000 81160000 90 60\ngps logs/drive.nmea\nsend cmd#not a comment\nconfig 62 沐岚航 2\n"
-        "preset user-points 30\nrestart\n# a comment\n   \n";
+        "preset user-points 30\npreset user-point 1 2 3 Gas  station\npreset trip 1 2 A 3 4 B\nrestart\n"
+        "# a comment\n   \n";
     screens::steps_file f;
     std::string error;
     ASSERT_TRUE(screens::read_steps(text, "f", &f, &error)) << error;
@@ -223,7 +244,8 @@ TEST(StepsReader, EveryWordReadsAndPrintsBack) {
                         "tap 3", "press 4 800", "pen 10 20", "drag 1 2 30 40 500", "tap-map 410600000 81160000",
                         "key ESCAPE", "type 北京 west", "wait 1500", "frame a_b-1", "expect-screen 650100 - 0",
                         "open 770000 650100 2", "car 410600000 81160000 90 60", "gps logs/drive.nmea",
-                        "send cmd#not a comment", "config 62 沐岚航 2", "preset user-points 30", "restart"}));
+                        "send cmd#not a comment", "config 62 沐岚航 2", "preset user-points 30",
+                        "preset user-point 1 2 3 Gas station", "preset trip 1 2 A 3 4 B", "restart"}));
     EXPECT_EQ(f.steps[5].key, 27u);
     EXPECT_EQ(f.steps[13].text, "cmd#not a comment") << "'#' inside a word is text";
 }
@@ -272,6 +294,284 @@ TEST_F(ScreenSteps, ScriptReplaysTheSameFrames) {
             EXPECT_TRUE(read_all(fr) == read_all(replayed)) << fr << " differs at " << w << "x" << h;
         }
     }
+}
+
+// Fixture screens over two table records: one lays a text into a box too
+// small for it, one has an enabled button partly off the screen.
+constexpr int32_t k_text_fixture = 770400;
+constexpr int32_t k_button_fixture = 770401;
+constexpr int32_t k_box_fixture = 770402;
+int g_box_left = 600;  // where the box fixture draws its box
+
+void draw_fixture(const gvm_screen* r) {
+    const int slot = gvm_hmi_screen_slot();
+    gvm_gdi_fill_surface(0x20, 0x28, 0x30, slot);
+    gvm_hmi_clear_buttons();
+    if (r->id == k_box_fixture) {
+        gvm_gdi_draw_rect(g_box_left, 300, g_box_left + 150, 350, 2, 0xE0C080, 0x604020, slot);
+    } else if (r->id == k_text_fixture) {
+        const gvm_rect box{100, 100, 140, 130};
+        gvm_hmi_draw_text_aligned(0, &box, u"一段过长的文字", 0xFFFFFF, -1, 2, slot);
+    } else {
+        gvm_button* b = gvm_hmi_button(0);
+        b->left = 700;
+        b->top = 400;
+        b->right = 820;
+        b->bottom = 470;
+        b->enabled = 1;
+        b->state = GVM_BUTTON_NORMAL;
+    }
+    gvm_hmi_present_frame(slot, 0);
+}
+int32_t stay(gvm_input_event*) { return gvm_hmi_get_current_screen(); }
+void nothing() {}
+void nothing_from(int32_t, int32_t) {}
+void nothing_resume(int32_t) {}
+
+class ScreenRules : public ScreenSteps {
+  protected:
+    void SetUp() override {
+        for (int32_t id : {k_text_fixture, k_button_fixture, k_box_fixture}) {
+            gvm_screen r{};
+            r.id = static_cast<uint32_t>(id);
+            r.draw = draw_fixture;
+            r.input = stay;
+            r.enter = nothing;
+            r.enter_from = nothing_from;
+            r.resume = nothing_resume;
+            ASSERT_EQ(gvm_hmi_install_screen(r), 1);
+        }
+    }
+    void TearDown() override {
+        for (int32_t id : {k_text_fixture, k_button_fixture, k_box_fixture})
+            gvm_hmi_install_screen(gvm_hmi_placeholder_record(static_cast<uint32_t>(id)));
+    }
+};
+
+TEST_F(ScreenRules, AFrameBreakingARuleStopsTheRunNamingWhat) {
+    struct row {
+        int32_t screen;
+        const char* says;
+    };
+    const row rows[] = {
+        {k_text_fixture,
+         "t.steps:2: the frame breaks a rule: text \"一段过长的文字\" at (102,101)-(297,128) leaves its "
+         "box (100,100)-(140,130)"},
+        {k_button_fixture, "t.steps:2: the frame breaks a rule: button 0 at (700,400)-(820,470) leaves the screen"},
+    };
+    for (const row& w : rows) {
+        const std::string steps = "open " + std::to_string(w.screen) + " 870000 0\nframe f\nwait 10\n";
+        const screens::size_run r = run_text(steps, "rules" + std::to_string(w.screen));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error.rfind(w.says, 0), 0u) << r.error;
+        ASSERT_FALSE(r.steps.empty());
+        EXPECT_EQ(r.steps.back().step, "frame f") << "the run ends at the frame";
+    }
+    // Where the rules are not checked yet, the frame only notes what breaks.
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps("open 770400 870000 0\nframe f\nwait 10\n", "t.steps", &f, &error));
+    screens::run_options o = options("rules-noted");
+    o.check_rules = false;
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+    EXPECT_TRUE(r.ok) << r.error;
+    ASSERT_GE(r.steps.size(), 3u);
+    EXPECT_EQ(r.steps[2].broken.size(), 1u);
+    EXPECT_EQ(screens::format_record(r.steps[2], true).find("text \"一段过长的文字\" (102,101)-(297,128)") !=
+                  std::string::npos,
+              true);
+}
+
+// A frame against its reference: written by the flag, the same frame
+// passes, a stray pixel passes, the box moved by 3 pixels fails and leaves
+// a difference image.
+TEST_F(ScreenRules, FramesAgainstTheirReferences) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps("open 770402 870000 0\nframe box\n", "t.steps", &f, &error));
+    screens::run_options o = options("refs");
+    o.references = root_ + "/references";
+    auto run = [&](bool write) {
+        o.write_references = write;
+        screens::size_run r;
+        EXPECT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        return r;
+    };
+    g_box_left = 600;
+    ASSERT_TRUE(run(true).ok);
+    const std::string reference = o.references + "/box.png";
+    ASSERT_TRUE(fs::exists(reference));
+    screens::size_run same = run(false);
+    ASSERT_TRUE(same.ok) << same.error;
+    EXPECT_EQ(same.steps[2].differing, 0);
+    // One pixel of the reference changed: within the tolerance.
+    packbuild::rgba_image img;
+    ASSERT_TRUE(packbuild::read_png(reference, &img, &error)) << error;
+    img.pixels[(static_cast<size_t>(200) * img.width + 300) * 4] ^= 0x80;
+    ASSERT_TRUE(packbuild::write_png(reference, img, &error)) << error;
+    screens::size_run stray = run(false);
+    EXPECT_TRUE(stray.ok) << stray.error;
+    EXPECT_EQ(stray.steps[2].differing, 1);
+    // The box 3 pixels to the right.
+    g_box_left = 603;
+    screens::size_run moved = run(false);
+    g_box_left = 600;
+    EXPECT_FALSE(moved.ok);
+    EXPECT_NE(moved.error.find("the frame differs from its reference " + reference), std::string::npos) << moved.error;
+    const std::string difference = o.out + "/800x480/box.diff.png";
+    EXPECT_NE(moved.error.find("(difference: " + difference + ")"), std::string::npos) << moved.error;
+    ASSERT_TRUE(packbuild::read_png(difference, &img, &error)) << error;
+    // The box's left edge moved: red where it was and where it is now.
+    const auto red = [&](int x, int y) {
+        const uint8_t* p = &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
+        return p[0] == 255 && p[1] == 0 && p[2] == 0;
+    };
+    EXPECT_TRUE(red(600, 320));
+    EXPECT_TRUE(red(603, 320));
+    EXPECT_FALSE(red(10, 10));
+    EXPECT_GT(moved.steps.back().differing, screens::k_reference_tolerance);
+}
+
+// A fixture screen that notes, when it draws, what the running program
+// holds of the presets.
+struct held_data {
+    int points = -1, groups = -1, routes = -1, tracks = -1;
+    std::u16string point30, group9, route1, place1, track1;
+    int32_t point30_x = 0, place1_x = 0;
+    int mute = -1, scale = -1;
+    int32_t car_x = 0;
+    gvm_route_point_slot dest{};
+};
+held_data g_held;
+constexpr int32_t k_data_fixture = 770403;
+
+std::u16string name_at(const uint8_t* p) {
+    std::u16string out;
+    for (size_t i = 0; i < 20 && (p[2 * i] | p[2 * i + 1]); ++i)
+        out += static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+    return out;
+}
+
+void note_data(const gvm_screen*) {
+    const gvm_user_data& d = gvm_hmi_user_data();
+    g_held.points = d.user_point_count;
+    g_held.groups = d.group_count;
+    g_held.routes = d.route_count;
+    g_held.tracks = d.track_count;
+    if (d.user_point_count >= 30) {
+        const uint8_t* p = gvm_hmi_user_points() + 29 * GVM_USER_POINT_SIZE;
+        g_held.point30 = name_at(p + 8);
+        g_held.point30_x = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24));
+    }
+    if (d.group_count >= 9) g_held.group9 = name_at(d.groups.data() + 8 * GVM_GROUP_SIZE + 4);
+    if (d.route_count >= 1) g_held.route1 = name_at(d.routes.data());
+    if (d.track_count >= 1) g_held.track1 = name_at(gvm_hmi_stored_tracks() + 4);
+    g_held.place1 = name_at(d.places.data() + 8);
+    const uint8_t* place = d.places.data();
+    g_held.place1_x = static_cast<int32_t>(place[0] | (place[1] << 8) | (place[2] << 16) | (uint32_t{place[3]} << 24));
+    g_held.mute = gvm_hmi_get_settings()->mute;
+    g_held.scale = gvm_hmi_get_settings()->scale_level;
+    g_held.dest = gvm_hmi_get_settings()->dest;
+    g_held.car_x = gvm_hmi_get_nav_state()->car.x;
+    gvm_hmi_clear_buttons();
+}
+
+class ScreenPresets : public ScreenSteps {
+  protected:
+    void SetUp() override {
+        gvm_screen r{};
+        r.id = static_cast<uint32_t>(k_data_fixture);
+        r.draw = note_data;
+        r.input = stay;
+        r.enter = nothing;
+        r.enter_from = nothing_from;
+        r.resume = nothing_resume;
+        ASSERT_EQ(gvm_hmi_install_screen(r), 1);
+        g_held = {};
+    }
+    void TearDown() override {
+        gvm_hmi_install_screen(gvm_hmi_placeholder_record(static_cast<uint32_t>(k_data_fixture)));
+    }
+};
+
+// Presets written before the start are what the started program holds;
+// each preset's record names the save it made, and the files come with the
+// last one.
+TEST_F(ScreenPresets, PresetsAreReadBackAfterTheStart) {
+    const std::string steps =
+        "preset user-points 30\n"
+        "preset trip 410600000 81160000 公司 410700000 81200000 机场\n"
+        "preset setting mute 1\n"
+        "preset setting scale_level 4\n"
+        "preset nav car_x 410650000\n"
+        "preset route-point dest 410700000 81200000 机场 T2\n"
+        "preset group 旅行\n"
+        "preset place 1 410610000 81170000 我家\n"
+        "preset track 早上 410600000 81160000 410601000 81161000\n"
+        "open 770403 650100 0\n";
+    const screens::size_run r = run_text(steps, "presets");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(g_held.points, 30);
+    EXPECT_EQ(g_held.point30, u"Point 30");
+    EXPECT_EQ(g_held.routes, 1);
+    EXPECT_EQ(g_held.route1, u"公司--机场");
+    EXPECT_EQ(g_held.mute, 1);
+    EXPECT_EQ(g_held.scale, 4);
+    EXPECT_EQ(g_held.car_x, 410650000);
+    EXPECT_EQ(std::u16string(g_held.dest.name), u"机场 T2");
+    EXPECT_EQ(g_held.dest.set, 1);
+    EXPECT_EQ(g_held.groups, 9) << "after the eight defaults";
+    EXPECT_EQ(g_held.group9, u"旅行");
+    EXPECT_EQ(g_held.place1, u"我家");
+    EXPECT_EQ(g_held.place1_x, 410610000);
+    EXPECT_EQ(g_held.tracks, 1);
+    EXPECT_EQ(g_held.track1, u"早上");
+    // The records: one per preset with its save, then the start.
+    ASSERT_GE(r.steps.size(), 11u);
+    const std::vector<uint32_t> masks[] = {{0x008}, {0x080}, {0x002}, {0x002}, {0x001}, {0x002}, {0x040}, {}, {0x020}};
+    for (size_t i = 0; i < std::size(masks); ++i) EXPECT_EQ(r.steps[i].saves, masks[i]) << r.steps[i].step;
+    std::vector<std::string> files;
+    for (const screens::file_written& f : r.steps[8].files) files.push_back(f.name);
+    EXPECT_EQ(files, (std::vector<std::string>{"NaviParamsDH/AddrParams.brv", "NaviParamsDH/HisTrackParams.brv",
+                                               "NaviParamsDH/NaviParams.brv", "NaviParamsDH/RPParams.brv"}));
+    EXPECT_EQ(r.steps[9].step, "start");
+    EXPECT_TRUE(r.steps[9].files.empty()) << "the start takes the files as they are";
+}
+
+// gps LOG: the log below the steps file's folder stands for every port of
+// the stand-in library during the run (and in the replay's command), and
+// the variables are as before afterwards; a log that is not there stops
+// the run at its line.
+TEST_F(ScreenSteps, AGpsLogIsNamedForTheRunOnly) {
+    const std::string dir = root_ + "/gps";
+    fs::create_directories(dir + "/logs");
+    std::ofstream(dir + "/logs/drive.nmea") << "$GPRMC,120000,A,2232.1000,N,11402.5000,E,5.0,090.0,150324,,*00\r\n";
+    std::ofstream(dir + "/drive.steps") << "gps logs/drive.nmea\nexpect-screen 870000\n";
+    std::ofstream(dir + "/missing.steps") << "config 30 2\ngps logs/none.nmea\n";
+    setenv("GVM_COM2", "/dev/null", 1);
+    unsetenv("GVM_COM1");
+    for (const char* name : {"drive", "missing"}) {
+        screens::steps_file f;
+        std::string error;
+        ASSERT_TRUE(screens::read_steps_file(dir + "/" + name + ".steps", &f, &error)) << error;
+        screens::run_options o = options(std::string("gps-") + name);
+        o.write_script = true;
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        if (std::string(name) == "drive") {
+            ASSERT_TRUE(r.ok) << r.error;
+            ASSERT_EQ(r.scripts.size(), 1u);
+            EXPECT_NE(read_all(r.scripts[0]).find("GVM_COM1=" + fs::absolute(dir + "/logs/drive.nmea").string()),
+                      std::string::npos);
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error.rfind(dir + "/missing.steps:2: no log ", 0), 0u) << r.error;
+        }
+        EXPECT_EQ(std::getenv("GVM_COM1"), nullptr);
+        EXPECT_STREQ(std::getenv("GVM_COM2"), "/dev/null");
+    }
+    unsetenv("GVM_COM2");
 }
 
 }  // namespace

@@ -22,3 +22,6 @@ inline command_result run_command(const std::string& command) {
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
 }
+
+// Whether a command's output holds a part.
+inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

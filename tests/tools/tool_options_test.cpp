@@ -44,7 +44,7 @@ std::vector<command_result> run_all(const std::vector<std::string>& lines) {
 }
 
 // A fresh empty folder every output of the bad command lines points into.
-fs::path fresh_folder(const std::string& name) {
+fs::path bad_args_folder(const std::string& name) {
     const fs::path d = fs::path(std::getenv("GVM_TEST_OUT") ? std::getenv("GVM_TEST_OUT") : "/tmp") /
                        (name + "-" + std::to_string(::getpid()));
     fs::remove_all(d);
@@ -206,7 +206,7 @@ const bad_line k_bad[] = {
 };
 
 TEST(ToolOptions, BadCommandLinesEndWithOneLineAndCodeTwo) {
-    const fs::path root = fresh_folder("tool_options");
+    const fs::path root = bad_args_folder("tool_options");
     std::vector<std::string> lines, says;
     std::set<std::string> tried;
     for (size_t i = 0; i < std::size(k_bad); ++i) {
@@ -249,7 +249,7 @@ TEST(ToolOptions, HelpPrintsTheUsageAndNoArgumentsToo) {
 // A folder where a file is read: one line naming it and the reason, exit
 // code 2, and nothing written.
 TEST(ToolOptions, FoldersGivenAsFilesEndWithOneLineAndCodeTwo) {
-    const fs::path root = fresh_folder("tool_folder_input");
+    const fs::path root = bad_args_folder("tool_folder_input");
     const std::string dir = (root / "a_folder").string();
     fs::create_directories(dir);
     const std::string rows[] = {

@@ -3,6 +3,7 @@
 //   navi-configbuild --resolutions DESCRIPTION DIR   (one per RES_%dx%d_H folder)
 //   navi-configbuild --default ID OUT.dll             (the demo device's file)
 //   navi-configbuild --3d DESCRIPTION Navi3DCfg.dll   (the 3D configuration)
+//   navi-configbuild --3d-variant NAME Navi3DCfg.dll  (the kit's, for an edge case)
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,7 +23,8 @@ int usage() {
                  "usage: navi-configbuild DESCRIPTION OUT\n"
                  "       navi-configbuild --resolutions DESCRIPTION DIR\n"
                  "       navi-configbuild --default RESOLUTION_ID OUT\n"
-                 "       navi-configbuild --3d DESCRIPTION OUT\n");
+                 "       navi-configbuild --3d DESCRIPTION OUT\n"
+                 "       navi-configbuild --3d-variant NAME OUT\n");
     return 2;
 }
 
@@ -59,6 +61,21 @@ int build_3d(const char* description, const char* out) {
     }
     return 0;
 }
+// A variant of the kit's 3D configuration by name.
+int build_3d_variant(const char* name, const char* out) {
+    configbuild_3d c;
+    if (!configbuild_3d_variant(name, &c)) {
+        std::string names;
+        for (const std::string& n : configbuild_3d_variant_names()) names += (names.empty() ? "" : ", ") + n;
+        return gvm_cli_bad(k_tool, "--3d-variant", name, "is none of %s", names.c_str());
+    }
+    std::string error;
+    if (!configbuild_3d_write(c, out, &error)) {
+        std::fprintf(stderr, "navi-configbuild: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,10 +83,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (gvm_cli_is_help(argv[i])) return usage(), 0;
     const std::string mode = argv[1][0] == '-' ? argv[1] : "";
-    if (!mode.empty() && mode != "--default" && mode != "--resolutions" && mode != "--3d")
+    if (!mode.empty() && mode != "--default" && mode != "--resolutions" && mode != "--3d" && mode != "--3d-variant")
         return gvm_cli_unknown(k_tool, argv[1]);
     const int first = mode.empty() ? 1 : 2;  // the first of the form's two words
-    const char* const names[2] = {mode == "--default" ? "RESOLUTION_ID" : "DESCRIPTION",
+    const char* const names[2] = {mode == "--default"      ? "RESOLUTION_ID"
+                                  : mode == "--3d-variant" ? "NAME"
+                                                           : "DESCRIPTION",
                                   mode == "--resolutions" ? "DIR" : "OUT"};
     for (int i = first; i < argc; ++i)
         if (!std::strncmp(argv[i], "--", 2)) return gvm_cli_unknown(k_tool, argv[i]);
@@ -78,6 +97,7 @@ int main(int argc, char** argv) {
         return gvm_cli_bad(k_tool, argv[1], nullptr, "wants a value (%s %s)", names[0], names[1]);
     if (argc < first + 2) return gvm_cli_missing(k_tool, names[1], "navi-configbuild DESCRIPTION OUT");
     if (mode == "--3d") return build_3d(argv[2], argv[3]);
+    if (mode == "--3d-variant") return build_3d_variant(argv[2], argv[3]);
     configbuild_description d;
     std::string error;
     if (mode == "--default") {

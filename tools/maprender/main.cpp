@@ -7,6 +7,7 @@
 //   navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]
 //   navi-maprender [--data KIT] --gl-check --out FOLDER
 //   navi-maprender [--data KIT] --junction-pictures --out FOLDER
+//   navi-maprender [--data KIT] --transitions --out FOLDER
 //
 // Without --data a demo data kit is built into a temporary folder first.
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "tools/maprender/lib/maprender.h"
 #include "tools/maprender/lib/route_frames.h"
 #include "tools/maprender/lib/style_sheet.h"
+#include "tools/maprender/lib/transition_frames.h"
 
 namespace {
 
@@ -37,7 +39,8 @@ int usage() {
                  "       navi-maprender [--data KIT] --route FILE --out FOLDER\n"
                  "       navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]\n"
                  "       navi-maprender [--data KIT] --gl-check --out FOLDER\n"
-                 "       navi-maprender [--data KIT] --junction-pictures --out FOLDER\n");
+                 "       navi-maprender [--data KIT] --junction-pictures --out FOLDER\n"
+                 "       navi-maprender [--data KIT] --transitions --out FOLDER\n");
     return 2;
 }
 
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
     bool query = false;
     bool gl_check = false;
     bool junctions = false;
+    bool transitions = false;
     std::string route;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0) {
@@ -62,6 +66,8 @@ int main(int argc, char** argv) {
             gl_check = true;
         } else if (std::strcmp(argv[i], "--junction-pictures") == 0) {
             junctions = true;
+        } else if (std::strcmp(argv[i], "--transitions") == 0) {
+            transitions = true;
         } else if (std::strcmp(argv[i], "--style-sheet") == 0) {
             sheet = true;
         } else if (std::strcmp(argv[i], "--night") == 0) {
@@ -90,6 +96,10 @@ int main(int argc, char** argv) {
     if (junctions && (style || sheet || gl_check || !route.empty() || query))
         return gvm_cli_bad(k_tool, "--junction-pictures", nullptr,
                            "one form: not with --style, --style-sheet, --gl-check, --route or --query");
+    if (transitions && (junctions || style || sheet || gl_check || !route.empty() || query || poi_mode != 0))
+        return gvm_cli_bad(k_tool, "--transitions", nullptr,
+                           "one form: not with --junction-pictures, --style, --style-sheet, --gl-check, --route, "
+                           "--query or --poi-mode");
     if (!style && night) return gvm_cli_bad(k_tool, "--night", nullptr, "only with --style");
     if (!style && out.empty() && !query) return gvm_cli_missing(k_tool, "--out", "the folder the frames go to");
     if (!route.empty() && sheet) return gvm_cli_bad(k_tool, "--route", route.c_str(), "not with --style-sheet");
@@ -125,6 +135,8 @@ int main(int argc, char** argv) {
                 r = maprender_gl_check(kit, out, &log, &error);
             else if (junctions)
                 r = maprender_junction_pictures(kit, out, &log, &error);
+            else if (transitions)
+                r = maprender_transitions(kit, out, &log, &error);
             else if (sheet)
                 r = maprender_style_sheet(kit, out, &log, &error);
             else if (!route.empty())

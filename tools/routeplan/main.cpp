@@ -4,7 +4,7 @@
 //   navi-route --map DIR --explain --random N --km MIN:MAX [--seed S]
 //   navi-route --map DIR (--pairs FILE | --from X,Y --to X,Y
 //                         | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])
-//              [--oracle] [--save FILE]
+//              [--oracle] [--save FILE] [--drive FILE]
 //   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16
 //   with --explain, 4 when routing)
 #include <cstdio>
@@ -24,13 +24,14 @@ void usage() {
                  "usage: navi-route --map DIR --explain (--from X,Y --to X,Y | --random N --km MIN:MAX [--seed S])\n"
                  "       navi-route --map DIR (--pairs FILE | --from X,Y --to X,Y\n"
                  "                             | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])\n"
-                 "                  [--oracle] [--save FILE]\n"
+                 "                  [--oracle] [--save FILE] [--drive FILE]\n"
                  "                  [--option FLAGS] [--buffer-mb N]\n"
                  "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
                  "             start and destination sets, transfer candidates\n"
                  "  --pairs    lines X1 Y1 [VX VY ...] X2 Y2 in map units: start, via points, destination; # comments\n"
                  "  --oracle   compare each route with the cheapest on the planner's weighting\n"
-                 "  --save     write the route of the last pair routed\n");
+                 "  --save     write the route of the last pair routed\n"
+                 "  --drive    write a drive along it as a track description (navi-trackbuild track)\n");
 }
 
 constexpr const char* k_tool = "navi-route";
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
             b.save_pairs_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
         } else if (a == "--save") {
             b.save_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (a == "--drive") {
+            b.drive_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
         } else if (a == "--oracle") {
             b.oracle = true;
         } else if (gvm_cli_is_help(argv[i])) {
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
         const char* batch_only = !b.pairs_file.empty()        ? "--pairs"
                                  : !b.save_pairs_file.empty() ? "--save-pairs"
                                  : !b.save_file.empty()       ? "--save"
+                                 : !b.drive_file.empty()      ? "--drive"
                                  : b.oracle                   ? "--oracle"
                                                               : nullptr;
         if (batch_only) return gvm_cli_bad(k_tool, batch_only, nullptr, "not with --explain");

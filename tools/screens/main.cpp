@@ -1,22 +1,33 @@
 // navi-screens: runs a steps file over the program headless at one or more
 // display sizes and prints one line per step.
-//   navi-screens --kit DIR --steps FILE [--size WxH]... [--out DIR] [--write-script]
+//   navi-screens --kit DIR --steps FILE [--size WxH]... [--out DIR] [--texts] [--write-script]
+//                [--write-references]
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tools/cli_number.h"
+#include "tools/screens/lib/frame_compare.h"
 #include "tools/screens/lib/runner.h"
 
 namespace {
 int usage(FILE* to, int code) {
     std::fprintf(to,
-                 "usage: navi-screens --kit DIR --steps FILE [--size WxH]... [--out DIR] [--write-script]\n"
+                 "usage: navi-screens --kit DIR --steps FILE [--size WxH]... [--out DIR] [--texts] [--write-script]\n"
+                 "                    [--write-references]\n"
                  "  --kit DIR        the data kit (navi-datakit --out DIR)\n"
                  "  --steps FILE     the steps (tests/screens/README.md lists the words)\n"
                  "  --size WxH       a display size, repeated for more (default 800x480)\n"
                  "  --out DIR        frames, kit copies and scripts (default screens-out)\n"
-                 "  --write-script   a navi --script file per size that replays the run\n");
+                 "  --texts          the texts each frame drew, with their rectangles\n"
+                 "  --write-script   a navi --script file per size that replays the run\n"
+                 "  --write-references  the 800x480 frames become the references (look at them\n"
+                 "                   before committing); else a frame with a reference\n"
+                 "                   (references/<steps name>/NAME.png beside the steps folder)\n"
+                 "                   is compared with it\n"
+                 "The frame rules (buttons and texts on the screen, texts in their boxes) stop\n"
+                 "the run at 800x480; at the other sizes what breaks them is printed only.\n");
     return code;
 }
 
@@ -39,6 +50,7 @@ int main(int argc, char** argv) {
     o.out = "screens-out";
     std::string steps;
     std::vector<std::pair<int, int>> sizes;
+    bool texts = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (gvm_cli_is_help(argv[i])) return usage(stdout, 0);
@@ -54,6 +66,10 @@ int main(int argc, char** argv) {
             if (!parse_size(v, &w, &h))
                 return gvm_cli_bad(k_tool, "--size", v.c_str(), "wants WIDTHxHEIGHT, e.g. 800x480");
             sizes.emplace_back(w, h);
+        } else if (a == "--texts") {
+            texts = true;
+        } else if (a == "--write-references") {
+            o.write_references = true;
         } else if (a == "--write-script") {
             o.write_script = true;
         } else {
@@ -73,17 +89,20 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "navi-screens: %s\n", error.c_str());
         return GVM_CLI_BAD;
     }
+    o.references = std::filesystem::path(screens::reference_path(steps, "x")).parent_path().string();
     int rc = 0;
     for (const auto& [w, h] : sizes) {
         o.width = w;
         o.height = h;
+        // The layouts of the other sizes are not all there yet.
+        o.check_rules = w == 800 && h == 480;
         screens::size_run r;
         if (!screens::run_steps(file, o, &r, &error)) {
             std::fprintf(stderr, "navi-screens: %s\n", error.c_str());
             return 1;
         }
         std::printf("== %dx%d\n", w, h);
-        for (const screens::step_record& s : r.steps) std::printf("%s\n", screens::format_record(s).c_str());
+        for (const screens::step_record& s : r.steps) std::printf("%s\n", screens::format_record(s, texts).c_str());
         for (const std::string& sc : r.scripts) std::printf("script %s\n", sc.c_str());
         std::fflush(stdout);
         if (!r.ok) {

@@ -1,5 +1,6 @@
 // Graphics entry points and the per-slot draw styles.
 #include "engine/base/raster/gdi.h"
+#include "engine/base/raster/draw_log.h"
 
 namespace {
 
@@ -67,5 +68,7 @@ void gvm_gdi_copy_surface_rect(int src_slot, int x, int y, int w, int h, int dx,
 
 void gvm_gdi_draw_rect(int x0, int y0, int x1, int y1, int outline_width, uint32_t outline_colour, uint32_t fill_colour,
                        int slot) {
+    if (gvm_draw_recorder* log = gvm_draw_log; log && log->fill && fill_colour != GVM_GDI_NO_COLOUR)
+        log->fill(log->user, slot, gvm_rect{x0, y0, x1, y1}, fill_colour);
     gvm_gdi_draw_box(x0, y0, x1, y1, outline_width, outline_colour, fill_colour, slot);
 }

@@ -1,5 +1,6 @@
 // Raster primitives on RGB565 surface slots.
 #include "engine/base/raster/raster.h"
+#include "engine/base/raster/draw_log.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -95,6 +96,9 @@ uint16_t gvm_gdi_rgb_to_565(uint32_t colour) {
 void gvm_gdi_fill_surface(uint8_t r, uint8_t g, uint8_t b, int slot) {
     const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
     if (!s || s->width < 1 || s->height < 1) return;
+    if (gvm_draw_recorder* log = gvm_draw_log; log && log->fill)
+        log->fill(log->user, slot, gvm_rect{0, 0, s->width - 1, s->height - 1},
+                  uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16);
     uint16_t p = gvm_gdi_rgb_to_565(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16);
     uint16_t* first = row_of(*s, 0);
     std::fill(first, first + s->width, p);

@@ -1,6 +1,8 @@
 // The road nearest to a point: one pass over the parcels around it, nearest
 // parcel first, with a search square that shrinks as better roads are found;
 // and the stepped search that grows the radius pass by pass.
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "engine/base/geometry/trigonometry.h"
@@ -40,7 +42,11 @@ int32_t gvm_mdb_nearest_road(int32_t level, int32_t x, int32_t y, int32_t radius
     if (out_kind) *out_kind = GVM_ROAD_MATCH_REGULAR;
     if (radius < 0) return GVM_MDB_BAD_ARGUMENT;
     double fx = 0, fy = 0;
-    if (gvm_geo_latitude_factors(x, y, &fx, &fy) != 0 || fx <= 0 || fy <= 0) return GVM_MDB_NOT_FOUND;
+    // The factor table starts at the equator; a point in the south takes the
+    // row of its mirror latitude, as the ground distances do, rather than
+    // finding no road anywhere south of 0.75 degrees.
+    const int32_t ly = y < 0 ? -std::max(y, -INT32_MAX) : y;
+    if (gvm_geo_latitude_factors(x, ly, &fx, &fy) != 0 || fx <= 0 || fy <= 0) return GVM_MDB_NOT_FOUND;
     const int32_t ux = static_cast<int32_t>(1024.0 / fx);
     const int32_t uy = static_cast<int32_t>(1024.0 / fy);
     const int32_t umax = ux > uy ? ux : uy;

@@ -63,7 +63,8 @@ int32_t close_plan(gvm_app_context* ctx, int32_t result) {
     gvm_rp_free_work_buffer(ctx);
     if (result == 0 && gvm_rp_route_present(st)) {
         // The items stand whether or not a link's shape can be read.
-        gvm_rp_project_leg_ends(ctx, static_cast<int32_t>(st.view.header.leg_count) - 1);
+        if (gvm_rp_project_leg_ends(ctx, static_cast<int32_t>(st.view.header.leg_count) - 1) == 0)
+            gvm_rp_fold_zero_leg(ctx);
     }
     gvm_rp_fix_single_link_leg(ctx);
     return result;

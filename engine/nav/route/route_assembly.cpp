@@ -470,6 +470,32 @@ int32_t gvm_rp_project_leg_ends(gvm_app_context* ctx, int32_t from_leg) {
     return 0;
 }
 
+void gvm_rp_fold_zero_leg(gvm_app_context* ctx) {
+    gvm_rp_state* st = gvm_rp_state_of(ctx);
+    if (!st || !gvm_rp_route_present(*st)) return;
+    gvm_rp_route_header& h = st->view.header;
+    const uint32_t last = h.leg_count - 1;
+    gvm_rp_leg& leg = h.legs[last];
+    const uint32_t n = gvm_rp_leg_item_count(leg);
+    gvm_rp_item* items = gvm_rp_leg_items(*st, last);
+    if (!items || n == 0 || leg.start_x != leg.end_x || leg.start_y != leg.end_y) return;
+    st->planner_value = 0;
+    if (n < 2 || leg.first_item + n != static_cast<uint32_t>(st->items_in_use)) return;
+    // Start and end are one place on the road: the leg keeps its last item
+    // only, begun and ended where the start lies, so nothing of it is driven.
+    const gvm_rp_item& before = items[n - 2];
+    leg.node_x = before.x;
+    leg.node_y = before.y;
+    leg.packed = (leg.packed & ~GVM_RP_LEG_NODE_BITS) | (static_cast<uint32_t>(before.node) & GVM_RP_LEG_NODE_BITS);
+    items[0] = items[n - 1];
+    const uint32_t length = gvm_rp_item_length(items[0]);
+    leg.start_at_node = 0;
+    leg.start_point = leg.end_point;
+    leg.start_length = length > leg.end_length ? length - leg.end_length : 0;
+    gvm_rp_set_leg_item_count(leg, 1);
+    st->items_in_use = static_cast<int16_t>(st->items_in_use - static_cast<int32_t>(n - 1));
+}
+
 void gvm_rp_fix_single_link_leg(gvm_app_context* ctx) {
     gvm_rp_state* st = gvm_rp_state_of(ctx);
     if (!st || !gvm_rp_route_present(*st)) return;

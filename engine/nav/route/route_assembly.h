@@ -66,4 +66,9 @@ uint32_t gvm_rp_neighbour_across_side(uint32_t parcel, uint32_t side);
 int32_t gvm_rp_assemble_leg(gvm_app_context* ctx);
 // Fits the ends of every leg from the first open one (from_leg -1) or of one leg.
 int32_t gvm_rp_project_leg_ends(gvm_app_context* ctx, int32_t from_leg);
+// The last leg when its fitted start and end are one place (a point routed
+// to itself, or both ends taken at one node): a planner value of 0 and, for
+// a leg of several items (out and back), its last item alone with partials
+// that drive none of it.
+void gvm_rp_fold_zero_leg(gvm_app_context* ctx);
 void gvm_rp_fix_single_link_leg(gvm_app_context* ctx);

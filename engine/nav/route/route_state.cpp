@@ -2,6 +2,7 @@
 // operations that mark legs, count items and copy a route out and in.
 #include "engine/nav/route/route_state.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/app_context.h"
@@ -45,6 +46,17 @@ const gvm_rp_item* gvm_rp_items_of_leg(const gvm_rp_state& st, const gvm_rp_leg&
     const uint64_t first = leg.first_item, count = gvm_rp_leg_item_count(leg);
     if (!st.items || st.item_capacity < 0 || first + count > static_cast<uint64_t>(st.item_capacity)) return nullptr;
     return st.items + first;
+}
+
+uint64_t gvm_rp_leg_driven_metres(const gvm_rp_state& st, const gvm_rp_leg& leg) {
+    const gvm_rp_item* items = gvm_rp_items_of_leg(st, leg);
+    const uint32_t n = gvm_rp_leg_item_count(leg);
+    if (!items || n == 0) return 0;
+    int64_t metres = 0;
+    for (uint32_t k = 0; k < n; ++k) metres += gvm_rp_item_length(items[k]);
+    metres -= int64_t{gvm_rp_item_length(items[0])} - leg.start_length;
+    metres -= int64_t{gvm_rp_item_length(items[n - 1])} - leg.end_length;
+    return static_cast<uint64_t>(std::max<int64_t>(metres, 0));
 }
 
 int32_t gvm_rp_init(gvm_app_context* ctx) {

@@ -82,6 +82,10 @@ gvm_rp_item* gvm_rp_leg_items(gvm_rp_state& st, uint32_t leg);
 // buffer (the current route or a copy of it); null when they do not lie
 // inside the buffer.
 const gvm_rp_item* gvm_rp_items_of_leg(const gvm_rp_state& st, const gvm_rp_leg& leg);
+// The metres a leg drives: its items' lengths less what lies behind the
+// start on the first and beyond the end on the last (start_length and
+// end_length are the parts driven); 0 without items.
+uint64_t gvm_rp_leg_driven_metres(const gvm_rp_state& st, const gvm_rp_leg& leg);
 
 uint32_t gvm_rp_saved_size(gvm_app_context* ctx);
 // to_file 0: target is a byte buffer of `size` bytes; else an open file.

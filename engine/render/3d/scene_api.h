@@ -54,3 +54,23 @@ const gvm_3d_scene_options* gvm_3d_scene_options_in_force(gvm_app_context* ctx);
 int gvm_3d_draw_scene(gvm_app_context* ctx, const gvm_scene_view* view);
 int32_t gvm_3d_compose_scene(gvm_app_context* ctx, const gvm_3d_composite_target* target, size_t buffer_size,
                              void* buffer);
+
+// The scene's shader program on the programmable pipeline: its name and the
+// locations of its uniforms (the model-view-projection matrix, the draw
+// colour, the sampler and the use-texture switch) and of its attributes
+// (position, texture coordinates).  The program is in use while the scene
+// is set up.
+struct gvm_3d_scene_program {
+    uint32_t program;
+    int32_t matrix;
+    int32_t colour;
+    int32_t sampler;
+    int32_t use_texture;
+    int32_t position;
+    int32_t tex_coord;
+};
+// Null on the fixed-function pipeline or when the scene has no program.
+const gvm_3d_scene_program* gvm_3d_scene_program_of(gvm_app_context* ctx);
+// Whether the scene draws from buffer objects (what draws from memory
+// unbinds them first).
+bool gvm_3d_scene_uses_buffers(gvm_app_context* ctx);

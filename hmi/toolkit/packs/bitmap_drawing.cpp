@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "device/card/card_watch.h"
+#include "engine/base/raster/draw_log.h"
 #include "engine/base/raster/raster.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
@@ -112,6 +113,8 @@ void gvm_hmi_blit_layout_bitmap(int x, int y, int width, int height, const uint8
 int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t source, uint32_t colour, int slot, int kind) {
     if (gvm_hmi_input_suspend > 0 || source == 0 || source > UINT32_MAX) return -1;
     const auto handle = static_cast<uint32_t>(source);
+    if (gvm_draw_recorder* log = gvm_draw_log; log && log->image)
+        log->image(log->user, slot, handle, gvm_rect{x, y, x + width - 1, y + height - 1});
     if (kind != GVM_SOURCE_PACK && !gvm_hmi_is_layout_bitmap(handle))
         return gvm_hmi_draw_memory_picture(x, y, width, height, handle, colour, slot);
     if (kind == GVM_SOURCE_PACK) note_without_pack(x, y, width, height, handle, slot);

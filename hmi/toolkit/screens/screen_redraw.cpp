@@ -4,7 +4,7 @@
 
 #include "engine/base/raster/surface.h"
 #include "engine/render/3d/renderer_3d.h"
-#include "engine/render/render_seam.h"
+#include "engine/render/3d/transitions.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/input/text_input.h"

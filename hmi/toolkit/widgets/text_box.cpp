@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/fonts/font.h"
+#include "engine/base/raster/draw_log.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/raster.h"
 #include "engine/base/raster/surface.h"
@@ -53,6 +54,40 @@ aligned_place align(int flags, const gvm_rect* box, int width, int height) {
     return p;
 }
 
+// The box and size code of the text being drawn, for the draw log: set by
+// the entries that lay a text into a box, the innermost one holding.
+struct record_place {
+    const gvm_rect* box = nullptr;
+    int size_code = -1;
+    bool quiet = false;  // a halo's or shadow's copies: not texts of their own
+};
+record_place g_place;
+
+struct place_scope {
+    place_scope(const gvm_rect* box, int size_code, bool quiet = false) : saved_(g_place) {
+        g_place = {box, size_code, quiet || saved_.quiet};
+    }
+    ~place_scope() { g_place = saved_; }
+    place_scope(const place_scope&) = delete;
+    place_scope& operator=(const place_scope&) = delete;
+    record_place saved_;
+};
+
+// Tells the draw log the text drawn at (x, y): its glyphs cover the text's
+// units times half the pixel size, one pixel size high.
+void record_text(int slot, int x, int y, const char16_t* text, size_t count) {
+    gvm_draw_recorder* log = gvm_draw_log;
+    if (!log || !log->text || !text || g_place.quiet) return;
+    const int px = gvm_hmi_font_pixel_size(g_place.size_code < 0 ? 1 : g_place.size_code);
+    std::u16string piece;
+    for (size_t i = 0; i < count && text[i]; ++i) piece += text[i];
+    if (piece.empty()) return;
+    int units = 0;
+    for (char16_t c : piece) units += c < 256 ? 1 : 2;
+    const gvm_rect drawn{x, y, x + units * px / 2 - 1, y + px - 1};
+    log->text(log->user, slot, piece.c_str(), drawn, g_place.box);
+}
+
 // Every UTF-16 text reaches the glyphs as a copy passed through
 // gvm_hmi_text_as_drawn; the glyph drawer shows at most 256 characters, so
 // the copy needs no more.  `count` limits the characters taken.
@@ -61,6 +96,7 @@ void draw_sized(int x, int y, const char16_t* text, size_t count, uint32_t colou
     std::array<char16_t, k_piece_chars + 1> drawn{};
     const size_t n = std::min({gvm_sys_wcslen(text), count, drawn.size() - 1});
     std::copy_n(text, n, drawn.begin());
+    record_text(slot, x, y, drawn.data(), n);
     gvm_gdi_draw_text(x, y, gvm_hmi_text_as_drawn(drawn.data()), colour, static_cast<uint32_t>(background), size, slot);
 }
 
@@ -221,6 +257,7 @@ void gvm_hmi_ellipsize_text(char16_t* text, int width, int size_code) {
 void gvm_hmi_draw_text_aligned(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
                                int32_t background, int size_code, int slot) {
     if (!box || !text) return;
+    const place_scope place(box, size_code);
     int w = 0, h = 0;
     gvm_hmi_text_extent(size_code, text, &w, &h);
     const aligned_place p = align(flags, box, w, h);
@@ -230,6 +267,7 @@ void gvm_hmi_draw_text_aligned(int flags, const gvm_rect* box, const char16_t* t
 void gvm_hmi_draw_gbk_text_aligned(int flags, const gvm_rect* box, const char* text, uint32_t colour,
                                    int32_t background, int size_code, int slot) {
     if (!box || !text) return;
+    const place_scope place(box, size_code);
     int w = 0, h = 0;
     gvm_hmi_gbk_text_extent(size_code, text, &w, &h);
     const aligned_place p = align(flags, box, w, h);
@@ -237,6 +275,10 @@ void gvm_hmi_draw_gbk_text_aligned(int flags, const gvm_rect* box, const char* t
         std::vector<char16_t> wide = gvm_hmi_widen_gbk(text);
         draw_at(p.x, p.y, gvm_hmi_text_for_display(wide.data()), colour, background, size_code, slot);
         return;
+    }
+    if (gvm_draw_log) {
+        const std::vector<char16_t> wide = gvm_hmi_widen_gbk(text);
+        record_text(slot, p.x, p.y, wide.data(), wide.size());
     }
     gvm_gdi_draw_text_gbk(p.x, p.y, text, colour, static_cast<uint32_t>(background), drawing_size(size_code), slot);
 }
@@ -259,6 +301,7 @@ const char* gvm_hmi_draw_gbk_line_in_box(int flags, const gvm_rect* box, const c
     if (units < 1) return text;
     std::array<char, k_piece_chars> piece{};
     const char* rest = gvm_hmi_copy_gbk_piece(text, piece.data(), units, 0);
+    const place_scope place(box, size_code);
     const int script = script_word();
     if (gvm_script_draws_gbk(static_cast<uint16_t>(script))) {
         gvm_hmi_draw_gbk_text_aligned(flags, box, piece.data(), colour, background, size_code, slot);
@@ -281,6 +324,7 @@ const char16_t* gvm_hmi_draw_text_highlighted(int flags, const gvm_rect* box, co
     if (units < 1) return text;
     std::array<char16_t, k_piece_chars> piece{};
     const char16_t* rest = gvm_hmi_copy_text_piece(text, piece.data(), units, 0);
+    const place_scope place(box, size_code);
     int w = 0, h = 0;
     gvm_hmi_text_extent(size_code, piece.data(), &w, &h);
     const aligned_place p = align(flags, box, w, h);
@@ -313,9 +357,12 @@ const char16_t* gvm_hmi_draw_text_outlined(int flags, const gvm_rect* box, const
                                            int32_t background, int size_code, int slot) {
     if (!box) return nullptr;
     constexpr int k_moves[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (const auto& m : k_moves) {
-        gvm_rect moved{box->left + m[0], box->top + m[1], box->right + m[0], box->bottom + m[1]};
-        gvm_hmi_draw_text_in_box(flags, &moved, text, 0, background, size_code, slot);
+    {
+        const place_scope outline(box, size_code, true);
+        for (const auto& m : k_moves) {
+            gvm_rect moved{box->left + m[0], box->top + m[1], box->right + m[0], box->bottom + m[1]};
+            gvm_hmi_draw_text_in_box(flags, &moved, text, 0, background, size_code, slot);
+        }
     }
     return gvm_hmi_draw_text_in_box(flags, box, text, colour, background, size_code, slot);
 }
@@ -328,10 +375,13 @@ const char16_t* gvm_hmi_draw_text_shadowed(int flags, const gvm_rect* box, const
         int min_depth, dx, dy;
     };
     constexpr move k_moves[4] = {{4, -1, 0}, {3, 1, 0}, {2, 0, -1}, {1, 0, 1}};
-    for (const move& m : k_moves) {
-        if (depth < m.min_depth) continue;
-        gvm_rect moved{box->left + m.dx, box->top + m.dy, box->right + m.dx, box->bottom + m.dy};
-        gvm_hmi_draw_text_in_box(flags, &moved, text, shadow_colour, -1, size_code, slot);
+    {
+        const place_scope shadow(box, size_code, true);
+        for (const move& m : k_moves) {
+            if (depth < m.min_depth) continue;
+            gvm_rect moved{box->left + m.dx, box->top + m.dy, box->right + m.dx, box->bottom + m.dy};
+            gvm_hmi_draw_text_in_box(flags, &moved, text, shadow_colour, -1, size_code, slot);
+        }
     }
     return gvm_hmi_draw_text_in_box(flags, box, text, colour, background, size_code, slot);
 }
@@ -339,6 +389,7 @@ const char16_t* gvm_hmi_draw_text_shadowed(int flags, const gvm_rect* box, const
 void gvm_hmi_draw_text_halo(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour, uint32_t halo_colour,
                             int32_t fill_colour, int size_code, int slot) {
     if (!box || !text) return;
+    const place_scope place(box, size_code);
     if (fill_colour >= 0)
         gvm_gdi_draw_rect(box->left, box->top, box->right, box->bottom, 0, GVM_GDI_NO_COLOUR,
                           static_cast<uint32_t>(fill_colour), slot);
@@ -347,7 +398,11 @@ void gvm_hmi_draw_text_halo(int flags, const gvm_rect* box, const char16_t* text
     const aligned_place p = align(flags, box, w, h);
     const int size = large_class(gvm_hmi_resolution_class()) ? 10 : size_code;
     constexpr int k_neighbours[8][2] = {{0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}};
-    for (const auto& n : k_neighbours) draw_sized(p.x + n[0], p.y + n[1], text, SIZE_MAX, halo_colour, -1, size, slot);
+    {
+        const place_scope halo(box, size_code, true);
+        for (const auto& n : k_neighbours)
+            draw_sized(p.x + n[0], p.y + n[1], text, SIZE_MAX, halo_colour, -1, size, slot);
+    }
     draw_sized(p.x, p.y, text, SIZE_MAX, colour, -1, size, slot);
 }
 

@@ -28,12 +28,11 @@
 
 #include "device/gps/nmea.h"
 #include "engine/base/records/types.h"
+#include "tests/device/gps/port_scan_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path log_dir() { return fs::path(GVM_SHARED_DIR) / "testdata" / "nmea"; }
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

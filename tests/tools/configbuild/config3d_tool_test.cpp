@@ -1,5 +1,6 @@
 // navi-configbuild --3d: a description becomes a file the reader takes; a
 // bad line is reported with its number, exit code 2, and nothing is written.
+// --3d-variant: the kit's file for the transitions' edge cases.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,6 +53,43 @@ TEST_F(ConfigBuild3d, ABadLineWritesNothing) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.output.find("line 3: keyframe1 wants six numbers"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(dir + "/Navi3DCfg.dll"));
+}
+
+TEST_F(ConfigBuild3d, EdgeCaseVariantsOfTheKit) {
+    const struct {
+        const char* name;
+        int steps1, frame_rate, keyframes;
+        uint16_t first_step1;
+    } cases[] = {
+        {"empty-tables", 0, 20, 20, 0},  {"past-limits", 3, 20, 20, 400},  {"frame-rate-0", 20, 0, 20, 40},
+        {"one-keyframe", 20, 20, 1, 40}, {"turn-about-y", 20, 20, 20, 40},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir + "/" + c.name + ".dll";
+        const command_result r =
+            run_command(std::string(GVM_BIN_DIR) + "/navi-configbuild --3d-variant " + c.name + " " + out);
+        ASSERT_EQ(r.code, 0) << c.name << ": " << r.output;
+        gvm_3d_config k{};
+        ASSERT_EQ(gvm_3d_config_read_file(out.c_str(), &k), gvm_3d_config_status::ok) << c.name;
+        EXPECT_EQ(k.step_count[0], c.steps1) << c.name;
+        if (c.steps1 > 0) {
+            EXPECT_EQ(k.steps[0][0], c.first_step1) << c.name;
+        }
+        EXPECT_EQ(k.block[GVM_3D_CFG_FRAME_RATE], c.frame_rate) << c.name;
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(k.keyframe_count[s], c.keyframes) << c.name << " set " << s + 1;
+        if (std::string(c.name) == "turn-about-y") {
+            for (int i = 0; i < k.keyframe_count[2]; ++i) {
+                EXPECT_EQ(k.keyframes[2][i].rotate[0], 0.0f);
+                EXPECT_EQ(k.keyframes[2][i].rotate[2], 0.0f);
+            }
+            EXPECT_EQ(k.keyframes[2][19].rotate[1], -90.0f);
+        }
+        gvm_3d_config_release(&k);
+    }
+    const command_result r =
+        run_command(std::string(GVM_BIN_DIR) + "/navi-configbuild --3d-variant nine " + dir + "/x.dll");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.output.find("turn-about-y"), std::string::npos) << r.output;
 }
 
 }  // namespace

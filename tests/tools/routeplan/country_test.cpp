@@ -11,13 +11,12 @@
 #include <set>
 #include <sstream>
 
+#include "tests/tools/command_run.h"
 #include "tools/mapbuild/lib/country.h"
 #include "tools/mapbuild/lib/roads/road_list.h"
 #include "tools/routeplan/lib/route_explain.h"
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A random leg of 1200 to 1400 km on the set is set up on level 5 with
 // candidates on both upper levels.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "engine/base/app_context.h"
@@ -18,6 +19,7 @@
 #include "tests/tools/command_run.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/trackbuild/lib/track_builder.h"
 
 namespace {
 
@@ -46,8 +48,6 @@ class RouteBatch : public ::testing::Test {
     }
     static inline std::filesystem::path* dir_ = nullptr;
 };
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(RouteBatch, PairsWithAViaPointAreRoutedAndTheRouteSaved) {
     const mapbuild_xy a = mapbuild_city_km(-3.1, -2.2), v = mapbuild_city_km(1.2, 2.8), b = mapbuild_city_km(3.4, -1.9);
@@ -78,6 +78,38 @@ TEST_F(RouteBatch, PairsWithAViaPointAreRoutedAndTheRouteSaved) {
     EXPECT_EQ(items, gvm_rp_leg_item_count(h.legs[0]));
     EXPECT_GT(items, 0u);
     EXPECT_EQ(bytes.size(), GVM_RP_HEADER_SIZE + 4 + items * GVM_RP_ITEM_SIZE);
+}
+
+// A drive along the planned route: a track description the track builder
+// reads, from the start's road to the destination's (whole first and last links), about
+// as long as the route (no link driven twice or the wrong way round).
+TEST_F(RouteBatch, ADriveAlongTheRouteIsATrackOfItsLength) {
+    const mapbuild_xy a = mapbuild_city_km(-3.1, -2.2), b = mapbuild_city_km(3.4, -1.9);
+    routeplan_batch_options o;
+    o.map = (*dir_ / "map").string();
+    o.pairs_file = write("drive_pairs.txt", line(a, b) + "\n");
+    o.drive_file = (*dir_ / "drive.track").string();
+    std::ostringstream out, err;
+    ASSERT_EQ(routeplan_batch(o, out, err), 0) << err.str() << out.str();
+    std::smatch m;
+    const std::string text = out.str();
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("length (\\d+) m"))) << text;
+    const double route_m = std::stod(m[1]);
+    std::ifstream f(o.drive_file);
+    const std::string desc((std::istreambuf_iterator<char>(f)), {});
+    tb_track track;
+    tb_error e;
+    ASSERT_TRUE(tb_parse_track(desc, &track, &e)) << e.reason << "\n" << desc;
+    ASSERT_GE(track.points.size(), 2u);
+    double drive_m = 0;
+    for (size_t i = 1; i < track.points.size(); ++i)
+        drive_m +=
+            gvm_geo_distance_double(track.points[i - 1].x, track.points[i - 1].y, track.points[i].x, track.points[i].y);
+    EXPECT_NEAR(drive_m, route_m, 0.1 * route_m) << desc;
+    EXPECT_LT(gvm_geo_distance_double(track.points.front().x, track.points.front().y, a.x, a.y), 1000);
+    EXPECT_LT(gvm_geo_distance_double(track.points.back().x, track.points.back().y, b.x, b.y), 1000);
+    std::vector<tb_fix> fixes;
+    EXPECT_TRUE(tb_build_track(track, &fixes, &e)) << e.reason;
 }
 
 TEST_F(RouteBatch, TheCommandPlansAPairFromToAndSavesIt) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/tools/command_run.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/routeplan/lib/route_explain.h"
@@ -39,8 +40,6 @@ class RouteExplain : public ::testing::Test {
     }
     static inline std::filesystem::path* dir_ = nullptr;
 };
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 

@@ -234,3 +234,39 @@ configbuild_3d configbuild_3d_kit() {
     }
     return c;
 }
+
+const std::vector<std::string>& configbuild_3d_variant_names() {
+    static const std::vector<std::string> names = {"empty-tables", "past-limits", "frame-rate-0", "one-keyframe",
+                                                   "turn-about-y"};
+    return names;
+}
+
+bool configbuild_3d_variant(const std::string& name, configbuild_3d* out) {
+    configbuild_3d c = configbuild_3d_kit();
+    if (name == "empty-tables") {
+        for (auto& t : c.steps) t.clear();
+    } else if (name == "past-limits") {
+        c.steps[0] = {400, 801, 65535};
+        c.steps[1] = {801, 2000};
+        c.steps[2] = {16, 33, 255};
+        c.steps[3] = {240, 481, 65535};
+        c.steps[4] = {481, 1000};
+    } else if (name == "frame-rate-0") {
+        c.block[GVM_3D_CFG_FRAME_RATE] = 0;
+    } else if (name == "one-keyframe") {
+        for (auto& set : c.keyframes) set.resize(1);
+    } else if (name == "turn-about-y") {
+        constexpr int k_frames = 20;
+        for (int s = 0; s < 4; ++s) {
+            c.keyframes[s].clear();
+            const float end = s % 2 == 0 ? -90.0f : 90.0f;
+            const float half_depth = s < 2 ? 240.0f : 400.0f;
+            for (int i = 0; i < k_frames; ++i)
+                c.keyframes[s].push_back({0, 0, -half_depth, 0, end * static_cast<float>(i) / (k_frames - 1), 0});
+        }
+    } else {
+        return false;
+    }
+    *out = c;
+    return true;
+}

@@ -46,3 +46,17 @@ bool configbuild_3d_write(const configbuild_3d& c, const std::string& path, std:
 // sets of 20 keyframes that turn the box to its top, bottom, right and left
 // faces.
 configbuild_3d configbuild_3d_kit();
+
+// Variants of the kit's configuration for the edge cases of the
+// transitions, by name:
+//   empty-tables   no steps in any of the five tables
+//   past-limits    step values past the screen's width (kinds 1, 2), height
+//                  (kinds 4, 5) and 32 (kind 3)
+//   frame-rate-0   a frame rate of 0
+//   one-keyframe   keyframe sets of one keyframe each (the kit's first)
+//   turn-about-y   four sets of 20 keyframes turning about y only, the
+//                  box kept its half depth back, no scale
+// False for another name.
+bool configbuild_3d_variant(const std::string& name, configbuild_3d* out);
+// The names above, in that order.
+const std::vector<std::string>& configbuild_3d_variant_names();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/mapdb/dataset/map_records.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
@@ -292,6 +293,23 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
         o.append(set.text_bytes);
     else
         o.reserve(4);
+    // When the roads' texts would not fit the 15-bit name offsets, each text
+    // is stored once and shared by every record that carries it: a city's
+    // streets cut at each junction repeat their names in hundreds of
+    // records.  Sets that fit keep a text per record.
+    size_t text_bytes = 4 + set.text_bytes.size();
+    for (const auto& r : roads) {
+        if (!r.e->name.empty()) text_bytes += 2 * (r.e->name.size() + 1);
+        if (!r.e->attr_text.empty()) text_bytes += 2 * (r.e->attr_text.size() + 1);
+    }
+    const bool share = text_bytes > 0x7FFF;
+    std::map<std::u16string, size_t> stored;
+    const auto shared_text = [&](const std::u16string& t) {
+        if (!share) return o.text(t);
+        const auto [it, fresh] = stored.emplace(t, 0);
+        if (fresh) it->second = o.text(t);
+        return it->second;
+    };
     for (const auto& r : roads) {
         const mapbuild_element& e = *r.e;
         o.u16(r.record, static_cast<uint16_t>(e.attr_index));
@@ -300,8 +318,8 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
         o.u32(r.record + 12, e.flags);
         size_t name = 0xFFFF;
         size_t attr = 0xFFFF;
-        if (!e.name.empty()) name = o.text(e.name) - texts;
-        if (!e.attr_text.empty()) attr = o.text(e.attr_text) - texts;
+        if (!e.name.empty()) name = shared_text(e.name) - texts;
+        if (!e.attr_text.empty()) attr = shared_text(e.attr_text) - texts;
         if ((name != 0xFFFF && name > 0x7FFF) || (attr != 0xFFFF && attr >= 0xFFFF)) return {};
         o.u16(r.record + 20, static_cast<uint32_t>(name));
         o.u16(r.record + 22, static_cast<uint32_t>(attr));

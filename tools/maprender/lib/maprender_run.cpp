@@ -59,8 +59,16 @@ class open_map_set {
     int32_t result_ = -1;
 };
 
+std::string program_folder() {
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    const std::string p(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return p.substr(0, p.rfind('/'));
+}
+
 // The kit's bitmap font for the labels, over a headless platform whose
-// data folder is the kit, while it lives.
+// data folder is the kit and whose program folder is the command's own,
+// while it lives.
 class kit_fonts {
   public:
     explicit kit_fonts(const std::string& kit) {
@@ -73,6 +81,7 @@ class kit_fonts {
         c.width = k_width;
         c.height = k_height;
         c.data_dir = root;
+        c.program_dir = program_folder();  // where the OpenGL ES entry library is
         c.runtime_dir = run_;
         c.frame_dir = root;
         platform_ = plat_init(&c) == 0;

@@ -22,6 +22,25 @@ constexpr double k_on_road_units = 5;  // a true position lies on its road withi
 constexpr int32_t k_junction_m = 10;   // near a junction either link counts
 constexpr int32_t k_near_capacity = 256;
 
+double thread_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// What reading the thread's clock itself adds to a measurement (a system
+// call, not the fast path the wall clock has: 1-2 us on some virtual
+// machines, more than the matching of a fix): the least of many readings
+// back to back.
+double thread_clock_cost_us() {
+    double least = 1e9;
+    for (int i = 0; i < 200; ++i) {
+        const double a = thread_us();
+        least = std::min(least, thread_us() - a);
+    }
+    return least;
+}
+
 int32_t units_of_metres(int32_t x, int32_t y, int32_t metres) {
     int32_t ux = 1, uy = 1;
     gvm_geo_units_per_meter(x, y, &ux, &uy);
@@ -99,11 +118,10 @@ void gvm_map_run::on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FI
     m.raw_y = fix.y;
     // The thread's processor time, so that a busy machine does not count
     // the time others had.
-    timespec t0{}, t1{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+    static const double clock_cost = thread_clock_cost_us();
+    const double t0 = thread_us();
     run_->treat(fix);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
-    m.us = static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e6 + static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e3;
+    m.us = std::max(0.0, thread_us() - t0 - clock_cost);
     const gvm_car_state& c = run_->car();
     const gvm_loc_state* st = run_->state();
     m.x = c.x;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <map>
@@ -14,6 +15,7 @@
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/route/level_search.h"
 #include "engine/nav/route/planner_setup.h"
 #include "engine/nav/route/route_calculation.h"
@@ -50,8 +52,9 @@ bool number(const std::string& word, int32_t* out) {
 
 struct pair_result {
     int32_t code = 0;
-    uint64_t length = 0, cost = 0, tenths = 0;
-    uint32_t levels = 0;  // bit per level
+    uint64_t length = 0, cost = 0, tenths = 0;  // length: metres driven
+    uint64_t link_length = 0;                   // the items' whole links, as the oracle counts
+    uint32_t levels = 0;                        // bit per level
     double ms = 0;
     bool oracle_connected = false;
     uint64_t oracle_cost = 0, oracle_length = 0, recost = 0;
@@ -103,6 +106,7 @@ struct batch_run {
     gvm_route_request request{};
     std::vector<uint64_t> block;
     std::unique_ptr<route_oracle> oracle;
+    std::unique_ptr<route_oracle> drive_oracle;  // --drive without --oracle
 
     pair_result route(const routeplan_pair& pr) {
         pair_result r;
@@ -132,12 +136,15 @@ struct batch_run {
         if (routed) {
             r.cost = g_leg_costs;
             for (uint32_t l = 0; l < st.view.header.leg_count; ++l) {
+                const gvm_rp_leg& leg = st.view.header.legs[l];
                 const gvm_rp_item* it = gvm_rp_leg_items(st, l);
-                for (uint32_t k = 0; it && k < gvm_rp_leg_item_count(st.view.header.legs[l]); ++k) {
-                    r.length += gvm_rp_item_length(it[k]);
+                const uint32_t n = gvm_rp_leg_item_count(leg);
+                for (uint32_t k = 0; it && k < n; ++k) {
+                    r.link_length += gvm_rp_item_length(it[k]);
                     r.tenths += gvm_rp_item_time(it[k]);
                     r.levels |= 1u << (gvm_rp_item_level(it[k]) & 7);
                 }
+                r.length += gvm_rp_leg_driven_metres(st, leg);
             }
         }
         if (!oracle) return r;
@@ -157,7 +164,8 @@ struct batch_run {
             for (uint32_t l = 0; l < st.view.header.leg_count && l + 1 < ends.size(); ++l) {
                 const gvm_rp_item* it = gvm_rp_leg_items(st, l);
                 const auto n = static_cast<int32_t>(gvm_rp_leg_item_count(st.view.header.legs[l]));
-                const route_oracle_result mine = oracle->recost(it, n, o.route_option);
+                const route_oracle_result mine = oracle->recost_from(
+                    it, n, o.route_option, ends[l].first, ends[l].second, ends[l + 1].first, ends[l + 1].second);
                 r.recost_connected = r.recost_connected && mine.connected;
                 r.recost += mine.cost;
             }
@@ -183,7 +191,7 @@ struct batch_run {
             if (r.code == 0 && r.oracle_connected && r.recost_connected && r.oracle_cost > 0)
                 out << " ratio " << static_cast<double>(r.recost) / static_cast<double>(r.oracle_cost)
                     << " length-ratio "
-                    << static_cast<double>(r.length) / static_cast<double>(std::max<uint64_t>(r.oracle_length, 1));
+                    << static_cast<double>(r.link_length) / static_cast<double>(std::max<uint64_t>(r.oracle_length, 1));
             else if (r.code == 0 && r.oracle_connected && !r.recost_connected)
                 out << " ratio - (the items are no drivable route on level 1)";
         }
@@ -268,6 +276,56 @@ int32_t save_route(gvm_app_context* ctx, const std::string& file, std::ostream& 
     return 0;
 }
 
+// The track description of a drive along the routed legs (navi-trackbuild
+// track): every level-1 link from the one the start is tied to up to the
+// destination's, its shape points in travel order, at 40 km/h with a
+// receiver error of 7 m per axis drifting over 30 s (seed 1; a run changes
+// the seed line for others).
+int32_t write_drive(gvm_app_context* ctx, const route_oracle& oracle, const routeplan_pair& pr, const std::string& file,
+                    std::ostream& err) {
+    gvm_rp_state& st = *gvm_rp_state_of(ctx);
+    std::vector<std::pair<int32_t, int32_t>> ends{{pr.start_x, pr.start_y}};
+    ends.insert(ends.end(), pr.vias.begin(), pr.vias.end());
+    ends.emplace_back(pr.dest_x, pr.dest_y);
+    std::vector<std::pair<int32_t, int32_t>> points;
+    std::vector<int32_t> shape(2 * 4096);
+    for (uint32_t l = 0; l < st.view.header.leg_count && l + 1 < ends.size(); ++l) {
+        const auto links = oracle.driven_links(gvm_rp_leg_items(st, l),
+                                               static_cast<int32_t>(gvm_rp_leg_item_count(st.view.header.legs[l])),
+                                               ends[l].first, ends[l].second, ends[l + 1].first, ends[l + 1].second);
+        if (links.empty()) {
+            err << "navi-route: the route's links cannot be driven; " << file << " not written\n";
+            return 1;
+        }
+        for (const route_oracle_link& k : links) {
+            int32_t count = 4096;
+            count = gvm_mdb_road_shape(k.parcel, k.link, &count, shape.data());
+            if (count < 2 || count > 4096) {
+                err << "navi-route: no shape for link " << k.link << " of parcel " << k.parcel << "\n";
+                return 1;
+            }
+            std::vector<std::pair<int32_t, int32_t>> pts;
+            for (int32_t i = 0; i < count; ++i) pts.emplace_back(shape[2 * i], shape[2 * i + 1]);
+            // Shape points sit within a unit or two of the nodes (parcel offsets).
+            const auto apart = [](std::pair<int32_t, int32_t> a, std::pair<int32_t, int32_t> b) {
+                return std::llabs(int64_t{a.first} - b.first) + std::llabs(int64_t{a.second} - b.second);
+            };
+            if (apart(pts.back(), k.enter) < apart(pts.front(), k.enter)) std::reverse(pts.begin(), pts.end());
+            for (const auto& p : pts)
+                if (points.empty() || points.back() != p) points.push_back(p);
+        }
+    }
+    std::ofstream f(file);
+    f << "# a drive along the route from " << pr.start_x << " " << pr.start_y << " to " << pr.dest_x << " " << pr.dest_y
+      << "\nseed 1\nnoise 7\nnoise-time 30\nspeed 40 1\n";
+    for (const auto& [x, y] : points) f << "point " << x << " " << y << "\n";
+    if (!f) {
+        err << "navi-route: cannot write " << file << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool routeplan_parse_pairs(const std::string& text, std::vector<routeplan_pair>* pairs, int32_t* bad_line,
@@ -338,7 +396,7 @@ int32_t routeplan_batch(const routeplan_batch_options& o, std::ostream& out, std
         gvm_mdb_release_buffer();
         return 1;
     }
-    batch_run run{o, out, {}, {}, {}, nullptr};
+    batch_run run{o, out, {}, {}, {}, nullptr, nullptr};
     run.block.assign(GVM_RP_STATE_SIZE / 8 + 1, 0);
     run.ctx.route_state = run.block.data();
     run.ctx.route_request = &run.request;
@@ -389,7 +447,7 @@ int32_t routeplan_batch(const routeplan_batch_options& o, std::ostream& out, std
         if (o.oracle) run.oracle = std::make_unique<route_oracle>(&run.ctx);
         std::vector<pair_result> results;
         std::vector<gvm_rp_item> saved_items;
-        bool have_saved = false;
+        bool have_saved = false, have_driven = false;
         for (size_t i = 0; i < pairs.size(); ++i) {
             results.push_back(run.route(pairs[i]));
             run.print(static_cast<int32_t>(i + 1), pairs[i], results.back());
@@ -400,14 +458,28 @@ int32_t routeplan_batch(const routeplan_batch_options& o, std::ostream& out, std
                 }
                 have_saved = true;
             }
+            if (!o.drive_file.empty() && results.back().code == 0) {
+                if (!run.oracle) run.drive_oracle = std::make_unique<route_oracle>(&run.ctx);
+                if (write_drive(&run.ctx, run.oracle ? *run.oracle : *run.drive_oracle, pairs[i], o.drive_file, err) !=
+                    0) {
+                    result = 1;
+                    break;
+                }
+                have_driven = true;
+            }
         }
         if (result == 0) run.summary(results);
         if (result == 0 && !o.save_file.empty() && !have_saved) {
             err << "navi-route: no pair was routed; " << o.save_file << " not written\n";
             result = 1;
         }
+        if (result == 0 && !o.drive_file.empty() && !have_driven) {
+            err << "navi-route: no pair was routed; " << o.drive_file << " not written\n";
+            result = 1;
+        }
     }
     run.oracle.reset();
+    run.drive_oracle.reset();
     gvm_rp_release(&run.ctx);
     gvm_sys_set_app_context(nullptr);
     gvm_mdb_release_buffer();

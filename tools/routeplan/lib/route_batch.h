@@ -31,7 +31,8 @@ struct routeplan_batch_options {
     uint32_t route_option = 1;
     uint32_t buffer_mb = 4;  // map-data buffer: the planner's arena is a fifth of it
     bool oracle = false;
-    std::string save_file;  // the route of the last pair routed, in the saved route format
+    std::string save_file;   // the route of the last pair routed, in the saved route format
+    std::string drive_file;  // a drive along it, as a track description for navi-trackbuild
 };
 
 // 0; 1 when the map, a file or the random pairs cannot be had; 2 for a bad

@@ -1,6 +1,7 @@
 #include "tools/routeplan/lib/route_explain.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -31,13 +32,17 @@ bool has_road(int32_t x, int32_t y) {
     return gvm_mdb_nearest_road_stepped(1, x, y, GVM_RP_NEAREST_ROAD_RADIUS, &link, &parcel) == 0;
 }
 
+// The factor table starts at the equator: a map in the south measures with
+// its mirror latitude.
+int32_t mirrored(int32_t y) { return y < 0 ? -std::max(y, -INT32_MAX) : y; }
+
 }  // namespace
 
 bool routeplan_pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, routeplan_leg* leg) {
     int32_t cx = 0, cy = 0;
     gvm_mdb_default_position(&cx, &cy);
     double mx = 1, my = 1;
-    gvm_geo_latitude_factors(cx, cy, &mx, &my);
+    gvm_geo_latitude_factors(cx, mirrored(cy), &mx, &my);
     // Starts within half the longest leg of the map's centre, so that the
     // far end can still land on the map; where roads are sparse there, the
     // reach doubles every 20000 tries up to about 750 km.
@@ -65,7 +70,7 @@ routeplan_leg_picker::routeplan_leg_picker(std::mt19937& rng, int32_t min_km, in
     : rng_(rng), min_km_(min_km), max_km_(max_km), progress_(progress) {
     gvm_mdb_default_position(&cx_, &cy_);
     double mx = 1, my = 1;
-    gvm_geo_latitude_factors(cx_, cy_, &mx, &my);
+    gvm_geo_latitude_factors(cx_, mirrored(cy_), &mx, &my);
     // Points within half the longest leg of the map's centre, so that a leg
     // can join two of them; where roads are sparse there, the reach doubles
     // every 2000 misses up to about 750 km.

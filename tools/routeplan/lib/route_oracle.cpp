@@ -416,7 +416,18 @@ struct route_oracle::impl {
 
     // Drives the items link by link on level 1: each item's links chained
     // from where the previous one ended.
-    route_oracle_result drive(const gvm_rp_item* items, int32_t count, uint32_t option) {
+    // One level-1 link driven: its parcel and link, the item it stands for,
+    // its cost with the turn into it, that turn, its length.
+    struct driven {
+        int32_t pi = 0;
+        uint16_t link = 0;
+        int32_t item = 0;
+        uint64_t cost = 0, turn = 0, length = 0;
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // where it is entered and left
+    };
+
+    route_oracle_result drive(const gvm_rp_item* items, int32_t count, uint32_t option,
+                              std::vector<driven>* trail = nullptr) {
         route_oracle_result out;
         if (count <= 0) return out;
         const auto sets = item_links(items, count);
@@ -469,6 +480,10 @@ struct route_oracle::impl {
                 }
                 out.cost += turn + link_cost(p, c, option);
                 out.length += gvm_link_length(p.links[cc.link]);
+                if (trail)
+                    trail->push_back({pi, cc.link, i, turn + link_cost(p, c, option), turn,
+                                      gvm_link_length(p.links[cc.link]), x, y, p.nodes[cc.far_node].x,
+                                      p.nodes[cc.far_node].y});
                 ++out.links;
                 const gvm_node_record& far = p.nodes[cc.far_node];
                 x = far.x;
@@ -501,4 +516,78 @@ route_oracle_result route_oracle::shortest(int32_t sx, int32_t sy, int32_t dx, i
 
 route_oracle_result route_oracle::recost(const gvm_rp_item* items, int32_t count, uint32_t option) const {
     return d_->drive(items, count, option);
+}
+
+namespace {
+
+// The part of a driven leg between the level-1 link the start point is tied
+// to (or the node it lies at) and the destination's: [from, to) of the trail.
+std::pair<size_t, size_t> driven_part(route_oracle::impl& d, const std::vector<route_oracle::impl::driven>& trail,
+                                      int32_t sx, int32_t sy, int32_t dx, int32_t dy) {
+    endpoint_choice s, t;
+    const int32_t last_item = trail.back().item;
+    size_t from = 0, to = trail.size();
+    if (d.choose(sx, sy, true, &s)) {
+        uint16_t link = 0;
+        if (!s.at_node) link = d.parcels[static_cast<size_t>(s.parcel)].conns[static_cast<size_t>(s.first)].link;
+        const gvm_node_record n =
+            s.at_node ? d.parcels[static_cast<size_t>(s.parcel)].nodes[static_cast<size_t>(s.node)] : gvm_node_record{};
+        for (size_t k = 0; k < trail.size() && trail[k].item == 0; ++k) {
+            const bool here =
+                s.at_node ? trail[k].x0 == n.x && trail[k].y0 == n.y : trail[k].pi == s.parcel && trail[k].link == link;
+            if (here) {
+                from = k;
+                break;
+            }
+        }
+    }
+    if (d.choose(dx, dy, false, &t)) {
+        const gvm_node_record n =
+            t.at_node ? d.parcels[static_cast<size_t>(t.parcel)].nodes[static_cast<size_t>(t.node)] : gvm_node_record{};
+        for (size_t k = trail.size(); k-- > from && trail[k].item == last_item;) {
+            const route_oracle::impl::driven& e = trail[k];
+            const bool here = t.at_node ? e.x1 == n.x && e.y1 == n.y
+                                        : (e.x0 == t.ax && e.y0 == t.ay && e.x1 == t.bx && e.y1 == t.by) ||
+                                              (e.x0 == t.bx && e.y0 == t.by && e.x1 == t.ax && e.y1 == t.ay);
+            if (here) {
+                to = k + 1;
+                break;
+            }
+        }
+    }
+    return {from, to};
+}
+
+}  // namespace
+
+route_oracle_result route_oracle::recost_from(const gvm_rp_item* items, int32_t count, uint32_t option, int32_t sx,
+                                              int32_t sy, int32_t dx, int32_t dy) const {
+    std::vector<impl::driven> trail;
+    route_oracle_result out = d_->drive(items, count, option, &trail);
+    if (!out.connected || trail.empty()) return out;
+    const auto [from, to] = driven_part(*d_, trail, sx, sy, dx, dy);
+    if (from == 0 && to == trail.size()) return out;
+    out.cost = 0;
+    out.length = 0;
+    out.links = 0;
+    for (size_t k = from; k < to; ++k) {
+        out.cost += trail[k].cost - (k == from ? trail[k].turn : 0);
+        out.length += trail[k].length;
+        ++out.links;
+    }
+    return out;
+}
+
+std::vector<route_oracle_link> route_oracle::driven_links(const gvm_rp_item* items, int32_t count, int32_t sx,
+                                                          int32_t sy, int32_t dx, int32_t dy) const {
+    std::vector<route_oracle_link> out;
+    std::vector<impl::driven> trail;
+    if (!d_->drive(items, count, 1, &trail).connected || trail.empty()) return out;
+    const auto [from, to] = driven_part(*d_, trail, sx, sy, dx, dy);
+    for (size_t k = from; k < to; ++k)
+        out.push_back({d_->parcels[static_cast<size_t>(trail[k].pi)].id,
+                       trail[k].link,
+                       {trail[k].x0, trail[k].y0},
+                       {trail[k].x1, trail[k].y1}});
+    return out;
 }

@@ -9,10 +9,19 @@
 // with one weighting.  Linked by tests, benchmarks and navi-route only.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct gvm_app_context;
 struct gvm_rp_item;
+
+// A level-1 link of a driven route: its parcel and link, and the positions
+// where the route enters and leaves it.
+struct route_oracle_link {
+    uint32_t parcel = 0;
+    uint16_t link = 0;
+    std::pair<int32_t, int32_t> enter{}, leave{};
+};
 
 struct route_oracle_result {
     bool connected = false;
@@ -44,6 +53,17 @@ class route_oracle {
     // last links included.  Not connected when the items are no drivable
     // chain (a gap, a one-way against, a banned turn).
     route_oracle_result recost(const gvm_rp_item* items, int32_t count, uint32_t option) const;
+    // The same leg measured as it is driven from the start point to the
+    // destination point: the links an upper first item holds before the
+    // level-1 link the start is tied to (as shortest ties it), and those of
+    // the last item after the destination's link, are left out, so that both
+    // sides count the same whole first and last links.
+    route_oracle_result recost_from(const gvm_rp_item* items, int32_t count, uint32_t option, int32_t sx, int32_t sy,
+                                    int32_t dx, int32_t dy) const;
+    // The level-1 links of that drive in order; empty when the items are no
+    // drivable chain.
+    std::vector<route_oracle_link> driven_links(const gvm_rp_item* items, int32_t count, int32_t sx, int32_t sy,
+                                                int32_t dx, int32_t dy) const;
 
     struct impl;
 

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "engine/base/raster/draw_log.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/text/text_encoding.h"
 #include "engine/render/view/view_convert.h"
@@ -27,6 +29,8 @@
 #include "shell/params/config_file.h"
 #include "shell/start/shell_state.h"
 #include "tools/configbuild/lib/config_builder.h"
+#include "tools/screens/lib/frame_compare.h"
+#include "tools/screens/lib/preset_writer.h"
 
 namespace fs = std::filesystem;
 using gvm_plat::script_event;
@@ -43,6 +47,8 @@ constexpr uint64_t k_drag_slice_ms = 20;
 // The parameter folder and the files the program writes into the kit's
 // root: never taken over from the kit, so every run starts afresh.
 constexpr const char* k_fresh[] = {"NaviParamsDH", "registry.txt"};
+// gps LOG names the log for the ports COM1 to COM9.
+constexpr int k_gps_ports = 9;
 
 struct file_state {
     uint64_t size = 0;
@@ -212,17 +218,43 @@ class session {
     bool start_program(size_t first, size_t end, int start) {
         next_ = first;
         end_ = end;
+        script_.clear();
+        script_start_ = start;
+        gps_log_.clear();
+        // Set-up steps at the run's head go in before the start.
+        std::vector<const step*> presets;
+        while (next_ < end_ && is_setup_word(f_.steps[next_].word)) {
+            const step& s = f_.steps[next_];
+            comment(s, s.word == step_word::preset ? "written into the kit copy's parameter folder before the start"
+                                                   : "set up in the kit copy before the start");
+            if (s.word == step_word::preset)
+                presets.push_back(&s);
+            else if (!set_up(s))
+                return false;
+            ++next_;
+        }
+        const std::string env = gps_environment();
+        if (!presets.empty()) {
+            presets_ = presets;
+            const bool ok = launch(true);
+            presets_.clear();
+            if (!ok) return false;
+        }
+        launch(false);
+        restore_gps_environment();
+        if (o_.write_script) write_script(env);
+        return r_->ok;
+    }
+
+    // One start of the program: with `presetting`, the start that writes the
+    // presets at its first idle moment and closes again.
+    bool launch(bool presetting) {
+        presetting_ = presetting;
+        presets_done_ = false;
         started_ = false;
         in_step_ = false;
         quitting_ = false;
-        script_.clear();
-        script_start_ = start;
-        // Set-up steps at the run's head go in before the start.
-        while (next_ < end_ && is_setup_word(f_.steps[next_].word)) {
-            comment(f_.steps[next_], "set up in the kit copy before the start");
-            if (!set_up(f_.steps[next_])) return false;
-            ++next_;
-        }
+        rules_failed_ = false;
         plat_config cfg;
         cfg.backend = "headless";
         cfg.width = o_.width;
@@ -240,11 +272,14 @@ class session {
              }});
         gvm_screen_trace trace{this, on_switched, on_opened, on_saved};
         gvm_hmi_screen_trace = &trace;
+        gvm_draw_recorder recorder{this, on_text, on_image, on_fill};
+        gvm_draw_log = &recorder;
+        picture_.clear();
         caller_ = -1;
         param_ = k_no_param;
         cur_ = {};
         cur_.step = "start";
-        before_ = take_snapshot(copy_);
+        if (!presetting) before_ = take_snapshot(copy_);
         int rc = -1;
         if (plat_init(&cfg) == 0) {
             rc = gvm_hmi_dll_main(nullptr);
@@ -253,7 +288,16 @@ class session {
             fail_at(nullptr, "the headless display did not start");
         }
         gvm_hmi_screen_trace = nullptr;
+        gvm_draw_log = nullptr;
         gvm_plat::set_script_driver({});
+        if (presetting) {
+            presetting_ = false;
+            if (r_->ok && !presets_done_)
+                fail_at(presets_.front(), "the program ended before the presets were written");
+            if (r_->ok && !r_->steps.empty()) r_->steps.back().files = changes(before_, take_snapshot(copy_));
+            before_ = take_snapshot(copy_);
+            return r_->ok;
+        }
         // What the shutdown did: saves, files.
         if (r_->ok) {
             const bool restart = end_ < f_.steps.size();
@@ -266,8 +310,53 @@ class session {
             r_->steps.push_back(cur_);
             if (next_ < end_) fail_at(&f_.steps[next_], "the program ended (code " + std::to_string(rc) + ")");
         }
-        if (o_.write_script) write_script();
         return r_->ok;
+    }
+
+    // The presets, at the first moment the started program waits for input:
+    // one record each, with the saves it made.
+    void write_presets() {
+        before_ = take_snapshot(copy_);
+        for (const step* s : presets_) {
+            cur_ = {};
+            cur_.line = s->line;
+            cur_.step = step_text(*s);
+            std::string why;
+            if (!write_preset(s->words, &why)) {
+                fail_at(s, why);
+                return;
+            }
+            cur_.screen = gvm_hmi_get_current_screen();
+            cur_.caller = -1;
+            r_->steps.push_back(cur_);
+        }
+        cur_ = {};
+        presets_done_ = true;
+    }
+
+    // gps LOG: the stand-in customer library replays a log named by the
+    // port's variable (GVM_COM<n>); every port the program may open names
+    // it.  The replay command of the script line carries the same.
+    std::string gps_environment() {
+        if (gps_log_.empty()) return "";
+        std::string env;
+        for (int port = 1; port <= k_gps_ports; ++port) {
+            const std::string var = "GVM_COM" + std::to_string(port);
+            const char* was = std::getenv(var.c_str());
+            saved_env_.emplace_back(var, was ? std::optional<std::string>(was) : std::nullopt);
+            setenv(var.c_str(), gps_log_.c_str(), 1);
+            env += var + "=" + gps_log_ + " ";
+        }
+        return env;
+    }
+    void restore_gps_environment() {
+        for (const auto& [var, was] : saved_env_) {
+            if (was)
+                setenv(var.c_str(), was->c_str(), 1);
+            else
+                unsetenv(var.c_str());
+        }
+        saved_env_.clear();
     }
 
     // ---- the trace ---------------------------------------------------------
@@ -287,6 +376,49 @@ class session {
             s->opened_[id] = param;
     }
     static void on_saved(void* user, uint32_t mask) { static_cast<session*>(user)->cur_.saves.push_back(mask); }
+
+    // ---- the draw log: the picture since the screen was last filled whole --
+    static void put(drawn_item& d, const gvm_rect& r) {
+        d.left = r.left;
+        d.top = r.top;
+        d.right = r.right;
+        d.bottom = r.bottom;
+    }
+    static void on_text(void* user, int slot, const char16_t* text, const gvm_rect& drawn, const gvm_rect* box) {
+        auto* s = static_cast<session*>(user);
+        if (slot != gvm_hmi_screen_slot()) return;
+        drawn_item d;
+        d.kind = drawn_item::a_text;
+        d.text = utf16_to_utf8(text, std::char_traits<char16_t>::length(text));
+        put(d, drawn);
+        if (box) {
+            d.in_box = true;
+            d.box_left = box->left;
+            d.box_top = box->top;
+            d.box_right = box->right;
+            d.box_bottom = box->bottom;
+        }
+        s->picture_.push_back(std::move(d));
+    }
+    static void on_image(void* user, int slot, uint32_t handle, const gvm_rect& where) {
+        if (slot != gvm_hmi_screen_slot()) return;
+        drawn_item d;
+        d.kind = drawn_item::an_image;
+        d.handle = handle;
+        put(d, where);
+        static_cast<session*>(user)->picture_.push_back(std::move(d));
+    }
+    static void on_fill(void* user, int slot, const gvm_rect& where, uint32_t colour) {
+        auto* s = static_cast<session*>(user);
+        if (slot != gvm_hmi_screen_slot()) return;
+        if (where.left <= 0 && where.top <= 0 && where.right >= s->o_.width - 1 && where.bottom >= s->o_.height - 1)
+            s->picture_.clear();
+        drawn_item d;
+        d.kind = drawn_item::a_fill;
+        d.colour = colour;
+        put(d, where);
+        s->picture_.push_back(std::move(d));
+    }
 
     // ---- set-up before a start -------------------------------------------------
     bool set_up(const step& s) {
@@ -310,10 +442,13 @@ class session {
                 if (!configbuild_write(*config_, file, &why)) return fail_at(&s, why);
                 return true;
             }
-            case step_word::gps:
-                return fail_at(&s, "gps logs are not run yet");
-            case step_word::preset:
-                return fail_at(&s, "presets are not written yet");
+            case step_word::gps: {
+                std::error_code ec;
+                const fs::path log = fs::absolute(fs::path(f_.dir.empty() ? "." : f_.dir) / s.text, ec);
+                if (ec || !fs::is_regular_file(log, ec)) return fail_at(&s, "no log " + log.string());
+                gps_log_ = log.string();
+                return true;
+            }
             default:
                 return true;
         }
@@ -322,6 +457,12 @@ class session {
     // ---- feeding the display ---------------------------------------------------
     void feed(uint64_t now, bool idle, std::vector<script_event>* more) {
         if (quitting_) return;
+        if (presetting_) {
+            if (!idle) return;
+            write_presets();
+            quit(now, more);
+            return;
+        }
         if (!idle) {
             if (in_step_ && now - step_started_ > o_.step_budget_ms) {
                 fail_at(&f_.steps[step_index_], "still busy after " + std::to_string(o_.step_budget_ms) +
@@ -334,6 +475,10 @@ class session {
         if (!started_ || in_step_) finish(now);
         started_ = true;
         in_step_ = false;
+        if (rules_failed_) {
+            quit(now, more);
+            return;
+        }
         while (next_ < end_) {
             const step& s = f_.steps[next_];
             step_index_ = next_++;
@@ -347,6 +492,7 @@ class session {
             }
             if (more->empty()) {
                 finish(now);  // done at once (expect-screen)
+                if (rules_failed_) break;
                 continue;
             }
             in_step_ = true;
@@ -368,9 +514,54 @@ class session {
             const gvm_message_request& m = gvm_hmi_message_request();
             cur_.messages.push_back(utf16_to_utf8(m.text, std::size(m.text)));
         }
+        if (!cur_.frame.empty()) {
+            cur_.picture = picture_;
+            cur_.broken = broken_rules(picture_, o_.width, o_.height);
+            check_reference();
+        }
         r_->steps.push_back(cur_);
         cur_ = {};
         switched_ = false;
+        const step_record& done = r_->steps.back();
+        if (!done.broken.empty() && o_.check_rules) {
+            fail_at(&f_.steps[step_index_], "the frame breaks a rule: " + done.broken.front());
+            rules_failed_ = true;
+        }
+        if (!reference_problem_.empty()) {
+            fail_at(&f_.steps[step_index_], reference_problem_);
+            reference_problem_.clear();
+            rules_failed_ = true;
+        }
+    }
+
+    // The frame against its reference, or written as the reference.
+    void check_reference() {
+        if (o_.references.empty() || o_.width != 800 || o_.height != 480) return;
+        const std::string name = fs::path(cur_.frame).stem().string();
+        cur_.reference = o_.references + "/" + name + ".png";
+        std::error_code ec;
+        if (o_.write_references) {
+            fs::create_directories(o_.references, ec);
+            fs::copy_file(cur_.frame, cur_.reference, fs::copy_options::overwrite_existing, ec);
+            if (ec) reference_problem_ = cur_.reference + ": " + ec.message();
+            return;
+        }
+        if (!fs::exists(cur_.reference, ec)) {
+            cur_.reference.clear();
+            return;
+        }
+        compare_result c;
+        std::string why;
+        if (!compare_frame(cur_.frame, cur_.reference, frames_ + "/" + name + ".diff.png", &c, &why)) {
+            reference_problem_ = why;
+            return;
+        }
+        cur_.differing = c.differing;
+        if (!c.same_size)
+            reference_problem_ = "the frame is not the size of its reference " + cur_.reference;
+        else if (!c.passed)
+            reference_problem_ = "the frame differs from its reference " + cur_.reference + " in " +
+                                 std::to_string(c.differing) + " pixels (difference: " + c.difference + ")";
     }
 
     void quit(uint64_t now, std::vector<script_event>* more) {
@@ -383,6 +574,7 @@ class session {
 
     void emit(const script_event& e, std::vector<script_event>* more) {
         more->push_back(e);
+        if (presetting_) return;  // the preset start is not part of the replay
         std::string line = std::to_string(e.time) + " ";
         switch (e.op) {
             case script_op::down:
@@ -518,7 +710,6 @@ class session {
 
     bool button_centre(const step& s, int index, int* x, int* y) {
         const gvm_button& b = *gvm_hmi_button(index);
-        const int32_t screen = gvm_hmi_get_current_screen();
         const bool absent =
             b.right < b.left || b.bottom < b.top || (b.left == 0 && b.top == 0 && b.right == 0 && b.bottom == 0);
         if (b.state == GVM_BUTTON_DISABLED || (!absent && !b.enabled))
@@ -530,7 +721,6 @@ class session {
             return fail_at(&s, "button " + std::to_string(index) + " lies off the screen (" + std::to_string(b.left) +
                                    "," + std::to_string(b.top) + "-" + std::to_string(b.right) + "," +
                                    std::to_string(b.bottom) + ")");
-        (void)screen;
         return true;
     }
 
@@ -605,13 +795,13 @@ class session {
         return false;
     }
 
-    void write_script() {
+    void write_script(const std::string& env) {
         const std::string name = size_name(o_.width, o_.height);
         const std::string path =
             o_.out + "/" + name + (script_start_ == 1 ? "" : ".run" + std::to_string(script_start_)) + ".script";
         std::ofstream f(path);
         f << "# " << f_.name << " at " << name << ", start " << script_start_ << "; replay with\n"
-          << "#   GVM_START_TIME=" << o_.start_time << " navi --data " << copy_ << " --size " << name
+          << "#   " << env << "GVM_START_TIME=" << o_.start_time << " navi --data " << copy_ << " --size " << name
           << " --backend headless --script " << path << " --frames DIR\n";
         for (const std::string& l : script_) f << l << "\n";
         r_->scripts.push_back(path);
@@ -623,7 +813,9 @@ class session {
     std::string copy_, frames_, runtime_;
     std::unique_ptr<configbuild_description> config_;
     size_t next_ = 0, end_ = 0, step_index_ = 0;
-    bool started_ = false, in_step_ = false, quitting_ = false, switched_ = false;
+    bool started_ = false, in_step_ = false, quitting_ = false, switched_ = false, rules_failed_ = false;
+    std::vector<drawn_item> picture_;
+    std::string reference_problem_;
     uint64_t step_started_ = 0;
     step_record cur_;
     snapshot before_;
@@ -632,6 +824,10 @@ class session {
     std::map<int32_t, int64_t> opened_;
     std::vector<std::string> script_;
     int script_start_ = 1;
+    bool presetting_ = false, presets_done_ = false;
+    std::vector<const step*> presets_;
+    std::string gps_log_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
 };
 
 std::string hex(uint32_t v) {
@@ -665,7 +861,34 @@ bool run_steps(const steps_file& file, const run_options& o, size_run* r, std::s
     return s.run(error);
 }
 
-std::string format_record(const step_record& s) {
+std::vector<std::string> broken_rules(const std::vector<drawn_item>& picture, int width, int height) {
+    std::vector<std::string> out;
+    auto rect = [](int l, int t, int r, int b) {
+        return "(" + std::to_string(l) + "," + std::to_string(t) + ")-(" + std::to_string(r) + "," + std::to_string(b) +
+               ")";
+    };
+    auto on_screen = [&](int l, int t, int r, int b) { return l >= 0 && t >= 0 && r < width && b < height; };
+    for (int i = 0; i < GVM_BUTTON_COUNT; ++i) {
+        const gvm_button& b = *gvm_hmi_button(i);
+        const bool present = b.right >= b.left && b.bottom >= b.top && (b.left | b.top | b.right | b.bottom) != 0;
+        if (present && b.enabled && b.state != GVM_BUTTON_DISABLED && !on_screen(b.left, b.top, b.right, b.bottom))
+            out.push_back("button " + std::to_string(i) + " at " + rect(b.left, b.top, b.right, b.bottom) +
+                          " leaves the screen");
+    }
+    for (const drawn_item& d : picture) {
+        if (d.kind != drawn_item::a_text) continue;
+        if (!on_screen(d.left, d.top, d.right, d.bottom))
+            out.push_back("text \"" + d.text + "\" at " + rect(d.left, d.top, d.right, d.bottom) +
+                          " leaves the screen");
+        else if (d.in_box &&
+                 (d.left < d.box_left || d.top < d.box_top || d.right > d.box_right || d.bottom > d.box_bottom))
+            out.push_back("text \"" + d.text + "\" at " + rect(d.left, d.top, d.right, d.bottom) + " leaves its box " +
+                          rect(d.box_left, d.box_top, d.box_right, d.box_bottom));
+    }
+    return out;
+}
+
+std::string format_record(const step_record& s, bool texts) {
     std::ostringstream o;
     o << s.line << "  " << s.step << "  | screen " << s.screen << " caller " << s.caller << " param "
       << (s.param == k_no_param ? std::string("-") : std::to_string(s.param));
@@ -679,6 +902,13 @@ std::string format_record(const step_record& s) {
     }
     for (const std::string& m : s.messages) o << " | message \"" << m << "\"";
     if (!s.frame.empty()) o << " | frame " << s.frame;
+    if (s.differing >= 0) o << " | reference " << s.differing << " pixels apart";
+    for (const std::string& b : s.broken) o << "\n    broken: " << b;
+    if (texts)
+        for (const drawn_item& d : s.picture)
+            if (d.kind == drawn_item::a_text)
+                o << "\n    text \"" << d.text << "\" (" << d.left << "," << d.top << ")-(" << d.right << ","
+                  << d.bottom << ")";
     return o.str();
 }
 

@@ -21,6 +21,15 @@ struct run_options {
     int height = 480;
     std::string out;            // <out>/<W>x<H>/ frames, <W>x<H>.kit the kit copy, <W>x<H>.script
     bool write_script = false;  // <out>/<W>x<H>.script (and .run2.script ... after restarts)
+    // The frame rules (buttons and texts on the screen, texts in their
+    // boxes) stop the run when broken; off, what breaks them is only noted.
+    bool check_rules = true;
+    // The reviewed references of the frames (800x480 only): a frame NAME
+    // compares with <references>/NAME.png where that exists, and a
+    // difference past the tolerance stops the run; with write_references
+    // the frames are written there instead.  "" none.
+    std::string references;
+    bool write_references = false;
     // Virtual time a step may take before it counts as hung.
     uint32_t step_budget_ms = 600000;
     // The local time the headless clock starts at (seconds since 1970).
@@ -34,6 +43,17 @@ struct file_written {
 
 constexpr int64_t k_no_param = INT64_MIN;
 
+// One entry of the draw log.
+struct drawn_item {
+    enum kind_t { a_text, an_image, a_fill } kind = a_text;
+    std::string text;                              // UTF-8
+    int left = 0, top = 0, right = 0, bottom = 0;  // bounds included
+    bool in_box = false;
+    int box_left = 0, box_top = 0, box_right = 0, box_bottom = 0;
+    uint32_t handle = 0;  // image
+    uint32_t colour = 0;  // fill, 0x00BBGGRR
+};
+
 struct step_record {
     int line = 0;
     std::string step;  // the step as written (normalised)
@@ -44,6 +64,12 @@ struct step_record {
     std::vector<file_written> files;
     std::vector<std::string> messages;  // message boxes and the message screen's text (UTF-8)
     std::string frame;                  // the frame written (host path)
+    // At a frame: what the picture holds since the screen was last filled
+    // whole (texts, images, fills in drawing order), and the rules it breaks.
+    std::vector<drawn_item> picture;
+    std::vector<std::string> broken;
+    std::string reference;  // the reference compared with or written
+    int differing = -1;     // pixels unlike the reference, -1 not compared
 };
 
 struct size_run {
@@ -62,8 +88,13 @@ struct size_run {
 bool run_steps(const steps_file& file, const run_options& o, size_run* r, std::string* error);
 
 // One line per step: line, step, screen, caller, parameter, saves, files,
-// messages.
-std::string format_record(const step_record& s);
+// messages; with `texts` a line per text the frame drew.
+std::string format_record(const step_record& s, bool texts = false);
+
+// The rules a frame's picture breaks at width x height with the button
+// array as it stands: every enabled button and every text on the screen,
+// every text inside its box.
+std::vector<std::string> broken_rules(const std::vector<drawn_item>& picture, int width, int height);
 
 // The folder of the running program (for the stand-in libraries).
 std::string own_folder();

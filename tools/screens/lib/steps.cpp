@@ -7,6 +7,7 @@
 
 #include "platform/script.h"
 #include "tools/cli_file.h"
+#include "tools/screens/lib/presets.h"
 
 namespace screens {
 namespace {
@@ -74,11 +75,6 @@ bool printable_text(const std::string& t) {
 }
 
 }  // namespace
-
-const std::vector<std::string>& preset_kinds() {
-    static const std::vector<std::string> k{"setting", "nav", "user-points", "route"};
-    return k;
-}
 
 const char* step_word_name(step_word w) {
     for (const word_info& i : k_words)
@@ -221,11 +217,12 @@ bool read_steps(const std::string& text, const std::string& name, steps_file* ou
                 if (s.text.size() > 79) return fail("a configuration value holds at most 79 bytes");
                 break;
             }
-            case step_word::preset:
-                if (w.empty() || std::find(preset_kinds().begin(), preset_kinds().end(), w[0]) == preset_kinds().end())
-                    return fail("expected preset KIND (setting, nav, user-points, route)");
+            case step_word::preset: {
+                std::string why;
+                if (!check_preset(w, &why)) return fail(why);
                 s.words = w;
                 break;
+            }
         }
         if (!ok) return false;
         out->steps.push_back(std::move(s));

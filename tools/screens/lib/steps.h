@@ -10,7 +10,7 @@
 //   open ID CALLER PARAM           the screen's enter-from, then it is current
 //   car X Y HEADING KMH            the car as positioning publishes it
 //   gps LOG | send TEXT
-//   config FIELD VALUE | preset KIND ARGS...   before a run's first input
+//   config FIELD VALUE | preset KIND ARGS... (presets.h)   before a run's first input
 //   restart
 #include <cstdint>
 #include <string>
@@ -55,9 +55,6 @@ struct steps_file {
     std::string dir;   // folder of the file: where gps logs are found
     std::vector<step> steps;
 };
-
-// The preset kinds (the first word after `preset`).
-const std::vector<std::string>& preset_kinds();
 
 // Reads steps text; false with "NAME:LINE: reason" in *error.
 bool read_steps(const std::string& text, const std::string& name, steps_file* out, std::string* error);

@@ -14,7 +14,7 @@ using namespace font_test;
 
 namespace {
 
-constexpr int k_w = 480, k_h = 360, k_slot = 2;
+constexpr int k_frame_w = 480, k_frame_h = 360, k_frame_slot = 2;
 
 using TextFrame = FontFolder;
 
@@ -27,16 +27,16 @@ std::u16string utf16(const char* utf8) {
 // The smallest box around the pixels that differ from `back` in rows
 // [y0, y1); width 0 when there are none.
 struct box {
-    int x0 = k_w, x1 = -1, y0 = k_h, y1 = -1;
+    int x0 = k_frame_w, x1 = -1, y0 = k_frame_h, y1 = -1;
     int width() const { return x1 < x0 ? 0 : x1 - x0 + 1; }
     int height() const { return y1 < y0 ? 0 : y1 - y0 + 1; }
 };
 box ink(uint16_t back, int ya, int yb) {
     box b;
-    const uint16_t* p = gvm_gdi_get_surface_pixels(k_slot);
+    const uint16_t* p = gvm_gdi_get_surface_pixels(k_frame_slot);
     for (int y = ya; y < yb; ++y)
-        for (int x = 0; x < k_w; ++x)
-            if (p[y * k_w + x] != back) {
+        for (int x = 0; x < k_frame_w; ++x)
+            if (p[y * k_frame_w + x] != back) {
                 b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
                 b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
             }
@@ -62,12 +62,12 @@ TEST_F(TextFrame, EverySizeCodeFromWenQuanYi) {
     ASSERT_TRUE(gvm_fontbuild::write_all_fonts(root_.string(), ft.source(), o, &error)) << error;
 
     gvm_gdi_set_surface_layout("2110");
-    gvm_gdi_set_display(k_w, k_h, nullptr);
+    gvm_gdi_set_display(k_frame_w, k_frame_h, nullptr);
     gvm_gdi_startup();
-    ASSERT_NE(gvm_gdi_get_surface_pixels(k_slot), nullptr);
+    ASSERT_NE(gvm_gdi_get_surface_pixels(k_frame_slot), nullptr);
     ASSERT_NE(gvm_gdi_prf_font(0), nullptr);
     ASSERT_GT(gvm_gdi_symbol_count(), 100);
-    gvm_gdi_fill_surface(0xFF, 0xFF, 0xFF, k_slot);
+    gvm_gdi_fill_surface(0xFF, 0xFF, 0xFF, k_frame_slot);
     const uint16_t white = 0xFFFF;
 
     struct row {
@@ -80,8 +80,8 @@ TEST_F(TextFrame, EverySizeCodeFromWenQuanYi) {
         int w = 0, h = 0;
         gvm_gdi_text_extent(r.size, line.c_str(), &w, &h);
         std::u16string label = utf16(r.label);
-        gvm_gdi_draw_text(4, y, label.c_str(), 0x0000C0, GVM_GDI_NO_COLOUR, 1, k_slot);
-        gvm_gdi_draw_text(28, y, line.c_str(), 0x202020, GVM_GDI_NO_COLOUR, r.size, k_slot);
+        gvm_gdi_draw_text(4, y, label.c_str(), 0x0000C0, GVM_GDI_NO_COLOUR, 1, k_frame_slot);
+        gvm_gdi_draw_text(28, y, line.c_str(), 0x202020, GVM_GDI_NO_COLOUR, r.size, k_frame_slot);
         // The ink of the line stays in the box the measuring gives and
         // fills most of its width.
         box b = ink(white, y, y + h);
@@ -92,13 +92,14 @@ TEST_F(TextFrame, EverySizeCodeFromWenQuanYi) {
         EXPECT_GT(b.height(), h / 2) << "size code " << r.size;
         y += h + 6;
     }
-    EXPECT_EQ(ink(white, y, k_h).width(), 0);
+    EXPECT_EQ(ink(white, y, k_frame_h).width(), 0);
 
     const char* out = std::getenv("GVM_TEST_OUT");
     if (out && *out) {
         fs::create_directories(out);
         std::string path = std::string(out) + "/fonts_every_size.png";
-        EXPECT_TRUE(plat_write_png_rgb565(path.c_str(), gvm_gdi_get_surface_pixels(k_slot), k_w, k_h, k_w * 2));
+        EXPECT_TRUE(plat_write_png_rgb565(path.c_str(), gvm_gdi_get_surface_pixels(k_frame_slot), k_frame_w, k_frame_h,
+                                          k_frame_w * 2));
     }
     gvm_gdi_shutdown();
 }

@@ -11,10 +11,6 @@ namespace {
 
 constexpr int32_t k_road_kinds[3] = {GVM_KIND_NETWORK, GVM_KIND_ROAD_GEOMETRY, GVM_KIND_TOPOLOGY};
 
-std::vector<uint8_t> sample(uint32_t id, int32_t kind, uint32_t seed) {
-    return mapbuild_data_set_bytes(mapbuild_sample_data_set(id, kind, seed));
-}
-
 // A sample set with zero bytes after its last table, `size` bytes in all.
 std::vector<uint8_t> padded(uint32_t id, int32_t kind, size_t size) {
     std::vector<uint8_t> d = sample(id, kind, 7);

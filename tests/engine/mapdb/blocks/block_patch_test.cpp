@@ -9,10 +9,6 @@ using namespace blocks_test;
 
 namespace {
 
-std::vector<uint8_t> sample(uint32_t id, int32_t kind, uint32_t seed) {
-    return mapbuild_data_set_bytes(mapbuild_sample_data_set(id, kind, seed));
-}
-
 patch_record packed_patch(uint32_t id, uint32_t kind, const std::vector<uint8_t>& data) {
     uLongf n = compressBound(static_cast<uLong>(data.size()));
     std::vector<uint8_t> z(n);

@@ -22,6 +22,11 @@
 
 namespace blocks_test {
 
+// The bytes of the builder's sample data set of a parcel and kind.
+inline std::vector<uint8_t> sample(uint32_t id, int32_t kind, uint32_t seed) {
+    return mapbuild_data_set_bytes(mapbuild_sample_data_set(id, kind, seed));
+}
+
 inline uint32_t parcel(int32_t level, int32_t x, int32_t y) {
     return static_cast<uint32_t>(gvm_mdb_grid_parcel_id(level, x, y));
 }

@@ -20,8 +20,8 @@ namespace {
 using mapdb_test::le16;
 using mapdb_test::le32;
 
-constexpr int32_t CX = 410600000;
-constexpr int32_t CY = 81160000;
+constexpr int32_t DATA_CX = 410600000;
+constexpr int32_t DATA_CY = 81160000;
 const char16_t* const k_names[] = {u"东门站", u"西湖公交站", u"南山地铁站", u"北站", u"东站公交站", u"中心广场"};
 
 // Three packages: two in "pack.brv" (ids 110100 and 120100), one alone in
@@ -34,24 +34,25 @@ mapbuild_pt_set test_set(int32_t random_points = 0) {
     set.packages.push_back({130100, u"城三", "other.brv"});
     auto& p = set.packages[0];
     for (uint16_t i = 0; i < 12; ++i) p.links.push_back({1, i, 1000u + i, i + 1u});
-    mapbuild_pt_point hub{1, {CX, CY}, 7, u"换乘中心公交站"};
+    mapbuild_pt_point hub{1, {DATA_CX, DATA_CY}, 7, u"换乘中心公交站"};
     for (uint16_t i = 0; i < 12; ++i) hub.links.push_back(i);
     p.points.push_back(hub);
-    p.points.push_back({-2, {CX + 100, CY}, 8, u"停用站"});
-    p.points.push_back({-1, {CX - 100, CY}, 9, u"停用站"});
-    p.points.push_back({2, {CX + 5000, CY + 5000}, 10, u"这是一个很长很长很长很长很长很长的站名地铁站"});
+    p.points.push_back({-2, {DATA_CX + 100, DATA_CY}, 8, u"停用站"});
+    p.points.push_back({-1, {DATA_CX - 100, DATA_CY}, 9, u"停用站"});
+    p.points.push_back({2, {DATA_CX + 5000, DATA_CY + 5000}, 10, u"这是一个很长很长很长很长很长很长的站名地铁站"});
     std::mt19937 rng(122);
     std::uniform_int_distribution<int32_t> d(-1500000, 1500000);
     std::uniform_int_distribution<int> kind(1, 2), name(0, 5);
     for (int32_t i = 0; i < random_points; ++i) {
-        mapbuild_pt_point q{static_cast<int16_t>(kind(rng)), {CX + d(rng), CY + d(rng)}, static_cast<uint32_t>(i)};
+        mapbuild_pt_point q{
+            static_cast<int16_t>(kind(rng)), {DATA_CX + d(rng), DATA_CY + d(rng)}, static_cast<uint32_t>(i)};
         q.name = k_names[name(rng)];
         if (i % 97 == 0) q.kind = -2;
         p.points.push_back(q);
     }
-    set.packages[1].points.push_back({2, {CX, CY + 1000}, 1, u"城二地铁站"});
-    set.packages[1].points.push_back({1, {CX, CY + 2000}, 2, u"城二公交站"});
-    set.packages[2].points.push_back({1, {CX, CY}, 1, u"城三公交站"});
+    set.packages[1].points.push_back({2, {DATA_CX, DATA_CY + 1000}, 1, u"城二地铁站"});
+    set.packages[1].points.push_back({1, {DATA_CX, DATA_CY + 2000}, 2, u"城二公交站"});
+    set.packages[2].points.push_back({1, {DATA_CX, DATA_CY}, 1, u"城三公交站"});
     return set;
 }
 
@@ -111,8 +112,8 @@ TEST(PointData, PackagesPointsAndLinks) {
     EXPECT_EQ(r.kind, 1);
     EXPECT_EQ(r.count, 8);
     EXPECT_EQ(r.number, 0u);
-    EXPECT_EQ(r.x, CX);
-    EXPECT_EQ(r.y, CY);
+    EXPECT_EQ(r.x, DATA_CX);
+    EXPECT_EQ(r.y, DATA_CY);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(r.entries[i].value_a, 1000u + static_cast<uint32_t>(i));
         EXPECT_EQ(r.entries[i].value_b, 1u + static_cast<uint32_t>(i));
@@ -234,7 +235,7 @@ TEST(PointData, DamagedPackagesAreRefusedAtOpen) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("pack.brv (package 0) is damaged"), std::string::npos);
     EXPECT_EQ(gvm_mdb_pt_record_count(&ctx), 0);
     gvm_mdb_pt_result found[4];
-    EXPECT_EQ(gvm_mdb_pt_nearest(CX, CY, 1000, nullptr, found, 4, 0), -2);
+    EXPECT_EQ(gvm_mdb_pt_nearest(DATA_CX, DATA_CY, 1000, nullptr, found, 4, 0), -2);
     EXPECT_EQ(gvm_mdb_pt_open_package(2), 0);
 }
 
@@ -250,7 +251,7 @@ TEST(PointData, InitAndCloseEdges) {
     missing.data_folder = nowhere.c_str();
     EXPECT_EQ(gvm_mdb_pt_init(&missing), -1);
     gvm_mdb_pt_result r[2];
-    EXPECT_EQ(gvm_mdb_pt_nearest(CX, CY, 100, nullptr, r, 2, 0), -2);
+    EXPECT_EQ(gvm_mdb_pt_nearest(DATA_CX, DATA_CY, 100, nullptr, r, 2, 0), -2);
     EXPECT_EQ(gvm_mdb_pt_package_count(&missing), 0);
     EXPECT_EQ(gvm_mdb_pt_record_count(&missing), 0);
     gvm_mdb_pt_close(&missing);
@@ -310,7 +311,7 @@ TEST(PointData, NearestMatchesBruteForce) {
         for (const char16_t* keyword : keywords)
             for (int32_t kind : {0, 1, 2})
                 for (int32_t maximum : maxima) {
-                    const int32_t x = CX + d(rng), y = CY + d(rng);
+                    const int32_t x = DATA_CX + d(rng), y = DATA_CY + d(rng);
                     const int32_t n = gvm_mdb_pt_nearest(x, y, radius, keyword, results.data(), maximum, kind);
                     const auto want = brute_nearest(package, x, y, radius, keyword, maximum, kind);
                     std::vector<int32_t> got;
@@ -326,11 +327,11 @@ TEST(PointData, NearestMatchesBruteForce) {
                 }
     EXPECT_GT(queries, 20);  // the queries found something to compare
     // The hub: nearest to its own position, missing neighbours left out.
-    ASSERT_EQ(gvm_mdb_pt_nearest(CX, CY, 50, nullptr, results.data(), 40, 0), 1);
+    ASSERT_EQ(gvm_mdb_pt_nearest(DATA_CX, DATA_CY, 50, nullptr, results.data(), 40, 0), 1);
     EXPECT_EQ(results[0].number, 0u);
     EXPECT_EQ(results[0].count, 8);
-    EXPECT_EQ(gvm_mdb_pt_nearest(CX, CY, 50, nullptr, results.data(), 0, 0), 0);
-    EXPECT_EQ(gvm_mdb_pt_nearest(CX, CY, 50, nullptr, nullptr, 4, 0), 0);
+    EXPECT_EQ(gvm_mdb_pt_nearest(DATA_CX, DATA_CY, 50, nullptr, results.data(), 0, 0), 0);
+    EXPECT_EQ(gvm_mdb_pt_nearest(DATA_CX, DATA_CY, 50, nullptr, nullptr, 4, 0), 0);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int32_t CX = 410600000;
-constexpr int32_t CY = 81160000;
+constexpr int32_t OBJECTS_CX = 410600000;
+constexpr int32_t OBJECTS_CY = 81160000;
 
 struct factors {
     int32_t kx, ky;
@@ -25,11 +25,11 @@ factors at_point(int32_t x, int32_t y) {
 
 // An object east_m and north_m metres from the centre.
 mapbuild_point_object object(uint32_t id, int32_t east_m, int32_t north_m, const std::u16string& name) {
-    const factors f = at_point(CX, CY);
+    const factors f = at_point(OBJECTS_CX, OBJECTS_CY);
     mapbuild_point_object o;
     o.id = id;
-    o.at = {CX + static_cast<int32_t>(int64_t{east_m} * f.kx / 1024),
-            CY + static_cast<int32_t>(int64_t{north_m} * f.ky / 1024)};
+    o.at = {OBJECTS_CX + static_cast<int32_t>(int64_t{east_m} * f.kx / 1024),
+            OBJECTS_CY + static_cast<int32_t>(int64_t{north_m} * f.ky / 1024)};
     o.word = 0xC0000000u | id;
     o.value1 = static_cast<uint16_t>(id * 10);
     o.value2 = 60;
@@ -60,7 +60,7 @@ TEST(PointObjects, NearestFirstWithTheirFields) {
                     object(4, -3000, 0, std::u16string(40, u'长')), object(5, 20000, 0, u"远处")});
     ASSERT_EQ(set.open(), 0);
     std::vector<gvm_point_object> r(8);
-    const int32_t n = gvm_mdb_point_objects_nearby(CX, CY, 5000, r.data(), 8);
+    const int32_t n = gvm_mdb_point_objects_nearby(OBJECTS_CX, OBJECTS_CY, 5000, r.data(), 8);
     ASSERT_EQ(n, 4);
     EXPECT_EQ(names(r, 3), (std::vector<std::u16string>{u"测速一", u"测速二", u"测速三"}));
     EXPECT_EQ(std::u16string(r[3].name).size(), 31u) << "cut to 31 characters";
@@ -69,13 +69,13 @@ TEST(PointObjects, NearestFirstWithTheirFields) {
     EXPECT_EQ(r[1].word, 0xC0000002u);
     EXPECT_EQ(r[1].value1, 20u);
     EXPECT_EQ(r[1].value2, 60u);
-    const factors f = at_point(CX, CY);
-    EXPECT_EQ(r[1].distance, gvm_mdb_dist_metres(CX, CY, r[1].x, r[1].y, f.kx, f.ky));
+    const factors f = at_point(OBJECTS_CX, OBJECTS_CY);
+    EXPECT_EQ(r[1].distance, gvm_mdb_dist_metres(OBJECTS_CX, OBJECTS_CY, r[1].x, r[1].y, f.kx, f.ky));
     EXPECT_EQ(r[4].id, 0u) << "records past the count are cleared";
 
     // A capacity of 2 keeps the nearest two.
     std::fill(r.begin(), r.end(), gvm_point_object{});
-    EXPECT_EQ(gvm_mdb_point_objects_nearby(CX, CY, 5000, r.data(), 2), 2);
+    EXPECT_EQ(gvm_mdb_point_objects_nearby(OBJECTS_CX, OBJECTS_CY, 5000, r.data(), 2), 2);
     EXPECT_EQ(names(r, 2), (std::vector<std::u16string>{u"测速一", u"测速二"}));
 }
 
@@ -85,11 +85,11 @@ TEST(PointObjects, RadiusIsClamped) {
                                       object(3, 9500, 0, u"九公里半"), object(4, 10600, 0, u"十公里外")});
     ASSERT_EQ(set.open(), 0);
     std::vector<gvm_point_object> r(8);
-    EXPECT_EQ(gvm_mdb_point_objects_nearby(CX, CY, 0, r.data(), 8), 1);
+    EXPECT_EQ(gvm_mdb_point_objects_nearby(OBJECTS_CX, OBJECTS_CY, 0, r.data(), 8), 1);
     EXPECT_EQ(std::u16string(r[0].name), u"这里");
-    EXPECT_EQ(gvm_mdb_point_objects_nearby(CX, CY, 50000, r.data(), 8), 3);
+    EXPECT_EQ(gvm_mdb_point_objects_nearby(OBJECTS_CX, OBJECTS_CY, 50000, r.data(), 8), 3);
     EXPECT_EQ(std::u16string(r[2].name), u"九公里半");
-    EXPECT_EQ(gvm_mdb_point_objects_nearby(CX, CY, 5000, r.data(), 0), 0);
+    EXPECT_EQ(gvm_mdb_point_objects_nearby(OBJECTS_CX, OBJECTS_CY, 5000, r.data(), 0), 0);
 }
 
 TEST(PointObjects, AgreesWithBruteForce) {
@@ -100,10 +100,10 @@ TEST(PointObjects, AgreesWithBruteForce) {
     object_set set("objects_brute", objects);
     ASSERT_EQ(set.open(), 0);
     std::uniform_int_distribution<int32_t> near(-8000, 8000), rad(1, 10000), cap(1, 20);
-    const factors f0 = at_point(CX, CY);
+    const factors f0 = at_point(OBJECTS_CX, OBJECTS_CY);
     for (int32_t trial = 0; trial < 30; ++trial) {
-        const int32_t x = CX + static_cast<int32_t>(int64_t{near(rng)} * f0.kx / 1024);
-        const int32_t y = CY + static_cast<int32_t>(int64_t{near(rng)} * f0.ky / 1024);
+        const int32_t x = OBJECTS_CX + static_cast<int32_t>(int64_t{near(rng)} * f0.kx / 1024);
+        const int32_t y = OBJECTS_CY + static_cast<int32_t>(int64_t{near(rng)} * f0.ky / 1024);
         const int32_t radius = rad(rng) / (trial % 3 + 1);
         const int32_t capacity = cap(rng);
         const factors f = at_point(x, y);

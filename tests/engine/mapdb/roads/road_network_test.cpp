@@ -19,9 +19,9 @@ namespace {
 constexpr int32_t k_city_x = 410600000;
 constexpr int32_t k_city_y = 81160000;
 
-struct grid {
+struct city_grid {
     int32_t x0 = 0, y0 = 0;
-    grid() {
+    city_grid() {
         gvm_mdb_grid_parcel_rect(static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, k_city_x, k_city_y)), &x0, &y0,
                                  nullptr, nullptr);
     }
@@ -30,7 +30,7 @@ struct grid {
 
 const std::u16string k_long_name = u"长安街东西走向主干道路延长线部分测试名称";  // 20 units
 
-std::vector<mapbuild_road> model_roads(const grid& g) {
+std::vector<mapbuild_road> model_roads(const city_grid& g) {
     mapbuild_road a{{g.at(20000, 30000), g.at(60000, 30000), g.at(130000, 30000), g.at(150000, 30000)},
                     1,
                     1,
@@ -53,7 +53,7 @@ std::vector<mapbuild_road> model_roads(const grid& g) {
 class RoadNetwork : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        roads = new std::vector<mapbuild_road>(model_roads(grid{}));
+        roads = new std::vector<mapbuild_road>(model_roads(city_grid{}));
         net = new mapbuild_road_network(mapbuild_build_road_network(*roads));
         mapbuild_model m = mapbuild_demo_model();
         m.classes[1].parcels.clear();
@@ -229,7 +229,7 @@ TEST_F(RoadNetwork, LinksAtABorderNodeIncludeTheTwinsLinks) {
 }
 
 TEST_F(RoadNetwork, NodeOfALinkAtAPoint) {
-    const grid g;
+    const city_grid g;
     uint32_t parcel = 0;
     uint16_t node = 0;
     ASSERT_EQ(gvm_mdb_find_node_at_point(west(), 2, g.x0 + 60000, g.y0 + 30000, &parcel, &node), 0);
@@ -318,7 +318,7 @@ TEST_F(RoadNetwork, RoadNamesEndInsideTheBuffer) {
 }
 
 TEST_F(RoadNetwork, LinksNearAPoint) {
-    const grid g;
+    const city_grid g;
     gvm_mdb_link_ref list[8]{};
     int32_t count = 0;
     ASSERT_EQ(gvm_mdb_links_near_point(g.x0 + 60000, g.y0 + 30000, 100, 8, &count, list), 0);
@@ -332,7 +332,7 @@ TEST_F(RoadNetwork, LinksNearAPoint) {
 namespace {
 
 TEST_F(RoadNetwork, NearestRoad) {
-    const grid g;
+    const city_grid g;
     int16_t link = 0;
     uint32_t parcel = 0;
     int32_t kind = -1;
@@ -349,9 +349,9 @@ TEST_F(RoadNetwork, NearestRoad) {
 }
 
 // Searches whose square reaches past the i32 range find nothing there
-// instead of wrapping to the far side of the grid.
+// instead of wrapping to the far side of the city_grid.
 TEST_F(RoadNetwork, SquaresPastTheRangeDoNotWrap) {
-    const grid g;
+    const city_grid g;
     struct probe {
         const char* what;
         int32_t x, y, r;

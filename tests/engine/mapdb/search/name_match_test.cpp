@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string gbk(const char16_t* text) {
+std::string gbk_of(const char16_t* text) {
     char out[512];
     gvm_sys_utf16_to_gbk(text, out);
     return out;
@@ -73,7 +73,7 @@ TEST(NameMatch, WideCases) {
 }
 
 TEST(NameMatch, NarrowCases) {
-    const std::string forms = gbk(u"北京") + "\tBJ\tbeijing";
+    const std::string forms = gbk_of(u"北京") + "\tBJ\tbeijing";
     struct narrow_case {
         const char* what;
         int32_t kind;

@@ -5,9 +5,10 @@
 #include "engine/base/text/text_encoding.h"
 #include "tests/engine/mapdb/search/road_fixture.h"
 
+// Inside the fixture's namespace: the keyword tests of this program have
+// helpers of the same names.
+namespace road_test {
 namespace {
-
-using namespace road_test;
 
 struct road_view {
     uint32_t locator;
@@ -40,7 +41,7 @@ std::vector<road_view> expected(const mapbuild_crossing_index& index, const std:
     return out;
 }
 
-struct step {
+struct search_step {
     const char16_t* keyword;
     std::vector<uint32_t> areas;
     bool cancel_before;
@@ -59,7 +60,7 @@ TEST(RoadSearch, TypingRefinesResumesAndAnswersFromSavedHits) {
     ASSERT_EQ(set.index.blocks, 8);  // 3 + 2 + 3 blocks of at most 4 roads
     gvm_srch_query q = query(5);
     ASSERT_EQ(gvm_srch_open_crossing_index(&q), 0);
-    const step steps[] = {
+    const search_step steps[] = {
         {u"大", {}, false, GVM_SRCH_NEW, 0, true},
         {u"大华", {}, false, GVM_SRCH_REFINE, 0, true},     // two kept, the list fills on a block's last road
         {u"大华街", {}, false, GVM_SRCH_REFINE, 1, true},   // filtered in place, the scan resumes
@@ -73,7 +74,7 @@ TEST(RoadSearch, TypingRefinesResumesAndAnswersFromSavedHits) {
     gvm_mdb_state* state = gvm_mdb_current_state();
     gvm_srch_road_state* s = gvm_srch_road_index(state);
     ASSERT_NE(s, nullptr);
-    for (const step& st : steps) {
+    for (const search_step& st : steps) {
         const std::string what = poi_test::utf8(st.keyword) + (st.cancel_before ? " after a cancel" : "");
         if (st.cancel_before) gvm_srch_request_cancel(state);
         const uint32_t before = s->blocks_read;
@@ -291,3 +292,4 @@ TEST(RoadSearch, DamagedCrossingsAndBusySlot) {
 }
 
 }  // namespace
+}  // namespace road_test

@@ -18,7 +18,7 @@ using namespace tstest;
 
 namespace {
 
-constexpr uint32_t k_page = 256, k_fanout = 8;
+constexpr uint32_t k_fault_page = 256, k_fault_fanout = 8;
 
 std::vector<uint8_t> key_of(uint32_t k) { return {uint8_t(k), uint8_t(k >> 8), uint8_t(k >> 16), uint8_t(k >> 24)}; }
 
@@ -45,8 +45,8 @@ std::string make_table(const std::string& tag, uint32_t nodes, const std::filesy
     tablebuild::layout lay;
     lay.fields = {{0}, {0}};
     lay.key_field = 0;
-    lay.page_size = k_page;
-    lay.fanout = k_fanout;
+    lay.page_size = k_fault_page;
+    lay.fanout = k_fault_fanout;
     lay.upper_nodes = nodes;
     EXPECT_EQ(tablebuild::create_table(name, lay), 0);
     return name;

@@ -191,13 +191,13 @@ TEST_F(Expansion, LentScratchServesTheUpperExpansions) {
 namespace {
 
 // The demo city: its expressway south and an avenue drawn in pieces of both directions.
-struct demo_city {
+struct expansion_city {
     static constexpr const char* k_name = "expansion_city";
     std::vector<mapbuild_road> roads() const { return mapbuild_demo_city(6.5); }
     mapbuild_road_options options() const { return mapbuild_demo_city_options(roads()); }
 };
 
-class CityExpansion : public expansion_test::network_on<demo_city> {};
+class CityExpansion : public expansion_test::network_on<expansion_city> {};
 
 TEST_F(CityExpansion, EveryUpperLinkExpandsToTheModelsChain) {
     int32_t against = 0;

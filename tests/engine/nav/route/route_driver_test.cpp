@@ -16,9 +16,9 @@ namespace {
 
 using planner_test::grid_place;
 
-std::vector<int32_t>* g_codes = nullptr;
-void record_progress(int32_t code) {
-    if (g_codes) g_codes->push_back(code);
+std::vector<int32_t>* g_driver_codes = nullptr;
+void record_driver_progress(int32_t code) {
+    if (g_driver_codes) g_driver_codes->push_back(code);
 }
 gvm_rp_state* g_cancel = nullptr;
 void cancel_at_once(int32_t, int32_t, int32_t, uint8_t) {
@@ -29,12 +29,12 @@ class Driver : public planner_test::route_on<grid_place> {
   protected:
     void SetUp() override {
         route_on::SetUp();
-        g_codes = &codes_;
-        st().planner_hooks[GVM_RP_HOOK_PROGRESS] = reinterpret_cast<void*>(&record_progress);
+        g_driver_codes = &codes_;
+        st().planner_hooks[GVM_RP_HOOK_PROGRESS] = reinterpret_cast<void*>(&record_driver_progress);
         ctx_.car = &car_;
     }
     void TearDown() override {
-        g_codes = nullptr;
+        g_driver_codes = nullptr;
         g_cancel = nullptr;
         route_on::TearDown();
     }
@@ -172,7 +172,7 @@ TEST_F(Driver, RefusedReroutesLeaveTheOldRoute) {
 TEST_F(Driver, BackupThatCannotBeWrittenLeavesTheOldRoute) {
     // Memory class 2 keeps the backup in a file of the data folder.
     start(2000000);
-    g_codes = &codes_;
+    g_driver_codes = &codes_;
     ctx_.car = &car_;
     const auto dir = std::filesystem::temp_directory_path() / ("route_backup_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

@@ -146,3 +146,74 @@ TEST_F(Ladder, ItemsOfAShortLegAreLevelOneAndDriveTheirLinks) {
 }
 
 }  // namespace
+
+// What a leg drives with both ends on one link, or at one place: a point
+// routed to itself drives nothing, whether it lies inside a link or at a
+// node; a few metres along the link drive those metres; a few metres back
+// on a two-way link turn round on it, on a one-way link they go round the
+// block.  DE is two-way, AB one-way.  The partials are measured along the
+// link's shape (400 map units are 10 m of the stated length, a little more
+// of the shape), so the few metres are a range.
+TEST_F(Rules, LegsWithinOneLinkDriveWhatLiesBetweenTheirEnds) {
+    const mapbuild_xy a = k_.A(), d = k_.D();
+    struct row {
+        const char* what;
+        mapbuild_xy from, to;
+        uint64_t least, most;  // metres driven
+        uint32_t items;
+    };
+    const row rows[] = {
+        {"a point inside a two-way link to itself", {d.x + 20000, d.y}, {d.x + 20000, d.y}, 0, 0, 1},
+        {"a point inside a one-way link to itself", {a.x + 20000, a.y}, {a.x + 20000, a.y}, 0, 0, 1},
+        {"a node to itself", d, d, 0, 0, 1},
+        {"a point beside a node to itself", {d.x + 300, d.y}, {d.x + 300, d.y}, 0, 0, 1},
+        {"10 m along a two-way link", {d.x + 20000, d.y}, {d.x + 20400, d.y}, 8, 14, 1},
+        {"10 m back on a two-way link", {d.x + 20400, d.y}, {d.x + 20000, d.y}, 8, 14, 1},
+        {"10 m along a one-way link", {a.x + 20000, a.y}, {a.x + 20400, a.y}, 8, 14, 1},
+        // 490 m to B, round B C F E D A (5000 m), 500 m into AB again.
+        {"10 m back on a one-way link", {a.x + 20400, a.y}, {a.x + 20000, a.y}, 5980, 6000, 7},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(plan(r.from, r.to), 0);
+        ASSERT_EQ(header().leg_count, 1u);
+        const gvm_rp_leg& leg = header().legs[0];
+        const uint64_t metres = gvm_rp_leg_driven_metres(st(), leg);
+        EXPECT_GE(metres, r.least);
+        EXPECT_LE(metres, r.most);
+        EXPECT_EQ(items().size(), r.items);
+        if (r.most == 0) {
+            EXPECT_EQ(st().planner_value, 0u);
+            EXPECT_EQ(leg.start_x, leg.end_x);
+            EXPECT_EQ(leg.start_y, leg.end_y);
+            EXPECT_EQ(leg.start_point, leg.end_point);
+            EXPECT_EQ(uint64_t{leg.start_length} + leg.end_length, gvm_rp_item_length(items().front()));
+            // The saved route reads back as it was written.
+            std::vector<uint8_t> saved(gvm_rp_saved_size(&ctx_));
+            uint32_t written = 0;
+            ASSERT_EQ(gvm_rp_save_route(&ctx_, 0, saved.data(), static_cast<uint32_t>(saved.size()), &written), 0);
+            ASSERT_EQ(gvm_rp_load_route(&ctx_, 0, -1, saved.data(), written, nullptr), 0);
+            EXPECT_EQ(gvm_rp_leg_driven_metres(st(), header().legs[0]), 0u);
+            EXPECT_EQ(items().size(), 1u);
+        }
+    }
+}
+
+TEST_F(Rules, AViaPointAtTheStartIsALegOfNothingBeforeTheRoute) {
+    const mapbuild_xy to = grid_place::mid(k_.B(), k_.C());
+    for (const mapbuild_xy from : {mapbuild_xy{k_.D().x + 20000, k_.D().y}, k_.D()}) {
+        SCOPED_TRACE(from.x - k_.D().x);
+        ASSERT_EQ(plan(from, to), 0);
+        const std::vector<mapbuild_xy> direct = nodes();
+        const uint64_t metres = gvm_rp_leg_driven_metres(st(), header().legs[0]);
+        request_.point_count = 2;
+        request_.points[0] = {from.x, from.y};
+        request_.points[1] = {to.x, to.y};
+        ASSERT_EQ(gvm_rp_calculate_route(&request_), 0);
+        ASSERT_EQ(header().leg_count, 2u);
+        EXPECT_EQ(gvm_rp_leg_driven_metres(st(), header().legs[0]), 0u);
+        EXPECT_EQ(items(0).size(), 1u);
+        EXPECT_EQ(nodes(1), direct);
+        EXPECT_EQ(gvm_rp_leg_driven_metres(st(), header().legs[1]), metres);
+    }
+}

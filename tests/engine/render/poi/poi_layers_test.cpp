@@ -53,8 +53,8 @@ uint16_t colour_of(int32_t code) {
 struct icon_call {
     int32_t x, y, code, band;
 };
-std::vector<icon_call>* g_icons = nullptr;
-std::vector<gvm_point>* g_markers = nullptr;
+std::vector<icon_call>* g_layer_icons = nullptr;
+std::vector<gvm_point>* g_layer_markers = nullptr;
 
 // A 5 x 5 square of the category's colour centred on the point.
 void paint_square(uint16_t* pixels, int32_t x, int32_t y, uint16_t colour) {
@@ -64,13 +64,13 @@ void paint_square(uint16_t* pixels, int32_t x, int32_t y, uint16_t colour) {
 }
 
 int draw_icon(int32_t x, int32_t y, int32_t code, int32_t band, int32_t slot) {
-    if (g_icons) g_icons->push_back({x, y, code, band});
+    if (g_layer_icons) g_layer_icons->push_back({x, y, code, band});
     paint_square(gvm_gdi_get_surface_pixels(slot), x, y, colour_of(code));
     return 1;
 }
 
 void draw_marker(int32_t x, int32_t y, int16_t) {
-    if (g_markers) g_markers->push_back({x, y});
+    if (g_layer_markers) g_layer_markers->push_back({x, y});
 }
 
 struct poi_at {
@@ -115,8 +115,8 @@ class PoiLayers : public font_test::FontFolder {
         ctx->draw_debug_marker = draw_marker;
         gvm_sys_set_app_context(ctx.get());
         ASSERT_EQ(gvm_md_init_state(ctx.get()), 0);
-        g_icons = &icons;
-        g_markers = &markers;
+        g_layer_icons = &icons;
+        g_layer_markers = &markers;
         view = record();
         clear();
     }
@@ -127,8 +127,8 @@ class PoiLayers : public font_test::FontFolder {
             plat_write_png_rgb565((std::string(out && *out ? out : "/tmp") + "/poi_" + name + ".png").c_str(),
                                   gvm_gdi_get_surface_pixels(k_slot), k_w, k_h, k_w * 2);
         }
-        g_icons = nullptr;
-        g_markers = nullptr;
+        g_layer_icons = nullptr;
+        g_layer_markers = nullptr;
         gvm_mdb_release_buffer();
         gvm_sys_set_app_context(nullptr);
         gvm_gdi_shutdown();

@@ -11,7 +11,7 @@ class ViewState : public ViewTest {};
 
 int arrow(int, int, int, int, int, int, int) { return 0; }
 int hook(void*, int, int, int) { return 0; }
-int scene(gvm_app_context*, const gvm_scene_view*) { return 0; }
+int no_scene(gvm_app_context*, const gvm_scene_view*) { return 0; }
 
 TEST_F(ViewState, DefaultsAfterInitialisation) {
     const gvm_view_state* st = state();
@@ -57,8 +57,8 @@ TEST_F(ViewState, RefusalsChangeNothing) {
         {"icon 0 wide", gvm_md_set_icon_size(ctx.get(), 0x00100000u), -1},
         {"icon -3 high", gvm_md_set_icon_size(ctx.get(), 0xFFFD0010u), -1},
         {"icon 16 x 20", gvm_md_set_icon_size(ctx.get(), 0x00140010u), 0},
-        {"scene no context", gvm_md_set_scene_callback(nullptr, scene), -1},
-        {"scene removed", gvm_md_set_scene_callback(ctx.get(), nullptr), 0},
+        {"no_scene no context", gvm_md_set_scene_callback(nullptr, no_scene), -1},
+        {"no_scene removed", gvm_md_set_scene_callback(ctx.get(), nullptr), 0},
         {"label block null", gvm_md_set_label_style_block(ctx.get(), nullptr), -1},
         {"label block no context", gvm_md_set_label_style_block(nullptr, &block), -1},
         {"road filter no context", gvm_md_set_road_filter_flag(nullptr, 1), -1},

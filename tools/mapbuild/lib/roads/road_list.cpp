@@ -11,6 +11,7 @@
 #include "tools/cli_file.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/reports/road_report.h"
+#include "tools/mapbuild/lib/roads/road_climb.h"
 #include "tools/mapbuild/lib/roads/road_network_parts.h"
 #include "tools/mapbuild/lib/roads/road_set.h"
 #include "tools/trackbuild/lib/line_reader.h"
@@ -438,6 +439,12 @@ int32_t mapbuild_import_road_list(const std::string& list_file, const std::strin
     std::string error;
     out << "import: " << list.nodes << " nodes, " << list.links << " links joined into " << list.roads.size()
         << " roads" << std::endl;
+    const mapbuild_climb_result climb = mapbuild_climb_roads(list.roads, {});
+    out << "climb: " << climb.by_reach << " roads to level 2 on long best routes; joining pieces: level 2 "
+        << climb.pieces_before[0] << " -> " << climb.pieces_after[0] << " (" << climb.joining[0] << " roads), level 4 "
+        << climb.pieces_before[1] << " -> " << climb.pieces_after[1] << " (" << climb.joining[1] << " roads), level 5 "
+        << climb.pieces_before[2] << " -> " << climb.pieces_after[2] << " (" << climb.joining[2] << " roads)"
+        << std::endl;
     const mapbuild_road_set_result r =
         mapbuild_write_road_set(folder, list.roads, options, list.centre, &net, &error, &out);
     if (r != MAPBUILD_ROAD_SET_WRITTEN) {

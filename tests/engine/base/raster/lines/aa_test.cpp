@@ -2,15 +2,15 @@
 
 namespace {
 
-constexpr uint16_t k_bg = 0x8410;  // bit 0 clear, so edge tags show
-constexpr uint16_t k_pen = 0xF800, k_out = 0x001F;
+constexpr uint16_t k_aa_bg = 0x8410;  // bit 0 clear, so edge tags show
+constexpr uint16_t k_aa_pen = 0xF800, k_aa_out = 0x001F;
 
 class AA : public ::testing::Test {
   protected:
-    Frame f{64, 64, k_bg};
+    Frame f{64, 64, k_aa_bg};
     void SetUp() override {
-        f.canvas->pen_colour = k_pen;
-        f.canvas->outline_colour = k_out;
+        f.canvas->pen_colour = k_aa_pen;
+        f.canvas->outline_colour = k_aa_out;
         f.canvas->outline_width = 0;
     }
     void TearDown() override {
@@ -38,34 +38,34 @@ TEST_F(AA, BlendEnds) {
 }
 
 TEST_F(AA, WuLineAtFortyFiveDegrees) {
-    gvm_gdi_aa_line_guarded(f.canvas.get(), 10, 10, 30, 30, k_pen, k_out, f.px.data());
+    gvm_gdi_aa_line_guarded(f.canvas.get(), 10, 10, 30, 30, k_aa_pen, k_aa_out, f.px.data());
     for (int x = 10; x <= 30; ++x) {
-        ASSERT_EQ(f.at(x, x), k_pen | 1) << x;
-        ASSERT_EQ(f.at(x, x + 1), k_bg | 1) << x;
+        ASSERT_EQ(f.at(x, x), k_aa_pen | 1) << x;
+        ASSERT_EQ(f.at(x, x + 1), k_aa_bg | 1) << x;
     }
-    EXPECT_EQ(f.at(10, 9), k_bg);
-    Frame g(64, 64, k_bg);
-    gvm_gdi_aa_line(g.canvas.get(), 30, 30, 10, 10, k_pen, g.px.data());
+    EXPECT_EQ(f.at(10, 9), k_aa_bg);
+    Frame g(64, 64, k_aa_bg);
+    gvm_gdi_aa_line(g.canvas.get(), 30, 30, 10, 10, k_aa_pen, g.px.data());
     EXPECT_EQ(g.px, f.px);
 }
 
 TEST_F(AA, WuLineSparesLineBodies) {
-    for (int y = 0; y < 64; ++y) f.at(20, y) = k_pen;
-    f.at(25, 26) = k_pen;
-    f.at(30, 31) = k_pen - 2;
-    gvm_gdi_aa_line_guarded(f.canvas.get(), 5, 5, 40, 40, k_pen, k_out, f.px.data());
-    for (int y = 0; y < 64; ++y) ASSERT_EQ(f.at(20, y), k_pen) << y;
-    EXPECT_EQ(f.at(25, 25), k_bg) << "pair partner of a body pixel";
-    EXPECT_EQ(f.at(30, 30), k_bg) << "pair partner of a brush centre";
-    EXPECT_EQ(f.at(30, 31), k_pen - 2);
-    EXPECT_EQ(f.at(24, 24), k_pen | 1);
+    for (int y = 0; y < 64; ++y) f.at(20, y) = k_aa_pen;
+    f.at(25, 26) = k_aa_pen;
+    f.at(30, 31) = k_aa_pen - 2;
+    gvm_gdi_aa_line_guarded(f.canvas.get(), 5, 5, 40, 40, k_aa_pen, k_aa_out, f.px.data());
+    for (int y = 0; y < 64; ++y) ASSERT_EQ(f.at(20, y), k_aa_pen) << y;
+    EXPECT_EQ(f.at(25, 25), k_aa_bg) << "pair partner of a body pixel";
+    EXPECT_EQ(f.at(30, 30), k_aa_bg) << "pair partner of a brush centre";
+    EXPECT_EQ(f.at(30, 31), k_aa_pen - 2);
+    EXPECT_EQ(f.at(24, 24), k_aa_pen | 1);
 }
 
 TEST_F(AA, AxisLinesArePlain) {
-    gvm_gdi_aa_line_guarded(f.canvas.get(), 5, 5, 5, 30, k_pen, k_out, f.px.data());
-    gvm_gdi_aa_line(f.canvas.get(), 10, 40, 50, 40, k_pen, f.px.data());
-    EXPECT_EQ(f.count(k_pen), 26 + 41);
-    EXPECT_EQ(f.count(k_pen | 1), 0);
+    gvm_gdi_aa_line_guarded(f.canvas.get(), 5, 5, 5, 30, k_aa_pen, k_aa_out, f.px.data());
+    gvm_gdi_aa_line(f.canvas.get(), 10, 40, 50, 40, k_aa_pen, f.px.data());
+    EXPECT_EQ(f.count(k_aa_pen), 26 + 41);
+    EXPECT_EQ(f.count(k_aa_pen | 1), 0);
 }
 
 TEST_F(AA, PolygonEdgeCapModeOnlyRecordsSpans) {
@@ -75,8 +75,8 @@ TEST_F(AA, PolygonEdgeCapModeOnlyRecordsSpans) {
     spans.last_row = 40;
     spans.count = 0;
     gvm_point_record a{0, 2, 1, 10, 5}, b{0, 2, 1, 20, 35};
-    gvm_gdi_aa_polygon_edge(f.canvas.get(), &a, &b, 1, 0, f.px.data(), k_out | 1, k_pen, &spans);
-    EXPECT_EQ(f.count(k_bg), 64 * 64);
+    gvm_gdi_aa_polygon_edge(f.canvas.get(), &a, &b, 1, 0, f.px.data(), k_aa_out | 1, k_aa_pen, &spans);
+    EXPECT_EQ(f.count(k_aa_bg), 64 * 64);
     EXPECT_EQ(spans.rows[5 - 4].left, 10);
     EXPECT_EQ(spans.rows[35 - 4].left, 20);
     EXPECT_EQ(spans.rows[20 - 4].left, 15);
@@ -117,14 +117,14 @@ TEST_F(AA, SpanFlushFillsUntaggedAndClearsTags) {
     spans.rows[1] = {5, 15, 0};
     spans.rows[2] = {20, GVM_SPAN_UNSET, 0};
     f.at(5, 10) = 0x1235;
-    f.at(8, 10) = k_pen - 2;
+    f.at(8, 10) = k_aa_pen - 2;
     f.at(20, 11) = 0x4321;
-    EXPECT_EQ(gvm_gdi_span_flush(f.canvas.get(), f.px.data(), k_pen, &spans), 11);
+    EXPECT_EQ(gvm_gdi_span_flush(f.canvas.get(), f.px.data(), k_aa_pen, &spans), 11);
     EXPECT_EQ(f.at(5, 10), 0x1234);
-    EXPECT_EQ(f.at(8, 10), k_pen - 2);
-    EXPECT_EQ(f.at(6, 10), k_pen);
-    EXPECT_EQ(f.at(15, 10), k_pen);
-    EXPECT_EQ(f.at(16, 10), k_bg);
+    EXPECT_EQ(f.at(8, 10), k_aa_pen - 2);
+    EXPECT_EQ(f.at(6, 10), k_aa_pen);
+    EXPECT_EQ(f.at(15, 10), k_aa_pen);
+    EXPECT_EQ(f.at(16, 10), k_aa_bg);
     EXPECT_EQ(f.at(20, 11), 0x4320);
     EXPECT_EQ(spans.rows[1].left, GVM_SPAN_UNSET);
     EXPECT_EQ(spans.rows[2].left, GVM_SPAN_UNSET);
@@ -145,53 +145,53 @@ TEST_F(AA, BrushMasksOfRadiusOneAndTwo) {
 TEST_F(AA, BrushStampLimitsAndJointBlendedOnce) {
     gvm_canvas* c = f.canvas.get();
     c->outline_width = 3;
-    EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), k_out, k_pen, 20, 20, 38), -1);
-    EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), k_out, k_pen, 20, 20, 0), -1);
-    EXPECT_EQ(f.count(k_bg), 64 * 64);
+    EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), k_aa_out, k_aa_pen, 20, 20, 38), -1);
+    EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), k_aa_out, k_aa_pen, 20, 20, 0), -1);
+    EXPECT_EQ(f.count(k_aa_bg), 64 * 64);
     c->outline_width = 2;
-    EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), k_out | 1, k_pen, 30, 30, 4), 0);
-    EXPECT_EQ(f.at(30, 30), k_pen - 2);
+    EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), k_aa_out | 1, k_aa_pen, 30, 30, 4), 0);
+    EXPECT_EQ(f.at(30, 30), k_aa_pen - 2);
     std::vector<uint16_t> once = f.px;
-    EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), k_out | 1, k_pen, 30, 30, 4), 0);
-    once[30 * 64 + 30] = k_pen;
+    EXPECT_EQ(gvm_gdi_brush_stamp(c, f.px.data(), k_aa_out | 1, k_aa_pen, 30, 30, 4), 0);
+    once[30 * 64 + 30] = k_aa_pen;
     EXPECT_EQ(f.px, once) << "a second stamp only restores the centre";
 }
 
 TEST_F(AA, HorizontalBodyWithoutOutline) {
     const gvm_wide_segment s = horizontal(10, 40, 12, 10, 14);
-    gvm_gdi_aa_wide_segment(f.canvas.get(), &s.start, &s.end, &s, f.px.data(), k_out, k_pen);
+    gvm_gdi_aa_wide_segment(f.canvas.get(), &s.start, &s.end, &s, f.px.data(), k_aa_out, k_aa_pen);
     for (int x = 10; x <= 40; ++x) {
-        ASSERT_EQ(f.at(x, 9), k_bg) << x;
-        ASSERT_EQ(f.at(x, 10), k_pen | 1) << x;
-        for (int y = 11; y <= 14; ++y) ASSERT_EQ(f.at(x, y), k_pen) << x << "," << y;
-        ASSERT_EQ(f.at(x, 15), k_bg | 1) << x;
-        ASSERT_EQ(f.at(x, 16), k_bg) << x;
+        ASSERT_EQ(f.at(x, 9), k_aa_bg) << x;
+        ASSERT_EQ(f.at(x, 10), k_aa_pen | 1) << x;
+        for (int y = 11; y <= 14; ++y) ASSERT_EQ(f.at(x, y), k_aa_pen) << x << "," << y;
+        ASSERT_EQ(f.at(x, 15), k_aa_bg | 1) << x;
+        ASSERT_EQ(f.at(x, 16), k_aa_bg) << x;
     }
-    EXPECT_EQ(f.at(9, 12), k_bg);
-    EXPECT_EQ(f.at(41, 12), k_bg);
+    EXPECT_EQ(f.at(9, 12), k_aa_bg);
+    EXPECT_EQ(f.at(41, 12), k_aa_bg);
 }
 
 TEST_F(AA, HorizontalBodyWithOutlineSparesBodies) {
     f.canvas->outline_width = 2;
-    f.at(20, 10) = k_pen;  // a road drawn before
+    f.at(20, 10) = k_aa_pen;  // a road drawn before
     const gvm_wide_segment s = horizontal(10, 40, 12, 10, 14);
-    gvm_gdi_aa_wide_segment(f.canvas.get(), &s.start, &s.end, &s, f.px.data(), k_out, k_pen);
-    EXPECT_EQ(f.at(30, 10), k_out | 1);
-    EXPECT_EQ(f.at(30, 11), k_pen | 1);
-    EXPECT_EQ(f.at(30, 12), k_pen);
-    EXPECT_EQ(f.at(30, 14), k_out | 1);
-    EXPECT_EQ(f.at(30, 15), k_bg | 1);
-    EXPECT_EQ(f.at(20, 10), k_pen);
-    EXPECT_EQ(f.at(20, 11), k_bg) << "band partner of a body pixel is not blended";
+    gvm_gdi_aa_wide_segment(f.canvas.get(), &s.start, &s.end, &s, f.px.data(), k_aa_out, k_aa_pen);
+    EXPECT_EQ(f.at(30, 10), k_aa_out | 1);
+    EXPECT_EQ(f.at(30, 11), k_aa_pen | 1);
+    EXPECT_EQ(f.at(30, 12), k_aa_pen);
+    EXPECT_EQ(f.at(30, 14), k_aa_out | 1);
+    EXPECT_EQ(f.at(30, 15), k_aa_bg | 1);
+    EXPECT_EQ(f.at(20, 10), k_aa_pen);
+    EXPECT_EQ(f.at(20, 11), k_aa_bg) << "band partner of a body pixel is not blended";
 }
 
 TEST_F(AA, ClippedColumnsAreSkipped) {
     gvm_gdi_canvas_set_clip(f.canvas.get(), 20, 0, 44, 64);
     const gvm_wide_segment s = horizontal(-100, 40, 12, 10, 14);
-    gvm_gdi_aa_wide_segment(f.canvas.get(), &s.start, &s.end, &s, f.px.data(), k_out, k_pen);
-    EXPECT_EQ(f.at(19, 12), k_bg);
-    EXPECT_EQ(f.at(20, 12), k_pen);
-    EXPECT_EQ(f.at(40, 12), k_pen);
+    gvm_gdi_aa_wide_segment(f.canvas.get(), &s.start, &s.end, &s, f.px.data(), k_aa_out, k_aa_pen);
+    EXPECT_EQ(f.at(19, 12), k_aa_bg);
+    EXPECT_EQ(f.at(20, 12), k_aa_pen);
+    EXPECT_EQ(f.at(40, 12), k_aa_pen);
 }
 
 TEST_F(AA, HalfSlopeEdgesAlternateWeights) {
@@ -201,19 +201,19 @@ TEST_F(AA, HalfSlopeEdgesAlternateWeights) {
     s.start = {0, 0, 0, 0, 6, 10};
     s.end = {0, 0, 0, 0, 56, 35};
     gvm_gdi_wide_segment_setup(c, &s);
-    gvm_gdi_aa_wide_segment(c, &s.start, &s.end, &s, f.px.data(), k_out, k_pen);
-    const uint16_t half = gvm_gdi_aa_blend(k_pen, k_bg, 512);
+    gvm_gdi_aa_wide_segment(c, &s.start, &s.end, &s, f.px.data(), k_aa_out, k_aa_pen);
+    const uint16_t half = gvm_gdi_aa_blend(k_aa_pen, k_aa_bg, 512);
     int full_tops = 0, half_tops = 0;
     for (int x = 16; x <= 46; ++x) {
         int top = 0;
-        while (top < 64 && f.at(x, top) == k_bg) ++top;
+        while (top < 64 && f.at(x, top) == k_aa_bg) ++top;
         ASSERT_LT(top, 63) << x;
         int bottom = top + 1;
-        while (bottom < 64 && f.at(x, bottom) == k_pen) ++bottom;
+        while (bottom < 64 && f.at(x, bottom) == k_aa_pen) ++bottom;
         const uint16_t t = f.at(x, top), b = f.at(x, bottom);
-        if (t == (k_pen | 1)) {
+        if (t == (k_aa_pen | 1)) {
             ++full_tops;
-            EXPECT_EQ(b, k_bg | 1) << x;
+            EXPECT_EQ(b, k_aa_bg | 1) << x;
         } else {
             ++half_tops;
             EXPECT_EQ(t, half) << x;
@@ -242,14 +242,14 @@ TEST_F(AA, WidePolylineJointKeepsOneTag) {
 
 TEST_F(AA, PenOnBackgroundIsLowered) {
     gvm_canvas* c = f.canvas.get();
-    c->background_colour = k_bg;
+    c->background_colour = k_aa_bg;
     gvm_gdi_canvas_set_pen_rgb(c, 0x808080, 5, 0, 0, 0);
-    ASSERT_EQ(c->pen_colour, k_bg);
+    ASSERT_EQ(c->pen_colour, k_aa_bg);
     gvm_span_table spans{};
     const gvm_screen_point pts[] = {{5, 30}, {58, 30}};
     gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 2, 0, &spans);
-    EXPECT_EQ(c->pen_colour, k_bg - 2);
-    EXPECT_EQ(f.at(30, 30), k_bg - 2);
+    EXPECT_EQ(c->pen_colour, k_aa_bg - 2);
+    EXPECT_EQ(f.at(30, 30), k_aa_bg - 2);
 }
 
 TEST_F(AA, PerspectiveQuadFill) {
@@ -263,7 +263,7 @@ TEST_F(AA, PerspectiveQuadFill) {
     const uint16_t P = c->pen_colour;
     // Along the centre line the body is the pen colour.
     for (int x = 14; x <= 50; ++x) ASSERT_EQ(f.at(x, 20 + (x - 8) / 2), P) << x;
-    EXPECT_EQ(f.at(40, 5), k_bg);
+    EXPECT_EQ(f.at(40, 5), k_aa_bg);
 }
 
 TEST_F(AA, ThinPenUsesOnePixelLine) {
@@ -273,6 +273,6 @@ TEST_F(AA, ThinPenUsesOnePixelLine) {
     const gvm_screen_point pts[] = {{10, 10}, {40, 40}};
     gvm_gdi_draw_wide_polyline_pixels(c, f.px.data(), pts, 2, 0, &spans);
     EXPECT_EQ(f.at(25, 25), c->pen_colour | 1);
-    EXPECT_EQ(f.at(25, 26), k_bg | 1);
-    EXPECT_EQ(f.at(25, 24), k_bg);
+    EXPECT_EQ(f.at(25, 26), k_aa_bg | 1);
+    EXPECT_EQ(f.at(25, 24), k_aa_bg);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint16_t k_bg = 0xFFFF, k_a = 0xF800, k_b = 0x001F, k_c = 0x07E0;
+constexpr uint16_t k_dash_bg = 0xFFFF, k_a = 0xF800, k_b = 0x001F, k_c = 0x07E0;
 
 gvm_dash_pattern two_colour(uint16_t len0, uint16_t len1) {
     gvm_dash_pattern p{};
@@ -95,7 +95,7 @@ TEST_F(Dash, GapsLeavePixelsUntouched) {
     gvm_gdi_canvas_draw_patterned_segment(c, f.px.data(), 10, 2, 10, 60, 0, &p, 4, &phase);
     for (int y = 3; y <= 60; ++y) {
         const int cycle = ((y - 3) / 5) % 4;  // dash, gap, dash, gap
-        const uint16_t expect = cycle == 0 ? k_a : cycle == 2 ? k_c : k_bg;
+        const uint16_t expect = cycle == 0 ? k_a : cycle == 2 ? k_c : k_dash_bg;
         ASSERT_EQ(f.at(10, y), expect) << y;
         ASSERT_EQ(f.at(9, y), expect) << y;
     }
@@ -104,7 +104,7 @@ TEST_F(Dash, GapsLeavePixelsUntouched) {
     phase = 1;
     gvm_gdi_canvas_draw_patterned_segment(g.canvas.get(), g.px.data(), 5, 5, 50, 30, 0, &p, 3, &phase);
     EXPECT_EQ(phase, 1u);
-    EXPECT_EQ(g.count(k_bg), 64 * 64);
+    EXPECT_EQ(g.count(k_dash_bg), 64 * 64);
 }
 
 TEST_F(Dash, KindZeroCapsTakeTheDashColour) {

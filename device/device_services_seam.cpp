@@ -1,7 +1,5 @@
-// Seam: the fix handler, the announcements and the traffic download are not
-// built yet.
-// No prompt is ever composed and the traffic switch stays off, so these only
-// keep what the shell hands them.
+// Seam: the fix handler and the announcements are not built yet.
+// No prompt is ever composed, so these only keep what the shell hands them.
 #include "device/device_services.h"
 
 #include "engine/base/seam_trace.h"
@@ -12,12 +10,8 @@ void gvm_gps_on_fix() { gvm_seam_note("gps_on_fix"); }
 
 void gvm_snd_play_startup_prompt() { gvm_seam_note("snd_play_startup_prompt"); }
 void gvm_snd_announce_traffic_status(int status) {
-    gvm_seam_note(status ? "snd_announce_traffic_status 1" : "snd_announce_traffic_status 0");
+    static const char* const k_notes[] = {"snd_announce_traffic_status 0", "snd_announce_traffic_status 1",
+                                          "snd_announce_traffic_status 2"};
+    if (status >= 0 && status <= 2) gvm_seam_note(k_notes[status]);
 }
 int gvm_snd_build_camera_alert(void*, int, int) { return 0; }
-
-void gvm_tmc_age_tick(int) { gvm_seam_note("tmc_age_tick"); }
-int gvm_tmc_get_state() { return gvm_seam_answer("tmc_get_state", 0); }
-void gvm_tmc_notify_customer_tick() {}
-void gvm_tmc_clear_events() {}
-void gvm_tmc_apply_display_mode() { gvm_seam_note("tmc_apply_display_mode"); }

@@ -30,7 +30,7 @@ constexpr text_var k_text_vars[] = {
     {"GVM_PROGRAM_DIR", &plat_config::program_dir}, {"GVM_MODULE_PATH", &plat_config::module_path},
     {"GVM_SCRIPT", &plat_config::script},           {"GVM_FRAME_DIR", &plat_config::frame_dir},
     {"GVM_SOUND_DIR", &plat_config::sound_dir},     {"GVM_RUNTIME_DIR", &plat_config::runtime_dir},
-    {"GVM_REGISTRY", &plat_config::registry_file},
+    {"GVM_REGISTRY", &plat_config::registry_file},  {"GVM_TRAFFIC", &plat_config::traffic_server},
 };
 }  // namespace
 

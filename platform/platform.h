@@ -87,16 +87,17 @@ struct plat_config {
     std::string script;                                    // headless: file of timed pen and key events
     std::string frame_dir;                                 // headless: where frame marks and plat_save_frame go
     std::string sound_dir;                                 // headless: where played sounds are written (empty: dropped)
-    std::string runtime_dir;    // lock file and outside-message socket ("" = $XDG_RUNTIME_DIR or /tmp/gvmnavi-<uid>)
-    std::string registry_file;  // registry stand-in ("" = <data_dir>/registry.txt)
-    int64_t start_time = -1;    // headless: local time at start, seconds since 1970 UTC (-1: now)
-    bool set_clock = false;     // the program may set the clock (GVM_SET_CLOCK=1)
+    std::string runtime_dir;     // lock file and outside-message socket ("" = $XDG_RUNTIME_DIR or /tmp/gvmnavi-<uid>)
+    std::string registry_file;   // registry stand-in ("" = <data_dir>/registry.txt)
+    int64_t start_time = -1;     // headless: local time at start, seconds since 1970 UTC (-1: now)
+    bool set_clock = false;      // the program may set the clock (GVM_SET_CLOCK=1)
+    std::string traffic_server;  // "host:port" of the traffic server; "" = traffic off (GVM_TRAFFIC)
 };
 
 // Fills cfg from the environment the launcher sets (GVM_BACKEND, GVM_WIDTH,
 // GVM_HEIGHT, GVM_DATA_DIR, GVM_PROGRAM_DIR, GVM_MODULE_PATH, GVM_SCRIPT,
 // GVM_FRAME_DIR, GVM_SOUND_DIR, GVM_RUNTIME_DIR, GVM_REGISTRY, GVM_START_TIME,
-// GVM_SET_CLOCK).
+// GVM_SET_CLOCK, GVM_TRAFFIC).
 // Unset variables leave the field as it is.  Returns false on a malformed value.
 bool plat_config_from_env(plat_config* cfg);
 

@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
     c.script = o.script;
     c.sound_dir = o.sound_dir;
     c.set_clock = o.set_clock;
+    c.traffic_server = o.traffic;
     if (c.backend == "headless") {
         if (c.frame_dir.empty()) {
             c.frame_dir = default_frame_folder();

@@ -2,6 +2,7 @@
 
 #include "hmi/toolkit/display_sizes.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -23,6 +24,22 @@ bool has_layout(int w, int h) {
     return false;
 }
 
+// HOST:PORT with a host of letters, digits, '.' and '-' and a port of
+// 1..65535 (the program reads it again when it starts).
+bool traffic_server_ok(const std::string& s) {
+    const size_t colon = s.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon > 255) return false;
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = s[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+    }
+    int port = 0;
+    const char* b = s.data() + colon + 1;
+    const char* e = s.data() + s.size();
+    auto r = std::from_chars(b, e, port);
+    return r.ec == std::errc() && r.ptr == e && b != e && port >= 1 && port <= 65535;
+}
+
 void put_u16(std::vector<uint8_t>* out, uint32_t u) {
     out->push_back(static_cast<uint8_t>(u));
     out->push_back(static_cast<uint8_t>(u >> 8));
@@ -39,6 +56,7 @@ const char* launcher_usage() {
            "  --script FILE     headless: timed pen and key events (see platform/README.md)\n"
            "  --frames DIR      headless: folder for frames (default: ~/.cache/gvmnavi/frames)\n"
            "  --sounds DIR      headless: folder for the sounds played\n"
+           "  --traffic HOST:PORT  fetch traffic from this server (without it no server is contacted)\n"
            "  --set-clock       let the program set the clock from GPS time (configuration field 9)\n"
            "  --send TEXT       hand a navigation command to the running navigator and exit\n"
            "  --send-nmea TEXT  hand NMEA text to the running navigator and exit\n"
@@ -76,6 +94,8 @@ bool parse_launcher_options(int argc, const char* const* argv, launcher_options*
             target = &o->send_nmea;
         else if (a == "--size")
             target = &size;
+        else if (a == "--traffic")
+            target = &o->traffic;
         else {
             *error = a + ": unknown option (--help lists them)";
             return false;
@@ -94,6 +114,10 @@ bool parse_launcher_options(int argc, const char* const* argv, launcher_options*
             *error = "--size " + size + ": the program has no layout for this display; the sizes there are:";
             for (const gvm_hmi_display_size& d : GVM_HMI_DISPLAY_SIZES)
                 *error += " " + std::to_string(d.width) + "x" + std::to_string(d.height);
+            return false;
+        }
+        if (a == "--traffic" && !traffic_server_ok(o->traffic)) {
+            *error = "--traffic " + o->traffic + ": wants HOST:PORT, e.g. 127.0.0.1:18080";
             return false;
         }
         if (a == "--backend" && o->backend != "sdl" && o->backend != "headless") {

@@ -6,8 +6,8 @@
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/screens/screens.h"
-#include "shell/params/config.h"
 #include "shell/device/device_services.h"
+#include "shell/params/config.h"
 #include "shell/params/params.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
@@ -18,6 +18,29 @@ void full_redraw() {
     gvm_hmi_redraw_screen();
 }
 
+// Seconds the receiver has gone without a valid fix while traffic is on.
+uint32_t g_traffic_no_fix_s = 0;
+
+// The download runs while the receiver has a fix: started at the first
+// valid fix (again after a pause), paused (state 6) once there was none
+// for twice the update period.
+void traffic_download_duty(uint16_t fix) {
+    const uint8_t* table = gvm_tmc_zone_table();
+    if (!table) return;
+    if (fix == GVM_GPS_STATUS_VALID) {
+        g_traffic_no_fix_s = 0;
+        if (!gvm_tmc_download_started()) gvm_tmc_start_download();
+        return;
+    }
+    g_traffic_no_fix_s += gvm_hmi_shell().tick_period / 1000;
+    const uint64_t limit = uint64_t{2} * 60 * gvm_tmc_zt_word(table, GVM_TMC_ZT_AT_PERIOD);
+    if (!gvm_tmc_download_started() || g_traffic_no_fix_s <= limit) return;
+    gvm_tmc_notify_customer_tick();
+    gvm_tmc_pause_download();
+    gvm_tmc_set_state(GVM_TMC_PAUSED);
+    gvm_tmc_age_tick(static_cast<int32_t>(g_traffic_no_fix_s));
+}
+
 bool idle_return_allowed(int32_t id) {
     return id != GVM_SCREEN_MAIN_MAP && id != GVM_SCREEN_TRACK_MAP && id != GVM_SCREEN_MAP_BROWSE &&
            id != GVM_SCREEN_DISCLAIMER;
@@ -26,7 +49,9 @@ bool idle_return_allowed(int32_t id) {
 
 void gvm_hmi_main_tick(uint16_t timer, intptr_t lparam) {
     const gvm_config& cfg = gvm_hmi_config();
+    gvm_seam_note("tmc_age_tick");
     gvm_tmc_age_tick(0);
+    if (const gvm_settings* fs = gvm_hmi_get_settings()) traffic_download_duty(fs->fix_status);
     gvm_hmi_run_pending_save();
     gvm_seam_note("idle_timer_reset");  // the platform never suspends a running program
     if (gvm_hmi_day_night_check()) {
@@ -54,13 +79,15 @@ void gvm_hmi_main_tick(uint16_t timer, intptr_t lparam) {
     uint16_t fix = s ? s->fix_status : GVM_GPS_STATUS_NO_FIX;
     if (gvm_hmi_get_current_screen() != GVM_SCREEN_MAP_BROWSE && fix == GVM_GPS_STATUS_VALID) {
         int state = gvm_tmc_get_state();
-        if (state == 3)
+        if (state == GVM_TMC_LOADED)
             gvm_snd_announce_traffic_status(0);
-        else if (state == 8)
+        else if (state == GVM_TMC_LOADED_OTHER)
             gvm_snd_announce_traffic_status(1);
+        else if (state == GVM_TMC_FINISHED && !gvm_tmc_requested_is_current())
+            gvm_snd_announce_traffic_status(2);
     }
     if (fix != GVM_GPS_STATUS_VALID) {
         int state = gvm_tmc_get_state();
-        if (state == 2 || state == 7) full_redraw();
+        if (state == GVM_TMC_RECEIVING || state == GVM_TMC_RECEIVING_OTHER) full_redraw();
     }
 }

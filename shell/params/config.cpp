@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "device/traffic/traffic_download.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/sys_port.h"
 #include "engine/base/text/text_encoding.h"
@@ -225,7 +226,15 @@ void apply_fields_62_to_93(gvm_config& c) {
     c.demo_menu_variant = a == 0 && b == 0 ? 0 : a == 1 && b == 0 ? 1 : a == 0 && b == 1 ? 2 : 3;
     c.orientation = number16(72);
     if (c.orientation == -1) c.auto_rotation = 1;
+    // The field is not a switch: traffic is on only with a traffic server
+    // named on the launcher's command line.
     c.traffic = 0;
+    if (const std::string& server = plat_get_config().traffic_server; !server.empty()) {
+        if (gvm_tmc_set_server(server.c_str()))
+            c.traffic = 1;
+        else
+            std::fprintf(stderr, "traffic server %s: wants HOST:PORT; traffic stays off\n", server.c_str());
+    }
     c.deferred_saving = number16(74);
     c.input_variant = number16(75);
     int32_t speech = number(76);

@@ -6,6 +6,7 @@
 
 #include "device/device_services.h"
 #include "engine/base/byte_order.h"
+#include "engine/base/seam_trace.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/sys_wrappers.h"
@@ -66,7 +67,8 @@ int gvm_hmi_save_params(uint32_t mask) {
         return GVM_PARAM_OK;
     }
     if (mask == GVM_SAVE_ALL) {
-        gvm_tmc_apply_display_mode();
+        gvm_seam_note("tmc_restore_route_event_count");
+        gvm_tmc_restore_route_event_count();
         return gvm_hmi_save_all_params();
     }
     int first = GVM_PARAM_OK;
@@ -74,7 +76,8 @@ int gvm_hmi_save_params(uint32_t mask) {
         if (first == GVM_PARAM_OK) first = r;
     };
     if (mask & GVM_MAIN_ALL) {
-        gvm_tmc_apply_display_mode();
+        gvm_seam_note("tmc_restore_route_event_count");
+        gvm_tmc_restore_route_event_count();
         keep(gvm_hmi_save_main_params(mask));
     }
     if (mask & GVM_SAVE_USER_POINTS) keep(gvm_hmi_save_addr_params(1));

@@ -30,6 +30,7 @@
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/toolkit.h"
+#include "hmi/toolkit/widgets/buttons.h"
 #include "platform/platform.h"
 #include "shell/device/device_services.h"
 #include "shell/params/config.h"
@@ -202,6 +203,30 @@ void install_voice_hooks(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* n
     gvm_snd_set_hooks(hooks);
 }
 
+// Traffic: the user interface's part of the download, and the switch's
+// effect on the zone table (the server named on the command line turns
+// traffic on, so its table's off flag is cleared).
+void install_traffic_hooks() {
+    gvm_tmc_hooks hooks;
+    hooks.current_screen = gvm_hmi_get_current_screen;
+    hooks.is_map_screen = [] { return static_cast<int32_t>(gvm_hmi_is_map_screen()); };
+    hooks.full_redraw = [] {
+        gvm_hmi_set_full_redraw(1);
+        gvm_hmi_redraw_screen();
+    };
+    hooks.save_zone_table = [] { gvm_hmi_save_params(GVM_SAVE_TRAFFIC); };
+    hooks.show_message = [](const char16_t* text) { gvm_hmi_set_current_screen(gvm_hmi_show_message(text)); };
+    if (gvm_hmi_customer().hmi_reserve2)
+        hooks.notify = [](const uint8_t* record) {
+            gvm_cus_traffic_notice notice{};
+            std::memcpy(&notice, record, sizeof notice);
+            if (gvm_hmi_customer().hmi_reserve2) gvm_hmi_customer().hmi_reserve2(&notice);
+        };
+    hooks.tick_seconds = gvm_hmi_shell().tick_period / 1000;
+    gvm_tmc_set_hooks(hooks);
+    if (uint8_t* table = gvm_tmc_zone_table()) gvm_put_u32(table + GVM_TMC_ZT_AT_OFF, 0);
+}
+
 // Steps 28 to 41: parameters, speech, defaults of the records, styles, skin.
 int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     const gvm_config& cfg = gvm_hmi_config();
@@ -226,6 +251,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     nav->display.byte6 = 1;
     nav->display.byte7 = 1;
     if (cfg.traffic) {
+        install_traffic_hooks();
         gvm_tmc_clear_events();
     } else {
         ctx->route_area_table = ctx->avoid;

@@ -51,7 +51,7 @@ TEST_F(HeadlessRun, StartsAndShutsDownInOrder) {
         << "the parameter load ends with them";
     EXPECT_TRUE(ran_before(r.trace, "load_plugin_points", "first_screen"));
     EXPECT_EQ(count_of(r.trace, "load_plugin_points"), 1);
-    EXPECT_TRUE(ran_before(r.trace, "tmc_apply_display_mode", "params_saved")) << "before the main file's save";
+    EXPECT_TRUE(ran_before(r.trace, "tmc_restore_route_event_count", "params_saved")) << "before the main file's save";
     EXPECT_TRUE(ran_before(r.trace, "params_saved", "free_module_blocks"));
     EXPECT_TRUE(ran_before(r.trace, "params_saved", "free_work_buffers"));
     EXPECT_TRUE(ran_before(r.trace, "free_module_blocks", "free_settings"));

@@ -15,6 +15,7 @@
 #include "device/card/card_watch.h"
 #include "device/customer/customer.h"
 #include "device/gps/gps_receiver.h"
+#include "device/traffic/traffic_download.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
 #include "engine/render/3d/renderer_3d.h"
@@ -31,11 +32,11 @@
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/dpad.h"
 #include "platform/platform.h"
-#include "shell/params/config.h"
 #include "shell/events/dispatch.h"
+#include "shell/events/screen_table.h"
+#include "shell/params/config.h"
 #include "shell/params/params.h"
 #include "shell/start/records.h"
-#include "shell/events/screen_table.h"
 #include "shell/start/shell_state.h"
 #include "tests/device/gps/nmea_fixture.h"
 #include "tests/shell/shell_fixture.h"
@@ -548,6 +549,7 @@ TEST_F(WindowProc, MainTickDuties) {
     struct row {
         const char* what;
         std::map<std::string, int> answers;
+        int32_t traffic_state;  // -1: traffic off (no zone table)
         int32_t screen;
         uint16_t fix_status;
         std::vector<std::string> ran;  // the duties that ran, in order, from the day and night check on
@@ -555,11 +557,12 @@ TEST_F(WindowProc, MainTickDuties) {
         int32_t screen_after;
     };
     const std::vector<std::string> all = {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide",
-                                          "zoom_bar_auto_hide", "tmc_get_state"};
+                                          "zoom_bar_auto_hide"};
     const row rows[] = {
-        {"nothing due", {}, k_screen, GVM_GPS_STATUS_VALID, all, 0, k_screen},
+        {"nothing due", {}, -1, k_screen, GVM_GPS_STATUS_VALID, all, 0, k_screen},
         {"day and night switched",
          {{"switch_to_day", 1}},
+         -1,
          k_screen,
          GVM_GPS_STATUS_VALID,
          {"day_night_check"},
@@ -567,14 +570,16 @@ TEST_F(WindowProc, MainTickDuties) {
          k_screen},
         {"volume bar hid",
          {{"volume_bar_auto_hide", 1}},
+         -1,
          k_screen,
          GVM_GPS_STATUS_VALID,
          {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide"},
          1,
          k_screen},
-        {"zoom bar hid", {{"zoom_bar_auto_hide", 1}}, k_screen, GVM_GPS_STATUS_VALID, all, 1, k_screen},
+        {"zoom bar hid", {{"zoom_bar_auto_hide", 1}}, -1, k_screen, GVM_GPS_STATUS_VALID, all, 1, k_screen},
         {"idle on a menu",
          {{"idle_return_to_map_due", 1}},
+         -1,
          k_screen,
          GVM_GPS_STATUS_VALID,
          all,
@@ -582,34 +587,54 @@ TEST_F(WindowProc, MainTickDuties) {
          GVM_SCREEN_MAIN_MAP},
         {"idle on the map browse",
          {{"idle_return_to_map_due", 1}},
+         -1,
          GVM_SCREEN_MAP_BROWSE,
          GVM_GPS_STATUS_VALID,
          {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide"},
          0,
          GVM_SCREEN_MAP_BROWSE},
         {"traffic state 3",
-         {{"tmc_get_state", 3}},
+         {},
+         3,
          k_screen,
          GVM_GPS_STATUS_VALID,
-         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide", "tmc_get_state",
+         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide",
           "snd_announce_traffic_status 0"},
          0,
          k_screen},
         {"traffic state 8",
-         {{"tmc_get_state", 8}},
+         {},
+         8,
          k_screen,
          GVM_GPS_STATUS_VALID,
-         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide", "tmc_get_state",
+         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide",
           "snd_announce_traffic_status 1"},
          0,
          k_screen},
-        {"traffic state 3 without a fix", {{"tmc_get_state", 3}}, k_screen, GVM_GPS_STATUS_NO_FIX, all, 0, k_screen},
-        {"traffic state 7 without a fix", {{"tmc_get_state", 7}}, k_screen, GVM_GPS_STATUS_NO_FIX, all, 1, k_screen},
-        {"traffic state 7 with a fix", {{"tmc_get_state", 7}}, k_screen, GVM_GPS_STATUS_VALID, all, 0, k_screen},
+        {"traffic state 4 of another zone",
+         {},
+         4,
+         k_screen,
+         GVM_GPS_STATUS_VALID,
+         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide",
+          "snd_announce_traffic_status 2"},
+         0,
+         k_screen},
+        {"traffic state 3 without a fix", {}, 3, k_screen, GVM_GPS_STATUS_NO_FIX, all, 0, k_screen},
+        {"traffic state 7 without a fix", {}, 7, k_screen, GVM_GPS_STATUS_NO_FIX, all, 1, k_screen},
+        {"traffic state 7 with a fix", {}, 7, k_screen, GVM_GPS_STATUS_VALID, all, 0, k_screen},
     };
-    const std::vector<std::string> watched = {
-        "day_night_check", "idle_return_to_map_due",        "volume_bar_auto_hide",         "zoom_bar_auto_hide",
-        "tmc_get_state",   "snd_announce_traffic_status 0", "snd_announce_traffic_status 1"};
+    const std::vector<std::string> watched = {"day_night_check",
+                                              "idle_return_to_map_due",
+                                              "volume_bar_auto_hide",
+                                              "zoom_bar_auto_hide",
+                                              "snd_announce_traffic_status 0",
+                                              "snd_announce_traffic_status 1",
+                                              "snd_announce_traffic_status 2"};
+    // A zone table (no zone known, so another zone is asked for) turns
+    // traffic on for the rows that give a state.
+    std::vector<uint8_t> zone_table(GVM_TMC_ZONE_TABLE_SIZE, 0);
+    gvm_put_u32(zone_table.data() + GVM_TMC_ZT_AT_ZONE_INDEX, UINT32_MAX);
     gvm_screen browse = gvm_hmi_placeholder_record(GVM_SCREEN_MAP_BROWSE);
     browse.draw = count_draw;
     gvm_hmi_install_screen(browse);
@@ -635,6 +660,8 @@ TEST_F(WindowProc, MainTickDuties) {
             s->night = 1;
         }
         s->fix_status = c.fix_status;
+        gvm_hmi_get_app_context()->traffic_service = c.traffic_state >= 0 ? zone_table.data() : nullptr;
+        if (c.traffic_state >= 0) gvm_tmc_set_state(c.traffic_state);
         gvm_seam().answers = c.answers;
         gvm_seam().trace.clear();
         g_draws = 0;
@@ -653,6 +680,8 @@ TEST_F(WindowProc, MainTickDuties) {
             s->auto_day_night = 0;
         }
     }
+    gvm_hmi_get_app_context()->traffic_service = nullptr;
+    gvm_tmc_reset_download_module();
     gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_MAP_BROWSE));
 }
 

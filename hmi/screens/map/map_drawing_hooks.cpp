@@ -5,18 +5,26 @@
 // tile).
 #include "hmi/screens/map/map_drawing_hooks.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
+#include "device/traffic/traffic_download.h"
+#include "device/traffic/traffic_overlay.h"
 #include "engine/base/fonts/font.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
 #include "engine/render/style/text_measure.h"
+#include "engine/render/view/view_state.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/screens/screens.h"
 
 namespace {
 
-constexpr int32_t k_fine_level = 8;  // from this scale level on the small tiles
+constexpr int32_t k_traffic_layer = 2;  // after the roads, before the route
+constexpr int32_t k_fine_level = 8;     // from this scale level on the small tiles
 constexpr int32_t k_marker = 16;
 constexpr uint16_t k_marker_key = 0xF81F;  // transparent
 
@@ -118,4 +126,26 @@ int gvm_hmi_fill_area_pattern(const int32_t* points, int32_t count, uint32_t, ui
     gvm_gdi_set_draw_style(0xFFFFFFFFu, 0xFFFFFFFFu, 1, slot);
     gvm_gdi_fill_polygon_pattern(points, count, side, side, t, slot);
     return 1;
+}
+
+// The traffic layer after the roads (layer 2): the overlay's events in the
+// three traffic colours, not in the 3D view, with stale data or on the map
+// browse screen.
+int gvm_hmi_draw_traffic_hook(int16_t slot, const gvm_view_record* view, int32_t layer) {
+    static constexpr gvm_overlay_colour k_traffic_colours[] = {
+        {248, 40, 16, 0, 0, 0}, {0, 0, 240, 0, 0, 0}, {24, 180, 8, 0, 0, 0}};
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    const gvm_settings* s = ctx ? ctx->settings : nullptr;
+    if (layer != k_traffic_layer || !ctx || !s || !view) return 0;
+    if (s->view_mode == GVM_VIEW_MODE_3D || gvm_tmc_is_stale() || gvm_hmi_get_current_screen() == GVM_SCREEN_MAP_BROWSE)
+        return 0;
+    gvm_overlay_colour_table table{};
+    table.count = static_cast<uint16_t>(std::size(k_traffic_colours));
+    std::copy(std::begin(k_traffic_colours), std::end(k_traffic_colours), table.entries);
+    const int32_t level = std::clamp<int32_t>(s->scale_level, 0, GVM_SCALE_LEVELS - 1);
+    gvm_md_set_overlay_colours(ctx, ctx->scale_table[level], &table);
+    gvm_tmc_draw_overlay(ctx, view, slot);
+    const gvm_overlay_colour_table cleared{};
+    gvm_md_set_overlay_colours(ctx, ctx->scale_table[level], &cleared);
+    return 0;
 }

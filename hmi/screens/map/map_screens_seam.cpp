@@ -104,7 +104,6 @@ int gvm_hmi_volume_bar_auto_hide() { return gvm_seam_answer("volume_bar_auto_hid
 int gvm_hmi_zoom_bar_auto_hide() { return gvm_seam_answer("zoom_bar_auto_hide", 0); }
 
 int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
-int gvm_hmi_draw_traffic_hook(int16_t, const gvm_view_record*, int32_t) { return 0; }
 int gvm_hmi_draw_vehicle_arrow(int, int, int, int, int, int, int) { return 1; }
 int gvm_hmi_view_hook_stub(void*, int, int, int) { return 0; }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device/traffic/traffic_download.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/seam_trace.h"
 #include "engine/nav/guidance_seam.h"
@@ -70,7 +71,10 @@ int32_t gvm_hmi_request_route() {
             if (settings->via[i].set) rq.points[n++] = {settings->via[i].x, settings->via[i].y};
         rq.points[n++] = {settings->dest.x, settings->dest.y};
         rq.point_count = n;
-        rq.penalty_count = static_cast<int16_t>(std::clamp<int32_t>(ctx->avoid_count, 0, GVM_AVOID_AREAS));
+        // The area table in use: the context's own avoid list, or the
+        // traffic event list (user avoid entries first) while traffic is on.
+        const int32_t table_size = ctx->route_area_table == ctx->avoid ? GVM_AVOID_AREAS : GVM_TMC_ROUTE_EVENTS;
+        rq.penalty_count = static_cast<int16_t>(std::clamp<int32_t>(ctx->avoid_count, 0, table_size));
         rq.route_option = ctx->nav && ctx->nav->route_option ? ctx->nav->route_option : GVM_ROUTE_OPTION_1;
         rq.times_three = rq.route_option == GVM_ROUTE_OPTION_TIME ? 1 : 0;
         result = gvm_rp_calculate_route(&rq);

@@ -143,7 +143,7 @@ TEST_F(ParamFiles, LoadAndSaveCallTheirNeighbours) {
         gvm_seam().trace.clear();
         EXPECT_EQ(gvm_hmi_save_params(r.mask), 0) << r.mask;
         EXPECT_EQ(gvm_seam().trace,
-                  r.hands_over ? std::vector<std::string>{"tmc_apply_display_mode"} : std::vector<std::string>{})
+                  r.hands_over ? std::vector<std::string>{"tmc_restore_route_event_count"} : std::vector<std::string>{})
             << r.mask;
     }
     gvm_seam().tracing = false;
@@ -201,7 +201,7 @@ TEST_F(ParamFiles, AFailedDeferredSaveIsRetriedUntilItSucceeds) {
     gvm_hmi_shell().pending_save_mask = GVM_SAVE_SETTINGS;
     gvm_seam().trace.clear();
     for (int tick = 1; tick <= 3; ++tick) gvm_hmi_run_pending_save();
-    EXPECT_EQ(std::count(gvm_seam().trace.begin(), gvm_seam().trace.end(), "tmc_apply_display_mode"), 2);
+    EXPECT_EQ(std::count(gvm_seam().trace.begin(), gvm_seam().trace.end(), "tmc_restore_route_event_count"), 2);
     gvm_hmi_shell().save_busy = 1;
     gvm_seam().trace.clear();
     for (int tick = 1; tick <= 40; ++tick) gvm_hmi_run_pending_save();

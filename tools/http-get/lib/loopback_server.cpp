@@ -211,7 +211,7 @@ gvm_loopback_server::gvm_loopback_server(std::vector<gvm_loopback_behaviour> scr
       end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(life_ms)) {
     if (script_.empty()) return;
     // Built once, so serving a connection costs only the sending.
-    for (const gvm_loopback_behaviour& b : script_) replies_.push_back(reply_for(b));
+    for (const gvm_loopback_behaviour& b : script_) replies_.push_back(b.respond ? std::string() : reply_for(b));
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -265,6 +265,11 @@ void gvm_loopback_server::serve(int fd, const gvm_loopback_behaviour& b, const s
         std::lock_guard lk(mu_);
         requests_.push_back(request);
     }
+    const std::string made =
+        b.respond && b.kind != gvm_loopback_kind::silent && b.kind != gvm_loopback_kind::close_early
+            ? b.respond(request)
+            : std::string();
+    const std::string& text = b.respond ? made : reply;
     switch (b.kind) {
         case gvm_loopback_kind::silent:
             c.hold();
@@ -272,10 +277,10 @@ void gvm_loopback_server::serve(int fd, const gvm_loopback_behaviour& b, const s
         case gvm_loopback_kind::close_early:
             break;
         case gvm_loopback_kind::trickle:
-            c.trickle(reply);
+            c.trickle(text);
             break;
         default:
-            c.send_all(reply);
+            c.send_all(text);
             break;
     }
 }

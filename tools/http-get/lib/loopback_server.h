@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,6 +31,10 @@ struct gvm_loopback_behaviour {
     gvm_loopback_kind kind = gvm_loopback_kind::chunked;
     uint32_t body_size = 416;
     std::string length_line;  // bogus_length only
+    // When set, the whole reply is made from the request text (on the
+    // server's thread) and sent as the kind sends its reply: at once,
+    // trickled, or not at all (silent, close_early).
+    std::function<std::string(const std::string& request)> respond = nullptr;
 };
 
 // The behaviours by the names navi-http-get --serve takes ("chunked",

@@ -1,0 +1,78 @@
+#pragma once
+// The traffic service side of the data builder: snapshots of event lists
+// (device/traffic/traffic_snapshot.h), the file list and zone table of a
+// kit, and a loopback traffic server speaking the download's protocol.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/traffic/traffic_event.h"
+
+class gvm_loopback_server;
+
+// The kit's one traffic zone: provider 1 "DEMO", zone "CITY" (the location
+// file TRAFFICBUILD_KIT_FILE joins the two names).
+constexpr uint32_t TRAFFICBUILD_PROVIDER_ID = 1;
+constexpr const char* TRAFFICBUILD_PROVIDER_NAME = "DEMO";
+constexpr const char* TRAFFICBUILD_ZONE_NAME = "CITY";
+// The status text the server answers for a zone it does not serve.
+constexpr const char* TRAFFICBUILD_NO_ZONE_TEXT = "NOZN";
+
+struct trafficbuild_descriptor {
+    uint32_t id;
+    uint32_t group;
+    std::string name;  // at most 63 bytes are kept
+};
+
+struct trafficbuild_snapshot_spec {
+    std::vector<gvm_tmc_event> events;
+    std::vector<trafficbuild_descriptor> descriptors;
+    std::string update_time = "202612161015";  // YYYYMMDDhhmm
+    bool compress = true;
+};
+
+// The snapshot's bytes (CRC over 4..end); empty when the counts do not fit
+// their 16-bit fields or the update time is not 12 digits.
+std::vector<uint8_t> trafficbuild_snapshot(const trafficbuild_snapshot_spec& spec);
+
+// The file list naming the kit's location file for a zone.
+std::string trafficbuild_file_list(uint32_t zone);
+// The zone table (18424 bytes): the zone as the one entry (provider 1,
+// name "CITY"), off flag 0, update period in minutes, current index 0.
+std::vector<uint8_t> trafficbuild_zone_table(uint32_t zone, uint32_t period_minutes);
+
+// How the server answers one connection.
+enum class trafficbuild_answer {
+    snapshot,   // the zone's snapshot, or the status text for another zone
+    bad_crc,    // the snapshot with its CRC changed
+    cut,        // the reply cut in the middle of the body
+    silent,     // reads the request and never answers
+    not_found,  // 404
+    trickle,    // the answer one byte per 50 ms
+};
+
+// The loopback traffic server: answers GET requests for "cdid=ZONE" with the
+// zone's snapshot, by a script of answers (the last repeating), for a
+// bounded number of connections and a bounded life.
+class trafficbuild_server {
+  public:
+    trafficbuild_server(uint32_t zone, std::vector<uint8_t> snapshot, std::vector<trafficbuild_answer> script,
+                        uint32_t connections, uint32_t life_ms);
+    ~trafficbuild_server();
+    bool listening() const;
+    uint16_t port() const;
+    std::vector<std::string> requests() const;
+    uint32_t served() const;
+    void stop();
+    // Replaces the zone's snapshot for later connections.
+    void set_snapshot(std::vector<uint8_t> snapshot);
+
+  private:
+    struct feed;
+    std::shared_ptr<feed> feed_;
+    std::unique_ptr<gvm_loopback_server> server_;
+};
+
+// The zone id a request asks for ("cdid=" in its target), or -1.
+int64_t trafficbuild_requested_zone(const std::string& request);

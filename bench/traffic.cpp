@@ -3,7 +3,9 @@
 // unsorted list each round is counted in), and the traffic layer of a view
 // with 2000 events of the roads in it at 1:5000 and 1:20000 (the blocks in
 // the cache after the first round, as in a running map).  Counters: events
-// drawn and lines drawn per round.
+// drawn and lines drawn per round.  The download's side: accepting a server
+// reply of 10000 events (CRC, inflate, the overlay's sort and index) and the
+// look-up of the events on the roads at a place.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,10 +18,13 @@
 #include <vector>
 
 #include "bench/map_set.h"
+#include "device/http/http_client.h"
+#include "device/traffic/traffic_download.h"
 #include "device/traffic/traffic_overlay.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "tools/maprender/lib/maprender.h"
+#include "tools/trafficbuild/lib/traffic_feed.h"
 #include "tools/trafficbuild/lib/trafficbuild.h"
 
 namespace {
@@ -115,5 +120,59 @@ void BM_TrafficLayer2000(benchmark::State& state) {
     state.counters["lines"] = c.lines;
 }
 BENCHMARK(BM_TrafficLayer2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The download module on the frame host's context with a zone table.
+struct download_host : overlay_host {
+    std::vector<uint8_t> table = trafficbuild_zone_table(1, 5);
+    download_host() {
+        gvm_tmc_reset_download_module();
+        host.context()->traffic_service = table.data();
+    }
+    ~download_host() {
+        gvm_tmc_reset_download_module();
+        host.context()->traffic_service = nullptr;
+    }
+};
+
+void BM_AcceptReply10000(benchmark::State& state) {
+    if (!the_city().ok()) return state.SkipWithError("the demo city or its location file could not be written");
+    download_host h;
+    if (!h.ok) return state.SkipWithError("the overlay did not open the location file");
+    std::vector<const trafficbuild_location*> all;
+    for (const auto& l : the_city().data().locations) all.push_back(&l);
+    trafficbuild_snapshot_spec spec;
+    spec.events = random_events(all, 10000, 7);
+    const std::vector<uint8_t> reply = trafficbuild_snapshot(spec);
+    if (reply.empty() || reply.size() >= GVM_TMC_HTTP_BUFFER_SIZE) return state.SkipWithError("no reply of 10000");
+    for (auto _ : state)
+        gvm_tmc_on_download_finished(reply.data(), static_cast<uint32_t>(reply.size()), GVM_HTTP_STATUS_DATA);
+    if (gvm_tmc_get_state() != GVM_TMC_LOADED) state.SkipWithError("the reply was not accepted");
+    state.counters["reply_bytes"] = static_cast<double>(reply.size());
+    state.counters["parcels"] = gvm_tmc_event_index_count(h.host.context());
+}
+BENCHMARK(BM_AcceptReply10000)->Unit(benchmark::kMillisecond);
+
+void BM_LinkLookup(benchmark::State& state) {
+    if (!the_city().ok()) return state.SkipWithError("the demo city or its location file could not be written");
+    download_host h;
+    if (!h.ok) return state.SkipWithError("the overlay did not open the location file");
+    std::vector<const trafficbuild_location*> all;
+    for (const auto& l : the_city().data().locations) all.push_back(&l);
+    trafficbuild_snapshot_spec spec;
+    spec.events = random_events(all, 10000, 7);
+    // Every road of the place's parcel jammed, so the look-up walks events.
+    int32_t cx = 0, cy = 0;
+    gvm_mdb_default_position(&cx, &cy);
+    for (const auto* l : all)
+        if (l->box[0] <= cx + 3000 && l->box[2] >= cx - 3000 && l->box[1] <= cy + 3000 && l->box[3] >= cy - 3000)
+            spec.events.push_back({l->location_id, l->parcel_id, 10});
+    const std::vector<uint8_t> reply = trafficbuild_snapshot(spec);
+    gvm_tmc_on_download_finished(reply.data(), static_cast<uint32_t>(reply.size()), GVM_HTTP_STATUS_DATA);
+    if (gvm_tmc_get_state() != GVM_TMC_LOADED) return state.SkipWithError("the reply was not accepted");
+    int32_t found = -1;
+    for (auto _ : state) benchmark::DoNotOptimize(found = gvm_tmc_lookup_link_events(cx, cy));
+    state.counters["class"] = found;
+}
+BENCHMARK(BM_LinkLookup)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -131,7 +131,7 @@ void draw_body(int slot) {
 
 // The main map's stand-in: the map view's redraw under the title bar, at the
 // settings' map centre and scale level, as the map screens draw it: the
-// renderer's frame (only when the view changed; a pan copies), the label
+// renderer's frame (only when the view or the map changed; a pan copies), the label
 // pass with names, POIs and shields, and the overlay passes.
 void draw_map() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
@@ -149,8 +149,15 @@ void draw_map() {
     const int32_t scale =
         known && ctx->scale_table[level] ? static_cast<int32_t>(ctx->scale_table[level]) : k_default_map_scale;
     const int top = title_height();
+    // The settings' map-changed flag (a traffic snapshot loaded or gone
+    // stale, a re-route, a skin change) asks for the frame anew.
+    int16_t force = 0;
+    if (ctx->settings && ctx->settings->full_map_redraw) {
+        force = 1;
+        ctx->settings->full_map_redraw = 0;
+    }
     gvm_md_draw_map_view(x, y, 0, top, L.width - 1, L.height - 1, static_cast<int16_t>(L.width / 2),
-                         static_cast<int16_t>((top + L.height) / 2), scale, 0, 0);
+                         static_cast<int16_t>((top + L.height) / 2), scale, 0, force);
 }
 
 int32_t back_to_caller(int32_t self) {

@@ -9,6 +9,7 @@
 #include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
 #include "shell/params/config.h"
+#include "shell/params/params.h"
 #include "shell/start/records.h"
 
 namespace {
@@ -141,8 +142,8 @@ int gvm_hmi_param_folder_path(char* buffer, size_t size) {
 int gvm_hmi_tmc_path(char* buffer, size_t size) {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     const char* data = ctx ? ctx->data_folder : "";
-    return format_name(buffer, size, "%s%s%s%sTMC.brv", data, GVM_PARAM_SEPARATOR, GVM_PARAM_FOLDER,
-                       GVM_PARAM_SEPARATOR);
+    return format_name(buffer, size, "%s%s%s%s%s", data, GVM_PARAM_SEPARATOR, GVM_PARAM_FOLDER, GVM_PARAM_SEPARATOR,
+                       GVM_PARAM_TMC_FILE);
 }
 
 int gvm_hmi_tmc_folder_path(char* buffer, size_t size) {

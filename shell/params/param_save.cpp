@@ -178,10 +178,14 @@ int gvm_hmi_save_tmc_file() {
     if (!record) return GVM_PARAM_BAD_RECORDS;
     if (int r = gvm_hmi_tmc_path(path, sizeof path); r != GVM_PARAM_OK) return r;
     if (int r = gvm_hmi_tmc_folder_path(folder, sizeof folder); r != GVM_PARAM_OK) return r;
+    return gvm_hmi_commit_file(path, gvm_hmi_tmc_file_image(record), folder);
+}
+
+std::vector<uint8_t> gvm_hmi_tmc_file_image(const uint8_t* table) {
     std::vector<uint8_t> image;
     gvm_hmi_put_param_header(image, k_tmc_header);
-    gvm_hmi_image_put_bytes(image, GVM_PARAM_HEADER_SIZE, {record, k_tmc_size});
-    return gvm_hmi_commit_file(path, image, folder);
+    gvm_hmi_image_put_bytes(image, GVM_PARAM_HEADER_SIZE, {table, k_tmc_size});
+    return image;
 }
 
 int gvm_hmi_load_tmc_file() {

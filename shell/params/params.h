@@ -4,6 +4,7 @@
 // function of these files (params.h, param_container.h, main_params.h,
 // user_data.h) answers 0 or one of the negative codes below.
 #include <cstdint>
+#include <vector>
 
 enum : int {
     GVM_PARAM_OK = 0,
@@ -59,3 +60,7 @@ int gvm_hmi_save_tmc_file();
 int gvm_hmi_load_tmc_file();
 void gvm_hmi_close_tmc_file();
 void gvm_hmi_Reset_TMC();
+// The file's bytes for a zone table of GVM_TRAFFIC_SERVICE_SIZE bytes (the
+// header, then the table); the data builder writes a kit's file with it.
+inline constexpr char GVM_PARAM_TMC_FILE[] = "TMC.brv";
+std::vector<uint8_t> gvm_hmi_tmc_file_image(const uint8_t* table);

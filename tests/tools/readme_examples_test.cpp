@@ -99,9 +99,14 @@ const example k_examples[] = {
     {"say", "navi-say --kit build/demo-kit --phrases 152 184 --out b.wav", 0,
      "navi-say --kit {kit} --phrases 152 184 --out b.wav", 0, "b.wav: 16000 Hz", nullptr},
     {"datakit", "navi-datakit --out FOLDER", 0, nullptr, 0, nullptr, nullptr},
-    {"trafficbuild", "navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX]",
+    {"trafficbuild",
+     "navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX] [--serve PORT "
+     "[--life SECONDS]]",
      0, "navi-trafficbuild --map {kit} --out democity --jams 40 --seed 1 --render traffic", 0,
      "democity: ", "traffic_5000.png: events 40 parcels 6 drawn 26 lines 29 (layer 0)"},
+    {"trafficbuild", "navi-trafficbuild --map build/demo-kit --jams 40 --seed 1 --serve 0 --render build/traffic", 0,
+     "navi-trafficbuild --map {kit} --out served --jams 40 --seed 1 --serve 0 --life 60 --render served", 0,
+     "served: ", "state 3 zone 990100 events 40 update 2026-12-16 11:24 drawn 29"},
     {"dictbuild", "navi-dictbuild --query FILE --district CODE --prefix 北", 0, nullptr, 0, nullptr, nullptr},
     {"fontbuild", "navi-fontbuild --out FOLDER", 0, nullptr, 0, nullptr, nullptr},
 

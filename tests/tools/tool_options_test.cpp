@@ -208,6 +208,8 @@ const bad_line k_bad[] = {
     {"navi-trafficbuild --map @ --jams 0 --seed 1", "--jams 0: wants a whole number from 1 to 10000"},
     {"navi-trafficbuild --map @ --jams 4", "--seed: missing"},
     {"navi-trafficbuild --out @/t.loc", "--map: missing"},
+    {"navi-trafficbuild --map @ --serve 65536", "--serve 65536: wants a whole number from 0 to 65535"},
+    {"navi-trafficbuild --map @ --life 5", "--serve: missing"},
 
     {"navi-voicebuild --bogus 1", "navi-voicebuild: --bogus: unknown option"},
     {"navi-voicebuild --demo --out", "--out: wants a value (FOLDER)"},

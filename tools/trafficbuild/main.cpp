@@ -2,6 +2,7 @@
 // and frames of the map with the traffic layer.
 //
 //   navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX]
+//                     [--serve PORT [--life SECONDS]]
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "tools/cli_number.h"
 #include "tools/trafficbuild/lib/trafficbuild.h"
 #include "tools/trafficbuild/render.h"
+#include "tools/trafficbuild/serve.h"
 
 namespace {
 constexpr const char* k_tool = "navi-trafficbuild";
@@ -19,11 +21,14 @@ constexpr const char* k_tool = "navi-trafficbuild";
 int usage() {
     std::fprintf(stderr,
                  "usage: navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] "
-                 "[--render PREFIX]\n"
+                 "[--render PREFIX] [--serve PORT [--life SECONDS]]\n"
                  "  writes the traffic location file of the kit's map (default KIT/%s);\n"
                  "  --events FILE: events, one a line \"PARCEL LOCATION SPEED\";\n"
                  "  --jams N --seed S: N jammed roads of the map around its default position;\n"
-                 "  --render PREFIX: PREFIX_5000.png and PREFIX_20000.png with the events drawn\n",
+                 "  --render PREFIX: PREFIX_5000.png and PREFIX_20000.png with the events drawn\n"
+                 "  --serve PORT: writes the kit's traffic file list and zone table and serves a snapshot\n"
+                 "    of the events on 127.0.0.1:PORT (0: the system picks) for --life SECONDS (600);\n"
+                 "    with --render the frames show the events downloaded from it\n",
                  TRAFFICBUILD_KIT_FILE);
     return 2;
 }
@@ -32,7 +37,7 @@ int usage() {
 int main(int argc, char** argv) {
     if (argc == 1) return usage();
     std::string map, out, events_file, prefix;
-    long long jams = -1, seed = -1;
+    long long jams = -1, seed = -1, serve = -1, life = -1;
     for (int i = 1; i < argc; ++i) {
         if (gvm_cli_is_help(argv[i])) return usage(), 0;
         if (!std::strcmp(argv[i], "--map"))
@@ -47,12 +52,17 @@ int main(int argc, char** argv) {
             seed = gvm_cli_take_number(k_tool, argc, argv, &i, 0, 4294967295LL);
         else if (!std::strcmp(argv[i], "--render"))
             prefix = gvm_cli_take_value(k_tool, argc, argv, &i, "PREFIX");
+        else if (!std::strcmp(argv[i], "--serve"))
+            serve = gvm_cli_take_number(k_tool, argc, argv, &i, 0, 65535);
+        else if (!std::strcmp(argv[i], "--life"))
+            life = gvm_cli_take_number(k_tool, argc, argv, &i, 1, 86400);
         else
             return gvm_cli_unknown(k_tool, argv[i]);
     }
     if (map.empty()) return gvm_cli_missing(k_tool, "--map", "every form wants the kit");
     if (jams >= 0 && seed < 0) return gvm_cli_missing(k_tool, "--seed", "--jams N wants --seed S");
     if (seed >= 0 && jams < 0) return gvm_cli_missing(k_tool, "--jams", "--seed S goes with --jams N");
+    if (life >= 0 && serve < 0) return gvm_cli_missing(k_tool, "--serve", "--life SECONDS goes with --serve PORT");
     if (jams >= 0 && !events_file.empty())
         return gvm_cli_bad(k_tool, "--events", events_file.c_str(), "give either --events or --jams");
     std::vector<gvm_tmc_event> events;
@@ -86,6 +96,22 @@ int main(int argc, char** argv) {
     std::printf("%s: %zu location records, bounds %d,%d %d,%d\n", out.c_str(), data.locations.size(), data.bounds[0],
                 data.bounds[1], data.bounds[2], data.bounds[3]);
     if (!events.empty()) std::printf("events %zu\n", events.size());
+    if (serve >= 0) {
+        trafficbuild_serve_options o;
+        o.kit = map;
+        o.location_file = out;
+        o.port = static_cast<uint16_t>(serve);
+        if (life > 0) o.life_s = static_cast<uint32_t>(life);
+        o.prefix = prefix;
+        std::string log;
+        const int32_t r = trafficbuild_serve(o, events, &log, &error);
+        std::fputs(log.c_str(), stdout);
+        if (r != 0) {
+            std::fprintf(stderr, "%s: %s\n", k_tool, error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (prefix.empty()) return 0;
     std::string log;
     const int32_t r = trafficbuild_render(map, out, events, prefix, &log, &error);

@@ -29,6 +29,17 @@ int draw_traffic(int16_t slot, const gvm_view_record* view, int32_t layer) {
 int32_t trafficbuild_render(const std::string& kit, const std::string& location_file,
                             const std::vector<gvm_tmc_event>& events, const std::string& prefix, std::string* log,
                             std::string* error) {
+    std::vector<uint8_t> bytes = trafficbuild_event_bytes(events);
+    const auto load = [&](gvm_app_context* ctx, std::string*, std::string*) {
+        gvm_tmc_set_overlay_events(ctx, bytes.data(), static_cast<int32_t>(events.size()));
+        return 0;
+    };
+    return trafficbuild_render_loaded(kit, location_file, events.size(), load, nullptr, prefix, log, error);
+}
+
+int32_t trafficbuild_render_loaded(const std::string& kit, const std::string& location_file, size_t events,
+                                   const trafficbuild_render_step& load, const trafficbuild_render_step& done,
+                                   const std::string& prefix, std::string* log, std::string* error) {
     std::filesystem::path p(prefix);
     const std::string folder = p.has_parent_path() ? p.parent_path().string() : ".";
     return maprender_with_kit(
@@ -51,8 +62,7 @@ int32_t trafficbuild_render(const std::string& kit, const std::string& location_
                 *error = location_file + ": the overlay did not open it (" + std::to_string(opened) + ")";
                 return -1;
             }
-            std::vector<uint8_t> bytes = trafficbuild_event_bytes(events);
-            gvm_tmc_set_overlay_events(ctx, bytes.data(), static_cast<int32_t>(events.size()));
+            if (load(ctx, log, error) != 0) return -1;
             int32_t cx = 0, cy = 0;
             gvm_mdb_default_position(&cx, &cy);
             gvm_view_state* st = gvm_md_view_state(ctx);
@@ -73,12 +83,12 @@ int32_t trafficbuild_render(const std::string& kit, const std::string& location_
                 }
                 char line[160];
                 std::snprintf(line, sizeof line, "%s: events %zu parcels %d drawn %d lines %d (layer %d)\n",
-                              path.c_str(), events.size(), gvm_tmc_event_index_count(ctx), c.events, c.lines,
-                              g_layer_result);
+                              path.c_str(), events, gvm_tmc_event_index_count(ctx), c.events, c.lines, g_layer_result);
                 *log += line;
             }
             st->before_layers = before;
             st->after_layer = after;
+            if (done && done(ctx, log, error) != 0) result = -1;
             return result;
         },
         log, error);

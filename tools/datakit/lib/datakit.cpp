@@ -9,6 +9,9 @@
 
 #include "device/voice/speech_resource.h"
 #include "device/voice/voice_output.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/render/3d/config_3d.h"
 #include "tools/configbuild/lib/config3d_builder.h"
 #include "tools/configbuild/lib/config_builder.h"
@@ -21,6 +24,8 @@
 #include "tools/routeplan/lib/route_guide.h"
 #include "tools/stylebuild/lib/demo_styles.h"
 #include "tools/stylebuild/lib/stylebuild.h"
+#include "tools/trackbuild/lib/track_builder.h"
+#include "tools/trafficbuild/lib/traffic_feed.h"
 #include "tools/trafficbuild/lib/trafficbuild.h"
 #include "tools/voicebuild/lib/voicebuild.h"
 
@@ -53,6 +58,61 @@ bool build_map(const std::string& out, std::string* error, std::string* log) {
         return false;
     }
     *log += std::string("traffic location file written: ") + TRAFFICBUILD_KIT_FILE + "\n";
+    // The traffic service of the map's zone: the file list and zone table.
+    const int64_t zone = trafficbuild_kit_zone(out, &why);
+    if (zone < 0 || trafficbuild_write_kit_service(out, static_cast<uint32_t>(zone), &why) != 0) {
+        *error = "traffic file list and zone table: " + why;
+        return false;
+    }
+    *log += "traffic zone " + std::to_string(zone) + ": file list and zone table written\n";
+    return true;
+}
+
+bool write_text(const std::string& path, const std::string& text, std::string* error);
+
+// A drive for the receiver stand-in (GVM_COM1=KIT/demo-drive.nmea): up and
+// down the road nearest the map's default position at 20 km/h, twenty
+// times, as NMEA text (GGA and RMC once a second).
+bool build_demo_drive(const std::string& out, std::string* error, std::string* log) {
+    std::vector<gvm_point> shape;
+    std::string why;
+    const int32_t found = trafficbuild_with_map(
+        out,
+        [&] {
+            int32_t x = 0, y = 0;
+            gvm_mdb_default_position(&x, &y);
+            double mx = 0, my = 0;
+            if (gvm_geo_latitude_factors(x, y, &mx, &my) != 0 || mx <= 0) return -1;
+            int16_t link = -1;
+            uint32_t parcel = 0;
+            int32_t kind = 0;
+            if (gvm_mdb_nearest_road(1, x, y, static_cast<int32_t>(200 / mx), &link, &parcel, &kind) != 0) return -1;
+            std::vector<int32_t> pts(2 * 256);
+            int32_t n = 256;
+            if (gvm_mdb_road_shape(parcel, link, &n, pts.data()) < 2) return -1;
+            for (int32_t i = 0; i < n; ++i) shape.push_back({pts[2 * size_t(i)], pts[2 * size_t(i) + 1]});
+            return 0;
+        },
+        &why);
+    if (found != 0 || shape.size() < 2) {
+        *error = "demo drive: no road at the map's default position " + why;
+        return false;
+    }
+    tb_track track;
+    track.points.push_back(shape.front());
+    for (int pass = 0; pass < 20; ++pass) {
+        for (size_t i = 1; i < shape.size(); ++i)
+            track.points.push_back(pass % 2 == 0 ? shape[i] : shape[shape.size() - 1 - i]);
+    }
+    track.speeds.push_back({20, 3600});
+    std::vector<tb_fix> fixes;
+    tb_error e;
+    if (!tb_build_track(track, &fixes, &e)) {
+        *error = "demo drive: " + e.reason;
+        return false;
+    }
+    if (!write_text(out + "/" + DATAKIT_DEMO_DRIVE, tb_track_nmea(track, fixes), error)) return false;
+    *log += "demo drive written: " + std::to_string(fixes.size()) + " fixes\n";
     return true;
 }
 
@@ -212,8 +272,8 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
     }
     return build_configs(out, error, log) && build_voice(out, error, log) && build_fonts(out, error, log) &&
            build_dictionary(out, error, log) && build_packs(out, error, log) && build_skin_files(out, error, log) &&
-           build_map(out, error, log) && build_demo_route(out, error, log) && build_styles(out, error, log) &&
-           build_3d_config(out, error, log);
+           build_map(out, error, log) && build_demo_drive(out, error, log) && build_demo_route(out, error, log) &&
+           build_styles(out, error, log) && build_3d_config(out, error, log);
 }
 
 // The phrase library and the handwriting recogniser are libraries of the

@@ -14,6 +14,8 @@
 //   <out>/symbol.dll, render.dll                        style files (the built-in tables)
 //   <out>/Navi3DCfg.dll                                 3D configuration (tools/configbuild)
 //   <out>/TMC/DEMOCITY                                  traffic location file of the map (tools/trafficbuild)
+//   <out>/TMC/filelist.brv, NaviParamsDH/TMC.brv        traffic file list and zone table of the map's zone
+//   <out>/demo-drive.nmea                               a drive near the map's default position (NMEA)
 //   <out>/POI_DATA/                                     point-data folder (empty)
 //   <out>/VOICEWAVH.VPK                                 voice pack of the demo phrases (tools/voicebuild)
 //   <out>/voice/FEDOG.wav                               the warning tone
@@ -23,6 +25,9 @@
 
 // The demo route's file in the kit.
 constexpr const char* DATAKIT_DEMO_ROUTE = "demo-route.brv";
+// NMEA text of a drive near the map's default position, for the receiver
+// stand-in (GVM_COM1).
+constexpr const char* DATAKIT_DEMO_DRIVE = "demo-drive.nmea";
 
 // Writes the kit into `out` (created when missing).  False with the reason
 // in *error; `log` gets one line per step.

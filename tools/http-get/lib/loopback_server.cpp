@@ -205,7 +205,7 @@ struct conn {
 }  // namespace
 
 gvm_loopback_server::gvm_loopback_server(std::vector<gvm_loopback_behaviour> script, uint32_t connections,
-                                         uint32_t life_ms)
+                                         uint32_t life_ms, uint16_t port)
     : script_(std::move(script)),
       connections_(connections),
       end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(life_ms)) {
@@ -216,7 +216,12 @@ gvm_loopback_server::gvm_loopback_server(std::vector<gvm_loopback_behaviour> scr
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
     socklen_t len = sizeof a;
+    if (fd_ >= 0 && port != 0) {
+        int one = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    }
     if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 16) != 0 ||
         getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
         if (fd_ >= 0) close(fd_);

@@ -1,7 +1,8 @@
 #pragma once
 // A scripted HTTP server on the loopback interface, for the HTTP client's
-// tests, its benchmark and navi-http-get --serve.  It listens on 127.0.0.1
-// at a port the system picks, serves a fixed number of connections one
+// tests, its benchmark, navi-http-get --serve and the traffic server of
+// navi-trafficbuild.  It listens on 127.0.0.1 at a port the system picks (or
+// a given one), serves a fixed number of connections one
 // after another (the i-th with the i-th behaviour of its script, the last
 // behaviour repeating), records each request text, and stops by itself once
 // its time is up.
@@ -52,7 +53,10 @@ uint16_t gvm_loopback_closed_port();
 
 class gvm_loopback_server {
   public:
-    gvm_loopback_server(std::vector<gvm_loopback_behaviour> script, uint32_t connections, uint32_t life_ms);
+    // port 0: the system picks one (the tests' way); another is bound with
+    // its address reusable, so a fixed port serves again at once.
+    gvm_loopback_server(std::vector<gvm_loopback_behaviour> script, uint32_t connections, uint32_t life_ms,
+                        uint16_t port = 0);
     ~gvm_loopback_server();
     gvm_loopback_server(const gvm_loopback_server&) = delete;
     gvm_loopback_server& operator=(const gvm_loopback_server&) = delete;

@@ -6,13 +6,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "device/traffic/traffic_download.h"
 #include "device/traffic/traffic_file_list.h"
 #include "device/traffic/traffic_snapshot.h"
 #include "engine/base/byte_order.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "shell/params/param_container.h"
+#include "shell/params/params.h"
 #include "tools/http-get/lib/loopback_server.h"
+#include "tools/trafficbuild/lib/trafficbuild.h"
 
 std::vector<uint8_t> trafficbuild_snapshot(const trafficbuild_snapshot_spec& spec) {
     const size_t n = spec.events.size(), d = spec.descriptors.size();
@@ -78,6 +84,45 @@ std::vector<uint8_t> trafficbuild_zone_table(uint32_t zone, uint32_t period_minu
     return t;
 }
 
+int64_t trafficbuild_kit_zone(const std::string& kit, std::string* error) {
+    int64_t zone = -1;
+    const int32_t r = trafficbuild_with_map(
+        kit,
+        [&] {
+            int32_t x = 0, y = 0;
+            gvm_mdb_default_position(&x, &y);
+            zone = gvm_tmc_zone_at(x, y);
+            return 0;
+        },
+        error);
+    if (r != 0) return -1;
+    if (zone <= 0) *error = "the map of " + kit + " has no district at its default position";
+    return zone > 0 ? zone : -1;
+}
+
+namespace {
+bool write_bytes(const std::filesystem::path& path, const void* data, size_t size, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    f.flush();
+    if (!f) *error = "cannot write " + path.string();
+    return static_cast<bool>(f);
+}
+}  // namespace
+
+int32_t trafficbuild_write_kit_service(const std::string& kit, uint32_t zone, std::string* error) {
+    const std::string list = trafficbuild_file_list(zone);
+    const std::filesystem::path root(kit);
+    if (!write_bytes(root / GVM_TMC_FOLDER_NAME / GVM_TMC_FILE_LIST_NAME, list.data(), list.size(), error)) return -1;
+    const std::vector<uint8_t> table = trafficbuild_zone_table(zone, 5);
+    const std::vector<uint8_t> image = gvm_hmi_tmc_file_image(table.data());
+    // The parameter folder's name without the program's separator.
+    const std::filesystem::path file = root / (GVM_PARAM_FOLDER + 1) / GVM_PARAM_TMC_FILE;
+    return write_bytes(file, image.data(), image.size(), error) ? 0 : -1;
+}
+
 int64_t trafficbuild_requested_zone(const std::string& request) {
     const size_t line_end = request.find("\r\n");
     const std::string line = request.substr(0, line_end);
@@ -118,7 +163,7 @@ std::string http_reply(const std::string& body) {
 
 trafficbuild_server::trafficbuild_server(uint32_t zone, std::vector<uint8_t> snapshot,
                                          std::vector<trafficbuild_answer> script, uint32_t connections,
-                                         uint32_t life_ms)
+                                         uint32_t life_ms, uint16_t port)
     : feed_(std::make_shared<feed>()) {
     feed_->zone = zone;
     feed_->snapshot = std::move(snapshot);
@@ -156,7 +201,7 @@ trafficbuild_server::trafficbuild_server(uint32_t zone, std::vector<uint8_t> sna
         }
         behaviours.push_back(std::move(b));
     }
-    server_ = std::make_unique<gvm_loopback_server>(std::move(behaviours), connections, life_ms);
+    server_ = std::make_unique<gvm_loopback_server>(std::move(behaviours), connections, life_ms, port);
 }
 
 trafficbuild_server::~trafficbuild_server() = default;

@@ -42,6 +42,15 @@ std::string trafficbuild_file_list(uint32_t zone);
 // name "CITY"), off flag 0, update period in minutes, current index 0.
 std::vector<uint8_t> trafficbuild_zone_table(uint32_t zone, uint32_t period_minutes);
 
+// The zone of the kit's map: the district zone of its default position
+// (gvm_tmc_zone_at); -1 with the reason when the map does not open or has
+// no district there.
+int64_t trafficbuild_kit_zone(const std::string& kit, std::string* error);
+// The kit's traffic service files: "TMC/filelist.brv" naming the location
+// file of the zone, and the zone table in the parameter folder's traffic
+// file (the shell's image of it).  0, or -1 with the reason.
+int32_t trafficbuild_write_kit_service(const std::string& kit, uint32_t zone, std::string* error);
+
 // How the server answers one connection.
 enum class trafficbuild_answer {
     snapshot,   // the zone's snapshot, or the status text for another zone
@@ -57,8 +66,9 @@ enum class trafficbuild_answer {
 // bounded number of connections and a bounded life.
 class trafficbuild_server {
   public:
+    // port 0: the system picks one.
     trafficbuild_server(uint32_t zone, std::vector<uint8_t> snapshot, std::vector<trafficbuild_answer> script,
-                        uint32_t connections, uint32_t life_ms);
+                        uint32_t connections, uint32_t life_ms, uint16_t port = 0);
     ~trafficbuild_server();
     bool listening() const;
     uint16_t port() const;

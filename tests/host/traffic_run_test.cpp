@@ -1,0 +1,71 @@
+// The program fetches traffic only with the launcher's --traffic option:
+// headless runs on the demo kit with the receiver stand-in replaying the
+// kit's drive, against the loopback traffic server of the kit's zone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "tests/host/headless_run.h"
+#include "tools/datakit/lib/datakit.h"
+#include "tools/trafficbuild/lib/traffic_feed.h"
+#include "tools/trafficbuild/lib/trafficbuild.h"
+
+namespace {
+
+class TrafficRun : public headless_run::HeadlessRun {
+  protected:
+    TrafficRun() : HeadlessRun("traffic-run") {}
+    void TearDown() override {
+        unsetenv("GVM_COM1");
+        HeadlessRun::TearDown();
+    }
+};
+
+TEST_F(TrafficRun, FetchesAfterTheFirstFixOnlyWithTheOption) {
+    const std::string kit = (dir_ / "kit").string();
+    std::string error;
+    const int64_t zone = trafficbuild_kit_zone(kit, &error);
+    ASSERT_GT(zone, 0) << error;
+    // Forty jams around the map's default position, as the builder makes them.
+    std::vector<gvm_tmc_event> jams;
+    ASSERT_EQ(trafficbuild_with_map(
+                  kit,
+                  [&] {
+                      trafficbuild_data data;
+                      std::string why;
+                      if (trafficbuild_collect(&data, &why) != 0) return -1;
+                      int32_t x = 0, y = 0;
+                      gvm_mdb_default_position(&x, &y);
+                      jams = trafficbuild_jams(data, 40, 1, x, y);
+                      return 0;
+                  },
+                  &error),
+              0)
+        << error;
+    trafficbuild_snapshot_spec spec;
+    spec.events = jams;
+    trafficbuild_server server(static_cast<uint32_t>(zone), trafficbuild_snapshot(spec),
+                               {trafficbuild_answer::snapshot}, 20, 300000);
+    ASSERT_TRUE(server.listening());
+    setenv("GVM_COM1", (dir_ / "kit" / DATAKIT_DEMO_DRIVE).c_str(), 1);
+    const std::string script = "+2000 tap " + std::to_string(headless_run::k_accept_x) + " " +
+                               std::to_string(headless_run::k_accept_y) + "\n+20000 frame map\n+100 quit\n";
+
+    ASSERT_EQ(run(script), 0);
+    EXPECT_EQ(server.served(), 0u) << "no server is contacted without --traffic";
+    const headless_run::frame plain = shot("map");
+
+    ASSERT_EQ(run(script, "--traffic 127.0.0.1:" + std::to_string(server.port())), 0);
+    ASSERT_GE(server.served(), 1u) << "fetched after the first valid fix";
+    EXPECT_EQ(trafficbuild_requested_zone(server.requests()[0]), zone);
+    const headless_run::frame with = shot("map");
+    ASSERT_EQ(plain.px.size(), with.px.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < plain.px.size(); ++i) changed += plain.px[i] != with.px[i];
+    EXPECT_GT(changed, 200u) << "the jams show on the map";
+}
+
+}  // namespace

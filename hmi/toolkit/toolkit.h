@@ -9,6 +9,7 @@
 #include "hmi/toolkit/packs/bitmap_drawing.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/packs/skin_tables.h"
+#include "hmi/toolkit/skins/colour_schemes.h"
 
 int gvm_hmi_alloc_bitmap_buffers();
 void gvm_hmi_free_bitmap_buffers();
@@ -22,18 +23,12 @@ void gvm_hmi_close_bitmap_file();
 int gvm_hmi_detect_resolution_class(int width, int height);
 int gvm_hmi_resolution_class();
 void gvm_hmi_set_resolution_class(int cls);
-int gvm_hmi_list_style_packs(void* list, int* count);
-int gvm_hmi_load_colour_schemes(const char* folder);
-void gvm_hmi_sort_colour_schemes();
 int gvm_hmi_load_handwriting_recognizer();
 void gvm_hmi_unload_handwriting_recognizer();
 // Load skin `skin` (the settings' skin id) for orientation kind 2, resp. 1,
 // and set the layouts up for it: 1 on success, 0 when the load failed.
 int gvm_hmi_load_portrait_skin(int skin);
 int gvm_hmi_load_landscape_skin(int skin);
-// Copies the colour block of the skin's scheme into the current one.
-void gvm_hmi_select_scheme_colours(int skin);
-void gvm_hmi_show_splash(int stage);
 int gvm_hmi_toggle_orientation(int skin);
 // What the map drawing asks of the toolkit (installed in the application
 // context at start-up): a POI icon centred at (x, y), a route-number plate

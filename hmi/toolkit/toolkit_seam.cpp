@@ -49,13 +49,6 @@ int gvm_hmi_detect_resolution_class(int width, int height) {
 
 int gvm_hmi_resolution_class() { return g_resolution_class; }
 void gvm_hmi_set_resolution_class(int cls) { g_resolution_class = cls; }
-int gvm_hmi_list_style_packs(void*, int* count) {
-    if (count) *count = 0;
-    return 0;
-}
-int gvm_hmi_load_colour_schemes(const char*) { return 0; }
-void gvm_hmi_sort_colour_schemes() {}
-void gvm_hmi_select_scheme_colours(int) {}
 int gvm_hmi_load_handwriting_recognizer() {
     gvm_seam_note("load_handwriting_recognizer");
     return 0;
@@ -115,7 +108,6 @@ int gvm_hmi_load_landscape_skin(int skin) {
     gvm_seam_note("load_landscape_skin");
     return load_skin(skin, GVM_SKIN_KIND_LANDSCAPE);
 }
-void gvm_hmi_show_splash(int) {}
 
 int gvm_hmi_toggle_orientation(int) {
     gvm_seam_note("toggle_orientation");

@@ -240,14 +240,12 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     s->fix_status = GVM_GPS_STATUS_NO_FIX;
     s->byte9 = 1;
     gvm_hmi_start_reached(gvm_start_step::skin);
-    int packs = 0;
-    gvm_hmi_list_style_packs(nullptr, &packs);
+    gvm_style_pack_list& packs = gvm_hmi_style_pack_list();
+    gvm_hmi_list_style_packs(packs.packs, &packs.count);
     gvm_hmi_load_colour_schemes(gvm_hmi_shell().install_folder);
-    if (packs > 0) {
+    if (packs.count > 0) {
         gvm_hmi_sort_colour_schemes();
-        // The pair of the settings' pack index waits for the style packs
-        // (a seam, shell/README.md): no pack is listed yet.
-        gvm_md_load_style_files(nullptr, nullptr);
+        gvm_hmi_load_selected_style_pack();
     }
     bool portrait = gvm_hmi_is_portrait() != 0;
     int first = portrait ? gvm_hmi_load_portrait_skin(s->skin_index) : gvm_hmi_load_landscape_skin(s->skin_index);

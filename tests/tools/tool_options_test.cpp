@@ -123,9 +123,10 @@ const bad_line k_bad[] = {
     {"navi-mapbuild --roads /nonexistent 410600000 81160000x", "--roads Y 81160000x: wants a whole number"},
     {"navi-mapbuild --roads /nonexistent 410600000 999999999", "--roads Y 999999999: wants a whole number"},
     {"navi-mapbuild --roads /nonexistent '' 81160000", "--roads X '': wants a whole number"},
-    {"navi-mapbuild --roads /nonexistent harbour",
-     "--roads PLACE harbour: no such place of the demo city (centre, "},
+    {"navi-mapbuild --roads /nonexistent harbour", "--roads PLACE harbour: no such place of the demo city (centre, "},
     {"navi-mapbuild --roads", "--roads: wants a value (FOLDER X Y | FOLDER PLACE)"},
+    {"navi-mapbuild --arms /nonexistent harbour", "--arms PLACE harbour: no such place of the demo city"},
+    {"navi-mapbuild --arms /nonexistent 410600000 north", "--arms Y north: wants a whole number"},
     {"navi-mapbuild --where /nonexistent 410600000 north", "--where Y north: wants a whole number"},
     {"navi-mapbuild --districts /nonexistent C12x", "--districts CODE C12x: wants a whole number"},
     {"navi-mapbuild --districts /nonexistent 99999999999", "--districts CODE 99999999999: wants a whole number"},
@@ -174,6 +175,10 @@ const bad_line k_bad[] = {
     {"navi-route --map @ --from 1:2 --to 3,4", "--from 1:2: wants X,Y"},
     {"navi-route --map @ --from 1,2", "--to: missing"},
     {"navi-route --from 1,2 --to 3,4", "--map: missing"},
+    {"navi-route --map @ --ring", "--route: missing"},
+    {"navi-route --map @ --demo-route", "--ring: missing"},
+    {"navi-route --map @ --via 1,2 --to 3,4", "--from: missing"},
+    {"navi-route --map @ --from 1,2 --via 1,2 --via 3,4 --via 5,6 --to 3,4", "--via 5,6: a route takes at most two"},
 
     {"navi-say --bogus 1", "navi-say: --bogus: unknown option"},
     {"navi-say --kit @ --speaker 5 --text hi --out @/a.wav", "--speaker 5: wants a whole number from 0 to 3"},
@@ -197,6 +202,12 @@ const bad_line k_bad[] = {
     {"navi-trackbuild route @/list.txt --out", "--out: wants a value (FILE)"},
     {"navi-trackbuild route @/list.txt --nmea @/x.nmea", "--nmea: not an option of route"},
     {"navi-trackbuild track @/drive.txt", "--nmea: missing"},
+
+    {"navi-trafficbuild --bogus 1", "navi-trafficbuild: --bogus: unknown option"},
+    {"navi-trafficbuild --map", "--map: wants a value (KIT)"},
+    {"navi-trafficbuild --map @ --jams 0 --seed 1", "--jams 0: wants a whole number from 1 to 10000"},
+    {"navi-trafficbuild --map @ --jams 4", "--seed: missing"},
+    {"navi-trafficbuild --out @/t.loc", "--map: missing"},
 
     {"navi-voicebuild --bogus 1", "navi-voicebuild: --bogus: unknown option"},
     {"navi-voicebuild --demo --out", "--out: wants a value (FOLDER)"},
@@ -269,6 +280,7 @@ TEST(ToolOptions, FoldersGivenAsFilesEndWithOneLineAndCodeTwo) {
         "navi-dictbuild --filter x @",
         "navi-portscan --receiver @ --port 1",
         "navi-screens --kit @ --steps @",
+        "navi-trafficbuild --map @ --events @",
     };
     std::vector<std::string> lines;
     for (const std::string& row : rows) lines.push_back(with_folder(row, dir));

@@ -1,7 +1,8 @@
 // navi-packbuild: resource packs from a manifest, and their dump.
 //
 //   navi-packbuild --kit FOLDER [--cache]
-//       the demo packs into every resolution folder under FOLDER
+//       the demo packs into every resolution folder under FOLDER, with the
+//       colour scheme file and the start-up pictures
 //   navi-packbuild --out FILE [--manifest FILE] [--class N] [--skins 0,1,..]
 //                  [--raw] [--cache FILE] [--damage NAME[:OFFSET]]
 //       one pack for a resolution class (the demo manifest unless given)
@@ -22,6 +23,7 @@
 #include "tools/cli_number.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/pack_dump.h"
+#include "tools/packbuild/lib/skin_files.h"
 
 namespace {
 
@@ -173,7 +175,9 @@ int main(int argc, char** argv) {
     if (a.count("kit")) {
         std::vector<std::string> written;
         std::string error;
-        if (!write_demo_packs(a.at("kit"), a.count("cache") > 0, &written, &error)) return fail(error);
+        if (!write_demo_packs(a.at("kit"), a.count("cache") > 0, &written, &error) ||
+            !write_demo_skin_files(a.at("kit"), &written, &error))
+            return fail(error);
         for (const std::string& w : written) std::printf("%s\n", w.c_str());
         return 0;
     }

@@ -1,7 +1,9 @@
 #include "tools/datakit/lib/datakit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -13,9 +15,13 @@
 #include "tools/dictbuild/lib/dict_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/city_set.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/packbuild/lib/pack_builder.h"
+#include "tools/packbuild/lib/skin_files.h"
+#include "tools/routeplan/lib/route_guide.h"
 #include "tools/stylebuild/lib/demo_styles.h"
 #include "tools/stylebuild/lib/stylebuild.h"
+#include "tools/trafficbuild/lib/trafficbuild.h"
 #include "tools/voicebuild/lib/voicebuild.h"
 
 namespace {
@@ -41,6 +47,26 @@ bool build_map(const std::string& out, std::string* error, std::string* log) {
     }
     *log += "demo city map data set written: " + std::to_string(report.files.size()) + " files, " +
             std::to_string(report.blocks.size()) + " blocks\n";
+    // The traffic location file of the map, in the "TMC" folder.
+    if (trafficbuild_write_kit_file(out, &why) != 0) {
+        *error = "traffic location file: " + why;
+        return false;
+    }
+    *log += std::string("traffic location file written: ") + TRAFFICBUILD_KIT_FILE + "\n";
+    return true;
+}
+
+// The demo route planned on the kit's map, in the saved route format, for
+// the tools, tests and screens that guide along it.
+bool build_demo_route(const std::string& out, std::string* error, std::string* log) {
+    const mapbuild_demo_route_points d = mapbuild_demo_route();
+    std::ostringstream why;
+    if (routeplan_save_planned_route(out, d.start.x, d.start.y, {{d.via.x, d.via.y}}, d.destination.x, d.destination.y,
+                                     out + "/" + DATAKIT_DEMO_ROUTE, why) != 0) {
+        *error = "demo route: " + why.str();
+        return false;
+    }
+    *log += "demo route written\n";
     return true;
 }
 
@@ -119,6 +145,48 @@ bool build_styles(const std::string& out, std::string* error, std::string* log) 
     return true;
 }
 
+// The colour scheme file (install folder), and per resolution folder the
+// start-up pictures and three style packs named by the keys of the colour
+// scheme file's style names: the first (the settings' default pack) the
+// demo styles as they are, the other two with the day palette tinted.
+struct style_pack_tint {
+    const char* name;
+    int red, green, blue;  // added to every day colour, clamped
+};
+constexpr style_pack_tint k_style_packs[] = {
+    {"1cambridgeblue", 0, 0, 0}, {"2babyblue", -8, 16, 40}, {"3peagreen", -16, 24, -24}};
+
+uint32_t tinted(uint32_t bbggrr, const style_pack_tint& t) {
+    auto ch = [](uint32_t v, int d) { return static_cast<uint32_t>(std::clamp(int(v & 0xFF) + d, 0, 255)); };
+    return ch(bbggrr >> 16, t.blue) << 16 | ch(bbggrr >> 8, t.green) << 8 | ch(bbggrr, t.red);
+}
+
+bool build_skin_files(const std::string& out, std::string* error, std::string* log) {
+    std::vector<std::string> written;
+    std::string why;
+    if (!packbuild::write_demo_skin_files(out, &written, &why)) {
+        *error = "skin files: " + why;
+        return false;
+    }
+    int packs = 0;
+    for (const packbuild::resolution_folder& f : packbuild::resolution_folders())
+        for (const style_pack_tint& t : k_style_packs) {
+            stylebuild_styles s = stylebuild_demo();
+            for (uint32_t& c : s.day) c = tinted(c, t);
+            const std::filesystem::path dir = std::filesystem::path(out) / f.name;
+            const std::string render = (dir / ("brenvoranavirender_" + std::string(t.name) + ".dll")).string();
+            const std::string symbol = (dir / ("brenvoranavisymbol_" + std::string(t.name) + ".dll")).string();
+            if (!stylebuild_write(s, symbol, render, &why)) {
+                *error = "style packs: " + why;
+                return false;
+            }
+            ++packs;
+        }
+    *log += "skin files written: NaviColoh.dll, " + std::to_string(written.size() - 1) + " start-up picture files, " +
+            std::to_string(packs) + " style packs\n";
+    return true;
+}
+
 // The 3D configuration: the OpenGL ES entry library "gvmgles.dll" (a
 // library of the program folder) on OpenGL ES 2, the transitions' tables and
 // the rotating box's keyframes.
@@ -143,8 +211,9 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
         return false;
     }
     return build_configs(out, error, log) && build_voice(out, error, log) && build_fonts(out, error, log) &&
-           build_dictionary(out, error, log) && build_packs(out, error, log) && build_map(out, error, log) &&
-           build_styles(out, error, log) && build_3d_config(out, error, log);
+           build_dictionary(out, error, log) && build_packs(out, error, log) && build_skin_files(out, error, log) &&
+           build_map(out, error, log) && build_demo_route(out, error, log) && build_styles(out, error, log) &&
+           build_3d_config(out, error, log);
 }
 
 // The phrase library and the handwriting recogniser are libraries of the

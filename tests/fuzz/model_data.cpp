@@ -21,6 +21,7 @@
 #include "engine/base/records/gl_device.h"
 #include "engine/mapdb/blocks/block_cache.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/map_keys.h"
 #include "engine/render/3d/matrices.h"
 #include "engine/render/3d/scene_state.h"
 #include "engine/render/view/view_state.h"

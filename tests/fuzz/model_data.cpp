@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -115,7 +117,6 @@ bool set_up() {
     g_entries = mapbuild_data_set_bytes(set);
     if (fuzz_map::open(g_folder, 8u << 20) != 0 || gvm_3d_open_model_file(0, 0) != 0) return false;
     std::atexit([] {
-        if (g_device) gvm_3d_scene_release(&g_ctx);
         gvm_mdb_release_buffer();
         std::filesystem::remove_all(g_folder);
     });
@@ -138,6 +139,11 @@ bool set_up() {
         g_device.reset();
         return false;
     }
+    // Registered after the library made its context, so the scene goes
+    // before the library's own clean-up at exit.
+    std::atexit([] {
+        if (g_device) gvm_3d_scene_release(&g_ctx);
+    });
     gvm_3d_scene_options o{GVM_3D_READBACK_RGBA, 1, 10000, 6};
     gvm_3d_set_scene_options(&g_ctx, &o, GVM_3D_OPT_READBACK_FORMAT | GVM_3D_OPT_LINEAR_FILTER);
     return true;
@@ -175,7 +181,13 @@ void split(const uint8_t* data, size_t size, std::vector<uint8_t> parts[3]) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = set_up();
-    if (!ready || size < 3) return 0;
+    if (!ready) {
+        // Without the map, the model files or an OpenGL ES context nothing
+        // would be exercised: stop rather than run empty.
+        std::fprintf(stderr, "fuzz_model_data: cannot set up the map, the model files or the OpenGL ES context\n");
+        std::abort();
+    }
+    if (size < 3) return 0;
     std::vector<uint8_t> parts[3];
     split(data, size, parts);
     gvm_mdb_state* s = gvm_mdb_current_state();

@@ -337,7 +337,13 @@ TEST_F(WindowProc, EndOfTheDemonstrationDrive) {
     nav->gps_fix.satellites = 6;
     send(GVM_APP_REQUEST, 4025, 0);
     EXPECT_EQ(nav->simulation, 1) << "the record is required";
+    // A main map that only counts its draws keeps the map-changed flag (the
+    // map's own draw takes it).
+    gvm_screen map = gvm_hmi_placeholder_record(GVM_SCREEN_MAIN_MAP);
+    map.draw = count_draw;
+    gvm_hmi_install_screen(map);
     send(GVM_APP_REQUEST, 4025, reinterpret_cast<intptr_t>(&rec));
+    gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_MAIN_MAP));
     EXPECT_EQ(nav->simulation, GVM_SIM_LIVE);
     EXPECT_EQ(s->fix_status, GVM_GPS_STATUS_NO_FIX);
     EXPECT_EQ(nav->gps_fix.satellites, 0);

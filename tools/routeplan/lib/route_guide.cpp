@@ -15,6 +15,7 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/guidance/guidance_options.h"
+#include "engine/nav/guidance/junction_analysis.h"
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_fill.h"
 #include "engine/nav/guidance/route_position.h"
@@ -146,6 +147,90 @@ int32_t load_route(gvm_app_context* ctx, const std::string& file, std::ostream& 
     return 0;
 }
 
+std::string utf8(const char16_t* s, size_t units) {
+    std::string o;
+    for (size_t i = 0; i < units && s[i]; ++i) {
+        const uint32_t c = s[i];
+        if (c < 0x80) {
+            o += static_cast<char>(c);
+        } else if (c < 0x800) {
+            o += static_cast<char>(0xC0 | (c >> 6));
+            o += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            o += static_cast<char>(0xE0 | (c >> 12));
+            o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            o += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return o;
+}
+
+// The junction at the far end of ring entry `index`: its arms, the exit,
+// the close-branch flag and the analysis's result.
+void print_junction(std::ostream& out, gvm_app_context* ctx, int16_t index) {
+    gvm_rg_state* g = gvm_rg_state_of(ctx);
+    const gvm_rg_ring_entry* e = gvm_rg_ring_at(&g->ring, index);
+    gvm_rg_road_arm arms[GVM_RG_JUNCTION_ARMS]{};
+    uint16_t count = 0, exit = 0, close = 0;
+    const gvm_rg_ring_entry* x = nullptr;
+    const int32_t r = gvm_rg_analyse_junction(ctx, e, GVM_RG_JUNCTION_ARMS, arms, &count, &exit, &x, &close);
+    gvm_mdb_link_attr a{};
+    gvm_mdb_node_pos node{};
+    if (gvm_mdb_read_link_attributes(e->parcel, static_cast<int32_t>(gvm_rg_ring_link(*e)), &a) == 0)
+        gvm_rg_get_node(a.parcel, gvm_rg_ring_direction(*e) ? a.start_node : a.end_node, &node);
+    out << "junction after link " << gvm_rg_ring_link(*e) << " of parcel " << e->parcel << " (leg "
+        << gvm_rg_ring_leg(*e) << "), node " << node.x << " " << node.y << ": result " << r;
+    if (r != 0 || count <= 2) {
+        out << ", " << count << " arms\n";
+        if (r != 0 || count < 2) return;
+    } else {
+        out << "\n";
+    }
+    if (count > 2) {
+        for (uint16_t k = 0; k < count; ++k) {
+            const gvm_rg_road_arm& arm = arms[k];
+            char16_t name[GVM_RG_NAME_BYTES / 2];
+            gvm_rg_arm_name(arm, name);
+            out << "  arm " << std::setw(2) << k
+                << (k == 0      ? " in  "
+                    : k == exit ? " out "
+                                : "     ")
+                << "angle " << std::setw(3) << arm.turn_angle << " class " << arm.basic_turn_class << "/"
+                << arm.refined_turn_class << " kind " << std::setw(2) << gvm_rg_arm_kind(arm) << " nibble "
+                << gvm_rg_arm_nibble(arm) << (gvm_rg_is_arm_passable(&arm) ? " passable" : " one-way   ") << " link "
+                << arm.links[0].link << (name[0] ? " " + utf8(name, GVM_RG_NAME_BYTES / 2) : std::string()) << "\n";
+        }
+    }
+    out << "  exit arm " << exit << ", ring " << gvm_rg_ring_index_of(&g->ring, x) << ", turn class "
+        << arms[exit].refined_turn_class << ", close branch " << close << "\n";
+}
+
+// Every junction of the route from its start, the ring filled window by
+// window: a junction is analysed once 1500 m of the route lie after it in
+// the ring (or the route's end does).
+int32_t walk_junctions(std::ostream& out, gvm_app_context* ctx) {
+    gvm_rg_state* g = gvm_rg_state_of(ctx);
+    gvm_rg_ring& r = g->ring;
+    g->look_ahead = 65534;
+    if (gvm_rg_ring_refill(ctx, 1) != 0) return 1;
+    int16_t i = 0;
+    int32_t before = 0;  // metres of the ring before entry i
+    for (int32_t windows = 0; windows < 10000; ++windows) {
+        const bool ends = r.leg_count > 0 && span_state(r.legs[r.leg_count - 1].span) == 1;
+        for (; i < r.live_count; ++i) {
+            const int32_t length = static_cast<int32_t>(gvm_rg_ring_length(*gvm_rg_ring_at(&r, i)));
+            if (!ends && r.total_length - before - length < 1500) break;
+            if (i + 1 < r.live_count) print_junction(out, ctx, i);
+            before += length;
+        }
+        if (ends || i == 0) break;
+        for (; i > 0; --i) gvm_rg_ring_pop_front(&r);
+        before = 0;
+        if (gvm_rg_ring_extend(ctx) != 0) break;
+    }
+    return 0;
+}
+
 // A map data set opened with a route state and a guidance state installed.
 struct route_session {
     std::vector<uint64_t> buffer;
@@ -221,6 +306,7 @@ int32_t routeplan_guide(const routeplan_guide_options& o, std::ostream& out, std
     } else if (load_route(&ctx, o.route_file, err) != 0) {
         return 1;
     }
+    if (o.junctions) return walk_junctions(out, &ctx);
     if (o.car && !place_car(&ctx, o.car_x, o.car_y)) {
         err << "navi-route: the car cannot be put on the route\n";
         return 1;

@@ -16,6 +16,7 @@
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/guidance/guidance_options.h"
 #include "engine/nav/guidance/junction_analysis.h"
+#include "engine/nav/guidance/maneuver_detectors.h"
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_fill.h"
 #include "engine/nav/guidance/route_position.h"
@@ -165,27 +166,79 @@ std::string utf8(const char16_t* s, size_t units) {
     return o;
 }
 
-// The junction at the far end of ring entry `index`: its arms, the exit,
-// the close-branch flag and the analysis's result.
+std::string utf8_field(const uint8_t* bytes, size_t size) {
+    std::vector<char16_t> units(size / 2 + 1, 0);
+    for (size_t i = 0; i + 1 < size; i += 2) units[i / 2] = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+    return utf8(units.data(), size / 2);
+}
+
+void print_maneuver(std::ostream& out, const gvm_rg_maneuver& m, const char* which) {
+    const uint32_t sub = m.head.sub_type & 0x1FF;
+    out << "  maneuver (" << which << "): type " << m.head.type << " sub-type " << sub << " turn class "
+        << m.head.turn_class << " active " << m.head.active;
+    if (m.head.type == 4 && sub == 4)
+        out << ", exit " << ((m.head.sub_type >> 9) & 0x7F) << " of " << ((m.head.sub_type >> 16) & 0x7F);
+    if (m.head.sub_type >> 31) {
+        out << ", fork code " << m.fork_picture_code << " signs";
+        for (int32_t i = 0; i < 2; ++i)
+            out << " " << m.sign_entries[i].parcel << "/" << m.sign_entries[i].link << "/"
+                << static_cast<int>(m.sign_entries[i].against);
+    }
+    out << "\n    pending " << m.tail.pending_length << " m, code " << m.tail.maneuver_code << ", indices "
+        << m.tail.junction_index << "/" << m.tail.start_index << "/" << m.tail.exit_index << ", leg " << m.tail.leg
+        << ", close branch " << m.tail.close_branch;
+    const std::string text = utf8_field(m.head.text, sizeof m.head.text);
+    const std::string next = utf8_field(m.head.next_road_name, sizeof m.head.next_road_name);
+    const std::string prev = utf8_field(m.tail.previous_road_name, sizeof m.tail.previous_road_name);
+    if (!prev.empty()) out << ", from " << prev;
+    if (!next.empty()) out << ", to " << next;
+    if (!text.empty()) out << ", text \"" << text << "\"";
+    out << "\n";
+}
+
+// The junction at the far end of ring entry `index` (the arrival at a
+// leg's end instead, as the guidance engine makes it): its arms, the exit,
+// the close-branch flag and the analysis's result, then the maneuver the
+// detector chain makes there.
 void print_junction(std::ostream& out, gvm_app_context* ctx, int16_t index) {
     gvm_rg_state* g = gvm_rg_state_of(ctx);
     const gvm_rg_ring_entry* e = gvm_rg_ring_at(&g->ring, index);
-    gvm_rg_road_arm arms[GVM_RG_JUNCTION_ARMS]{};
-    uint16_t count = 0, exit = 0, close = 0;
-    const gvm_rg_ring_entry* x = nullptr;
-    const int32_t r = gvm_rg_analyse_junction(ctx, e, GVM_RG_JUNCTION_ARMS, arms, &count, &exit, &x, &close);
     gvm_mdb_link_attr a{};
     gvm_mdb_node_pos node{};
     if (gvm_mdb_read_link_attributes(e->parcel, static_cast<int32_t>(gvm_rg_ring_link(*e)), &a) == 0)
         gvm_rg_get_node(a.parcel, gvm_rg_ring_direction(*e) ? a.start_node : a.end_node, &node);
+    gvm_rg_maneuver m{};
+    // A leg's end: the via point or the destination, before any junction.
+    if (gvm_rg_ring_leg_end(*e)) {
+        out << "leg " << gvm_rg_ring_leg(*e) << " ends on link " << gvm_rg_ring_link(*e) << " of parcel " << e->parcel
+            << "\n";
+        if (gvm_rg_detect_arrival(ctx, e, &m) == 0) print_maneuver(out, m, "arrival");
+        return;
+    }
+    gvm_rg_road_arm arms[GVM_RG_JUNCTION_ARMS]{};
+    uint16_t count = 0, exit = 0, close = 0;
+    const gvm_rg_ring_entry* x = nullptr;
+    const int32_t r = gvm_rg_analyse_junction(ctx, e, GVM_RG_JUNCTION_ARMS, arms, &count, &exit, &x, &close);
     out << "junction after link " << gvm_rg_ring_link(*e) << " of parcel " << e->parcel << " (leg "
         << gvm_rg_ring_leg(*e) << "), node " << node.x << " " << node.y << ": result " << r;
-    if (r != 0 || count <= 2) {
+    m.tail.close_branch = close;
+    if (r != 0) {
         out << ", " << count << " arms\n";
-        if (r != 0 || count < 2) return;
-    } else {
-        out << "\n";
+        // No exit, or the route ends inside the junction: an arrival after it.
+        if (r == GVM_RG_JUNCTION_NO_EXIT || r == GVM_RG_JUNCTION_ROUTE_ENDS)
+            for (const gvm_rg_ring_entry* n = gvm_rg_ring_next(&g->ring, e); n; n = gvm_rg_ring_next(&g->ring, n))
+                if (gvm_rg_detect_arrival(ctx, n, &m) == 0) {
+                    print_maneuver(out, m, "arrival");
+                    break;
+                }
+        return;
     }
+    // The chain may change the arms (the nibble-3 detector does): it works on a copy.
+    gvm_rg_road_arm work[GVM_RG_JUNCTION_ARMS];
+    std::copy(arms, arms + GVM_RG_JUNCTION_ARMS, work);
+    const char* which = nullptr;
+    const int32_t made = gvm_rg_run_detector_chain(ctx, GVM_RG_CHAIN_ENGINE, e, x, work, count, exit, 0, &m, &which);
+    out << (count <= 2 ? ", " + std::to_string(count) + " arms\n" : "\n");
     if (count > 2) {
         for (uint16_t k = 0; k < count; ++k) {
             const gvm_rg_road_arm& arm = arms[k];
@@ -201,8 +254,13 @@ void print_junction(std::ostream& out, gvm_app_context* ctx, int16_t index) {
                 << arm.links[0].link << (name[0] ? " " + utf8(name, GVM_RG_NAME_BYTES / 2) : std::string()) << "\n";
         }
     }
-    out << "  exit arm " << exit << ", ring " << gvm_rg_ring_index_of(&g->ring, x) << ", turn class "
-        << arms[exit].refined_turn_class << ", close branch " << close << "\n";
+    if (count > 2)
+        out << "  exit arm " << exit << ", ring " << gvm_rg_ring_index_of(&g->ring, x) << ", turn class "
+            << arms[exit].refined_turn_class << ", close branch " << close << "\n";
+    if (made == 0)
+        print_maneuver(out, m, which);
+    else if (made != -1)
+        out << "  no maneuver: the chain stopped with " << made << "\n";
 }
 
 // Every junction of the route from its start, the ring filled window by
@@ -220,7 +278,7 @@ int32_t walk_junctions(std::ostream& out, gvm_app_context* ctx) {
         for (; i < r.live_count; ++i) {
             const int32_t length = static_cast<int32_t>(gvm_rg_ring_length(*gvm_rg_ring_at(&r, i)));
             if (!ends && r.total_length - before - length < 1500) break;
-            if (i + 1 < r.live_count) print_junction(out, ctx, i);
+            print_junction(out, ctx, i);
             before += length;
         }
         if (ends || i == 0) break;

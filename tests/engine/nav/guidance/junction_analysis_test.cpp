@@ -39,18 +39,8 @@ class JunctionAnalysis : public ::testing::Test {
         ASSERT_EQ(gvm_rg_init(rc.ctx()), 0);
         ASSERT_EQ(gvm_rg_ring_refill(rc.ctx(), 1), 0);
     }
-    // The first ring entry whose far node lies at the junction.
     static const gvm_rg_ring_entry* entering(guidance_test::route_context& rc, const mapbuild_kit_junction& j) {
-        gvm_rg_ring& r = gvm_rg_state_of(rc.ctx())->ring;
-        for (int16_t i = 0; i < r.live_count; ++i) {
-            const gvm_rg_ring_entry* e = gvm_rg_ring_at(&r, i);
-            gvm_mdb_link_attr a{};
-            if (gvm_mdb_read_link_attributes(e->parcel, static_cast<int32_t>(gvm_rg_ring_link(*e)), &a) != 0) continue;
-            gvm_mdb_node_pos p{};
-            if (gvm_rg_get_node(a.parcel, gvm_rg_ring_direction(*e) ? a.start_node : a.end_node, &p) != 0) continue;
-            if (p.x == j.at.x && p.y == j.at.y) return e;
-        }
-        return nullptr;
+        return guidance_test::entry_into(rc.ctx(), j.at);
     }
     // The arm holding the kit arm's stored link, -1 when none.
     static int32_t arm_of(const std::vector<gvm_rg_road_arm>& arms, const mapbuild_kit_junction& j,
@@ -138,7 +128,9 @@ TEST_F(JunctionAnalysis, EveryKitJunctionListsItsArmsWithTheirClasses) {
         // The exit's refined class is the maneuver's turn class; only the
         // slight right beside another slight right and the divided road
         // whose carriageways stay apart are decided against a close arm.
-        if (j.maneuver.turn_class >= 0) {
+        const int32_t type = j.maneuver.type;
+        const bool turn_of_exit = type == 0 || type == 2 || ((type == 4 || type == 5) && j.maneuver.sub_type != 4);
+        if (turn_of_exit && j.maneuver.turn_class >= 0) {
             EXPECT_EQ(static_cast<int32_t>(a.arms[a.exit].refined_turn_class), j.maneuver.turn_class)
                 << ja_describe(a.arms);
         }

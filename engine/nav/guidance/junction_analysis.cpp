@@ -524,10 +524,12 @@ int32_t gvm_rg_analyse_junction(gvm_app_context* ctx, const gvm_rg_ring_entry* e
             if (!present) arms[count++] = arm;
         }
     }
-    // 5. Links inside the junction.
+    // 5. Links inside the junction.  The link the route arrives on stays
+    // the arrival arm even when short links lead round to its other end.
     for (int32_t k = 0; k < count;) {
         const gvm_rg_road_arm& a = arms[k];
-        if (nodes.has(a.start_node.parcel, a.start_node.node) && nodes.has(a.end_node.parcel, a.end_node.node)) {
+        if (nodes.has(a.start_node.parcel, a.start_node.node) && nodes.has(a.end_node.parcel, a.end_node.node) &&
+            !gvm_rg_arm_holds_entry(a, entry)) {
             if (t_ends_route && gvm_rg_arm_holds_entry(a, t)) return GVM_RG_JUNCTION_ROUTE_ENDS;
             remove_arm(arms, &count, k);
         } else {

@@ -224,13 +224,12 @@ void print_junction(std::ostream& out, gvm_app_context* ctx, int16_t index) {
     m.tail.close_branch = close;
     if (r != 0) {
         out << ", " << count << " arms\n";
-        // No exit, or the route ends inside the junction: an arrival after it.
-        if (r == GVM_RG_JUNCTION_NO_EXIT || r == GVM_RG_JUNCTION_ROUTE_ENDS)
-            for (const gvm_rg_ring_entry* n = gvm_rg_ring_next(&g->ring, e); n; n = gvm_rg_ring_next(&g->ring, n))
-                if (gvm_rg_detect_arrival(ctx, n, &m) == 0) {
-                    print_maneuver(out, m, "arrival");
-                    break;
-                }
+        // No exit, or the route ends inside the junction: the arrival on the
+        // next link, as the engine's search tries it.
+        const gvm_rg_ring_entry* n = gvm_rg_ring_next(&g->ring, e);
+        if ((r == GVM_RG_JUNCTION_NO_EXIT || r == GVM_RG_JUNCTION_ROUTE_ENDS) && n &&
+            gvm_rg_detect_arrival(ctx, n, &m) == 0)
+            print_maneuver(out, m, "arrival");
         return;
     }
     // The chain may change the arms (the nibble-3 detector does): it works on a copy.

@@ -1,18 +1,21 @@
 // navi-gallery: pages of what the navigator draws, as PNG frames.
 //   navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N]
 //                [--group FAMILY] [--coverage] [--out FOLDER]
+//   navi-gallery --kit KIT --page skins [--out FOLDER]
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "tools/cli_number.h"
 #include "tools/gallery/lib/layout_page.h"
+#include "tools/gallery/lib/skins_page.h"
 
 namespace {
 int usage(FILE* to, int code) {
     std::fprintf(to,
                  "usage: navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N] [--group FAMILY]\n"
-                 "                    [--coverage] [--out FOLDER]\n");
+                 "                    [--coverage] [--out FOLDER]\n"
+                 "       navi-gallery --kit KIT --page skins [--out FOLDER]\n");
     return code;
 }
 }  // namespace
@@ -28,7 +31,7 @@ int main(int argc, char** argv) {
         if (a == "--kit")
             o.kit = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         else if (a == "--page")
-            page = gvm_cli_take_value(k_tool, argc, argv, &i, "layouts");
+            page = gvm_cli_take_value(k_tool, argc, argv, &i, "layouts or skins");
         else if (a == "--table")
             o.table = gvm_cli_take_value(k_tool, argc, argv, &i, "WxH or all");
         else if (a == "--skin")
@@ -43,7 +46,21 @@ int main(int argc, char** argv) {
             return gvm_cli_unknown(k_tool, argv[i]);
     }
     if (o.kit.empty()) return gvm_cli_missing(k_tool, "--kit", "the data kit with the resource packs");
-    if (page != "layouts") return gvm_cli_bad(k_tool, "--page", page.c_str(), "no such page (layouts)");
+    if (page == "skins") {
+        gallery::skins_page_options so;
+        so.kit = o.kit;
+        so.out = o.out;
+        gallery::skins_page_result sr;
+        std::string error;
+        if (!gallery::run_skins_page(so, &sr, &error)) {
+            std::fprintf(stderr, "navi-gallery: %s\n", error.c_str());
+            return 1;
+        }
+        for (const std::string& l : sr.lines) std::printf("%s\n", l.c_str());
+        for (const std::string& f : sr.frames) std::printf("%s\n", f.c_str());
+        return 0;
+    }
+    if (page != "layouts") return gvm_cli_bad(k_tool, "--page", page.c_str(), "no such page (layouts, skins)");
     gallery::layout_page_result r;
     std::string error;
     if (!gallery::run_layout_page(o, &r, &error)) {

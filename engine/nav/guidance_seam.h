@@ -1,9 +1,11 @@
 #pragma once
-// Route guidance services that the shell calls.  Until guidance is built
-// these do the least the shell relies on (see guidance_seam.cpp).
+// Route guidance services that the shell calls.  Until the guidance engine
+// is built these do the least the shell relies on (see guidance_seam.cpp);
+// the state, its start and its options are guidance/guidance_options.h.
 #include <cstdint>
 
 #include "engine/base/records/guidance_records.h"
+#include "engine/nav/guidance/guidance_options.h"
 
 // Result codes of guidance.
 enum : int {
@@ -15,11 +17,8 @@ enum : int {
 
 struct gvm_app_context;
 
-uint32_t gvm_rg_state_size();
-int gvm_rg_init(gvm_app_context* ctx);
 int gvm_rg_restart(gvm_app_context* ctx);
 int gvm_rg_recompute(gvm_app_context* ctx);
-int gvm_rg_set_option(gvm_app_context* ctx, int id, intptr_t value);
 int gvm_rg_demo_start();
 int gvm_rg_demo_step(int speed, int step, int32_t* out);
 int gvm_rg_demo_stop();
@@ -37,7 +36,4 @@ int32_t gvm_rg_get_maneuver_sign_name(const void* maneuver, int32_t which, int32
 int32_t gvm_rg_get_compound_range(gvm_app_context* ctx, int32_t slot, int32_t* first, int32_t* last);
 int32_t gvm_rg_get_compound_maneuvers(gvm_app_context* ctx, int32_t slot, int32_t* count, gvm_rg_maneuver_summary* out);
 const gvm_rg_ring_entry* gvm_rg_get_ring_entry(const void* guidance_state, int32_t index);
-int32_t gvm_rg_find_route_exit_link(int32_t mode, const gvm_rg_node* node, uint32_t* parcel, int32_t* leg,
-                                    int32_t* item, int32_t* link);
-int32_t gvm_rg_get_twin_node(const gvm_rg_node* node, gvm_rg_node* out);
 int32_t gvm_rg_demo_get_progress(gvm_app_context* ctx, int32_t* speed_band, int32_t* leg, int32_t* item);

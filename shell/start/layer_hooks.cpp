@@ -4,6 +4,8 @@
 // keypad dictionary for the graphics start-up), of the GPS port scan, of the
 // settings screens and of the card-removal handling.  Lower code never names
 // a higher function; it calls these.
+#include "device/voice/voice_output.h"
+#include "engine/nav/guidance/guidance_hooks.h"
 #include "engine/nav/guidance_seam.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/style/label_pass.h"
@@ -37,6 +39,13 @@ void gvm_hmi_install_layer_hooks() {
     gvm_md_set_shield_text_hook(gvm_hmi_draw_centred_shield_text);
     gvm_md_set_guidance_hooks({gvm_rg_get_junction_view_mode, gvm_rg_get_maneuver_count, gvm_rg_get_maneuver,
                                gvm_rg_get_compound_maneuvers, gvm_rg_demo_get_progress});
+    // Junction pictures answer "no picture data" until the image sets carry
+    // them; nothing follows a changed map yet.
+    gvm_rg_hooks rg;
+    rg.route_point_name = gvm_hmi_get_route_point_name;
+    rg.is_tts_voice = gvm_snd_is_tts_voice;
+    rg.resolve_phrase = gvm_snd_resolve_phrase;
+    gvm_rg_set_hooks(rg);
     gvm_hmi_install_route_hooks();
     gvm_hmi_install_text_input_hooks();
     gvm_hmi_install_port_scan_hooks();

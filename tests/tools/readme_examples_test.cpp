@@ -65,6 +65,7 @@ const example k_examples[] = {
      "title: ", nullptr},
     {"mapbuild", "navi-mapbuild --roads DIR X Y", 0, "navi-mapbuild --roads {kit} " CENTRE, 0,
      "nearest road: ", nullptr},
+    {"mapbuild", "navi-mapbuild --arms DIR X Y", 0, "navi-mapbuild --arms {kit} " CENTRE, 0, "arms", nullptr},
     {"mapbuild", "navi-mapbuild --where DIR X Y", 0, "navi-mapbuild --where {kit} " CENTRE, 0, "district 990101",
      nullptr},
     {"mapbuild", "navi-mapbuild --poi DIR X Y", 0, "navi-mapbuild --poi {kit} " CENTRE, 0, "POI index ", nullptr},

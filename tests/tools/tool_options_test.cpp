@@ -126,6 +126,8 @@ const bad_line k_bad[] = {
     {"navi-mapbuild --roads /nonexistent harbour",
      "--roads PLACE harbour: no such place of the demo city (centre, "},
     {"navi-mapbuild --roads", "--roads: wants a value (FOLDER X Y | FOLDER PLACE)"},
+    {"navi-mapbuild --arms /nonexistent harbour", "--arms PLACE harbour: no such place of the demo city"},
+    {"navi-mapbuild --arms /nonexistent 410600000 north", "--arms Y north: wants a whole number"},
     {"navi-mapbuild --where /nonexistent 410600000 north", "--where Y north: wants a whole number"},
     {"navi-mapbuild --districts /nonexistent C12x", "--districts CODE C12x: wants a whole number"},
     {"navi-mapbuild --districts /nonexistent 99999999999", "--districts CODE 99999999999: wants a whole number"},

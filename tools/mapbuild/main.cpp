@@ -15,6 +15,9 @@
 //   navi-mapbuild --roads FOLDER X Y      nearest road, the links at its node nearest the point with
 //                                         what guidance reads of them and of the node, road walk
 //   navi-mapbuild --roads FOLDER PLACE    the same at a named place of the demo city
+//   navi-mapbuild --arms FOLDER X Y | FOLDER PLACE
+//                                         the road-arm record of every link at the node nearest the
+//                                         point, and the node's type and text, as guidance reads them
 //   navi-mapbuild --where FOLDER X Y      district and its parents, position code, nearest stations
 //   navi-mapbuild --poi FOLDER X Y        the POI index of the province there, first POIs from index and map
 //   navi-mapbuild --search FOLDER X Y [--scan] KEYWORD...  the keywords typed one after another in the POI
@@ -39,6 +42,7 @@
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/nav_command.h"
+#include "tools/mapbuild/lib/reports/arms_report.h"
 #include "tools/mapbuild/lib/reports/map_report.h"
 #include "tools/mapbuild/lib/reports/nearby_report.h"
 #include "tools/mapbuild/lib/reports/place_report.h"
@@ -57,6 +61,7 @@ int usage() {
         "usage: navi-mapbuild --out FOLDER | --verify FOLDER |\n"
         "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n"
         "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --roads FOLDER PLACE | --where FOLDER X Y\n"
+        "       navi-mapbuild --arms FOLDER X Y | --arms FOLDER PLACE\n"
         "       navi-mapbuild --country FOLDER --links N --seed S   (N from 10000 to 2000000)\n"
         "       navi-mapbuild --country-list FILE --links N --seed S | --import LIST FOLDER\n"
         "       navi-mapbuild --poi FOLDER X Y | --districts FOLDER CODE [KEYWORD]\n"
@@ -248,6 +253,7 @@ constexpr mapbuild_form k_forms[] = {
     {"--country-list", 1, 1000, "FILE --links N --seed S"},
     {"--import", 2, 2, "LIST FOLDER"},
     {"--roads", 2, 3, "FOLDER X Y | FOLDER PLACE"},
+    {"--arms", 2, 3, "FOLDER X Y | FOLDER PLACE"},
     {"--where", 3, 3, "FOLDER X Y"},
     {"--poi", 3, 3, "FOLDER X Y"},
     {"--search", 4, 1000, "FOLDER X Y KEYWORD..."},
@@ -275,15 +281,18 @@ int main(int argc, char** argv) {
     if (cmd == "--country" || cmd == "--country-list") return write_country(argc, argv, cmd == "--country-list");
     if (cmd == "--import") return mapbuild_import_road_list(argv[2], argv[3], std::cout, std::cerr);
     if (cmd == "--command" || cmd == "--dest-file") return nav_command(cmd, argc, argv);
-    if (cmd == "--roads" && argc == 4) {
+    if ((cmd == "--roads" || cmd == "--arms") && argc == 4) {
         // A named place of the demo city.
         mapbuild_xy at{};
         if (!mapbuild_city_place(argv[3], &at)) {
             std::string names;
             for (const std::string& n : mapbuild_city_place_names()) names += (names.empty() ? "" : ", ") + n;
-            return gvm_cli_bad(k_tool, "--roads PLACE", argv[3], "no such place of the demo city (%s)", names.c_str());
+            return gvm_cli_bad(k_tool, (cmd + " PLACE").c_str(), argv[3], "no such place of the demo city (%s)",
+                               names.c_str());
         }
-        return mapbuild_road_report(argv[2], at.x, at.y, std::cout) == 0 ? 0 : 1;
+        const int32_t r = cmd == "--roads" ? mapbuild_road_report(argv[2], at.x, at.y, std::cout)
+                                           : mapbuild_arms_report(argv[2], at.x, at.y, std::cout);
+        return r == 0 ? 0 : 1;
     }
     if (cmd != "--districts") {
         // Map units: longitudes wrap at 180 degrees, latitudes end at 90.
@@ -310,8 +319,9 @@ int main(int argc, char** argv) {
             if (keywords.empty()) return gvm_cli_missing(k_tool, "KEYWORD", "--search types one or more keywords");
             return mapbuild_search_report(argv[2], px, py, keywords, scan, std::cout) == 0 ? 0 : 1;
         }
-        const int32_t r = cmd == "--roads" ? mapbuild_road_report(argv[2], px, py, std::cout)
-                                           : mapbuild_poi_report(argv[2], px, py, std::cout);
+        const int32_t r = cmd == "--roads"  ? mapbuild_road_report(argv[2], px, py, std::cout)
+                          : cmd == "--arms" ? mapbuild_arms_report(argv[2], px, py, std::cout)
+                                            : mapbuild_poi_report(argv[2], px, py, std::cout);
         return r == 0 ? 0 : 1;
     }
     // A district code, or C and a category code.

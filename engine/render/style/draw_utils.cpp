@@ -27,15 +27,6 @@ void gvm_md_decode_bbox(const gvm_mdb_block* block, uint16_t x0, uint16_t y0, ui
     gvm_mdb_decode_point(block, x1, y1, &out->right, &out->bottom);
 }
 
-int32_t gvm_md_compare_wide_text(const char16_t* a, const char16_t* b) {
-    if (!a) return -1;
-    if (!b) return 1;
-    for (;; ++a, ++b) {
-        if (*a != *b) return static_cast<uint16_t>(*a) < static_cast<uint16_t>(*b) ? -1 : 1;
-        if (*a == 0) return 0;
-    }
-}
-
 int32_t gvm_md_compare_id_pair(const void* a, const void* b) {
     const auto* pa = static_cast<const uint8_t*>(a);
     const auto* pb = static_cast<const uint8_t*>(b);

@@ -13,9 +13,6 @@ int32_t gvm_md_offset_point(int32_t* x, int32_t* y, int32_t dx, int32_t dy);
 // The two stored corners of a box in a block, decoded into map units.
 void gvm_md_decode_bbox(const gvm_mdb_block* block, uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1, gvm_rect* out);
 
-// Code unit by code unit, unsigned; a prefix sorts first; null first is -1,
-// null second 1.
-int32_t gvm_md_compare_wide_text(const char16_t* a, const char16_t* b);
 // Records of two u32 {first, second}: by the second word, then the first,
 // as 32-bit wrap-around differences (the traffic overlay's sorted table).
 int32_t gvm_md_compare_id_pair(const void* a, const void* b);

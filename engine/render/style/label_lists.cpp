@@ -9,6 +9,7 @@
 #include "engine/base/geometry/planar_geometry.h"
 #include "engine/base/geometry/sorting.h"
 #include "engine/base/records/app_records.h"
+#include "engine/base/text/wide_text.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/style/draw_utils.h"
 #include "engine/render/style/text_measure.h"

@@ -79,7 +79,13 @@ int gvm_hmi_view_hook_stub(void* feature, int cls, int x, int y);
 // 1 when the map data's edition is listed: every open map data is, so 1
 // whenever the map data set is open (its name can be read), else 0.
 int gvm_hmi_map_data_is_listed();
-int gvm_hmi_road_label_text(const char16_t* route_no, const char16_t* name, char16_t* out, int size);
+// The road label of a link for spoken names (guidance option 302): its route
+// number joined with its name, into out (capacity units, terminated).
+int gvm_hmi_road_label_text(uint32_t parcel, int32_t link, char16_t* out, int32_t capacity);
+// The name of a route point (65535 the start, the route's last leg the
+// destination, any other index the via point after that leg) into buffer
+// (size bytes, UTF-16, terminated); -1 when there is none.
+int32_t gvm_hmi_get_route_point_name(int32_t index, void* buffer, int32_t size);
 
 // What the 3D side reads of the map screens: the four display values (the
 // configuration may overwrite them), the view record (map rectangle and car

@@ -8,6 +8,7 @@
 
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
+#include "engine/base/records/route_records.h"
 #include "engine/base/seam_trace.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/3d/renderer_3d.h"
@@ -105,8 +106,34 @@ int gvm_hmi_map_data_is_listed() {
     return gvm_mdb_dataset_name(&name) == 0 && name ? 1 : 0;
 }
 
-int gvm_hmi_road_label_text(const char16_t*, const char16_t*, char16_t* out, int size) {
-    if (out && size > 0) out[0] = 0;
+int gvm_hmi_road_label_text(uint32_t, int32_t, char16_t* out, int32_t capacity) {
+    if (out && capacity > 0) out[0] = 0;
+    return 0;
+}
+
+// The settings slot's name: the start, the destination (the last leg's end)
+// or the via point after leg `index`.
+int32_t gvm_hmi_get_route_point_name(int32_t index, void* buffer, int32_t size) {
+    if (!buffer || size < 2) return -1;
+    auto* out = static_cast<char16_t*>(buffer);
+    out[0] = 0;
+    const gvm_settings* s = gvm_hmi_get_settings();
+    const gvm_app_context* ctx = gvm_hmi_get_app_context();
+    if (!s) return -1;
+    const auto* view = ctx ? static_cast<const gvm_rp_route_view*>(ctx->route_view) : nullptr;
+    const int32_t legs = view ? static_cast<int32_t>(view->header.leg_count) : 0;
+    const gvm_route_point_slot* slot = nullptr;
+    if (index == 65535)
+        slot = &s->start;
+    else if (index == legs - 1)
+        slot = &s->dest;
+    else if (index >= 0 && index < static_cast<int32_t>(std::size(s->via)))
+        slot = &s->via[index];
+    if (!slot) return -1;
+    const int32_t room = std::min<int32_t>(size / 2 - 1, static_cast<int32_t>(std::size(slot->name)));
+    int32_t i = 0;
+    for (; i < room && slot->name[i]; ++i) out[i] = slot->name[i];
+    out[i] = 0;
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/base/raster/canvas.h"
 #include "engine/base/raster/gdi.h"
+#include "engine/base/text/wide_text.h"
 #include "engine/render/style/draw_utils.h"
 #include "engine/render/style/style_lookup.h"
 #include "engine/render/style/text_measure.h"

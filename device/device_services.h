@@ -3,6 +3,7 @@
 // output and text-to-speech, and traffic.
 #include <cstdint>
 
+#include "device/traffic/traffic_overlay.h"
 #include "device/voice/voice_output.h"
 
 struct gvm_app_context;
@@ -22,10 +23,6 @@ constexpr uint32_t GVM_TRAFFIC_SERVICE_SIZE = 18424;
 void gvm_tmc_age_tick(int extra_seconds);
 int gvm_tmc_get_state();
 void gvm_tmc_notify_customer_tick();
-uint32_t gvm_tmc_overlay_state_size();
-void gvm_tmc_init_overlay(gvm_app_context* ctx);
-void gvm_tmc_init_overlay_levels();
-void gvm_tmc_release_overlay();
 void gvm_tmc_clear_events();
 // Copies the traffic display option into the engine context and the traffic
 // layer block; called before every save of the main parameter file.

@@ -1,4 +1,5 @@
-// Seam: the fix handler, the announcements and traffic are not built yet.
+// Seam: the fix handler, the announcements and the traffic download are not
+// built yet.
 // No prompt is ever composed and the traffic switch stays off, so these only
 // keep what the shell hands them.
 #include "device/device_services.h"
@@ -6,10 +7,6 @@
 #include "engine/base/seam_trace.h"
 
 uint16_t gvm_snd_guidance_hold = 0;
-
-namespace {
-constexpr uint32_t k_overlay_state_size = 98608;
-}  // namespace
 
 void gvm_gps_on_fix() { gvm_seam_note("gps_on_fix"); }
 
@@ -22,9 +19,5 @@ int gvm_snd_build_camera_alert(void*, int, int) { return 0; }
 void gvm_tmc_age_tick(int) { gvm_seam_note("tmc_age_tick"); }
 int gvm_tmc_get_state() { return gvm_seam_answer("tmc_get_state", 0); }
 void gvm_tmc_notify_customer_tick() {}
-uint32_t gvm_tmc_overlay_state_size() { return k_overlay_state_size; }
-void gvm_tmc_init_overlay(gvm_app_context*) {}
-void gvm_tmc_init_overlay_levels() {}
-void gvm_tmc_release_overlay() {}
 void gvm_tmc_clear_events() {}
 void gvm_tmc_apply_display_mode() { gvm_seam_note("tmc_apply_display_mode"); }

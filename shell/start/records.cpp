@@ -97,7 +97,7 @@ void gvm_hmi_free_module_blocks() {
     release(g_context.positioning_state);
     release(g_context.guidance_state);
     if (gvm_hmi_config().traffic) {
-        gvm_tmc_release_overlay();
+        gvm_tmc_release_overlay(&g_context);
         release(g_context.traffic_service);
         release(g_context.traffic_overlay);
     }

@@ -96,6 +96,9 @@ const example k_examples[] = {
     {"say", "navi-say --kit build/demo-kit --phrases 152 184 --out b.wav", 0,
      "navi-say --kit {kit} --phrases 152 184 --out b.wav", 0, "b.wav: 16000 Hz", nullptr},
     {"datakit", "navi-datakit --out FOLDER", 0, nullptr, 0, nullptr, nullptr},
+    {"trafficbuild", "navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX]",
+     0, "navi-trafficbuild --map {kit} --out democity --jams 40 --seed 1 --render traffic", 0,
+     "democity: ", "traffic_5000.png: events 40 parcels 6 drawn 26 lines 29 (layer 0)"},
     {"dictbuild", "navi-dictbuild --query FILE --district CODE --prefix 北", 0, nullptr, 0, nullptr, nullptr},
     {"fontbuild", "navi-fontbuild --out FOLDER", 0, nullptr, 0, nullptr, nullptr},
 

@@ -123,8 +123,7 @@ const bad_line k_bad[] = {
     {"navi-mapbuild --roads /nonexistent 410600000 81160000x", "--roads Y 81160000x: wants a whole number"},
     {"navi-mapbuild --roads /nonexistent 410600000 999999999", "--roads Y 999999999: wants a whole number"},
     {"navi-mapbuild --roads /nonexistent '' 81160000", "--roads X '': wants a whole number"},
-    {"navi-mapbuild --roads /nonexistent harbour",
-     "--roads PLACE harbour: no such place of the demo city (centre, "},
+    {"navi-mapbuild --roads /nonexistent harbour", "--roads PLACE harbour: no such place of the demo city (centre, "},
     {"navi-mapbuild --roads", "--roads: wants a value (FOLDER X Y | FOLDER PLACE)"},
     {"navi-mapbuild --arms /nonexistent harbour", "--arms PLACE harbour: no such place of the demo city"},
     {"navi-mapbuild --arms /nonexistent 410600000 north", "--arms Y north: wants a whole number"},
@@ -200,6 +199,12 @@ const bad_line k_bad[] = {
     {"navi-trackbuild route @/list.txt --nmea @/x.nmea", "--nmea: not an option of route"},
     {"navi-trackbuild track @/drive.txt", "--nmea: missing"},
 
+    {"navi-trafficbuild --bogus 1", "navi-trafficbuild: --bogus: unknown option"},
+    {"navi-trafficbuild --map", "--map: wants a value (KIT)"},
+    {"navi-trafficbuild --map @ --jams 0 --seed 1", "--jams 0: wants a whole number from 1 to 10000"},
+    {"navi-trafficbuild --map @ --jams 4", "--seed: missing"},
+    {"navi-trafficbuild --out @/t.loc", "--map: missing"},
+
     {"navi-voicebuild --bogus 1", "navi-voicebuild: --bogus: unknown option"},
     {"navi-voicebuild --demo --out", "--out: wants a value (FOLDER)"},
     {"navi-voicebuild --out @/v", "--list: missing"},
@@ -271,6 +276,7 @@ TEST(ToolOptions, FoldersGivenAsFilesEndWithOneLineAndCodeTwo) {
         "navi-dictbuild --filter x @",
         "navi-portscan --receiver @ --port 1",
         "navi-screens --kit @ --steps @",
+        "navi-trafficbuild --map @ --events @",
     };
     std::vector<std::string> lines;
     for (const std::string& row : rows) lines.push_back(with_folder(row, dir));

@@ -6,6 +6,7 @@
 #include "engine/base/mem_pool.h"
 #include "engine/mapdb/blocks/block_cache.h"
 #include "engine/mapdb/blocks/stored_block.h"
+#include "engine/mapdb/dataset/data_file.h"
 #include "engine/mapdb/dataset/map_patches.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/dataset/parcel_index.h"
@@ -194,6 +195,16 @@ int32_t load_level1_patched(const request& q, int32_t first_result) {
 void gvm_mdb_set_traffic_provider(gvm_mdb_traffic_size_fn size, gvm_mdb_traffic_fill_fn fill_fn) {
     g_traffic_size = size;
     g_traffic_fill = fill_fn;
+    // What the cache holds of kinds 24 and 25 came from the provider before:
+    // another file (or none) answers from now on.
+    gvm_mdb_state* s = gvm_mdb_current_state();
+    if (!s || !s->cache || gvm_mdb_lock(s) != GVM_MDB_OK) return;
+    for (int32_t i = 0; i < s->cache_count; ++i) {
+        gvm_mdb_cache_entry& e = s->cache[i];
+        if (!e.released && e.refs == 0 && (e.kind == GVM_KIND_TRAFFIC1 || e.kind == GVM_KIND_TRAFFIC2))
+            gvm_mdb_cache_give_up(s, &e);
+    }
+    gvm_mdb_unlock(s);
 }
 
 gvm_mdb_cache_counts gvm_mdb_cache_load_counts() { return g_counts; }

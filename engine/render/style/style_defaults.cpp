@@ -7,7 +7,10 @@
 
 namespace {
 
-// Palette rows of the artwork: {index, day, night}.  Indices 1 to 9 and the
+// Palette rows of the artwork: {index, day, night}.  153 to 156 are the
+// traffic styles 10011 to 10014: green where traffic flows (10011, and
+// 10013, the free class of the route classes), orange where it is slow,
+// red where it is jammed (10014).  Indices 1 to 9 and the
 // listed map colours follow the convention of the style files (index 1
 // black by day and white at night, 2 to 7 pure colours, 8 and 9 greys, each
 // complemented at night); the rest give every colour index the built-in
@@ -28,8 +31,8 @@ constexpr palette_row k_palette_rows[] = {
     {50, 0xB08060, 0x806048},  {52, 0xC0C0E0, 0x383850},  {55, 0xA0C8A0, 0x304830},  {63, 0x0000C0, 0x4040FF},
     {78, 0x0060C0, 0x004890},  {115, 0x4040FF, 0x6060FF}, {116, 0x40A0FF, 0x60B0FF}, {117, 0xFF8040, 0xFFA060},
     {118, 0x40C040, 0x60E060}, {121, 0x808080, 0xA0A0A0}, {141, 0x40C0FF, 0x40C0FF}, {151, 0x606361, 0x606361},
-    {152, 0xFF6000, 0xFF9040}, {153, 0xE0E0E0, 0x707070}, {154, 0xFF8000, 0xFFA040}, {155, 0x00C0FF, 0x00C0FF},
-    {156, 0x404040, 0xC0C0C0}, {181, 0x000000, 0x000000}, {182, 0xC8C800, 0xC8C800}, {183, 0x202020, 0xE0E0E0},
+    {152, 0xFF6000, 0xFF9040}, {153, 0x30C030, 0x50D050}, {154, 0x0070FF, 0x3088FF}, {155, 0x30C030, 0x50D050},
+    {156, 0x2020E0, 0x4848FF}, {181, 0x000000, 0x000000}, {182, 0xC8C800, 0xC8C800}, {183, 0x202020, 0xE0E0E0},
     {185, 0xFFFFFF, 0x000000}, {186, 0xD0D0D0, 0x202020}, {187, 0xE1B5AA, 0xE1B5AA}, {188, 0x00A0FF, 0x00A0FF},
     {189, 0xFFFFFF, 0x000000},
 };

@@ -18,6 +18,7 @@
 #include "tools/packbuild/lib/skin_files.h"
 #include "tools/stylebuild/lib/demo_styles.h"
 #include "tools/stylebuild/lib/stylebuild.h"
+#include "tools/trafficbuild/lib/trafficbuild.h"
 #include "tools/voicebuild/lib/voicebuild.h"
 
 namespace {
@@ -43,6 +44,12 @@ bool build_map(const std::string& out, std::string* error, std::string* log) {
     }
     *log += "demo city map data set written: " + std::to_string(report.files.size()) + " files, " +
             std::to_string(report.blocks.size()) + " blocks\n";
+    // The traffic location file of the map, in the "TMC" folder.
+    if (trafficbuild_write_kit_file(out, &why) != 0) {
+        *error = "traffic location file: " + why;
+        return false;
+    }
+    *log += std::string("traffic location file written: ") + TRAFFICBUILD_KIT_FILE + "\n";
     return true;
 }
 

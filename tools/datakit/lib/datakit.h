@@ -12,6 +12,7 @@
 //   <out>/NAVIMAP.BRV and its sub-files                 the demo city's map data set
 //   <out>/symbol.dll, render.dll                        style files (the built-in tables)
 //   <out>/Navi3DCfg.dll                                 3D configuration (tools/configbuild)
+//   <out>/TMC/DEMOCITY                                  traffic location file of the map (tools/trafficbuild)
 //   <out>/POI_DATA/                                     point-data folder (empty)
 //   <out>/VOICEWAVH.VPK                                 voice pack of the demo phrases (tools/voicebuild)
 //   <out>/voice/FEDOG.wav                               the warning tone

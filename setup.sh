@@ -103,15 +103,39 @@ deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# lld links the large sanitizer-built test programs in a fraction of the
+# time the default linker takes.
+LINK_ARGS=()
+if command -v ld.lld >/dev/null; then
+  LINK_ARGS=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+             -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+fi
+
 configure() {   # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$ROOT" -B "$dir" -G Ninja "${LINK_ARGS[@]}" "$@" >/dev/null
 }
 
 # Both trees treat warnings in our code as errors, whichever command built
 # them last (a tree configured both ways would rebuild everything each time).
 # The tests live in the test tree only.
-release_tree() { configure "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVM_WERROR=ON -DGVM_TESTS=OFF; }
+# Line tables are debug information enough for a profile of the benchmarks.
+release_tree() {
+  configure "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DGVM_WERROR=ON -DGVM_TESTS=OFF
+}
+
+# One libFuzzer target for SECONDS on its corpus under the fuzz tree; its
+# log's end and non-zero when it found a fault.
+fuzz_one() {   # target, seconds, fuzz tree
+  local name corpus
+  name=$(basename "$1")
+  corpus="$3/corpus/$name"; mkdir -p "$corpus"
+  "$1" -max_total_time="$2" -rss_limit_mb=2048 "$corpus" > "$3/$name.log" 2>&1 && return 0
+  tail -50 "$3/$name.log"
+  echo "setup: $name found a fault"
+  return 1
+}
 
 # Builds the libFuzzer targets (clang, sanitizers on) and runs them with their
 # corpus under build/.  fuzz SECONDS each: every target for SECONDS;
@@ -122,26 +146,37 @@ fuzz() {
   local fdir=${FUZZ_BUILD_DIR:-build/fuzz}
   # -O1 and line tables only: the targets run minutes, not hours, and build
   # in half the time; warnings are errors here too.
-  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  CC=clang CXX=clang++ configure "$fdir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-    -DGVM_SANITIZE=ON -DGVM_FUZZ=ON -DGVM_WERROR=ON -DGVM_TESTS=ON -DGVM_BENCH=OFF >/dev/null
+    -DGVM_SANITIZE=ON -DGVM_FUZZ=ON -DGVM_WERROR=ON -DGVM_TESTS=ON -DGVM_BENCH=OFF
   cmake --build "$fdir" -j "$JOBS" --target fuzz_all
   local targets=("$fdir"/bin/fuzz_*)
   [ -x "${targets[0]}" ] || return 0
+  # JOBS targets run side by side; a total budget is the sum of the targets'
+  # times.
   local per=$secs
   if [ "$mode" = total ]; then
     per=$(( secs / ${#targets[@]} ))
     [ "$per" -ge 10 ] || per=10
   fi
-  local f name corpus
+  local f name running=0 failed=0
   for f in "${targets[@]}"; do
+    if [ "$running" -ge "$JOBS" ]; then
+      wait -n || failed=1
+      running=$((running - 1))
+      [ "$failed" -eq 0 ] || break
+    fi
     name=$(basename "$f")
     echo "setup: fuzzing $name for ${per}s"
-    corpus="$fdir/corpus/$name"; mkdir -p "$corpus"
-    "$f" -max_total_time="$per" -rss_limit_mb=2048 "$corpus" > "$fdir/$name.log" 2>&1 \
-      || { tail -50 "$fdir/$name.log"; echo "setup: $name found a fault"; exit 1; }
+    fuzz_one "$f" "$per" "$fdir" &
+    running=$((running + 1))
   done
+  while [ "$running" -gt 0 ]; do
+    wait -n || failed=1
+    running=$((running - 1))
+  done
+  [ "$failed" -eq 0 ] || exit 1
 }
 
 cmd=${1:-run}

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/map_set.h"
 #include "engine/mapdb/blocks/block_layer.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/junction/image_sets.h"
 #include "engine/render/junction/junction_pictures.h"
-#include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/pictures/city_pictures.h"
 
 namespace {
@@ -21,15 +21,8 @@ namespace {
 // whose table block stays cached (held open) for the whole run.
 class city {
   public:
-    city() : dir_(std::filesystem::temp_directory_path() / ("bench_junction_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(dir_);
-        mapbuild_report report;
-        std::string error;
-        folder_ = dir_.string();
-        buffer_.resize((gvm_mdb_fixed_size() + (size_t{16} << 20)) / 8);
-        const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder_.c_str()};
-        ok_ = mapbuild_write_city_set(folder_, &report, &error, nullptr, &pictures_) == 0 && gvm_mdb_open(&ctx) == 0 &&
-              gvm_md_open_image_file(800, 480) == 0;
+    city() {
+        ok_ = set_.ok() && gvm_md_open_image_file(800, 480) == 0;
         for (const auto& j : pictures_.junctions)
             if (ok_ && !j.photo) {
                 junction_ = j;
@@ -39,17 +32,13 @@ class city {
     }
     ~city() {
         if (held_.data) gvm_mdb_close_block(&held_);
-        gvm_mdb_release_buffer();
-        std::filesystem::remove_all(dir_);
     }
     bool ok() const { return ok_ && !junction_.keys.empty(); }
     const mapbuild_city_junction& junction() const { return junction_; }
 
   private:
-    std::filesystem::path dir_;
-    std::string folder_;
-    std::vector<uint64_t> buffer_;
     mapbuild_city_pictures pictures_;
+    bench_map_set set_{"bench_junction", size_t{16} << 20, &pictures_};
     mapbuild_city_junction junction_{};
     gvm_mdb_block held_{};
     bool ok_ = false;

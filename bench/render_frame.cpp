@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/map_set.h"
 #include "engine/base/raster/surface.h"
 #include "engine/mapdb/blocks/block_cache.h"
 #include "engine/mapdb/dataset/map_dataset.h"
@@ -25,7 +26,6 @@
 #include "engine/render/style/style_files.h"
 #include "engine/render/view/map_view.h"
 #include "engine/render/view/view_state.h"
-#include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/stylebuild/lib/demo_styles.h"
@@ -37,16 +37,10 @@ using clock_type = std::chrono::steady_clock;
 // The demo city's set, written and opened once for the whole run.
 class city {
   public:
-    city() : dir_(std::filesystem::temp_directory_path() / ("bench_render_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(dir_);
-        mapbuild_report report;
+    city() {
         std::string error;
-        folder_ = dir_.string();
-        buffer_.resize((gvm_mdb_fixed_size() + (size_t{16} << 20)) / 8);
-        const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder_.c_str()};
-        ok_ = mapbuild_write_city_set(folder_, &report, &error) == 0 && gvm_mdb_open(&ctx) == 0 &&
-              stylebuild_write(stylebuild_demo(), (dir_ / "symbol.dll").string(), (dir_ / "render.dll").string(),
-                               &error);
+        ok_ = set_.ok() && stylebuild_write(stylebuild_demo(), (dir_ / "symbol.dll").string(),
+                                            (dir_ / "render.dll").string(), &error);
     }
     // The kit's styles into a host's view state.
     void styles(gvm_app_context* ctx) const {
@@ -56,16 +50,11 @@ class city {
         if (symbol) std::fclose(symbol);
         if (render) std::fclose(render);
     }
-    ~city() {
-        gvm_mdb_release_buffer();
-        std::filesystem::remove_all(dir_);
-    }
     bool ok() const { return ok_; }
 
   private:
-    std::filesystem::path dir_;
-    std::string folder_;
-    std::vector<uint64_t> buffer_;
+    bench_map_set set_{"bench_render", size_t{16} << 20};
+    const std::filesystem::path& dir_ = set_.dir();
     bool ok_ = false;
 };
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/map_set.h"
 #include "device/traffic/traffic_overlay.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
-#include "tools/mapbuild/lib/city_set.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/trafficbuild/lib/trafficbuild.h"
 
@@ -27,29 +27,16 @@ namespace {
 // The demo city's set and its location file, written and opened once.
 class traffic_city {
   public:
-    traffic_city() : dir_(std::filesystem::temp_directory_path() / ("bench_traffic_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(dir_);
-        mapbuild_report report;
+    traffic_city() {
         std::string error;
-        folder_ = dir_.string();
-        buffer_.resize((gvm_mdb_fixed_size() + (size_t{16} << 20)) / 8);
-        const gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, folder_.c_str()};
-        ok_ = mapbuild_write_city_set(folder_, &report, &error) == 0 && gvm_mdb_open(&ctx) == 0 &&
-              trafficbuild_write_location_file((dir_ / "TRAFFIC").string(), &data_, &error) == 0;
-    }
-    ~traffic_city() {
-        gvm_mdb_release_buffer();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        ok_ = set_.ok() && trafficbuild_write_location_file(file(), &data_, &error) == 0;
     }
     bool ok() const { return ok_; }
     const trafficbuild_data& data() const { return data_; }
-    std::string file() const { return (dir_ / "TRAFFIC").string(); }
+    std::string file() const { return (set_.dir() / "TRAFFIC").string(); }
 
   private:
-    std::filesystem::path dir_;
-    std::string folder_;
-    std::vector<uint64_t> buffer_;
+    bench_map_set set_{"bench_traffic", size_t{16} << 20};
     trafficbuild_data data_;
     bool ok_ = false;
 };

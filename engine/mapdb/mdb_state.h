@@ -118,6 +118,21 @@ struct gvm_mdb_image_state {
     gvm_mdb_file* image_file;
 };
 
+// The 3D model hooks: set by the map view's 3D model module while its model
+// data are open, cleared by its close (which gvm_mdb_close reaches through
+// the hook of gvm_mdb_set_model_close_hook).  The model block (engine pool,
+// owner tag 20089) holds the parcel index area of "NAVI3D.BRV" and the
+// model table's context (blocks/model_table.h).
+struct gvm_mdb_model_hooks {
+    uint8_t* block;                  // the model block, or null while closed
+    gvm_mdb_class_area* index_area;  // in the block; null without "NAVI3D.BRV"
+    gvm_mdb_file* data_file;         // "NAVI3D.BRV", or null
+    void* table;                     // the model table's context, in the block
+    uint32_t selector_a;
+    uint32_t selector_b;
+    uint32_t part_count;  // -1 at the start of each model load
+};
+
 struct gvm_mdb_state {
     // Engine memory pool over the tail of the map-data buffer.
     void* pool;
@@ -174,6 +189,8 @@ struct gvm_mdb_state {
     uint32_t byteswap;
 
     gvm_mdb_image_state image;
+
+    gvm_mdb_model_hooks models;
 };
 
 // What the application hands to the map database: its map-data buffer, its

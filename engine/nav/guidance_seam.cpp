@@ -15,12 +15,7 @@ int gvm_rg_demo_step(int, int, int32_t*) { return gvm_seam_answer("rg_demo_step"
 int gvm_rg_demo_stop() { return 0; }
 
 // Guidance holds no maneuver: no slot, no junction view, no compound
-// maneuver, no ring of route links; the simulated drive is idle.
-int32_t gvm_rg_get_guidance_state(gvm_app_context* ctx, void** out) {
-    if (!out) return -1;
-    *out = ctx ? ctx->guidance_state : nullptr;
-    return 0;
-}
+// maneuver; the simulated drive is idle.
 int32_t gvm_rg_get_maneuver_count(gvm_app_context*) { return 0; }
 int32_t gvm_rg_get_maneuver(gvm_app_context*, int32_t, gvm_rg_maneuver_summary*) { return -1; }
 int32_t gvm_rg_get_next_maneuver_index(gvm_app_context*, int16_t*) { return -1; }
@@ -39,8 +34,6 @@ int32_t gvm_rg_get_compound_maneuvers(gvm_app_context*, int32_t, int32_t* count,
     if (count) *count = 0;
     return -1;
 }
-
-const gvm_rg_ring_entry* gvm_rg_get_ring_entry(const void*, int32_t) { return nullptr; }
 
 int32_t gvm_rg_demo_get_progress(gvm_app_context* ctx, int32_t* speed_band, int32_t* leg, int32_t* item) {
     if (!ctx || !speed_band || !leg || !item) return -1;

@@ -24,8 +24,8 @@ int gvm_rg_demo_step(int speed, int step, int32_t* out);
 int gvm_rg_demo_stop();
 
 // What the map view asks of guidance (through the hooks the shell installs):
-// with no guidance built there is never a maneuver.
-int32_t gvm_rg_get_guidance_state(gvm_app_context* ctx, void** out);
+// with no guidance built there is never a maneuver.  The state and the
+// ring are read through guidance/route_ring.h.
 int32_t gvm_rg_get_maneuver_count(gvm_app_context* ctx);
 int32_t gvm_rg_get_maneuver(gvm_app_context* ctx, int32_t slot, gvm_rg_maneuver_summary* out);
 int32_t gvm_rg_get_next_maneuver_index(gvm_app_context* ctx, int16_t* out);
@@ -35,5 +35,4 @@ int32_t gvm_rg_get_incoming_road(gvm_app_context* ctx, gvm_rg_incoming_road* out
 int32_t gvm_rg_get_maneuver_sign_name(const void* maneuver, int32_t which, int32_t capacity, char16_t* out);
 int32_t gvm_rg_get_compound_range(gvm_app_context* ctx, int32_t slot, int32_t* first, int32_t* last);
 int32_t gvm_rg_get_compound_maneuvers(gvm_app_context* ctx, int32_t slot, int32_t* count, gvm_rg_maneuver_summary* out);
-const gvm_rg_ring_entry* gvm_rg_get_ring_entry(const void* guidance_state, int32_t index);
 int32_t gvm_rg_demo_get_progress(gvm_app_context* ctx, int32_t* speed_band, int32_t* leg, int32_t* item);

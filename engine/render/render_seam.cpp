@@ -1,6 +1,5 @@
-// Seam: the junction views, the 3D model data and the 3D scene renderer are
-// not built yet.  The junction views draw nothing; the model data never
-// opens and the scene draws nothing.
+// Seam: the junction views and the 3D scene renderer are not built yet.
+// The junction views draw nothing; the scene draws nothing.
 #include "engine/render/render_seam.h"
 
 #include "engine/base/raster/surface.h"
@@ -14,9 +13,6 @@
 #include "engine/render/view/view_record.h"
 #include "engine/render/view/view_services.h"
 #include "engine/render/view/view_state.h"
-
-// The model data is not built yet: it never opens.
-uint32_t gvm_3d_open_model_file(uint32_t, uint32_t) { return GVM_MD_ABSENT; }
 
 // The scene renderer is not built yet.  Its set-up makes the library's
 // context current, applies the defaults and, on OpenGL ES 2, builds and

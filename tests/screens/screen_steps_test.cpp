@@ -205,6 +205,8 @@ TEST(StepsReader, BadLinesNameTheirLine) {
         {"expect-screen 1 2\n", "f:1: expected expect-screen ID [CALLER PARAM]"},
         {"gps /etc/passwd\n", "f:1: expected gps LOG"},
         {"gps a/../../b\n", "f:1: expected gps LOG"},
+        // After any white space, '#' starts a comment (a carriage return too).
+        {"gps \r#log\n", "f:1: expected gps LOG"},
         {"config 250 1\n", "f:1: expected config FIELD VALUE"},
         {"preset teapot\n", "f:1: expected preset KIND"},
         {"preset setting loudness 3\n", "f:1: no setting field named 'loudness'"},

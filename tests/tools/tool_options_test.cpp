@@ -175,6 +175,10 @@ const bad_line k_bad[] = {
     {"navi-route --map @ --from 1:2 --to 3,4", "--from 1:2: wants X,Y"},
     {"navi-route --map @ --from 1,2", "--to: missing"},
     {"navi-route --from 1,2 --to 3,4", "--map: missing"},
+    {"navi-route --map @ --ring", "--route: missing"},
+    {"navi-route --map @ --demo-route", "--ring: missing"},
+    {"navi-route --map @ --via 1,2 --to 3,4", "--from: missing"},
+    {"navi-route --map @ --from 1,2 --via 1,2 --via 3,4 --via 5,6 --to 3,4", "--via 5,6: a route takes at most two"},
 
     {"navi-say --bogus 1", "navi-say: --bogus: unknown option"},
     {"navi-say --kit @ --speaker 5 --text hi --out @/a.wav", "--speaker 5: wants a whole number from 0 to 3"},

@@ -5,6 +5,8 @@
 //   navi-route --map DIR (--pairs FILE | --from X,Y --to X,Y
 //                         | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])
 //              [--oracle] [--save FILE] [--drive FILE]
+//   navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)
+//              --ring [--car X,Y] [--advance N]
 //   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16
 //   with --explain, 4 when routing)
 #include <cstdio>
@@ -14,8 +16,10 @@
 #include <string>
 
 #include "tools/cli_number.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/routeplan/lib/route_batch.h"
 #include "tools/routeplan/lib/route_explain.h"
+#include "tools/routeplan/lib/route_guide.h"
 
 namespace {
 
@@ -26,12 +30,18 @@ void usage() {
                  "                             | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])\n"
                  "                  [--oracle] [--save FILE] [--drive FILE]\n"
                  "                  [--option FLAGS] [--buffer-mb N]\n"
+                 "       navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)\n"
+                 "                  --ring [--car X,Y] [--advance N]\n"
                  "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
                  "             start and destination sets, transfer candidates\n"
                  "  --pairs    lines X1 Y1 [VX VY ...] X2 Y2 in map units: start, via points, destination; # comments\n"
                  "  --oracle   compare each route with the cheapest on the planner's weighting\n"
                  "  --save     write the route of the last pair routed\n"
-                 "  --drive    write a drive along it as a track description (navi-trackbuild track)\n");
+                 "  --drive    write a drive along it as a track description (navi-trackbuild track)\n"
+                 "  --via      a via point between --from and --to (at most two)\n"
+                 "  --ring     the route-link ring from the route's start (or the car's link with --car), its\n"
+                 "             leg progress records, the route's totals and what remains per leg; --advance N\n"
+                 "             moves the car N links on\n");
 }
 
 constexpr const char* k_tool = "navi-route";
@@ -64,7 +74,9 @@ int main(int argc, char** argv) {
     }
     routeplan_options o;
     routeplan_batch_options b;
+    routeplan_guide_options guide;
     bool explain = false, from = false, to = false, buffer_given = false, km = false;
+    bool ring = false, demo_route = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--explain") {
@@ -77,6 +89,24 @@ int main(int argc, char** argv) {
         } else if (a == "--to") {
             take_point(argc, argv, &i, &o.leg.dest_x, &o.leg.dest_y);
             to = true;
+        } else if (a == "--via") {
+            if (guide.vias.size() >= ROUTEPLAN_MAX_VIAS)
+                return gvm_cli_bad(k_tool, "--via", i + 1 < argc ? argv[i + 1] : nullptr,
+                                   "a route takes at most two via points");
+            int32_t x = 0, y = 0;
+            take_point(argc, argv, &i, &x, &y);
+            guide.vias.emplace_back(x, y);
+        } else if (a == "--demo-route") {
+            demo_route = true;
+        } else if (a == "--route") {
+            guide.route_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (a == "--ring") {
+            ring = true;
+        } else if (a == "--car") {
+            take_point(argc, argv, &i, &guide.car_x, &guide.car_y);
+            guide.car = true;
+        } else if (a == "--advance") {
+            guide.advance = static_cast<int32_t>(gvm_cli_take_number(k_tool, argc, argv, &i, 0, 499));
         } else if (a == "--random") {
             o.random = true;
             o.count = static_cast<int32_t>(gvm_cli_take_number(k_tool, argc, argv, &i, 1, 100000));
@@ -114,6 +144,38 @@ int main(int argc, char** argv) {
     }
     if (o.map.empty()) return gvm_cli_missing(k_tool, "--map", "every form routes on a map data set");
     if (from != to) return gvm_cli_missing(k_tool, from ? "--to" : "--from", "--from X,Y --to X,Y is one leg");
+    if (!guide.vias.empty() && !from) return gvm_cli_missing(k_tool, "--from", "--via lies between --from and --to");
+    if (!ring && (demo_route || !guide.route_file.empty() || guide.car || guide.advance >= 0))
+        return gvm_cli_missing(k_tool, "--ring",
+                               "--demo-route, --route, --car and --advance go with the guidance command --ring");
+    if (ring) {
+        const int routes = (from ? 1 : 0) + (demo_route ? 1 : 0) + (guide.route_file.empty() ? 0 : 1);
+        if (routes == 0)
+            return gvm_cli_missing(k_tool, "--route", "--ring wants --from/--to, --demo-route or --route FILE");
+        if (routes > 1)
+            return gvm_cli_bad(k_tool, "--ring", nullptr, "one route: --from/--to, --demo-route or --route FILE");
+        if (explain || o.random || !b.pairs_file.empty())
+            return gvm_cli_bad(k_tool, "--ring", nullptr, "not with --explain, --random or --pairs");
+        guide.map = o.map;
+        guide.route_option = o.route_option;
+        if (buffer_given) guide.buffer_mb = o.buffer_mb;
+        if (from) {
+            guide.plan = true;
+            guide.start_x = o.leg.start_x;
+            guide.start_y = o.leg.start_y;
+            guide.dest_x = o.leg.dest_x;
+            guide.dest_y = o.leg.dest_y;
+        } else if (demo_route) {
+            const mapbuild_demo_route_points d = mapbuild_demo_route();
+            guide.plan = true;
+            guide.start_x = d.start.x;
+            guide.start_y = d.start.y;
+            guide.vias = {{d.via.x, d.via.y}};
+            guide.dest_x = d.destination.x;
+            guide.dest_y = d.destination.y;
+        }
+        return routeplan_guide(guide, std::cout, std::cerr);
+    }
     if (o.random && !km) return gvm_cli_missing(k_tool, "--km", "--random N draws pairs --km MIN:MAX apart");
     if (km && !o.random) return gvm_cli_missing(k_tool, "--random", "--km bounds the pairs --random N draws");
     const int sources = (o.random ? 1 : 0) + (b.pairs_file.empty() ? 0 : 1) + (from ? 1 : 0);
@@ -144,6 +206,7 @@ int main(int argc, char** argv) {
             p.start_y = o.leg.start_y;
             p.dest_x = o.leg.dest_x;
             p.dest_y = o.leg.dest_y;
+            p.vias = guide.vias;
             b.pairs.push_back(p);
         }
         b.map = o.map;

@@ -79,5 +79,48 @@ constexpr uint32_t gvm_rg_ring_nibble(const gvm_rg_ring_entry& e) { return (e.ki
 constexpr bool gvm_rg_ring_class3(const gvm_rg_ring_entry& e) { return (e.kind_word >> 12) & 1; }
 constexpr uint32_t gvm_rg_ring_full_length(const gvm_rg_ring_entry& e) { return e.kind_word >> 13; }
 
+// The fields of a ring entry, packed by gvm_rg_ring_pack.
+struct gvm_rg_ring_fields {
+    uint32_t parcel;
+    uint32_t link;        // 0-65535
+    uint32_t direction;   // 0 start to end, 1 end to start
+    uint32_t item;        // route item of the leg, 0-32767
+    uint32_t leg;         // 0-10
+    uint32_t length;      // metres, 0-524287
+    uint32_t speed;       // km/h, 0-255
+    uint32_t kind;        // link kind, 0-15
+    uint32_t attributes;  // the link attribute bits kept in bits 5-7
+    uint32_t nibble;      // road class nibble, 0-15
+    uint32_t class3;      // 0 or 1
+};
+
+// Word 3 starts as word 2 shifted left by 8 (so its full length equals the
+// length) with its low 13 bits replaced by the kind, leg-end flag (clear),
+// attribute bits, nibble and class-3 flag.
+constexpr gvm_rg_ring_entry gvm_rg_ring_pack(const gvm_rg_ring_fields& f) {
+    gvm_rg_ring_entry e{};
+    e.parcel = f.parcel;
+    e.link_word = (f.link & 0xFFFF) | (f.direction & 1) << 16 | (f.item & 0x7FFF) << 17;
+    e.length_word = (f.leg & 0x1F) | (f.length & 0x7FFFF) << 5 | (f.speed & 0xFF) << 24;
+    e.kind_word = (e.length_word << 8 & ~uint32_t{0x1FFF}) | (f.kind & 0xF) | (f.attributes & 7) << 5 |
+                  (f.nibble & 0xF) << 8 | (f.class3 & 1) << 12;
+    return e;
+}
+// The metres still to travel (word 2) and the full length (word 3).
+constexpr void gvm_rg_ring_set_length(gvm_rg_ring_entry& e, uint32_t metres) {
+    e.length_word = (e.length_word & ~(uint32_t{0x7FFFF} << 5)) | (metres & 0x7FFFF) << 5;
+}
+constexpr void gvm_rg_ring_set_full_length(gvm_rg_ring_entry& e, uint32_t metres) {
+    e.kind_word = (e.kind_word & 0x1FFF) | (metres & 0x7FFFF) << 13;
+}
+constexpr void gvm_rg_ring_set_leg_end(gvm_rg_ring_entry& e, bool on) {
+    e.kind_word = on ? e.kind_word | 0x10 : e.kind_word & ~uint32_t{0x10};
+}
+// Travel time of the metres still to travel, tenths of a second; 0 for a
+// link of speed 0 (no time rather than a division by zero).
+constexpr uint32_t gvm_rg_ring_time(const gvm_rg_ring_entry& e) {
+    return gvm_rg_ring_speed(e) ? gvm_rg_ring_length(e) * 36 / gvm_rg_ring_speed(e) : 0;
+}
+
 // Speed bands of the simulated drive.
 constexpr int32_t GVM_RG_DEMO_IDLE = -1;

@@ -116,6 +116,13 @@ gvm_mdb_cache_entry* gvm_mdb_cache_insert(gvm_mdb_state* state, uint32_t id, int
                                           int32_t scratch_size, uint8_t** data, uint8_t** scratch,
                                           int32_t* scratch_own);
 
+// The loader of the 3D model sets (kinds 21 geometry, 22 second set, 23
+// texture parts) from the model table of the 3D model hooks: a referenced
+// entry filled at the use clock `age`.  0, 205 (hooks not set, no such set
+// or no matching part), 208, 209 or 210 (another kind).
+int32_t gvm_mdb_load_3d_set(gvm_mdb_state* state, uint32_t set_id, int32_t type, uint32_t age,
+                            gvm_mdb_cache_entry** out);
+
 // Checks an inflated data set of a kind before the cache hands it out: every
 // table, layer, element, point and text position it states lies inside its
 // size.  0 or 211.

@@ -5,11 +5,18 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/mem_pool.h"
 #include "engine/mapdb/blocks/block_cache.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "engine/mapdb/blocks/model_table.h"
 #include "engine/mapdb/blocks/stored_block.h"
 #include "engine/mapdb/dataset/data_file.h"
 #include "engine/mapdb/dataset/map_patches.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/dataset/parcel_index.h"
+#include "engine/mapdb/tables/table_store.h"
 
 namespace {
 
@@ -103,8 +110,10 @@ int32_t load_patch(const request& q, uint32_t key) {
     return finish(q, e, static_cast<uint32_t>(d), hit.source);
 }
 
-// Reads (key, kind) through the cell entry of the map file's parcel index.
-int32_t load_cell(const request& q, uint32_t key, const gvm_mdb_cell_entry& cell, gvm_mdb_kind_source src) {
+// Reads (key, kind) through the cell entry of a parcel index whose blocks
+// lie in file.
+int32_t load_cell(const request& q, uint32_t key, const gvm_mdb_cell_entry& cell, gvm_mdb_kind_source src,
+                  gvm_mdb_file* file) {
     const int32_t level = gvm_mdb_grid_level_of_id(key);
     int64_t offset = cell.offset;
     for (int32_t k = 0; k < src.slot; ++k)
@@ -119,7 +128,6 @@ int32_t load_cell(const request& q, uint32_t key, const gvm_mdb_cell_entry& cell
     int32_t own = 0;
     gvm_mdb_cache_entry* e = gvm_mdb_cache_reserve(q.s, key, q.kind, data_size, stored, &data, &scratch, q.age, &own);
     if (!e || !data || !scratch) return GVM_MDB_NO_MEMORY;
-    gvm_mdb_file* file = q.s->class_files[static_cast<size_t>(src.data_class)];
     const int32_t r = gvm_mdb_read_block(q.s, file, offset, data, data_size, scratch, stored);
     free_scratch(q.s, scratch, own, GVM_CACHE_TAG_DATA);
     if (r != GVM_MDB_OK) {
@@ -132,7 +140,8 @@ int32_t load_cell(const request& q, uint32_t key, const gvm_mdb_cell_entry& cell
 int32_t load_map_file(const request& q) {
     const gvm_mdb_kind_source src = gvm_mdb_kind_source_of(q.kind);
     if (src.data_class < 0) return GVM_MDB_ABSENT;
-    if (!q.s->class_files[static_cast<size_t>(src.data_class)]) return GVM_MDB_ABSENT;
+    gvm_mdb_file* file = q.s->class_files[static_cast<size_t>(src.data_class)];
+    if (!file) return GVM_MDB_ABSENT;
     const int32_t level = gvm_mdb_grid_level_of_id(q.id);
     if (level < 1) return GVM_MDB_ABSENT;
     if (q.kind == GVM_KIND_EXPANSION && level <= 2) return GVM_MDB_ABSENT;
@@ -140,7 +149,7 @@ int32_t load_map_file(const request& q) {
     if (level >= 2) {
         const int32_t r = gvm_mdb_index_parcel_cell(q.s, src.data_class, q.id, &cell);
         if (r != GVM_MDB_OK) return r;
-        return load_cell(q, q.id, cell, src);
+        return load_cell(q, q.id, cell, src, file);
     }
     const uint32_t p2 = gvm_mdb_grid_parcel_at_level(q.id, 2);
     int32_t r = gvm_mdb_index_parcel_cell(q.s, src.data_class, p2, &cell);
@@ -148,13 +157,137 @@ int32_t load_map_file(const request& q) {
     if (cell.split) {
         r = gvm_mdb_index_level1_cell(q.s, src.data_class, q.id, &cell);
         if (r != GVM_MDB_OK) return r;
-        return load_cell(q, q.id, cell, src);
+        return load_cell(q, q.id, cell, src, file);
     }
     if (gvm_mdb_cache_entry* e = gvm_mdb_cache_find(q.s, p2, q.kind)) {
         hit(q, e);
         return GVM_MDB_OK;
     }
-    return load_cell(q, p2, cell, src);
+    return load_cell(q, p2, cell, src, file);
+}
+
+// The model entries of a level-2 parcel (kind 20): slot 0 of its cell in
+// the index of "NAVI3D.BRV", through the 3D model hooks.
+int32_t load_model_index(const request& q) {
+    const gvm_mdb_model_hooks& m = q.s->models;
+    if (!m.index_area || !m.data_file || gvm_mdb_grid_level_of_id(q.id) != 2) return GVM_MDB_ABSENT;
+    gvm_mdb_cell_entry cell{};
+    const int32_t r = gvm_mdb_index_area_cell(q.s, m.index_area, m.data_file, q.id, &cell);
+    if (r != GVM_MDB_OK) return r;
+    return load_cell(q, q.id, cell, {-1, 0}, m.data_file);
+}
+
+// The current record of the model table: its key bytes and the u32 fields.
+struct model_record {
+    uint8_t key[GVM_MODEL_KEY_SIZE];
+    uint32_t parts;
+    int64_t unpacked;
+    int32_t stored;
+};
+
+bool read_model_record(void* table, model_record* r) {
+    uint32_t parts = 0;
+    uint32_t size = 0;
+    if (gvm_mdb_tbl_get_field(table, GVM_MODEL_FIELD_KEY, r->key, sizeof r->key) != GVM_MODEL_KEY_SIZE ||
+        gvm_mdb_tbl_get_field(table, GVM_MODEL_FIELD_PARTS, &parts, sizeof parts) != 4 ||
+        gvm_mdb_tbl_get_field(table, GVM_MODEL_FIELD_SIZE, &size, sizeof size) != 4)
+        return false;
+    r->parts = gvm_get_u32(reinterpret_cast<const uint8_t*>(&parts));
+    r->unpacked = static_cast<int32_t>(gvm_get_u32(reinterpret_cast<const uint8_t*>(&size)));
+    r->stored = gvm_mdb_tbl_field_size(table, GVM_MODEL_FIELD_DATA);
+    return true;
+}
+
+// Reads the current record's stored data into scratch (room bytes),
+// descrambles it and unpacks it into dest with capacity bytes; the unpacked
+// length, or -1.
+int64_t unpack_model_data(gvm_mdb_state* s, void* table, int32_t stored, uint8_t* scratch, int32_t room, uint8_t* dest,
+                          int64_t capacity) {
+    if (stored < 1 || stored > room || capacity < 1) return -1;
+    if (gvm_mdb_tbl_get_field(table, GVM_MODEL_FIELD_DATA, scratch, static_cast<uint32_t>(stored)) != 0) return -1;
+    gvm_mdb_descramble_block(scratch, stored, static_cast<int8_t>(s->header[GVM_MDB_HDR_SCRAMBLE]));
+    uLongf n = static_cast<uLongf>(capacity);
+    if (uncompress(dest, &n, scratch, static_cast<uLong>(stored)) != Z_OK) return -1;
+    return static_cast<int64_t>(n);
+}
+
+// Kinds 21 and 22: the one record {id, kind 1 or 2, 0, 0, 0}.
+int32_t load_model_set(const request& q, void* table) {
+    uint8_t key[GVM_MODEL_KEY_SIZE];
+    const uint8_t kind = q.kind == GVM_KIND_MODEL_DATA1 ? GVM_MODEL_KIND_GEOMETRY : GVM_MODEL_KIND_SECOND;
+    gvm_model_key(key, q.id, kind, 0, 0, 0);
+    model_record rec{};
+    if (!gvm_mdb_tbl_find_key(table, key) || !read_model_record(table, &rec)) return GVM_MDB_ABSENT;
+    if (q.kind == GVM_KIND_MODEL_DATA1) q.s->models.part_count = rec.parts;
+    if (rec.unpacked < 1 || rec.stored < 1) return GVM_MDB_INFLATE_FAILED;
+    uint8_t* data = nullptr;
+    uint8_t* scratch = nullptr;
+    int32_t own = 0;
+    gvm_mdb_cache_entry* e = gvm_mdb_cache_reserve(q.s, q.id, q.kind, static_cast<int32_t>(rec.unpacked), rec.stored,
+                                                   &data, &scratch, q.age, &own);
+    if (!e || !data || !scratch) return GVM_MDB_NO_MEMORY;
+    const int64_t n = unpack_model_data(q.s, table, rec.stored, scratch, rec.stored, data, rec.unpacked);
+    free_scratch(q.s, scratch, own, GVM_CACHE_TAG_MODEL_SCRATCH);
+    if (n != rec.unpacked) {
+        gvm_mdb_cache_give_up(q.s, e);
+        return GVM_MDB_INFLATE_FAILED;
+    }
+    fill(q, e, static_cast<uint32_t>(n), GVM_CACHE_SRC_MAP);
+    return GVM_MDB_OK;
+}
+
+// Whether the current record is a texture part of the set for the
+// selectors, with a part index the descriptors can hold.
+bool matching_part(const gvm_mdb_model_hooks& m, const model_record& r) {
+    return r.key[4] == GVM_MODEL_KIND_PART && r.key[6] == static_cast<uint8_t>(m.selector_a) &&
+           r.key[7] == static_cast<uint8_t>(m.selector_b) && r.key[5] >= 1 && r.key[5] <= GVM_MODEL_MAX_PARTS;
+}
+
+// Kind 23: the texture parts of the set for the current selectors, placed
+// one after another behind the 260-byte header.  Word 0 counts the parts
+// placed and only placed parts have a descriptor (the rest stay zero); each
+// part unpacks into the room left.
+int32_t load_model_parts(const request& q, void* table) {
+    gvm_mdb_model_hooks& m = q.s->models;
+    uint8_t key[GVM_MODEL_KEY_SIZE];
+    gvm_model_key(key, q.id, 0, 0, 0, 0);
+    int64_t sum = 0;
+    int32_t largest = 0;
+    int32_t matches = 0;
+    for (const uint8_t* p = gvm_mdb_tbl_seek_key(table, key, 4); p; p = gvm_mdb_tbl_next_same_key(table)) {
+        model_record r{};
+        if (!read_model_record(table, &r) || !matching_part(m, r)) continue;
+        ++matches;
+        if (r.unpacked > 0) sum += r.unpacked;
+        largest = std::max(largest, r.stored);
+        if (static_cast<int32_t>(m.part_count) < 1 && r.unpacked > 0) m.part_count = r.parts;
+    }
+    if (matches == 0 || sum < 1 || largest < 1) return GVM_MDB_ABSENT;
+    if (sum > INT32_MAX - GVM_MODEL_PARTS_HEADER) return GVM_MDB_NO_MEMORY;
+    const auto size = static_cast<int32_t>(sum + GVM_MODEL_PARTS_HEADER);
+    uint8_t* data = nullptr;
+    uint8_t* scratch = nullptr;
+    int32_t own = 0;
+    gvm_mdb_cache_entry* e = gvm_mdb_cache_reserve(q.s, q.id, q.kind, size, largest, &data, &scratch, q.age, &own);
+    if (!e || !data || !scratch) return GVM_MDB_NO_MEMORY;
+    std::fill(data, data + GVM_MODEL_PARTS_HEADER, uint8_t{0});
+    int64_t at = GVM_MODEL_PARTS_HEADER;
+    int32_t placed = 0;
+    for (const uint8_t* p = gvm_mdb_tbl_seek_key(table, key, 4); p && placed < GVM_MODEL_MAX_PARTS;
+         p = gvm_mdb_tbl_next_same_key(table)) {
+        model_record r{};
+        if (!read_model_record(table, &r) || !matching_part(m, r) || r.unpacked < 1) continue;
+        const int64_t n = unpack_model_data(q.s, table, r.stored, scratch, largest, data + at, size - at);
+        if (n < 1) continue;  // a part that does not unpack is left out
+        gvm_put_u32(data + 4 + 8 * placed, r.key[5]);
+        gvm_put_u32(data + 8 + 8 * placed, static_cast<uint32_t>(n));
+        at += n;
+        ++placed;
+    }
+    gvm_put_u32(data, static_cast<uint32_t>(placed));
+    free_scratch(q.s, scratch, own, GVM_CACHE_TAG_MODEL_SCRATCH);
+    fill(q, e, static_cast<uint32_t>(size), GVM_CACHE_SRC_MAP);
+    return GVM_MDB_OK;
 }
 
 // A level-1 request the patches do not answer for the parcel itself.
@@ -223,9 +356,10 @@ int32_t gvm_mdb_cache_load(gvm_mdb_state* state, uint32_t parcel_id, int32_t kin
         return GVM_MDB_OK;
     }
     if (kind == GVM_KIND_TRAFFIC1 || kind == GVM_KIND_TRAFFIC2) return load_provider(q);
-    // The 3D model index and data come through the 3D model module's hooks,
-    // which this data set does not carry.
-    if (kind >= GVM_KIND_MODEL_INDEX && kind <= GVM_KIND_MODEL_PARTS) return GVM_MDB_ABSENT;
+    // The 3D model index and data come through the 3D model module's hooks.
+    if (kind == GVM_KIND_MODEL_INDEX) return load_model_index(q);
+    if (kind >= GVM_KIND_MODEL_DATA1 && kind <= GVM_KIND_MODEL_PARTS)
+        return gvm_mdb_load_3d_set(state, parcel_id, kind, q.age, out);
     if (state->patch_count > 0) {
         const int32_t r = load_patch(q, parcel_id);
         if (r == GVM_MDB_OK) return r;
@@ -236,4 +370,16 @@ int32_t gvm_mdb_cache_load(gvm_mdb_state* state, uint32_t parcel_id, int32_t kin
         if (gvm_mdb_grid_level_of_id(parcel_id) == 1) return load_level1_patched(q, r);
     }
     return load_map_file(q);
+}
+
+int32_t gvm_mdb_load_3d_set(gvm_mdb_state* state, uint32_t set_id, int32_t type, uint32_t age,
+                            gvm_mdb_cache_entry** out) {
+    gvm_mdb_cache_entry* dummy = nullptr;
+    if (!out) out = &dummy;
+    *out = nullptr;
+    if (!state || !state->models.block || !state->models.table) return GVM_MDB_ABSENT;
+    if (type < GVM_KIND_MODEL_DATA1 || type > GVM_KIND_MODEL_PARTS) return GVM_MDB_BAD_ARGUMENT;
+    const request q{state, set_id, type, age, out};
+    return type == GVM_KIND_MODEL_PARTS ? load_model_parts(q, state->models.table)
+                                        : load_model_set(q, state->models.table);
 }

@@ -5,6 +5,7 @@
 // of those positions is proved to lie inside the inflated size here.
 #include "engine/mapdb/blocks/block_cache.h"
 #include "engine/mapdb/blocks/block_layer.h"
+#include "engine/mapdb/blocks/model_table.h"
 #include "engine/mapdb/roads/road_records.h"
 
 namespace {
@@ -102,6 +103,10 @@ bool check_records(const span_check& c, int32_t kind, const gvm_mdb_data_set_hea
             return c.table(h.table_offset, count, GVM_EXPANSION_HEAD_SIZE);
         case GVM_KIND_PICTURES:
             return count <= 0 || c.table(h.table_offset, count, 16);
+        case GVM_KIND_MODEL_INDEX:
+            // Model entries from entry 0, no unused record before them.
+            return count <= 0 ||
+                   (h.table_offset > 0 && c.inside(h.table_offset, int64_t{count} * GVM_MODEL_ENTRY_SIZE));
         default:
             return h.table_offset <= 0 || h.table_offset <= c.size;
     }

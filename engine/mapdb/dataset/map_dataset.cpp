@@ -161,6 +161,8 @@ uintptr_t lay_out_patches(gvm_mdb_state* state, uintptr_t from, uintptr_t end) {
     return after;
 }
 
+gvm_mdb_model_close_fn g_model_close = nullptr;
+
 }  // namespace
 
 gvm_mdb_state* gvm_mdb_current_state() { return g_state; }
@@ -246,9 +248,13 @@ int32_t gvm_mdb_open_extra_data(const gvm_mdb_context* context) {
     return GVM_MDB_OK;
 }
 
+void gvm_mdb_set_model_close_hook(gvm_mdb_model_close_fn close) { g_model_close = close; }
+
 int32_t gvm_mdb_close() {
     gvm_mdb_state* state = g_state;
     if (!state) return GVM_MDB_OK;
+    // The 3D model data go first, while their block and table are whole.
+    if (g_model_close && state->models.block) g_model_close();
     gvm_mdb_patch_close_tables(state);
     close_files(state);
     if (state->category_table) gvm_sys_pool_free(state->pool, state->category_table, k_category_tag);

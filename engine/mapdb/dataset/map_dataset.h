@@ -8,6 +8,11 @@
 int32_t gvm_mdb_open(const gvm_mdb_context* context);
 int32_t gvm_mdb_open_extra_data(const gvm_mdb_context* context);
 int32_t gvm_mdb_close();
+// The 3D model module's close of its model data (the model block, the
+// model table and "NAVI3D.BRV"), which gvm_mdb_close calls first while they
+// are open; null removes it.
+using gvm_mdb_model_close_fn = void (*)();
+void gvm_mdb_set_model_close_hook(gvm_mdb_model_close_fn close);
 // Closes the set and forgets its state and buffer, for hosts (tools, tests)
 // that free the map-data buffer afterwards.
 void gvm_mdb_release_buffer();

@@ -233,20 +233,25 @@ int32_t gvm_mdb_index_subcell(gvm_mdb_state* state, gvm_mdb_class_area* area, gv
     return GVM_MDB_OK;
 }
 
-int32_t gvm_mdb_index_parcel_cell(gvm_mdb_state* state, int32_t data_class, uint32_t parcel_id,
-                                  gvm_mdb_cell_entry* out) {
-    if (!state || !out || data_class < 0 || data_class >= GVM_MDB_CLASS_COUNT) return GVM_MDB_BAD_ARGUMENT;
+int32_t gvm_mdb_index_area_cell(gvm_mdb_state* state, gvm_mdb_class_area* area, gvm_mdb_file* file, uint32_t parcel_id,
+                                gvm_mdb_cell_entry* out) {
+    if (!state || !area || !out) return GVM_MDB_BAD_ARGUMENT;
     clear_cell(out);
     if (gvm_mdb_grid_level_of_id(parcel_id) < 2) return GVM_MDB_BAD_ARGUMENT;
-    auto& area = state->classes[static_cast<size_t>(data_class)];
-    gvm_mdb_file* file = state->class_files[static_cast<size_t>(data_class)];
     if (!file) return GVM_MDB_ABSENT;
-    const int32_t r = gvm_mdb_index_locate(state, parcel_id, file, &area);
+    const int32_t r = gvm_mdb_index_locate(state, parcel_id, file, area);
     if (r != GVM_MDB_OK) return r;
     int32_t column = 0;
     int32_t row = 0;
-    cell_of(&area, parcel_id, &column, &row);
-    return gvm_mdb_index_cell(&area, column, row, out);
+    cell_of(area, parcel_id, &column, &row);
+    return gvm_mdb_index_cell(area, column, row, out);
+}
+
+int32_t gvm_mdb_index_parcel_cell(gvm_mdb_state* state, int32_t data_class, uint32_t parcel_id,
+                                  gvm_mdb_cell_entry* out) {
+    if (!state || !out || data_class < 0 || data_class >= GVM_MDB_CLASS_COUNT) return GVM_MDB_BAD_ARGUMENT;
+    return gvm_mdb_index_area_cell(state, &state->classes[static_cast<size_t>(data_class)],
+                                   state->class_files[static_cast<size_t>(data_class)], parcel_id, out);
 }
 
 int32_t gvm_mdb_index_split_flag(gvm_mdb_state* state, int32_t data_class, uint32_t level2_id, int32_t* split) {

@@ -22,6 +22,10 @@ int32_t gvm_mdb_index_cell(gvm_mdb_class_area* area, int32_t column, int32_t row
 int32_t gvm_mdb_index_subcell(gvm_mdb_state* state, gvm_mdb_class_area* area, gvm_mdb_file* file, int32_t offset,
                               int32_t size, int32_t column, int32_t row, gvm_mdb_cell_entry* out);
 
+// The cell entry of a parcel of level 2 or above in the index whose area
+// and file are given (a class of the map file, or "NAVI3D.BRV").
+int32_t gvm_mdb_index_area_cell(gvm_mdb_state* state, gvm_mdb_class_area* area, gvm_mdb_file* file, uint32_t parcel_id,
+                                gvm_mdb_cell_entry* out);
 // The cell entry of a parcel of level 2 or above in its class's index
 // (locate, then the parcel's cell in the page).
 int32_t gvm_mdb_index_parcel_cell(gvm_mdb_state* state, int32_t data_class, uint32_t parcel_id,

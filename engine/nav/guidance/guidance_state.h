@@ -113,6 +113,9 @@ struct gvm_rg_ring {
     int32_t item_remainder;
     uint16_t leg_count;
     gvm_rg_leg_progress legs[GVM_RG_MAX_LEGS];
+    // Entries behind the front still kept (0-500): tells a ring of free
+    // slots from one whose every slot is history when the positions meet.
+    int16_t history_count;
 };
 
 // The facility warnings ahead: the objects around the car and the one being

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/render/3d/model_data.h"
+
 struct gvm_app_context;
 struct gvm_scene_view;
 
@@ -37,10 +39,6 @@ struct gvm_3d_composite_target {
     int32_t window[4];  // left, top, right, bottom, inclusive
     uint16_t* pixels;
 };
-
-// The model data: opens it, or sets the selectors when open; (-1, -1)
-// closes it.  0, 205 or 208.
-uint32_t gvm_3d_open_model_file(uint32_t selector_a, uint32_t selector_b);
 
 // The GL device block: the header and the scene state behind it.
 size_t gvm_3d_device_block_size();

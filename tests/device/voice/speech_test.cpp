@@ -70,7 +70,8 @@ TEST_F(Speech, SetsTheKitParametersInOrder) {
                                                      {258, 1},  {259, 0},     {1281, 1},   {1284, 31767},
                                                      {1536, 0}, {1282, 6553}, {1280, 14}};
     for (const auto& [id, value] : numbers) {
-        const auto it = std::find_if(g_rec.params.begin(), g_rec.params.end(), [&](auto& p) { return p.first == id; });
+        const auto it =
+            std::find_if(g_rec.params.begin(), g_rec.params.end(), [id = id](auto& p) { return p.first == id; });
         ASSERT_NE(it, g_rec.params.end());
         EXPECT_EQ(it->second, value) << id;
     }

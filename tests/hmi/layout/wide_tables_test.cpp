@@ -281,7 +281,10 @@ TEST(WideTables, RunsAreRepeatableAndLeaveUnassignedFieldsAlone) {
     run("480x240", skin.input("480x240"), once);
     run("480x240", skin.input("480x240"), twice);
     run("480x240", skin.input("480x240"), twice);
-    EXPECT_EQ(std::memcmp(&once.set, &twice.set, sizeof once.set), 0);
+    // Field by field: the set's padding bytes are no field.
+    for (size_t f = 0; f < GVM_LAYOUT_FIELD_COUNT; ++f)
+        EXPECT_EQ(gvm_layout_field_value(once.set, once.apart, f), gvm_layout_field_value(twice.set, twice.apart, f))
+            << gvm_layout_fields(nullptr)[f].group << "." << gvm_layout_fields(nullptr)[f].field;
 
     // 480x240 after 800x480 keeps 800x480's value in every field that
     // 480x240 does not assign (the map view controls among them).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "tools/dictbuild/lib/dict_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/city_set.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/skin_files.h"
+#include "tools/routeplan/lib/route_guide.h"
 #include "tools/stylebuild/lib/demo_styles.h"
 #include "tools/stylebuild/lib/stylebuild.h"
 #include "tools/trafficbuild/lib/trafficbuild.h"
@@ -50,6 +53,20 @@ bool build_map(const std::string& out, std::string* error, std::string* log) {
         return false;
     }
     *log += std::string("traffic location file written: ") + TRAFFICBUILD_KIT_FILE + "\n";
+    return true;
+}
+
+// The demo route planned on the kit's map, in the saved route format, for
+// the tools, tests and screens that guide along it.
+bool build_demo_route(const std::string& out, std::string* error, std::string* log) {
+    const mapbuild_demo_route_points d = mapbuild_demo_route();
+    std::ostringstream why;
+    if (routeplan_save_planned_route(out, d.start.x, d.start.y, {{d.via.x, d.via.y}}, d.destination.x, d.destination.y,
+                                     out + "/" + DATAKIT_DEMO_ROUTE, why) != 0) {
+        *error = "demo route: " + why.str();
+        return false;
+    }
+    *log += "demo route written\n";
     return true;
 }
 
@@ -195,7 +212,8 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
     }
     return build_configs(out, error, log) && build_voice(out, error, log) && build_fonts(out, error, log) &&
            build_dictionary(out, error, log) && build_packs(out, error, log) && build_skin_files(out, error, log) &&
-           build_map(out, error, log) && build_styles(out, error, log) && build_3d_config(out, error, log);
+           build_map(out, error, log) && build_demo_route(out, error, log) && build_styles(out, error, log) &&
+           build_3d_config(out, error, log);
 }
 
 // The phrase library and the handwriting recogniser are libraries of the

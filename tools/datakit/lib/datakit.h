@@ -10,6 +10,7 @@
 //   <out>/GVMFONT.BIN, GVMFNSYM.BIN, GVMFNT*.PRF/PCH   fonts (program folder)
 //   <out>/tatotblx.pak                                  keypad dictionary (program folder)
 //   <out>/NAVIMAP.BRV and its sub-files                 the demo city's map data set
+//   <out>/demo-route.brv                                the demo route, planned on it (saved route format)
 //   <out>/symbol.dll, render.dll                        style files (the built-in tables)
 //   <out>/Navi3DCfg.dll                                 3D configuration (tools/configbuild)
 //   <out>/TMC/DEMOCITY                                  traffic location file of the map (tools/trafficbuild)
@@ -19,6 +20,9 @@
 //   <out>/Resourch4_8.irf                               speech resource: the voices (device/voice/speech_resource.h)
 #include <string>
 #include <vector>
+
+// The demo route's file in the kit.
+constexpr const char* DATAKIT_DEMO_ROUTE = "demo-route.brv";
 
 // Writes the kit into `out` (created when missing).  False with the reason
 // in *error; `log` gets one line per step.

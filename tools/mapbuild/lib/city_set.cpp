@@ -10,6 +10,7 @@
 #include "tools/mapbuild/lib/demo/demo_downtown_pois.h"
 #include "tools/mapbuild/lib/demo/demo_places.h"
 #include "tools/mapbuild/lib/demo/demo_pois.h"
+#include "tools/mapbuild/lib/models/city_models.h"
 #include "tools/mapbuild/lib/pictures/city_pictures.h"
 #include "tools/mapbuild/lib/point_object_builder.h"
 
@@ -44,6 +45,7 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
         *error = report->error;
         return -1;
     }
+    if (mapbuild_write_city_models(folder, model.scramble_mode, error) != 0) return -1;
     if (int rc = mapbuild_write_poi_patch(folder, '/', model.name, 0, 'B', mapbuild_demo_city_poi_patch(pois), true)) {
         *error = "cannot write the POI patch table (" + std::to_string(rc) + ")";
         return -1;

@@ -11,7 +11,8 @@
 // Builds the demo city's model and writes its map data set into `folder`
 // (created when missing), with its districts and categories, its POIs (the
 // province's index in `folder`/POI_DATA, the map's POI layers and a POI
-// patch table), and its stations into the point-data folder `folder`/PT_DATA.  0, or -1 with the reason in *error;
-// `report` gets the files and blocks written, `network` (when given) the built road networks.
+// patch table), its 3D models ("NAVI3D.BRV", "NAVI3DML"), and its stations into the point-data folder `folder`/PT_DATA.
+// 0, or -1 with the reason in *error; `report` gets the files and blocks written, `network` (when given) the built road
+// networks.
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
                                 mapbuild_road_network* network = nullptr, mapbuild_city_pictures* pictures = nullptr);

@@ -396,6 +396,23 @@ uint16_t mapbuild_check_value(const std::vector<uint8_t>& file) {
     return static_cast<uint16_t>(sum);
 }
 
+int32_t mapbuild_class_file(const mapbuild_class& c, int8_t scramble_mode, const std::string& file,
+                            std::vector<uint8_t>* out, std::string* error) {
+    mapbuild_model m;
+    m.scramble_mode = scramble_mode;
+    m.classes[0] = c;
+    mapbuild_report report;
+    image f;
+    int64_t dir = 0;
+    class_writer w(m, 0, file, f, report);
+    if (!w.write(&dir) || dir != 0) {
+        if (error) *error = report.error.empty() ? "the level directory is not at offset 0" : report.error;
+        return -1;
+    }
+    *out = std::move(f.bytes);
+    return 0;
+}
+
 int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, mapbuild_report* report) {
     mapbuild_report local;
     mapbuild_report& rep = report ? *report : local;

@@ -105,6 +105,12 @@ struct mapbuild_report {
 // folder is not empty.  0 on success, else -1 with report.error set.
 int32_t mapbuild_write(const mapbuild_model& model, const std::string& folder, mapbuild_report* report);
 
+// One data class laid out as a file of its own: the level directory at
+// offset 0, then groups, pages, sub-pages and the stored blocks (the 3D
+// model index "NAVI3D.BRV").  0, or -1 with *error.
+int32_t mapbuild_class_file(const mapbuild_class& c, int8_t scramble_mode, const std::string& file,
+                            std::vector<uint8_t>* out, std::string* error);
+
 // The builder's own forms of the check value and of scrambling.
 uint16_t mapbuild_check_value(const std::vector<uint8_t>& file);
 void mapbuild_scramble(std::vector<uint8_t>& block, int32_t mode);

@@ -43,7 +43,8 @@ bool to_int(const std::string& s, int64_t lo, int64_t hi, int64_t* v) {
 // The line up to its comment: '#' at the start or after a blank.
 std::string without_comment(const std::string& line) {
     for (size_t i = 0; i < line.size(); ++i)
-        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+        if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
+            return line.substr(0, i);
     return line;
 }
 

@@ -158,7 +158,7 @@ class planner_on : public ::testing::Test {
     gvm_app_context ctx_{};
     gvm_route_request request_{};
     std::array<gvm_link_penalty, 8> penalties_{};
-    const Net k_;
+    const Net k_{};
 };
 
 class Planner : public planner_on<place> {};

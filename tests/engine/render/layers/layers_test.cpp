@@ -75,7 +75,7 @@ int hook(const int32_t*, int32_t, uint32_t, uint32_t, int32_t, int32_t cls, int3
 }
 
 TEST_F(LayersTest, AreasFillInTheirColoursAndPatternClassesGoToTheHook) {
-    const auto square = [this](int32_t cx, int32_t half) {
+    const auto square = [](int32_t cx, int32_t half) {
         return shape({{cx - half, -half}, {cx + half, -half}, {cx + half, half}, {cx - half, half}});
     };
     layer plain{1, 1, 0, {square(-1500, 600)}};

@@ -127,8 +127,7 @@ mapbuild_road ramp(std::vector<mapbuild_xy> pts, uint8_t link_kind, std::vector<
 // entry ramp (kind 3) swings east from it onto the ring.
 void add_interchange(std::vector<mapbuild_road>& roads, double ring) {
     const mapbuild_xy node = at_km(k_g4_km, -ring - k_ramp_km);
-    roads.push_back(ramp({at_km(k_g4_km, -ring), at_km(k_g4_km - 0.2, -ring - 0.2), node},
-                         MAPBUILD_LINK_EXIT_RAMP,
+    roads.push_back(ramp({at_km(k_g4_km, -ring), at_km(k_g4_km - 0.2, -ring - 0.2), node}, MAPBUILD_LINK_EXIT_RAMP,
                          {u"京港澳高速(石家庄,广州);石家庄", u"京港澳高速(广州,石家庄);广州"}));
     roads.push_back(ramp({node, at_km(k_g4_km + 0.2, -ring - 0.2), at_km(k_g4_km + 0.4, -ring)}, MAPBUILD_LINK_RAMP,
                          {u"绕城高速(城东,城北);城东", u"绕城高速(城北,城东);城北"}));
@@ -196,6 +195,12 @@ void add_town_junctions(std::vector<mapbuild_road>& roads) {
 mapbuild_xy mapbuild_city_km(double east_km, double north_km) {
     return {static_cast<int32_t>(MAPBUILD_CITY_X + std::llround(east_km * k_units_per_km_x)),
             static_cast<int32_t>(MAPBUILD_CITY_Y + std::llround(north_km * k_units_per_km_y))};
+}
+
+mapbuild_demo_route_points mapbuild_demo_route() {
+    const double exit_b = 108 * 3.14159265358979 / 180;  // the roundabout's northern exit
+    return {at_km(0.6, 0.3), at_km(k_g4_km + 0.4, k_town_km - 0.5),
+            at_km(k_g4_km + 2.5 + 0.3 * std::cos(exit_b), k_town_km + 0.3 * std::sin(exit_b))};
 }
 
 std::vector<mapbuild_road> mapbuild_demo_city(double half_km) {

@@ -27,6 +27,16 @@ std::vector<mapbuild_road> mapbuild_demo_city(double half_km = 7.5);
 bool mapbuild_city_place(const std::string& name, mapbuild_xy* at);
 std::vector<std::string> mapbuild_city_place_names();
 
+// The demo route's points: a start on the diagonal street near the centre,
+// a via point on the divided avenue of the G4's town (between the G4 and the
+// east road), the destination on the roundabout's northern exit; planned,
+// it runs through the interchange onto the G4, past its toll station and
+// service area to the town, the divided avenue and the roundabout.
+struct mapbuild_demo_route_points {
+    mapbuild_xy start, via, destination;
+};
+mapbuild_demo_route_points mapbuild_demo_route();
+
 // Level-2 cells of the demo city with at least this many level-1 links are
 // split (the centre cells).
 constexpr int32_t MAPBUILD_CITY_SPLIT_LINKS = 40;

@@ -1,0 +1,275 @@
+// navi-route's guidance commands: the route-link ring of a planned or
+// saved route, from its start or from a car on it, and its advance.
+#include "tools/routeplan/lib/route_guide.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iomanip>
+#include <limits>
+#include <vector>
+
+#include "engine/base/app_context.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/records/app_records.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/guidance/guidance_options.h"
+#include "engine/nav/guidance/road_access.h"
+#include "engine/nav/guidance/route_fill.h"
+#include "engine/nav/guidance/route_position.h"
+#include "engine/nav/guidance/route_ring.h"
+#include "engine/nav/route/planner_records.h"
+#include "engine/nav/route/route_calculation.h"
+#include "engine/nav/route/route_state.h"
+
+namespace {
+
+uint32_t span_first(uint32_t s) { return s & 0x7FFF; }
+uint32_t span_last(uint32_t s) { return (s >> 15) & 0x7FFF; }
+uint32_t span_state(uint32_t s) { return s >> 30; }
+
+void print_entry(std::ostream& out, int32_t index, const gvm_rg_ring_entry& e) {
+    out << std::setw(4) << index << " " << std::setw(9) << e.parcel << " " << std::setw(5) << gvm_rg_ring_link(e) << " "
+        << std::setw(3) << gvm_rg_ring_direction(e) << " " << std::setw(3) << gvm_rg_ring_leg(e) << " " << std::setw(4)
+        << gvm_rg_ring_item(e) << " " << std::setw(6) << gvm_rg_ring_length(e) << " " << std::setw(5)
+        << gvm_rg_ring_speed(e) << " " << std::setw(4) << gvm_rg_ring_kind(e) << " " << std::setw(6)
+        << gvm_rg_ring_nibble(e) << " " << std::setw(6) << (gvm_rg_ring_class3(e) ? 1 : 0) << " "
+        << (gvm_rg_ring_leg_end(e) ? "leg-end" : "") << "\n";
+}
+
+void print_ring(std::ostream& out, gvm_app_context* ctx) {
+    gvm_rg_state* g = gvm_rg_state_of(ctx);
+    gvm_rg_ring& r = g->ring;
+    out << "ring: " << r.live_count << " links, length " << r.total_length << " m, time " << r.total_time / 10
+        << " s, item remainder " << r.item_remainder << " m\n";
+    out << "   #    parcel  link dir leg item length speed kind nibble class3\n";
+    for (int16_t i = 0; i < r.live_count; ++i) print_entry(out, i, *gvm_rg_ring_at(&r, i));
+    for (int32_t l = 0; l < r.leg_count && l < GVM_RG_MAX_LEGS; ++l) {
+        const gvm_rg_leg_progress& p = r.legs[l];
+        out << "leg " << l << ": start " << p.start_x << " " << p.start_y << " segment " << p.start_segment << ", end "
+            << p.end_x << " " << p.end_y << " segment " << p.end_segment << ", ring " << span_first(p.span) << ".."
+            << span_last(p.span) << (span_state(p.span) ? " ended" : " open") << ", first length " << p.first_length
+            << " m, last length " << p.last_length << " m\n";
+    }
+    gvm_rg_compute_route_totals(ctx);
+    out << "route: length " << g->route_total_length << " m, time " << g->route_total_time / 10 << " s\n";
+    gvm_rg_compute_leg_remaining(ctx);
+    for (int32_t l = 0; l < r.leg_count && l < GVM_RG_MAX_LEGS; ++l)
+        out << "remaining to the end of leg " << l << ": " << g->leg_remaining_length[l] << " m, "
+            << g->leg_remaining_time[l] / 10 << " s\n";
+}
+
+// The car on the route's level-1 link nearest the point, matched onto it:
+// the route walked from its start, window by window of the ring.
+bool place_car(gvm_app_context* ctx, int32_t x, int32_t y) {
+    gvm_rg_state* g = gvm_rg_state_of(ctx);
+    const uint16_t kept = g->look_ahead;
+    g->look_ahead = 65534;
+    const int32_t filled = gvm_rg_ring_refill(ctx, 1);
+    g->look_ahead = kept;
+    if (filled != 0) return false;
+    gvm_rg_ring& r = g->ring;
+    struct {
+        int32_t distance = std::numeric_limits<int32_t>::max();
+        gvm_mdb_link_attr link{};
+        uint32_t direction = 0;
+        gvm_point foot{};
+        int32_t segment = 0;
+    } best;
+    for (int32_t windows = 0; windows < 10000; ++windows) {
+        for (int16_t i = 0; i < r.live_count; ++i) {
+            const gvm_rg_ring_entry& e = *gvm_rg_ring_at(&r, i);
+            gvm_mdb_link_attr a{};
+            if (gvm_mdb_read_link_attributes(e.parcel, static_cast<int32_t>(gvm_rg_ring_link(e)), &a) != 0) continue;
+            int32_t count = 0;
+            int32_t* pts = gvm_rg_read_link_shape(&a, &count);
+            if (!pts) continue;
+            gvm_point foot{};
+            int32_t segment = 0;
+            gvm_geo_nearest_point_on_polyline(count, reinterpret_cast<const gvm_point*>(pts), {x, y}, &foot, &segment);
+            gvm_mdb_free(pts);
+            const int32_t d = gvm_geo_planar_distance(x, y, foot.x, foot.y);
+            if (d < best.distance) best = {d, a, gvm_rg_ring_direction(e), foot, segment};
+        }
+        if (r.leg_count == 0 || span_state(r.legs[r.leg_count - 1].span) == 1) break;
+        while (r.live_count > 1) gvm_rg_ring_pop_front(&r);
+        if (gvm_rg_ring_extend(ctx) != 0) break;
+    }
+    if (best.distance == std::numeric_limits<int32_t>::max()) return false;
+    gvm_car_state& car = *ctx->car;
+    car.x = best.foot.x;
+    car.y = best.foot.y;
+    car.parcel = best.link.parcel;
+    car.link = best.link.link;
+    car.flags = best.direction == 0 ? GVM_CAR_DIRECTION : 0;
+    car.shape_index = static_cast<int16_t>(best.segment);
+    return true;
+}
+
+// The car at the beginning of the ring's entry `index`, as it enters the link.
+bool car_at_entry(gvm_app_context* ctx, int16_t index) {
+    gvm_rg_state* g = gvm_rg_state_of(ctx);
+    const gvm_rg_ring_entry* e = gvm_rg_ring_at(&g->ring, index);
+    if (!e) return false;
+    gvm_mdb_link_attr a{};
+    if (gvm_mdb_read_link_attributes(e->parcel, static_cast<int32_t>(gvm_rg_ring_link(*e)), &a) != 0) return false;
+    int32_t count = 0;
+    int32_t* pts = gvm_rg_read_link_shape(&a, &count);
+    if (!pts) return false;
+    const bool along = gvm_rg_ring_direction(*e) == 0;
+    const int32_t k = along ? 0 : count - 1;
+    gvm_car_state& car = *ctx->car;
+    car.x = pts[2 * k];
+    car.y = pts[2 * k + 1];
+    gvm_mdb_free(pts);
+    car.parcel = a.parcel;
+    car.link = a.link;
+    car.flags = along ? GVM_CAR_DIRECTION : 0;
+    car.shape_index = static_cast<int16_t>(along ? 0 : std::max(count - 2, 0));
+    return true;
+}
+
+int32_t load_route(gvm_app_context* ctx, const std::string& file, std::ostream& err) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        err << "navi-route: cannot read " << file << "\n";
+        return 1;
+    }
+    uint32_t read = 0;
+    const int32_t r = gvm_rp_load_route(ctx, 1, -1, f, 0, &read);
+    std::fclose(f);
+    if (r != 0) {
+        err << "navi-route: " << file << " is no saved route (" << r << ")\n";
+        return 1;
+    }
+    return 0;
+}
+
+// A map data set opened with a route state and a guidance state installed.
+struct route_session {
+    std::vector<uint64_t> buffer;
+    std::vector<uint64_t> route_block, guidance_block;
+    gvm_nav_state nav{};
+    gvm_route_request request{};
+    gvm_app_context ctx{};
+    bool opened = false, started = false;
+
+    bool open(const std::string& map, uint32_t buffer_mb, std::ostream& err) {
+        const size_t size = gvm_mdb_fixed_size() + (size_t{buffer_mb} << 20);
+        buffer.assign(size / 8 + 2, 0);
+        gvm_mdb_context mctx{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, map.c_str()};
+        if (const int32_t r = gvm_mdb_open(&mctx); r != 0) {
+            err << "navi-route: cannot open the map data set in " << map << " (" << r << ")\n";
+            return false;
+        }
+        opened = true;
+        route_block.assign(GVM_RP_STATE_SIZE / 8 + 1, 0);
+        guidance_block.assign(GVM_RG_STATE_SIZE / 8 + 1, 0);
+        ctx.route_state = route_block.data();
+        ctx.guidance_state = guidance_block.data();
+        ctx.nav = &nav;
+        ctx.car = &nav.car;
+        ctx.route_request = &request;
+        ctx.map_data = reinterpret_cast<uint8_t*>(buffer.data());
+        ctx.map_data_size = static_cast<uint32_t>(std::min<size_t>(size_t{buffer_mb} << 20, UINT32_MAX));
+        gvm_sys_set_app_context(&ctx);
+        if (gvm_rp_init(&ctx) != 0 || gvm_rg_init(&ctx) != 0) {
+            err << "navi-route: no memory for the route state\n";
+            return false;
+        }
+        started = true;
+        return true;
+    }
+    bool plan(int32_t sx, int32_t sy, const std::vector<std::pair<int32_t, int32_t>>& vias, int32_t dx, int32_t dy,
+              uint32_t option, std::ostream& err) {
+        request = {};
+        request.start_x = sx;
+        request.start_y = sy;
+        std::vector<std::pair<int32_t, int32_t>> points(
+            vias.begin(), vias.begin() + static_cast<std::ptrdiff_t>(std::min(vias.size(), ROUTEPLAN_MAX_VIAS)));
+        points.emplace_back(dx, dy);
+        request.point_count = static_cast<int16_t>(points.size());
+        for (size_t i = 0; i < points.size(); ++i) request.points[i] = {points[i].first, points[i].second};
+        request.route_option = option;
+        request.times_three = option == GVM_ROUTE_OPTION_TIME ? 1 : 0;
+        const int32_t code = gvm_rp_calculate_route(&request);
+        if (code != 0) {
+            err << "navi-route: the route was not planned: result " << code << " (" << gvm_rp_result_name(code)
+                << ")\n";
+            return false;
+        }
+        return true;
+    }
+    ~route_session() {
+        if (started) gvm_rp_release(&ctx);
+        gvm_sys_set_app_context(nullptr);
+        if (opened || !buffer.empty()) gvm_mdb_release_buffer();
+    }
+};
+
+}  // namespace
+
+int32_t routeplan_guide(const routeplan_guide_options& o, std::ostream& out, std::ostream& err) {
+    route_session session;
+    if (!session.open(o.map, o.buffer_mb, err)) return 1;
+    gvm_app_context& ctx = session.ctx;
+    gvm_nav_state& nav = session.nav;
+    gvm_rg_set_option(&ctx, 4, o.look_ahead);
+    if (o.plan) {
+        if (!session.plan(o.start_x, o.start_y, o.vias, o.dest_x, o.dest_y, o.route_option, err)) return 1;
+    } else if (load_route(&ctx, o.route_file, err) != 0) {
+        return 1;
+    }
+    if (o.car && !place_car(&ctx, o.car_x, o.car_y)) {
+        err << "navi-route: the car cannot be put on the route\n";
+        return 1;
+    }
+    if (const int32_t r = gvm_rg_ring_refill(&ctx, o.car ? 0 : 1); r != 0) {
+        err << "navi-route: the ring was not filled (" << r << ")\n";
+        return 1;
+    }
+    if (o.car)
+        out << "car: " << nav.car.x << " " << nav.car.y << " on link " << nav.car.link << " of parcel "
+            << nav.car.parcel << "\n";
+    print_ring(out, &ctx);
+    if (o.advance < 0) return 0;
+    gvm_rg_state* g = gvm_rg_state_of(&ctx);
+    const auto n = static_cast<int16_t>(std::min<int32_t>(o.advance, g->ring.live_count - 1));
+    int16_t moved = n;
+    int32_t length = 0, time = 0;
+    if (!car_at_entry(&ctx, n) || gvm_rg_ring_advance(&ctx, &moved, &length, &time) != 0) {
+        err << "navi-route: the ring cannot advance by " << o.advance << "\n";
+        return 1;
+    }
+    // The per-fix update extends the ring once it runs short.
+    gvm_rg_ring& r = g->ring;
+    if (r.leg_count > 0 && span_state(r.legs[r.leg_count - 1].span) == 0 &&
+        r.total_length < int32_t{g->look_ahead} + GVM_RG_EXTEND_MARGIN_M)
+        gvm_rg_ring_extend(&ctx);
+    out << "advance " << o.advance << ": " << moved << " links, travelled " << length << " m, " << time / 10 << " s\n";
+    out << "front:\n";
+    print_entry(out, 0, *gvm_rg_ring_front(&r));
+    print_ring(out, &ctx);
+    return 0;
+}
+
+int32_t routeplan_save_planned_route(const std::string& map, int32_t sx, int32_t sy,
+                                     const std::vector<std::pair<int32_t, int32_t>>& vias, int32_t dx, int32_t dy,
+                                     const std::string& file, std::ostream& err) {
+    route_session session;
+    if (!session.open(map, 4, err) || !session.plan(sx, sy, vias, dx, dy, 1, err)) return 1;
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) {
+        err << "navi-route: cannot write " << file << "\n";
+        return 1;
+    }
+    uint32_t written = 0;
+    const int32_t r = gvm_rp_save_route(&session.ctx, 1, f, 0, &written);
+    const bool closed = std::fclose(f) == 0;
+    if (r != 0 || !closed) {
+        err << "navi-route: writing " << file << " failed (" << r << ")\n";
+        return 1;
+    }
+    return 0;
+}

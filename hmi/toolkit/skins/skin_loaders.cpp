@@ -35,11 +35,19 @@ bool g_initialised = false;  // some initialiser has set the layouts
 
 bool automatic_orientation() { return gvm_hmi_config().auto_rotation != 0; }
 
+// The stored screen size; before one is stored (no context handed over
+// yet), the display surface's size, as the built-in layout takes it.
 void screen_size(int* w, int* h) {
     *w = *h = 0;
     if (const gvm_app_context* ctx = gvm_hmi_get_app_context()) {
         *w = ctx->screen_width;
         *h = ctx->screen_height;
+    }
+    if (*w == 0 || *h == 0) {
+        gvm_rect16 r{};
+        gvm_gdi_get_surface_rect(&r, 0);
+        *w = r.right - r.left + 1;
+        *h = r.bottom - r.top + 1;
     }
 }
 

@@ -92,6 +92,7 @@ int load(int skin, int kind) {
     apply_family(portrait);
     gvm_hmi_invalidate_icon_table();
     if (pack) {
+        gvm_hmi_build_icon_table();
         gvm_hmi_build_user_point_sound_table();
         gvm_hmi_build_user_point_icon_table();
         gvm_hmi_set_special_button_images(0, gvm_hmi_skin_image(GVM_SHAPED_BUTTON_IMAGE).handle);

@@ -163,8 +163,43 @@ TEST_F(MapIcons, PlatesOnlyOn800x480) {
 
 TEST_F(MapIcons, NewIconsAfterASkinSwitch) {
     EXPECT_EQ(stamp_of(gvm_hmi_lookup_icon_bitmap(1101, 0)).skin, 1);
+    settings_.view_mode = GVM_VIEW_MODE_3D;
+    gvm_hmi_draw_map_icon(100, 100, 1101, 2, k_icon_slot);  // skin 1's icon drawn first
     ASSERT_EQ(gvm_hmi_switch_skin(2), 1);
-    EXPECT_EQ(stamp_of(gvm_hmi_lookup_icon_bitmap(1101, 0)).skin, 2);
+    const uint32_t icon = gvm_hmi_lookup_icon_bitmap(1101, 2);
+    EXPECT_EQ(stamp_of(icon).skin, 2);
+    const auto want = expected(icon, 100 - 19, 100 - 19, 38, 38);
+    clear();
+    EXPECT_EQ(gvm_hmi_draw_map_icon(100, 100, 1101, 2, k_icon_slot), 1);
+    EXPECT_EQ(shot(), want) << "the drawn icon is the new skin's";
+}
+
+// The load unpacks the icons the map draws: drawing them reads nothing from
+// the pack, so with the pack closed they still come out whole, in every
+// style and at the camera's place.
+TEST_F(MapIcons, IconsDrawnWithoutReadingThePack) {
+    struct row {
+        int32_t code, style, view_mode;
+    };
+    const row rows[] = {{1101, 0, GVM_VIEW_MODE_3D},
+                        {1515, 1, GVM_VIEW_MODE_3D},
+                        {2601, 2, GVM_VIEW_MODE_3D},
+                        {2250, 0, GVM_VIEW_MODE_NORTH_UP}};
+    std::vector<std::vector<uint16_t>> before;
+    for (const row& r : rows) {
+        settings_.view_mode = static_cast<uint16_t>(r.view_mode);
+        clear();
+        ASSERT_EQ(gvm_hmi_draw_map_icon(200, 150, r.code, r.style, k_icon_slot), 1);
+        before.push_back(shot());
+        EXPECT_NE(before.back(), std::vector<uint16_t>(800 * 480, 0x0841)) << r.code;
+    }
+    gvm_hmi_close_resource_pack();
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        settings_.view_mode = static_cast<uint16_t>(rows[i].view_mode);
+        clear();
+        EXPECT_EQ(gvm_hmi_draw_map_icon(200, 150, rows[i].code, rows[i].style, k_icon_slot), 1);
+        EXPECT_EQ(shot(), before[i]) << rows[i].code;
+    }
 }
 
 }  // namespace

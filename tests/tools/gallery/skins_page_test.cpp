@@ -12,6 +12,7 @@
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/pack_writer.h"
 #include "tools/packbuild/lib/skin_files.h"
+#include "tools/screens/lib/steps.h"
 
 namespace fs = std::filesystem;
 
@@ -49,4 +50,20 @@ TEST(SkinsPage, PacksDescriptionsAndFrames) {
         EXPECT_TRUE(fs::exists(root / "out" / (std::string(f) + ".png"))) << f;
     EXPECT_EQ(r.frames.size(), 8u + 6u + 10u);
     fs::remove_all(root);
+}
+
+// The program's runs follow the page's steps with the fields of --set after
+// the page's own, so that a field given twice takes the user's value.
+TEST(SkinsPage, SettingsBecomeConfigurationStepsOfTheRuns) {
+    gallery::skins_page_options o;
+    o.settings = {"10=2", "72=1"};
+    const std::string text = gallery::skins_program_steps(o);
+    screens::steps_file steps;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps(text, "skins", &steps, &error)) << error;
+    std::vector<std::string> configs;
+    for (const screens::step& s : steps.steps)
+        if (s.word == screens::step_word::config) configs.push_back(std::to_string(s.n[0]) + "=" + s.text);
+    EXPECT_EQ(configs, (std::vector<std::string>{"72=-1", "10=2", "72=1"}));
+    EXPECT_NE(text.find("rotate 90"), std::string::npos);
 }

@@ -238,10 +238,10 @@ bool colour_sheets(const skins_page_options& o, skins_page_result* r, std::strin
 }
 
 // The program itself on a copy of the kit (the screen test runner): its
-// first frames on skin 1 and on skin 2, and a rotation to 480x800 and back
-// with the orientation following the display.
-const char k_switch_steps[] = R"(config 72 -1
-frame skin1
+// first frames on skin 1 and on skin 2, and a rotation to the other
+// orientation and back with the orientation following the display.
+const char k_switch_config[] = "config 72 -1\n";
+const char k_switch_steps[] = R"(frame skin1
 rotate 90
 wait 1000
 frame rotated
@@ -256,23 +256,39 @@ frame skin2
 
 bool program_frames(const skins_page_options& o, skins_page_result* r, std::string* error) {
     screens::steps_file steps;
-    if (!screens::read_steps(k_switch_steps, "skins", &steps, error)) return false;
-    screens::run_options ro;
-    ro.kit = o.kit;
-    ro.out = (fs::path(o.out) / "program").string();
-    ro.check_rules = false;
-    screens::size_run run;
-    if (!screens::run_steps(steps, ro, &run, error)) return false;
-    for (const screens::step_record& s : run.steps) r->lines.push_back(screens::format_record(s));
-    if (!run.ok) {
-        *error = "the program's run: " + run.error;
-        return false;
+    if (!screens::read_steps(skins_program_steps(o), "skins", &steps, error)) return false;
+    std::vector<std::pair<int, int>> sizes = o.sizes;
+    if (sizes.empty()) sizes.emplace_back(800, 480);
+    for (const auto& [w, h] : sizes) {
+        screens::run_options ro;
+        ro.kit = o.kit;
+        ro.out = (fs::path(o.out) / "program").string();
+        ro.width = w;
+        ro.height = h;
+        ro.check_rules = false;
+        screens::size_run run;
+        if (!screens::run_steps(steps, ro, &run, error)) return false;
+        r->lines.push_back("program " + std::to_string(w) + "x" + std::to_string(h) + ":");
+        for (const screens::step_record& s : run.steps) r->lines.push_back(screens::format_record(s));
+        if (!run.ok) {
+            *error = "the program's run at " + std::to_string(w) + "x" + std::to_string(h) + ": " + run.error;
+            return false;
+        }
+        r->frames.insert(r->frames.end(), run.frames.begin(), run.frames.end());
     }
-    r->frames.insert(r->frames.end(), run.frames.begin(), run.frames.end());
     return true;
 }
 
 }  // namespace
+
+std::string skins_program_steps(const skins_page_options& o) {
+    std::string text = k_switch_config;
+    for (const std::string& f : o.settings) {
+        const size_t eq = f.find('=');
+        text += "config " + (eq == std::string::npos ? f : f.substr(0, eq) + " " + f.substr(eq + 1)) + "\n";
+    }
+    return text + k_switch_steps;
+}
 
 bool run_skins_page(const skins_page_options& o, skins_page_result* result, std::string* error) {
     if (!fs::is_directory(o.kit)) {

@@ -25,7 +25,7 @@ class MapIcons : public SkinsTest {
         gvm_hmi_set_toolkit_hooks(h);
         gvm_hmi_set_resolution_class(5);
         gvm_hmi_config().orientation = 1;
-        write_demo_pack();
+        write_demo_pack(false);
         ASSERT_EQ(gvm_hmi_load_landscape_skin(1), 1);
     }
     void TearDown() override {

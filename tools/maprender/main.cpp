@@ -26,6 +26,7 @@
 #include "tools/maprender/lib/map_query.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/maprender/lib/route_frames.h"
+#include "tools/maprender/lib/scene_frames.h"
 #include "tools/maprender/lib/style_sheet.h"
 #include "tools/maprender/lib/transition_frames.h"
 
@@ -40,7 +41,8 @@ int usage() {
                  "       navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]\n"
                  "       navi-maprender [--data KIT] --gl-check --out FOLDER\n"
                  "       navi-maprender [--data KIT] --junction-pictures --out FOLDER\n"
-                 "       navi-maprender [--data KIT] --transitions --out FOLDER\n");
+                 "       navi-maprender [--data KIT] --transitions --out FOLDER\n"
+                 "       navi-maprender [--data KIT] --3d --out FOLDER\n");
     return 2;
 }
 
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
     bool gl_check = false;
     bool junctions = false;
     bool transitions = false;
+    bool scene = false;
     std::string route;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0) {
@@ -68,6 +71,8 @@ int main(int argc, char** argv) {
             junctions = true;
         } else if (std::strcmp(argv[i], "--transitions") == 0) {
             transitions = true;
+        } else if (std::strcmp(argv[i], "--3d") == 0) {
+            scene = true;
         } else if (std::strcmp(argv[i], "--style-sheet") == 0) {
             sheet = true;
         } else if (std::strcmp(argv[i], "--night") == 0) {
@@ -100,6 +105,10 @@ int main(int argc, char** argv) {
         return gvm_cli_bad(k_tool, "--transitions", nullptr,
                            "one form: not with --junction-pictures, --style, --style-sheet, --gl-check, --route, "
                            "--query or --poi-mode");
+    if (scene && (transitions || junctions || style || sheet || gl_check || !route.empty() || query || poi_mode != 0))
+        return gvm_cli_bad(k_tool, "--3d", nullptr,
+                           "one form: not with --transitions, --junction-pictures, --style, --style-sheet, --gl-check, "
+                           "--route, --query or --poi-mode");
     if (!style && night) return gvm_cli_bad(k_tool, "--night", nullptr, "only with --style");
     if (!style && out.empty() && !query) return gvm_cli_missing(k_tool, "--out", "the folder the frames go to");
     if (!route.empty() && sheet) return gvm_cli_bad(k_tool, "--route", route.c_str(), "not with --style-sheet");
@@ -137,6 +146,8 @@ int main(int argc, char** argv) {
                 r = maprender_junction_pictures(kit, out, &log, &error);
             else if (transitions)
                 r = maprender_transitions(kit, out, &log, &error);
+            else if (scene)
+                r = maprender_scene_frames(kit, out, &log, &error);
             else if (sheet)
                 r = maprender_style_sheet(kit, out, &log, &error);
             else if (!route.empty())

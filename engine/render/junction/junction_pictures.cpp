@@ -12,17 +12,32 @@
 
 namespace {
 
+gvm_mdb_state* state() { return gvm_mdb_current_state(); }
+
 // The block of a parcel's junction picture table, closed on every path.
 struct picture_block {
     gvm_mdb_block b{};
-    uint32_t code;
-    explicit picture_block(uint32_t parcel)
-        : code(static_cast<uint32_t>(gvm_mdb_open_block(parcel, GVM_BLOCK_PICTURES, &b))) {}
+    bool opened = false;
+    picture_block() = default;
     ~picture_block() {
-        if (code == 0) gvm_mdb_close_block(&b);
+        if (opened) gvm_mdb_close_block(&b);
     }
     picture_block(const picture_block&) = delete;
     picture_block& operator=(const picture_block&) = delete;
+
+    // Opens the picture block of a parcel at its junction entry `junction`
+    // (1 to the count): 0 with *j set, or why not.
+    uint32_t open_at(uint32_t parcel, int32_t junction, const uint8_t** j) {
+        *j = nullptr;
+        if (junction < 1) return GVM_IMG_BAD_ARGUMENT;
+        const gvm_mdb_state* s = state();
+        if (!s || !s->image.image_file) return GVM_IMG_ABSENT;
+        if (const int32_t code = gvm_mdb_open_block(parcel, GVM_BLOCK_PICTURES, &b); code != 0)
+            return static_cast<uint32_t>(code);
+        opened = true;
+        *j = this->junction(junction);
+        return *j ? GVM_IMG_OK : GVM_IMG_BAD_ARGUMENT;
+    }
 
     // Junction entry i (1 to the count), null outside.
     const uint8_t* junction(int32_t i) const {
@@ -76,8 +91,6 @@ struct arrow_variant {
     uint32_t name_id;
     uint32_t arrows;
 };
-
-gvm_mdb_state* state() { return gvm_mdb_current_state(); }
 
 // Reads n bytes of the image index at base + offset; false unless they lie
 // wholly inside the file.
@@ -235,13 +248,9 @@ uint32_t gvm_md_list_junction_picture_keys(uint32_t parcel_id, int32_t junction,
     if (keys)
         for (int32_t i = 0; i < capacity; ++i) keys[i] = 0;
     *count = 0;
-    if (junction < 1) return GVM_IMG_BAD_ARGUMENT;
-    gvm_mdb_state* s = state();
-    if (!s || !s->image.image_file) return GVM_IMG_ABSENT;
-    picture_block pb(parcel_id);
-    if (pb.code != 0) return pb.code;
-    const uint8_t* j = pb.junction(junction);
-    if (!j) return GVM_IMG_BAD_ARGUMENT;
+    picture_block pb;
+    const uint8_t* j = nullptr;
+    if (const uint32_t code = pb.open_at(parcel_id, junction, &j); code != GVM_IMG_OK) return code;
     const int32_t first = gvm_get_i32(j + 8);
     if (first < 0) return GVM_IMG_ABSENT;
     const int32_t n = static_cast<int8_t>(j[4]);
@@ -258,13 +267,10 @@ uint32_t gvm_md_list_junction_picture_keys(uint32_t parcel_id, int32_t junction,
 uint32_t gvm_md_get_junction_picture(uint32_t parcel_id, int32_t junction, uint32_t key, gvm_md_junction_picture* out) {
     if (!out) return GVM_IMG_BAD_ARGUMENT;
     std::memset(out, 0, sizeof *out);
-    if (junction < 1) return GVM_IMG_BAD_ARGUMENT;
-    gvm_mdb_state* s = state();
-    if (!s || !s->image.image_file) return GVM_IMG_ABSENT;
-    picture_block pb(parcel_id);
-    if (pb.code != 0) return pb.code;
-    const uint8_t* j = pb.junction(junction);
-    if (!j) return GVM_IMG_BAD_ARGUMENT;
+    picture_block pb;
+    const uint8_t* j = nullptr;
+    if (const uint32_t code = pb.open_at(parcel_id, junction, &j); code != GVM_IMG_OK) return code;
+    const gvm_mdb_state* s = state();
     out->key_count = static_cast<int8_t>(s->image.key_count);
     for (int32_t i = 0; i < s->image.key_count && i < 8; ++i)
         out->keys[i] = static_cast<int8_t>(s->image.keys[static_cast<size_t>(i)] & 0xFF);

@@ -2,13 +2,8 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
-
 namespace packbuild {
 namespace {
-
-using file_ptr = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 uint8_t expand(unsigned v, int bits) {
     return static_cast<uint8_t>(bits == 5 ? (v << 3) | (v >> 2) : (v << 2) | (v >> 4));
@@ -40,22 +35,15 @@ bool read_png(const std::string& path, rgba_image* out, std::string* error) {
 }
 
 bool write_png(const std::string& path, const rgba_image& img, std::string* error) {
-    file_ptr f(std::fopen(path.c_str(), "wb"), std::fclose);
-    png_structp png = f ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr) : nullptr;
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = false;
-    if (png && info && img.width > 0 && img.height > 0 && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f.get());
-        png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(img.height), 8,
-                     PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < img.height; ++y)
-            png_write_row(png, img.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(img.width) * 4);
-        png_write_end(png, nullptr);
-        ok = true;
-    }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    png_image out{};
+    out.version = PNG_IMAGE_VERSION;
+    out.width = static_cast<png_uint_32>(img.width);
+    out.height = static_cast<png_uint_32>(img.height);
+    out.format = PNG_FORMAT_RGBA;
+    const bool ok = img.width > 0 && img.height > 0 &&
+                    img.pixels.size() >= static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4 &&
+                    png_image_write_to_file(&out, path.c_str(), 0, img.pixels.data(), 0, nullptr);
+    png_image_free(&out);
     if (!ok) *error = "cannot write " + path;
     return ok;
 }

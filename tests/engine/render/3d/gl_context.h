@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "engine/base/records/gl_device.h"
+#include "engine/render/3d/scene_api.h"
 
 namespace gl_test {
 
@@ -35,20 +36,23 @@ F entry(const char* name) {
 // A device of the library: es 1 or 2, bits 16 (RGB565) or 32 (RGBA); null
 // when EGL made no context.  The caller makes it current with its init.
 inline gvm_gl_device* device(int es, int bits, int width = 160, int height = 96) {
-    static std::map<std::tuple<int, int, int, int>, std::unique_ptr<gvm_gl_device>> made;
+    // The whole device block: the header and the scene state behind it.
+    static std::map<std::tuple<int, int, int, int>, std::unique_ptr<uint64_t[]>> made;
     const auto key = std::make_tuple(es, bits, width, height);
     auto found = made.find(key);
-    if (found != made.end()) return found->second.get();
-    auto d = std::make_unique<gvm_gl_device>();
-    std::memset(d.get(), 0, sizeof *d);
+    if (found != made.end()) return reinterpret_cast<gvm_gl_device*>(found->second.get());
+    const size_t bytes = gvm_3d_device_block_size();
+    auto block = std::make_unique<uint64_t[]>(bytes / 8 + 1);
+    std::memset(block.get(), 0, bytes);
+    auto* d = reinterpret_cast<gvm_gl_device*>(block.get());
     d->header.param_a = static_cast<uint32_t>(es);
     d->header.param_b = static_cast<uint8_t>(bits);
     d->header.frame_width = static_cast<uint16_t>(width);
     d->header.frame_height = static_cast<uint16_t>(height);
     const auto enable = entry<gvm_pxl_enable_fn>("pxl_enable");
-    if (enable != nullptr) enable(d.get());
-    if (d->header.init == nullptr) d.reset();
-    return (made[key] = std::move(d)).get();
+    if (enable != nullptr) enable(d);
+    if (d->header.init == nullptr) block.reset();
+    return reinterpret_cast<gvm_gl_device*>((made[key] = std::move(block)).get());
 }
 
 }  // namespace gl_test

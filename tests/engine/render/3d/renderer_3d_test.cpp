@@ -172,7 +172,9 @@ TEST_F(Renderer3d, TheFrameStepDrawsOnlyTheSkyAboveLevel3) {
     EXPECT_EQ(gvm_3d_blit_scene_to_screen(7), 0);  // sky only: no composition
     EXPECT_EQ(g_sky_calls, 1);
     settings.scale_level = 3;
-    EXPECT_EQ(gvm_3d_blit_scene_to_screen(7), -1);  // composed (nothing drawn yet: -1)
+    // Composed: this test has no display surface, so the target has no
+    // pixels (-2).
+    EXPECT_EQ(gvm_3d_blit_scene_to_screen(7), -2);
     EXPECT_EQ(g_sky_calls, 2);
     settings.view_mode = 0;
     EXPECT_EQ(gvm_3d_blit_scene_to_screen(7), 0);

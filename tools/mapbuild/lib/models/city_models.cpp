@@ -327,6 +327,14 @@ mapbuild_model_files mapbuild_city_models() {
         }
         files.entries.push_back(e);
     }
+    // Tallest first (lowest detail level), then nearest the centre: a view
+    // whose list fills up keeps the skyline.
+    const auto key = [&](const mapbuild_model_entry& e) {
+        const double dx = e.x - centre.x, dy = e.y - centre.y;
+        return std::pair{e.detail, dx * dx + dy * dy};
+    };
+    std::stable_sort(files.entries.begin(), files.entries.end(),
+                     [&](const mapbuild_model_entry& a, const mapbuild_model_entry& b) { return key(a) < key(b); });
     return files;
 }
 

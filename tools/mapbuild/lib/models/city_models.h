@@ -17,6 +17,8 @@ constexpr uint32_t MAPBUILD_CITY_SECOND_SET = 50000;   // + building
 constexpr int32_t MAPBUILD_CITY_FACADE_STYLES = 12;
 constexpr uint32_t MAPBUILD_CITY_LANDMARK_VERTICES = 20000;  // its walls
 
+// Entries listed tallest first (detail 1 first), then nearest the centre,
+// so that a view whose model list fills up keeps the skyline.
 mapbuild_model_files mapbuild_city_models();
 // Writes the city's "NAVI3D.BRV" and "NAVI3DML" into folder.  0 or -1.
 int32_t mapbuild_write_city_models(const std::string& folder, int8_t scramble_mode, std::string* error);

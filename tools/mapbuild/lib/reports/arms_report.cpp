@@ -1,32 +1,17 @@
 #include "tools/mapbuild/lib/reports/arms_report.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <vector>
 
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/road_classes.h"
+#include "tools/mapbuild/lib/reports/report_set.h"
 
 namespace {
 
-std::string utf8(const char16_t* s) {
-    std::string o;
-    for (; *s; ++s) {
-        const uint32_t c = *s;
-        if (c < 0x80) {
-            o += static_cast<char>(c);
-        } else if (c < 0x800) {
-            o += static_cast<char>(0xC0 | (c >> 6));
-            o += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            o += static_cast<char>(0xE0 | (c >> 12));
-            o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            o += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return o;
-}
+std::string utf8(const char16_t* s) { return mapbuild_utf8(s, SIZE_MAX); }
 
 std::string sign_part(uint32_t parcel, int32_t link, uint16_t part) {
     char16_t text[128] = {};
@@ -65,25 +50,12 @@ void print_arm(std::ostream& out, int32_t i, const gvm_mdb_link_ref& ref, uint16
 }
 
 int32_t report(int32_t x, int32_t y, std::ostream& out) {
-    int16_t link = -1;
-    uint32_t parcel = 0;
-    int32_t r = gvm_mdb_nearest_road_stepped(1, x, y, 175000, &link, &parcel);
-    if (r != 0) {
-        out << "no road near " << x << " " << y << " (" << r << ")\n";
-        return r;
-    }
-    gvm_mdb_link_attr a{};
-    r = gvm_mdb_read_link_attributes(parcel, link, &a);
+    mapbuild_near_node near;
+    int32_t r = mapbuild_find_near_node(x, y, out, &near);
     if (r != 0) return r;
-    gvm_mdb_node_pos s{}, e{};
-    const bool have_s = gvm_rg_get_node(parcel, a.start_node, &s) == 0;
-    const bool have_e = gvm_rg_get_node(parcel, a.end_node, &e) == 0;
-    const auto apart = [&](const gvm_mdb_node_pos& p) {
-        return std::llabs(int64_t{p.x} - x) + std::llabs(int64_t{p.y} - y);
-    };
-    const bool at_end = have_e && (!have_s || apart(e) < apart(s));
-    const uint16_t number = at_end ? a.end_node : a.start_node;
-    const gvm_mdb_node_pos node = at_end ? e : s;
+    const uint32_t parcel = near.parcel;
+    const uint16_t number = near.node;
+    const gvm_mdb_node_pos node = near.pos;
     std::vector<gvm_mdb_link_ref> list(16);
     int32_t count = 0;
     r = gvm_mdb_links_at_node(parcel, number, 16, &count, list.data());
@@ -102,15 +74,10 @@ int32_t report(int32_t x, int32_t y, std::ostream& out) {
 }  // namespace
 
 int32_t mapbuild_arms_report(const std::string& folder, int32_t x, int32_t y, std::ostream& out) {
-    std::vector<uint64_t> buffer((gvm_mdb_fixed_size() + (4u << 20)) / 8 + 2);
-    gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
-    int32_t r = gvm_mdb_open(&ctx);
-    if (r != 0) {
-        out << "cannot open the map data set in " << folder << " (" << r << ")\n";
-        gvm_mdb_release_buffer();
-        return r;
+    const mapbuild_open_set set(folder);
+    if (set.result() != 0) {
+        out << "cannot open the map data set in " << folder << " (" << set.result() << ")\n";
+        return set.result();
     }
-    r = report(x, y, out);
-    gvm_mdb_release_buffer();
-    return r;
+    return report(x, y, out);
 }

@@ -10,6 +10,7 @@
 #include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/places/districts.h"
+#include "engine/mapdb/roads/road_network.h"
 
 inline std::string mapbuild_utf8(const char16_t* text, size_t units = 64) {
     std::u16string t;
@@ -86,5 +87,34 @@ inline int32_t mapbuild_report_district(const mapbuild_open_set& set, const std:
         out << "no district at " << x << " " << y << "\n";
         return GVM_MDB_ABSENT;
     }
+    return 0;
+}
+
+// The road nearest a point, as far as the planner reaches for a start or a
+// destination, and the node of that link nearest the point (a named place
+// names a node): 0, or the failure's code (a missing road printed).
+struct mapbuild_near_node {
+    uint32_t parcel = 0;
+    int16_t link = -1;
+    uint16_t node = 0;
+    gvm_mdb_node_pos pos{};
+};
+inline int32_t mapbuild_find_near_node(int32_t x, int32_t y, std::ostream& out, mapbuild_near_node* n) {
+    int32_t r = gvm_mdb_nearest_road_stepped(1, x, y, 175000, &n->link, &n->parcel);
+    if (r != 0) {
+        out << "no road near " << x << " " << y << " (" << r << ")\n";
+        return r;
+    }
+    gvm_mdb_link_attr a{};
+    if ((r = gvm_mdb_read_link_attributes(n->parcel, n->link, &a)) != 0) return r;
+    gvm_mdb_node_pos s{}, e{};
+    const bool have_s = gvm_rg_get_node(n->parcel, a.start_node, &s) == 0;
+    const bool have_e = gvm_rg_get_node(n->parcel, a.end_node, &e) == 0;
+    const auto apart = [&](const gvm_mdb_node_pos& p) {
+        return (p.x > x ? int64_t{p.x} - x : int64_t{x} - p.x) + (p.y > y ? int64_t{p.y} - y : int64_t{y} - p.y);
+    };
+    const bool at_end = have_e && (!have_s || apart(e) < apart(s));
+    n->node = at_end ? a.end_node : a.start_node;
+    n->pos = at_end ? e : s;
     return 0;
 }

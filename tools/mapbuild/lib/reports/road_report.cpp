@@ -1,6 +1,6 @@
 #include "tools/mapbuild/lib/reports/road_report.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,26 +8,11 @@
 #include "engine/mapdb/map_keys.h"
 #include "engine/mapdb/roads/road_net_view.h"
 #include "engine/mapdb/roads/road_network.h"
+#include "tools/mapbuild/lib/reports/report_set.h"
 
 namespace {
 
-std::string utf8(const char16_t* s) {
-    std::string o;
-    for (; *s; ++s) {
-        const uint32_t c = *s;
-        if (c < 0x80) {
-            o += static_cast<char>(c);
-        } else if (c < 0x800) {
-            o += static_cast<char>(0xC0 | (c >> 6));
-            o += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            o += static_cast<char>(0xE0 | (c >> 12));
-            o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            o += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return o;
-}
+std::string utf8(const char16_t* s) { return mapbuild_utf8(s, SIZE_MAX); }
 
 std::string utf8(const uint8_t* units, int32_t count) {
     std::u16string t;
@@ -90,14 +75,11 @@ void print_guidance_node(std::ostream& out, uint32_t parcel, int32_t node) {
 }
 
 int32_t report(int32_t x, int32_t y, std::ostream& out) {
-    int16_t link = -1;
-    uint32_t parcel = 0;
-    // The planner's reach for a start or destination: every point of the city finds a road.
-    int32_t r = gvm_mdb_nearest_road_stepped(1, x, y, 175000, &link, &parcel);
-    if (r != 0) {
-        out << "no road near " << x << " " << y << " (" << r << ")\n";
-        return r;
-    }
+    mapbuild_near_node near;
+    int32_t r = mapbuild_find_near_node(x, y, out, &near);
+    if (r != 0) return r;
+    const uint32_t parcel = near.parcel;
+    const int16_t link = near.link;
     char16_t name[32];
     const int32_t named = gvm_mdb_road_name(parcel, link, name, sizeof name);
     gvm_mdb_road_link rec{};
@@ -106,14 +88,7 @@ int32_t report(int32_t x, int32_t y, std::ostream& out) {
     out << "nearest road: parcel " << parcel << " link " << link << " "
         << (named == 0 ? utf8(name) : std::string("(no name)")) << ", nodes " << rec.start_node << " - " << rec.end_node
         << ", road id " << gvm_mdb_link_road_id(parcel, link) << "\n";
-    // The link's node nearest the point: a named place names a node.
-    gvm_mdb_node_pos s{}, e{};
-    const bool have_s = gvm_rg_get_node(parcel, rec.start_node, &s) == 0;
-    const bool have_e = gvm_rg_get_node(parcel, rec.end_node, &e) == 0;
-    const auto apart = [&](const gvm_mdb_node_pos& p) {
-        return std::llabs(int64_t{p.x} - x) + std::llabs(int64_t{p.y} - y);
-    };
-    const int32_t node = have_e && (!have_s || apart(e) < apart(s)) ? rec.end_node : rec.start_node;
+    const int32_t node = near.node;
     std::vector<gvm_mdb_link_ref> list(64);
     int32_t count = 0;
     r = gvm_mdb_links_at_node(parcel, node, 64, &count, list.data());
@@ -164,15 +139,10 @@ void mapbuild_road_summary(const mapbuild_road_network& net, std::ostream& out) 
 }
 
 int32_t mapbuild_road_report(const std::string& folder, int32_t x, int32_t y, std::ostream& out) {
-    std::vector<uint64_t> buffer((gvm_mdb_fixed_size() + (4u << 20)) / 8 + 2);
-    gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
-    int32_t r = gvm_mdb_open(&ctx);
-    if (r != 0) {
-        out << "cannot open the map data set in " << folder << " (" << r << ")\n";
-        gvm_mdb_release_buffer();
-        return r;
+    const mapbuild_open_set set(folder);
+    if (set.result() != 0) {
+        out << "cannot open the map data set in " << folder << " (" << set.result() << ")\n";
+        return set.result();
     }
-    r = report(x, y, out);
-    gvm_mdb_release_buffer();
-    return r;
+    return report(x, y, out);
 }

@@ -180,6 +180,12 @@ class headless final : public backend {
             case script_op::card_in:
                 plat_set_card_present(e.op == script_op::card_in);
                 break;
+            case script_op::rotate:
+                plat_set_display_orientation(e.x == 90    ? PLAT_DMDO_90
+                                             : e.x == 180 ? PLAT_DMDO_180
+                                             : e.x == 270 ? PLAT_DMDO_270
+                                                          : PLAT_DMDO_0);
+                break;
             case script_op::mark:
                 break;
         }

@@ -117,6 +117,12 @@ bool parse_script(const std::string& text, std::vector<script_event>* out, std::
             if (args != 1 || (w[2] != "out" && w[2] != "in")) return fail("expected card out or card in");
             e.op = w[2] == "out" ? script_op::card_out : script_op::card_in;
             out->push_back(e);
+        } else if (c == "rotate") {
+            if (args != 1 || (w[2] != "0" && w[2] != "90" && w[2] != "180" && w[2] != "270"))
+                return fail("expected rotate 0, 90, 180 or 270");
+            e.op = script_op::rotate;
+            e.x = std::stoi(w[2]);
+            out->push_back(e);
         } else if (c == "quit") {
             if (args != 0) return fail("quit takes no arguments");
             out->push_back(e);

@@ -7,7 +7,8 @@
 // commands: down X Y | move X Y | up X Y | tap X Y (down and up) |
 //           keydown K | keyup K | key K (down and up) |
 //           frame NAME (writes NAME.png into the frame folder) |
-//           card out | card in (the storage card taken out, put back) | quit
+//           card out | card in (the storage card taken out, put back) |
+//           rotate 0|90|180|270 (the display turned to that angle) | quit
 // K is a virtual-key number or a name: RETURN ESCAPE BACK SPACE UP DOWN LEFT
 // RIGHT F1..F24, a digit or a letter.
 #include <cstdint>
@@ -18,7 +19,8 @@
 namespace gvm_plat {
 
 // mark: no input, only a moment the clock runs to (never read from a file).
-enum class script_op { down, move, up, keydown, keyup, frame, card_out, card_in, quit, mark };
+// rotate: the display turned to the angle in `x` (0, 90, 180 or 270 degrees).
+enum class script_op { down, move, up, keydown, keyup, frame, card_out, card_in, quit, mark, rotate };
 
 struct script_event {
     uint64_t time;

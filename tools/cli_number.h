@@ -87,3 +87,17 @@ inline long long gvm_cli_take_number(const char* tool, int argc, char** argv, in
     if (!gvm_cli_number(text, lo, hi, v)) std::exit(gvm_cli_bad_number(tool, option, text, lo, hi));
     return v;
 }
+
+// A display size "WIDTHxHEIGHT" (each 1 to 4096).
+inline bool gvm_cli_size(const char* text, int* width, int* height) {
+    const char* x = std::strchr(text, 'x');
+    if (!x) return false;
+    char first[16] = {};
+    if (x - text <= 0 || x - text >= static_cast<long>(sizeof first)) return false;
+    std::memcpy(first, text, static_cast<size_t>(x - text));
+    long long w = 0, h = 0;
+    if (!gvm_cli_number(first, 1, 4096, w) || !gvm_cli_number(x + 1, 1, 4096, h)) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}

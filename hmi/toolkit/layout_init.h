@@ -23,3 +23,17 @@ uint32_t* gvm_hmi_scheme_colour_block();
 // The input record of table `width` x `height` from the current skin,
 // colour block and configuration.
 gvm_layout_input gvm_hmi_layout_input(int width, int height);
+
+// The initialisers of the other displays (layout_seam.cpp until their
+// tables come): portrait 240x320, 240x400, 480x640; landscape 320x240,
+// 400x240, 400x234, 480x234.
+void gvm_hmi_init_layout_240x320();
+void gvm_hmi_init_layout_240x400();
+void gvm_hmi_init_layout_480x640();
+void gvm_hmi_init_layout_320x240();
+void gvm_hmi_init_layout_400x240();
+void gvm_hmi_init_layout_400x234();
+void gvm_hmi_init_layout_480x234();
+// The built-in layout values the screens read (layout_vars.h), for the
+// current screen size; every initialiser's choice sets them first.
+void gvm_hmi_builtin_layout();

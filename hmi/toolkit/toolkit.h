@@ -10,6 +10,8 @@
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/packs/skin_tables.h"
 #include "hmi/toolkit/skins/colour_schemes.h"
+#include "hmi/toolkit/skins/map_icons.h"
+#include "hmi/toolkit/skins/skin_loaders.h"
 
 int gvm_hmi_alloc_bitmap_buffers();
 void gvm_hmi_free_bitmap_buffers();
@@ -20,21 +22,9 @@ void gvm_hmi_free_layout_bitmap_cache();
 // Closes the resource pack's second bitmap file when it is open (the card
 // went away under it).
 void gvm_hmi_close_bitmap_file();
-int gvm_hmi_detect_resolution_class(int width, int height);
-int gvm_hmi_resolution_class();
-void gvm_hmi_set_resolution_class(int cls);
 int gvm_hmi_load_handwriting_recognizer();
 void gvm_hmi_unload_handwriting_recognizer();
-// Load skin `skin` (the settings' skin id) for orientation kind 2, resp. 1,
-// and set the layouts up for it: 1 on success, 0 when the load failed.
-int gvm_hmi_load_portrait_skin(int skin);
-int gvm_hmi_load_landscape_skin(int skin);
-int gvm_hmi_toggle_orientation(int skin);
 // What the map drawing asks of the toolkit (installed in the application
-// context at start-up): a POI icon centred at (x, y), a route-number plate
-// with its top-left corner at (x, y) (-1 on every display but 800 x 480),
-// and the layout's 3D label colour (0x00BBGGRR).
-int gvm_hmi_draw_poi_icon(int32_t x, int32_t y, int32_t code, int32_t band, int32_t slot);
-int gvm_hmi_draw_road_shield_background(int32_t x, int32_t y, int32_t style, int32_t chars, int32_t slot);
+// context at start-up) besides the icons and plates (skins/map_icons.h):
+// the layout's 3D label colour (0x00BBGGRR).
 uint32_t gvm_hmi_label_colour_3d();
-int gvm_hmi_orientation_matches();

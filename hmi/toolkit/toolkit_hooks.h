@@ -17,6 +17,16 @@ struct gvm_toolkit_hooks {
     // Picture i of the open help pack: its packed (zlib) data, with its
     // width, height and packed length; null past the pack's pictures.
     const uint8_t* (*help_get_image)(int index, uint16_t* width, uint16_t* height, uint32_t* length) = nullptr;
+    // Turns the display to portrait (1) or landscape (0): 0 when refused.
+    int (*rotate_display)(int want_portrait, int remember) = nullptr;
+    // Stores the drawing surfaces' sizes in the application context.
+    int (*store_surface_sizes)() = nullptr;
+    // Tells the map engine the orientation the layouts now use.
+    void (*orientation_to_engine)() = nullptr;
+    // 1 when a map symbol code is a brand outlet's (drawn as the brand symbol).
+    int (*is_brand_code)(int32_t code) = nullptr;
+    // Rebuilds the list geometry from the layout values after a skin load.
+    void (*rebuild_list_geometry)() = nullptr;
 };
 
 void gvm_hmi_set_toolkit_hooks(const gvm_toolkit_hooks& hooks);

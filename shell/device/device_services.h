@@ -4,6 +4,8 @@
 // from GPS time, the day and night switch and the debug overlay.
 #include <cstdint>
 
+#include "hmi/toolkit/skins/skin_loaders.h"  // gvm_hmi_warning_box
+
 // Hands the configuration and the records to the device services (after
 // the configuration is applied), and installs the card-removal hooks.
 void gvm_hmi_link_device_services();
@@ -30,7 +32,6 @@ uint32_t gvm_hmi_saved_battery_timeout();
 uint32_t gvm_hmi_saved_ac_timeout();
 
 // Rotation.
-void gvm_hmi_warning_box(const char16_t* text);
 int gvm_hmi_is_portrait_display();
 int gvm_hmi_rotation_supported();
 int gvm_hmi_current_rotation();

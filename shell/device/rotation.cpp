@@ -4,6 +4,7 @@
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/text/ui_text.h"
+#include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/device/device_services.h"
 
@@ -11,8 +12,6 @@ namespace {
 constexpr int k_text_unsupported = 214;  // "System don't support the operation!(100)"
 int g_remembered_rotation = PLAT_DMDO_0;
 }  // namespace
-
-void gvm_hmi_warning_box(const char16_t* text) { gvm_hmi_message_box(gvm_hmi_get_main_window(), text, u"Warning", 0); }
 
 int gvm_hmi_is_portrait_display() {
     int w = 0, h = 0;

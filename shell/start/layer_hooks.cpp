@@ -11,6 +11,7 @@
 #include "engine/render/style/label_pass.h"
 #include "hmi/screens/map/map_drawing_hooks.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens/screen_drawing.h"
@@ -20,14 +21,16 @@
 #include "shell/device/device_services.h"
 #include "shell/events/external_commands.h"
 #include "shell/events/screen_table.h"
+#include "shell/start/records.h"
 #include "shell/start/route_readers.h"
 #include "shell/start/shell_state.h"
 #include "shell/start/text_input_link.h"
 
 void gvm_hmi_install_layer_hooks() {
     gvm_hmi_install_screen_table();
-    gvm_hmi_set_toolkit_hooks(
-        {gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay, gvm_hmi_help_get_image});
+    gvm_hmi_set_toolkit_hooks({gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay,
+                               gvm_hmi_help_get_image, gvm_hmi_rotate_display, gvm_hmi_store_surface_sizes,
+                               gvm_hmi_apply_orientation_to_engine, gvm_hmi_is_brand_code, nullptr});
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag,
                          AllocMemory, gvm_hmi_free_memory, gvm_hmi_get_main_window, gvm_hmi_get_current_screen,

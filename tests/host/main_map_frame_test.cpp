@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,8 +22,13 @@
 #include "engine/render/style/style_lookup.h"
 #include "engine/render/style/style_tables.h"
 #include "engine/render/view/view_state.h"
+#include "hmi/toolkit/packs/bitmap_drawing.h"
+#include "hmi/toolkit/packs/resource_pack.h"
+#include "hmi/toolkit/skins/map_icons.h"
 #include "tests/host/headless_run.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/packbuild/lib/manifest.h"
+#include "tools/packbuild/lib/pack_builder.h"
 
 namespace {
 
@@ -140,8 +146,30 @@ TEST_F(MainMapFrame, RoadClassesInTheirOwnColoursFromTheFirstFrame) {
     EXPECT_LE(avenue_y.back() - avenue_y.front(), 2) << "one straight road";
 }
 
-// The stand-in POI icon's fill (hmi/toolkit): a red disc.
-constexpr uint32_t k_poi_icon_fill = 0x002040E0;
+// The category a new navigator shows (its symbol code), and the fill of its
+// map icon as the demo pack holds it: the most frequent opaque colour of
+// the style-0 image (RGB565), 0 when the builder cannot make it.
+constexpr int k_shown_category = 1210;
+uint16_t map_icon_fill(int code) {
+    std::vector<packbuild::manifest_entry> manifest;
+    std::string error;
+    if (!packbuild::parse_manifest(packbuild::demo_manifest(), &manifest, &error)) return 0;
+    for (const packbuild::manifest_entry& e : manifest) {
+        if (e.at != GVM_MAP_ICON_STYLE_AT[0]) continue;
+        const auto name = std::find(e.names.begin(), e.names.end(), std::to_string(code));
+        packbuild::image icon;
+        if (name == e.names.end() || !packbuild::build_image(e, static_cast<int>(name - e.names.begin()), 5, 1,
+                                                             GVM_SKIN_KIND_LANDSCAPE, "", &icon, &error))
+            return 0;
+        std::map<uint16_t, int> counts;
+        for (size_t i = 0; i + 2 < icon.pixels.size(); i += 3)
+            if (icon.pixels[i] >= GVM_ALPHA_OPAQUE) ++counts[uint16_t(icon.pixels[i + 1] | icon.pixels[i + 2] << 8)];
+        const auto most = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        return most == counts.end() ? 0 : most->first;
+    }
+    return 0;
+}
 
 // At the city's centre the map shows its avenues' names on their plates and
 // the gas stations (the category a new navigator shows) as icons: the
@@ -158,7 +186,8 @@ TEST_F(MainMapFrame, NamesAndPoisShowOnTheProgramsMap) {
     ASSERT_NE(ink, plate);
     // Road names: text pixels with the name's plate on both sides in the row.
     int text = 0, icons = 0;
-    const uint16_t icon = gvm_gdi_rgb_to_565(k_poi_icon_fill);
+    const uint16_t icon = map_icon_fill(k_shown_category);
+    ASSERT_NE(icon, 0) << "the demo pack's icon of the shown category";
     for (int y = 60; y < 480; ++y)
         for (int x = 4; x < 796; ++x) {
             if (map.at(x, y) == icon) ++icons;
@@ -171,7 +200,7 @@ TEST_F(MainMapFrame, NamesAndPoisShowOnTheProgramsMap) {
             if (left && right) ++text;
         }
     EXPECT_GE(text, 20) << "road names written on their plates";
-    EXPECT_GE(icons, 20) << "POI icons";
+    EXPECT_GE(icons, 20) << "POI icons of the skin";
     const uint16_t arterial = styles.core(1, k_start_level);
     int avenue = 0;
     for (int x = 0; x < 800; ++x) avenue += map.at(x, 300) == arterial ? 1 : 0;

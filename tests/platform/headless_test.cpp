@@ -124,9 +124,14 @@ TEST(Script, RejectsBadLinesWithTheirNumber) {
         const char* why;
     };
     const bad cases[] = {
-        {"10 down 1\n", "line 1"},    {"5 tap 1 2\n10 jump\n", "line 2"},
-        {"x key A\n", "bad time"},    {"1 frame ../../etc\n", "frame name"},
-        {"1 key NOSUCHKEY\n", "key"}, {"1 down 1 99999\n", "X Y"},
+        {"10 down 1\n", "line 1"},
+        {"5 tap 1 2\n10 jump\n", "line 2"},
+        {"x key A\n", "bad time"},
+        {"1 frame ../../etc\n", "frame name"},
+        {"1 key NOSUCHKEY\n", "key"},
+        {"1 down 1 99999\n", "X Y"},
+        {"1 rotate 45\n", "rotate 0, 90, 180 or 270"},
+        {"1 rotate\n", "rotate 0, 90, 180 or 270"},
     };
     for (const bad& b : cases) {
         std::vector<gvm_plat::script_event> ev;
@@ -147,6 +152,19 @@ TEST(Script, RelativeTimesAndKeyNames) {
     EXPECT_EQ(ev[2].key, 123u);
     EXPECT_EQ(ev[3].time, 205u);
     EXPECT_EQ(ev[3].key, 90u);
+}
+
+TEST(Script, RotateTakesTheFourAngles) {
+    std::vector<gvm_plat::script_event> ev;
+    std::string err;
+    ASSERT_TRUE(gvm_plat::parse_script("10 rotate 90\n+10 rotate 0\n+10 rotate 270\n+1 rotate 180\n", &ev, &err))
+        << err;
+    ASSERT_EQ(ev.size(), 4u);
+    const int angles[] = {90, 0, 270, 180};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(ev[i].op, gvm_plat::script_op::rotate);
+        EXPECT_EQ(ev[i].x, angles[i]);
+    }
 }
 
 // A folder named as the script would read as empty and run for ever: the

@@ -29,6 +29,7 @@
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screen_drawing.h"
 #include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/skins/skin_loaders.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/dpad.h"
 #include "platform/platform.h"
@@ -691,29 +692,39 @@ TEST_F(WindowProc, MainTickDuties) {
     gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_MAP_BROWSE));
 }
 
-// The rotation request of a complete start: a display that already has the
-// settings' orientation is asked for its present shape; otherwise the
-// portrait flag turns and the skin of the other orientation loads.
+// The rotation request of a complete start on the 800 x 480 display: a
+// display that already has the orientation the settings ask for is asked
+// for its present shape; otherwise the portrait flag turns, the skin of the
+// other orientation loads and the display turns with it, there and back.
 TEST_F(WindowProc, RotationRequestTogglesTheOrientation) {
     struct row {
-        int matches;
+        int16_t orientation;  // the orientation setting: 0 portrait, 1 landscape
         uint8_t portrait_before, portrait_after;
-        bool rotated, toggled;
+        bool toggled;
+        int width_after, height_after;
     };
-    const row rows[] = {{1, 0, 0, true, false}, {0, 0, 1, false, true}, {0, 1, 0, false, true}};
+    const row rows[] = {{1, 0, 0, false, 800, 480}, {0, 0, 1, true, 480, 800}, {1, 1, 0, true, 800, 480}};
     gvm_settings* s = gvm_hmi_get_settings();
+    gvm_hmi_reset_layout_selection();
+    gvm_hmi_detect_resolution_class(0, 0);  // the display's size, as start-up stores it
+    ASSERT_EQ(gvm_hmi_load_landscape_skin(s->skin_index), 1);
     gvm_hmi_shell().startup_complete = 1;
     for (const row& c : rows) {
-        gvm_seam().answers = {{"orientation_matches", c.matches}};
+        gvm_hmi_config().orientation = c.orientation;
         gvm_seam().trace.clear();
         s->portrait = c.portrait_before;
         s->full_map_redraw = 0;
         gvm_hmi_set_full_redraw(0);
         gvm_hmi_handle_ui_request(12290, nullptr);
-        EXPECT_EQ(s->portrait, c.portrait_after) << c.matches;
-        EXPECT_EQ(gvm_hmi_is_full_redraw(), 1) << c.matches;
-        EXPECT_EQ(s->full_map_redraw, c.toggled ? 1 : 0) << c.matches;
-        EXPECT_EQ(traced("rotate_display"), c.rotated) << c.matches;
-        EXPECT_EQ(traced("toggle_orientation"), c.toggled) << c.matches;
+        EXPECT_EQ(s->portrait, c.portrait_after) << c.orientation;
+        EXPECT_EQ(gvm_hmi_is_full_redraw(), 1) << c.orientation;
+        EXPECT_EQ(s->full_map_redraw, c.toggled ? 1 : 0) << c.orientation;
+        EXPECT_TRUE(traced("rotate_display")) << c.orientation;
+        EXPECT_EQ(gvm_hmi_orientation_change_flag(), 0) << c.orientation;
+        int w = 0, h = 0;
+        plat_screen_size(&w, &h);
+        EXPECT_EQ(w, c.width_after) << c.orientation;
+        EXPECT_EQ(h, c.height_after) << c.orientation;
+        EXPECT_EQ(gvm_hmi_orientation_matches(), 1) << c.orientation;
     }
 }

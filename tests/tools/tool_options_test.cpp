@@ -104,6 +104,12 @@ const bad_line k_bad[] = {
     {"navi-gallery --kit @ --page maps", "--page maps: no such page"},
     {"navi-gallery --page layouts", "--kit: missing"},
     {"navi-gallery --kit", "--kit: wants a value (FOLDER)"},
+    {"navi-gallery --kit @ --page skins --size 800", "--size 800: wants WIDTHxHEIGHT"},
+    {"navi-gallery --kit @ --page skins --size 0x480", "--size 0x480: wants WIDTHxHEIGHT"},
+    {"navi-gallery --kit @ --page skins --set 72", "--set 72: wants FIELD=VALUE"},
+    {"navi-gallery --kit @ --page skins --set 250=1", "--set 250=1: wants FIELD=VALUE"},
+    {"navi-gallery --kit @ --page skins --set 10=", "--set 10=: wants FIELD=VALUE"},
+    {"navi-gallery --kit @", "--page: missing"},
 
     {"navi-http-get --bogus 1", "navi-http-get: --bogus: unknown option"},
     {"navi-http-get --wait-ms 0 http://127.0.0.1/x", "--wait-ms 0: wants a whole number from 1"},

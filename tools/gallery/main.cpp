@@ -1,19 +1,37 @@
 // navi-gallery: pages of what the navigator draws, as PNG frames.
 //   navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N]
 //                [--group FAMILY] [--coverage] [--out FOLDER]
+//   navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]
+// --page may be given more than once.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/cli_number.h"
 #include "tools/gallery/lib/layout_page.h"
+#include "tools/gallery/lib/skins_page.h"
 
 namespace {
 int usage(FILE* to, int code) {
     std::fprintf(to,
                  "usage: navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N] [--group FAMILY]\n"
-                 "                    [--coverage] [--out FOLDER]\n");
+                 "                    [--coverage] [--out FOLDER]\n"
+                 "       navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]\n"
+                 "  --page NAME        layouts or skins, repeated for more\n"
+                 "  --size WxH         a display size of the program's runs (skins), repeated for more\n"
+                 "                     (default 800x480)\n"
+                 "  --set FIELD=VALUE  a configuration field of the program's runs (skins), by number\n");
     return code;
+}
+// "FIELD=VALUE": a configuration field's number (0 to 249) and a value of
+// 1 to 79 bytes.
+bool setting_ok(const std::string& s) {
+    const size_t eq = s.find('=');
+    long long field = 0;
+    if (eq == std::string::npos || !gvm_cli_number(s.substr(0, eq).c_str(), 0, 249, field)) return false;
+    const size_t n = s.size() - eq - 1;
+    return n >= 1 && n <= 79 && s.find('\n') == std::string::npos;
 }
 }  // namespace
 
@@ -21,14 +39,15 @@ int main(int argc, char** argv) {
     constexpr const char* k_tool = "navi-gallery";
     if (argc < 2) return usage(stderr, GVM_CLI_BAD);
     gallery::layout_page_options o;
-    std::string page;
+    gallery::skins_page_options so;
+    std::vector<std::string> pages;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (gvm_cli_is_help(argv[i])) return usage(stdout, 0);
         if (a == "--kit")
             o.kit = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         else if (a == "--page")
-            page = gvm_cli_take_value(k_tool, argc, argv, &i, "layouts");
+            pages.push_back(gvm_cli_take_value(k_tool, argc, argv, &i, "layouts or skins"));
         else if (a == "--table")
             o.table = gvm_cli_take_value(k_tool, argc, argv, &i, "WxH or all");
         else if (a == "--skin")
@@ -39,24 +58,52 @@ int main(int argc, char** argv) {
             o.out = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         else if (a == "--coverage")
             o.coverage = true;
-        else
+        else if (a == "--size") {
+            const char* v = gvm_cli_take_value(k_tool, argc, argv, &i, "WxH");
+            int w = 0, h = 0;
+            if (!gvm_cli_size(v, &w, &h)) return gvm_cli_bad(k_tool, "--size", v, "wants WIDTHxHEIGHT, e.g. 800x480");
+            so.sizes.emplace_back(w, h);
+        } else if (a == "--set") {
+            const char* v = gvm_cli_take_value(k_tool, argc, argv, &i, "FIELD=VALUE");
+            if (!setting_ok(v))
+                return gvm_cli_bad(k_tool, "--set", v,
+                                   "wants FIELD=VALUE, a field number from 0 to 249 and a value of 1 to 79 bytes");
+            so.settings.push_back(v);
+        } else
             return gvm_cli_unknown(k_tool, argv[i]);
     }
     if (o.kit.empty()) return gvm_cli_missing(k_tool, "--kit", "the data kit with the resource packs");
-    if (page != "layouts") return gvm_cli_bad(k_tool, "--page", page.c_str(), "no such page (layouts)");
-    gallery::layout_page_result r;
-    std::string error;
-    if (!gallery::run_layout_page(o, &r, &error)) {
-        std::fprintf(stderr, "navi-gallery: %s\n", error.c_str());
-        return 1;
-    }
-    for (const std::string& f : r.frames) std::printf("%s\n", f.c_str());
-    if (o.coverage) {
-        std::printf("%-8s %-9s %6s %6s %6s %8s %10s\n", "table", "family", "given", "rule", "gap", "missing",
-                    "off-screen");
-        for (const gallery::coverage_line& c : r.coverage)
-            std::printf("%-8s %-9s %6d %6d %6d %8d %10d\n", c.table.c_str(), c.family.c_str(), c.given, c.rule, c.gap,
-                        c.missing, c.off_screen);
+    if (pages.empty()) return gvm_cli_missing(k_tool, "--page", "layouts or skins");
+    for (const std::string& page : pages)
+        if (page != "skins" && page != "layouts")
+            return gvm_cli_bad(k_tool, "--page", page.c_str(), "no such page (layouts, skins)");
+    for (const std::string& page : pages) {
+        std::string error;
+        if (page == "skins") {
+            so.kit = o.kit;
+            so.out = o.out;
+            gallery::skins_page_result sr;
+            if (!gallery::run_skins_page(so, &sr, &error)) {
+                std::fprintf(stderr, "navi-gallery: %s\n", error.c_str());
+                return 1;
+            }
+            for (const std::string& l : sr.lines) std::printf("%s\n", l.c_str());
+            for (const std::string& f : sr.frames) std::printf("%s\n", f.c_str());
+            continue;
+        }
+        gallery::layout_page_result r;
+        if (!gallery::run_layout_page(o, &r, &error)) {
+            std::fprintf(stderr, "navi-gallery: %s\n", error.c_str());
+            return 1;
+        }
+        for (const std::string& f : r.frames) std::printf("%s\n", f.c_str());
+        if (o.coverage) {
+            std::printf("%-8s %-9s %6s %6s %6s %8s %10s\n", "table", "family", "given", "rule", "gap", "missing",
+                        "off-screen");
+            for (const gallery::coverage_line& c : r.coverage)
+                std::printf("%-8s %-9s %6d %6d %6d %8d %10d\n", c.table.c_str(), c.family.c_str(), c.given, c.rule,
+                            c.gap, c.missing, c.off_screen);
+        }
     }
     return 0;
 }

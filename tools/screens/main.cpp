@@ -31,16 +31,6 @@ int usage(FILE* to, int code) {
     return code;
 }
 
-bool parse_size(const std::string& s, int* w, int* h) {
-    long long a = 0, b = 0;
-    const size_t x = s.find('x');
-    if (x == std::string::npos) return false;
-    if (!gvm_cli_number(s.substr(0, x).c_str(), 1, 4096, a) || !gvm_cli_number(s.substr(x + 1).c_str(), 1, 4096, b))
-        return false;
-    *w = static_cast<int>(a);
-    *h = static_cast<int>(b);
-    return true;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +53,7 @@ int main(int argc, char** argv) {
         } else if (a == "--size") {
             const std::string v = gvm_cli_take_value(k_tool, argc, argv, &i, "WxH");
             int w = 0, h = 0;
-            if (!parse_size(v, &w, &h))
+            if (!gvm_cli_size(v.c_str(), &w, &h))
                 return gvm_cli_bad(k_tool, "--size", v.c_str(), "wants WIDTHxHEIGHT, e.g. 800x480");
             sizes.emplace_back(w, h);
         } else if (a == "--texts") {

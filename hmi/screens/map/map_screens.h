@@ -2,6 +2,8 @@
 // Services of the map and route screens that the shell calls.
 #include <cstdint>
 
+#include "hmi/toolkit/skins/skin_loaders.h"  // gvm_hmi_is_portrait
+
 struct gvm_input_event;
 struct gvm_sys_polled_event;
 using gvm_polled_event = gvm_sys_polled_event;
@@ -55,7 +57,6 @@ void gvm_hmi_init_search_options(uint8_t* record);
 void gvm_hmi_init_view_step_table();
 void gvm_hmi_apply_orientation_to_engine();
 void gvm_hmi_clear_location_caches();
-int gvm_hmi_is_portrait();
 void gvm_hmi_load_plugin_points();
 void gvm_hmi_free_plugin_points();
 void gvm_hmi_stop_demo_drive();

@@ -76,13 +76,6 @@ void gvm_hmi_init_view_step_table() {}
 void gvm_hmi_apply_orientation_to_engine() {}
 void gvm_hmi_clear_location_caches() {}
 
-int gvm_hmi_is_portrait() {
-    const gvm_config& cfg = gvm_hmi_config();
-    if (cfg.orientation == 0) return 1;
-    const gvm_layout_vars& L = gvm_hmi_layout();
-    return cfg.orientation == -1 && L.height > L.width;
-}
-
 void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
 void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
 void gvm_hmi_stop_demo_drive() { gvm_seam_note("stop_demo_drive"); }

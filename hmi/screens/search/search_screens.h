@@ -15,4 +15,6 @@ gvm_nearby_request& gvm_hmi_nearby_request();
 
 void gvm_hmi_close_search_data(int mask);
 void gvm_hmi_init_brand_table();
+// 1 when a map symbol code is one of the brand table's outlets.
+int gvm_hmi_is_brand_code(int32_t code);
 void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t param);

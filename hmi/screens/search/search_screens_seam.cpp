@@ -12,6 +12,8 @@ gvm_nearby_request g_nearby{};
 gvm_nearby_request& gvm_hmi_nearby_request() { return g_nearby; }
 void gvm_hmi_close_search_data(int) {}
 void gvm_hmi_init_brand_table() { gvm_seam_note("init_brand_table"); }
+// The brand table is not built: the codes it will hold.
+int gvm_hmi_is_brand_code(int32_t code) { return code >= 2901 && code <= 3000 ? 1 : 0; }
 
 void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t) {
     gvm_placeholder_set_caller(GVM_SCREEN_NEARBY_RESULTS, from);

@@ -124,6 +124,14 @@ int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t source, u
     return 0;
 }
 
+void gvm_hmi_draw_unpacked_bitmap(int x, int y, int width, int height, uint32_t handle, const uint8_t* bitmap,
+                                  int slot) {
+    if (gvm_hmi_input_suspend > 0 || handle == 0 || !bitmap) return;
+    if (gvm_draw_recorder* log = gvm_draw_log; log && log->image)
+        log->image(log->user, slot, handle, gvm_rect{x, y, x + width - 1, y + height - 1});
+    gvm_hmi_blit_layout_bitmap(x, y, width, height, bitmap, slot);
+}
+
 void gvm_hmi_draw_bitmap_blended(int x, int y, int width, int height, uintptr_t source, int32_t colour_key, int slot,
                                  int kind, int opacity) {
     if (gvm_hmi_input_suspend > 0 || source == 0 || source > UINT32_MAX) return;

@@ -38,6 +38,11 @@ void gvm_hmi_blit_layout_bitmap(int x, int y, int width, int height, const uint8
 // bitmaps the colour has no effect.  Returns 0, or -1 when nothing could be
 // drawn; callers rely on no result.
 int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t source, uint32_t colour, int slot, int kind);
+// An image its owner has unpacked already (`bitmap`, width x height), drawn
+// as gvm_hmi_draw_bitmap draws `handle`: nothing while input is suspended,
+// the draw log sees the handle.
+void gvm_hmi_draw_unpacked_bitmap(int x, int y, int width, int height, uint32_t handle, const uint8_t* bitmap,
+                                  int slot);
 // The same image mixed in with `opacity` percent (0..100), pixels equal to
 // the colour key (0x00BBGGRR, negative for none) left out.
 void gvm_hmi_draw_bitmap_blended(int x, int y, int width, int height, uintptr_t source, int32_t colour_key, int slot,

@@ -242,6 +242,77 @@ bool poi_icon(context& x, std::string*) {
     return true;
 }
 
+// Map symbol icons, named by their symbol code: a hue per code group and a
+// shape per style (0 disc, 1 rounded square, 2 diamond), the code's last
+// two digits inside.
+bool map_icon(context& x, std::string* error) {
+    int code = 0, style = 0;
+    if (!number(x.r.name, &code) || !number(param(x.r, "style", "0"), &style) || style < 0 || style > 2) {
+        *error = "map_icon: a symbol code name and style=0|1|2 expected";
+        return false;
+    }
+    const float r = x.half - 0.5f;
+    const colour fill = hsv(static_cast<float>((code / 100) % 16) * 23.0f, 0.75f, 0.85f);
+    switch (style) {
+        case 0:
+            x.c.circle(x.cx, x.cy, r, x.p.white);
+            x.c.circle(x.cx, x.cy, r * 0.84f, fill);
+            break;
+        case 1:
+            x.c.rounded_rect(x.cx - r, x.cy - r, x.cx + r, x.cy + r, r * 0.3f, x.p.white);
+            x.c.rounded_rect(x.cx - r * 0.82f, x.cy - r * 0.82f, x.cx + r * 0.82f, x.cy + r * 0.82f, r * 0.22f, fill);
+            break;
+        default:
+            x.c.polygon({{x.cx, x.cy - r}, {x.cx + r, x.cy}, {x.cx, x.cy + r}, {x.cx - r, x.cy}}, x.p.white);
+            x.c.polygon({{x.cx, x.cy - r * 0.78f},
+                         {x.cx + r * 0.78f, x.cy},
+                         {x.cx, x.cy + r * 0.78f},
+                         {x.cx - r * 0.78f, x.cy}},
+                        fill);
+            break;
+    }
+    const std::string digits = std::to_string(code % 100 + 100).substr(1);
+    x.c.text_centred(digits, x.cx - r * 0.5f, x.cy - r * 0.4f, x.cx + r * 0.5f, x.cy + r * 0.4f, x.p.white);
+    return true;
+}
+
+// Camera and facility icons: a warning triangle with the code's kind.
+bool camera(context& x, std::string*) {
+    const float r = x.half - 0.5f;
+    x.c.polygon({{x.cx, x.cy - r}, {x.cx + r, x.cy + r * 0.8f}, {x.cx - r, x.cy + r * 0.8f}}, {0.85f, 0.1f, 0.1f});
+    x.c.polygon({{x.cx, x.cy - r * 0.6f}, {x.cx + r * 0.66f, x.cy + r * 0.6f}, {x.cx - r * 0.66f, x.cy + r * 0.6f}},
+                x.p.white);
+    const std::string kind = x.r.name.size() >= 2 ? x.r.name.substr(x.r.name.size() - 2, 1) : "C";
+    x.c.text_centred(kind, x.cx - r * 0.3f, x.cy - r * 0.05f, x.cx + r * 0.3f, x.cy + r * 0.5f, x.p.ink);
+    return true;
+}
+
+// Route point markers: a flag on a pole whose foot is 4 pixels in from the
+// left edge at the bottom, with the point's letter.
+bool route_marker(context& x, std::string* error) {
+    const std::string kind = param(x.r, "kind");
+    static const std::map<std::string, std::pair<std::string, float>> k_kinds = {
+        {"start", {"S", 120}}, {"dest", {"D", 0}}, {"avoid", {"X", 40}}, {"via1", {"1", 210}}, {"via2", {"2", 270}}};
+    auto it = k_kinds.find(kind);
+    if (it == k_kinds.end()) {
+        *error = "route_marker: kind=start|dest|avoid|via1|via2 expected";
+        return false;
+    }
+    x.c.segment({4.5f, x.h - 0.5f}, {4.5f, 1.0f}, 1.2f, x.p.ink);
+    x.c.rounded_rect(5.5f, 1.0f, x.w - 1.0f, x.h * 0.62f, 2, hsv(it->second.second, 0.8f, 0.9f));
+    x.c.text_centred(it->second.first, 7, 2.5f, x.w - 2.5f, x.h * 0.6f - 1.5f, x.p.white);
+    return true;
+}
+
+// Road-number plates: green for the first set, blue for the second.
+bool plate(context& x, std::string*) {
+    const bool first = param(x.r, "set", "1") == "1";
+    const colour fill = first ? hsv(130, 0.8f, 0.5f) : hsv(215, 0.8f, 0.6f);
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, 4, x.p.white);
+    x.c.rounded_rect(2.5f, 2.5f, x.w - 2.5f, x.h - 2.5f, 3, fill);
+    return true;
+}
+
 bool logo(context& x, std::string*) {
     x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.half * 0.25f, x.p.dark);
     x.c.rounded_rect(2, 2, x.w - 2, x.h * 0.5f, x.half * 0.2f, x.p.main, 0.6f);
@@ -277,12 +348,21 @@ struct named_generator {
     const char* name;
     generator fn;
 };
-constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},    {"direction", direction_marker},
-                                            {"compass", compass},        {"scale", scale_button},
-                                            {"shield", shield_digit},    {"list_row", list_row},
-                                            {"user_point", user_point},  {"dpad", dpad},
-                                            {"poi_icon", poi_icon},      {"logo", logo},
-                                            {"placeholder", placeholder}};
+constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
+                                            {"direction", direction_marker},
+                                            {"compass", compass},
+                                            {"scale", scale_button},
+                                            {"shield", shield_digit},
+                                            {"list_row", list_row},
+                                            {"user_point", user_point},
+                                            {"dpad", dpad},
+                                            {"poi_icon", poi_icon},
+                                            {"logo", logo},
+                                            {"placeholder", placeholder},
+                                            {"map_icon", map_icon},
+                                            {"camera", camera},
+                                            {"route_marker", route_marker},
+                                            {"plate", plate}};
 
 }  // namespace
 

@@ -2,10 +2,50 @@
 // small displays, 4 and 5 for 640x480 and 800x480; 'p' marks portrait skins.
 #include "tools/packbuild/lib/manifest.h"
 
+#include <string>
+#include <utility>
+
 namespace packbuild {
 
+namespace {
+
+// The map symbol icons of the three styles, the camera and facility icons,
+// the route point markers and the road-number plates (drawn only on
+// 800 x 480).  Icons are 30 pixels square on classes 0 to 2, else 38.
+std::string map_symbol_lines() {
+    static const int k_runs[][2] = {{1101, 1110}, {1201, 1202}, {1210, 1210}, {1301, 1311}, {1401, 1419}, {1501, 1515},
+                                    {1601, 1612}, {1701, 1707}, {1801, 1807}, {1901, 1905}, {1911, 1912}, {1915, 1923},
+                                    {1925, 1925}, {2001, 2004}, {2101, 2104}, {2201, 2205}, {2210, 2210}, {2220, 2220},
+                                    {2230, 2230}, {2240, 2240}, {2250, 2250}, {2260, 2260}, {2301, 2309}, {2402, 2403},
+                                    {2407, 2407}, {2501, 2504}, {2601, 2601}};
+    std::string codes;
+    for (const auto& r : k_runs)
+        for (int c = r[0]; c <= r[1]; ++c) codes += (codes.empty() ? "" : ",") + std::to_string(c);
+    const std::string icon_size = " size=*:38x38,1:30x30,2:30x30\n";
+    std::string t = "\n# Map symbol icons by code, styles 0, 1 and 2.\n";
+    const int k_style_at[3] = {24048, 22952, 21856};
+    for (int style = 0; style < 3; ++style)
+        t += "image at=" + std::to_string(k_style_at[style]) + " gen=map_icon style=" + std::to_string(style) +
+             " names=" + codes + icon_size;
+    t += "image at=25168 gen=camera names=2210,2220,2230,2240,2250,2260" + icon_size;
+    t += "# Route point markers: avoid point, destination, start; the via points.\n";
+    const char* marker_size = " size=*:24x30,4:32x40,5:32x40\n";
+    for (const auto& [at, kind] :
+         {std::pair{25144, "avoid"}, {25152, "dest"}, {25160, "start"}, {5320, "via1"}, {5328, "via2"}})
+        t += "image at=" + std::to_string(at) + " gen=route_marker kind=" + kind + marker_size;
+    t += "# Road-number plates of the two sets by label length.\n";
+    const int k_plate_width[5] = {252, 332, 412, 92, 172};  // from 21776: 9-12, 13-16, >16, <5, 5-8
+    for (int set = 0; set < 2; ++set)
+        for (int i = 0; i < 5; ++i)
+            t += "image at=" + std::to_string(21776 + 40 * set + 8 * i) + " gen=plate set=" + std::to_string(set + 1) +
+                 " size=*:" + std::to_string(k_plate_width[i]) + "x35\n";
+    return t;
+}
+
+}  // namespace
+
 const std::string& demo_manifest() {
-    static const std::string text = R"(
+    static const std::string text = map_symbol_lines() + R"(
 # The pack picture and the two icon strips (133 icons each).
 picture gen=logo size=*:200x120
 strip n=1 gen=poi_icon size=*:16x16
@@ -48,7 +88,6 @@ image at=4848 count=4 gen=list_row size=*:300x30,4:600x44,5:760x44,5p:440x44
 image at=5064 count=21 gen=user_point first=0 size=*:20x24,4:28x32,5:28x32
 image at=5232 count=8 gen=placeholder size=*:20x24,4:28x32,5:28x32
 image at=5296 count=3 gen=user_point first=21 size=*:20x24,4:28x32,5:28x32
-image at=5320 count=2 gen=placeholder size=*:20x24,4:28x32,5:28x32
 
 # The direction pad of the 3D view (normal, focused, pressed) over the
 # 240 x 120 zone mask.
@@ -61,7 +100,6 @@ image at=4064 gen=dpad state=pressed size=*:240x120
 image at=4608 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=4800 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=5352 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=25144 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11280 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11312 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=20032 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40

@@ -598,6 +598,9 @@ class session {
             case script_op::quit:
                 line += "quit";
                 break;
+            case script_op::rotate:
+                line += "rotate " + std::to_string(e.x);
+                break;
             default:
                 line = "# " + line + "(the clock runs on)";
                 break;
@@ -702,6 +705,9 @@ class session {
                 return fail_at(&s,
                                "config, preset and gps come before a run's first input (at the start or after a "
                                "restart)");
+            case step_word::rotate:
+                emit(event(t, script_op::rotate, static_cast<int>(s.n[0])), more);
+                return true;
             case step_word::restart:
                 break;
         }

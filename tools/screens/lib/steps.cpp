@@ -29,7 +29,7 @@ constexpr word_info k_words[] = {
     {"open", step_word::open},       {"car", step_word::car},
     {"gps", step_word::gps},         {"send", step_word::send},
     {"config", step_word::config},   {"preset", step_word::preset},
-    {"restart", step_word::restart},
+    {"restart", step_word::restart}, {"rotate", step_word::rotate},
 };
 
 bool to_int(const std::string& s, int64_t lo, int64_t hi, int64_t* v) {
@@ -189,6 +189,10 @@ bool read_steps(const std::string& text, const std::string& name, steps_file* ou
                 break;
             case step_word::restart:
                 ok = numbers({}, "restart alone");
+                break;
+            case step_word::rotate:
+                ok = numbers({{0, 270}}, "rotate 0, 90, 180 or 270");
+                if (ok && s.n[0] % 90 != 0) return fail("expected rotate 0, 90, 180 or 270");
                 break;
             case step_word::key:
                 if (w.size() != 1 || !gvm_plat::parse_key_name(w[0], &s.key)) return fail("expected key K");

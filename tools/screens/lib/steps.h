@@ -12,6 +12,7 @@
 //   gps LOG | send TEXT
 //   config FIELD VALUE | preset KIND ARGS... (presets.h)   before a run's first input
 //   restart
+//   rotate DEG                     the display turned to 0, 90, 180 or 270 degrees
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ enum class step_word {
     config,
     preset,
     restart,
+    rotate,
 };
 
 // `-` in expect-screen.

@@ -23,6 +23,8 @@
 #include "hmi/toolkit/skins/skin_files_format.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
+#include "platform/script.h"
+#include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/pack_writer.h"
 #include "tools/packbuild/lib/skin_files.h"
 
@@ -41,6 +43,12 @@ class SkinsTest : public testing::Test {
         std::filesystem::create_directories(root_ / "run");
         std::filesystem::create_directories(folder());
         std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
+        boxes_.clear();
+        gvm_plat::script_driver driver;
+        driver.message_box = [this](const char* caption, const char* text) {
+            boxes_.push_back(std::string(caption) + ": " + text);
+        };
+        gvm_plat::set_script_driver(driver);
         plat_config c;
         c.backend = "headless";
         c.width = screen_w();
@@ -73,6 +81,7 @@ class SkinsTest : public testing::Test {
         gvm_gdi_shutdown();
         gvm_hmi_set_app_context(nullptr);
         plat_shutdown();
+        gvm_plat::set_script_driver({});
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
@@ -89,10 +98,33 @@ class SkinsTest : public testing::Test {
     }
     void touch(const std::string& name) { write_at(folder() / name, {0}); }
 
+    // The demo pack of the display's class, skins 0-2 of both kinds or of
+    // landscape only, built once per run (the builder is slow under the
+    // sanitizers).
+    void write_demo_pack(bool with_portrait = true) {
+        static std::vector<uint8_t> both, landscape;
+        std::vector<uint8_t>& bytes = with_portrait ? both : landscape;
+        if (bytes.empty()) {
+            std::vector<packbuild::manifest_entry> m;
+            std::string error;
+            packbuild::pack p;
+            packbuild::build_options o;
+            o.skin_ids = {0, 1, 2};
+            if (!with_portrait) o.kinds = {GVM_SKIN_KIND_LANDSCAPE};
+            ASSERT_TRUE(packbuild::parse_manifest(packbuild::demo_manifest(), &m, &error)) << error;
+            ASSERT_TRUE(packbuild::build_pack(m, o, &p, &error)) << error;
+            packbuild::write_options w;
+            w.compression_level = 1;
+            ASSERT_TRUE(packbuild::write_pack(p, w, &bytes, &error)) << error;
+        }
+        write_at(folder() / GVM_PACK_FILE_NAME, bytes);
+    }
+
     std::filesystem::path root_;
     gvm_settings settings_{};
     gvm_app_context ctx_{};
     gvm_config saved_config_{};
+    std::vector<std::string> boxes_;  // "caption: text" of every message box
 };
 
 }  // namespace skins_test

@@ -177,6 +177,7 @@ const bad_line k_bad[] = {
     {"navi-route --from 1,2 --to 3,4", "--map: missing"},
     {"navi-route --map @ --ring", "--route: missing"},
     {"navi-route --map @ --demo-route", "--ring: missing"},
+    {"navi-route --map @ --demo-route --junctions --advance 3", "--junctions: walks the route from its start"},
     {"navi-route --map @ --via 1,2 --to 3,4", "--from: missing"},
     {"navi-route --map @ --from 1,2 --via 1,2 --via 3,4 --via 5,6 --to 3,4", "--via 5,6: a route takes at most two"},
 

@@ -6,7 +6,7 @@
 //                         | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])
 //              [--oracle] [--save FILE] [--drive FILE]
 //   navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)
-//              --ring [--car X,Y] [--advance N]
+//              --ring [--car X,Y] [--advance N] | --junctions
 //   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16
 //   with --explain, 4 when routing)
 #include <cstdio>
@@ -31,7 +31,7 @@ void usage() {
                  "                  [--oracle] [--save FILE] [--drive FILE]\n"
                  "                  [--option FLAGS] [--buffer-mb N]\n"
                  "       navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)\n"
-                 "                  --ring [--car X,Y] [--advance N]\n"
+                 "                  --ring [--car X,Y] [--advance N] | --junctions\n"
                  "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
                  "             start and destination sets, transfer candidates\n"
                  "  --pairs    lines X1 Y1 [VX VY ...] X2 Y2 in map units: start, via points, destination; # comments\n"
@@ -41,7 +41,9 @@ void usage() {
                  "  --via      a via point between --from and --to (at most two)\n"
                  "  --ring     the route-link ring from the route's start (or the car's link with --car), its\n"
                  "             leg progress records, the route's totals and what remains per leg; --advance N\n"
-                 "             moves the car N links on\n");
+                 "             moves the car N links on\n"
+                 "  --junctions every junction of the route in order: its arms (turn angle, basic and refined\n"
+                 "             turn class, kind, nibble, passable, name), its exit and the maneuver made there\n");
 }
 
 constexpr const char* k_tool = "navi-route";
@@ -102,6 +104,9 @@ int main(int argc, char** argv) {
             guide.route_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
         } else if (a == "--ring") {
             ring = true;
+        } else if (a == "--junctions") {
+            ring = true;
+            guide.junctions = true;
         } else if (a == "--car") {
             take_point(argc, argv, &i, &guide.car_x, &guide.car_y);
             guide.car = true;
@@ -148,6 +153,9 @@ int main(int argc, char** argv) {
     if (!ring && (demo_route || !guide.route_file.empty() || guide.car || guide.advance >= 0))
         return gvm_cli_missing(k_tool, "--ring",
                                "--demo-route, --route, --car and --advance go with the guidance command --ring");
+    if (guide.junctions && (guide.car || guide.advance >= 0))
+        return gvm_cli_bad(k_tool, "--junctions", nullptr,
+                           "walks the route from its start: not with --car or --advance");
     if (ring) {
         const int routes = (from ? 1 : 0) + (demo_route ? 1 : 0) + (guide.route_file.empty() ? 0 : 1);
         if (routes == 0)

@@ -15,6 +15,8 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/guidance/guidance_options.h"
+#include "engine/nav/guidance/junction_analysis.h"
+#include "engine/nav/guidance/maneuver_detectors.h"
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_fill.h"
 #include "engine/nav/guidance/route_position.h"
@@ -146,6 +148,146 @@ int32_t load_route(gvm_app_context* ctx, const std::string& file, std::ostream& 
     return 0;
 }
 
+std::string utf8(const char16_t* s, size_t units) {
+    std::string o;
+    for (size_t i = 0; i < units && s[i]; ++i) {
+        const uint32_t c = s[i];
+        if (c < 0x80) {
+            o += static_cast<char>(c);
+        } else if (c < 0x800) {
+            o += static_cast<char>(0xC0 | (c >> 6));
+            o += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            o += static_cast<char>(0xE0 | (c >> 12));
+            o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            o += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return o;
+}
+
+std::string utf8_field(const uint8_t* bytes, size_t size) {
+    std::vector<char16_t> units(size / 2 + 1, 0);
+    for (size_t i = 0; i + 1 < size; i += 2) units[i / 2] = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+    return utf8(units.data(), size / 2);
+}
+
+void print_maneuver(std::ostream& out, const gvm_rg_maneuver& m, const char* which) {
+    const uint32_t sub = m.head.sub_type & 0x1FF;
+    out << "  maneuver (" << which << "): type " << m.head.type << " sub-type " << sub << " turn class "
+        << m.head.turn_class << " active " << m.head.active;
+    if (m.head.type == 4 && sub == 4)
+        out << ", exit " << ((m.head.sub_type >> 9) & 0x7F) << " of " << ((m.head.sub_type >> 16) & 0x7F);
+    if (m.head.sub_type >> 31) {
+        out << ", fork code " << m.fork_picture_code << " signs";
+        for (int32_t i = 0; i < 2; ++i)
+            out << " " << m.sign_entries[i].parcel << "/" << m.sign_entries[i].link << "/"
+                << static_cast<int>(m.sign_entries[i].against);
+    }
+    out << "\n    pending " << m.tail.pending_length << " m, code " << m.tail.maneuver_code << ", indices "
+        << m.tail.junction_index << "/" << m.tail.start_index << "/" << m.tail.exit_index << ", leg " << m.tail.leg
+        << ", close branch " << m.tail.close_branch;
+    const std::string text = utf8_field(m.head.text, sizeof m.head.text);
+    const std::string next = utf8_field(m.head.next_road_name, sizeof m.head.next_road_name);
+    const std::string prev = utf8_field(m.tail.previous_road_name, sizeof m.tail.previous_road_name);
+    if (!prev.empty()) out << ", from " << prev;
+    if (!next.empty()) out << ", to " << next;
+    if (!text.empty()) out << ", text \"" << text << "\"";
+    out << "\n";
+}
+
+// The junction at the far end of ring entry `index` (the arrival at a
+// leg's end instead, as the guidance engine makes it): its arms, the exit,
+// the close-branch flag and the analysis's result, then the maneuver the
+// detector chain makes there.
+void print_junction(std::ostream& out, gvm_app_context* ctx, int16_t index) {
+    gvm_rg_state* g = gvm_rg_state_of(ctx);
+    const gvm_rg_ring_entry* e = gvm_rg_ring_at(&g->ring, index);
+    gvm_mdb_link_attr a{};
+    gvm_mdb_node_pos node{};
+    if (gvm_mdb_read_link_attributes(e->parcel, static_cast<int32_t>(gvm_rg_ring_link(*e)), &a) == 0)
+        gvm_rg_get_node(a.parcel, gvm_rg_ring_direction(*e) ? a.start_node : a.end_node, &node);
+    gvm_rg_maneuver m{};
+    // A leg's end: the via point or the destination, before any junction.
+    if (gvm_rg_ring_leg_end(*e)) {
+        out << "leg " << gvm_rg_ring_leg(*e) << " ends on link " << gvm_rg_ring_link(*e) << " of parcel " << e->parcel
+            << "\n";
+        if (gvm_rg_detect_arrival(ctx, e, &m) == 0) print_maneuver(out, m, "arrival");
+        return;
+    }
+    gvm_rg_road_arm arms[GVM_RG_JUNCTION_ARMS]{};
+    uint16_t count = 0, exit = 0, close = 0;
+    const gvm_rg_ring_entry* x = nullptr;
+    const int32_t r = gvm_rg_analyse_junction(ctx, e, GVM_RG_JUNCTION_ARMS, arms, &count, &exit, &x, &close);
+    out << "junction after link " << gvm_rg_ring_link(*e) << " of parcel " << e->parcel << " (leg "
+        << gvm_rg_ring_leg(*e) << "), node " << node.x << " " << node.y << ": result " << r;
+    m.tail.close_branch = close;
+    if (r != 0) {
+        out << ", " << count << " arms\n";
+        // No exit, or the route ends inside the junction: the arrival on the
+        // next link, as the engine's search tries it.
+        const gvm_rg_ring_entry* n = gvm_rg_ring_next(&g->ring, e);
+        if ((r == GVM_RG_JUNCTION_NO_EXIT || r == GVM_RG_JUNCTION_ROUTE_ENDS) && n &&
+            gvm_rg_detect_arrival(ctx, n, &m) == 0)
+            print_maneuver(out, m, "arrival");
+        return;
+    }
+    // The chain may change the arms (the nibble-3 detector does): it works on a copy.
+    gvm_rg_road_arm work[GVM_RG_JUNCTION_ARMS];
+    std::copy(arms, arms + GVM_RG_JUNCTION_ARMS, work);
+    const char* which = nullptr;
+    const int32_t made = gvm_rg_run_detector_chain(ctx, GVM_RG_CHAIN_ENGINE, e, x, work, count, exit, 0, &m, &which);
+    out << (count <= 2 ? ", " + std::to_string(count) + " arms\n" : "\n");
+    if (count > 2) {
+        for (uint16_t k = 0; k < count; ++k) {
+            const gvm_rg_road_arm& arm = arms[k];
+            char16_t name[GVM_RG_NAME_BYTES / 2];
+            gvm_rg_arm_name(arm, name);
+            out << "  arm " << std::setw(2) << k
+                << (k == 0      ? " in  "
+                    : k == exit ? " out "
+                                : "     ")
+                << "angle " << std::setw(3) << arm.turn_angle << " class " << arm.basic_turn_class << "/"
+                << arm.refined_turn_class << " kind " << std::setw(2) << gvm_rg_arm_kind(arm) << " nibble "
+                << gvm_rg_arm_nibble(arm) << (gvm_rg_is_arm_passable(&arm) ? " passable" : " one-way   ") << " link "
+                << arm.links[0].link << (name[0] ? " " + utf8(name, GVM_RG_NAME_BYTES / 2) : std::string()) << "\n";
+        }
+    }
+    if (count > 2)
+        out << "  exit arm " << exit << ", ring " << gvm_rg_ring_index_of(&g->ring, x) << ", turn class "
+            << arms[exit].refined_turn_class << ", close branch " << close << "\n";
+    if (made == 0)
+        print_maneuver(out, m, which);
+    else if (made != -1)
+        out << "  no maneuver: the chain stopped with " << made << "\n";
+}
+
+// Every junction of the route from its start, the ring filled window by
+// window: a junction is analysed once 1500 m of the route lie after it in
+// the ring (or the route's end does).
+int32_t walk_junctions(std::ostream& out, gvm_app_context* ctx) {
+    gvm_rg_state* g = gvm_rg_state_of(ctx);
+    gvm_rg_ring& r = g->ring;
+    g->look_ahead = 65534;
+    if (gvm_rg_ring_refill(ctx, 1) != 0) return 1;
+    int16_t i = 0;
+    int32_t before = 0;  // metres of the ring before entry i
+    for (int32_t windows = 0; windows < 10000; ++windows) {
+        const bool ends = r.leg_count > 0 && span_state(r.legs[r.leg_count - 1].span) == 1;
+        for (; i < r.live_count; ++i) {
+            const int32_t length = static_cast<int32_t>(gvm_rg_ring_length(*gvm_rg_ring_at(&r, i)));
+            if (!ends && r.total_length - before - length < 1500) break;
+            print_junction(out, ctx, i);
+            before += length;
+        }
+        if (ends || i == 0) break;
+        for (; i > 0; --i) gvm_rg_ring_pop_front(&r);
+        before = 0;
+        if (gvm_rg_ring_extend(ctx) != 0) break;
+    }
+    return 0;
+}
+
 // A map data set opened with a route state and a guidance state installed.
 struct route_session {
     std::vector<uint64_t> buffer;
@@ -221,6 +363,7 @@ int32_t routeplan_guide(const routeplan_guide_options& o, std::ostream& out, std
     } else if (load_route(&ctx, o.route_file, err) != 0) {
         return 1;
     }
+    if (o.junctions) return walk_junctions(out, &ctx);
     if (o.car && !place_car(&ctx, o.car_x, o.car_y)) {
         err << "navi-route: the car cannot be put on the route\n";
         return 1;

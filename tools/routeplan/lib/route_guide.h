@@ -25,6 +25,9 @@ struct routeplan_guide_options {
     bool car = false;
     int32_t car_x = 0, car_y = 0;
     int32_t advance = -1;
+    // Instead of the ring: every junction of the route in order, analysed,
+    // with the maneuver made there.
+    bool junctions = false;
     uint16_t look_ahead = 3000;  // metres
 };
 

@@ -13,6 +13,9 @@
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/guidance/guidance_state.h"
+#include "engine/nav/guidance/route_ring.h"
 #include "engine/nav/route/route_state.h"
 #include "tests/engine/mapdb/blocks/blocks_fixture.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
@@ -157,5 +160,21 @@ class route_context {
     gvm_nav_state nav_{};
     gvm_app_context ctx_{};
 };
+
+// The first live ring entry whose far node lies at the point (of that link
+// kind, unless -1); null when none.
+inline const gvm_rg_ring_entry* entry_into(gvm_app_context* ctx, const mapbuild_xy& at, int32_t kind = -1) {
+    gvm_rg_ring& r = gvm_rg_state_of(ctx)->ring;
+    for (int16_t i = 0; i < r.live_count; ++i) {
+        const gvm_rg_ring_entry* e = gvm_rg_ring_at(&r, i);
+        if (kind >= 0 && gvm_rg_ring_kind(*e) != static_cast<uint32_t>(kind)) continue;
+        gvm_mdb_link_attr a{};
+        if (gvm_mdb_read_link_attributes(e->parcel, static_cast<int32_t>(gvm_rg_ring_link(*e)), &a) != 0) continue;
+        gvm_mdb_node_pos p{};
+        if (gvm_rg_get_node(a.parcel, gvm_rg_ring_direction(*e) ? a.start_node : a.end_node, &p) != 0) continue;
+        if (p.x == at.x && p.y == at.y) return e;
+    }
+    return nullptr;
+}
 
 }  // namespace guidance_test

@@ -424,6 +424,95 @@ void via_mid_link(kit_maker& k) {
     x.maneuver = {0, 0, 2};
 }
 
+// A road of the second rank (kind 2) from the south meets a kind-1 road:
+// entering the kind-1 road east.
+void kind1_entry(kit_maker& k, const mapbuild_xy& j) {
+    const mapbuild_xy s = ray(j, 270, 500), w = ray(j, 180, 500), e = ray(j, 0, 500);
+    const int32_t a = k.add(street({s, j}, u"南来路", MAPBUILD_LINK_MAIN_OTHER));
+    const int32_t m = k.add(street({w, j, e}, u"东西路"));
+    mapbuild_kit_junction& x = k.junction("kind-1-entry", j);
+    x.path = {s, j, e};
+    x.arms = {{a, s, 4}, {m, e, 2}, {m, w, 5}};
+    x.maneuver = {3, 1, 7};
+}
+
+// An expressway east through a toll station (a special node of two links,
+// named) and then a service area (a facility node, named) with its access
+// road to the right, itself of class 3.
+void toll_and_service(kit_maker& k, const mapbuild_xy& o) {
+    const mapbuild_xy w = ray(o, 180, 1200), t = ray(o, 180, 600), f = o, e = ray(o, 0, 600);
+    const mapbuild_xy a1 = ray(f, 330, 200), a2 = ray(a1, 0, 300);
+    const int32_t main = k.add(expressway({w, t, f, e}, u"京港澳高速"));
+    // The toll office's short road makes the toll station a node.
+    const mapbuild_xy office = ray(t, 270, 100);
+    const int32_t oi = k.add(street({t, office}, u""));
+    mapbuild_road access = ramp({f, a1, a2}, u"", MAPBUILD_LINK_ACCESS | MAPBUILD_LINK_CLASS3, {});
+    access.speed = 40;
+    const int32_t ai = k.add(std::move(access));
+    k.kit.options.node_kinds.push_back({t, MAPBUILD_NODE_SPECIAL, u"北山收费站"});
+    k.kit.options.node_kinds.push_back({f, MAPBUILD_NODE_FACILITY, u"北山服务区"});
+    mapbuild_kit_junction& x = k.junction("toll-station", t);
+    x.path = {w, t, f};
+    x.arms = {{main, w, 4}, {main, f, 0}, {oi, office, 2}};
+    x.maneuver = {10, 4, 7};
+    mapbuild_kit_junction& y = k.junction("service-area", f);
+    y.path = {t, f, e};
+    y.arms = {{main, t, 4}, {main, e, 0}, {ai, a2, 1}};
+    y.maneuver = {6, 0};
+    mapbuild_kit_junction& z = k.junction("service-area-access", f);
+    z.path = {t, f, a2};
+    z.arms = {{main, t, 4}, {ai, a2, 1}, {main, e, 0}};
+    z.maneuver = {6, 1};
+}
+
+// The side road of the main road's name joins it from the right: entering
+// the main road.
+void side_road_join(kit_maker& k, const mapbuild_xy& j) {
+    const mapbuild_xy w = ray(j, 180, 700), e = ray(j, 0, 500);
+    const mapbuild_xy b2 = ray(j, 200, 600), b = ray(j, 200, 100);
+    const int32_t m = k.add(street({w, j, e}, u"建设大道"));
+    const int32_t s = k.add(street({b2, b, j}, u"建设大道", MAPBUILD_LINK_SIDE_ROAD));
+    mapbuild_kit_junction& x = k.junction("side-road-join", j);
+    x.path = {b2, j, e};
+    x.arms = {{s, b2, 4}, {m, e, 1}, {m, w, 4}};
+    // Its turn class follows the map data variant.
+    x.maneuver = {4, 3};
+}
+
+// A kind-6 road of the main road's name turning off sharply to the left:
+// no side-road pass, a turn.
+void side_road_sharp_left(kit_maker& k, const mapbuild_xy& j) {
+    const mapbuild_xy w = ray(j, 180, 500), e = ray(j, 0, 700);
+    const mapbuild_xy b = ray(j, 160, 100), b2 = ray(b, 180, 600);
+    const int32_t m = k.add(street({w, j, e}, u"建设大道"));
+    const int32_t s = k.add(street({j, b, b2}, u"建设大道", MAPBUILD_LINK_SIDE_ROAD));
+    mapbuild_kit_junction& x = k.junction("side-road-sharp-left", j);
+    x.path = {w, j, b2};
+    x.arms = {{m, w, 4}, {s, b2, 4}, {m, e, 0}};
+    x.maneuver = {0, 0, 4};
+}
+
+// A street junction whose ramp (kind 3, one link of the given length with
+// a bend) leads north to an expressway: onto the class-3 road through the
+// ramp when it is at most 1000 m long.
+void ramp_chain(kit_maker& k, const mapbuild_xy& j, double metres, const std::string& name, bool reaches) {
+    const mapbuild_xy w = ray(j, 180, 400), e = ray(j, 0, 400);
+    const mapbuild_xy bend = ray(j, 90, metres - 100), top = ray(bend, 0, 100);
+    const mapbuild_xy xw = ray(top, 180, 400), xe = ray(top, 0, 400);
+    const int32_t a = arrival(k, j);
+    const int32_t m = k.add(street({w, j, e}, u"东西路"));
+    const int32_t r = k.add(ramp({j, bend, top}, u"", MAPBUILD_LINK_RAMP, {}));
+    // One carriageway, eastbound: the ramp's end leaves one way on.
+    mapbuild_road x_way = expressway({xw, top, xe}, u"二环高速");
+    x_way.oneway = 1;
+    k.add(std::move(x_way));
+    mapbuild_kit_junction& x = k.junction(name, j);
+    x.path = {ray(j, 270, 500), j, top, xe};
+    x.arms = {{a, ray(j, 270, 500), 4}, {r, top, 0}, {m, e, 2}, {m, w, 5}};
+    // Too far to the expressway: nothing worth announcing at the junction.
+    x.maneuver = reaches ? mapbuild_kit_maneuver{4, 0, 0} : mapbuild_kit_maneuver{};
+}
+
 }  // namespace
 
 const mapbuild_kit_junction* mapbuild_junction_kit::find(const std::string& name) const {
@@ -456,6 +545,13 @@ mapbuild_junction_kit mapbuild_make_junction_kit() {
     // one on A's east edge, across which the unsplit cell C starts.
     on_edge(k, k.g.west_edge(3, 0), "parcel-border");
     on_edge(k, k.g.west_edge(4, 2), "split-side");
+    // Column 3's other cells, of A and of B.
+    kind1_entry(k, k.g.centre(3, 1));
+    toll_and_service(k, k.g.centre(3, 3));
+    side_road_join(k, k.g.centre(3, 4));
+    side_road_sharp_left(k, k.g.centre(3, 5));
+    ramp_chain(k, k.g.centre(3, 6), 900, "ramp-900", true);
+    ramp_chain(k, k.g.centre(3, 7), 1100, "ramp-1100", false);
     // A and B hold many links each (split); C only the split-side east arm.
     k.kit.options.split_links = 24;
     return std::move(k.kit);

@@ -2,7 +2,7 @@
 # Set-up, build and run for a fresh Debian machine.
 #
 #   ./setup.sh run [navi options]   build what it runs, make the demo data kit, start the navigator
-#   ./setup.sh test                 build both trees (warnings are errors) and run every test
+#   ./setup.sh test                 build the test tree (warnings are errors), run every test and fuzz target
 #   ./setup.sh build                only build the release tree
 #   ./setup.sh fuzz [SECONDS]       run every libFuzzer target SECONDS (default 600) each
 #   ./setup.sh deps                 only install the Debian packages
@@ -116,13 +116,27 @@ configure() {   # dir, extra cmake args...
   cmake -S "$ROOT" -B "$dir" -G Ninja "${LINK_ARGS[@]}" "$@" >/dev/null
 }
 
-# Both trees treat warnings in our code as errors, whichever command built
-# them last (a tree configured both ways would rebuild everything each time).
-# The tests live in the test tree only.
+# The release tree: what the navigator and the tools run from.  Warnings
+# are errors in the test tree, which every change goes through; here they
+# stay warnings, so another compiler's new ones cannot stop a build.
 # Line tables are debug information enough for a profile of the benchmarks.
 release_tree() {
   configure "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DGVM_WERROR=ON -DGVM_TESTS=OFF
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DGVM_TESTS=OFF
+}
+
+# The test tree: clang with AddressSanitizer, UndefinedBehaviorSanitizer and
+# the coverage libFuzzer needs, so the tests and the fuzz targets share one
+# build of everything.  The code is optimised a little (-O1: the sanitized
+# tests run in half the time), the test files are not (they compile in a
+# third of the time); assertions stay on, warnings are errors, and the
+# benchmarks are built (not run) so they keep building.
+test_tree() {
+  CC=clang CXX=clang++ configure "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+    -DGVM_SANITIZE=ON -DGVM_FUZZ=ON -DGVM_WERROR=ON -DGVM_TESTS=ON -DGVM_BENCH=ON \
+    -DGVM_TEST_SHARDS=${TEST_SHARDS:-3}
 }
 
 # One libFuzzer target for SECONDS on its corpus under the fuzz tree; its
@@ -137,19 +151,14 @@ fuzz_one() {   # target, seconds, fuzz tree
   return 1
 }
 
-# Builds the libFuzzer targets (clang, sanitizers on) and runs them with their
-# corpus under build/.  fuzz SECONDS each: every target for SECONDS;
+# Runs the libFuzzer targets of the test tree (built here when missing) with
+# their corpus under it.  fuzz SECONDS each: every target for SECONDS;
 # fuzz SECONDS total: the targets share SECONDS (at least 10 s each).
 fuzz() {
   local secs=$1 mode=$2
   [ -n "$(ls "$ROOT"/tests/fuzz/*.cpp 2>/dev/null)" ] || return 0
-  local fdir=${FUZZ_BUILD_DIR:-build/fuzz}
-  # -O1 and line tables only: the targets run minutes, not hours, and build
-  # in half the time; warnings are errors here too.
-  CC=clang CXX=clang++ configure "$fdir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-    -DGVM_SANITIZE=ON -DGVM_FUZZ=ON -DGVM_WERROR=ON -DGVM_TESTS=ON -DGVM_BENCH=OFF
+  local fdir=${FUZZ_BUILD_DIR:-build/test}
+  test_tree "$fdir"
   cmake --build "$fdir" -j "$JOBS" --target fuzz_all
   local targets=("$fdir"/bin/fuzz_*)
   [ -x "${targets[0]}" ] || return 0
@@ -209,17 +218,9 @@ case "$cmd" in
     phase "installing packages"
     deps
     dir=${BUILD_DIR:-build/test}
-    phase "building the test tree (ASan, UBSan)"
-    # Line tables are all a sanitizer report needs; full debug information
-    # doubled the link times.  The benchmarks build in the release tree.
-    configure "$dir" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1" "-DCMAKE_C_FLAGS_DEBUG=-g1" \
-      -DGVM_SANITIZE=ON -DGVM_WERROR=ON -DGVM_BENCH=OFF -DGVM_TEST_SHARDS=${TEST_SHARDS:-3}
+    phase "building the test tree (clang; ASan, UBSan, fuzz targets)"
+    test_tree "$dir"
     cmake --build "$dir" -j "$JOBS"
-    # The release tree too: the optimiser finds warnings the debug build does
-    # not.  Its tests would repeat the test tree's.
-    phase "building the release tree"
-    release_tree build/release
-    cmake --build build/release -j "$JOBS"
     phase "running the tests"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -228,9 +229,9 @@ case "$cmd" in
     (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 900) || rc=$?
     skipped_tests "$dir"
     [ "$rc" -eq 0 ] || { phase ""; phase_summary; exit "$rc"; }
-    # libFuzzer targets: a clang build of their own, sharing one time budget.
-    phase "building and running the fuzz targets"
-    fuzz "${FUZZ_TOTAL_SECONDS:-300}" total
+    # The test tree's libFuzzer targets, sharing one time budget.
+    phase "running the fuzz targets"
+    FUZZ_BUILD_DIR=$dir fuzz "${FUZZ_TOTAL_SECONDS:-300}" total
     phase ""
     phase_summary
     ;;

@@ -232,9 +232,7 @@ TEST(ReadmeExamples, TheDataKitSaysWhatItWrote) {
     const fs::path dir = fresh_folder("readme_datakit");
     std::string error;
     ASSERT_TRUE(kit_copy::make(dir / "kit", &error)) << error;
-    const char* out = std::getenv("GVM_TEST_OUT");
-    const std::string log =
-        read_text(fs::path(out && *out ? out : fs::temp_directory_path().string()) / "datakit-cache" / "build.log");
+    const std::string log = read_text(kit_copy::cache_folder() / "build.log");
     EXPECT_EQ(log.rfind("configuration files written: ", 0), 0u) << log;
     EXPECT_NE(log.find("voice pack written: "), std::string::npos) << log;
     EXPECT_EQ(log.find("placeholder"), std::string::npos) << log;

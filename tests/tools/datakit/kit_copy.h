@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace kit_copy {
@@ -25,13 +26,22 @@ inline std::string builder_stamp(const std::string& builder) {
            std::to_string(st.st_mtim.tv_nsec);
 }
 
+// Where the kit is built and its build log kept: one folder per build tree,
+// so trees of other branches on the same machine build theirs beside it
+// instead of replacing it under our copy.
+inline std::filesystem::path cache_folder() {
+    const char* out = std::getenv("GVM_TEST_OUT");
+    const std::string builder = std::string(GVM_BIN_DIR) + "/navi-datakit";
+    return std::filesystem::path(out && *out ? out : std::filesystem::temp_directory_path().string()) /
+           ("datakit-cache-" + std::to_string(std::hash<std::string>{}(builder)));
+}
+
 // Fills `dest` (replaced) with the kit; false with the reason in *error.
 inline bool make(const std::filesystem::path& dest, std::string* error) {
     namespace fs = std::filesystem;
-    const char* out = std::getenv("GVM_TEST_OUT");
-    const fs::path base = fs::path(out && *out ? out : fs::temp_directory_path().string()) / "datakit-cache";
-    const fs::path kit = base / "kit";
     const std::string builder = std::string(GVM_BIN_DIR) + "/navi-datakit";
+    const fs::path base = cache_folder();
+    const fs::path kit = base / "kit";
     std::error_code ec;
     fs::create_directories(base, ec);
     // Test programs run side by side: one builds while the others wait.
@@ -53,9 +63,14 @@ inline bool make(const std::filesystem::path& dest, std::string* error) {
         if (ok) std::ofstream(base / "stamp") << stamp << "\n";
         if (!ok) *error = "navi-datakit failed, see " + (base / "build.log").string();
     }
-    flock(lock, LOCK_UN);
-    ::close(lock);
-    if (!ok) return false;
+    // The copy is made under the lock too: a rebuild must not remove the
+    // kit while it is being copied.
+    const auto done = [&](bool result) {
+        flock(lock, LOCK_UN);
+        ::close(lock);
+        return result;
+    };
+    if (!ok) return done(false);
     fs::remove_all(dest, ec);
     fs::create_directories(dest, ec);
     for (auto it = fs::recursive_directory_iterator(kit, ec); !ec && it != fs::recursive_directory_iterator();
@@ -69,7 +84,7 @@ inline bool make(const std::filesystem::path& dest, std::string* error) {
             fs::create_hard_link(it->path(), to, ec);
     }
     if (ec) *error = "cannot copy the kit to " + dest.string() + ": " + ec.message();
-    return !ec;
+    return done(!ec);
 }
 
 }  // namespace kit_copy

@@ -299,7 +299,7 @@ TEST(ModelData, DamagedRecordsGiveTheirCodesOrLeaveTheirPartsOut) {
 TEST(ModelData, TheCityListsItsBuildingsAndLoadsThemAll) {
     const mapbuild_model_files city = mapbuild_city_models();
     EXPECT_GE(city.entries.size(), 350u);
-    EXPECT_LE(city.entries.size(), 480u);
+    EXPECT_LE(city.entries.size(), 520u);
     model_set s("models_city", city, 4);
     s.open();
     const auto ring = rect_ring(mapbuild_city_km(-1.4, -1.4).x, mapbuild_city_km(-1.4, -1.4).y,

@@ -15,6 +15,7 @@ constexpr double k_tile_w_m = 16.0;     // a facade texture across
 constexpr double k_tile_h_m = 4 * 3.5;  // and up (four floors)
 constexpr double k_crown_m = 8.0;       // the glass crown of a glass tower
 constexpr double k_alley_half_km = 0.6;
+constexpr double k_avenue_half_km = 0.008;  // from the avenue's line to the lots beside it
 
 // Deterministic noise in [0, 1).
 double noise(uint32_t a, uint32_t b) {
@@ -178,16 +179,24 @@ struct lot {
 // 120 x 110 m from 2.7 km south-west of the centre) near the centre, apart
 // from those the avenues (x = 0, y = 0) and the diagonal street (y = x / 2,
 // east of the centre) cross; a block with an alley through its middle
-// holds two lots.
+// holds two lots.  The blocks the north-south avenue runs through hold a
+// lot on either side of it (listed last, so the other lots keep their
+// numbers), so the avenue is lined with buildings as the streets are.
 std::vector<lot> lots() {
-    std::vector<lot> out;
+    std::vector<lot> out, beside_avenue;
     for (int i = 0; i < 45; ++i)
         for (int j = 0; j < 50; ++j) {
             const double x0 = -2.7 + 0.12 * i, x1 = x0 + 0.10;
             const double y0 = -2.7 + 0.11 * j, y1 = y0 + 0.09;
             const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
             if (std::abs(cx) > k_half_km || std::abs(cy) > k_half_km) continue;
-            if ((x0 < 0.02 && x1 > -0.02) || (y0 < 0.02 && y1 > -0.02)) continue;
+            if (y0 < 0.02 && y1 > -0.02) continue;
+            if (x0 < 0.02 && x1 > -0.02) {
+                const auto seed = static_cast<uint32_t>(i * 131 + j) + 104729;
+                if (x0 < -k_avenue_half_km - 0.02) beside_avenue.push_back({x0, y0, -k_avenue_half_km, y1, seed});
+                if (x1 > k_avenue_half_km + 0.02) beside_avenue.push_back({k_avenue_half_km, y0, x1, y1, seed + 7919});
+                continue;
+            }
             if (x1 > 0 && std::abs(cy - cx / 2) < 0.12) continue;
             const auto seed = static_cast<uint32_t>(i * 131 + j);
             // Alleys run north-south through the middle of every other block
@@ -201,6 +210,7 @@ std::vector<lot> lots() {
                 out.push_back({x0, y0, x1, y1, seed});
             }
         }
+    out.insert(out.end(), beside_avenue.begin(), beside_avenue.end());
     return out;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The demo city's buildings: about 400 models on the downtown blocks
+// The demo city's buildings: about 500 models on the downtown blocks
 // (towers, slabs, L-shapes and one landmark of 20,000 vertices), detail
 // levels 1 (tallest) to 6 by height, facades of generated window grids
 // (RGB565, day parts for selector A 0 and night parts for 2), 24-bit roofs

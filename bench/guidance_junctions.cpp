@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/map_set.h"
+#include "bench/demo_route.h"
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/roads/road_network.h"
@@ -23,51 +23,12 @@
 
 namespace {
 
-constexpr size_t k_pool = size_t{16} << 20;
-
-mapbuild_model junction_city_model() {
-    mapbuild_model m;
-    std::string error;
-    mapbuild_demo_city_model(&m, &error);
-    return m;
-}
-
-// The demo city opened with a route state and a guidance state, the demo
-// route planned and its ring filled up to the junction nearest a place.
-struct junction_run {
-    bench_map_set set;
-    std::vector<uint64_t> route_block, guidance_block;
-    gvm_nav_state nav{};
-    gvm_route_request request{};
-    gvm_app_context ctx{};
+// The demo route, its ring filled up to the junction nearest a place.
+struct junction_run : bench_demo_route {
     const gvm_rg_ring_entry* entry = nullptr;
-    junction_run(const char* name, const char* place)
-        : set(junction_city_model(), name, k_pool),
-          route_block(GVM_RP_STATE_SIZE / 8 + 1),
-          guidance_block(GVM_RG_STATE_SIZE / 8 + 1) {
+    junction_run(const char* name, const char* place) : bench_demo_route(name) {
         mapbuild_xy at{};
-        if (!set.ok() || !mapbuild_city_place(place, &at)) return;
-        ctx.route_state = route_block.data();
-        ctx.guidance_state = guidance_block.data();
-        ctx.nav = &nav;
-        ctx.car = &nav.car;
-        ctx.route_request = &request;
-        ctx.map_data_size = 12u << 20;
-        gvm_sys_set_app_context(&ctx);
-        if (gvm_rp_init(&ctx) != 0 || gvm_rg_init(&ctx) != 0) return;
-        const mapbuild_demo_route_points d = mapbuild_demo_route();
-        request.start_x = d.start.x;
-        request.start_y = d.start.y;
-        request.point_count = 2;
-        request.points[0] = {d.via.x, d.via.y};
-        request.points[1] = {d.destination.x, d.destination.y};
-        request.route_option = 1;
-        if (gvm_rp_calculate_route(&request) != 0) return;
-        find(at);
-    }
-    ~junction_run() {
-        gvm_rp_release(&ctx);
-        gvm_sys_set_app_context(nullptr);
+        if (planned && mapbuild_city_place(place, &at)) find(at);
     }
     // The first ring entry whose far node lies within 150 m of the point,
     // the ring moved on window by window (1500 m kept after the entry).

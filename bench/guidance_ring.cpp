@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/map_set.h"
+#include "bench/demo_route.h"
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/roads/road_network.h"
@@ -23,50 +23,10 @@
 
 namespace {
 
-constexpr size_t k_pool = size_t{16} << 20;
-
-mapbuild_model ring_city_model() {
-    mapbuild_model m;
-    std::string error;
-    mapbuild_demo_city_model(&m, &error);
-    return m;
-}
-
-// The demo city opened with a route state and a guidance state, the demo
-// route planned.
-struct ring_run {
-    bench_map_set set;
-    std::vector<uint64_t> route_block, guidance_block;
-    gvm_nav_state nav{};
-    gvm_route_request request{};
-    gvm_app_context ctx{};
+// The demo route with the ring's benchmarks' helpers.
+struct ring_run : bench_demo_route {
     bool ok = false;
-    explicit ring_run(const char* name)
-        : set(ring_city_model(), name, k_pool),
-          route_block(GVM_RP_STATE_SIZE / 8 + 1),
-          guidance_block(GVM_RG_STATE_SIZE / 8 + 1) {
-        if (!set.ok()) return;
-        ctx.route_state = route_block.data();
-        ctx.guidance_state = guidance_block.data();
-        ctx.nav = &nav;
-        ctx.car = &nav.car;
-        ctx.route_request = &request;
-        ctx.map_data_size = 12u << 20;
-        gvm_sys_set_app_context(&ctx);
-        if (gvm_rp_init(&ctx) != 0 || gvm_rg_init(&ctx) != 0) return;
-        const mapbuild_demo_route_points d = mapbuild_demo_route();
-        request.start_x = d.start.x;
-        request.start_y = d.start.y;
-        request.point_count = 2;
-        request.points[0] = {d.via.x, d.via.y};
-        request.points[1] = {d.destination.x, d.destination.y};
-        request.route_option = 1;
-        ok = gvm_rp_calculate_route(&request) == 0;
-    }
-    ~ring_run() {
-        gvm_rp_release(&ctx);
-        gvm_sys_set_app_context(nullptr);
-    }
+    explicit ring_run(const char* name) : bench_demo_route(name) { ok = planned; }
     gvm_rg_ring& ring() { return gvm_rg_state_of(&ctx)->ring; }
     // The car at the first point of the ring's entry i, as it enters the link.
     bool car_at(int16_t i) {

@@ -140,9 +140,9 @@ void BM_AcceptReply10000(benchmark::State& state) {
     if (!h.ok) return state.SkipWithError("the overlay did not open the location file");
     std::vector<const trafficbuild_location*> all;
     for (const auto& l : the_city().data().locations) all.push_back(&l);
-    trafficbuild_snapshot_spec spec;
-    spec.events = random_events(all, 10000, 7);
-    const std::vector<uint8_t> reply = trafficbuild_snapshot(spec);
+    trafficbuild_snapshot_contents contents;
+    contents.events = random_events(all, 10000, 7);
+    const std::vector<uint8_t> reply = trafficbuild_snapshot(contents);
     if (reply.empty() || reply.size() >= GVM_TMC_HTTP_BUFFER_SIZE) return state.SkipWithError("no reply of 10000");
     for (auto _ : state)
         gvm_tmc_on_download_finished(reply.data(), static_cast<uint32_t>(reply.size()), GVM_HTTP_STATUS_DATA);
@@ -158,15 +158,15 @@ void BM_LinkLookup(benchmark::State& state) {
     if (!h.ok) return state.SkipWithError("the overlay did not open the location file");
     std::vector<const trafficbuild_location*> all;
     for (const auto& l : the_city().data().locations) all.push_back(&l);
-    trafficbuild_snapshot_spec spec;
-    spec.events = random_events(all, 10000, 7);
+    trafficbuild_snapshot_contents contents;
+    contents.events = random_events(all, 10000, 7);
     // Every road of the place's parcel jammed, so the look-up walks events.
     int32_t cx = 0, cy = 0;
     gvm_mdb_default_position(&cx, &cy);
     for (const auto* l : all)
         if (l->box[0] <= cx + 3000 && l->box[2] >= cx - 3000 && l->box[1] <= cy + 3000 && l->box[3] >= cy - 3000)
-            spec.events.push_back({l->location_id, l->parcel_id, 10});
-    const std::vector<uint8_t> reply = trafficbuild_snapshot(spec);
+            contents.events.push_back({l->location_id, l->parcel_id, 10});
+    const std::vector<uint8_t> reply = trafficbuild_snapshot(contents);
     gvm_tmc_on_download_finished(reply.data(), static_cast<uint32_t>(reply.size()), GVM_HTTP_STATUS_DATA);
     if (gvm_tmc_get_state() != GVM_TMC_LOADED) return state.SkipWithError("the reply was not accepted");
     int32_t found = -1;

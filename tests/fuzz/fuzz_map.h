@@ -11,8 +11,19 @@
 #include "engine/base/mem_pool.h"
 #include "engine/mapdb/blocks/block_cache.h"
 #include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/mdb_state.h"
 
 namespace fuzz_map {
+
+// The blocks the engine holds in the map-data pool: a drawing or a look-up
+// that leaves more than it found has kept one.
+inline int held_engine_blocks(const gvm_mdb_state* s) {
+    const gvm_pool_header* h = gvm_sys_pool_header(s->pool);
+    const gvm_pool_record* r = gvm_sys_pool_records(s->pool);
+    int n = 0;
+    for (int32_t i = 0; i < h->count; ++i) n += r[i].state == GVM_POOL_USED && r[i].tag == -1;
+    return n;
+}
 
 // Opens the data set in FOLDER over a buffer of the engine's fixed size plus
 // ROOM bytes, both kept for the life of the process, and answers

@@ -40,14 +40,6 @@ std::vector<std::vector<uint8_t>> g_samples;
 uint32_t g_centre = 0;
 maprender_host* g_host = nullptr;
 
-int held_engine_blocks(const gvm_mdb_state* s) {
-    const gvm_pool_header* h = gvm_sys_pool_header(s->pool);
-    const gvm_pool_record* r = gvm_sys_pool_records(s->pool);
-    int n = 0;
-    for (int32_t i = 0; i < h->count; ++i) n += r[i].state == GVM_POOL_USED && r[i].tag == -1;
-    return n;
-}
-
 // The view's centre anywhere in the centre parcel, chosen by the input.
 void frames(uint16_t at_x, uint16_t at_y) {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -105,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz_map::hold(s, g_centre, kind, set)) return 0;
     gvm_mdb_cache_release(s, g_centre, kind);
 
-    const int held = held_engine_blocks(s);
+    const int held = fuzz_map::held_engine_blocks(s);
     frames(static_cast<uint16_t>(data[size - 1] << 8 | data[size / 2]), static_cast<uint16_t>(data[size - 2] << 8));
-    if (held_engine_blocks(s) != held) std::abort();
+    if (fuzz_map::held_engine_blocks(s) != held) std::abort();
     if (gvm_mdb_cache_entry* e = gvm_mdb_cache_find(s, g_centre, kind)) gvm_mdb_cache_give_up(s, e);
     return 0;
 }

@@ -40,14 +40,6 @@ trafficbuild_data g_data;
 std::vector<uint8_t> g_sample;
 std::vector<uint64_t> g_overlay(GVM_TMC_OVERLAY_STATE_SIZE / 8);
 
-int held_engine_blocks(const gvm_mdb_state* s) {
-    const gvm_pool_header* h = gvm_sys_pool_header(s->pool);
-    const gvm_pool_record* r = gvm_sys_pool_records(s->pool);
-    int n = 0;
-    for (int32_t i = 0; i < h->count; ++i) n += r[i].state == GVM_POOL_USED && r[i].tag == -1;
-    return n;
-}
-
 int draw_traffic(int16_t slot, const gvm_view_record* view, int32_t layer) {
     if (view && layer == GVM_MD_LAYER_ROADS) gvm_tmc_draw_overlay(gvm_sys_app_context(), view, slot);
     return 0;
@@ -101,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     }
     gvm_app_context* ctx = g_host->context();
-    const int held = held_engine_blocks(s);
+    const int held = fuzz_map::held_engine_blocks(s);
     if (gvm_tmc_open_location_file(ctx, path.c_str()) == 0) {
         // Events: the rest of the input picks locations (two bytes) and
         // speeds (one byte); every eighth names a parcel of its own.
@@ -117,14 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t cx = 0, cy = 0;
         gvm_mdb_default_position(&cx, &cy);
         const gvm_screen_rect_record r{0, 0, k_width - 1, k_height - 1, k_width / 2, k_height / 2};
-        const int frame_held = held_engine_blocks(s);
+        const int frame_held = fuzz_map::held_engine_blocks(s);
         for (const int32_t scale : {5000, 20000}) {
             gvm_md_render_map(ctx, cx, cy, &r, scale, 0, 1, 2, 1);
-            if (held_engine_blocks(s) != frame_held) std::abort();
+            if (fuzz_map::held_engine_blocks(s) != frame_held) std::abort();
         }
         gvm_tmc_set_overlay_events(ctx, nullptr, 0);
     }
     gvm_tmc_release_overlay(ctx);
-    if (held_engine_blocks(s) != held) std::abort();
+    if (fuzz_map::held_engine_blocks(s) != held) std::abort();
     return 0;
 }

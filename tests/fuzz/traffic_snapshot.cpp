@@ -46,14 +46,6 @@ std::vector<uint8_t> g_table;
 gvm_car_state g_car{};
 int32_t g_cx = 0, g_cy = 0;
 
-int held_engine_blocks(const gvm_mdb_state* s) {
-    const gvm_pool_header* h = gvm_sys_pool_header(s->pool);
-    const gvm_pool_record* r = gvm_sys_pool_records(s->pool);
-    int n = 0;
-    for (int32_t i = 0; i < h->count; ++i) n += r[i].state == GVM_POOL_USED && r[i].tag == -1;
-    return n;
-}
-
 int draw_traffic(int16_t slot, const gvm_view_record* view, int32_t layer) {
     if (view && layer == GVM_MD_LAYER_ROADS) gvm_tmc_draw_overlay(gvm_sys_app_context(), view, slot);
     return 0;
@@ -84,10 +76,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         f.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     }
     gvm_mdb_default_position(&g_cx, &g_cy);
-    trafficbuild_snapshot_spec spec;
-    spec.events = trafficbuild_jams(data, 60, 1, g_cx, g_cy);
-    spec.descriptors = {{1, 2, "Ring"}, {2, 2, "Centre"}};
-    g_sample = trafficbuild_snapshot(spec);
+    trafficbuild_snapshot_contents contents;
+    contents.events = trafficbuild_jams(data, 60, 1, g_cx, g_cy);
+    contents.descriptors = {{1, 2, "Ring"}, {2, 2, "Centre"}};
+    g_sample = trafficbuild_snapshot(contents);
     gvm_app_context* ctx = g_host->context();
     ctx->traffic_overlay = g_overlay.data();
     gvm_tmc_init_overlay(ctx);
@@ -124,11 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         static_cast<uint32_t>(crc32(0, reply.data() + 4, static_cast<uInt>(reply.size() - 4))));
     }
     gvm_tmc_on_download_finished(reply.data(), static_cast<uint32_t>(reply.size()), GVM_HTTP_STATUS_DATA);
-    const int held = held_engine_blocks(s);
+    const int held = fuzz_map::held_engine_blocks(s);
     const gvm_screen_rect_record r{0, 0, k_width - 1, k_height - 1, k_width / 2, k_height / 2};
     for (const int32_t scale : {5000, 20000}) {
         gvm_md_render_map(ctx, g_cx, g_cy, &r, scale, 0, 1, 2, 1);
-        if (held_engine_blocks(s) != held) std::abort();
+        if (fuzz_map::held_engine_blocks(s) != held) std::abort();
     }
     gvm_tmc_lookup_link_events(g_cx, g_cy);
     gvm_tmc_apply_to_route();
@@ -136,6 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gvm_tmc_restore_route_event_count();
     for (int32_t i = 0, n = gvm_tmc_count_area_records(2); i < n; ++i) gvm_tmc_area_record_name(2, i);
     gvm_tmc_format_update_time();
-    if (held_engine_blocks(s) != held) std::abort();
+    if (fuzz_map::held_engine_blocks(s) != held) std::abort();
     return 0;
 }

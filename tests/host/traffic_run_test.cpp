@@ -45,9 +45,9 @@ TEST_F(TrafficRun, FetchesAfterTheFirstFixOnlyWithTheOption) {
                   &error),
               0)
         << error;
-    trafficbuild_snapshot_spec spec;
-    spec.events = jams;
-    trafficbuild_server server(static_cast<uint32_t>(zone), trafficbuild_snapshot(spec),
+    trafficbuild_snapshot_contents contents;
+    contents.events = jams;
+    trafficbuild_server server(static_cast<uint32_t>(zone), trafficbuild_snapshot(contents),
                                {trafficbuild_answer::snapshot}, 20, 300000);
     ASSERT_TRUE(server.listening());
     setenv("GVM_COM1", (dir_ / "kit" / DATAKIT_DEMO_DRIVE).c_str(), 1);

@@ -49,11 +49,11 @@ int32_t trafficbuild_serve(const trafficbuild_serve_options& o, const std::vecto
     const int64_t zone = trafficbuild_kit_zone(o.kit, error);
     if (zone < 0) return -1;
     if (trafficbuild_write_kit_service(o.kit, static_cast<uint32_t>(zone), error) != 0) return -1;
-    trafficbuild_snapshot_spec spec;
-    spec.events = events;
-    spec.descriptors = {{1, static_cast<uint32_t>(zone), TRAFFICBUILD_ZONE_NAME}};
-    spec.update_time = update_time_now();
-    const std::vector<uint8_t> snapshot = trafficbuild_snapshot(spec);
+    trafficbuild_snapshot_contents contents;
+    contents.events = events;
+    contents.descriptors = {{1, static_cast<uint32_t>(zone), TRAFFICBUILD_ZONE_NAME}};
+    contents.update_time = update_time_now();
+    const std::vector<uint8_t> snapshot = trafficbuild_snapshot(contents);
     if (snapshot.empty() || snapshot.size() >= GVM_TMC_HTTP_BUFFER_SIZE) {
         *error = "the snapshot of " + std::to_string(events.size()) + " events does not fit a reply";
         return -1;

@@ -145,11 +145,11 @@ class TrafficDownload : public TrafficTest {
         return list;
     }
     std::vector<uint8_t> snapshot_of(const std::vector<gvm_tmc_event>& events, bool compress = true) const {
-        trafficbuild_snapshot_spec spec;
-        spec.events = events;
-        spec.descriptors = {{7, zone, "Ring"}, {9, zone, "Centre"}, {11, 5, "Elsewhere"}};
-        spec.compress = compress;
-        return trafficbuild_snapshot(spec);
+        trafficbuild_snapshot_contents contents;
+        contents.events = events;
+        contents.descriptors = {{7, zone, "Ring"}, {9, zone, "Centre"}, {11, 5, "Elsewhere"}};
+        contents.compress = compress;
+        return trafficbuild_snapshot(contents);
     }
 };
 

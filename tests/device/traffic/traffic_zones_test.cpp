@@ -94,9 +94,9 @@ class TrafficZones : public TrafficTest {
     }
     uint32_t word(uint32_t at) const { return gvm_get_u32(table.data() + at); }
     void load(const std::vector<gvm_tmc_event>& events) {
-        trafficbuild_snapshot_spec spec;
-        spec.events = events;
-        const std::vector<uint8_t> s = trafficbuild_snapshot(spec);
+        trafficbuild_snapshot_contents contents;
+        contents.events = events;
+        const std::vector<uint8_t> s = trafficbuild_snapshot(contents);
         gvm_tmc_on_download_finished(s.data(), static_cast<uint32_t>(s.size()), GVM_HTTP_STATUS_DATA);
         ASSERT_EQ(gvm_tmc_get_state(), GVM_TMC_LOADED);
     }

@@ -34,29 +34,29 @@ TEST(TrafficFeed, SnapshotsReadBackAsWritten) {
     std::vector<gvm_tmc_event> events;
     for (uint32_t i = 0; i < 10000; ++i) events.push_back({i * 7 + 1, 40000 + i / 37, static_cast<uint8_t>(i % 97)});
     for (const bool compress : {true, false}) {
-        trafficbuild_snapshot_spec spec;
-        spec.events = compress ? events : std::vector<gvm_tmc_event>(events.begin(), events.begin() + 3000);
-        spec.descriptors = {{5, 9, "Ring"}, {6, 9, std::string(80, 'n')}};
-        spec.update_time = "202612161015";
-        spec.compress = compress;
-        const std::vector<uint8_t> s = trafficbuild_snapshot(spec);
+        trafficbuild_snapshot_contents contents;
+        contents.events = compress ? events : std::vector<gvm_tmc_event>(events.begin(), events.begin() + 3000);
+        contents.descriptors = {{5, 9, "Ring"}, {6, 9, std::string(80, 'n')}};
+        contents.update_time = "202612161015";
+        contents.compress = compress;
+        const std::vector<uint8_t> s = trafficbuild_snapshot(contents);
         ASSERT_FALSE(s.empty());
         EXPECT_LT(s.size(), GVM_TMC_HTTP_BUFFER_SIZE) << "a reply the client takes";
         std::vector<uint8_t> out(GVM_TMC_SNAPSHOT_SIZE);
         const gvm_tmc_snapshot_info info =
             gvm_tmc_check_snapshot(s.data(), static_cast<uint32_t>(s.size()), out.data());
         ASSERT_EQ(info.kind, gvm_tmc_reply_kind::snapshot) << compress;
-        EXPECT_EQ(info.events, spec.events.size());
+        EXPECT_EQ(info.events, contents.events.size());
         EXPECT_EQ(info.descriptors, 2u);
         const gvm_tmc_event last = gvm_tmc_read_event(out.data() + 40 + (info.events - 1) * 28);
-        EXPECT_EQ(last.location_id, spec.events.back().location_id);
+        EXPECT_EQ(last.location_id, contents.events.back().location_id);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data() + 48), 12), "202612161015");
         const uint8_t* d1 = out.data() + gvm_tmc_descriptor_offset(info.events) + GVM_TMC_DESCRIPTOR_SIZE;
         EXPECT_EQ(gvm_get_u32(d1), 6u);
         EXPECT_EQ(gvm_get_u32(d1 + GVM_TMC_DESC_AT_GROUP), 9u);
         EXPECT_EQ(d1[GVM_TMC_DESC_AT_NAME + 63], 0) << "the name is cut and terminated";
     }
-    trafficbuild_snapshot_spec bad;
+    trafficbuild_snapshot_contents bad;
     bad.update_time = "2026-12-16";
     EXPECT_TRUE(trafficbuild_snapshot(bad).empty());
 }

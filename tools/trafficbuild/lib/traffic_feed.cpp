@@ -20,26 +20,28 @@
 #include "tools/http-get/lib/loopback_server.h"
 #include "tools/trafficbuild/lib/trafficbuild.h"
 
-std::vector<uint8_t> trafficbuild_snapshot(const trafficbuild_snapshot_spec& spec) {
-    const size_t n = spec.events.size(), d = spec.descriptors.size();
-    if (n > 0xFFFF || d > 0xFFFF || spec.update_time.size() != GVM_TMC_UPDATE_TIME_DIGITS ||
-        !std::all_of(spec.update_time.begin(), spec.update_time.end(), [](char c) { return c >= '0' && c <= '9'; }))
+std::vector<uint8_t> trafficbuild_snapshot(const trafficbuild_snapshot_contents& contents) {
+    const size_t n = contents.events.size(), d = contents.descriptors.size();
+    if (n > 0xFFFF || d > 0xFFFF || contents.update_time.size() != GVM_TMC_UPDATE_TIME_DIGITS ||
+        !std::all_of(contents.update_time.begin(), contents.update_time.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
         return {};
     const uint32_t size = gvm_tmc_snapshot_need(static_cast<uint32_t>(n), static_cast<uint32_t>(d));
     std::vector<uint8_t> data(size - GVM_TMC_SNAPSHOT_HEAD, 0);
     auto at = [&](uint32_t absolute) { return data.data() + (absolute - GVM_TMC_SNAPSHOT_HEAD); };
     auto put_time = [&] {
-        std::memcpy(at(GVM_TMC_SNAP_AT_UPDATE_TIME), spec.update_time.data(), GVM_TMC_UPDATE_TIME_DIGITS);
+        std::memcpy(at(GVM_TMC_SNAP_AT_UPDATE_TIME), contents.update_time.data(), GVM_TMC_UPDATE_TIME_DIGITS);
     };
     // The update time lies in the first event's unread bytes; without events
     // it would cover the first descriptor's id, which then wins.
     if (n == 0) put_time();
     for (size_t i = 0; i < n; ++i)
-        gvm_tmc_write_event(at(GVM_TMC_SNAPSHOT_HEAD + static_cast<uint32_t>(i) * GVM_TMC_EVENT_SIZE), spec.events[i]);
+        gvm_tmc_write_event(at(GVM_TMC_SNAPSHOT_HEAD + static_cast<uint32_t>(i) * GVM_TMC_EVENT_SIZE),
+                            contents.events[i]);
     for (size_t i = 0; i < d; ++i) {
         uint8_t* r = at(gvm_tmc_descriptor_offset(static_cast<uint32_t>(n)) +
                         static_cast<uint32_t>(i) * GVM_TMC_DESCRIPTOR_SIZE);
-        const trafficbuild_descriptor& e = spec.descriptors[i];
+        const trafficbuild_descriptor& e = contents.descriptors[i];
         gvm_put_u32(r + GVM_TMC_DESC_AT_ID, e.id);
         std::memcpy(r + GVM_TMC_DESC_AT_NAME, e.name.data(), std::min<size_t>(e.name.size(), GVM_TMC_NAME_SIZE - 1));
         gvm_put_u32(r + GVM_TMC_DESC_AT_GROUP, e.group);
@@ -49,7 +51,7 @@ std::vector<uint8_t> trafficbuild_snapshot(const trafficbuild_snapshot_spec& spe
     gvm_put_u16(out.data() + GVM_TMC_SNAP_AT_EVENT_SIZE, GVM_TMC_EVENT_SIZE);
     gvm_put_u16(out.data() + GVM_TMC_SNAP_AT_EVENT_COUNT, static_cast<uint32_t>(n));
     gvm_put_u16(out.data() + GVM_TMC_SNAP_AT_DESCRIPTOR_COUNT, static_cast<uint32_t>(d));
-    if (spec.compress) {
+    if (contents.compress) {
         uLongf len = compressBound(static_cast<uLong>(data.size()));
         std::vector<uint8_t> stream(len);
         if (compress2(stream.data(), &len, data.data(), static_cast<uLong>(data.size()), 9) != Z_OK) return {};

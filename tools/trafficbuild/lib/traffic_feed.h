@@ -25,7 +25,7 @@ struct trafficbuild_descriptor {
     std::string name;  // at most 63 bytes are kept
 };
 
-struct trafficbuild_snapshot_spec {
+struct trafficbuild_snapshot_contents {
     std::vector<gvm_tmc_event> events;
     std::vector<trafficbuild_descriptor> descriptors;
     std::string update_time = "202612161015";  // YYYYMMDDhhmm
@@ -34,7 +34,7 @@ struct trafficbuild_snapshot_spec {
 
 // The snapshot's bytes (CRC over 4..end); empty when the counts do not fit
 // their 16-bit fields or the update time is not 12 digits.
-std::vector<uint8_t> trafficbuild_snapshot(const trafficbuild_snapshot_spec& spec);
+std::vector<uint8_t> trafficbuild_snapshot(const trafficbuild_snapshot_contents& contents);
 
 // The file list naming the kit's location file for a zone.
 std::string trafficbuild_file_list(uint32_t zone);

@@ -186,6 +186,11 @@ class headless final : public backend {
                                              : e.x == 270 ? PLAT_DMDO_270
                                                           : PLAT_DMDO_0);
                 break;
+            case script_op::type: {
+                std::u16string units;
+                if (utf8_to_utf16(e.text, &units)) queue_post_typed_text(units.data(), units.size());
+                break;
+            }
             case script_op::mark:
                 break;
         }

@@ -48,6 +48,9 @@ void clock_advance_to(uint64_t t);
 void queue_reset();
 // Called by the backend on the UI thread: posts an input message stamped now.
 void queue_post_input(uint32_t msg, uintptr_t wparam, intptr_t lparam);
+// Called by the backend on the UI thread: each UTF-16 unit of a typed text
+// as a WM_CHAR to the focused window.
+void queue_post_typed_text(const char16_t* units, size_t count);
 // True while posted or sent messages or a paint wait for the UI thread.
 bool queue_has_pending();
 // True while the UI thread waits in its main loop (a get over every message),

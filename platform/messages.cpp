@@ -1,6 +1,7 @@
-// The main window and its message queue: posted and sent messages, input,
-// paint requests, timers and the quit flag, with the order in which the UI
-// thread sees them.
+// The main window, its child windows and the message queue: posted and sent
+// messages, input (routed by pen position, capture and focus), paint
+// requests, timers and the quit flag, with the order in which the UI thread
+// sees them; the pictures of the children shown over the main window's.
 #include "platform/internal.h"
 
 #include <algorithm>
@@ -18,6 +19,11 @@ struct plat_window {
     int x = 0, y = 0, width = 0, height = 0;
     bool shown = false;
     std::vector<uint16_t> frame;  // width * height, what the window shows
+    // Child windows only: x and y are relative to the parent.
+    plat_window* parent = nullptr;
+    uint32_t style = 0;
+    intptr_t data = 0;
+    bool paint = false;  // WM_PAINT due (the main window's is the queue's flag)
 };
 
 namespace gvm_plat {
@@ -32,6 +38,7 @@ struct sent_msg {
 };
 
 struct timer {
+    plat_window* win;
     uintptr_t id;
     uint32_t period;
     uint64_t due;
@@ -56,8 +63,98 @@ struct queue_state {
     bool paint = false;
     bool have_ui = false;
     std::thread::id ui;
+    // Live children in creation order (the order they are drawn in).  Ended
+    // ones move to `ended` and are never freed, so a stale handle stays
+    // safe to pass around.
+    std::vector<std::unique_ptr<plat_window>> children;
+    std::vector<std::unique_ptr<plat_window>> ended;
+    plat_window* focus = nullptr;
+    plat_window* capture = nullptr;
 };
 queue_state g_q;
+
+bool live_locked(const plat_window* w) {
+    if (!w) return false;
+    if (w == &g_window) return g_window.alive;
+    for (const auto& c : g_q.children)
+        if (c.get() == w) return true;
+    return false;
+}
+
+// A child's place in the main window's picture.
+void origin_locked(const plat_window* w, int* ox, int* oy) {
+    *ox = 0;
+    *oy = 0;
+    for (; w && w != &g_window; w = w->parent) {
+        *ox += w->x;
+        *oy += w->y;
+    }
+}
+
+bool visible_locked(const plat_window* w) {
+    for (; w && w != &g_window; w = w->parent)
+        if (!w->shown) return false;
+    return w == &g_window;
+}
+
+struct box {
+    int x0, y0, x1, y1;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// Where a visible child shows in the main window's picture: its rectangle
+// clipped to each parent's.
+box clip_locked(const plat_window* w) {
+    box b{0, 0, g_window.width, g_window.height};
+    for (const plat_window* a = w; a && a != &g_window; a = a->parent) {
+        int ox = 0, oy = 0;
+        origin_locked(a, &ox, &oy);
+        b.x0 = std::max(b.x0, ox);
+        b.y0 = std::max(b.y0, oy);
+        b.x1 = std::min(b.x1, ox + a->width);
+        b.y1 = std::min(b.y1, oy + a->height);
+    }
+    return b;
+}
+
+// The main window's picture with the visible children over it.
+void compose_locked(std::vector<uint16_t>* out) {
+    *out = g_window.frame;
+    const int ww = g_window.width;
+    for (const auto& c : g_q.children) {
+        if (!visible_locked(c.get())) continue;
+        const box b = clip_locked(c.get());
+        if (b.empty()) continue;
+        int ox = 0, oy = 0;
+        origin_locked(c.get(), &ox, &oy);
+        for (int row = b.y0; row < b.y1; ++row) {
+            const uint16_t* src = c->frame.data() + static_cast<ptrdiff_t>(row - oy) * c->width + (b.x0 - ox);
+            std::copy(src, src + (b.x1 - b.x0), out->begin() + static_cast<ptrdiff_t>(row) * ww + b.x0);
+        }
+    }
+}
+
+// The topmost visible child under a point of the main window, or the main
+// window; *cx, *cy the point in its coordinates.
+plat_window* window_at_locked(int x, int y, int* cx, int* cy) {
+    for (auto it = g_q.children.rbegin(); it != g_q.children.rend(); ++it) {
+        plat_window* c = it->get();
+        if (!visible_locked(c)) continue;
+        const box b = clip_locked(c);
+        if (x < b.x0 || x >= b.x1 || y < b.y0 || y >= b.y1) continue;
+        int ox = 0, oy = 0;
+        origin_locked(c, &ox, &oy);
+        *cx = x - ox;
+        *cy = y - oy;
+        return c;
+    }
+    *cx = x;
+    *cy = y;
+    return &g_window;
+}
+
+bool is_pen_message(uint32_t m) { return m == PLAT_WM_LBUTTONDOWN || m == PLAT_WM_LBUTTONUP || m == PLAT_WM_MOUSEMOVE; }
+bool is_key_message(uint32_t m) { return m == PLAT_WM_KEYDOWN || m == PLAT_WM_KEYUP || m == PLAT_WM_CHAR; }
 
 bool in_range(uint32_t m, uint32_t first, uint32_t last) {
     return (first == 0 && last == 0) || (m >= first && m <= last);
@@ -78,14 +175,18 @@ struct main_loop_wait {
 };
 
 intptr_t call_proc(const plat_msg& m) {
-    plat_wndproc p = g_window.proc;
-    if (!g_window.alive || !p) return 0;
+    plat_wndproc p = nullptr;
+    {
+        std::lock_guard lk(g_q.mu);
+        if (live_locked(m.window)) p = m.window->proc;
+    }
+    if (!p) return 0;
     if (m.message == k_internal_raise) {
         if (backend* b = current_backend()) b->raise();
         return 0;
     }
     ++t_proc_depth;
-    const intptr_t r = p(&g_window, m.message, m.wparam, m.lparam);
+    const intptr_t r = p(m.window, m.message, m.wparam, m.lparam);
     --t_proc_depth;
     return r;
 }
@@ -118,8 +219,8 @@ void finish_all_sent_locked() {
     g_q.sender_cv.notify_all();
 }
 
-plat_msg make_msg(uint32_t msg, uintptr_t wp, intptr_t lp) {
-    return plat_msg{&g_window, msg, wp, lp, static_cast<uint32_t>(clock_now())};
+plat_msg make_msg(plat_window* win, uint32_t msg, uintptr_t wp, intptr_t lp) {
+    return plat_msg{win, msg, wp, lp, static_cast<uint32_t>(clock_now())};
 }
 
 timer* due_timer(uint64_t now, uint32_t first, uint32_t last) {
@@ -163,20 +264,27 @@ bool take_one(std::unique_lock<std::mutex>& lk, plat_msg* out, uint32_t first, u
     // Quit only for a range that holds it: a nested loop polling for input
     // must not swallow the program's quit.
     if (g_q.quit && in_range(PLAT_WM_QUIT, first, last)) {
-        *out = make_msg(PLAT_WM_QUIT, static_cast<uintptr_t>(g_q.quit_code), 0);
+        *out = make_msg(nullptr, PLAT_WM_QUIT, static_cast<uintptr_t>(g_q.quit_code), 0);
         out->window = nullptr;
         if (remove) g_q.quit = false;
         *quit_seen = true;
         return true;
     }
     if (g_q.paint && g_window.alive && in_range(PLAT_WM_PAINT, first, last)) {
-        *out = make_msg(PLAT_WM_PAINT, 0, 0);
+        *out = make_msg(&g_window, PLAT_WM_PAINT, 0, 0);
         if (remove) g_q.paint = false;
         return true;
     }
+    if (in_range(PLAT_WM_PAINT, first, last))
+        for (const auto& c : g_q.children)
+            if (c->paint && visible_locked(c.get())) {
+                *out = make_msg(c.get(), PLAT_WM_PAINT, 0, 0);
+                if (remove) c->paint = false;
+                return true;
+            }
     uint64_t now = clock_now();
     if (timer* t = due_timer(now, first, last)) {
-        *out = make_msg(PLAT_WM_TIMER, t->id, reinterpret_cast<intptr_t>(t->callback));
+        *out = make_msg(t->win, PLAT_WM_TIMER, t->id, reinterpret_cast<intptr_t>(t->callback));
         if (remove) t->due = now + t->period;
         return true;
     }
@@ -221,6 +329,14 @@ void wait_for_work(std::unique_lock<std::mutex>& lk, int64_t deadline) {
 
 void queue_reset() {
     std::lock_guard lk(g_q.mu);
+    for (auto& c : g_q.children) {
+        c->alive = false;
+        c->frame.clear();
+        g_q.ended.push_back(std::move(c));
+    }
+    g_q.children.clear();
+    g_q.focus = nullptr;
+    g_q.capture = nullptr;
     finish_all_sent_locked();
     g_q.posted.clear();
     g_q.timers.clear();
@@ -230,26 +346,117 @@ void queue_reset() {
     g_q.have_ui = false;
 }
 
+// Pen input goes to the capture holder or the window under the pen, keys
+// and typed characters to the focused window; the rest to the main window.
 void queue_post_input(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
-    plat_post_message(&g_window, msg, wparam, lparam);
+    std::lock_guard lk(g_q.mu);
+    if (!g_window.alive) return;
+    plat_window* to = &g_window;
+    if (is_pen_message(msg)) {
+        const int x = plat_lparam_x(lparam), y = plat_lparam_y(lparam);
+        int cx = x, cy = y;
+        if (live_locked(g_q.capture)) {
+            to = g_q.capture;
+            int ox = 0, oy = 0;
+            origin_locked(to, &ox, &oy);
+            cx = x - ox;
+            cy = y - oy;
+        } else {
+            to = window_at_locked(x, y, &cx, &cy);
+        }
+        lparam = plat_make_lparam(cx, cy);
+    } else if (is_key_message(msg) && live_locked(g_q.focus)) {
+        to = g_q.focus;
+    }
+    g_q.posted.push_back(make_msg(to, msg, wparam, lparam));
+    g_q.ui_cv.notify_all();
+}
+
+void queue_post_typed_text(const char16_t* units, size_t count) {
+    for (size_t i = 0; i < count; ++i) queue_post_input(PLAT_WM_CHAR, units[i], 1);
 }
 
 bool queue_main_loop_waiting() { return t_main_loop_depth == 1 && t_proc_depth == 0; }
 
 bool queue_has_pending() {
     std::lock_guard lk(g_q.mu);
-    return !g_q.posted.empty() || !g_q.sent.empty() || (g_q.paint && g_window.alive);
+    if (!g_q.posted.empty() || !g_q.sent.empty() || (g_q.paint && g_window.alive)) return true;
+    return std::any_of(g_q.children.begin(), g_q.children.end(),
+                       [](const auto& c) { return c->paint && visible_locked(c.get()); });
 }
 
 bool queue_copy_frame(std::vector<uint16_t>* pixels, int* width, int* height) {
     std::lock_guard lk(g_q.mu);
     if (g_window.frame.empty()) return false;
-    *pixels = g_window.frame;
+    compose_locked(pixels);
     *width = g_window.width;
     *height = g_window.height;
     return true;
 }
 
+}  // namespace gvm_plat
+
+namespace gvm_plat {
+namespace {
+
+// Shows the composed picture (after a present, or a child shown, hidden or
+// moved).
+void present_composed() {
+    std::vector<uint16_t> copy;
+    int ww = 0, wh = 0;
+    {
+        std::lock_guard lk(g_q.mu);
+        if (!g_window.alive || g_window.frame.empty()) return;
+        ww = g_window.width;
+        wh = g_window.height;
+        compose_locked(&copy);
+    }
+    if (backend* b = current_backend()) b->present(copy.data(), ww, wh);
+}
+
+// The window and its descendants, parents before children.
+std::vector<plat_window*> subtree_locked(plat_window* root) {
+    std::vector<plat_window*> out{root};
+    for (size_t i = 0; i < out.size(); ++i)
+        for (const auto& c : g_q.children)
+            if (c->parent == out[i]) out.push_back(c.get());
+    return out;
+}
+
+// Ends the given windows: no more timers, messages, paints, focus or
+// capture for them.  Children move to the ended list.
+void end_windows_locked(const std::vector<plat_window*>& gone) {
+    auto in = [&](const plat_window* w) { return std::find(gone.begin(), gone.end(), w) != gone.end(); };
+    g_q.timers.erase(std::remove_if(g_q.timers.begin(), g_q.timers.end(), [&](const timer& t) { return in(t.win); }),
+                     g_q.timers.end());
+    g_q.posted.erase(
+        std::remove_if(g_q.posted.begin(), g_q.posted.end(), [&](const plat_msg& m) { return in(m.window); }),
+        g_q.posted.end());
+    if (in(g_q.focus)) g_q.focus = nullptr;
+    if (in(g_q.capture)) g_q.capture = nullptr;
+    for (auto it = g_q.children.begin(); it != g_q.children.end();) {
+        if (in(it->get())) {
+            (*it)->alive = false;
+            (*it)->paint = false;
+            (*it)->frame.clear();
+            (*it)->frame.shrink_to_fit();
+            g_q.ended.push_back(std::move(*it));
+            it = g_q.children.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// WM_DESTROY to each window of a subtree (on the UI thread only).
+void send_destroy(const std::vector<plat_window*>& gone) {
+    if (!plat_on_ui_thread()) return;
+    for (plat_window* w : gone) plat_send_message(w, PLAT_WM_DESTROY, 0, 0);
+}
+
+bool valid_size(int width, int height) { return width >= 0 && height >= 0 && width <= 8192 && height <= 8192; }
+
+}  // namespace
 }  // namespace gvm_plat
 
 using namespace gvm_plat;
@@ -286,25 +493,118 @@ plat_window* plat_create_window(const char* class_name, const char* title, plat_
     return &g_window;
 }
 
+plat_window* plat_create_child_window(plat_window* parent, const char* class_name, uint32_t style, int x, int y,
+                                      int width, int height, plat_wndproc proc) {
+    if (!proc || !valid_size(width, height) || !plat_on_ui_thread()) return nullptr;
+    plat_window* w = nullptr;
+    {
+        std::lock_guard lk(g_q.mu);
+        if (!live_locked(parent)) return nullptr;
+        auto c = std::make_unique<plat_window>();
+        c->alive = true;
+        c->proc = proc;
+        c->class_name = class_name ? class_name : "";
+        c->x = x;
+        c->y = y;
+        c->width = width;
+        c->height = height;
+        c->shown = (style & PLAT_WS_VISIBLE) != 0;
+        c->paint = true;
+        c->frame.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFF);
+        c->parent = parent;
+        c->style = style;
+        w = c.get();
+        g_q.children.push_back(std::move(c));
+        g_q.ui_cv.notify_all();
+    }
+    if (plat_send_message(w, PLAT_WM_CREATE, 0, 0) == -1) {
+        plat_destroy_window(w);
+        return nullptr;
+    }
+    if (plat_window_visible(w)) present_composed();
+    return w;
+}
+
 plat_window* plat_main_window() {
     std::lock_guard lk(g_q.mu);
     return g_window.alive ? &g_window : nullptr;
 }
 
+plat_window* plat_get_parent(plat_window* win) {
+    std::lock_guard lk(g_q.mu);
+    return live_locked(win) ? win->parent : nullptr;
+}
+
+plat_wndproc plat_set_window_proc(plat_window* win, plat_wndproc proc) {
+    std::lock_guard lk(g_q.mu);
+    if (!live_locked(win) || !proc) return nullptr;
+    plat_wndproc old = win->proc;
+    win->proc = proc;
+    return old;
+}
+
+void plat_set_window_data(plat_window* win, intptr_t data) {
+    std::lock_guard lk(g_q.mu);
+    if (live_locked(win)) win->data = data;
+}
+
+intptr_t plat_get_window_data(plat_window* win) {
+    std::lock_guard lk(g_q.mu);
+    return live_locked(win) ? win->data : 0;
+}
+
+std::string plat_get_window_class(plat_window* win) {
+    std::lock_guard lk(g_q.mu);
+    return live_locked(win) ? win->class_name : std::string();
+}
+
+uint32_t plat_get_window_style(plat_window* win) {
+    std::lock_guard lk(g_q.mu);
+    return live_locked(win) ? win->style : 0;
+}
+
+bool plat_window_visible(plat_window* win) {
+    std::lock_guard lk(g_q.mu);
+    if (!live_locked(win)) return false;
+    return win == &g_window ? g_window.shown : visible_locked(win);
+}
+
 bool plat_window_alive(plat_window* win) {
     std::lock_guard lk(g_q.mu);
-    return win == &g_window && g_window.alive;
+    return live_locked(win);
 }
 
 void plat_destroy_window(plat_window* win) {
     if (!plat_window_alive(win)) return;
+    if (win != &g_window) {
+        std::vector<plat_window*> gone;
+        bool was_visible = false;
+        {
+            std::lock_guard lk(g_q.mu);
+            gone = subtree_locked(win);
+            was_visible = visible_locked(win);
+        }
+        send_destroy(gone);
+        {
+            std::lock_guard lk(g_q.mu);
+            end_windows_locked(gone);
+        }
+        if (was_visible) present_composed();
+        return;
+    }
     // Only the UI thread can run the procedure; from elsewhere (a test's
     // tear-down, plat_shutdown) the window just ends.
-    if (plat_on_ui_thread()) plat_send_message(win, PLAT_WM_DESTROY, 0, 0);
+    std::vector<plat_window*> gone;
+    {
+        std::lock_guard lk(g_q.mu);
+        gone = subtree_locked(&g_window);
+    }
+    send_destroy(gone);
     outside_stop();
     storage_monitor_stop();
     {
         std::lock_guard lk(g_q.mu);
+        end_windows_locked(gone);
         g_window.alive = false;
         g_q.timers.clear();
         g_q.paint = false;
@@ -317,13 +617,46 @@ void plat_destroy_window(plat_window* win) {
 }
 
 void plat_show_window(plat_window* win, int show_command) {
-    if (!plat_window_alive(win)) return;
-    std::lock_guard lk(g_q.mu);
-    g_window.shown = show_command != 0;
-    if (g_window.shown) g_q.paint = true;
+    bool changed_child = false;
+    {
+        std::lock_guard lk(g_q.mu);
+        if (!live_locked(win)) return;
+        const bool shown = show_command != 0;
+        if (win != &g_window) {
+            changed_child = shown != win->shown;
+            win->shown = shown;
+            if (shown && changed_child) win->paint = true;
+            g_q.ui_cv.notify_all();
+        } else {
+            g_window.shown = shown;
+            if (g_window.shown) g_q.paint = true;
+        }
+    }
+    if (changed_child) present_composed();
 }
 
 void plat_move_window(plat_window* win, int x, int y, int width, int height) {
+    if (win != &g_window) {
+        if (!valid_size(width, height)) return;
+        bool was_visible = false;
+        {
+            std::lock_guard lk(g_q.mu);
+            if (!live_locked(win)) return;
+            if (x == win->x && y == win->y && width == win->width && height == win->height) return;
+            was_visible = visible_locked(win);
+            win->x = x;
+            win->y = y;
+            if (width != win->width || height != win->height) {
+                win->width = width;
+                win->height = height;
+                win->frame.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFF);
+                win->paint = true;
+                g_q.ui_cv.notify_all();
+            }
+        }
+        if (was_visible) present_composed();
+        return;
+    }
     if (!plat_window_alive(win) || width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
     bool resized = false;
     {
@@ -347,26 +680,77 @@ void plat_move_window(plat_window* win, int x, int y, int width, int height) {
 
 void plat_get_window_rect(plat_window* win, int* x, int* y, int* width, int* height) {
     std::lock_guard lk(g_q.mu);
-    bool ok = win == &g_window && g_window.alive;
-    *x = ok ? g_window.x : 0;
-    *y = ok ? g_window.y : 0;
-    *width = ok ? g_window.width : 0;
-    *height = ok ? g_window.height : 0;
+    bool ok = live_locked(win);
+    *x = ok ? win->x : 0;
+    *y = ok ? win->y : 0;
+    *width = ok ? win->width : 0;
+    *height = ok ? win->height : 0;
 }
 
 void plat_raise_window(plat_window* win) {
-    if (plat_window_alive(win) && plat_on_ui_thread())
+    if (win == &g_window && plat_window_alive(win) && plat_on_ui_thread())
         if (backend* b = current_backend()) b->raise();
 }
 
-bool plat_is_foreground(plat_window* win) { return plat_window_alive(win); }
+bool plat_is_foreground(plat_window* win) { return win == &g_window && plat_window_alive(win); }
 
 void plat_invalidate(plat_window* win) {
     std::lock_guard lk(g_q.mu);
-    if (win == &g_window && g_window.alive) {
+    if (!live_locked(win)) return;
+    if (win == &g_window)
         g_q.paint = true;
-        g_q.ui_cv.notify_all();
+    else
+        win->paint = true;
+    g_q.ui_cv.notify_all();
+}
+
+plat_window* plat_set_focus(plat_window* win) {
+    plat_window* old = nullptr;
+    {
+        std::lock_guard lk(g_q.mu);
+        if (win && !live_locked(win)) return nullptr;
+        old = live_locked(g_q.focus) ? g_q.focus : nullptr;
+        if (old == win) return old;
+        g_q.focus = win;
     }
+    if (plat_on_ui_thread()) {
+        if (old) plat_send_message(old, PLAT_WM_KILLFOCUS, reinterpret_cast<uintptr_t>(win), 0);
+        if (win) plat_send_message(win, PLAT_WM_SETFOCUS, reinterpret_cast<uintptr_t>(old), 0);
+    }
+    return old;
+}
+
+plat_window* plat_get_focus() {
+    std::lock_guard lk(g_q.mu);
+    return live_locked(g_q.focus) ? g_q.focus : nullptr;
+}
+
+plat_window* plat_set_capture(plat_window* win) {
+    plat_window* old = nullptr;
+    {
+        std::lock_guard lk(g_q.mu);
+        if (!live_locked(win)) return nullptr;
+        old = live_locked(g_q.capture) ? g_q.capture : nullptr;
+        g_q.capture = win;
+    }
+    if (old && old != win && plat_on_ui_thread())
+        plat_send_message(old, PLAT_WM_CAPTURECHANGED, 0, reinterpret_cast<intptr_t>(win));
+    return old;
+}
+
+void plat_release_capture() {
+    plat_window* old = nullptr;
+    {
+        std::lock_guard lk(g_q.mu);
+        old = live_locked(g_q.capture) ? g_q.capture : nullptr;
+        g_q.capture = nullptr;
+    }
+    if (old && plat_on_ui_thread()) plat_send_message(old, PLAT_WM_CAPTURECHANGED, 0, 0);
+}
+
+plat_window* plat_get_capture() {
+    std::lock_guard lk(g_q.mu);
+    return live_locked(g_q.capture) ? g_q.capture : nullptr;
 }
 
 intptr_t plat_def_window_proc(plat_window* win, uint32_t msg, uintptr_t, intptr_t) {
@@ -376,8 +760,8 @@ intptr_t plat_def_window_proc(plat_window* win, uint32_t msg, uintptr_t, intptr_
 
 bool plat_post_message(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
     std::lock_guard lk(g_q.mu);
-    if (win != &g_window || !g_window.alive) return false;
-    g_q.posted.push_back(make_msg(msg, wparam, lparam));
+    if (!live_locked(win)) return false;
+    g_q.posted.push_back(make_msg(win, msg, wparam, lparam));
     g_q.ui_cv.notify_all();
     return true;
 }
@@ -392,15 +776,15 @@ bool plat_send_message_timeout(plat_window* win, uint32_t msg, uintptr_t wparam,
                                intptr_t* result) {
     if (result) *result = 0;
     std::unique_lock lk(g_q.mu);
-    if (win != &g_window || !g_window.alive) return false;
+    if (!live_locked(win)) return false;
     if (on_ui_locked()) {
         lk.unlock();
-        intptr_t r = call_proc(make_msg(msg, wparam, lparam));
+        intptr_t r = call_proc(make_msg(win, msg, wparam, lparam));
         if (result) *result = r;
         return true;
     }
     auto s = std::make_shared<sent_msg>();
-    s->m = make_msg(msg, wparam, lparam);
+    s->m = make_msg(win, msg, wparam, lparam);
     g_q.sent.push_back(s);
     g_q.ui_cv.notify_all();
     auto finished = [&] { return s->state == sent_state::done; };
@@ -465,7 +849,7 @@ bool plat_wait_message(uint32_t timeout_ms) {
 }
 
 intptr_t plat_dispatch_message(const plat_msg* msg) {
-    if (!msg || msg->window != &g_window) return 0;
+    if (!msg || !plat_window_alive(msg->window)) return 0;
     if (msg->message == PLAT_WM_TIMER && msg->lparam != 0) {
         auto cb = reinterpret_cast<plat_timer_proc>(msg->lparam);
         ++t_proc_depth;
@@ -485,11 +869,11 @@ void plat_post_quit(int code) {
 
 bool plat_set_timer(plat_window* win, uintptr_t id, uint32_t period_ms, plat_timer_proc callback) {
     std::lock_guard lk(g_q.mu);
-    if (win != &g_window || !g_window.alive) return false;
+    if (!live_locked(win)) return false;
     uint32_t period = std::max<uint32_t>(period_ms, 1);
     uint64_t due = clock_now() + period;
     for (timer& t : g_q.timers) {
-        if (t.id == id) {
+        if (t.win == win && t.id == id) {
             t.period = period;
             t.due = due;
             t.callback = callback;
@@ -498,15 +882,15 @@ bool plat_set_timer(plat_window* win, uintptr_t id, uint32_t period_ms, plat_tim
             return true;
         }
     }
-    g_q.timers.push_back(timer{id, period, due, callback, ++g_q.timer_seq});
+    g_q.timers.push_back(timer{win, id, period, due, callback, ++g_q.timer_seq});
     g_q.ui_cv.notify_all();
     return true;
 }
 
 bool plat_kill_timer(plat_window* win, uintptr_t id) {
     std::lock_guard lk(g_q.mu);
-    if (win != &g_window) return false;
-    auto it = std::find_if(g_q.timers.begin(), g_q.timers.end(), [id](const timer& t) { return t.id == id; });
+    auto it = std::find_if(g_q.timers.begin(), g_q.timers.end(),
+                           [win, id](const timer& t) { return t.win == win && t.id == id; });
     if (it == g_q.timers.end()) return false;
     g_q.timers.erase(it);
     return true;
@@ -519,24 +903,22 @@ bool plat_on_ui_thread() {
 
 void plat_present(plat_window* win, int x, int y, int width, int height, const uint16_t* pixels, size_t stride) {
     if (!pixels || width <= 0 || height <= 0) return;
-    std::vector<uint16_t> copy;
-    int ww = 0, wh = 0;
     {
         std::lock_guard lk(g_q.mu);
-        if (win != &g_window || !g_window.alive) return;
-        ww = g_window.width;
-        wh = g_window.height;
+        if (!live_locked(win) || (win != &g_window && !g_window.alive)) return;
+        const int ww = win->width, wh = win->height;
         int x0 = std::max(0, x), y0 = std::max(0, y);
         int x1 = std::min(ww, x + width), y1 = std::min(wh, y + height);
         for (int row = y0; row < y1; ++row) {
             auto src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
                                                          static_cast<size_t>(row - y) * stride) +
                        (x0 - x);
-            std::copy(src, src + std::max(0, x1 - x0), g_window.frame.begin() + static_cast<ptrdiff_t>(row) * ww + x0);
+            std::copy(src, src + std::max(0, x1 - x0), win->frame.begin() + static_cast<ptrdiff_t>(row) * ww + x0);
         }
-        copy = g_window.frame;
+        // A hidden child's picture waits until it is shown.
+        if (win != &g_window && !visible_locked(win)) return;
     }
-    if (backend* b = current_backend()) b->present(copy.data(), ww, wh);
+    present_composed();
 }
 
 bool plat_get_frame(std::vector<uint16_t>* pixels, int* width, int* height) {

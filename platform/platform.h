@@ -22,26 +22,34 @@
 // Message numbers
 
 constexpr uint32_t PLAT_WM_NULL = 0;
+constexpr uint32_t PLAT_WM_CREATE = 1;
 constexpr uint32_t PLAT_WM_DESTROY = 2;
 constexpr uint32_t PLAT_WM_ACTIVATE = 6;
+constexpr uint32_t PLAT_WM_SETFOCUS = 7;   // wParam the window that had the focus
+constexpr uint32_t PLAT_WM_KILLFOCUS = 8;  // wParam the window that gets it
+constexpr uint32_t PLAT_WM_SETTEXT = 12;   // lParam a UTF-16 text
+constexpr uint32_t PLAT_WM_GETTEXT = 13;   // wParam room in units (terminator included), lParam the buffer
+constexpr uint32_t PLAT_WM_GETTEXTLENGTH = 14;
 constexpr uint32_t PLAT_WM_PAINT = 15;
 constexpr uint32_t PLAT_WM_CLOSE = 16;
 constexpr uint32_t PLAT_WM_QUIT = 18;
 constexpr uint32_t PLAT_WM_ERASEBKGND = 20;
 constexpr uint32_t PLAT_WM_SETTINGCHANGE = 26;
+constexpr uint32_t PLAT_WM_SETFONT = 48;  // wParam the font
 constexpr uint32_t PLAT_WM_COPYDATA = 74;
 constexpr uint32_t PLAT_WM_KEYFIRST = 0x0100;
 constexpr uint32_t PLAT_WM_KEYDOWN = 256;
 constexpr uint32_t PLAT_WM_KEYUP = 257;
-constexpr uint32_t PLAT_WM_CHAR = 258;
+constexpr uint32_t PLAT_WM_CHAR = 258;  // wParam one UTF-16 unit typed
 constexpr uint32_t PLAT_WM_COMMAND = 273;
 constexpr uint32_t PLAT_WM_TIMER = 275;
 constexpr uint32_t PLAT_WM_CTLCOLOREDIT = 307;
 constexpr uint32_t PLAT_WM_MOUSEMOVE = 512;
 constexpr uint32_t PLAT_WM_LBUTTONDOWN = 513;
 constexpr uint32_t PLAT_WM_LBUTTONUP = 514;
-constexpr uint32_t PLAT_WM_PEN_LAST = 522;       // end of the pen range the drains use
-constexpr uint32_t PLAT_WM_INPUT_LAST = 0x020A;  // end of the range input polls use
+constexpr uint32_t PLAT_WM_PEN_LAST = 522;        // end of the pen range the drains use
+constexpr uint32_t PLAT_WM_INPUT_LAST = 0x020A;   // end of the range input polls use
+constexpr uint32_t PLAT_WM_CAPTURECHANGED = 533;  // to the window losing the capture; lParam the new holder
 constexpr uint32_t PLAT_WM_DEVICECHANGE = 537;
 constexpr uint32_t PLAT_WM_USER = 0x0400;
 constexpr uint32_t PLAT_WM_APP_REQUEST = PLAT_WM_USER + 100;   // 1124, worker requests
@@ -52,6 +60,12 @@ constexpr uintptr_t PLAT_CMD_NEW_FIX = 777;                    // WM_COMMAND wPa
 // Device-change codes carried in wParam of PLAT_WM_DEVICECHANGE.
 constexpr uintptr_t PLAT_DBT_DEVICEARRIVAL = 0x8000;
 constexpr uintptr_t PLAT_DBT_DEVICEREMOVECOMPLETE = 0x8004;
+
+// Style flags of a child window.
+constexpr uint32_t PLAT_WS_CHILD = 0x40000000;
+constexpr uint32_t PLAT_WS_VISIBLE = 0x10000000;
+constexpr uint32_t PLAT_WS_BORDER = 0x00800000;
+constexpr uint32_t PLAT_ES_AUTOHSCROLL = 0x0080;  // an edit field scrolls its text sideways
 
 // Virtual-key codes of the keys the program knows (the device key table).
 constexpr uint32_t PLAT_VK_BACK = 8;
@@ -178,6 +192,45 @@ void plat_invalidate(plat_window* win);
 // WM_CLOSE destroys the window; everything else gives 0.
 intptr_t plat_def_window_proc(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam);
 
+// Child windows of the main window (or of another child), UI thread only.
+// A child is placed relative to its parent, draws into an RGB565 picture of
+// its own (plat_present on the child, usually from its WM_PAINT) and is
+// shown over its parent's picture, clipped to it, children in creation
+// order, while it and its ancestors are shown (PLAT_WS_VISIBLE at creation,
+// or plat_show_window).  It gets WM_CREATE before the creation returns (-1
+// from the procedure ends it again: null), WM_PAINT after plat_invalidate
+// while visible, pen messages while the pen is over it (in its own
+// coordinates) or while it holds the capture, keys and typed characters
+// while it has the focus, its own timers, and posted and sent messages.
+// plat_destroy_window ends a child with all its children (each gets
+// WM_DESTROY); the main window's end ends them all.  Sizes 0..8192.
+plat_window* plat_create_child_window(plat_window* parent, const char* class_name, uint32_t style, int x, int y,
+                                      int width, int height, plat_wndproc proc);
+plat_window* plat_get_parent(plat_window* win);  // null for the main window
+// Replaces the window procedure and returns the one it had (null when the
+// window is gone): a window is subclassed by calling the old procedure for
+// what the new one does not take.
+plat_wndproc plat_set_window_proc(plat_window* win, plat_wndproc proc);
+// One word the window's owner keeps with it (0 at creation).
+void plat_set_window_data(plat_window* win, intptr_t data);
+intptr_t plat_get_window_data(plat_window* win);
+std::string plat_get_window_class(plat_window* win);  // empty when gone
+uint32_t plat_get_window_style(plat_window* win);
+// True while the window and every parent of it are shown.
+bool plat_window_visible(plat_window* win);
+// Keyboard focus: keys (WM_KEYDOWN, WM_KEYUP) and typed characters
+// (WM_CHAR) go to the focused window, to the main window while none has
+// it.  Setting it sends WM_KILLFOCUS to the old holder and WM_SETFOCUS to
+// the new one; returns the old holder.  A destroyed holder loses it.
+plat_window* plat_set_focus(plat_window* win);
+plat_window* plat_get_focus();
+// Pen capture: pen messages go to the holder (in its coordinates, wherever
+// the pen is) until it is released.  The holder that loses it gets
+// WM_CAPTURECHANGED (lParam the new holder, null on release).
+plat_window* plat_set_capture(plat_window* win);
+void plat_release_capture();
+plat_window* plat_get_capture();
+
 // Any thread.  Returns false when the window is gone.
 bool plat_post_message(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam);
 // Any thread.  On the UI thread the procedure is called at once; from another
@@ -214,7 +267,7 @@ void plat_post_quit(int code);
 bool plat_wait_message(uint32_t timeout_ms);
 
 // Timers.  A timer fires every period_ms as a WM_TIMER (wParam id, lParam the
-// callback).  With a callback, dispatch calls it instead of the window
+// callback) to its window; each window has its own ids.  With a callback, dispatch calls it instead of the window
 // procedure.  Setting an id again restarts it; killing a missing id is harmless.
 bool plat_set_timer(plat_window* win, uintptr_t id, uint32_t period_ms, plat_timer_proc callback);
 bool plat_kill_timer(plat_window* win, uintptr_t id);
@@ -243,9 +296,11 @@ bool plat_set_display_orientation(int orientation);
 void plat_keep_screen_on(bool on);
 bool plat_screen_kept_on();
 // Copies an RGB565 picture into the window at (x, y) and shows it.  stride is
-// in bytes.  Parts outside the window are clipped.
+// in bytes.  Parts outside the window are clipped.  A child window keeps the
+// picture as its own; the screen shows it over the main window's.
 void plat_present(plat_window* win, int x, int y, int width, int height, const uint16_t* pixels, size_t stride);
-// The window's current picture (what the last presents left there).
+// The window's current picture (what the last presents left there), with
+// the visible child windows over it.
 bool plat_get_frame(std::vector<uint16_t>* pixels, int* width, int* height);
 // Writes the window's current picture as PNG.  Returns false on failure.
 bool plat_save_frame_png(const char* path);

@@ -29,6 +29,17 @@ bool to_coord(const std::string& s, int* v) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty() && *v >= -32768 && *v <= 32767;
 }
 
+// The text of a type line: what follows the command word and one blank,
+// up to a comment, without trailing blanks.
+std::string typed_text(const std::string& line, const std::string& command) {
+    size_t at = line.find(command);
+    at = line.find_first_not_of(" \t", at + command.size());
+    if (at == std::string::npos) return {};
+    std::string t = line.substr(at);
+    const size_t end = t.find_last_not_of(" \t\r");
+    return end == std::string::npos ? std::string() : t.substr(0, end + 1);
+}
+
 bool safe_frame_name(const std::string& n) {
     if (n.empty() || n.size() > 64) return false;
     return std::all_of(n.begin(), n.end(),
@@ -36,6 +47,48 @@ bool safe_frame_name(const std::string& n) {
 }
 
 }  // namespace
+
+bool utf8_to_utf16(const std::string& utf8, std::u16string* out) {
+    out->clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned c = p[i];
+        int extra = 0;
+        uint32_t cp = 0;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (extra > 0 && i + static_cast<size_t>(extra) >= n) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned b = p[i + static_cast<size_t>(k)];
+            if ((b & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        static constexpr uint32_t k_least[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < k_least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out->push_back(static_cast<char16_t>(cp));
+        }
+        i += 1 + static_cast<size_t>(extra);
+    }
+    return true;
+}
 
 bool parse_key_name(const std::string& word, uint32_t* vk) {
     std::string w = word;
@@ -122,6 +175,13 @@ bool parse_script(const std::string& text, std::vector<script_event>* out, std::
                 return fail("expected rotate 0, 90, 180 or 270");
             e.op = script_op::rotate;
             e.x = std::stoi(w[2]);
+            out->push_back(e);
+        } else if (c == "type") {
+            e.op = script_op::type;
+            e.text = typed_text(line, c);
+            std::u16string units;
+            if (e.text.empty()) return fail("expected a text to type");
+            if (!utf8_to_utf16(e.text, &units)) return fail("the text to type is not UTF-8");
             out->push_back(e);
         } else if (c == "quit") {
             if (args != 0) return fail("quit takes no arguments");

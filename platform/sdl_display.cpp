@@ -1,7 +1,9 @@
 // The desktop display: an SDL2 window showing the RGB565 frame; the mouse is
 // the pen (moves count only while the button is held, as on a touch screen)
-// and keyboard keys arrive as the device's virtual-key codes.
+// and keyboard keys arrive as the device's virtual-key codes; typed text
+// (SDL's text input) arrives as WM_CHAR, one per UTF-16 unit.
 #include "platform/internal.h"
+#include "platform/script.h"
 
 #include <SDL2/SDL.h>
 
@@ -49,6 +51,7 @@ class sdl_display final : public backend {
             close();
             return false;
         }
+        SDL_StartTextInput();
         return true;
     }
 
@@ -152,6 +155,11 @@ class sdl_display final : public backend {
                                      down ? 1 : static_cast<intptr_t>(0xC0000001u));
                 }
                 break;
+            case SDL_TEXTINPUT: {
+                std::u16string units;
+                if (utf8_to_utf16(ev.text.text, &units)) queue_post_typed_text(units.data(), units.size());
+                break;
+            }
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
                     if (plat_window* w = plat_main_window()) plat_invalidate(w);

@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.x < -32768 || e.x > 32767 || e.y < -32768 || e.y > 32767) std::abort();
         if ((e.op == gvm_plat::script_op::keydown || e.op == gvm_plat::script_op::keyup) && (e.key == 0 || e.key > 255))
             std::abort();
+        std::u16string units;
+        if (e.op == gvm_plat::script_op::type &&
+            (e.text.empty() || !gvm_plat::utf8_to_utf16(e.text, &units) || units.empty()))
+            std::abort();
         if (e.op == gvm_plat::script_op::frame &&
             (e.name.empty() || e.name.size() > 64 || e.name.find_first_of("/.\\") != std::string::npos))
             std::abort();

@@ -169,4 +169,43 @@ TEST_F(SdlWindow, PresentsAFrameAndTurnsMouseAndKeysIntoMessages) {
     EXPECT_EQ(recorder::of(PLAT_WM_CLOSE).size(), 1u);
 }
 
+// A child window's picture shows over the main window's in the real
+// window, and typed text reaches the focused child as WM_CHAR, one per
+// UTF-16 unit.
+TEST_F(SdlWindow, ChildPictureShowsAndTypedTextReachesTheFocusedChild) {
+    std::vector<uint16_t> frame(320 * 240, 0x001F);  // blue
+    plat_present(win, 0, 0, 320, 240, frame.data(), 320 * 2);
+    static std::vector<uint16_t> typed;
+    typed.clear();
+    plat_window* c = plat_create_child_window(win, "SDL_CHILD", PLAT_WS_CHILD | PLAT_WS_VISIBLE, 100, 50, 40, 20,
+                                              [](plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
+                                                  if (m == PLAT_WM_CHAR) typed.push_back(static_cast<uint16_t>(wp));
+                                                  return plat_def_window_proc(w, m, wp, lp);
+                                              });
+    ASSERT_NE(c, nullptr);
+    std::vector<uint16_t> red(40 * 20, 0xF800);
+    plat_present(c, 0, 0, 40, 20, red.data(), 40 * 2);
+    plat_set_focus(c);
+
+    SDL_Window* sw = SDL_GetWindowFromID(1);
+    ASSERT_NE(sw, nullptr);
+    SDL_Renderer* ren = SDL_GetRenderer(sw);
+    ASSERT_NE(ren, nullptr);
+    std::vector<uint32_t> shown(320 * 240);
+    ASSERT_EQ(SDL_RenderReadPixels(ren, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 320 * 4), 0) << SDL_GetError();
+    EXPECT_EQ(shown[60 * 320 + 110] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shown[10 * 320 + 10] & 0xFFFFFF, 0x0000FFu);
+
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    std::snprintf(t.text.text, sizeof t.text.text, "%s", "A\xE8\xB7\xAF");  // "A路"
+    SDL_PushEvent(&t);
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+    plat_msg m;
+    while (plat_get_message(&m, 0, 0)) plat_dispatch_message(&m);
+    EXPECT_EQ(typed, (std::vector<uint16_t>{u'A', 0x8DEF}));
+}
+
 }  // namespace

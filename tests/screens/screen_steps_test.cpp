@@ -177,7 +177,7 @@ TEST_F(ScreenSteps, AStepItCannotDoStopsTheRunWithItsLine) {
         {"tap 7\n", "t.steps:1: button 7 is absent (screen 870000)"},
         {"config 30 0\n\ntap 1\n", "t.steps:3: button 1 is disabled (screen 870000)"},
         {"expect-screen 650100\n", "t.steps:1: expected screen 650100, found 870000"},
-        {"tap 0\ntype abc\n", "t.steps:2: typed text needs"},
+        {"tap 0\ntype a#b\n", "t.steps:2: typed text with a '#'"},
         {"tap 0\nconfig 30 2\n", "t.steps:2: config, preset and gps come before"},
         {"open 424242 650100 0\n", "t.steps:1: no screen 424242 in the table"},
         {"tap-map 410600000 81160000\n", "t.steps:1: the screen shows no map view"},

@@ -601,6 +601,9 @@ class session {
             case script_op::rotate:
                 line += "rotate " + std::to_string(e.x);
                 break;
+            case script_op::type:
+                line += "type " + e.text;
+                break;
             default:
                 line = "# " + line + "(the clock runs on)";
                 break;
@@ -697,8 +700,16 @@ class session {
                 send(s.text);
                 settle(t, more);
                 return true;
-            case step_word::type:
-                return fail_at(&s, "typed text needs the platform's text input, which is not there yet");
+            case step_word::type: {
+                // The script starts a comment at any '#': such a text would
+                // replay cut.
+                if (s.text.find('#') != std::string::npos)
+                    return fail_at(&s, "typed text with a '#' cannot be written into the replay script");
+                script_event e = event(t, script_op::type);
+                e.text = s.text;
+                emit(e, more);
+                return true;
+            }
             case step_word::config:
             case step_word::preset:
             case step_word::gps:

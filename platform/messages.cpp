@@ -165,6 +165,8 @@ bool in_range(uint32_t m, uint32_t first, uint32_t last) {
 // second 0.
 thread_local int t_main_loop_depth = 0;
 thread_local int t_proc_depth = 0;
+// Whether the procedure running now was sent its message.
+thread_local bool t_in_send = false;
 
 struct main_loop_wait {
     explicit main_loop_wait(bool all) : all_(all) { t_main_loop_depth += all_; }
@@ -200,7 +202,10 @@ int run_sent(std::unique_lock<std::mutex>& lk) {
         g_q.sent.pop_front();
         s->state = sent_state::running;
         lk.unlock();
+        const bool was = t_in_send;
+        t_in_send = true;
         intptr_t r = call_proc(s->m);
+        t_in_send = was;
         lk.lock();
         s->result = r;
         s->state = sent_state::done;
@@ -779,7 +784,10 @@ bool plat_send_message_timeout(plat_window* win, uint32_t msg, uintptr_t wparam,
     if (!live_locked(win)) return false;
     if (on_ui_locked()) {
         lk.unlock();
+        const bool was = t_in_send;
+        t_in_send = true;
         intptr_t r = call_proc(make_msg(win, msg, wparam, lparam));
+        t_in_send = was;
         if (result) *result = r;
         return true;
     }
@@ -848,8 +856,16 @@ bool plat_wait_message(uint32_t timeout_ms) {
     }
 }
 
+bool plat_in_send_message() { return t_in_send; }
+
 intptr_t plat_dispatch_message(const plat_msg* msg) {
     if (!msg || !plat_window_alive(msg->window)) return 0;
+    const bool was = t_in_send;
+    t_in_send = false;
+    struct restore {
+        bool was;
+        ~restore() { t_in_send = was; }
+    } back{was};
     if (msg->message == PLAT_WM_TIMER && msg->lparam != 0) {
         auto cb = reinterpret_cast<plat_timer_proc>(msg->lparam);
         ++t_proc_depth;

@@ -243,6 +243,9 @@ intptr_t plat_send_message(plat_window* win, uint32_t msg, uintptr_t wparam, int
 // waited for, so lParam data of the sender is never used after the return.
 bool plat_send_message_timeout(plat_window* win, uint32_t msg, uintptr_t wparam, intptr_t lparam, uint32_t timeout_ms,
                                intptr_t* result);
+// True while the window procedure runs for a sent message (not one fetched
+// from the queue and dispatched).
+bool plat_in_send_message();
 // UI thread.  Waits for a message of the range [first, last] (0, 0: any).
 // Returns false for the quit message (msg->wparam the exit code).
 // Order: sent messages are handled first, then posted and input messages,

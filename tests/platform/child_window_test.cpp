@@ -292,6 +292,19 @@ TEST_F(ChildWindows, MessagesAndSubclassing) {
     ASSERT_EQ(child_log::of(c, PLAT_WM_USER + 2).size(), 1u);
     EXPECT_EQ(child_log::of(c, PLAT_WM_USER + 2)[0].wparam, 5u);
     EXPECT_TRUE(child_log::of(c, PLAT_WM_USER + 1).empty()) << "the subclass answered it";
+
+    // A procedure tells a sent message from one fetched from the queue.
+    static std::vector<bool> sent;
+    sent.clear();
+    plat_set_window_proc(c, [](plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
+        if (m == PLAT_WM_CHAR) sent.push_back(plat_in_send_message());
+        return plat_def_window_proc(w, m, wp, lp);
+    });
+    plat_send_message(c, PLAT_WM_CHAR, 'a', 0);
+    plat_post_message(c, PLAT_WM_CHAR, 'b', 0);
+    drain();
+    EXPECT_EQ(sent, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(plat_in_send_message());
 }
 
 TEST(ScriptType, TextToTypeIsUtf8) {

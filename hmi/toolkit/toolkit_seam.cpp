@@ -1,4 +1,5 @@
-// Seam: the recogniser, text input and the 3D label colour are not built yet.
+// Seam: the recogniser, the keyboard and handwriting of text input and the
+// 3D label colour are not built yet.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,14 +19,24 @@
 #include "hmi/toolkit/widgets/text_buttons.h"
 #include "platform/platform.h"
 
+// The on-screen keyboard, the handwriting window and the candidates that
+// text input drives: nothing takes the pen and nothing is shown yet.
 namespace {
-gvm_text_input_state g_text_input{};
+int g_handwriting_paints = 0;
 }  // namespace
-
-gvm_text_input_state& gvm_hmi_text_input() { return g_text_input; }
-void gvm_hmi_end_text_input() { g_text_input.typed_length = 0; }
 void gvm_hmi_show_input_windows() {}
-void gvm_hmi_edit_ctlcolor(void*, uint32_t, uintptr_t, intptr_t) {}
+void gvm_hmi_hide_input_windows() { g_handwriting_paints = 0; }
+void gvm_hmi_clear_candidates() {}
+void gvm_hmi_draw_candidates() {}
+int gvm_hmi_open_handwriting(int, int, int, int) {
+    g_handwriting_paints = 0;
+    return 0;
+}
+void gvm_hmi_close_handwriting() {}
+int gvm_hmi_keyboard_pen_down(int, int) { return 0; }
+int gvm_hmi_keyboard_pen_up(int, int) { return 0; }
+int gvm_hmi_handwriting_pen_move(int, int) { return 0; }
+int& gvm_hmi_handwriting_area_paints() { return g_handwriting_paints; }
 
 void gvm_hmi_close_bitmap_file() { gvm_seam_note("close_bitmap_file"); }
 

@@ -8,13 +8,14 @@
 #include "engine/base/raster/surface.h"
 #include "engine/base/sys_port.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/toolkit/input/edit_window.h"
 #include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "platform/platform.h"
-#include "shell/params/config.h"
 #include "shell/events/dispatch.h"
 #include "shell/events/external_commands.h"
+#include "shell/params/config.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
 
@@ -98,7 +99,7 @@ intptr_t gvm_hmi_window_proc(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intpt
         gvm_hmi_handle_ui_request(static_cast<uint16_t>(wparam & 0xFFFF), reinterpret_cast<void*>(lparam));
         return 0;
     }
-    if (msg == PLAT_WM_CTLCOLOREDIT) gvm_hmi_edit_ctlcolor(win, msg, wparam, lparam);
+    if (msg == PLAT_WM_CTLCOLOREDIT) return gvm_hmi_edit_ctlcolor(wparam, lparam);
     if (gvm_hmi_customer().proc_mess && gvm_hmi_customer().proc_mess(msg, wparam, lparam, 0) != 0) return 0;
     switch (msg) {
         case PLAT_WM_ACTIVATE:

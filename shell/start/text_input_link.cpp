@@ -5,11 +5,15 @@
 
 #include "engine/base/fonts/font_setup.h"
 #include "engine/base/seam_trace.h"
+#include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/input/dictionary_format.h"
 #include "hmi/toolkit/input/keypad_dictionary.h"
+#include "hmi/toolkit/input/text_input.h"
 #include "shell/events/dispatch.h"
 #include "shell/params/user_data.h"
+#include "shell/start/shell_state.h"
 
 namespace {
 
@@ -36,10 +40,33 @@ void close_dictionary() {
 
 gvm_address_book_view address_book() { return {gvm_hmi_user_points(), gvm_hmi_user_data().user_point_count}; }
 
+// A key the edit window hands on reaches the screens as the window
+// procedure's own input event.
+int dispatch_key(gvm_input_event* ev) {
+    gvm_input_event* shared = gvm_hmi_get_input_event();
+    *shared = *ev;
+    return gvm_hmi_dispatch_input(shared);
+}
+
+void set_name_search_keys(const char16_t* text) {
+    char16_t* keys = gvm_hmi_name_search_keys();
+    int n = 0;
+    for (; text && text[n] && n < GVM_NAME_SEARCH_KEYS; ++n) keys[n] = text[n];
+    keys[n] = 0;
+}
+
 }  // namespace
 
 void gvm_hmi_install_text_input_hooks() {
     gvm_gdi_set_dictionary_hooks({open_dictionary, close_dictionary});
     gvm_hmi_set_multitap_dispatch(gvm_hmi_dispatch_input);
     gvm_hmi_set_address_book_source(address_book);
+    gvm_text_input_hooks hooks{};
+    hooks.map_key_code = gvm_hmi_map_key_code;
+    hooks.dispatch_input = dispatch_key;
+    hooks.mark_user_activity = gvm_hmi_mark_user_activity;
+    hooks.play_beep = gvm_hmi_play_beep;
+    hooks.edit_reset_wanted = gvm_hmi_edit_reset_wanted;
+    hooks.set_name_search_keys = set_name_search_keys;
+    gvm_hmi_set_text_input_hooks(hooks);
 }

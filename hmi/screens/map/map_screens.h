@@ -53,6 +53,11 @@ void gvm_hmi_gesture_create(void* window);
 void gvm_hmi_gesture_destroy();
 int gvm_hmi_idle_return_to_map_due();
 void gvm_hmi_mark_user_activity();
+// The short alert sound unless muted.
+void gvm_hmi_play_beep();
+// 0 while the name search keeps its text field undrawn (its redraw flag
+// clear); otherwise clears the flag and gives 1.
+int gvm_hmi_edit_reset_wanted();
 void gvm_hmi_init_search_options(uint8_t* record);
 void gvm_hmi_init_view_step_table();
 void gvm_hmi_apply_orientation_to_engine();

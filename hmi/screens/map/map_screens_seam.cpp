@@ -71,6 +71,8 @@ void gvm_hmi_gesture_create(void*) { gvm_seam_note("gesture_create"); }
 void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
 int gvm_hmi_idle_return_to_map_due() { return gvm_seam_answer("idle_return_to_map_due", 0); }
 void gvm_hmi_mark_user_activity() {}
+void gvm_hmi_play_beep() { gvm_seam_note("play_beep"); }
+int gvm_hmi_edit_reset_wanted() { return 1; }
 void gvm_hmi_init_search_options(uint8_t*) {}
 void gvm_hmi_init_view_step_table() {}
 void gvm_hmi_apply_orientation_to_engine() {}

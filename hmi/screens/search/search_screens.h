@@ -18,3 +18,7 @@ void gvm_hmi_init_brand_table();
 // 1 when a map symbol code is one of the brand table's outlets.
 int gvm_hmi_is_brand_code(int32_t code);
 void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t param);
+// The name search's key buffer: up to 20 characters that the dictionary
+// associations read.
+constexpr int GVM_NAME_SEARCH_KEYS = 20;
+char16_t* gvm_hmi_name_search_keys();

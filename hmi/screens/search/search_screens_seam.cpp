@@ -10,6 +10,10 @@ gvm_nearby_request g_nearby{};
 }  // namespace
 
 gvm_nearby_request& gvm_hmi_nearby_request() { return g_nearby; }
+char16_t* gvm_hmi_name_search_keys() {
+    static char16_t keys[GVM_NAME_SEARCH_KEYS + 1] = {};
+    return keys;
+}
 void gvm_hmi_close_search_data(int) {}
 void gvm_hmi_init_brand_table() { gvm_seam_note("init_brand_table"); }
 // The brand table is not built: the codes it will hold.

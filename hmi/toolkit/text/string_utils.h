@@ -68,6 +68,9 @@ int gvm_hmi_text_ends_with(const char16_t* a, const char16_t* b);
 void gvm_hmi_strip_brackets(char16_t* s);
 char16_t* gvm_hmi_to_traditional(char16_t* s);
 char16_t* gvm_hmi_to_simplified(char16_t* s);
+// Full-width punctuation, digits and letters (U+FF01..U+FF5E) replaced in
+// place by their ASCII forms.
+char16_t* gvm_hmi_to_halfwidth(char16_t* s);
 char16_t* gvm_hmi_text_for_display(char16_t* s);
 // Every UTF-16 text is handed here just before its glyphs are drawn (a
 // copy, never the caller's text).  With no conversion set it is drawn as it

@@ -1,0 +1,115 @@
+// Text input: a character inserted into the self-drawn field (budget 5 us),
+// a character typed through the edit window to the change step (budget
+// 50 us) and a child window composed into an 800 x 480 frame (budget 1 ms).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/toolkit_world.h"
+#include "hmi/toolkit/input/edit_field.h"
+#include "hmi/toolkit/input/edit_window.h"
+#include "hmi/toolkit/input/text_input.h"
+#include "hmi/toolkit/screens/window.h"
+#include "hmi/toolkit/widgets/buttons.h"
+#include "platform/platform.h"
+
+namespace {
+
+intptr_t bench_main_proc(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) {
+    if (m == PLAT_WM_CTLCOLOREDIT) return gvm_hmi_edit_ctlcolor(wp, lp);
+    return plat_def_window_proc(w, m, wp, lp);
+}
+
+struct input_world : toolkit_bench::toolkit_world {
+    plat_window* main = nullptr;
+    input_world() : toolkit_world("gvm-bench-text-input-") {
+        if (!start()) return;
+        main = plat_create_window("BENCH", "bench", bench_main_proc);
+        gvm_hmi_set_main_window(main);
+    }
+    ~input_world() { gvm_hmi_set_main_window(nullptr); }
+};
+
+// Insert one character into the middle of a field of 17, then take it out
+// again, so the field stays as it was.
+void BM_FieldInsert(benchmark::State& state) {
+    input_world w;
+    if (!w.main) {
+        state.SkipWithError("the platform did not start");
+        return;
+    }
+    gvm_hmi_edit_create(10, 20, 790, 60, 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        gvm_hmi_edit_set_text(u"ROUTE 12 NORTH AB");
+        gvm_hmi_edit_place_point(10 + 2 + 8 * 8, 20);
+        state.ResumeTiming();
+        gvm_hmi_edit_insert(u"X");
+    }
+    gvm_hmi_edit_destroy();
+}
+BENCHMARK(BM_FieldInsert)->Unit(benchmark::kMicrosecond);
+
+// A character posted to the edit window as the platform types it, fetched,
+// dispatched, taken by the window and handed to the change step; then
+// backspaced (as the keyboard's key sends it, without the change step).
+void BM_TypedCharacterToChangeStep(benchmark::State& state) {
+    input_world w;
+    if (!w.main) {
+        state.SkipWithError("the platform did not start");
+        return;
+    }
+    static gvm_input_field_spec spec{};
+    spec = {};
+    spec.input_method = 1;
+    spec.edit_kind = 1;
+    spec.edit_count = 1;
+    spec.edit_index = 5;
+    gvm_button* slot = gvm_hmi_button(5);
+    *slot = {};
+    slot->left = 20;
+    slot->top = 30;
+    slot->right = 420;
+    slot->bottom = 70;
+    static int heard = 0;
+    gvm_hmi_begin_text_input(
+        gvm_hmi_button(0), &spec, [](const char16_t*) { ++heard; }, nullptr, nullptr, nullptr, nullptr,
+        toolkit_bench::k_slot);
+    plat_window* edit = gvm_hmi_edit_window();
+    plat_send_message(edit, PLAT_WM_SETTEXT, 0, reinterpret_cast<intptr_t>(u"ROUTE 1"));
+    plat_msg m{};
+    for (auto _ : state) {
+        plat_post_message(edit, PLAT_WM_CHAR, u'2', 1);
+        while (plat_peek_message(&m, PLAT_WM_CHAR, PLAT_WM_CHAR, true)) plat_dispatch_message(&m);
+        state.PauseTiming();
+        plat_send_message(edit, PLAT_WM_CHAR, 8, 0);
+        while (plat_peek_message(&m, 0, 0, true)) {}  // the paints asked for
+        state.ResumeTiming();
+    }
+    if (heard == 0) state.SkipWithError("the change step did not run");
+    gvm_hmi_end_text_input();
+}
+BENCHMARK(BM_TypedCharacterToChangeStep)->Unit(benchmark::kMicrosecond);
+
+// The frame the display shows: the main picture with a 400 x 40 child over
+// it.
+void BM_ComposeChildWindow(benchmark::State& state) {
+    input_world w;
+    if (!w.main) {
+        state.SkipWithError("the platform did not start");
+        return;
+    }
+    plat_window* child = plat_create_child_window(w.main, "BENCH_CHILD", PLAT_WS_CHILD | PLAT_WS_VISIBLE, 200, 100, 400,
+                                                  40, bench_main_proc);
+    std::vector<uint16_t> px(400 * 40, 0xF800);
+    plat_present(child, 0, 0, 400, 40, px.data(), 400 * 2);
+    std::vector<uint16_t> frame;
+    int fw = 0, fh = 0;
+    for (auto _ : state) {
+        plat_get_frame(&frame, &fw, &fh);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+BENCHMARK(BM_ComposeChildWindow)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

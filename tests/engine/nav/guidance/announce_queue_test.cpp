@@ -244,8 +244,12 @@ TEST_F(AnnounceQueue, StageOptionsSuppressTheirStages) {
         for (int i = 0; i < g_.st().queue_count; ++i) {
             const gvm_rg_queue_entry& e = g_.st().queue[i];
             const bool exempt = e.kind == 2 || e.slot == 1;  // cameras and the destination keep their finals
-            if (e.stage == r.stage && e.slot == 0) EXPECT_EQ(e.suppressed, 1) << r.option;
-            if (e.stage == 3 && exempt && e.kind != 2) EXPECT_EQ(e.suppressed, 0) << r.option;
+            if (e.stage == r.stage && e.slot == 0) {
+                EXPECT_EQ(e.suppressed, 1) << r.option;
+            }
+            if (e.stage == 3 && exempt && e.kind != 2) {
+                EXPECT_EQ(e.suppressed, 0) << r.option;
+            }
         }
     }
     EXPECT_EQ(gvm_vg_stage_done(&g_.ctx, 1, 3), 0);

@@ -256,9 +256,11 @@ TEST_F(PromptCompose, ItemsByTypeClassKindAndFlags) {
         gvm_prompt_item items[8]{};
         const int32_t n = gvm_vg_compose_maneuver(&g_.ctx, &r.m, r.s, r.t, items, 8);
         EXPECT_EQ(describe(items, n), r.want) << r.what;
-        for (int32_t i = 0; i < n; ++i)
-            if (gvm_prompt_item_text(items[i]) && r.k == 0)
+        for (int32_t i = 0; i < n; ++i) {
+            if (gvm_prompt_item_text(items[i]) && r.k == 0) {
                 ADD_FAILURE() << r.what << ": a text with the recorded voice";
+            }
+        }
     }
 }
 

@@ -14,7 +14,6 @@
 #include "engine/nav/guidance/route_ring.h"
 #include "tests/engine/nav/guidance/announce_fixture.h"
 #include "tests/engine/nav/guidance/guidance_fixture.h"
-#include "tools/mapbuild/lib/roads/junction_kit.h"
 
 namespace {
 
@@ -30,24 +29,11 @@ int32_t sign_picture_name(const void*, void* name) {
     return 0;
 }
 
-class SignPhrase : public ::testing::Test {
+class SignPhrase : public guidance_test::kit_suite {
   protected:
-    static void SetUpTestSuite() {
-        kit = new mapbuild_junction_kit(mapbuild_make_junction_kit());
-        set = new guidance_test::network_set("sign_phrase", kit->roads, kit->options);
-    }
-    static void TearDownTestSuite() {
-        delete set;
-        delete kit;
-        set = nullptr;
-        kit = nullptr;
-    }
     void SetUp() override {
         const mapbuild_kit_junction& j = *kit->find("interchange-exit");
-        const tb_route r = mapbuild_kit_route(*kit, j, set->net());
-        ASSERT_TRUE(rc_.load(r));
-        ASSERT_EQ(gvm_rg_init(rc_.ctx()), 0);
-        ASSERT_EQ(gvm_rg_ring_refill(rc_.ctx(), 1), 0);
+        fill(rc_, j);
         junction_ = guidance_test::entry_into(rc_.ctx(), j.at);
         ASSERT_NE(junction_, nullptr);
         gvm_rg_ring& ring = gvm_rg_state_of(rc_.ctx())->ring;
@@ -77,16 +63,12 @@ class SignPhrase : public ::testing::Test {
         return out;
     }
 
-    static mapbuild_junction_kit* kit;
-    static guidance_test::network_set* set;
     guidance_test::route_context rc_;
     announce_test::spoken_pack voice_;
     const gvm_rg_ring_entry* junction_ = nullptr;
     const gvm_rg_ring_entry* exit_ = nullptr;
     gvm_rg_maneuver m_{};
 };
-mapbuild_junction_kit* SignPhrase::kit = nullptr;
-guidance_test::network_set* SignPhrase::set = nullptr;
 
 TEST_F(SignPhrase, TheCompoundSpeaksItsSignSegmentAndTheExitsDirections) {
     g_picture_sign = u"绕城@出口*东城@入口";

@@ -363,7 +363,7 @@ bool car_along_entry(gvm_app_context* ctx, int16_t index, int32_t metres) {
             const double f = m > 0 ? static_cast<double>(left) / m : 0.0;
             const int32_t ax = pts[2 * p(k)], ay = pts[2 * p(k) + 1];
             x = ax + static_cast<int32_t>(std::lround((pts[2 * p(k + 1)] - ax) * f));
-            y = ay + static_cast<int32_t>(std::lround((pts[2 * p(k + 1)] - ay) * f));
+            y = ay + static_cast<int32_t>(std::lround((pts[2 * p(k + 1) + 1] - ay) * f));
             segment = k;
             break;
         }
@@ -406,17 +406,31 @@ int32_t follow_route(std::ostream& out, std::ostream& err, gvm_app_context* ctx,
     gvm_rg_set_trace(follow_trace);
     std::vector<double> times;
     double searched_us = 0, plain_us = 0;
-    int32_t travelled = 0;
+    int64_t travelled = 0;
     for (int32_t fix = 0; fix < 1000000; ++fix) {
         gvm_rg_ring& r = g->ring;
         const gvm_rg_ring_entry* f = gvm_rg_ring_front(&r);
         if (!f) break;
-        int32_t at = static_cast<int32_t>(gvm_rg_ring_full_length(*f) - gvm_rg_ring_length(*f)) + step;
+        // Positions are metres along each entry's link: a leg's end entry
+        // ends at the via point, the next leg's first entry starts there.
+        const auto leg_of = [&](const gvm_rg_ring_entry* e) {
+            return std::min<int32_t>(static_cast<int32_t>(gvm_rg_ring_leg(*e)), GVM_RG_MAX_LEGS - 1);
+        };
+        const auto ends_at = [&](const gvm_rg_ring_entry* e) {
+            return gvm_rg_ring_leg_end(*e) ? r.legs[leg_of(e)].last_length
+                                           : static_cast<int32_t>(gvm_rg_ring_full_length(*e));
+        };
+        int32_t at = ends_at(f) - static_cast<int32_t>(gvm_rg_ring_length(*f)) + step;
         int16_t i = 0;
-        for (const gvm_rg_ring_entry* e = f; e && at > static_cast<int32_t>(gvm_rg_ring_full_length(*e));) {
-            at -= static_cast<int32_t>(gvm_rg_ring_full_length(*e));
+        for (const gvm_rg_ring_entry* e = f; e && at > ends_at(e);) {
+            const bool via = gvm_rg_ring_leg_end(*e);
+            at -= ends_at(e);
             e = gvm_rg_ring_at(&r, ++i);
-            if (!e) i = -1;
+            if (!e) {
+                i = -1;
+                break;
+            }
+            if (via) at += static_cast<int32_t>(gvm_rg_ring_full_length(*e)) - r.legs[leg_of(e)].first_length;
         }
         if (i < 0 || !car_along_entry(ctx, i, at)) break;
         follow_searched = false;
@@ -445,6 +459,12 @@ int32_t follow_route(std::ostream& out, std::ostream& err, gvm_app_context* ctx,
         }
         out << "\n";
         if (result != 0 && r.live_count <= 1) break;
+        // A car that keeps being put back (seen at a via point) would go
+        // on for ever: the run ends past the route's length.
+        if (g->route_total_length > 0 && travelled > static_cast<int64_t>(g->route_total_length) + 1000) {
+            out << "stopped: " << travelled << " m travelled on a route of " << g->route_total_length << " m\n";
+            break;
+        }
     }
     gvm_rg_set_trace(nullptr);
     double mean = 0;

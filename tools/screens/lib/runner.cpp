@@ -538,6 +538,11 @@ class session {
             int w = o_.width, h = o_.height;
             screen_now(&w, &h);
             cur_.broken = broken_rules(picture_, w, h);
+            if (o_.fixture_skin) {
+                std::vector<uint16_t> pixels;
+                int fw = 0, fh = 0;
+                if (plat_get_frame(&pixels, &fw, &fh)) cur_.button_images = fixture_button_images(pixels, fw, fh);
+            }
             check_reference();
         }
         r_->steps.push_back(cur_);
@@ -939,6 +944,7 @@ std::string format_record(const step_record& s, bool texts) {
     if (!s.frame.empty()) o << " | frame " << s.frame;
     if (s.differing >= 0) o << " | reference " << s.differing << " pixels apart";
     for (const std::string& b : s.broken) o << "\n    broken: " << b;
+    for (const button_image& b : s.button_images) o << "\n    " << format_button_image(b);
     if (texts)
         for (const drawn_item& d : s.picture)
             if (d.kind == drawn_item::a_text)

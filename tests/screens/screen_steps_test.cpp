@@ -540,10 +540,11 @@ TEST_F(ScreenRules, TheFixtureSkinNamesTheImageAndStateAtEachButton) {
         ASSERT_EQ(named.size(), 2u);
         EXPECT_EQ(named[0].offset, fixture ? k_button_normal : -1);
         EXPECT_EQ(named[1].offset, fixture ? k_button_pressed : -1);
-        if (fixture)
+        if (fixture) {
             EXPECT_NE(screens::format_record(r.steps[2], false).find("button 1 at (300,200)-(355,231): image 13504"),
                       std::string::npos)
                 << screens::format_record(r.steps[2], false);
+        }
     }
 }
 

@@ -109,7 +109,9 @@ TEST_F(ListControl, LayoutPlacesArrowsAndSpreadRows) {
         ASSERT_EQ(gvm_hmi_list_create_styled(&l, 0, 0, 300, k.height, k.side, k.rows, &c.style), 0);
         gvm_hmi_list_set_offsets(&l, 0, k.up_off, k.down_off);
         gvm_hmi_list_layout(&l, c.b);
-        if (k.visible != k.rows) EXPECT_EQ(gvm_hmi_list_set_rows(&l, k.visible, k.span), 1);
+        if (k.visible != k.rows) {
+            EXPECT_EQ(gvm_hmi_list_set_rows(&l, k.visible, k.span), 1);
+        }
         gvm_hmi_list_set_count(&l, 40);
         const rect16 got[4] = {rect_of(c.b), rect_of(c.b + 1), rect_of(c.b + 2), rect_of(c.b + 1 + k.rows)};
         const rect16 want[4] = {k.up, k.down, k.row0, k.row_last};

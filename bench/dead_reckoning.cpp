@@ -1,12 +1,10 @@
 // Dead reckoning through a GPS outage: 100 seeded 10-minute drives at 50 km/h
-// with right-angle turns (driven as arcs) and stops, then 30 s without GPS position that hold
-// a 90-degree turn; a gyro with a bias of 0.5 degrees a second reading 2%
-// high with 0.1 degrees of noise, an odometer of 0.4 m a pulse.  The figures
-// are the errors of the dead-reckoned point and of the car at the outage's
-// end (median and 95th percentile), once with the outage started from the
-// true state (zero offset 0.05 degrees a second off, odometer 0.5% off) and
-// once after the whole drive with what positioning learnt; and the time per
-// sensor-aided fix without a map.
+// with right-angle turns (driven as arcs a car takes at that speed) and
+// stops, then 30 s without GPS position that hold a 90-degree turn; a gyro with a bias of 0.5 degrees a second reading
+// 2% high with 0.1 degrees of noise, an odometer of 0.4 m a pulse.  The figures are the errors of the dead-reckoned
+// point and of the car at the outage's end (median and 95th percentile), once with the outage started from the true
+// state (zero offset 0.05 degrees a second off, odometer 0.5% off) and once after the whole drive with what positioning
+// learnt; and the time per sensor-aided fix without a map.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,9 +36,13 @@ constexpr double k_odometer_off = 1.005;
 // A seeded drive: straight runs of 150 to 500 m joined by right-angle turns,
 // three stops, and the outage from second 600 with a right-angle turn at its
 // middle, driven on for a minute after it.  Each corner is driven as an arc
-// of 25 m radius, as a car turns: a corner turned on the spot would put the
-// whole turn into one second's gyro reading.
-constexpr double k_turn_radius_m = 25.0;
+// a car can take at the drive's speed: a lateral acceleration of 3.5 m/s^2
+// (a brisk city corner) gives about 55 m at 50 km/h.  A corner turned on
+// the spot would put the whole turn into one second's gyro reading, and a
+// tighter arc than a car can drive at that speed (25 m asks 0.8 g) turns
+// faster than one heading a second follows.
+constexpr double k_lateral_acceleration = 3.5;
+constexpr double k_turn_radius_m = (k_kmh / 3.6) * (k_kmh / 3.6) / k_lateral_acceleration;
 constexpr int32_t k_arc_points = 8;
 
 tb_track drive(uint32_t seed) {

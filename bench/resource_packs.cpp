@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/toolkit_world.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
@@ -21,49 +22,21 @@
 
 namespace {
 
-constexpr int k_w = 800, k_h = 480, k_slot = 2;
+constexpr int k_w = toolkit_bench::k_width, k_h = toolkit_bench::k_height, k_slot = toolkit_bench::k_slot;
 
-// A headless platform rooted at a folder of its own with the demo pack of
-// the 800 x 480 class (and its cache file), the surfaces and the buffers.
-struct world {
-    std::filesystem::path root;
-    gvm_settings settings{};
-    gvm_app_context ctx{};
+// The toolkit over the demo pack of the 800 x 480 class (and its cache
+// file).
+struct world : toolkit_bench::toolkit_world {
     std::string error;
 
-    world() {
-        root = std::filesystem::temp_directory_path() / ("gvm-bench-packs-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root / "run");
-        std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
-        plat_config c;
-        c.backend = "headless";
-        c.width = k_w;
-        c.height = k_h;
-        c.data_dir = root.string();
-        c.runtime_dir = (root / "run").string();
-        if (plat_init(&c) != 0) error = "platform";
-        settings.skin_index = 1;
-        ctx.settings = &settings;
-        ctx.screen_width = k_w;
-        ctx.screen_height = k_h;
-        ctx.display_slot = k_slot;
-        gvm_hmi_set_app_context(&ctx);
-        gvm_hmi_alloc_bitmap_buffers_of(size_t(k_w) * k_h * 3);
-        gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(k_w, k_h, nullptr);
-        gvm_gdi_startup();
+    world() : toolkit_world("gvm-bench-packs-") {
+        if (!start()) {
+            error = "platform";
+            return;
+        }
         std::vector<std::string> written;
         if (!packbuild::write_demo_packs(root.string(), true, &written, &error)) return;
         error.clear();
-    }
-    ~world() {
-        gvm_hmi_close_resource_pack();
-        gvm_hmi_free_layout_bitmap_cache();
-        gvm_hmi_free_bitmap_buffers();
-        gvm_gdi_shutdown();
-        plat_shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
     void use_cache_file(bool on) {
         const auto folder = root / "RES_800x480_H";

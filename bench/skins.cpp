@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/toolkit_world.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
@@ -32,16 +33,10 @@ namespace fs = std::filesystem;
 
 // The 800x480 demo pack, the colour scheme file and three style packs in a
 // folder of their own, the toolkit started over them, skin 1 loaded.
-struct world {
-    fs::path root = fs::temp_directory_path() / ("gvm-bench-skins-" + std::to_string(::getpid()));
-    gvm_settings settings{};
-    gvm_app_context ctx{};
+struct world : toolkit_bench::toolkit_world {
     bool ok = false;
 
-    world() {
-        fs::remove_all(root);
-        fs::create_directories(root / "run");
-        fs::permissions(root / "run", fs::perms::owner_all);
+    world() : toolkit_world("gvm-bench-skins-") {
         std::vector<std::string> written;
         std::string error;
         const std::vector<std::string> folder = {"RES_800x480_H"};
@@ -51,36 +46,13 @@ struct world {
         for (const char* t : {"_1cambridgeblue", "_2babyblue", "_3peagreen"})
             for (const char* stem : {"brenvoranavirender", "brenvoranavisymbol"})
                 packbuild::write_file((root / folder[0] / (std::string(stem) + t + ".dll")).string(), {0}, &error);
-        plat_config c;
-        c.backend = "headless";
-        c.data_dir = root.string();
-        c.runtime_dir = (root / "run").string();
-        if (plat_init(&c) != 0) return;
-        settings.skin_index = 1;
-        ctx.settings = &settings;
-        ctx.screen_width = 800;
-        ctx.screen_height = 480;
-        ctx.display_slot = 2;
-        gvm_hmi_set_app_context(&ctx);
-        gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(800, 480, nullptr);
-        gvm_gdi_startup();
-        gvm_hmi_alloc_bitmap_buffers_of(800 * 480 * 3);
+        if (!start()) return;
         gvm_hmi_config().orientation = 1;
         gvm_hmi_set_resolution_class(5);
         gvm_style_pack_list& l = gvm_hmi_style_pack_list();
         gvm_hmi_list_style_packs(l.packs, &l.count);
         gvm_hmi_load_colour_schemes("");
         ok = gvm_hmi_load_landscape_skin(1) == 1;
-    }
-    ~world() {
-        gvm_hmi_close_resource_pack();
-        gvm_hmi_free_layout_bitmap_cache();
-        gvm_hmi_free_bitmap_buffers();
-        gvm_gdi_shutdown();
-        plat_shutdown();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

@@ -80,13 +80,18 @@ std::vector<gvm_tmc_event> random_events(const std::vector<const trafficbuild_lo
     return events;
 }
 
+// Events on any of the city's locations.
+std::vector<const trafficbuild_location*> all_locations() {
+    std::vector<const trafficbuild_location*> all;
+    for (const auto& l : the_city().data().locations) all.push_back(&l);
+    return all;
+}
+
 void BM_SetEvents10000(benchmark::State& state) {
     if (!the_city().ok()) return state.SkipWithError("the demo city or its location file could not be written");
     overlay_host h;
     if (!h.ok) return state.SkipWithError("the overlay did not open the location file");
-    std::vector<const trafficbuild_location*> all;
-    for (const auto& l : the_city().data().locations) all.push_back(&l);
-    const std::vector<uint8_t> list = trafficbuild_event_bytes(random_events(all, 10000, 7));
+    const std::vector<uint8_t> list = trafficbuild_event_bytes(random_events(all_locations(), 10000, 7));
     std::vector<uint8_t> events(list.size());
     for (auto _ : state) {
         std::memcpy(events.data(), list.data(), list.size());
@@ -138,10 +143,8 @@ void BM_AcceptReply10000(benchmark::State& state) {
     if (!the_city().ok()) return state.SkipWithError("the demo city or its location file could not be written");
     download_host h;
     if (!h.ok) return state.SkipWithError("the overlay did not open the location file");
-    std::vector<const trafficbuild_location*> all;
-    for (const auto& l : the_city().data().locations) all.push_back(&l);
     trafficbuild_snapshot_contents contents;
-    contents.events = random_events(all, 10000, 7);
+    contents.events = random_events(all_locations(), 10000, 7);
     const std::vector<uint8_t> reply = trafficbuild_snapshot(contents);
     if (reply.empty() || reply.size() >= GVM_TMC_HTTP_BUFFER_SIZE) return state.SkipWithError("no reply of 10000");
     for (auto _ : state)
@@ -156,16 +159,14 @@ void BM_LinkLookup(benchmark::State& state) {
     if (!the_city().ok()) return state.SkipWithError("the demo city or its location file could not be written");
     download_host h;
     if (!h.ok) return state.SkipWithError("the overlay did not open the location file");
-    std::vector<const trafficbuild_location*> all;
-    for (const auto& l : the_city().data().locations) all.push_back(&l);
     trafficbuild_snapshot_contents contents;
-    contents.events = random_events(all, 10000, 7);
+    contents.events = random_events(all_locations(), 10000, 7);
     // Every road of the place's parcel jammed, so the look-up walks events.
     int32_t cx = 0, cy = 0;
     gvm_mdb_default_position(&cx, &cy);
-    for (const auto* l : all)
-        if (l->box[0] <= cx + 3000 && l->box[2] >= cx - 3000 && l->box[1] <= cy + 3000 && l->box[3] >= cy - 3000)
-            contents.events.push_back({l->location_id, l->parcel_id, 10});
+    for (const auto& l : the_city().data().locations)
+        if (l.box[0] <= cx + 3000 && l.box[2] >= cx - 3000 && l.box[1] <= cy + 3000 && l.box[3] >= cy - 3000)
+            contents.events.push_back({l.location_id, l.parcel_id, 10});
     const std::vector<uint8_t> reply = trafficbuild_snapshot(contents);
     gvm_tmc_on_download_finished(reply.data(), static_cast<uint32_t>(reply.size()), GVM_HTTP_STATUS_DATA);
     if (gvm_tmc_get_state() != GVM_TMC_LOADED) return state.SkipWithError("the reply was not accepted");

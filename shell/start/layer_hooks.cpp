@@ -1,11 +1,9 @@
 // What the lower layers ask of the layers above them (and the map view of
 // guidance beside it), installed once at the start of every run: the screen
 // table, the hooks of the toolkit and the map view, those of text input (the
-// keypad dictionary for the graphics start-up), of the GPS port scan, of the
-// settings screens and of the card-removal handling.  Lower code never names
-// a higher function; it calls these.
-#include "device/voice/voice_output.h"
-#include "engine/nav/guidance/guidance_hooks.h"
+// keypad dictionary for the graphics start-up), of guidance, of the GPS port
+// scan, of the settings screens and of the card-removal handling.  Lower code
+// never names a higher function; it calls these.
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_ring.h"
 #include "engine/nav/guidance_seam.h"
@@ -23,6 +21,7 @@
 #include "shell/device/device_services.h"
 #include "shell/events/external_commands.h"
 #include "shell/events/screen_table.h"
+#include "shell/start/guidance_link.h"
 #include "shell/start/records.h"
 #include "shell/start/route_readers.h"
 #include "shell/start/shell_state.h"
@@ -51,13 +50,7 @@ void gvm_hmi_install_layer_hooks() {
     view_guidance.find_route_exit_link = gvm_rg_find_route_exit_link;
     view_guidance.twin_node = gvm_rg_get_twin_node;
     gvm_md_set_guidance_hooks(view_guidance);
-    // Junction pictures answer "no picture data" until the image sets carry
-    // them; nothing follows a changed map yet.
-    gvm_rg_hooks rg;
-    rg.route_point_name = gvm_hmi_get_route_point_name;
-    rg.is_tts_voice = gvm_snd_is_tts_voice;
-    rg.resolve_phrase = gvm_snd_resolve_phrase;
-    gvm_rg_set_hooks(rg);
+    gvm_hmi_install_guidance_hooks();
     gvm_hmi_install_route_hooks();
     gvm_hmi_install_text_input_hooks();
     gvm_hmi_install_port_scan_hooks();

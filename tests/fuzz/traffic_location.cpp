@@ -25,6 +25,7 @@
 #include "engine/render/style/label_pass.h"
 #include "engine/render/view/view_state.h"
 #include "tests/fuzz/fuzz_map.h"
+#include "tests/fuzz/fuzz_traffic.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/trafficbuild/lib/trafficbuild.h"
@@ -34,40 +35,17 @@ namespace {
 constexpr uint16_t k_width = 320;
 constexpr uint16_t k_height = 240;
 
-std::filesystem::path g_dir;
-maprender_host* g_host = nullptr;
 trafficbuild_data g_data;
 std::vector<uint8_t> g_sample;
-std::vector<uint64_t> g_overlay(GVM_TMC_OVERLAY_STATE_SIZE / 8);
-
-int draw_traffic(int16_t slot, const gvm_view_record* view, int32_t layer) {
-    if (view && layer == GVM_MD_LAYER_ROADS) gvm_tmc_draw_overlay(gvm_sys_app_context(), view, slot);
-    return 0;
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_dir = std::filesystem::temp_directory_path() / ("fuzz_traffic_" + std::to_string(::getpid()));
-    mapbuild_report report;
+    if (!fuzz_traffic::open_city("fuzz_traffic_", k_width, k_height)) return 1;
     std::string error;
-    if (mapbuild_write_city_set(g_dir.string(), &report, &error) != 0) return 1;
-    fuzz_map::open(g_dir.string(), 4u << 20);
-    g_host = new maprender_host(k_width, k_height);
-    std::atexit([] {
-        delete g_host;
-        gvm_mdb_release_buffer();
-        std::error_code ec;
-        std::filesystem::remove_all(g_dir, ec);
-    });
     if (trafficbuild_collect(&g_data, &error) != 0) return 1;
     g_sample = trafficbuild_encode(g_data, &error);
-    gvm_app_context* ctx = g_host->context();
-    ctx->traffic_overlay = g_overlay.data();
-    gvm_tmc_init_overlay(ctx);
-    gvm_tmc_init_overlay_levels();
-    gvm_md_view_state(ctx)->after_layer = draw_traffic;
-    return gvm_mdb_current_state() && g_host->ok() && !g_sample.empty() ? 0 : 1;
+    return g_sample.empty() ? 1 : 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -87,12 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         used = 1 + 4 * pokes;
     }
-    const std::string path = (g_dir / "TRAFFIC").string();
-    {
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    }
-    gvm_app_context* ctx = g_host->context();
+    const std::string path = fuzz_traffic::write_file("TRAFFIC", file);
+    gvm_app_context* ctx = fuzz_traffic::the_city().host->context();
     const int held = fuzz_map::held_engine_blocks(s);
     if (gvm_tmc_open_location_file(ctx, path.c_str()) == 0) {
         // Events: the rest of the input picks locations (two bytes) and

@@ -28,6 +28,7 @@
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/view/view_state.h"
 #include "tests/fuzz/fuzz_map.h"
+#include "tests/fuzz/fuzz_traffic.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/trafficbuild/lib/traffic_feed.h"
@@ -38,53 +39,26 @@ namespace {
 constexpr uint16_t k_width = 320;
 constexpr uint16_t k_height = 240;
 
-std::filesystem::path g_dir;
-maprender_host* g_host = nullptr;
 std::vector<uint8_t> g_sample;
-std::vector<uint64_t> g_overlay(GVM_TMC_OVERLAY_STATE_SIZE / 8);
 std::vector<uint8_t> g_table;
 gvm_car_state g_car{};
 int32_t g_cx = 0, g_cy = 0;
 
-int draw_traffic(int16_t slot, const gvm_view_record* view, int32_t layer) {
-    if (view && layer == GVM_MD_LAYER_ROADS) gvm_tmc_draw_overlay(gvm_sys_app_context(), view, slot);
-    return 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_dir = std::filesystem::temp_directory_path() / ("fuzz_snapshot_" + std::to_string(::getpid()));
-    mapbuild_report report;
+    fuzz_traffic::the_city().before_exit = [] { gvm_tmc_reset_download_module(); };
+    if (!fuzz_traffic::open_city("fuzz_snapshot_", k_width, k_height)) return 1;
     std::string error;
-    if (mapbuild_write_city_set(g_dir.string(), &report, &error) != 0) return 1;
-    fuzz_map::open(g_dir.string(), 4u << 20);
-    g_host = new maprender_host(k_width, k_height);
-    std::atexit([] {
-        gvm_tmc_reset_download_module();
-        delete g_host;
-        gvm_mdb_release_buffer();
-        std::error_code ec;
-        std::filesystem::remove_all(g_dir, ec);
-    });
     trafficbuild_data data;
     if (trafficbuild_collect(&data, &error) != 0) return 1;
-    const std::string path = (g_dir / "TRAFFIC").string();
-    {
-        const std::vector<uint8_t> file = trafficbuild_encode(data, &error);
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    }
+    const std::string path = fuzz_traffic::write_file("TRAFFIC", trafficbuild_encode(data, &error));
     gvm_mdb_default_position(&g_cx, &g_cy);
     trafficbuild_snapshot_contents contents;
     contents.events = trafficbuild_jams(data, 60, 1, g_cx, g_cy);
     contents.descriptors = {{1, 2, "Ring"}, {2, 2, "Centre"}};
     g_sample = trafficbuild_snapshot(contents);
-    gvm_app_context* ctx = g_host->context();
-    ctx->traffic_overlay = g_overlay.data();
-    gvm_tmc_init_overlay(ctx);
-    gvm_tmc_init_overlay_levels();
-    gvm_md_view_state(ctx)->after_layer = draw_traffic;
+    gvm_app_context* ctx = fuzz_traffic::the_city().host->context();
     g_table = trafficbuild_zone_table(2, 5);
     gvm_put_u32(g_table.data() + GVM_TMC_ZT_AT_ROUTE_SWITCH, 1);
     ctx->traffic_service = g_table.data();
@@ -93,13 +67,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ctx->car = &g_car;
     gvm_tmc_clear_events();
     if (gvm_tmc_open_location_file(ctx, path.c_str()) != 0) return 1;
-    return gvm_mdb_current_state() && g_host->ok() && !g_sample.empty() ? 0 : 1;
+    return g_sample.empty() ? 1 : 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > GVM_TMC_HTTP_BUFFER_SIZE) return 0;
     gvm_mdb_state* s = gvm_mdb_current_state();
-    gvm_app_context* ctx = g_host->context();
+    gvm_app_context* ctx = fuzz_traffic::the_city().host->context();
     if (!s || !ctx->settings) return 0;
     std::vector<uint8_t> reply;
     if (data[0] & 1) {

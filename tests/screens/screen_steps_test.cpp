@@ -17,6 +17,7 @@
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/raster.h"
 #include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/text_box.h"
@@ -28,6 +29,7 @@
 #include "tools/datakit/lib/datakit.h"
 #include "tools/fontbuild/lib/font_writer.h"
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/png_io.h"
 #include "tools/screens/lib/frame_compare.h"
 #include "tools/screens/lib/runner.h"
@@ -303,7 +305,11 @@ TEST_F(ScreenSteps, ScriptReplaysTheSameFrames) {
 constexpr int32_t k_text_fixture = 770400;
 constexpr int32_t k_button_fixture = 770401;
 constexpr int32_t k_box_fixture = 770402;
+constexpr int32_t k_skin_button_fixture = 770403;
 int g_box_left = 600;  // where the box fixture draws its box
+// The skin button fixture's images: a scale button's normal and pressed
+// states.
+constexpr int k_button_normal = 13496, k_button_pressed = 13504;
 
 void draw_fixture(const gvm_screen* r) {
     const int slot = gvm_hmi_screen_slot();
@@ -311,6 +317,21 @@ void draw_fixture(const gvm_screen* r) {
     gvm_hmi_clear_buttons();
     if (r->id == k_box_fixture) {
         gvm_gdi_draw_rect(g_box_left, 300, g_box_left + 150, 350, 2, 0xE0C080, 0x604020, slot);
+    } else if (r->id == k_skin_button_fixture) {
+        // Two buttons of skin images, the second pressed.
+        for (int i = 0; i < 2; ++i) {
+            gvm_button* b = gvm_hmi_button(i);
+            gvm_hmi_init_button(b, gvm_hmi_skin_image(k_button_normal).handle, 0,
+                                gvm_hmi_skin_image(k_button_pressed).handle, 0);
+            b->left = static_cast<int16_t>(100 + 200 * i);
+            b->top = 200;
+            b->right = static_cast<int16_t>(b->left + 55);
+            b->bottom = 231;
+            b->enabled = 1;
+            b->state = i == 0 ? GVM_BUTTON_NORMAL : GVM_BUTTON_PRESSED;
+        }
+        gvm_button_list list{2, gvm_hmi_button(0)};
+        gvm_hmi_draw_buttons(&list);
     } else if (r->id == k_text_fixture) {
         const gvm_rect box{100, 100, 140, 130};
         gvm_hmi_draw_text_aligned(0, &box, u"一段过长的文字", 0xFFFFFF, -1, 2, slot);
@@ -333,7 +354,7 @@ void nothing_resume(int32_t) {}
 class ScreenRules : public ScreenSteps {
   protected:
     void SetUp() override {
-        for (int32_t id : {k_text_fixture, k_button_fixture, k_box_fixture}) {
+        for (int32_t id : {k_text_fixture, k_button_fixture, k_box_fixture, k_skin_button_fixture}) {
             gvm_screen r{};
             r.id = static_cast<uint32_t>(id);
             r.draw = draw_fixture;
@@ -345,7 +366,7 @@ class ScreenRules : public ScreenSteps {
         }
     }
     void TearDown() override {
-        for (int32_t id : {k_text_fixture, k_button_fixture, k_box_fixture})
+        for (int32_t id : {k_text_fixture, k_button_fixture, k_box_fixture, k_skin_button_fixture})
             gvm_hmi_install_screen(gvm_hmi_placeholder_record(static_cast<uint32_t>(id)));
     }
 };
@@ -433,6 +454,40 @@ TEST_F(ScreenRules, FramesAgainstTheirReferences) {
     EXPECT_TRUE(red(603, 320));
     EXPECT_FALSE(red(10, 10));
     EXPECT_GT(moved.steps.back().differing, screens::k_reference_tolerance);
+}
+
+// On a kit whose skin is the fixture skin, each frame names the image at
+// every button: the normal state's image at the first, the pressed state's
+// at the second (the two images have one size, so only their pixels tell
+// them apart); on the demo skin nothing is named.
+TEST_F(ScreenRules, TheFixtureSkinNamesTheImageAndStateAtEachButton) {
+    const std::string kit = root_ + "/fixture-kit";
+    std::error_code ec;
+    fs::remove_all(kit, ec);
+    fs::copy(kit_, kit, fs::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(packbuild::write_demo_packs(kit, false, &written, &error, {"RES_800x480_H"}, true)) << error;
+    screens::steps_file f;
+    ASSERT_TRUE(screens::read_steps("open 770403 870000 0\nframe buttons\n", "t.steps", &f, &error));
+    for (const bool fixture : {true, false}) {
+        screens::run_options o = options(fixture ? "fixture-skin" : "demo-skin");
+        o.kit = fixture ? kit : kit_;
+        o.fixture_skin = true;
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_GE(r.steps.size(), 3u);
+        const std::vector<screens::button_image>& named = r.steps[2].button_images;
+        ASSERT_EQ(named.size(), 2u);
+        EXPECT_EQ(named[0].offset, fixture ? k_button_normal : -1);
+        EXPECT_EQ(named[1].offset, fixture ? k_button_pressed : -1);
+        if (fixture)
+            EXPECT_NE(screens::format_record(r.steps[2], false).find("button 1 at (300,200)-(355,231): image 13504"),
+                      std::string::npos)
+                << screens::format_record(r.steps[2], false);
+    }
 }
 
 // A fixture screen that notes, when it draws, what the running program

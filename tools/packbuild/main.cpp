@@ -1,11 +1,13 @@
 // navi-packbuild: resource packs from a manifest, and their dump.
 //
-//   navi-packbuild --kit FOLDER [--cache]
+//   navi-packbuild --kit FOLDER [--cache] [--fixture]
 //       the demo packs into every resolution folder under FOLDER, with the
 //       colour scheme file and the start-up pictures
 //   navi-packbuild --out FILE [--manifest FILE] [--class N] [--skins 0,1,..]
-//                  [--raw] [--cache FILE] [--damage NAME[:OFFSET]]
+//                  [--raw] [--fixture] [--cache FILE] [--damage NAME[:OFFSET]]
 //       one pack for a resolution class (the demo manifest unless given)
+//   --fixture: every skin image one opaque colour naming its record offset
+//       (offset / 8 as RGB565), for the screen tests' frame checks
 //   navi-packbuild --dump PACK --skin N --kind K --out FOLDER
 //       loads skin N of kind K (1 landscape, 2 portrait) with the navigator's
 //       loader and writes its images and image tables as PNG
@@ -31,9 +33,9 @@ using namespace packbuild;
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: navi-packbuild --kit FOLDER [--cache]\n"
+                 "usage: navi-packbuild --kit FOLDER [--cache] [--fixture]\n"
                  "       navi-packbuild --out FILE [--manifest FILE] [--class N] [--skins 0,1,..] [--raw]\n"
-                 "                      [--cache FILE] [--damage NAME[:OFFSET]]\n"
+                 "                      [--fixture] [--cache FILE] [--damage NAME[:OFFSET]]\n"
                  "       navi-packbuild --dump PACK --skin N --kind 1|2 --out FOLDER\n");
     return 2;
 }
@@ -89,6 +91,7 @@ int build_one(const std::map<std::string, std::string>& a) {
     }
     if (a.count("class")) number(a.at("class"), 0, 11, &o.resolution_class);
     if (a.count("skins")) parse_skins(a.at("skins"), &o.skin_ids);
+    o.fixture = a.count("fixture") > 0;
     write_options w;
     if (a.count("damage")) parse_damage(a.at("damage"), &w);
     std::vector<manifest_entry> m;
@@ -143,7 +146,7 @@ int main(int argc, char** argv) {
             a[key] = "";
         else if (valued)
             a[key] = gvm_cli_take_value(k_tool, argc, argv, &i, key == "kit" || key == "dump" ? "FOLDER" : "VALUE");
-        else if (key == "raw")
+        else if (key == "raw" || key == "fixture")
             a[key] = "";
         else
             return gvm_cli_unknown(k_tool, argv[i]);
@@ -175,7 +178,7 @@ int main(int argc, char** argv) {
     if (a.count("kit")) {
         std::vector<std::string> written;
         std::string error;
-        if (!write_demo_packs(a.at("kit"), a.count("cache") > 0, &written, &error) ||
+        if (!write_demo_packs(a.at("kit"), a.count("cache") > 0, &written, &error, {}, a.count("fixture") > 0) ||
             !write_demo_skin_files(a.at("kit"), &written, &error))
             return fail(error);
         for (const std::string& w : written) std::printf("%s\n", w.c_str());

@@ -1,7 +1,7 @@
 // navi-screens: runs a steps file over the program headless at one or more
 // display sizes and prints one line per step.
 //   navi-screens --kit DIR --steps FILE [--size WxH]... [--out DIR] [--texts] [--write-script]
-//                [--write-references]
+//                [--write-references] [--fixture-skin]
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,7 +15,7 @@ namespace {
 int usage(FILE* to, int code) {
     std::fprintf(to,
                  "usage: navi-screens --kit DIR --steps FILE [--size WxH]... [--out DIR] [--texts] [--write-script]\n"
-                 "                    [--write-references]\n"
+                 "                    [--write-references] [--fixture-skin]\n"
                  "  --kit DIR        the data kit (navi-datakit --out DIR)\n"
                  "  --steps FILE     the steps (tests/screens/README.md lists the words)\n"
                  "  --size WxH       a display size, repeated for more (default 800x480)\n"
@@ -26,6 +26,8 @@ int usage(FILE* to, int code) {
                  "                   before committing); else a frame with a reference\n"
                  "                   (references/<steps name>/NAME.png beside the steps folder)\n"
                  "                   is compared with it\n"
+                 "  --fixture-skin   the kit's skin is the fixture skin (navi-packbuild --fixture):\n"
+                 "                   each frame names the skin image at every button\n"
                  "The frame rules (buttons and texts on the screen, texts in their boxes) stop\n"
                  "the run at 800x480; at the other sizes what breaks them is printed only.\n");
     return code;
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
             texts = true;
         } else if (a == "--write-references") {
             o.write_references = true;
+        } else if (a == "--fixture-skin") {
+            o.fixture_skin = true;
         } else if (a == "--write-script") {
             o.write_script = true;
         } else {

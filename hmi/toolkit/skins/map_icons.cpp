@@ -45,11 +45,15 @@ struct entry {
 std::array<entry, GVM_MAP_ICON_COUNT> g_table{};
 bool g_built = false;
 
-// The images the drawing uses, unpacked once per skin load at the icon
-// size: every style on 800 x 480, style 0 elsewhere, and the camera icons.
-// A map frame's icons are then copied instead of being read from the pack
-// and inflated at each draw.  Offsets into `bytes`, -1 for an image drawn
-// the general way (none, already in memory, or not readable).
+// The images the drawing uses, unpacked at the icon size the first time
+// each is drawn after a skin load: every style on 800 x 480, style 0
+// elsewhere, and the camera icons.  A map frame's icons are then copied
+// instead of being read from the pack and inflated at each draw, and a skin
+// switch unpacks nothing.  Offsets into `bytes`; -1 for an image drawn the
+// general way (none, already in memory, or not readable), k_not_unpacked
+// for one not drawn since the load.
+constexpr int32_t k_not_unpacked = -2;
+
 struct unpacked_images {
     std::vector<uint8_t> bytes;
     int size = 0;
@@ -58,31 +62,34 @@ struct unpacked_images {
 };
 unpacked_images g_unpacked;
 
-int32_t unpack(uint32_t handle, size_t image_bytes, size_t* fill) {
+int32_t unpack(uint32_t handle) {
     if (handle == 0 || gvm_hmi_is_layout_bitmap(handle)) return -1;
     const int size = g_unpacked.size;
     const uint8_t* bitmap = gvm_hmi_layout_bitmap_of(handle, size, size, GVM_SOURCE_PACK, 2);
     if (!bitmap) return -1;
-    const size_t at = *fill;
-    std::memcpy(g_unpacked.bytes.data() + at, bitmap, image_bytes);
-    *fill += image_bytes;
+    const size_t image_bytes = static_cast<size_t>(size) * static_cast<size_t>(size) * 3;
+    const size_t at = g_unpacked.bytes.size();
+    g_unpacked.bytes.insert(g_unpacked.bytes.end(), bitmap, bitmap + image_bytes);
     return static_cast<int32_t>(at);
 }
 
-void unpack_images() {
+// The offset of an image's unpacked copy, unpacking it now if it is not yet.
+int32_t unpacked(int32_t* at, uint32_t handle) {
+    if (*at == k_not_unpacked) *at = unpack(handle);
+    return *at;
+}
+
+void forget_unpacked_images() {
     const int styles = gvm_hmi_resolution_class() == k_wide_class ? 3 : 1;
     g_unpacked.size = gvm_hmi_map_icon_size();
     const size_t image_bytes = static_cast<size_t>(g_unpacked.size) * static_cast<size_t>(g_unpacked.size) * 3;
-    // One allocation for the most the load can unpack; it keeps its
-    // capacity from load to load.
-    g_unpacked.bytes.resize((GVM_MAP_ICON_COUNT * styles + 6) * image_bytes);
-    size_t fill = 0;
-    for (int e = 0; e < GVM_MAP_ICON_COUNT; ++e)
-        for (int s = 0; s < 3; ++s)
-            g_unpacked.icon[e][s] = s < styles ? unpack(g_table[e].handle[s], image_bytes, &fill) : -1;
-    for (int i = 0; i < 6; ++i)
-        g_unpacked.camera[i] = unpack(gvm_hmi_skin_image(GVM_CAMERA_ICON_AT + 8 * i).handle, image_bytes, &fill);
-    g_unpacked.bytes.resize(fill);
+    g_unpacked.bytes.clear();
+    // Room for every image the skin can unpack, so that unpacking never
+    // moves the others; the capacity stays from load to load.
+    g_unpacked.bytes.reserve((GVM_MAP_ICON_COUNT * styles + 6) * image_bytes);
+    for (auto& styles_of_entry : g_unpacked.icon)
+        for (int s = 0; s < 3; ++s) styles_of_entry[s] = s < styles ? k_not_unpacked : -1;
+    g_unpacked.camera.fill(k_not_unpacked);
 }
 
 void build() {
@@ -90,7 +97,7 @@ void build() {
         g_table[e].code = k_codes[e];
         for (int s = 0; s < 3; ++s) g_table[e].handle[s] = gvm_hmi_skin_image(GVM_MAP_ICON_STYLE_AT[s] + 8 * e).handle;
     }
-    unpack_images();
+    forget_unpacked_images();
     g_built = true;
 }
 
@@ -119,11 +126,11 @@ int camera_index(int32_t code) {
 
 int source_of(uint32_t handle) { return gvm_hmi_is_layout_bitmap(handle) ? GVM_SOURCE_MEMORY : GVM_SOURCE_PACK; }
 
-// An icon image of `size` pixels: from the unpacked images when the load
-// unpacked it at this size, else read the general way.
-void draw_icon_image(int x, int y, int size, uint32_t handle, int32_t unpacked_at, int slot) {
-    if (unpacked_at >= 0 && size == g_unpacked.size)
-        gvm_hmi_draw_unpacked_bitmap(x, y, size, size, handle, g_unpacked.bytes.data() + unpacked_at, slot);
+// An icon image of `size` pixels: from its unpacked copy when it is drawn
+// at the size of the copies, else read the general way.
+void draw_icon_image(int x, int y, int size, uint32_t handle, int32_t* unpacked_at, int slot) {
+    if (size == g_unpacked.size && unpacked(unpacked_at, handle) >= 0)
+        gvm_hmi_draw_unpacked_bitmap(x, y, size, size, handle, g_unpacked.bytes.data() + *unpacked_at, slot);
     else
         gvm_hmi_draw_bitmap(x, y, size, size, handle, 0, slot, source_of(handle));
 }
@@ -164,7 +171,7 @@ int gvm_hmi_draw_map_icon(int32_t x, int32_t y, int32_t code, int32_t style, int
     const uint32_t handle = g_table[found].handle[st];
     if (handle == 0) return 0;
     const int size = gvm_hmi_map_icon_size();
-    draw_icon_image(x - size / 2, y - size / 2, size, handle, g_unpacked.icon[found][st], slot);
+    draw_icon_image(x - size / 2, y - size / 2, size, handle, &g_unpacked.icon[found][st], slot);
     return 1;
 }
 
@@ -182,7 +189,7 @@ int gvm_hmi_draw_camera_icon(int32_t x, int32_t y, int32_t code, int32_t, int32_
     const uint32_t handle = gvm_hmi_skin_image(GVM_CAMERA_ICON_AT + 8 * i).handle;
     if (handle == 0) return 1;
     if (!g_built) build();
-    draw_icon_image(x - 19, y - 19, gvm_hmi_map_icon_size(), handle, g_unpacked.camera[i], slot);
+    draw_icon_image(x - 19, y - 19, gvm_hmi_map_icon_size(), handle, &g_unpacked.camera[i], slot);
     return 1;
 }
 

@@ -20,10 +20,11 @@ uint32_t gvm_hmi_lookup_icon_bitmap(int32_t code, int32_t style);
 // The table is taken from the skin anew at the next lookup (every skin load
 // calls it).
 void gvm_hmi_invalidate_icon_table();
-// Takes the table from the current skin now and unpacks the icon images the
-// drawing uses at the icon size (every style on 800 x 480, style 0
-// elsewhere, and the camera icons), so that drawing them reads nothing from
-// the pack; a skin load calls it after the pack's skin is loaded.
+// Takes the table from the current skin now; the icon images the drawing
+// uses are unpacked at the icon size the first time each is drawn (every
+// style on 800 x 480, style 0 elsewhere, and the camera icons), so that
+// drawing them again reads nothing from the pack.  A skin load calls it
+// after the pack's skin is loaded.
 void gvm_hmi_build_icon_table();
 // Icon size: 30 pixels on resolution classes 0, 1 and 2, else 38.
 int gvm_hmi_map_icon_size();

@@ -41,12 +41,9 @@ struct download_trace {
 };
 download_trace* g_download = nullptr;
 
-class TrafficDownload : public TrafficTest {
+class TrafficDownload : public TrafficZoneTest {
   protected:
     download_trace seen;
-    std::vector<uint8_t> table;
-    gvm_car_state car{};
-    uint32_t zone = 0;
     std::filesystem::path root;
 
     void SetUp() override {
@@ -70,21 +67,8 @@ class TrafficDownload : public TrafficTest {
         gvm_tmc_http_reset_module();
         gvm_tmc_reset_download_module();
         g_download = &seen;
-        const int32_t z = gvm_tmc_zone_at(k_x, k_y);
-        zone = z > 0 ? static_cast<uint32_t>(z) : 4101u;
-        table = trafficbuild_zone_table(zone, 5);
-        ctx->traffic_service = table.data();
-        car.x = k_x;
-        car.y = k_y;
-        ctx->car = &car;
-        settings->map_centre_x = k_x;
-        settings->map_centre_y = k_y;
-        const std::string folder = dir.string();
-        std::snprintf(ctx->data_folder, sizeof ctx->data_folder, "%s", folder.c_str());
-        std::filesystem::create_directories(dir / "TMC");
+        place_in_zone();
         std::ofstream(dir / "TMC" / "filelist.brv") << trafficbuild_file_list(zone);
-        file = dir / "TMC" / "DEMOCITY";
-        write(city().bytes);
         gvm_tmc_hooks h;
         h.current_screen = [] { return g_download->screen; };
         h.is_map_screen = [] { return g_download->map_screen; };

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,12 +15,14 @@
 #include <vector>
 
 #include "device/traffic/location_file.h"
+#include "device/traffic/traffic_download.h"
 #include "device/traffic/traffic_event.h"
 #include "device/traffic/traffic_overlay.h"
 #include "engine/mapdb/blocks/block_layer.h"
 #include "engine/render/layers/layer_fixture.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/trafficbuild/lib/traffic_feed.h"
 #include "tools/trafficbuild/lib/trafficbuild.h"
 
 namespace traffic_test {
@@ -110,6 +113,33 @@ class TrafficTest : public layer_test::CityTest {
         return gvm_tmc_set_overlay_events(ctx.get(), events.data(), static_cast<int32_t>(list.size()));
     }
     gvm_tmc_event event_at(int32_t i) const { return gvm_tmc_read_event(events.data() + i * GVM_TMC_EVENT_SIZE); }
+};
+
+// The car and the map centre in the city's traffic zone, that zone's table
+// as the traffic service, and the city's location file in the data folder's
+// traffic folder, where the downloads look for it.
+class TrafficZoneTest : public TrafficTest {
+  protected:
+    std::vector<uint8_t> table;
+    gvm_car_state car{};
+    uint32_t zone = 0;
+
+    void place_in_zone() {
+        const int32_t z = gvm_tmc_zone_at(k_x, k_y);
+        zone = z > 0 ? static_cast<uint32_t>(z) : 4101u;
+        table = trafficbuild_zone_table(zone, 5);
+        ctx->traffic_service = table.data();
+        car.x = k_x;
+        car.y = k_y;
+        ctx->car = &car;
+        settings->map_centre_x = k_x;
+        settings->map_centre_y = k_y;
+        const std::string folder = dir.string();
+        std::snprintf(ctx->data_folder, sizeof ctx->data_folder, "%s", folder.c_str());
+        std::filesystem::create_directories(dir / "TMC");
+        file = dir / "TMC" / "DEMOCITY";
+        write(city().bytes);
+    }
 };
 
 }  // namespace traffic_test

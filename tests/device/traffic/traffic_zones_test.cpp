@@ -61,29 +61,12 @@ TEST(TrafficFileList, ReadWithinItsTextAndNamesFitForAPath) {
     EXPECT_FALSE(gvm_tmc_parse_file_list(text.data(), text.size() - 4, &list));
 }
 
-class TrafficZones : public TrafficTest {
+class TrafficZones : public TrafficZoneTest {
   protected:
-    std::vector<uint8_t> table;
-    gvm_car_state car{};
-    uint32_t zone = 0;
-
     void SetUp() override {
         TrafficTest::SetUp();
         gvm_tmc_reset_download_module();
-        const int32_t z = gvm_tmc_zone_at(k_x, k_y);
-        zone = z > 0 ? static_cast<uint32_t>(z) : 4101u;
-        table = trafficbuild_zone_table(zone, 5);
-        ctx->traffic_service = table.data();
-        car.x = k_x;
-        car.y = k_y;
-        ctx->car = &car;
-        settings->map_centre_x = k_x;
-        settings->map_centre_y = k_y;
-        const std::string folder = dir.string();
-        std::snprintf(ctx->data_folder, sizeof ctx->data_folder, "%s", folder.c_str());
-        std::filesystem::create_directories(dir / "TMC");
-        file = dir / "TMC" / "DEMOCITY";
-        write(city().bytes);
+        place_in_zone();
         gvm_tmc_clear_events();
     }
     void TearDown() override {

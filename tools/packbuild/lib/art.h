@@ -38,6 +38,14 @@ constexpr uint16_t STAMP_MAGIC = 0x5354;
 constexpr uint16_t STAMP_PICTURE = 0xFFFF;
 constexpr uint16_t STAMP_STRIP = 0xFFF0;  // + strip number
 constexpr size_t STAMP_NAME_MAX = 8;
+// The fixture skin of the screen tests: every image of the skin record one
+// opaque colour that names its record offset, so that a frame's pixel tells
+// which image (and, a button's states being images of their own, which
+// state) stands there.  Offsets are multiples of 8: offset / 8 is the
+// RGB565 word.
+constexpr uint16_t fixture_colour(int offset) { return static_cast<uint16_t>(offset / 8); }
+constexpr int fixture_offset(uint16_t colour) { return colour * 8; }
+
 // Writes the stamp when the image has pixels enough for it.
 void write_stamp(std::vector<uint8_t>& bitmap, const stamp& s);
 bool read_stamp(const uint8_t* bitmap, size_t bytes, stamp* out);

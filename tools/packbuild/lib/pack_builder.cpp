@@ -45,7 +45,7 @@ bool build_skin(const std::vector<manifest_entry>& m, const build_options& o, ui
         if (e.what != entry_kind::image) continue;
         for (int k = 0; k < e.count; ++k) {
             image img;
-            if (!build_image(e, k, o.resolution_class, id, kind, o.source_folder, &img, error)) return false;
+            if (!build_image(e, k, o.resolution_class, id, kind, o.source_folder, &img, error, o.fixture)) return false;
             // A later declaration of the same slot wins.
             s->images[e.at + 8 * k] = std::move(img);
         }
@@ -56,14 +56,22 @@ bool build_skin(const std::vector<manifest_entry>& m, const build_options& o, ui
 }  // namespace
 
 bool build_image(const manifest_entry& e, int k, int resolution_class, uint32_t skin_id, uint32_t kind,
-                 const std::string& source_folder, image* out, std::string* error) {
+                 const std::string& source_folder, image* out, std::string* error, bool fixture) {
     const std::string where = "manifest line " + std::to_string(e.line) + ": ";
     if (!size_for(e, resolution_class, kind, &out->width, &out->height)) {
         *error = where + "no size for resolution class " + std::to_string(resolution_class);
         return false;
     }
     const std::string name = image_name(e, k);
-    if (!e.png.empty()) {
+    if (fixture && e.what == entry_kind::image) {
+        const uint16_t colour = fixture_colour(e.at + 8 * k);
+        out->pixels.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height) * 3);
+        for (size_t i = 0; i < out->pixels.size(); i += 3) {
+            out->pixels[i] = 31;
+            out->pixels[i + 1] = static_cast<uint8_t>(colour);
+            out->pixels[i + 2] = static_cast<uint8_t>(colour >> 8);
+        }
+    } else if (!e.png.empty()) {
         rgba_image src;
         const std::filesystem::path path = std::filesystem::path(source_folder) / e.png;
         if (!read_png(path.string(), &src, error)) return false;
@@ -141,7 +149,7 @@ std::string size_signature(const std::vector<manifest_entry>& m, int resolution_
 }  // namespace
 
 bool write_demo_packs(const std::string& out, bool with_cache, std::vector<std::string>* written, std::string* error,
-                      const std::vector<std::string>& only) {
+                      const std::vector<std::string>& only, bool fixture) {
     std::vector<manifest_entry> m;
     if (!parse_manifest(demo_manifest(), &m, error)) return false;
     std::map<std::string, std::pair<pack, std::vector<uint8_t>>> built;
@@ -150,6 +158,7 @@ bool write_demo_packs(const std::string& out, bool with_cache, std::vector<std::
         auto& [p, bytes] = built[size_signature(m, f.resolution_class)];
         build_options o;
         o.resolution_class = f.resolution_class;
+        o.fixture = fixture;
         if (bytes.empty() && (!build_pack(m, o, &p, error) || !write_pack(p, {}, &bytes, error))) return false;
         const std::filesystem::path dir = std::filesystem::path(out) / f.name;
         std::error_code ec;

@@ -517,6 +517,11 @@ class session {
         if (!cur_.frame.empty()) {
             cur_.picture = picture_;
             cur_.broken = broken_rules(picture_, o_.width, o_.height);
+            if (o_.fixture_skin) {
+                std::vector<uint16_t> pixels;
+                int w = 0, h = 0;
+                if (plat_get_frame(&pixels, &w, &h)) cur_.button_images = fixture_button_images(pixels, w, h);
+            }
             check_reference();
         }
         r_->steps.push_back(cur_);
@@ -910,6 +915,7 @@ std::string format_record(const step_record& s, bool texts) {
     if (!s.frame.empty()) o << " | frame " << s.frame;
     if (s.differing >= 0) o << " | reference " << s.differing << " pixels apart";
     for (const std::string& b : s.broken) o << "\n    broken: " << b;
+    for (const button_image& b : s.button_images) o << "\n    " << format_button_image(b);
     if (texts)
         for (const drawn_item& d : s.picture)
             if (d.kind == drawn_item::a_text)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/screens/lib/fixture_images.h"
+
 #include "tools/screens/lib/steps.h"
 
 namespace screens {
@@ -30,6 +32,9 @@ struct run_options {
     // the frames are written there instead.  "" none.
     std::string references;
     bool write_references = false;
+    // The kit's skin is the fixture skin: each frame names the skin image
+    // standing at every button (fixture_images.h).
+    bool fixture_skin = false;
     // Virtual time a step may take before it counts as hung.
     uint32_t step_budget_ms = 600000;
     // The local time the headless clock starts at (seconds since 1970).
@@ -68,8 +73,9 @@ struct step_record {
     // whole (texts, images, fills in drawing order), and the rules it breaks.
     std::vector<drawn_item> picture;
     std::vector<std::string> broken;
-    std::string reference;  // the reference compared with or written
-    int differing = -1;     // pixels unlike the reference, -1 not compared
+    std::vector<button_image> button_images;  // with a fixture skin
+    std::string reference;                    // the reference compared with or written
+    int differing = -1;                       // pixels unlike the reference, -1 not compared
 };
 
 struct size_run {

@@ -61,18 +61,8 @@ int32_t cm_name(const void* /*record*/, void* name) {
     return 0;
 }
 
-class CompoundManeuver : public ::testing::Test {
+class CompoundManeuver : public guidance_test::kit_suite {
   protected:
-    static void SetUpTestSuite() {
-        kit = new mapbuild_junction_kit(mapbuild_make_junction_kit());
-        set = new guidance_test::network_set("compound_maneuver", kit->roads, kit->options);
-    }
-    static void TearDownTestSuite() {
-        delete set;
-        delete kit;
-        set = nullptr;
-        kit = nullptr;
-    }
     void SetUp() override {
         cm_table = {};
         gvm_rg_hooks h;
@@ -84,13 +74,7 @@ class CompoundManeuver : public ::testing::Test {
     void TearDown() override { gvm_rg_set_hooks(gvm_rg_hooks{}); }
 
     // The ring of the kit junction's route, from its start.
-    void fill(const mapbuild_kit_junction& j) {
-        const tb_route r = mapbuild_kit_route(*kit, j, set->net());
-        ASSERT_FALSE(r.legs.empty());
-        ASSERT_TRUE(rc.load(r));
-        ASSERT_EQ(gvm_rg_init(rc.ctx()), 0);
-        ASSERT_EQ(gvm_rg_ring_refill(rc.ctx(), 1), 0);
-    }
+    void fill(const mapbuild_kit_junction& j) { kit_suite::fill(rc, j); }
     gvm_rg_ring& ring() { return gvm_rg_state_of(rc.ctx())->ring; }
     // Pictures at the far node of the entry into `at` for these roads.
     const gvm_rg_ring_entry* pictures_at(const mapbuild_xy& at, std::vector<int32_t> roads, int32_t kind = -1) {
@@ -120,11 +104,7 @@ class CompoundManeuver : public ::testing::Test {
     int32_t road_of(const mapbuild_kit_junction& j, size_t arm) { return j.arms[arm].road; }
 
     guidance_test::route_context rc;
-    static mapbuild_junction_kit* kit;
-    static guidance_test::network_set* set;
 };
-mapbuild_junction_kit* CompoundManeuver::kit = nullptr;
-guidance_test::network_set* CompoundManeuver::set = nullptr;
 
 // From the surface road over the entry ramp onto the expressway, the
 // picture at the expressway: the sub-maneuvers run up to it.

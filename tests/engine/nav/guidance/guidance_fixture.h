@@ -1,8 +1,8 @@
 #pragma once
 // Road networks for the guidance tests: a model of roads built by the
 // road-network builder into a map data set that stays open while the test
-// runs, the stored link of a road between two points, and a route state
-// that takes saved routes.
+// runs, the stored link of a road between two points, a route state that
+// takes saved routes, and the junction kit's suites.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +19,7 @@
 #include "engine/nav/route/route_state.h"
 #include "tests/engine/mapdb/blocks/blocks_fixture.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/roads/junction_kit.h"
 #include "tools/mapbuild/lib/roads/road_network_builder.h"
 #include "tools/trackbuild/lib/route_writer.h"
 
@@ -176,5 +177,33 @@ inline const gvm_rg_ring_entry* entry_into(gvm_app_context* ctx, const mapbuild_
     }
     return nullptr;
 }
+
+// A test suite over the junction kit: the kit built into a data set once for
+// the suite (its folder named after the suite), and a kit junction's route
+// loaded with the ring filled from its start.
+class kit_suite : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        kit = new mapbuild_junction_kit(mapbuild_make_junction_kit());
+        set =
+            new network_set(::testing::UnitTest::GetInstance()->current_test_suite()->name(), kit->roads, kit->options);
+    }
+    static void TearDownTestSuite() {
+        delete set;
+        delete kit;
+        set = nullptr;
+        kit = nullptr;
+    }
+    static void fill(route_context& rc, const mapbuild_kit_junction& j) {
+        const tb_route r = mapbuild_kit_route(*kit, j, set->net());
+        ASSERT_FALSE(r.legs.empty());
+        ASSERT_TRUE(rc.load(r));
+        ASSERT_EQ(gvm_rg_init(rc.ctx()), 0);
+        ASSERT_EQ(gvm_rg_ring_refill(rc.ctx(), 1), 0);
+    }
+
+    static inline mapbuild_junction_kit* kit = nullptr;
+    static inline network_set* set = nullptr;
+};
 
 }  // namespace guidance_test

@@ -18,27 +18,8 @@
 
 namespace {
 
-class JunctionAnalysis : public ::testing::Test {
+class JunctionAnalysis : public guidance_test::kit_suite {
   protected:
-    static void SetUpTestSuite() {
-        kit = new mapbuild_junction_kit(mapbuild_make_junction_kit());
-        set = new guidance_test::network_set("junction_analysis", kit->roads, kit->options);
-    }
-    static void TearDownTestSuite() {
-        delete set;
-        delete kit;
-        set = nullptr;
-        kit = nullptr;
-    }
-
-    // The kit junction's route in the ring, from its start.
-    static void fill(guidance_test::route_context& rc, const mapbuild_kit_junction& j) {
-        const tb_route r = mapbuild_kit_route(*kit, j, set->net());
-        ASSERT_FALSE(r.legs.empty());
-        ASSERT_TRUE(rc.load(r));
-        ASSERT_EQ(gvm_rg_init(rc.ctx()), 0);
-        ASSERT_EQ(gvm_rg_ring_refill(rc.ctx(), 1), 0);
-    }
     static const gvm_rg_ring_entry* entering(guidance_test::route_context& rc, const mapbuild_kit_junction& j) {
         return guidance_test::entry_into(rc.ctx(), j.at);
     }
@@ -73,12 +54,7 @@ class JunctionAnalysis : public ::testing::Test {
         out.entry_ring_index = gvm_rg_ring_index_of(&gvm_rg_state_of(rc.ctx())->ring, e);
         return out;
     }
-
-    static mapbuild_junction_kit* kit;
-    static guidance_test::network_set* set;
 };
-mapbuild_junction_kit* JunctionAnalysis::kit = nullptr;
-guidance_test::network_set* JunctionAnalysis::set = nullptr;
 
 std::string ja_describe(const std::vector<gvm_rg_road_arm>& arms) {
     std::ostringstream os;

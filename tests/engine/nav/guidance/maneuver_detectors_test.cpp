@@ -21,27 +21,9 @@
 
 namespace {
 
-class ManeuverDetectors : public ::testing::Test {
+class ManeuverDetectors : public guidance_test::kit_suite {
   protected:
-    static void SetUpTestSuite() {
-        kit = new mapbuild_junction_kit(mapbuild_make_junction_kit());
-        set = new guidance_test::network_set("maneuver_detectors", kit->roads, kit->options);
-    }
-    static void TearDownTestSuite() {
-        delete set;
-        delete kit;
-        set = nullptr;
-        kit = nullptr;
-    }
     void TearDown() override { gvm_rg_set_hooks(gvm_rg_hooks{}); }
-
-    static void fill(guidance_test::route_context& rc, const mapbuild_kit_junction& j) {
-        const tb_route r = mapbuild_kit_route(*kit, j, set->net());
-        ASSERT_FALSE(r.legs.empty());
-        ASSERT_TRUE(rc.load(r));
-        ASSERT_EQ(gvm_rg_init(rc.ctx()), 0);
-        ASSERT_EQ(gvm_rg_ring_refill(rc.ctx(), 1), 0);
-    }
 
     struct made {
         int32_t analysis = -2, result = -2;
@@ -85,12 +67,7 @@ class ManeuverDetectors : public ::testing::Test {
     static made chain_at(guidance_test::route_context& rc, const mapbuild_kit_junction& j) {
         return chain_at(rc, j.at);
     }
-
-    static mapbuild_junction_kit* kit;
-    static guidance_test::network_set* set;
 };
-mapbuild_junction_kit* ManeuverDetectors::kit = nullptr;
-guidance_test::network_set* ManeuverDetectors::set = nullptr;
 
 uint32_t md_sub_type(const gvm_rg_maneuver& m) { return m.head.sub_type & 0x1FF; }
 uint32_t md_exit_number(const gvm_rg_maneuver& m) { return (m.head.sub_type >> 9) & 0x7F; }

@@ -23,18 +23,8 @@ namespace {
 int fill_map_changes = 0;
 void fill_count_map_change() { ++fill_map_changes; }
 
-class RouteFill : public ::testing::Test {
+class RouteFill : public guidance_test::kit_suite {
   protected:
-    static void SetUpTestSuite() {
-        kit = new mapbuild_junction_kit(mapbuild_make_junction_kit());
-        set = new guidance_test::network_set("route_fill", kit->roads, kit->options);
-    }
-    static void TearDownTestSuite() {
-        delete set;
-        delete kit;
-        set = nullptr;
-        kit = nullptr;
-    }
     void SetUp() override {
         fill_map_changes = 0;
         gvm_rg_hooks h;
@@ -71,11 +61,7 @@ class RouteFill : public ::testing::Test {
         // The segment the point begins (along) or ends (against).
         car.shape_index = static_cast<int16_t>(along ? std::min(k, n - 2) : std::max(k - 1, 0));
     }
-    static mapbuild_junction_kit* kit;
-    static guidance_test::network_set* set;
 };
-mapbuild_junction_kit* RouteFill::kit = nullptr;
-guidance_test::network_set* RouteFill::set = nullptr;
 
 struct fill_pos {
     uint32_t parcel, link, direction, leg, item;

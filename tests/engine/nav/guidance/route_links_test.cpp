@@ -12,18 +12,8 @@
 
 namespace {
 
-class RouteLinks : public ::testing::Test {
+class RouteLinks : public guidance_test::kit_suite {
   protected:
-    static void SetUpTestSuite() {
-        kit = new mapbuild_junction_kit(mapbuild_make_junction_kit());
-        set = new guidance_test::network_set("route_links", kit->roads, kit->options);
-    }
-    static void TearDownTestSuite() {
-        delete set;
-        delete kit;
-        set = nullptr;
-        kit = nullptr;
-    }
     tb_route route_of(const std::string& name) {
         const mapbuild_kit_junction* j = kit->find(name);
         EXPECT_NE(j, nullptr) << name;
@@ -42,11 +32,7 @@ class RouteLinks : public ::testing::Test {
         EXPECT_EQ(gvm_rg_get_node(a.parcel, far != against ? a.end_node : a.start_node, &n), 0);
         return n;
     }
-    static mapbuild_junction_kit* kit;
-    static guidance_test::network_set* set;
 };
-mapbuild_junction_kit* RouteLinks::kit = nullptr;
-guidance_test::network_set* RouteLinks::set = nullptr;
 
 TEST_F(RouteLinks, EveryKitRouteWalksForwardAndBackward) {
     for (const mapbuild_kit_junction& j : kit->junctions) {

@@ -14,6 +14,7 @@
 
 #include "engine/base/records/types.h"
 #include "engine/render/layers/frame_state.h"
+#include "engine/render/style/style_tables.h"
 
 struct gvm_app_context;
 struct gvm_screen_rect_record;
@@ -24,8 +25,8 @@ constexpr int32_t GVM_MD_JUNCTION_NO_PARCEL = static_cast<int32_t>(0x80041003u);
 
 // Style keys of the views.
 enum : uint32_t {
-    GVM_JV_AREA_BACKGROUND = 20002,
-    GVM_JV_AREA_ROUTE = 20005,
+    GVM_JV_AREA_BACKGROUND = GVM_AREA_KEY_JUNCTION_BACKGROUND,
+    GVM_JV_AREA_ROUTE = GVM_AREA_KEY_JUNCTION_ROADS,  // the route's draw style and width
     GVM_JV_CLASS_OTHER_ROADS = 10016,
     GVM_JV_CLASS_JUNCTION_ROADS = 10017,
     GVM_JV_CLASS_ALL_ROADS = 5,

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/geometry/trigonometry.h"
+#include "engine/base/mem_pool.h"
 #include "engine/base/records/guidance_records.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/guidance/road_access.h"
@@ -96,6 +96,14 @@ class JunctionViewTest : public view_test::SurfaceTest {
 
     void SetUp() override {
         view_test::SurfaceTest::SetUp();
+        constexpr uint32_t scales[GVM_SCALE_LEVELS] = {2500,    5000,    10000,    20000,    40000,
+                                                       80000,   200000,  500000,   1000000,  5000000,
+                                                       15000000, 50000000, 102400000};
+        constexpr uint32_t scales_3d[GVM_SCALE_LEVELS] = {450,   850,   1500,  2700,   4800,   8500,  15200,
+                                                          27000, 48000, 85500, 152200, 271000, 482400};
+        ctx->scale_level_count = GVM_SCALE_LEVELS;
+        std::memcpy(ctx->scale_table, scales, sizeof scales);
+        std::memcpy(ctx->scale_table_3d, scales_3d, sizeof scales_3d);
         set_ = std::make_unique<blocks_test::blocks_set>("junction_view", *model_, 6u << 20);
         route_block_.assign(GVM_RP_STATE_SIZE / 8 + 1, 0);
         ctx->route_state = route_block_.data();

@@ -115,7 +115,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     ctx->route_view = nullptr;
     ctx->route_view_size = 0;
     ctx->engine_memory_class = 5;
-    nav->display.byte10 = 7;
+    nav->display.distance_unit = GVM_DISTANCE_UNIT_KILOMETRES;
     nav->guidance_flags = (nav->guidance_flags & ~0x00FF0000u) | (0x46u << 16);
     s->started = 1;
     copy_folder(ctx->data_folder, sizeof ctx->data_folder, gvm_sys_get_program_folder());

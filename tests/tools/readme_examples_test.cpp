@@ -93,6 +93,8 @@ const example k_examples[] = {
     {"routeplan", "navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)", 0,
      "navi-route --map {kit} --route {kit}/demo-route.brv --ring --advance 40", 0,
      "ring: ", "advance 40: 24 links, travelled 4425 m, 285 s"},
+    {"routeplan", "navi-route --map DIR --demo-route --queue [--tts]", 0,
+     "navi-route --map {kit} --demo-route --queue --tts", 0, "slot 0: ", "queue: 13 entries, restart flag 2"},
     {"say", "navi-say --kit build/demo-kit --text \"前方三百米右转\" --speaker 1 --out a.wav", 0,
      "navi-say --kit {kit} --text 前方三百米右转 --speaker 1 --out a.wav", 0, "a.wav: 16000 Hz",
      "a.wav: 16000 Hz, 16-bit, mono, 0.91 s, 29172 bytes"},

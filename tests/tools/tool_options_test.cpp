@@ -184,6 +184,9 @@ const bad_line k_bad[] = {
     {"navi-route --map @ --ring", "--route: missing"},
     {"navi-route --map @ --demo-route", "--ring: missing"},
     {"navi-route --map @ --demo-route --junctions --advance 3", "--junctions: walks the route from its start"},
+    {"navi-route --map @ --demo-route --queue --car 1,2", "--queue: plans from the route's start"},
+    {"navi-route --map @ --demo-route --queue --junctions", "--queue: one guidance command"},
+    {"navi-route --map @ --demo-route --ring --tts", "--queue: missing"},
     {"navi-route --map @ --via 1,2 --to 3,4", "--from: missing"},
     {"navi-route --map @ --from 1,2 --via 1,2 --via 3,4 --via 5,6 --to 3,4", "--via 5,6: a route takes at most two"},
 

@@ -6,7 +6,7 @@
 //                         | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])
 //              [--oracle] [--save FILE] [--drive FILE]
 //   navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)
-//              --ring [--car X,Y] [--advance N] | --junctions
+//              --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]
 //   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16
 //   with --explain, 4 when routing)
 #include <cstdio>
@@ -31,7 +31,7 @@ void usage() {
                  "                  [--oracle] [--save FILE] [--drive FILE]\n"
                  "                  [--option FLAGS] [--buffer-mb N]\n"
                  "       navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)\n"
-                 "                  --ring [--car X,Y] [--advance N] | --junctions\n"
+                 "                  --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]\n"
                  "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
                  "             start and destination sets, transfer candidates\n"
                  "  --pairs    lines X1 Y1 [VX VY ...] X2 Y2 in map units: start, via points, destination; # comments\n"
@@ -43,7 +43,11 @@ void usage() {
                  "             leg progress records, the route's totals and what remains per leg; --advance N\n"
                  "             moves the car N links on\n"
                  "  --junctions every junction of the route in order: its arms (turn angle, basic and refined\n"
-                 "             turn class, kind, nibble, passable, name), its exit and the maneuver made there\n");
+                 "             turn class, kind, nibble, passable, name), its exit and the maneuver made there\n"
+                 "  --queue    the first three maneuvers of the route in slots 0-2 at their distances from the\n"
+                 "             start, their announcements planned: each entry's slot, kind, stage, window,\n"
+                 "             spoken distance, flags, metres to its window and the phrases its stage speaks;\n"
+                 "             --tts composes them for text-to-speech from the map folder's voice pack\n");
 }
 
 constexpr const char* k_tool = "navi-route";
@@ -107,6 +111,11 @@ int main(int argc, char** argv) {
         } else if (a == "--junctions") {
             ring = true;
             guide.junctions = true;
+        } else if (a == "--queue") {
+            ring = true;
+            guide.queue = true;
+        } else if (a == "--tts") {
+            guide.tts = true;
         } else if (a == "--car") {
             take_point(argc, argv, &i, &guide.car_x, &guide.car_y);
             guide.car = true;
@@ -153,6 +162,11 @@ int main(int argc, char** argv) {
     if (!ring && (demo_route || !guide.route_file.empty() || guide.car || guide.advance >= 0))
         return gvm_cli_missing(k_tool, "--ring",
                                "--demo-route, --route, --car and --advance go with the guidance command --ring");
+    if (guide.tts && !guide.queue) return gvm_cli_missing(k_tool, "--queue", "--tts composes the queue's prompts");
+    if (guide.queue && guide.junctions)
+        return gvm_cli_bad(k_tool, "--queue", nullptr, "one guidance command: --queue or --junctions");
+    if (guide.queue && (guide.car || guide.advance >= 0))
+        return gvm_cli_bad(k_tool, "--queue", nullptr, "plans from the route's start: not with --car or --advance");
     if (guide.junctions && (guide.car || guide.advance >= 0))
         return gvm_cli_bad(k_tool, "--junctions", nullptr,
                            "walks the route from its start: not with --car or --advance");

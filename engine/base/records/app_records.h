@@ -159,7 +159,7 @@ struct gvm_display_settings {
     uint8_t byte7;             // 7: set to 1 at start-up
     uint8_t poi_mode;          // 8: 1 or 4 every POI category, 2 none, 3 the shown list
     uint8_t line_style;        // 9: 0 plain lines, 1 to 3 shaded lines
-    uint8_t byte10;            // 10: set to 7 at start-up
+    uint8_t distance_unit;     // 10: GVM_DISTANCE_UNIT_*; 7 at start-up, 0 after guidance starts
     uint8_t route_line_style;  // 11: the route's line style
     uint8_t class_hide;        // 12: GVM_HIDE_* bits
     uint8_t halo;              // 13: bit 0 around point names, bit 1 around road names and shields
@@ -170,7 +170,7 @@ struct gvm_display_settings {
 static_assert(sizeof(gvm_display_settings) == 16);
 static_assert(offsetof(gvm_display_settings, label_options) == 4);
 static_assert(offsetof(gvm_display_settings, poi_mode) == 8);
-static_assert(offsetof(gvm_display_settings, byte10) == 10);
+static_assert(offsetof(gvm_display_settings, distance_unit) == 10);
 static_assert(offsetof(gvm_display_settings, halo) == 13);
 
 // Fields of the first word: (value >> shift) & 0xF.
@@ -184,6 +184,15 @@ inline uint32_t gvm_display_field(const gvm_display_settings& d, uint32_t shift)
 inline uint32_t gvm_display_road_name_mode(const gvm_display_settings& d) {
     return gvm_display_field(d, GVM_DISPLAY_ROAD_NAMES);
 }
+
+// The distance unit the user sees and hears distances in (the unit codes of
+// the geometry module's length table).  Kept in one byte: the route line
+// style follows it at byte 11.
+constexpr uint16_t GVM_DISTANCE_UNIT_METRES = 0;
+constexpr uint16_t GVM_DISTANCE_UNIT_FEET = 6;
+constexpr uint16_t GVM_DISTANCE_UNIT_KILOMETRES = 7;
+constexpr uint16_t GVM_DISTANCE_UNIT_YARDS = 8;
+inline uint16_t gvm_display_distance_unit(const gvm_display_settings& d) { return d.distance_unit; }
 
 constexpr uint16_t GVM_LABEL_NO_BACKGROUND = 0x0003;
 constexpr uint16_t GVM_LABEL_PRIORITY_MODE = 0x0F00;
@@ -231,7 +240,7 @@ static_assert(offsetof(gvm_nav_state, car) == 304);
 static_assert(offsetof(gvm_nav_state, car) + offsetof(gvm_car_state, heading) == 322);
 static_assert(offsetof(gvm_nav_state, route_option) == 380);
 static_assert(offsetof(gvm_nav_state, display) == 384);
-static_assert(offsetof(gvm_nav_state, display) + offsetof(gvm_display_settings, byte10) == 394);
+static_assert(offsetof(gvm_nav_state, display) + offsetof(gvm_display_settings, distance_unit) == 394);
 static_assert(offsetof(gvm_nav_state, car) + offsetof(gvm_car_state, odometer_calibration) == 368);
 static_assert(offsetof(gvm_nav_state, simulation) == 400);
 static_assert(offsetof(gvm_nav_state, point_objects) == 401);

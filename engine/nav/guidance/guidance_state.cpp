@@ -5,6 +5,7 @@
 
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/nav/guidance/announce/announce_schedule.h"
 #include "engine/nav/guidance/guidance_options.h"
 #include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance/map_text.h"
@@ -69,7 +70,7 @@ int gvm_rg_init(gvm_app_context* ctx) {
     if (!g) return -1;
     std::memset(g, 0, GVM_RG_STATE_SIZE);
     gvm_rg_reset_maneuvers(ctx);
-    // The announcement schedules join here with the announcements.
+    gvm_vg_init_schedule(ctx);
     static constexpr struct {
         int32_t id;
         intptr_t value;

@@ -129,14 +129,17 @@ struct gvm_rg_facilities {
     uint16_t pending;
 };
 
-// One announcement schedule: up to eight stages, nearest first.
+// One announcement schedule: up to eight stages, nearest first.  Kept in
+// memory only, so the distances are 32 bits wide: the follow-road
+// reminder's stage lies 1000 x option 1 + 350 m ahead, past 32767 m for
+// options of 33 km and more.
 struct gvm_rg_schedule {
     int16_t key;  // road class
     int16_t count;
     int16_t spoken[8];  // 100 m units
     uint8_t stage[8];
-    int16_t announce[8];  // metres
-    int16_t trigger[8];
+    int32_t announce[8];  // metres
+    int32_t trigger[8];
 };
 
 struct gvm_rg_phrase_bucket {

@@ -14,6 +14,7 @@ constexpr int32_t k_convert_bytes = 512;  // longest GBK text converted; longer 
 }  // namespace
 
 void gvm_rg_set_map_text_encoding(int32_t encoding) { g_encoding = encoding; }
+int32_t gvm_rg_map_text_is_narrow() { return map_text_is_gbk() ? 1 : 0; }
 
 char* gvm_rg_copy_narrow_text(char* dst, const char* src, int32_t n) {
     if (!dst || n <= 0) return nullptr;

@@ -10,6 +10,8 @@
 // The encoding the text functions follow (0 UTF-16, 1 or 2 GBK), taken
 // from the map database when guidance starts; -1 asks it at every call.
 void gvm_rg_set_map_text_encoding(int32_t encoding);
+// 1 when map texts are narrow (GBK) bytes, 0 when UTF-16.
+int32_t gvm_rg_map_text_is_narrow();
 
 // At most n - 1 bytes and a terminator within n; the terminator's position
 // (null for n 0, which writes nothing).

@@ -1,6 +1,7 @@
 // navi-route's guidance commands: the route-link ring of a planned or
 // saved route, from its start or from a car on it, and its advance.
 #include "tools/routeplan/lib/route_guide.h"
+#include "tools/routeplan/lib/route_queue.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -288,6 +289,48 @@ int32_t walk_junctions(std::ostream& out, gvm_app_context* ctx) {
     return 0;
 }
 
+// The maneuver the engine's search makes at the far end of ring entry
+// `index`, `before` metres of ring lying before that entry: the arrival at
+// a leg's end, else the junction's maneuver (the arrival on the next link
+// when the route ends inside the junction).  False when none is made.
+bool junction_maneuver(gvm_app_context* ctx, int16_t index, int32_t before, gvm_rg_maneuver* m) {
+    gvm_rg_state* g = gvm_rg_state_of(ctx);
+    const gvm_rg_ring_entry* e = gvm_rg_ring_at(&g->ring, index);
+    *m = gvm_rg_maneuver{};
+    m->head.distance = before;
+    if (gvm_rg_ring_leg_end(*e)) return gvm_rg_detect_arrival(ctx, e, m) == 0;
+    gvm_rg_road_arm arms[GVM_RG_JUNCTION_ARMS]{};
+    uint16_t count = 0, exit = 0, close = 0;
+    const gvm_rg_ring_entry* x = nullptr;
+    const int32_t r = gvm_rg_analyse_junction(ctx, e, GVM_RG_JUNCTION_ARMS, arms, &count, &exit, &x, &close);
+    m->tail.close_branch = close;
+    if (r != 0) {
+        const gvm_rg_ring_entry* n = gvm_rg_ring_next(&g->ring, e);
+        if ((r != GVM_RG_JUNCTION_NO_EXIT && r != GVM_RG_JUNCTION_ROUTE_ENDS) || !n) return false;
+        m->head.distance = before + static_cast<int32_t>(gvm_rg_ring_length(*e));
+        return gvm_rg_detect_arrival(ctx, n, m) == 0;
+    }
+    m->head.distance = before + static_cast<int32_t>(gvm_rg_ring_length(*e));
+    const char* which = nullptr;
+    return gvm_rg_run_detector_chain(ctx, GVM_RG_CHAIN_ENGINE, e, x, arms, count, exit, 0, m, &which) == 0;
+}
+
+// The first `want` active maneuvers of the route from its start, in the
+// ring of the route's first window (look-ahead 65534 m).
+int32_t first_maneuvers(gvm_app_context* ctx, int32_t want, std::vector<gvm_rg_maneuver>* out) {
+    gvm_rg_state* g = gvm_rg_state_of(ctx);
+    gvm_rg_ring& r = g->ring;
+    g->look_ahead = 65534;
+    if (gvm_rg_ring_refill(ctx, 1) != 0) return 1;
+    int32_t before = 0;
+    for (int16_t i = 0; i < r.live_count && static_cast<int32_t>(out->size()) < want; ++i) {
+        gvm_rg_maneuver m{};
+        if (junction_maneuver(ctx, i, before, &m) && m.head.active) out->push_back(m);
+        before += static_cast<int32_t>(gvm_rg_ring_length(*gvm_rg_ring_at(&r, i)));
+    }
+    return 0;
+}
+
 // A map data set opened with a route state and a guidance state installed.
 struct route_session {
     std::vector<uint64_t> buffer;
@@ -364,6 +407,14 @@ int32_t routeplan_guide(const routeplan_guide_options& o, std::ostream& out, std
         return 1;
     }
     if (o.junctions) return walk_junctions(out, &ctx);
+    if (o.queue) {
+        std::vector<gvm_rg_maneuver> first;
+        if (first_maneuvers(&ctx, 3, &first) != 0) {
+            err << "navi-route: the ring was not filled\n";
+            return 1;
+        }
+        return routeplan_print_queue(out, &ctx, first, o.tts ? o.map : std::string(), err);
+    }
     if (o.car && !place_car(&ctx, o.car_x, o.car_y)) {
         err << "navi-route: the car cannot be put on the route\n";
         return 1;

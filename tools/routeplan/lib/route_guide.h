@@ -28,6 +28,11 @@ struct routeplan_guide_options {
     // Instead of the ring: every junction of the route in order, analysed,
     // with the maneuver made there.
     bool junctions = false;
+    // Instead of the ring: the first three maneuvers of the junction walk,
+    // their announcements planned and printed; tts: their prompts composed
+    // for text-to-speech with the voice pack of the map's folder.
+    bool queue = false;
+    bool tts = false;
     uint16_t look_ahead = 3000;  // metres
 };
 

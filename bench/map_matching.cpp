@@ -2,13 +2,20 @@
 // keep under 50 microseconds a fix), a downtown search among about 100 near
 // links, and tracking along the expressway ring.  Each reports the map reads
 // per fix: link records and shapes read (each opens its road block) and
-// near-link and node queries (each opens the blocks of its parcels).
+// near-link and node queries (each opens the blocks of its parcels).  Then
+// drives on the real road graphs of the shared road lists: the share of
+// fixes on their true link and on the true road, and the time per fix.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/built_maps.h"
 #include "bench/map_set.h"
 #include "bench/positioning_run.h"
 #include "engine/base/app_context.h"
@@ -19,6 +26,9 @@
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/roads/road_network_builder.h"
 #include "tools/nmea-replay/lib/city_drive.h"
+#include "tools/nmea-replay/lib/nmea_replay.h"
+#include "tools/routeplan/lib/route_batch.h"
+#include "tools/trackbuild/lib/track_builder.h"
 
 namespace {
 
@@ -155,5 +165,104 @@ void BM_MatchExpresswayTracking(benchmark::State& state) {
     replay_fixes(state, fixes);
 }
 BENCHMARK(BM_MatchExpresswayTracking)->Unit(benchmark::kMicrosecond);
+
+constexpr const char* k_real_lists[] = {"andorra", "north-bayreuth", "krems", "monaco", "campo-grande"};
+
+// A drive on an imported road list as navi-route --drive, navi-trackbuild
+// and nmea-replay --truth make it: one random pair of 4 to 12 km (the
+// seed's), planned, driven along its level-1 links at 40 km/h with a
+// receiver error of 7 m per axis drifting over 30 s (the same seed), the
+// NMEA text and the true positions in files under the map folder.  "" or
+// the reason it cannot be had.
+std::string make_real_drive(const std::string& map, uint32_t seed, std::string* nmea, std::string* truth) {
+    const std::string base = map + "/drive-" + std::to_string(seed);
+    routeplan_batch_options o;
+    o.map = map;
+    o.random = 1;
+    o.min_km = 4;
+    o.max_km = 12;
+    o.seed = seed;
+    o.drive_file = base + ".track";
+    std::ostringstream out, err;
+    if (routeplan_batch(o, out, err) != 0) return "the pair of this seed is not routed";
+    std::ifstream in(o.drive_file);
+    std::stringstream text;
+    text << in.rdbuf();
+    tb_track track;
+    tb_error error;
+    std::vector<tb_fix> fixes;
+    if (!tb_parse_track(text.str(), &track, &error)) return "the drive does not read: " + error.reason;
+    track.seed = seed;
+    if (!tb_build_track(track, &fixes, &error)) return "the drive does not build: " + error.reason;
+    *nmea = base + ".nmea";
+    *truth = base + ".truth";
+    std::ofstream(*nmea, std::ios::binary) << tb_track_nmea(track, fixes);
+    std::ofstream(*truth, std::ios::binary) << tb_track_truth(fixes);
+    return "";
+}
+
+// A drive (list, seed) through the GPS feed, positioning and the matcher,
+// timed whole; the counters give the shares of fixes on their true link and
+// on the true road (within 5 m of the true track), the longest run of fixes
+// off it, and the per-fix entry's time (mean and 99th percentile).
+void BM_MatchRealGraph(benchmark::State& state) {
+    const std::string list = k_real_lists[state.range(0)];
+    const auto seed = static_cast<uint32_t>(state.range(1));
+    state.SetLabel(list);
+    const std::string map = bench_osm_map(list);
+    if (map.empty()) {
+        state.SkipWithError("no road list (GVM_SHARED_DIR) or it does not import");
+        return;
+    }
+    std::string nmea, truth;
+    const std::string why = make_real_drive(map, seed, &nmea, &truth);
+    if (!why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    gvm_nmea_replay_options opt;
+    opt.path = nmea;
+    opt.map_dir = map;
+    opt.truth = truth;
+    std::vector<gvm_map_fix> fixes;
+    for (auto _ : state) {
+        std::FILE* sink = std::fopen("/dev/null", "w");
+        const int rc = gvm_nmea_replay(opt, sink, &fixes);
+        if (sink) std::fclose(sink);
+        if (rc != 0) {
+            state.SkipWithError("the replay failed");
+            return;
+        }
+    }
+    size_t judged = 0, right = 0, on_road = 0, off = 0, longest_off = 0;
+    std::vector<double> us;
+    for (const gvm_map_fix& f : fixes) {
+        us.push_back(f.us);
+        if (f.right < 0) continue;
+        ++judged;
+        right += f.right == 1;
+        on_road += f.on_road == 1;
+        off = f.on_road == 1 ? 0 : off + 1;
+        longest_off = std::max(longest_off, off);
+    }
+    if (judged == 0) {
+        state.SkipWithError("no fix judged");
+        return;
+    }
+    std::sort(us.begin(), us.end());
+    double sum = 0;
+    for (double u : us) sum += u;
+    state.counters["fixes"] = static_cast<double>(judged);
+    state.counters["right_link_%"] = 100.0 * static_cast<double>(right) / static_cast<double>(judged);
+    state.counters["on_road_%"] = 100.0 * static_cast<double>(on_road) / static_cast<double>(judged);
+    state.counters["longest_off_s"] = static_cast<double>(longest_off);
+    state.counters["us/fix"] = sum / static_cast<double>(us.size());
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+BENCHMARK(BM_MatchRealGraph)
+    ->ArgNames({"list", "seed"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2, 3, 4, 5}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -234,8 +234,8 @@ constexpr int PLAT_DMDO_270 = 4;
 bool plat_rotation_supported();
 int plat_display_orientation();
 // Turns the display: the screen size follows, and the main window gets
-// PLAT_WM_SETTINGCHANGE once the orientation changed.  False for a value
-// that is no orientation.
+// PLAT_WM_SETTINGCHANGE once the orientation changed, then a paint.  False
+// for a value that is no orientation.
 bool plat_set_display_orientation(int orientation);
 
 // Keeps the screen lit while the program runs (on a desktop: the screen

@@ -62,8 +62,14 @@ bool plat_set_display_orientation(int orientation) {
     if (orientation != PLAT_DMDO_0 && orientation != PLAT_DMDO_90 && orientation != PLAT_DMDO_180 &&
         orientation != PLAT_DMDO_270)
         return false;
+    // A turned display tells the windows and repaints them all, as the
+    // system does after a display mode change (the paint comes after the
+    // notice, once the queue is empty).
     if (g_orientation.exchange(orientation) != orientation)
-        if (plat_window* w = plat_main_window()) plat_post_message(w, PLAT_WM_SETTINGCHANGE, 0, 0);
+        if (plat_window* w = plat_main_window()) {
+            plat_post_message(w, PLAT_WM_SETTINGCHANGE, 0, 0);
+            plat_invalidate(w);
+        }
     return true;
 }
 

@@ -18,13 +18,12 @@
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
-#include "shell/params/config.h"
 #include "shell/device/device_services.h"
+#include "shell/params/config.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
 
 namespace {
-constexpr int k_host_words = 16;
 // Class and title: the original kept them in a section shared by every
 // process that loaded the library; here a second instance learns of the
 // first through the platform's instance lock instead, and nothing outside
@@ -49,6 +48,7 @@ void default_name(char16_t* name, const char16_t* fallback) {
 // blocks come from reserved pages, not from an arena of the last run's mode).
 void reset_run_state() {
     gvm_hmi_config() = gvm_config{};
+    gvm_hmi_reset_skin_loaders();
     gvm_hmi_install_layer_hooks();
     gvm_hmi_exit_save = 1;
     gvm_hmi_shell().first_paint = 0;
@@ -72,13 +72,14 @@ extern "C" int GVM_DLL_MAIN(uintptr_t* host) {
 }
 
 int gvm_hmi_dll_main(const uintptr_t* host) {
-    uintptr_t words[k_host_words] = {};
+    uintptr_t words[GVM_HMI_HOST_WORDS] = {};
     if (host)
-        for (int i = 0; i < k_host_words; ++i) words[i] = host[i];
+        for (int i = 0; i < GVM_HMI_HOST_WORDS; ++i) words[i] = host[i];
     g_shell.host = {words[0], words[1], words[14], words[15], words[4]};
     gvm_snd_set_voice_buffers(reinterpret_cast<void*>(words[14]), reinterpret_cast<void*>(words[15]));
     return gvm_hmi_win_main(reinterpret_cast<void*>(words[1]), reinterpret_cast<void*>(words[2]),
-                            reinterpret_cast<const char*>(words[3]), static_cast<int>(words[4]));
+                            reinterpret_cast<const char*>(words[3]),
+                            static_cast<int>(words[GVM_HMI_HOST_SHOW_COMMAND]));
 }
 
 // 1 the first instance, 0 another one runs; -1 the lock cannot be had (the

@@ -73,6 +73,12 @@ struct gvm_shell_state {
 };
 gvm_shell_state& gvm_hmi_shell();
 
+// The host block as the shell reads it: GVM_HMI_HOST_WORDS words, the show
+// command (handed to the main window's show) in GVM_HMI_HOST_SHOW_COMMAND.
+// The hosts name every word (host/host_block.h).
+constexpr int GVM_HMI_HOST_WORDS = 16;
+constexpr int GVM_HMI_HOST_SHOW_COMMAND = 4;
+
 // Runs the program with the platform already started (GVM_DLL_MAIN starts it).
 int gvm_hmi_dll_main(const uintptr_t* host);
 int gvm_hmi_win_main(void* instance, void* second, const char* command_line, int show_command);

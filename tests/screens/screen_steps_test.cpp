@@ -48,8 +48,8 @@ std::string read_all(const std::string& path) {
 
 // One kit for every test process of this build, made once under a lock
 // (the resource packs take seconds under the sanitizers): the configuration
-// of every size, the demo map, the files start-up requires at 800x480 and
-// 480x272, blank fonts.  Made again when the test program is newer.
+// of every size, the demo map, the files start-up requires at 800x480,
+// 480x272 and 320x240 (either way round), blank fonts.  Made again when the test program is newer.
 bool write_kit(const std::string& kit, std::string* error) {
     std::vector<std::string> written;
     if (!configbuild_write_resolution_set(configbuild_default(100), kit, &written, error)) return false;
@@ -58,7 +58,7 @@ bool write_kit(const std::string& kit, std::string* error) {
         *error = report.error;
         return false;
     }
-    if (!datakit_write_required(kit, {"RES_800x480_H", "RES_480x272_H"}, error)) return false;
+    if (!datakit_write_required(kit, {"RES_800x480_H", "RES_480x272_H", "RES_320x240_H"}, error)) return false;
     gvm_fontbuild::build_options o;
     o.cjk = {u'\u4E00'};
     o.prf_first = o.prf_last = u'\u4E00';
@@ -254,6 +254,63 @@ TEST(StepsReader, EveryWordReadsAndPrintsBack) {
     EXPECT_EQ(f.steps[13].text, "cmd#not a comment") << "'#' inside a word is text";
 }
 
+// The system turns the display of a run: at 320 x 240 the program follows
+// with its portrait layouts, and the frame after the turn is the one a run
+// started on a 240 x 320 display shows (its shape, its buttons inside it);
+// turned back, the landscape frame returns as it was.  No portrait layout
+// serves 800 x 480: the turn is refused with the warning and the display
+// goes back, so the frame stays the landscape one.
+TEST_F(ScreenSteps, ATurnedDisplayGetsTheFrameOfItsShape) {
+    auto image = [](const std::string& path) {
+        packbuild::rgba_image img;
+        std::string error;
+        EXPECT_TRUE(packbuild::read_png(path, &img, &error)) << error;
+        return img;
+    };
+    auto step_named = [](const screens::size_run& r, const std::string& text) {
+        for (const screens::step_record& s : r.steps)
+            if (s.step == text) return s;
+        ADD_FAILURE() << "no step " << text;
+        return screens::step_record{};
+    };
+    auto frame_step = [&](const screens::size_run& r, const std::string& name) {
+        return step_named(r, "frame " + name);
+    };
+    const std::string turn =
+        "config 72 -1\nframe before\nrotate 90\nwait 1000\nframe turned\nrotate 0\nwait 1000\n"
+        "frame back\n";
+    const screens::size_run small = run_text(turn, "turn-small", 320, 240);
+    ASSERT_TRUE(small.ok) << small.error;  // the frame rules hold at every step
+    const screens::size_run upright = run_text("config 72 -1\nframe upright\n", "turn-upright", 240, 320);
+    ASSERT_TRUE(upright.ok) << upright.error;
+    const packbuild::rgba_image before = image(frame_step(small, "before").frame);
+    const packbuild::rgba_image turned = image(frame_step(small, "turned").frame);
+    const packbuild::rgba_image back = image(frame_step(small, "back").frame);
+    const packbuild::rgba_image direct = image(frame_step(upright, "upright").frame);
+    EXPECT_EQ(std::make_pair(before.width, before.height), std::make_pair(320, 240));
+    EXPECT_EQ(std::make_pair(turned.width, turned.height), std::make_pair(240, 320));
+    EXPECT_TRUE(turned.pixels == direct.pixels) << "the turned frame is not the one of a 240x320 display";
+    EXPECT_TRUE(back.pixels == before.pixels) << "the frame turned back is not the first one";
+    const screens::step_record t = frame_step(small, "turned");
+    EXPECT_TRUE(t.broken.empty()) << t.broken.front();
+    // The picture after the turn starts with a fill of the whole portrait
+    // surface.
+    ASSERT_FALSE(t.picture.empty());
+    EXPECT_EQ(t.picture[0].kind, screens::drawn_item::a_fill);
+    EXPECT_EQ(std::make_pair(t.picture[0].right, t.picture[0].bottom), std::make_pair(239, 319));
+
+    const screens::size_run wide = run_text(turn, "turn-wide", 800, 480);
+    ASSERT_TRUE(wide.ok) << wide.error;
+    std::vector<std::string> said;
+    for (const screens::step_record& s : wide.steps) said.insert(said.end(), s.messages.begin(), s.messages.end());
+    EXPECT_EQ(said, (std::vector<std::string>{"[Warning] System don't support the operation!(100)"}))
+        << "a start after one at 240x320 runs on its own layouts";
+    const packbuild::rgba_image wide_before = image(frame_step(wide, "before").frame);
+    const packbuild::rgba_image wide_turned = image(frame_step(wide, "turned").frame);
+    EXPECT_EQ(std::make_pair(wide_turned.width, wide_turned.height), std::make_pair(800, 480));
+    EXPECT_TRUE(wide_turned.pixels == wide_before.pixels) << "the refused turn changed the frame";
+}
+
 // The script a run writes, replayed by the program on the headless display,
 // gives the same frames byte for byte.
 TEST_F(ScreenSteps, ScriptReplaysTheSameFrames) {
@@ -288,7 +345,7 @@ TEST_F(ScreenSteps, ScriptReplaysTheSameFrames) {
         cfg.start_time = o.start_time;
         ASSERT_EQ(plat_init(&cfg), 0);
         testing::internal::CaptureStderr();
-        gvm_hmi_dll_main(nullptr);
+        screens::run_as_launched();
         testing::internal::GetCapturedStderr();
         plat_shutdown();
         ASSERT_EQ(r.frames.size(), 4u);
@@ -483,10 +540,11 @@ TEST_F(ScreenRules, TheFixtureSkinNamesTheImageAndStateAtEachButton) {
         ASSERT_EQ(named.size(), 2u);
         EXPECT_EQ(named[0].offset, fixture ? k_button_normal : -1);
         EXPECT_EQ(named[1].offset, fixture ? k_button_pressed : -1);
-        if (fixture)
+        if (fixture) {
             EXPECT_NE(screens::format_record(r.steps[2], false).find("button 1 at (300,200)-(355,231): image 13504"),
                       std::string::npos)
                 << screens::format_record(r.steps[2], false);
+        }
     }
 }
 

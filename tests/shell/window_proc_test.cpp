@@ -30,6 +30,7 @@
 #include "hmi/toolkit/screens/screen_drawing.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/skins/skin_loaders.h"
+#include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/dpad.h"
 #include "platform/platform.h"
@@ -694,37 +695,63 @@ TEST_F(WindowProc, MainTickDuties) {
 
 // The rotation request of a complete start on the 800 x 480 display: a
 // display that already has the orientation the settings ask for is asked
-// for its present shape; otherwise the portrait flag turns, the skin of the
-// other orientation loads and the display turns with it, there and back.
+// for its present shape; a landscape one turned portrait turns back with
+// the landscape skin; portrait, which no layout family serves on 800 x 480,
+// is refused with the warning: the flag goes back, the landscape layouts
+// and surfaces stay, and a display the system turned already goes back.
 TEST_F(WindowProc, RotationRequestTogglesTheOrientation) {
     struct row {
-        int16_t orientation;  // the orientation setting: 0 portrait, 1 landscape
-        uint8_t portrait_before, portrait_after;
-        bool toggled;
-        int width_after, height_after;
+        int16_t orientation;  // the orientation setting: 0 portrait, 1 landscape, -1 the display's
+        int turned;           // the display's orientation before the request
+        uint8_t portrait_before;
+        bool toggled, refused;
     };
-    const row rows[] = {{1, 0, 0, false, 800, 480}, {0, 0, 1, true, 480, 800}, {1, 1, 0, true, 800, 480}};
+    const row rows[] = {{1, PLAT_DMDO_0, 0, false, false},
+                        {1, PLAT_DMDO_90, 1, true, false},
+                        {0, PLAT_DMDO_0, 0, true, true},
+                        {-1, PLAT_DMDO_90, 0, true, true}};
     gvm_settings* s = gvm_hmi_get_settings();
+    // The display's surfaces, as the graphics start-up makes them.
+    struct surfaces {
+        surfaces() { gvm_gdi_create_surfaces(800, 480); }
+        ~surfaces() { gvm_gdi_free_surfaces(); }
+    } made;
+    ASSERT_NE(gvm_gdi_surface_table_get(), nullptr);
+    gvm_hmi_init_text_table();  // the warning's text
     gvm_hmi_reset_layout_selection();
     gvm_hmi_detect_resolution_class(0, 0);  // the display's size, as start-up stores it
     ASSERT_EQ(gvm_hmi_load_landscape_skin(s->skin_index), 1);
+    gvm_hmi_store_surface_sizes();
     gvm_hmi_shell().startup_complete = 1;
     for (const row& c : rows) {
+        SCOPED_TRACE(std::to_string(c.orientation) + " turned " + std::to_string(c.turned));
         gvm_hmi_config().orientation = c.orientation;
+        gvm_hmi_config().auto_rotation = c.orientation == -1 ? 1 : 0;
+        ASSERT_TRUE(plat_set_display_orientation(c.turned));
         gvm_seam().trace.clear();
         s->portrait = c.portrait_before;
         s->full_map_redraw = 0;
         gvm_hmi_set_full_redraw(0);
+        testing::internal::CaptureStderr();
         gvm_hmi_handle_ui_request(12290, nullptr);
-        EXPECT_EQ(s->portrait, c.portrait_after) << c.orientation;
-        EXPECT_EQ(gvm_hmi_is_full_redraw(), 1) << c.orientation;
-        EXPECT_EQ(s->full_map_redraw, c.toggled ? 1 : 0) << c.orientation;
-        EXPECT_TRUE(traced("rotate_display")) << c.orientation;
-        EXPECT_EQ(gvm_hmi_orientation_change_flag(), 0) << c.orientation;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s->portrait, 0);
+        EXPECT_EQ(gvm_hmi_is_full_redraw(), 1);
+        EXPECT_EQ(s->full_map_redraw, c.toggled ? 1 : 0);
+        EXPECT_EQ(gvm_hmi_orientation_change_flag(), c.refused ? 1 : 0);
+        EXPECT_EQ(said.find("System don't support the operation!(100)") != std::string::npos, c.refused) << said;
+        gvm_hmi_clear_orientation_change_flag();
         int w = 0, h = 0;
         plat_screen_size(&w, &h);
-        EXPECT_EQ(w, c.width_after) << c.orientation;
-        EXPECT_EQ(h, c.height_after) << c.orientation;
-        EXPECT_EQ(gvm_hmi_orientation_matches(), 1) << c.orientation;
+        EXPECT_EQ(w, 800);
+        EXPECT_EQ(h, 480);
+        EXPECT_EQ(gvm_hmi_get_app_context()->screen_width, 800);
+        EXPECT_EQ(gvm_hmi_layout().width, 800);
+        EXPECT_EQ(gvm_hmi_layout().height, 480);
+        gvm_rect16 r{};
+        gvm_gdi_get_surface_rect(&r, 2);
+        EXPECT_EQ(r.right + 1, 800);
+        EXPECT_EQ(r.bottom + 1, 480);
     }
+    gvm_hmi_config().auto_rotation = 0;
 }

@@ -128,7 +128,8 @@ const example k_examples[] = {
      "12:03:28 accepted heading 90 speed 0 x 48124800 y 152483238 flags 0x08000000"},
     {"nmea-replay", "nmea-replay --map DIR [--convert MODE] [--truth FILE] [--png FILE] LOG|DEVICE", 1,
      "nmea-replay --map {kit} --truth drive.truth drive.nmea", 0, "time,raw_x,raw_y,x,y,parcel,link,state,quality,us",
-     "fixes 2153 right-link 2138 (99.3%) mean 3.2 us p99 14.2 us; limits near-links 0 segments 0 candidates 0"},
+     "fixes 2153 right-link 2138 (99.3%) on-road 2150 (99.9%) longest-off 2 mean 3.2 us p99 14.2 us; limits near-links "
+     "0 segments 0 candidates 0"},
     // The receiver plays at line speed: too slow and too timing-bound here.
     {"portscan", "navi-portscan --receiver LOG --port N [--rate RATE] [--start OFFSET]", 1, nullptr, 0, nullptr,
      nullptr},

@@ -6,7 +6,7 @@
 //                         | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])
 //              [--oracle] [--save FILE] [--drive FILE]
 //   navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)
-//              --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]
+//              --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts] | --follow STEP
 //   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16
 //   with --explain, 4 when routing)
 #include <cstdio>
@@ -31,7 +31,7 @@ void usage() {
                  "                  [--oracle] [--save FILE] [--drive FILE]\n"
                  "                  [--option FLAGS] [--buffer-mb N]\n"
                  "       navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)\n"
-                 "                  --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]\n"
+                 "                  --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts] | --follow STEP\n"
                  "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
                  "             start and destination sets, transfer candidates\n"
                  "  --pairs    lines X1 Y1 [VX VY ...] X2 Y2 in map units: start, via points, destination; # comments\n"
@@ -47,7 +47,10 @@ void usage() {
                  "  --queue    the first three maneuvers of the route in slots 0-2 at their distances from the\n"
                  "             start, their announcements planned: each entry's slot, kind, stage, window,\n"
                  "             spoken distance, flags, metres to its window and the phrases its stage speaks;\n"
-                 "             --tts composes them for text-to-speech from the map folder's voice pack\n");
+                 "             --tts composes them for text-to-speech from the map folder's voice pack\n"
+                 "  --follow   the car put on the route every STEP metres, guidance updated at each fix: the\n"
+                 "             maneuvers (type/sub-type, turn class, distance, time, gap), the junction-view\n"
+                 "             mode, slots 5 and 6; last the update count, searches and times\n");
 }
 
 constexpr const char* k_tool = "navi-route";
@@ -114,6 +117,9 @@ int main(int argc, char** argv) {
         } else if (a == "--queue") {
             ring = true;
             guide.queue = true;
+        } else if (a == "--follow") {
+            ring = true;
+            guide.follow = static_cast<int32_t>(gvm_cli_take_number(k_tool, argc, argv, &i, 1, 100000));
         } else if (a == "--tts") {
             guide.tts = true;
         } else if (a == "--car") {
@@ -163,6 +169,8 @@ int main(int argc, char** argv) {
         return gvm_cli_missing(k_tool, "--ring",
                                "--demo-route, --route, --car and --advance go with the guidance command --ring");
     if (guide.tts && !guide.queue) return gvm_cli_missing(k_tool, "--queue", "--tts composes the queue's prompts");
+    if (guide.follow > 0 && (guide.queue || guide.junctions || guide.car || guide.advance >= 0))
+        return gvm_cli_bad(k_tool, "--follow", nullptr, "follows the route from its start: no other guidance command");
     if (guide.queue && guide.junctions)
         return gvm_cli_bad(k_tool, "--queue", nullptr, "one guidance command: --queue or --junctions");
     if (guide.queue && (guide.car || guide.advance >= 0))

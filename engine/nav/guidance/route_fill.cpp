@@ -377,6 +377,10 @@ int32_t gvm_rg_ring_advance(gvm_app_context* ctx, int16_t* n, int32_t* travelled
         const int32_t full = static_cast<int32_t>(link_length(link));
         const int32_t to_via = r + (ring.legs[front_leg].last_length - full);
         if (to_via < 1 && front_leg + 1 < ring.leg_count) {
+            // The leg-end entry is passed too: what was left of it has been
+            // travelled like the entries popped before it.
+            popped_length += gvm_rg_ring_length(*front);
+            popped_time += gvm_rg_ring_time(*front);
             gvm_rg_ring_pop_front(&ring);
             ++*n;
             pass(front_leg);

@@ -58,9 +58,12 @@ bool node_of_link(const gvm_mdb_link_attr& a, bool end, gvm_mdb_node_pos* out) {
 // The level-1 links of a route item walked forward from a node: at each node
 // (its twin across a parcel border) the links are listed, the one just used
 // dropped, and the item's next link taken, until a node at the item's end
-// point.  The visitor sees each link with its direction; returning false
-// ends the walk early (true result).  False on a read failure, a node
-// without a link of the item, or a walk past the item's length and slack.
+// point.  The first node is crossed to its twin only when the walk comes off
+// a link (used): a first node found among the item's own links is already
+// on the item's side of a border.  The visitor sees each link with its
+// direction; returning false ends the walk early (true result).  False on a
+// read failure, a node without a link of the item, or a walk past the
+// item's length and slack.
 template <typename Visit>
 bool walk_item(const gvm_rp_item& item, gvm_mdb_node_pos node, const gvm_mdb_link_attr* used, Visit&& visit) {
     gvm_mdb_link_attr prev{};
@@ -71,7 +74,7 @@ bool walk_item(const gvm_rp_item& item, gvm_mdb_node_pos node, const gvm_mdb_lin
     for (int32_t links = 0; links < GVM_RG_ITEM_WALK_LINKS; ++links) {
         if (node.x == item.x && node.y == item.y) return true;
         gvm_mdb_node_pos at = node;
-        if (gvm_rg_get_twin_node(&node, &at) != 0) return false;
+        if (have_prev && gvm_rg_get_twin_node(&node, &at) != 0) return false;
         gvm_mdb_link_ref refs[k_node_links + 1];
         int32_t count = 0;
         const int32_t r = gvm_mdb_links_at_node(at.parcel, static_cast<int32_t>(gvm_node_number(at.attr)), k_node_links,

@@ -301,7 +301,11 @@ int32_t gvm_loc_treat_signal(gvm_gps_fix* fix) {
     st->has_position = (fix->flags & GVM_FIX_NO_POSITION) ? 0 : 1;
     const int32_t wx = st->has_position ? fix->x : st->good_x;
     const int32_t wy = st->has_position ? fix->y : st->good_y;
-    gvm_geo_units_per_meter(wx, wy, &st->units_per_meter_x, &st->units_per_meter_y);
+    // The factor table holds the northern latitudes: a southern position
+    // takes the row of its mirror latitude, as the ground distances do
+    // (without it the units per metre stayed 1 there, and dead reckoning
+    // and the route's 50 m ends were 30 times too short).
+    gvm_geo_units_per_meter(wx, wy < 0 && wy > INT32_MIN ? -wy : wy, &st->units_per_meter_x, &st->units_per_meter_y);
     if (st->has_position)
         fix->course = static_cast<uint16_t>(gvm_loc_course_to_direction(static_cast<int16_t>(fix->course)));
     if (!st->started) {

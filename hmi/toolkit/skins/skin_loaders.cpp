@@ -29,7 +29,9 @@ namespace {
 
 constexpr int k_text_unsupported = 214;  // "System don't support the operation!(100)"
 
-int g_resolution_class = 100;
+constexpr int k_no_class = 100;  // before any display size was recognised
+
+int g_resolution_class = k_no_class;
 int g_orientation_change = 0;
 bool g_initialised = false;  // some initialiser has set the layouts
 
@@ -105,6 +107,19 @@ int load_for_flag(int skin) {
     return s && s->portrait ? gvm_hmi_load_portrait_skin(skin) : gvm_hmi_load_landscape_skin(skin);
 }
 
+bool display_is_portrait() {
+    int w = 0, h = 0;
+    plat_screen_size(&w, &h);
+    return w <= h;
+}
+
+// Whether the layouts have the shape of the orientation asked for: a load
+// for a display no family of that orientation serves keeps the old values.
+bool layouts_follow(int portrait) {
+    const gvm_layout_vars& L = gvm_hmi_layout();
+    return (L.width <= L.height) == (portrait != 0);
+}
+
 // The list geometry from the new values, and the current screen anew.
 void relayout_current_screen() {
     if (const auto rebuild = gvm_hmi_toolkit_hooks().rebuild_list_geometry) rebuild();
@@ -162,6 +177,13 @@ int gvm_hmi_apply_portrait_layout() { return apply_family(true); }
 int gvm_hmi_apply_landscape_layout() { return apply_family(false); }
 void gvm_hmi_reset_layout_selection() { g_initialised = false; }
 
+void gvm_hmi_reset_skin_loaders() {
+    g_resolution_class = k_no_class;
+    g_initialised = false;
+    g_orientation_change = 0;
+    gvm_hmi_layout() = {};
+}
+
 int gvm_hmi_load_portrait_skin(int skin) { return load(skin, GVM_SKIN_KIND_PORTRAIT); }
 int gvm_hmi_load_landscape_skin(int skin) { return load(skin, GVM_SKIN_KIND_LANDSCAPE); }
 
@@ -178,10 +200,11 @@ int gvm_hmi_toggle_orientation(int skin) {
     if (!s) return 1;
     g_orientation_change = 1;
     const gvm_toolkit_hooks& hooks = gvm_hmi_toolkit_hooks();
-    // A skin that cannot be loaded for the new orientation refuses the
-    // rotation as the display would: turning under the old layouts would
-    // draw them on a screen of the other shape.
-    const int loaded = load_for_flag(skin);
+    // A skin that cannot be loaded for the new orientation, or a display no
+    // layout family of that orientation serves (the layouts keep the old
+    // shape), refuses the rotation as the display would: turning under the
+    // old layouts would draw them on a screen of the other shape.
+    const int loaded = load_for_flag(skin) && layouts_follow(s->portrait);
     const int rotated = loaded && hooks.rotate_display ? hooks.rotate_display(s->portrait, 0) : loaded;
     if (rotated) {
         gvm_gdi_rotate_surfaces(s->portrait ? 0 : 1);
@@ -192,6 +215,12 @@ int gvm_hmi_toggle_orientation(int skin) {
         return 1;
     }
     s->portrait = s->portrait ? 0 : 1;
+    // Refused before the display was asked, the layouts still have the old
+    // orientation's shape.  A display the system turned already (its turn
+    // is what asked for this toggle) goes back to that shape before the old
+    // skin is loaded again, whose screen size is then the display's.
+    if (!loaded && hooks.rotate_display && display_is_portrait() != (s->portrait != 0))
+        hooks.rotate_display(s->portrait, 0);
     load_for_flag(skin);
     gvm_hmi_warning_box(gvm_hmi_ui_text(k_text_unsupported));
     return 1;
@@ -204,11 +233,7 @@ int gvm_hmi_is_portrait() {
     return orientation == -1 && L.width <= L.height ? 1 : 0;
 }
 
-int gvm_hmi_orientation_matches() {
-    int w = 0, h = 0;
-    plat_screen_size(&w, &h);
-    return (w <= h ? 1 : 0) == gvm_hmi_is_portrait() ? 1 : 0;
-}
+int gvm_hmi_orientation_matches() { return (display_is_portrait() ? 1 : 0) == gvm_hmi_is_portrait() ? 1 : 0; }
 
 int gvm_hmi_orientation_change_flag() { return g_orientation_change; }
 void gvm_hmi_clear_orientation_change_flag() { g_orientation_change = 0; }

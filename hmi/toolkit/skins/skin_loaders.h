@@ -58,3 +58,8 @@ void gvm_hmi_reload_skin_and_colours();
 void gvm_hmi_warning_box(const char16_t* text);
 // Forget that an initialiser ran (tests starting over).
 void gvm_hmi_reset_layout_selection();
+// What a freshly loaded library has: resolution class 100, no initialiser
+// run, zero layout values, no orientation switch under way.  Each start of
+// the program begins here, so a start after one at another size (in the
+// same process) does not run on that size's layouts.
+void gvm_hmi_reset_skin_loaders();

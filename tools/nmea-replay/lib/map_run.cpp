@@ -18,8 +18,10 @@
 namespace {
 
 constexpr size_t k_pool_bytes = size_t{8} << 20;
-constexpr double k_on_road_units = 5;  // a true position lies on its road within rounding
-constexpr int32_t k_junction_m = 10;   // near a junction either link counts
+constexpr double k_on_road_units = 5;   // a true position lies on its road within rounding
+constexpr int32_t k_junction_m = 10;    // near a junction either link counts
+constexpr double k_on_road_m = 5;       // a car this near the true track is on the true road
+constexpr int32_t k_track_seconds = 5;  // the true track around a fix: this many seconds either side
 constexpr int32_t k_near_capacity = 256;
 
 double thread_us() {
@@ -41,10 +43,29 @@ double thread_clock_cost_us() {
     return least;
 }
 
+// Map units per metre along x and y at a point.  The factor table holds
+// the northern latitudes; a southern point takes the row of its mirror
+// latitude (the table alone gives nothing there).
+void units_per_metre(int32_t x, int32_t y, int32_t* ux, int32_t* uy) {
+    *ux = *uy = 1;
+    gvm_geo_units_per_meter(x, y < 0 && y > INT32_MIN ? -y : y, ux, uy);
+}
+
 int32_t units_of_metres(int32_t x, int32_t y, int32_t metres) {
     int32_t ux = 1, uy = 1;
-    gvm_geo_units_per_meter(x, y, &ux, &uy);
+    units_per_metre(x, y, &ux, &uy);
     return metres * (ux > uy ? ux : uy);
+}
+
+// Metres from p to the segment a-b, on the ground around p.
+double metres_to_segment(gvm_point p, gvm_point a, gvm_point b) {
+    int32_t ux = 1, uy = 1;
+    units_per_metre(p.x, p.y, &ux, &uy);
+    const double ax = static_cast<double>(a.x - p.x) / ux, ay = static_cast<double>(a.y - p.y) / uy;
+    const double bx = static_cast<double>(b.x - p.x) / ux, by = static_cast<double>(b.y - p.y) / uy;
+    const double vx = bx - ax, vy = by - ay, len2 = vx * vx + vy * vy;
+    const double t = len2 > 0 ? std::clamp(-(ax * vx + ay * vy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(ax + t * vx, ay + t * vy);
 }
 
 }  // namespace
@@ -130,8 +151,11 @@ void gvm_map_run::on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FI
     m.link = static_cast<int16_t>(c.link);
     m.state = st ? st->matching_state : 0;
     m.quality = st ? st->quality : 0;
-    if (truth && (fix.flags & GVM_FIX_NO_POSITION) == 0)
+    if (truth && (fix.flags & GVM_FIX_NO_POSITION) == 0) {
         m.right = gvm_map_on_true_link(truth->x, truth->y, m.parcel, m.link) ? 1 : 0;
+        m.true_x = truth->x;
+        m.true_y = truth->y;
+    }
     fixes_.push_back(m);
     const int32_t t = m.hhmmss;
     std::fprintf(out, "%02d:%02d:%02d,%d,%d,%d,%d,%u,%d,%u,%u,%.1f", t / 10000 % 100, t / 100 % 100, t % 100, m.raw_x,
@@ -158,15 +182,35 @@ void gvm_map_run::print_road_choice(std::FILE* out) const {
     std::fprintf(out, "\n");
 }
 
-gvm_map_summary gvm_map_run::summary() const {
+gvm_map_summary gvm_map_run::summary() {
     gvm_map_summary s;
     s.fixes = static_cast<uint32_t>(fixes_.size());
+    // The true track: the judged fixes' true positions in order, each with
+    // its second of the day.
+    std::vector<std::pair<int32_t, gvm_point>> track;
+    const auto second_of = [](int32_t t) { return t / 10000 * 3600 + t / 100 % 100 * 60 + t % 100; };
+    for (const gvm_map_fix& f : fixes_)
+        if (f.right >= 0) track.push_back({second_of(f.hhmmss), {f.true_x, f.true_y}});
     std::vector<double> us;
-    for (const gvm_map_fix& f : fixes_) {
+    uint32_t off = 0;
+    size_t k = 0;  // the fix's place on the track
+    for (gvm_map_fix& f : fixes_) {
         us.push_back(f.us);
         if (f.right < 0) continue;
         ++s.judged;
         s.right += static_cast<uint32_t>(f.right);
+        const int32_t t = second_of(f.hhmmss);
+        size_t a = k, b = k;
+        while (a > 0 && t - track[a - 1].first <= k_track_seconds) --a;
+        while (b + 1 < track.size() && track[b + 1].first - t <= k_track_seconds) ++b;
+        double d = metres_to_segment({f.x, f.y}, track[a].second, track[a].second);
+        for (size_t i = a; i < b; ++i)
+            d = std::min(d, metres_to_segment({f.x, f.y}, track[i].second, track[i + 1].second));
+        f.on_road = f.link >= 0 && d <= k_on_road_m ? 1 : 0;
+        s.on_road += static_cast<uint32_t>(f.on_road);
+        off = f.on_road ? 0 : off + 1;
+        s.longest_off = std::max(s.longest_off, off);
+        ++k;
     }
     if (!us.empty()) {
         double sum = 0;
@@ -180,11 +224,12 @@ gvm_map_summary gvm_map_run::summary() const {
     return s;
 }
 
-void gvm_map_run::print_summary(std::FILE* out) const {
+void gvm_map_run::print_summary(std::FILE* out) {
     const gvm_map_summary s = summary();
     std::fprintf(out, "fixes %u right-link ", s.fixes);
     if (s.judged)
-        std::fprintf(out, "%u (%.1f%%)", s.right, 100.0 * s.right / s.judged);
+        std::fprintf(out, "%u (%.1f%%) on-road %u (%.1f%%) longest-off %u", s.right, 100.0 * s.right / s.judged,
+                     s.on_road, 100.0 * s.on_road / s.judged, s.longest_off);
     else
         std::fprintf(out, "- (no true positions)");
     std::fprintf(out, " mean %.1f us p99 %.1f us; limits near-links %u segments %u candidates %u\n", s.mean_us,

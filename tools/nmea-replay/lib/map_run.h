@@ -21,14 +21,18 @@ struct gvm_map_fix {
     uint32_t parcel = 0;
     int16_t link = -1;
     uint32_t state = 0, quality = 0;
-    double us = 0;      // microseconds in the per-fix entry
-    int8_t right = -1;  // on a true link: 1 yes, 0 no, -1 not known
+    double us = 0;                   // microseconds in the per-fix entry
+    int8_t right = -1;               // on a true link: 1 yes, 0 no, -1 not known
+    int32_t true_x = 0, true_y = 0;  // the true position, when right is known
+    int8_t on_road = -1;             // on the true road (see gvm_map_run::summary): 1, 0, -1 not known
 };
 
 struct gvm_map_summary {
     uint32_t fixes = 0;
     uint32_t judged = 0;
     uint32_t right = 0;
+    uint32_t on_road = 0;      // fixes whose car lies on the true road
+    uint32_t longest_off = 0;  // the longest run of judged fixes off it
     double mean_us = 0, p99_us = 0;
     gvm_loc_match_stats stats{};
 };
@@ -49,8 +53,12 @@ class gvm_map_run {
     void print_header(std::FILE* out) const;
     // Treats one fix; truth is its true position or null.  Prints its CSV line.
     void on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FILE* out);
-    gvm_map_summary summary() const;
-    void print_summary(std::FILE* out) const;
+    // The summary; it also marks each judged fix on the true road or not:
+    // the car within 5 m of the true track from 5 s before the fix to 5 s
+    // after it (a car shown a little behind on the road driven counts, one
+    // on another road or held back longer does not).
+    gvm_map_summary summary();
+    void print_summary(std::FILE* out);
     const std::vector<gvm_map_fix>& fixes() const { return fixes_; }
     // After each fix's line, the road-choice list when there is one:
     //   road-choice N: NAME parcel P link L dist D; ... (the current road

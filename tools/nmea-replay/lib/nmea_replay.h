@@ -43,8 +43,11 @@ struct gvm_nmea_replay_options {
 // and each fix gives a CSV line (after a header line)
 //   time,raw_x,raw_y,x,y,parcel,link,state,quality,us
 // and at the end
-//   fixes N right-link R (P%) mean U us p99 V us; limits near-links a segments b candidates c
-// (right-link counts the fixes whose car link is a true link; it needs the
+//   fixes N right-link R (P%) on-road O (Q%) longest-off L mean U us p99 V us; limits near-links a segments b
+//   candidates c
+// (right-link counts the fixes whose car link is a true link, on-road those
+// whose car lies within 5 m of the true track of the 5 s either side,
+// longest-off the longest run of fixes off it; they need the
 // true positions: the city drive's own, or a truth file).  Returns 3 when
 // the map data set cannot be opened, 4 when the truth file cannot be read
 // or the picture cannot be written.

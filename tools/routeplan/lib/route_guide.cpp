@@ -4,6 +4,8 @@
 #include "tools/routeplan/lib/route_queue.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <limits>
@@ -15,13 +17,16 @@
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/guidance_options.h"
+#include "engine/nav/guidance/guidance_queries.h"
 #include "engine/nav/guidance/junction_analysis.h"
 #include "engine/nav/guidance/maneuver_detectors.h"
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_fill.h"
 #include "engine/nav/guidance/route_position.h"
 #include "engine/nav/guidance/route_ring.h"
+#include "engine/nav/guidance_seam.h"
 #include "engine/nav/route/planner_records.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
@@ -331,6 +336,151 @@ int32_t first_maneuvers(gvm_app_context* ctx, int32_t want, std::vector<gvm_rg_m
     return 0;
 }
 
+// The car matched and on the route, `metres` along the ring's entry
+// `index` from where the link is entered.
+bool car_along_entry(gvm_app_context* ctx, int16_t index, int32_t metres) {
+    gvm_rg_state* g = gvm_rg_state_of(ctx);
+    const gvm_rg_ring_entry* e = gvm_rg_ring_at(&g->ring, index);
+    if (!e) return false;
+    gvm_mdb_link_attr a{};
+    if (gvm_mdb_read_link_attributes(e->parcel, static_cast<int32_t>(gvm_rg_ring_link(*e)), &a) != 0) return false;
+    int32_t count = 0;
+    int32_t* pts = gvm_rg_read_link_shape(&a, &count);
+    if (!pts) return false;
+    if (count < 2) {
+        gvm_mdb_free(pts);
+        return false;
+    }
+    const bool along = gvm_rg_ring_direction(*e) == 0;
+    // Segment k of the travel order runs from point p(k) to p(k + 1).
+    const auto p = [&](int32_t k) { return along ? k : count - 1 - k; };
+    int32_t x = pts[2 * p(count - 1)], y = pts[2 * p(count - 1) + 1], segment = count - 2;
+    int32_t left = std::max(metres, 0);
+    for (int32_t k = 0; k + 1 < count; ++k) {
+        const int32_t lo = std::min(p(k), p(k + 1));
+        const int32_t m = gvm_rg_polyline_length(count, pts, lo, lo + 1);
+        if (left <= m) {
+            const double f = m > 0 ? static_cast<double>(left) / m : 0.0;
+            const int32_t ax = pts[2 * p(k)], ay = pts[2 * p(k) + 1];
+            x = ax + static_cast<int32_t>(std::lround((pts[2 * p(k + 1)] - ax) * f));
+            y = ay + static_cast<int32_t>(std::lround((pts[2 * p(k + 1) + 1] - ay) * f));
+            segment = k;
+            break;
+        }
+        left -= m;
+    }
+    gvm_mdb_free(pts);
+    gvm_car_state& car = *ctx->car;
+    car.x = x;
+    car.y = y;
+    car.parcel = a.parcel;
+    car.link = a.link;
+    car.flags = (2u << GVM_CAR_PHASE_SHIFT) | (1u << GVM_CAR_MATCH_CLASS_SHIFT) | (along ? GVM_CAR_DIRECTION : 0);
+    car.shape_index = static_cast<int16_t>(along ? segment : count - 2 - segment);
+    return true;
+}
+
+int32_t follow_searches = 0;
+bool follow_searched = false;
+void follow_trace(const char* line) {
+    const std::string l = line;
+    if (l.rfind("enter", 0) == 0 || l.rfind("car off", 0) == 0 || l.rfind("far item type", 0) == 0)
+        follow_searched = true;
+}
+
+void print_slot(std::ostream& out, gvm_app_context* ctx, int32_t slot) {
+    gvm_rg_maneuver_summary s{};
+    if (gvm_rg_get_maneuver(ctx, slot, &s) != 0) return;
+    out << " [" << slot << " type " << s.type << "/" << (s.sub_type & 0x1FF) << " turn " << s.turn_class << " "
+        << s.distance << " m " << s.time << " s gap " << s.gap << "]";
+}
+
+// The route followed every `step` metres from its start.
+int32_t follow_route(std::ostream& out, std::ostream& err, gvm_app_context* ctx, int32_t step) {
+    gvm_rg_state* g = gvm_rg_state_of(ctx);
+    *ctx->car = {};
+    if (gvm_rg_restart(ctx) != 0) {
+        err << "navi-route: guidance did not restart\n";
+        return 1;
+    }
+    gvm_rg_set_trace(follow_trace);
+    std::vector<double> times;
+    double searched_us = 0, plain_us = 0;
+    int64_t travelled = 0;
+    for (int32_t fix = 0; fix < 1000000; ++fix) {
+        gvm_rg_ring& r = g->ring;
+        const gvm_rg_ring_entry* f = gvm_rg_ring_front(&r);
+        if (!f) break;
+        // Positions are metres along each entry's link: a leg's end entry
+        // ends at the via point, the next leg's first entry starts there.
+        const auto leg_of = [&](const gvm_rg_ring_entry* e) {
+            return std::min<int32_t>(static_cast<int32_t>(gvm_rg_ring_leg(*e)), GVM_RG_MAX_LEGS - 1);
+        };
+        const auto ends_at = [&](const gvm_rg_ring_entry* e) {
+            return gvm_rg_ring_leg_end(*e) ? r.legs[leg_of(e)].last_length
+                                           : static_cast<int32_t>(gvm_rg_ring_full_length(*e));
+        };
+        int32_t at = ends_at(f) - static_cast<int32_t>(gvm_rg_ring_length(*f)) + step;
+        int16_t i = 0;
+        for (const gvm_rg_ring_entry* e = f; e && at > ends_at(e);) {
+            const bool via = gvm_rg_ring_leg_end(*e);
+            at -= ends_at(e);
+            e = gvm_rg_ring_at(&r, ++i);
+            if (!e) {
+                i = -1;
+                break;
+            }
+            if (via) at += static_cast<int32_t>(gvm_rg_ring_full_length(*e)) - r.legs[leg_of(e)].first_length;
+        }
+        if (i < 0 || !car_along_entry(ctx, i, at)) break;
+        follow_searched = false;
+        const auto t0 = std::chrono::steady_clock::now();
+        const int32_t result = gvm_rg_update_on_position(ctx);
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        times.push_back(us);
+        if (follow_searched) {
+            ++follow_searches;
+            searched_us += us;
+        } else {
+            plain_us += us;
+        }
+        travelled += step;
+        out << "fix " << fix << " at " << travelled << " m: " << result << " count " << gvm_rg_get_maneuver_count(ctx);
+        for (int32_t s = 0; s < gvm_rg_get_maneuver_count(ctx); ++s) print_slot(out, ctx, s);
+        out << " view " << gvm_rg_get_junction_view_mode(ctx);
+        if (g->slots[GVM_RG_SLOT_FOLLOW].head.type == GVM_RG_TYPE_SPECIAL) {
+            out << " slot5";
+            print_slot(out, ctx, GVM_RG_SLOT_FOLLOW);
+        }
+        if (g->slots[GVM_RG_SLOT_NAME_CHANGE].head.type == GVM_RG_TYPE_SPECIAL &&
+            g->slots[GVM_RG_SLOT_NAME_CHANGE].head.on_ring) {
+            out << " slot6";
+            print_slot(out, ctx, GVM_RG_SLOT_NAME_CHANGE);
+        }
+        out << "\n";
+        if (result != 0 && r.live_count <= 1) break;
+        // A car that keeps being put back (seen at a via point) would go
+        // on for ever: the run ends past the route's length.
+        if (g->route_total_length > 0 && travelled > static_cast<int64_t>(g->route_total_length) + 1000) {
+            out << "stopped: " << travelled << " m travelled on a route of " << g->route_total_length << " m\n";
+            break;
+        }
+    }
+    gvm_rg_set_trace(nullptr);
+    double mean = 0;
+    for (double t : times) mean += t;
+    mean = times.empty() ? 0 : mean / static_cast<double>(times.size());
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    const double p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    const int32_t plain = static_cast<int32_t>(times.size()) - follow_searches;
+    out << std::fixed << std::setprecision(1) << "updates " << times.size() << " searches " << follow_searches
+        << " mean " << mean << " us p99 " << p99 << " us (with a search "
+        << (follow_searches ? searched_us / follow_searches : 0) << " us, without " << (plain ? plain_us / plain : 0)
+        << " us)\n";
+    return 0;
+}
+
 // A map data set opened with a route state and a guidance state installed.
 struct route_session {
     std::vector<uint64_t> buffer;
@@ -407,6 +557,7 @@ int32_t routeplan_guide(const routeplan_guide_options& o, std::ostream& out, std
         return 1;
     }
     if (o.junctions) return walk_junctions(out, &ctx);
+    if (o.follow > 0) return follow_route(out, err, &ctx, o.follow);
     if (o.queue) {
         std::vector<gvm_rg_maneuver> first;
         if (first_maneuvers(&ctx, 3, &first) != 0) {

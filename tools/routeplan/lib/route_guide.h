@@ -33,6 +33,10 @@ struct routeplan_guide_options {
     // for text-to-speech with the voice pack of the map's folder.
     bool queue = false;
     bool tts = false;
+    // Instead of the ring: the car put on the route every `follow` metres
+    // (matched, on the route), the guidance update run at each fix and the
+    // list printed; the update count and times last.  0: not.
+    int32_t follow = 0;
     uint16_t look_ahead = 3000;  // metres
 };
 

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/base/raster/draw_log.h"
+#include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/text/text_encoding.h"
 #include "engine/render/view/view_convert.h"
@@ -175,6 +176,18 @@ int resolution_id(int w, int h) {
 
 std::string size_name(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
+// The size of the program's window, which the frames show; unchanged
+// without a window.
+void screen_now(int* w, int* h) {
+    plat_window* win = plat_main_window();
+    int x = 0, y = 0, ww = 0, wh = 0;
+    if (win) plat_get_window_rect(win, &x, &y, &ww, &wh);
+    if (ww > 0 && wh > 0) {
+        *w = ww;
+        *h = wh;
+    }
+}
+
 // One size's run of the file: the steps of each start of the program (the
 // file split at its restarts), fed to the headless display one at a time.
 class session {
@@ -282,7 +295,7 @@ class session {
         if (!presetting) before_ = take_snapshot(copy_);
         int rc = -1;
         if (plat_init(&cfg) == 0) {
-            rc = gvm_hmi_dll_main(nullptr);
+            rc = run_as_launched();
             plat_shutdown();
         } else {
             fail_at(nullptr, "the headless display did not start");
@@ -411,7 +424,11 @@ class session {
     static void on_fill(void* user, int slot, const gvm_rect& where, uint32_t colour) {
         auto* s = static_cast<session*>(user);
         if (slot != gvm_hmi_screen_slot()) return;
-        if (where.left <= 0 && where.top <= 0 && where.right >= s->o_.width - 1 && where.bottom >= s->o_.height - 1)
+        // A fill of the whole surface (in its shape of the moment) starts a
+        // new picture.
+        gvm_rect16 r{};
+        gvm_gdi_get_surface_rect(&r, slot);
+        if (where.left <= r.left && where.top <= r.top && where.right >= r.right && where.bottom >= r.bottom)
             s->picture_.clear();
         drawn_item d;
         d.kind = drawn_item::a_fill;
@@ -516,11 +533,15 @@ class session {
         }
         if (!cur_.frame.empty()) {
             cur_.picture = picture_;
-            cur_.broken = broken_rules(picture_, o_.width, o_.height);
+            // The frame's own size: a turned display shows the run's size
+            // the other way round.
+            int w = o_.width, h = o_.height;
+            screen_now(&w, &h);
+            cur_.broken = broken_rules(picture_, w, h);
             if (o_.fixture_skin) {
                 std::vector<uint16_t> pixels;
-                int w = 0, h = 0;
-                if (plat_get_frame(&pixels, &w, &h)) cur_.button_images = fixture_button_images(pixels, w, h);
+                int fw = 0, fh = 0;
+                if (plat_get_frame(&pixels, &fw, &fh)) cur_.button_images = fixture_button_images(pixels, fw, fh);
             }
             check_reference();
         }
@@ -728,7 +749,9 @@ class session {
         if (absent) return fail_at(&s, "button " + std::to_string(index) + " is absent");
         *x = (b.left + b.right) / 2;
         *y = (b.top + b.bottom) / 2;
-        if (*x < 0 || *y < 0 || *x >= o_.width || *y >= o_.height)
+        int w = o_.width, h = o_.height;
+        screen_now(&w, &h);
+        if (*x < 0 || *y < 0 || *x >= w || *y >= h)
             return fail_at(&s, "button " + std::to_string(index) + " lies off the screen (" + std::to_string(b.left) +
                                    "," + std::to_string(b.top) + "-" + std::to_string(b.right) + "," +
                                    std::to_string(b.bottom) + ")");
@@ -870,6 +893,12 @@ bool run_steps(const steps_file& file, const run_options& o, size_run* r, std::s
     }
     session s(file, o, r);
     return s.run(error);
+}
+
+int run_as_launched() {
+    uintptr_t host[GVM_HMI_HOST_WORDS] = {};
+    host[GVM_HMI_HOST_SHOW_COMMAND] = 1;
+    return gvm_hmi_dll_main(host);
 }
 
 std::vector<std::string> broken_rules(const std::vector<drawn_item>& picture, int width, int height) {

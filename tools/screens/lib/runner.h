@@ -102,6 +102,12 @@ std::string format_record(const step_record& s, bool texts = false);
 // every text inside its box.
 std::vector<std::string> broken_rules(const std::vector<drawn_item>& picture, int width, int height);
 
+// Runs the program on the started platform as the launcher does: its main
+// window shown (the host block's show command), so the program paints its
+// start-up frame at once as on the device, and every later paint redraws.
+// The program's return code.
+int run_as_launched();
+
 // The folder of the running program (for the stand-in libraries).
 std::string own_folder();
 

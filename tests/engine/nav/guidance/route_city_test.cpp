@@ -8,11 +8,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/base/app_context.h"
+#include "engine/base/geometry/planar_geometry.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/guidance/guidance_hooks.h"
@@ -280,6 +285,233 @@ TEST_F(GuidanceCity, TheCarOnTheG4IsFoundAndTheRingStartsFromIt) {
             }
         }
     }
+}
+
+// The route-start finder on items of an upper level (from a node on a
+// parcel border too): a start point within 350 map units of one of the
+// item's level-1 links takes that link, the item's length up to its end
+// summed over the links walked; within 350 units of the first link the walk
+// stops there even where a later link lies nearer.
+TEST_F(GuidanceCity, TheStartNearAnUpperLevelItemsLinkStopsTheWalkThere) {
+    g().look_ahead = 60000;
+    ASSERT_EQ(gvm_rg_ring_refill(&ctx_, 1), 0);
+    // Items of leg 0 above level 1 whose links the ring holds whole.
+    struct item_links {
+        int32_t item = 0;
+        std::vector<gvm_rg_ring_entry> links;
+    };
+    std::vector<item_links> upper;
+    for (int16_t i = 1; i + 1 < ring().live_count; ++i) {
+        const gvm_rg_ring_entry& e = *gvm_rg_ring_at(&ring(), i);
+        if (gvm_rg_ring_leg(e) != 0 || gvm_rp_item_level(item(0, gvm_rg_ring_item(e))) < 2) continue;
+        const auto k = static_cast<int32_t>(gvm_rg_ring_item(e));
+        if (upper.empty() || upper.back().item != k) {
+            if (gvm_rg_ring_item(*gvm_rg_ring_at(&ring(), static_cast<int16_t>(i - 1))) == static_cast<uint32_t>(k))
+                continue;  // the item began before the ring
+            upper.push_back({k, {}});
+        }
+        upper.back().links.push_back(e);
+    }
+    if (!upper.empty() && gvm_rg_ring_item(*gvm_rg_ring_last(&ring())) == static_cast<uint32_t>(upper.back().item))
+        upper.pop_back();  // cut off by the ring's end
+    ASSERT_FALSE(upper.empty()) << "the demo route's first leg has items above level 1";
+    const auto shape_of = [](const gvm_rg_ring_entry& e, std::vector<int32_t>* pts) {
+        gvm_mdb_link_attr a{};
+        ASSERT_EQ(gvm_mdb_read_link_attributes(e.parcel, static_cast<int32_t>(gvm_rg_ring_link(e)), &a), 0);
+        int32_t n = 0;
+        int32_t* p = gvm_rg_read_link_shape(&a, &n);
+        ASSERT_NE(p, nullptr);
+        pts->assign(p, p + 2 * n);
+        gvm_mdb_free(p);
+    };
+    gvm_rp_leg& leg0 = gvm_rp_state_of(&ctx_)->view.header.legs[0];
+    const gvm_rp_leg saved = leg0;
+    int32_t checked = 0, stop_checked = 0;
+    for (const item_links& u : upper) {
+        SCOPED_TRACE(u.item);
+        int32_t upto = 0;
+        for (size_t t = 0; t < u.links.size(); ++t) {
+            const gvm_rg_ring_entry& e = u.links[t];
+            upto += static_cast<int32_t>(gvm_rg_ring_full_length(e));
+            // The start 100 units off the middle of the link's first segment.
+            std::vector<int32_t> pts;
+            shape_of(e, &pts);
+            ASSERT_GE(pts.size(), 4u);
+            leg0.start_x = (pts[0] + pts[2]) / 2 + 100;
+            leg0.start_y = (pts[1] + pts[3]) / 2;
+            gvm_mdb_link_attr link{};
+            uint16_t dir = 9;
+            gvm_point foot{};
+            int16_t segment = -1;
+            int32_t to_end = -1, item_upto = -1;
+            ASSERT_EQ(
+                gvm_rg_locate_route_start(&header(), 0, u.item, &link, &dir, &foot, &segment, &to_end, &item_upto), 0)
+                << "link " << t;
+            EXPECT_EQ(link.parcel, e.parcel) << t;
+            EXPECT_EQ(link.link, gvm_rg_ring_link(e)) << t;
+            EXPECT_EQ(dir, gvm_rg_ring_direction(e)) << t;
+            EXPECT_GE(segment, 0) << t;
+            EXPECT_LT(gvm_geo_planar_distance(leg0.start_x, leg0.start_y, foot.x, foot.y), GVM_RG_START_NEAR_UNITS);
+            EXPECT_EQ(item_upto, upto) << t;
+            EXPECT_GT(to_end, 0);
+            EXPECT_LE(to_end, static_cast<int32_t>(gvm_rg_ring_full_length(e)) + 2);
+            ++checked;
+        }
+        // A start past the first link's end on the second link: 200 units
+        // from the first link, the walk stops there although the second
+        // lies nearer; 400 units on it goes on and takes the second.
+        if (u.links.size() < 2) continue;
+        std::vector<int32_t> second;
+        shape_of(u.links[1], &second);
+        const size_t n2 = second.size() / 2;
+        const bool along = gvm_rg_ring_direction(u.links[1]) == 0;
+        const size_t i0 = along ? 0 : n2 - 1, i1 = along ? 1 : n2 - 2;
+        const double dx = second[2 * i1] - second[2 * i0], dy = second[2 * i1 + 1] - second[2 * i0 + 1];
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d < 500) continue;
+        for (const double past : {200.0, 400.0}) {
+            leg0.start_x = second[2 * i0] + static_cast<int32_t>(std::lround(dx * past / d));
+            leg0.start_y = second[2 * i0 + 1] + static_cast<int32_t>(std::lround(dy * past / d));
+            std::vector<int32_t> first;
+            shape_of(u.links[0], &first);
+            gvm_point foot{};
+            int32_t seg = 0;
+            gvm_geo_nearest_point_on_polyline(static_cast<int32_t>(first.size() / 2),
+                                              reinterpret_cast<const gvm_point*>(first.data()),
+                                              {leg0.start_x, leg0.start_y}, &foot, &seg);
+            const int32_t off_first = gvm_geo_planar_distance(leg0.start_x, leg0.start_y, foot.x, foot.y);
+            gvm_mdb_link_attr link{};
+            int32_t to_end = -1, item_upto = -1;
+            ASSERT_EQ(
+                gvm_rg_locate_route_start(&header(), 0, u.item, &link, nullptr, nullptr, nullptr, &to_end, &item_upto),
+                0);
+            const size_t want = off_first < GVM_RG_START_NEAR_UNITS ? 0 : 1;
+            if (past > 300 && want == 0) continue;  // the roads bend: still near the first
+            EXPECT_EQ(link.link, gvm_rg_ring_link(u.links[want])) << past;
+            const auto l0 = static_cast<int32_t>(gvm_rg_ring_full_length(u.links[0]));
+            EXPECT_EQ(item_upto, want == 0 ? l0 : l0 + static_cast<int32_t>(gvm_rg_ring_full_length(u.links[1])))
+                << past;
+            if (want == 0) {
+                EXPECT_LE(to_end, 2) << "the foot at the first link's end";
+                ++stop_checked;
+            }
+        }
+    }
+    leg0 = saved;
+    EXPECT_GT(checked, 3);
+    EXPECT_GT(stop_checked, 0) << "an upper-level item of two links or more";
+}
+
+// The advance against a reference: the ring's live entries copied before
+// each advance by a random count, the car at a random shape point of the
+// new front (now and then exactly at a via point on its leg-end entry).
+// After it the ring holds the copy less the entries passed, the front cut
+// to the car, the spans lowered by the count, the totals equal to a
+// recount, and the travelled length equals the lengths passed plus the
+// front's shortening.  The extension appends only.
+TEST_F(GuidanceCity, TheAdvanceAgreesWithAReferenceOverRandomCounts) {
+    ASSERT_EQ(gvm_rg_ring_refill(&ctx_, 1), 0);
+    std::mt19937 rng(59);
+    int32_t steps = 0, via_passes = 0;
+    int64_t travelled = 0;
+    for (; steps < 4000 && ring().live_count > 1; ++steps) {
+        SCOPED_TRACE(steps);
+        std::vector<gvm_rg_ring_entry> before;
+        for (int16_t i = 0; i < ring().live_count; ++i) before.push_back(*gvm_rg_ring_at(&ring(), i));
+        std::vector<uint32_t> spans;
+        for (int32_t l = 0; l < ring().leg_count; ++l) spans.push_back(ring().legs[l].span);
+        const auto n = static_cast<int16_t>(rng() % std::min<uint32_t>(static_cast<uint32_t>(ring().live_count), 6));
+        const gvm_rg_ring_entry& target = before[static_cast<size_t>(n)];
+        // The car on the target's link: at a random shape point, or at the
+        // via point when the target ends a leg before the last.
+        gvm_mdb_link_attr a{};
+        ASSERT_EQ(gvm_mdb_read_link_attributes(target.parcel, static_cast<int32_t>(gvm_rg_ring_link(target)), &a), 0);
+        int32_t count = 0;
+        int32_t* pts = gvm_rg_read_link_shape(&a, &count);
+        ASSERT_NE(pts, nullptr);
+        const bool along = gvm_rg_ring_direction(target) == 0;
+        const uint32_t leg = gvm_rg_ring_leg(target);
+        const bool at_via = gvm_rg_ring_leg_end(target) && leg + 1 < ring().leg_count && rng() % 2 == 0;
+        if (at_via) {
+            nav_.car.x = ring().legs[leg].end_x;
+            nav_.car.y = ring().legs[leg].end_y;
+            nav_.car.shape_index = ring().legs[leg].end_segment;
+        } else {
+            // On the front only forward of where the car is (its length).
+            int32_t k = static_cast<int32_t>(rng() % static_cast<uint32_t>(count));
+            if (n == 0) k = along ? count - 1 : 0;
+            nav_.car.x = pts[2 * k];
+            nav_.car.y = pts[2 * k + 1];
+            nav_.car.shape_index = static_cast<int16_t>(along ? std::min(k, count - 2) : std::max(k - 1, 0));
+        }
+        gvm_mdb_free(pts);
+        nav_.car.parcel = a.parcel;
+        nav_.car.link = a.link;
+        nav_.car.flags = along ? GVM_CAR_DIRECTION : 0;
+        int16_t moved = n;
+        int32_t length = -1, time = -1;
+        ASSERT_EQ(gvm_rg_ring_advance(&ctx_, &moved, &length, &time), 0);
+        // A car on a leg-end entry at or past its via point passes it too.
+        const bool ends_leg = gvm_rg_ring_leg_end(target) && leg + 1 < ring().leg_count;
+        if (at_via || !ends_leg) {
+            ASSERT_EQ(moved, at_via ? n + 1 : n);
+        } else {
+            ASSERT_TRUE(moved == n || moved == n + 1) << moved;
+        }
+        via_passes += moved > n ? 1 : 0;
+        // The copy less the entries passed; the front's length cut.
+        ASSERT_EQ(ring().live_count, static_cast<int16_t>(before.size()) - moved);
+        for (int16_t i = 0; i < ring().live_count; ++i) {
+            const gvm_rg_ring_entry& now = *gvm_rg_ring_at(&ring(), i);
+            const gvm_rg_ring_entry& was = before[static_cast<size_t>(i + moved)];
+            ASSERT_EQ(now.parcel, was.parcel) << i;
+            ASSERT_EQ(now.link_word, was.link_word) << i;
+            if (i > 0) ASSERT_EQ(now.length_word, was.length_word) << i;
+        }
+        const gvm_rg_ring_entry& front = *gvm_rg_ring_front(&ring());
+        ASSERT_LE(gvm_rg_ring_length(front), gvm_rg_ring_full_length(front));
+        int64_t passed = 0, passed_time = 0;
+        for (int16_t i = 0; i < moved; ++i) {
+            passed += gvm_rg_ring_length(before[static_cast<size_t>(i)]);
+            passed_time += gvm_rg_ring_time(before[static_cast<size_t>(i)]);
+        }
+        const gvm_rg_ring_entry& was_front = before[static_cast<size_t>(moved)];
+        EXPECT_EQ(length, passed + gvm_rg_ring_length(was_front) - gvm_rg_ring_length(front));
+        EXPECT_EQ(time, passed_time + gvm_rg_ring_time(was_front) - gvm_rg_ring_time(front));
+        travelled += length;
+        // Spans of the front's leg on, lowered by the count.
+        for (uint32_t l = gvm_rg_ring_leg(front); l < ring().leg_count; ++l) {
+            const uint32_t s = spans[l], now = ring().legs[l].span;
+            const auto lowered = [&](uint32_t v) { return v < static_cast<uint32_t>(moved) ? 0 : v - moved; };
+            EXPECT_EQ(now & 0x7FFF, lowered(s & 0x7FFF)) << l;
+            EXPECT_EQ((now >> 15) & 0x7FFF, lowered((s >> 15) & 0x7FFF)) << l;
+            EXPECT_EQ(now >> 30, s >> 30) << l;
+        }
+        int32_t recount = 0;
+        uint32_t recount_time = 0;
+        gvm_rg_ring_recount(&ring(), &recount, &recount_time);
+        ASSERT_EQ(recount, ring().total_length);
+        ASSERT_EQ(recount_time, ring().total_time);
+        // The extension appends after what is there.
+        if (city_span_state(ring().legs[ring().leg_count - 1].span) == 0 &&
+            ring().total_length < g().look_ahead + GVM_RG_EXTEND_MARGIN_M) {
+            std::vector<uint32_t> kept;
+            for (int16_t i = 0; i < ring().live_count; ++i) kept.push_back(gvm_rg_ring_at(&ring(), i)->link_word);
+            ASSERT_EQ(gvm_rg_ring_extend(&ctx_), 0);
+            ASSERT_GE(ring().live_count, static_cast<int16_t>(kept.size()));
+            for (size_t i = 0; i < kept.size(); ++i)
+                ASSERT_EQ(gvm_rg_ring_at(&ring(), static_cast<int16_t>(i))->link_word, kept[i]);
+            gvm_rg_ring_recount(&ring(), &recount, nullptr);
+            ASSERT_EQ(recount, ring().total_length);
+        }
+    }
+    EXPECT_LE(ring().live_count, 1);
+    EXPECT_EQ(gvm_rp_leg_state(header().legs[0]), GVM_RP_LEG_PASSED);
+    EXPECT_EQ(city_map_changes, 1);
+    gvm_rg_compute_route_totals(&ctx_);
+    travelled += gvm_rg_ring_length(*gvm_rg_ring_front(&ring()));
+    EXPECT_NEAR(static_cast<double>(travelled), g().route_total_length, g().route_total_length * 0.002 + 20);
+    RecordProperty("via_passes", via_passes);
 }
 
 }  // namespace

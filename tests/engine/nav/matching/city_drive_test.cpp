@@ -6,6 +6,7 @@
 // position (within 10 m of a junction, any link of it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -78,14 +79,22 @@ TEST(CityDrive, NinetyNineInAHundredFixesOnTheirTrueLink) {
     ASSERT_EQ(rc, 0);
     EXPECT_GT(png_size, 1000u) << "the picture of roads, raw track and matched path";
     ASSERT_GT(fixes.size(), 1500u);
-    size_t judged = 0, right = 0;
+    size_t judged = 0, right = 0, on_road = 0, off = 0, longest_off = 0;
     for (const gvm_map_fix& f : fixes) {
         judged += f.right >= 0;
         right += f.right == 1;
+        EXPECT_EQ(f.on_road >= 0, f.right >= 0) << "a fix with its true position is judged on the road or off it";
+        on_road += f.on_road == 1;
+        off = f.on_road == 1 ? 0 : off + 1;
+        longest_off = std::max(longest_off, off);
     }
     EXPECT_EQ(judged, fixes.size()) << "every fix has its true position";
     EXPECT_GE(right * 100, judged * 99) << right << " of " << judged << " fixes on their true link; lost:\n"
                                         << lost_steps(fixes);
+    // A car on its true link is on the true road, bar a car held back
+    // longer than the window: the road share is not below the link share.
+    EXPECT_GE(on_road + 2, right) << on_road << " fixes on the true road, " << right << " on their true link";
+    EXPECT_LE(longest_off, 5u) << "the car off the true road for " << longest_off << " fixes in a row";
     // One CSV line per fix after the header, then the summary.
     EXPECT_EQ(csv.rfind("time,raw_x,raw_y,x,y,parcel,link,state,quality,us\n", 0), 0u);
     size_t lines = 0;
@@ -93,6 +102,8 @@ TEST(CityDrive, NinetyNineInAHundredFixesOnTheirTrueLink) {
     EXPECT_EQ(lines, fixes.size() + 2);
     EXPECT_NE(csv.find("\nfixes " + std::to_string(fixes.size()) + " right-link " + std::to_string(right) + " ("),
               std::string::npos);
+    EXPECT_NE(csv.find(") on-road " + std::to_string(on_road) + " ("), std::string::npos);
+    EXPECT_NE(csv.find(") longest-off " + std::to_string(longest_off) + " mean "), std::string::npos);
 }
 
 // A picture that cannot be written is refused before the drive: no CSV

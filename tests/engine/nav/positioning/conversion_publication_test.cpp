@@ -1,3 +1,4 @@
+#include "engine/base/geometry/trigonometry.h"
 #include "host/host_block.h"
 #include "positioning_fixture.h"
 
@@ -125,6 +126,33 @@ TEST_F(Conversion, LaunchersTransformLandsAFixWhereMeasured) {
         ASSERT_EQ(gvm_loc_gps_to_map(1, &f), 0) << x;
         EXPECT_EQ(f.x, x);
         EXPECT_EQ(f.y, y);
+    }
+}
+
+// Map units per metre at the fix, as dead reckoning and the route's ends
+// use them: about 32 along y everywhere, 32 / cos(latitude) along x, the
+// same south of the equator as at the mirror latitude north of it.
+TEST_F(Positioning, UnitsPerMetreFollowTheFixOnBothSidesOfTheEquator) {
+    struct row {
+        const char* where;
+        int32_t y;
+        int32_t ux_min, ux_max;
+    };
+    const row rows[] = {{"43.7 N", 157320000, 43, 46},
+                        {"20.4 S", -73440000, 33, 36},
+                        {"43.7 S", -157320000, 43, 46},
+                        {"1 S", -3600000, 31, 34}};
+    for (const row& r : rows) {
+        ASSERT_EQ(gvm_loc_init(&ctx_), 0);
+        treat(fix(k_x0, r.y, at(0)));
+        EXPECT_GE(st().units_per_meter_x, r.ux_min) << r.where;
+        EXPECT_LE(st().units_per_meter_x, r.ux_max) << r.where;
+        EXPECT_GE(st().units_per_meter_y, 31) << r.where;
+        EXPECT_LE(st().units_per_meter_y, 33) << r.where;
+        int32_t ux = 0, uy = 0;
+        ASSERT_EQ(gvm_geo_units_per_meter(k_x0, r.y < 0 ? -r.y : r.y, &ux, &uy), 0);
+        EXPECT_EQ(st().units_per_meter_x, ux) << r.where;
+        EXPECT_EQ(st().units_per_meter_y, uy) << r.where;
     }
 }
 

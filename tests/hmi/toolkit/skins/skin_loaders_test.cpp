@@ -173,9 +173,11 @@ class Toggle : public Loaders {
         gvm_hmi_init_text_table();  // the warning's text
         g_display = {};
         gvm_toolkit_hooks h{};
+        // Turns the headless display as the shell's does, when it agrees.
         h.rotate_display = [](int want, int) {
             ++g_display.rotations;
             g_display.last_want = want;
+            if (g_display.answer) plat_set_display_orientation(want ? PLAT_DMDO_90 : PLAT_DMDO_0);
             return g_display.answer;
         };
         h.store_surface_sizes = [] {
@@ -188,10 +190,30 @@ class Toggle : public Loaders {
     }
 };
 
-TEST_F(Toggle, SucceedsRefusedOrFailsToLoad) {
+// On 320 x 240, which both families serve, with the orientation following
+// the display: the system turns the display, and the toggle follows it.
+class ToggleSmall : public Toggle {
+  protected:
+    int screen_w() const override { return 320; }
+    int screen_h() const override { return 240; }
+    void SetUp() override {
+        Toggle::SetUp();
+        gvm_hmi_set_resolution_class(1);
+        gvm_hmi_config().orientation = -1;
+        gvm_hmi_config().auto_rotation = 1;
+    }
+    static std::pair<int, int> surface(int slot) {
+        gvm_rect16 r{};
+        gvm_gdi_get_surface_rect(&r, slot);
+        return {r.right - r.left + 1, r.bottom - r.top + 1};
+    }
+};
+
+TEST_F(ToggleSmall, SucceedsRefusedOrFailsToLoad) {
     write_pack(true);
     ASSERT_EQ(gvm_hmi_load_landscape_skin(2), 1);
-    settings_.portrait = 1;  // the caller flipped it
+    ASSERT_TRUE(plat_set_display_orientation(PLAT_DMDO_90));  // the system's turn
+    settings_.portrait = 1;                                   // the caller flipped it
     EXPECT_EQ(gvm_hmi_toggle_orientation(2), 1);
     EXPECT_EQ(g_display.rotations, 1);
     EXPECT_EQ(g_display.last_want, 1);
@@ -201,13 +223,20 @@ TEST_F(Toggle, SucceedsRefusedOrFailsToLoad) {
     EXPECT_EQ(g_display.lists, 1);
     EXPECT_EQ(gvm_hmi_orientation_change_flag(), 0);
     EXPECT_TRUE(boxes_.empty());
+    // The layouts and every surface have the portrait shape.
+    EXPECT_EQ(gvm_hmi_layout().width, 240);
+    EXPECT_EQ(gvm_hmi_layout().height, 320);
+    for (int slot : {0, 2, 3}) EXPECT_EQ(surface(slot), std::make_pair(240, 320)) << slot;
 
     // Refused by the display: the flag goes back, the old orientation's skin
-    // is loaded again and the warning shows; the change flag stays.
+    // is loaded again and the warning shows; the change flag stays.  The
+    // display refused: it is not asked again.
+    ASSERT_TRUE(plat_set_display_orientation(PLAT_DMDO_0));
     g_display.answer = 0;
     settings_.portrait = 0;
     EXPECT_EQ(gvm_hmi_toggle_orientation(2), 1);
     EXPECT_EQ(settings_.portrait, 1);
+    EXPECT_EQ(g_display.rotations, 2);
     EXPECT_EQ(gvm_hmi_orientation_change_flag(), 1);
     EXPECT_EQ(g_display.stores, 1);
     ASSERT_EQ(boxes_.size(), 1u);
@@ -215,7 +244,7 @@ TEST_F(Toggle, SucceedsRefusedOrFailsToLoad) {
     gvm_hmi_clear_orientation_change_flag();
 
     // A portrait skin the pack does not have: refused before the display
-    // is asked.
+    // is asked, the landscape layouts kept.
     write_pack(false);
     gvm_hmi_close_resource_pack();
     g_display.answer = 1;
@@ -228,6 +257,45 @@ TEST_F(Toggle, SucceedsRefusedOrFailsToLoad) {
     EXPECT_EQ(settings_.portrait, 0);
     EXPECT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(gvm_hmi_current_skin_index(), 1);
+    EXPECT_EQ(gvm_hmi_layout().width, 320);
+}
+
+// No portrait layout serves 800 x 480: the skin loads, but the layouts would
+// keep their landscape shape, so the toggle is refused before the display
+// is asked to turn; a display the system turned already is asked back to
+// landscape, and the landscape skin loads again on its size.
+TEST_F(Toggle, NoPortraitFamilyRefusesAndTurnsTheDisplayBack) {
+    write_pack(true);
+    gvm_hmi_config().orientation = -1;
+    gvm_hmi_config().auto_rotation = 1;
+    ASSERT_EQ(gvm_hmi_load_landscape_skin(1), 1);
+    for (const int turned : {PLAT_DMDO_0, PLAT_DMDO_90}) {
+        SCOPED_TRACE(turned);
+        ASSERT_TRUE(plat_set_display_orientation(turned));
+        g_display = {};
+        boxes_.clear();
+        settings_.portrait = 1;
+        EXPECT_EQ(gvm_hmi_toggle_orientation(1), 1);
+        EXPECT_EQ(settings_.portrait, 0);
+        EXPECT_EQ(g_display.rotations, turned == PLAT_DMDO_0 ? 0 : 1);
+        EXPECT_EQ(g_display.last_want, turned == PLAT_DMDO_0 ? -1 : 0);
+        EXPECT_EQ(g_display.stores, 0);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0], "Warning: System don't support the operation!(100)");
+        EXPECT_EQ(gvm_hmi_orientation_change_flag(), 1);
+        gvm_hmi_clear_orientation_change_flag();
+        // The display turned back before the landscape skin loaded again on
+        // its size.
+        int w = 0, h = 0;
+        plat_screen_size(&w, &h);
+        EXPECT_EQ(w, 800);
+        EXPECT_EQ(ctx_.screen_width, 800);
+        EXPECT_EQ(gvm_hmi_layout().width, 800);
+        EXPECT_EQ(gvm_hmi_layout().height, 480);
+        gvm_rect16 r{};
+        gvm_gdi_get_surface_rect(&r, 2);
+        EXPECT_EQ(r.right + 1, 800) << "the surfaces keep their shape";
+    }
 }
 
 TEST_F(Toggle, SwitchSkinStoresLoadsAndRelays) {

@@ -158,6 +158,15 @@ int gvm_hmi_is_foreground() {
 
 gvm_input_event* gvm_hmi_get_input_event() { return &g_input; }
 
+// Peeks only: the message loop still takes the close or the quit.
+int gvm_hmi_quit_requested() {
+    plat_msg m{};
+    if (plat_peek_message(&m, PLAT_WM_CLOSE, PLAT_WM_CLOSE, false)) return 1;
+    if (plat_peek_message(&m, PLAT_WM_QUIT, PLAT_WM_QUIT, false)) return 1;
+    plat_window* w = plat_main_window();
+    return w && !plat_window_alive(w) ? 1 : 0;
+}
+
 int gvm_hmi_poll_input(gvm_polled_event* ev) {
     int v = gvm_hmi_config().input_variant;
     switch (v % 10) {

@@ -65,3 +65,6 @@ static_assert(sizeof(gvm_polled_event) == 8);
 
 gvm_input_event* gvm_hmi_get_input_event();
 int gvm_hmi_poll_input(gvm_polled_event* ev);
+// 1 when the program was asked to quit (a close or quit message waits, or
+// the main window is gone): press-and-hold loops end on it.
+int gvm_hmi_quit_requested();

@@ -25,8 +25,6 @@ struct gvm_toolkit_hooks {
     void (*orientation_to_engine)() = nullptr;
     // 1 when a map symbol code is a brand outlet's (drawn as the brand symbol).
     int (*is_brand_code)(int32_t code) = nullptr;
-    // Rebuilds the list geometry from the layout values after a skin load.
-    void (*rebuild_list_geometry)() = nullptr;
 };
 
 void gvm_hmi_set_toolkit_hooks(const gvm_toolkit_hooks& hooks);

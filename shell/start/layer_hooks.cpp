@@ -31,7 +31,7 @@ void gvm_hmi_install_layer_hooks() {
     gvm_hmi_install_screen_table();
     gvm_hmi_set_toolkit_hooks({gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay,
                                gvm_hmi_help_get_image, gvm_hmi_rotate_display, gvm_hmi_store_surface_sizes,
-                               gvm_hmi_apply_orientation_to_engine, gvm_hmi_is_brand_code, nullptr});
+                               gvm_hmi_apply_orientation_to_engine, gvm_hmi_is_brand_code});
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag,
                          AllocMemory, gvm_hmi_free_memory, gvm_hmi_get_main_window, gvm_hmi_get_current_screen,

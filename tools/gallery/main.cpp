@@ -2,6 +2,7 @@
 //   navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N]
 //                [--group FAMILY] [--coverage] [--out FOLDER]
 //   navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]
+//   navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]
 // --page may be given more than once.
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "tools/cli_number.h"
 #include "tools/gallery/lib/layout_page.h"
+#include "tools/gallery/lib/list_page.h"
 #include "tools/gallery/lib/skins_page.h"
 
 namespace {
@@ -18,9 +20,10 @@ int usage(FILE* to, int code) {
                  "usage: navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N] [--group FAMILY]\n"
                  "                    [--coverage] [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]\n"
-                 "  --page NAME        layouts or skins, repeated for more\n"
-                 "  --size WxH         a display size of the program's runs (skins), repeated for more\n"
-                 "                     (default 800x480)\n"
+                 "       navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]\n"
+                 "  --page NAME        layouts, skins or list, repeated for more\n"
+                 "  --size WxH         a display size of the program's runs (skins; default 800x480) or of\n"
+                 "                     the list page (default 800x480 and 480x272), repeated for more\n"
                  "  --set FIELD=VALUE  a configuration field of the program's runs (skins), by number\n");
     return code;
 }
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
         if (a == "--kit")
             o.kit = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         else if (a == "--page")
-            pages.push_back(gvm_cli_take_value(k_tool, argc, argv, &i, "layouts or skins"));
+            pages.push_back(gvm_cli_take_value(k_tool, argc, argv, &i, "layouts, skins or list"));
         else if (a == "--table")
             o.table = gvm_cli_take_value(k_tool, argc, argv, &i, "WxH or all");
         else if (a == "--skin")
@@ -73,10 +76,10 @@ int main(int argc, char** argv) {
             return gvm_cli_unknown(k_tool, argv[i]);
     }
     if (o.kit.empty()) return gvm_cli_missing(k_tool, "--kit", "the data kit with the resource packs");
-    if (pages.empty()) return gvm_cli_missing(k_tool, "--page", "layouts or skins");
+    if (pages.empty()) return gvm_cli_missing(k_tool, "--page", "layouts, skins or list");
     for (const std::string& page : pages)
-        if (page != "skins" && page != "layouts")
-            return gvm_cli_bad(k_tool, "--page", page.c_str(), "no such page (layouts, skins)");
+        if (page != "skins" && page != "layouts" && page != "list")
+            return gvm_cli_bad(k_tool, "--page", page.c_str(), "no such page (layouts, skins, list)");
     for (const std::string& page : pages) {
         std::string error;
         if (page == "skins") {
@@ -89,6 +92,20 @@ int main(int argc, char** argv) {
             }
             for (const std::string& l : sr.lines) std::printf("%s\n", l.c_str());
             for (const std::string& f : sr.frames) std::printf("%s\n", f.c_str());
+            continue;
+        }
+        if (page == "list") {
+            gallery::list_page_options lo;
+            lo.kit = o.kit;
+            lo.out = o.out;
+            lo.sizes = so.sizes;
+            gallery::list_page_result lr;
+            if (!gallery::run_list_page(lo, &lr, &error)) {
+                std::fprintf(stderr, "navi-gallery: %s\n", error.c_str());
+                return 1;
+            }
+            for (const std::string& l : lr.lines) std::printf("%s\n", l.c_str());
+            for (const std::string& f : lr.frames) std::printf("%s\n", f.c_str());
             continue;
         }
         gallery::layout_page_result r;

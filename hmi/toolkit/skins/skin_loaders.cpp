@@ -23,6 +23,7 @@
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 #include "hmi/toolkit/widgets/buttons.h"
+#include "hmi/toolkit/widgets/list_control.h"
 #include "platform/platform.h"
 
 namespace {
@@ -122,7 +123,7 @@ bool layouts_follow(int portrait) {
 
 // The list geometry from the new values, and the current screen anew.
 void relayout_current_screen() {
-    if (const auto rebuild = gvm_hmi_toolkit_hooks().rebuild_list_geometry) rebuild();
+    gvm_hmi_list_build_styles();
     gvm_hmi_resume_current_screen();
 }
 

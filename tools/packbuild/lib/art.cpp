@@ -168,6 +168,35 @@ bool list_row(context& x, std::string*) {
     return true;
 }
 
+// The arrows of a list: up normal, pressed, focused, disabled, then the
+// same four pointing down.
+bool list_arrow(context& x, std::string*) {
+    static constexpr int k_face[4] = {0, 2, 1, 3};  // by image: normal, pressed, focused, disabled
+    const bool up = x.r.index < 4;
+    const int state = k_face[x.r.index % 4];
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.half * 0.25f, x.p.dark);
+    x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h - 1.5f, x.half * 0.2f, face_of(x.p, state));
+    const float r = x.half * 0.55f, dy = up ? -r : r;
+    const colour ink = state == 3 ? mix(x.p.white, {0.6f, 0.6f, 0.6f}, 0.7f) : x.p.white;
+    x.c.polygon({{x.cx, x.cy + dy * 0.8f}, {x.cx - r, x.cy - dy * 0.5f}, {x.cx + r, x.cy - dy * 0.5f}}, ink);
+    return true;
+}
+
+// The six rows of a list: normal, pressed, marked, (unused), focused,
+// marked pressed.  Light faces under the dark row texts; a marked row
+// carries a bar at its left end.
+bool list_rows(context& x, std::string*) {
+    const int i = x.r.index % 6;
+    const bool pressed = i == 1 || i == 5, focused = i == 4, marked = i == 2 || i == 5;
+    colour face = x.p.light;
+    if (pressed) face = mix(x.p.main, x.p.white, 0.55f);
+    if (focused) face = mix(x.p.accent, x.p.white, 0.6f);
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.15f, face);
+    x.c.segment({x.h * 0.2f, x.h - 1.0f}, {x.w - x.h * 0.2f, x.h - 1.0f}, 0.6f, x.p.main, 0.8f);
+    if (marked) x.c.rounded_rect(2, 3, 2 + std::max(3.0f, x.h * 0.15f), x.h - 3, 1, x.p.accent);
+    return true;
+}
+
 bool user_point(context& x, std::string*) {
     int first = 0;
     number(param(x.r, "first", "0"), &first);
@@ -354,6 +383,8 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"scale", scale_button},
                                             {"shield", shield_digit},
                                             {"list_row", list_row},
+                                            {"list_arrow", list_arrow},
+                                            {"list_rows", list_rows},
                                             {"user_point", user_point},
                                             {"dpad", dpad},
                                             {"poi_icon", poi_icon},

@@ -127,7 +127,6 @@ image at=20088 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11816 gen=placeholder size=*:60x40,6:60x40,4:90x65,5:100x65
 image at=11848 gen=placeholder size=*:60x40,6:60x40,4:90x65,5:100x65
 image at=12768 gen=placeholder size=*:80x30,6:80x30,4:120x40,5:120x40
-image at=12688 gen=placeholder size=*:300x28,6:300x32,4:400x60,5:500x60
 image at=1760 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
 image at=1808 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
 image at=11328 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
@@ -164,8 +163,6 @@ image at=4696 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
 image at=4720 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
 image at=4744 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
 image at=4784 gen=placeholder size=*:42x27,6:44x33,4:58x60,5:74x60
-image at=12624 gen=placeholder size=*:40x27,6:30x33,4:56x60,5:56x60
-image at=12656 gen=placeholder size=*:40x27,6:30x33,4:56x60,5:56x60
 image at=18696 gen=placeholder size=*:300x160,6:300x180,4:370x300,5:480x300
 image at=7112 gen=placeholder size=*:40x40,6:40x40,4:60x60,5:60x60
 image at=18488 gen=placeholder size=*:80x32,6:80x32,4:110x44,5:120x44
@@ -195,6 +192,19 @@ image at=4368 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=4392 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=4416 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=10032 gen=placeholder size=*:300x40,6:300x40,4:400x50,5:400x50
+
+# The lists' arrow groups (up normal, pressed, focused, disabled, then
+# down) and row groups (normal, pressed, marked, unused, focused, marked
+# pressed).  12624 and 12688 also size the wide tables' screens.
+image at=12624 count=8 gen=list_arrow size=*:40x27,6:30x33,4:56x60,5:56x60
+image at=8464 count=8 gen=list_arrow size=*:30x24,6:30x28,4:44x48,5:48x48
+image at=12688 count=6 gen=list_rows size=*:300x28,6:300x32,4:400x60,5:500x60
+image at=13448 count=6 gen=list_rows size=*:280x28,6:280x32,4:380x56,5:480x56
+image at=8528 count=6 gen=list_rows size=*:300x26,6:300x30,4:420x48,5:520x48
+image at=9168 count=6 gen=list_rows size=*:260x26,6:260x30,4:380x48,5:480x48
+image at=6192 count=6 gen=list_rows size=*:320x30,6:320x34,4:440x56,5:560x56
+image at=5448 count=6 gen=list_rows size=*:240x30,6:240x34,4:360x56,5:440x56
+image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56
 )";
     return text;
 }

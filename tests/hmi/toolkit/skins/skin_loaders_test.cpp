@@ -7,6 +7,7 @@
 #include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/toolkit_hooks.h"
+#include "hmi/toolkit/widgets/list_control.h"
 #include "skins_fixture.h"
 #include "tools/packbuild/lib/pack_builder.h"
 
@@ -162,7 +163,7 @@ TEST_F(Loaders, ADisplayNoFamilyServesFailsUntilAnInitialiserRan) {
 
 // What the display side heard.
 struct display_record {
-    int rotations = 0, last_want = -1, answer = 1, stores = 0, engine = 0, lists = 0;
+    int rotations = 0, last_want = -1, answer = 1, stores = 0, engine = 0;
 };
 display_record g_display;
 
@@ -185,7 +186,6 @@ class Toggle : public Loaders {
             return 0;
         };
         h.orientation_to_engine = [] { ++g_display.engine; };
-        h.rebuild_list_geometry = [] { ++g_display.lists; };
         gvm_hmi_set_toolkit_hooks(h);
     }
 };
@@ -214,13 +214,15 @@ TEST_F(ToggleSmall, SucceedsRefusedOrFailsToLoad) {
     ASSERT_EQ(gvm_hmi_load_landscape_skin(2), 1);
     ASSERT_TRUE(plat_set_display_orientation(PLAT_DMDO_90));  // the system's turn
     settings_.portrait = 1;                                   // the caller flipped it
+    gvm_hmi_list_default_style()->arrow_width = -7;
     EXPECT_EQ(gvm_hmi_toggle_orientation(2), 1);
     EXPECT_EQ(g_display.rotations, 1);
     EXPECT_EQ(g_display.last_want, 1);
     EXPECT_EQ(settings_.portrait, 1);
     EXPECT_EQ(g_display.stores, 1);
     EXPECT_EQ(g_display.engine, 1);
-    EXPECT_EQ(g_display.lists, 1);
+    // The list styles were rebuilt from the portrait skin.
+    EXPECT_EQ(gvm_hmi_list_default_style()->arrow_width, gvm_hmi_skin_image(12624).width);
     EXPECT_EQ(gvm_hmi_orientation_change_flag(), 0);
     EXPECT_TRUE(boxes_.empty());
     // The layouts and every surface have the portrait shape.
@@ -301,10 +303,13 @@ TEST_F(Toggle, NoPortraitFamilyRefusesAndTurnsTheDisplayBack) {
 TEST_F(Toggle, SwitchSkinStoresLoadsAndRelays) {
     write_pack(true);
     ASSERT_EQ(gvm_hmi_load_landscape_skin(1), 1);
+    gvm_hmi_list_default_style()->arrow_width = -7;
+    gvm_hmi_list_default_style()->track_colour = 0xABCDEF;
     EXPECT_EQ(gvm_hmi_switch_skin(2), 1);
     EXPECT_EQ(settings_.skin_index, 2);
     EXPECT_EQ(gvm_hmi_current_skin_index(), 1);
-    EXPECT_EQ(g_display.lists, 1);
+    EXPECT_EQ(gvm_hmi_list_default_style()->arrow_width, gvm_hmi_skin_image(12624).width);
+    EXPECT_EQ(gvm_hmi_list_default_style()->track_colour, gvm_hmi_layout_set().ListStyleLayout.track_colour);
     EXPECT_EQ(gvm_hmi_scheme_colour_block()[31], packbuild::demo_colour_block(2)[31]);
 }
 

@@ -239,15 +239,6 @@ void aa_shallow_edge(const Pix& P, gvm_point_record* a, gvm_point_record* b, int
 
 }  // namespace
 
-uint16_t gvm_gdi_aa_blend(uint16_t colour, uint16_t pixel, int32_t w) {
-    w = std::clamp(w, 0, 1024);
-    auto ch = [&](int32_t pc, int32_t cc) { return (pc * (1024 - w) + cc * w) >> 10; };
-    const int32_t r = ch((pixel >> 8) & 0xF8, (colour >> 8) & 0xF8);
-    const int32_t g = ch((pixel >> 3) & 0xFC, (colour >> 3) & 0xFC);
-    const int32_t b = ch((pixel << 3) & 0xFF, (colour << 3) & 0xFF);
-    return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3) | 1);
-}
-
 void gvm_gdi_canvas_axis_line(const gvm_canvas* c, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint16_t colour,
                               uint16_t* pixels) {
     if (pixels == nullptr) return;

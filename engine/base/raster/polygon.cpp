@@ -289,18 +289,50 @@ void gvm_gdi_activate_edges(int y, gvm_gdi_polygon_work_area& w) {
     }
 }
 
+namespace {
+
+void fill_span(int xa, int xb, int y, uint32_t colour, const gvm_gdi_polygon_work_area& w,
+               const gvm_gdi_surface_slot& s) {
+    if (xa >= xb) return;
+    if (has_pattern(w))
+        gvm_gdi_pattern_span(xa, xb, y, w.pattern_width, w.pattern_height, w.pattern, s);
+    else if (colour >> 24)
+        gvm_gdi_blend_span(xa, xb, y, colour, s);
+    else
+        gvm_gdi_draw_horizontal_band(xa, xb, y, colour, 1, s);
+}
+
+// An upright rectangle: its only edges that are not flat are two vertical
+// ones over the same rows (a city block on a north-up map).  The scan fill
+// would keep both in its lists and give every row the span between them.
+struct upright_rect {
+    int left, right, top, rows;
+};
+
+bool upright_rect_of(const int32_t* points, int count, upright_rect* out) {
+    int found = 0;
+    int x[2] = {}, top[2] = {}, rows[2] = {};
+    for (int i = 0; i < count; ++i) {
+        const int32_t* a = points + 2 * (i == 0 ? count - 1 : i - 1);
+        const int32_t* b = points + 2 * i;
+        if (a[1] == b[1]) continue;
+        if (a[0] != b[0] || found == 2) return false;
+        x[found] = a[0];
+        top[found] = std::min(a[1], b[1]);
+        rows[found] = std::abs(b[1] - a[1]);
+        ++found;
+    }
+    if (found != 2 || top[0] != top[1] || rows[0] != rows[1]) return false;
+    *out = {std::min(x[0], x[1]), std::max(x[0], x[1]), top[0], rows[0]};
+    return true;
+}
+
+}  // namespace
+
 void gvm_gdi_fill_edge_spans(int y, uint32_t colour, const gvm_gdi_polygon_work_area& w,
                              const gvm_gdi_surface_slot& s) {
-    for (const gvm_gdi_edge* a = w.active; a && a->next; a = a->next->next) {
-        const gvm_gdi_edge* b = a->next;
-        if (a->x >= b->x) continue;
-        if (has_pattern(w))
-            gvm_gdi_pattern_span(a->x, b->x, y, w.pattern_width, w.pattern_height, w.pattern, s);
-        else if (colour >> 24)
-            gvm_gdi_blend_span(a->x, b->x, y, colour, s);
-        else
-            gvm_gdi_draw_horizontal_band(a->x, b->x, y, colour, 1, s);
-    }
+    for (const gvm_gdi_edge* a = w.active; a && a->next; a = a->next->next)
+        fill_span(a->x, a->next->x, y, colour, w, s);
 }
 
 void gvm_gdi_step_active_edges(gvm_gdi_polygon_work_area& w) {
@@ -340,6 +372,12 @@ void gvm_gdi_sort_active_edges(gvm_gdi_polygon_work_area& w) {
 
 void gvm_gdi_scan_fill(const int32_t* points, int count, uint32_t colour, gvm_gdi_polygon_work_area& w,
                        const gvm_gdi_surface_slot& s) {
+    upright_rect r{};
+    if (count <= GVM_GDI_MAX_EDGES && upright_rect_of(points, count, &r)) {
+        w.pending = w.active = nullptr;
+        for (int y = r.top; y < r.top + r.rows; ++y) fill_span(r.left, r.right, y, colour, w, s);
+        return;
+    }
     gvm_gdi_build_edge_table(points, count, w);
     int y = w.pending ? w.pending->top : 0;
     while (w.pending || w.active) {

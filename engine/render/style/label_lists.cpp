@@ -72,22 +72,16 @@ gvm_rect centred(const gvm_rect& b, int32_t x, int32_t y) {
     return r;
 }
 
-gvm_label_record* place_label(gvm_view_state* st, const gvm_view_record* view, int32_t x, int32_t y,
-                              const char16_t* text, int32_t size_code, uint32_t class_code, int32_t kind);
-
-// A label's box at a screen point, its icon or plate flag, band and the
-// size code it is drawn with.
-struct label_shape {
-    gvm_rect box{};
-    uint8_t icon = 0;
-    int32_t band = 0;
-    int32_t size_code = 0;
-};
+gvm_label_record* place_label(gvm_view_state* st, const gvm_view_record* view, const gvm_md_label_shape& shape,
+                              const char16_t* text, uint32_t class_code, int32_t kind);
 
 bool shape_label(gvm_view_state* st, const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text,
-                 int32_t size_code, uint32_t class_code, int32_t kind, label_shape* out) {
+                 int32_t size_code, uint32_t class_code, int32_t kind, gvm_md_label_shape* out) {
     if (!st || !view || !text) return false;
     const bool perspective = view->mode == GVM_VIEW_PERSPECTIVE;
+    out->x = x;
+    out->y = y;
+    out->icon = 0;
     out->band = perspective ? gvm_md_perspective_band(st, view, x, y) : 0;
     out->size_code = size_code;
     if (kind == GVM_LABELS_SHIELD) {
@@ -245,32 +239,54 @@ gvm_rect gvm_md_label_screen(const gvm_view_record* view) {
     return view ? gvm_rect{view->left, view->top, view->right, view->bottom} : gvm_rect{};
 }
 
-int32_t gvm_md_label_box(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text, int32_t size_code,
-                         uint32_t class_code, int32_t kind, gvm_rect* out) {
-    label_shape shape;
-    if (!out || !shape_label(gvm_md_current_view_state(), view, x, y, text, size_code, class_code, kind, &shape))
+int32_t gvm_md_label_shape_at(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text,
+                              int32_t size_code, uint32_t class_code, int32_t kind, gvm_md_label_shape* shape) {
+    if (!shape || !shape_label(gvm_md_current_view_state(), view, x, y, text, size_code, class_code, kind, shape))
         return -1;
-    *out = shape.box;
+    return 0;
+}
+
+int32_t gvm_md_move_label_shape(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text,
+                                int32_t size_code, uint32_t class_code, int32_t kind, gvm_md_label_shape* shape) {
+    gvm_view_state* st = gvm_md_current_view_state();
+    if (!shape || !st || !view) return -1;
+    // Every box is the same size about its point within one band: boxes
+    // are laid out from the point by the measured text, icon, plate or
+    // shield size, and only the band (perspective) changes those.
+    if (view->mode == GVM_VIEW_PERSPECTIVE && gvm_md_perspective_band(st, view, x, y) != shape->band)
+        return shape_label(st, view, x, y, text, size_code, class_code, kind, shape) ? 0 : -1;
+    gvm_md_offset_rect(&shape->box, x - shape->x, y - shape->y);
+    shape->x = x;
+    shape->y = y;
     return 0;
 }
 
 gvm_label_record* gvm_md_add_label(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text,
                                    int32_t size_code, uint32_t class_code, int32_t kind) {
     gvm_view_state* st = gvm_md_current_view_state();
-    gvm_label_record* r = place_label(st, view, x, y, text, size_code, class_code, kind);
+    gvm_md_label_shape shape;
+    gvm_label_record* r = shape_label(st, view, x, y, text, size_code, class_code, kind, &shape)
+                              ? place_label(st, view, shape, text, class_code, kind)
+                              : nullptr;
+    if (!r && gvm_md_label_lists(st)) ++gvm_md_label_lists(st)->refused;
+    return r;
+}
+
+gvm_label_record* gvm_md_add_shaped_label(const gvm_view_record* view, const gvm_md_label_shape* shape,
+                                          const char16_t* text, uint32_t class_code, int32_t kind) {
+    gvm_view_state* st = gvm_md_current_view_state();
+    gvm_label_record* r = shape && view && text ? place_label(st, view, *shape, text, class_code, kind) : nullptr;
     if (!r && gvm_md_label_lists(st)) ++gvm_md_label_lists(st)->refused;
     return r;
 }
 
 namespace {
 
-gvm_label_record* place_label(gvm_view_state* st, const gvm_view_record* view, int32_t x, int32_t y,
-                              const char16_t* text, int32_t size_code, uint32_t class_code, int32_t kind) {
+gvm_label_record* place_label(gvm_view_state* st, const gvm_view_record* view, const gvm_md_label_shape& shape,
+                              const char16_t* text, uint32_t class_code, int32_t kind) {
     int16_t* count = nullptr;
     gvm_label_record* list = gvm_md_label_list(st, kind, &count);
     if (!list || !view || !text || *count >= GVM_MD_MAX_LABELS) return nullptr;
-    label_shape shape;
-    if (!shape_label(st, view, x, y, text, size_code, class_code, kind, &shape)) return nullptr;
     if (kind == GVM_LABELS_POINT && gvm_md_point_label_exists(text, *count)) return nullptr;
     if (!gvm_geo_rect_inside_rect(shape.box, gvm_md_label_screen(view))) {
         ++gvm_md_label_lists(st)->counts.off_screen;

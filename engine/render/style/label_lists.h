@@ -106,11 +106,25 @@ void gvm_md_midpoint(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t* x,
 int32_t gvm_md_label_collides(const gvm_rect* box, int32_t* index, int32_t kind);
 // 1 when the point list holds the text (its first 18 code units).
 int32_t gvm_md_point_label_exists(const char16_t* text, int32_t count);
-// The box a label would get at a screen point (as gvm_md_add_label works it
-// out): 0, or -1 when it cannot be placed at all (no view, a shield text too
-// long).
-int32_t gvm_md_label_box(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text, int32_t size_code,
-                         uint32_t class_code, int32_t kind, gvm_rect* out);
+// What placement works out of a label at a screen point: its box, icon or
+// plate flag, perspective band and the size code it is drawn with.  The
+// text is measured once per label; a shape moved along a road keeps it.
+struct gvm_md_label_shape {
+    gvm_rect box{};
+    int32_t x = 0, y = 0;  // the screen point the box belongs to
+    uint8_t icon = 0;
+    int32_t band = 0;
+    int32_t size_code = 0;
+};
+// The shape of a label at a screen point: 0, or -1 when it cannot be placed
+// at all (no view, a shield text too long).
+int32_t gvm_md_label_shape_at(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text,
+                              int32_t size_code, uint32_t class_code, int32_t kind, gvm_md_label_shape* shape);
+// The shape moved to another screen point: the box moves with it; only in
+// another perspective band (another size) is the text measured again.
+// `size_code`, `class_code` and `kind` are those the shape was made with.
+int32_t gvm_md_move_label_shape(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text,
+                                int32_t size_code, uint32_t class_code, int32_t kind, gvm_md_label_shape* shape);
 // The view's screen rectangle, inside which every placed label lies.
 gvm_rect gvm_md_label_screen(const gvm_view_record* view);
 // Places a label at a screen point: the record (new, or taken over from a
@@ -120,6 +134,9 @@ gvm_rect gvm_md_label_screen(const gvm_view_record* view);
 // The caller fills the anchor, colours and kind.
 gvm_label_record* gvm_md_add_label(const gvm_view_record* view, int32_t x, int32_t y, const char16_t* text,
                                    int32_t size_code, uint32_t class_code, int32_t kind);
+// The same with the label's shape already worked out at its point.
+gvm_label_record* gvm_md_add_shaped_label(const gvm_view_record* view, const gvm_md_label_shape* shape,
+                                          const char16_t* text, uint32_t class_code, int32_t kind);
 
 // Icon slots of the avoid-icon-overlap option.
 gvm_icon_slot* gvm_md_reserve_icon_slot(const gvm_view_record* view, int32_t x, int32_t y, uint32_t class_code);

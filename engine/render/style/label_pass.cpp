@@ -1,5 +1,8 @@
 #include "engine/render/style/label_pass.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/base/app_context.h"
 #include "engine/base/fonts/font.h"
 #include "engine/base/geometry/planar_geometry.h"
@@ -118,11 +121,17 @@ void gvm_md_draw_labels(gvm_app_context* ctx, const gvm_view_record* view, const
     gvm_label_counts& counts = gvm_md_label_lists(st)->counts;
     counts.drawn = counts.dropped = 0;
     const int32_t n = gvm_md_label_total(st);
+    // The texts drawn so far in this pass (as gvm_md_label_drawn_before
+    // finds them, without walking every earlier label again).
+    std::vector<const char16_t*> drawn;
+    drawn.reserve(static_cast<size_t>(std::max(n, 0)));
     for (int32_t i = 0; i < n; ++i) {
         gvm_label_record& l = *gvm_md_label_at(st, i);
         if (perspective == 1 && l.kind == GVM_LABELS_SHIELD) continue;
         if (names_off && l.kind == GVM_LABELS_POINT) continue;
-        if (gvm_md_label_drawn_before(l.text, i)) continue;
+        if (std::any_of(drawn.begin(), drawn.end(),
+                        [&l](const char16_t* t) { return gvm_md_compare_wide_text(t, l.text) == 0; }))
+            continue;
         gvm_size_pair icon{0, 0};
         if (l.icon) gvm_md_label_icon_size(&icon, st, view, l.band);
         const int32_t h = l.icon ? icon.height : 0;
@@ -136,6 +145,7 @@ void gvm_md_draw_labels(gvm_app_context* ctx, const gvm_view_record* view, const
         }
         if (gvm_md_label_blocked(&box, view, ox, oy, l.kind)) continue;
         l.drawn = 1;
+        drawn.push_back(l.text);
         ++counts.drawn;
         if (g_drawn) g_drawn(&l, &box, slot);
         if (l.kind == GVM_LABELS_POINT) {

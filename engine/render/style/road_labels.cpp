@@ -136,17 +136,19 @@ bool move_inside(const gvm_view_record* view, const gvm_mdb_block* block, const 
 gvm_label_record* place_on_road(const gvm_view_record* view, const gvm_mdb_block* block, const uint16_t* p, int32_t n,
                                 int32_t segment, double fraction, road_spot* spot, const char16_t* text,
                                 int32_t size_code, int32_t kind) {
-    gvm_rect box{};
-    if (gvm_md_label_box(view, spot->x, spot->y, text, size_code, 0, kind, &box) != 0) return nullptr;
+    // The text is measured once, here; a moved label takes its box along.
+    gvm_md_label_shape shape;
+    if (gvm_md_label_shape_at(view, spot->x, spot->y, text, size_code, 0, kind, &shape) != 0) return nullptr;
     bool moved = false;
-    if (!gvm_geo_rect_inside_rect(box, gvm_md_label_screen(view))) {
-        if (!move_inside(view, block, p, n, segment, fraction, box, spot)) {
+    if (!gvm_geo_rect_inside_rect(shape.box, gvm_md_label_screen(view))) {
+        if (!move_inside(view, block, p, n, segment, fraction, shape.box, spot) ||
+            gvm_md_move_label_shape(view, spot->x, spot->y, text, size_code, 0, kind, &shape) != 0) {
             if (gvm_label_lists* l = gvm_md_label_lists(gvm_md_current_view_state())) ++l->counts.off_screen;
             return nullptr;
         }
         moved = true;
     }
-    gvm_label_record* r = gvm_md_add_label(view, spot->x, spot->y, text, size_code, 0, kind);
+    gvm_label_record* r = gvm_md_add_shaped_label(view, &shape, text, 0, kind);
     if (r && moved)
         if (gvm_label_lists* l = gvm_md_label_lists(gvm_md_current_view_state())) ++l->counts.moved;
     return r;

@@ -1,5 +1,8 @@
 #include "frame.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr uint16_t k_aa_bg = 0x8410;  // bit 0 clear, so edge tags show
@@ -275,4 +278,76 @@ TEST_F(AA, ThinPenUsesOnePixelLine) {
     EXPECT_EQ(f.at(25, 25), c->pen_colour | 1);
     EXPECT_EQ(f.at(25, 26), k_aa_bg | 1);
     EXPECT_EQ(f.at(25, 24), k_aa_bg);
+}
+
+// A body along an axis is its cross lines drawn one by one: on each column
+// (or row) of the segment the near end, the far end, then the body between,
+// as the run-end calls draw them.  Pixels start as a mix of background,
+// pen, brush centres and outline, so the body checks of the bands are met;
+// clips cut through the ends and the bands.
+TEST(AAAxisBodies, EqualTheirCrossLinesDrawnOneByOne) {
+    constexpr uint16_t pen = k_aa_pen, out = k_aa_out | 1, tagged = k_aa_pen - 2;
+    constexpr uint16_t palette[] = {k_aa_bg, k_aa_bg, k_aa_bg, pen, tagged, out, 0x07E0};
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    int drawn = 0;
+    for (int round = 0; round < 400; ++round) {
+        const bool vertical = round % 2 == 1;
+        const int width = static_cast<int>(next(5));
+        Frame got(48, 40, k_aa_bg), want(48, 40, k_aa_bg);
+        for (size_t i = 0; i < got.px.size(); ++i) got.px[i] = want.px[i] = palette[next(std::size(palette))];
+        const int cx = static_cast<int>(next(20)), cy = static_cast<int>(next(16));
+        const int cw = 4 + static_cast<int>(next(44)), ch = 4 + static_cast<int>(next(36));
+        for (Frame* fr : {&got, &want}) {
+            fr->canvas->pen_colour = pen;
+            fr->canvas->outline_colour = out;
+            fr->canvas->outline_width = width;
+            gvm_gdi_canvas_set_clip(fr->canvas.get(), cx, cy, cw, ch);
+        }
+        // Along the major axis u, across it m (near side a, far side z).
+        const int u0 = static_cast<int>(next(60)) - 6, u1 = static_cast<int>(next(60)) - 6;
+        const int a = static_cast<int>(next(44)) - 2, z = a + static_cast<int>(next(8));
+        gvm_wide_segment s{};
+        const auto point = [vertical](int u, int m) {
+            return vertical ? gvm_point_record{0, 0, 0, static_cast<int16_t>(m), static_cast<int16_t>(u)}
+                            : gvm_point_record{0, 0, 0, static_cast<int16_t>(u), static_cast<int16_t>(m)};
+        };
+        const auto end = [vertical](int u, int m) {
+            return vertical ? gvm_end_record{0, 0, 0, 5, static_cast<int16_t>(m), static_cast<int16_t>(u)}
+                            : gvm_end_record{0, 0, 0, 5, static_cast<int16_t>(u), static_cast<int16_t>(m)};
+        };
+        s.start = end(u0, (a + z) / 2);
+        s.end = end(u1 == u0 ? u0 + 1 : u1, (a + z) / 2);
+        s.s1 = point(u0, a);
+        s.s2 = point(u0, z);
+        s.e1 = point(u1, a);
+        s.e2 = point(u1, z);
+        gvm_gdi_aa_wide_segment(got.canvas.get(), &s.start, &s.end, &s, got.px.data(), out, pen);
+
+        const gvm_clip_box b = gvm_canvas_clip_inclusive(want.canvas.get());
+        const int ulo = vertical ? b.top : b.left, uhi = vertical ? b.bottom : b.right;
+        const int mlo = vertical ? b.left : b.top, mhi = vertical ? b.right : b.bottom;
+        const int last_u = s.end.x == s.start.x ? s.end.y : s.end.x;
+        for (int u = std::max(std::min(u0, last_u), ulo); u <= std::min(std::max(u0, last_u), uhi); ++u) {
+            if (vertical) {
+                gvm_gdi_aa_run_left_end(want.canvas.get(), want.px.data(), a, u, 0);
+                gvm_gdi_aa_run_right_end(want.canvas.get(), want.px.data(), z, u, 0);
+            } else {
+                gvm_gdi_aa_run_top_end(want.canvas.get(), want.px.data(), u, a, 0);
+                gvm_gdi_aa_run_bottom_end(want.canvas.get(), want.px.data(), u, z, 0);
+            }
+            for (int m = std::max(a + 2, mlo); m <= std::min(z - 1, mhi); ++m) {
+                uint16_t& q = vertical ? want.at(m, u) : want.at(u, m);
+                if (q != tagged) q = pen;
+            }
+            ++drawn;
+        }
+        ASSERT_EQ(got.px, want.px) << "round " << round << (vertical ? " vertical" : " horizontal") << ", outline "
+                                   << width << ", clip " << cx << "," << cy << " " << cw << "x" << ch << ", u " << u0
+                                   << ".." << u1 << ", m " << a << ".." << z;
+    }
+    EXPECT_GT(drawn, 1000) << "the rounds hardly reached inside their clips";
 }

@@ -11,6 +11,10 @@ struct gvm_hmi_display_values;
 struct plat_window;
 struct gvm_rect;
 struct gvm_rg_maneuver_summary;
+struct gvm_rg_incoming_road;
+struct gvm_rg_ring_entry;
+struct gvm_mdb_node_pos;
+struct gvm_mdb_link_attr;
 struct gvm_screen_rect_record;
 struct gvm_view_record;
 
@@ -52,6 +56,13 @@ struct gvm_md_ui_hooks {
     // Shows a surface slot on the display (surface slot, 0): the screen
     // transitions present each of their steps through it.
     void (*present_frame)(int slot, int unused) = nullptr;
+    // The junction view's facility pictures: the image of a facility kind
+    // (0 to 5) for the current day or night mode, null for another kind;
+    // and the image drawn as the view's background with the maneuver's two
+    // sign names on it (image, name 0, name 1, surface slot).
+    const void* (*facility_image)(int32_t kind) = nullptr;
+    void (*draw_junction_road_names)(const void* image, const char16_t* name0, const char16_t* name1,
+                                     int16_t slot) = nullptr;
 };
 void gvm_md_set_ui_hooks(const gvm_md_ui_hooks& hooks);
 const gvm_md_ui_hooks& gvm_md_ui();
@@ -69,6 +80,28 @@ struct gvm_md_guidance_hooks {
     // The simulated drive's progress: 0 with its speed band (3 at 100 km/h
     // and above), leg and item; -1 when an argument is missing.
     int32_t (*drive_progress)(gvm_app_context* ctx, int32_t* speed_band, int32_t* leg, int32_t* item) = nullptr;
+    // What the junction views ask: the next maneuver's slot (0 with the
+    // index, -1 none) and record (an opaque pointer the sign-name reader
+    // takes), the road the route arrives at the junction on (0, or -1 under
+    // the same conditions as the view mode), one of the maneuver's two sign
+    // names (at most capacity characters, terminated), the ring indices a
+    // compound maneuver spans (0, or -1 for none), the guidance state and
+    // one of its ring entries (null outside the ring).
+    int32_t (*next_maneuver_index)(gvm_app_context* ctx, int16_t* index) = nullptr;
+    int32_t (*next_maneuver)(gvm_app_context* ctx, const void** record) = nullptr;
+    int32_t (*incoming_road)(gvm_app_context* ctx, gvm_rg_incoming_road* out) = nullptr;
+    int32_t (*maneuver_sign_name)(const void* record, int32_t which, int32_t capacity, char16_t* out) = nullptr;
+    int32_t (*compound_range)(gvm_app_context* ctx, int32_t slot, int32_t* first, int32_t* last) = nullptr;
+    int32_t (*guidance_state)(gvm_app_context* ctx, void** out) = nullptr;
+    const gvm_rg_ring_entry* (*ring_entry)(const void* state, int32_t index) = nullptr;
+    // Following the route across a node: the route's next (direction 1) or
+    // previous (0) link after `current` at the node, stepping the route
+    // position (leg, item) to it: 1 or 2 found, 0 at either end.  And the
+    // twin of a border node in the neighbouring parcel: 0 (out left alone
+    // for a node on no border), -1 none.
+    int32_t (*find_route_exit_link)(uint16_t direction, const gvm_mdb_node_pos* node, const gvm_mdb_link_attr* current,
+                                    int32_t* leg, int32_t* item, gvm_mdb_link_attr* out) = nullptr;
+    int32_t (*twin_node)(const gvm_mdb_node_pos* node, gvm_mdb_node_pos* out) = nullptr;
 };
 void gvm_md_set_guidance_hooks(const gvm_md_guidance_hooks& hooks);
 const gvm_md_guidance_hooks& gvm_md_guidance();

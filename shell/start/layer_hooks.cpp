@@ -4,6 +4,8 @@
 // keypad dictionary for the graphics start-up), of guidance, of the GPS port
 // scan, of the settings screens and of the card-removal handling.  Lower code
 // never names a higher function; it calls these.
+#include "engine/nav/guidance/road_access.h"
+#include "engine/nav/guidance/route_ring.h"
 #include "engine/nav/guidance_seam.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/style/label_pass.h"
@@ -36,8 +38,18 @@ void gvm_hmi_install_layer_hooks() {
                          gvm_hmi_get_screen_view, gvm_hmi_draw_3d_sky, gvm_hmi_display_values_record,
                          gvm_hmi_present_frame});
     gvm_md_set_shield_text_hook(gvm_hmi_draw_centred_shield_text);
-    gvm_md_set_guidance_hooks({gvm_rg_get_junction_view_mode, gvm_rg_get_maneuver_count, gvm_rg_get_maneuver,
-                               gvm_rg_get_compound_maneuvers, gvm_rg_demo_get_progress});
+    gvm_md_guidance_hooks view_guidance{gvm_rg_get_junction_view_mode, gvm_rg_get_maneuver_count, gvm_rg_get_maneuver,
+                                        gvm_rg_get_compound_maneuvers, gvm_rg_demo_get_progress};
+    view_guidance.next_maneuver_index = gvm_rg_get_next_maneuver_index;
+    view_guidance.next_maneuver = gvm_rg_get_next_maneuver;
+    view_guidance.incoming_road = gvm_rg_get_incoming_road;
+    view_guidance.maneuver_sign_name = gvm_rg_get_maneuver_sign_name;
+    view_guidance.compound_range = gvm_rg_get_compound_range;
+    view_guidance.guidance_state = gvm_rg_get_guidance_state;
+    view_guidance.ring_entry = gvm_rg_get_ring_entry;
+    view_guidance.find_route_exit_link = gvm_rg_find_route_exit_link;
+    view_guidance.twin_node = gvm_rg_get_twin_node;
+    gvm_md_set_guidance_hooks(view_guidance);
     gvm_hmi_install_guidance_hooks();
     gvm_hmi_install_route_hooks();
     gvm_hmi_install_text_input_hooks();

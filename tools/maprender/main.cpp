@@ -7,6 +7,7 @@
 //   navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]
 //   navi-maprender [--data KIT] --gl-check --out FOLDER
 //   navi-maprender [--data KIT] --junction-pictures --out FOLDER
+//   navi-maprender [--data KIT] --junction-views [--route FILE] --out FOLDER
 //   navi-maprender [--data KIT] --transitions --out FOLDER
 //
 // Without --data a demo data kit is built into a temporary folder first.
@@ -23,6 +24,7 @@
 #include "tools/datakit/lib/datakit.h"
 #include "tools/maprender/lib/gl_check.h"
 #include "tools/maprender/lib/junction_frames.h"
+#include "tools/maprender/lib/junction_views.h"
 #include "tools/maprender/lib/map_query.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/maprender/lib/route_frames.h"
@@ -41,6 +43,7 @@ int usage() {
                  "       navi-maprender [--data KIT] [--out FOLDER] --query X Y [--route FILE]\n"
                  "       navi-maprender [--data KIT] --gl-check --out FOLDER\n"
                  "       navi-maprender [--data KIT] --junction-pictures --out FOLDER\n"
+                 "       navi-maprender [--data KIT] --junction-views [--route FILE] --out FOLDER\n"
                  "       navi-maprender [--data KIT] --transitions --out FOLDER\n"
                  "       navi-maprender [--data KIT] --3d --out FOLDER\n");
     return 2;
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
     bool query = false;
     bool gl_check = false;
     bool junctions = false;
+    bool views = false;
     bool transitions = false;
     bool scene = false;
     std::string route;
@@ -69,6 +73,8 @@ int main(int argc, char** argv) {
             gl_check = true;
         } else if (std::strcmp(argv[i], "--junction-pictures") == 0) {
             junctions = true;
+        } else if (std::strcmp(argv[i], "--junction-views") == 0) {
+            views = true;
         } else if (std::strcmp(argv[i], "--transitions") == 0) {
             transitions = true;
         } else if (std::strcmp(argv[i], "--3d") == 0) {
@@ -109,6 +115,10 @@ int main(int argc, char** argv) {
         return gvm_cli_bad(k_tool, "--3d", nullptr,
                            "one form: not with --transitions, --junction-pictures, --style, --style-sheet, --gl-check, "
                            "--route, --query or --poi-mode");
+    if (views && (junctions || transitions || scene || style || sheet || gl_check || query || poi_mode != 0))
+        return gvm_cli_bad(k_tool, "--junction-views", nullptr,
+                           "one form: not with --junction-pictures, --transitions, --3d, --style, --style-sheet, "
+                           "--gl-check, --query or --poi-mode");
     if (!style && night) return gvm_cli_bad(k_tool, "--night", nullptr, "only with --style");
     if (!style && out.empty() && !query) return gvm_cli_missing(k_tool, "--out", "the folder the frames go to");
     if (!route.empty() && sheet) return gvm_cli_bad(k_tool, "--route", route.c_str(), "not with --style-sheet");
@@ -144,6 +154,8 @@ int main(int argc, char** argv) {
                 r = maprender_gl_check(kit, out, &log, &error);
             else if (junctions)
                 r = maprender_junction_pictures(kit, out, &log, &error);
+            else if (views)
+                r = maprender_junction_views(kit, route, out, &log, &error);
             else if (transitions)
                 r = maprender_transitions(kit, out, &log, &error);
             else if (scene)

@@ -26,6 +26,21 @@ struct gvm_md_layer_stats {
     uint32_t lists_cut;   // parcel lists that stopped at their capacity
 };
 
+// What the last call of a junction view did (the map frame leaves it alone).
+enum : int32_t { GVM_JV_KIND_NONE = 0, GVM_JV_KIND_VECTOR = 1, GVM_JV_KIND_FACILITY = 2, GVM_JV_KIND_COMPOUND = 3 };
+struct gvm_md_junction_stats {
+    int32_t kind;
+    int32_t result;
+    uint32_t parcel;  // the junction's (vector) or the compound's first link's
+    int32_t node;
+    int32_t scale;
+    uint32_t roads[4];  // roads drawn per pass: vector 0, 1 and 3; compound junction roads in 1
+    uint32_t route_links;
+    uint32_t blocks;  // blocks opened
+    uint32_t parcels;
+    uint32_t cached;  // 1: the view's own slot still showed the junction
+};
+
 struct gvm_md_frame_state {
     // Key of the per-row width table (the canvas's perspective width factors).
     uint32_t row_key_scale;
@@ -36,6 +51,7 @@ struct gvm_md_frame_state {
     uint8_t* area_scratch;  // while the area layer runs, else null
     gvm_md_layer_stats stats[GVM_MD_STAT_LAYERS];
     int32_t active;  // the layer being counted, or -1
+    gvm_md_junction_stats junction;
 };
 
 // The counts of the layer being drawn, or null between layers.

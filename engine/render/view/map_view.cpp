@@ -13,6 +13,7 @@
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
+#include "engine/render/junction/junction_view.h"
 #include "engine/render/layers/overlay_hooks.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/render_hooks.h"

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstddef>
 
+#include "engine/render/junction/junction_view.h"
 #include "engine/render/style/road_kinds.h"
+#include "engine/render/style/style_tables.h"
 
 namespace {
 
@@ -63,6 +65,44 @@ int16_t outline_width(int16_t core) { return core < 2 ? 0 : static_cast<int16_t>
 // classes 2 and 3) use line symbols 1 and 2: two pixels wide.
 constexpr int16_t k_rail_width = 2;
 
+// The junction views: the roads around the junction pale and narrow, those
+// that meet it (and the route's junctions of a compound view) dark and wide
+// under the route, the route and its arrow head in the route's blue (the
+// route style's outline width is the width of the arrows stamped on it), a
+// pale background by day and a dark one at night.
+constexpr uint8_t k_view_background = 210, k_view_other = 211, k_view_meeting = 212;
+constexpr int16_t k_line_other = 25, k_line_meeting = 26, k_line_compound_route = 28, k_line_compound_roads = 29;
+constexpr int16_t k_area_background = 14, k_area_route = 15;
+constexpr int16_t k_route_colour = 152;  // the built-in route class's colour
+constexpr int16_t k_route_width = 8;
+
+void add_junction_view_styles(stylebuild_styles& s) {
+    s.day[k_view_background] = 0xF2EEEA;
+    s.night[k_view_background] = 0x302A26;
+    s.day[k_view_other] = 0xC8C4C0;
+    s.night[k_view_other] = 0x605A56;
+    s.day[k_view_meeting] = 0x706C68;
+    s.night[k_view_meeting] = 0xB0ACA8;
+    const auto line = [&](int16_t i, int16_t colour, int16_t width) {
+        if (static_cast<size_t>(i) < s.lines.size()) s.lines[static_cast<size_t>(i)] = {colour, width, 0, -1};
+    };
+    line(k_line_other, k_view_other, 9);
+    line(k_line_meeting, k_view_meeting, 15);
+    line(k_line_compound_route, k_route_colour, k_route_width);
+    line(k_line_compound_roads, k_view_meeting, 13);
+    // Records without a level are looked up among the table's first group.
+    auto at = s.records.begin();
+    while (at != s.records.end() && at->scale_group == 0) ++at;
+    at = s.records.insert(at, {GVM_JV_CLASS_COMPOUND_ROUTE, 0, k_line_compound_route, k_line_compound_route, 0, -1});
+    s.records.insert(at, {GVM_JV_CLASS_COMPOUND_ROADS, 0, k_line_compound_roads, k_line_compound_roads, 0, -1});
+    if (s.areas.size() > static_cast<size_t>(k_area_route)) {
+        s.areas[static_cast<size_t>(k_area_background)] = {k_view_background, k_view_background, 1, 0, -1};
+        s.areas[static_cast<size_t>(k_area_route)] = {k_route_colour, k_route_colour, k_route_width, 0, -1};
+    }
+    s.area_classes.push_back({GVM_AREA_KEY_JUNCTION_BACKGROUND, k_area_background});
+    s.area_classes.push_back({GVM_AREA_KEY_JUNCTION_ROADS, k_area_route});
+}
+
 }  // namespace
 
 stylebuild_styles stylebuild_demo() {
@@ -98,5 +138,6 @@ stylebuild_styles stylebuild_demo() {
         r.outline_switch = o > 0 ? 1 : 0;
         r.outline = o > 0 ? outline : -1;
     }
+    add_junction_view_styles(s);
     return s;
 }

@@ -1,0 +1,221 @@
+// The junction views along a saved route: guidance's ring filled from the
+// route, every node of three or more links it reaches taken as a junction
+// (two within 150 m as one compound maneuver), the maneuver there scripted
+// through the map view's guidance hooks, and its view drawn by day and by
+// night on the two rectangle sizes.
+#include "tools/maprender/lib/junction_views.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "engine/base/raster/surface.h"
+#include "engine/base/records/app_records.h"
+#include "engine/base/records/guidance_records.h"
+#include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/guidance/guidance_options.h"
+#include "engine/nav/guidance/guidance_state.h"
+#include "engine/nav/guidance/road_access.h"
+#include "engine/nav/guidance/route_fill.h"
+#include "engine/nav/guidance/route_ring.h"
+#include "engine/render/junction/junction_view.h"
+#include "engine/render/render_hooks.h"
+#include "engine/render/view/view_state.h"
+#include "platform/platform.h"
+#include "tools/maprender/lib/maprender.h"
+#include "tools/maprender/lib/route_host.h"
+
+namespace {
+
+constexpr int32_t k_compound_metres = 150;
+constexpr int32_t k_node_links = 16;
+constexpr int32_t k_max_views = 40;
+constexpr int32_t k_shape_points = 4096;
+
+// What the scripted guidance answers for the view being drawn.
+struct scripted {
+    int32_t mode = 0;
+    gvm_rg_incoming_road in{};
+    int32_t first = 0, last = 0;
+};
+scripted g_now;
+
+int32_t now_mode(gvm_app_context*) { return g_now.mode; }
+int32_t now_incoming(gvm_app_context*, gvm_rg_incoming_road* out) {
+    *out = g_now.in;
+    return g_now.in.node != 0 ? 0 : -1;
+}
+int32_t now_range(gvm_app_context*, int32_t slot, int32_t* first, int32_t* last) {
+    if (slot != 0 || !(g_now.mode & 4)) return -1;
+    *first = g_now.first;
+    *last = g_now.last;
+    return 0;
+}
+
+struct junction_at {
+    int32_t index;   // ring index of the link that reaches it
+    int32_t metres;  // along the ring to it
+    gvm_rg_incoming_road in;
+};
+
+int32_t links_at(const gvm_mdb_node_pos& node) {
+    gvm_mdb_link_ref refs[k_node_links + 1];
+    int32_t n = 0;
+    gvm_mdb_links_at_node(node.parcel, static_cast<int32_t>(gvm_node_number(node.attr)), k_node_links, &n, refs);
+    if (gvm_node_is_border(node.attr)) {
+        gvm_mdb_node_pos twin{};
+        if (gvm_rg_get_twin_node(&node, &twin) == 0 && twin.parcel != node.parcel) {
+            int32_t m = 0;
+            gvm_mdb_links_at_node(twin.parcel, static_cast<int32_t>(gvm_node_number(twin.attr)), k_node_links, &m,
+                                  refs);
+            n += m;
+        }
+    }
+    return n;
+}
+
+// The direction from the junction back along the arriving link, degrees
+// counter-clockwise from east (as the road network's headings).
+int32_t arrival_heading(const gvm_mdb_node_pos& at, const std::vector<int32_t>& pts, int32_t n, bool against) {
+    const int32_t k = against ? 1 : n - 2;
+    const double lat = at.y / 3600000.0 * 3.14159265358979 / 180.0;
+    double deg = std::atan2(static_cast<double>(pts[2 * k + 1] - at.y), (pts[2 * k] - at.x) * std::cos(lat)) * 180.0 /
+                 3.14159265358979;
+    if (deg < 0) deg += 360.0;
+    return static_cast<int32_t>(std::lround(deg)) % 360;
+}
+
+std::vector<junction_at> junctions_of_ring(gvm_app_context* ctx) {
+    std::vector<junction_at> out;
+    const gvm_rg_ring& ring = gvm_rg_state_of(ctx)->ring;
+    std::vector<int32_t> pts(2 * k_shape_points);
+    int32_t metres = 0;
+    for (int16_t i = 0; i < ring.live_count; ++i) {
+        const gvm_rg_ring_entry* e = gvm_rg_get_ring_entry(ctx->guidance_state, i);
+        if (!e) break;
+        metres += static_cast<int32_t>(gvm_rg_ring_full_length(*e));
+        gvm_mdb_link_attr a{};
+        if (gvm_mdb_read_link_attributes(e->parcel, static_cast<int32_t>(gvm_rg_ring_link(*e)), &a) != 0) continue;
+        const bool against = gvm_rg_ring_direction(*e) != 0;
+        const uint16_t far = against ? a.start_node : a.end_node;
+        gvm_mdb_node_pos node{};
+        if (gvm_rg_get_node(a.parcel, far, &node) != 0 || links_at(node) < 3) continue;
+        int32_t n = k_shape_points;
+        if (gvm_mdb_road_shape(a.parcel, a.link, &n, pts.data()) <= 0 || n < 2) continue;
+        const gvm_rg_incoming_road in{far,
+                                      a.parcel,
+                                      node.x,
+                                      node.y,
+                                      a.link,
+                                      static_cast<int16_t>(gvm_rg_ring_leg(*e)),
+                                      static_cast<int16_t>(gvm_rg_ring_item(*e)),
+                                      arrival_heading(node, pts, n, against)};
+        out.push_back({i, metres, in});
+    }
+    return out;
+}
+
+// The rectangle's pixels of the slot as a PNG.
+bool save_rect(int16_t slot, int32_t width, int32_t height, const std::string& path) {
+    const uint16_t* px = gvm_gdi_get_surface_pixels(slot);
+    const gvm_gdi_surface_slot* s = gvm_gdi_drawable_slot(slot);
+    if (!px || !s) return false;
+    return plat_write_png_rgb565(path.c_str(), px, width, height, static_cast<size_t>(s->width) * 2);
+}
+
+const char* kind_name(int32_t kind) {
+    switch (kind) {
+        case GVM_JV_KIND_VECTOR:
+            return "vector";
+        case GVM_JV_KIND_FACILITY:
+            return "facility";
+        case GVM_JV_KIND_COMPOUND:
+            return "compound";
+        default:
+            return "none";
+    }
+}
+
+}  // namespace
+
+int32_t maprender_junction_views(const std::string& kit, const std::string& route_file, const std::string& out,
+                                 std::string* log, std::string* error) {
+    const std::string route = route_file.empty() ? kit + "/demo-route.brv" : route_file;
+    return maprender_with_kit(
+        kit, out,
+        [&](maprender_host& host) {
+            gvm_app_context* ctx = host.context();
+            maprender_route_host routes(ctx);
+            if (!routes.load(route, error)) return -1;
+            std::vector<uint64_t> guidance(gvm_rg_state_size() / 8 + 1, 0);
+            gvm_car_state car{};
+            car.flags = (2u << GVM_CAR_PHASE_SHIFT) | (1u << GVM_CAR_MATCH_CLASS_SHIFT);
+            ctx->guidance_state = guidance.data();
+            ctx->car = &car;
+            if (gvm_rg_init(ctx) != 0 || gvm_rg_ring_refill(ctx, 1) != 0) {
+                *error = "guidance's ring could not be filled from " + route;
+                return -1;
+            }
+            gvm_md_guidance_hooks g;
+            g.junction_view_mode = now_mode;
+            g.incoming_road = now_incoming;
+            g.compound_range = now_range;
+            g.guidance_state = gvm_rg_get_guidance_state;
+            g.ring_entry = gvm_rg_get_ring_entry;
+            g.find_route_exit_link = gvm_rg_find_route_exit_link;
+            g.twin_node = gvm_rg_get_twin_node;
+            gvm_md_set_guidance_hooks(g);
+            const std::vector<junction_at> found = junctions_of_ring(ctx);
+            int32_t views = 0;
+            char line[400];
+            for (size_t k = 0; k < found.size() && views < k_max_views; ++k, ++views) {
+                g_now = {};
+                g_now.in = found[k].in;
+                g_now.mode = 1;
+                if (k + 1 < found.size() && found[k + 1].metres - found[k].metres <= k_compound_metres) {
+                    g_now.mode = 4;
+                    g_now.first = found[k].index;
+                    g_now.last = found[k + 1].index;
+                    ++k;
+                }
+                for (const int32_t night : {0, 1}) {
+                    gvm_md_view_state(ctx)->display_mode = static_cast<uint8_t>(night);
+                    for (const auto& [w, h] : {std::pair{400, 240}, std::pair{800, 480}}) {
+                        const gvm_screen_rect_record r{
+                            0, 0, w - 1, h - 1, static_cast<int16_t>(w / 2), static_cast<int16_t>(h / 2)};
+                        const auto t0 = std::chrono::steady_clock::now();
+                        const int32_t result =
+                            g_now.mode & 4
+                                ? gvm_md_draw_compound_junction_view(ctx, g_now.mode, &r, 1, ctx->junction_slot)
+                                : gvm_md_draw_vector_junction_view(ctx, g_now.mode, &r, 1, 1, ctx->junction_slot);
+                        const double ms =
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                        const gvm_md_junction_stats s = *gvm_md_junction_stats_of(ctx);
+                        char name[96];
+                        std::snprintf(name, sizeof name, "junction_%02d_%s_%dx%d_%s.png", views, kind_name(s.kind), w,
+                                      h, night ? "night" : "day");
+                        if (result == 0)
+                            save_rect(ctx->junction_slot, w, h, (std::filesystem::path(out) / name).string());
+                        std::snprintf(line, sizeof line,
+                                      "%s: result %d, parcel %u node %d, scale %d, roads %u/%u/%u, route links %u, "
+                                      "blocks %u, %.2f ms\n",
+                                      name, result, s.parcel, s.node, s.scale, s.roads[0], s.roads[1], s.roads[3],
+                                      s.route_links, s.blocks, ms);
+                        *log += line;
+                    }
+                }
+            }
+            const int32_t live = gvm_rg_state_of(ctx)->ring.live_count;
+            gvm_md_view_state(ctx)->display_mode = 0;
+            gvm_md_set_guidance_hooks({});
+            ctx->guidance_state = nullptr;
+            ctx->car = nullptr;
+            std::snprintf(line, sizeof line, "%zu junctions on the route's first %d ring links, %d views\n",
+                          found.size(), live, views);
+            *log += line;
+            return 0;
+        },
+        log, error);
+}

@@ -16,6 +16,7 @@
 #include "tests/tools/datakit/kit_copy.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/text_utf8.h"
 
 namespace {
 
@@ -30,22 +31,7 @@ void note_main_map_label(const gvm_label_record* l, const gvm_rect* box, int16_t
     g_main_map_labels.push_back({std::u16string(l->text), l->kind, *box});
 }
 
-std::string utf8_of(const std::u16string& s) {
-    std::string out;
-    for (const char16_t c : s) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string utf8_of(const std::u16string& s) { return gvm_tool_utf8(s.c_str()); }
 
 class MainMapLabels : public HeadlessRun {
   protected:

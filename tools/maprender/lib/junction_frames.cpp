@@ -15,6 +15,7 @@
 #include "hmi/toolkit/jpeg/jpeg_decoder.h"
 #include "platform/platform.h"
 #include "tools/maprender/lib/maprender.h"
+#include "tools/text_utf8.h"
 
 namespace {
 
@@ -29,23 +30,7 @@ double ms_since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
-std::string utf8(const char16_t* t) {
-    std::string out;
-    for (; *t; ++t) {
-        const uint32_t c = *t;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string utf8(const char16_t* t) { return gvm_tool_utf8(t); }
 
 // The picture as RGB565 rows of the set's width: drawn pictures as they are,
 // photographs decoded.

@@ -30,6 +30,7 @@
 #include "engine/nav/route/planner_records.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
+#include "tools/text_utf8.h"
 
 namespace {
 
@@ -154,23 +155,7 @@ int32_t load_route(gvm_app_context* ctx, const std::string& file, std::ostream& 
     return 0;
 }
 
-std::string utf8(const char16_t* s, size_t units) {
-    std::string o;
-    for (size_t i = 0; i < units && s[i]; ++i) {
-        const uint32_t c = s[i];
-        if (c < 0x80) {
-            o += static_cast<char>(c);
-        } else if (c < 0x800) {
-            o += static_cast<char>(0xC0 | (c >> 6));
-            o += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            o += static_cast<char>(0xE0 | (c >> 12));
-            o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            o += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return o;
-}
+std::string utf8(const char16_t* s, size_t units) { return gvm_tool_utf8(s, units); }
 
 std::string utf8_field(const uint8_t* bytes, size_t size) {
     std::vector<char16_t> units(size / 2 + 1, 0);

@@ -8,6 +8,7 @@
 #include "engine/nav/guidance/announce/prompt_compose.h"
 #include "engine/nav/guidance/route_ring.h"
 #include "tests/engine/nav/guidance/announce_fixture.h"
+#include "tools/text_utf8.h"
 
 namespace {
 
@@ -15,23 +16,7 @@ using announce_test::guidance_context;
 using announce_test::set_map_text;
 using announce_test::spoken_pack;
 
-std::string utf8(const char16_t* s) {
-    std::string out;
-    for (; *s; ++s) {
-        const char16_t c = *s;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string utf8(const char16_t* s) { return gvm_tool_utf8(s); }
 
 // Items as words: a phrase id, "_" for the empty item, a text in quotes
 // (text-to-speech phrases read "p<id>").

@@ -8,29 +8,14 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/dataset/parcel_index.h"
+#include "tools/text_utf8.h"
 
 namespace {
 
 constexpr const char* k_class_names[5] = {"background", "roads", "points of interest", "point objects",
                                           "junction pictures"};
 
-std::string utf8_of(const char16_t* s) {
-    std::string out;
-    for (; *s; ++s) {
-        const char32_t c = *s;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string utf8_of(const char16_t* s) { return gvm_tool_utf8(s); }
 
 class inspector {
   public:

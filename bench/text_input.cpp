@@ -59,12 +59,12 @@ void BM_TypedCharacterToChangeStep(benchmark::State& state) {
         state.SkipWithError("the platform did not start");
         return;
     }
-    static gvm_input_field_spec spec{};
-    spec = {};
-    spec.input_method = 1;
-    spec.edit_kind = 1;
-    spec.edit_count = 1;
-    spec.edit_index = 5;
+    static gvm_input_field_desc field_desc{};
+    field_desc = {};
+    field_desc.input_method = 1;
+    field_desc.edit_kind = 1;
+    field_desc.edit_count = 1;
+    field_desc.edit_index = 5;
     gvm_button* slot = gvm_hmi_button(5);
     *slot = {};
     slot->left = 20;
@@ -73,7 +73,7 @@ void BM_TypedCharacterToChangeStep(benchmark::State& state) {
     slot->bottom = 70;
     static int heard = 0;
     gvm_hmi_begin_text_input(
-        gvm_hmi_button(0), &spec, [](const char16_t*) { ++heard; }, nullptr, nullptr, nullptr, nullptr,
+        gvm_hmi_button(0), &field_desc, [](const char16_t*) { ++heard; }, nullptr, nullptr, nullptr, nullptr,
         toolkit_bench::k_slot);
     plat_window* edit = gvm_hmi_edit_window();
     plat_send_message(edit, PLAT_WM_SETTEXT, 0, reinterpret_cast<intptr_t>(u"ROUTE 1"));

@@ -40,8 +40,8 @@ bool switching_orientation() { return gvm_hmi_orientation_change_flag() != 0; }
 // The kind of the field that exists now: 0 self-drawn, 1 the edit window,
 // -1 none.
 int field_kind() {
-    if (!g_ti.spec) return -1;
-    if (g_ti.spec->edit_kind == 1) return gvm_hmi_edit_window() ? 1 : -1;
+    if (!g_ti.field_desc) return -1;
+    if (g_ti.field_desc->edit_kind == 1) return gvm_hmi_edit_window() ? 1 : -1;
     return gvm_hmi_edit_field().created ? 0 : -1;
 }
 
@@ -56,19 +56,19 @@ int text_length(const char16_t* s) {
 // the field 5 pixels right of its slot; the slot itself stays where the
 // screen laid it out, so a field created again lands in the same place.
 void create_field() {
-    const gvm_input_field_spec* spec = g_ti.spec;
-    if (!spec) return;
-    if (spec->keyboard_hidden == 0 && spec->input_method == 0) {
-        if (spec->handwriting_wanted != 1) return;
-        if (const gvm_button* area = slot_of(spec->handwriting_area_index))
+    const gvm_input_field_desc* field_desc = g_ti.field_desc;
+    if (!field_desc) return;
+    if (field_desc->keyboard_hidden == 0 && field_desc->input_method == 0) {
+        if (field_desc->handwriting_wanted != 1) return;
+        if (const gvm_button* area = slot_of(field_desc->handwriting_area_index))
             gvm_hmi_open_handwriting(area->left, area->top, area->right, area->bottom);
     }
-    if (spec->edit_count != 1) return;
-    const gvm_button* slot = slot_of(spec->edit_index);
+    if (field_desc->edit_count != 1) return;
+    const gvm_button* slot = slot_of(field_desc->edit_index);
     if (!slot) return;
     const int variant = gvm_hmi_config().text_input_variant;
     const int left = slot->left + ((variant == 3 || variant == 4) ? 5 : 0);
-    if (spec->edit_kind == 0)
+    if (field_desc->edit_kind == 0)
         gvm_hmi_edit_create(left, slot->top, slot->right, slot->bottom, GVM_INPUT_FIELD_LIMIT);
     else
         gvm_hmi_create_edit_window(left, slot->top, slot->right, slot->bottom);
@@ -90,14 +90,14 @@ gvm_text_input_state& gvm_hmi_text_input() { return g_ti; }
 void gvm_hmi_set_text_input_hooks(const gvm_text_input_hooks& hooks) { g_hooks = hooks; }
 const gvm_text_input_hooks& gvm_hmi_text_input_hooks() { return g_hooks; }
 
-void gvm_hmi_init_entry_field_spec(gvm_input_field_spec* spec, int end_index, int first) {
-    if (!spec) return;
+void gvm_hmi_init_entry_field_spec(gvm_input_field_desc* field_desc, int end_index, int first) {
+    if (!field_desc) return;
     const auto& L = gvm_hmi_layout_set().TextEntryLayout;
     const int variant = gvm_hmi_config().text_input_variant;
-    if ((variant == 0 || variant == 8) && spec->input_method == 0) spec->input_method = 1;
-    spec->ink_style = 1;
-    spec->handwriting_wanted = 1;
-    spec->end_index = static_cast<int16_t>(end_index);
+    if ((variant == 0 || variant == 8) && field_desc->input_method == 0) field_desc->input_method = 1;
+    field_desc->ink_style = 1;
+    field_desc->handwriting_wanted = 1;
+    field_desc->end_index = static_cast<int16_t>(end_index);
     int at = first + L.backdrop_count;
     auto group = [&at](int16_t* start, int16_t* count, int n) {
         *start = static_cast<int16_t>(at);
@@ -105,23 +105,23 @@ void gvm_hmi_init_entry_field_spec(gvm_input_field_spec* spec, int end_index, in
         at += n;
     };
     int16_t area_count = 0;
-    group(&spec->handwriting_area_index, &area_count, L.panel_count);
-    group(&spec->panel_first, &spec->panel_count, L.writing_box_count);
-    group(&spec->edit_index, &spec->edit_count, L.field_count);
-    group(&spec->function_first, &spec->function_count, L.function_key_count);
-    group(&spec->letter_first, &spec->letter_count, L.letter_key_count);
-    group(&spec->digit_first, &spec->digit_count, L.digit_key_count);
-    group(&spec->symbol_first, &spec->symbol_count, L.symbol_key_count);
-    group(&spec->candidate_first, &spec->candidate_count, L.candidate_count);
-    spec->letter2_first = 0;
-    spec->letter2_count = 0;
+    group(&field_desc->handwriting_area_index, &area_count, L.panel_count);
+    group(&field_desc->panel_first, &field_desc->panel_count, L.writing_box_count);
+    group(&field_desc->edit_index, &field_desc->edit_count, L.field_count);
+    group(&field_desc->function_first, &field_desc->function_count, L.function_key_count);
+    group(&field_desc->letter_first, &field_desc->letter_count, L.letter_key_count);
+    group(&field_desc->digit_first, &field_desc->digit_count, L.digit_key_count);
+    group(&field_desc->symbol_first, &field_desc->symbol_count, L.symbol_key_count);
+    group(&field_desc->candidate_first, &field_desc->candidate_count, L.candidate_count);
+    field_desc->letter2_first = 0;
+    field_desc->letter2_count = 0;
 }
 
-int gvm_hmi_begin_text_input(gvm_button* buttons, gvm_input_field_spec* spec, gvm_text_changed_fn text_changed,
+int gvm_hmi_begin_text_input(gvm_button* buttons, gvm_input_field_desc* field_desc, gvm_text_changed_fn text_changed,
                              gvm_keyboard_changed_fn keyboard_changed, gvm_key_pressed_fn key_pressed,
                              gvm_focused_key_fn focused_key, gvm_input_redraw_fn redraw, int surface) {
     g_ti.buttons = buttons;
-    g_ti.spec = spec;
+    g_ti.field_desc = field_desc;
     g_ti.text_changed = text_changed;
     g_ti.keyboard_changed = keyboard_changed;
     g_ti.key_pressed = key_pressed;
@@ -133,14 +133,15 @@ int gvm_hmi_begin_text_input(gvm_button* buttons, gvm_input_field_spec* spec, gv
     return 1;
 }
 
-void gvm_hmi_switch_input_field(gvm_input_field_spec* spec) {
-    g_ti.spec = spec;
+void gvm_hmi_switch_input_field(gvm_input_field_desc* field_desc) {
+    g_ti.field_desc = field_desc;
     create_field();
-    if (g_ti.keyboard_changed && spec) g_ti.keyboard_changed(spec->keyboard_hidden, spec->input_method);
+    if (g_ti.keyboard_changed && field_desc)
+        g_ti.keyboard_changed(field_desc->keyboard_hidden, field_desc->input_method);
 }
 
 void gvm_hmi_place_input_field(int x, int y, int w, int h, const char16_t* text) {
-    if (g_ti.spec && g_ti.spec->edit_kind == 1) {
+    if (g_ti.field_desc && g_ti.field_desc->edit_kind == 1) {
         gvm_hmi_create_edit_window(x, y, x + w, y + h);
         return;
     }
@@ -151,14 +152,14 @@ void gvm_hmi_place_input_field(int x, int y, int w, int h, const char16_t* text)
 
 int gvm_hmi_end_text_input() {
     if (switching_orientation()) gvm_hmi_read_input_text(g_ti.holding, GVM_INPUT_TEXT_ROOM + 1);
-    if (g_ti.spec) {
-        if (g_ti.spec->edit_kind == 1)
+    if (g_ti.field_desc) {
+        if (g_ti.field_desc->edit_kind == 1)
             gvm_hmi_destroy_edit_window();
         else
             gvm_hmi_edit_destroy();
         gvm_hmi_close_handwriting();
     }
-    g_ti.spec = nullptr;
+    g_ti.field_desc = nullptr;
     g_ti.text_changed = nullptr;
     g_ti.keyboard_changed = nullptr;
     g_ti.key_pressed = nullptr;
@@ -205,10 +206,10 @@ int gvm_hmi_read_input_text(char16_t* buffer, int room) {
 }
 
 void gvm_hmi_input_text_changed() {
-    gvm_input_field_spec* spec = g_ti.spec;
-    if (!spec) return;
+    gvm_input_field_desc* field_desc = g_ti.field_desc;
+    if (!field_desc) return;
     char16_t text[k_text_room] = {};
-    if (spec->edit_kind == 1) {
+    if (field_desc->edit_kind == 1) {
         if (plat_window* w = gvm_hmi_edit_window())
             plat_send_message(w, PLAT_WM_GETTEXT, GVM_INPUT_TEXT_ROOM, reinterpret_cast<intptr_t>(text));
     } else {
@@ -218,8 +219,8 @@ void gvm_hmi_input_text_changed() {
     const int length = text_length(text);
     g_ti.typed_length = static_cast<int16_t>(length);
 
-    if (spec->input_method == 0) {
-        if (gvm_button* ok = slot_of(spec->function_first + GVM_INPUT_OK_KEY)) {
+    if (field_desc->input_method == 0) {
+        if (gvm_button* ok = slot_of(field_desc->function_first + GVM_INPUT_OK_KEY)) {
             if (length < 2)
                 ok->state = GVM_BUTTON_DISABLED;
             else if (ok->state == GVM_BUTTON_DISABLED)
@@ -244,7 +245,7 @@ void gvm_hmi_input_text_changed() {
     g_ti.ok_pressed = 0;
     g_ti.backspace_pressed = 0;
     if (!g_ti.text_changed) return;
-    if (spec->input_method == 0 && gvm_hmi_get_current_screen() == k_road_search && !g_ti.explicit_edit) return;
+    if (field_desc->input_method == 0 && gvm_hmi_get_current_screen() == k_road_search && !g_ti.explicit_edit) return;
     g_ti.explicit_edit = 0;
     guarded([&] { g_ti.text_changed(text); });
 }
@@ -255,14 +256,14 @@ void gvm_hmi_fill_box(int left, int top, int right, int bottom, int outline_widt
 }
 
 void gvm_hmi_draw_text_input() {
-    const gvm_input_field_spec* spec = g_ti.spec;
-    if (!spec) return;
+    const gvm_input_field_desc* field_desc = g_ti.field_desc;
+    if (!field_desc) return;
     gvm_hmi_set_full_redraw(1);
-    if (spec->edit_kind == 0) gvm_hmi_edit_draw();
+    if (field_desc->edit_kind == 0) gvm_hmi_edit_draw();
     gvm_hmi_draw_candidates();
     int& paints = gvm_hmi_handwriting_area_paints();
-    if (spec->input_method == 0 && spec->keyboard_hidden == 0 && paints < 2) {
-        if (gvm_button* area = slot_of(spec->handwriting_area_index)) {
+    if (field_desc->input_method == 0 && field_desc->keyboard_hidden == 0 && paints < 2) {
+        if (gvm_button* area = slot_of(field_desc->handwriting_area_index)) {
             const int width = gvm_hmi_layout().width;
             if (width > 0 && area->right > width) area->right = static_cast<int16_t>(width);
             gvm_hmi_fill_box(area->left, area->top, area->right - 1, area->bottom - 1, 1, k_black, k_light_grey,
@@ -277,9 +278,9 @@ int gvm_hmi_input_pen_up(int x, int y) { return gvm_hmi_keyboard_pen_up(x, y); }
 int gvm_hmi_input_pen_move(int x, int y) { return gvm_hmi_handwriting_pen_move(x, y); }
 
 void gvm_hmi_notify_keyboard_changed() {
-    if (!g_ti.keyboard_changed || !g_ti.spec) return;
-    const gvm_input_field_spec* spec = g_ti.spec;
-    guarded([&] { g_ti.keyboard_changed(spec->keyboard_hidden, spec->input_method); });
+    if (!g_ti.keyboard_changed || !g_ti.field_desc) return;
+    const gvm_input_field_desc* field_desc = g_ti.field_desc;
+    guarded([&] { g_ti.keyboard_changed(field_desc->keyboard_hidden, field_desc->input_method); });
 }
 
 void gvm_hmi_notify_key_pressed(int slot) {

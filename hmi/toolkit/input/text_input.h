@@ -11,7 +11,7 @@ struct gvm_button;
 
 // Which slots of the shared button array hold the text field and each
 // group of keyboard keys (23 signed 16-bit fields, in this order).
-struct gvm_input_field_spec {
+struct gvm_input_field_desc {
     int16_t ink_style;           // 4 or 5: ink 3 pixels wide, else 2
     int16_t keyboard_hidden;     // 1 while the user hid the keyboard
     int16_t handwriting_wanted;  // 1: the handwriting window in method 0
@@ -29,12 +29,12 @@ struct gvm_input_field_spec {
     int16_t panel_first, panel_count;  // the writing panels
     int16_t candidate_first, candidate_count;
 };
-static_assert(sizeof(gvm_input_field_spec) == 46);
+static_assert(sizeof(gvm_input_field_desc) == 46);
 
 // Fills the description from the layout's group sizes, slots consecutively
 // from `first` (the keyboard background's slot); method 1 instead of
 // handwriting where the input variant has none (0 and 8).
-void gvm_hmi_init_entry_field_spec(gvm_input_field_spec* spec, int end_index, int first);
+void gvm_hmi_init_entry_field_spec(gvm_input_field_desc* field_desc, int end_index, int first);
 
 using gvm_text_changed_fn = void (*)(const char16_t* text);
 using gvm_keyboard_changed_fn = void (*)(int keyboard_hidden, int input_method);
@@ -58,7 +58,7 @@ struct gvm_text_input_state {
     uint8_t explicit_edit;      // set by the clear key
     uint8_t in_callback;        // re-entrancy guard of the screen callbacks
     gvm_button* buttons;
-    gvm_input_field_spec* spec;  // null while no text input runs
+    gvm_input_field_desc* field_desc;  // null while no text input runs
     gvm_text_changed_fn text_changed;
     gvm_keyboard_changed_fn keyboard_changed;
     gvm_key_pressed_fn key_pressed;
@@ -86,10 +86,10 @@ struct gvm_text_input_hooks {
 void gvm_hmi_set_text_input_hooks(const gvm_text_input_hooks& hooks);
 const gvm_text_input_hooks& gvm_hmi_text_input_hooks();
 
-int gvm_hmi_begin_text_input(gvm_button* buttons, gvm_input_field_spec* spec, gvm_text_changed_fn text_changed,
+int gvm_hmi_begin_text_input(gvm_button* buttons, gvm_input_field_desc* field_desc, gvm_text_changed_fn text_changed,
                              gvm_keyboard_changed_fn keyboard_changed, gvm_key_pressed_fn key_pressed,
                              gvm_focused_key_fn focused_key, gvm_input_redraw_fn redraw, int surface);
-void gvm_hmi_switch_input_field(gvm_input_field_spec* spec);
+void gvm_hmi_switch_input_field(gvm_input_field_desc* field_desc);
 void gvm_hmi_place_input_field(int x, int y, int w, int h, const char16_t* text);
 int gvm_hmi_end_text_input();
 int gvm_hmi_put_input_text(const char16_t* text);

@@ -169,18 +169,18 @@ TEST_F(EditWindow, BackspaceCases) {
 
 // What text input reads from the window comes folded to half-width forms.
 TEST_F(EditWindow, ReadTextFoldsFullWidthForms) {
-    static gvm_input_field_spec spec{};
-    spec = {};
-    spec.input_method = 1;
-    spec.edit_kind = 1;
-    spec.edit_count = 1;
-    spec.edit_index = 5;
+    static gvm_input_field_desc field_desc{};
+    field_desc = {};
+    field_desc.input_method = 1;
+    field_desc.edit_kind = 1;
+    field_desc.edit_count = 1;
+    field_desc.edit_index = 5;
     gvm_button* slot = gvm_hmi_button(5);
     slot->left = 20;
     slot->top = 30;
     slot->right = 220;
     slot->bottom = 60;
-    gvm_hmi_begin_text_input(gvm_hmi_button(0), &spec, nullptr, nullptr, nullptr, nullptr, nullptr,
+    gvm_hmi_begin_text_input(gvm_hmi_button(0), &field_desc, nullptr, nullptr, nullptr, nullptr, nullptr,
                              widget_test::k_slot);
     ASSERT_NE(edit(), nullptr);
     EXPECT_EQ(gvm_hmi_put_input_text(u"ＲＯＵＴＥ１２路"), 1);
@@ -212,20 +212,20 @@ TEST_F(EditWindow, KeyRouting) {
 TEST_F(EditWindow, TypedCharactersRunTheChangeStep) {
     static std::vector<std::u16string> heard;
     heard.clear();
-    static gvm_input_field_spec spec{};
-    spec = {};
-    spec.input_method = 1;
-    spec.edit_kind = 1;
-    spec.edit_count = 1;
-    spec.edit_index = 5;
+    static gvm_input_field_desc field_desc{};
+    field_desc = {};
+    field_desc.input_method = 1;
+    field_desc.edit_kind = 1;
+    field_desc.edit_count = 1;
+    field_desc.edit_index = 5;
     gvm_button* slot = gvm_hmi_button(5);
     slot->left = 20;
     slot->top = 30;
     slot->right = 220;
     slot->bottom = 60;
     gvm_hmi_begin_text_input(
-        gvm_hmi_button(0), &spec, [](const char16_t* t) { heard.emplace_back(t); }, nullptr, nullptr, nullptr, nullptr,
-        widget_test::k_slot);
+        gvm_hmi_button(0), &field_desc, [](const char16_t* t) { heard.emplace_back(t); }, nullptr, nullptr, nullptr,
+        nullptr, widget_test::k_slot);
     type(u"R1");
     EXPECT_EQ(heard, (std::vector<std::u16string>{u"R", u"R1"}));
     plat_send_message(edit(), PLAT_WM_CHAR, u'2', 0);

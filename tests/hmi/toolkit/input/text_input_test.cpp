@@ -53,11 +53,11 @@ class TextInput : public widget_test::WidgetSurfaces {
         hooks.set_name_search_keys = [](const char16_t* t) { g_heard.keys = t; };
         hooks.edit_reset_wanted = [] { return 1; };
         gvm_hmi_set_text_input_hooks(hooks);
-        spec_ = {};
-        spec_.input_method = 1;
-        gvm_hmi_init_entry_field_spec(&spec_, k_first + 114, k_first);
-        set_rect(spec_.edit_index, 10, 20, 210, 50);
-        set_rect(spec_.handwriting_area_index, 0, 100, 400, 200);
+        field_desc_ = {};
+        field_desc_.input_method = 1;
+        gvm_hmi_init_entry_field_spec(&field_desc_, k_first + 114, k_first);
+        set_rect(field_desc_.edit_index, 10, 20, 210, 50);
+        set_rect(field_desc_.handwriting_area_index, 0, 100, 400, 200);
     }
     void TearDown() override {
         gvm_hmi_end_text_input();
@@ -76,9 +76,9 @@ class TextInput : public widget_test::WidgetSurfaces {
     }
     void begin(int method, int32_t screen) {
         gvm_hmi_set_current_screen(screen);
-        spec_.input_method = static_cast<int16_t>(method);
-        spec_.handwriting_wanted = 1;
-        gvm_hmi_begin_text_input(gvm_hmi_button(0), &spec_, heard_change, nullptr, nullptr, nullptr, nullptr,
+        field_desc_.input_method = static_cast<int16_t>(method);
+        field_desc_.handwriting_wanted = 1;
+        gvm_hmi_begin_text_input(gvm_hmi_button(0), &field_desc_, heard_change, nullptr, nullptr, nullptr, nullptr,
                                  widget_test::k_slot);
     }
     // A key of the keyboard: the character into the field, then the change
@@ -92,8 +92,8 @@ class TextInput : public widget_test::WidgetSurfaces {
         gvm_hmi_read_input_text(buf, GVM_INPUT_TEXT_ROOM + 1);
         return buf;
     }
-    uint8_t ok_state() const { return gvm_hmi_button(spec_.function_first + GVM_INPUT_OK_KEY)->state; }
-    gvm_input_field_spec spec_{};
+    uint8_t ok_state() const { return gvm_hmi_button(field_desc_.function_first + GVM_INPUT_OK_KEY)->state; }
+    gvm_input_field_desc field_desc_{};
 };
 
 // The name search in handwriting: up to eight characters go to its key
@@ -134,7 +134,7 @@ TEST_F(TextInput, OkKeyNeedsTwoCharactersInHandwriting) {
     gvm_hmi_input_text_changed();
     EXPECT_EQ(ok_state(), GVM_BUTTON_DISABLED);
     gvm_hmi_end_text_input();
-    gvm_hmi_button(spec_.function_first + GVM_INPUT_OK_KEY)->state = GVM_BUTTON_PRESSED;
+    gvm_hmi_button(field_desc_.function_first + GVM_INPUT_OK_KEY)->state = GVM_BUTTON_PRESSED;
     begin(1, 770017);
     type(u"A");
     EXPECT_EQ(ok_state(), GVM_BUTTON_PRESSED);
@@ -170,9 +170,9 @@ TEST_F(TextInput, CallbacksAreNotEnteredAgain) {
     static int calls = 0, redraws = 0;
     calls = redraws = 0;
     gvm_hmi_set_current_screen(770017);
-    spec_.input_method = 1;
+    field_desc_.input_method = 1;
     gvm_hmi_begin_text_input(
-        gvm_hmi_button(0), &spec_,
+        gvm_hmi_button(0), &field_desc_,
         [](const char16_t*) {
             ++calls;
             gvm_hmi_set_input_text(u"again");
@@ -203,7 +203,7 @@ TEST_F(TextInput, NoFieldNoText) {
     EXPECT_EQ(gvm_hmi_read_input_text(buf, 4), 0);
     EXPECT_EQ(buf[0], 0);
     EXPECT_EQ(gvm_hmi_put_input_text(u"A"), 0);
-    spec_.edit_count = 0;
+    field_desc_.edit_count = 0;
     begin(1, 770017);
     EXPECT_EQ(gvm_hmi_put_input_text(u"A"), 0);
     EXPECT_EQ(gvm_hmi_end_text_input(), 1);
@@ -216,7 +216,7 @@ TEST_F(TextInput, VariantThreeShiftsTheFieldNotTheSlot) {
     for (int i = 0; i < 3; ++i) {
         begin(1, 770017);
         EXPECT_EQ(gvm_hmi_edit_field().left, 15);
-        EXPECT_EQ(gvm_hmi_button(spec_.edit_index)->left, 10);
+        EXPECT_EQ(gvm_hmi_button(field_desc_.edit_index)->left, 10);
         gvm_hmi_end_text_input();
     }
 }
@@ -231,7 +231,7 @@ TEST_F(TextInput, DescriptionBuilder) {
     const row rows[] = {{0, 0, 1}, {8, 0, 1}, {2, 0, 0}, {0, 3, 3}};
     for (const row& r : rows) {
         gvm_hmi_config().text_input_variant = static_cast<int16_t>(r.variant);
-        gvm_input_field_spec s{};
+        gvm_input_field_desc s{};
         s.input_method = static_cast<int16_t>(r.method_in);
         s.keyboard_hidden = 1;
         s.edit_kind = 1;
@@ -240,7 +240,7 @@ TEST_F(TextInput, DescriptionBuilder) {
         EXPECT_EQ(s.keyboard_hidden, 1) << "left as the screen set it";
         EXPECT_EQ(s.edit_kind, 1);
     }
-    gvm_input_field_spec s{};
+    gvm_input_field_desc s{};
     gvm_hmi_init_entry_field_spec(&s, 124, 10);
     const int16_t want[23] = {1, 0, 1, 1, 0, 124, 11, 14, 1, 15, 7, 48, 10, 58, 16, 22, 26, 0, 0, 12, 2, 74, 8};
     const auto* got = reinterpret_cast<const int16_t*>(&s);
@@ -250,10 +250,10 @@ TEST_F(TextInput, DescriptionBuilder) {
 // The typed text survives an orientation switch: the switch ends text
 // input (the text goes to the holding buffer) and the screen's resume
 // begins it again and puts its own text, which the held text replaces.
-gvm_input_field_spec g_resumed_spec{};
+gvm_input_field_desc g_resumed_field{};
 void resume_text_screen(int32_t) {
     gvm_hmi_end_text_input();
-    gvm_hmi_begin_text_input(gvm_hmi_button(0), &g_resumed_spec, heard_change, nullptr, nullptr, nullptr, nullptr,
+    gvm_hmi_begin_text_input(gvm_hmi_button(0), &g_resumed_field, heard_change, nullptr, nullptr, nullptr, nullptr,
                              widget_test::k_slot);
     gvm_hmi_put_input_text(u"screen's own");
 }
@@ -272,9 +272,9 @@ TEST_F(TextInput, TypedTextKeptAcrossAnOrientationSwitch) {
     table[0].id = 770017;
     table[0].resume = resume_text_screen;
     gvm_hmi_set_screen_table(table, 1);
-    g_resumed_spec = spec_;
+    g_resumed_field = field_desc_;
     gvm_hmi_set_current_screen(770017);
-    gvm_hmi_begin_text_input(gvm_hmi_button(0), &g_resumed_spec, heard_change, nullptr, nullptr, nullptr, nullptr,
+    gvm_hmi_begin_text_input(gvm_hmi_button(0), &g_resumed_field, heard_change, nullptr, nullptr, nullptr, nullptr,
                              widget_test::k_slot);
     type(u"ROUTE");
 

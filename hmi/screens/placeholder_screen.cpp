@@ -12,10 +12,10 @@
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/render/view/map_view.h"
+#include "hmi/layout/layout.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
-#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/text/string_utils.h"
 #include "hmi/toolkit/text/ui_text.h"
@@ -64,7 +64,7 @@ bool is_dialog(int32_t id) { return id == GVM_SCREEN_CONFIRM_BOX || id == GVM_SC
 int title_height() { return gvm_hmi_font_pixel_size(k_size_code) + 14; }
 
 gvm_rect button_rect(int index_from_right) {
-    const gvm_layout_vars& L = gvm_hmi_layout();
+    const auto& L = gvm_hmi_layout_set().DisplayLayout;
     const int w = L.width / 5, h = gvm_hmi_font_pixel_size(k_size_code) + 20;
     const int right = L.width - 16 - index_from_right * (w + 24);
     const int bottom = L.height - 16;
@@ -99,7 +99,7 @@ void ensure_layout(int32_t self) {
 }
 
 void draw_title_bar(int slot) {
-    const gvm_layout_vars& L = gvm_hmi_layout();
+    const auto& L = gvm_hmi_layout_set().DisplayLayout;
     const int h = title_height();
     // The fill leaves out its bottom row: rows 0 to h - 1.
     gvm_gdi_draw_rect(0, 0, L.width - 1, h, 0, k_title_bar, k_title_bar, slot);
@@ -115,7 +115,7 @@ void draw_title_bar(int slot) {
 }
 
 void draw_body(int slot) {
-    const gvm_layout_vars& L = gvm_hmi_layout();
+    const auto& L = gvm_hmi_layout_set().DisplayLayout;
     const int line = gvm_hmi_font_pixel_size(k_size_code) + 10;
     int y = title_height() + line;
     for (int entry : {k_ui_version_info, GVM_UI_TEXT_BUILD_LABEL}) {
@@ -136,7 +136,7 @@ void draw_body(int slot) {
 void draw_map() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     if (!ctx) return;
-    const gvm_layout_vars& L = gvm_hmi_layout();
+    const auto& L = gvm_hmi_layout_set().DisplayLayout;
     // The settings' map centre (start-up puts the configured point or the
     // map data's default position there), else the data's default.
     int32_t x = ctx->settings ? ctx->settings->map_centre_x : 0, y = ctx->settings ? ctx->settings->map_centre_y : 0;

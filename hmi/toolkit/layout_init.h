@@ -34,6 +34,7 @@ void gvm_hmi_init_layout_320x240();
 void gvm_hmi_init_layout_400x240();
 void gvm_hmi_init_layout_400x234();
 void gvm_hmi_init_layout_480x234();
-// The built-in layout values the screens read (layout_vars.h), for the
-// current screen size; every initialiser's choice sets them first.
+// The built-in values of the layout set's fields that the shell and the
+// toolkit read, for the current screen size: what the initialisers of the
+// other displays set until their tables come.
 void gvm_hmi_builtin_layout();

@@ -1,19 +1,13 @@
 // Seam: the layout initialisers of the small landscape and the portrait
-// displays are not built yet; they, and every other initialiser before its
-// own tables, set the built-in layout values the screens read today: the
-// whole display, the volume bar at the right edge, the direction pad at the
-// foot.
+// displays are not built yet; until their tables come they set the few
+// fields of the layout variable set the shell and the toolkit read today:
+// the whole display, the title bar, the volume slider at the right edge and
+// its mute area, the direction pad at the foot.
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/surface.h"
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/layout_init.h"
-#include "hmi/toolkit/layout_vars.h"
-
-namespace {
-gvm_layout_vars g_layout{};
-}  // namespace
-
-gvm_layout_vars& gvm_hmi_layout() { return g_layout; }
 
 void gvm_hmi_builtin_layout() {
     int w = 0, h = 0;
@@ -26,15 +20,23 @@ void gvm_hmi_builtin_layout() {
         w = r.right - r.left + 1;
         h = r.bottom - r.top + 1;
     }
-    g_layout.width = static_cast<int16_t>(w);
-    g_layout.height = static_cast<int16_t>(h);
-    g_layout.title_bar_height = 32;
-    g_layout.volume_top = static_cast<int16_t>(h / 4);
-    g_layout.volume_bottom = static_cast<int16_t>(h * 3 / 4);
-    g_layout.volume_knob_height = 12;
-    g_layout.mute_area = {w - 40, h * 3 / 4 + 20, w - 1, h * 3 / 4 + 50};
-    g_layout.dpad_left = static_cast<int16_t>((w - 240) / 2);
-    g_layout.dpad_top = static_cast<int16_t>(h - 120);
+    auto i16 = [](int v) { return static_cast<int16_t>(v); };
+    gvm_layout_set& L = gvm_hmi_layout_set();
+    L.DisplayLayout.width = i16(w);
+    L.DisplayLayout.height = i16(h);
+    L.TitleBarLayout.bar_width = i16(w);
+    L.TitleBarLayout.bar_height = 32;
+    L.BottomHintLayout.text_width = i16(w);
+    auto& volume = L.MapHotAreasLayout;
+    volume.knob_top = i16(h / 4);
+    volume.knob_bottom = i16(h * 3 / 4);
+    volume.knob_height = 12;
+    volume.mute_left = i16(w - 40);
+    volume.mute_top = i16(h * 3 / 4 + 20);
+    volume.mute_right = i16(w - 1);
+    volume.mute_bottom = i16(h * 3 / 4 + 50);
+    L.Map3DButtonsLayout.pad_x = i16((w - 240) / 2);
+    L.Map3DButtonsLayout.pad_y = i16(h - 120);
 }
 
 void gvm_hmi_init_layout_240x320() { gvm_hmi_builtin_layout(); }

@@ -11,7 +11,6 @@
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/display_sizes.h"
 #include "hmi/toolkit/input/text_input.h"
-#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/packs/memory_pictures.h"
 #include "hmi/toolkit/toolkit.h"

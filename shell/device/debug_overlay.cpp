@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/base/raster/gdi.h"
-#include "hmi/toolkit/layout_vars.h"
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/text/string_utils.h"
 #include "hmi/toolkit/widgets/text_box.h"
@@ -26,8 +26,8 @@ void gvm_hmi_debug_text(const char* format, ...) {
     va_end(args);
     char16_t text[256];
     gvm_hmi_widen_ascii(line, text, 256);
-    const gvm_layout_vars& L = gvm_hmi_layout();
-    const gvm_rect box{20, L.height - 80, L.width - 20, L.height - 60};
+    const auto& D = gvm_hmi_layout_set().DisplayLayout;
+    const gvm_rect box{20, D.height - 80, D.width - 20, D.height - 60};
     gvm_gdi_draw_rect(box.left, box.top, box.right, box.bottom, 1, k_black, k_white, k_overlay_slot);
     gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &box, text, k_black, -1, k_size_code,
                               k_overlay_slot);

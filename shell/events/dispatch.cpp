@@ -3,16 +3,16 @@
 #include <initializer_list>
 
 #include "device/customer/customer.h"
+#include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/input/text_input.h"
-#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/widgets/busy.h"
 #include "hmi/toolkit/widgets/dpad.h"
-#include "shell/params/config.h"
 #include "shell/events/dispatch.h"
+#include "shell/params/config.h"
 #include "shell/params/params.h"
 #include "shell/start/records.h"
 
@@ -47,14 +47,14 @@ int32_t volume_at(int y, int top, int bottom, int unit) {
 // The on-map volume control: a tap on the slider sets the volume, a drag of
 // the knob follows the pen, a tap on the mute area toggles the sound.
 void gvm_hmi_volume_control(gvm_input_event* ev) {
-    const gvm_layout_vars& L = gvm_hmi_layout();
+    const auto& L = gvm_hmi_layout_set().MapHotAreasLayout;
     gvm_settings* s = gvm_hmi_get_settings();
-    int top = L.volume_top, bottom = L.volume_bottom, knob_h = L.volume_knob_height;
+    int top = L.knob_top, bottom = L.knob_bottom, knob_h = L.knob_height;
     int unit = bottom > top ? 65535 / (bottom - top) : 0;
     int32_t volume = s ? s->volume : 0;
     int knob = unit ? bottom - volume / unit : bottom;
     int y = ev->y;
-    const gvm_rect& mute = L.mute_area;
+    const gvm_rect mute{L.mute_left, L.mute_top, L.mute_right, L.mute_bottom};
     if (ev->x >= mute.left && ev->x <= mute.right && y >= mute.top && y <= mute.bottom) {
         if (s) s->mute = s->mute == 1 ? 0 : 1;
         gvm_hmi_save_params(2);

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "hmi/toolkit/layout_vars.h"
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/widgets/dpad.h"
-#include "shell/params/config.h"
 #include "shell/events/dispatch.h"
 #include "shell/events/screen_table.h"
+#include "shell/params/config.h"
 #include "shell/start/shell_state.h"
 
 // A screen whose handlers log what reached them, installed over a table
@@ -239,7 +239,7 @@ TEST(FramePresentation, Rgb565ToBgrKeepsHighBits) {
 TEST(DirectionPad, ZonesOfTheHitMap) {
     // The pad lies at the layout's position (0, 0) here; a skin loaded by an
     // earlier test of the process put it elsewhere.
-    gvm_hmi_layout() = {};
+    gvm_hmi_layout_set() = {};
     EXPECT_EQ(gvm_hmi_dpad_hit(120, 10), 3);
     EXPECT_EQ(gvm_hmi_dpad_hit(120, 110), 4);
     EXPECT_EQ(gvm_hmi_dpad_hit(70, 60), 5);
@@ -248,8 +248,8 @@ TEST(DirectionPad, ZonesOfTheHitMap) {
     EXPECT_EQ(gvm_hmi_dpad_hit(215, 65), 2);
     EXPECT_EQ(gvm_hmi_dpad_hit(5, 5), 0);
     EXPECT_EQ(gvm_hmi_dpad_hit(240, 60), 0) << "outside the picture";
-    gvm_hmi_layout().dpad_left = 100;
-    gvm_hmi_layout().dpad_top = 200;
+    gvm_hmi_layout_set().Map3DButtonsLayout.pad_x = 100;
+    gvm_hmi_layout_set().Map3DButtonsLayout.pad_y = 200;
     EXPECT_EQ(gvm_hmi_dpad_hit(220, 210), 3) << "the pad follows the layout";
-    gvm_hmi_layout() = {};
+    gvm_hmi_layout_set() = {};
 }

@@ -22,13 +22,15 @@
 #include "engine/render/render_hooks.h"
 #include "engine/render/render_seam.h"
 #include "engine/render/view/view_convert.h"
+#include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
-#include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screen_drawing.h"
 #include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/skins/skin_images.h"
 #include "hmi/toolkit/skins/skin_loaders.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/widgets/buttons.h"
@@ -179,12 +181,15 @@ TEST_F(WindowProc, DeferredSavesRunOnTheTick) {
 }
 
 TEST_F(WindowProc, VolumeControlOnTheSlider) {
-    gvm_layout_vars& L = gvm_hmi_layout();
-    L = {};
-    L.volume_top = 100;
-    L.volume_bottom = 300;
-    L.volume_knob_height = 12;
-    L.mute_area = {0, 400, 50, 450};
+    gvm_hmi_layout_set() = {};
+    auto& L = gvm_hmi_layout_set().MapHotAreasLayout;
+    L.knob_top = 100;
+    L.knob_bottom = 300;
+    L.knob_height = 12;
+    L.mute_left = 0;
+    L.mute_top = 400;
+    L.mute_right = 50;
+    L.mute_bottom = 450;
     gvm_settings* s = gvm_hmi_get_settings();
     struct row {
         int32_t volume_before;
@@ -211,7 +216,7 @@ TEST_F(WindowProc, VolumeControlOnTheSlider) {
     EXPECT_TRUE(settings_saved());
     gvm_hmi_volume_control(&ev);
     EXPECT_EQ(s->mute, 0);
-    L = {};
+    gvm_hmi_layout_set() = {};
 }
 
 TEST_F(WindowProc, FramesAt32BitsShowTheSamePicture) {
@@ -277,7 +282,7 @@ TEST(DirectionPadHold, PansWhileHeld) {
     gvm_3d_state().ready = 1;
     gvm_3d_state().ctx = ctx;
     gvm_md_set_ui_hooks({.current_screen_id = gvm_hmi_get_current_screen});
-    gvm_hmi_layout() = {};
+    gvm_hmi_layout_set() = {};
     gvm_hmi_dpad_button_slot() = 7;
     *gvm_hmi_button(7) = gvm_button{0, 0, 239, 119, 1, 0, {}, {}, {}, 0, 0, 1, 0};
     gvm_hmi_set_current_screen(660001);  // one of the screens that draw the map in 3D
@@ -410,17 +415,16 @@ TEST_F(WindowProc, InputPollVariants) {
 }
 
 TEST_F(WindowProc, SharedDrawingOperations) {
-    gvm_layout_vars& L = gvm_hmi_layout();
+    gvm_layout_set& L = gvm_hmi_layout_set();
     L = {};
-    L.width = 800;
-    L.height = 480;
-    L.title_bar_height = 32;
-    L.body_image = 11;
-    L.bottom_bar_image = 22;
-    L.bottom_bar_height = 40;
-    L.flag_images[0] = 44;
-    L.flag_width[0] = 20;
-    L.flag_height[0] = 30;
+    L.DisplayLayout.width = 800;
+    L.DisplayLayout.height = 480;
+    L.TitleBarLayout.bar_height = 32;
+    L.BottomHintLayout.strip_height = 40;
+    // The images come from the skin value record.
+    gvm_hmi_put_skin_image(GVM_SKIN_BODY_BACKGROUND, {800, 448, 11});
+    gvm_hmi_put_skin_image(GVM_SKIN_BOTTOM_STRIP, {800, 40, 22});
+    gvm_hmi_put_skin_image(GVM_SKIN_MANEUVER_FLAGS[0], {20, 30, 44});
     gvm_hmi_get_app_context()->display_slot = 2;
     gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MENU);
     gvm_hmi_set_full_redraw(0);
@@ -443,6 +447,8 @@ TEST_F(WindowProc, SharedDrawingOperations) {
               (std::vector<std::string>{"draw_bitmap 0 0 800 32 77 3", "draw_bitmap 0 32 800 448 11 2",
                                         "draw_bitmap 90 170 20 30 44 3"}));
     L = {};
+    for (int at : {GVM_SKIN_BODY_BACKGROUND, GVM_SKIN_BOTTOM_STRIP, GVM_SKIN_MANEUVER_FLAGS[0]})
+        gvm_hmi_put_skin_image(at, {});
 }
 
 // The worker requests: each runs only with what it requires (the
@@ -746,8 +752,8 @@ TEST_F(WindowProc, RotationRequestTogglesTheOrientation) {
         EXPECT_EQ(w, 800);
         EXPECT_EQ(h, 480);
         EXPECT_EQ(gvm_hmi_get_app_context()->screen_width, 800);
-        EXPECT_EQ(gvm_hmi_layout().width, 800);
-        EXPECT_EQ(gvm_hmi_layout().height, 480);
+        EXPECT_EQ(gvm_hmi_layout_set().DisplayLayout.width, 800);
+        EXPECT_EQ(gvm_hmi_layout_set().DisplayLayout.height, 480);
         gvm_rect16 r{};
         gvm_gdi_get_surface_rect(&r, 2);
         EXPECT_EQ(r.right + 1, 800);

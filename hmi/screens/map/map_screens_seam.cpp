@@ -17,7 +17,6 @@
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
-#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"

@@ -11,7 +11,6 @@
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/input/edit_field.h"
 #include "hmi/toolkit/input/edit_window.h"
-#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/skins/skin_loaders.h"
 #include "hmi/toolkit/text/string_utils.h"
@@ -264,7 +263,7 @@ void gvm_hmi_draw_text_input() {
     int& paints = gvm_hmi_handwriting_area_paints();
     if (field_desc->input_method == 0 && field_desc->keyboard_hidden == 0 && paints < 2) {
         if (gvm_button* area = slot_of(field_desc->handwriting_area_index)) {
-            const int width = gvm_hmi_layout().width;
+            const int width = gvm_hmi_layout_set().DisplayLayout.width;
             if (width > 0 && area->right > width) area->right = static_cast<int16_t>(width);
             gvm_hmi_fill_box(area->left, area->top, area->right - 1, area->bottom - 1, 1, k_black, k_light_grey,
                              g_ti.surface);

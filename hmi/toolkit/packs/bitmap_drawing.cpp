@@ -14,8 +14,8 @@
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/sys_port.h"
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
-#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/packs/memory_pictures.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/toolkit.h"
@@ -195,9 +195,8 @@ void gvm_hmi_draw_help_picture(int x, int y, int index, int slot) {
 }
 
 void gvm_hmi_draw_bar_bitmap(uint32_t handle, int width, int height) {
-    if (handle != 0)
-        note_without_pack(0, gvm_hmi_layout().title_bar_height, width, height, handle, gvm_hmi_screen_slot());
+    const int top = gvm_hmi_layout_set().TitleBarLayout.bar_height;
+    if (handle != 0) note_without_pack(0, top, width, height, handle, gvm_hmi_screen_slot());
     const uint8_t* bitmap = gvm_hmi_layout_bitmap_of(handle, width, height, GVM_SOURCE_PACK, 1);
-    if (bitmap)
-        gvm_hmi_blit_layout_bitmap(0, gvm_hmi_layout().title_bar_height, width, height, bitmap, gvm_hmi_screen_slot());
+    if (bitmap) gvm_hmi_blit_layout_bitmap(0, top, width, height, bitmap, gvm_hmi_screen_slot());
 }

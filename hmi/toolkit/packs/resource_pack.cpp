@@ -100,6 +100,14 @@ gvm_skin_image gvm_hmi_skin_image(int offset) {
     return {gvm_get_i16(p), gvm_get_i16(p + 2), gvm_get_u32(p + 4)};
 }
 
+void gvm_hmi_put_skin_image(int offset, const gvm_skin_image& image) {
+    if (offset < 0 || static_cast<size_t>(offset) + GVM_SKIN_IMAGE_SIZE > g_record.size()) return;
+    uint8_t* p = g_record.data() + offset;
+    gvm_put_u16(p, static_cast<uint16_t>(image.width));
+    gvm_put_u16(p + 2, static_cast<uint16_t>(image.height));
+    gvm_put_u32(p + 4, image.handle);
+}
+
 uint32_t gvm_hmi_skin_u32(int offset) {
     if (offset < 0 || static_cast<size_t>(offset) + 4 > g_record.size()) return 0;
     return gvm_get_u32(g_record.data() + offset);

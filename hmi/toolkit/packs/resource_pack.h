@@ -23,6 +23,9 @@ struct gvm_skin_image {
 // skin bitmap table is offset 8k); outside the record they read as empty.
 const uint8_t* gvm_hmi_skin_values();
 gvm_skin_image gvm_hmi_skin_image(int offset);
+// Writes one image into the record (a stand-in skin without a pack, as in
+// tests); the next load rewrites it.
+void gvm_hmi_put_skin_image(int offset, const gvm_skin_image& image);
 uint32_t gvm_hmi_skin_u32(int offset);
 int16_t gvm_hmi_skin_i16(int offset);
 

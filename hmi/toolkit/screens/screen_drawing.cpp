@@ -3,10 +3,13 @@
 #include <initializer_list>
 
 #include "engine/base/raster/gdi.h"
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
-#include "hmi/toolkit/layout_vars.h"
+#include "hmi/toolkit/packs/bitmap_drawing.h"
+#include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screen_drawing.h"
 #include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/skins/skin_images.h"
 #include "hmi/toolkit/toolkit.h"
 #include "hmi/toolkit/widgets/text_box.h"
 
@@ -34,35 +37,43 @@ bool bottom_bar_always_drawn(int32_t id) {
 
 void gvm_hmi_draw_body_background() {
     if (!gvm_hmi_is_full_redraw()) return;
-    const gvm_layout_vars& L = gvm_hmi_layout();
-    gvm_hmi_draw_bar_bitmap(L.body_image, L.width, L.height - L.title_bar_height);
+    const gvm_layout_set& L = gvm_hmi_layout_set();
+    gvm_hmi_draw_bar_bitmap(gvm_hmi_skin_image(GVM_SKIN_BODY_BACKGROUND).handle, L.DisplayLayout.width,
+                            L.DisplayLayout.height - L.TitleBarLayout.bar_height);
 }
 
 void gvm_hmi_draw_title_bar(uint32_t image, int surface) {
     if (!gvm_hmi_is_full_redraw() || image == 0) return;
-    const gvm_layout_vars& L = gvm_hmi_layout();
-    gvm_hmi_draw_bitmap(0, 0, L.width, L.title_bar_height, image, k_colour_key, surface, k_from_pack);
+    const gvm_layout_set& L = gvm_hmi_layout_set();
+    gvm_hmi_draw_bitmap(0, 0, L.DisplayLayout.width, L.TitleBarLayout.bar_height, image, k_colour_key, surface,
+                        k_from_pack);
 }
 
 void gvm_hmi_draw_bottom_bar() {
     if (!gvm_hmi_is_full_redraw() && !bottom_bar_always_drawn(gvm_hmi_get_current_screen())) return;
-    const gvm_layout_vars& L = gvm_hmi_layout();
-    gvm_hmi_draw_bitmap(0, L.height - L.bottom_bar_height, L.width, L.bottom_bar_height, L.bottom_bar_image,
-                        k_colour_key, gvm_hmi_screen_slot(), k_from_pack);
+    const gvm_layout_set& L = gvm_hmi_layout_set();
+    const int strip = L.BottomHintLayout.strip_height;
+    gvm_hmi_draw_bitmap(0, L.DisplayLayout.height - strip, L.DisplayLayout.width, strip,
+                        gvm_hmi_skin_image(GVM_SKIN_BOTTOM_STRIP).handle, k_colour_key, gvm_hmi_screen_slot(),
+                        k_from_pack);
 }
 
 void gvm_hmi_draw_bottom_hint(const char16_t* text) {
     if (!text || text[0] == 0) return;
-    const gvm_layout_vars& L = gvm_hmi_layout();
-    gvm_rect box{0, L.height - L.bottom_bar_height, L.width - 1, L.height - 1};
-    gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &box, text, L.hint_colour, -1, L.hint_font,
+    const gvm_layout_set& L = gvm_hmi_layout_set();
+    const auto& hint = L.BottomHintLayout;
+    const int height = L.DisplayLayout.height;
+    gvm_rect box{0, height - hint.strip_height, hint.text_width - 1, height - 1};
+    gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &box, text, hint.text_colour, -1, hint.font_size,
                              gvm_hmi_screen_slot());
 }
 
 int gvm_hmi_draw_maneuver_flag(int surface, int x, int y, int kind) {
     if (kind != 4 && kind != 5) return draw_default_flag(surface, x, y);
-    const gvm_layout_vars& L = gvm_hmi_layout();
-    int i = kind - 4;
-    int w = L.flag_width[i], h = L.flag_height[i];
-    return gvm_hmi_draw_bitmap(x - w / 2, y - h, w, h, L.flag_images[i], k_colour_key, surface, k_from_pack);
+    // The via point markers are unpacked at the skin load: after it their
+    // handles name layout bitmaps.
+    const gvm_skin_image flag = gvm_hmi_skin_image(GVM_SKIN_MANEUVER_FLAGS[static_cast<size_t>(kind - 4)]);
+    const int source = gvm_hmi_is_layout_bitmap(flag.handle) ? GVM_SOURCE_MEMORY : GVM_SOURCE_PACK;
+    return gvm_hmi_draw_bitmap(x - flag.width / 2, y - flag.height, flag.width, flag.height, flag.handle, k_colour_key,
+                               surface, source);
 }

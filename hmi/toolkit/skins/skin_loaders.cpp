@@ -7,11 +7,11 @@
 
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/surface.h"
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/display_sizes.h"
 #include "hmi/toolkit/layout_init.h"
-#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/packs/bitmap_drawing.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/packs/skin_tables.h"
@@ -61,7 +61,6 @@ int apply_family(bool portrait) {
     screen_size(&w, &h);
     const gvm_layout_initialiser init = gvm_hmi_choose_layout(portrait, w, h, g_resolution_class);
     if (!init.run) return 0;
-    gvm_hmi_builtin_layout();
     init.run();
     g_initialised = true;
     return 1;
@@ -117,8 +116,8 @@ bool display_is_portrait() {
 // Whether the layouts have the shape of the orientation asked for: a load
 // for a display no family of that orientation serves keeps the old values.
 bool layouts_follow(int portrait) {
-    const gvm_layout_vars& L = gvm_hmi_layout();
-    return (L.width <= L.height) == (portrait != 0);
+    const auto& D = gvm_hmi_layout_set().DisplayLayout;
+    return (D.width <= D.height) == (portrait != 0);
 }
 
 // The list geometry from the new values, and the current screen anew.
@@ -182,7 +181,8 @@ void gvm_hmi_reset_skin_loaders() {
     g_resolution_class = k_no_class;
     g_initialised = false;
     g_orientation_change = 0;
-    gvm_hmi_layout() = {};
+    gvm_hmi_layout_set() = {};
+    gvm_hmi_layout_apart() = {};
 }
 
 int gvm_hmi_load_portrait_skin(int skin) { return load(skin, GVM_SKIN_KIND_PORTRAIT); }
@@ -230,8 +230,8 @@ int gvm_hmi_toggle_orientation(int skin) {
 int gvm_hmi_is_portrait() {
     const int16_t orientation = gvm_hmi_config().orientation;
     if (orientation == 0) return 1;
-    const gvm_layout_vars& L = gvm_hmi_layout();
-    return orientation == -1 && L.width <= L.height ? 1 : 0;
+    const auto& D = gvm_hmi_layout_set().DisplayLayout;
+    return orientation == -1 && D.width <= D.height ? 1 : 0;
 }
 
 int gvm_hmi_orientation_matches() { return (display_is_portrait() ? 1 : 0) == gvm_hmi_is_portrait() ? 1 : 0; }

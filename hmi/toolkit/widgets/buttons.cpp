@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "engine/base/raster/raster.h"
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
-#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/text/string_utils.h"
@@ -138,9 +138,9 @@ std::array<uint16_t, k_glass_w * k_glass_h> hourglass_pixels() {
 
 void draw_hourglass() {
     static const std::array<uint16_t, k_glass_w* k_glass_h> px = hourglass_pixels();
-    const gvm_layout_vars& L = gvm_hmi_layout();
+    const auto& D = gvm_hmi_layout_set().DisplayLayout;
     const int slot = gvm_hmi_screen_slot();
-    const gvm_busy_place at = gvm_hmi_busy_picture_place(L.width, L.height);
+    const gvm_busy_place at = gvm_hmi_busy_picture_place(D.width, D.height);
     gvm_gdi_blit_keyed(at.x, at.y, k_glass_w, k_glass_h, px.data(), static_cast<int32_t>(k_glass_key), slot);
     gvm_hmi_present_frame(slot, 0);
 }

@@ -7,9 +7,9 @@
 
 #include "engine/render/3d/renderer_3d.h"
 #include "engine/render/view/view_convert.h"
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
-#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 #include "hmi/toolkit/widgets/buttons.h"
@@ -63,8 +63,8 @@ uint8_t gvm_hmi_dpad_hit_at(int col, int row) {
 }
 
 uint8_t gvm_hmi_dpad_hit(int x, int y) {
-    const gvm_layout_vars& L = gvm_hmi_layout();
-    return gvm_hmi_dpad_hit_at(x - L.dpad_left, y - L.dpad_top);
+    const auto& pad = gvm_hmi_layout_set().Map3DButtonsLayout;
+    return gvm_hmi_dpad_hit_at(x - pad.pad_x, y - pad.pad_y);
 }
 
 int& gvm_hmi_dpad_button_slot() { return g_button_slot; }

@@ -7,8 +7,8 @@
 
 #include "engine/base/raster/raster.h"
 #include "engine/base/raster/surface.h"
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
-#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/widgets/busy.h"
@@ -180,9 +180,9 @@ void gvm_hmi_message_box_resume(int32_t) { gvm_hmi_message_box_layout(); }
 void gvm_hmi_message_box_layout() {
     gvm_hmi_clear_buttons();
     g_list = {GVM_BOX_ELEMENTS, gvm_hmi_button(0)};
-    const gvm_layout_vars& L = gvm_hmi_layout();
-    const int w = L.width * 3 / 5, h = L.height * 11 / 20;
-    const int x = (L.width - w) / 2, y = (L.height - h) / 2;
+    const auto& D = gvm_hmi_layout_set().DisplayLayout;
+    const int w = D.width * 3 / 5, h = D.height * 11 / 20;
+    const int x = (D.width - w) / 2, y = (D.height - h) / 2;
     const int line = gvm_hmi_font_pixel_size(k_size_code);
     const int bw = std::max(w / 4, line * 3), bh = line + line / 2 + 8;
     const int gap = 12;

@@ -304,7 +304,7 @@ TEST(WideTables, RunsAreRepeatableAndLeaveUnassignedFieldsAlone) {
     }
     EXPECT_GT(kept, 0u);
     EXPECT_EQ(after.set.Map3DButtonsLayout.button_x[0], 634);
-    EXPECT_EQ(after.set.Map3DButtonsLayout.pad_y, 354);
+    EXPECT_EQ(after.set.Map3DButtonsLayout.button_y[0], 69);
     EXPECT_EQ(after.apart.MapViewLayout.panel_margin, 0);  // outside the record; 800x480 leaves it
 }
 

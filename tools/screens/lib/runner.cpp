@@ -20,7 +20,6 @@
 #include "engine/render/view/view_convert.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
-#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/toolkit_hooks.h"

@@ -4,7 +4,7 @@
 // pixels the test chose.
 #include <functional>
 
-#include "hmi/toolkit/layout_vars.h"
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/dpad.h"
@@ -221,7 +221,7 @@ TEST_F(Drawing, DirectionPadComposesOnlyThePressedZone) {
 }
 
 TEST_F(Drawing, BarBitmapAtTheBodyTop) {
-    gvm_hmi_layout().title_bar_height = 12;
+    gvm_hmi_layout_set().TitleBarLayout.bar_height = 12;
     gvm_hmi_draw_bar_bitmap(handle(k_stripes), 20, 10);
     EXPECT_EQ(px(0, 11), 0);
     EXPECT_EQ(px(0, 12), stripe(0, 0));

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "hmi/layout/layout.h"
-#include "hmi/toolkit/layout_vars.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 #include "hmi/toolkit/widgets/list_control.h"
@@ -95,7 +94,6 @@ class Loaders : public SkinsTest {
         gvm_hmi_layout_set() = {};
         gvm_hmi_set_resolution_class(5);
         gvm_hmi_reset_layout_selection();
-        gvm_hmi_layout() = {};
         gvm_hmi_config().orientation = 1;
         write_at(root_ / GVM_COLOUR_FILE_NAME, packbuild::colour_file_bytes(packbuild::demo_colour_file()));
         ASSERT_EQ(gvm_hmi_load_colour_schemes(""), 1);
@@ -116,7 +114,7 @@ TEST_F(Loaders, LoadRunsTheFamilyInitialiserWithTheSkinsColours) {
     write_pack(true);
     ASSERT_EQ(gvm_hmi_load_landscape_skin(2), 1);
     EXPECT_EQ(gvm_hmi_current_skin_index(), 1);
-    EXPECT_EQ(gvm_hmi_layout().width, 800);
+    EXPECT_EQ(gvm_hmi_layout_set().DisplayLayout.width, 800);
     EXPECT_EQ(gvm_hmi_scheme_colour_block()[25], packbuild::demo_colour_block(2)[25]);
     // The 800 x 480 table ran over the loaded skin and its colours.
     static const gvm_layout_set k_zero{};
@@ -126,20 +124,20 @@ TEST_F(Loaders, LoadRunsTheFamilyInitialiserWithTheSkinsColours) {
     ASSERT_EQ(gvm_hmi_run_layout_table("800x480", gvm_hmi_layout_input(800, 480)), 1);
     EXPECT_EQ(std::memcmp(&gvm_hmi_layout_set(), &loaded, sizeof loaded), 0);
     // Portrait on 800 x 480: no initialiser, the layouts stay.
-    gvm_hmi_layout().title_bar_height = 77;
+    gvm_hmi_layout_set().TitleBarLayout.bar_height = 77;
     ASSERT_EQ(gvm_hmi_load_portrait_skin(1), 1);
     EXPECT_EQ(gvm_hmi_current_skin_index(), 0);
-    EXPECT_EQ(gvm_hmi_layout().title_bar_height, 77);
+    EXPECT_EQ(gvm_hmi_layout_set().TitleBarLayout.bar_height, 77);
 }
 
 TEST_F(Loaders, AFailedLoadKeepsIndexLayoutAndTables) {
     write_pack(false);
     ASSERT_EQ(gvm_hmi_load_landscape_skin(2), 1);
     const uint32_t icon = gvm_hmi_skin_tables().user_point_icon[0];
-    gvm_hmi_layout().title_bar_height = 55;
+    gvm_hmi_layout_set().TitleBarLayout.bar_height = 55;
     EXPECT_EQ(gvm_hmi_load_portrait_skin(1), 0) << "no portrait skin in the pack";
     EXPECT_EQ(gvm_hmi_current_skin_index(), 1);
-    EXPECT_EQ(gvm_hmi_layout().title_bar_height, 55);
+    EXPECT_EQ(gvm_hmi_layout_set().TitleBarLayout.bar_height, 55);
     EXPECT_EQ(gvm_hmi_skin_tables().user_point_icon[0], icon);
 }
 
@@ -158,7 +156,7 @@ TEST_F(Loaders, ADisplayNoFamilyServesFailsUntilAnInitialiserRan) {
     ctx_.screen_height = 292;
     gvm_hmi_set_resolution_class(8);
     EXPECT_EQ(gvm_hmi_load_landscape_skin(2), 1) << "later loads keep the previous values";
-    EXPECT_EQ(gvm_hmi_layout().width, 800);
+    EXPECT_EQ(gvm_hmi_layout_set().DisplayLayout.width, 800);
 }
 
 // What the display side heard.
@@ -226,8 +224,8 @@ TEST_F(ToggleSmall, SucceedsRefusedOrFailsToLoad) {
     EXPECT_EQ(gvm_hmi_orientation_change_flag(), 0);
     EXPECT_TRUE(boxes_.empty());
     // The layouts and every surface have the portrait shape.
-    EXPECT_EQ(gvm_hmi_layout().width, 240);
-    EXPECT_EQ(gvm_hmi_layout().height, 320);
+    EXPECT_EQ(gvm_hmi_layout_set().DisplayLayout.width, 240);
+    EXPECT_EQ(gvm_hmi_layout_set().DisplayLayout.height, 320);
     for (int slot : {0, 2, 3}) EXPECT_EQ(surface(slot), std::make_pair(240, 320)) << slot;
 
     // Refused by the display: the flag goes back, the old orientation's skin
@@ -259,7 +257,7 @@ TEST_F(ToggleSmall, SucceedsRefusedOrFailsToLoad) {
     EXPECT_EQ(settings_.portrait, 0);
     EXPECT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(gvm_hmi_current_skin_index(), 1);
-    EXPECT_EQ(gvm_hmi_layout().width, 320);
+    EXPECT_EQ(gvm_hmi_layout_set().DisplayLayout.width, 320);
 }
 
 // No portrait layout serves 800 x 480: the skin loads, but the layouts would
@@ -292,8 +290,8 @@ TEST_F(Toggle, NoPortraitFamilyRefusesAndTurnsTheDisplayBack) {
         plat_screen_size(&w, &h);
         EXPECT_EQ(w, 800);
         EXPECT_EQ(ctx_.screen_width, 800);
-        EXPECT_EQ(gvm_hmi_layout().width, 800);
-        EXPECT_EQ(gvm_hmi_layout().height, 480);
+        EXPECT_EQ(gvm_hmi_layout_set().DisplayLayout.width, 800);
+        EXPECT_EQ(gvm_hmi_layout_set().DisplayLayout.height, 480);
         gvm_rect16 r{};
         gvm_gdi_get_surface_rect(&r, 2);
         EXPECT_EQ(r.right + 1, 800) << "the surfaces keep their shape";
@@ -314,9 +312,9 @@ TEST_F(Toggle, SwitchSkinStoresLoadsAndRelays) {
 }
 
 TEST_F(Resolution, OrientationMatchesAndPortraitTest) {
-    gvm_hmi_layout() = {};
-    gvm_hmi_layout().width = 800;
-    gvm_hmi_layout().height = 480;
+    gvm_hmi_layout_set() = {};
+    gvm_hmi_layout_set().DisplayLayout.width = 800;
+    gvm_hmi_layout_set().DisplayLayout.height = 480;
     gvm_hmi_config().orientation = -1;
     EXPECT_EQ(gvm_hmi_is_portrait(), 0);
     EXPECT_EQ(gvm_hmi_orientation_matches(), 1);
@@ -326,8 +324,8 @@ TEST_F(Resolution, OrientationMatchesAndPortraitTest) {
     ASSERT_TRUE(plat_set_display_orientation(PLAT_DMDO_90));
     EXPECT_EQ(gvm_hmi_orientation_matches(), 1);
     gvm_hmi_config().orientation = -1;
-    gvm_hmi_layout().width = 480;
-    gvm_hmi_layout().height = 800;
+    gvm_hmi_layout_set().DisplayLayout.width = 480;
+    gvm_hmi_layout_set().DisplayLayout.height = 800;
     EXPECT_EQ(gvm_hmi_is_portrait(), 1);
 }
 

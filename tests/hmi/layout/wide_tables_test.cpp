@@ -287,7 +287,7 @@ TEST(WideTables, RunsAreRepeatableAndLeaveUnassignedFieldsAlone) {
             << gvm_layout_fields(nullptr)[f].group << "." << gvm_layout_fields(nullptr)[f].field;
 
     // 480x240 after 800x480 keeps 800x480's value in every field that
-    // 480x240 does not assign (the map view controls among them).
+    // 480x240 does not assign (the address-book list's top among them).
     set_pair big, after;
     run("800x480", skin.input("800x480"), big);
     after = big;
@@ -303,8 +303,7 @@ TEST(WideTables, RunsAreRepeatableAndLeaveUnassignedFieldsAlone) {
             << gvm_layout_fields(nullptr)[f].group << "." << gvm_layout_fields(nullptr)[f].field;
     }
     EXPECT_GT(kept, 0u);
-    EXPECT_EQ(after.set.Map3DButtonsLayout.button_x[0], 634);
-    EXPECT_EQ(after.set.Map3DButtonsLayout.button_y[0], 69);
+    EXPECT_EQ(after.set.SearchListLayout_770104.list_y, 40 + 30 + 1);
     EXPECT_EQ(after.apart.MapViewLayout.panel_margin, 0);  // outside the record; 800x480 leaves it
 }
 
@@ -380,6 +379,158 @@ TEST(WideTables, GeneratedRunsMatchTheTableFiles) {
             for (size_t f = 0; f < GVM_LAYOUT_FIELD_COUNT; ++f)
                 ASSERT_EQ(gvm_layout_field_value(s.set, s.apart, f), values[f])
                     << t.name << " round " << round << ": " << lg::slot_name(prog, static_cast<int>(f));
+        }
+    }
+}
+
+// The record lists of the address book, trip, track and POI screens: as wide
+// as the page arrow and their row image, four rows (five on 800000 at
+// 480x272) plus a margin, under the title-bar button or their own header.
+TEST(WideTables, RecordListsOfTheAddressBookTripsTracksAndPois) {
+    fixture_skin skin;
+    skin.image(11848, 60, 40).image(8464, 30, 50).image(8960, 200, 40).image(8528, 180, 36).image(9168, 210, 44);
+    skin.image(17952, 100, 45).image(17872, 100, 47).image(17856, 100, 49).image(17776, 100, 51);
+    struct list {
+        int16_t x, y, w, h;
+    };
+    struct cse {
+        const char* table;
+        const char* what;
+        list (*of)(const gvm_layout_set&);
+        list want;
+    } cases[] = {
+        {"480x240",
+         "category choice 680200",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.PointCategoryLayout;
+             return list{l.list_x, l.list_y, l.list_width, l.list_height};
+         },
+         {4, 49, 230, 166}},
+        {"800x480",
+         "category choice 680200",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.PointCategoryLayout;
+             return list{l.list_x, l.list_y, l.list_width, l.list_height};
+         },
+         {6, 50, 230, 169}},
+        {"640x480",
+         "group list 680500",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.AddrGroupsLayout;
+             return list{l.list_x, l.list_y, l.list_width, l.list_height};
+         },
+         {4, 45, 230, 178}},
+        {"640x480",
+         "address-book import 680700",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.SelectListLayout_680700;
+             return list{l.list_x, l.list_y, l.list_width, l.list_height};
+         },
+         {3, 45, 210, 153}},
+        {"800x480",
+         "saved trips 770401",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.TripListLayout;
+             return list{l.list_x, l.list_y, l.list_width, l.list_height};
+         },
+         {4, 45, 230, 178}},
+        {"800x480",
+         "trip import 770402",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.SelectListLayout_770402;
+             return list{l.list_x, l.list_y, l.list_width, l.list_height};
+         },
+         {4, 45, 225, 178}},
+        {"800x480",
+         "trip export 770403",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.SelectListLayout_770403;
+             return list{l.list_x, l.list_y, l.list_width, l.list_height};
+         },
+         {0, 52, 204, 162}},
+        {"480x240",
+         "entries of a group 770500",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.AddrListLayout;
+             return list{l.list_x, l.list_y, l.list_width, l.list_height};
+         },
+         {4, 53, 230, 166}},
+        {"480x272",
+         "history tracks 770602",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.TrackListLayout;
+             return list{l.list_x, l.list_y, l.list_width, l.list_height};
+         },
+         {4, 45, 230, 169}},
+        {"640x480",
+         "track export 770603",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.SelectListLayout_770603;
+             return list{l.list_x, l.list_y, l.list_width, l.list_height};
+         },
+         {4, 45, 210, 162}},
+        {"480x272",
+         "map POI display 777100",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.PoiDisplayLayout;
+             return list{l.list_box.x, l.list_box.y, l.list_width, l.list_height};
+         },
+         {4, 56, 210, 159}},
+        {"480x272",
+         "POIs at a map point 800000",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.PointPoiListLayout;
+             return list{l.list_x, l.list_y, l.list_width, l.list_height};
+         },
+         {0, 41, 240, 220}},
+        {"640x480",
+         "POIs at a map point 800000",
+         [](const gvm_layout_set& s) {
+             const auto& l = s.PointPoiListLayout;
+             return list{l.list_x, l.list_y, l.list_width, l.list_height};
+         },
+         {3, 47, 240, 194}},
+    };
+    for (const cse& c : cases) {
+        set_pair s;
+        run(c.table, skin.input(c.table), s);
+        const list got = c.of(s.set);
+        EXPECT_EQ(got.x, c.want.x) << c.table << " " << c.what;
+        EXPECT_EQ(got.y, c.want.y) << c.table << " " << c.what;
+        EXPECT_EQ(got.w, c.want.w) << c.table << " " << c.what;
+        EXPECT_EQ(got.h, c.want.h) << c.table << " " << c.what;
+    }
+}
+
+// Every declared field of the shell, map, route and toolkit families has a
+// value on each wide table, but those no table may assign: the map view
+// margin (only 640x480), the traffic settings control the screen places
+// itself, the slots of the main map and map browse button arrays that the
+// common map buttons fill, and the further candidate and stroke slots.
+TEST(WideTables, SharedMapRouteAndToolkitFieldsHaveValuesOnEveryTable) {
+    auto left_open = [](const gvm_layout_field_info& f) {
+        const std::string g = f.group, n = f.field;
+        if (g == "MapViewLayout") return true;
+        if (g == "Map3DButtonsLayout" && f.index == 3) return true;
+        if ((g == "MainMapLayout" || g == "MapBrowseLayout") && f.index >= 0 && f.index <= 8) return true;
+        if (g == "MapBrowseLayout" && f.index == 15) return true;
+        if (g == "TextEntryLayout" && n.rfind("candidate_", 0) == 0 && f.index >= 8) return true;
+        if (g == "TextEntryLayout" && n.rfind("stroke_cell_", 0) == 0 && f.index >= 20) return true;
+        return false;
+    };
+    size_t count = 0;
+    const gvm_layout_field_info* fields = gvm_layout_fields(&count);
+    for (const char* table : k_tables) {
+        const gvm_layout_table_info* t = gvm_layout_find_table(table);
+        ASSERT_NE(t, nullptr);
+        std::vector<bool> assigned(count, false);
+        for (size_t i = 0; i < t->assigned_count; ++i) assigned[t->assigned[i].field] = true;
+        for (size_t f = 0; f < count; ++f) {
+            const std::string family = fields[f].family;
+            if (family != "shell" && family != "map" && family != "route" && family != "toolkit") continue;
+            if (left_open(fields[f])) continue;
+            EXPECT_TRUE(assigned[f]) << table << ": " << fields[f].group << fields[f].instance << "." << fields[f].field
+                                     << "[" << fields[f].index << "]" << (fields[f].part == 1 ? ".y" : "");
         }
     }
 }

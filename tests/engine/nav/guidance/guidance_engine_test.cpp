@@ -18,6 +18,7 @@
 #include "engine/nav/guidance/route_ring.h"
 #include "engine/nav/guidance_seam.h"
 #include "tests/engine/nav/guidance/guidance_fixture.h"
+#include "tools/routeplan/lib/route_follow.h"
 
 namespace {
 
@@ -127,6 +128,42 @@ TEST_F(GuidanceEngine, FixesAlongTheRouteMoveTheListAndPassedManeuversLeave) {
         for (int32_t i = 0; i < g().found_count; ++i)
             EXPECT_EQ(g().slots[i].head.type, types[types.size() - g().found_count + i]);
     }
+}
+
+// A car driven 10 m a fix through a via point in the middle of a link: the
+// via arrival is listed, passed once with its leg, and the car goes on to
+// the destination on the same link without being put back before the via.
+TEST_F(GuidanceEngine, ACarDrivenThroughAViaPointPassesItAndReachesTheDestination) {
+    int32_t routes = 0;
+    for (const mapbuild_kit_junction& j : kit->junctions) {
+        if (j.via_after < 0) continue;
+        SCOPED_TRACE(j.name);
+        load(j);
+        ASSERT_EQ(rc.header().leg_count, 2u);
+        bool via_listed = false;
+        int32_t to_destination = INT32_MAX, fixes = 0;
+        while (routeplan_car_ahead(rc.ctx(), 10) && fixes < 1000) {
+            ++fixes;
+            ASSERT_EQ(gvm_rg_update_on_position(rc.ctx()), 0) << "fix " << fixes;
+            expect_list(j.name);
+            ASSERT_GE(g().found_count, 1) << "fix " << fixes;
+            for (int32_t i = 0; i < g().found_count; ++i)
+                via_listed = via_listed || gvm_rg_is_via_arrival(&g().slots[i]);
+            const gvm_rg_maneuver& last = g().slots[g().found_count - 1];
+            ASSERT_TRUE(gvm_rg_is_destination_maneuver(&last)) << "fix " << fixes;
+            // Never put back: the destination only comes closer.
+            EXPECT_LE(last.head.distance, to_destination) << "fix " << fixes;
+            to_destination = last.head.distance;
+        }
+        EXPECT_TRUE(via_listed);
+        EXPECT_EQ(gvm_rp_leg_state(rc.header().legs[0]), GVM_RP_LEG_PASSED);
+        EXPECT_EQ(gvm_rg_ring_leg(*gvm_rg_ring_front(&ring())), 1u);
+        for (int32_t i = 0; i < g().found_count; ++i) EXPECT_FALSE(gvm_rg_is_via_arrival(&g().slots[i]));
+        EXPECT_LE(to_destination, 10) << "the last fix lies within a step of the destination";
+        EXPECT_GT(fixes, 50);
+        ++routes;
+    }
+    EXPECT_GT(routes, 0) << "the kit has a route with a via point";
 }
 
 TEST_F(GuidanceEngine, AFixCloseToTheLastOneDoesNothingAndTheLookAheadIsRaised) {

@@ -330,11 +330,14 @@ void follow_trace(const char* line) {
         follow_searched = true;
 }
 
+// A far item (a route item beyond the ring on a class-3 road) says so.
 void print_slot(std::ostream& out, gvm_app_context* ctx, int32_t slot) {
     gvm_rg_maneuver_summary s{};
     if (gvm_rg_get_maneuver(ctx, slot, &s) != 0) return;
+    const gvm_rg_state* g = gvm_rg_state_of(ctx);
+    const bool far = slot < 3 && slot >= g->found_count;
     out << " [" << slot << " type " << s.type << "/" << (s.sub_type & 0x1FF) << " turn " << s.turn_class << " "
-        << s.distance << " m " << s.time << " s gap " << s.gap << "]";
+        << s.distance << " m " << s.time << " s gap " << s.gap << (far ? " far" : "") << "]";
 }
 
 // The route followed every `step` metres from its start.

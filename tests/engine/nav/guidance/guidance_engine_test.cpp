@@ -399,4 +399,79 @@ TEST_F(GuidanceEngine, JunctionViewModes) {
     EXPECT_EQ(index, 0);
 }
 
+// An entry onto an expressway by a ramp with a toll station on it: the
+// entry's region runs over the ramp's two links, and the search that goes on
+// after the entry finds the toll station inside it (the search of the ring
+// itself starts past the entry's exit).
+class GuidanceEntryToll : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        using guidance_test::ray;
+        const guidance_test::cell_grid cells;
+        const mapbuild_xy below = cells.centre(1, 1);
+        toll = ray(below, 90, 250);
+        const mapbuild_xy j2 = ray(toll, 90, 250), start = ray(below, 270, 500), end = ray(j2, 0, 800);
+        std::vector<mapbuild_road> roads;
+        roads.push_back(guidance_test::street({start, below}, u"人民路", MAPBUILD_LINK_MAIN));
+        roads.push_back(guidance_test::street({below, ray(below, 0, 500)}, u"建设路", MAPBUILD_LINK_MAIN));
+        mapbuild_road ramp = guidance_test::street({below, toll, j2}, u"", MAPBUILD_LINK_RAMP);
+        ramp.kind = ramp.road_class = 2;
+        ramp.speed = 60;
+        ramp.oneway = 1;
+        roads.push_back(ramp);
+        // The toll office's one-way lane makes the toll station a node.
+        mapbuild_road office = guidance_test::street({ray(toll, 180, 100), toll}, u"", MAPBUILD_LINK_MAIN);
+        office.oneway = 1;
+        roads.push_back(office);
+        mapbuild_road expressway = guidance_test::street({ray(j2, 180, 800), j2, end}, u"京港澳高速",
+                                                         MAPBUILD_LINK_MAIN | MAPBUILD_LINK_CLASS3);
+        expressway.kind = expressway.road_class = 0;
+        expressway.speed = 100;
+        expressway.oneway = 1;
+        roads.push_back(expressway);
+        kit = new mapbuild_junction_kit;
+        kit->roads = roads;
+        kit->options.node_kinds.push_back({toll, MAPBUILD_NODE_SPECIAL, u"北山收费站"});
+        mapbuild_kit_junction j;
+        j.name = "entry-toll";
+        j.at = below;
+        j.path = {start, below, toll, j2, end};
+        kit->junctions.push_back(j);
+        set = new guidance_test::network_set("GuidanceEntryToll", kit->roads, kit->options);
+    }
+    static void TearDownTestSuite() {
+        delete set;
+        delete kit;
+    }
+    static inline mapbuild_junction_kit* kit = nullptr;
+    static inline guidance_test::network_set* set = nullptr;
+    static inline mapbuild_xy toll{};
+    guidance_test::route_context rc;
+};
+
+TEST_F(GuidanceEntryToll, TheTollStationInsideTheEntrysRegionFollowsTheEntry) {
+    const tb_route r = mapbuild_kit_route(*kit, kit->junctions[0], set->net());
+    ASSERT_FALSE(r.legs.empty());
+    ASSERT_TRUE(rc.load(r));
+    ASSERT_EQ(gvm_rg_init(rc.ctx()), 0);
+    ASSERT_EQ(gvm_rg_restart(rc.ctx()), 0);
+    gvm_rg_state& g = *gvm_rg_state_of(rc.ctx());
+    ASSERT_GE(g.found_count, 3);
+    const gvm_rg_maneuver& entry = g.slots[0];
+    ASSERT_EQ(entry.head.type, GVM_RG_TYPE_ENTRY);
+    ASSERT_GT(entry.tail.exit_index, entry.tail.junction_index + 2) << "the region holds both ramp links";
+    const gvm_rg_maneuver& station = g.slots[1];
+    EXPECT_EQ(station.head.type, GVM_RG_TYPE_FORK);
+    EXPECT_EQ(station.head.sub_type & 0x1FF, 4u);
+    EXPECT_EQ(station.head.x, toll.x);
+    EXPECT_EQ(station.head.y, toll.y);
+    EXPECT_NEAR(station.head.distance, entry.head.distance + 250, 5);
+    EXPECT_NE(station.head.text[0] | station.head.text[1], 0) << "the station's name";
+    EXPECT_TRUE(gvm_rg_is_destination_maneuver(&g.slots[2]));
+    // Found once: the search after the station goes on past the entry.
+    int32_t stations = 0;
+    for (int32_t i = 0; i < g.found_count; ++i) stations += g.slots[i].head.type == GVM_RG_TYPE_FORK ? 1 : 0;
+    EXPECT_EQ(stations, 1);
+}
+
 }  // namespace

@@ -595,10 +595,14 @@ TEST_F(GuidanceCity, TheFollowRoadReminderStandsWhileNoManeuverIsInRangeAndGives
                 if (previous >= 0) {
                     EXPECT_LT(previous, 20) << at;
                     ++renewed;
-                    if (option1 == 0) EXPECT_EQ(unplayed, 0) << at;
+                    if (option1 == 0) {
+                        EXPECT_EQ(unplayed, 0) << at;
+                    }
                 } else {
                     ++made;
-                    if (option1 == 0) EXPECT_GT(unplayed, 0) << at;
+                    if (option1 == 0) {
+                        EXPECT_GT(unplayed, 0) << at;
+                    }
                 }
             } else {
                 // 10 m a fix, more where a link's shape is shorter than its stored length.

@@ -517,7 +517,9 @@ TEST_F(GuidanceCity, TheAdvanceAgreesWithAReferenceOverRandomCounts) {
             const gvm_rg_ring_entry& was = before[static_cast<size_t>(i + moved)];
             ASSERT_EQ(now.parcel, was.parcel) << i;
             ASSERT_EQ(now.link_word, was.link_word) << i;
-            if (i > 0) ASSERT_EQ(now.length_word, was.length_word) << i;
+            if (i > 0) {
+                ASSERT_EQ(now.length_word, was.length_word) << i;
+            }
         }
         const gvm_rg_ring_entry& front = *gvm_rg_ring_front(&ring());
         ASSERT_LE(gvm_rg_ring_length(front), gvm_rg_ring_full_length(front));

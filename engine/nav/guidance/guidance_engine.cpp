@@ -12,6 +12,8 @@
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/guidance/announce/announce_queue.h"
+#include "engine/nav/guidance/announce/announce_schedule.h"
+#include "engine/nav/guidance/facility_ahead.h"
 #include "engine/nav/guidance/guidance_hooks.h"
 #include "engine/nav/guidance/guidance_options.h"
 #include "engine/nav/guidance/junction_analysis.h"
@@ -453,6 +455,18 @@ int32_t gvm_rg_update_maneuvers(gvm_app_context* ctx, int16_t k, int32_t d, int3
             s.head.distance = s.head.time = 0;
         }
     }
+    gvm_rg_maneuver& camera = g->slots[GVM_RG_SLOT_CAMERA];
+    if (gvm_rg_is_camera(&camera)) {
+        move_indices(camera.tail, k, nullptr);
+        camera.head.distance -= d;
+        camera.head.time -= t;
+        g->facilities.camera_distance -= d;
+        if (camera.head.distance <= 0 || gvm_vg_stage_done(ctx, GVM_RG_SLOT_CAMERA, GVM_VG_STAGE_FINAL) != 0) {
+            gvm_vg_drop_slot(ctx, GVM_RG_SLOT_CAMERA);
+            empty(camera);
+            g->warning_flags[1] = 1;
+        }
+    }
     gvm_rg_maneuver& follow = g->slots[GVM_RG_SLOT_FOLLOW];
     if (is_follow(follow) && follow.head.distance > 0) {
         follow.head.distance -= d;
@@ -586,8 +600,20 @@ int32_t gvm_rg_update_on_position(gvm_app_context* ctx) {
         g->last_side = side;
     };
     if (relation != 1) {
-        // Facility warnings off the route are not kept yet.
+        const gvm_rp_state* rs = gvm_rp_state_of(ctx);
+        if (rs && gvm_rp_route_present(*rs)) {
+            remember();
+            return 0;
+        }
+        const int32_t warned = gvm_vg_update_facility_ahead(ctx);
         remember();
+        gvm_rg_maneuver& camera = g->slots[GVM_RG_SLOT_CAMERA];
+        if (warned == 1 && gvm_vg_stage_done(ctx, GVM_RG_SLOT_CAMERA, GVM_VG_STAGE_FINAL) == 0) {
+            camera.head.distance = 25;
+        } else if (gvm_rg_is_camera(&camera)) {
+            g->facilities.camera_distance = camera.head.distance =
+                gvm_vg_straight_camera_distance(car.x, car.y, &g->facilities.camera);
+        }
         return 0;
     }
     if (g->look_ahead < GVM_RG_MIN_LOOK_AHEAD) g->look_ahead = GVM_RG_MIN_LOOK_AHEAD;
@@ -632,6 +658,7 @@ int32_t gvm_rg_update_on_position(gvm_app_context* ctx) {
         if (!ended && gvm_rg_ring_extend(ctx) != 0) return fail();
     }
     if (gvm_rg_update_maneuvers(ctx, n, d, t) != 0) return fail();
+    gvm_vg_update_facility_ahead(ctx);
     g->restart = 0;
     gvm_rg_compute_leg_remaining(ctx);
     remember();

@@ -11,6 +11,7 @@
 
 #include "engine/base/records/app_records.h"
 #include "engine/nav/guidance/announce/announce_queue.h"
+#include "engine/nav/guidance/announce/prompt_select.h"
 #include "engine/nav/guidance/facility_ahead.h"
 #include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/guidance_options.h"
@@ -342,6 +343,48 @@ TEST_F(FacilityAhead, TheEngineWarnsOfEachCameraInTurnAlongTheRoute) {
         }
     }
     EXPECT_EQ(kinds, (std::vector<uint32_t>{2, 4, 7, 10}));
+}
+
+TEST_F(FacilityAhead, WithoutARouteTheEngineKeepsSlot4AtTheStraightDistance) {
+    car_at(0, 100, fa_off_route);
+    ASSERT_EQ(gvm_rg_update_on_position(rc.ctx()), 0);
+    ASSERT_EQ(camera_kind(), 2u);
+    const gvm_rg_maneuver& s = g().slots[GVM_RG_SLOT_CAMERA];
+    EXPECT_NEAR(s.head.distance, 100 + 60, 1);
+    EXPECT_EQ(f().camera_distance, s.head.distance);
+    car_at(0, 150, fa_off_route);
+    ASSERT_EQ(gvm_rg_update_on_position(rc.ctx()), 0);
+    EXPECT_NEAR(s.head.distance, 50 + 60, 1);
+    // Only the camera is announced, by the alert builder.
+    gvm_prompt_item items[8]{};
+    int16_t slot = -1;
+    EXPECT_EQ(gvm_vg_get_current_prompt(rc.ctx(), 0, 8, items, &slot), 1);
+    EXPECT_EQ(slot, GVM_RG_SLOT_CAMERA);
+    ASSERT_EQ(fa_alerts.size(), 1u);
+    EXPECT_EQ(fa_alerts[0].camera.kind, 2u);
+}
+
+TEST_F(FacilityAhead, ARecomputeDoesNotAnnounceAgainWhatWasJustSaid) {
+    route(false);
+    car_at(0, 0);
+    ASSERT_EQ(gvm_rg_update_on_position(rc.ctx()), 0);
+    ASSERT_EQ(camera_kind(), 2u);
+    // Driving on, the prompts are asked on every fix until the camera's
+    // first stage has been said.
+    gvm_prompt_item items[12]{};
+    for (double m = 10; m < 180 && fa_alerts.empty(); m += 10) {
+        car_at(0, m);
+        ASSERT_EQ(gvm_rg_update_on_position(rc.ctx()), 0);
+        for (int32_t i = 0; i < 3; ++i) gvm_vg_get_current_prompt(rc.ctx(), 0, 12, items, nullptr);
+    }
+    ASSERT_EQ(fa_alerts.size(), 1u);
+    EXPECT_EQ(fa_alerts[0].stage, GVM_VG_ALERT_EARLY);
+    // After the settings change the list is rebuilt, and nothing that was
+    // due is said again.
+    ASSERT_EQ(gvm_rg_recompute(rc.ctx()), GVM_RG_OK);
+    ASSERT_EQ(camera_kind(), 2u);
+    EXPECT_EQ(gvm_vg_get_current_prompt(rc.ctx(), 0, 12, items, nullptr), 0);
+    EXPECT_EQ(fa_alerts.size(), 1u);
 }
 
 }  // namespace

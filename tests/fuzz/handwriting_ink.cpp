@@ -18,9 +18,11 @@ const int16_t* SUB(void* work, int32_t sets, int32_t max, const gvm_hwr_point* i
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::vector<uint8_t> work = [] {
-        std::vector<uint8_t> w(static_cast<size_t>(GetRAMSize()) + 1);
-        HWRInitialize(w.data(), 0, 0, 0);
+    // The recogniser stays for the process (never destroyed, so that it
+    // is still reachable when the leak check runs at exit).
+    static std::vector<uint8_t>& work = *[] {
+        auto* w = new std::vector<uint8_t>(static_cast<size_t>(GetRAMSize()) + 1);
+        HWRInitialize(w->data(), 0, 0, 0);
         return w;
     }();
     if (size < 1) return 0;

@@ -88,7 +88,7 @@ bool dictbuild_write_phrases(const std::string& yaml, std::vector<uint8_t>* out,
     }
     s.leading = weights.size();
     out->clear();
-    out->insert(out->end(), GVM_PHRASE_MAGIC, GVM_PHRASE_MAGIC + 4);
+    for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(GVM_PHRASE_MAGIC[i]));
     put16(out, GVM_PHRASE_VERSION);
     put16(out, static_cast<uint16_t>(std::strlen(k_notice)));
     put32(out, static_cast<uint32_t>(weights.size()));

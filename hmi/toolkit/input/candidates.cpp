@@ -119,8 +119,9 @@ void look_up_strokes() {
 }
 
 // The geometry of the five-stroke area's texts, taken from the layout in
-// one place: the typed strokes in a row inside the area's decoration, the
-// stroke candidates over their keys in two rows.
+// one place (its tables give the stroke candidates' keys, not the row of
+// typed strokes): the typed strokes in a row just above the first row of
+// stroke candidates, the candidates over their keys in two rows.
 struct stroke_geometry {
     int row_x, row_y, row_step;
     int list_x, list_y, list_step, row_offset, box_w, box_h;
@@ -129,11 +130,11 @@ stroke_geometry geometry() {
     const auto& L = gvm_hmi_layout_set().TextEntryLayout;
     const int half = std::max(1, gvm_hmi_stroke_per_page() / 2);
     stroke_geometry g{};
-    g.row_x = L.stroke_panel_x + 4;
-    g.row_y = L.stroke_panel_y + 4;
-    g.row_step = 24;
     g.list_x = L.stroke_cell_x[0];
     g.list_y = L.stroke_cell_y[0];
+    g.row_x = g.list_x + 4;
+    g.row_y = std::max(0, g.list_y - 26);
+    g.row_step = 24;
     g.list_step = std::max(1, L.stroke_cell_x[1] - L.stroke_cell_x[0]);
     g.row_offset = L.stroke_cell_y[std::min(half, 25)] - L.stroke_cell_y[0];
     g.box_w = g.list_step;

@@ -102,6 +102,7 @@ struct page_host {
     }
     ~page_host() {
         gvm_hmi_end_text_input();
+        gvm_hmi_set_text_input_hooks({});
         gvm_hmi_close_handwriting_window();
         gvm_hmi_unload_handwriting_recognizer();
         gvm_hmi_unload_association_library();
@@ -308,6 +309,9 @@ bool run_handwriting_page(const handwriting_page_options& o, handwriting_page_re
     if (!gvm_hmi_load_handwriting_recognizer())
         result->lines.push_back("no handwriting recogniser in the program folder: no candidates");
     gvm_hmi_set_current_screen(GVM_SCREEN_NAME_SEARCH);
+    gvm_text_input_hooks hooks{};
+    hooks.edit_reset_wanted = [] { return 1; };  // the name search draws its field
+    gvm_hmi_set_text_input_hooks(hooks);
     gvm_input_field_desc desc{};
     lay_out(&desc, 0);
     gvm_hmi_begin_text_input(gvm_hmi_button(0), &desc, nullptr, nullptr, nullptr, nullptr, redraw, k_slot);
@@ -315,12 +319,16 @@ bool run_handwriting_page(const handwriting_page_options& o, handwriting_page_re
     recorder rec{o, result, error};
     const char16_t* title = u"手写输入";
     if (!rec.step(desc, "empty", title, "")) return false;
+    // 北 into the first panel: its ink, then after the delay the field and
+    // the candidates (drawn once the writing is committed).
     write(*test_ink_find(u'北'), k_panel0, 160);
     if (!rec.step(desc, "bei_written", title, "candidates " + candidate_text())) return false;
+    wait(gvm_hmi_config().input_panel_ms + 100);
+    if (!rec.step(desc, "bei_committed", title, "candidates " + candidate_text())) return false;
     write(*test_ink_find(u'京'), k_panel1, 160);
     if (!rec.step(desc, "jing_written", title, "candidates " + candidate_text())) return false;
     wait(gvm_hmi_config().input_panel_ms + 100);
-    if (!rec.step(desc, "committed", title, "candidates " + candidate_text())) return false;
+    if (!rec.step(desc, "jing_committed", title, "candidates " + candidate_text())) return false;
     // 北 once more, committed, then picked from the candidates: its
     // associations take the candidate keys.
     gvm_hmi_edit_clear();
@@ -347,6 +355,7 @@ bool run_handwriting_page(const handwriting_page_options& o, handwriting_page_re
         std::snprintf(name, sizeof name, "hh_page%d", page);
         if (!rec.step(desc, name, strokes_title, stroke_text())) return false;
     }
+    while (gvm_hmi_candidates().page > 1) gvm_hmi_stroke_previous_page();
     gvm_hmi_stroke_candidate(k_stroke_cands + 0);
     gvm_hmi_update_candidate_arrows();
     if (!rec.step(desc, "stroke_picked", strokes_title, stroke_text())) return false;

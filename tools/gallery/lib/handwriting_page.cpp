@@ -201,6 +201,9 @@ void draw(const gvm_input_field_desc& desc, const char16_t* title) {
         for (int i = 0; i < k_candidates; ++i) box(k_cand + i, 0xF0F0F0);
     } else {
         const char16_t* strokes[] = {u"一", u"丨", u"丿", u"丶", u"乛"};
+        // The strip the typed strokes show on (the keyboard's background).
+        const gvm_button* cell = gvm_hmi_button(k_stroke_cands);
+        gvm_gdi_draw_rect(cell->left, cell->top - 28, cell->left + 150, cell->top - 2, 1, 0x404040, 0xF0F0F0, k_slot);
         for (int i = 0; i < GVM_STROKES_MAX; ++i) box(k_stroke_keys + i, 0xD0E0F0, strokes[i]);
         for (int k = 0; k < gvm_hmi_stroke_per_page(); ++k) box(k_stroke_cands + k, 0xF0F0F0);
         gvm_hmi_draw_keyboard_texts();  // sets the keys' states for this page

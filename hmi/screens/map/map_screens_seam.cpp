@@ -29,6 +29,8 @@ uint16_t g_map_browse = 0;
 uint16_t g_simulated_receiver = 0;
 uint32_t g_replay_interpolation = 0;
 uint16_t g_camera_ahead = 0;
+uint16_t g_browse_hold = 0;
+uint16_t g_zoom_key_mode = 0;
 gvm_hmi_display_values g_display_values{};
 
 uint16_t rgb565(int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
@@ -97,6 +99,18 @@ int gvm_hmi_demo_step_advance() { return 0; }
 void gvm_hmi_reset_facility_focus() {}
 int gvm_hmi_volume_bar_auto_hide() { return gvm_seam_answer("volume_bar_auto_hide", 0); }
 int gvm_hmi_zoom_bar_auto_hide() { return gvm_seam_answer("zoom_bar_auto_hide", 0); }
+
+// The placeholder map neither pans nor zooms nor shows its bars: the calls
+// are noted.
+void gvm_hmi_map_pan_loop(int32_t*, int32_t*, int, void (*)()) { gvm_seam_note("map_pan_loop"); }
+void gvm_hmi_zoom_step_by_key(int) { gvm_seam_note("zoom_step_by_key"); }
+void gvm_hmi_step_map_scale(int) { gvm_seam_note("step_map_scale"); }
+void gvm_hmi_set_volume_bar_visible(int) { gvm_seam_note("set_volume_bar_visible"); }
+void gvm_hmi_volume_bar_touched(int) { gvm_seam_note("volume_bar_touched"); }
+uint16_t& gvm_hmi_map_browse_hold_flag() { return g_browse_hold; }
+int gvm_hmi_map_browse_held() { return g_browse_hold; }
+uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
+int gvm_hmi_zoom_key_mode_value() { return g_zoom_key_mode; }
 
 int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
 int gvm_hmi_draw_vehicle_arrow(int, int, int, int, int, int, int) { return 1; }

@@ -146,9 +146,11 @@ constexpr int k_group_first = 12, k_group_rows = 5, k_group_items = 9;
 
 struct focus_screen {
     int w = 0, h = 0;
-    int16_t focus = 0;
+    int16_t focus = 0;  // in the whole screen: the grid's 0-11, the group's 12-16
     int16_t offset = 0;
-    gvm_button_list list{k_group_first + k_group_rows, nullptr};
+    gvm_button_list all{k_group_first + k_group_rows, nullptr};
+    gvm_button_list grid{k_grid, nullptr};
+    gvm_button_list group{k_group_rows, nullptr};
 };
 
 gvm_rect cell(const focus_screen& s, int i) {
@@ -159,20 +161,21 @@ gvm_rect cell(const focus_screen& s, int i) {
 
 void lay_out_focus(focus_screen& s) {
     gvm_hmi_clear_buttons();
-    s.list.first = gvm_hmi_button(0);
+    s.all.first = s.grid.first = gvm_hmi_button(0);
+    s.group.first = gvm_hmi_button(k_group_first);
     for (int i = 0; i < k_grid; ++i) {
         gvm_rect r = cell(s, i);
         if (i == k_no_area) r.right = r.left;
         gvm_hmi_init_text_button(gvm_hmi_button(i), r, ascii(std::to_string(i + 1)).c_str());
     }
     gvm_hmi_button(k_disabled)->state = GVM_BUTTON_DISABLED;
-    const int rh = s.h / 10, gap = s.h / 60, x = s.w / 2 + s.w / 12, top = s.h / 5;
+    const int rh = s.h / 10, gap = s.h / 60, x = s.w / 2 + s.w / 12, top = s.h / 5 + rh / 2;
     for (int k = 0; k < k_group_rows; ++k) {
         const int y = top + k * (rh + gap);
         const std::u16string label = u"项目 " + ascii(std::to_string(s.offset + k + 1)) + u" / 9";
         gvm_hmi_init_text_button(gvm_hmi_button(k_group_first + k), {x, y, x + s.w / 3, y + rh - 1}, label.c_str());
     }
-    gvm_hmi_set_focus(&s.list, s.focus, k_slot);
+    gvm_hmi_set_focus(&s.all, s.focus, k_slot);
 }
 
 void draw_focus(focus_screen& s, const char16_t* title) {
@@ -181,20 +184,27 @@ void draw_focus(focus_screen& s, const char16_t* title) {
     gvm_gdi_draw_rect(strip.left, strip.top, strip.right, strip.bottom, 1, 0x202020, 0x604830, k_slot);
     gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &strip, title, 0xFFFFFF, -1, 3, k_slot);
     gvm_hmi_set_full_redraw(1);
-    gvm_hmi_draw_buttons(&s.list);
+    gvm_hmi_draw_buttons(&s.all);
     gvm_hmi_set_full_redraw(0);
     gvm_hmi_present_frame(k_slot, 0);
 }
 
-// A key as a screen with this grid and group handles it: the group first,
-// then the focus moved.
+// A key as a screen with this grid and group handles it: in the group the
+// scrolling first, then the focus moved within the grid or the group.
 void press_key(focus_screen& s, int key) {
     const gvm_input_event ev{GVM_INPUT_KEY, static_cast<uint16_t>(key), 0, 0};
-    if (s.focus >= k_group_first &&
-        gvm_hmi_key_scroll_group(k_group_first, k_group_rows, k_group_items, &s.focus, &s.offset, &ev, &s.list))
+    const int direction = gvm_hmi_key_to_direction(key);
+    if (s.focus < k_group_first) {
+        const int next = gvm_hmi_next_focus(s.focus, direction, &s.grid);
+        if (next >= 0) s.focus = static_cast<int16_t>(next);
         return;
-    const int next = gvm_hmi_next_focus(s.focus, gvm_hmi_key_to_direction(key), &s.list);
-    if (next >= 0) s.focus = static_cast<int16_t>(next);
+    }
+    int16_t row = static_cast<int16_t>(s.focus - k_group_first);
+    if (!gvm_hmi_key_scroll_group(0, k_group_rows, k_group_items, &row, &s.offset, &ev, &s.group)) {
+        const int next = gvm_hmi_next_focus(row, direction, &s.group);
+        if (next >= 0) row = static_cast<int16_t>(next);
+    }
+    s.focus = static_cast<int16_t>(k_group_first + row);
 }
 
 bool run_focus_size(const focus_page_options& o, int w, int h, focus_page_result* r, std::string* error) {
@@ -215,13 +225,13 @@ bool run_focus_size(const focus_page_options& o, int w, int h, focus_page_result
         {"right_2", 5},
         {"right_3", 5},
         {"wrap_next_row", 5},
-        {"right_past_disabled", 5},
-        {"down", 3},
-        {"down_2", 3},
-        {"right_to_last", 5},
+        {"right_past_static", 5},
+        {"down_fallback", 3},
+        {"down_none", 3},
+        {"right_past_no_area", 5},
         {"wrap_first_row", 5},
         {"left_wraps_last_row", 4},
-        {"up_left_none", 6},
+        {"up_right_none", 8},
         {"group_first_row", -2},
         {"group_down", 3},
         {"group_down_2", 3},
@@ -233,7 +243,10 @@ bool run_focus_size(const focus_page_options& o, int w, int h, focus_page_result
         {"group_scroll_4", 3},
         {"group_at_end", 3},
         {"group_up", 2},
-        {"group_left", 4},
+        {"group_up_2", 2},
+        {"group_up_3", 2},
+        {"group_up_4", 2},
+        {"group_scroll_back", 2},
     };
     int n = 0;
     for (const step& st : steps) {

@@ -374,9 +374,11 @@ void tint(std::vector<uint8_t>& bitmap, int skin) {
 }
 
 // The dialogs' background: a dark frame, a light face and a title band.
+// Opaque to its edges: the dialogs draw it again over itself without the
+// screen below, where soft corners would darken at every draw.
 bool dialog_panel(context& x, std::string*) {
     const float band = std::min(x.h * 0.2f, 40.0f);
-    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, 8, x.p.dark);
+    x.c.rounded_rect(0, 0, x.w, x.h, 0, x.p.dark);
     x.c.rounded_rect(2.5f, 2.5f, x.w - 2.5f, x.h - 2.5f, 6, x.p.light);
     x.c.rounded_rect(2.5f, 2.5f, x.w - 2.5f, band, 6, x.p.main);
     x.c.rounded_rect(2.5f, band - 6, x.w - 2.5f, band, 0, x.p.main);

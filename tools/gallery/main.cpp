@@ -4,6 +4,7 @@
 //   navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]
 //   navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]
 //   navi-gallery --kit KIT --page focus|dialogs [--size WxH]... [--out FOLDER]
+//   navi-gallery --kit KIT --page handwriting [--out FOLDER]
 // --page may be given more than once.
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "tools/cli_number.h"
 #include "tools/gallery/lib/focus_page.h"
+#include "tools/gallery/lib/handwriting_page.h"
 #include "tools/gallery/lib/layout_page.h"
 #include "tools/gallery/lib/list_page.h"
 #include "tools/gallery/lib/skins_page.h"
@@ -24,7 +26,8 @@ int usage(FILE* to, int code) {
                  "       navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page focus|dialogs [--size WxH]... [--out FOLDER]\n"
-                 "  --page NAME        layouts, skins, list, focus or dialogs, repeated for more\n"
+                 "       navi-gallery --kit KIT --page handwriting [--out FOLDER]\n"
+                 "  --page NAME        layouts, skins, list, focus, dialogs or handwriting, repeated for more\n"
                  "  --size WxH         a display size of the program's runs (skins; default 800x480) or of\n"
                  "                     the list page (default 800x480 and 480x272), repeated for more\n"
                  "  --set FIELD=VALUE  a configuration field of the program's runs (skins), by number\n");
@@ -53,7 +56,8 @@ int main(int argc, char** argv) {
         if (a == "--kit")
             o.kit = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         else if (a == "--page")
-            pages.push_back(gvm_cli_take_value(k_tool, argc, argv, &i, "layouts, skins, list, focus or dialogs"));
+            pages.push_back(
+                gvm_cli_take_value(k_tool, argc, argv, &i, "layouts, skins, list, focus, dialogs or handwriting"));
         else if (a == "--table")
             o.table = gvm_cli_take_value(k_tool, argc, argv, &i, "WxH or all");
         else if (a == "--skin")
@@ -79,10 +83,12 @@ int main(int argc, char** argv) {
             return gvm_cli_unknown(k_tool, argv[i]);
     }
     if (o.kit.empty()) return gvm_cli_missing(k_tool, "--kit", "the data kit with the resource packs");
-    if (pages.empty()) return gvm_cli_missing(k_tool, "--page", "layouts, skins or list");
+    if (pages.empty()) return gvm_cli_missing(k_tool, "--page", "layouts, skins, list, focus, dialogs or handwriting");
     for (const std::string& page : pages)
-        if (page != "skins" && page != "layouts" && page != "list" && page != "focus" && page != "dialogs")
-            return gvm_cli_bad(k_tool, "--page", page.c_str(), "no such page (layouts, skins, list, focus, dialogs)");
+        if (page != "skins" && page != "layouts" && page != "list" && page != "focus" && page != "dialogs" &&
+            page != "handwriting")
+            return gvm_cli_bad(k_tool, "--page", page.c_str(),
+                               "no such page (layouts, skins, list, focus, dialogs, handwriting)");
     for (const std::string& page : pages) {
         std::string error;
         if (page == "skins") {
@@ -95,6 +101,19 @@ int main(int argc, char** argv) {
             }
             for (const std::string& l : sr.lines) std::printf("%s\n", l.c_str());
             for (const std::string& f : sr.frames) std::printf("%s\n", f.c_str());
+            continue;
+        }
+        if (page == "handwriting") {
+            gallery::handwriting_page_options ho;
+            ho.kit = o.kit;
+            ho.out = o.out;
+            gallery::handwriting_page_result hr;
+            if (!gallery::run_handwriting_page(ho, &hr, &error)) {
+                std::fprintf(stderr, "navi-gallery: %s\n", error.c_str());
+                return 1;
+            }
+            for (const std::string& l : hr.lines) std::printf("%s\n", l.c_str());
+            for (const std::string& f : hr.frames) std::printf("%s\n", f.c_str());
             continue;
         }
         if (page == "list") {

@@ -105,20 +105,13 @@ int main(int argc, char** argv) {
             if (run_printed(gallery::run_skins_page, so) != 0) return 1;
             continue;
         }
-        if (page == "list") {
-            gallery::list_page_options lo;
-            lo.kit = o.kit;
-            lo.out = o.out;
-            lo.sizes = so.sizes;
-            if (run_printed(gallery::run_list_page, lo) != 0) return 1;
-            continue;
-        }
-        if (page == "text-input") {
-            gallery::text_input_page_options to;
-            to.kit = o.kit;
-            to.out = o.out;
-            to.sizes = so.sizes;
-            if (run_printed(gallery::run_text_input_page, to) != 0) return 1;
+        if (page == "list" || page == "text-input") {
+            gallery::sized_page_options sized;
+            sized.kit = o.kit;
+            sized.out = o.out;
+            sized.sizes = so.sizes;
+            if (run_printed(page == "list" ? gallery::run_list_page : gallery::run_text_input_page, sized) != 0)
+                return 1;
             continue;
         }
         gallery::layout_page_result r;

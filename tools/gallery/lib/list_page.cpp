@@ -178,19 +178,10 @@ std::string script_of(const std::vector<step>& ss, int top_y) {
 }
 
 host_options list_host(const std::string& kit, int w, int h, const std::string& script) {
-    host_options o;
-    o.kit = kit;
-    o.name = "list";
-    o.width = w;
-    o.height = h;
-    o.script = script;
-    o.window_class = "GVM_GALLERY_LIST";
-    o.fonts = true;
-    o.colour_schemes = true;
-    return o;
+    return screen_host(kit, "list", w, h, script, "GVM_GALLERY_LIST", nullptr);
 }
 
-bool run_size(const list_page_options& o, int w, int h, list_page_result* r, std::string* error) {
+bool run_size(const sized_page_options& o, int w, int h, sized_page_result* r, std::string* error) {
     const std::vector<step> ss = steps();
     // A first host lays the list out to learn where the steps press.
     std::string script;
@@ -218,10 +209,7 @@ bool run_size(const list_page_options& o, int w, int h, list_page_result* r, std
     gvm_hmi_list_build_styles();
     g_w = w;
     g_h = h;
-    const std::string folder =
-        o.out.empty() ? "" : (fs::path(o.out) / (std::to_string(w) + "x" + std::to_string(h))).string();
-    std::error_code ec;
-    if (!folder.empty()) fs::create_directories(folder, ec);
+    const std::string folder = size_folder(o, w, h);
     gvm_hmi_set_current_screen(k_names_screen);
     lay_out_list(w, h, names_text, every_third_marked, 40);
     gvm_button_list all{GVM_BUTTON_COUNT, gvm_hmi_button(0)};
@@ -283,17 +271,7 @@ bool run_size(const list_page_options& o, int w, int h, list_page_result* r, std
 }  // namespace
 
 bool run_list_page(const list_page_options& o, list_page_result* result, std::string* error) {
-    if (!fs::is_directory(o.kit)) {
-        *error = o.kit + ": not a folder";
-        return false;
-    }
-    std::error_code ec;
-    if (!o.out.empty()) fs::create_directories(o.out, ec);
-    std::vector<std::pair<int, int>> sizes = o.sizes;
-    if (sizes.empty()) sizes = {{800, 480}, {480, 272}};
-    for (const auto& [w, h] : sizes)
-        if (!run_size(o, w, h, result, error)) return false;
-    return true;
+    return run_sized_page(o, {{800, 480}, {480, 272}}, run_size, result, error);
 }
 
 }  // namespace gallery

@@ -28,6 +28,23 @@ struct host_options {
     bool colour_schemes = false;         // the kit's colour scheme file
 };
 
+// A fixture screen's host: its main window, the kit's fonts and colour
+// schemes, the page's script.
+inline host_options screen_host(const std::string& kit, const char* name, int width, int height,
+                                const std::string& script, const char* window_class, plat_wndproc proc) {
+    host_options o;
+    o.kit = kit;
+    o.name = name;
+    o.width = width;
+    o.height = height;
+    o.script = script;
+    o.window_class = window_class;
+    o.window_proc = proc;
+    o.fonts = true;
+    o.colour_schemes = true;
+    return o;
+}
+
 struct page_host {
     gvm_settings settings{};
     gvm_app_context ctx{};

@@ -321,17 +321,7 @@ struct page_hooks {
 };
 
 host_options text_host(const std::string& kit, int w, int h, const std::string& script) {
-    host_options o;
-    o.kit = kit;
-    o.name = "text-input";
-    o.width = w;
-    o.height = h;
-    o.script = script;
-    o.window_class = "GVM_GALLERY_TEXT";
-    o.window_proc = page_proc;
-    o.fonts = true;
-    o.colour_schemes = true;
-    return o;
+    return screen_host(kit, "text-input", w, h, script, "GVM_GALLERY_TEXT", page_proc);
 }
 
 // Skin 1 of the display's pack, the orientation following the display, the
@@ -443,7 +433,7 @@ void drain() {
     }
 }
 
-bool run_size(const text_input_page_options& o, int w, int h, text_input_page_result* r, std::string* error) {
+bool run_size(const sized_page_options& o, int w, int h, sized_page_result* r, std::string* error) {
     spots where;
     if (!find_spots(o.kit, w, h, &where, error)) return false;
     const std::vector<step> ss = steps(where);
@@ -451,10 +441,7 @@ bool run_size(const text_input_page_options& o, int w, int h, text_input_page_re
     if (!x.up) return false;
     page_hooks hooks(&x);
     if (!start_screen(w, h, error)) return false;
-    const std::string folder =
-        o.out.empty() ? "" : (fs::path(o.out) / (std::to_string(w) + "x" + std::to_string(h))).string();
-    std::error_code ec;
-    if (!folder.empty()) fs::create_directories(folder, ec);
+    const std::string folder = size_folder(o, w, h);
     int refused = 0;
     for (size_t k = 0; k < ss.size(); ++k) {
         const uint64_t until = (k + 1) * k_step_ms + k_settle_ms;
@@ -490,17 +477,7 @@ bool run_size(const text_input_page_options& o, int w, int h, text_input_page_re
 }  // namespace
 
 bool run_text_input_page(const text_input_page_options& o, text_input_page_result* result, std::string* error) {
-    if (!fs::is_directory(o.kit)) {
-        *error = o.kit + ": not a folder";
-        return false;
-    }
-    std::error_code ec;
-    if (!o.out.empty()) fs::create_directories(o.out, ec);
-    std::vector<std::pair<int, int>> sizes = o.sizes;
-    if (sizes.empty()) sizes = {{800, 480}, {480, 272}, {640, 480}};
-    for (const auto& [w, h] : sizes)
-        if (!run_size(o, w, h, result, error)) return false;
-    return true;
+    return run_sized_page(o, {{800, 480}, {480, 272}, {640, 480}}, run_size, result, error);
 }
 
 }  // namespace gallery

@@ -3,6 +3,7 @@
 // 50 us) and a child window composed into an 800 x 480 frame (budget 1 ms).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,9 @@ void BM_FieldInsert(benchmark::State& state) {
         benchmark::DoNotOptimize(gvm_hmi_edit_field().text);
         gvm_hmi_edit_field() = before;
     }
-    std::u16string want = before.text;
-    want.insert(static_cast<size_t>(gvm_hmi_edit_index_at(before.point.x)), u"X");
+    const auto at = static_cast<size_t>(std::max(gvm_hmi_edit_index_at(before.point.x), 0));
+    const std::u16string text_before = before.text;
+    const std::u16string want = text_before.substr(0, at) + u"X" + text_before.substr(at);
     char16_t text[GVM_EDIT_TEXT_MAX + 1];
     gvm_hmi_edit_insert(u"X");
     gvm_hmi_edit_get_text(text, GVM_EDIT_TEXT_MAX + 1);

@@ -4,6 +4,7 @@
 //   navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]
 //   navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]
 //   navi-gallery --kit KIT --page text-input [--size WxH]... [--out FOLDER]
+//   navi-gallery --kit KIT --page handwriting [--out FOLDER]
 // --page may be given more than once.
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tools/cli_number.h"
+#include "tools/gallery/lib/handwriting_page.h"
 #include "tools/gallery/lib/layout_page.h"
 #include "tools/gallery/lib/list_page.h"
 #include "tools/gallery/lib/skins_page.h"
@@ -24,7 +26,8 @@ int usage(FILE* to, int code) {
                  "       navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page text-input [--size WxH]... [--out FOLDER]\n"
-                 "  --page NAME        layouts, skins, list or text-input, repeated for more\n"
+                 "       navi-gallery --kit KIT --page handwriting [--out FOLDER]\n"
+                 "  --page NAME        layouts, skins, list, text-input or handwriting, repeated for more\n"
                  "  --size WxH         a display size of the program's runs (skins; default 800x480) or of\n"
                  "                     the list and text-input pages (default 800x480 and 480x272),\n"
                  "                     repeated for more\n"
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
         if (a == "--kit")
             o.kit = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         else if (a == "--page")
-            pages.push_back(gvm_cli_take_value(k_tool, argc, argv, &i, "layouts, skins, list or text-input"));
+            pages.push_back(
+                gvm_cli_take_value(k_tool, argc, argv, &i, "layouts, skins, list, text-input or handwriting"));
         else if (a == "--table")
             o.table = gvm_cli_take_value(k_tool, argc, argv, &i, "WxH or all");
         else if (a == "--skin")
@@ -93,16 +97,24 @@ int main(int argc, char** argv) {
             return gvm_cli_unknown(k_tool, argv[i]);
     }
     if (o.kit.empty()) return gvm_cli_missing(k_tool, "--kit", "the data kit with the resource packs");
-    if (pages.empty()) return gvm_cli_missing(k_tool, "--page", "layouts, skins, list or text-input");
+    if (pages.empty()) return gvm_cli_missing(k_tool, "--page", "layouts, skins, list, text-input or handwriting");
     for (const std::string& page : pages)
-        if (page != "skins" && page != "layouts" && page != "list" && page != "text-input")
-            return gvm_cli_bad(k_tool, "--page", page.c_str(), "no such page (layouts, skins, list, text-input)");
+        if (page != "skins" && page != "layouts" && page != "list" && page != "text-input" && page != "handwriting")
+            return gvm_cli_bad(k_tool, "--page", page.c_str(),
+                               "no such page (layouts, skins, list, text-input, handwriting)");
     for (const std::string& page : pages) {
         std::string error;
         if (page == "skins") {
             so.kit = o.kit;
             so.out = o.out;
             if (run_printed(gallery::run_skins_page, so) != 0) return 1;
+            continue;
+        }
+        if (page == "handwriting") {
+            gallery::handwriting_page_options ho;
+            ho.kit = o.kit;
+            ho.out = o.out;
+            if (run_printed(gallery::run_handwriting_page, ho) != 0) return 1;
             continue;
         }
         if (page == "list" || page == "text-input") {

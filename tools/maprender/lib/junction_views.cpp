@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "engine/base/raster/surface.h"
@@ -31,16 +32,11 @@ namespace {
 
 constexpr int32_t k_compound_metres = 150;
 constexpr int32_t k_node_links = 16;
-constexpr int32_t k_max_views = 40;
+constexpr size_t k_max_views = 40;
 constexpr int32_t k_shape_points = 4096;
 
 // What the scripted guidance answers for the view being drawn.
-struct scripted {
-    int32_t mode = 0;
-    gvm_rg_incoming_road in{};
-    int32_t first = 0, last = 0;
-};
-scripted g_now;
+maprender_junction_maneuver g_now;
 
 int32_t now_mode(gvm_app_context*) { return g_now.mode; }
 int32_t now_incoming(gvm_app_context*, gvm_rg_incoming_road* out) {
@@ -140,6 +136,82 @@ const char* kind_name(int32_t kind) {
 
 }  // namespace
 
+maprender_junction_run::maprender_junction_run(gvm_app_context* ctx)
+    : ctx_(ctx),
+      routes_(std::make_unique<maprender_route_host>(ctx)),
+      guidance_(gvm_rg_state_size() / 8 + 1, 0),
+      car_(std::make_unique<gvm_car_state>()) {}
+
+maprender_junction_run::maprender_junction_run(gvm_app_context* ctx, const std::string& route_file, std::string* error)
+    : maprender_junction_run(ctx) {
+    if (routes_->load(route_file, error)) start(route_file, error);
+}
+
+maprender_junction_run::maprender_junction_run(gvm_app_context* ctx, const std::vector<uint8_t>& route,
+                                               const std::string& name, std::string* error)
+    : maprender_junction_run(ctx) {
+    if (routes_->load(route, name, error)) start(name, error);
+}
+
+void maprender_junction_run::start(const std::string& name, std::string* error) {
+    car_->flags = (2u << GVM_CAR_PHASE_SHIFT) | (1u << GVM_CAR_MATCH_CLASS_SHIFT);
+    ctx_->guidance_state = guidance_.data();
+    ctx_->car = car_.get();
+    if (gvm_rg_init(ctx_) != 0 || gvm_rg_ring_refill(ctx_, 1) != 0) {
+        *error = "guidance's ring could not be filled from " + name;
+        return;
+    }
+    gvm_md_guidance_hooks g;
+    g.junction_view_mode = now_mode;
+    g.incoming_road = now_incoming;
+    g.compound_range = now_range;
+    g.guidance_state = gvm_rg_get_guidance_state;
+    g.ring_entry = gvm_rg_get_ring_entry;
+    g.find_route_exit_link = gvm_rg_find_route_exit_link;
+    g.twin_node = gvm_rg_get_twin_node;
+    gvm_md_set_guidance_hooks(g);
+    const std::vector<junction_at> found = junctions_of_ring(ctx_);
+    junctions_ = static_cast<int32_t>(found.size());
+    for (size_t k = 0; k < found.size() && maneuvers_.size() < k_max_views; ++k) {
+        maprender_junction_maneuver m;
+        m.in = found[k].in;
+        m.mode = 1;
+        if (k + 1 < found.size() && found[k + 1].metres - found[k].metres <= k_compound_metres) {
+            m.mode = 4;
+            m.first = found[k].index;
+            m.last = found[k + 1].index;
+            ++k;
+        }
+        maneuvers_.push_back(m);
+    }
+    ok_ = true;
+}
+
+maprender_junction_run::~maprender_junction_run() {
+    gvm_md_set_guidance_hooks({});
+    g_now = {};
+    ctx_->guidance_state = nullptr;
+    ctx_->car = nullptr;
+}
+
+int32_t maprender_junction_run::ring_links() const {
+    return ctx_->guidance_state ? gvm_rg_state_of(ctx_)->ring.live_count : 0;
+}
+
+int32_t maprender_junction_run::draw(size_t k, int32_t width, int32_t height, int16_t force) const {
+    if (!ok_ || k >= maneuvers_.size()) return -1;
+    g_now = maneuvers_[k];
+    const gvm_screen_rect_record r{0,
+                                   0,
+                                   static_cast<int16_t>(width - 1),
+                                   static_cast<int16_t>(height - 1),
+                                   static_cast<int16_t>(width / 2),
+                                   static_cast<int16_t>(height / 2)};
+    const auto slot = static_cast<int16_t>(ctx_->junction_slot);
+    return g_now.mode & 4 ? gvm_md_draw_compound_junction_view(ctx_, g_now.mode, &r, force, slot)
+                          : gvm_md_draw_vector_junction_view(ctx_, g_now.mode, &r, force, 1, slot);
+}
+
 int32_t maprender_junction_views(const std::string& kit, const std::string& route_file, const std::string& out,
                                  std::string* log, std::string* error) {
     const std::string route = route_file.empty() ? kit + "/demo-route.brv" : route_file;
@@ -147,55 +219,22 @@ int32_t maprender_junction_views(const std::string& kit, const std::string& rout
         kit, out,
         [&](maprender_host& host) {
             gvm_app_context* ctx = host.context();
-            maprender_route_host routes(ctx);
-            if (!routes.load(route, error)) return -1;
-            std::vector<uint64_t> guidance(gvm_rg_state_size() / 8 + 1, 0);
-            gvm_car_state car{};
-            car.flags = (2u << GVM_CAR_PHASE_SHIFT) | (1u << GVM_CAR_MATCH_CLASS_SHIFT);
-            ctx->guidance_state = guidance.data();
-            ctx->car = &car;
-            if (gvm_rg_init(ctx) != 0 || gvm_rg_ring_refill(ctx, 1) != 0) {
-                *error = "guidance's ring could not be filled from " + route;
-                return -1;
-            }
-            gvm_md_guidance_hooks g;
-            g.junction_view_mode = now_mode;
-            g.incoming_road = now_incoming;
-            g.compound_range = now_range;
-            g.guidance_state = gvm_rg_get_guidance_state;
-            g.ring_entry = gvm_rg_get_ring_entry;
-            g.find_route_exit_link = gvm_rg_find_route_exit_link;
-            g.twin_node = gvm_rg_get_twin_node;
-            gvm_md_set_guidance_hooks(g);
-            const std::vector<junction_at> found = junctions_of_ring(ctx);
-            int32_t views = 0;
+            const maprender_junction_run run(ctx, route, error);
+            if (!run.ok()) return -1;
             char line[400];
-            for (size_t k = 0; k < found.size() && views < k_max_views; ++k, ++views) {
-                g_now = {};
-                g_now.in = found[k].in;
-                g_now.mode = 1;
-                if (k + 1 < found.size() && found[k + 1].metres - found[k].metres <= k_compound_metres) {
-                    g_now.mode = 4;
-                    g_now.first = found[k].index;
-                    g_now.last = found[k + 1].index;
-                    ++k;
-                }
+            const auto& views = run.maneuvers();
+            for (size_t k = 0; k < views.size(); ++k) {
                 for (const int32_t night : {0, 1}) {
                     gvm_md_view_state(ctx)->display_mode = static_cast<uint8_t>(night);
                     for (const auto& [w, h] : {std::pair{400, 240}, std::pair{800, 480}}) {
-                        const gvm_screen_rect_record r{
-                            0, 0, w - 1, h - 1, static_cast<int16_t>(w / 2), static_cast<int16_t>(h / 2)};
                         const auto t0 = std::chrono::steady_clock::now();
-                        const int32_t result =
-                            g_now.mode & 4
-                                ? gvm_md_draw_compound_junction_view(ctx, g_now.mode, &r, 1, ctx->junction_slot)
-                                : gvm_md_draw_vector_junction_view(ctx, g_now.mode, &r, 1, 1, ctx->junction_slot);
+                        const int32_t result = run.draw(k, w, h, 1);
                         const double ms =
                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                         const gvm_md_junction_stats s = *gvm_md_junction_stats_of(ctx);
                         char name[96];
-                        std::snprintf(name, sizeof name, "junction_%02d_%s_%dx%d_%s.png", views, kind_name(s.kind), w,
-                                      h, night ? "night" : "day");
+                        std::snprintf(name, sizeof name, "junction_%02zu_%s_%dx%d_%s.png", k, kind_name(s.kind), w, h,
+                                      night ? "night" : "day");
                         if (result == 0)
                             save_rect(ctx->junction_slot, w, h, (std::filesystem::path(out) / name).string());
                         std::snprintf(line, sizeof line,
@@ -207,13 +246,9 @@ int32_t maprender_junction_views(const std::string& kit, const std::string& rout
                     }
                 }
             }
-            const int32_t live = gvm_rg_state_of(ctx)->ring.live_count;
             gvm_md_view_state(ctx)->display_mode = 0;
-            gvm_md_set_guidance_hooks({});
-            ctx->guidance_state = nullptr;
-            ctx->car = nullptr;
-            std::snprintf(line, sizeof line, "%zu junctions on the route's first %d ring links, %d views\n",
-                          found.size(), live, views);
+            std::snprintf(line, sizeof line, "%d junctions on the route's first %d ring links, %zu views\n",
+                          run.junctions(), run.ring_links(), views.size());
             *log += line;
             return 0;
         },

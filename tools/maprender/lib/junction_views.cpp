@@ -5,6 +5,8 @@
 // night on the two rectangle sizes.
 #include "tools/maprender/lib/junction_views.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,10 +25,15 @@
 #include "engine/nav/guidance/route_ring.h"
 #include "engine/render/junction/junction_view.h"
 #include "engine/render/render_hooks.h"
+#include "engine/render/style/style_files.h"
 #include "engine/render/view/view_state.h"
 #include "platform/platform.h"
+#include "tools/mapbuild/lib/demo/junction_view_places.h"
+#include "tools/mapbuild/lib/map_builder.h"
 #include "tools/maprender/lib/maprender.h"
 #include "tools/maprender/lib/route_host.h"
+#include "tools/stylebuild/lib/demo_styles.h"
+#include "tools/stylebuild/lib/stylebuild.h"
 
 namespace {
 
@@ -88,7 +95,10 @@ std::vector<junction_at> junctions_of_ring(gvm_app_context* ctx) {
     const gvm_rg_ring& ring = gvm_rg_state_of(ctx)->ring;
     std::vector<int32_t> pts(2 * k_shape_points);
     int32_t metres = 0;
-    for (int16_t i = 0; i < ring.live_count; ++i) {
+    // Where the ring holds the route's end, its last node is the destination,
+    // not a junction.
+    const bool ends = ring.leg_count > 0 && (ring.legs[ring.leg_count - 1].span >> 30) == 1;
+    for (int16_t i = 0; i < ring.live_count - (ends ? 1 : 0); ++i) {
         const gvm_rg_ring_entry* e = gvm_rg_get_ring_entry(ctx->guidance_state, i);
         if (!e) break;
         metres += static_cast<int32_t>(gvm_rg_ring_full_length(*e));
@@ -212,6 +222,53 @@ int32_t maprender_junction_run::draw(size_t k, int32_t width, int32_t height, in
                           : gvm_md_draw_vector_junction_view(ctx_, g_now.mode, &r, force, 1, slot);
 }
 
+namespace {
+
+// The styles of a kit folder (symbol.dll, render.dll) into the host's view
+// state, as the program draws with them; the built-in tables stay when
+// they are not there.
+void load_styles(gvm_app_context* ctx, const std::string& folder) {
+    const std::string symbol = folder + "/symbol.dll", render = folder + "/render.dll";
+    std::FILE* s = std::fopen(symbol.c_str(), "rb");
+    std::FILE* r = std::fopen(render.c_str(), "rb");
+    if (s && r) gvm_md_load_style_streams(ctx, s, r);
+    if (s) std::fclose(s);
+    if (r) std::fclose(r);
+}
+
+// Every maneuver of the run drawn by day and by night on both rectangle
+// sizes, written as PREFIX_NN_KIND_WxH_(day|night).png into out, one line
+// each into *log.
+void draw_views(const maprender_junction_run& run, gvm_app_context* ctx, const std::string& prefix,
+                const std::string& out, std::string* log) {
+    char line[400];
+    for (size_t k = 0; k < run.maneuvers().size(); ++k) {
+        for (const int32_t night : {0, 1}) {
+            gvm_md_view_state(ctx)->display_mode = static_cast<uint8_t>(night);
+            for (const auto& [w, h] : {std::pair{400, 240}, std::pair{800, 480}}) {
+                const auto t0 = std::chrono::steady_clock::now();
+                const int32_t result = run.draw(k, w, h, 1);
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                const gvm_md_junction_stats s = *gvm_md_junction_stats_of(ctx);
+                char name[160];
+                std::snprintf(name, sizeof name, "%s_%02zu_%s_%dx%d_%s.png", prefix.c_str(), k, kind_name(s.kind), w, h,
+                              night ? "night" : "day");
+                if (result == 0) save_rect(ctx->junction_slot, w, h, (std::filesystem::path(out) / name).string());
+                std::snprintf(line, sizeof line,
+                              "%s: result %d, parcel %u node %d, scale %d, roads %u/%u/%u, route links %u, "
+                              "blocks %u, %.2f ms\n",
+                              name, result, s.parcel, s.node, s.scale, s.roads[0], s.roads[1], s.roads[3],
+                              s.route_links, s.blocks, ms);
+                *log += line;
+            }
+        }
+    }
+    gvm_md_view_state(ctx)->display_mode = 0;
+}
+
+}  // namespace
+
 int32_t maprender_junction_views(const std::string& kit, const std::string& route_file, const std::string& out,
                                  std::string* log, std::string* error) {
     const std::string route = route_file.empty() ? kit + "/demo-route.brv" : route_file;
@@ -219,38 +276,57 @@ int32_t maprender_junction_views(const std::string& kit, const std::string& rout
         kit, out,
         [&](maprender_host& host) {
             gvm_app_context* ctx = host.context();
+            load_styles(ctx, kit);
             const maprender_junction_run run(ctx, route, error);
             if (!run.ok()) return -1;
-            char line[400];
-            const auto& views = run.maneuvers();
-            for (size_t k = 0; k < views.size(); ++k) {
-                for (const int32_t night : {0, 1}) {
-                    gvm_md_view_state(ctx)->display_mode = static_cast<uint8_t>(night);
-                    for (const auto& [w, h] : {std::pair{400, 240}, std::pair{800, 480}}) {
-                        const auto t0 = std::chrono::steady_clock::now();
-                        const int32_t result = run.draw(k, w, h, 1);
-                        const double ms =
-                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-                        const gvm_md_junction_stats s = *gvm_md_junction_stats_of(ctx);
-                        char name[96];
-                        std::snprintf(name, sizeof name, "junction_%02zu_%s_%dx%d_%s.png", k, kind_name(s.kind), w, h,
-                                      night ? "night" : "day");
-                        if (result == 0)
-                            save_rect(ctx->junction_slot, w, h, (std::filesystem::path(out) / name).string());
-                        std::snprintf(line, sizeof line,
-                                      "%s: result %d, parcel %u node %d, scale %d, roads %u/%u/%u, route links %u, "
-                                      "blocks %u, %.2f ms\n",
-                                      name, result, s.parcel, s.node, s.scale, s.roads[0], s.roads[1], s.roads[3],
-                                      s.route_links, s.blocks, ms);
-                        *log += line;
-                    }
-                }
-            }
-            gvm_md_view_state(ctx)->display_mode = 0;
+            draw_views(run, ctx, "junction", out, log);
+            char line[160];
             std::snprintf(line, sizeof line, "%d junctions on the route's first %d ring links, %zu views\n",
-                          run.junctions(), run.ring_links(), views.size());
+                          run.junctions(), run.ring_links(), run.maneuvers().size());
             *log += line;
             return 0;
         },
         log, error);
+}
+
+int32_t maprender_junction_places(const std::string& out, std::string* log, std::string* error) {
+    const mapbuild_junction_kit places = mapbuild_junction_view_places();
+    const mapbuild_road_network net = mapbuild_build_road_network(places.roads, places.options);
+    mapbuild_model model = mapbuild_demo_model();
+    model.classes[1].parcels.clear();
+    if (!net.error.empty() || mapbuild_add_road_network(places.roads, net, &model, error) != 0) {
+        if (!net.error.empty()) *error = net.error;
+        *error = "the junction-view places: " + *error;
+        return -1;
+    }
+    const auto dir = std::filesystem::temp_directory_path() / ("maprender_places_" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    mapbuild_report report;
+    std::string why;
+    if (ec || mapbuild_write(model, dir.string(), &report) != 0 ||
+        !stylebuild_write(stylebuild_demo(), (dir / "symbol.dll").string(), (dir / "render.dll").string(), &why)) {
+        *error = "the junction-view places' map could not be written into " + dir.string();
+        std::filesystem::remove_all(dir, ec);
+        return -1;
+    }
+    const int32_t r = maprender_with_kit(
+        dir.string(), out,
+        [&](maprender_host& host) {
+            gvm_app_context* ctx = host.context();
+            load_styles(ctx, dir.string());
+            for (const mapbuild_kit_junction& j : places.junctions) {
+                const tb_route route = mapbuild_kit_route(places, j, net);
+                const maprender_junction_run run(ctx, tb_write_route(route), j.name, &why);
+                if (!run.ok()) {
+                    *log += j.name + ": " + why + "\n";
+                    continue;
+                }
+                draw_views(run, ctx, "place_" + j.name, out, log);
+            }
+            return 0;
+        },
+        log, error);
+    std::filesystem::remove_all(dir, ec);
+    return r;
 }

@@ -20,6 +20,10 @@ class maprender_route_host;
 
 int32_t maprender_junction_views(const std::string& kit, const std::string& route_file, const std::string& out,
                                  std::string* log, std::string* error);
+// The same at the junction-view places (junction_view_places.h): their
+// network written into a map of its own in a temporary folder, each place's
+// route through it, files place_NAME_NN_KIND_WxH_(day|night).png.
+int32_t maprender_junction_places(const std::string& out, std::string* log, std::string* error);
 
 // One maneuver the views are drawn for: the view mode (1 vector, 4
 // compound), the incoming road and, for a compound, its ring range.

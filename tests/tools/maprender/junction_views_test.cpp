@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 TEST(JunctionViewPlaces, EveryPlaceIsDrawnAndWritten) {
     const char* base = std::getenv("GVM_TEST_OUT");
     const fs::path out = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-                         ("maprender_places_" + std::to_string(::getpid()));
+                         ("maprender_place_frames_" + std::to_string(::getpid()));
     fs::remove_all(out);
     std::string log, error;
     ASSERT_EQ(maprender_junction_places(out.string(), &log, &error), 0) << error;

@@ -299,7 +299,7 @@ int32_t maprender_junction_places(const std::string& out, std::string* log, std:
         *error = "the junction-view places: " + *error;
         return -1;
     }
-    const auto dir = std::filesystem::temp_directory_path() / ("maprender_places_" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() / ("maprender_places_map_" + std::to_string(::getpid()));
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     mapbuild_report report;

@@ -1,7 +1,8 @@
 #pragma once
-// Route guidance services that the shell calls.  Until the guidance engine
-// is built these do the least the shell relies on (see guidance_seam.cpp);
-// the state, its start and its options are guidance/guidance_options.h.
+// Route guidance services that the shell calls: the restart and the
+// recompute of the guidance engine (guidance/guidance_engine.cpp) and the
+// stand-in of the simulated drive (guidance_seam.cpp); the state, its start
+// and its options are guidance/guidance_options.h.
 #include <cstdint>
 
 #include "engine/base/records/guidance_records.h"
@@ -23,9 +24,9 @@ int gvm_rg_demo_start();
 int gvm_rg_demo_step(int speed, int step, int32_t* out);
 int gvm_rg_demo_stop();
 
-// What the map view asks of guidance (through the hooks the shell installs):
-// with no guidance built there is never a maneuver.  The state and the
-// ring are read through guidance/route_ring.h.
+// What the map view asks of guidance (through the hooks the shell installs),
+// answered from the maneuver slots (guidance/guidance_queries.cpp).  The
+// state and the ring are read through guidance/route_ring.h.
 int32_t gvm_rg_get_maneuver_count(gvm_app_context* ctx);
 int32_t gvm_rg_get_maneuver(gvm_app_context* ctx, int32_t slot, gvm_rg_maneuver_summary* out);
 int32_t gvm_rg_get_next_maneuver_index(gvm_app_context* ctx, int16_t* out);

@@ -211,6 +211,65 @@ bool skippable(const gvm_rg_ring_entry& e) {
     return gvm_rg_is_skippable_link(gvm_rg_ring_kind(e), gvm_rg_ring_full_length(e)) != 0;
 }
 
+// A special node (a toll station) inside the region of an entry onto a
+// class-3 road, after the maneuver before it: the entry itself, or a
+// compound maneuver with an entry among its parts, from the link of its
+// picture's road.  Each node's distance is the reference's plus the
+// entries up to it; the entry's own junction is its maneuver and is not
+// looked at again.  0 with the node in m, -1 none.
+int32_t find_special_node_inside(gvm_app_context* ctx, gvm_rg_state* g, const gvm_rg_maneuver& r, gvm_rg_maneuver* m) {
+    if (r.head.on_ring != 1) return -1;
+    const int32_t exit = r.tail.exit_index;
+    bool entry_part = false;
+    if (gvm_rg_is_compound_maneuver(&r))
+        for (int32_t i = 0; i < std::clamp<int32_t>(r.sub_count, 0, GVM_RG_MAX_SUBS); ++i)
+            entry_part =
+                entry_part || (r.subs[i].head.type == GVM_RG_TYPE_ENTRY && (r.subs[i].head.sub_type & 0x1FF) == 0);
+    int64_t distance = r.head.distance, time = r.head.time;
+    int32_t first = -1;  // the first entry whose far node is looked at
+    if (entry_part && r.tail.junction_index + 1 < exit) {
+        for (int32_t i = r.compound_first_index + 1; i < exit; ++i) {
+            const gvm_rg_ring_entry* e = at(g, i);
+            if (!e) return -1;
+            distance += gvm_rg_ring_length(*e);
+            time += gvm_rg_ring_time(*e);
+            gvm_mdb_link_attr a{};
+            if (gvm_mdb_read_link_attributes(e->parcel, static_cast<int32_t>(gvm_rg_ring_link(*e)), &a) == 0 &&
+                a.road_id == r.picture_road_id) {
+                first = i;
+                break;
+            }
+        }
+    } else if (!gvm_rg_is_compound_maneuver(&r) && r.head.type == GVM_RG_TYPE_ENTRY && sub_type(r) == 0) {
+        first = r.tail.junction_index + 1;
+        if (const gvm_rg_ring_entry* e = at(g, first)) {
+            distance += gvm_rg_ring_length(*e);
+            time += gvm_rg_ring_time(*e);
+        }
+    }
+    if (first < 0) return -1;
+    for (int32_t i = first; i + 1 < exit; ++i) {
+        const gvm_rg_ring_entry* j = at(g, i);
+        const gvm_rg_ring_entry* x = at(g, i + 1);
+        if (!j || !x) return -1;
+        if (i > first) {
+            distance += gvm_rg_ring_length(*j);
+            time += gvm_rg_ring_time(*j);
+        }
+        gvm_rg_maneuver c;
+        std::memset(&c, 0, sizeof c);
+        c.head.distance = static_cast<int32_t>(distance);
+        c.head.time = static_cast<int32_t>(time);
+        if (gvm_rg_detect_kind1_entry(ctx, j, x, nullptr, 0, 0, &c) == 0 && c.head.type == GVM_RG_TYPE_FORK &&
+            sub_type(c) == 4) {
+            *m = c;
+            trace("special node inside the entry at %d", c.head.distance);
+            return 0;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 void gvm_rg_set_trace(gvm_rg_trace_fn fn) { g_trace = fn; }
@@ -283,6 +342,7 @@ int32_t gvm_rg_find_next_maneuver(gvm_app_context* ctx, gvm_rg_maneuver* m) {
     const gvm_rg_maneuver& ref =
         g->slots[g->found_count > 0 && g->found_count == g->valid_count ? g->found_count - 1 : GVM_RG_SLOT_SEARCH];
     if (gvm_rg_is_destination_maneuver(&ref)) return -1;
+    if (find_special_node_inside(ctx, g, ref, m) == 0) return 0;
     gvm_rg_ring& ring = g->ring;
     const int32_t scan = std::max<int32_t>(ring.scan_start, 0);
     int32_t sum = 0, sum_t = 0;

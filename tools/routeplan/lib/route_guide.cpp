@@ -1,6 +1,7 @@
 // navi-route's guidance commands: the route-link ring of a planned or
 // saved route, from its start or from a car on it, and its advance.
 #include "tools/routeplan/lib/route_guide.h"
+#include "tools/routeplan/lib/route_follow.h"
 #include "tools/routeplan/lib/route_queue.h"
 
 #include <algorithm>
@@ -321,50 +322,6 @@ int32_t first_maneuvers(gvm_app_context* ctx, int32_t want, std::vector<gvm_rg_m
     return 0;
 }
 
-// The car matched and on the route, `metres` along the ring's entry
-// `index` from where the link is entered.
-bool car_along_entry(gvm_app_context* ctx, int16_t index, int32_t metres) {
-    gvm_rg_state* g = gvm_rg_state_of(ctx);
-    const gvm_rg_ring_entry* e = gvm_rg_ring_at(&g->ring, index);
-    if (!e) return false;
-    gvm_mdb_link_attr a{};
-    if (gvm_mdb_read_link_attributes(e->parcel, static_cast<int32_t>(gvm_rg_ring_link(*e)), &a) != 0) return false;
-    int32_t count = 0;
-    int32_t* pts = gvm_rg_read_link_shape(&a, &count);
-    if (!pts) return false;
-    if (count < 2) {
-        gvm_mdb_free(pts);
-        return false;
-    }
-    const bool along = gvm_rg_ring_direction(*e) == 0;
-    // Segment k of the travel order runs from point p(k) to p(k + 1).
-    const auto p = [&](int32_t k) { return along ? k : count - 1 - k; };
-    int32_t x = pts[2 * p(count - 1)], y = pts[2 * p(count - 1) + 1], segment = count - 2;
-    int32_t left = std::max(metres, 0);
-    for (int32_t k = 0; k + 1 < count; ++k) {
-        const int32_t lo = std::min(p(k), p(k + 1));
-        const int32_t m = gvm_rg_polyline_length(count, pts, lo, lo + 1);
-        if (left <= m) {
-            const double f = m > 0 ? static_cast<double>(left) / m : 0.0;
-            const int32_t ax = pts[2 * p(k)], ay = pts[2 * p(k) + 1];
-            x = ax + static_cast<int32_t>(std::lround((pts[2 * p(k + 1)] - ax) * f));
-            y = ay + static_cast<int32_t>(std::lround((pts[2 * p(k + 1) + 1] - ay) * f));
-            segment = k;
-            break;
-        }
-        left -= m;
-    }
-    gvm_mdb_free(pts);
-    gvm_car_state& car = *ctx->car;
-    car.x = x;
-    car.y = y;
-    car.parcel = a.parcel;
-    car.link = a.link;
-    car.flags = (2u << GVM_CAR_PHASE_SHIFT) | (1u << GVM_CAR_MATCH_CLASS_SHIFT) | (along ? GVM_CAR_DIRECTION : 0);
-    car.shape_index = static_cast<int16_t>(along ? segment : count - 2 - segment);
-    return true;
-}
-
 int32_t follow_searches = 0;
 bool follow_searched = false;
 void follow_trace(const char* line) {
@@ -373,11 +330,14 @@ void follow_trace(const char* line) {
         follow_searched = true;
 }
 
+// A far item (a route item beyond the ring on a class-3 road) says so.
 void print_slot(std::ostream& out, gvm_app_context* ctx, int32_t slot) {
     gvm_rg_maneuver_summary s{};
     if (gvm_rg_get_maneuver(ctx, slot, &s) != 0) return;
+    const gvm_rg_state* g = gvm_rg_state_of(ctx);
+    const bool far = slot < 3 && slot >= g->found_count;
     out << " [" << slot << " type " << s.type << "/" << (s.sub_type & 0x1FF) << " turn " << s.turn_class << " "
-        << s.distance << " m " << s.time << " s gap " << s.gap << "]";
+        << s.distance << " m " << s.time << " s gap " << s.gap << (far ? " far" : "") << "]";
 }
 
 // The route followed every `step` metres from its start.
@@ -392,32 +352,12 @@ int32_t follow_route(std::ostream& out, std::ostream& err, gvm_app_context* ctx,
     std::vector<double> times;
     double searched_us = 0, plain_us = 0;
     int64_t travelled = 0;
+    // A fix the update skipped (too close to the last one) leaves the ring
+    // where it was: the next one goes that much further.
+    int32_t ahead = step;
     for (int32_t fix = 0; fix < 1000000; ++fix) {
         gvm_rg_ring& r = g->ring;
-        const gvm_rg_ring_entry* f = gvm_rg_ring_front(&r);
-        if (!f) break;
-        // Positions are metres along each entry's link: a leg's end entry
-        // ends at the via point, the next leg's first entry starts there.
-        const auto leg_of = [&](const gvm_rg_ring_entry* e) {
-            return std::min<int32_t>(static_cast<int32_t>(gvm_rg_ring_leg(*e)), GVM_RG_MAX_LEGS - 1);
-        };
-        const auto ends_at = [&](const gvm_rg_ring_entry* e) {
-            return gvm_rg_ring_leg_end(*e) ? r.legs[leg_of(e)].last_length
-                                           : static_cast<int32_t>(gvm_rg_ring_full_length(*e));
-        };
-        int32_t at = ends_at(f) - static_cast<int32_t>(gvm_rg_ring_length(*f)) + step;
-        int16_t i = 0;
-        for (const gvm_rg_ring_entry* e = f; e && at > ends_at(e);) {
-            const bool via = gvm_rg_ring_leg_end(*e);
-            at -= ends_at(e);
-            e = gvm_rg_ring_at(&r, ++i);
-            if (!e) {
-                i = -1;
-                break;
-            }
-            if (via) at += static_cast<int32_t>(gvm_rg_ring_full_length(*e)) - r.legs[leg_of(e)].first_length;
-        }
-        if (i < 0 || !car_along_entry(ctx, i, at)) break;
+        if (!routeplan_car_ahead(ctx, ahead)) break;
         follow_searched = false;
         const auto t0 = std::chrono::steady_clock::now();
         const int32_t result = gvm_rg_update_on_position(ctx);
@@ -430,6 +370,7 @@ int32_t follow_route(std::ostream& out, std::ostream& err, gvm_app_context* ctx,
             plain_us += us;
         }
         travelled += step;
+        ahead = result == 0 ? step : ahead + step;
         out << "fix " << fix << " at " << travelled << " m: " << result << " count " << gvm_rg_get_maneuver_count(ctx);
         for (int32_t s = 0; s < gvm_rg_get_maneuver_count(ctx); ++s) print_slot(out, ctx, s);
         out << " view " << gvm_rg_get_junction_view_mode(ctx);

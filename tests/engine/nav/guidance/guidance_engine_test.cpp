@@ -18,6 +18,7 @@
 #include "engine/nav/guidance/route_ring.h"
 #include "engine/nav/guidance_seam.h"
 #include "tests/engine/nav/guidance/guidance_fixture.h"
+#include "tools/routeplan/lib/route_follow.h"
 
 namespace {
 
@@ -127,6 +128,42 @@ TEST_F(GuidanceEngine, FixesAlongTheRouteMoveTheListAndPassedManeuversLeave) {
         for (int32_t i = 0; i < g().found_count; ++i)
             EXPECT_EQ(g().slots[i].head.type, types[types.size() - g().found_count + i]);
     }
+}
+
+// A car driven 10 m a fix through a via point in the middle of a link: the
+// via arrival is listed, passed once with its leg, and the car goes on to
+// the destination on the same link without being put back before the via.
+TEST_F(GuidanceEngine, ACarDrivenThroughAViaPointPassesItAndReachesTheDestination) {
+    int32_t routes = 0;
+    for (const mapbuild_kit_junction& j : kit->junctions) {
+        if (j.via_after < 0) continue;
+        SCOPED_TRACE(j.name);
+        load(j);
+        ASSERT_EQ(rc.header().leg_count, 2u);
+        bool via_listed = false;
+        int32_t to_destination = INT32_MAX, fixes = 0;
+        while (routeplan_car_ahead(rc.ctx(), 10) && fixes < 1000) {
+            ++fixes;
+            ASSERT_EQ(gvm_rg_update_on_position(rc.ctx()), 0) << "fix " << fixes;
+            expect_list(j.name);
+            ASSERT_GE(g().found_count, 1) << "fix " << fixes;
+            for (int32_t i = 0; i < g().found_count; ++i)
+                via_listed = via_listed || gvm_rg_is_via_arrival(&g().slots[i]);
+            const gvm_rg_maneuver& last = g().slots[g().found_count - 1];
+            ASSERT_TRUE(gvm_rg_is_destination_maneuver(&last)) << "fix " << fixes;
+            // Never put back: the destination only comes closer.
+            EXPECT_LE(last.head.distance, to_destination) << "fix " << fixes;
+            to_destination = last.head.distance;
+        }
+        EXPECT_TRUE(via_listed);
+        EXPECT_EQ(gvm_rp_leg_state(rc.header().legs[0]), GVM_RP_LEG_PASSED);
+        EXPECT_EQ(gvm_rg_ring_leg(*gvm_rg_ring_front(&ring())), 1u);
+        for (int32_t i = 0; i < g().found_count; ++i) EXPECT_FALSE(gvm_rg_is_via_arrival(&g().slots[i]));
+        EXPECT_LE(to_destination, 10) << "the last fix lies within a step of the destination";
+        EXPECT_GT(fixes, 50);
+        ++routes;
+    }
+    EXPECT_GT(routes, 0) << "the kit has a route with a via point";
 }
 
 TEST_F(GuidanceEngine, AFixCloseToTheLastOneDoesNothingAndTheLookAheadIsRaised) {
@@ -360,6 +397,81 @@ TEST_F(GuidanceEngine, JunctionViewModes) {
     int16_t index = 5;
     EXPECT_EQ(gvm_rg_get_next_maneuver_index(rc.ctx(), &index), -1);
     EXPECT_EQ(index, 0);
+}
+
+// An entry onto an expressway by a ramp with a toll station on it: the
+// entry's region runs over the ramp's two links, and the search that goes on
+// after the entry finds the toll station inside it (the search of the ring
+// itself starts past the entry's exit).
+class GuidanceEntryToll : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        using guidance_test::ray;
+        const guidance_test::cell_grid cells;
+        const mapbuild_xy below = cells.centre(1, 1);
+        toll = ray(below, 90, 250);
+        const mapbuild_xy j2 = ray(toll, 90, 250), start = ray(below, 270, 500), end = ray(j2, 0, 800);
+        std::vector<mapbuild_road> roads;
+        roads.push_back(guidance_test::street({start, below}, u"人民路", MAPBUILD_LINK_MAIN));
+        roads.push_back(guidance_test::street({below, ray(below, 0, 500)}, u"建设路", MAPBUILD_LINK_MAIN));
+        mapbuild_road ramp = guidance_test::street({below, toll, j2}, u"", MAPBUILD_LINK_RAMP);
+        ramp.kind = ramp.road_class = 2;
+        ramp.speed = 60;
+        ramp.oneway = 1;
+        roads.push_back(ramp);
+        // The toll office's one-way lane makes the toll station a node.
+        mapbuild_road office = guidance_test::street({ray(toll, 180, 100), toll}, u"", MAPBUILD_LINK_MAIN);
+        office.oneway = 1;
+        roads.push_back(office);
+        mapbuild_road expressway = guidance_test::street({ray(j2, 180, 800), j2, end}, u"京港澳高速",
+                                                         MAPBUILD_LINK_MAIN | MAPBUILD_LINK_CLASS3);
+        expressway.kind = expressway.road_class = 0;
+        expressway.speed = 100;
+        expressway.oneway = 1;
+        roads.push_back(expressway);
+        kit = new mapbuild_junction_kit;
+        kit->roads = roads;
+        kit->options.node_kinds.push_back({toll, MAPBUILD_NODE_SPECIAL, u"北山收费站"});
+        mapbuild_kit_junction j;
+        j.name = "entry-toll";
+        j.at = below;
+        j.path = {start, below, toll, j2, end};
+        kit->junctions.push_back(j);
+        set = new guidance_test::network_set("GuidanceEntryToll", kit->roads, kit->options);
+    }
+    static void TearDownTestSuite() {
+        delete set;
+        delete kit;
+    }
+    static inline mapbuild_junction_kit* kit = nullptr;
+    static inline guidance_test::network_set* set = nullptr;
+    static inline mapbuild_xy toll{};
+    guidance_test::route_context rc;
+};
+
+TEST_F(GuidanceEntryToll, TheTollStationInsideTheEntrysRegionFollowsTheEntry) {
+    const tb_route r = mapbuild_kit_route(*kit, kit->junctions[0], set->net());
+    ASSERT_FALSE(r.legs.empty());
+    ASSERT_TRUE(rc.load(r));
+    ASSERT_EQ(gvm_rg_init(rc.ctx()), 0);
+    ASSERT_EQ(gvm_rg_restart(rc.ctx()), 0);
+    gvm_rg_state& g = *gvm_rg_state_of(rc.ctx());
+    ASSERT_GE(g.found_count, 3);
+    const gvm_rg_maneuver& entry = g.slots[0];
+    ASSERT_EQ(entry.head.type, GVM_RG_TYPE_ENTRY);
+    ASSERT_GT(entry.tail.exit_index, entry.tail.junction_index + 2) << "the region holds both ramp links";
+    const gvm_rg_maneuver& station = g.slots[1];
+    EXPECT_EQ(station.head.type, GVM_RG_TYPE_FORK);
+    EXPECT_EQ(station.head.sub_type & 0x1FF, 4u);
+    EXPECT_EQ(station.head.x, toll.x);
+    EXPECT_EQ(station.head.y, toll.y);
+    EXPECT_NEAR(station.head.distance, entry.head.distance + 250, 5);
+    EXPECT_NE(station.head.text[0] | station.head.text[1], 0) << "the station's name";
+    EXPECT_TRUE(gvm_rg_is_destination_maneuver(&g.slots[2]));
+    // Found once: the search after the station goes on past the entry.
+    int32_t stations = 0;
+    for (int32_t i = 0; i < g.found_count; ++i) stations += g.slots[i].head.type == GVM_RG_TYPE_FORK ? 1 : 0;
+    EXPECT_EQ(stations, 1);
 }
 
 }  // namespace

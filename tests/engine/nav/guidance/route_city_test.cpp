@@ -20,22 +20,34 @@
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/guidance/announce/announce_queue.h"
+#include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/guidance_hooks.h"
 #include "engine/nav/guidance/guidance_options.h"
+#include "engine/nav/guidance/guidance_queries.h"
+#include "engine/nav/guidance/maneuver_detectors.h"
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/road_classes.h"
 #include "engine/nav/guidance/route_fill.h"
 #include "engine/nav/guidance/route_position.h"
 #include "engine/nav/guidance/route_ring.h"
+#include "engine/nav/route/planner_setup.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/routeplan/lib/route_follow.h"
 
 namespace {
 
 int city_map_changes = 0;
 void city_count_map_change() { ++city_map_changes; }
+int city_tts = 0;
+int city_is_tts_voice() { return city_tts; }
+std::vector<std::string>* city_trace_lines = nullptr;
+void city_trace(const char* line) {
+    if (city_trace_lines) city_trace_lines->push_back(line);
+}
 
 uint32_t city_span_state(uint32_t s) { return s >> 30; }
 
@@ -74,6 +86,8 @@ class GuidanceCity : public ::testing::Test {
         city_map_changes = 0;
         gvm_rg_hooks h;
         h.mark_map_changed = city_count_map_change;
+        h.is_tts_voice = city_is_tts_voice;
+        city_tts = 0;
         gvm_rg_set_hooks(h);
         const mapbuild_demo_route_points d = mapbuild_demo_route();
         request_.start_x = d.start.x;
@@ -135,6 +149,43 @@ class GuidanceCity : public ::testing::Test {
         nav_.car.link = a.link;
         nav_.car.flags = along ? GVM_CAR_DIRECTION : 0;
         nav_.car.shape_index = static_cast<int16_t>(along ? 0 : std::max(n - 2, 0));
+    }
+
+    // Guidance restarted at the route's start, then the car driven 10 m a
+    // fix for at most `metres` of route (or to the destination), each fix
+    // updated and handed to `check` with the metres driven; false from
+    // check stops the drive.  The fixes driven.
+    template <typename F>
+    int32_t drive(int32_t metres, F check) {
+        nav_.car = {};
+        EXPECT_EQ(gvm_rg_restart(&ctx_), 0);
+        int32_t fixes = 0;
+        for (int32_t at = 10; at <= metres && routeplan_car_ahead(&ctx_, 10); at += 10) {
+            ++fixes;
+            EXPECT_EQ(gvm_rg_update_on_position(&ctx_), 0) << at;
+            EXPECT_LE(g().valid_count, 3);
+            EXPECT_LE(g().found_count, g().valid_count);
+            if (!check(at)) break;
+        }
+        return fixes;
+    }
+    // The announcement queue's entries of a slot: all of them, and those
+    // still to be played.
+    void queue_of(int32_t slot, int32_t* all, int32_t* unplayed) {
+        *all = *unplayed = 0;
+        gvm_rg_queue_entry* q = nullptr;
+        int32_t n = 0;
+        ASSERT_EQ(gvm_vg_get_queue(&ctx_, &q, &n), 0);
+        for (int32_t i = 0; i < n; ++i)
+            if (q[i].slot == slot) {
+                ++*all;
+                *unplayed += q[i].played ? 0 : 1;
+            }
+    }
+    // An active found maneuver is there to present.
+    bool next_maneuver() {
+        int16_t i = 0;
+        return gvm_rg_get_next_maneuver_index(&ctx_, &i) == 0;
     }
 
     static std::filesystem::path* folder;
@@ -466,7 +517,9 @@ TEST_F(GuidanceCity, TheAdvanceAgreesWithAReferenceOverRandomCounts) {
             const gvm_rg_ring_entry& was = before[static_cast<size_t>(i + moved)];
             ASSERT_EQ(now.parcel, was.parcel) << i;
             ASSERT_EQ(now.link_word, was.link_word) << i;
-            if (i > 0) ASSERT_EQ(now.length_word, was.length_word) << i;
+            if (i > 0) {
+                ASSERT_EQ(now.length_word, was.length_word) << i;
+            }
         }
         const gvm_rg_ring_entry& front = *gvm_rg_ring_front(&ring());
         ASSERT_LE(gvm_rg_ring_length(front), gvm_rg_ring_full_length(front));
@@ -512,6 +565,164 @@ TEST_F(GuidanceCity, TheAdvanceAgreesWithAReferenceOverRandomCounts) {
     travelled += gvm_rg_ring_length(*gvm_rg_ring_front(&ring()));
     EXPECT_NEAR(static_cast<double>(travelled), g().route_total_length, g().route_total_length * 0.002 + 20);
     RecordProperty("via_passes", via_passes);
+}
+
+// The follow-road reminder on the demo route: made at 2400 m whenever no
+// maneuver is to be presented (and again when the last one ran out on the
+// long stretch of the G4), its announcements planned; dropped with its
+// announcements once a maneuver comes into range.  With option 1 = 0 a
+// fresh reminder that replaces an expired one stays silent.
+TEST_F(GuidanceCity, TheFollowRoadReminderStandsWhileNoManeuverIsInRangeAndGivesWay) {
+    for (const intptr_t option1 : {2, 0}) {
+        SCOPED_TRACE(option1);
+        ASSERT_EQ(gvm_rg_set_option(&ctx_, 1, option1), 0);
+        int32_t made = 0, renewed = 0, gave_way = 0, previous = -1;
+        drive(45000, [&](int32_t at) {
+            const gvm_rg_maneuver& f = g().slots[GVM_RG_SLOT_FOLLOW];
+            const bool follow = f.head.type == GVM_RG_TYPE_SPECIAL && (f.head.sub_type & 0x1FF) == 4;
+            int32_t all = 0, unplayed = 0;
+            queue_of(GVM_RG_SLOT_FOLLOW, &all, &unplayed);
+            if (next_maneuver()) {
+                EXPECT_FALSE(follow) << at;
+                EXPECT_EQ(all, 0) << at;
+                if (previous >= 0) ++gave_way;
+                previous = -1;
+                return true;
+            }
+            EXPECT_TRUE(follow) << at;
+            EXPECT_GT(f.head.distance, 0) << at;
+            if (f.head.distance == 2400) {
+                EXPECT_GT(all, 0) << "the reminder's announcements are planned, at " << at;
+                // A reminder that follows an expired one (option 1 = 0): silent.
+                if (previous >= 0) {
+                    EXPECT_LT(previous, 20) << at;
+                    ++renewed;
+                    if (option1 == 0) {
+                        EXPECT_EQ(unplayed, 0) << at;
+                    }
+                } else {
+                    ++made;
+                    if (option1 == 0) {
+                        EXPECT_GT(unplayed, 0) << at;
+                    }
+                }
+            } else {
+                // 10 m a fix, more where a link's shape is shorter than its stored length.
+                EXPECT_LT(f.head.distance, previous) << at;
+                EXPECT_GE(f.head.distance, previous - 40) << at;
+            }
+            previous = f.head.distance;
+            return true;
+        });
+        EXPECT_GE(made, 2);
+        EXPECT_GE(renewed, 2) << "the reminder runs out on the G4";
+        EXPECT_GE(gave_way, 2);
+    }
+}
+
+// Far items of the class-3 G4: while the ring's front is on it, the service
+// area beyond the ring is listed after the found maneuvers (not active, not
+// on the ring, found ones first); it gives way once the ring reaches it, and
+// the search then lists it as a found maneuver.
+TEST_F(GuidanceCity, FarItemsOnTheG4GiveWayAsTheRingReachesThem) {
+    int32_t far_fixes = 0, far_distance = -1, found_after = 0, reached_at = -1;
+    drive(40000, [&](int32_t at) {
+        int32_t far = -1;
+        for (int32_t i = g().found_count; i < g().valid_count; ++i) {
+            const gvm_rg_maneuver& m = g().slots[i];
+            EXPECT_EQ(m.head.active, 0) << at;
+            EXPECT_EQ(m.head.on_ring, 0) << at;
+            if (i > g().found_count) {
+                EXPECT_GE(m.head.distance, g().slots[i - 1].head.distance) << at;
+            }
+            if (m.head.type == GVM_RG_TYPE_FACILITY) far = m.head.distance;
+        }
+        for (int32_t i = 0; i < g().found_count; ++i) {
+            EXPECT_EQ(g().slots[i].head.on_ring, 1) << at;
+            // The found facility lies where the far item was heading.
+            if (reached_at >= 0 && g().slots[i].head.type == GVM_RG_TYPE_FACILITY && found_after == 0) {
+                EXPECT_NEAR(g().slots[i].head.distance, far_distance - (at - reached_at), 300) << at;
+                ++found_after;
+            }
+        }
+        if (far >= 0) {
+            ++far_fixes;
+            far_distance = far;
+        } else if (far_fixes > 0 && reached_at < 0) {
+            reached_at = at - 10;
+            EXPECT_LT(far_distance, g().look_ahead + GVM_RG_EXTEND_MARGIN_M + 3000) << "given way when reached";
+        }
+        return found_after == 0;
+    });
+    EXPECT_GT(far_fixes, 100);
+    EXPECT_GE(reached_at, 0);
+    EXPECT_EQ(found_after, 1);
+}
+
+// The road name change in slot 6 (option 105) only with a text-to-speech
+// voice: the next named road that differs from the road before it, ahead
+// of the car and coming closer.
+TEST_F(GuidanceCity, TheRoadNameChangeIsListedOnlyWithATextToSpeechVoice) {
+    ASSERT_EQ(gvm_rg_set_option(&ctx_, 105, 1), 0);
+    for (const int tts : {0, 1}) {
+        SCOPED_TRACE(tts);
+        city_tts = tts;
+        int32_t listed = 0, previous = -1;
+        drive(20000, [&](int32_t at) {
+            const gvm_rg_maneuver& r = g().slots[GVM_RG_SLOT_NAME_CHANGE];
+            if (!(gvm_rg_is_road_name_item(&r) && r.head.on_ring)) {
+                previous = -1;
+                return true;
+            }
+            ++listed;
+            EXPECT_GT(r.head.distance, 0) << at;
+            EXPECT_LE(r.head.distance, 3000 + 1500) << at;
+            EXPECT_NE(r.head.next_road_name[0] | r.head.next_road_name[1], 0) << "a named road, at " << at;
+            if (previous >= 0 && r.head.distance < previous) {
+                EXPECT_GE(r.head.distance, previous - 40) << at;
+            }
+            previous = r.head.distance;
+            return true;
+        });
+        if (tts == 0) {
+            EXPECT_EQ(listed, 0);
+        } else {
+            EXPECT_GT(listed, 10);
+        }
+    }
+    city_tts = 0;
+}
+
+// A recompute after an option change rebuilds the list from 310 m behind the
+// car (each maneuver enters 310 m further away) and runs the update once,
+// which puts the front back on the car: the same list as before.
+TEST_F(GuidanceCity, ARecomputeRebuildsTheListFrom310MetresBehindTheCar) {
+    drive(5000, [&](int32_t) { return true; });
+    ASSERT_GE(g().found_count, 1);
+    std::vector<gvm_rg_maneuver> before(g().slots, g().slots + g().valid_count);
+    const int32_t front_left = static_cast<int32_t>(gvm_rg_ring_length(*gvm_rg_ring_front(&ring())));
+    std::vector<std::string> lines;
+    city_trace_lines = &lines;
+    gvm_rg_set_trace(city_trace);
+    ASSERT_EQ(gvm_rg_set_option(&ctx_, 1, 3), 0);
+    EXPECT_EQ(gvm_rg_recompute(&ctx_), 0);
+    gvm_rg_set_trace(nullptr);
+    city_trace_lines = nullptr;
+    // The first maneuver entered at its old distance plus the rewind.
+    int32_t entered = -1;
+    for (const std::string& l : lines)
+        if (entered < 0 && std::sscanf(l.c_str(), "enter type %*u turn %*u at %d", &entered) == 1) break;
+    ASSERT_GE(entered, 0) << "the list was rebuilt";
+    EXPECT_NEAR(entered, before[0].head.distance + GVM_RG_RECOMPUTE_REWIND_M, 2);
+    ASSERT_EQ(g().valid_count, static_cast<int8_t>(before.size()));
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(g().slots[i].head.type, before[i].head.type) << i;
+        EXPECT_NEAR(g().slots[i].head.distance, before[i].head.distance, 2) << i;
+    }
+    EXPECT_NEAR(static_cast<int32_t>(gvm_rg_ring_length(*gvm_rg_ring_front(&ring()))), front_left, 2);
+    // Without a route: 2.
+    gvm_rp_clear_route(&ctx_);
+    EXPECT_EQ(gvm_rg_recompute(&ctx_), 2);
 }
 
 }  // namespace

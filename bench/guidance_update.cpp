@@ -1,0 +1,105 @@
+// The guidance engine over a warm block cache: the per-fix update on the
+// demo route the planner makes in the demo city, the car put on the route
+// every 10 m from its start to its destination (mean under 100 us, 99th
+// percentile under 1 ms; split into the updates that searched for a new
+// maneuver, added a far item or refilled the ring, and the others), and the
+// restart at the start of the 140 km route along the G4 south of the city
+// (under 5 ms).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "bench/demo_route.h"
+#include "engine/nav/guidance/guidance_engine.h"
+#include "engine/nav/guidance_seam.h"
+#include "tools/routeplan/lib/route_follow.h"
+
+namespace {
+
+bool update_searched = false;
+void update_trace(const char* line) {
+    if (std::strncmp(line, "enter", 5) == 0 || std::strncmp(line, "car off", 7) == 0 ||
+        std::strncmp(line, "far item type", 13) == 0)
+        update_searched = true;
+}
+
+// The route's legs made unpassed again, so that a restart begins anew.
+void reopen_legs(gvm_app_context* ctx) {
+    gvm_rp_state* st = gvm_rp_state_of(ctx);
+    for (uint32_t l = 0; l < st->view.header.leg_count; ++l) st->view.header.legs[l].packed &= ~GVM_RP_LEG_STATE_BITS;
+}
+
+void BM_UpdatePerFixAlongTheDemoRoute(benchmark::State& state) {
+    bench_demo_route run("bench_guidance_update");
+    if (!run.planned) {
+        state.SkipWithError("cannot plan the demo route");
+        return;
+    }
+    std::vector<double> all, searched, plain;
+    gvm_rg_set_trace(update_trace);
+    for (auto _ : state) {
+        reopen_legs(&run.ctx);
+        run.nav.car = {};
+        if (gvm_rg_restart(&run.ctx) != 0) {
+            state.SkipWithError("guidance did not restart");
+            break;
+        }
+        double total = 0;
+        while (routeplan_car_ahead(&run.ctx, 10)) {
+            update_searched = false;
+            const auto t0 = std::chrono::steady_clock::now();
+            const int32_t r = gvm_rg_update_on_position(&run.ctx);
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            benchmark::DoNotOptimize(r);
+            total += us;
+            all.push_back(us);
+            (update_searched ? searched : plain).push_back(us);
+        }
+        state.SetIterationTime(total / 1e6);
+    }
+    gvm_rg_set_trace(nullptr);
+    if (all.empty()) return;
+    const auto mean = [](const std::vector<double>& v) {
+        double s = 0;
+        for (double x : v) s += x;
+        return v.empty() ? 0.0 : s / static_cast<double>(v.size());
+    };
+    std::vector<double> sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["fixes"] = benchmark::Counter(static_cast<double>(all.size()), benchmark::Counter::kAvgIterations);
+    state.counters["mean_us"] = mean(all);
+    state.counters["p99_us"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["max_us"] = sorted.back();
+    state.counters["searched_mean_us"] = mean(searched);
+    state.counters["plain_mean_us"] = mean(plain);
+    state.counters["searched_share"] = static_cast<double>(searched.size()) / static_cast<double>(all.size());
+}
+BENCHMARK(BM_UpdatePerFixAlongTheDemoRoute)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The route of the map renderer's example along the G4 (140 km south), its
+// restart from the route's start: ring refill, list build, route totals.
+void BM_RestartAtTheG4RouteStart(benchmark::State& state) {
+    bench_demo_route run("bench_guidance_restart");
+    run.request = {};
+    run.request.start_x = 410757568;
+    run.request.start_y = 80933625;
+    run.request.point_count = 1;
+    run.request.points[0] = {410757568, 76664830};
+    run.request.route_option = 1;
+    if (!run.planned || gvm_rp_calculate_route(&run.request) != 0) {
+        state.SkipWithError("cannot plan the G4 route");
+        return;
+    }
+    run.nav.car = {};
+    for (auto _ : state) benchmark::DoNotOptimize(gvm_rg_restart(&run.ctx));
+    const gvm_rg_state* g = gvm_rg_state_of(&run.ctx);
+    state.counters["km"] = g->route_total_length / 1000.0;
+    state.counters["maneuvers"] = g->valid_count;
+    state.counters["links"] = g->ring.live_count;
+}
+BENCHMARK(BM_RestartAtTheG4RouteStart)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

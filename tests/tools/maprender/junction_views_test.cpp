@@ -31,7 +31,9 @@ TEST(JunctionViewPlaces, EveryPlaceIsDrawnAndWritten) {
             }
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("place_", 0) == 0) EXPECT_NE(line.find("result 0,"), std::string::npos) << line;
+        if (line.rfind("place_", 0) == 0) {
+            EXPECT_NE(line.find("result 0,"), std::string::npos) << line;
+        }
     fs::remove_all(out);
 }
 

@@ -114,13 +114,16 @@ int run_send(const launcher_options& o) {
     }
 }
 
-// Headless without a script: let the program start, keep its first frames,
-// then close it.
+// Headless without a script: let the program start, keep the disclaimer's
+// frame, accept it (the return key acts as its first button) and keep the
+// main map's, then close it.
 std::string default_script(const std::string& frame_dir) {
     std::string path = frame_dir + "/navi-default-script.txt";
-    std::ofstream(path) << "# written by navi: one frame after start-up, then close\n"
-                           "5000 frame frame\n"
-                           "5100 quit\n";
+    std::ofstream(path) << "# written by navi: the disclaimer, accepted, then the main map, then close\n"
+                           "5000 frame disclaimer\n"
+                           "5100 key RETURN\n"
+                           "6000 frame frame\n"
+                           "6100 quit\n";
     return path;
 }
 
@@ -214,7 +217,8 @@ int main(int argc, char** argv) {
     block[GVM_HOST_VOICE_B] = reinterpret_cast<uintptr_t>(voice_b.get());
     int code = entry(block);
     if (c.backend == "headless" && o.script.empty() && access((c.frame_dir + "/frame.png").c_str(), R_OK) == 0)
-        std::fprintf(stderr, "navi: headless run ended; frame written to %s/frame.png\n", c.frame_dir.c_str());
+        std::fprintf(stderr, "navi: headless run ended; the main map's frame written to %s/frame.png\n",
+                     c.frame_dir.c_str());
     // The library stays loaded: threads it leaves behind may still run.
     return code;
 }

@@ -72,13 +72,14 @@ class HeadlessRun : public ::testing::Test {
         ASSERT_TRUE(configbuild_write_resolution_set(d, (dir_ / "kit").string(), &written, &error)) << error;
     }
     void configure(int field, const std::string& value) { configure({{field, value}}); }
-    // extra: more launcher options.
+    // extra: more launcher options; an empty script: navi's own.
     int run(const std::string& script, const std::string& extra = "") {
         std::ofstream(dir_ / "script.txt") << script;
+        const std::string script_option = script.empty() ? "" : " --script " + (dir_ / "script.txt").string();
         const std::string cmd = "GVM_RUNTIME_DIR=" + (dir_ / "run").string() + " " + GVM_BIN_DIR + "/navi " + extra +
                                 " --backend headless --size 800x480 --data " + (dir_ / "kit").string() + " --frames " +
-                                (dir_ / "frames").string() + " --script " + (dir_ / "script.txt").string() + " > " +
-                                (dir_ / "navi.log").string() + " 2>&1";
+                                (dir_ / "frames").string() + script_option + " > " + (dir_ / "navi.log").string() +
+                                " 2>&1";
         const int st = std::system(cmd.c_str());
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }

@@ -207,4 +207,30 @@ TEST_F(MainMapFrame, NamesAndPoisShowOnTheProgramsMap) {
     EXPECT_GE(avenue, 3) << "the avenue north-south through the centre in its colour";
 }
 
+// navi run headless without a script (as `./setup.sh run` starts it) keeps
+// the disclaimer, accepts it and writes the main map as its frame: the city
+// with its avenues in their colour and their names on their plates.
+TEST_F(MainMapFrame, TheDefaultHeadlessRunEndsOnTheMainMap) {
+    ASSERT_EQ(run(""), 0);
+    const frame disclaimer = shot("disclaimer"), map = shot("frame");
+    if (HasFailure()) return;
+    EXPECT_FALSE(disclaimer == map);
+    kit_styles styles(dir_ / "kit");
+    ASSERT_TRUE(styles.loaded());
+    const uint16_t plate = styles.text_colours(GVM_POINT_KEY_ROAD_NAME).second;
+    const uint16_t arterial = styles.core(1, k_start_level);
+    const auto count = [&](const frame& f) {
+        std::pair<int, int> n{0, 0};  // avenue pixels, name plate pixels
+        for (uint16_t p : f.px) {
+            n.first += p == arterial ? 1 : 0;
+            n.second += p == plate ? 1 : 0;
+        }
+        return n;
+    };
+    const auto [avenue, plates] = count(map);
+    EXPECT_GE(avenue, 2000) << "the avenues through the centre in their colour";
+    EXPECT_GE(plates, 200) << "road names on their plates";
+    EXPECT_LT(count(disclaimer).first, 100) << "the first frame is the disclaimer, not the map";
+}
+
 }  // namespace

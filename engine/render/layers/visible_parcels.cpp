@@ -1,6 +1,7 @@
 // Parcel lists of a view and the layers' visibility tests.
 #include "engine/render/layers/visible_parcels.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/base/records/app_records.h"
@@ -24,9 +25,15 @@ int32_t list_level(const gvm_view_state* st, const gvm_view_record* view) {
     return level;
 }
 
-int32_t finish(int32_t result, int32_t* count) {
+// The database lists the parcels it has cached first.  Layers draw in list
+// order and elements of neighbouring parcels overlap at their seam (a line
+// over a block's edge), so the list is put in id order: the same view gives
+// the same picture whatever earlier frames left in the cache.
+int32_t finish(int32_t result, uint32_t* list, int32_t* count) {
     if (result < 0) *count = 0;
-    return *count > 0 ? 0 : GVM_MD_NO_PARCELS;
+    if (*count <= 0) return GVM_MD_NO_PARCELS;
+    std::sort(list, list + *count);
+    return 0;
 }
 
 int32_t list_parcels(int16_t data_class, const gvm_view_record* view, const gvm_rect& rect, uint32_t* list,
@@ -38,10 +45,11 @@ int32_t list_parcels(int16_t data_class, const gvm_view_record* view, const gvm_
     if (view->mode == GVM_VIEW_PERSPECTIVE) {
         std::array<gvm_point, k_quad_points> quad{};
         for (int32_t i = 0; i < k_quad_points; ++i) quad[static_cast<size_t>(i)] = view->quad[i];
-        return finish(gvm_mdb_parcels_in_polygon(data_class, level, k_quad_points, quad.data(), count, list), count);
+        return finish(gvm_mdb_parcels_in_polygon(data_class, level, k_quad_points, quad.data(), count, list), list,
+                      count);
     }
     return finish(gvm_mdb_parcels_in_rect(data_class, level, rect.left, rect.top, rect.right, rect.bottom, count, list),
-                  count);
+                  list, count);
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 
 #include "engine/base/raster/surface.h"
 #include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/render/layers/frame_state.h"
 #include "engine/render/view/view_state.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/maprender/lib/frame_report.h"
 #include "tools/maprender/lib/maprender.h"
 
 namespace {
@@ -115,6 +117,25 @@ TEST_F(MapRender, RoadsLandWhereTheViewPutsThem) {
         if (HasFailure()) host.save(2, (fresh("fail") / (std::string(t.name) + ".png")).string());
     }
     gvm_md_set_perspective(0, 0, 50, 0);
+}
+
+// The perspective view at 1:20000 reads the far-detail level: the downtown
+// blocks (merged there), not only the parks and the water, fill the city
+// under its avenues; the flat view at 1:200000 reads the level below it.
+TEST_F(MapRender, ThePerspectiveCityKeepsItsBlocks) {
+    maprender_host host(800, 480);
+    ASSERT_TRUE(host.ok());
+    gvm_app_context* ctx = host.context();
+    const auto areas_drawn = [ctx](int32_t scale, int16_t tilt) {
+        maprender_frame(ctx, MAPBUILD_CITY_X, MAPBUILD_CITY_Y, scale, 0, tilt, 2);
+        return gvm_md_view_state(ctx)->frame.stats[GVM_MD_STAT_AREAS].drawn;
+    };
+    const uint32_t flat = areas_drawn(200000, 0);
+    const uint32_t perspective = areas_drawn(20000, 50);
+    gvm_md_view_state(ctx)->perspective = 0;
+    EXPECT_GT(flat, 60u);
+    EXPECT_GT(perspective, 60u) << "parks, water and lines alone are a dozen or two";
+    if (HasFailure()) host.save(2, (fresh("fail") / "perspective_20000.png").string());
 }
 
 TEST_F(MapRender, GridLinesLieOneKilometreApart) {

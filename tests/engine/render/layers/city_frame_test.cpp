@@ -18,12 +18,28 @@
 namespace layer_test {
 namespace {
 
+// The city is written once for the suite and opened for each test.
 class CityFrame : public CityTest {
   protected:
+    static void SetUpTestSuite() {
+        set_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                         ("city_frame_" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*set_);
+        mapbuild_report report;
+        std::string error;
+        ASSERT_EQ(mapbuild_write_city_set(set_->string(), &report, &error), 0) << error;
+    }
+    static void TearDownTestSuite() {
+        std::filesystem::remove_all(*set_);
+        delete set_;
+        set_ = nullptr;
+    }
     void SetUp() override {
         CityTest::SetUp();
-        open_city(8u << 20);
+        open_written(*set_, k_pool);
     }
+    static constexpr size_t k_pool = 8u << 20;
+    static inline std::filesystem::path* set_ = nullptr;
 };
 
 TEST_F(CityFrame, DowntownAt20000HoldsAreasLinesAndNames) {
@@ -88,6 +104,37 @@ TEST_F(CityFrame, RandomViewsAlwaysGiveTheirBuffersBack) {
         EXPECT_EQ(held_engine_blocks(), held) << i;
         EXPECT_EQ(state()->frame.area_scratch, nullptr) << i;
     }
+}
+
+// The database lists cached parcels first, and neighbouring parcels'
+// elements overlap at their seam (the rail line over a block's edge): a
+// view drawn on a cold cache and again on a warm one must give the same
+// picture, flat at every road level and turned, and in perspective.
+TEST_F(CityFrame, TheSameViewGivesTheSamePictureWhateverTheCacheHolds) {
+    struct view_case {
+        int32_t scale;
+        int16_t angle;
+        uint8_t perspective;
+    };
+    for (const view_case c : {view_case{5000, 0, 0}, view_case{20000, 30, 0}, view_case{80000, 0, 0},
+                              view_case{200000, 0, 0}, view_case{1000000, 0, 0}, view_case{20000, 0, 1}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "scale " << c.scale << " angle " << c.angle << " perspective " << int{c.perspective});
+        // A cold cache: the data set opened again.
+        gvm_mdb_close();
+        open_written(*set_, k_pool);
+        state()->perspective = c.perspective;
+        state()->camera_tilt = 50;
+        ASSERT_EQ(frame({k_x, k_y}, c.scale, c.angle), 0u);
+        const std::vector<uint16_t> cold(pixels(2), pixels(2) + 800 * 480);
+        ASSERT_EQ(frame({k_x, k_y}, c.scale, c.angle), 0u);
+        const std::vector<uint16_t> warm(pixels(2), pixels(2) + 800 * 480);
+        size_t differ = 0;
+        for (size_t i = 0; i < cold.size(); ++i) differ += cold[i] != warm[i];
+        EXPECT_EQ(differ, 0u) << "pixels differ between the cold and the warm cache";
+        if (differ) save(2, "cache_warm_" + std::to_string(c.scale));
+    }
+    state()->perspective = 0;
 }
 
 }  // namespace

@@ -166,8 +166,12 @@ class CityTest : public LayerTest {
         mapbuild_report report;
         std::string error;
         ASSERT_EQ(mapbuild_write_city_set(dir.string(), &report, &error), 0) << error;
+        open_written(dir, extra);
+    }
+    // Opens a set written before (the pool buffer cleared first).
+    void open_written(const std::filesystem::path& set, size_t extra) {
         buffer.assign((gvm_mdb_fixed_size() + extra) / 8, 0);
-        const std::string folder = dir.string();
+        const std::string folder = set.string();
         const gvm_mdb_context mc{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
         ASSERT_EQ(gvm_mdb_open(&mc), 0);
     }

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int32_t k_max_points = 2000;
+constexpr size_t k_min_thinned_points = 12;  // shapes of more points are thinned on levels 4 and up
 constexpr int32_t k_first_level = 2;
 constexpr int32_t k_last_level = 7;
 constexpr double k_pi = 3.14159265358979;
@@ -257,6 +258,9 @@ std::vector<std::vector<std::pair<double, double>>> clip_line(const std::vector<
 std::vector<std::pair<double, double>> thin(const std::vector<mapbuild_xy>& pts, int32_t step, bool closed) {
     std::vector<std::pair<double, double>> out;
     const size_t n = pts.size();
+    // Thinning is for long outlines: a shape of a few corners (a block's
+    // rectangle) keeps them all, or it would fold into a line and vanish.
+    if (n <= k_min_thinned_points) step = 1;
     const size_t s = std::max<size_t>({static_cast<size_t>(step), 1, (n + k_max_points - 3) / (k_max_points - 2)});
     for (size_t i = 0; i < n; i += s) out.emplace_back(pts[i].x, pts[i].y);
     if (closed ? out.back() != std::pair<double, double>(pts.back().x, pts.back().y) : (n - 1) % s != 0)

@@ -14,4 +14,4 @@ void gvm_snd_announce_traffic_status(int status) {
                                           "snd_announce_traffic_status 2"};
     if (status >= 0 && status <= 2) gvm_seam_note(k_notes[status]);
 }
-int gvm_snd_build_camera_alert(void*, int, int) { return 0; }
+int32_t gvm_snd_build_camera_alert(const gvm_point_object*, int32_t, gvm_prompt_item*, int32_t) { return 0; }

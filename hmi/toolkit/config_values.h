@@ -44,7 +44,7 @@ struct gvm_config {
     int16_t pen_pan_step = 1;               // field 32
     int32_t arrow_step = 1;                 // field 32 (i32 copy)
     int16_t button_pan_step = 1;            // field 33
-    int16_t input_panel_ms = 0;             // field 34
+    int16_t input_panel_ms = 500;           // field 34: the recognition delay
     int16_t field35 = 0;                    // field 35: kept, unused
     int16_t layout_variant = 0;             // field 36
     char param_folder[80] = {};             // field 37

@@ -1,5 +1,5 @@
-// Seam: the recogniser, the keyboard and handwriting of text input and the
-// 3D label colour are not built yet.
+// Seam: the on-screen keyboard of text input and the 3D label colour are
+// not built yet.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,32 +19,35 @@
 #include "hmi/toolkit/widgets/text_buttons.h"
 #include "platform/platform.h"
 
-// The on-screen keyboard, the handwriting window and the candidates that
-// text input drives: nothing takes the pen and nothing is shown yet.
-namespace {
-int g_handwriting_paints = 0;
-}  // namespace
-void gvm_hmi_show_input_windows() {}
-void gvm_hmi_hide_input_windows() { g_handwriting_paints = 0; }
-void gvm_hmi_clear_candidates() {}
-void gvm_hmi_draw_candidates() {}
-int gvm_hmi_open_handwriting(int, int, int, int) {
-    g_handwriting_paints = 0;
-    return 0;
-}
-void gvm_hmi_close_handwriting() {}
+// The on-screen keyboard that text input drives: nothing takes the pen yet,
+// and a typed stroke shows as a plain line (the keyboard draws its image).
 int gvm_hmi_keyboard_pen_down(int, int) { return 0; }
 int gvm_hmi_keyboard_pen_up(int, int) { return 0; }
-int gvm_hmi_handwriting_pen_move(int, int) { return 0; }
-int& gvm_hmi_handwriting_area_paints() { return g_handwriting_paints; }
+
+void gvm_hmi_draw_typed_stroke(int stroke, int x, int y, int surface) {
+    constexpr int k_side = 20;
+    gvm_gdi_set_draw_style(0x00000000, 0xFFFFFFFF, 2, surface);
+    switch (stroke) {
+        case 0:  // horizontal
+            gvm_gdi_draw_line(x + 2, y + k_side / 2, x + k_side - 2, y + k_side / 2, surface);
+            break;
+        case 1:  // vertical
+            gvm_gdi_draw_line(x + k_side / 2, y + 2, x + k_side / 2, y + k_side - 2, surface);
+            break;
+        case 2:  // left-falling
+            gvm_gdi_draw_line(x + k_side - 4, y + 2, x + 3, y + k_side - 2, surface);
+            break;
+        case 3:  // dot
+            gvm_gdi_draw_line(x + k_side / 2 - 2, y + k_side / 2 - 3, x + k_side / 2 + 2, y + k_side / 2 + 2, surface);
+            break;
+        default:  // turning
+            gvm_gdi_draw_line(x + 3, y + 4, x + k_side - 4, y + 4, surface);
+            gvm_gdi_draw_line(x + k_side - 4, y + 4, x + k_side - 4, y + k_side - 2, surface);
+            break;
+    }
+}
 
 void gvm_hmi_close_bitmap_file() { gvm_seam_note("close_bitmap_file"); }
-
-int gvm_hmi_load_handwriting_recognizer() {
-    gvm_seam_note("load_handwriting_recognizer");
-    return 0;
-}
-void gvm_hmi_unload_handwriting_recognizer() { gvm_seam_note("unload_handwriting_recognizer"); }
 
 // The 3D labels take one constant colour until the layouts give theirs.
 namespace {

@@ -8,6 +8,7 @@
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/input/candidates.h"
 #include "hmi/toolkit/input/dictionary_format.h"
 #include "hmi/toolkit/input/keypad_dictionary.h"
 #include "hmi/toolkit/input/text_input.h"
@@ -55,9 +56,16 @@ void set_name_search_keys(const char16_t* text) {
     keys[n] = 0;
 }
 
+const char16_t* name_search_key_text() { return gvm_hmi_name_search_keys(); }
+
 }  // namespace
 
 void gvm_hmi_install_text_input_hooks() {
+    // The name search's district is not known until the search screens
+    // exist: the associations come from the association library meanwhile.
+    gvm_candidate_hooks candidate_hooks{};
+    candidate_hooks.name_search_keys = name_search_key_text;
+    gvm_hmi_set_candidate_hooks(candidate_hooks);
     gvm_gdi_set_dictionary_hooks({open_dictionary, close_dictionary});
     gvm_hmi_set_multitap_dispatch(gvm_hmi_dispatch_input);
     gvm_hmi_set_address_book_source(address_book);

@@ -95,6 +95,8 @@ const bad_line k_bad[] = {
     {"navi-dictbuild --out", "--out: wants a value"},
     {"navi-dictbuild --out @/d.pak", "NAMES.txt: missing"},
     {"navi-dictbuild --query @/d.pak --district 1", "--prefix: missing"},
+    {"navi-dictbuild --phrases x.yaml", "--out: missing"},
+    {"navi-dictbuild --follow 北", "Phrase2.dat: missing"},
 
     {"navi-fontbuild --bogus 1", "navi-fontbuild: --bogus: unknown option"},
     {"navi-fontbuild --out", "--out: wants a value (FOLDER)"},
@@ -290,6 +292,7 @@ TEST(ToolOptions, FoldersGivenAsFilesEndWithOneLineAndCodeTwo) {
         "navi-dictbuild --out @/w.pak --demo --stroke-source @",
         "navi-dictbuild --query @ --list",
         "navi-dictbuild --filter x @",
+        "navi-dictbuild --follow 北 @",
         "navi-portscan --receiver @ --port 1",
         "navi-screens --kit @ --steps @",
         "navi-trafficbuild --map @ --events @",

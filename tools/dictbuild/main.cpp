@@ -6,6 +6,8 @@
 //   navi-dictbuild --query FILE --district CODE --prefix TEXT
 //   navi-dictbuild --query FILE --strokes LETTERS
 //   navi-dictbuild --filter FILTER NAMES.txt
+//   navi-dictbuild --phrases YAML --out Phrase2.dat
+//   navi-dictbuild --follow CHARACTER Phrase2.dat
 //
 // NAMES.txt holds lines "district code TAB name" in UTF-8; the first line of
 // a code names the district.  A names file for --filter may hold plain names.
@@ -23,9 +25,11 @@
 #include "engine/base/text/text_encoding.h"
 #include "hmi/toolkit/input/dictionary_format.h"
 #include "hmi/toolkit/input/keypad_dictionary.h"
+#include "stubs/phrase/core/phrase_file.h"
 #include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/dictbuild/lib/dict_builder.h"
+#include "tools/dictbuild/lib/phrase_builder.h"
 
 namespace {
 
@@ -35,7 +39,9 @@ const char k_usage[] =
     "       navi-dictbuild --query FILE --list\n"
     "       navi-dictbuild --query FILE --district CODE --prefix TEXT\n"
     "       navi-dictbuild --query FILE --strokes LETTERS\n"
-    "       navi-dictbuild --filter FILTER NAMES.txt\n";
+    "       navi-dictbuild --filter FILTER NAMES.txt\n"
+    "       navi-dictbuild --phrases YAML --out Phrase2.dat\n"
+    "       navi-dictbuild --follow CHARACTER Phrase2.dat\n";
 
 struct options {
     std::map<std::string, std::string> values;  // --out, --query, --district, --prefix, --strokes, --filter...
@@ -47,8 +53,8 @@ constexpr const char* k_tool = "navi-dictbuild";
 
 // Options and their values; a bad one ends the command with its one-line error.
 void parse(int argc, char** argv, options* o) {
-    static const char* const with_value[] = {"--out",     "--query",  "--district",     "--prefix",
-                                             "--strokes", "--filter", "--stroke-source"};
+    static const char* const with_value[] = {"--out",    "--query",         "--district", "--prefix", "--strokes",
+                                             "--filter", "--stroke-source", "--phrases",  "--follow"};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool takes = false;
@@ -74,14 +80,21 @@ void parse(int argc, char** argv, options* o) {
     auto district = o->values.find("--district");
     if (district != o->values.end() && !gvm_cli_number(district->second.c_str(), INT32_MIN, INT32_MAX, code))
         std::exit(gvm_cli_bad_number(k_tool, "--district", district->second.c_str(), INT32_MIN, INT32_MAX));
-    const int forms =
-        static_cast<int>(o->values.count("--out") + o->values.count("--query") + o->values.count("--filter"));
+    const int forms = static_cast<int>(o->values.count("--out") + o->values.count("--query") +
+                                       o->values.count("--filter") + o->values.count("--follow"));
     if (forms == 0)
         std::exit(gvm_cli_missing(k_tool, "--out", "--out FILE, --query FILE or --filter FILTER names the form"));
     if (forms > 1)
         std::exit(gvm_cli_bad(k_tool, o->values.count("--query") ? "--query" : "--filter", nullptr,
                               "one form at a time (--help)"));
-    if (o->values.count("--out")) {
+    if (o->values.count("--phrases") && !o->values.count("--out"))
+        std::exit(gvm_cli_missing(k_tool, "--out", "--phrases YAML --out Phrase2.dat"));
+    if (o->values.count("--phrases")) {
+        if (o->demo || !o->names.empty())
+            std::exit(gvm_cli_bad(k_tool, "--phrases", nullptr, "writes the phrase file alone"));
+    } else if (o->values.count("--follow")) {
+        if (o->names.empty()) std::exit(gvm_cli_missing(k_tool, "Phrase2.dat", "--follow CHARACTER Phrase2.dat"));
+    } else if (o->values.count("--out")) {
         if (o->demo && !o->names.empty())
             std::exit(gvm_cli_bad(k_tool, "--demo", nullptr, "not with a names file (%s)", o->names.c_str()));
         if (!o->demo && o->names.empty())
@@ -236,6 +249,33 @@ int filter(const options& o) {
     return 0;
 }
 
+int phrases(const options& o) {
+    std::string error;
+    dictbuild_phrase_stats stats;
+    if (!dictbuild_write_phrase_file(o.values.at("--phrases"), o.values.at("--out"), &stats, &error))
+        return fail(error);
+    std::printf("%zu words, %zu leading characters written to %s\n", stats.words, stats.leading,
+                o.values.at("--out").c_str());
+    return 0;
+}
+
+// The following characters of one character, read by the library's reader.
+int follow(const options& o) {
+    std::string image;
+    if (!gvm_cli_read_file(o.names, &image)) return 2;
+    gvm_phrase_file file;
+    if (!gvm_phrase_file_open(reinterpret_cast<const uint8_t*>(image.data()), image.size(), &file))
+        return fail(o.names + " is not a phrase file (damaged or another format)");
+    const std::u16string lead = utf16(o.values.at("--follow"));
+    if (lead.size() != 1) return fail("--follow takes one character, not \"" + o.values.at("--follow") + "\"");
+    char16_t out[GVM_PHRASE_KEPT_FOLLOWING + 1];
+    const int n = gvm_phrase_file_following(file, lead[0], out, static_cast<int>(std::size(out)));
+    std::string line;
+    for (int i = 0; i < n; ++i) line += (i ? " " : "") + utf8(&out[i], 1);
+    std::printf("%s\n", line.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -247,5 +287,7 @@ int main(int argc, char** argv) {
     parse(argc, argv, &o);
     if (o.values.count("--query")) return query(o);
     if (o.values.count("--filter")) return filter(o);
+    if (o.values.count("--phrases")) return phrases(o);
+    if (o.values.count("--follow")) return follow(o);
     return build(o);
 }

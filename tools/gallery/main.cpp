@@ -3,6 +3,7 @@
 //                [--group FAMILY] [--coverage] [--out FOLDER]
 //   navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]
 //   navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]
+//   navi-gallery --kit KIT --page handwriting [--out FOLDER]
 // --page may be given more than once.
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tools/cli_number.h"
+#include "tools/gallery/lib/handwriting_page.h"
 #include "tools/gallery/lib/layout_page.h"
 #include "tools/gallery/lib/list_page.h"
 #include "tools/gallery/lib/skins_page.h"
@@ -21,7 +23,8 @@ int usage(FILE* to, int code) {
                  "                    [--coverage] [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]\n"
-                 "  --page NAME        layouts, skins or list, repeated for more\n"
+                 "       navi-gallery --kit KIT --page handwriting [--out FOLDER]\n"
+                 "  --page NAME        layouts, skins, list or handwriting, repeated for more\n"
                  "  --size WxH         a display size of the program's runs (skins; default 800x480) or of\n"
                  "                     the list page (default 800x480 and 480x272), repeated for more\n"
                  "  --set FIELD=VALUE  a configuration field of the program's runs (skins), by number\n");
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
         if (a == "--kit")
             o.kit = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         else if (a == "--page")
-            pages.push_back(gvm_cli_take_value(k_tool, argc, argv, &i, "layouts, skins or list"));
+            pages.push_back(gvm_cli_take_value(k_tool, argc, argv, &i, "layouts, skins, list or handwriting"));
         else if (a == "--table")
             o.table = gvm_cli_take_value(k_tool, argc, argv, &i, "WxH or all");
         else if (a == "--skin")
@@ -76,10 +79,10 @@ int main(int argc, char** argv) {
             return gvm_cli_unknown(k_tool, argv[i]);
     }
     if (o.kit.empty()) return gvm_cli_missing(k_tool, "--kit", "the data kit with the resource packs");
-    if (pages.empty()) return gvm_cli_missing(k_tool, "--page", "layouts, skins or list");
+    if (pages.empty()) return gvm_cli_missing(k_tool, "--page", "layouts, skins, list or handwriting");
     for (const std::string& page : pages)
-        if (page != "skins" && page != "layouts" && page != "list")
-            return gvm_cli_bad(k_tool, "--page", page.c_str(), "no such page (layouts, skins, list)");
+        if (page != "skins" && page != "layouts" && page != "list" && page != "handwriting")
+            return gvm_cli_bad(k_tool, "--page", page.c_str(), "no such page (layouts, skins, list, handwriting)");
     for (const std::string& page : pages) {
         std::string error;
         if (page == "skins") {
@@ -92,6 +95,19 @@ int main(int argc, char** argv) {
             }
             for (const std::string& l : sr.lines) std::printf("%s\n", l.c_str());
             for (const std::string& f : sr.frames) std::printf("%s\n", f.c_str());
+            continue;
+        }
+        if (page == "handwriting") {
+            gallery::handwriting_page_options ho;
+            ho.kit = o.kit;
+            ho.out = o.out;
+            gallery::handwriting_page_result hr;
+            if (!gallery::run_handwriting_page(ho, &hr, &error)) {
+                std::fprintf(stderr, "navi-gallery: %s\n", error.c_str());
+                return 1;
+            }
+            for (const std::string& l : hr.lines) std::printf("%s\n", l.c_str());
+            for (const std::string& f : hr.frames) std::printf("%s\n", f.c_str());
             continue;
         }
         if (page == "list") {

@@ -44,12 +44,13 @@ struct object_list {
         if (at < capacity) {
             gvm_point_object& r = records[at];
             r = {};
-            r.id = gvm_get_u32(e);
+            r.kind = gvm_get_u32(e);
             r.x = gvm_get_i32(e + 4);
             r.y = gvm_get_i32(e + 8);
-            r.word = gvm_get_u32(e + 12);
-            r.value1 = gvm_get_u16(e + 16);
-            r.value2 = gvm_get_u16(e + 18);
+            r.attributes = gvm_get_u32(e + 12);
+            const uint16_t direction = gvm_get_u16(e + 16);
+            r.direction = direction == GVM_MDB_POINT_OBJECT_ANY_DIRECTION ? -1 : direction;
+            r.value = gvm_get_u16(e + 18);
             r.distance = distance;
             copy_name(b, gvm_get_u32(e + 20), r.name);
         }

@@ -12,6 +12,9 @@
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/guidance/announce/announce_queue.h"
+#include "engine/nav/guidance/announce/announce_schedule.h"
+#include "engine/nav/guidance/announce/prompt_select.h"
+#include "engine/nav/guidance/facility_ahead.h"
 #include "engine/nav/guidance/guidance_hooks.h"
 #include "engine/nav/guidance/guidance_options.h"
 #include "engine/nav/guidance/junction_analysis.h"
@@ -209,6 +212,76 @@ void sum_before(gvm_rg_state* g, int32_t n, int32_t* length, int32_t* time) {
 
 bool skippable(const gvm_rg_ring_entry& e) {
     return gvm_rg_is_skippable_link(gvm_rg_ring_kind(e), gvm_rg_ring_full_length(e)) != 0;
+}
+
+// What the recompute keeps of the list before it rebuilds it: the ring
+// link of the next maneuver to present and the special items.
+struct recompute_memory {
+    bool had_next = false;
+    uint32_t parcel = 0, link_word = 0;
+    gvm_rg_maneuver camera, follow, name;
+};
+
+recompute_memory remember_before_recompute(gvm_app_context* ctx, gvm_rg_state* g) {
+    recompute_memory r;
+    int16_t next = 0;
+    if (gvm_rg_get_next_maneuver_index(ctx, &next) == 0)
+        if (const gvm_rg_ring_entry* e = at(g, g->slots[next].tail.junction_index)) {
+            r.had_next = true;
+            r.parcel = e->parcel;
+            r.link_word = e->link_word;
+        }
+    r.camera = g->slots[GVM_RG_SLOT_CAMERA];
+    r.follow = g->slots[GVM_RG_SLOT_FOLLOW];
+    r.name = g->slots[GVM_RG_SLOT_NAME_CHANGE];
+    return r;
+}
+
+// The special items that were there before and are again: what is due of
+// them now counts as spoken.
+void take_special_entries(gvm_app_context* ctx, gvm_rg_state* g, const recompute_memory& before) {
+    if (gvm_rg_is_camera(&before.camera) && gvm_rg_is_camera(&g->slots[GVM_RG_SLOT_CAMERA]))
+        gvm_vg_take_due_entry(ctx, GVM_RG_SLOT_CAMERA, GVM_VG_MODE_NORMAL, GVM_VG_SELECT_CAMERA, nullptr, nullptr);
+    if (gvm_rg_is_road_name_item(&before.name) && gvm_rg_is_road_name_item(&g->slots[GVM_RG_SLOT_NAME_CHANGE]))
+        gvm_vg_take_due_entry(ctx, GVM_RG_SLOT_NAME_CHANGE, GVM_VG_MODE_NORMAL, GVM_VG_SELECT_NAME_CHANGE, nullptr,
+                              nullptr);
+}
+
+// After the recompute's rebuild nothing already due is spoken a second
+// time: due entries of items that were listed before are taken; a next
+// maneuver at another junction is planned afresh with the special items
+// nearer than it.
+void settle_after_recompute(gvm_app_context* ctx, gvm_rg_state* g, const recompute_memory& before) {
+    int16_t next = 0;
+    if (gvm_rg_get_next_maneuver_index(ctx, &next) != 0) {
+        take_special_entries(ctx, g, before);
+        if (is_follow(before.follow) && is_follow(g->slots[GVM_RG_SLOT_FOLLOW])) {
+            g->slots[GVM_RG_SLOT_FOLLOW] = before.follow;
+            gvm_vg_take_due_entry(ctx, GVM_RG_SLOT_FOLLOW, GVM_VG_MODE_NORMAL, GVM_VG_SELECT_MANEUVER, nullptr,
+                                  nullptr);
+        }
+        return;
+    }
+    const gvm_rg_maneuver& m = g->slots[next];
+    const gvm_rg_ring_entry* e = at(g, m.tail.junction_index);
+    if (before.had_next && e && e->parcel == before.parcel && e->link_word == before.link_word) {
+        take_special_entries(ctx, g, before);
+        gvm_vg_take_due_entry(ctx, next, GVM_VG_MODE_NORMAL, GVM_VG_SELECT_MANEUVER, nullptr, nullptr);
+        return;
+    }
+    const auto nearer = [&](int16_t s) {
+        const gvm_rg_maneuver& x = g->slots[s];
+        return (gvm_rg_is_camera(&x) || gvm_rg_is_road_name_item(&x)) && x.head.distance < m.head.distance;
+    };
+    for (int16_t s = GVM_RG_SLOT_CAMERA; s <= GVM_RG_SLOT_NAME_CHANGE; ++s)
+        if (nearer(s)) gvm_vg_remove_slot_entries(ctx, s);
+    gvm_vg_remove_slot_entries(ctx, next);
+    const gvm_rg_ring_entry* j = at(g, m.tail.junction_index);
+    gvm_vg_plan_announcements(ctx, next, j ? static_cast<int16_t>(gvm_rg_road_class_of_ring_entry(j)) : int16_t{1});
+    for (int16_t s = GVM_RG_SLOT_CAMERA; s <= GVM_RG_SLOT_NAME_CHANGE; ++s) {
+        const gvm_rg_maneuver& x = g->slots[s];
+        if (nearer(s) && (gvm_rg_is_camera(&x) || x.head.on_ring)) plan(ctx, g, s);
+    }
 }
 
 // A special node (a toll station) inside the region of an entry onto a
@@ -513,6 +586,18 @@ int32_t gvm_rg_update_maneuvers(gvm_app_context* ctx, int16_t k, int32_t d, int3
             s.head.distance = s.head.time = 0;
         }
     }
+    gvm_rg_maneuver& camera = g->slots[GVM_RG_SLOT_CAMERA];
+    if (gvm_rg_is_camera(&camera)) {
+        move_indices(camera.tail, k, nullptr);
+        camera.head.distance -= d;
+        camera.head.time -= t;
+        g->facilities.camera_distance -= d;
+        if (camera.head.distance <= 0 || gvm_vg_stage_done(ctx, GVM_RG_SLOT_CAMERA, GVM_VG_STAGE_FINAL) != 0) {
+            gvm_vg_drop_slot(ctx, GVM_RG_SLOT_CAMERA);
+            empty(camera);
+            g->warning_flags[1] = 1;
+        }
+    }
     gvm_rg_maneuver& follow = g->slots[GVM_RG_SLOT_FOLLOW];
     if (is_follow(follow) && follow.head.distance > 0) {
         follow.head.distance -= d;
@@ -646,8 +731,20 @@ int32_t gvm_rg_update_on_position(gvm_app_context* ctx) {
         g->last_side = side;
     };
     if (relation != 1) {
-        // Facility warnings off the route are not kept yet.
+        const gvm_rp_state* rs = gvm_rp_state_of(ctx);
+        if (rs && gvm_rp_route_present(*rs)) {
+            remember();
+            return 0;
+        }
+        const int32_t warned = gvm_vg_update_facility_ahead(ctx);
         remember();
+        gvm_rg_maneuver& camera = g->slots[GVM_RG_SLOT_CAMERA];
+        if (warned == 1 && gvm_vg_stage_done(ctx, GVM_RG_SLOT_CAMERA, GVM_VG_STAGE_FINAL) == 0) {
+            camera.head.distance = 25;
+        } else if (gvm_rg_is_camera(&camera)) {
+            g->facilities.camera_distance = camera.head.distance =
+                gvm_vg_straight_camera_distance(car.x, car.y, &g->facilities.camera);
+        }
         return 0;
     }
     if (g->look_ahead < GVM_RG_MIN_LOOK_AHEAD) g->look_ahead = GVM_RG_MIN_LOOK_AHEAD;
@@ -692,6 +789,7 @@ int32_t gvm_rg_update_on_position(gvm_app_context* ctx) {
         if (!ended && gvm_rg_ring_extend(ctx) != 0) return fail();
     }
     if (gvm_rg_update_maneuvers(ctx, n, d, t) != 0) return fail();
+    gvm_vg_update_facility_ahead(ctx);
     g->restart = 0;
     gvm_rg_compute_leg_remaining(ctx);
     remember();
@@ -702,6 +800,7 @@ int gvm_rg_recompute(gvm_app_context* ctx) {
     gvm_rg_state* g = gvm_rg_state_of(ctx);
     const gvm_rp_state* st = gvm_rp_state_of(ctx);
     if (!g || !st || !gvm_rp_route_present(*st)) return GVM_RG_NO_ROUTE;
+    const recompute_memory before = remember_before_recompute(ctx, g);
     gvm_rg_reset_maneuvers(ctx);
     gvm_rg_ring& ring = g->ring;
     gvm_rg_ring_entry* front = gvm_rg_ring_front(&ring);
@@ -747,6 +846,7 @@ int gvm_rg_recompute(gvm_app_context* ctx) {
     gvm_rg_compute_route_totals(ctx);
     gvm_rg_compute_leg_remaining(ctx);
     gvm_rg_update_on_position(ctx);
+    settle_after_recompute(ctx, g, before);
     return GVM_RG_OK;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/base/records/guidance_records.h"
+#include "engine/base/records/prompt_item.h"
 #include "engine/mapdb/places/point_objects.h"
 
 // The size the shell allocates; part of the main parameter file's check
@@ -214,8 +215,14 @@ struct gvm_rg_drive {
     uint16_t advance;  // work value of the advance along the route
 };
 
-// Callbacks kept as options 300-302.
+// Callbacks kept as options 300-302.  The facility filter answers 0 to
+// leave an object out.
 using gvm_rg_facility_filter_fn = int32_t (*)(const gvm_point_object* object);
+// The camera alert builder: the prompt items for the camera record at an
+// alert stage (1 the final announcement, 0 an earlier one, 2 a late one),
+// at most capacity of them; the item count.
+using gvm_rg_camera_alert_fn = int32_t (*)(const gvm_point_object* camera, int32_t stage, gvm_prompt_item* items,
+                                           int32_t capacity);
 // The road label of a link for spoken names: (parcel id, link index, UTF-16
 // buffer, capacity in units) -> 0 with the label written, terminated, cut at
 // the capacity.

@@ -368,6 +368,20 @@ TEST_F(DataKit, HoldsTheKeypadDictionary) {
     EXPECT_EQ(strokes.rfind("木", 0), 0u) << strokes;
 }
 
+// The association library's data beside the keypad dictionary, read as the
+// library reads it.
+TEST_F(DataKit, HoldsThePhraseFile) {
+    const fs::path phrases = *kit_ / "Phrase2.dat";
+    ASSERT_TRUE(fs::exists(phrases));
+    const std::string cmd = std::string(GVM_BIN_DIR) + "/navi-dictbuild --follow 北 " + phrases.string();
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string output;
+    std::array<char, 512> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
+    EXPECT_EQ(pclose(p), 0) << cmd;
+    EXPECT_EQ(output.rfind("京 方 大 部 美 ", 0), 0u) << output;
+}
+
 namespace {
 
 std::string run_command(const std::string& cmd, int* status) {

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "device/customer/input_libraries_abi.h"
 #include "device/voice/speech_resource.h"
 #include "device/voice/voice_output.h"
 #include "engine/base/geometry/trigonometry.h"
@@ -16,6 +17,7 @@
 #include "tools/configbuild/lib/config3d_builder.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/dictbuild/lib/dict_builder.h"
+#include "tools/dictbuild/lib/phrase_builder.h"
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
@@ -154,6 +156,18 @@ bool build_dictionary(const std::string& out, std::string* error, std::string* l
     return true;
 }
 
+// The association library's data, in the program folder.
+bool build_phrases(const std::string& out, std::string* error, std::string* log) {
+    std::string why;
+    dictbuild_phrase_stats stats;
+    if (!dictbuild_write_phrase_file(DICTBUILD_PHRASE_SOURCE, out + "/" + GVM_PHRASE_DATA, &stats, &why)) {
+        *error = "phrase file: " + why;
+        return false;
+    }
+    *log += "phrase file written: " + std::to_string(stats.leading) + " leading characters\n";
+    return true;
+}
+
 bool write_text(const std::string& path, const std::string& text, std::string* error) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f << text;
@@ -271,9 +285,9 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
         return false;
     }
     return build_configs(out, error, log) && build_voice(out, error, log) && build_fonts(out, error, log) &&
-           build_dictionary(out, error, log) && build_packs(out, error, log) && build_skin_files(out, error, log) &&
-           build_map(out, error, log) && build_demo_drive(out, error, log) && build_demo_route(out, error, log) &&
-           build_styles(out, error, log) && build_3d_config(out, error, log);
+           build_dictionary(out, error, log) && build_phrases(out, error, log) && build_packs(out, error, log) &&
+           build_skin_files(out, error, log) && build_map(out, error, log) && build_demo_drive(out, error, log) &&
+           build_demo_route(out, error, log) && build_styles(out, error, log) && build_3d_config(out, error, log);
 }
 
 // The phrase library and the handwriting recogniser are libraries of the

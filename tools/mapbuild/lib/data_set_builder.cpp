@@ -622,8 +622,8 @@ mapbuild_data_set mapbuild_sample_data_set(uint32_t parcel, int32_t kind, uint32
                 e.x = d.min_x + static_cast<int32_t>(r.next() % static_cast<uint32_t>(d.max_x - d.min_x + 1));
                 e.y = d.min_y + static_cast<int32_t>(r.next() % static_cast<uint32_t>(d.max_y - d.min_y + 1));
                 e.extra = r.next();
-                e.value1 = static_cast<uint16_t>(60 + 10 * k);
-                e.value2 = static_cast<uint16_t>(r.next() % 360);
+                e.value1 = static_cast<uint16_t>(r.next() % 360);
+                e.value2 = static_cast<uint16_t>(60 + 10 * k);
                 e.name = k == 1 ? u"" : u"测速摄像头";
                 typed.elements.push_back(std::move(e));
             }

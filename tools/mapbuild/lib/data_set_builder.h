@@ -18,16 +18,16 @@ struct mapbuild_spoint {
 
 // One element; which fields count depends on the layer's kind.
 struct mapbuild_element {
-    uint32_t code = 0;                    // kinds 3, 4, 11: class or kind code; kind 12: the id word
+    uint32_t code = 0;                    // kinds 3, 4, 11: class or kind code; kind 12: the object's kind
     std::vector<mapbuild_spoint> points;  // kinds 1, 2, 5; kinds 3 and 4 take the first
     bool has_extra = false;               // kinds 1, 2: an extra value follows the points
-    uint32_t extra = 0;                   // kinds 1, 2, 4; kind 11: the item after the address; kind 12: the word
+    uint32_t extra = 0;                   // kinds 1, 2, 4; kind 11: the item after the address; kind 12: attributes
     std::u16string name;                  // kinds 4, 5, 11, 12 (kind 5: empty for none)
     std::u16string attr_text;             // kind 5: empty for none
     int16_t attr_index = 0;               // kind 5
     uint32_t flags = 0;                   // kind 5
     int32_t x = 0, y = 0;                 // kinds 11, 12: map position
-    uint16_t value1 = 0, value2 = 0;      // kind 12: the two values
+    uint16_t value1 = 0, value2 = 0;      // kind 12: direction (0xFFFF any) and value
     uint32_t district = 0;                // kind 11
     std::string phone;                    // kind 11
     std::u16string address;               // kind 11

@@ -18,12 +18,13 @@ int32_t mapbuild_add_point_objects(const std::vector<mapbuild_point_object>& obj
         mapbuild_layer layer{0, GVM_ELEM_POINT_OBJECT, 0, 0, {}};
         for (const mapbuild_point_object* o : members) {
             mapbuild_element e;
-            e.code = o->id;
+            e.code = o->kind;
             e.x = o->at.x;
             e.y = o->at.y;
-            e.extra = o->word;
-            e.value1 = o->value1;
-            e.value2 = o->value2;
+            e.extra = o->attributes;
+            e.value1 =
+                o->direction < 0 ? GVM_MDB_POINT_OBJECT_ANY_DIRECTION : static_cast<uint16_t>(o->direction % 360);
+            e.value2 = o->value;
             e.name = o->name;
             layer.elements.push_back(std::move(e));
         }

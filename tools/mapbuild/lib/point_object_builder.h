@@ -9,10 +9,11 @@
 #include "tools/mapbuild/lib/map_builder.h"
 
 struct mapbuild_point_object {
-    uint32_t id = 0;  // the id word (its type in the sets this system builds)
+    uint32_t kind = 0;  // camera or facility type
     mapbuild_xy at{};
-    uint32_t word = 0;
-    uint16_t value1 = 0, value2 = 0;
+    uint32_t attributes = 0;
+    int32_t direction = -1;  // degrees counter-clockwise from east in which it applies (0-359); -1 any
+    uint16_t value = 0;      // a camera's speed limit, km/h
     std::u16string name;
 };
 

@@ -27,12 +27,12 @@ factors at_point(int32_t x, int32_t y) {
 mapbuild_point_object object(uint32_t id, int32_t east_m, int32_t north_m, const std::u16string& name) {
     const factors f = at_point(OBJECTS_CX, OBJECTS_CY);
     mapbuild_point_object o;
-    o.id = id;
+    o.kind = id;
     o.at = {OBJECTS_CX + static_cast<int32_t>(int64_t{east_m} * f.kx / 1024),
             OBJECTS_CY + static_cast<int32_t>(int64_t{north_m} * f.ky / 1024)};
-    o.word = 0xC0000000u | id;
-    o.value1 = static_cast<uint16_t>(id * 10);
-    o.value2 = 60;
+    o.attributes = 0xC0000000u | id;
+    o.direction = id == 3 ? -1 : static_cast<int32_t>(id * 90 - 90);
+    o.value = static_cast<int32_t>(id * 10);
     o.name = name;
     return o;
 }
@@ -65,13 +65,14 @@ TEST(PointObjects, NearestFirstWithTheirFields) {
     EXPECT_EQ(names(r, 3), (std::vector<std::u16string>{u"测速一", u"测速二", u"测速三"}));
     EXPECT_EQ(std::u16string(r[3].name).size(), 31u) << "cut to 31 characters";
     EXPECT_EQ(r[0].distance, 0);
-    EXPECT_EQ(r[1].id, 2u);
-    EXPECT_EQ(r[1].word, 0xC0000002u);
-    EXPECT_EQ(r[1].value1, 20u);
-    EXPECT_EQ(r[1].value2, 60u);
+    EXPECT_EQ(r[1].kind, 2u);
+    EXPECT_EQ(r[1].attributes, 0xC0000002u);
+    EXPECT_EQ(r[1].direction, 90);
+    EXPECT_EQ(r[1].value, 20);
+    EXPECT_EQ(r[2].direction, -1) << "a stored 0xFFFF is any direction";
     const factors f = at_point(OBJECTS_CX, OBJECTS_CY);
     EXPECT_EQ(r[1].distance, gvm_mdb_dist_metres(OBJECTS_CX, OBJECTS_CY, r[1].x, r[1].y, f.kx, f.ky));
-    EXPECT_EQ(r[4].id, 0u) << "records past the count are cleared";
+    EXPECT_EQ(r[4].kind, 0u) << "records past the count are cleared";
 
     // A capacity of 2 keeps the nearest two.
     std::fill(r.begin(), r.end(), gvm_point_object{});

@@ -19,6 +19,7 @@
 #include "engine/nav/route/route_state.h"
 #include "tests/engine/mapdb/blocks/blocks_fixture.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/point_object_builder.h"
 #include "tools/mapbuild/lib/roads/junction_kit.h"
 #include "tools/mapbuild/lib/roads/road_network_builder.h"
 #include "tools/trackbuild/lib/route_writer.h"
@@ -73,13 +74,16 @@ struct stored_link {
 // The network built into an open map data set.
 class network_set {
   public:
-    network_set(const std::string& name, std::vector<mapbuild_road> roads, mapbuild_road_options options)
+    // Point objects (cameras) go into the data set with the roads.
+    network_set(const std::string& name, std::vector<mapbuild_road> roads, mapbuild_road_options options,
+                const std::vector<mapbuild_point_object>& objects = {})
         : roads_(std::move(roads)), net_(mapbuild_build_road_network(roads_, options)) {
         EXPECT_TRUE(net_.error.empty()) << net_.error;
         mapbuild_model m = mapbuild_demo_model();
         m.classes[1].parcels.clear();
         std::string error;
         EXPECT_EQ(mapbuild_add_road_network(roads_, net_, &m, &error), 0) << error;
+        if (!objects.empty()) EXPECT_EQ(mapbuild_add_point_objects(objects, &m, &error), 0) << error;
         set_ = std::make_unique<blocks_test::blocks_set>(name, m, 4u << 20);
     }
     const mapbuild_road_network& net() const { return net_; }

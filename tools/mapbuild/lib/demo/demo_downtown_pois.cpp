@@ -94,26 +94,36 @@ std::vector<mapbuild_point_object> mapbuild_demo_city_point_objects(double half_
     std::vector<mapbuild_point_object> out;
     const double ring = half_km - 1.0;
     // Red-light cameras at the crossings of the avenues (every 3 km) and the
-    // collectors half-way between them, a few metres before the stop line.
+    // collectors half-way between them, a few metres before the stop line
+    // of the northbound carriageway, watching it.
     for (double x = -4.5; x <= 4.5; x += 1.5)
         for (double y = -4.5; y <= 4.5; y += 1.5) {
             if (std::abs(x) >= ring || std::abs(y) >= ring) continue;
             mapbuild_point_object o;
-            o.id = MAPBUILD_RED_LIGHT_CAMERA;
+            o.kind = MAPBUILD_RED_LIGHT_CAMERA;
             o.at = mapbuild_city_km(x + 0.012, y - 0.02);
-            o.word = 0;
+            o.direction = 90;
             o.name = u"闯红灯拍照";
             out.push_back(o);
         }
-    // Speed cameras every 2 km along the ring (limit 100 km/h).
+    // Speed cameras every 2 km along the ring (limit 100 km/h), watching the
+    // ring's traffic in its drawn direction (counter-clockwise: east along
+    // its south side, north along its east side, and so on).
     for (double t = -ring + 1; t < ring; t += 2) {
-        for (const mapbuild_xy at : {mapbuild_city_km(t, -ring), mapbuild_city_km(ring, t), mapbuild_city_km(-t, ring),
-                                     mapbuild_city_km(-ring, -t)}) {
+        const struct {
+            mapbuild_xy at;
+            int32_t direction;
+        } sides[] = {{mapbuild_city_km(t, -ring), 0},
+                     {mapbuild_city_km(ring, t), 90},
+                     {mapbuild_city_km(-t, ring), 180},
+                     {mapbuild_city_km(-ring, -t), 270}};
+        for (const auto& side : sides) {
             mapbuild_point_object o;
-            o.id = MAPBUILD_SPEED_CAMERA;
-            o.at = at;
-            o.word = 100;
-            o.value1 = 100;
+            o.kind = MAPBUILD_SPEED_CAMERA;
+            o.at = side.at;
+            o.attributes = 100;
+            o.direction = side.direction;
+            o.value = 100;
             o.name = u"限速100";
             out.push_back(o);
         }

@@ -16,7 +16,7 @@ constexpr double MAPBUILD_DOWNTOWN_KM = 1.6;
 
 std::vector<mapbuild_poi> mapbuild_demo_downtown_pois(const std::vector<mapbuild_road>& roads);
 
-// Point-object types (the id word).
+// Point-object kinds.
 constexpr uint32_t MAPBUILD_SPEED_CAMERA = 1;
 constexpr uint32_t MAPBUILD_RED_LIGHT_CAMERA = 2;
 std::vector<mapbuild_point_object> mapbuild_demo_city_point_objects(double half_km = 7.5);

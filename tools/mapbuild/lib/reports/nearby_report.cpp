@@ -54,8 +54,8 @@ void print_objects(int32_t x, int32_t y, std::ostream& out) {
     out << "point objects within " << k_objects_radius_m << " m: " << (n < 0 ? 0 : n) << "\n";
     for (int32_t i = 0; i < n; ++i) {
         const gvm_point_object& o = r[static_cast<size_t>(i)];
-        out << "  " << o.distance << " m  " << mapbuild_utf8(o.name, 32) << " | id " << o.id << " values " << o.value1
-            << " " << o.value2 << " at " << o.x << " " << o.y << "\n";
+        out << "  " << o.distance << " m  " << mapbuild_utf8(o.name, 32) << " | kind " << o.kind << " limit " << o.value
+            << " direction " << o.direction << " attributes " << o.attributes << " at " << o.x << " " << o.y << "\n";
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_downtown_pois.h"
 
 struct bench_demo_route {
     bench_map_set set;
@@ -58,6 +59,7 @@ struct bench_demo_route {
         mapbuild_model m;
         std::string error;
         mapbuild_demo_city_model(&m, &error);
+        mapbuild_add_point_objects(mapbuild_demo_city_point_objects(), &m, &error);
         return m;
     }
 };

@@ -4,7 +4,9 @@
 // percentile under 1 ms; split into the updates that searched for a new
 // maneuver, added a far item or refilled the ring, and the others), and the
 // restart at the start of the 140 km route along the G4 south of the city
-// (under 5 ms).
+// (under 5 ms); the facility search along the ring (under 50 us with the
+// list of point objects kept, under 500 us with a new query) and the
+// prompt decision of the voice output (under 20 us).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,7 +15,10 @@
 #include <vector>
 
 #include "bench/demo_route.h"
+#include "engine/nav/guidance/announce/prompt_select.h"
+#include "engine/nav/guidance/facility_ahead.h"
 #include "engine/nav/guidance/guidance_engine.h"
+#include "engine/nav/guidance/guidance_hooks.h"
 #include "engine/nav/guidance_seam.h"
 #include "tools/routeplan/lib/route_follow.h"
 
@@ -101,5 +106,128 @@ void BM_RestartAtTheG4RouteStart(benchmark::State& state) {
     state.counters["links"] = g->ring.live_count;
 }
 BENCHMARK(BM_RestartAtTheG4RouteStart)->Unit(benchmark::kMicrosecond);
+
+// The camera alert builder the facility warnings need installed (its
+// prompt is not timed here).
+int32_t bench_camera_alert(const gvm_point_object*, int32_t, gvm_prompt_item* items, int32_t capacity) {
+    if (capacity < 1) return 0;
+    items[0] = gvm_prompt_phrase(1);
+    return 1;
+}
+
+// The facility search along the ring from the car, every 100 m of the
+// demo route: with the list of point objects kept (arg 0, under 50 us) and
+// with a new query of the map (arg 1, under 500 us).
+void BM_FacilityUpdateAlongTheDemoRoute(benchmark::State& state) {
+    bench_demo_route run("bench_facility_update");
+    if (!run.planned) {
+        state.SkipWithError("cannot plan the demo route");
+        return;
+    }
+    const bool query = state.range(0) == 1;
+    gvm_rg_set_option(&run.ctx, 301, reinterpret_cast<intptr_t>(&bench_camera_alert));
+    gvm_rg_state* g = gvm_rg_state_of(&run.ctx);
+    std::vector<double> all;
+    int32_t found = 0;
+    for (auto _ : state) {
+        reopen_legs(&run.ctx);
+        run.nav.car = {};
+        if (gvm_rg_restart(&run.ctx) != 0) {
+            state.SkipWithError("guidance did not restart");
+            break;
+        }
+        double total = 0;
+        for (int32_t fix = 0; routeplan_car_ahead(&run.ctx, 10); ++fix) {
+            gvm_rg_update_on_position(&run.ctx);
+            if (fix % 10 != 0) continue;
+            // A search from here, as after a passed camera.
+            gvm_rg_facilities& f = g->facilities;
+            std::memset(&f.camera, 0, sizeof f.camera);
+            f.camera_distance = GVM_VG_CAMERA_NONE;
+            f.pending = 0;
+            g->warning_flags[0] = g->warning_flags[1] = 0;
+            if (query) f.query_radius = 0;
+            const auto t0 = std::chrono::steady_clock::now();
+            const int32_t r = gvm_vg_update_facility_ahead(&run.ctx);
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            benchmark::DoNotOptimize(r);
+            found += r == 0;
+            total += us;
+            all.push_back(us);
+        }
+        state.SetIterationTime(total / 1e6);
+    }
+    if (all.empty()) return;
+    std::vector<double> sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double x : all) sum += x;
+    state.counters["searches"] =
+        benchmark::Counter(static_cast<double>(all.size()), benchmark::Counter::kAvgIterations);
+    state.counters["found"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
+    state.counters["mean_us"] = sum / static_cast<double>(all.size());
+    state.counters["p99_us"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["max_us"] = sorted.back();
+}
+BENCHMARK(BM_FacilityUpdateAlongTheDemoRoute)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Text-to-speech without synthesis: every phrase a short text.
+int bench_tts_on() { return 1; }
+uintptr_t bench_phrase_text(int) { return reinterpret_cast<uintptr_t>(u"前方路口"); }
+
+// The prompt decision of the voice output at every fix of the demo route
+// (gvm_vg_get_current_prompt, under 20 us): recorded phrases (arg 0) or
+// composed texts (arg 1).
+void BM_PromptDecisionAlongTheDemoRoute(benchmark::State& state) {
+    bench_demo_route run("bench_prompt_decision");
+    if (!run.planned) {
+        state.SkipWithError("cannot plan the demo route");
+        return;
+    }
+    const gvm_rg_hooks saved = gvm_rg_get_hooks();
+    if (state.range(0) == 1) {
+        gvm_rg_hooks h = saved;
+        h.is_tts_voice = bench_tts_on;
+        h.resolve_phrase = bench_phrase_text;
+        gvm_rg_set_hooks(h);
+    }
+    gvm_rg_set_option(&run.ctx, 301, reinterpret_cast<intptr_t>(&bench_camera_alert));
+    std::vector<double> all;
+    int32_t prompts = 0;
+    for (auto _ : state) {
+        reopen_legs(&run.ctx);
+        run.nav.car = {};
+        if (gvm_rg_restart(&run.ctx) != 0) {
+            state.SkipWithError("guidance did not restart");
+            break;
+        }
+        double total = 0;
+        while (routeplan_car_ahead(&run.ctx, 10)) {
+            gvm_rg_update_on_position(&run.ctx);
+            gvm_prompt_item items[16];
+            int16_t slot = -1;
+            const auto t0 = std::chrono::steady_clock::now();
+            const int32_t n = gvm_vg_get_current_prompt(&run.ctx, 0, 16, items, &slot);
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            benchmark::DoNotOptimize(items);
+            prompts += n > 0;
+            total += us;
+            all.push_back(us);
+        }
+        state.SetIterationTime(total / 1e6);
+    }
+    gvm_rg_set_hooks(saved);
+    if (all.empty()) return;
+    std::vector<double> sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double x : all) sum += x;
+    state.counters["fixes"] = benchmark::Counter(static_cast<double>(all.size()), benchmark::Counter::kAvgIterations);
+    state.counters["prompts"] = benchmark::Counter(static_cast<double>(prompts), benchmark::Counter::kAvgIterations);
+    state.counters["mean_us"] = sum / static_cast<double>(all.size());
+    state.counters["p99_us"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["max_us"] = sorted.back();
+}
+BENCHMARK(BM_PromptDecisionAlongTheDemoRoute)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

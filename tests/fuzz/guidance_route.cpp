@@ -6,7 +6,10 @@
 // states read from the input, asking every query of the screens after each;
 // or (bit 0 set) takes the bytes of the kit's level-1 network data set from
 // the input (whole, or the set patched), and what passes the block check is
-// driven along a kit route 10 m a fix.  Nothing may crash, hang or report.
+// driven along a kit route 10 m a fix.  Cameras stand at the kit's
+// junctions, so the facility warnings run; after each fix the prompts due
+// (normal and repeat) and the camera info are asked too.  Nothing may
+// crash, hang or report.
 #include <unistd.h>
 
 #include <cstddef>
@@ -22,6 +25,7 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/roads/road_net_view.h"
+#include "engine/nav/guidance/announce/prompt_select.h"
 #include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/guidance_options.h"
 #include "engine/nav/guidance/guidance_queries.h"
@@ -31,6 +35,7 @@
 #include "tests/fuzz/fuzz_map.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/mapbuild/lib/point_object_builder.h"
 #include "tools/mapbuild/lib/roads/junction_kit.h"
 #include "tools/mapbuild/lib/roads/road_network_builder.h"
 #include "tools/routeplan/lib/route_follow.h"
@@ -64,9 +69,29 @@ bool load(const tb_route& r) {
     return gvm_rp_load_route(&g_ctx, 0, -1, bytes.data(), static_cast<uint32_t>(bytes.size()), &read) == 0;
 }
 
+int32_t camera_alert(const gvm_point_object* camera, int32_t stage, gvm_prompt_item* items, int32_t capacity) {
+    if (!camera || capacity < 1) return 0;
+    items[0] = gvm_prompt_phrase(stage);
+    return 1;
+}
+
+// Guidance started afresh with the camera alert builder installed.
+void start_guidance(reader* in) {
+    gvm_rg_init(&g_ctx);
+    gvm_rg_set_option(&g_ctx, 301, reinterpret_cast<intptr_t>(&camera_alert));
+    if (in && (in->byte() & 1)) gvm_rg_set_option(&g_ctx, 105, 1);
+}
+
 // Every query of the screens, on whatever the slots hold.
 void ask_everything() {
     gvm_app_context* c = &g_ctx;
+    gvm_prompt_item items[12];
+    int16_t prompt_slot = 0;
+    gvm_vg_get_current_prompt(c, 0, 12, items, &prompt_slot);
+    gvm_vg_get_current_prompt(c, 1, 12, items, &prompt_slot);
+    gvm_vg_get_current_prompt(c, 0, 1, items, nullptr);
+    gvm_point_object camera{};
+    gvm_rg_get_camera_info(c, &camera);
     gvm_rg_maneuver_summary s{};
     for (int32_t slot = -1; slot <= 7; ++slot) gvm_rg_get_maneuver(c, slot, &s);
     int16_t index = 0;
@@ -150,8 +175,7 @@ void patched_route(reader& in) {
         }
     }
     if (!load(r)) return;
-    gvm_rg_init(&g_ctx);
-    if (in.byte() & 1) gvm_rg_set_option(&g_ctx, 105, 1);
+    start_guidance(&in);
     g_nav.car = {};
     if (gvm_rg_restart(&g_ctx) != 0) return;
     ask_everything();
@@ -176,7 +200,7 @@ void fuzzed_network(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> set = fuzz_map::data_set(GVM_KIND_NETWORK, g_sample, data, size);
     if (set.empty() || !fuzz_map::hold(s, g_parcel, GVM_KIND_NETWORK, set)) return;
     if (load(g_routes[size % g_routes.size()])) {
-        gvm_rg_init(&g_ctx);
+        start_guidance(nullptr);
         g_nav.car = {};
         if (gvm_rg_restart(&g_ctx) == 0) {
             ask_everything();
@@ -201,6 +225,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     m.classes[1].parcels.clear();
     std::string error;
     if (!net.error.empty() || mapbuild_add_road_network(kit.roads, net, &m, &error) != 0) return 1;
+    // A camera of any direction at every kit junction, and four facing
+    // each way half-way along the first step of its path.
+    std::vector<mapbuild_point_object> cameras;
+    for (const mapbuild_kit_junction& j : kit.junctions) {
+        mapbuild_point_object o;
+        o.kind = 1;
+        o.at = j.at;
+        o.value = 60;
+        cameras.push_back(o);
+        if (j.path.size() < 2) continue;
+        const mapbuild_xy a = j.path[0], b = j.path[1];
+        for (int32_t direction : {0, 90, 180, 270}) {
+            o.at = {a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2};
+            o.direction = direction;
+            cameras.push_back(o);
+        }
+    }
+    if (mapbuild_add_point_objects(cameras, &m, &error) != 0) return 1;
     mapbuild_report report;
     if (mapbuild_write(m, g_dir.string(), &report) != 0) return 1;
     if (fuzz_map::open(g_dir.string(), 4u << 20) != 0) return 1;

@@ -6,7 +6,8 @@
 //                         | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])
 //              [--oracle] [--save FILE] [--drive FILE]
 //   navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)
-//              --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts] | --follow STEP
+//              --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]
+//              | --follow STEP [--prompts [--tts]]
 //   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16
 //   with --explain, 4 when routing)
 #include <cstdio>
@@ -31,7 +32,8 @@ void usage() {
                  "                  [--oracle] [--save FILE] [--drive FILE]\n"
                  "                  [--option FLAGS] [--buffer-mb N]\n"
                  "       navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)\n"
-                 "                  --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts] | --follow STEP\n"
+                 "                  --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]\n"
+                 "                  | --follow STEP [--prompts [--tts]]\n"
                  "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
                  "             start and destination sets, transfer candidates\n"
                  "  --pairs    lines X1 Y1 [VX VY ...] X2 Y2 in map units: start, via points, destination; # comments\n"
@@ -50,7 +52,9 @@ void usage() {
                  "             --tts composes them for text-to-speech from the map folder's voice pack\n"
                  "  --follow   the car put on the route every STEP metres, guidance updated at each fix: the\n"
                  "             maneuvers (type/sub-type, turn class, distance, time, gap), the junction-view\n"
-                 "             mode, slots 5 and 6; last the update count, searches and times\n");
+                 "             mode, slots 5 and 6; last the update count, searches and times; --prompts also\n"
+                 "             the camera ahead (kind, limit, distance, camera info window) and each prompt\n"
+                 "             due (slot, car's distance to its maneuver, phrase ids; texts with --tts)\n");
 }
 
 constexpr const char* k_tool = "navi-route";
@@ -122,6 +126,8 @@ int main(int argc, char** argv) {
             guide.follow = static_cast<int32_t>(gvm_cli_take_number(k_tool, argc, argv, &i, 1, 100000));
         } else if (a == "--tts") {
             guide.tts = true;
+        } else if (a == "--prompts") {
+            guide.prompts = true;
         } else if (a == "--car") {
             take_point(argc, argv, &i, &guide.car_x, &guide.car_y);
             guide.car = true;
@@ -168,7 +174,10 @@ int main(int argc, char** argv) {
     if (!ring && (demo_route || !guide.route_file.empty() || guide.car || guide.advance >= 0))
         return gvm_cli_missing(k_tool, "--ring",
                                "--demo-route, --route, --car and --advance go with the guidance command --ring");
-    if (guide.tts && !guide.queue) return gvm_cli_missing(k_tool, "--queue", "--tts composes the queue's prompts");
+    if (guide.prompts && guide.follow <= 0)
+        return gvm_cli_missing(k_tool, "--follow", "--prompts prints the prompts due along the follow run");
+    if (guide.tts && !guide.queue && !guide.prompts)
+        return gvm_cli_missing(k_tool, "--queue", "--tts composes the prompts of --queue or --follow --prompts");
     if (guide.follow > 0 && (guide.queue || guide.junctions || guide.car || guide.advance >= 0))
         return gvm_cli_bad(k_tool, "--follow", nullptr, "follows the route from its start: no other guidance command");
     if (guide.queue && guide.junctions)

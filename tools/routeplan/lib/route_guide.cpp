@@ -2,6 +2,7 @@
 // saved route, from its start or from a car on it, and its advance.
 #include "tools/routeplan/lib/route_guide.h"
 #include "tools/routeplan/lib/route_follow.h"
+#include "tools/routeplan/lib/route_prompts.h"
 #include "tools/routeplan/lib/route_queue.h"
 
 #include <algorithm>
@@ -341,7 +342,8 @@ void print_slot(std::ostream& out, gvm_app_context* ctx, int32_t slot) {
 }
 
 // The route followed every `step` metres from its start.
-int32_t follow_route(std::ostream& out, std::ostream& err, gvm_app_context* ctx, int32_t step) {
+int32_t follow_route(std::ostream& out, std::ostream& err, gvm_app_context* ctx, int32_t step,
+                     routeplan_prompts* prompts) {
     gvm_rg_state* g = gvm_rg_state_of(ctx);
     *ctx->car = {};
     if (gvm_rg_restart(ctx) != 0) {
@@ -384,6 +386,7 @@ int32_t follow_route(std::ostream& out, std::ostream& err, gvm_app_context* ctx,
             print_slot(out, ctx, GVM_RG_SLOT_NAME_CHANGE);
         }
         out << "\n";
+        if (prompts) prompts->print_fix(out);
         if (result != 0 && r.live_count <= 1) break;
         // A car that keeps being put back (seen at a via point) would go
         // on for ever: the run ends past the route's length.
@@ -483,7 +486,14 @@ int32_t routeplan_guide(const routeplan_guide_options& o, std::ostream& out, std
         return 1;
     }
     if (o.junctions) return walk_junctions(out, &ctx);
-    if (o.follow > 0) return follow_route(out, err, &ctx, o.follow);
+    if (o.follow > 0 && o.prompts) {
+        routeplan_prompts prompts(&ctx, o.tts ? o.map : std::string(), err);
+        if (!prompts.ready()) return 1;
+        const int32_t r = follow_route(out, err, &ctx, o.follow, &prompts);
+        out << "prompts " << prompts.prompts() << "\n";
+        return r;
+    }
+    if (o.follow > 0) return follow_route(out, err, &ctx, o.follow, nullptr);
     if (o.queue) {
         std::vector<gvm_rg_maneuver> first;
         if (first_maneuvers(&ctx, 3, &first) != 0) {

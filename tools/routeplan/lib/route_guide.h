@@ -37,6 +37,9 @@ struct routeplan_guide_options {
     // (matched, on the route), the guidance update run at each fix and the
     // list printed; the update count and times last.  0: not.
     int32_t follow = 0;
+    // With follow: at each fix also the camera ahead and the prompts due
+    // (tts: composed for text-to-speech with the map folder's voice pack).
+    bool prompts = false;
     uint16_t look_ahead = 3000;  // metres
 };
 

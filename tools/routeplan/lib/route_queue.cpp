@@ -52,43 +52,6 @@ std::string words(const gvm_prompt_item* items, int32_t n) {
     return o;
 }
 
-// The text-to-speech voice while the queue is printed.
-uint8_t g_tts_on = 1;
-int tts_selected() { return 1; }
-
-struct tts_voice {
-    gvm_snd_hooks saved_voice;
-    gvm_rg_hooks saved_guidance;
-    bool on = false;
-    bool start(const std::string& folder, std::ostream& err) {
-        const std::string path = folder + "/" + k_voice_pack;
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        const int loaded = f ? gvm_snd_read_phrase_index(f, k_dialect) : 0;
-        if (f) std::fclose(f);
-        if (!loaded) {
-            err << "navi-route: no phrases in " << path << "\n";
-            return false;
-        }
-        saved_voice = gvm_snd_get_hooks();
-        saved_guidance = gvm_rg_get_hooks();
-        gvm_snd_hooks voice = saved_voice;
-        voice.tts_voice = &g_tts_on;
-        gvm_snd_set_hooks(voice);
-        gvm_rg_hooks hooks = saved_guidance;
-        hooks.is_tts_voice = tts_selected;
-        hooks.resolve_phrase = gvm_snd_resolve_phrase;
-        gvm_rg_set_hooks(hooks);
-        on = true;
-        return true;
-    }
-    ~tts_voice() {
-        if (!on) return;
-        gvm_snd_set_hooks(saved_voice);
-        gvm_rg_set_hooks(saved_guidance);
-        gvm_snd_read_phrase_index(nullptr, k_dialect);
-    }
-};
-
 const char* kind_name(uint32_t kind) {
     switch (kind) {
         case GVM_VG_KIND_STAGE:
@@ -121,12 +84,45 @@ std::string stage_words(gvm_app_context* ctx, const gvm_rg_queue_entry& e, const
     return words(items, n);
 }
 
+// The text-to-speech voice while the prompts are made.
+uint8_t g_tts_on = 1;
+int tts_selected() { return 1; }
+
 }  // namespace
+
+bool routeplan_tts_voice::start(const std::string& folder, std::ostream& err) {
+    const std::string path = folder + "/" + k_voice_pack;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const int loaded = f ? gvm_snd_read_phrase_index(f, k_dialect) : 0;
+    if (f) std::fclose(f);
+    if (!loaded) {
+        err << "navi-route: no phrases in " << path << "\n";
+        return false;
+    }
+    saved_voice_ = gvm_snd_get_hooks();
+    saved_guidance_ = gvm_rg_get_hooks();
+    gvm_snd_hooks voice = saved_voice_;
+    voice.tts_voice = &g_tts_on;
+    gvm_snd_set_hooks(voice);
+    gvm_rg_hooks hooks = saved_guidance_;
+    hooks.is_tts_voice = tts_selected;
+    hooks.resolve_phrase = gvm_snd_resolve_phrase;
+    gvm_rg_set_hooks(hooks);
+    on_ = true;
+    return true;
+}
+
+routeplan_tts_voice::~routeplan_tts_voice() {
+    if (!on_) return;
+    gvm_snd_set_hooks(saved_voice_);
+    gvm_rg_set_hooks(saved_guidance_);
+    gvm_snd_read_phrase_index(nullptr, k_dialect);
+}
 
 int32_t routeplan_print_queue(std::ostream& out, gvm_app_context* ctx, const std::vector<gvm_rg_maneuver>& maneuvers,
                               const std::string& voice_folder, std::ostream& err) {
     gvm_rg_state* g = gvm_rg_state_of(ctx);
-    tts_voice voice;
+    routeplan_tts_voice voice;
     if (!voice_folder.empty() && !voice.start(voice_folder, err)) return 1;
     // As the maneuver list is built after a restart: an empty queue, then
     // each maneuver planned as it takes its slot.

@@ -61,7 +61,7 @@ void gvm_hmi_install_layer_hooks() {
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag,
                          AllocMemory, gvm_hmi_free_memory, gvm_hmi_get_main_window, gvm_hmi_get_current_screen,
                          gvm_hmi_get_screen_view, gvm_hmi_draw_3d_sky, gvm_hmi_display_values_record,
-                         gvm_hmi_present_frame});
+                         gvm_hmi_present_frame, gvm_hmi_get_facility_image, gvm_hmi_draw_junction_road_names});
     gvm_md_set_shield_text_hook(gvm_hmi_draw_centred_shield_text);
     gvm_md_guidance_hooks view_guidance{gvm_rg_get_junction_view_mode, gvm_rg_get_maneuver_count, gvm_rg_get_maneuver,
                                         gvm_rg_get_compound_maneuvers, gvm_rg_demo_get_progress};

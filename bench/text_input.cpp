@@ -3,6 +3,8 @@
 // 50 us) and a child window composed into an 800 x 480 frame (budget 1 ms).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "bench/toolkit_world.h"
@@ -30,8 +32,10 @@ struct input_world : toolkit_bench::toolkit_world {
     ~input_world() { gvm_hmi_set_main_window(nullptr); }
 };
 
-// Insert one character into the middle of a field of 17, then take it out
-// again, so the field stays as it was.
+// Insert one character into the middle of a field of 17; the field's
+// record is then copied back as it was (a copy of some 170 bytes).  Pausing
+// the timer around a reset instead would measure the timer: a pause and a
+// resume read the process's CPU clock, which costs more than the insert.
 void BM_FieldInsert(benchmark::State& state) {
     input_world w;
     if (!w.main) {
@@ -39,13 +43,21 @@ void BM_FieldInsert(benchmark::State& state) {
         return;
     }
     gvm_hmi_edit_create(10, 20, 790, 60, 20);
+    gvm_hmi_edit_set_text(u"ROUTE 12 NORTH AB");
+    gvm_hmi_edit_place_point(10 + 2 + 8 * 8, 20);
+    const gvm_edit_field before = gvm_hmi_edit_field();
     for (auto _ : state) {
-        state.PauseTiming();
-        gvm_hmi_edit_set_text(u"ROUTE 12 NORTH AB");
-        gvm_hmi_edit_place_point(10 + 2 + 8 * 8, 20);
-        state.ResumeTiming();
         gvm_hmi_edit_insert(u"X");
+        benchmark::DoNotOptimize(gvm_hmi_edit_field().text);
+        gvm_hmi_edit_field() = before;
     }
+    const auto at = static_cast<size_t>(std::max(gvm_hmi_edit_index_at(before.point.x), 0));
+    const std::u16string text_before = before.text;
+    const std::u16string want = text_before.substr(0, at) + u"X" + text_before.substr(at);
+    char16_t text[GVM_EDIT_TEXT_MAX + 1];
+    gvm_hmi_edit_insert(u"X");
+    gvm_hmi_edit_get_text(text, GVM_EDIT_TEXT_MAX + 1);
+    if (want.size() != 18 || std::u16string(text) != want) state.SkipWithError("the insert did not take");
     gvm_hmi_edit_destroy();
 }
 BENCHMARK(BM_FieldInsert)->Unit(benchmark::kMicrosecond);

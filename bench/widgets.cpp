@@ -1,6 +1,7 @@
 // Widgets: a list of 5 rows drawn at 800x480 with its track, thumb, row
-// images and texts (budget 1 ms), and laying a list out with its states
-// (budget 5 us).
+// images and texts (budget 1 ms), laying a list out with its states
+// (budget 5 us), the next focus over 200 buttons (budget 10 us) and a
+// message box opened and drawn at 800x480 (budget 5 ms).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,11 +16,13 @@
 #include "engine/base/records/app_records.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/skins/colour_schemes.h"
 #include "hmi/toolkit/skins/skin_loaders.h"
 #include "hmi/toolkit/toolkit.h"
+#include "hmi/toolkit/widgets/key_focus.h"
 #include "hmi/toolkit/widgets/list_control.h"
 #include "platform/platform.h"
 #include "tools/fontbuild/lib/font_writer.h"
@@ -150,5 +153,41 @@ void BM_ListLayoutAndStates(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListLayoutAndStates);
+
+// A screen of 200 buttons, 20 columns by 10 rows of 36 x 40 pixels: the
+// focus goes right from the last button of a middle row (no candidate in
+// the row, so the search and the wrap-around both run over all of them).
+void BM_NextFocus200(benchmark::State& state) {
+    std::vector<gvm_button> buttons(200);
+    for (int i = 0; i < 200; ++i) {
+        gvm_button& b = buttons[static_cast<size_t>(i)];
+        b.left = static_cast<int16_t>((i % 20) * 40);
+        b.top = static_cast<int16_t>((i / 20) * 46);
+        b.right = static_cast<int16_t>(b.left + 35);
+        b.bottom = static_cast<int16_t>(b.top + 39);
+        b.enabled = 1;
+        b.images[0] = 1;
+    }
+    const gvm_button_list list{200, buttons.data()};
+    for (auto _ : state) benchmark::DoNotOptimize(gvm_hmi_next_focus(119, GVM_DIR_RIGHT, &list));
+}
+BENCHMARK(BM_NextFocus200);
+
+// A confirm opened over the current screen and drawn from the skin.
+void BM_MessageBoxOpenAndDraw(benchmark::State& state) {
+    world& w = the_world();
+    if (!w.ok) {
+        state.SkipWithError("the demo pack did not load");
+        return;
+    }
+    for (auto _ : state) {
+        gvm_hmi_set_current_screen(770400);
+        gvm_hmi_set_current_screen(
+            gvm_hmi_show_confirm(u"中中中中中中中中中中中中中中中中中中中中中中中中", nullptr, 0));
+        gvm_hmi_message_box_draw(nullptr);
+    }
+    gvm_hmi_set_current_screen(770400);
+}
+BENCHMARK(BM_MessageBoxOpenAndDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

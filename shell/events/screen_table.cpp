@@ -5,7 +5,7 @@
 #include "shell/events/screen_table.h"
 
 #include "hmi/screens/placeholder_screen.h"
-#include "hmi/toolkit/widgets/message_box.h"
+#include "hmi/toolkit/dialogs/dialogs.h"
 
 // Every screen of the program, in table order.  Screens whose own handlers
 // are not written yet run the placeholder handlers, which show the screen id
@@ -50,21 +50,39 @@ constexpr screen_entry k_entries[] = {
 constexpr int k_count = static_cast<int>(std::size(k_entries));
 static_assert(k_count == 107);
 
-// The screens whose own handlers exist.
-constexpr gvm_screen message_box_record() {
+// The screens whose own handlers exist: the five dialogs.
+constexpr gvm_screen dialog_record(uint32_t id, gvm_screen_draw_fn draw, gvm_screen_input_fn input,
+                                   gvm_screen_enter_fn enter, gvm_screen_enter_from_fn enter_from,
+                                   gvm_screen_resume_fn resume, gvm_screen_layout_fn layout) {
     gvm_screen r{};
-    r.id = GVM_SCREEN_MESSAGE_BOX;
-    r.draw = gvm_hmi_message_box_draw;
-    r.input = gvm_hmi_message_box_input;
-    r.enter = gvm_hmi_message_box_enter;
-    r.enter_from = gvm_hmi_message_box_enter_from;
-    r.resume = gvm_hmi_message_box_resume;
-    r.layout = gvm_hmi_message_box_layout;
+    r.id = id;
+    r.draw = draw;
+    r.input = input;
+    r.enter = enter;
+    r.enter_from = enter_from;
+    r.resume = resume;
+    r.layout = layout;
     return r;
 }
 
+constexpr gvm_screen k_dialogs[] = {
+    dialog_record(GVM_SCREEN_MESSAGE_BOX, gvm_hmi_message_box_draw, gvm_hmi_message_box_input,
+                  gvm_hmi_message_box_enter, gvm_hmi_message_box_enter_from, gvm_hmi_message_box_resume,
+                  gvm_hmi_message_box_layout),
+    dialog_record(GVM_SCREEN_CONFIRM_BOX, gvm_hmi_confirm_box_draw, gvm_hmi_confirm_box_input,
+                  gvm_hmi_confirm_box_enter, gvm_hmi_confirm_box_enter_from, gvm_hmi_confirm_box_resume,
+                  gvm_hmi_confirm_box_layout),
+    dialog_record(GVM_SCREEN_FOLLOWUP_DIALOG, gvm_hmi_followup_draw, gvm_hmi_followup_input, gvm_hmi_followup_enter,
+                  gvm_hmi_followup_enter_from, gvm_hmi_followup_resume, gvm_hmi_followup_layout),
+    dialog_record(GVM_SCREEN_CHOICE4_DIALOG, gvm_hmi_choice4_draw, gvm_hmi_choice4_input, gvm_hmi_choice4_enter,
+                  gvm_hmi_choice4_enter_from, gvm_hmi_choice4_resume, gvm_hmi_choice4_layout),
+    dialog_record(GVM_SCREEN_COUNTDOWN_POPUP, gvm_hmi_countdown_draw, gvm_hmi_countdown_input, gvm_hmi_countdown_enter,
+                  gvm_hmi_countdown_enter_from, gvm_hmi_countdown_resume, gvm_hmi_countdown_layout),
+};
+
 constexpr gvm_screen make_record(const screen_entry& e) {
-    if (static_cast<int32_t>(e.id) == GVM_SCREEN_MESSAGE_BOX) return message_box_record();
+    for (const gvm_screen& d : k_dialogs)
+        if (d.id == e.id) return d;
     gvm_screen r{};
     r.id = e.id;
     r.draw = gvm_placeholder_draw;

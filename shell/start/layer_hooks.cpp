@@ -13,14 +13,17 @@
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
+#include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens/screen_drawing.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/screens/window.h"
 #include "hmi/toolkit/toolkit_hooks.h"
+#include "hmi/toolkit/widgets/common_keys.h"
 #include "shell/device/device_services.h"
 #include "shell/events/external_commands.h"
 #include "shell/events/screen_table.h"
+#include "shell/params/params.h"
 #include "shell/start/guidance_link.h"
 #include "shell/start/records.h"
 #include "shell/start/route_readers.h"
@@ -32,11 +35,33 @@ void gvm_hmi_install_layer_hooks() {
     gvm_hmi_set_toolkit_hooks({gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay,
                                gvm_hmi_help_get_image, gvm_hmi_rotate_display, gvm_hmi_store_surface_sizes,
                                gvm_hmi_apply_orientation_to_engine, gvm_hmi_is_brand_code});
+    gvm_common_key_hooks keys;
+    keys.main_menu_enter_from = gvm_hmi_main_menu_enter_from;
+    keys.settings_menu_enter_from = gvm_hmi_settings_menu_enter_from;
+    keys.name_search_enter_from = gvm_hmi_name_search_enter_from;
+    keys.close_search_data = gvm_hmi_close_search_data;
+    keys.return_to_map = gvm_hmi_return_to_map;
+    keys.map_pan_loop = gvm_hmi_map_pan_loop;
+    keys.zoom_step_by_key = gvm_hmi_zoom_step_by_key;
+    keys.step_map_scale = gvm_hmi_step_map_scale;
+    keys.set_volume_bar_visible = gvm_hmi_set_volume_bar_visible;
+    keys.volume_bar_touched = gvm_hmi_volume_bar_touched;
+    keys.map_browse_hold = gvm_hmi_map_browse_held;
+    keys.zoom_key_mode = gvm_hmi_zoom_key_mode_value;
+    gvm_hmi_set_common_key_hooks(keys);
+    gvm_dialog_hooks dialogs;
+    dialogs.addr_group_choose_enter_from = gvm_hmi_addr_group_choose_enter_from;
+    dialogs.track_list_enter_from = gvm_hmi_track_list_enter_from;
+    dialogs.trip_list_enter_from = gvm_hmi_trip_list_enter_from;
+    dialogs.main_map_enter = [] { gvm_hmi_main_map_enter_from(GVM_SCREEN_FOLLOWUP_DIALOG, 0); };
+    dialogs.point_detail_caller = gvm_hmi_point_detail_caller;
+    dialogs.save_params = gvm_hmi_save_params;
+    gvm_hmi_set_dialog_hooks(dialogs);
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag,
                          AllocMemory, gvm_hmi_free_memory, gvm_hmi_get_main_window, gvm_hmi_get_current_screen,
                          gvm_hmi_get_screen_view, gvm_hmi_draw_3d_sky, gvm_hmi_display_values_record,
-                         gvm_hmi_present_frame});
+                         gvm_hmi_present_frame, gvm_hmi_get_facility_image, gvm_hmi_draw_junction_road_names});
     gvm_md_set_shield_text_hook(gvm_hmi_draw_centred_shield_text);
     gvm_md_guidance_hooks view_guidance{gvm_rg_get_junction_view_mode, gvm_rg_get_maneuver_count, gvm_rg_get_maneuver,
                                         gvm_rg_get_compound_maneuvers, gvm_rg_demo_get_progress};

@@ -31,6 +31,7 @@
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/toolkit.h"
 #include "hmi/toolkit/widgets/buttons.h"
+#include "hmi/toolkit/widgets/common_keys.h"
 #include "platform/platform.h"
 #include "shell/device/device_services.h"
 #include "shell/params/config.h"
@@ -40,10 +41,6 @@
 #include "shell/start/shell_state.h"
 
 namespace {
-constexpr uint32_t k_scales_2d[GVM_SCALE_LEVELS] = {2500,   5000,    10000,   20000,    40000,    80000,    200000,
-                                                    500000, 1000000, 5000000, 15000000, 50000000, 102400000};
-constexpr uint32_t k_scales_3d[GVM_SCALE_LEVELS] = {450,   850,   1500,  2700,   4800,   8500,  15200,
-                                                    27000, 48000, 85500, 152200, 271000, 482400};
 
 // A folder that does not fit its field is not cut to a different folder: the
 // field is left empty, which the callers treat as no folder.
@@ -246,7 +243,7 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_hmi_start_reached(gvm_start_step::speech);
     ctx->transform = reinterpret_cast<gvm_host_transform_fn>(gvm_hmi_shell().host.transform);
     // The view state exists by now: its level groups follow the levels.
-    gvm_md_set_scale_levels(ctx, GVM_SCALE_LEVELS, k_scales_2d, k_scales_3d);
+    gvm_md_set_scale_levels(ctx, GVM_MAP_SCALE_COUNT, GVM_MAP_SCALES_FLAT, GVM_MAP_SCALES_PERSPECTIVE);
     nav->display.halo = cfg.map_view_option == -1 ? 7 : static_cast<uint8_t>(cfg.map_view_option & 0xFF);
     nav->display.byte6 = 1;
     nav->display.byte7 = 1;

@@ -14,12 +14,13 @@ namespace {
 
 // The placeholder's layout at 800 x 480: the disclaimer's accept and
 // decline side by side at the bottom right; elsewhere one button where
-// decline is.  The message box's panel is centred, its OK in the middle.
+// decline is.  The message box's background (480 x 300 in the demo packs)
+// is centred, its one answer (120 x 44) centred on it.
 constexpr int k_right_x = 705, k_right_y = 440;
 constexpr int k_accept_left = 441, k_accept_top = 417;
 constexpr int k_right_left = 625;
-constexpr int k_panel_left = 160, k_panel_top = 108;
-constexpr int k_ok_left = 340, k_ok_top = 310;
+constexpr int k_panel_left = 160, k_panel_top = 90;
+constexpr int k_ok_left = 340, k_ok_top = 306;
 constexpr uint32_t k_background = 0x302820;
 
 using headless_run::frame;
@@ -28,7 +29,6 @@ using headless_run::k_accept_y;
 
 uint16_t c565(uint32_t colour) { return gvm_gdi_rgb_to_565(colour); }
 uint16_t fill(int state) { return c565(gvm_hmi_text_button_look(state).fill); }
-uint16_t border(int state) { return c565(gvm_hmi_text_button_look(state).border); }
 
 class PlaceholderFrames : public headless_run::HeadlessRun {
   protected:
@@ -70,10 +70,11 @@ TEST_F(PlaceholderFrames, DecliningWithField30Equal2ShowsTheMessageBoxAndStays) 
     const frame start = shot("start"), box = shot("box"), escape = shot("box-escape");
     const frame after = shot("after-ok"), map = shot("map");
     if (HasFailure()) return;
-    // The disclaimer dimmed under the panel; OK focused.
-    EXPECT_EQ(box.at(20, 300), gvm_gdi_blend_565(c565(k_background), 0, 14));
-    EXPECT_EQ(box.at(k_panel_left, k_panel_top), border(0));
-    EXPECT_EQ(box.at(k_ok_left, k_ok_top), border(2));
+    // The box over the disclaimer, which stays as it was around it; its one
+    // answer at the middle of the background.
+    EXPECT_EQ(box.at(20, 300), start.at(20, 300));
+    EXPECT_NE(box.at(k_panel_left + 20, k_panel_top + 150), start.at(k_panel_left + 20, k_panel_top + 150));
+    EXPECT_NE(box.at(k_ok_left + 60, k_ok_top + 22), box.at(k_ok_left - 10, k_ok_top + 22)) << "the answer on it";
     EXPECT_TRUE(escape == box) << "a one-button box stays on escape";
     EXPECT_TRUE(after == start) << "OK brings the disclaimer back";
     EXPECT_FALSE(map == start) << "and accept still works";

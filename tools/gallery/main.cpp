@@ -3,6 +3,8 @@
 //                [--group FAMILY] [--coverage] [--out FOLDER]
 //   navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]
 //   navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]
+//   navi-gallery --kit KIT --page focus|dialogs [--size WxH]... [--out FOLDER]
+//   navi-gallery --kit KIT --page text-input [--size WxH]... [--out FOLDER]
 //   navi-gallery --kit KIT --page handwriting [--out FOLDER]
 // --page may be given more than once.
 #include <cstdio>
@@ -11,10 +13,12 @@
 #include <vector>
 
 #include "tools/cli_number.h"
+#include "tools/gallery/lib/focus_page.h"
 #include "tools/gallery/lib/handwriting_page.h"
 #include "tools/gallery/lib/layout_page.h"
 #include "tools/gallery/lib/list_page.h"
 #include "tools/gallery/lib/skins_page.h"
+#include "tools/gallery/lib/text_input_page.h"
 
 namespace {
 int usage(FILE* to, int code) {
@@ -23,10 +27,14 @@ int usage(FILE* to, int code) {
                  "                    [--coverage] [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]\n"
+                 "       navi-gallery --kit KIT --page focus|dialogs [--size WxH]... [--out FOLDER]\n"
+                 "       navi-gallery --kit KIT --page text-input [--size WxH]... [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page handwriting [--out FOLDER]\n"
-                 "  --page NAME        layouts, skins, list or handwriting, repeated for more\n"
+                 "  --page NAME        layouts, skins, list, focus, dialogs, text-input or handwriting, repeated\n"
+                 "                     for more\n"
                  "  --size WxH         a display size of the program's runs (skins; default 800x480) or of\n"
-                 "                     the list page (default 800x480 and 480x272), repeated for more\n"
+                 "                     the list and text-input pages (default 800x480 and 480x272),\n"
+                 "                     repeated for more\n"
                  "  --set FIELD=VALUE  a configuration field of the program's runs (skins), by number\n");
     return code;
 }
@@ -38,6 +46,19 @@ bool setting_ok(const std::string& s) {
     if (eq == std::string::npos || !gvm_cli_number(s.substr(0, eq).c_str(), 0, 249, field)) return false;
     const size_t n = s.size() - eq - 1;
     return n >= 1 && n <= 79 && s.find('\n') == std::string::npos;
+}
+// Runs a page that prints lines and frames: 0, or 1 with the error told.
+template <typename Options, typename Result>
+int run_printed(bool (*run)(const Options&, Result*, std::string*), const Options& o) {
+    Result r;
+    std::string error;
+    if (!run(o, &r, &error)) {
+        std::fprintf(stderr, "navi-gallery: %s\n", error.c_str());
+        return 1;
+    }
+    for (const std::string& l : r.lines) std::printf("%s\n", l.c_str());
+    for (const std::string& f : r.frames) std::printf("%s\n", f.c_str());
+    return 0;
 }
 }  // namespace
 
@@ -53,7 +74,8 @@ int main(int argc, char** argv) {
         if (a == "--kit")
             o.kit = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         else if (a == "--page")
-            pages.push_back(gvm_cli_take_value(k_tool, argc, argv, &i, "layouts, skins, list or handwriting"));
+            pages.push_back(gvm_cli_take_value(k_tool, argc, argv, &i,
+                                               "layouts, skins, list, focus, dialogs, text-input or handwriting"));
         else if (a == "--table")
             o.table = gvm_cli_take_value(k_tool, argc, argv, &i, "WxH or all");
         else if (a == "--skin")
@@ -79,49 +101,51 @@ int main(int argc, char** argv) {
             return gvm_cli_unknown(k_tool, argv[i]);
     }
     if (o.kit.empty()) return gvm_cli_missing(k_tool, "--kit", "the data kit with the resource packs");
-    if (pages.empty()) return gvm_cli_missing(k_tool, "--page", "layouts, skins, list or handwriting");
+    if (pages.empty())
+        return gvm_cli_missing(k_tool, "--page", "layouts, skins, list, focus, dialogs, text-input or handwriting");
     for (const std::string& page : pages)
-        if (page != "skins" && page != "layouts" && page != "list" && page != "handwriting")
-            return gvm_cli_bad(k_tool, "--page", page.c_str(), "no such page (layouts, skins, list, handwriting)");
+        if (page != "skins" && page != "layouts" && page != "list" && page != "focus" && page != "dialogs" &&
+            page != "text-input" && page != "handwriting")
+            return gvm_cli_bad(k_tool, "--page", page.c_str(),
+                               "no such page (layouts, skins, list, focus, dialogs, text-input, handwriting)");
     for (const std::string& page : pages) {
         std::string error;
         if (page == "skins") {
             so.kit = o.kit;
             so.out = o.out;
-            gallery::skins_page_result sr;
-            if (!gallery::run_skins_page(so, &sr, &error)) {
-                std::fprintf(stderr, "navi-gallery: %s\n", error.c_str());
-                return 1;
-            }
-            for (const std::string& l : sr.lines) std::printf("%s\n", l.c_str());
-            for (const std::string& f : sr.frames) std::printf("%s\n", f.c_str());
+            if (run_printed(gallery::run_skins_page, so) != 0) return 1;
             continue;
         }
         if (page == "handwriting") {
             gallery::handwriting_page_options ho;
             ho.kit = o.kit;
             ho.out = o.out;
-            gallery::handwriting_page_result hr;
-            if (!gallery::run_handwriting_page(ho, &hr, &error)) {
-                std::fprintf(stderr, "navi-gallery: %s\n", error.c_str());
-                return 1;
-            }
-            for (const std::string& l : hr.lines) std::printf("%s\n", l.c_str());
-            for (const std::string& f : hr.frames) std::printf("%s\n", f.c_str());
+            if (run_printed(gallery::run_handwriting_page, ho) != 0) return 1;
             continue;
         }
-        if (page == "list") {
-            gallery::list_page_options lo;
-            lo.kit = o.kit;
-            lo.out = o.out;
-            lo.sizes = so.sizes;
-            gallery::list_page_result lr;
-            if (!gallery::run_list_page(lo, &lr, &error)) {
+        if (page == "list" || page == "text-input") {
+            gallery::sized_page_options sized;
+            sized.kit = o.kit;
+            sized.out = o.out;
+            sized.sizes = so.sizes;
+            if (run_printed(page == "list" ? gallery::run_list_page : gallery::run_text_input_page, sized) != 0)
+                return 1;
+            continue;
+        }
+        if (page == "focus" || page == "dialogs") {
+            gallery::focus_page_options fo;
+            fo.kit = o.kit;
+            fo.out = o.out;
+            fo.sizes = so.sizes;
+            gallery::focus_page_result fr;
+            const bool ok =
+                page == "focus" ? gallery::run_focus_page(fo, &fr, &error) : gallery::run_dialogs_page(fo, &fr, &error);
+            if (!ok) {
                 std::fprintf(stderr, "navi-gallery: %s\n", error.c_str());
                 return 1;
             }
-            for (const std::string& l : lr.lines) std::printf("%s\n", l.c_str());
-            for (const std::string& f : lr.frames) std::printf("%s\n", f.c_str());
+            for (const std::string& l : fr.lines) std::printf("%s\n", l.c_str());
+            for (const std::string& f : fr.frames) std::printf("%s\n", f.c_str());
             continue;
         }
         gallery::layout_page_result r;

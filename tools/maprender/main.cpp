@@ -8,6 +8,7 @@
 //   navi-maprender [--data KIT] --gl-check --out FOLDER
 //   navi-maprender [--data KIT] --junction-pictures --out FOLDER
 //   navi-maprender [--data KIT] --junction-views [--route FILE] --out FOLDER
+//   navi-maprender --junction-views --places --out FOLDER
 //   navi-maprender [--data KIT] --transitions --out FOLDER
 //
 // Without --data a demo data kit is built into a temporary folder first.
@@ -44,6 +45,7 @@ int usage() {
                  "       navi-maprender [--data KIT] --gl-check --out FOLDER\n"
                  "       navi-maprender [--data KIT] --junction-pictures --out FOLDER\n"
                  "       navi-maprender [--data KIT] --junction-views [--route FILE] --out FOLDER\n"
+                 "       navi-maprender --junction-views --places --out FOLDER\n"
                  "       navi-maprender [--data KIT] --transitions --out FOLDER\n"
                  "       navi-maprender [--data KIT] --3d --out FOLDER\n");
     return 2;
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     bool gl_check = false;
     bool junctions = false;
     bool views = false;
+    bool places = false;
     bool transitions = false;
     bool scene = false;
     std::string route;
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
             junctions = true;
         } else if (std::strcmp(argv[i], "--junction-views") == 0) {
             views = true;
+        } else if (std::strcmp(argv[i], "--places") == 0) {
+            places = true;
         } else if (std::strcmp(argv[i], "--transitions") == 0) {
             transitions = true;
         } else if (std::strcmp(argv[i], "--3d") == 0) {
@@ -119,6 +124,8 @@ int main(int argc, char** argv) {
         return gvm_cli_bad(k_tool, "--junction-views", nullptr,
                            "one form: not with --junction-pictures, --transitions, --3d, --style, --style-sheet, "
                            "--gl-check, --query or --poi-mode");
+    if (places && (!views || !route.empty() || !kit.empty()))
+        return gvm_cli_bad(k_tool, "--places", nullptr, "only with --junction-views, not with --route or --data");
     if (!style && night) return gvm_cli_bad(k_tool, "--night", nullptr, "only with --style");
     if (!style && out.empty() && !query) return gvm_cli_missing(k_tool, "--out", "the folder the frames go to");
     if (!route.empty() && sheet) return gvm_cli_bad(k_tool, "--route", route.c_str(), "not with --style-sheet");
@@ -133,7 +140,7 @@ int main(int argc, char** argv) {
     maprender_set_points(static_cast<uint8_t>(poi_mode), poi_mode != 0 ? 1 : 0);
     std::string error, log;
     std::filesystem::path temporary;
-    if (kit.empty()) {
+    if (kit.empty() && !places) {
         temporary = std::filesystem::temp_directory_path() / ("maprender_kit_" + std::to_string(::getpid()));
         kit = temporary.string();
         if (!datakit_build(kit, &error, &log)) {
@@ -154,6 +161,8 @@ int main(int argc, char** argv) {
                 r = maprender_gl_check(kit, out, &log, &error);
             else if (junctions)
                 r = maprender_junction_pictures(kit, out, &log, &error);
+            else if (places)
+                r = maprender_junction_places(out, &log, &error);
             else if (views)
                 r = maprender_junction_views(kit, route, out, &log, &error);
             else if (transitions)

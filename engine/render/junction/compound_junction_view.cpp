@@ -24,6 +24,7 @@
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/render/junction/compound_view.h"
 #include "engine/render/junction/junction_view.h"
+#include "engine/render/junction/junction_view_parts.h"
 #include "engine/render/junction/junction_walk.h"
 #include "engine/render/layers/overlay_hooks.h"
 #include "engine/render/layers/primitives.h"
@@ -38,7 +39,6 @@ static_assert(sizeof(gvm_md_compound_link) == 12);
 namespace {
 
 constexpr int32_t k_ring_size = 8;
-constexpr int32_t k_max_node_links = 32;
 constexpr double k_default_metres_x = 0.03;
 constexpr double k_default_metres_y = 0.028;
 constexpr uint32_t k_white = 0x00FFFFFFu;
@@ -98,41 +98,21 @@ void walk(const gvm_view_record* view, gvm_mdb_node_pos node, gvm_mdb_link_attr 
     }
 }
 
-// The road element ids the connections of a node name.
-int32_t roads_at(const gvm_road_net_view& v, int32_t node, uint16_t* out) {
-    if (!v.node_ok(node) || !v.node_at(node)) return 0;
-    const gvm_node_record n = v.node(node);
-    const uint32_t links = gvm_node_link_count(n.attr);
-    int32_t count = 0;
-    for (uint32_t i = 0; i < links && count < k_max_node_links; ++i) {
-        const uint8_t* c = v.connection_at(n.first_connection + i);
-        if (!c) break;
-        out[count++] = gvm_read_connection(c).link;
-    }
-    return count;
-}
-
-// The three blocks of one call, given back on every way out.
-struct compound_blocks {
-    uint8_t* scratch = nullptr;
-    uint32_t* parcels = nullptr;
-    gvm_md_compound_link* links = nullptr;
-    ~compound_blocks() {
-        if (scratch) gvm_mdb_free(scratch);
-        if (parcels) gvm_mdb_free(parcels);
-        if (links) gvm_mdb_free(links);
-    }
-    bool take() {
-        scratch = static_cast<uint8_t*>(gvm_mdb_alloc(GVM_JV_SCRATCH_BYTES));
-        if (!scratch) return false;
-        parcels = static_cast<uint32_t*>(gvm_mdb_alloc(4 * GVM_JV_PARCELS));
-        if (!parcels) return false;
-        links = static_cast<gvm_md_compound_link*>(gvm_mdb_alloc(sizeof(gvm_md_compound_link) * GVM_JV_COMPOUND_LINKS));
-        if (!links) return false;
-        std::memset(links, 0, sizeof(gvm_md_compound_link) * GVM_JV_COMPOUND_LINKS);
-        return true;
-    }
+// The roads each highlighted entry's node meets: a road is drawn once for
+// every entry that names it.
+struct entry_roads {
+    uint16_t roads[GVM_JV_COMPOUND_LINKS][GVM_JV_NODE_LINKS];
+    int32_t counts[GVM_JV_COMPOUND_LINKS] = {};
+    int32_t entries = 0;
 };
+int32_t entry_times(const gvm_road_record& road, void* arg) {
+    const auto& e = *static_cast<const entry_roads*>(arg);
+    int32_t times = 0;
+    for (int32_t i = 0; i < e.entries; ++i)
+        times += std::find(e.roads[i], e.roads[i] + e.counts[i], static_cast<uint16_t>(road.link)) !=
+                 e.roads[i] + e.counts[i];
+    return times;
+}
 
 }  // namespace
 
@@ -283,32 +263,13 @@ int32_t gvm_md_draw_compound_junction_roads(const gvm_view_record* view, uint32_
     gvm_road_net_view v;
     if (const int32_t e = v.open(parcel, GVM_BLOCK_ROAD_NETWORK); e != GVM_MDB_OK) return e;
     if (g_stats) ++g_stats->blocks;
-    // The roads each flagged entry's node meets.
-    uint16_t roads[GVM_JV_COMPOUND_LINKS][k_max_node_links];
-    int32_t road_counts[GVM_JV_COMPOUND_LINKS] = {};
-    for (int32_t i = 0; i < count && i < GVM_JV_COMPOUND_LINKS; ++i)
-        if (list[i].highlight && list[i].parcel == parcel) road_counts[i] = roads_at(v, list[i].node, roads[i]);
-    int32_t layers = 0;
-    gvm_mdb_layer_count(&v.b, &layers);
-    for (int32_t l = 0; l < layers; ++l) {
-        if (gvm_mdb_select_layer(l, &v.b) != GVM_MDB_OK || v.b.layer_kind != GVM_ELEM_ROAD) continue;
-        while (const uint8_t* el = gvm_mdb_next_element(&v.b)) {
-            const gvm_road_record road = gvm_read_road_record(el);
-            gvm_rect box{};
-            v.road_box(road, &box.left, &box.top, &box.right, &box.bottom);
-            if (!meets(box, view->visible)) continue;
-            const uint8_t* points = gvm_md_junction_road_points(v.b, road);
-            if (!points) continue;
-            for (int32_t i = 0; i < count && i < GVM_JV_COMPOUND_LINKS; ++i) {
-                const bool named = std::find(roads[i], roads[i] + road_counts[i], static_cast<uint16_t>(road.link)) !=
-                                   roads[i] + road_counts[i];
-                if (!named) continue;
-                gvm_md_draw_stored_polyline(slot, view, &v.b, points, road.point_count, view->screen_points,
-                                            symbol ? symbol->style : 0, symbol);
-                if (g_stats) ++g_stats->roads[1];
-            }
-        }
-    }
+    entry_roads e;
+    e.entries = std::min(count, GVM_JV_COMPOUND_LINKS);
+    for (int32_t i = 0; i < e.entries; ++i)
+        if (list[i].highlight && list[i].parcel == parcel)
+            e.counts[i] = std::max(0, gvm_md_junction_node_roads(v, list[i].node, e.roads[i]));
+    const uint32_t drawn = gvm_md_draw_junction_roads(view, v, symbol, slot, entry_times, &e);
+    if (g_stats) g_stats->roads[1] += drawn;
     return 0;
 }
 
@@ -385,8 +346,7 @@ int32_t gvm_md_draw_compound_junction_view(gvm_app_context* ctx, int32_t mode, c
     if (gvm_md_get_compound_ends(ctx, &first, &first_node, &last, &last_node) != 0) return -1;
     stats.parcel = first.parcel;
     stats.node = first_node;
-    if (ctx->junction_slot != ctx->render_slot && force == 0 && cache->compound_parcel != 0 &&
-        cache->compound_parcel == first.parcel && cache->compound_node == static_cast<int16_t>(first_node)) {
+    if (gvm_md_junction_view_kept(ctx, force, cache->compound_parcel, cache->compound_node, first.parcel, first_node)) {
         stats.cached = 1;
         stats.result = 0;
         return 0;
@@ -402,38 +362,23 @@ int32_t gvm_md_draw_compound_junction_view(gvm_app_context* ctx, int32_t mode, c
     const uint32_t fill = bg ? gvm_md_class_colour(bg->fill) : (v.display_mode == 1 ? 0 : k_white);
     gvm_gdi_fill_surface(static_cast<uint8_t>(fill), static_cast<uint8_t>(fill >> 8), static_cast<uint8_t>(fill >> 16),
                          slot);
-    compound_blocks blocks;
-    if (!blocks.take()) return done(-1);
-    v.screen_points = reinterpret_cast<int32_t*>(blocks.scratch);
-    v.map_points = reinterpret_cast<int32_t*>(blocks.scratch + 16 * GVM_JV_POINTS);
-    v.screen_point_capacity = static_cast<uint16_t>(2 * GVM_JV_POINTS);
-    v.parcel_list = blocks.parcels;
-    int32_t parcels = GVM_JV_PARCELS;
-    if (gvm_mdb_parcels_in_rect(1, 1, v.visible.left, v.visible.top, v.visible.right, v.visible.bottom, &parcels,
-                                blocks.parcels) < 0 ||
-        parcels <= 0)
-        return done(GVM_MD_JUNCTION_NO_PARCEL);
+    gvm_md_junction_blocks blocks;
+    if (!blocks.take(static_cast<int32_t>(sizeof(gvm_md_compound_link)) * GVM_JV_COMPOUND_LINKS)) return done(-1);
+    auto* links = static_cast<gvm_md_compound_link*>(blocks.links);
+    // The route's clipped points go where the vector view's map points are.
+    const int32_t parcels = gvm_md_junction_view_parcels(&v, blocks, 16 * GVM_JV_POINTS);
+    if (parcels == GVM_MD_JUNCTION_NO_PARCEL) return done(parcels);
     stats.parcels = static_cast<uint32_t>(parcels);
     int32_t count = GVM_JV_COMPOUND_LINKS;
-    if (gvm_md_list_compound_links(ctx, &v, first, first_node, last, last_node, blocks.links, &count) != 0)
-        return done(-1);
+    if (gvm_md_list_compound_links(ctx, &v, first, first_node, last, last_node, links, &count) != 0) return done(-1);
     for (int32_t p = 0; p < parcels; ++p)
-        gvm_md_draw_compound_junction_roads(&v, blocks.parcels[p], blocks.links, count, slot);
+        gvm_md_draw_compound_junction_roads(&v, blocks.parcels[p], links, count, slot);
     int32_t ax = 0, ay = 0, aa = 0;
-    gvm_md_draw_compound_route(&v, first, first_node, last, last_node, blocks.links, count, slot, &ax, &ay, &aa);
+    gvm_md_draw_compound_route(&v, first, first_node, last, last_node, links, count, slot, &ax, &ay, &aa);
     const gvm_rect clip{screen->left, screen->top, screen->right, screen->bottom};
     gvm_md_place_maneuver_flag(slot, a.x, a.y, 0, 0, &v, 0, &clip);
     gvm_md_place_maneuver_flag(slot, b.x, b.y, 0, 0, &v, 0, &clip);
-    const gvm_render_record* r = gvm_md_find_render_record(ctx, 0, GVM_JV_CLASS_COMPOUND_ROUTE, 0, 1);
-    if (!r) return done(0);
-    const gvm_line_symbol* line = gvm_md_line_symbol(ctx, r->line_symbol);
-    const uint32_t colour = gvm_md_class_colour(line ? line->colour : GVM_JV_ARROW_COLOUR_INDEX);
-    if (ax != 0 || ay != 0)
-        gvm_md_draw_junction_arrow_head(static_cast<int16_t>(st->junction_metrics.size),
-                                        static_cast<int16_t>(st->junction_metrics.margin), ax, ay, colour, &v, aa,
-                                        slot);
-    gvm_md_overlay_route_points(ctx, &v, slot);
-    if (ctx->junction_slot == ctx->render_slot) st->redraw = 1;
+    if (!gvm_md_finish_junction_view(ctx, &v, GVM_JV_CLASS_COMPOUND_ROUTE, slot, ax, ay, aa)) return done(0);
     cache->compound_parcel = first.parcel;
     cache->compound_node = static_cast<int16_t>(first_node);
     return done(0);

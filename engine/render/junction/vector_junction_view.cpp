@@ -17,6 +17,7 @@
 #include "engine/mapdb/roads/road_net_view.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/render/junction/junction_view.h"
+#include "engine/render/junction/junction_view_parts.h"
 #include "engine/render/junction/junction_walk.h"
 #include "engine/render/layers/overlay_hooks.h"
 #include "engine/render/layers/primitives.h"
@@ -33,7 +34,6 @@ constexpr uint32_t k_picture_flag = 0x80000000u;
 constexpr int32_t k_sign_name_units = 40;
 constexpr int32_t k_facility_kinds = 6;
 constexpr int32_t k_pass_count = 4;
-constexpr int32_t k_max_node_links = 32;
 constexpr uint32_t k_white = 0x00FFFFFFu;
 constexpr uint32_t k_black = 0;
 
@@ -52,18 +52,20 @@ struct pass_call {
 };
 pass_call g_pass;
 
-// The road element ids the junction node's connections name (at most 32).
-int32_t node_roads(const gvm_road_net_view& v, int32_t node, uint16_t* out) {
-    if (!v.node_ok(node) || !v.node_at(node)) return -1;
-    const gvm_node_record n = v.node(node);
-    const uint32_t links = gvm_node_link_count(n.attr);
-    int32_t count = 0;
-    for (uint32_t i = 0; i < links && count < k_max_node_links; ++i) {
-        const uint8_t* c = v.connection_at(n.first_connection + i);
-        if (!c) break;
-        out[count++] = gvm_read_connection(c).link;
-    }
-    return count;
+// How often a pass draws a road: pass 3 every road once, pass 1 the roads
+// the junction node's connections name (once per connection), pass 0 the
+// others.
+struct pass_roads {
+    int16_t pass;
+    const uint16_t* roads;
+    int32_t count;
+};
+int32_t pass_times(const gvm_road_record& road, void* arg) {
+    const auto& p = *static_cast<const pass_roads*>(arg);
+    if (p.pass == 3) return 1;
+    int32_t named = 0;
+    for (int32_t k = 0; k < p.count; ++k) named += p.roads[k] == static_cast<uint16_t>(road.link);
+    return p.pass == 1 ? named : (named ? 0 : 1);
 }
 
 void set_background(gvm_app_context* ctx, const gvm_view_record& v, int16_t slot) {
@@ -102,21 +104,6 @@ int32_t draw_facility_picture(gvm_app_context* ctx, int16_t slot) {
     return 0;
 }
 
-// The two blocks of one call, given back on every way out.
-struct call_blocks {
-    uint8_t* scratch = nullptr;
-    uint32_t* parcels = nullptr;
-    ~call_blocks() {
-        if (scratch) gvm_mdb_free(scratch);
-        if (parcels) gvm_mdb_free(parcels);
-    }
-    bool take(int32_t scratch_bytes) {
-        scratch = static_cast<uint8_t*>(gvm_mdb_alloc(scratch_bytes));
-        parcels = static_cast<uint32_t*>(gvm_mdb_alloc(4 * GVM_JV_PARCELS));
-        return scratch && parcels;
-    }
-};
-
 }  // namespace
 
 gvm_md_junction_cache* gvm_md_junction_cache_of(gvm_app_context* ctx) {
@@ -151,40 +138,18 @@ int32_t gvm_md_draw_junction_view_pass(int16_t pass, uint32_t line_class, gvm_vi
     if (parcel == junction_parcel) here = node;
     for (int32_t i = 1; i < g_pass.nodes && here == 0; ++i)
         if (g_pass.at[i].parcel == parcel) here = g_pass.at[i].node;
-    uint16_t roads[k_max_node_links];
+    uint16_t roads[GVM_JV_NODE_LINKS];
     int32_t road_count = 0;
     if (here != 0) {
         if (!v.b.node_table) return -1;
-        road_count = node_roads(v, here, roads);
+        road_count = gvm_md_junction_node_roads(v, here, roads);
         if (road_count < 0) return -1;
     } else if (pass == 1) {
         return -1;
     }
-    int32_t layers = 0;
-    gvm_mdb_layer_count(&v.b, &layers);
-    for (int32_t i = 0; i < layers; ++i) {
-        if (gvm_mdb_select_layer(i, &v.b) != GVM_MDB_OK || v.b.layer_kind != GVM_ELEM_ROAD) continue;
-        while (const uint8_t* e = gvm_mdb_next_element(&v.b)) {
-            const gvm_road_record road = gvm_read_road_record(e);
-            gvm_rect box{};
-            v.road_box(road, &box.left, &box.top, &box.right, &box.bottom);
-            const gvm_rect& vis = view->visible;
-            if (box.right < vis.left || box.left > vis.right || box.bottom < vis.top || box.top > vis.bottom) continue;
-            int32_t times = 1;
-            if (pass != 3) {
-                int32_t named = 0;
-                for (int32_t k = 0; k < road_count; ++k) named += roads[k] == static_cast<uint16_t>(road.link);
-                times = pass == 1 ? named : (named ? 0 : 1);
-            }
-            const uint8_t* points = gvm_md_junction_road_points(v.b, road);
-            if (!points) continue;
-            for (int32_t t = 0; t < times; ++t) {
-                gvm_md_draw_stored_polyline(slot, view, &v.b, points, road.point_count, view->screen_points,
-                                            symbol ? symbol->style : 0, symbol);
-                if (g_pass.stats) ++g_pass.stats->roads[pass];
-            }
-        }
-    }
+    pass_roads p{pass, roads, road_count};
+    const uint32_t drawn = gvm_md_draw_junction_roads(view, v, symbol, slot, pass_times, &p);
+    if (g_pass.stats) g_pass.stats->roads[pass] += drawn;
     return 0;
 }
 
@@ -205,8 +170,7 @@ int32_t gvm_md_draw_vector_junction_view(gvm_app_context* ctx, int32_t mode, con
     gvm_mdb_parcel_id(1, in.x, in.y, &key);
     stats.parcel = in.parcel;
     stats.node = in.node;
-    if (ctx->junction_slot != ctx->render_slot && force == 0 && cache->vector_parcel != 0 &&
-        cache->vector_parcel == key && cache->vector_node == static_cast<int16_t>(in.node)) {
+    if (gvm_md_junction_view_kept(ctx, force, cache->vector_parcel, cache->vector_node, key, in.node)) {
         stats.cached = 1;
         stats.result = 0;
         return 0;
@@ -236,17 +200,10 @@ int32_t gvm_md_draw_vector_junction_view(gvm_app_context* ctx, int32_t mode, con
                                screen->bottom, screen->left, screen->bottom, screen->left, screen->top};
     gvm_gdi_draw_polygon(frame, 5, slot);
 
-    call_blocks blocks;
-    if (!blocks.take(GVM_JV_SCRATCH_BYTES)) return done(0);
-    v.screen_points = reinterpret_cast<int32_t*>(blocks.scratch);
-    v.map_points = reinterpret_cast<int32_t*>(blocks.scratch + 8 * GVM_JV_POINTS);
-    v.screen_point_capacity = static_cast<uint16_t>(2 * GVM_JV_POINTS);
-    v.parcel_list = blocks.parcels;
-    int32_t parcels = GVM_JV_PARCELS;
-    if (gvm_mdb_parcels_in_rect(1, 1, v.visible.left, v.visible.top, v.visible.right, v.visible.bottom, &parcels,
-                                blocks.parcels) < 0 ||
-        parcels <= 0)
-        return done(GVM_MD_JUNCTION_NO_PARCEL);
+    gvm_md_junction_blocks blocks;
+    if (!blocks.take(0)) return done(0);
+    const int32_t parcels = gvm_md_junction_view_parcels(&v, blocks, 8 * GVM_JV_POINTS);
+    if (parcels == GVM_MD_JUNCTION_NO_PARCEL) return done(parcels);
     stats.parcels = static_cast<uint32_t>(parcels);
 
     // The junction node belongs to the incoming link's parcel; a node on a
@@ -273,16 +230,7 @@ int32_t gvm_md_draw_vector_junction_view(gvm_app_context* ctx, int32_t mode, con
 
     const gvm_rect clip{screen->left, screen->top, screen->right, screen->bottom};
     gvm_md_place_maneuver_flag(slot, in.x, in.y, 0, 0, &v, 0, &clip);
-    const gvm_render_record* r = gvm_md_find_render_record(ctx, 0, GVM_JV_CLASS_ROUTE, 0, 1);
-    if (!r) return done(0);
-    const gvm_line_symbol* line = gvm_md_line_symbol(ctx, r->line_symbol);
-    const uint32_t colour = gvm_md_class_colour(line ? line->colour : GVM_JV_ARROW_COLOUR_INDEX);
-    if (ax != 0 || ay != 0)
-        gvm_md_draw_junction_arrow_head(static_cast<int16_t>(st->junction_metrics.size),
-                                        static_cast<int16_t>(st->junction_metrics.margin), ax, ay, colour, &v, aa,
-                                        slot);
-    gvm_md_overlay_route_points(ctx, &v, slot);
-    if (ctx->junction_slot == ctx->render_slot) st->redraw = 1;
+    if (!gvm_md_finish_junction_view(ctx, &v, GVM_JV_CLASS_ROUTE, slot, ax, ay, aa)) return done(0);
     cache->vector_parcel = key;
     cache->vector_node = static_cast<int16_t>(in.node);
     return done(0);

@@ -33,3 +33,10 @@ void gvm_hmi_draw_user_points(const gvm_view_record* view, const gvm_rect* visib
                               const gvm_screen_rect_record* screen, int32_t dx, int32_t dy, int16_t slot);
 void gvm_hmi_draw_route_point_markers(const gvm_view_record* view, const gvm_rect* visible,
                                       const gvm_screen_rect_record* screen, int32_t dx, int32_t dy, int16_t slot);
+
+// The junction view's facility pictures: the picture of a facility kind
+// (0 to 5) for the settings' day or night mode, null for another kind; and
+// the picture drawn at the top left of the slot as the view's background
+// with the two sign names centred on its boards (map_screens_seam.cpp).
+const void* gvm_hmi_get_facility_image(int32_t kind);
+void gvm_hmi_draw_junction_road_names(const void* image, const char16_t* name0, const char16_t* name1, int16_t slot);

@@ -72,6 +72,19 @@ int gvm_hmi_demo_speed();
 int gvm_hmi_demo_step_advance();
 void gvm_hmi_reset_facility_focus();
 int gvm_hmi_volume_bar_auto_hide();
+// What the common keys ask of the map screens: the pan while a key is held
+// (direction 241..248), one zoom step (non-zero: one level down; the first
+// also shows the zoom bar), the volume bar shown and touched, the map
+// browse screen's hold flag and the zoom key mode.
+void gvm_hmi_map_pan_loop(int32_t* centre_x, int32_t* centre_y, int direction, void (*redraw)());
+void gvm_hmi_zoom_step_by_key(int direction);
+void gvm_hmi_step_map_scale(int direction);
+void gvm_hmi_set_volume_bar_visible(int visible);
+void gvm_hmi_volume_bar_touched(int unused);
+uint16_t& gvm_hmi_map_browse_hold_flag();
+int gvm_hmi_map_browse_held();
+uint16_t& gvm_hmi_zoom_key_mode();
+int gvm_hmi_zoom_key_mode_value();
 int gvm_hmi_zoom_bar_auto_hide();
 
 // Callbacks that start-up installs in the map view and guidance.

@@ -3,6 +3,7 @@
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/search/search_screens.h"
+#include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/screens/screens.h"
 
 namespace {
@@ -22,3 +23,28 @@ int gvm_hmi_is_brand_code(int32_t code) { return code >= 2901 && code <= 3000 ? 
 void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t) {
     gvm_placeholder_set_caller(GVM_SCREEN_NEARBY_RESULTS, from);
 }
+
+void gvm_hmi_name_search_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_NAME_SEARCH, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_NAME_SEARCH, caller);
+}
+
+// The address-group choice, the track list and the saved trips open as
+// placeholders; the point detail was entered from the one its placeholder
+// goes back to.
+void gvm_hmi_addr_group_choose_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(680600, caller, param);
+    gvm_placeholder_set_caller(680600, caller);
+}
+
+void gvm_hmi_track_list_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_TRACK_LIST, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_TRACK_LIST, caller);
+}
+
+void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(770401, caller, param);
+    gvm_placeholder_set_caller(770401, caller);
+}
+
+int32_t gvm_hmi_point_detail_caller() { return gvm_placeholder_caller(680003); }

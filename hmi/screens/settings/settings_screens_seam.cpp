@@ -13,8 +13,10 @@
 #include "device/gps/gps_port_scan.h"
 #include "device/gps/gps_receiver.h"
 #include "engine/base/seam_trace.h"
+#include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/text/string_utils.h"
 #include "hmi/toolkit/text/ui_text.h"
@@ -114,3 +116,14 @@ int gvm_hmi_gps_port_apply() {
 }
 
 const uint8_t* gvm_hmi_help_get_image(int, uint16_t*, uint16_t*, uint32_t*) { return nullptr; }
+
+// The menus open as placeholders that go back to their caller.
+void gvm_hmi_main_menu_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_MAIN_MENU, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_MAIN_MENU, caller);
+}
+
+void gvm_hmi_settings_menu_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_SETTINGS_MENU, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_SETTINGS_MENU, caller);
+}

@@ -36,17 +36,30 @@ int char_width(char16_t c) { return gvm_hmi_font_pixel_size(g_field.size_code) /
 // The most characters a joined text may have.
 int effective_limit() { return g_field.limit < 1 ? GVM_EDIT_TEXT_MAX : std::min(g_field.limit, GVM_EDIT_TEXT_MAX); }
 
-// Appends at most what the limit leaves of `add` (count units) to out.
-void join_limited(std::u16string* out, const char16_t* add, int count) {
-    const int room = effective_limit() - static_cast<int>(out->size());
-    if (room < 1) return;
-    out->append(add, static_cast<size_t>(std::min(room, count)));
+// A text being joined from pieces (no allocation: an insert runs per key).
+struct joined_text {
+    char16_t units[GVM_EDIT_TEXT_MAX];
+    int n = 0;
+};
+
+// The field's own text up to `count` units, whatever the limit.
+void join_whole(joined_text* out, const char16_t* text, int count) {
+    std::copy_n(text, count, out->units);
+    out->n = count;
 }
 
-void store(const std::u16string& t) {
-    const size_t n = std::min<size_t>(t.size(), GVM_EDIT_TEXT_MAX);
-    std::copy_n(t.data(), n, g_field.text);
-    g_field.text[n] = 0;
+// Appends at most what the limit leaves of `add` (count units) to out.
+void join_limited(joined_text* out, const char16_t* add, int count) {
+    const int room = effective_limit() - out->n;
+    if (room < 1) return;
+    const int take = std::min(room, count);
+    std::copy_n(add, take, out->units + out->n);
+    out->n += take;
+}
+
+void store(const joined_text& t) {
+    std::copy_n(t.units, t.n, g_field.text);
+    g_field.text[t.n] = 0;
 }
 
 void place_at_end() {
@@ -125,9 +138,9 @@ void gvm_hmi_edit_insert(const char16_t* text) {
     const int add = length(text);
     const int old = length(g_field.text);
     if (gvm_hmi_edit_text_width(g_field.text, old) + gvm_hmi_edit_text_width(text, add) > g_field.width) return;
-    std::u16string joined;
+    joined_text joined;
     if (!g_field.placed) {
-        joined.assign(g_field.text, static_cast<size_t>(old));
+        join_whole(&joined, g_field.text, old);
         join_limited(&joined, text, add);
         store(joined);
         place_at_end();
@@ -135,10 +148,10 @@ void gvm_hmi_edit_insert(const char16_t* text) {
     }
     const int k = gvm_hmi_edit_index_at(g_field.point.x);
     if (k < 0 || k >= old) {
-        joined.assign(g_field.text, static_cast<size_t>(old));
+        join_whole(&joined, g_field.text, old);
         join_limited(&joined, text, add);
     } else {
-        joined.assign(g_field.text, static_cast<size_t>(k));
+        join_whole(&joined, g_field.text, k);
         join_limited(&joined, text, add);
         join_limited(&joined, g_field.text + k, old - k);
     }

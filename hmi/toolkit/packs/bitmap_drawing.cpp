@@ -16,6 +16,7 @@
 #include "engine/base/sys_port.h"
 #include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/packs/kept_images.h"
 #include "hmi/toolkit/packs/memory_pictures.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/toolkit.h"
@@ -117,8 +118,12 @@ int gvm_hmi_draw_bitmap(int x, int y, int width, int height, uintptr_t source, u
         log->image(log->user, slot, handle, gvm_rect{x, y, x + width - 1, y + height - 1});
     if (kind != GVM_SOURCE_PACK && !gvm_hmi_is_layout_bitmap(handle))
         return gvm_hmi_draw_memory_picture(x, y, width, height, handle, colour, slot);
-    if (kind == GVM_SOURCE_PACK) note_without_pack(x, y, width, height, handle, slot);
-    const uint8_t* bitmap = gvm_hmi_layout_bitmap_of(handle, width, height, kind, 2);
+    const uint8_t* bitmap = nullptr;
+    if (kind == GVM_SOURCE_PACK) {
+        note_without_pack(x, y, width, height, handle, slot);
+        bitmap = gvm_hmi_kept_image(handle, width, height);
+    }
+    if (!bitmap) bitmap = gvm_hmi_layout_bitmap_of(handle, width, height, kind, 2);
     if (!bitmap) return -1;
     gvm_hmi_blit_layout_bitmap(x, y, width, height, bitmap, slot);
     return 0;

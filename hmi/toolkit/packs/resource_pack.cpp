@@ -11,6 +11,7 @@
 
 #include "engine/base/byte_order.h"
 #include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/packs/kept_images.h"
 #include "hmi/toolkit/packs/skin_tables.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/toolkit.h"
@@ -173,6 +174,7 @@ void gvm_hmi_close_resource_pack() {
     if (g_pack.file) gvm_hmi_fclose(g_pack.file);
     g_pack = {};
     gvm_hmi_forget_bitmap_cache_index();
+    gvm_hmi_forget_kept_images();
 }
 
 bool gvm_hmi_pack_read_at(uint64_t offset, void* dst, size_t size) {
@@ -203,6 +205,7 @@ const char* gvm_hmi_skin_load_words(int result) {
 
 int gvm_hmi_load_skin(const char* install_folder, int skin_id, int kind) {
     if (int r = gvm_hmi_open_resource_pack(install_folder); r != GVM_SKIN_LOADED) return r;
+    gvm_hmi_forget_kept_images();
     std::array<uint8_t, GVM_PACK_HEADER_SIZE> header{};
     gvm_hmi_pack_read_at(0, header.data(), std::min<uint64_t>(header.size(), g_pack.size));
     const skin_entries e =

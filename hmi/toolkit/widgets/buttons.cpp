@@ -10,13 +10,14 @@
 #include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/text/string_utils.h"
+#include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/toolkit.h"
 #include "hmi/toolkit/widgets/busy.h"
 #include "hmi/toolkit/widgets/dpad.h"
-#include "hmi/toolkit/widgets/message_box.h"
 #include "platform/platform.h"
 
 namespace {
@@ -27,6 +28,7 @@ uint32_t g_blank_image = 0;
 uint32_t g_shaped_image = 0;
 gvm_focus_groups g_groups{};
 gvm_message_request g_request{};
+constexpr int k_ui_hint_title = 34;  // "提示"
 uint8_t g_pan_loop = 0;
 int g_demo_hit_mask = 0;
 
@@ -91,15 +93,16 @@ void copy_text(char16_t (&dst)[80], const char16_t* src) {
     gvm_hmi_wcsncpy(dst, src, static_cast<int>(std::size(dst)) - 1);
 }
 
-int32_t open_message_box(const char16_t* text, gvm_message_callback callback, uint16_t argument, uint16_t kind) {
+// kind 1 one answer (OK), 3 two (OK and Cancel); Yes/No images, icon 0.
+int32_t open_message_box(const char16_t* text, gvm_message_callback callback, uint16_t argument, int kind) {
     g_request = {};
     g_request.return_screen = static_cast<uint32_t>(gvm_hmi_get_current_screen());
-    copy_text(g_request.title, u"提示");
+    const char16_t* title = gvm_hmi_ui_text(k_ui_hint_title);
+    copy_text(g_request.title, title && title[0] ? title : u"提示");
     copy_text(g_request.text, text);
     g_request.ok_argument = argument;
-    g_request.kind = kind;
     g_request.ok_callback = callback;
-    return gvm_hmi_show_message_box(gvm_hmi_get_current_screen(), 0, kind + 1);
+    return gvm_hmi_show_message_box(gvm_hmi_get_current_screen(), 0, kind);
 }
 
 // The busy picture of field 16: an hourglass of our own on a transparent
@@ -301,10 +304,10 @@ void gvm_hmi_hide_busy() {
     plat_show_cursor(false, false);
 }
 
-const gvm_message_request& gvm_hmi_message_request() { return g_request; }
+gvm_message_request& gvm_hmi_message_request() { return g_request; }
 
-int32_t gvm_hmi_show_message(const char16_t* text) { return open_message_box(text, nullptr, 0, 0); }
+int32_t gvm_hmi_show_message(const char16_t* text) { return open_message_box(text, nullptr, 0, 1); }
 
 int32_t gvm_hmi_show_confirm(const char16_t* text, gvm_message_callback callback, uint16_t argument) {
-    return open_message_box(text, callback, argument, 1);
+    return open_message_box(text, callback, argument, 3);
 }

@@ -76,19 +76,24 @@ struct gvm_focus_groups {
 void gvm_hmi_register_focus_group(int16_t* index, uint32_t group, gvm_button_list* list);
 const gvm_focus_groups& gvm_hmi_focus_groups();
 
-// The message-box request read by the message-box screen.
+// The message-box request read by the message box, the confirm dialog and
+// the follow-up dialog (hmi/toolkit/dialogs): filled by the opener before
+// each opening, never cleared by the dialogs.
 using gvm_message_callback = void (*)(uint16_t argument);
 struct gvm_message_request {
     uint32_t return_screen;
     char16_t title[80];
     char16_t text[80];
     uint16_t ok_argument;
-    uint16_t kind;  // 0 OK only, 1 OK and Cancel
-    uint16_t word;
+    uint16_t icon_kind;     // 0, 1, other: the icon image
+    uint16_t button_style;  // 0 Yes/No images, 1 OK/Cancel images, other: no answers
     gvm_message_callback ok_callback;
-    gvm_message_callback second_callback;
-    uint32_t word2;
+    gvm_message_callback cancel_callback;  // called with the OK argument
+    void (*after_callback)();
 };
-const gvm_message_request& gvm_hmi_message_request();
+gvm_message_request& gvm_hmi_message_request();
+// Fill the request (return screen = the current screen, title "提示") and
+// open the message box with OK (or OK and Cancel); the caller returns the
+// result as its next screen.
 int32_t gvm_hmi_show_message(const char16_t* text);
 int32_t gvm_hmi_show_confirm(const char16_t* text, gvm_message_callback callback, uint16_t argument);

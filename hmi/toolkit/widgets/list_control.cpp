@@ -12,6 +12,7 @@
 #include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/packs/kept_images.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/skins/skin_loaders.h"
@@ -111,6 +112,15 @@ void place(gvm_button* b, int x, int y, int w, int h) {
     b->bottom = static_cast<int16_t>(y + h - 1);
 }
 
+// The arrow and row images a list redraws on every frame stay unpacked
+// from their first draw to the next skin load.
+void keep_images(const gvm_list_geometry& g) {
+    for (const uint32_t h : g.up_images) gvm_hmi_keep_image_unpacked(h, g.arrow_width, g.arrow_height);
+    for (const uint32_t h : g.down_images) gvm_hmi_keep_image_unpacked(h, g.arrow_width, g.arrow_height);
+    for (const uint32_t h : g.row_images) gvm_hmi_keep_image_unpacked(h, g.row_width, g.row_height);
+    for (const uint32_t h : g.marked_images) gvm_hmi_keep_image_unpacked(h, g.row_width, g.row_height);
+}
+
 bool is_track_list(int32_t screen) {
     return std::find(std::begin(GVM_TRACK_LIST_SCREENS), std::end(GVM_TRACK_LIST_SCREENS), screen) !=
            std::end(GVM_TRACK_LIST_SCREENS);
@@ -192,6 +202,7 @@ int gvm_hmi_list_layout(gvm_list* list, int first_button) {
     gvm_list& l = *list;
     const gvm_list_geometry& g = *l.geometry;
     l.first_button = first_button;
+    keep_images(g);
     const int b = first_button;
     const int arrow_x = l.arrow_side != 0 ? l.x : l.x + l.width - g.arrow_width;
     const uint8_t arrows_enabled = l.visible_rows != 0 ? 1 : 0;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/text/ui_text.h"
-#include "hmi/toolkit/widgets/message_box.h"
 #include "shell/start/shell_state.h"
 #include "tests/hmi/toolkit/widgets/widget_surfaces.h"
 
@@ -101,7 +101,7 @@ TEST_F(Placeholder, DeclineQuitsOrShowsTheMessage) {
     }
     EXPECT_EQ(std::u16string(gvm_hmi_message_request().text), std::u16string(gvm_hmi_ui_text(32)));
     EXPECT_EQ(gvm_hmi_message_request().return_screen, static_cast<uint32_t>(GVM_SCREEN_DISCLAIMER));
-    EXPECT_EQ(gvm_hmi_message_box_kind(), 1);
+    EXPECT_EQ(gvm_hmi_dialog_view(GVM_SCREEN_MESSAGE_BOX).kind, 1);
 }
 
 TEST_F(Placeholder, MapMenuAndBack) {

@@ -5,48 +5,14 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "hmi/toolkit/packs/pack_format.h"
+#include "gallery_kit.h"
 #include "tools/gallery/lib/list_page.h"
-#include "tools/packbuild/lib/manifest.h"
-#include "tools/packbuild/lib/pack_builder.h"
-#include "tools/packbuild/lib/pack_writer.h"
 #include "tools/packbuild/lib/skin_files.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Packs of the demo manifest's list images only, landscape skins 0 and 1:
-// the whole demo pack takes long to build under the sanitizers.
-void write_list_packs(const fs::path& kit, const std::vector<std::pair<std::string, int>>& folders) {
-    static const std::set<int> k_groups = {12624, 8464, 12688, 13448, 8528, 9168, 6192, 5448, 8960};
-    std::vector<packbuild::manifest_entry> all, keep;
-    std::string error;
-    ASSERT_TRUE(packbuild::parse_manifest(packbuild::demo_manifest(), &all, &error)) << error;
-    for (const packbuild::manifest_entry& e : all)
-        if (e.what == packbuild::entry_kind::image && k_groups.count(e.at)) keep.push_back(e);
-    ASSERT_EQ(keep.size(), k_groups.size());
-    for (const auto& [folder, cls] : folders) {
-        packbuild::build_options bo;
-        bo.resolution_class = cls;
-        bo.skin_ids = {0, 1};
-        bo.kinds = {GVM_SKIN_KIND_LANDSCAPE};
-        packbuild::pack p;
-        ASSERT_TRUE(packbuild::build_pack(keep, bo, &p, &error)) << error;
-        std::vector<uint8_t> bytes;
-        packbuild::write_options wo;
-        wo.compression_level = 1;
-        ASSERT_TRUE(packbuild::write_pack(p, wo, &bytes, &error)) << error;
-        fs::create_directories(kit / folder);
-        ASSERT_TRUE(packbuild::write_file((kit / folder / GVM_PACK_FILE_NAME).string(), bytes, &error)) << error;
-    }
-}
-
-}  // namespace
 
 TEST(ListPage, StepsThroughTheListAtBothSizes) {
     const fs::path root = fs::temp_directory_path() / ("gvm-gallery-list-test-" + std::to_string(::getpid()));
@@ -54,7 +20,7 @@ TEST(ListPage, StepsThroughTheListAtBothSizes) {
     const std::vector<std::string> folders = {"RES_800x480_H", "RES_480x272_H"};
     std::vector<std::string> written;
     std::string error;
-    write_list_packs(root / "kit", {{folders[0], 5}, {folders[1], 6}});
+    gallery_test::write_list_packs(root / "kit", {{folders[0], 5}, {folders[1], 6}});
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(packbuild::write_demo_skin_files((root / "kit").string(), &written, &error, folders)) << error;
     gallery::list_page_options o;

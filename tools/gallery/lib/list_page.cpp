@@ -1,11 +1,8 @@
 #include "tools/gallery/lib/list_page.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/base/fonts/font.h"
 #include "engine/base/raster/gdi.h"
@@ -22,13 +19,14 @@
 #include "hmi/toolkit/widgets/list_control.h"
 #include "hmi/toolkit/widgets/text_box.h"
 #include "platform/platform.h"
+#include "tools/gallery/lib/page_host.h"
 
 namespace gallery {
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int k_slot = 2;
+constexpr int k_slot = k_page_slot;
 constexpr int k_first_button = 0;
 constexpr int32_t k_names_screen = 770400;  // a list screen that is no track list
 constexpr int32_t k_track_screen = 770602;  // a track list
@@ -121,79 +119,6 @@ pen_spot spot(int where) {
     }
 }
 
-struct page_host {
-    gvm_settings settings{};
-    gvm_app_context ctx{};
-    std::string runtime;
-    bool up = false;
-    bool fonts = false;
-
-    page_host(const std::string& kit, int w, int h, const std::string& script, std::string* error) {
-        std::error_code ec;
-        runtime = (fs::temp_directory_path() / ("gvm-gallery-list-" + std::to_string(::getpid()))).string();
-        fs::create_directories(runtime, ec);
-        fs::permissions(runtime, fs::perms::owner_all, ec);
-        const std::string script_path = (fs::path(runtime) / "input.txt").string();
-        if (!script.empty()) std::ofstream(script_path) << script;
-        plat_config c;
-        c.backend = "headless";
-        c.width = w;
-        c.height = h;
-        c.data_dir = kit;
-        c.runtime_dir = runtime;
-        if (!script.empty()) c.script = script_path;
-        if (plat_init(&c) != 0) {
-            *error = "the platform layer did not start";
-            return;
-        }
-        settings.skin_index = 1;
-        ctx.settings = &settings;
-        ctx.screen_width = static_cast<uint16_t>(w);
-        ctx.screen_height = static_cast<uint16_t>(h);
-        ctx.display_slot = k_slot;
-        gvm_hmi_set_app_context(&ctx);
-        gvm_hmi_set_install_folder("");
-        if (!plat_create_window("GVM_GALLERY_LIST", "list", &plat_def_window_proc)) {
-            *error = "no window";
-            return;
-        }
-        gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(static_cast<uint16_t>(w), static_cast<uint16_t>(h), nullptr);
-        gvm_gdi_startup();
-        if (gvm_hmi_alloc_bitmap_buffers_of(static_cast<size_t>(w) * h * 3) != 1) {
-            *error = "no memory for the bitmap buffers";
-            return;
-        }
-        fonts = gvm_gdi_load_bitmap_fonts("GVMFONT.BIN") == 0;
-        gvm_gdi_load_prf_fonts("");
-        gvm_hmi_reset_colour_schemes();
-        gvm_hmi_load_colour_schemes("");
-        gvm_hmi_reset_layout_selection();
-        gvm_hmi_config() = gvm_config{};
-        gvm_hmi_config().orientation = w > h ? 1 : 0;
-        gvm_hmi_detect_resolution_class(w, h);
-        up = true;
-    }
-    ~page_host() {
-        gvm_hmi_marquee_stop();
-        gvm_hmi_clear_buttons();
-        gvm_gdi_free_prf_fonts();
-        gvm_gdi_free_bitmap_fonts();
-        gvm_hmi_close_resource_pack();
-        gvm_hmi_free_layout_bitmap_cache();
-        gvm_hmi_free_bitmap_buffers();
-        gvm_gdi_shutdown();
-        gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
-        gvm_hmi_set_app_context(nullptr);
-        gvm_hmi_set_resolution_class(100);
-        gvm_hmi_reset_layout_selection();
-        gvm_hmi_invalidate_icon_table();
-        plat_shutdown();
-        std::error_code ec;
-        fs::remove_all(runtime, ec);
-    }
-};
-
 // The fixture screen's list: as many rows of the style as fit under a
 // title strip (at most 6), centred with its bar.
 void lay_out_list(int w, int h, gvm_list_row_text_fn text, gvm_list_row_marked_fn marked, int count) {
@@ -234,20 +159,6 @@ int focused_button() {
     return -1;
 }
 
-bool save(const std::string& folder, const std::string& name, int w, int h, list_page_result* r, std::string* error) {
-    if (folder.empty()) return true;
-    const std::string path = (fs::path(folder) / (name + ".png")).string();
-    gvm_rect16 rect{};
-    gvm_gdi_get_surface_rect(&rect, k_slot);
-    const int stride = rect.right - rect.left + 1;
-    if (!plat_write_png_rgb565(path.c_str(), gvm_gdi_get_surface_pixels(k_slot), w, h, size_t(stride) * 2)) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    r->frames.push_back(path);
-    return true;
-}
-
 // The script of a size: every step's own input at its time.  Positions
 // named "top" are the track's top row, known once the list is laid out;
 // the caller lays the list out first.
@@ -266,12 +177,16 @@ std::string script_of(const std::vector<step>& ss, int top_y) {
     return text + std::to_string((ss.size() + 2) * k_step_ms) + " quit\n";
 }
 
-bool run_size(const list_page_options& o, int w, int h, list_page_result* r, std::string* error) {
+host_options list_host(const std::string& kit, int w, int h, const std::string& script) {
+    return screen_host(kit, "list", w, h, script, "GVM_GALLERY_LIST", nullptr);
+}
+
+bool run_size(const sized_page_options& o, int w, int h, sized_page_result* r, std::string* error) {
     const std::vector<step> ss = steps();
     // A first host lays the list out to learn where the steps press.
     std::string script;
     {
-        page_host x(o.kit, w, h, "", error);
+        page_host x(list_host(o.kit, w, h, ""), error);
         if (!x.up) return false;
         if (gvm_hmi_load_landscape_skin(1) != 1) {
             *error = "skin 1 of " + std::to_string(w) + "x" + std::to_string(h) + " does not load";
@@ -285,7 +200,7 @@ bool run_size(const list_page_options& o, int w, int h, list_page_result* r, std
         // after the hold: see below).
         script = script_of(ss, gvm_hmi_list_bar(&g_list).track_top + 1);
     }
-    page_host x(o.kit, w, h, script, error);
+    page_host x(list_host(o.kit, w, h, script), error);
     if (!x.up) return false;
     if (gvm_hmi_load_landscape_skin(1) != 1) {
         *error = "skin 1 does not load";
@@ -294,10 +209,7 @@ bool run_size(const list_page_options& o, int w, int h, list_page_result* r, std
     gvm_hmi_list_build_styles();
     g_w = w;
     g_h = h;
-    const std::string folder =
-        o.out.empty() ? "" : (fs::path(o.out) / (std::to_string(w) + "x" + std::to_string(h))).string();
-    std::error_code ec;
-    if (!folder.empty()) fs::create_directories(folder, ec);
+    const std::string folder = size_folder(o, w, h);
     gvm_hmi_set_current_screen(k_names_screen);
     lay_out_list(w, h, names_text, every_third_marked, 40);
     gvm_button_list all{GVM_BUTTON_COUNT, gvm_hmi_button(0)};
@@ -350,7 +262,7 @@ bool run_size(const list_page_options& o, int w, int h, list_page_result* r, std
         std::snprintf(line, sizeof line, "%dx%d %s: first %d focus %d%s", w, h, name, g_list.first_visible,
                       focused_button(), note.c_str());
         r->lines.push_back(line);
-        if (!save(folder, name, w, h, r, error)) return false;
+        if (!save_page_slot(folder, name, w, h, &r->frames, error)) return false;
     }
     if (!x.fonts) r->lines.push_back(std::to_string(w) + "x" + std::to_string(h) + ": no fonts in the kit");
     return true;
@@ -359,17 +271,7 @@ bool run_size(const list_page_options& o, int w, int h, list_page_result* r, std
 }  // namespace
 
 bool run_list_page(const list_page_options& o, list_page_result* result, std::string* error) {
-    if (!fs::is_directory(o.kit)) {
-        *error = o.kit + ": not a folder";
-        return false;
-    }
-    std::error_code ec;
-    if (!o.out.empty()) fs::create_directories(o.out, ec);
-    std::vector<std::pair<int, int>> sizes = o.sizes;
-    if (sizes.empty()) sizes = {{800, 480}, {480, 272}};
-    for (const auto& [w, h] : sizes)
-        if (!run_size(o, w, h, result, error)) return false;
-    return true;
+    return run_sized_page(o, {{800, 480}, {480, 272}}, run_size, result, error);
 }
 
 }  // namespace gallery

@@ -4,22 +4,15 @@
 // dragged by its thumb and scrolled by keys, and a fixture track list with
 // its focused row, at each display size, over the kit's pack.
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "tools/gallery/lib/sized_page.h"
 
 namespace gallery {
 
-struct list_page_options {
-    std::string kit;                         // the data kit folder (resource packs; fonts at its root)
-    std::string out;                         // frames go to <out>/<W>x<H>/; none written when empty
-    std::vector<std::pair<int, int>> sizes;  // none: 800x480 and 480x272
-};
-
-struct list_page_result {
-    // Per step: "<W>x<H> <nn> <step>: first <item> focus <button>".
-    std::vector<std::string> lines;
-    std::vector<std::string> frames;  // PNG files written
-};
+// Sizes: none asked for, 800x480 and 480x272.  Lines: per step
+// "<W>x<H> <nn>_<step>: first <item> focus <button>".
+using list_page_options = sized_page_options;
+using list_page_result = sized_page_result;
 
 bool run_list_page(const list_page_options& o, list_page_result* result, std::string* error);
 

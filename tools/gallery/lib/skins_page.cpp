@@ -1,7 +1,5 @@
 #include "tools/gallery/lib/skins_page.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -20,6 +18,7 @@
 #include "hmi/toolkit/skins/skin_loaders.h"
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
+#include "tools/gallery/lib/page_host.h"
 #include "tools/packbuild/lib/art_canvas.h"
 #include "tools/packbuild/lib/png_io.h"
 #include "tools/screens/lib/runner.h"
@@ -30,65 +29,20 @@ namespace gallery {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int k_slot = 2;
+constexpr int k_slot = k_page_slot;
 
 // The toolkit on a headless display of w x h over the kit, the surfaces
-// `sheet_w` x `sheet_h`, the settings and context of that display.
-struct host {
-    gvm_settings settings{};
-    gvm_app_context ctx{};
-    std::string runtime;
-    bool up = false;
-
-    host(const std::string& kit, int w, int h, int sheet_w, int sheet_h, std::string* error) {
-        std::error_code ec;
-        runtime = (fs::temp_directory_path() / ("gvm-gallery-skins-" + std::to_string(::getpid()))).string();
-        fs::create_directories(runtime, ec);
-        fs::permissions(runtime, fs::perms::owner_all, ec);
-        plat_config c;
-        c.backend = "headless";
-        c.width = w;
-        c.height = h;
-        c.data_dir = kit;
-        c.runtime_dir = runtime;
-        if (plat_init(&c) != 0) {
-            *error = "the platform layer did not start";
-            return;
-        }
-        settings.skin_index = 1;
-        ctx.settings = &settings;
-        ctx.screen_width = static_cast<uint16_t>(w);
-        ctx.screen_height = static_cast<uint16_t>(h);
-        ctx.display_slot = k_slot;
-        gvm_hmi_set_app_context(&ctx);
-        gvm_hmi_set_install_folder("");
-        gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(static_cast<uint16_t>(sheet_w), static_cast<uint16_t>(sheet_h), nullptr);
-        gvm_gdi_startup();
-        if (gvm_hmi_alloc_bitmap_buffers_of(static_cast<size_t>(std::max(sheet_w * sheet_h, w * h)) * 3) != 1) {
-            *error = "no memory for the bitmap buffers";
-            return;
-        }
-        gvm_hmi_reset_colour_schemes();
-        gvm_hmi_reset_layout_selection();
-        gvm_hmi_config().orientation = w > h ? 1 : 0;
-        gvm_hmi_detect_resolution_class(w, h);
-        up = true;
-    }
-    ~host() {
-        gvm_hmi_close_resource_pack();
-        gvm_hmi_free_layout_bitmap_cache();
-        gvm_hmi_free_bitmap_buffers();
-        gvm_gdi_shutdown();
-        gvm_hmi_set_app_context(nullptr);
-        gvm_hmi_set_resolution_class(100);
-        gvm_hmi_reset_layout_selection();
-        gvm_hmi_invalidate_icon_table();
-        plat_shutdown();
-        std::error_code ec;
-        fs::remove_all(runtime, ec);
-    }
-};
+// `sheet_w` x `sheet_h`.
+host_options skins_host(const std::string& kit, int w, int h, int sheet_w, int sheet_h) {
+    host_options o;
+    o.kit = kit;
+    o.name = "skins";
+    o.width = w;
+    o.height = h;
+    o.surface_width = sheet_w;
+    o.surface_height = sheet_h;
+    return o;
+}
 
 std::string utf8(const char* gbk) {
     char16_t wide[128] = {};
@@ -111,17 +65,7 @@ void fill(uint16_t colour, int w, int h) {
 
 bool save(const skins_page_options& o, const std::string& name, int w, int h, skins_page_result* r,
           std::string* error) {
-    if (o.out.empty()) return true;
-    const std::string path = (fs::path(o.out) / (name + ".png")).string();
-    gvm_rect16 rect{};
-    gvm_gdi_get_surface_rect(&rect, k_slot);
-    const int stride = rect.right - rect.left + 1;
-    if (!plat_write_png_rgb565(path.c_str(), gvm_gdi_get_surface_pixels(k_slot), w, h, size_t(stride) * 2)) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    r->frames.push_back(path);
-    return true;
+    return save_page_slot(o.out, name, w, h, &r->frames, error);
 }
 
 // The style packs and the skin descriptions of the 800x480 folder.
@@ -148,7 +92,7 @@ void describe(skins_page_result* r) {
 bool splash_frames(const skins_page_options& o, skins_page_result* r, std::string* error) {
     for (const bool landscape : {true, false}) {
         const int w = landscape ? 800 : 480, h = landscape ? 480 : 800;
-        host x(o.kit, w, h, w, h, error);
+        page_host x(skins_host(o.kit, w, h, w, h), error);
         if (!x.up) return false;
         gvm_hmi_config().orientation = landscape ? 1 : 0;
         for (int skin : {1, 2})
@@ -173,7 +117,7 @@ bool splash_frames(const skins_page_options& o, skins_page_result* r, std::strin
 // Icons of one style in rows, then the cameras, the markers and the plates.
 bool icon_sheets(const skins_page_options& o, int w, int h, skins_page_result* r, std::string* error) {
     constexpr int k_sheet_w = 800, k_sheet_h = 600;
-    host x(o.kit, w, h, k_sheet_w, k_sheet_h, error);
+    page_host x(skins_host(o.kit, w, h, k_sheet_w, k_sheet_h), error);
     if (!x.up) return false;
     if (gvm_hmi_load_landscape_skin(1) != 1) {
         *error = "skin 1 of " + std::to_string(w) + "x" + std::to_string(h) + " does not load";
@@ -298,7 +242,7 @@ bool run_skins_page(const skins_page_options& o, skins_page_result* result, std:
     std::error_code ec;
     if (!o.out.empty()) fs::create_directories(o.out, ec);
     {
-        host x(o.kit, 800, 480, 800, 480, error);
+        page_host x(skins_host(o.kit, 800, 480, 800, 480), error);
         if (!x.up) return false;
         gvm_style_pack_list& l = gvm_hmi_style_pack_list();
         gvm_hmi_list_style_packs(l.packs, &l.count);

@@ -27,9 +27,14 @@ bool maprender_route_host::load(const std::string& path, std::string* error) {
         *error = path + ": " + problem;
         return false;
     }
+    return load(bytes, path, error);
+}
+
+bool maprender_route_host::load(const std::vector<uint8_t>& bytes, const std::string& name, std::string* error) {
     uint32_t read = 0;
-    if (!ok_ || gvm_rp_load_route(ctx_, 0, -1, bytes.data(), static_cast<uint32_t>(bytes.size()), &read) != GVM_RP_OK) {
-        *error = path + ": not a saved route of this map";
+    if (!ok_ || bytes.empty() ||
+        gvm_rp_load_route(ctx_, 0, -1, bytes.data(), static_cast<uint32_t>(bytes.size()), &read) != GVM_RP_OK) {
+        *error = name + ": not a saved route of this map";
         return false;
     }
     return true;

@@ -18,6 +18,8 @@ class maprender_route_host {
     // Loads a saved route (the route state's format) from the file; false
     // with the reason in *error.
     bool load(const std::string& path, std::string* error);
+    // The same from the file's bytes (name for the reason).
+    bool load(const std::vector<uint8_t>& bytes, const std::string& name, std::string* error);
 
   private:
     gvm_app_context* ctx_;

@@ -373,6 +373,75 @@ void tint(std::vector<uint8_t>& bitmap, int skin) {
     }
 }
 
+// The dialogs' background: a dark frame, a light face and a title band.
+// Opaque to its edges: the dialogs draw it again over itself without the
+// screen below, where soft corners would darken at every draw.
+bool dialog_panel(context& x, std::string*) {
+    const float band = std::min(x.h * 0.2f, 40.0f);
+    x.c.rounded_rect(0, 0, x.w, x.h, 0, x.p.dark);
+    x.c.rounded_rect(2.5f, 2.5f, x.w - 2.5f, x.h - 2.5f, 6, x.p.light);
+    x.c.rounded_rect(2.5f, 2.5f, x.w - 2.5f, band, 6, x.p.main);
+    x.c.rounded_rect(2.5f, band - 6, x.w - 2.5f, band, 0, x.p.main);
+    return true;
+}
+
+// A labelled answer of a dialog; its run is normal, pressed, focused,
+// disabled (a button image group).  The focused face carries an accent
+// ring a driver sees at a glance.
+bool dialog_button(context& x, std::string*) {
+    static constexpr int k_face_state[4] = {0, 2, 1, 3};
+    const int i = x.r.index % 4;
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.25f, i == 2 ? x.p.accent : x.p.dark);
+    const float in = i == 2 ? 3.5f : 1.5f;
+    x.c.rounded_rect(in, in, x.w - in, x.h - in, x.h * 0.2f, face_of(x.p, k_face_state[i]));
+    const colour ink = i == 3 ? mix(x.p.white, {0.6f, 0.6f, 0.6f}, 0.7f) : x.p.white;
+    x.c.text_centred(param(x.r, "label", "OK"), x.w * 0.15f, x.h * 0.22f, x.w * 0.85f, x.h * 0.78f, ink);
+    return true;
+}
+
+// The dialogs' icons: information, warning and error.
+bool dialog_icon(context& x, std::string*) {
+    const float r = x.half * 0.9f;
+    switch (x.r.index % 3) {
+        case 0:
+            x.c.circle(x.cx, x.cy, r, x.p.main);
+            x.c.circle(x.cx, x.cy - r * 0.5f, r * 0.14f, x.p.white);
+            x.c.segment({x.cx, x.cy - r * 0.2f}, {x.cx, x.cy + r * 0.55f}, r * 0.12f, x.p.white);
+            break;
+        case 1:
+            x.c.polygon({{x.cx, x.cy - r}, {x.cx + r, x.cy + r * 0.8f}, {x.cx - r, x.cy + r * 0.8f}},
+                        hsv(45, 0.85f, 0.95f));
+            x.c.segment({x.cx, x.cy - r * 0.35f}, {x.cx, x.cy + r * 0.25f}, r * 0.1f, x.p.ink);
+            x.c.circle(x.cx, x.cy + r * 0.52f, r * 0.11f, x.p.ink);
+            break;
+        default:
+            x.c.circle(x.cx, x.cy, r, hsv(0, 0.8f, 0.85f));
+            x.c.segment({x.cx - r * 0.4f, x.cy - r * 0.4f}, {x.cx + r * 0.4f, x.cy + r * 0.4f}, r * 0.12f, x.p.white);
+            x.c.segment({x.cx - r * 0.4f, x.cy + r * 0.4f}, {x.cx + r * 0.4f, x.cy - r * 0.4f}, r * 0.12f, x.p.white);
+            break;
+    }
+    return true;
+}
+
+// A check box (ticked, then empty) or a mark (on, then off): a box with a
+// tick, or a filled dot against a hollow ring.
+bool check_mark(context& x, std::string*) {
+    const bool on = x.r.index % 2 == 0;
+    if (param(x.r, "shape", "box") == "dot") {
+        x.c.ring(x.cx, x.cy, x.half * 0.85f, x.half * 0.65f, x.p.dark);
+        if (on) x.c.circle(x.cx, x.cy, x.half * 0.45f, x.p.accent);
+        return true;
+    }
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, 3, x.p.dark);
+    x.c.rounded_rect(2.5f, 2.5f, x.w - 2.5f, x.h - 2.5f, 2, x.p.white);
+    if (on) {
+        const float t = std::max(1.2f, x.half * 0.14f);
+        x.c.segment({x.w * 0.22f, x.h * 0.52f}, {x.w * 0.42f, x.h * 0.74f}, t, x.p.main);
+        x.c.segment({x.w * 0.42f, x.h * 0.74f}, {x.w * 0.8f, x.h * 0.26f}, t, x.p.main);
+    }
+    return true;
+}
+
 struct named_generator {
     const char* name;
     generator fn;
@@ -390,6 +459,10 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"poi_icon", poi_icon},
                                             {"logo", logo},
                                             {"placeholder", placeholder},
+                                            {"dialog_panel", dialog_panel},
+                                            {"dialog_button", dialog_button},
+                                            {"dialog_icon", dialog_icon},
+                                            {"check_mark", check_mark},
                                             {"map_icon", map_icon},
                                             {"camera", camera},
                                             {"route_marker", route_marker},

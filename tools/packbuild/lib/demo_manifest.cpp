@@ -163,16 +163,25 @@ image at=4696 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
 image at=4720 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
 image at=4744 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
 image at=4784 gen=placeholder size=*:42x27,6:44x33,4:58x60,5:74x60
-image at=18696 gen=placeholder size=*:300x160,6:300x180,4:370x300,5:480x300
-image at=7112 gen=placeholder size=*:40x40,6:40x40,4:60x60,5:60x60
-image at=18488 gen=placeholder size=*:80x32,6:80x32,4:110x44,5:120x44
-image at=18704 gen=placeholder size=*:80x32,6:80x32,4:110x44,5:120x44
-image at=19288 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320
-image at=16416 gen=placeholder size=*:80x32,6:80x32,4:110x44,5:120x44
-image at=16448 gen=placeholder size=*:80x32,6:80x32,4:110x44,5:120x44
-image at=19296 gen=placeholder size=*:80x32,6:80x32,4:110x44,5:120x44
-image at=20672 gen=placeholder size=*:20x20,6:20x20,4:30x30,5:30x30
-image at=20688 gen=placeholder size=*:60x20,6:60x20,4:90x30,5:90x30
+# The dialogs: backgrounds, the three icons, the answer groups (normal,
+# pressed, focused, disabled), the check box (ticked, not ticked) and its
+# label (normal, pressed, focused); the switch and select marks (on, off)
+# of the key focus.
+image at=18696 gen=dialog_panel size=*:300x160,6:300x180,4:370x300,5:480x300
+image at=7112 count=3 gen=dialog_icon size=*:40x40,6:40x40,4:60x60,5:60x60
+image at=18488 count=4 gen=dialog_button label=YES size=*:80x32,6:80x28,4:110x44,5:120x44
+image at=18704 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44
+image at=18408 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44
+image at=19288 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320
+image at=16416 count=4 gen=dialog_button label=OK size=*:80x32,6:80x28,4:110x44,5:120x44
+image at=16448 count=4 gen=dialog_button label=CANCEL size=*:80x32,6:80x28,4:110x44,5:120x44
+image at=19296 count=4 gen=dialog_button label=RENAME size=*:80x32,6:80x28,4:110x44,5:120x44
+image at=20672 count=2 gen=check_mark size=*:20x20,6:20x20,4:30x30,5:30x30
+image at=20688 count=3 gen=dialog_button label=REMIND size=*:60x20,6:60x20,4:90x30,5:90x30
+image at=14864 count=2 gen=check_mark shape=dot size=*:24x24,4:32x32,5:32x32
+image at=19240 count=2 gen=check_mark shape=dot size=*:24x24,4:32x32,5:32x32
+image at=14888 count=2 gen=check_mark size=*:24x24,4:32x32,5:32x32
+image at=18472 count=2 gen=check_mark size=*:24x24,4:32x32,5:32x32
 image at=18032 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=7136 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
 image at=7168 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200

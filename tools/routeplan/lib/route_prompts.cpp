@@ -41,7 +41,7 @@ std::string words(const gvm_prompt_item* items, int32_t n) {
         if (items[i].value == GVM_PROMPT_EMPTY)
             o += '_';
         else if (const char16_t* t = gvm_prompt_item_text(items[i]))
-            o += "\"" + gvm_tool_utf8(t) + "\"";
+            o.append(1, '"').append(gvm_tool_utf8(t)).append(1, '"');
         else
             o += std::to_string(items[i].value);
     }

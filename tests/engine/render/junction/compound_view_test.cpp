@@ -6,28 +6,16 @@
 
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/raster/raster.h"
-#include "engine/nav/guidance/guidance_options.h"
-#include "engine/nav/guidance/guidance_state.h"
-#include "engine/nav/guidance/route_fill.h"
 #include "engine/render/junction/compound_view.h"
 #include "engine/render/style/style_lookup.h"
 #include "junction_view_fixture.h"
 
 namespace {
 
+using junction_view_test::CompoundViewTest;
+using junction_view_test::g_compound;
 using junction_view_test::g_script;
 using junction_view_test::JunctionViewTest;
-
-struct compound_script {
-    int32_t first = 0, last = 0;
-};
-compound_script g_compound;
-int32_t scripted_range(gvm_app_context*, int32_t slot, int32_t* first, int32_t* last) {
-    if (slot != 0) return -1;
-    *first = g_compound.first;
-    *last = g_compound.last;
-    return 0;
-}
 
 // Map units per metre at the kit's latitude.
 double compound_units_y() { return 3600000.0 / 111319.49; }
@@ -53,38 +41,6 @@ TEST_F(JunctionViewTest, CompoundScaleHoldsBothEnds) {
     state()->dpi_y = 0;
     EXPECT_EQ(gvm_md_compound_view_scale(x, y, x, y + north, 320, 240, &cx, &cy), -1);
 }
-
-class CompoundViewTest : public JunctionViewTest {
-  protected:
-    void SetUp() override {
-        JunctionViewTest::SetUp();
-        guidance_block_.assign(gvm_rg_state_size() / 8 + 1, 0);
-        ctx->guidance_state = guidance_block_.data();
-        gvm_md_guidance_hooks g = gvm_md_guidance();
-        g.compound_range = scripted_range;
-        g.junction_view_mode = [](gvm_app_context*) { return 4; };
-        gvm_md_set_guidance_hooks(g);
-        g_compound = {};
-    }
-    // The kit junction's route in guidance's ring; the ring index of the
-    // link that reaches the junction, -1 when none.
-    int32_t ring_into(const mapbuild_kit_junction& j) {
-        if (!script_junction(j)) return -1;
-        if (gvm_rg_init(ctx.get()) != 0 || gvm_rg_ring_refill(ctx.get(), 1) != 0) return -1;
-        gvm_rg_ring& r = gvm_rg_state_of(ctx.get())->ring;
-        for (int16_t i = 0; i < r.live_count; ++i) {
-            const gvm_rg_ring_entry* e = gvm_rg_get_ring_entry(ctx->guidance_state, i);
-            if (e && e->parcel == g_script.in.parcel && gvm_rg_ring_link(*e) == g_script.in.link) return i;
-        }
-        return -1;
-    }
-    int32_t live() { return gvm_rg_state_of(ctx.get())->ring.live_count; }
-    int32_t draw_compound(int16_t force = 1) {
-        const gvm_screen_rect_record r{0, 0, 799, 479, 400, 240};
-        return gvm_md_draw_compound_junction_view(ctx.get(), 4, &r, force, 3);
-    }
-    std::vector<uint64_t> guidance_block_;
-};
 
 TEST_F(CompoundViewTest, TheRoundaboutFromEntryToExit) {
     const int32_t into = ring_into(*kit_->find("roundabout"));

@@ -12,12 +12,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/mem_pool.h"
 #include "engine/base/records/guidance_records.h"
 #include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/guidance/guidance_options.h"
+#include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance/road_access.h"
+#include "engine/nav/guidance/route_fill.h"
 #include "engine/nav/guidance/route_ring.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/junction/junction_view.h"
@@ -76,8 +80,11 @@ inline int32_t scripted_sign_name(const void*, int32_t which, int32_t capacity, 
 
 class JunctionViewTest : public view_test::SurfaceTest {
   protected:
-    static void SetUpTestSuite() {
-        kit_ = new mapbuild_junction_kit(mapbuild_make_junction_kit());
+    static void SetUpTestSuite() { build(mapbuild_make_junction_kit()); }
+    // The junctions' network into the demo model in place of its level-1
+    // roads.
+    static void build(mapbuild_junction_kit kit) {
+        kit_ = new mapbuild_junction_kit(std::move(kit));
         net_ = new mapbuild_road_network(mapbuild_build_road_network(kit_->roads, kit_->options));
         ASSERT_TRUE(net_->error.empty()) << net_->error;
         model_ = new mapbuild_model(mapbuild_demo_model());
@@ -96,9 +103,8 @@ class JunctionViewTest : public view_test::SurfaceTest {
 
     void SetUp() override {
         view_test::SurfaceTest::SetUp();
-        constexpr uint32_t scales[GVM_SCALE_LEVELS] = {2500,    5000,    10000,    20000,    40000,
-                                                       80000,   200000,  500000,   1000000,  5000000,
-                                                       15000000, 50000000, 102400000};
+        constexpr uint32_t scales[GVM_SCALE_LEVELS] = {2500,   5000,    10000,   20000,    40000,    80000,    200000,
+                                                       500000, 1000000, 5000000, 15000000, 50000000, 102400000};
         constexpr uint32_t scales_3d[GVM_SCALE_LEVELS] = {450,   850,   1500,  2700,   4800,   8500,  15200,
                                                           27000, 48000, 85500, 152200, 271000, 482400};
         ctx->scale_level_count = GVM_SCALE_LEVELS;
@@ -222,5 +228,50 @@ class JunctionViewTest : public view_test::SurfaceTest {
 inline mapbuild_junction_kit* JunctionViewTest::kit_ = nullptr;
 inline mapbuild_road_network* JunctionViewTest::net_ = nullptr;
 inline mapbuild_model* JunctionViewTest::model_ = nullptr;
+
+// The compound view's range scripted; guidance's ring filled from the
+// junction's route.
+struct compound_script {
+    int32_t first = 0, last = 0;
+};
+inline compound_script g_compound;
+inline int32_t scripted_range(gvm_app_context*, int32_t slot, int32_t* first, int32_t* last) {
+    if (slot != 0) return -1;
+    *first = g_compound.first;
+    *last = g_compound.last;
+    return 0;
+}
+
+class CompoundViewTest : public JunctionViewTest {
+  protected:
+    void SetUp() override {
+        JunctionViewTest::SetUp();
+        guidance_block_.assign(gvm_rg_state_size() / 8 + 1, 0);
+        ctx->guidance_state = guidance_block_.data();
+        gvm_md_guidance_hooks g = gvm_md_guidance();
+        g.compound_range = scripted_range;
+        g.junction_view_mode = [](gvm_app_context*) { return 4; };
+        gvm_md_set_guidance_hooks(g);
+        g_compound = {};
+    }
+    // The kit junction's route in guidance's ring; the ring index of the
+    // link that reaches the junction, -1 when none.
+    int32_t ring_into(const mapbuild_kit_junction& j) {
+        if (!script_junction(j)) return -1;
+        if (gvm_rg_init(ctx.get()) != 0 || gvm_rg_ring_refill(ctx.get(), 1) != 0) return -1;
+        gvm_rg_ring& r = gvm_rg_state_of(ctx.get())->ring;
+        for (int16_t i = 0; i < r.live_count; ++i) {
+            const gvm_rg_ring_entry* e = gvm_rg_get_ring_entry(ctx->guidance_state, i);
+            if (e && e->parcel == g_script.in.parcel && gvm_rg_ring_link(*e) == g_script.in.link) return i;
+        }
+        return -1;
+    }
+    int32_t live() { return gvm_rg_state_of(ctx.get())->ring.live_count; }
+    int32_t draw_compound(int16_t force = 1) {
+        const gvm_screen_rect_record r{0, 0, 799, 479, 400, 240};
+        return gvm_md_draw_compound_junction_view(ctx.get(), 4, &r, force, 3);
+    }
+    std::vector<uint64_t> guidance_block_;
+};
 
 }  // namespace junction_view_test

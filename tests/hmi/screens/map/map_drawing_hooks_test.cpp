@@ -1,13 +1,18 @@
 // The map screens' area fill hook: tiled patterns for area classes 10 to
 // 12, tile sizes by scale level, every other class left to the map view.
+// The junction view's facility pictures and the sign names drawn on them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/base/records/app_records.h"
 #include "hmi/screens/map/map_drawing_hooks.h"
 #include "hmi/toolkit/app_context.h"
+#include "platform/platform.h"
 #include "tests/hmi/toolkit/widgets/widget_surfaces.h"
 
 using namespace widget_test;
@@ -63,6 +68,74 @@ TEST_F(AreaPatterns, PatternClassesFillWithTheirTileAndOthersAreLeftAlone) {
                 }
             }
     }
+}
+
+// The screen of the fixture is 320 x 240: the pictures are 160 x 120.
+class FacilityPictures : public AreaPatterns {
+  protected:
+    void SetUp() override {
+        AreaPatterns::SetUp();
+        ctx->screen_width = k_w;
+        ctx->screen_height = k_h;
+    }
+    // The slot's pixels of the picture's rectangle.
+    static std::vector<uint16_t> picture_pixels() {
+        std::vector<uint16_t> out;
+        for (int y = 0; y < k_h / 2; ++y)
+            for (int x = 0; x < k_w / 2; ++x) out.push_back(px(x, y));
+        return out;
+    }
+    std::vector<uint16_t> drawn(int32_t kind, const char16_t* a, const char16_t* b) {
+        ground();
+        gvm_hmi_draw_junction_road_names(gvm_hmi_get_facility_image(kind), a, b, k_slot);
+        // GVM_JUNCTION_FRAMES=1 leaves each picture in $GVM_TEST_OUT.
+        if (const char* out = std::getenv("GVM_TEST_OUT"); out && std::getenv("GVM_JUNCTION_FRAMES")) {
+            const std::string path = std::string(out) + "/facility_" + std::to_string(kind) + "_" +
+                                     (settings->night ? "night" : "day") + (a[0] ? "_names" : "") + ".png";
+            plat_write_png_rgb565(path.c_str(), gvm_gdi_get_surface_pixels(k_slot), k_w, k_h, size_t{k_w} * 2);
+        }
+        return picture_pixels();
+    }
+};
+
+TEST_F(FacilityPictures, KindsZeroToFiveByDayAndNightOthersNone) {
+    std::set<std::vector<uint16_t>> seen;
+    for (const uint8_t night : {0, 1})
+        for (int32_t kind = 0; kind <= 5; ++kind) {
+            settings->night = night;
+            ASSERT_NE(gvm_hmi_get_facility_image(kind), nullptr) << kind;
+            EXPECT_EQ(gvm_hmi_get_facility_image(kind), gvm_hmi_get_facility_image(kind));
+            const std::vector<uint16_t> p = drawn(kind, u"", u"");
+            seen.insert(p);
+            // The picture covers its rectangle and nothing beyond it.
+            EXPECT_EQ(count(c565(k_ground), 0, 0, k_w / 2 - 1, k_h / 2 - 1), 0) << kind;
+            EXPECT_EQ(count(c565(k_ground), k_w / 2, 0, k_w - 1, k_h - 1), k_w / 2 * k_h) << kind;
+        }
+    EXPECT_EQ(seen.size(), 12u);  // every kind by day and by night a picture of its own
+    settings->night = 0;
+    for (const int32_t kind : {-1, 6, 7, 255}) EXPECT_EQ(gvm_hmi_get_facility_image(kind), nullptr) << kind;
+}
+
+TEST_F(FacilityPictures, NamesAreDrawnOnTheBoardsAsTheirLabels) {
+    const std::vector<uint16_t> bare = drawn(3, u"", u"");
+    const std::vector<uint16_t> g4 = drawn(3, u"G4", u"");
+    const std::vector<uint16_t> both = drawn(3, u"G4", u"S1");
+    for (int32_t kind : {0, 1, 2, 4, 5}) drawn(kind, u"G4", u"S1");
+    EXPECT_NE(bare, g4);
+    EXPECT_NE(g4, both);
+    // The first name on the left board only: the right half is unchanged.
+    int changed_right = 0;
+    for (int y = 0; y < k_h / 2; ++y)
+        for (int x = k_w / 4; x < k_w / 2; ++x)
+            changed_right += g4[static_cast<size_t>(y) * (k_w / 2) + x] != bare[static_cast<size_t>(y) * (k_w / 2) + x];
+    EXPECT_EQ(changed_right, 0);
+    // Brackets go, the text ends at its first ';'.
+    EXPECT_EQ(drawn(3, u"(G4)", u"S1;G4"), both);
+    EXPECT_EQ(drawn(3, u"G4;", u"S1"), both);
+    // No picture: nothing drawn.
+    ground();
+    gvm_hmi_draw_junction_road_names(nullptr, u"G4", u"S1", k_slot);
+    EXPECT_EQ(count(c565(k_ground), 0, 0, k_w - 1, k_h - 1), k_w * k_h);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "hmi/layout/layout.h"
+#include "hmi/toolkit/packs/kept_images.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/dpad.h"
@@ -65,6 +66,14 @@ class Drawing : public PackTest {
         fill(0);
     }
     uint32_t handle(int at) const { return gvm_hmi_skin_image(at).handle; }
+    // The pack written again with the record of the image at `at` damaged.
+    void load_with_bad_record(int at) {
+        gvm_hmi_close_resource_pack();
+        options_.fault = packbuild::damage::bad_record;
+        options_.damage_at = at;
+        write_pack(drawing_pack(), options_);
+        ASSERT_EQ(load(1, GVM_SKIN_KIND_LANDSCAPE), GVM_SKIN_LOADED);
+    }
     packbuild::write_options options_{.compression_level = 1};
 };
 
@@ -129,16 +138,55 @@ TEST_F(Drawing, NothingWhileSuspendedAndTheColourHasNoEffect) {
 }
 
 TEST_F(Drawing, ZeroLengthRecordDrawsNothing) {
-    gvm_hmi_close_resource_pack();
-    options_.fault = packbuild::damage::bad_record;
-    options_.damage_at = k_stripes;
-    write_pack(drawing_pack(), options_);
-    ASSERT_EQ(load(1, GVM_SKIN_KIND_LANDSCAPE), GVM_SKIN_LOADED);
+    load_with_bad_record(k_stripes);
+    if (HasFatalFailure()) return;
     gvm_hmi_draw_bitmap(0, 0, 20, 10, handle(k_stripes), 0, k_slot, GVM_SOURCE_PACK);
     EXPECT_EQ(px(0, 0), 0);
     // A size larger than the image's is refused, not read past its record.
     gvm_hmi_draw_bitmap(0, 0, 4, 9, handle(k_keyed), 0, k_slot, GVM_SOURCE_PACK);
     EXPECT_EQ(px(0, 0), 0);
+}
+
+// A kept image is read from the pack at its first draw only: later draws
+// leave the bitmap buffers alone.  Another size, an image not kept and a
+// skin load go the general way.
+TEST_F(Drawing, AKeptImageIsUnpackedOnceUntilTheNextLoad) {
+    uint8_t* unpacked = gvm_hmi_unpacked_half();
+    const size_t room = gvm_hmi_bitmap_buffer_size();
+    auto poison = [&] { std::fill(unpacked, unpacked + room, uint8_t{0xAB}); };
+    auto poisoned = [&] { return std::all_of(unpacked, unpacked + 600, [](uint8_t b) { return b == 0xAB; }); };
+    gvm_hmi_keep_image_unpacked(handle(k_stripes), 20, 10);
+    gvm_hmi_keep_image_unpacked(handle(k_stripes), 40, 40);  // named again: no second room
+    gvm_hmi_keep_image_unpacked(handle(k_cached), 20, 10);   // already in memory: not kept
+    EXPECT_EQ(gvm_hmi_kept_image_bytes(), 600u);
+    gvm_hmi_draw_bitmap(0, 0, 20, 10, handle(k_stripes), 0, k_slot, GVM_SOURCE_PACK);
+    EXPECT_EQ(px(19, 9), stripe(19, 9));
+    poison();
+    gvm_hmi_draw_bitmap(0, 20, 20, 10, handle(k_stripes), 0, k_slot, GVM_SOURCE_PACK);
+    EXPECT_EQ(px(0, 20), stripe(0, 0));
+    EXPECT_EQ(px(19, 29), stripe(19, 9));
+    EXPECT_TRUE(poisoned()) << "the kept image was read again";
+    gvm_hmi_draw_bitmap(0, 40, 4, 8, handle(k_keyed), 0, k_slot, GVM_SOURCE_PACK);
+    EXPECT_EQ(px(1, 40), k_red);
+    EXPECT_FALSE(poisoned()) << "an image not kept is read at each draw";
+    EXPECT_EQ(gvm_hmi_kept_image(handle(k_stripes), 10, 10), nullptr);
+    ASSERT_EQ(load(1, GVM_SKIN_KIND_LANDSCAPE), GVM_SKIN_LOADED);
+    EXPECT_EQ(gvm_hmi_kept_image_bytes(), 0u);
+    EXPECT_EQ(gvm_hmi_kept_image(handle(k_stripes), 20, 10), nullptr);
+}
+
+// A kept image whose record cannot be read draws nothing, as before.
+TEST_F(Drawing, AKeptImageWithADamagedRecordDrawsNothing) {
+    load_with_bad_record(k_stripes);
+    if (HasFatalFailure()) return;
+    gvm_hmi_keep_image_unpacked(handle(k_stripes), 20, 10);
+    for (int i = 0; i < 2; ++i) {
+        gvm_hmi_draw_bitmap(0, 0, 20, 10, handle(k_stripes), 0, k_slot, GVM_SOURCE_PACK);
+        EXPECT_EQ(px(0, 0), 0);
+    }
+    EXPECT_EQ(gvm_hmi_kept_image(handle(k_stripes), 20, 10), nullptr);
+    gvm_hmi_close_resource_pack();
+    EXPECT_EQ(gvm_hmi_kept_image_bytes(), 0u);
 }
 
 TEST_F(Drawing, BlendedWithKey) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "hmi/layout/layout.h"
+#include "hmi/toolkit/packs/bitmap_drawing.h"
+#include "hmi/toolkit/packs/kept_images.h"
 #include "hmi/toolkit/skins/skin_loaders.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 #include "hmi/toolkit/widgets/list_control.h"
@@ -109,6 +111,34 @@ TEST_F(ListStyles, ASkinSwitchRebuildsThem) {
     ASSERT_EQ(gvm_hmi_switch_skin(2), 1);
     EXPECT_EQ(gvm_hmi_list_user_data_style()->row_images[0], gvm_hmi_skin_image(8960).handle);
     EXPECT_NE(gvm_hmi_list_user_data_style()->row_images[0], before);
+}
+
+// A laid-out list keeps its arrow and row images unpacked (the same pixels
+// the pack gives) until the next skin load; laying it out again keeps the
+// new skin's.
+TEST_F(ListStyles, AListKeepsItsImagesUntilTheNextSkinLoad) {
+    ASSERT_EQ(gvm_hmi_load_landscape_skin(1), 1);
+    gvm_hmi_list_build_styles();
+    gvm_hmi_clear_buttons();
+    gvm_list l{};
+    ASSERT_EQ(gvm_hmi_list_create(&l, 0, 0, 600, 400, 0, 5), 0);
+    gvm_hmi_list_layout(&l, 0);
+    const gvm_list_geometry& g = *gvm_hmi_list_default_style();
+    auto same_as_pack = [](uint32_t h, int w, int ht) {
+        const uint8_t* kept = gvm_hmi_kept_image(h, w, ht);
+        const uint8_t* read = gvm_hmi_layout_bitmap_of(h, w, ht, GVM_SOURCE_PACK, 1);
+        return kept && read && std::equal(kept, kept + size_t(w) * ht * 3, read);
+    };
+    for (const uint32_t h : g.row_images) EXPECT_TRUE(same_as_pack(h, g.row_width, g.row_height)) << h;
+    for (const uint32_t h : g.marked_images) EXPECT_TRUE(same_as_pack(h, g.row_width, g.row_height)) << h;
+    for (const uint32_t h : g.down_images) EXPECT_TRUE(same_as_pack(h, g.arrow_width, g.arrow_height)) << h;
+    const uint32_t old_row = g.row_images[0];
+    ASSERT_EQ(gvm_hmi_switch_skin(2), 1);
+    EXPECT_EQ(gvm_hmi_kept_image(old_row, g.row_width, g.row_height), nullptr);
+    gvm_hmi_list_layout(&l, 0);
+    EXPECT_NE(g.row_images[0], old_row);
+    EXPECT_TRUE(same_as_pack(g.row_images[0], g.row_width, g.row_height));
+    gvm_hmi_clear_buttons();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/widgets/busy.h"
@@ -156,11 +157,13 @@ TEST(MessageBox, RequestAndResult) {
     const gvm_message_request& r = gvm_hmi_message_request();
     EXPECT_EQ(std::u16string(r.title), u"提示");
     EXPECT_EQ(std::u16string(r.text), std::u16string(79, u'字'));
-    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(r.icon_kind, 0);
+    EXPECT_EQ(r.button_style, 0);
     EXPECT_EQ(r.ok_callback, nullptr);
+    EXPECT_EQ(gvm_hmi_dialog_view(GVM_SCREEN_MESSAGE_BOX).kind, 1);
     auto cb = [](uint16_t) {};
     EXPECT_EQ(gvm_hmi_show_confirm(u"删除?", cb, 7), GVM_SCREEN_MESSAGE_BOX);
-    EXPECT_EQ(r.kind, 1);
+    EXPECT_EQ(gvm_hmi_dialog_view(GVM_SCREEN_MESSAGE_BOX).kind, 3);
     EXPECT_EQ(r.ok_argument, 7);
     EXPECT_NE(r.ok_callback, nullptr);
     EXPECT_EQ(std::u16string(r.text), u"删除?");

@@ -521,6 +521,13 @@ const mapbuild_kit_junction* mapbuild_junction_kit::find(const std::string& name
     return nullptr;
 }
 
+mapbuild_xy mapbuild_kit_ray(const mapbuild_xy& o, double bearing, double metres) { return ray(o, bearing, metres); }
+
+mapbuild_road mapbuild_kit_street(std::vector<mapbuild_xy> points, std::u16string name, uint8_t link_kind,
+                                  uint8_t oneway) {
+    return street(std::move(points), std::move(name), link_kind, oneway);
+}
+
 mapbuild_junction_kit mapbuild_make_junction_kit() {
     kit_maker k;
     t_and_cross(k);

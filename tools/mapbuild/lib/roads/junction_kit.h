@@ -59,6 +59,14 @@ struct mapbuild_junction_kit {
 
 mapbuild_junction_kit mapbuild_make_junction_kit();
 
+// The kit's makings, for other sets of junctions built the same way: the
+// point metres from o along a bearing (degrees counter-clockwise from
+// east), and a two-way town street (kind 3, class 3, 50 km/h) or one of
+// the link kind given.
+mapbuild_xy mapbuild_kit_ray(const mapbuild_xy& o, double bearing, double metres);
+mapbuild_road mapbuild_kit_street(std::vector<mapbuild_xy> points, std::u16string name,
+                                  uint8_t link_kind = MAPBUILD_LINK_MAIN, uint8_t oneway = 0);
+
 // The saved route of a junction through the built network: level-1 items,
 // one leg (two with a via point), legs from the first node to the last.
 // Empty (no legs) when a step of the path names no link of the network.

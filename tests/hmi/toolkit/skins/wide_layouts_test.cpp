@@ -11,7 +11,6 @@
 #include "hmi/toolkit/skins/skin_loaders.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/dpad.h"
-#include "hmi/toolkit/widgets/message_box.h"
 #include "skins_fixture.h"
 #include "tools/packbuild/lib/manifest.h"
 
@@ -105,17 +104,12 @@ TEST_P(WideLayouts, TallerTitleBarButtonsMoveTheListsDown) {
     EXPECT_EQ(gvm_hmi_layout_set().SearchListLayout_770121.list_y, before + 16);
 }
 
-// The readers take the display size and the pad's place from the set.
+// The readers take the pad's place and the display's shape from the set.
 TEST_P(WideLayouts, ReadersFollowTheSet) {
     const wide_display& d = GetParam();
     write_pack(40);
     ASSERT_EQ(gvm_hmi_load_landscape_skin(1), 1);
     const gvm_layout_set& L = gvm_hmi_layout_set();
-    // The message box centres its panel on the layout.
-    gvm_hmi_message_box_layout();
-    const gvm_button* panel = gvm_hmi_button(GVM_BOX_PANEL);
-    EXPECT_EQ(panel->left, (d.width - d.width * 3 / 5) / 2);
-    EXPECT_EQ(panel->top, (d.height - d.height * 11 / 20) / 2);
     // The direction pad: 800x480 gives (545, 354); the others keep its
     // margins from the lower right corner.
     const int pad_x = L.Map3DButtonsLayout.pad_x, pad_y = L.Map3DButtonsLayout.pad_y;

@@ -38,12 +38,6 @@ constexpr int32_t k_slot_extra_m = 60;
 constexpr int32_t k_route_pending_m = 30;
 constexpr int32_t k_sector_pending_m = 1050;
 
-intptr_t option(gvm_app_context* ctx, int id) {
-    intptr_t v = 0;
-    gvm_rg_get_option(ctx, id, &v);
-    return v;
-}
-
 int32_t mod360(int32_t a) { return ((a % 360) + 360) % 360; }
 
 // Angles of vectors and the heading are compared turned by -90 degrees; an
@@ -361,7 +355,7 @@ int32_t gvm_vg_load_facilities(gvm_app_context* ctx, int32_t x, int32_t y, int32
 int32_t gvm_vg_update_facility_ahead(gvm_app_context* ctx) {
     gvm_rg_state* g = gvm_rg_state_of(ctx);
     if (!g || !ctx->car) return -1;
-    if (option(ctx, 104) != 1 || !g->camera_alert) return -1;
+    if (gvm_rg_option_value(ctx, 104) != 1 || !g->camera_alert) return -1;
     const gvm_car_state& car = *ctx->car;
     const uint32_t phase = (car.flags & GVM_CAR_PHASE) >> GVM_CAR_PHASE_SHIFT;
     const uint32_t relation = (car.flags & GVM_CAR_MATCH_CLASS) >> GVM_CAR_MATCH_CLASS_SHIFT;

@@ -52,12 +52,6 @@ constexpr int32_t k_via_merge_m = 25;
 // and road-name items do not take a slot).
 constexpr int32_t k_search_rounds = 64;
 
-intptr_t option(gvm_app_context* ctx, int id) {
-    intptr_t v = 0;
-    gvm_rg_get_option(ctx, id, &v);
-    return v;
-}
-
 void empty(gvm_rg_maneuver& m) {
     std::memset(&m, 0, sizeof m);
     m.head.type = GVM_RG_TYPE_EMPTY;
@@ -120,7 +114,7 @@ void move_indices(gvm_rg_maneuver_tail& t, int16_t k, bool* passed) {
 // destination leave, their gaps added to the destination's.
 void apply_destination_rule(gvm_app_context* ctx, gvm_rg_state* g) {
     if (g->found_count < 1 || !gvm_rg_is_destination_maneuver(&g->slots[g->found_count - 1])) return;
-    const intptr_t near = option(ctx, 2);
+    const intptr_t near = gvm_rg_option_value(ctx, 2);
     for (int32_t s = g->found_count - 2; s >= 0; --s) {
         gvm_rg_maneuver& d = g->slots[g->found_count - 1];
         if (d.head.gap >= near) break;
@@ -369,7 +363,7 @@ int32_t gvm_rg_check_merge(gvm_app_context* ctx, const gvm_rg_maneuver* m) {
     const int32_t spacing = gvm_vg_min_spacing(mj ? static_cast<int32_t>(gvm_rg_road_class_of_ring_entry(mj)) : 1);
     const int32_t gap = m->head.gap;
     if (gap <= spacing && gvm_rg_is_minor_item(&p)) return -1;
-    if (gvm_rg_is_destination_maneuver(m) && gap < option(ctx, 2)) return -1;
+    if (gvm_rg_is_destination_maneuver(m) && gap < gvm_rg_option_value(ctx, 2)) return -1;
     if (gvm_rg_is_via_arrival(m) && gap < k_via_merge_m) return -1;
     if (gvm_rg_is_compound_maneuver(m)) return 0;
     if (gap < k_merge_close_m) return 1;
@@ -402,7 +396,7 @@ int32_t gvm_rg_make_follow_road_item(gvm_app_context* ctx, const gvm_rg_ring_ent
     out->head.sub_type = 4;
     out->head.turn_class = GVM_RG_TURN_STRAIGHT;
     out->head.active = 1;
-    const int64_t o = option(ctx, 1);
+    const int64_t o = gvm_rg_option_value(ctx, 1);
     const int64_t d = std::max<int64_t>(o * 1000 + 210, k_follow_floor_m) + k_follow_extra_m;
     out->head.distance = out->head.gap = static_cast<int32_t>(std::min<int64_t>(d, INT32_MAX));
     return 0;
@@ -422,7 +416,7 @@ int32_t gvm_rg_find_next_maneuver(gvm_app_context* ctx, gvm_rg_maneuver* m) {
     sum_before(g, scan, &sum, &sum_t);
     const gvm_rg_ring_entry* l = at(g, scan);
     if (!l) return -1;
-    const int64_t reach = static_cast<int64_t>(g->look_ahead) + (g->found_count > 0 ? option(ctx, 2) : 0);
+    const int64_t reach = static_cast<int64_t>(g->look_ahead) + (g->found_count > 0 ? gvm_rg_option_value(ctx, 2) : 0);
     if (sum + static_cast<int64_t>(gvm_rg_ring_length(*l)) > reach) return -1;
     int32_t distance = sum, time = sum_t;
     const auto stop = [&](const gvm_rg_ring_entry* last, int32_t pl, int32_t pt) {
@@ -537,7 +531,7 @@ int32_t gvm_rg_build_maneuver_list(gvm_app_context* ctx) {
         counted += enter_with_merge(ctx, g, m);
         if (gvm_rg_list_is_closed(ctx) != 0 && g->found_count >= 3) break;
     }
-    if (option(ctx, 105) == 1) {
+    if (gvm_rg_option_value(ctx, 105) == 1) {
         gvm_rg_maneuver& r = g->slots[GVM_RG_SLOT_NAME_CHANGE];
         empty(r);
         r.head.type = GVM_RG_TYPE_SPECIAL;
@@ -609,7 +603,7 @@ int32_t gvm_rg_update_maneuvers(gvm_app_context* ctx, int16_t k, int32_t d, int3
     }
     bool special_met = false;
     gvm_rg_maneuver& name = g->slots[GVM_RG_SLOT_NAME_CHANGE];
-    const bool names = option(ctx, 105) == 1;
+    const bool names = gvm_rg_option_value(ctx, 105) == 1;
     if (names && gvm_rg_is_road_name_item(&name)) {
         bool gone = false;
         move_indices(name.tail, k, &gone);
@@ -667,7 +661,7 @@ int32_t gvm_rg_update_maneuvers(gvm_app_context* ctx, int16_t k, int32_t d, int3
     int16_t next = 0;
     if (gvm_rg_get_next_maneuver_index(ctx, &next) != 0) {
         if (!(is_follow(follow) && follow.head.distance > 0)) {
-            const intptr_t o1 = option(ctx, 1);
+            const intptr_t o1 = gvm_rg_option_value(ctx, 1);
             const bool had = is_follow(follow);
             if (o1 == 0) gvm_rg_set_option(ctx, 1, 2);
             gvm_rg_make_follow_road_item(ctx, gvm_rg_ring_front(&ring), &follow);

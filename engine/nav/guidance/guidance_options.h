@@ -16,3 +16,5 @@ int gvm_rg_reset_maneuvers(gvm_app_context* ctx);
 // addresses.  0; -1 without a context or for an id not in the table.
 int gvm_rg_set_option(gvm_app_context* ctx, int id, intptr_t value);
 int gvm_rg_get_option(gvm_app_context* ctx, int id, intptr_t* value);
+// An option's value, 0 where gvm_rg_get_option has none.
+intptr_t gvm_rg_option_value(gvm_app_context* ctx, int id);

@@ -182,3 +182,9 @@ int gvm_rg_get_option(gvm_app_context* ctx, int id, intptr_t* value) {
             return -1;
     }
 }
+
+intptr_t gvm_rg_option_value(gvm_app_context* ctx, int id) {
+    intptr_t v = 0;
+    gvm_rg_get_option(ctx, id, &v);
+    return v;
+}

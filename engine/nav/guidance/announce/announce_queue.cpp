@@ -21,12 +21,6 @@ uint32_t sub_type(const gvm_rg_maneuver& m) { return m.head.sub_type & 0x1FF; }
 bool is(const gvm_rg_maneuver& m, uint32_t type, uint32_t sub) { return m.head.type == type && sub_type(m) == sub; }
 bool is_destination(const gvm_rg_maneuver& m) { return is(m, GVM_RG_TYPE_ARRIVAL, 0); }
 
-intptr_t option(gvm_app_context* ctx, int id) {
-    intptr_t v = 0;
-    gvm_rg_get_option(ctx, id, &v);
-    return v;
-}
-
 // The queue of one guidance state, with the distances of its entries.
 struct queue_view {
     gvm_rg_state* g;
@@ -178,7 +172,7 @@ int32_t gvm_vg_plan_maneuver(gvm_app_context* ctx, int16_t slot, int16_t c, cons
     const bool follow_pending = is(follow, GVM_RG_TYPE_SPECIAL, 4) && follow.head.active;
     if (gvm_vg_wants_first_announcement(&m) && !follow_pending) {
         int32_t h = margin + 25;
-        if (is(m, GVM_RG_TYPE_SPECIAL, 1)) h = std::max<int32_t>(h, static_cast<int32_t>(option(ctx, 0)));
+        if (is(m, GVM_RG_TYPE_SPECIAL, 1)) h = std::max<int32_t>(h, static_cast<int32_t>(gvm_rg_option_value(ctx, 0)));
         if (restart) h = 25;
         if (arrival) h = s.announce[0] + gvm_vg_min_spacing(c);
         gvm_rg_queue_entry e{};
@@ -434,7 +428,8 @@ int32_t gvm_vg_apply_stage_options(gvm_app_context* ctx) {
     gvm_rg_state* g = gvm_rg_state_of(ctx);
     if (!g) return -1;
     queue_view q{g};
-    const bool off[4] = {option(ctx, 201) != 0, option(ctx, 202) != 0, option(ctx, 203) != 0, option(ctx, 200) != 0};
+    const bool off[4] = {gvm_rg_option_value(ctx, 201) != 0, gvm_rg_option_value(ctx, 202) != 0,
+                         gvm_rg_option_value(ctx, 203) != 0, gvm_rg_option_value(ctx, 200) != 0};
     for (int32_t i = 0; i < q.count(); ++i) {
         gvm_rg_queue_entry& e = q.at(i);
         if (e.suppressed || !in_slots(e) || e.stage > GVM_VG_STAGE_FINAL || !off[e.stage]) continue;

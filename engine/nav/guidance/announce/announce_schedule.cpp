@@ -68,12 +68,6 @@ void keep(gvm_rg_schedule& s, int i) {
     s.count = 1;
 }
 
-intptr_t option(gvm_app_context* ctx, int id) {
-    intptr_t v = 0;
-    gvm_rg_get_option(ctx, id, &v);
-    return v;
-}
-
 }  // namespace
 
 int gvm_vg_init_schedule(gvm_app_context* ctx) {
@@ -132,7 +126,7 @@ int gvm_vg_adjust_schedule(gvm_app_context* ctx, int16_t c, uint32_t type, uint3
             if (sub == 4) facility();
             break;
         case GVM_RG_TYPE_ARRIVAL:
-            set_stage(s, 0, {0, GVM_VG_STAGE_FINAL, static_cast<int32_t>(option(ctx, 2)), 0});
+            set_stage(s, 0, {0, GVM_VG_STAGE_FINAL, static_cast<int32_t>(gvm_rg_option_value(ctx, 2)), 0});
             break;
         case GVM_RG_TYPE_SPECIAL:
             switch (sub) {
@@ -164,7 +158,7 @@ int gvm_vg_adjust_schedule(gvm_app_context* ctx, int16_t c, uint32_t type, uint3
                     set_stage(s, 1, k_camera_early[c - 1]);
                     break;
                 case 4: {
-                    const int32_t k = static_cast<int32_t>(option(ctx, 1));
+                    const int32_t k = static_cast<int32_t>(gvm_rg_option_value(ctx, 1));
                     only(s, {22, GVM_VG_STAGE_LONG, 1000 * k + 350, 1000 * k + 300});
                     break;
                 }

@@ -1,5 +1,4 @@
-// Seam: the on-screen keyboard of text input and the 3D label colour are
-// not built yet.
+// Seam: the 3D label colour is not built yet.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,34 +16,6 @@
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/text_buttons.h"
 #include "platform/platform.h"
-
-// The on-screen keyboard that text input drives: nothing takes the pen yet,
-// and a typed stroke shows as a plain line (the keyboard draws its image).
-int gvm_hmi_keyboard_pen_down(int, int) { return 0; }
-int gvm_hmi_keyboard_pen_up(int, int) { return 0; }
-
-void gvm_hmi_draw_typed_stroke(int stroke, int x, int y, int surface) {
-    constexpr int k_side = 20;
-    gvm_gdi_set_draw_style(0x00000000, 0xFFFFFFFF, 2, surface);
-    switch (stroke) {
-        case 0:  // horizontal
-            gvm_gdi_draw_line(x + 2, y + k_side / 2, x + k_side - 2, y + k_side / 2, surface);
-            break;
-        case 1:  // vertical
-            gvm_gdi_draw_line(x + k_side / 2, y + 2, x + k_side / 2, y + k_side - 2, surface);
-            break;
-        case 2:  // left-falling
-            gvm_gdi_draw_line(x + k_side - 4, y + 2, x + 3, y + k_side - 2, surface);
-            break;
-        case 3:  // dot
-            gvm_gdi_draw_line(x + k_side / 2 - 2, y + k_side / 2 - 3, x + k_side / 2 + 2, y + k_side / 2 + 2, surface);
-            break;
-        default:  // turning
-            gvm_gdi_draw_line(x + 3, y + 4, x + k_side - 4, y + 4, surface);
-            gvm_gdi_draw_line(x + k_side - 4, y + 4, x + k_side - 4, y + k_side - 2, surface);
-            break;
-    }
-}
 
 void gvm_hmi_close_bitmap_file() { gvm_seam_note("close_bitmap_file"); }
 

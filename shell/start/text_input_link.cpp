@@ -13,6 +13,7 @@
 #include "hmi/toolkit/input/keypad_dictionary.h"
 #include "hmi/toolkit/input/text_input.h"
 #include "shell/events/dispatch.h"
+#include "shell/params/params.h"
 #include "shell/params/user_data.h"
 #include "shell/start/shell_state.h"
 
@@ -76,5 +77,6 @@ void gvm_hmi_install_text_input_hooks() {
     hooks.play_beep = gvm_hmi_play_beep;
     hooks.edit_reset_wanted = gvm_hmi_edit_reset_wanted;
     hooks.set_name_search_keys = set_name_search_keys;
+    hooks.save_params = gvm_hmi_save_params;
     gvm_hmi_set_text_input_hooks(hooks);
 }

@@ -303,16 +303,17 @@ struct gvm_settings {
     int32_t saved_x;         // 112
     int32_t saved_y;         // 116
     uint8_t r120[8];
-    int32_t volume;             // 128: 0..65535
-    uint16_t day_start_hour;    // 132
-    uint16_t day_start_minute;  // 134
-    uint16_t day_end_hour;      // 136
-    uint16_t day_end_minute;    // 138
-    int32_t map_centre_x;       // 140
-    int32_t map_centre_y;       // 144
-    int16_t scale_level;        // 148
-    uint16_t view_mode;         // 150: GVM_VIEW_MODE_*
-    uint8_t r152[12];
+    int32_t volume;              // 128: 0..65535
+    uint16_t day_start_hour;     // 132
+    uint16_t day_start_minute;   // 134
+    uint16_t day_end_hour;       // 136
+    uint16_t day_end_minute;     // 138
+    int32_t map_centre_x;        // 140
+    int32_t map_centre_y;        // 144
+    int16_t scale_level;         // 148
+    uint16_t view_mode;          // 150: GVM_VIEW_MODE_*
+    uint32_t name_input_method;  // 152: the name input's own input method (0..3; another value reads as 1)
+    uint8_t r156[8];
     gvm_route_point_slot via[10];    // 164
     gvm_route_point_slot start;      // 684
     gvm_route_point_slot dest;       // 736
@@ -358,6 +359,7 @@ static_assert(offsetof(gvm_settings, cfg48) == 72);
 static_assert(offsetof(gvm_settings, name_search_flag) == 88);
 static_assert(offsetof(gvm_settings, cfg46) == 92);
 static_assert(offsetof(gvm_settings, search_city) == 96);
+static_assert(offsetof(gvm_settings, name_input_method) == 152);
 static_assert(offsetof(gvm_settings, saved_heading) == 108);
 static_assert(offsetof(gvm_settings, saved_x) == 112);
 static_assert(offsetof(gvm_settings, saved_y) == 116);

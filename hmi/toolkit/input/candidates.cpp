@@ -168,6 +168,18 @@ bool keyboard_shown(int method) {
 }  // namespace
 
 gvm_candidate_state& gvm_hmi_candidates() { return g_cs; }
+
+void gvm_hmi_typed_stroke_row(int* x, int* y, int* step) {
+    const stroke_geometry g = geometry();
+    *x = g.row_x;
+    *y = g.row_y;
+    *step = g.row_step;
+}
+
+const char16_t* gvm_hmi_name_search_key_text() {
+    const char16_t* keys = name_search_keys();
+    return keys ? keys : u"";
+}
 void gvm_hmi_set_stroke_slots(const gvm_stroke_slots& slots) { g_slots = slots; }
 const gvm_stroke_slots& gvm_hmi_stroke_slots() { return g_slots; }
 void gvm_hmi_set_candidate_hooks(const gvm_candidate_hooks& hooks) { g_hooks = hooks; }

@@ -78,6 +78,11 @@ void gvm_hmi_draw_keyboard_texts();
 // The screen's draw step: the page keys of method 3.
 void gvm_hmi_update_candidate_arrows();
 
-// The keyboard draws a typed stroke as its skin image; until it exists a
-// stand-in draws the stroke's shape (toolkit_seam.cpp).
+// The row of typed strokes: its first position and step (the keyboard lays
+// the strokes' box behind it).
+void gvm_hmi_typed_stroke_row(int* x, int* y, int* step);
+// The name search's key buffer (empty without one).
+const char16_t* gvm_hmi_name_search_key_text();
+// The keyboard draws a typed stroke (0 horizontal .. 4 turning) as its skin
+// image at (x, y).
 void gvm_hmi_draw_typed_stroke(int stroke, int x, int y, int surface);

@@ -82,6 +82,9 @@ struct gvm_text_input_hooks {
     int (*edit_reset_wanted)();
     // The name search's key buffer (up to 20 characters).
     void (*set_name_search_keys)(const char16_t* text);
+    // The parameter save by mask (the keyboard saves the settings' group
+    // when the input method changes).
+    int (*save_params)(uint32_t mask);
 };
 void gvm_hmi_set_text_input_hooks(const gvm_text_input_hooks& hooks);
 const gvm_text_input_hooks& gvm_hmi_text_input_hooks();
@@ -109,8 +112,8 @@ void gvm_hmi_notify_key_pressed(int slot);
 int gvm_hmi_query_focused_key();
 void gvm_hmi_notify_redraw();
 
-// The keyboard, handwriting and candidates that text input drives
-// (toolkit_seam.cpp until they are built).
+// The keyboard (keyboard.cpp), handwriting and candidates that text input
+// drives.
 void gvm_hmi_show_input_windows();
 void gvm_hmi_hide_input_windows();
 void gvm_hmi_clear_candidates();

@@ -121,3 +121,40 @@ static_assert(run_total() == GVM_PREUNPACKED_COUNT);
 }  // namespace gvm_pack_detail
 
 inline constexpr std::array<uint16_t, GVM_PREUNPACKED_COUNT> GVM_PREUNPACKED_IMAGES = gvm_pack_detail::preunpacked();
+
+// The on-screen keyboard's images by record offset.  A key's images are a
+// triple (normal, focused, pressed) of neighbouring images unless noted.
+constexpr int GVM_KB_IMAGE_BACKGROUND = 18240;
+// Function keys 0..6: method, clear, space, backspace, keyboard shown or
+// hidden, no action (one image), OK (four: normal, focused, pressed,
+// disabled).
+constexpr int GVM_KB_IMAGE_FUNCTIONS[7] = {11928, 11904, 11952, 11208, 16584, 19880, 17296};
+// The method key's sets: handwriting, letters, digits and symbols, strokes.
+constexpr int GVM_KB_IMAGE_METHOD_SETS[4] = {11928, 10400, 10424, 10448};
+constexpr int GVM_KB_IMAGE_WIDE_BACKSPACE = 17328;
+constexpr int GVM_KB_IMAGE_KEYBOARD_SHOWN = 16584;
+constexpr int GVM_KB_IMAGE_KEYBOARD_HIDDEN = 10472;
+// Letters A..Z, then digits 0..9 and the 16 symbols, a triple each (24
+// bytes apart).
+constexpr int GVM_KB_IMAGE_LETTERS = 12000;
+constexpr int GVM_KB_IMAGE_DIGITS = 12800;
+constexpr int GVM_KB_IMAGE_SYMBOLS = 13040;
+// Candidate keys: normal, then the focused and pressed face.
+constexpr int GVM_KB_IMAGE_CANDIDATE = 11792;
+constexpr int GVM_KB_IMAGE_STROKE_DECORATION = 4776;
+constexpr int GVM_KB_IMAGE_STROKE_AREA = 4768;  // the box of the typed strokes
+constexpr int GVM_KB_IMAGE_STROKE_KEYS = 4648;  // five triples
+constexpr int GVM_KB_IMAGE_STROKE_KEY_STEP = 24;
+constexpr int GVM_KB_IMAGE_STROKE_CANDIDATE = 4784;
+constexpr int GVM_KB_IMAGE_PREVIOUS_PAGE = 12624;  // four images each
+constexpr int GVM_KB_IMAGE_NEXT_PAGE = 12656;
+constexpr int GVM_KB_IMAGE_TYPED_STROKES = 4808;  // one image per stroke kind
+static_assert(GVM_KB_IMAGE_SYMBOLS == GVM_KB_IMAGE_DIGITS + 10 * 24);
+
+// The name input's images: OK and Back (normal, pressed, focused,
+// disabled), its backspace key (normal and disabled, pressed, focused) and
+// its title bar.
+constexpr int GVM_NAME_INPUT_IMAGE_OK = 11144;
+constexpr int GVM_NAME_INPUT_IMAGE_BACK = 11176;
+constexpr int GVM_NAME_INPUT_IMAGE_BACKSPACE = 11208;
+constexpr int GVM_NAME_INPUT_IMAGE_TITLE = 17696;

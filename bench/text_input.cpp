@@ -1,6 +1,8 @@
 // Text input: a character inserted into the self-drawn field (budget 5 us),
 // a character typed through the edit window to the change step (budget
-// 50 us) and a child window composed into an 800 x 480 frame (budget 1 ms).
+// 50 us), a child window composed into an 800 x 480 frame (budget 1 ms), a
+// key press on the name input to its presented frame (budget 5 ms) and the
+// keyboard's images set for a method change (budget 20 us).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,12 +10,20 @@
 #include <vector>
 
 #include "bench/toolkit_world.h"
+#include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/dialogs/name_input.h"
 #include "hmi/toolkit/input/edit_field.h"
 #include "hmi/toolkit/input/edit_window.h"
+#include "hmi/toolkit/input/keyboard.h"
 #include "hmi/toolkit/input/text_input.h"
+#include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/screens/window.h"
+#include "hmi/toolkit/skins/skin_loaders.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "platform/platform.h"
+#include "shell/events/dispatch.h"
+#include "shell/start/shell_state.h"
+#include "tools/packbuild/lib/pack_builder.h"
 
 namespace {
 
@@ -123,5 +133,92 @@ void BM_ComposeChildWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ComposeChildWindow)->Unit(benchmark::kMicrosecond);
+
+// The name input 800008 over the 800 x 480 demo pack: one key press (the
+// pen down and up on a key) to its presented frame, a letter and the
+// backspace key by turns (budget 5 ms); the keyboard's images and flags
+// set for a method change (budget 20 us).
+struct name_input_world : toolkit_bench::toolkit_world {
+    plat_window* main = nullptr;
+    std::string error;
+    char16_t name[GVM_NAME_UNITS] = u"ROUTE";
+    name_input_world() : toolkit_world("gvm-bench-name-input-") {
+        if (!start()) {
+            error = "the platform did not start";
+            return;
+        }
+        std::vector<std::string> written;
+        if (!packbuild::write_demo_packs(root.string(), false, &written, &error)) return;
+        main = plat_create_window("BENCH", "bench", bench_main_proc);
+        gvm_hmi_set_main_window(main);
+        gvm_hmi_detect_resolution_class(toolkit_bench::k_width, toolkit_bench::k_height);
+        gvm_hmi_config().orientation = 1;
+        if (gvm_hmi_load_landscape_skin(1) != 1) {
+            error = "skin 1 does not load";
+            return;
+        }
+        gvm_hmi_install_layer_hooks();
+        gvm_name_input_hooks hooks = gvm_hmi_name_input_hooks();
+        hooks.save_params = [](uint32_t) { return 0; };
+        gvm_hmi_set_name_input_hooks(hooks);
+        gvm_text_input_hooks input_hooks = gvm_hmi_text_input_hooks();
+        input_hooks.save_params = [](uint32_t) { return 0; };
+        gvm_hmi_set_text_input_hooks(input_hooks);
+        settings.name_input_method = 1;
+        gvm_hmi_set_current_screen(99999903);
+        gvm_hmi_name_input_enter_from(99999903, 2);
+        gvm_hmi_name_input_set_text(name, 40);
+        gvm_hmi_set_current_screen(GVM_SCREEN_KEYBOARD);
+        gvm_hmi_redraw_screen();
+    }
+    ~name_input_world() {
+        gvm_hmi_end_text_input();
+        gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
+        gvm_hmi_set_main_window(nullptr);
+    }
+};
+
+void tap_slot(int index) {
+    const gvm_button b = *gvm_hmi_button(index);
+    gvm_input_event ev{GVM_INPUT_PEN_DOWN, GVM_KEY_NONE, static_cast<int16_t>((b.left + b.right) / 2),
+                       static_cast<int16_t>((b.top + b.bottom) / 2)};
+    gvm_hmi_dispatch_input(&ev);
+    ev.type = GVM_INPUT_PEN_UP;
+    gvm_hmi_dispatch_input(&ev);
+}
+
+void BM_NameInputKeyToFrame(benchmark::State& state) {
+    name_input_world w;
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    const int letter = 2 + GVM_KB_LETTERS, backspace = 2 + GVM_KB_FUNCTIONS + GVM_FKEY_BACKSPACE;
+    bool odd = false;
+    for (auto _ : state) {
+        tap_slot(odd ? backspace : letter);
+        odd = !odd;
+    }
+    char16_t text[GVM_INPUT_TEXT_ROOM + 1];
+    gvm_hmi_read_input_text(text, GVM_INPUT_TEXT_ROOM + 1);
+    const std::u16string want = odd ? u"ROUTEA" : u"ROUTE";
+    if (std::u16string(text) != want) state.SkipWithError("the keys did not type");
+}
+BENCHMARK(BM_NameInputKeyToFrame)->Unit(benchmark::kMillisecond);
+
+void BM_KeyboardImagesForAMethodChange(benchmark::State& state) {
+    name_input_world w;
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
+        return;
+    }
+    int method = 1;
+    for (auto _ : state) {
+        method = method == 1 ? 2 : 1;
+        gvm_hmi_set_keyboard_button_images(gvm_hmi_button(0), 0, method, 2);
+        benchmark::DoNotOptimize(gvm_hmi_button(2 + GVM_KB_LETTERS)->enabled);
+    }
+}
+BENCHMARK(BM_KeyboardImagesForAMethodChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

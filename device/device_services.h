@@ -13,6 +13,10 @@ struct gvm_app_context;
 
 // The per-fix work on the user-interface thread (WM_COMMAND 777).
 void gvm_gps_on_fix();
+// Track recording: a point of the track being recorded (the history-track
+// screens), and the same storing the track under a name (the name input).
+void gvm_gps_record_track_point();
+void gvm_gps_record_track_point_named(const char16_t* name);
 
 // The announcements (voice output and text-to-speech: voice_output.h).
 extern uint16_t gvm_snd_guidance_hold;  // guidance announcement hold flag

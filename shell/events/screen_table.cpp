@@ -6,6 +6,7 @@
 
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
+#include "hmi/toolkit/dialogs/name_input.h"
 
 // Every screen of the program, in table order.  Screens whose own handlers
 // are not written yet run the placeholder handlers, which show the screen id
@@ -50,7 +51,7 @@ constexpr screen_entry k_entries[] = {
 constexpr int k_count = static_cast<int>(std::size(k_entries));
 static_assert(k_count == 107);
 
-// The screens whose own handlers exist: the five dialogs.
+// The screens whose own handlers exist: the five dialogs and the name input.
 constexpr gvm_screen dialog_record(uint32_t id, gvm_screen_draw_fn draw, gvm_screen_input_fn input,
                                    gvm_screen_enter_fn enter, gvm_screen_enter_from_fn enter_from,
                                    gvm_screen_resume_fn resume, gvm_screen_layout_fn layout) {
@@ -80,9 +81,21 @@ constexpr gvm_screen k_dialogs[] = {
                   gvm_hmi_countdown_enter_from, gvm_hmi_countdown_resume, gvm_hmi_countdown_layout),
 };
 
+// The name input: its handlers and the three pen hooks of the keyboard.
+constexpr gvm_screen name_input_record() {
+    gvm_screen r =
+        dialog_record(GVM_SCREEN_KEYBOARD, gvm_hmi_name_input_draw, gvm_hmi_name_input_input, gvm_hmi_name_input_enter,
+                      gvm_hmi_name_input_enter_from, gvm_hmi_name_input_resume, gvm_hmi_name_input_layout);
+    r.pen_down_hook = gvm_hmi_name_input_pen_down;
+    r.pen_up_hook = gvm_hmi_name_input_pen_up;
+    r.pen_move_hook = gvm_hmi_name_input_pen_move;
+    return r;
+}
+
 constexpr gvm_screen make_record(const screen_entry& e) {
     for (const gvm_screen& d : k_dialogs)
         if (d.id == e.id) return d;
+    if (e.id == GVM_SCREEN_KEYBOARD) return name_input_record();
     gvm_screen r{};
     r.id = e.id;
     r.draw = gvm_placeholder_draw;

@@ -8,6 +8,7 @@
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/dialogs/name_input.h"
 #include "hmi/toolkit/input/candidates.h"
 #include "hmi/toolkit/input/dictionary_format.h"
 #include "hmi/toolkit/input/keypad_dictionary.h"
@@ -59,6 +60,40 @@ void set_name_search_keys(const char16_t* text) {
 
 const char16_t* name_search_key_text() { return gvm_hmi_name_search_keys(); }
 
+// The name input reads the user-data tables and the records of the screens
+// that open it.
+void install_name_input_hooks() {
+    static_assert(GVM_USER_POINT_BYTES == GVM_USER_POINT_SIZE && GVM_GROUP_BYTES == GVM_GROUP_SIZE &&
+                  GVM_GROUPS_LIMIT == GVM_GROUPS_MAX && GVM_TRIP_BYTES == GVM_SAVED_ROUTE_SIZE &&
+                  GVM_TRACK_BYTES == GVM_TRACK_SIZE);
+    gvm_name_input_hooks h{};
+    h.user_points = gvm_hmi_user_points;
+    h.user_point_count = [] { return int{gvm_hmi_user_data().user_point_count}; };
+    h.groups = [] { return gvm_hmi_user_data().groups.data(); };
+    h.group_count = [] { return &gvm_hmi_user_data().group_count; };
+    h.trips = [] { return gvm_hmi_user_data().routes.data(); };
+    h.trip_count = [] { return int{gvm_hmi_user_data().route_count}; };
+    h.tracks = gvm_hmi_stored_tracks;
+    h.track_count = [] { return int{gvm_hmi_user_data().track_count}; };
+    h.set_groups_changed = gvm_hmi_set_groups_changed;
+    h.save_params = gvm_hmi_save_params;
+    h.save_addr_params = gvm_hmi_save_addr_params;
+    h.edited_group = gvm_hmi_edited_group_record;
+    h.selected_group = gvm_hmi_selected_group;
+    h.edited_point = gvm_hmi_edited_user_point;
+    h.edited_point_index = gvm_hmi_edited_user_point_index;
+    h.point_opened_for_edit = gvm_hmi_user_point_opened_for_edit;
+    h.trip_old_name = gvm_hmi_trip_old_name;
+    h.trip_list_enter_from = gvm_hmi_trip_list_enter_from;
+    h.track_list_enter_from = gvm_hmi_track_list_enter_from;
+    h.trip_undo_insert = gvm_hmi_trip_undo_insert;
+    h.track_rename_apply = gvm_hmi_track_rename_apply;
+    h.track_save_current = gvm_hmi_track_save_current;
+    h.track_save_current_as = gvm_hmi_track_save_current_as;
+    h.default_track_name = gvm_hmi_default_track_name;
+    gvm_hmi_set_name_input_hooks(h);
+}
+
 }  // namespace
 
 void gvm_hmi_install_text_input_hooks() {
@@ -79,4 +114,5 @@ void gvm_hmi_install_text_input_hooks() {
     hooks.set_name_search_keys = set_name_search_keys;
     hooks.save_params = gvm_hmi_save_params;
     gvm_hmi_set_text_input_hooks(hooks);
+    install_name_input_hooks();
 }

@@ -6,6 +6,7 @@
 //   navi-gallery --kit KIT --page focus|dialogs [--size WxH]... [--out FOLDER]
 //   navi-gallery --kit KIT --page text-input [--size WxH]... [--out FOLDER]
 //   navi-gallery --kit KIT --page handwriting [--out FOLDER]
+//   navi-gallery --kit KIT --page keyboard|name-input [--size WxH]... [--out FOLDER]
 // --page may be given more than once.
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "tools/cli_number.h"
 #include "tools/gallery/lib/focus_page.h"
 #include "tools/gallery/lib/handwriting_page.h"
+#include "tools/gallery/lib/keyboard_page.h"
 #include "tools/gallery/lib/layout_page.h"
 #include "tools/gallery/lib/list_page.h"
 #include "tools/gallery/lib/skins_page.h"
@@ -30,10 +32,11 @@ int usage(FILE* to, int code) {
                  "       navi-gallery --kit KIT --page focus|dialogs [--size WxH]... [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page text-input [--size WxH]... [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page handwriting [--out FOLDER]\n"
-                 "  --page NAME        layouts, skins, list, focus, dialogs, text-input or handwriting, repeated\n"
-                 "                     for more\n"
+                 "       navi-gallery --kit KIT --page keyboard|name-input [--size WxH]... [--out FOLDER]\n"
+                 "  --page NAME        layouts, skins, list, focus, dialogs, text-input, handwriting, keyboard\n"
+                 "                     or name-input, repeated for more\n"
                  "  --size WxH         a display size of the program's runs (skins; default 800x480) or of\n"
-                 "                     the list and text-input pages (default 800x480 and 480x272),\n"
+                 "                     the other sized pages (default 800x480 and 480x272),\n"
                  "                     repeated for more\n"
                  "  --set FIELD=VALUE  a configuration field of the program's runs (skins), by number\n");
     return code;
@@ -64,6 +67,8 @@ int run_printed(bool (*run)(const Options&, Result*, std::string*), const Option
 
 int main(int argc, char** argv) {
     constexpr const char* k_tool = "navi-gallery";
+    constexpr const char* k_pages =
+        "layouts, skins, list, focus, dialogs, text-input, handwriting, keyboard or name-input";
     if (argc < 2) return usage(stderr, GVM_CLI_BAD);
     gallery::layout_page_options o;
     gallery::skins_page_options so;
@@ -74,8 +79,7 @@ int main(int argc, char** argv) {
         if (a == "--kit")
             o.kit = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         else if (a == "--page")
-            pages.push_back(gvm_cli_take_value(k_tool, argc, argv, &i,
-                                               "layouts, skins, list, focus, dialogs, text-input or handwriting"));
+            pages.push_back(gvm_cli_take_value(k_tool, argc, argv, &i, k_pages));
         else if (a == "--table")
             o.table = gvm_cli_take_value(k_tool, argc, argv, &i, "WxH or all");
         else if (a == "--skin")
@@ -101,13 +105,13 @@ int main(int argc, char** argv) {
             return gvm_cli_unknown(k_tool, argv[i]);
     }
     if (o.kit.empty()) return gvm_cli_missing(k_tool, "--kit", "the data kit with the resource packs");
-    if (pages.empty())
-        return gvm_cli_missing(k_tool, "--page", "layouts, skins, list, focus, dialogs, text-input or handwriting");
+    if (pages.empty()) return gvm_cli_missing(k_tool, "--page", k_pages);
     for (const std::string& page : pages)
         if (page != "skins" && page != "layouts" && page != "list" && page != "focus" && page != "dialogs" &&
-            page != "text-input" && page != "handwriting")
-            return gvm_cli_bad(k_tool, "--page", page.c_str(),
-                               "no such page (layouts, skins, list, focus, dialogs, text-input, handwriting)");
+            page != "text-input" && page != "handwriting" && page != "keyboard" && page != "name-input")
+            return gvm_cli_bad(
+                k_tool, "--page", page.c_str(),
+                "no such page (layouts, skins, list, focus, dialogs, text-input, handwriting, keyboard, name-input)");
     for (const std::string& page : pages) {
         std::string error;
         if (page == "skins") {
@@ -121,6 +125,15 @@ int main(int argc, char** argv) {
             ho.kit = o.kit;
             ho.out = o.out;
             if (run_printed(gallery::run_handwriting_page, ho) != 0) return 1;
+            continue;
+        }
+        if (page == "keyboard" || page == "name-input") {
+            gallery::keyboard_page_options ko;
+            ko.kit = o.kit;
+            ko.out = o.out;
+            ko.sizes = so.sizes;
+            if (run_printed(page == "keyboard" ? gallery::run_keyboard_page : gallery::run_name_input_page, ko) != 0)
+                return 1;
             continue;
         }
         if (page == "list" || page == "text-input") {

@@ -27,6 +27,25 @@ void gvm_hmi_addr_group_choose_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_track_list_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param);
 int32_t gvm_hmi_point_detail_caller();
+
+// What the address book, trip and track screens hold for the name input
+// (the group record the group screen 680500 edits and its selected group;
+// the user point the point detail 680003 edits, its index in the address
+// book and whether it was opened to edit it; the old name the saved trips
+// keep), the groups-changed flag, and their operations on a name.
+uint8_t* gvm_hmi_edited_group_record();
+int gvm_hmi_selected_group();
+uint8_t* gvm_hmi_edited_user_point();
+int gvm_hmi_edited_user_point_index();
+int gvm_hmi_user_point_opened_for_edit();
+const char16_t* gvm_hmi_trip_old_name();
+void gvm_hmi_set_groups_changed();
+int gvm_hmi_groups_changed();
+void gvm_hmi_trip_undo_insert();
+void gvm_hmi_track_rename_apply();
+void gvm_hmi_track_save_current();
+void gvm_hmi_track_save_current_as(const char16_t* name);
+void gvm_hmi_default_track_name();
 // The name search's key buffer: up to 20 characters that the dictionary
 // associations read.
 constexpr int GVM_NAME_SEARCH_KEYS = 20;

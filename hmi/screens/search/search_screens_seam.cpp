@@ -48,3 +48,26 @@ void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param) {
 }
 
 int32_t gvm_hmi_point_detail_caller() { return gvm_placeholder_caller(680003); }
+
+// The records these screens will edit, kept here until they exist; their
+// operations on a name only note the call.
+namespace {
+uint8_t g_edited_group[44] = {};
+uint8_t g_edited_point[216] = {};
+char16_t g_trip_old_name[20] = {};
+int g_groups_changed = 0;
+}  // namespace
+
+uint8_t* gvm_hmi_edited_group_record() { return g_edited_group; }
+int gvm_hmi_selected_group() { return 0; }
+uint8_t* gvm_hmi_edited_user_point() { return g_edited_point; }
+int gvm_hmi_edited_user_point_index() { return -1; }
+int gvm_hmi_user_point_opened_for_edit() { return 0; }
+const char16_t* gvm_hmi_trip_old_name() { return g_trip_old_name; }
+void gvm_hmi_set_groups_changed() { g_groups_changed = 1; }
+int gvm_hmi_groups_changed() { return g_groups_changed; }
+void gvm_hmi_trip_undo_insert() { gvm_seam_note("trip_undo_insert"); }
+void gvm_hmi_track_rename_apply() { gvm_seam_note("track_rename_apply"); }
+void gvm_hmi_track_save_current() { gvm_seam_note("track_save_current"); }
+void gvm_hmi_track_save_current_as(const char16_t*) { gvm_seam_note("track_save_current_as"); }
+void gvm_hmi_default_track_name() { gvm_seam_note("default_track_name"); }

@@ -60,8 +60,8 @@ void place_sized(gvm_button* b, int x, int y, int offset) {
 }
 
 // Images by record offset: one image for every state, a triple (normal,
-// focused, pressed; disabled = normal), or four (normal, focused, pressed,
-// disabled) consecutive images.
+// focused, pressed; disabled = normal), or a group of four in the button
+// record's order (normal, pressed, focused, disabled).
 void one_image(gvm_button* b, int offset) {
     const uint32_t h = image(offset).handle;
     gvm_hmi_set_button_images(b, h, h, h, h);
@@ -71,7 +71,7 @@ void triple(gvm_button* b, int offset) {
     gvm_hmi_set_button_images(b, n, image(offset + 8).handle, image(offset + 16).handle, n);
 }
 void four(gvm_button* b, int offset) {
-    gvm_hmi_set_button_images(b, image(offset).handle, image(offset + 8).handle, image(offset + 16).handle,
+    gvm_hmi_set_button_images(b, image(offset).handle, image(offset + 16).handle, image(offset + 8).handle,
                               image(offset + 24).handle);
 }
 

@@ -442,6 +442,80 @@ bool check_mark(context& x, std::string*) {
     return true;
 }
 
+// The keys of the on-screen keyboard.  A run of triples (normal, focused,
+// pressed) or, with faces=4, of groups (normal, pressed, focused,
+// disabled); the label of a triple comes from its set (letters A..Z; the
+// digits, then the 16 symbols) or is `label`.
+std::string key_label(const art_request& r, int group) {
+    static const char k_digits[] = "0123456789.,:-\"+_;()/@#*%&";
+    const std::string set = param(r, "set");
+    if (set == "letters" && group < 26) return std::string(1, static_cast<char>('A' + group));
+    if (set == "digits" && group < 26) return std::string(1, k_digits[group]);
+    return param(r, "label");
+}
+
+bool key(context& x, std::string*) {
+    static constexpr int k_triple_state[3] = {0, 1, 2};
+    static constexpr int k_group_state[4] = {0, 2, 1, 3};
+    const bool groups = param(x.r, "faces", "3") == "4";
+    const int faces = groups ? 4 : 3;
+    const int state = groups ? k_group_state[x.r.index % 4] : k_triple_state[x.r.index % 3];
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.half * 0.25f, state == 1 ? x.p.accent : x.p.dark);
+    const float in = state == 1 ? 3.0f : 1.5f;
+    x.c.rounded_rect(in, in, x.w - in, x.h - in, x.half * 0.2f, face_of(x.p, state));
+    const std::string label = key_label(x.r, x.r.index / faces);
+    const colour ink = state == 3 ? mix(x.p.white, {0.6f, 0.6f, 0.6f}, 0.7f) : x.p.white;
+    if (!label.empty())
+        x.c.text_centred(label, x.w * 0.12f, x.h * 0.2f, x.w * 0.88f, x.h * 0.8f, ink, std::max(1.0f, x.h / 12));
+    return true;
+}
+
+// The five strokes (horizontal, vertical, left-falling, dot, turning): a
+// stroke key's triple (faces=3) or the typed stroke alone on light ground.
+bool stroke(context& x, std::string*) {
+    const bool keys = param(x.r, "faces", "1") == "3";
+    const int shape = keys ? x.r.index / 3 : x.r.index;
+    const int state = keys ? x.r.index % 3 : 0;
+    colour ink = x.p.ink;
+    if (keys) {
+        x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.half * 0.25f, state == 1 ? x.p.accent : x.p.dark);
+        const float in = state == 1 ? 3.0f : 1.5f;
+        x.c.rounded_rect(in, in, x.w - in, x.h - in, x.half * 0.2f, face_of(x.p, state));
+        ink = x.p.white;
+    } else {
+        x.c.rounded_rect(0, 0, x.w, x.h, 2, x.p.white);
+    }
+    const float s = x.half * 0.6f, t = std::max(1.0f, x.half * 0.09f);
+    const point c{x.cx, x.cy};
+    switch (shape % 5) {
+        case 0:
+            x.c.segment({c.x - s, c.y}, {c.x + s, c.y}, t, ink);
+            break;
+        case 1:
+            x.c.segment({c.x, c.y - s}, {c.x, c.y + s}, t, ink);
+            break;
+        case 2:
+            x.c.segment({c.x + s * 0.5f, c.y - s}, {c.x - s * 0.6f, c.y + s}, t, ink);
+            break;
+        case 3:
+            x.c.segment({c.x - s * 0.25f, c.y - s * 0.35f}, {c.x + s * 0.25f, c.y + s * 0.35f}, t * 1.4f, ink);
+            break;
+        default:
+            x.c.segment({c.x - s, c.y - s * 0.7f}, {c.x + s * 0.6f, c.y - s * 0.7f}, t, ink);
+            x.c.segment({c.x + s * 0.6f, c.y - s * 0.7f}, {c.x + s * 0.2f, c.y + s}, t, ink);
+            break;
+    }
+    return true;
+}
+
+// The keyboard's background and the strokes' box: a plain panel.
+bool key_panel(context& x, std::string*) {
+    const bool light = param(x.r, "tone") == "light";
+    x.c.rounded_rect(0, 0, x.w, x.h, 0, x.p.dark);
+    x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h - 1.5f, 2, light ? x.p.white : mix(x.p.dark, x.p.main, 0.35f));
+    return true;
+}
+
 struct named_generator {
     const char* name;
     generator fn;
@@ -466,7 +540,10 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"map_icon", map_icon},
                                             {"camera", camera},
                                             {"route_marker", route_marker},
-                                            {"plate", plate}};
+                                            {"plate", plate},
+                                            {"key", key},
+                                            {"stroke", stroke},
+                                            {"key_panel", key_panel}};
 
 }  // namespace
 

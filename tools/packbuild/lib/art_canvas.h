@@ -37,7 +37,8 @@ class canvas {
     void rounded_rect(float x0, float y0, float x1, float y1, float radius, colour c, float opacity = 1);
     void polygon(const std::vector<point>& pts, colour c, float opacity = 1);
     void segment(point a, point b, float half_width, colour c, float opacity = 1);
-    // Text in the builder's 5 x 7 font (digits, capital letters, "+-.:/ "),
+    // Text in the builder's 5 x 7 font (digits, capital letters, the keyboard's
+    // symbols ".,:-\"+_;()/@#*%&", "<" and space),
     // each font pixel a cell x cell square; the box's top-left at (x, y).
     void text(const std::string& s, float x, float y, float cell, colour c, float opacity = 1);
     // The text centred in the box, with the largest cell that fits.

@@ -146,23 +146,38 @@ image at=16280 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
 image at=6712 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
 image at=15416 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
 image at=15384 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
-image at=18240 gen=placeholder size=*:480x108,6:480x136,4:640x240,5:800x240
-image at=11792 gen=placeholder size=*:30x30,6:30x34,4:40x50,5:50x50
 image at=11808 gen=placeholder size=*:240x100,6:240x130,4:320x250,5:400x250
-image at=11928 gen=placeholder size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=11904 gen=placeholder size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=11952 gen=placeholder size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=11208 gen=placeholder size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=16584 gen=placeholder size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=19880 gen=placeholder size=*:58x27,6:58x34,4:78x60,5:98x60
-image at=17296 gen=placeholder size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=19880 gen=key size=*:58x27,6:58x34,4:78x60,5:98x60
+# The on-screen keyboard: background, the function keys (triples of
+# normal, focused, pressed; OK a group of four), the method key's four sets,
+# the wide backspace, the keyboard key's hidden face, letters, digits and
+# symbols, candidate keys, the stroke area, keys and candidates, the typed
+# strokes; the name input's buttons, backspace and title bar.
+image at=18240 gen=key_panel size=*:480x108,6:480x136,4:640x240,5:800x240
+image at=11792 count=2 gen=key size=*:30x30,6:30x34,4:40x50,5:50x50
+image at=11928 count=3 gen=key label=HAND size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=10400 count=3 gen=key label=ABC size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=10424 count=3 gen=key label=123 size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=10448 count=3 gen=key label=STROKE size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=11904 count=3 gen=key label=CLEAR size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=11952 count=3 gen=key label=SPACE size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=11208 count=3 gen=key label=<DEL size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=17328 count=3 gen=key label=<DEL size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=16584 count=3 gen=key label=HIDE size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=10472 count=3 gen=key label=KEYS size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=17296 count=4 gen=key faces=4 label=OK size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=12000 count=78 gen=key set=letters size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=12800 count=78 gen=key set=digits size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=4768 gen=key_panel tone=light size=*:128x24,6:128x24,4:128x24,5:128x24
+image at=4648 count=15 gen=stroke faces=3 size=*:48x27,6:44x34,4:58x60,5:74x60
+image at=4784 gen=key_panel tone=light size=*:42x27,6:44x33,4:58x60,5:74x60
+image at=4808 count=5 gen=stroke size=*:20x20,6:20x20,4:20x20,5:20x20
+image at=11144 count=4 gen=dialog_button label=OK size=*:80x32,6:80x32,4:110x44,5:120x44
+image at=11176 count=4 gen=dialog_button label=BACK size=*:80x32,6:80x32,4:110x44,5:120x44
+image at=17696 gen=key label=NAME size=*:480x40,6:480x40,4:640x65,5:800x65
+# The body background under the title bar (the name input draws it).
+image at=25216 gen=key_panel size=*:480x200,6:480x232,4:640x415,5:800x415
 image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120
-image at=4648 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
-image at=4672 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
-image at=4696 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
-image at=4720 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
-image at=4744 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
-image at=4784 gen=placeholder size=*:42x27,6:44x33,4:58x60,5:74x60
 # The dialogs: backgrounds, the three icons, the answer groups (normal,
 # pressed, focused, disabled), the check box (ticked, not ticked) and its
 # label (normal, pressed, focused); the switch and select marks (on, off)

@@ -238,7 +238,9 @@ TEST_F(Keyboard, ImagesAndEnabledFlagsByStateAndMethod) {
         EXPECT_EQ(fkey(GVM_FKEY_KEYBOARD)->images[0], handle_of(r.keyboard_face));
         EXPECT_EQ(fkey(GVM_FKEY_NONE)->enabled, r.key5);
         EXPECT_EQ(fkey(GVM_FKEY_OK)->enabled, r.ok);
-        if (r.ok) EXPECT_EQ(fkey(GVM_FKEY_OK)->state, GVM_BUTTON_DISABLED) << "below two characters";
+        if (r.ok) {
+            EXPECT_EQ(fkey(GVM_FKEY_OK)->state, GVM_BUTTON_DISABLED) << "below two characters";
+        }
         EXPECT_EQ(enabled_count(GVM_KB_LETTERS, 26), r.letters ? 26 : 0);
         EXPECT_EQ(enabled_count(GVM_KB_DIGITS, 26), r.digits ? 26 : 0);
         EXPECT_EQ(enabled_count(GVM_KB_CANDIDATES, 14), r.candidates);
@@ -250,8 +252,9 @@ TEST_F(Keyboard, ImagesAndEnabledFlagsByStateAndMethod) {
             EXPECT_EQ(key(GVM_KB_LETTERS + 2)->images[0], handle_of(GVM_KB_IMAGE_LETTERS + 48)) << "C";
             EXPECT_EQ(key(GVM_KB_LETTERS + 2)->images[3], handle_of(GVM_KB_IMAGE_LETTERS + 48)) << "disabled = normal";
         }
-        if (r.digits)
+        if (r.digits) {
             EXPECT_EQ(key(GVM_KB_SYMBOLS + 1)->images[0], handle_of(GVM_KB_IMAGE_SYMBOLS + 24)) << "the comma";
+        }
         gvm_hmi_end_text_input();
     }
 }

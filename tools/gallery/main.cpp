@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "hmi/layout/layout.h"
-#include "hmi/layout/layout.h"
 #include "tools/cli_number.h"
 #include "tools/gallery/lib/focus_page.h"
 #include "tools/gallery/lib/handwriting_page.h"

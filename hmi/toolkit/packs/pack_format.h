@@ -133,7 +133,7 @@ constexpr int GVM_KB_IMAGE_FUNCTIONS[7] = {11928, 11904, 11952, 11208, 16584, 19
 constexpr int GVM_KB_IMAGE_METHOD_SETS[4] = {11928, 10400, 10424, 10448};
 constexpr int GVM_KB_IMAGE_WIDE_BACKSPACE = 17328;
 constexpr int GVM_KB_IMAGE_KEYBOARD_SHOWN = 16584;
-constexpr int GVM_KB_IMAGE_KEYBOARD_HIDDEN = 10472;
+constexpr int GVM_KB_IMAGE_KEYBOARD_HIDDEN = 9008;
 // Letters A..Z, then digits 0..9 and the 16 symbols, a triple each (24
 // bytes apart).
 constexpr int GVM_KB_IMAGE_LETTERS = 12000;

@@ -164,7 +164,7 @@ image at=11952 count=3 gen=key label=SPACE size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=11208 count=3 gen=key label=<DEL size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=17328 count=3 gen=key label=<DEL size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=16584 count=3 gen=key label=HIDE size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=10472 count=3 gen=key label=KEYS size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=9008 count=3 gen=key label=KEYS size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=17296 count=4 gen=key faces=4 label=OK size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=12000 count=78 gen=key set=letters size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=12800 count=78 gen=key set=digits size=*:60x27,6:60x34,4:80x60,5:100x60
@@ -178,6 +178,26 @@ image at=17696 gen=key label=NAME size=*:480x40,6:480x40,4:640x65,5:800x65
 # The body background under the title bar (the name input draws it).
 image at=25216 gen=key_panel size=*:480x200,6:480x232,4:640x415,5:800x415
 image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120
+# The further map, route and name-input screens of the wide tables: map
+# screen buttons, the guidance panel slots, the bottom strip, the stroke
+# trace, the route result, route-mode and route options screens.
+image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=4480 count=2 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=4536 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=7720 gen=placeholder size=*:480x30,6:480x30,4:640x65,5:800x65
+image at=18520 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320
+image at=10488 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320
+image at=18528 count=17 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
+image at=20352 count=5 gen=placeholder size=*:60x30,6:60x34,4:80x50,5:100x50
+image at=10496 count=13 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
+image at=16616 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
+image at=15184 count=25 gen=placeholder size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15992 count=5 gen=placeholder size=*:100x32,6:100x32,4:140x50,5:160x50
 # The dialogs: backgrounds, the three icons, the answer groups (normal,
 # pressed, focused, disabled), the check box (ticked, not ticked) and its
 # label (normal, pressed, focused); the switch and select marks (on, off)

@@ -1,6 +1,6 @@
 // navi-gallery: pages of what the navigator draws, as PNG frames.
-//   navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N]
-//                [--group FAMILY] [--coverage] [--out FOLDER]
+//   navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N]...
+//                [--group FAMILY]... [--coverage] [--out FOLDER]
 //   navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]
 //   navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]
 //   navi-gallery --kit KIT --page focus|dialogs [--size WxH]... [--out FOLDER]
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hmi/layout/layout.h"
 #include "tools/cli_number.h"
 #include "tools/gallery/lib/focus_page.h"
 #include "tools/gallery/lib/handwriting_page.h"
@@ -23,7 +24,7 @@
 namespace {
 int usage(FILE* to, int code) {
     std::fprintf(to,
-                 "usage: navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N] [--group FAMILY]\n"
+                 "usage: navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N]... [--group FAMILY]...\n"
                  "                    [--coverage] [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]\n"
@@ -79,9 +80,9 @@ int main(int argc, char** argv) {
         else if (a == "--table")
             o.table = gvm_cli_take_value(k_tool, argc, argv, &i, "WxH or all");
         else if (a == "--skin")
-            o.skin = static_cast<int>(gvm_cli_take_number(k_tool, argc, argv, &i, 0, 255));
+            o.skins.push_back(static_cast<int>(gvm_cli_take_number(k_tool, argc, argv, &i, 0, 255)));
         else if (a == "--group")
-            o.family = gvm_cli_take_value(k_tool, argc, argv, &i, "FAMILY");
+            o.families.push_back(gvm_cli_take_value(k_tool, argc, argv, &i, "FAMILY"));
         else if (a == "--out")
             o.out = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         else if (a == "--coverage")
@@ -155,11 +156,23 @@ int main(int argc, char** argv) {
         }
         for (const std::string& f : r.frames) std::printf("%s\n", f.c_str());
         if (o.coverage) {
-            std::printf("%-8s %-9s %6s %6s %6s %8s %10s\n", "table", "family", "given", "rule", "gap", "missing",
-                        "off-screen");
+            std::printf("%-8s %-11s %6s %6s %6s %6s %8s %10s\n", "table", "family", "given", "rule", "gap", "kept",
+                        "missing", "off-screen");
             for (const gallery::coverage_line& c : r.coverage)
-                std::printf("%-8s %-9s %6d %6d %6d %8d %10d\n", c.table.c_str(), c.family.c_str(), c.given, c.rule,
-                            c.gap, c.missing, c.off_screen);
+                std::printf("%-8s %-11s %6d %6d %6d %6d %8d %10d\n", c.table.c_str(), c.family.c_str(), c.given, c.rule,
+                            c.gap, c.kept, c.missing, c.off_screen);
+            // Strict for the families named: every missing field and every
+            // element off the screen by name, and a failing exit.
+            size_t nchecks = 0;
+            const gvm_layout_rule_count* checks = gvm_layout_rule_checks(&nchecks);
+            for (size_t k = 0; k < nchecks; ++k)
+                std::printf("%s %s -> %s: %d of %d given values reproduced\n", checks[k].rule, checks[k].source,
+                            checks[k].table, checks[k].reproduced, checks[k].checked);
+            for (const std::string& m : r.missing) std::printf("missing %s\n", m.c_str());
+            for (const std::string& m : r.off_screen) std::printf("off screen %s\n", m.c_str());
+            for (const std::string& m : r.given_off_screen) std::printf("off screen as given %s\n", m.c_str());
+            for (const std::string& m : r.overlaps) std::printf("overlap %s\n", m.c_str());
+            if (!r.missing.empty() || !r.off_screen.empty()) return 1;
         }
     }
     return 0;

@@ -736,7 +736,7 @@ TEST_F(CityLevels, UpperLevelsDrawTheNextKindUnderTheirOwnLinks) {
         const uint32_t shown = P.level == 4 ? MAPBUILD_LEVEL4_KINDS : MAPBUILD_LEVEL5_KINDS;
         {
             gvm_road_net_view v;
-            ASSERT_EQ(v.open(P.parcel), 0);
+            ASSERT_EQ(v.open(P.parcel, GVM_BLOCK_NETWORK), 0);
             EXPECT_EQ(v.link_count(), own);
         }
         gvm_road_net_view v;

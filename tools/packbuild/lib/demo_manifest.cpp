@@ -198,6 +198,11 @@ image at=4296 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=4320 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=4344 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=4368 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+# The settings pages' rows, headings and marks that their placings chain.
+image at=10152 gen=placeholder size=*:100x30,6:100x30,4:150x44,5:150x44
+image at=18336 gen=placeholder size=*:300x30,6:300x30,4:400x44,5:400x44
+image at=18360 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
+image at=10296 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44
 image at=4392 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=4416 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=10032 gen=placeholder size=*:300x40,6:300x40,4:400x50,5:400x50

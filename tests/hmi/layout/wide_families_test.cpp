@@ -67,8 +67,9 @@ std::set<std::string> kept_fields() {
     return kept;
 }
 
-// The skin value record of the demo packs of a class and skin (sizes only).
-std::vector<uint8_t> families_demo_record(int resolution_class, uint32_t skin) {
+// The skin value record of the demo packs of a class (sizes only: the demo
+// skins 1 to 3 share the manifest's image sizes).
+std::vector<uint8_t> families_demo_record(int resolution_class) {
     std::vector<uint8_t> record(25392, 0);
     std::vector<packbuild::manifest_entry> m;
     std::string error;
@@ -76,7 +77,7 @@ std::vector<uint8_t> families_demo_record(int resolution_class, uint32_t skin) {
     for (const packbuild::manifest_entry& e : m) {
         if (e.what != packbuild::entry_kind::image) continue;
         int w = 0, h = 0;
-        if (!packbuild::size_for(e, resolution_class, skin, &w, &h)) continue;
+        if (!packbuild::size_for(e, resolution_class, 1, &w, &h)) continue;
         const int n = e.names.empty() ? e.count : static_cast<int>(e.names.size());
         for (int k = 0; k < n; ++k) {
             const size_t at = static_cast<size_t>(e.at) + 8u * k;
@@ -172,8 +173,8 @@ TEST(WideFamilies, ElementsLieOnTheScreenInEveryVariant) {
     for (size_t ti = 0; ti < 4; ++ti) {
         const gvm_layout_table_info* t = gvm_layout_find_table(k_family_tables[ti]);
         ASSERT_NE(t, nullptr);
-        for (uint32_t skin = 1; skin <= 3; ++skin) {
-            const std::vector<uint8_t> record = families_demo_record(k_family_classes[ti], skin);
+        {
+            const std::vector<uint8_t> record = families_demo_record(k_family_classes[ti]);
             for (int variant = 0; variant < 16; ++variant) {
                 gvm_layout_input in = families_input(t, record, colours);
                 in.cfg36 = static_cast<int16_t>(variant & 1);
@@ -212,10 +213,9 @@ TEST(WideFamilies, ElementsLieOnTheScreenInEveryVariant) {
                     }
                     ++checked;
                     EXPECT_TRUE(e.x >= 0 && e.y >= 0 && e.x + w - 1 < t->width && e.y + h - 1 < t->height)
-                        << t->name << " skin " << skin << " field 36 = " << (variant & 1) << ", traffic "
-                        << ((variant >> 1) & 1) << ", orientation " << ((variant >> 2) & 1) << ", field 87 "
-                        << ((variant >> 3) & 1) << ": " << e.field << " (" << key << ") at (" << e.x << ", " << e.y
-                        << ") " << w << " x " << h;
+                        << t->name << " field 36 = " << (variant & 1) << ", traffic " << ((variant >> 1) & 1)
+                        << ", orientation " << ((variant >> 2) & 1) << ", field 87 " << ((variant >> 3) & 1) << ": "
+                        << e.field << " (" << key << ") at (" << e.x << ", " << e.y << ") " << w << " x " << h;
                 }
                 EXPECT_GT(checked, 300) << t->name;
             }

@@ -1,6 +1,6 @@
 // navi-gallery: pages of what the navigator draws, as PNG frames.
-//   navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N]
-//                [--group FAMILY] [--coverage] [--out FOLDER]
+//   navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N]...
+//                [--group FAMILY]... [--coverage] [--out FOLDER]
 //   navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]
 //   navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]
 //   navi-gallery --kit KIT --page focus|dialogs [--size WxH]... [--out FOLDER]
@@ -23,7 +23,7 @@
 namespace {
 int usage(FILE* to, int code) {
     std::fprintf(to,
-                 "usage: navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N] [--group FAMILY]\n"
+                 "usage: navi-gallery --kit KIT --page layouts [--table WxH|all] [--skin N]... [--group FAMILY]...\n"
                  "                    [--coverage] [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page skins [--size WxH]... [--set FIELD=VALUE]... [--out FOLDER]\n"
                  "       navi-gallery --kit KIT --page list [--size WxH]... [--out FOLDER]\n"
@@ -79,9 +79,9 @@ int main(int argc, char** argv) {
         else if (a == "--table")
             o.table = gvm_cli_take_value(k_tool, argc, argv, &i, "WxH or all");
         else if (a == "--skin")
-            o.skin = static_cast<int>(gvm_cli_take_number(k_tool, argc, argv, &i, 0, 255));
+            o.skins.push_back(static_cast<int>(gvm_cli_take_number(k_tool, argc, argv, &i, 0, 255)));
         else if (a == "--group")
-            o.family = gvm_cli_take_value(k_tool, argc, argv, &i, "FAMILY");
+            o.families.push_back(gvm_cli_take_value(k_tool, argc, argv, &i, "FAMILY"));
         else if (a == "--out")
             o.out = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         else if (a == "--coverage")

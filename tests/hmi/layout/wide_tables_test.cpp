@@ -502,7 +502,7 @@ TEST(WideTables, RecordListsOfTheAddressBookTripsTracksAndPois) {
     }
 }
 
-// Every declared field of the shell, map, route and toolkit families has a
+// Every declared field of the shared, map, route, text-entry and dialogs families has a
 // value on each wide table, but those no table may assign: the map view
 // margin (only 640x480), the traffic settings control the screen places
 // itself, the slots of the main map and map browse button arrays that the
@@ -527,7 +527,9 @@ TEST(WideTables, SharedMapRouteAndToolkitFieldsHaveValuesOnEveryTable) {
         for (size_t i = 0; i < t->assigned_count; ++i) assigned[t->assigned[i].field] = true;
         for (size_t f = 0; f < count; ++f) {
             const std::string family = fields[f].family;
-            if (family != "shell" && family != "map" && family != "route" && family != "toolkit") continue;
+            if (family != "shared" && family != "map" && family != "route" && family != "text-entry" &&
+                family != "dialogs")
+                continue;
             if (left_open(fields[f])) continue;
             EXPECT_TRUE(assigned[f]) << table << ": " << fields[f].group << fields[f].instance << "." << fields[f].field
                                      << "[" << fields[f].index << "]" << (fields[f].part == 1 ? ".y" : "");

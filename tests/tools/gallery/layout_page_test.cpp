@@ -40,7 +40,7 @@ TEST(LayoutPage, FramesAndCoverageOf480x240) {
 
     // The frames of one family: its groups with given positions.
     o.coverage = false;
-    o.family = "settings";
+    o.families = {"settings"};
     o.out = (root / "frames").string();
     r = {};
     ASSERT_TRUE(gallery::run_layout_page(o, &r, &error)) << error;
@@ -51,7 +51,21 @@ TEST(LayoutPage, FramesAndCoverageOf480x240) {
     }
     EXPECT_TRUE(frames.count("MainMenuLayout"));
     EXPECT_TRUE(frames.count("GpsStatusLayout"));
-    EXPECT_FALSE(frames.count("DialogLayout")) << "a toolkit group";
+    EXPECT_FALSE(frames.count("DialogLayout")) << "a dialogs group";
+
+    // Two families, two skins: a folder per skin, and the keyboard once
+    // more with the text-entry panel on the left.
+    o.families = {"text-entry", "dialogs"};
+    o.skins = {1, 2};
+    r = {};
+    ASSERT_TRUE(gallery::run_layout_page(o, &r, &error)) << error;
+    std::map<std::string, bool> both;
+    for (const std::string& f : r.frames)
+        both[fs::path(f).parent_path().filename().string() + "/" + fs::path(f).stem().string()] = true;
+    for (const char* want :
+         {"skin1/TextEntryLayout", "skin1/TextEntryLayout_left", "skin2/TextEntryLayout", "skin2/DialogLayout"})
+        EXPECT_TRUE(both.count(want)) << want;
+    EXPECT_FALSE(both.count("skin1/MainMenuLayout"));
     // A table that does not exist, and a kit without the pack.
     o.table = "1x1";
     EXPECT_FALSE(gallery::run_layout_page(o, &r, &error));

@@ -169,6 +169,15 @@ bool off_screen(const element& e, int w, int h) {
     return e.x < 0 || e.y < 0 || e.x + (e.has_size ? e.w : 1) > w || e.y + (e.has_size ? e.h : 1) > h;
 }
 
+bool same_places(const record_view& a, const record_view& b) {
+    if (a.elements.size() != b.elements.size()) return false;
+    for (size_t i = 0; i < a.elements.size(); ++i)
+        if (a.elements[i].x != b.elements[i].x || a.elements[i].y != b.elements[i].y ||
+            a.elements[i].w != b.elements[i].w || a.elements[i].h != b.elements[i].h)
+            return false;
+    return true;
+}
+
 bool draw_record(const std::string& path, const record_key& key, const record_view& rv, int W, int H,
                  std::string* error) {
     packbuild::canvas cv(W, H);
@@ -256,60 +265,78 @@ bool run_layout_page(const layout_page_options& o, layout_page_result* result, s
     }
     size_t nfields = 0;
     const gvm_layout_field_info* fields = gvm_layout_fields(&nfields);
-    for (const gvm_layout_table_info* t : chosen) {
-        const bool ok = with_skin(o.kit, t->width, t->height, o.skin, error, [&]() {
-            // Without a colour scheme loaded the block is empty: show each
-            // word as a colour of its own so that the swatches tell them apart.
-            uint32_t* block = gvm_hmi_scheme_colour_block();
-            if (std::all_of(block, block + GVM_SCHEME_COLOUR_WORDS, [](uint32_t v) { return v == 0; }))
-                for (size_t k = 0; k < GVM_SCHEME_COLOUR_WORDS; ++k) {
-                    const colour c = packbuild::hsv(static_cast<float>(k) * 47.0f, 0.6f, 0.95f);
-                    block[k] = static_cast<uint32_t>(c.r * 255) | static_cast<uint32_t>(c.g * 255) << 8 |
-                               static_cast<uint32_t>(c.b * 255) << 16;
+    auto wanted = [&](const std::string& family) {
+        return o.families.empty() || std::find(o.families.begin(), o.families.end(), family) != o.families.end();
+    };
+    const std::vector<int> skins = o.skins.empty() ? std::vector<int>{1} : o.skins;
+    for (const gvm_layout_table_info* t : chosen)
+        for (const int skin : skins) {
+            const bool ok = with_skin(o.kit, t->width, t->height, skin, error, [&]() {
+                // Without a colour scheme loaded the block is empty: show each
+                // word as a colour of its own so that the swatches tell them apart.
+                uint32_t* block = gvm_hmi_scheme_colour_block();
+                if (std::all_of(block, block + GVM_SCHEME_COLOUR_WORDS, [](uint32_t v) { return v == 0; }))
+                    for (size_t k = 0; k < GVM_SCHEME_COLOUR_WORDS; ++k) {
+                        const colour c = packbuild::hsv(static_cast<float>(k) * 47.0f, 0.6f, 0.95f);
+                        block[k] = static_cast<uint32_t>(c.r * 255) | static_cast<uint32_t>(c.g * 255) << 8 |
+                                   static_cast<uint32_t>(c.b * 255) << 16;
+                    }
+                // The text-entry panel on the right (field 36 = 0) and on the
+                // left (1): a group whose values differ gets a second frame.
+                gvm_layout_input in = gvm_hmi_layout_input(t->width, t->height);
+                in.cfg36 = 1;
+                gvm_hmi_layout_set() = gvm_layout_set{};
+                gvm_hmi_layout_apart() = gvm_layout_apart{};
+                gvm_hmi_run_layout_table(t->name, in);
+                const std::map<record_key, record_view> left = collect(*t);
+                in.cfg36 = 0;
+                gvm_hmi_layout_set() = gvm_layout_set{};
+                gvm_hmi_layout_apart() = gvm_layout_apart{};
+                gvm_hmi_run_layout_table(t->name, in);
+                const std::map<record_key, record_view> records = collect(*t);
+                if (o.coverage && skin == skins.front()) {
+                    std::map<std::string, coverage_line> by_family;
+                    std::vector<int> tag(nfields, -1);
+                    for (size_t i = 0; i < t->assigned_count; ++i) tag[t->assigned[i].field] = t->assigned[i].tag;
+                    for (size_t f = 0; f < nfields; ++f) {
+                        coverage_line& c = by_family[fields[f].family];
+                        c.table = t->name, c.family = fields[f].family;
+                        if (tag[f] == GVM_LAYOUT_GIVEN)
+                            ++c.given;
+                        else if (tag[f] == GVM_LAYOUT_RULE)
+                            ++c.rule;
+                        else if (tag[f] == GVM_LAYOUT_GAP)
+                            ++c.gap;
+                        else
+                            ++c.missing;
+                    }
+                    for (const auto& [key, rv] : records)
+                        for (const element& e : rv.elements)
+                            if (off_screen(e, t->width, t->height)) ++by_family[rv.family].off_screen;
+                    for (auto& [family, line] : by_family)
+                        if (wanted(family)) result->coverage.push_back(line);
                 }
-            gvm_hmi_layout_set() = gvm_layout_set{};
-            gvm_hmi_layout_apart() = gvm_layout_apart{};
-            gvm_hmi_run_layout_table(t->name, gvm_hmi_layout_input(t->width, t->height));
-            const std::map<record_key, record_view> records = collect(*t);
-            if (o.coverage) {
-                std::map<std::string, coverage_line> by_family;
-                std::vector<int> tag(nfields, -1);
-                for (size_t i = 0; i < t->assigned_count; ++i) tag[t->assigned[i].field] = t->assigned[i].tag;
-                for (size_t f = 0; f < nfields; ++f) {
-                    coverage_line& c = by_family[fields[f].family];
-                    c.table = t->name, c.family = fields[f].family;
-                    if (tag[f] == GVM_LAYOUT_GIVEN)
-                        ++c.given;
-                    else if (tag[f] == GVM_LAYOUT_RULE)
-                        ++c.rule;
-                    else if (tag[f] == GVM_LAYOUT_GAP)
-                        ++c.gap;
-                    else
-                        ++c.missing;
+                if (o.out.empty()) return true;
+                fs::path dir = o.table == "all" ? fs::path(o.out) / t->name : fs::path(o.out);
+                if (skins.size() > 1) dir /= "skin" + std::to_string(skin);
+                std::error_code ec;
+                fs::create_directories(dir, ec);
+                for (const auto& [key, rv] : records) {
+                    if (!wanted(rv.family) || rv.elements.empty()) continue;
+                    const std::string base = key.group + (key.instance.empty() ? "" : "_" + key.instance);
+                    if (!draw_record((dir / (base + ".png")).string(), key, rv, t->width, t->height, error))
+                        return false;
+                    result->frames.push_back((dir / (base + ".png")).string());
+                    const auto l = left.find(key);
+                    if (l == left.end() || same_places(l->second, rv)) continue;
+                    if (!draw_record((dir / (base + "_left.png")).string(), key, l->second, t->width, t->height, error))
+                        return false;
+                    result->frames.push_back((dir / (base + "_left.png")).string());
                 }
-                for (const auto& [key, rv] : records)
-                    for (const element& e : rv.elements)
-                        if (off_screen(e, t->width, t->height)) ++by_family[rv.family].off_screen;
-                for (auto& [family, line] : by_family)
-                    if (o.family.empty() || o.family == family) result->coverage.push_back(line);
-            }
-            if (o.out.empty()) return true;
-            const fs::path dir = o.table == "all" ? fs::path(o.out) / t->name : fs::path(o.out);
-            std::error_code ec;
-            fs::create_directories(dir, ec);
-            for (const auto& [key, rv] : records) {
-                if (!o.family.empty() && rv.family != o.family) continue;
-                const bool given =
-                    std::any_of(rv.elements.begin(), rv.elements.end(), [](const element& e) { return e.given; });
-                if (!given) continue;
-                const std::string name = key.group + (key.instance.empty() ? "" : "_" + key.instance) + ".png";
-                if (!draw_record((dir / name).string(), key, rv, t->width, t->height, error)) return false;
-                result->frames.push_back((dir / name).string());
-            }
-            return true;
-        });
-        if (!ok) return false;
-    }
+                return true;
+            });
+            if (!ok) return false;
+        }
     return true;
 }
 

@@ -9,11 +9,11 @@
 namespace gallery {
 
 struct layout_page_options {
-    std::string kit;            // the data kit folder (its RES_<w>x<h>_H folders)
-    std::string table = "all";  // "WxH" or "all"
-    int skin = 1;
-    std::string family;  // only groups of this family; empty: every family
-    std::string out;     // folder of the frames
+    std::string kit;                    // the data kit folder (its RES_<w>x<h>_H folders)
+    std::string table = "all";          // "WxH" or "all"
+    std::vector<int> skins;             // skins to load; empty: skin 1
+    std::vector<std::string> families;  // only groups of these families; empty: every family
+    std::string out;                    // folder of the frames
     bool coverage = false;
 };
 

@@ -311,8 +311,8 @@ image at=9632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9664 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9696 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9728 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9760 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
-image at=9792 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
+image at=9760 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
+image at=9792 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=9824 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9840 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9872 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -320,7 +320,7 @@ image at=9904 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9936 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9968 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10000 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10040 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
+image at=10040 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=10064 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=10080 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10112 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -354,8 +354,8 @@ image at=12048 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12736 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=14576 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
-image at=14608 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
+image at=14576 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
+image at=14608 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=14640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=14672 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=14704 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -410,7 +410,7 @@ image at=18088 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18096 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18104 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18120 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=18264 gen=placeholder size=*:300x30,6:300x34,4:400x50,5:500x50
+image at=18264 gen=placeholder size=*:270x30,6:270x34,4:360x50,5:450x50
 image at=18520 gen=placeholder size=*:300x150,6:300x170,4:400x300,5:500x300
 image at=18528 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=19232 gen=placeholder size=*:200x60,6:200x60,4:300x90,5:300x90

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "bench/demo_route.h"
@@ -175,9 +176,13 @@ BENCHMARK(BM_FacilityUpdateAlongTheDemoRoute)->Arg(0)->Arg(1)->UseManualTime()->
 int bench_tts_on() { return 1; }
 uintptr_t bench_phrase_text(int) { return reinterpret_cast<uintptr_t>(u"前方路口"); }
 
-// The prompt decision of the voice output at every fix of the demo route
-// (gvm_vg_get_current_prompt, under 20 us): recorded phrases (arg 0) or
-// composed texts (arg 1).
+// The prompt decision of the voice output (gvm_vg_get_current_prompt,
+// under 20 us) with recorded phrases (arg 0) or composed texts (arg 1).
+// The demo route is driven once beforehand with the per-fix update, the
+// voice output asking for its prompt after every fix as it does on the
+// road; the states before the ask are kept at every fix where a prompt was
+// due and at every 25th fix of the others.  Each iteration puts one kept
+// state back (untimed) and times the one ask.
 void BM_PromptDecisionAlongTheDemoRoute(benchmark::State& state) {
     bench_demo_route run("bench_prompt_decision");
     if (!run.planned) {
@@ -192,42 +197,86 @@ void BM_PromptDecisionAlongTheDemoRoute(benchmark::State& state) {
         gvm_rg_set_hooks(h);
     }
     gvm_rg_set_option(&run.ctx, 301, reinterpret_cast<intptr_t>(&bench_camera_alert));
-    std::vector<double> all;
-    int32_t prompts = 0;
+    gvm_rg_state* g = gvm_rg_state_of(&run.ctx);
+    gvm_rp_state* route = gvm_rp_state_of(&run.ctx);
+    static_assert(std::is_trivially_copyable_v<gvm_rg_state> && std::is_trivially_copyable_v<gvm_nav_state>);
+    struct kept {
+        gvm_rg_state guidance;
+        gvm_nav_state nav;
+        uint32_t present;
+        bool due;
+    };
+    std::vector<kept> states;
+    reopen_legs(&run.ctx);
+    run.nav.car = {};
+    if (gvm_rg_restart(&run.ctx) != 0) {
+        gvm_rg_set_hooks(saved);
+        state.SkipWithError("guidance did not restart");
+        return;
+    }
+    // As navi-route --follow drives it: a fix the update skipped leaves the
+    // ring where it was (the next one goes that much further), and the
+    // drive ends at the destination or past the route's length.
+    int32_t fixes = 0, ahead = 10;
+    int64_t travelled = 0;
+    for (; fixes < 100000 && routeplan_car_ahead(&run.ctx, ahead); ++fixes) {
+        const int32_t r = gvm_rg_update_on_position(&run.ctx);
+        travelled += 10;
+        ahead = r == 0 ? 10 : ahead + 10;
+        kept k{*g, run.nav, route->view.present, false};
+        gvm_prompt_item items[16];
+        int16_t slot = -1;
+        k.due = gvm_vg_get_current_prompt(&run.ctx, 0, 16, items, &slot) > 0;
+        if (k.due || fixes % 25 == 0) states.push_back(k);
+        if (r != 0 && g->ring.live_count <= 1) break;
+        if (g->route_total_length > 0 && travelled > static_cast<int64_t>(g->route_total_length) + 1000) break;
+    }
+    if (states.empty()) {
+        gvm_rg_set_hooks(saved);
+        state.SkipWithError("no fix on the route");
+        return;
+    }
+    std::vector<double> due, idle;
+    size_t next = 0;
     for (auto _ : state) {
-        reopen_legs(&run.ctx);
-        run.nav.car = {};
-        if (gvm_rg_restart(&run.ctx) != 0) {
-            state.SkipWithError("guidance did not restart");
-            break;
-        }
-        double total = 0;
-        while (routeplan_car_ahead(&run.ctx, 10)) {
-            gvm_rg_update_on_position(&run.ctx);
-            gvm_prompt_item items[16];
-            int16_t slot = -1;
-            const auto t0 = std::chrono::steady_clock::now();
-            const int32_t n = gvm_vg_get_current_prompt(&run.ctx, 0, 16, items, &slot);
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-            benchmark::DoNotOptimize(items);
-            prompts += n > 0;
-            total += us;
-            all.push_back(us);
-        }
-        state.SetIterationTime(total / 1e6);
+        const kept& k = states[next];
+        *g = k.guidance;
+        run.nav = k.nav;
+        route->view.present = k.present;
+        gvm_prompt_item items[16];
+        int16_t slot = -1;
+        const auto t0 = std::chrono::steady_clock::now();
+        const int32_t n = gvm_vg_get_current_prompt(&run.ctx, 0, 16, items, &slot);
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize(items);
+        benchmark::DoNotOptimize(n);
+        state.SetIterationTime(us / 1e6);
+        (k.due ? due : idle).push_back(us);
+        next = (next + 1) % states.size();
     }
     gvm_rg_set_hooks(saved);
-    if (all.empty()) return;
-    std::vector<double> sorted = all;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0;
-    for (double x : all) sum += x;
-    state.counters["fixes"] = benchmark::Counter(static_cast<double>(all.size()), benchmark::Counter::kAvgIterations);
-    state.counters["prompts"] = benchmark::Counter(static_cast<double>(prompts), benchmark::Counter::kAvgIterations);
-    state.counters["mean_us"] = sum / static_cast<double>(all.size());
-    state.counters["p99_us"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    state.counters["max_us"] = sorted.back();
+    const auto figures = [](std::vector<double> v, double* mean, double* p99, double* max) {
+        if (v.empty()) return;
+        std::sort(v.begin(), v.end());
+        double sum = 0;
+        for (double x : v) sum += x;
+        *mean = sum / static_cast<double>(v.size());
+        *p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
+        *max = v.back();
+    };
+    double due_mean = 0, due_p99 = 0, due_max = 0, idle_mean = 0, idle_p99 = 0, idle_max = 0;
+    figures(due, &due_mean, &due_p99, &due_max);
+    figures(idle, &idle_mean, &idle_p99, &idle_max);
+    size_t due_states = 0;
+    for (const kept& k : states) due_states += k.due;
+    state.counters["fixes"] = fixes;
+    state.counters["due_fixes"] = static_cast<double>(due_states);
+    state.counters["due_mean_us"] = due_mean;
+    state.counters["due_p99_us"] = due_p99;
+    state.counters["due_max_us"] = due_max;
+    state.counters["idle_mean_us"] = idle_mean;
+    state.counters["idle_p99_us"] = idle_p99;
 }
-BENCHMARK(BM_PromptDecisionAlongTheDemoRoute)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PromptDecisionAlongTheDemoRoute)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -22,6 +22,11 @@ const gvm_layout_table_info* gvm_layout_tables(size_t* count) {
     return GVM_LAYOUT_TABLES;
 }
 
+const gvm_layout_rule_count* gvm_layout_rule_checks(size_t* count) {
+    if (count) *count = GVM_LAYOUT_RULE_CHECK_COUNT;
+    return GVM_LAYOUT_RULE_CHECKS;
+}
+
 const gvm_layout_table_info* gvm_layout_find_table(const char* name) {
     if (!name) return nullptr;
     for (size_t t = 0; t < GVM_LAYOUT_TABLE_COUNT; ++t)

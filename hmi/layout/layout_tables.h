@@ -92,15 +92,34 @@ struct gvm_layout_table_info {
     gvm_layout_run_fn run;
     const gvm_layout_assigned* assigned;  // in run order, a field once per assignment
     size_t assigned_count;
+    // Fields a row leaves `-` on this table and no row assigns: kept from
+    // the table run before on purpose (in declaration order, once each).
+    const uint16_t* kept;
+    size_t kept_count;
 };
 
-// The generated tables (GVM_LAYOUT_FIELD_COUNT and GVM_LAYOUT_TABLE_COUNT
-// entries); the functions below are the way to read them.
+// How often a placing rule reproduces the values the tables were given
+// (hmi/layout/README.md): the rule applied to `source`'s given value of
+// each field both tables were given, against `table`'s.  The generator
+// counts them when it writes the tables.
+struct gvm_layout_rule_count {
+    const char* rule;  // "rule 2"
+    const char* source;
+    const char* table;
+    int reproduced;
+    int checked;
+};
+
+// The generated tables (GVM_LAYOUT_FIELD_COUNT, GVM_LAYOUT_TABLE_COUNT and
+// GVM_LAYOUT_RULE_CHECK_COUNT entries); the functions below are the way to
+// read them.
 extern const gvm_layout_field_info GVM_LAYOUT_FIELDS[];
 extern const gvm_layout_table_info GVM_LAYOUT_TABLES[];
+extern const gvm_layout_rule_count GVM_LAYOUT_RULE_CHECKS[];
 
 const gvm_layout_field_info* gvm_layout_fields(size_t* count);
 const gvm_layout_table_info* gvm_layout_tables(size_t* count);
+const gvm_layout_rule_count* gvm_layout_rule_checks(size_t* count);
 // The table named "WxH", null if none.
 const gvm_layout_table_info* gvm_layout_find_table(const char* name);
 // A field's value, widened (colours as their u32 value).

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hmi/layout/layout.h"
 #include "tools/cli_number.h"
 #include "tools/gallery/lib/focus_page.h"
 #include "tools/gallery/lib/handwriting_page.h"
@@ -155,11 +156,23 @@ int main(int argc, char** argv) {
         }
         for (const std::string& f : r.frames) std::printf("%s\n", f.c_str());
         if (o.coverage) {
-            std::printf("%-8s %-9s %6s %6s %6s %8s %10s\n", "table", "family", "given", "rule", "gap", "missing",
-                        "off-screen");
+            std::printf("%-8s %-11s %6s %6s %6s %6s %8s %10s\n", "table", "family", "given", "rule", "gap", "kept",
+                        "missing", "off-screen");
             for (const gallery::coverage_line& c : r.coverage)
-                std::printf("%-8s %-9s %6d %6d %6d %8d %10d\n", c.table.c_str(), c.family.c_str(), c.given, c.rule,
-                            c.gap, c.missing, c.off_screen);
+                std::printf("%-8s %-11s %6d %6d %6d %6d %8d %10d\n", c.table.c_str(), c.family.c_str(), c.given, c.rule,
+                            c.gap, c.kept, c.missing, c.off_screen);
+            // Strict for the families named: every missing field and every
+            // element off the screen by name, and a failing exit.
+            size_t nchecks = 0;
+            const gvm_layout_rule_count* checks = gvm_layout_rule_checks(&nchecks);
+            for (size_t k = 0; k < nchecks; ++k)
+                std::printf("%s %s -> %s: %d of %d given values reproduced\n", checks[k].rule, checks[k].source,
+                            checks[k].table, checks[k].reproduced, checks[k].checked);
+            for (const std::string& m : r.missing) std::printf("missing %s\n", m.c_str());
+            for (const std::string& m : r.off_screen) std::printf("off screen %s\n", m.c_str());
+            for (const std::string& m : r.given_off_screen) std::printf("off screen as given %s\n", m.c_str());
+            for (const std::string& m : r.overlaps) std::printf("overlap %s\n", m.c_str());
+            if (!r.missing.empty() || !r.off_screen.empty()) return 1;
         }
     }
     return 0;

@@ -1,9 +1,10 @@
 // navi-layoutgen: checks the layout group declarations and table files and
 // writes the layout variable set's sources (run by the build).
-//   navi-layoutgen --groups groups.layout --out DIR table.layout...
+//   navi-layoutgen --groups groups.layout --out DIR [--rule-check] table.layout...
 // Writes DIR/hmi/layout/layout_set.h and DIR/hmi/layout/layout_tables.cpp
 // (each only when its text changed); a fault prints "file:line: message"
-// and exits 1.
+// and exits 1.  --rule-check prints how often each placing rule reproduces
+// the given values, and the fields it misses.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,7 +36,7 @@ bool write_if_changed(const std::filesystem::path& path, const std::string& text
 }
 
 int usage(FILE* to, int code) {
-    std::fprintf(to, "usage: navi-layoutgen --groups FILE --out DIR TABLE_FILE...\n");
+    std::fprintf(to, "usage: navi-layoutgen --groups FILE --out DIR [--rule-check] TABLE_FILE...\n");
     return code;
 }
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage(stderr, GVM_CLI_BAD);
     std::string groups, out;
     std::vector<std::string> tables;
+    bool rule_check = false;
     for (int i = 1; i < argc; ++i) {
         if (gvm_cli_is_help(argv[i]))
             return usage(stdout, 0);
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
             groups = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
         else if (!std::strcmp(argv[i], "--out"))
             out = gvm_cli_take_value(k_tool, argc, argv, &i, "DIR");
+        else if (!std::strcmp(argv[i], "--rule-check"))
+            rule_check = true;
         else if (argv[i][0] == '-')
             return gvm_cli_unknown(k_tool, argv[i]);
         else
@@ -85,6 +89,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: more than 65535 fields\n", groups.c_str());
         return 1;
     }
+    if (rule_check)
+        for (const gvm_layoutgen::rule_check& c : gvm_layoutgen::check_rules(prog)) {
+            std::printf("%s %s -> %s: %d of %d given values\n", c.rule.c_str(), c.source.c_str(), c.table.c_str(),
+                        c.reproduced, c.checked);
+            for (const std::string& m : c.missed) std::printf("  missed %s\n", m.c_str());
+        }
     const std::filesystem::path dir = std::filesystem::path(out) / "hmi" / "layout";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

@@ -5,6 +5,7 @@
 // generator's reference run over the same table files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -502,37 +503,75 @@ TEST(WideTables, RecordListsOfTheAddressBookTripsTracksAndPois) {
     }
 }
 
-// Every declared field of the shared, map, route, text-entry and dialogs families has a
-// value on each wide table, but those no table may assign: the map view
-// margin (only 640x480), the traffic settings control the screen places
-// itself, the slots of the main map and map browse button arrays that the
-// common map buttons fill, and the further candidate and stroke slots.
-TEST(WideTables, SharedMapRouteAndToolkitFieldsHaveValuesOnEveryTable) {
-    auto left_open = [](const gvm_layout_field_info& f) {
-        const std::string g = f.group, n = f.field;
-        if (g == "MapViewLayout") return true;
-        if (g == "Map3DButtonsLayout" && f.index == 3) return true;
-        if ((g == "MainMapLayout" || g == "MapBrowseLayout") && f.index >= 0 && f.index <= 8) return true;
-        if (g == "MapBrowseLayout" && f.index == 15) return true;
-        if (g == "TextEntryLayout" && n.rfind("candidate_", 0) == 0 && f.index >= 8) return true;
-        if (g == "TextEntryLayout" && n.rfind("stroke_cell_", 0) == 0 && f.index >= 20) return true;
-        return false;
-    };
+// Every declared field of the shared, map, route, text-entry and dialogs
+// families has a value on each wide table, or a row keeps it unassigned on
+// purpose (`-`: the map view margin but on 640x480, the array slots these
+// groups do not lay out, what no table assigns).
+namespace {
+
+bool wide_family_of_this_work(const std::string& family) {
+    return family == "shared" || family == "map" || family == "route" || family == "text-entry" || family == "dialogs";
+}
+
+std::string wide_field_name(const gvm_layout_field_info& f) {
+    std::string n = std::string(f.group) + (f.instance[0] ? "#" + std::string(f.instance) : "") + "." + f.field;
+    if (f.index >= 0) n += "[" + std::to_string(f.index) + "]";
+    if (f.part >= 0) n += f.part ? ".y" : ".x";
+    return n;
+}
+
+}  // namespace
+
+TEST(WideTables, SharedMapRouteTextEntryAndDialogFieldsHaveValuesOnEveryTable) {
     size_t count = 0;
     const gvm_layout_field_info* fields = gvm_layout_fields(&count);
     for (const char* table : k_tables) {
         const gvm_layout_table_info* t = gvm_layout_find_table(table);
         ASSERT_NE(t, nullptr);
-        std::vector<bool> assigned(count, false);
+        std::vector<bool> assigned(count, false), kept(count, false);
         for (size_t i = 0; i < t->assigned_count; ++i) assigned[t->assigned[i].field] = true;
+        for (size_t i = 0; i < t->kept_count; ++i) kept[t->kept[i]] = true;
+        int checked = 0;
         for (size_t f = 0; f < count; ++f) {
-            const std::string family = fields[f].family;
-            if (family != "shared" && family != "map" && family != "route" && family != "text-entry" &&
-                family != "dialogs")
-                continue;
-            if (left_open(fields[f])) continue;
-            EXPECT_TRUE(assigned[f]) << table << ": " << fields[f].group << fields[f].instance << "." << fields[f].field
-                                     << "[" << fields[f].index << "]" << (fields[f].part == 1 ? ".y" : "");
+            EXPECT_FALSE(assigned[f] && kept[f]) << table << ": " << wide_field_name(fields[f]);
+            if (!wide_family_of_this_work(fields[f].family)) continue;
+            ++checked;
+            EXPECT_TRUE(assigned[f] || kept[f]) << table << ": " << wide_field_name(fields[f]) << " has no value";
+        }
+        EXPECT_GT(checked, 700) << table;
+        // The map view margin is the one field of these families the
+        // tables leave on purpose and the Part gives on one table.
+        const bool margin_kept = std::any_of(t->kept, t->kept + t->kept_count, [&](uint16_t f) {
+            return std::string(fields[f].group) == "MapViewLayout";
+        });
+        EXPECT_EQ(margin_kept, std::string(table) != "640x480") << table;
+    }
+}
+
+// A table run after any other gives the fields of these families the same
+// values as the table run alone, but those it keeps on purpose.
+TEST(WideTables, SharedMapRouteTextEntryAndDialogFieldsDoNotCarryOver) {
+    fixture_skin skin;
+    for (int k = 0; k < 25392 / 8; ++k) skin.image(8 * k, 20 + k % 37, 10 + k % 23);
+    size_t count = 0;
+    const gvm_layout_field_info* fields = gvm_layout_fields(&count);
+    for (const char* table : k_tables) {
+        const gvm_layout_table_info* t = gvm_layout_find_table(table);
+        ASSERT_NE(t, nullptr);
+        std::vector<bool> kept(count, false);
+        for (size_t i = 0; i < t->kept_count; ++i) kept[t->kept[i]] = true;
+        set_pair alone;
+        run(table, skin.input(table), alone);
+        for (const char* before : k_tables) {
+            set_pair after;
+            run(before, skin.input(before), after);
+            run(table, skin.input(table), after);
+            for (size_t f = 0; f < count; ++f) {
+                if (!wide_family_of_this_work(fields[f].family) || kept[f]) continue;
+                EXPECT_EQ(gvm_layout_field_value(after.set, after.apart, f),
+                          gvm_layout_field_value(alone.set, alone.apart, f))
+                    << table << " after " << before << ": " << wide_field_name(fields[f]);
+            }
         }
     }
 }

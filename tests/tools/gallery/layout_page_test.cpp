@@ -32,7 +32,7 @@ TEST(LayoutPage, FramesAndCoverageOf480x240) {
     int fields = 0, given = 0;
     for (const gallery::coverage_line& c : r.coverage) {
         EXPECT_EQ(c.table, "480x240");
-        fields += c.given + c.rule + c.gap + c.missing;
+        fields += c.given + c.rule + c.gap + c.kept + c.missing;
         given += c.given;
     }
     EXPECT_EQ(static_cast<size_t>(fields), GVM_LAYOUT_FIELD_COUNT);
@@ -53,19 +53,37 @@ TEST(LayoutPage, FramesAndCoverageOf480x240) {
     EXPECT_TRUE(frames.count("GpsStatusLayout"));
     EXPECT_FALSE(frames.count("DialogLayout")) << "a dialogs group";
 
-    // Two families, two skins: a folder per skin, and the keyboard once
-    // more with the text-entry panel on the left.
-    o.families = {"text-entry", "dialogs"};
+    // One family, two skins: a folder per skin, and the keyboard once more
+    // with the text-entry panel on the left.
+    o.families = {"text-entry"};
     o.skins = {1, 2};
     r = {};
     ASSERT_TRUE(gallery::run_layout_page(o, &r, &error)) << error;
     std::map<std::string, bool> both;
     for (const std::string& f : r.frames)
         both[fs::path(f).parent_path().filename().string() + "/" + fs::path(f).stem().string()] = true;
-    for (const char* want :
-         {"skin1/TextEntryLayout", "skin1/TextEntryLayout_left", "skin2/TextEntryLayout", "skin2/DialogLayout"})
+    for (const char* want : {"skin1/TextEntryLayout", "skin1/TextEntryLayout_left", "skin2/TextEntryLayout"})
         EXPECT_TRUE(both.count(want)) << want;
-    EXPECT_FALSE(both.count("skin1/MainMenuLayout"));
+    EXPECT_FALSE(both.count("skin1/DialogLayout"));
+
+    // Strict coverage of the families named: the shared, map and route
+    // groups have no missing field and nothing off the screen but what the
+    // table was given; the map view margin is kept, not missing.
+    o.families = {"shared", "map", "route"};
+    o.skins = {};
+    o.out.clear();
+    o.coverage = true;
+    r = {};
+    ASSERT_TRUE(gallery::run_layout_page(o, &r, &error)) << error;
+    EXPECT_TRUE(r.missing.empty()) << r.missing.front();
+    EXPECT_TRUE(r.off_screen.empty()) << r.off_screen.front();
+    int kept = 0;
+    for (const gallery::coverage_line& c : r.coverage) {
+        EXPECT_TRUE(c.family == "shared" || c.family == "map" || c.family == "route") << c.family;
+        kept += c.kept;
+    }
+    EXPECT_GT(kept, 0);
+    o.coverage = false;
     // A table that does not exist, and a kit without the pack.
     o.table = "1x1";
     EXPECT_FALSE(gallery::run_layout_page(o, &r, &error));

@@ -325,3 +325,49 @@ group Menu family test
         EXPECT_EQ(f.err.line, 2) << bad << " -> " << f.err.text();
     }
 }
+
+// A `-` cell keeps a field on purpose: the sources list it among the
+// table's kept fields unless another row assigns it there.
+TEST(LayoutGen, DashCellsAreKeptUnlessAssigned) {
+    const built b = build(
+        "tables 480x240 | 800x480\n"
+        "Box.x  - | 5   # given\n"
+        "Box.y  - | -   # rule: kept\n"
+        "Box.y  3 | -   # rule\n"
+        "Box.row[0..2]  - | -   # rule: kept\n");
+    ASSERT_TRUE(b.ok) << b.err.text();
+    auto kept = [&](size_t table) {
+        std::vector<std::string> names;
+        for (int slot : b.prog.tables[table].kept) names.push_back(lg::slot_name(b.prog, slot));
+        return names;
+    };
+    EXPECT_EQ(kept(0), (std::vector<std::string>{"Box.x", "Box.y", "Box.row[0]", "Box.row[1]", "Box.row[2]"}));
+    const std::string src = lg::emit_source(b.prog);
+    // Box.y is assigned on 480x240 by the second row: not kept there.
+    EXPECT_NE(src.find("k_kept_480_240[] = {0, 5, 6, 7, }"), std::string::npos) << src;
+    EXPECT_NE(src.find("k_kept_800_480[] = {1, 5, 6, 7, }"), std::string::npos) << src;
+}
+
+// The rule check compares each rule's value with the given one: here
+// 800x480 doubles 480x240's constants above 10 across and down (rule 2)
+// for one field and not for the other; a margin of 10 or less and a
+// factor stay.
+TEST(LayoutGen, RuleCheckCountsWhatEachRuleReproduces) {
+    const built b = build(
+        "tables 480x240 | 800x480\n"
+        "Box.x      W - w(16) - 30 | W - w(16) - 50   # given\n"
+        "Box.y      2 * h(16) + 10 | 2 * h(16) + 10   # given\n"
+        "Box.count  7 | 9                             # given\n"
+        "Box.colour colour(3) | colour(3)             # given\n");
+    ASSERT_TRUE(b.ok) << b.err.text();
+    const std::vector<lg::rule_check> checks = lg::check_rules(b.prog);
+    bool seen = false;
+    for (const lg::rule_check& c : checks) {
+        if (c.rule != "rule 2" || c.table != "800x480") continue;
+        seen = true;
+        EXPECT_EQ(c.checked, 3) << "the colour is not counted";
+        EXPECT_EQ(c.reproduced, 2);
+        EXPECT_EQ(c.missed, std::vector<std::string>{"Box.count"});
+    }
+    EXPECT_TRUE(seen);
+}

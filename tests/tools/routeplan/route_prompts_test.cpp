@@ -1,7 +1,8 @@
 // navi-route --follow --prompts on the demo route of the demo city: the
-// cameras along the route are warned of in route order (the red-light
-// cameras of the other carriageway left out), each one's alert is heard,
-// and the destination's arrival is the last prompt.
+// cameras along the route are warned of in route order with their kinds,
+// limits and directions (the red-light cameras of the other carriageway
+// left out), each one's alert is heard once before it is passed, and the
+// destination's arrival is the last prompt.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -43,33 +44,41 @@ TEST(RoutePrompts, TheDemoRouteWarnsOfItsCamerasInOrderAndEndsWithTheArrival) {
 
     static const std::regex camera(R"(^  camera kind (\d+) limit (\d+) direction (-?\d+) at (\d+) m)");
     static const std::regex alert(R"re("camera kind (\d+) limit (\d+) (ahead|final|late)")re");
-        static const std::regex prompt(R"(^  prompt slot (-?\d+) type (\d+/\d+) at (-?\d+) m: (.*)$)");
-    // Kinds in order, one per camera: a new one when the distance ahead
-    // jumps up.
-    std::vector<int> warned;
-    int32_t alerts = 0, last_distance = -1;
+    static const std::regex prompt(R"(^  prompt slot (-?\d+) type (\d+/\d+) at (-?\d+) m: (.*)$)");
+    // The cameras in order, one per camera ("kind/limit/direction"): a new
+    // one when the distance ahead jumps up.  The alerts said before each
+    // camera is passed (ahead or late), in order.
+    std::vector<std::string> warned, heard;
+    int32_t last_distance = -1;
     std::string last_prompt;
     std::istringstream in(out.str());
     for (std::string l; std::getline(in, l);) {
         std::smatch m;
         if (std::regex_search(l, m, camera)) {
             const int32_t at = std::stoi(m[4]);
-            if (last_distance < 0 || at > last_distance + 50) warned.push_back(std::stoi(m[1]));
+            if (last_distance < 0 || at > last_distance + 50)
+                warned.push_back(m[1].str() + "/" + m[2].str() + "/" + m[3].str());
             last_distance = at;
-            EXPECT_EQ(m[3].str(), "0") << "the ring's cameras watch its eastbound side: " << l;
         }
         if (std::regex_search(l, m, prompt)) {
             last_prompt = l;
             const std::string items = m[4];
             std::smatch a;
-            if (std::regex_search(items, a, alert)) ++alerts;
+            if (std::regex_search(items, a, alert) && a[3] != "final") heard.push_back(a[1].str() + "/" + a[2].str());
         }
     }
-    // South on the avenue past the northbound red-light cameras, then east
-    // on the ring past three of its speed cameras (the third where the exit
-    // to the G4 leaves it).
-    EXPECT_EQ(warned, (std::vector<int>{1, 1, 1})) << out.str().substr(0, 3000);
-    EXPECT_GE(alerts, 3);
+    // South on the avenue (a red-light camera of the southbound carriageway
+    // before the crossing at 3 km south, a speed camera at 60 km/h), east
+    // on the ring's south side (its speed cameras, and a radar camera for
+    // either way between them), south on the G4 (kind 10 at 100 and 90 km/h,
+    // a fixed camera at 120), east on the town's divided avenue (kind 3 at
+    // 40 km/h).
+    const std::vector<std::string> expected = {"2/60/270", "1/60/270",   "1/100/0",    "13/80/-1",  "1/100/0",
+                                               "1/100/0",  "10/100/270", "11/120/270", "10/90/270", "3/40/0"};
+    EXPECT_EQ(warned, expected) << out.str().substr(0, 3000);
+    std::vector<std::string> expected_heard;
+    for (const std::string& w : expected) expected_heard.push_back(w.substr(0, w.rfind('/')));
+    EXPECT_EQ(heard, expected_heard);
     EXPECT_NE(last_prompt.find("type 7/0"), std::string::npos) << "the arrival last: " << last_prompt;
 }
 

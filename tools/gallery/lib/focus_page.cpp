@@ -27,65 +27,27 @@
 #include "platform/platform.h"
 #include "shell/events/dispatch.h"
 #include "shell/start/shell_state.h"
+#include "tools/gallery/lib/page_host.h"
 
 namespace gallery {
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int k_slot = 2;
+constexpr int k_slot = k_page_slot;
 constexpr int32_t k_opener = 770400;  // a screen of the table, run by the placeholder
 
-// The toolkit on a headless display of the kit, skin 1 loaded.
-struct page_host {
-    gvm_settings settings{};
-    gvm_app_context ctx{};
-    std::string runtime;
-    bool up = false;
-    bool fonts = false;
+host_options focus_host(const std::string& kit, int w, int h) {
+    host_options o = screen_host(kit, "focus", w, h, "", "GVM_GALLERY_FOCUS", nullptr);
+    o.backup_slot = 1;
+    return o;
+}
 
-    page_host(const std::string& kit, int w, int h, std::string* error) {
-        std::error_code ec;
-        runtime = (fs::temp_directory_path() / ("gvm-gallery-focus-" + std::to_string(::getpid()))).string();
-        fs::create_directories(runtime, ec);
-        fs::permissions(runtime, fs::perms::owner_all, ec);
-        plat_config c;
-        c.backend = "headless";
-        c.width = w;
-        c.height = h;
-        c.data_dir = kit;
-        c.runtime_dir = runtime;
-        if (plat_init(&c) != 0) {
-            *error = "the platform layer did not start";
-            return;
-        }
-        settings.skin_index = 1;
-        ctx.settings = &settings;
-        ctx.screen_width = static_cast<uint16_t>(w);
-        ctx.screen_height = static_cast<uint16_t>(h);
-        ctx.display_slot = k_slot;
-        ctx.backup_slot = 1;
-        gvm_hmi_set_app_context(&ctx);
-        gvm_hmi_set_install_folder("");
-        if (!plat_create_window("GVM_GALLERY_FOCUS", "focus", &plat_def_window_proc)) {
-            *error = "no window";
-            return;
-        }
-        gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(static_cast<uint16_t>(w), static_cast<uint16_t>(h), nullptr);
-        gvm_gdi_startup();
-        if (gvm_hmi_alloc_bitmap_buffers_of(static_cast<size_t>(w) * h * 3) != 1) {
-            *error = "no memory for the bitmap buffers";
-            return;
-        }
-        fonts = gvm_gdi_load_bitmap_fonts("GVMFONT.BIN") == 0;
-        gvm_gdi_load_prf_fonts("");
-        gvm_hmi_reset_colour_schemes();
-        gvm_hmi_load_colour_schemes("");
-        gvm_hmi_reset_layout_selection();
-        gvm_hmi_config() = gvm_config{};
-        gvm_hmi_config().orientation = w > h ? 1 : 0;
-        gvm_hmi_detect_resolution_class(w, h);
+// Skin 1 of the display's pack with the layer hooks; the dialogs' timer
+// and the text buttons ended with the page.
+struct focus_screen_up {
+    bool up = false;
+    focus_screen_up(int w, int h, std::string* error) {
         if (gvm_hmi_load_landscape_skin(1) != 1) {
             *error = "skin 1 of " + std::to_string(w) + "x" + std::to_string(h) + " does not load";
             return;
@@ -93,40 +55,16 @@ struct page_host {
         gvm_hmi_install_layer_hooks();
         up = true;
     }
-    ~page_host() {
+    ~focus_screen_up() {
         gvm_hmi_kill_timer(GVM_SCREEN_COUNTDOWN_POPUP);
-        gvm_hmi_marquee_stop();
-        gvm_hmi_clear_buttons();
         gvm_hmi_free_text_buttons();
-        gvm_gdi_free_prf_fonts();
-        gvm_gdi_free_bitmap_fonts();
-        gvm_hmi_close_resource_pack();
-        gvm_hmi_free_layout_bitmap_cache();
-        gvm_hmi_free_bitmap_buffers();
-        gvm_gdi_shutdown();
-        gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
-        gvm_hmi_set_app_context(nullptr);
-        gvm_hmi_set_resolution_class(100);
-        gvm_hmi_reset_layout_selection();
-        gvm_hmi_invalidate_icon_table();
-        plat_shutdown();
-        std::error_code ec;
-        fs::remove_all(runtime, ec);
     }
+    focus_screen_up(const focus_screen_up&) = delete;
+    focus_screen_up& operator=(const focus_screen_up&) = delete;
 };
 
 bool save(const std::string& folder, const std::string& name, int w, int h, focus_page_result* r, std::string* error) {
-    if (folder.empty()) return true;
-    const std::string path = (fs::path(folder) / (name + ".png")).string();
-    gvm_rect16 rect{};
-    gvm_gdi_get_surface_rect(&rect, k_slot);
-    const int stride = rect.right - rect.left + 1;
-    if (!plat_write_png_rgb565(path.c_str(), gvm_gdi_get_surface_pixels(k_slot), w, h, size_t(stride) * 2)) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    r->frames.push_back(path);
-    return true;
+    return save_page_slot(folder, name, w, h, &r->frames, error);
 }
 
 std::string folder_of(const focus_page_options& o, const char* page, int w, int h) {
@@ -208,8 +146,10 @@ void press_key(focus_screen& s, int key) {
 }
 
 bool run_focus_size(const focus_page_options& o, int w, int h, focus_page_result* r, std::string* error) {
-    page_host x(o.kit, w, h, error);
+    page_host x(focus_host(o.kit, w, h), error);
     if (!x.up) return false;
+    focus_screen_up screen(w, h, error);
+    if (!screen.up) return false;
     const std::string folder = folder_of(o, "focus", w, h);
     gvm_hmi_set_current_screen(k_opener);
     focus_screen s;
@@ -316,8 +256,10 @@ int32_t open_dialog(int which) {
 }
 
 bool run_dialogs_size(const focus_page_options& o, int w, int h, focus_page_result* r, std::string* error) {
-    page_host x(o.kit, w, h, error);
+    page_host x(focus_host(o.kit, w, h), error);
     if (!x.up) return false;
+    focus_screen_up screen(w, h, error);
+    if (!screen.up) return false;
     const std::string folder = folder_of(o, "dialogs", w, h);
     struct step {
         const char* name;

@@ -28,6 +28,7 @@
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/text_box.h"
 #include "platform/platform.h"
+#include "tools/gallery/lib/page_host.h"
 #include "tools/inkdata/lib/test_ink.h"
 #include "tools/text_utf8.h"
 
@@ -36,94 +37,38 @@ namespace gallery {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int k_w = 800, k_h = 480, k_slot = 2;
+constexpr int k_w = 800, k_h = 480, k_slot = k_page_slot;
 // The fixture screen's slots.
 constexpr int k_area = 1, k_panel0 = 2, k_panel1 = 3, k_field = 4, k_function = 10, k_cand = 20;
 constexpr int k_stroke_keys = 40, k_stroke_cands = 50, k_prev = 80, k_next = 81;
 constexpr int k_candidates = 8;
 
-struct page_host {
-    gvm_settings settings{};
-    gvm_app_context ctx{};
-    std::string runtime;
-    plat_window* window = nullptr;
+// The page's host: a main window the handwriting windows belong to, and
+// the program folder in the environment, where the association library
+// finds "Phrase2.dat" as under the launcher; skin 1 loaded.  Text input and
+// the recogniser, the association library and the dictionary end with it.
+struct hw_screen_up {
     bool up = false;
-
-    page_host(const std::string& kit, std::string* error) {
-        std::error_code ec;
-        runtime = (fs::temp_directory_path() / ("gvm-gallery-hw-" + std::to_string(::getpid()))).string();
-        fs::create_directories(runtime, ec);
-        fs::permissions(runtime, fs::perms::owner_all, ec);
-        plat_config c;
-        c.backend = "headless";
-        c.width = k_w;
-        c.height = k_h;
-        c.data_dir = kit;
-        c.runtime_dir = runtime;
-        if (plat_init(&c) != 0) {
-            *error = "the platform layer did not start";
-            return;
-        }
-        // The association library finds "Phrase2.dat" in the program folder
-        // the environment names, as under the launcher.
+    hw_screen_up(const page_host& host, std::string* error) {
         plat_config_to_env(plat_get_config());
-        settings.skin_index = 1;
-        ctx.settings = &settings;
-        ctx.screen_width = k_w;
-        ctx.screen_height = k_h;
-        ctx.display_slot = k_slot;
-        gvm_hmi_set_app_context(&ctx);
-        gvm_hmi_set_install_folder("");
-        window = plat_create_window("GVM_GALLERY_HW", "handwriting", &plat_def_window_proc);
-        if (!window) {
-            *error = "no window";
-            return;
-        }
-        gvm_hmi_set_main_window(window);
-        gvm_gdi_set_surface_layout("2110");
-        gvm_gdi_set_display(k_w, k_h, nullptr);
-        gvm_gdi_startup();
-        if (gvm_hmi_alloc_bitmap_buffers_of(static_cast<size_t>(k_w) * k_h * 3) != 1) {
-            *error = "no memory for the bitmap buffers";
-            return;
-        }
-        gvm_gdi_load_bitmap_fonts("GVMFONT.BIN");
-        gvm_gdi_load_prf_fonts("");
-        gvm_hmi_reset_colour_schemes();
-        gvm_hmi_load_colour_schemes("");
-        gvm_hmi_reset_layout_selection();
-        gvm_hmi_config() = gvm_config{};
-        gvm_hmi_detect_resolution_class(k_w, k_h);
+        gvm_hmi_set_main_window(host.window);
         if (gvm_hmi_load_landscape_skin(1) != 1) {
             *error = "skin 1 of 800x480 does not load";
             return;
         }
         up = true;
     }
-    ~page_host() {
+    ~hw_screen_up() {
         gvm_hmi_end_text_input();
         gvm_hmi_set_text_input_hooks({});
         gvm_hmi_close_handwriting_window();
         gvm_hmi_unload_handwriting_recognizer();
         gvm_hmi_unload_association_library();
         gvm_hmi_close_input_dictionary();
-        gvm_hmi_clear_buttons();
-        gvm_gdi_free_prf_fonts();
-        gvm_gdi_free_bitmap_fonts();
-        gvm_hmi_close_resource_pack();
-        gvm_hmi_free_layout_bitmap_cache();
-        gvm_hmi_free_bitmap_buffers();
-        gvm_gdi_shutdown();
         gvm_hmi_set_main_window(nullptr);
-        gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
-        gvm_hmi_set_app_context(nullptr);
-        gvm_hmi_set_resolution_class(100);
-        gvm_hmi_reset_layout_selection();
-        gvm_hmi_invalidate_icon_table();
-        plat_shutdown();
-        std::error_code ec;
-        fs::remove_all(runtime, ec);
     }
+    hw_screen_up(const hw_screen_up&) = delete;
+    hw_screen_up& operator=(const hw_screen_up&) = delete;
 };
 
 void set_rect(int slot, int l, int t, int r, int b) {
@@ -307,15 +252,18 @@ bool run_handwriting_page(const handwriting_page_options& o, handwriting_page_re
     }
     std::error_code ec;
     if (!o.out.empty()) fs::create_directories(o.out, ec);
-    page_host host(o.kit, error);
+    page_host host(screen_host(o.kit, "handwriting", k_w, k_h, "", "GVM_GALLERY_HW", nullptr), error);
     if (!host.up) return false;
+    // Text input keeps the field description until it ends with the screen.
+    gvm_input_field_desc desc{};
+    hw_screen_up screen(host, error);
+    if (!screen.up) return false;
     if (!gvm_hmi_load_handwriting_recognizer())
         result->lines.push_back("no handwriting recogniser in the program folder: no candidates");
     gvm_hmi_set_current_screen(GVM_SCREEN_NAME_SEARCH);
     gvm_text_input_hooks hooks{};
     hooks.edit_reset_wanted = [] { return 1; };  // the name search draws its field
     gvm_hmi_set_text_input_hooks(hooks);
-    gvm_input_field_desc desc{};
     lay_out(&desc, 0);
     gvm_hmi_begin_text_input(gvm_hmi_button(0), &desc, nullptr, nullptr, nullptr, nullptr, redraw, k_slot);
     gvm_hmi_show_input_windows();

@@ -169,6 +169,27 @@ bool off_screen(const element& e, int w, int h) {
     return e.x < 0 || e.y < 0 || e.x + (e.has_size ? e.w : 1) > w || e.y + (e.has_size ? e.h : 1) > h;
 }
 
+std::string field_name(const gvm_layout_field_info& f) {
+    std::string n = std::string(f.group) + (f.instance[0] ? "#" + std::string(f.instance) : "") + "." + f.field;
+    if (f.index >= 0) n += "[" + std::to_string(f.index) + "]";
+    if (f.part >= 0) n += f.part ? ".y" : ".x";
+    return n;
+}
+
+// The pairs of a group's elements whose rectangles share a pixel.
+std::vector<std::string> overlapping(const record_view& rv) {
+    std::vector<std::string> out;
+    const std::vector<element>& es = rv.elements;
+    for (size_t a = 0; a < es.size(); ++a)
+        for (size_t b = a + 1; b < es.size(); ++b) {
+            const element &p = es[a], &q = es[b];
+            if (!p.has_size || !q.has_size || p.w <= 0 || p.h <= 0 || q.w <= 0 || q.h <= 0) continue;
+            if (p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h)
+                out.push_back(p.name + " and " + q.name);
+        }
+    return out;
+}
+
 bool same_places(const record_view& a, const record_view& b) {
     if (a.elements.size() != b.elements.size()) return false;
     for (size_t i = 0; i < a.elements.size(); ++i)
@@ -298,6 +319,9 @@ bool run_layout_page(const layout_page_options& o, layout_page_result* result, s
                     std::map<std::string, coverage_line> by_family;
                     std::vector<int> tag(nfields, -1);
                     for (size_t i = 0; i < t->assigned_count; ++i) tag[t->assigned[i].field] = t->assigned[i].tag;
+                    std::vector<bool> kept(nfields, false);
+                    for (size_t i = 0; i < t->kept_count; ++i) kept[t->kept[i]] = true;
+                    const bool named = !o.families.empty();
                     for (size_t f = 0; f < nfields; ++f) {
                         coverage_line& c = by_family[fields[f].family];
                         c.table = t->name, c.family = fields[f].family;
@@ -307,12 +331,27 @@ bool run_layout_page(const layout_page_options& o, layout_page_result* result, s
                             ++c.rule;
                         else if (tag[f] == GVM_LAYOUT_GAP)
                             ++c.gap;
-                        else
+                        else if (kept[f])
+                            ++c.kept;
+                        else {
                             ++c.missing;
+                            if (named && wanted(fields[f].family))
+                                result->missing.push_back(std::string(t->name) + " " + field_name(fields[f]));
+                        }
                     }
-                    for (const auto& [key, rv] : records)
+                    for (const auto& [key, rv] : records) {
+                        const std::string group = key.group + (key.instance.empty() ? "" : "#" + key.instance);
                         for (const element& e : rv.elements)
-                            if (off_screen(e, t->width, t->height)) ++by_family[rv.family].off_screen;
+                            if (off_screen(e, t->width, t->height)) {
+                                ++by_family[rv.family].off_screen;
+                                if (named && wanted(rv.family))
+                                    (e.given ? result->given_off_screen : result->off_screen)
+                                        .push_back(std::string(t->name) + " " + group + "." + e.name);
+                            }
+                        if (named && wanted(rv.family))
+                            for (const std::string& l : overlapping(rv))
+                                result->overlaps.push_back(std::string(t->name) + " " + group + ": " + l);
+                    }
                     for (auto& [family, line] : by_family)
                         if (wanted(family)) result->coverage.push_back(line);
                 }

@@ -18,17 +18,24 @@ struct layout_page_options {
 };
 
 // One line of the coverage: per table and family the fields the table was
-// given, derived by the placing rules, filled where none was given, left
-// unassigned, and the positioned elements that lie off the screen.
+// given, derived by the placing rules, filled where none was given, kept
+// unassigned on purpose (a `-` row), missing, and the positioned elements
+// that lie off the screen.
 struct coverage_line {
     std::string table;
     std::string family;
-    int given = 0, rule = 0, gap = 0, missing = 0, off_screen = 0;
+    int given = 0, rule = 0, gap = 0, kept = 0, missing = 0, off_screen = 0;
 };
 
 struct layout_page_result {
     std::vector<std::string> frames;  // PNG files written
     std::vector<coverage_line> coverage;
+    // With coverage and chosen families: each missing field and each
+    // element off the screen by name ("480x240 MapButtonsLayout.gps_x"),
+    // those placed by given values apart (they stand as given), and the
+    // elements of one group that overlap, for review (several do by design:
+    // the key sets of the input methods, backgrounds).
+    std::vector<std::string> missing, off_screen, given_off_screen, overlaps;
 };
 
 // Runs the page: false with `error` set when the kit or table is unusable.

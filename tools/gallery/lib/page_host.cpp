@@ -48,6 +48,7 @@ page_host::page_host(const host_options& o, std::string* error) {
     ctx.screen_width = static_cast<uint16_t>(o.width);
     ctx.screen_height = static_cast<uint16_t>(o.height);
     ctx.display_slot = k_page_slot;
+    ctx.backup_slot = static_cast<decltype(ctx.backup_slot)>(o.backup_slot);
     gvm_hmi_set_app_context(&ctx);
     gvm_hmi_set_install_folder("");
     if (o.window_class) {

@@ -26,6 +26,7 @@ struct host_options {
     plat_wndproc window_proc = nullptr;  // its procedure (null: the default one)
     bool fonts = false;                  // the kit's bitmap and PRF fonts
     bool colour_schemes = false;         // the kit's colour scheme file
+    int backup_slot = 0;                 // the context's backup surface slot
 };
 
 // A fixture screen's host: its main window, the kit's fonts and colour

@@ -2,6 +2,7 @@
 // table, the tables' assigned maps and the field table.  The same program
 // always gives the same bytes.
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "tools/layoutgen/lib/layout_model.h"
@@ -197,6 +198,16 @@ void emit_group_struct(std::ostream& o, const group_decl& g) {
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// The slots a table keeps on purpose: left `-` by a row and assigned by
+// none, in slot order, once each.
+std::vector<int> kept_slots(const table_decl& t) {
+    std::set<int> assigned, kept;
+    for (const assignment& as : t.assignments) assigned.insert(as.slot);
+    for (int slot : t.kept)
+        if (slot >= 0 && !assigned.count(slot)) kept.insert(slot);
+    return {kept.begin(), kept.end()};
+}
+
 }  // namespace
 
 std::string emit_header(const program& prog) {
@@ -213,7 +224,8 @@ std::string emit_header(const program& prog) {
     for (const group_decl& g : prog.groups)
         if (g.apart) emit_group_struct(o, g);
     o << "};\n\nconstexpr size_t GVM_LAYOUT_FIELD_COUNT = " << prog.slots.size() << ";\n"
-      << "constexpr size_t GVM_LAYOUT_TABLE_COUNT = " << prog.tables.size() << ";\n";
+      << "constexpr size_t GVM_LAYOUT_TABLE_COUNT = " << prog.tables.size() << ";\n"
+      << "constexpr size_t GVM_LAYOUT_RULE_CHECK_COUNT = " << check_rules(prog).size() << ";\n";
     return o.str();
 }
 
@@ -243,7 +255,10 @@ std::string emit_source(const program& prog) {
         for (const assignment& as : t.assignments)
             o << "    {" << as.slot << ", " << tag_constant(as.tag) << ", " << as.block << "},\n";
         if (t.assignments.empty()) o << "    {0, GVM_LAYOUT_GAP, 0},\n";
-        o << "};\n\n";
+        o << "};\n\nconstexpr uint16_t k_kept_" << c_name(t.name) << "[] = {";
+        const std::vector<int> kept = kept_slots(t);
+        for (int slot : kept) o << slot << ", ";
+        o << (kept.empty() ? "0};\n\n" : "};\n\n");
     }
     o << "}  // namespace\n\nconst gvm_layout_field_info GVM_LAYOUT_FIELDS[] = {\n";
     for (size_t s = 0; s < prog.slots.size(); ++s) {
@@ -263,8 +278,15 @@ std::string emit_source(const program& prog) {
     o << "};\n\nconst gvm_layout_table_info GVM_LAYOUT_TABLES[] = {\n";
     for (const table_decl& t : prog.tables)
         o << "    {" << quoted(t.name) << ", " << t.width << ", " << t.height << ", run_" << c_name(t.name)
-          << ", k_assigned_" << c_name(t.name) << ", " << t.assignments.size() << "},\n";
-    if (prog.tables.empty()) o << "    {\"\", 0, 0, nullptr, nullptr, 0},\n";
+          << ", k_assigned_" << c_name(t.name) << ", " << t.assignments.size() << ", k_kept_" << c_name(t.name) << ", "
+          << kept_slots(t).size() << "},\n";
+    if (prog.tables.empty()) o << "    {\"\", 0, 0, nullptr, nullptr, 0, nullptr, 0},\n";
+    o << "};\n\nconst gvm_layout_rule_count GVM_LAYOUT_RULE_CHECKS[] = {\n";
+    const std::vector<rule_check> checks = check_rules(prog);
+    for (const rule_check& c : checks)
+        o << "    {" << quoted(c.rule) << ", " << quoted(c.source) << ", " << quoted(c.table) << ", " << c.reproduced
+          << ", " << c.checked << "},\n";
+    if (checks.empty()) o << "    {\"\", \"\", \"\", 0, 0},\n";
     o << "};\n";
     return o.str();
 }

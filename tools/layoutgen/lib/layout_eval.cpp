@@ -65,6 +65,10 @@ int64_t eval(const program& prog, const expr& e, const eval_input& in, const std
 
 }  // namespace
 
+int64_t eval_expr(const program& prog, const expr& e, const eval_input& in, const std::vector<int64_t>& values) {
+    return eval(prog, e, in, values, 0);
+}
+
 void run_table(const program& prog, const table_decl& table, const eval_input& in, std::vector<int64_t>& values) {
     values.resize(prog.slots.size(), 0);
     for (const assignment& as : table.assignments) {

@@ -114,6 +114,7 @@ struct table_decl {
     int height = 0;
     std::string file;
     std::vector<assignment> assignments;  // in run order
+    std::vector<int> kept;                // slots a row leaves `-` (unassigned on purpose), in row order
 };
 
 struct program {
@@ -160,6 +161,19 @@ struct eval_input {
 // Runs a table over values (one int64 per slot, kept from earlier runs):
 // the reference the generated functions are checked against.
 void run_table(const program& prog, const table_decl& table, const eval_input& in, std::vector<int64_t>& values);
+
+// One expression evaluated with the values of a run.
+int64_t eval_expr(const program& prog, const expr& e, const eval_input& in, const std::vector<int64_t>& values);
+
+// How often a placing rule reproduces the values the tables were given: the
+// rule applied to the source table's given expression of each field that
+// both tables were given, compared over a few skins.
+struct rule_check {
+    std::string rule, source, table;
+    int reproduced = 0, checked = 0;
+    std::vector<std::string> missed;  // fields the rule gives another value
+};
+std::vector<rule_check> check_rules(const program& prog);
 
 // The generated sources, as text.
 std::string emit_header(const program& prog);

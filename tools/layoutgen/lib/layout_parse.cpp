@@ -906,8 +906,13 @@ bool expand_row(program& prog, const std::vector<int>& columns, const row& r,
         // that has an expression.
         size_t src = c;
         while (r.cells[src].kind == cell::same) --src;  // column 0 is never `=`
-        if (r.cells[src].kind == cell::unassigned) continue;
         table_decl& table = prog.tables[columns[c]];
+        if (r.cells[src].kind == cell::unassigned) {
+            for (int inst : instances)
+                for (int i = r.range || r.first >= 0 ? r.first : -1; i <= (r.first >= 0 ? r.last : -1); ++i)
+                    table.kept.push_back(slot_of(prog, r.group, inst, r.field, i, r.part));
+            continue;
+        }
         for (int inst : instances)
             for (int i = r.range || r.first >= 0 ? r.first : -1; i <= (r.first >= 0 ? r.last : -1); ++i) {
                 const int slot = slot_of(prog, r.group, inst, r.field, i, r.part);

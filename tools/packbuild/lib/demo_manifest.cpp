@@ -163,6 +163,30 @@ image at=4696 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
 image at=4720 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
 image at=4744 gen=placeholder size=*:48x27,6:44x34,4:58x60,5:74x60
 image at=4784 gen=placeholder size=*:42x27,6:44x33,4:58x60,5:74x60
+# The further map, route and name-input screens of the wide tables: map
+# screen buttons, the guidance panel slots, the bottom strip, the stroke
+# trace, the route result, route-mode and route options screens.
+image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=4480 count=2 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=4536 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=7720 gen=placeholder size=*:480x30,6:480x30,4:640x65,5:800x65
+image at=4768 gen=placeholder size=*:200x27,6:200x34,4:290x60,5:370x60
+image at=4808 count=5 gen=placeholder size=*:20x20,6:20x24,4:30x40,5:30x40
+image at=18520 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320
+image at=10488 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320
+image at=18528 count=17 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
+image at=20352 count=5 gen=placeholder size=*:60x30,6:60x34,4:80x50,5:100x50
+image at=10496 count=13 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
+image at=16616 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
+image at=15184 count=25 gen=placeholder size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15992 count=5 gen=placeholder size=*:100x32,6:100x32,4:140x50,5:160x50
+image at=11144 count=5 gen=placeholder size=*:70x32,6:70x32,4:90x44,5:110x44
+image at=17696 gen=placeholder size=*:100x30,6:100x30,4:130x40,5:160x40
 # The dialogs: backgrounds, the three icons, the answer groups (normal,
 # pressed, focused, disabled), the check box (ticked, not ticked) and its
 # label (normal, pressed, focused); the switch and select marks (on, off)

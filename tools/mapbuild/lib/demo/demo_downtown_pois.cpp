@@ -128,5 +128,39 @@ std::vector<mapbuild_point_object> mapbuild_demo_city_point_objects(double half_
             out.push_back(o);
         }
     }
+    // Cameras of the other kinds along the demo route (south on the avenue
+    // through the centre, east on the ring's south side, south on the G4 at
+    // 4.5 km east, east on the town's divided avenue), each watching the
+    // carriageway the route drives (the one on the ring applies either
+    // way); the G4's kind-10 cameras at 100 and 90 km/h, either side of the
+    // limit above which that kind is not announced.  Left out when the
+    // ring's south side does not lie where the route meets it.
+    if (ring == 6.5) {
+        const struct {
+            uint32_t kind;
+            double x, y;
+            int32_t direction;
+            uint16_t limit;
+            const char16_t* name;
+        } k_route_cameras[] = {
+            {MAPBUILD_RED_LIGHT_CAMERA, -0.012, -2.98, 270, 60, u"闯红灯拍照"},
+            {MAPBUILD_SPEED_CAMERA, 0, -5.2, 270, 60, u"限速60"},
+            {MAPBUILD_RADAR_SPEED_CAMERA, 1.5, -ring, -1, 80, u"雷达测速"},
+            {MAPBUILD_RED_LIGHT_PHOTO_CAMERA, 4.5, -12.5, 270, 100, u"闯红灯照相"},
+            {MAPBUILD_FIXED_SPEED_CAMERA, 4.5, -50, 270, 120, u"固定测速"},
+            {MAPBUILD_RED_LIGHT_PHOTO_CAMERA, 4.5, -100, 270, 90, u"闯红灯照相"},
+            {MAPBUILD_TRAFFIC_CAMERA, 4.7, -140.5, 0, 40, u"电子监控"},
+        };
+        for (const auto& c : k_route_cameras) {
+            mapbuild_point_object o;
+            o.kind = c.kind;
+            o.at = mapbuild_city_km(c.x, c.y);
+            o.attributes = c.limit;
+            o.direction = c.direction;
+            o.value = c.limit;
+            o.name = c.name;
+            out.push_back(o);
+        }
+    }
     return out;
 }

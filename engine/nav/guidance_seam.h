@@ -1,7 +1,7 @@
 #pragma once
 // Route guidance services that the shell calls: the restart and the
 // recompute of the guidance engine (guidance/guidance_engine.cpp) and the
-// stand-in of the simulated drive (guidance_seam.cpp); the state, its start
+// demonstration drive (guidance/drive/sim_drive.cpp); the state, its start
 // and its options are guidance/guidance_options.h.
 #include <cstdint>
 
@@ -20,6 +20,10 @@ struct gvm_app_context;
 
 int gvm_rg_restart(gvm_app_context* ctx);
 int gvm_rg_recompute(gvm_app_context* ctx);
+// The demonstration drive: start (0; 13 without a route in the ring; -1
+// without a context), one step at speed km/h (1..600) over step metres, the
+// speed band into out (0 moved; 13 the route's end reached; -1 a bad
+// argument or a failure), stop (the car put back; 0 or -1).
 int gvm_rg_demo_start();
 int gvm_rg_demo_step(int speed, int step, int32_t* out);
 int gvm_rg_demo_stop();

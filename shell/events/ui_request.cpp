@@ -86,12 +86,14 @@ void gvm_hmi_handle_ui_request(uint16_t code, void* record_ptr) {
             rec->result = gvm_rg_demo_start();
             gvm_hmi_redraw_screen();
             return;
-        case 2026:
+        case 2026: {
             if (!demo || !rec) return;
             rec->result = 0;
-            rec->result = gvm_rg_demo_step(gvm_hmi_demo_speed(), gvm_hmi_demo_step_advance(), nullptr);
+            int32_t band = 0;
+            rec->result = gvm_rg_demo_step(gvm_hmi_demo_speed(), gvm_hmi_demo_step_advance(), &band);
             gvm_hmi_redraw_screen();
             return;
+        }
         case 2027:
             if (!rec) return;
             set_replay_fix();

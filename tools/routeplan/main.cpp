@@ -8,6 +8,7 @@
 //   navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)
 //              --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]
 //              | --follow STEP [--prompts [--tts]]
+//              | --drive [--speed KMH] [--step M] [--out DIR] [--check] [--tts]
 //   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16
 //   with --explain, 4 when routing)
 #include <cstdio>
@@ -34,6 +35,7 @@ void usage() {
                  "       navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)\n"
                  "                  --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]\n"
                  "                  | --follow STEP [--prompts [--tts]]\n"
+                 "                  | --drive [--speed KMH] [--step M] [--out DIR] [--check] [--tts]\n"
                  "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
                  "             start and destination sets, transfer candidates\n"
                  "  --pairs    lines X1 Y1 [VX VY ...] X2 Y2 in map units: start, via points, destination; # comments\n"
@@ -157,8 +159,19 @@ int main(int argc, char** argv) {
             b.save_pairs_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
         } else if (a == "--save") {
             b.save_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (a == "--drive" && (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)) {
+            ring = true;
+            guide.drive = true;
         } else if (a == "--drive") {
             b.drive_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (a == "--speed") {
+            guide.drive_options.speed = static_cast<int32_t>(gvm_cli_take_number(k_tool, argc, argv, &i, 1, 600));
+        } else if (a == "--step") {
+            guide.drive_options.step = static_cast<int32_t>(gvm_cli_take_number(k_tool, argc, argv, &i, 1, 1000));
+        } else if (a == "--out") {
+            guide.drive_options.out = gvm_cli_take_value(k_tool, argc, argv, &i, "DIR");
+        } else if (a == "--check") {
+            guide.drive_options.check = true;
         } else if (a == "--oracle") {
             b.oracle = true;
         } else if (gvm_cli_is_help(argv[i])) {
@@ -176,7 +189,7 @@ int main(int argc, char** argv) {
                                "--demo-route, --route, --car and --advance go with the guidance command --ring");
     if (guide.prompts && guide.follow <= 0)
         return gvm_cli_missing(k_tool, "--follow", "--prompts prints the prompts due along the follow run");
-    if (guide.tts && !guide.queue && !guide.prompts)
+    if (guide.tts && !guide.queue && !guide.prompts && !guide.drive)
         return gvm_cli_missing(k_tool, "--queue", "--tts composes the prompts of --queue or --follow --prompts");
     if (guide.follow > 0 && (guide.queue || guide.junctions || guide.car || guide.advance >= 0))
         return gvm_cli_bad(k_tool, "--follow", nullptr, "follows the route from its start: no other guidance command");

@@ -288,7 +288,7 @@ TEST(WideTables, RunsAreRepeatableAndLeaveUnassignedFieldsAlone) {
             << gvm_layout_fields(nullptr)[f].group << "." << gvm_layout_fields(nullptr)[f].field;
 
     // 480x240 after 800x480 keeps 800x480's value in every field that
-    // 480x240 does not assign (the position-code keys among them).
+    // 480x240 does not assign.
     set_pair big, after;
     run("800x480", skin.input("800x480"), big);
     after = big;
@@ -304,8 +304,8 @@ TEST(WideTables, RunsAreRepeatableAndLeaveUnassignedFieldsAlone) {
             << gvm_layout_fields(nullptr)[f].group << "." << gvm_layout_fields(nullptr)[f].field;
     }
     EXPECT_GT(kept, 0u);
-    EXPECT_EQ(after.set.PositionCodeLayout.key_y[0], 240);
-    EXPECT_EQ(after.apart.MapViewLayout.panel_margin, 0);  // outside the record; 800x480 leaves it
+    EXPECT_EQ(after.set.PositionCodeLayout.key_y[0], 120);  // 480x240 carries 800x480's keys over
+    EXPECT_EQ(after.apart.MapViewLayout.panel_margin, 0);   // outside the record; 800x480 leaves it
 }
 
 TEST(WideTables, BlockFiveRespacesTheMapBrowseRow) {

@@ -138,6 +138,32 @@ TEST_F(MapRender, ThePerspectiveCityKeepsItsBlocks) {
     if (HasFailure()) host.save(2, (fresh("fail") / "perspective_20000.png").string());
 }
 
+// From 1:85501 the perspective view reads level 5, where downtown is one
+// built-up area: the city's middle is not the bare ground around it.
+TEST_F(MapRender, TheFarPerspectiveShowsTheCityCentre) {
+    maprender_host host(800, 480);
+    ASSERT_TRUE(host.ok());
+    gvm_app_context* ctx = host.context();
+    maprender_frame(ctx, MAPBUILD_CITY_X, MAPBUILD_CITY_Y, 200000, 0, 50, 2);
+    const gvm_view_record v = gvm_md_view_state(ctx)->main_view;
+    const uint16_t* px = gvm_gdi_get_surface_pixels(2);
+    const uint16_t ground = px[470 * 800 + 10];  // the near corner, far from the city
+    int checked = 0, covered = 0;
+    for (const double x : {-1.6, -0.9, 0.9, 1.6})
+        for (const double y : {-1.6, -0.9, 0.9, 1.6}) {
+            const mapbuild_xy p = mapbuild_city_km(x, y);
+            int32_t sx = 0, sy = 0;
+            if (gvm_md_project_point(&v, p.x, p.y, &sx, &sy) != 0 || sx < 0 || sy < 0 || sx >= 800 || sy >= 480)
+                continue;
+            ++checked;
+            covered += px[sy * 800 + sx] != ground;
+        }
+    gvm_md_view_state(ctx)->perspective = 0;
+    EXPECT_EQ(checked, 16);
+    EXPECT_GE(covered, 14) << "downtown's points lie on its built-up area, not on bare ground";
+    if (HasFailure()) host.save(2, (fresh("fail") / "perspective_200000.png").string());
+}
+
 TEST_F(MapRender, GridLinesLieOneKilometreApart) {
     // The kilometre of the map's own builder.
     const mapbuild_xy o = mapbuild_city_km(0, 0), e = mapbuild_city_km(1, 0), n = mapbuild_city_km(0, 1);

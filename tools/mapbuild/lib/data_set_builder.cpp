@@ -184,7 +184,16 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
     std::vector<pending_poi> pois;
     std::vector<pending_object> objects;
     std::vector<size_t> first_road(set.layers.size(), 0);  // road number of each kind-5 layer's first road
+    // The kind-5 layers in record-table order: the others first.
+    std::vector<size_t> road_layers;
+    for (const bool last : {false, true})
+        for (size_t li = 0; li < set.layers.size(); ++li)
+            if (set.layers[li].kind == 5 && set.layers[li].roads_last == last) road_layers.push_back(li);
     size_t road_count = 0;
+    for (const size_t li : road_layers) {
+        first_road[li] = road_count + 1;  // placed with the road table below
+        road_count += set.layers[li].elements.size();
+    }
     for (size_t li = 0; li < set.layers.size(); ++li) {
         const mapbuild_layer& l = set.layers[li];
         const size_t rec = layer_table + 20 * li;
@@ -193,11 +202,7 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
         o.u16(rec + 6, static_cast<uint16_t>(l.value));
         o.u32(rec + 8, static_cast<uint32_t>(l.elements.size()));
         o.u32(rec + 12, l.value2);
-        if (l.kind == 5) {
-            first_road[li] = road_count + 1;  // placed with the road table below
-            road_count += l.elements.size();
-            continue;
-        }
+        if (l.kind == 5) continue;
         o.align(4);
         o.u32(rec + 16, static_cast<uint32_t>(o.size()));
         for (const auto& e : l.elements) {
@@ -235,9 +240,8 @@ std::vector<uint8_t> mapbuild_data_set_bytes(const mapbuild_data_set& set) {
     const size_t table = o.size();
     if (road_count > 0) {
         o.reserve(24);
-        for (size_t li = 0; li < set.layers.size(); ++li) {
+        for (const size_t li : road_layers) {
             const mapbuild_layer& l = set.layers[li];
-            if (l.kind != 5) continue;
             const size_t rec = layer_table + 20 * li;
             o.u32(rec + 16, static_cast<uint32_t>(table + 24 * first_road[li]));
             for (const auto& e : l.elements) roads.push_back({o.reserve(24), &e});

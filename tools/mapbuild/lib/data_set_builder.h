@@ -43,13 +43,17 @@ struct mapbuild_layer {
     int16_t value = 0;
     uint32_t value2 = 0;
     std::vector<mapbuild_element> elements;
+    // Kind 5: the layer's roads go after the other layers' in the record
+    // table, so a layer drawn first can hold roads numbered after them.
+    bool roads_last = false;
 };
 
 struct mapbuild_data_set {
     int32_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
     std::vector<mapbuild_layer> layers;
     // The type's record table.  Roads of kind-5 layers always go into it (a
-    // zero record 0, then the roads in layer order); otherwise these records
+    // zero record 0, then the roads in layer order, those of layers marked
+    // roads_last after the others); otherwise these records
     // (record 0 included) of record_size bytes, record_count of them counted.
     std::vector<uint8_t> records;
     int16_t record_count = 0;

@@ -486,6 +486,11 @@ int32_t routeplan_guide(const routeplan_guide_options& o, std::ostream& out, std
         return 1;
     }
     if (o.junctions) return walk_junctions(out, &ctx);
+    if (o.drive) {
+        routeplan_drive_options d = o.drive_options;
+        if (o.tts) d.voice = o.map;
+        return routeplan_drive(&ctx, d, out, err);
+    }
     if (o.follow > 0 && o.prompts) {
         routeplan_prompts prompts(&ctx, o.tts ? o.map : std::string(), err);
         if (!prompts.ready()) return 1;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/routeplan/lib/route_drive.h"
+
 struct routeplan_guide_options {
     std::string map;
     uint32_t buffer_mb = 4;
@@ -41,6 +43,10 @@ struct routeplan_guide_options {
     // (tts: composed for text-to-speech with the map folder's voice pack).
     bool prompts = false;
     uint16_t look_ahead = 3000;  // metres
+    // Instead of the ring: the simulated drive along the route with the
+    // prompts after every step (tts: texts with the map folder's voice pack).
+    bool drive = false;
+    routeplan_drive_options drive_options;
 };
 
 // The via points a planned route can take (the route request's points

@@ -720,3 +720,51 @@ TEST_F(CityLevels, MainLevel1LinksHaveTheirLevel2CounterpartAndEveryTransferNode
 }
 
 }  // namespace
+
+// Levels 4 and 5 carry the kind below their network's for drawing (the
+// perspective view reads them from 1:15201): the collectors under the
+// avenues of level 4, the avenues under the expressways of level 5.  They
+// come first in the geometry, so they lie under the parcel's own links, and
+// take the numbers after them, so road n of the geometry stays link n and
+// the network's block sees its links alone.
+TEST_F(CityLevels, UpperLevelsDrawTheNextKindUnderTheirOwnLinks) {
+    std::map<int32_t, size_t> lesser;
+    for (const auto& P : net->stored) {
+        if (P.level != 4 && P.level != 5) continue;
+        SCOPED_TRACE("level " + std::to_string(P.level) + " parcel " + std::to_string(P.parcel));
+        const auto own = static_cast<int32_t>(P.links.size()) - 1;
+        const uint32_t shown = P.level == 4 ? MAPBUILD_LEVEL4_KINDS : MAPBUILD_LEVEL5_KINDS;
+        {
+            gvm_road_net_view v;
+            ASSERT_EQ(v.open(P.parcel, GVM_BLOCK_NETWORK), 0);
+            EXPECT_EQ(v.link_count(), own);
+        }
+        gvm_road_net_view v;
+        ASSERT_EQ(v.open(P.parcel, GVM_BLOCK_ROADS), 0);
+        ASSERT_GE(v.link_count(), own);
+        for (int32_t n = 1; n <= v.link_count(); ++n) {
+            const gvm_road_record r = v.road(n);
+            ASSERT_EQ(r.link, n);
+            if (n <= own) {
+                EXPECT_LT(gvm_road_kind(r.attr), shown) << "link " << n;
+            } else {
+                EXPECT_EQ(gvm_road_kind(r.attr), shown) << "road " << n;
+                ++lesser[P.level];
+            }
+        }
+        // In layer order every lesser road comes before the parcel's links.
+        int32_t layers = 0;
+        gvm_mdb_layer_count(&v.b, &layers);
+        bool own_seen = false;
+        for (int32_t i = 0; i < layers; ++i) {
+            ASSERT_EQ(gvm_mdb_select_layer(i, &v.b), GVM_MDB_OK);
+            while (const uint8_t* e = gvm_mdb_next_element(&v.b)) {
+                const bool mine = gvm_read_road_record(e).link <= own;
+                EXPECT_FALSE(own_seen && !mine) << "a lesser road drawn over the parcel's links";
+                own_seen = own_seen || mine;
+            }
+        }
+    }
+    EXPECT_GT(lesser[4], 20u) << "the city's collectors";
+    EXPECT_GT(lesser[5], 20u) << "the city's avenues";
+}

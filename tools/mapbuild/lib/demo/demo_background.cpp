@@ -84,6 +84,13 @@ void blocks(std::vector<feature>& out) {
                 f.bottom_level = 3;
                 out.push_back(std::move(f));
             }
+    // Level 5 (the perspective view's detail from 1:85501, where the ring
+    // fills a third of the screen, and the flat views from 1:1000001):
+    // downtown as one built-up area, so the ring does not stand round an
+    // empty field.
+    feature downtown = rect(2, 5, -2.7, -2.7, 2.7, 2.7);
+    downtown.bottom_level = 5;
+    out.push_back(std::move(downtown));
     // Downtown: blocks of 100 x 90 m on a 120 x 110 m grid within 2.7 km.
     for (double x = -2.7; x < 2.7; x += 0.12)
         for (double y = -2.7; y < 2.7; y += 0.11)

@@ -2,6 +2,7 @@
 // nodes, connections, banned turns, border peers, split border table), link
 // topology and link expansion, placed in the slots of data class 1.
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -62,6 +63,25 @@ mapbuild_data_set geometry_set(const std::vector<mapbuild_road>& roads, const ma
     mapbuild_data_set d = framed(P);
     d.layers = mapbuild_road_layers(roads, P.links, P.level, d);
     return d;
+}
+
+// The geometry of a level-4 or level-5 parcel with its lesser roads under
+// its own links; the plain geometry when there are none, or when they would
+// not fit the data set's format.
+std::vector<uint8_t> geometry_bytes(const std::vector<mapbuild_road>& roads, const mapbuild_net_parcel& P,
+                                    const mapbuild_lesser_links& lesser) {
+    mapbuild_data_set d = geometry_set(roads, P);
+    const auto found = lesser.find(P.parcel);
+    if (found == lesser.end() || P.links.size() >= 0x7FFF) return mapbuild_data_set_bytes(d);
+    const auto own = static_cast<int16_t>(P.links.size());
+    std::vector<mapbuild_layer> layers = mapbuild_lesser_road_layers(roads, found->second, P.level, d, own);
+    if (layers.empty() || own + found->second.size() > 0x7FFF) return mapbuild_data_set_bytes(d);
+    const size_t plain_layers = d.layers.size();
+    d.layers.insert(d.layers.begin(), std::make_move_iterator(layers.begin()), std::make_move_iterator(layers.end()));
+    std::vector<uint8_t> bytes = mapbuild_data_set_bytes(d);
+    if (!bytes.empty()) return bytes;
+    d.layers.erase(d.layers.begin(), d.layers.end() - static_cast<std::ptrdiff_t>(plain_layers));
+    return mapbuild_data_set_bytes(d);
 }
 
 mapbuild_data_set network_set(const std::vector<mapbuild_road>& roads, const mapbuild_net_parcel& P) {
@@ -236,8 +256,12 @@ int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const
     if (!net.error.empty()) return fail(net.error);
     mapbuild_class& c = model->classes[1];
     c.slots = 3;
+    const mapbuild_lesser_links lesser4 = mapbuild_lesser_road_links(roads, net, 4);
+    const mapbuild_lesser_links lesser5 = mapbuild_lesser_road_links(roads, net, 5);
+    const mapbuild_lesser_links none;
     for (const auto& P : net.stored) {
-        std::vector<std::vector<uint8_t>> sets = {mapbuild_data_set_bytes(geometry_set(roads, P)),
+        const mapbuild_lesser_links& lesser = P.level == 4 ? lesser4 : P.level == 5 ? lesser5 : none;
+        std::vector<std::vector<uint8_t>> sets = {geometry_bytes(roads, P, lesser),
                                                   mapbuild_data_set_bytes(network_set(roads, P))};
         if (P.level == 1 || P.role == MAPBUILD_NET_COMBINED) {
             const std::optional<mapbuild_data_set> topology = topology_set(roads, P);

@@ -73,6 +73,63 @@ std::vector<mapbuild_layer> mapbuild_road_layers(const std::vector<mapbuild_road
     return layers;
 }
 
+namespace {
+
+// The layers of display-only links in draw order, quantised to the set's
+// cell (a short link may shrink to a point and is left out), numbered from
+// `first` on.
+std::vector<mapbuild_layer> display_layers(const std::vector<mapbuild_road>& roads,
+                                           const std::vector<const mapbuild_net_link*>& links, int32_t level,
+                                           const mapbuild_data_set& frame, int16_t first) {
+    std::vector<int32_t> road(links.size());
+    for (size_t i = 0; i < links.size(); ++i) road[i] = links[i]->road;
+    std::vector<mapbuild_net_link> ordered(1);
+    for (const size_t i : mapbuild_draw_order(roads, road)) ordered.push_back(*links[i]);
+    std::vector<mapbuild_layer> layers = mapbuild_road_layers(roads, ordered, level, frame);
+    for (auto& layer : layers) {
+        for (auto& e : layer.elements)
+            e.points.erase(std::unique(e.points.begin(), e.points.end(),
+                                       [](const mapbuild_spoint& a, const mapbuild_spoint& b) {
+                                           return a.x == b.x && a.y == b.y;
+                                       }),
+                           e.points.end());
+        std::erase_if(layer.elements, [](const mapbuild_element& e) { return e.points.size() < 2; });
+    }
+    std::erase_if(layers, [](const mapbuild_layer& l) { return l.elements.empty(); });
+    int16_t n = first;
+    for (auto& layer : layers)
+        for (auto& e : layer.elements) e.attr_index = n++;
+    return layers;
+}
+
+}  // namespace
+
+mapbuild_lesser_links mapbuild_lesser_road_links(const std::vector<mapbuild_road>& roads,
+                                                 const mapbuild_road_network& net, int32_t level) {
+    mapbuild_lesser_links cells;
+    const int32_t source = level == 5 ? 4 : 2;
+    // The kinds of the level's network, and the one kind below them: the
+    // collectors under the avenues of level 4, the avenues under the
+    // expressways of level 5.  Lesser kinds would cut through the blocks
+    // merged for these levels.
+    const int32_t kinds = level == 5 ? MAPBUILD_LEVEL5_KINDS : MAPBUILD_LEVEL4_KINDS;
+    for (const auto& P : net.stored) {
+        if (P.level != source) continue;
+        for (size_t k = 1; k < P.links.size(); ++k)
+            if (static_cast<int32_t>(road_of(roads, P.links[k].road).kind) == kinds)
+                cells[gvm_mdb_grid_parcel_at_level(P.parcel, level)].push_back(&P.links[k]);
+    }
+    return cells;
+}
+
+std::vector<mapbuild_layer> mapbuild_lesser_road_layers(const std::vector<mapbuild_road>& roads,
+                                                        const std::vector<const mapbuild_net_link*>& links,
+                                                        int32_t level, const mapbuild_data_set& frame, int16_t first) {
+    std::vector<mapbuild_layer> layers = display_layers(roads, links, level, frame, first);
+    for (auto& layer : layers) layer.roads_last = true;
+    return layers;
+}
+
 int32_t mapbuild_add_display_roads(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net,
                                    mapbuild_model* model, std::string* error) {
     mapbuild_class& c = model->classes[1];
@@ -91,25 +148,7 @@ int32_t mapbuild_add_display_roads(const std::vector<mapbuild_road>& roads, cons
         for (auto& [parcel, links] : cells) {
             mapbuild_data_set set;
             gvm_mdb_grid_parcel_rect(parcel, &set.min_x, &set.min_y, &set.max_x, &set.max_y);
-            std::vector<int32_t> road(links.size());
-            for (size_t i = 0; i < links.size(); ++i) road[i] = links[i]->road;
-            std::vector<mapbuild_net_link> ordered(1);
-            for (const size_t i : mapbuild_draw_order(roads, road)) ordered.push_back(*links[i]);
-            set.layers = mapbuild_road_layers(roads, ordered, d.level, set);
-            // Quantised to the larger cell, a short link may shrink to a point.
-            for (auto& layer : set.layers) {
-                for (auto& e : layer.elements)
-                    e.points.erase(std::unique(e.points.begin(), e.points.end(),
-                                               [](const mapbuild_spoint& a, const mapbuild_spoint& b) {
-                                                   return a.x == b.x && a.y == b.y;
-                                               }),
-                                   e.points.end());
-                std::erase_if(layer.elements, [](const mapbuild_element& e) { return e.points.size() < 2; });
-            }
-            std::erase_if(set.layers, [](const mapbuild_layer& l) { return l.elements.empty(); });
-            int16_t n = 0;
-            for (auto& layer : set.layers)
-                for (auto& e : layer.elements) e.attr_index = ++n;
+            set.layers = display_layers(roads, links, d.level, set, 1);
             std::vector<uint8_t> bytes = mapbuild_data_set_bytes(set);
             if (bytes.empty()) {
                 if (error) *error = "parcel " + std::to_string(parcel) + ": a display road set exceeds its format";

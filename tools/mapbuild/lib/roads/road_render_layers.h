@@ -8,6 +8,7 @@
 // display-only road geometry of levels 3, 6 and 7, where no network is
 // stored, in draw order.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,21 @@ std::vector<size_t> mapbuild_draw_order(const std::vector<mapbuild_road>& roads,
 std::vector<mapbuild_layer> mapbuild_road_layers(const std::vector<mapbuild_road>& roads,
                                                  const std::vector<mapbuild_net_link>& links, int32_t level,
                                                  const mapbuild_data_set& frame);
+
+// The lesser roads of the network levels 4 and 5: the links of the level
+// below (2 and 4) of the next kind below the level's network (collectors,
+// avenues), by the level's parcel that holds them.  The perspective view reads these levels from
+// 1:15201 on, where the city's streets (level 4) and avenues (level 5)
+// still show.
+using mapbuild_lesser_links = std::map<uint32_t, std::vector<const mapbuild_net_link*>>;
+mapbuild_lesser_links mapbuild_lesser_road_links(const std::vector<mapbuild_road>& roads,
+                                                 const mapbuild_road_network& net, int32_t level);
+// Their display-only layers in a parcel's road geometry: drawn before the
+// parcel's own links (so the links lie on top) and numbered after them, from
+// `first` on, their roads last in the record table so road n stays link n.
+std::vector<mapbuild_layer> mapbuild_lesser_road_layers(const std::vector<mapbuild_road>& roads,
+                                                        const std::vector<const mapbuild_net_link*>& links,
+                                                        int32_t level, const mapbuild_data_set& frame, int16_t first);
 
 // Display-only road geometry on levels 3 (from the level-2 networks), 6 and
 // 7 (from level 5): the roads whose band mask reaches those scales, as slot

@@ -130,13 +130,13 @@ constexpr int GVM_KB_IMAGE_BACKGROUND = 18240;
 // disabled).
 constexpr int GVM_KB_IMAGE_FUNCTIONS[7] = {11928, 11904, 11952, 11208, 16584, 19880, 17296};
 // The method key's sets: handwriting, letters, digits and symbols, strokes.
-constexpr int GVM_KB_IMAGE_METHOD_SETS[4] = {11928, 10400, 10424, 10448};
+constexpr int GVM_KB_IMAGE_METHOD_SETS[4] = {11928, 10400, 2856, 2880};
 constexpr int GVM_KB_IMAGE_WIDE_BACKSPACE = 17328;
 constexpr int GVM_KB_IMAGE_KEYBOARD_SHOWN = 16584;
-constexpr int GVM_KB_IMAGE_KEYBOARD_HIDDEN = 9008;
+constexpr int GVM_KB_IMAGE_KEYBOARD_HIDDEN = 2904;
 // Letters A..Z, then digits 0..9 and the 16 symbols, a triple each (24
 // bytes apart).
-constexpr int GVM_KB_IMAGE_LETTERS = 12000;
+constexpr int GVM_KB_IMAGE_LETTERS = 5536;
 constexpr int GVM_KB_IMAGE_DIGITS = 12800;
 constexpr int GVM_KB_IMAGE_SYMBOLS = 13040;
 // Candidate keys: normal, then the focused and pressed face.

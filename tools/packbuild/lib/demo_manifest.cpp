@@ -157,16 +157,16 @@ image at=18240 gen=key_panel size=*:480x108,6:480x136,4:640x240,5:800x240
 image at=11792 count=2 gen=key size=*:30x30,6:30x34,4:40x50,5:50x50
 image at=11928 count=3 gen=key label=HAND size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=10400 count=3 gen=key label=ABC size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=10424 count=3 gen=key label=123 size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=10448 count=3 gen=key label=STROKE size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=2856 count=3 gen=key label=123 size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=2880 count=3 gen=key label=STROKE size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=11904 count=3 gen=key label=CLEAR size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=11952 count=3 gen=key label=SPACE size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=11208 count=3 gen=key label=<DEL size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=17328 count=3 gen=key label=<DEL size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=16584 count=3 gen=key label=HIDE size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=9008 count=3 gen=key label=KEYS size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=2904 count=3 gen=key label=KEYS size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=17296 count=4 gen=key faces=4 label=OK size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=12000 count=78 gen=key set=letters size=*:60x27,6:60x34,4:80x60,5:100x60
+image at=5536 count=78 gen=key set=letters size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=12800 count=78 gen=key set=digits size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=4768 gen=key_panel tone=light size=*:128x24,6:128x24,4:128x24,5:128x24
 image at=4648 count=15 gen=stroke faces=3 size=*:48x27,6:44x34,4:58x60,5:74x60

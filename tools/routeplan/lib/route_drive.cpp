@@ -18,6 +18,7 @@
 #include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance_seam.h"
+#include "tools/routeplan/lib/route_drive_out.h"
 #include "tools/routeplan/lib/route_queue.h"
 #include "tools/text_utf8.h"
 
@@ -80,7 +81,8 @@ void print_itinerary(gvm_app_context* ctx, std::ostream& out) {
 
 }  // namespace
 
-int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, std::ostream& out, std::ostream& err) {
+int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, std::ostream& out, std::ostream& err,
+                        routeplan_drive_result* result_out) {
     gvm_rg_state* g = gvm_rg_state_of(ctx);
     if (!g || !ctx->car || !ctx->nav) return 1;
     routeplan_tts_voice voice;
@@ -92,16 +94,8 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
         return 1;
     }
     print_itinerary(ctx, out);
-    std::ofstream log;
-    if (!o.out.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.out, ec);
-        log.open(std::filesystem::path(o.out) / "prompts.log");
-        if (!log) {
-            err << "navi-route: cannot write " << o.out << "/prompts.log\n";
-            return 1;
-        }
-    }
+    routeplan_drive_outputs files;
+    if (!files.start(ctx, o, err)) return 1;
     if (const int32_t r = gvm_rg_demo_start(); r != 0) {
         err << "navi-route: the drive did not start (" << r << ")\n";
         return 1;
@@ -128,6 +122,7 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
         }
         ++steps;
         if (result == -1) break;
+        files.step(ctx);
         // The odometer runs on the ground the car covered (a step of map
         // units is not the same number of metres in every direction).
         odometer_m += gvm_geo_distance_double(last_x, last_y, ctx->car->x, ctx->car->y);
@@ -175,7 +170,7 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
              << (slot >= 0 && slot < GVM_RG_SLOTS ? g->slots[slot].head.distance : 0) << " m odometer " << distance
              << " m: " << words(items, n) << "\n";
         out << line.str();
-        if (log) log << line.str();
+        files.prompt(line.str(), items, n);
     }
     gvm_rg_demo_stop();
     // The maneuvers first heard in route order.
@@ -195,12 +190,15 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
             << " odometer " << m.at_m << " m next " << m.road
             << (m.heard_at >= 0 ? " heard at " + std::to_string(m.heard_at) + " m" : std::string(" unheard")) << "\n";
     }
+    if (result_out)
+        for (const met_maneuver& m : met) result_out->maneuvers.push_back({m.x, m.y});
+    const bool files_ok = files.finish(out, err);
     const bool ended = result == GVM_RG_DEMO_END;
     out << "steps " << steps << " result " << result << " prompts " << prompts << "\n";
     out << "maneuvers " << met.size() << " heard " << heard_count << " order " << (order_ok ? "ok" : "wrong")
         << " passed " << passed_named << " destination " << (destination_heard ? "heard" : "unheard") << "\n";
-    if (!o.check) return result == -1 ? 1 : 0;
-    const bool ok = order_ok && passed_named == 0 && destination_heard && ended;
+    if (!o.check) return result == -1 || !files_ok ? 1 : 0;
+    const bool ok = order_ok && passed_named == 0 && destination_heard && ended && files_ok;
     if (!ended) out << "check: the drive ended with " << result << ", not 13\n";
     return ok ? 0 : 1;
 }

@@ -7,7 +7,10 @@
 
 #include <string>
 
+#include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/guidance/drive/drive_shape.h"
 #include "engine/nav/guidance/drive/itinerary.h"
+#include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_position.h"
 #include "engine/nav/guidance/route_ring.h"
 #include "tests/engine/nav/guidance/drive/drive_fixture.h"
@@ -184,6 +187,54 @@ TEST_F(ItineraryCity, TheDemoRouteForwardAndBackAlike) {
         ASSERT_GE(gvm_rg_get_itinerary_step(c, i, &s), 0) << i;
         EXPECT_TRUE(same_step(s, steps[static_cast<size_t>(i)])) << "step " << i;
     }
+}
+
+// The map place of a step whose road begins with a level-4 or level-5
+// route item inside a leg (the demo route's G4 items, set as a cached
+// step's road): the first level-1 link of that item, walked from the end
+// of the item before it, that bears the item's road name, given by its
+// level-2 parcel and link.  A damaged item whose links cannot be walked
+// has no place.
+TEST_F(ItineraryCity, UpperLevelStepsArePlacedOnALevelTwoLinkOfTheirRoad) {
+    gvm_rg_itinerary_cursor* c = nullptr;
+    ASSERT_EQ(gvm_rg_open_itinerary(&ctx_, 1, &c), 0);
+    gvm_rg_itinerary_step s{};
+    ASSERT_EQ(gvm_rg_get_itinerary_step(c, 1, &s), 0);
+    gvm_rg_itinerary_step& cached = c->slots[2];
+    const gvm_rg_itinerary_step kept_step = cached;
+    int32_t upper = 0;
+    for (int16_t leg = 0; leg < static_cast<int16_t>(header().leg_count); ++leg) {
+        const auto count = static_cast<int16_t>(gvm_rp_leg_item_count(header().legs[leg]));
+        for (int16_t item = 1; item + 1 < count; ++item) {
+            gvm_rp_item* r = gvm_rg_drive_item(&ctx_, leg, item);
+            ASSERT_NE(r, nullptr);
+            if (gvm_rp_item_level(*r) < 4) continue;
+            SCOPED_TRACE(std::to_string(leg) + "/" + std::to_string(item));
+            ++upper;
+            cached.last_leg = leg;
+            cached.last_item = item;
+            uint32_t parcel = 0, link = 0;
+            ASSERT_EQ(gvm_rg_get_itinerary_step_link(c, 1, &parcel, &link), 0);
+            uint32_t level2 = 0;
+            gvm_mdb_parcel_at_level(2, parcel, &level2);
+            EXPECT_EQ(level2, parcel) << "a level-2 parcel";
+            char16_t want[GVM_RG_NAME_BYTES / 2]{}, got[GVM_RG_NAME_BYTES / 2]{};
+            gvm_rg_get_road_name(r->parcel, r->link, want, GVM_RG_NAME_BYTES);
+            gvm_rg_get_road_name(parcel, static_cast<int32_t>(link), got, GVM_RG_NAME_BYTES);
+            EXPECT_NE(want[0], 0);
+            EXPECT_EQ(std::u16string(got), std::u16string(want));
+            // The item damaged: its link number names no link at the end
+            // of the item before it, so no walk starts.
+            const gvm_rp_item kept = *r;
+            r->link = static_cast<uint16_t>(r->link + 1000);
+            EXPECT_EQ(gvm_rg_get_itinerary_step_link(c, 1, &parcel, &link), -1);
+            EXPECT_EQ(parcel, 0u);
+            EXPECT_EQ(link, 0u);
+            *r = kept;
+        }
+    }
+    cached = kept_step;
+    EXPECT_GE(upper, 2) << "the demo route's G4 runs on level-4 items";
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST(DriveCheck, EachRuleOnAHandMadeDrive) {
          "silenced: merged into the maneuver before it"},
         {"dropped before the destination",
          [](drive& d) { d.maneuver(280, 0, 0, 2).fate = routeplan_check_fate::dropped_before_arrival; }, true,
-         "silenced: dropped before the destination"},
+         "silenced: dropped before the via point or destination"},
         {"an immediate announcement no chain carried", [](drive& d) { quiet(d, 4, 0); }, true,
          "silenced: only an immediate announcement"},
         {"only a final stage at 60 km/h",

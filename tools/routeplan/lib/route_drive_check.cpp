@@ -53,7 +53,7 @@ const char* fate_rule(routeplan_check_fate f) {
         case routeplan_check_fate::dropped_for_next:
             return "dropped for the maneuver after it";
         case routeplan_check_fate::dropped_before_arrival:
-            return "dropped before the destination";
+            return "dropped before the via point or destination close behind it";
         case routeplan_check_fate::placed:
             break;
     }
@@ -554,8 +554,11 @@ void routeplan_check_recorder::on_trace(const char* line) {
     } else if (std::sscanf(line, "drop slot %d before the destination", &slot) == 1 &&
                std::string(line).find("before the destination") != std::string::npos) {
         note(slot, routeplan_check_fate::dropped_before_arrival);
-    } else if (std::sscanf(line, "drop slot %d for type", &slot) == 1) {
-        note(slot, routeplan_check_fate::dropped_for_next);
+    } else if (std::sscanf(line, "drop slot %d for type %u", &slot, &type) == 2) {
+        // Dropped for the maneuver entering after it: a via point or the
+        // destination too close behind it, or it was a minor item.
+        note(slot, type == k_type_arrival ? routeplan_check_fate::dropped_before_arrival
+                                          : routeplan_check_fate::dropped_for_next);
     }
 }
 

@@ -66,7 +66,7 @@ enum class routeplan_check_fate : int32_t {
     placed,                 // took a slot
     merged,                 // merged into the maneuver before it
     dropped_for_next,       // a minor item dropped for the maneuver after it
-    dropped_before_arrival  // too close before the destination
+    dropped_before_arrival  // too close before a via point or the destination
 };
 
 // A maneuver of slots 0-2 (or merged), as the trace gave it.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "engine/base/geometry/trigonometry.h"
 
@@ -212,6 +214,52 @@ bool tb_parse_track(std::string_view text, tb_track* track, tb_error* error) {
     if (t.speeds.empty()) return fail(error, 0, "a track needs a speed");
     *track = std::move(t);
     return true;
+}
+
+namespace {
+
+// A number as the description holds it: no trailing zeros.
+std::string number_text(double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.6f", v);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+}  // namespace
+
+std::string tb_track_text(const tb_track& t) {
+    std::string o;
+    char line[96];
+    std::snprintf(line, sizeof line, "seed %u\nstart %04d-%02d-%02d %02d:%02d:%02d\n", t.seed, t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    o += line;
+    o += "noise " + number_text(t.noise) + "\nnoise-time " + number_text(t.noise_time) + "\nheading-noise " +
+         number_text(t.heading_noise) + "\nsatellites " + std::to_string(t.satellites) + "\n";
+    for (const tb_speed_step& s : t.speeds) o += "speed " + number_text(s.kmh) + " " + std::to_string(s.seconds) + "\n";
+    const auto spans = [&](const char* name, const std::vector<tb_span>& list, bool value) {
+        for (const tb_span& s : list) {
+            o += std::string(name) + " " + std::to_string(s.at);
+            if (std::string_view(name) == "jump")
+                o += " " + number_text(s.value);
+            else
+                o += " " + std::to_string(s.seconds) + (value ? " " + number_text(s.value) : std::string());
+            o += "\n";
+        }
+    };
+    spans("standstill", t.standstills, false);
+    spans("dropout", t.dropouts, false);
+    spans("jump", t.jumps, true);
+    spans("sats", t.sats, true);
+    spans("outage", t.outages, false);
+    if (t.gyro_bias != 0) o += "gyro-bias " + number_text(t.gyro_bias) + "\n";
+    if (t.gyro_scale_error != 0) o += "gyro-scale-error " + number_text(t.gyro_scale_error) + "\n";
+    if (t.gyro_noise != 0) o += "gyro-noise " + number_text(t.gyro_noise) + "\n";
+    if (t.metres_per_pulse != TB_METRES_PER_PULSE) o += "metres-per-pulse " + number_text(t.metres_per_pulse) + "\n";
+    for (const gvm_point& p : t.points) o += "point " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+    return o;
 }
 
 bool tb_build_track(const tb_track& t, std::vector<tb_fix>* fixes, tb_error* error) {

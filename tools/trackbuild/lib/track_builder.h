@@ -88,6 +88,9 @@ struct tb_fix {
 constexpr int32_t TB_MAX_FIXES = 86400;
 
 bool tb_parse_track(std::string_view text, tb_track* track, tb_error* error);
+// The description of a track, one record per line, which tb_parse_track
+// reads back to the same track (numbers with up to 6 decimals).
+std::string tb_track_text(const tb_track& track);
 // Builds the fixes; false with *error when the drive would not end (no
 // speed above 0) or runs past TB_MAX_FIXES.
 bool tb_build_track(const tb_track& track, std::vector<tb_fix>* fixes, tb_error* error);

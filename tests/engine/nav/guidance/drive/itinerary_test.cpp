@@ -237,5 +237,54 @@ TEST_F(ItineraryCity, UpperLevelStepsArePlacedOnALevelTwoLinkOfTheirRoad) {
     EXPECT_GE(upper, 2) << "the demo route's G4 runs on level-4 items";
 }
 
+// The walk that finds an upper-level step's place goes over its route
+// item's own links only: with the item's end point lost it stops where the
+// item's links end; with its length cut short (a loop in damaged data
+// would run on) it stops after the length and the slack.
+TEST_F(ItineraryCity, TheUpperLevelWalkKeepsToItsItemsLinks) {
+    struct seen {
+        uint16_t number = 0;
+        int32_t links = 0, other = 0, metres = 0;
+    };
+    const auto visit = [](void* user, const gvm_mdb_link_attr& a, uint16_t) {
+        auto& s = *static_cast<seen*>(user);
+        ++s.links;
+        s.other += a.level4 == s.number ? 0 : 1;
+        s.metres += static_cast<int32_t>((a.word_b >> 4) & 0x7FFFF);
+        return true;
+    };
+    int32_t walked = 0;
+    for (int16_t item = 1; item + 1 < static_cast<int16_t>(gvm_rp_leg_item_count(header().legs[0])); ++item) {
+        const gvm_rp_item* r = gvm_rg_drive_item(&ctx_, 0, item);
+        const gvm_rp_item* before = gvm_rg_drive_item(&ctx_, 0, item - 1);
+        if (gvm_rp_item_level(*r) != 4) continue;
+        SCOPED_TRACE(item);
+        uint32_t np = 0;
+        uint16_t nn = 0;
+        ASSERT_EQ(gvm_mdb_find_node_at_point(r->parcel, r->link, before->x, before->y, &np, &nn), 0);
+        gvm_mdb_node_pos node{};
+        ASSERT_EQ(gvm_rg_get_node(np, nn, &node), 0);
+        seen whole{r->link};
+        ASSERT_TRUE(gvm_rg_walk_item_links(*r, node, visit, &whole));
+        EXPECT_GT(whole.links, 0);
+        EXPECT_EQ(whole.other, 0);
+        EXPECT_NEAR(whole.metres, static_cast<int32_t>(gvm_rp_item_length(*r)), 50);
+        gvm_rp_item lost = *r;
+        lost.x += 1000;
+        seen past{r->link};
+        EXPECT_FALSE(gvm_rg_walk_item_links(lost, node, visit, &past));
+        EXPECT_EQ(past.other, 0);
+        EXPECT_EQ(past.links, whole.links);
+        gvm_rp_item shortened = lost;
+        shortened.length_word = (1u << 5) | (shortened.length_word & 0x1F);
+        seen cut{r->link};
+        EXPECT_FALSE(gvm_rg_walk_item_links(shortened, node, visit, &cut));
+        EXPECT_LE(cut.metres, 1 + GVM_RG_ITEM_WALK_SLACK_M);
+        if (gvm_rp_item_length(*r) > 2000) EXPECT_LT(cut.links, whole.links);
+        ++walked;
+    }
+    EXPECT_GE(walked, 2);
+}
+
 }  // namespace
 }  // namespace drive_test

@@ -319,7 +319,7 @@ std::filesystem::path DemoDrive::dir_;
 
 TEST_F(DemoDrive, TheCheckPassesRecordedAndSpoken) {
     static const std::regex summary(
-        R"(\nmaneuvers (\d+) heard (\d+) silenced-by-rule (\d+) order ok bands ok passed 0 turns (\d+) matched (\d+)\n$)");
+        R"(\ndistance phrases (\d+) measured\nmaneuvers (\d+) heard (\d+) silenced-by-rule (\d+) order ok bands ok passed 0 turns (\d+) matched (\d+)\n$)");
     struct run_case {
         int32_t speed, step;
         bool tts;
@@ -331,14 +331,15 @@ TEST_F(DemoDrive, TheCheckPassesRecordedAndSpoken) {
         EXPECT_EQ(code, 0) << text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
         std::smatch m;
         ASSERT_TRUE(std::regex_search(text, m, summary)) << text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
-        const int32_t n = std::stoi(m[1]), heard = std::stoi(m[2]), silenced = std::stoi(m[3]);
+        const int32_t n = std::stoi(m[2]), heard = std::stoi(m[3]), silenced = std::stoi(m[4]);
         EXPECT_GE(n, 10);
         EXPECT_EQ(heard + silenced, n);
         EXPECT_LE(silenced, 1) << "the roundabout's exit, named by its entry's prompt";
-        EXPECT_GE(std::stoi(m[4]), 5) << "turns at junctions of three arms or more";
-        EXPECT_EQ(m[4], m[5]);
+        EXPECT_GE(std::stoi(m[5]), 5) << "turns at junctions of three arms or more";
+        EXPECT_EQ(m[5], m[6]);
         // With text-to-speech the prompts are texts, read back as the
-        // phrases they speak.
+        // phrases they speak, so their distances are measured too.
+        EXPECT_GE(std::stoi(m[1]), 20);
         if (c.tts) EXPECT_NE(text.find("\"p141\""), std::string::npos);
     }
 }

@@ -173,6 +173,7 @@ void check_band(const routeplan_check_input& in, const std::vector<judged>& j, c
         }
         w = *s;
     }
+    ++r.distances;
     const double slack = in.step_m + 0.02 * static_cast<double>(w.announce);
     const double top = w.announce + routeplan_check_speed_tolerance(p.speed_kmh) + ROUTEPLAN_CHECK_GRADE_TOLERANCE + slack;
     const double bottom = w.trigger - in.step_m - 0.02 * static_cast<double>(w.trigger);
@@ -328,6 +329,7 @@ routeplan_check_result routeplan_check_drive(const routeplan_check_input& in, st
     r.arrived = in.arrived;
     if (!r.destination_heard) fail(r, out, "the destination was not announced");
     if (!r.arrived) fail(r, out, "the drive did not reach the destination");
+    out << "distance phrases " << r.distances << " measured\n";
     out << "maneuvers " << r.maneuvers << " heard " << r.heard << " silenced-by-rule " << r.silenced << " order "
         << (r.order_ok ? "ok" : "wrong") << " bands " << (r.bands_ok ? "ok" : "wrong") << " passed " << r.passed
         << " turns " << r.turns << " matched " << r.matched << "\n";

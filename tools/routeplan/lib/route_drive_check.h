@@ -37,6 +37,8 @@
 //    junction's arms and fails unless the analysis gives its exit turn
 //    class 0, 1 or 6.
 // 6. The destination is announced and the drive reached it.
+// Before the summary a line counts the distance phrases measured:
+//   distance phrases D measured
 // The last line is the summary:
 //   maneuvers N heard H silenced-by-rule S order ok bands ok passed 0 turns T matched T
 #include <cstdint>
@@ -140,6 +142,7 @@ struct routeplan_check_result {
     bool order_ok = true, bands_ok = true;
     int32_t passed = 0;  // prompts naming a maneuver already passed
     int32_t turns = 0, matched = 0;
+    int32_t distances = 0;  // distance phrases measured against their windows
     bool destination_heard = false, arrived = false;
     int32_t failures = 0;  // failed lines printed
     bool ok() const { return failures == 0; }

@@ -122,7 +122,7 @@ bool routeplan_drive_outputs::finish(std::ostream& out, std::ostream& err) {
 }
 
 int32_t routeplan_drive_draw(const routeplan_drive_options& o, const std::vector<gvm_point>& maneuvers,
-                             std::ostream& out, std::ostream& err) {
+                             std::ostream& err) {
     if (o.out.empty() || !o.draw) return 0;
     std::string log, error;
     const std::string png = in_folder(o.out, ROUTEPLAN_DRIVE_FRAME);
@@ -130,6 +130,5 @@ int32_t routeplan_drive_draw(const routeplan_drive_options& o, const std::vector
         err << "navi-route: " << png << " not drawn: " << error << "\n";
         return 1;
     }
-    out << log;
     return 0;
 }

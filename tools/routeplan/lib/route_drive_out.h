@@ -64,6 +64,7 @@ class routeplan_drive_outputs {
 // Draws route.png of the drive's folder from its route.brv, the maneuver
 // points numbered from 1 in their order, with the renderer options.draw
 // (nothing without one or without a folder).  Run once the map data set of
-// the drive is closed.  0; 1 with the reason on err.
+// the drive is closed.  Nothing is printed (the drive's summary stays its
+// last line).  0; 1 with the reason on err.
 int32_t routeplan_drive_draw(const routeplan_drive_options& options, const std::vector<gvm_point>& maneuvers,
-                             std::ostream& out, std::ostream& err);
+                             std::ostream& err);

@@ -191,6 +191,7 @@ const bad_line k_bad[] = {
     {"navi-route --map @ --demo-route --ring --tts", "--queue: missing"},
     {"navi-route --map @ --via 1,2 --to 3,4", "--from: missing"},
     {"navi-route --map @ --from 1,2 --via 1,2 --via 3,4 --via 5,6 --to 3,4", "--via 5,6: a route takes at most two"},
+    {"navi-route --map @ --demo-route --ring --nmea-out x.nmea", "--drive: missing"},
 
     {"navi-say --bogus 1", "navi-say: --bogus: unknown option"},
     {"navi-say --kit @ --speaker 5 --text hi --out @/a.wav", "--speaker 5: wants a whole number from 0 to 3"},

@@ -115,8 +115,10 @@ double routeplan_kind_speed(uint32_t kind) {
     return 30;
 }
 
-bool routeplan_route_path(gvm_app_context* ctx, std::vector<routeplan_path_point>* path, std::string* error) {
+bool routeplan_route_path(gvm_app_context* ctx, std::vector<routeplan_path_point>* path, std::string* error,
+                          std::vector<gvm_point>* ends) {
     path->clear();
+    if (ends) ends->clear();
     gvm_rg_state* g = gvm_rg_state_of(ctx);
     if (!g) {
         *error = "no guidance state";
@@ -158,9 +160,12 @@ bool routeplan_route_path(gvm_app_context* ctx, std::vector<routeplan_path_point
                 // A leg begins where its start point lies on the link.
                 leg = l;
                 pts = cut_at(pts, {r.legs[l].start_x, r.legs[l].start_y}, true);
+                if (ends && ends->empty()) ends->push_back({r.legs[l].start_x, r.legs[l].start_y});
             }
-            if (gvm_rg_ring_leg_end(e) && l < GVM_RG_MAX_LEGS)
+            if (gvm_rg_ring_leg_end(e) && l < GVM_RG_MAX_LEGS) {
                 pts = cut_at(pts, {r.legs[l].end_x, r.legs[l].end_y}, false);
+                if (ends) ends->push_back({r.legs[l].end_x, r.legs[l].end_y});
+            }
             append(path, pts, gvm_rg_ring_kind(e));
         }
         first_window = false;

@@ -20,9 +20,11 @@ struct routeplan_path_point {
 
 // The context's current route as a path: the ring filled from the route's
 // start and walked window by window to the destination, every link's shape
-// in travel order, cut at the route's start and destination.  False with
-// the reason.
-bool routeplan_route_path(gvm_app_context* ctx, std::vector<routeplan_path_point>* path, std::string* error);
+// in travel order, cut at the route's start and destination.  With
+// `ends`, also the route's points on its roads: its start, then each leg's
+// end (via points, the destination last).  False with the reason.
+bool routeplan_route_path(gvm_app_context* ctx, std::vector<routeplan_path_point>* path, std::string* error,
+                          std::vector<gvm_point>* ends = nullptr);
 
 // The speed a drive keeps on a link kind, km/h.
 double routeplan_kind_speed(uint32_t kind);
@@ -33,10 +35,10 @@ tb_track routeplan_path_track(const std::vector<routeplan_path_point>& path, uin
 
 // The drive logs along a saved route on a map data set.
 struct routeplan_drive_logs {
-    tb_track as_driven;   // the whole route at its kinds' speeds
-    tb_track wrong_turn;  // the route's start to a junction where it turns, then straight on, away from it
-    tb_track dropouts;    // to 3 km along the first kind-1 road, 20 s without a position 1 km along it
-    tb_track standstill;  // the route's first 3 km, standing still for 60 s half way
+    tb_track as_driven;         // the whole route at its kinds' speeds
+    tb_track wrong_turn;        // the route's start to a junction where it turns, then straight on, away from it
+    tb_track dropouts;          // to 3 km along the first kind-1 road, 20 s without a position 1 km along it
+    tb_track standstill;        // the route's first 3 km, standing still for 60 s half way
     gvm_point wrong_turn_at{};  // the junction where the wrong turn leaves the route
     int32_t dropout_at = -1;    // second of the drive the dropouts begin
     int32_t standstill_at = -1;

@@ -1,5 +1,6 @@
 #include "tools/trackbuild/lib/track_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -334,6 +335,34 @@ std::vector<double> tb_reported_courses(const tb_track& t, const std::vector<tb_
     return courses;
 }
 
+namespace {
+
+// The satellites in view: as many as are in use, each with a signal while
+// the fix has a position and without one while it has none (a receiver
+// that lost the sky still lists what it expects there).  Fixed places in
+// the sky, four to a GSV sentence.
+void add_satellites(std::string& out, const tb_fix& f) {
+    const int32_t n = std::clamp(f.satellites, 0, 32);
+    if (n == 0) return;
+    const int32_t sentences = (n + 3) / 4;
+    char body[256];
+    for (int32_t s = 0; s < sentences; ++s) {
+        int at = std::snprintf(body, sizeof body, "GPGSV,%d,%d,%02d", sentences, s + 1, n);
+        for (int32_t k = s * 4; k < n && k < s * 4 + 4; ++k) {
+            const int32_t id = 1 + (k * 5) % 32, elevation = 15 + (k * 17) % 70, azimuth = (k * 47) % 360;
+            if (f.has_position)
+                at += std::snprintf(body + at, sizeof body - static_cast<size_t>(at), ",%02d,%02d,%03d,%02d", id,
+                                    elevation, azimuth, 38 + k % 8);
+            else
+                at += std::snprintf(body + at, sizeof body - static_cast<size_t>(at), ",%02d,%02d,%03d,", id, elevation,
+                                    azimuth);
+        }
+        add_sentence(out, body);
+    }
+}
+
+}  // namespace
+
 std::string tb_track_nmea(const tb_track& t, const std::vector<tb_fix>& fixes) {
     const std::vector<double> courses = tb_reported_courses(t, fixes);
     const int64_t start_day = days_from_civil(t.year, t.month, t.day);
@@ -351,6 +380,7 @@ std::string tb_track_nmea(const tb_track& t, const std::vector<tb_fix>& fixes) {
         std::snprintf(body, sizeof body, "GPGGA,%06d,%s,%s,%s,%s,%d,%02d,1.0,50.0,M,0.0,M,,", f.utc_hhmmss, lat.c_str(),
                       ns, lon.c_str(), ew, f.has_position ? 1 : 0, f.satellites);
         add_sentence(out, body);
+        add_satellites(out, f);
         const double course = courses[i];
         std::snprintf(body, sizeof body, "GPRMC,%06d,%s,%s,%s,%s,%s,%.2f,%.1f,%02d%02d%02d,,,A", f.utc_hhmmss,
                       f.has_position ? "A" : "V", lat.c_str(), ns, lon.c_str(), ew, f.kmh * k_knots_per_kmh, course, d,

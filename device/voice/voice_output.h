@@ -100,6 +100,11 @@ int gvm_snd_is_tts_voice();
 // Builds the list into the current voice buffer and hands it over.  Returns
 // what the hand-over returned.
 int gvm_snd_play_prompt_list(int count, const gvm_prompt_item* items);
+// For the tools that record what is said along a drive (the replay of a
+// log): called with every list gvm_snd_play_prompt_list is given, before
+// it is built.  Null: none (the program sets none).
+using gvm_snd_prompt_observer = void (*)(int count, const gvm_prompt_item* items);
+void gvm_snd_set_prompt_observer(gvm_snd_prompt_observer observer);
 // Appends a phrase clip or a loose WAV file to the image of `length` bytes
 // in the current voice buffer; returns the new length.
 uint32_t gvm_snd_append_phrase(int id, uint32_t length);

@@ -15,7 +15,7 @@
 //   <out>/Navi3DCfg.dll                                 3D configuration (tools/configbuild)
 //   <out>/TMC/DEMOCITY                                  traffic location file of the map (tools/trafficbuild)
 //   <out>/TMC/filelist.brv, NaviParamsDH/TMC.brv        traffic file list and zone table of the map's zone
-//   <out>/demo-drive.nmea                               a drive near the map's default position (NMEA)
+//   <out>/demo-drive.nmea                               the demo drive along the demo route (NMEA)
 //   <out>/POI_DATA/                                     point-data folder (empty)
 //   <out>/VOICEWAVH.VPK                                 voice pack of the demo phrases (tools/voicebuild)
 //   <out>/voice/FEDOG.wav                               the warning tone

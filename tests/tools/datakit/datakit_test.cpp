@@ -421,6 +421,12 @@ TEST_F(DataKit, HoldsTheVoiceFiles) {
     std::fclose(f);
     gvm_snd_read_phrase_index(nullptr, 1);
     EXPECT_GT(voice_wav_seconds(*kit_ / "voice" / "FEDOG.wav"), 0.2);
+    // The camera alert's files of the recorded voice and the start-up sound.
+    std::vector<std::string> spoken = {"T10.wav", "T11.wav", "T12.wav", "T13.wav"};
+    for (int limit = 40; limit <= 160; limit += 10)
+        spoken.push_back("S" + std::string(limit < 100 ? "0" : "") + std::to_string(limit) + ".wav");
+    for (const std::string& name : spoken) EXPECT_GT(voice_wav_seconds(*kit_ / "voice" / name), 0.5) << name;
+    EXPECT_GT(voice_wav_seconds(*kit_ / "wav" / "dcv1001.wav"), 0.3);
     std::vector<stub_speaker_voice> voices;
     const std::vector<char> resource = bytes_of(*kit_ / "Resourch4_8.irf");
     EXPECT_TRUE(stub_parse_speech_resource(std::string(resource.begin(), resource.end()), &voices));

@@ -173,7 +173,8 @@ bool build_voice(const std::string& out, std::string* error, std::string* log) {
         *error = "voice: " + why;
         return false;
     }
-    *log += "voice pack written: " + std::to_string(entries.size()) + " phrases, voice/FEDOG.wav, " +
+    *log += "voice pack written: " + std::to_string(entries.size()) +
+            " phrases, voice/FEDOG.wav, the camera files voice/T10-T13.wav and S040-S160.wav, wav/dcv1001.wav, " +
             std::string(GVM_SPEECH_RESOURCE_NAME) + "\n";
     return true;
 }

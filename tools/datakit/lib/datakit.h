@@ -19,6 +19,8 @@
 //   <out>/POI_DATA/                                     point-data folder (empty)
 //   <out>/VOICEWAVH.VPK                                 voice pack of the demo phrases (tools/voicebuild)
 //   <out>/voice/FEDOG.wav                               the warning tone
+//   <out>/voice/T10.wav .. T13.wav, S040.wav .. S160.wav the camera sentences and speed limits
+//   <out>/wav/dcv1001.wav                               the start-up sound
 //   <out>/Resourch4_8.irf                               speech resource: the voices (device/voice/speech_resource.h)
 #include <string>
 #include <vector>

@@ -27,6 +27,7 @@
 #include "engine/base/records/host_transform.h"
 #include "engine/base/records/prompt_item.h"
 #include "engine/nav/guidance/guidance_engine.h"
+#include "engine/nav/guidance/guidance_hooks.h"
 #include "engine/nav/guidance/guidance_options.h"
 #include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance_seam.h"
@@ -450,6 +451,7 @@ int gvm_route_replay(const gvm_route_replay_options& opt, std::FILE* out, gvm_ro
     std::string error;
     say::recorder_setup setup;
     setup.kit = opt.kit;
+    setup.tts = opt.tts;
     // The program's settings and the shell's hooks of the announcements
     // before the recorder fills in the voice fields.
     auto settings = std::make_unique<gvm_settings>();
@@ -462,9 +464,10 @@ int gvm_route_replay(const gvm_route_replay_options& opt, std::FILE* out, gvm_ro
         return 3;
     }
     r.recorder = &recorder;
-    // The speech engine runs as in the program, whichever voice is
-    // selected: the handler speaks its texts with it.
-    gvm_snd_start_tts(setup.speaker);
+    // The speech engine runs as in the program whichever voice is
+    // selected (the recorder starts it for the speech voice): the handler
+    // speaks its texts with it.
+    if (!opt.tts) gvm_snd_start_tts(setup.speaker);
     r.settings = settings.get();
     settings->gps_signal_voice = opt.signal_voice ? 1 : 0;
 
@@ -520,11 +523,18 @@ int gvm_route_replay(const gvm_route_replay_options& opt, std::FILE* out, gvm_ro
         routeplan_check_route_steps(&ctx, &steps);
         r.check = std::make_unique<routeplan_check_recorder>(&ctx);
     }
+    // Guidance composes for the voice selected, as the program installs it.
+    const gvm_rg_hooks saved_guidance = gvm_rg_get_hooks();
+    gvm_rg_hooks guidance = saved_guidance;
+    guidance.is_tts_voice = gvm_snd_is_tts_voice;
+    guidance.resolve_phrase = gvm_snd_resolve_phrase;
+    gvm_rg_set_hooks(guidance);
     intptr_t saved_alert = 0;
     gvm_rg_get_option(&ctx, 301, &saved_alert);
     gvm_rg_set_option(&ctx, 301, reinterpret_cast<intptr_t>(&gvm_snd_build_camera_alert));
     if (gvm_rg_restart(&ctx) != 0) {
         std::fprintf(stderr, "nmea-replay: guidance does not start on %s\n", opt.route.c_str());
+        gvm_rg_set_hooks(saved_guidance);
         gvm_loc_set_date_source(nullptr);
         return 3;
     }
@@ -556,6 +566,7 @@ int gvm_route_replay(const gvm_route_replay_options& opt, std::FILE* out, gvm_ro
     gvm_gps_reset_handler();
     gvm_snd_set_prompt_observer(nullptr);
     gvm_rg_set_option(&ctx, 301, saved_alert);
+    gvm_rg_set_hooks(saved_guidance);
     gvm_loc_set_date_source(nullptr);
     g_replay = nullptr;
     res.images = recorder.images();

@@ -22,9 +22,12 @@ struct gvm_route_replay_options {
     std::string truth;       // the log's true positions (navi-trackbuild --truth); empty: none
     uint32_t max_fixes = 0;  // 0 = all
     uint32_t chunk = 4096;   // bytes per delivery
-    // The settings and configuration the handler reads, as a fresh demo
-    // kit sets them: "GPS信号正常" spoken at the first good fix (display
-    // option 9), no phrase before an automatic re-route (field 24).
+    // The settings and configuration the handler and the voice output
+    // read, as the program sets them on a fresh demo kit: the speech voice
+    // selected (configuration field 25), "GPS信号正常" spoken at the first
+    // good fix (display option 9), no phrase before an automatic re-route
+    // (field 24).
+    bool tts = true;
     bool signal_voice = true;
     int32_t reroute_phrase = 0;
 };

@@ -3,6 +3,7 @@
 // output and text-to-speech, and traffic.
 #include <cstdint>
 
+#include "device/fix/fix_handling.h"  // the per-fix work (WM_COMMAND 777), track recording
 #include "device/traffic/traffic_download.h"
 #include "device/traffic/traffic_overlay.h"
 #include "device/voice/voice_output.h"
@@ -11,12 +12,6 @@
 
 struct gvm_app_context;
 
-// The per-fix work on the user-interface thread (WM_COMMAND 777).
-void gvm_gps_on_fix();
-// Track recording: a point of the track being recorded (the history-track
-// screens), and the same storing the track under a name (the name input).
-void gvm_gps_record_track_point();
-void gvm_gps_record_track_point_named(const char16_t* name);
 
 // The announcements (voice output and text-to-speech: voice_output.h).
 extern uint16_t gvm_snd_guidance_hold;  // guidance announcement hold flag

@@ -1,14 +1,10 @@
-// Seam: the fix handler and the announcements are not built yet.
+// Seam: the announcements are not built yet.
 // No prompt is ever composed, so these only keep what the shell hands them.
 #include "device/device_services.h"
 
 #include "engine/base/seam_trace.h"
 
 uint16_t gvm_snd_guidance_hold = 0;
-
-void gvm_gps_on_fix() { gvm_seam_note("gps_on_fix"); }
-void gvm_gps_record_track_point() { gvm_seam_note("gps_record_track_point"); }
-void gvm_gps_record_track_point_named(const char16_t*) { gvm_seam_note("gps_record_track_point_named"); }
 
 void gvm_snd_play_startup_prompt() { gvm_seam_note("snd_play_startup_prompt"); }
 void gvm_snd_announce_traffic_status(int status) {

@@ -256,6 +256,8 @@ void gvm_gps_end_dead_reckoning() {
     if (ctx) copy_car_to_replan(*ctx);
 }
 
+int gvm_gps_dead_reckoning_active() { return state().continuing ? 1 : 0; }
+
 uint32_t gvm_gps_dead_reckoning_step(uint32_t, uint32_t, uint32_t id) {
     if (id != GVM_GPS_CONTINUATION_TIMER) return GVM_GPS_CONTINUATION_TIMER;
     gvm_app_context* ctx = context();

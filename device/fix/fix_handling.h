@@ -148,6 +148,9 @@ void gvm_gps_update_signal_state();
 void gvm_gps_begin_dead_reckoning();
 void gvm_gps_end_dead_reckoning();
 uint32_t gvm_gps_dead_reckoning_step(uint32_t unused1, uint32_t unused2, uint32_t id);
+// 1 while the continuation is active (also while it waits at the route's
+// end), else 0.
+int gvm_gps_dead_reckoning_active();
 // The off-route check of each fix (simulation state 0): a re-route when the
 // car is off the published route and the last one is 5 s old.
 void gvm_gps_check_off_route();

@@ -472,9 +472,7 @@ int gvm_hmi_layout_keyboard_buttons(gvm_button* buttons, int first, int x, int y
     one_image(decoration, GVM_KB_IMAGE_STROKE_DECORATION);
     disable(decoration);
     gvm_button* area = &k[GVM_KB_STROKE_AREA];
-    int row_x = 0, row_y = 0, row_step = 0;
-    gvm_hmi_typed_stroke_row(&row_x, &row_y, &row_step);
-    place_sized(area, row_x - 4, row_y - 2, GVM_KB_IMAGE_STROKE_AREA);
+    place_sized(area, L.stroke_box_x, L.stroke_box_y, GVM_KB_IMAGE_STROKE_AREA);
     one_image(area, GVM_KB_IMAGE_STROKE_AREA);
     disable(area);
     area->always_redraw = 1;

@@ -190,6 +190,8 @@ const bad_line k_bad[] = {
     {"navi-route --map @ --demo-route --queue --junctions", "--queue: one guidance command"},
     {"navi-route --map @ --demo-route --ring --tts", "--queue: missing"},
     {"navi-route --map @ --via 1,2 --to 3,4", "--from: missing"},
+    {"navi-route --map @ --demo-route --drive-logs @/logs", "--route: missing (--drive-logs drives along a saved route"},
+    {"navi-route --map @ --drive-logs", "--drive-logs: wants a value (DIR)"},
     {"navi-route --map @ --from 1,2 --via 1,2 --via 3,4 --via 5,6 --to 3,4", "--via 5,6: a route takes at most two"},
 
     {"navi-say --bogus 1", "navi-say: --bogus: unknown option"},

@@ -9,6 +9,7 @@
 //              --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]
 //              | --follow STEP [--prompts [--tts]]
 //              | --drive [--speed KMH] [--step M] [--out DIR] [--check] [--tts]
+//   navi-route --map DIR --route FILE --drive-logs DIR
 //   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16
 //   with --explain, 4 when routing)
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "tools/routeplan/lib/route_batch.h"
 #include "tools/routeplan/lib/route_explain.h"
 #include "tools/routeplan/lib/route_guide.h"
+#include "tools/routeplan/lib/route_track.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ void usage() {
                  "                  --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]\n"
                  "                  | --follow STEP [--prompts [--tts]]\n"
                  "                  | --drive [--speed KMH] [--step M] [--out DIR] [--check] [--tts]\n"
+                 "       navi-route --map DIR --route FILE --drive-logs DIR\n"
                  "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
                  "             start and destination sets, transfer candidates\n"
                  "  --pairs    lines X1 Y1 [VX VY ...] X2 Y2 in map units: start, via points, destination; # comments\n"
@@ -43,6 +46,8 @@ void usage() {
                  "  --save     write the route of the last pair routed\n"
                  "  --drive    write a drive along it as a track description (navi-trackbuild track)\n"
                  "  --via      a via point between --from and --to (at most two)\n"
+                 "  --drive-logs write drives along the saved route as track descriptions for navi-trackbuild\n"
+                 "             track: as-driven, wrong-turn, dropouts and standstill .track in DIR\n"
                  "  --ring     the route-link ring from the route's start (or the car's link with --car), its\n"
                  "             leg progress records, the route's totals and what remains per leg; --advance N\n"
                  "             moves the car N links on\n"
@@ -92,6 +97,7 @@ int main(int argc, char** argv) {
     routeplan_guide_options guide;
     bool explain = false, from = false, to = false, buffer_given = false, km = false;
     bool ring = false, demo_route = false;
+    std::string drive_logs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--explain") {
@@ -115,6 +121,9 @@ int main(int argc, char** argv) {
             demo_route = true;
         } else if (a == "--route") {
             guide.route_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (a == "--drive-logs") {
+            ring = true;
+            drive_logs = gvm_cli_take_value(k_tool, argc, argv, &i, "DIR");
         } else if (a == "--ring") {
             ring = true;
         } else if (a == "--junctions") {
@@ -200,6 +209,18 @@ int main(int argc, char** argv) {
     if (guide.junctions && (guide.car || guide.advance >= 0))
         return gvm_cli_bad(k_tool, "--junctions", nullptr,
                            "walks the route from its start: not with --car or --advance");
+    if (!drive_logs.empty()) {
+        if (guide.route_file.empty() || from || demo_route)
+            return gvm_cli_missing(k_tool, "--route", "--drive-logs drives along a saved route (--route FILE)");
+        routeplan_drive_logs logs;
+        if (routeplan_make_drive_logs(o.map, guide.route_file, &logs, std::cerr) != 0 ||
+            routeplan_write_drive_logs(logs, drive_logs, std::cerr) != 0)
+            return 1;
+        std::cout << "drive logs in " << drive_logs << ": as-driven, wrong-turn at " << logs.wrong_turn_at.x << ","
+                  << logs.wrong_turn_at.y << ", dropouts from second " << logs.dropout_at << ", standstill from second "
+                  << logs.standstill_at << "\n";
+        return 0;
+    }
     if (ring) {
         const int routes = (from ? 1 : 0) + (demo_route ? 1 : 0) + (guide.route_file.empty() ? 0 : 1);
         if (routes == 0)

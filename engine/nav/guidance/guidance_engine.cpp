@@ -134,7 +134,8 @@ int32_t enter_with_merge(gvm_app_context* ctx, gvm_rg_state* g, gvm_rg_maneuver&
         p.tail.exit_index = m.tail.exit_index;
         p.tail.pending_length += m.head.gap;
         p.tail.pending_time += m.head.time - p.head.time;
-        trace("merge type %u at %d into slot %d", m.head.type, m.head.distance, g->found_count - 1);
+        trace("merge type %u at %d into slot %d point %d,%d active %u", m.head.type, m.head.distance,
+              g->found_count - 1, m.head.x, m.head.y, m.head.active);
         return 0;
     }
     if (merge == -1) {

@@ -44,6 +44,9 @@ int32_t gvm_rg_make_follow_road_item(gvm_app_context* ctx, const gvm_rg_ring_ent
 int32_t gvm_rg_find_road_name_change(gvm_app_context* ctx, gvm_rg_maneuver* r);
 
 // The update trace (off by default): one line per event of each update
-// (maneuvers entered, merged, passed and dropped, entries planned).
+// (maneuvers entered, merged, passed and dropped, entries planned).  A
+// line that names a slot is written while the slot still holds its
+// maneuver; a maneuver merged into the one before it never takes a slot,
+// so its line ends with its point and active flag.
 using gvm_rg_trace_fn = void (*)(const char* line);
 void gvm_rg_set_trace(gvm_rg_trace_fn fn);

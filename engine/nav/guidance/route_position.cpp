@@ -103,6 +103,13 @@ bool walk_item(const gvm_rp_item& item, gvm_mdb_node_pos node, const gvm_mdb_lin
 
 }  // namespace
 
+bool gvm_rg_walk_item_links(const gvm_rp_item& item, const gvm_mdb_node_pos& node, gvm_rg_item_link_visit visit,
+                            void* user) {
+    if (!visit) return false;
+    return walk_item(item, node, nullptr,
+                     [&](const gvm_mdb_link_attr& link, uint16_t direction) { return visit(user, link, direction); });
+}
+
 int32_t gvm_rg_distance_to_link_end(int32_t count, const int32_t* points, int32_t x, int32_t y, int32_t segment,
                                     uint32_t direction) {
     if (!points || count <= 0) return 0;

@@ -43,6 +43,16 @@ int32_t gvm_rg_locate_route_start(const gvm_rp_route_header* route, int32_t leg,
                                   uint16_t* direction, gvm_point* start, int16_t* segment, int32_t* to_link_end,
                                   int32_t* item_to_link_end);
 
+// The level-1 links of a route item walked forward from a node on the
+// item's side of a parcel border, as the ring's walks go: visit sees each
+// link with its direction (0 along it) and answers false to stop.  True
+// when the walk reached the item's end or was stopped; false on a read
+// failure, a node without a link of the item, or a walk past the item's
+// length and slack (a loop in damaged data ends so).
+using gvm_rg_item_link_visit = bool (*)(void* user, const gvm_mdb_link_attr& link, uint16_t direction);
+bool gvm_rg_walk_item_links(const gvm_rp_item& item, const gvm_mdb_node_pos& node, gvm_rg_item_link_visit visit,
+                            void* user);
+
 // The next far item of a class-3 road (mode 0: facilities, forks, exits
 // and arrivals; mode 1: facilities and via arrivals) into out: 0 with one,
 // -1 none.

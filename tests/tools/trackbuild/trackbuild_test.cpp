@@ -36,13 +36,18 @@ const char k_drive[] =
 
 // Every fix the program's GPS feed hands over for a text.
 std::vector<gvm_gps_fix> g_fed;
+std::vector<int32_t> g_with_signal;  // the satellites with a signal at each fix
 gvm_gps_fix g_fix{};
 uint16_t g_status = 0;
-void take() { g_fed.push_back(g_fix); }
+void take() {
+    g_fed.push_back(g_fix);
+    g_with_signal.push_back(gvm_gps_satellites_with_signal());
+}
 int started(int) { return 1; }
 
 std::vector<gvm_gps_fix> feed(const std::string& nmea) {
     g_fed.clear();
+    g_with_signal.clear();
     gvm_gps_reset_module();
     gvm_gps_set_ui_hooks({nullptr, take, nullptr});
     gvm_gps_set_config({0, 0, 0});
@@ -80,6 +85,9 @@ TEST(TrackBuilder, DriveBecomesNmeaThatTheFeedReadsBack) {
         EXPECT_EQ(f.utc_hhmmss, t.utc_hhmmss) << i;
         EXPECT_EQ((f.flags & GVM_FIX_NO_POSITION) == 0, t.has_position) << i;
         EXPECT_EQ(f.satellites, t.satellites) << i;
+        // The satellites in use are in view, with a signal only while
+        // there is a position (the GPS screens count those).
+        EXPECT_EQ(g_with_signal[i], t.has_position ? t.satellites : 0) << i;
         if (!t.has_position) continue;
         EXPECT_EQ(f.x, t.reported_x) << i;
         EXPECT_EQ(f.y, t.reported_y) << i;

@@ -18,6 +18,7 @@
 #include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance_seam.h"
+#include "tools/routeplan/lib/route_drive_check.h"
 #include "tools/routeplan/lib/route_queue.h"
 #include "tools/text_utf8.h"
 
@@ -25,19 +26,6 @@ namespace {
 
 constexpr int32_t k_items = 10;
 constexpr int32_t k_max_steps = 2000000;
-// A maneuver counts as passed once the odometer is this far beyond its
-// point (one step of slack is added).
-constexpr int32_t k_passed_slack_m = 5;
-
-struct met_maneuver {
-    int32_t x = 0, y = 0;
-    uint32_t type = 0, turn_class = 0;
-    int64_t at_m = 0;          // odometer at the maneuver point, as first seen
-    int64_t heard_at = -1;     // odometer at the first prompt that named it
-    int32_t first_heard = -1;  // order of first hearing
-    std::string road;
-};
-
 std::string name_of(const uint8_t* bytes, size_t size) {
     const auto* u = reinterpret_cast<const char16_t*>(bytes);
     size_t n = 0;
@@ -87,6 +75,9 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
     if (!o.voice.empty() && !voice.start(o.voice, err)) return 1;
     *ctx->car = {};
     ctx->nav->simulation = GVM_SIM_DRIVE;
+    std::vector<routeplan_check_step> turns;
+    routeplan_check_route_steps(ctx, &turns);
+    routeplan_check_recorder rec(ctx);
     if (gvm_rg_restart(ctx) != 0) {
         err << "navi-route: guidance did not restart\n";
         return 1;
@@ -106,17 +97,10 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
         err << "navi-route: the drive did not start (" << r << ")\n";
         return 1;
     }
-    std::vector<met_maneuver> met;
-    const auto find = [&](int32_t x, int32_t y, uint32_t type) -> met_maneuver* {
-        for (met_maneuver& m : met)
-            if (m.x == x && m.y == y && m.type == type) return &m;
-        return nullptr;
-    };
     double odometer_m = 0;
     int32_t last_x = 0, last_y = 0;
     bool first = true;
-    int32_t result = 0, steps = 0, prompts = 0, heard_order = 0, passed_named = 0, destination_heard = 0;
-    bool order_ok = true;
+    int32_t result = 0, steps = 0, prompts = 0;
     while (result == 0 && steps < k_max_steps) {
         int32_t band = 0;
         result = gvm_rg_demo_step(o.speed, o.step, &band);
@@ -134,19 +118,7 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
         last_x = ctx->car->x;
         last_y = ctx->car->y;
         const auto odometer = static_cast<int64_t>(odometer_m + 0.5);
-        for (int32_t s = 0; s < 3; ++s) {
-            const gvm_rg_maneuver& m = g->slots[s];
-            if (!m.head.active || m.head.type == GVM_RG_TYPE_EMPTY || s >= g->found_count) continue;
-            if (find(m.head.x, m.head.y, m.head.type)) continue;
-            met_maneuver n;
-            n.x = m.head.x;
-            n.y = m.head.y;
-            n.type = m.head.type;
-            n.turn_class = m.head.turn_class;
-            n.at_m = odometer + m.head.distance;
-            n.road = name_of(m.head.next_road_name, sizeof m.head.next_road_name);
-            met.push_back(n);
-        }
+        rec.before_prompt(ctx->car->x, ctx->car->y, odometer, o.speed);
         gvm_prompt_item items[k_items]{};
         int16_t slot = -1;
         const int32_t n = gvm_vg_get_current_prompt(ctx, 0, k_items, items, &slot);
@@ -154,19 +126,15 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
         ++prompts;
         int32_t distance = 0;
         std::string what = "-";
+        const int32_t recorded = rec.prompt(items, n, slot, o.speed);
         if (slot >= 0 && slot < 3) {
             const gvm_rg_maneuver& m = g->slots[slot];
             distance = m.head.distance;
             what = std::to_string(m.head.type) + "/" + std::to_string(m.head.turn_class);
-            if (met_maneuver* mm = find(m.head.x, m.head.y, m.head.type)) {
-                if (mm->heard_at < 0) {
-                    mm->heard_at = odometer;
-                    mm->first_heard = heard_order++;
-                }
-                if (odometer > mm->at_m + o.step + k_passed_slack_m) ++passed_named;
-                if (mm->type == GVM_RG_TYPE_ARRIVAL) destination_heard = 1;
-                what += " #" + std::to_string(mm - met.data() + 1);
-                distance = static_cast<int32_t>(mm->at_m - odometer);
+            if (const int32_t id = rec.input().prompts[static_cast<size_t>(recorded)].maneuver; id >= 0) {
+                const routeplan_check_maneuver& mm = rec.input().maneuvers[static_cast<size_t>(id)];
+                what += " #" + std::to_string(id + 1);
+                distance = static_cast<int32_t>(mm.seen_at + mm.distance - odometer);
             }
         }
         std::ostringstream line;
@@ -178,29 +146,13 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
         if (log) log << line.str();
     }
     gvm_rg_demo_stop();
-    // The maneuvers first heard in route order.
-    std::vector<const met_maneuver*> heard;
-    for (const met_maneuver& m : met)
-        if (m.first_heard >= 0) heard.push_back(&m);
-    std::sort(heard.begin(), heard.end(),
-              [](const met_maneuver* a, const met_maneuver* b) { return a->first_heard < b->first_heard; });
-    for (size_t i = 1; i < heard.size(); ++i)
-        if (heard[i]->at_m + o.step < heard[i - 1]->at_m) order_ok = false;
-    out << "maneuvers:\n";
-    int32_t heard_count = 0;
-    for (size_t i = 0; i < met.size(); ++i) {
-        const met_maneuver& m = met[i];
-        heard_count += m.heard_at >= 0 ? 1 : 0;
-        out << "  " << i + 1 << " type " << m.type << " turn " << m.turn_class << " at " << m.x << "," << m.y
-            << " odometer " << m.at_m << " m next " << m.road
-            << (m.heard_at >= 0 ? " heard at " + std::to_string(m.heard_at) + " m" : std::string(" unheard")) << "\n";
-    }
-    const bool ended = result == GVM_RG_DEMO_END;
+    routeplan_check_print_maneuvers(rec.input(), out);
     out << "steps " << steps << " result " << result << " prompts " << prompts << "\n";
-    out << "maneuvers " << met.size() << " heard " << heard_count << " order " << (order_ok ? "ok" : "wrong")
-        << " passed " << passed_named << " destination " << (destination_heard ? "heard" : "unheard") << "\n";
+    routeplan_check_input& in = rec.input();
+    in.steps = std::move(turns);
+    in.step_m = o.step;
+    in.arrived = result == GVM_RG_DEMO_END;
+    const routeplan_check_result checked = routeplan_check_drive(in, out);
     if (!o.check) return result == -1 ? 1 : 0;
-    const bool ok = order_ok && passed_named == 0 && destination_heard && ended;
-    if (!ended) out << "check: the drive ended with " << result << ", not 13\n";
-    return ok ? 0 : 1;
+    return checked.ok() ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "tools/routeplan/lib/route_follow.h"
 #include "tools/routeplan/lib/route_prompts.h"
 #include "tools/routeplan/lib/route_queue.h"
+#include "tools/routeplan/lib/route_session.h"
 
 #include <algorithm>
 #include <chrono>
@@ -139,22 +140,6 @@ bool car_at_entry(gvm_app_context* ctx, int16_t index) {
     car.flags = along ? GVM_CAR_DIRECTION : 0;
     car.shape_index = static_cast<int16_t>(along ? 0 : std::max(count - 2, 0));
     return true;
-}
-
-int32_t load_route(gvm_app_context* ctx, const std::string& file, std::ostream& err) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) {
-        err << "navi-route: cannot read " << file << "\n";
-        return 1;
-    }
-    uint32_t read = 0;
-    const int32_t r = gvm_rp_load_route(ctx, 1, -1, f, 0, &read);
-    std::fclose(f);
-    if (r != 0) {
-        err << "navi-route: " << file << " is no saved route (" << r << ")\n";
-        return 1;
-    }
-    return 0;
 }
 
 std::string utf8(const char16_t* s, size_t units) { return gvm_tool_utf8(s, units); }
@@ -410,79 +395,17 @@ int32_t follow_route(std::ostream& out, std::ostream& err, gvm_app_context* ctx,
     return 0;
 }
 
-// A map data set opened with a route state and a guidance state installed.
-struct route_session {
-    std::vector<uint64_t> buffer;
-    std::vector<uint64_t> route_block, guidance_block;
-    gvm_nav_state nav{};
-    gvm_route_request request{};
-    gvm_app_context ctx{};
-    bool opened = false, started = false;
-
-    bool open(const std::string& map, uint32_t buffer_mb, std::ostream& err) {
-        const size_t size = gvm_mdb_fixed_size() + (size_t{buffer_mb} << 20);
-        buffer.assign(size / 8 + 2, 0);
-        gvm_mdb_context mctx{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, map.c_str()};
-        if (const int32_t r = gvm_mdb_open(&mctx); r != 0) {
-            err << "navi-route: cannot open the map data set in " << map << " (" << r << ")\n";
-            return false;
-        }
-        opened = true;
-        route_block.assign(GVM_RP_STATE_SIZE / 8 + 1, 0);
-        guidance_block.assign(GVM_RG_STATE_SIZE / 8 + 1, 0);
-        ctx.route_state = route_block.data();
-        ctx.guidance_state = guidance_block.data();
-        ctx.nav = &nav;
-        ctx.car = &nav.car;
-        ctx.route_request = &request;
-        ctx.map_data = reinterpret_cast<uint8_t*>(buffer.data());
-        ctx.map_data_size = static_cast<uint32_t>(std::min<size_t>(size_t{buffer_mb} << 20, UINT32_MAX));
-        gvm_sys_set_app_context(&ctx);
-        if (gvm_rp_init(&ctx) != 0 || gvm_rg_init(&ctx) != 0) {
-            err << "navi-route: no memory for the route state\n";
-            return false;
-        }
-        started = true;
-        return true;
-    }
-    bool plan(int32_t sx, int32_t sy, const std::vector<std::pair<int32_t, int32_t>>& vias, int32_t dx, int32_t dy,
-              uint32_t option, std::ostream& err) {
-        request = {};
-        request.start_x = sx;
-        request.start_y = sy;
-        std::vector<std::pair<int32_t, int32_t>> points(
-            vias.begin(), vias.begin() + static_cast<std::ptrdiff_t>(std::min(vias.size(), ROUTEPLAN_MAX_VIAS)));
-        points.emplace_back(dx, dy);
-        request.point_count = static_cast<int16_t>(points.size());
-        for (size_t i = 0; i < points.size(); ++i) request.points[i] = {points[i].first, points[i].second};
-        request.route_option = option;
-        request.times_three = option == GVM_ROUTE_OPTION_TIME ? 1 : 0;
-        const int32_t code = gvm_rp_calculate_route(&request);
-        if (code != 0) {
-            err << "navi-route: the route was not planned: result " << code << " (" << gvm_rp_result_name(code)
-                << ")\n";
-            return false;
-        }
-        return true;
-    }
-    ~route_session() {
-        if (started) gvm_rp_release(&ctx);
-        gvm_sys_set_app_context(nullptr);
-        if (opened || !buffer.empty()) gvm_mdb_release_buffer();
-    }
-};
-
 }  // namespace
 
 int32_t routeplan_guide(const routeplan_guide_options& o, std::ostream& out, std::ostream& err) {
-    route_session session;
+    routeplan_session session;
     if (!session.open(o.map, o.buffer_mb, err)) return 1;
     gvm_app_context& ctx = session.ctx;
     gvm_nav_state& nav = session.nav;
     gvm_rg_set_option(&ctx, 4, o.look_ahead);
     if (o.plan) {
         if (!session.plan(o.start_x, o.start_y, o.vias, o.dest_x, o.dest_y, o.route_option, err)) return 1;
-    } else if (load_route(&ctx, o.route_file, err) != 0) {
+    } else if (!session.load(o.route_file, err)) {
         return 1;
     }
     if (o.junctions) return walk_junctions(out, &ctx);
@@ -543,7 +466,7 @@ int32_t routeplan_guide(const routeplan_guide_options& o, std::ostream& out, std
 int32_t routeplan_save_planned_route(const std::string& map, int32_t sx, int32_t sy,
                                      const std::vector<std::pair<int32_t, int32_t>>& vias, int32_t dx, int32_t dy,
                                      const std::string& file, std::ostream& err) {
-    route_session session;
+    routeplan_session session;
     if (!session.open(map, 4, err) || !session.plan(sx, sy, vias, dx, dy, 1, err)) return 1;
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) {

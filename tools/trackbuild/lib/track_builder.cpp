@@ -1,8 +1,11 @@
 #include "tools/trackbuild/lib/track_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "engine/base/geometry/trigonometry.h"
 
@@ -214,6 +217,52 @@ bool tb_parse_track(std::string_view text, tb_track* track, tb_error* error) {
     return true;
 }
 
+namespace {
+
+// A number as the description holds it: no trailing zeros.
+std::string number_text(double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.6f", v);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+}  // namespace
+
+std::string tb_track_text(const tb_track& t) {
+    std::string o;
+    char line[96];
+    std::snprintf(line, sizeof line, "seed %u\nstart %04d-%02d-%02d %02d:%02d:%02d\n", t.seed, t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    o += line;
+    o += "noise " + number_text(t.noise) + "\nnoise-time " + number_text(t.noise_time) + "\nheading-noise " +
+         number_text(t.heading_noise) + "\nsatellites " + std::to_string(t.satellites) + "\n";
+    for (const tb_speed_step& s : t.speeds) o += "speed " + number_text(s.kmh) + " " + std::to_string(s.seconds) + "\n";
+    const auto spans = [&](const char* name, const std::vector<tb_span>& list, bool value) {
+        for (const tb_span& s : list) {
+            o += std::string(name) + " " + std::to_string(s.at);
+            if (std::string_view(name) == "jump")
+                o += " " + number_text(s.value);
+            else
+                o += " " + std::to_string(s.seconds) + (value ? " " + number_text(s.value) : std::string());
+            o += "\n";
+        }
+    };
+    spans("standstill", t.standstills, false);
+    spans("dropout", t.dropouts, false);
+    spans("jump", t.jumps, true);
+    spans("sats", t.sats, true);
+    spans("outage", t.outages, false);
+    if (t.gyro_bias != 0) o += "gyro-bias " + number_text(t.gyro_bias) + "\n";
+    if (t.gyro_scale_error != 0) o += "gyro-scale-error " + number_text(t.gyro_scale_error) + "\n";
+    if (t.gyro_noise != 0) o += "gyro-noise " + number_text(t.gyro_noise) + "\n";
+    if (t.metres_per_pulse != TB_METRES_PER_PULSE) o += "metres-per-pulse " + number_text(t.metres_per_pulse) + "\n";
+    for (const gvm_point& p : t.points) o += "point " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+    return o;
+}
+
 bool tb_build_track(const tb_track& t, std::vector<tb_fix>* fixes, tb_error* error) {
     fixes->clear();
     std::vector<double> lengths;
@@ -286,6 +335,34 @@ std::vector<double> tb_reported_courses(const tb_track& t, const std::vector<tb_
     return courses;
 }
 
+namespace {
+
+// The satellites in view: as many as are in use, each with a signal while
+// the fix has a position and without one while it has none (a receiver
+// that lost the sky still lists what it expects there).  Fixed places in
+// the sky, four to a GSV sentence.
+void add_satellites(std::string& out, const tb_fix& f) {
+    const int32_t n = std::clamp(f.satellites, 0, 32);
+    if (n == 0) return;
+    const int32_t sentences = (n + 3) / 4;
+    char body[256];
+    for (int32_t s = 0; s < sentences; ++s) {
+        int at = std::snprintf(body, sizeof body, "GPGSV,%d,%d,%02d", sentences, s + 1, n);
+        for (int32_t k = s * 4; k < n && k < s * 4 + 4; ++k) {
+            const int32_t id = 1 + (k * 5) % 32, elevation = 15 + (k * 17) % 70, azimuth = (k * 47) % 360;
+            if (f.has_position)
+                at += std::snprintf(body + at, sizeof body - static_cast<size_t>(at), ",%02d,%02d,%03d,%02d", id,
+                                    elevation, azimuth, 38 + k % 8);
+            else
+                at += std::snprintf(body + at, sizeof body - static_cast<size_t>(at), ",%02d,%02d,%03d,", id, elevation,
+                                    azimuth);
+        }
+        add_sentence(out, body);
+    }
+}
+
+}  // namespace
+
 std::string tb_track_nmea(const tb_track& t, const std::vector<tb_fix>& fixes) {
     const std::vector<double> courses = tb_reported_courses(t, fixes);
     const int64_t start_day = days_from_civil(t.year, t.month, t.day);
@@ -303,6 +380,7 @@ std::string tb_track_nmea(const tb_track& t, const std::vector<tb_fix>& fixes) {
         std::snprintf(body, sizeof body, "GPGGA,%06d,%s,%s,%s,%s,%d,%02d,1.0,50.0,M,0.0,M,,", f.utc_hhmmss, lat.c_str(),
                       ns, lon.c_str(), ew, f.has_position ? 1 : 0, f.satellites);
         add_sentence(out, body);
+        add_satellites(out, f);
         const double course = courses[i];
         std::snprintf(body, sizeof body, "GPRMC,%06d,%s,%s,%s,%s,%s,%.2f,%.1f,%02d%02d%02d,,,A", f.utc_hhmmss,
                       f.has_position ? "A" : "V", lat.c_str(), ns, lon.c_str(), ew, f.kmh * k_knots_per_kmh, course, d,

@@ -1,7 +1,7 @@
 #pragma once
 // The track builder: a drive along a polyline of map points with a speed
-// profile becomes NMEA text (GGA, then RMC, once a second) and the true
-// position of every fix.  Seeded Gaussian position noise and heading error,
+// profile becomes NMEA text (GGA, the satellites in view (GSV), then RMC,
+// once a second) and the true position of every fix.  Seeded Gaussian position noise and heading error,
 // dropouts, standstills, jumps and satellite counts shape the fixes.
 //
 // Text description, one record per line:
@@ -88,13 +88,18 @@ struct tb_fix {
 constexpr int32_t TB_MAX_FIXES = 86400;
 
 bool tb_parse_track(std::string_view text, tb_track* track, tb_error* error);
+// The description of a track, one record per line, which tb_parse_track
+// reads back to the same track (numbers with up to 6 decimals).
+std::string tb_track_text(const tb_track& track);
 // Builds the fixes; false with *error when the drive would not end (no
 // speed above 0) or runs past TB_MAX_FIXES.
 bool tb_build_track(const tb_track& track, std::vector<tb_fix>* fixes, tb_error* error);
 // The course the receiver reports for each fix (degrees clockwise from
 // north, with the heading noise).
 std::vector<double> tb_reported_courses(const tb_track& track, const std::vector<tb_fix>& fixes);
-// The NMEA text of the fixes (GGA and RMC per fix, checksummed, CR LF).
+// The NMEA text of the fixes (GGA, GSV and RMC per fix, checksummed, CR LF):
+// the satellites in use are the satellites in view, with a signal while
+// the fix has a position and none while it has not.
 std::string tb_track_nmea(const tb_track& track, const std::vector<tb_fix>& fixes);
 // One line per fix: "second hhmmss x y course kmh position|none satellites".
 std::string tb_track_truth(const std::vector<tb_fix>& fixes);

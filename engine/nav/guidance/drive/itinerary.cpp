@@ -4,10 +4,14 @@
 #include "engine/nav/guidance/drive/itinerary.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
+#include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/guidance/drive/drive_shape.h"
+#include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_position.h"
 #include "engine/nav/guidance/route_ring.h"
 #include "engine/nav/route/route_state.h"
@@ -16,6 +20,48 @@ namespace {
 
 bool destination_step(const gvm_rg_itinerary_step& s) {
     return s.first_leg >= 0 && s.kind == GVM_RG_STEP_ROUTE_POINT && s.turn_code == 0;
+}
+
+// The map place of a level-4 or level-5 item inside a leg: its level-1
+// links walked from the end of the item before it, the first one of a
+// named kind, longer than 10 m, bearing the item's road name, given by its
+// level-2 parcel and link.  The walk goes at most the item's links, so a
+// loop in damaged data ends it without a place.
+struct upper_place_walk {
+    char16_t name[GVM_RG_NAME_BYTES / 2];
+    uint32_t parcel = 0, link = 0;
+    bool found = false;
+};
+
+bool visit_upper_link(void* user, const gvm_mdb_link_attr& a, uint16_t) {
+    auto& w = *static_cast<upper_place_walk*>(user);
+    const uint32_t length = (a.word_b >> 4) & 0x7FFFF;
+    if (gvm_rg_is_named_kind(a.word_b & 0xF) != 1 || length <= static_cast<uint32_t>(GVM_RG_NAMED_MIN_M)) return true;
+    char16_t name[GVM_RG_NAME_BYTES / 2]{};
+    gvm_rg_get_road_name(a.parcel, a.link, name, GVM_RG_NAME_BYTES);
+    name[GVM_RG_NAME_BYTES / 2 - 1] = 0;
+    if (std::u16string_view(name) != std::u16string_view(w.name)) return true;
+    uint32_t upper = 0;
+    gvm_mdb_parcel_at_level(2, a.parcel, &upper);
+    w.parcel = upper;
+    w.link = a.level2;
+    w.found = true;
+    return false;
+}
+
+bool upper_item_place(const gvm_rp_item& r, const gvm_rp_item& before, uint32_t* parcel, uint32_t* link) {
+    uint32_t np = 0;
+    uint16_t nn = 0;
+    if (gvm_mdb_find_node_at_point(r.parcel, r.link, before.x, before.y, &np, &nn) != GVM_MDB_OK) return false;
+    gvm_mdb_node_pos node{};
+    if (gvm_rg_get_node(np, nn, &node) != GVM_MDB_OK) return false;
+    upper_place_walk w{};
+    gvm_rg_get_road_name(r.parcel, r.link, w.name, GVM_RG_NAME_BYTES);
+    w.name[GVM_RG_NAME_BYTES / 2 - 1] = 0;
+    if (!gvm_rg_walk_item_links(r, node, visit_upper_link, &w) || !w.found) return false;
+    *parcel = w.parcel;
+    *link = w.link;
+    return true;
 }
 
 int32_t whole_seconds(uint32_t tenths) { return static_cast<int32_t>((static_cast<uint64_t>(tenths) + 5) / 10); }
@@ -131,10 +177,13 @@ int32_t gvm_rg_get_itinerary_step_link(gvm_rg_itinerary_cursor* c, int16_t index
     if (!r || !st) return -1;
     const uint32_t items = gvm_rp_leg_item_count(st->view.header.legs[s.last_leg]);
     const bool edge = s.last_item == 0 || static_cast<uint32_t>(s.last_item) + 1 == items;
-    if (!edge && gvm_rp_item_level(*r) > 2) return -1;
-    *parcel = r->parcel;
-    *link = r->link;
-    return 0;
+    if (edge || gvm_rp_item_level(*r) <= 2) {
+        *parcel = r->parcel;
+        *link = r->link;
+        return 0;
+    }
+    const gvm_rp_item* before = gvm_rg_drive_item(ctx, s.last_leg, static_cast<int16_t>(s.last_item - 1));
+    return before && upper_item_place(*r, *before, parcel, link) ? 0 : -1;
 }
 
 int32_t gvm_rg_get_route_totals(int32_t* length, int32_t* time) {

@@ -19,6 +19,8 @@ constexpr int32_t GVM_RG_ITINERARY_NO_ROUTE = 2;
 constexpr uint32_t GVM_RG_STEP_ROUTE_POINT = 7;
 constexpr uint16_t GVM_RG_STEP_START_CODE = 0xFFFF;
 constexpr uint16_t GVM_RG_STEP_SEVERAL_CHANGES = 0x8000;
+// A road of a named kind decides a step only when longer than this (m).
+constexpr int32_t GVM_RG_NAMED_MIN_M = 10;
 // A run of route items between two decisions holds at most this many.
 constexpr int32_t GVM_RG_ITINERARY_RUN = 64;
 

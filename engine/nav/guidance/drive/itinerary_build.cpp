@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t k_named_min_m = 10;
+constexpr int32_t k_named_min_m = GVM_RG_NAMED_MIN_M;
 constexpr int32_t k_incoming_named_run_m = 60;
 constexpr int32_t k_outgoing_m = 60;
 constexpr uint32_t k_item_kind_shift = 23;

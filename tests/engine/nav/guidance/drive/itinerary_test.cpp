@@ -7,7 +7,10 @@
 
 #include <string>
 
+#include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/guidance/drive/drive_shape.h"
 #include "engine/nav/guidance/drive/itinerary.h"
+#include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_position.h"
 #include "engine/nav/guidance/route_ring.h"
 #include "tests/engine/nav/guidance/drive/drive_fixture.h"
@@ -184,6 +187,103 @@ TEST_F(ItineraryCity, TheDemoRouteForwardAndBackAlike) {
         ASSERT_GE(gvm_rg_get_itinerary_step(c, i, &s), 0) << i;
         EXPECT_TRUE(same_step(s, steps[static_cast<size_t>(i)])) << "step " << i;
     }
+}
+
+// The map place of a step whose road begins with a level-4 or level-5
+// route item inside a leg (the demo route's G4 items, set as a cached
+// step's road): the first level-1 link of that item, walked from the end
+// of the item before it, that bears the item's road name, given by its
+// level-2 parcel and link.  A damaged item whose links cannot be walked
+// has no place.
+TEST_F(ItineraryCity, UpperLevelStepsArePlacedOnALevelTwoLinkOfTheirRoad) {
+    gvm_rg_itinerary_cursor* c = nullptr;
+    ASSERT_EQ(gvm_rg_open_itinerary(&ctx_, 1, &c), 0);
+    gvm_rg_itinerary_step s{};
+    ASSERT_EQ(gvm_rg_get_itinerary_step(c, 1, &s), 0);
+    gvm_rg_itinerary_step& cached = c->slots[2];
+    const gvm_rg_itinerary_step kept_step = cached;
+    int32_t upper = 0;
+    for (int16_t leg = 0; leg < static_cast<int16_t>(header().leg_count); ++leg) {
+        const auto count = static_cast<int16_t>(gvm_rp_leg_item_count(header().legs[leg]));
+        for (int16_t item = 1; item + 1 < count; ++item) {
+            gvm_rp_item* r = gvm_rg_drive_item(&ctx_, leg, item);
+            ASSERT_NE(r, nullptr);
+            if (gvm_rp_item_level(*r) < 4) continue;
+            SCOPED_TRACE(std::to_string(leg) + "/" + std::to_string(item));
+            ++upper;
+            cached.last_leg = leg;
+            cached.last_item = item;
+            uint32_t parcel = 0, link = 0;
+            ASSERT_EQ(gvm_rg_get_itinerary_step_link(c, 1, &parcel, &link), 0);
+            uint32_t level2 = 0;
+            gvm_mdb_parcel_at_level(2, parcel, &level2);
+            EXPECT_EQ(level2, parcel) << "a level-2 parcel";
+            char16_t want[GVM_RG_NAME_BYTES / 2]{}, got[GVM_RG_NAME_BYTES / 2]{};
+            gvm_rg_get_road_name(r->parcel, r->link, want, GVM_RG_NAME_BYTES);
+            gvm_rg_get_road_name(parcel, static_cast<int32_t>(link), got, GVM_RG_NAME_BYTES);
+            EXPECT_NE(want[0], 0);
+            EXPECT_EQ(std::u16string(got), std::u16string(want));
+            // The item damaged: its link number names no link at the end
+            // of the item before it, so no walk starts.
+            const gvm_rp_item kept = *r;
+            r->link = static_cast<uint16_t>(r->link + 1000);
+            EXPECT_EQ(gvm_rg_get_itinerary_step_link(c, 1, &parcel, &link), -1);
+            EXPECT_EQ(parcel, 0u);
+            EXPECT_EQ(link, 0u);
+            *r = kept;
+        }
+    }
+    cached = kept_step;
+    EXPECT_GE(upper, 2) << "the demo route's G4 runs on level-4 items";
+}
+
+// The walk that finds an upper-level step's place goes over its route
+// item's own links only: with the item's end point lost it stops where the
+// item's links end; with its length cut short (a loop in damaged data
+// would run on) it stops after the length and the slack.
+TEST_F(ItineraryCity, TheUpperLevelWalkKeepsToItsItemsLinks) {
+    struct seen {
+        uint16_t number = 0;
+        int32_t links = 0, other = 0, metres = 0;
+    };
+    const auto visit = [](void* user, const gvm_mdb_link_attr& a, uint16_t) {
+        auto& s = *static_cast<seen*>(user);
+        ++s.links;
+        s.other += a.level4 == s.number ? 0 : 1;
+        s.metres += static_cast<int32_t>((a.word_b >> 4) & 0x7FFFF);
+        return true;
+    };
+    int32_t walked = 0;
+    for (int16_t item = 1; item + 1 < static_cast<int16_t>(gvm_rp_leg_item_count(header().legs[0])); ++item) {
+        const gvm_rp_item* r = gvm_rg_drive_item(&ctx_, 0, item);
+        const gvm_rp_item* before = gvm_rg_drive_item(&ctx_, 0, item - 1);
+        if (gvm_rp_item_level(*r) != 4) continue;
+        SCOPED_TRACE(item);
+        uint32_t np = 0;
+        uint16_t nn = 0;
+        ASSERT_EQ(gvm_mdb_find_node_at_point(r->parcel, r->link, before->x, before->y, &np, &nn), 0);
+        gvm_mdb_node_pos node{};
+        ASSERT_EQ(gvm_rg_get_node(np, nn, &node), 0);
+        seen whole{r->link};
+        ASSERT_TRUE(gvm_rg_walk_item_links(*r, node, visit, &whole));
+        EXPECT_GT(whole.links, 0);
+        EXPECT_EQ(whole.other, 0);
+        EXPECT_NEAR(whole.metres, static_cast<int32_t>(gvm_rp_item_length(*r)), 50);
+        gvm_rp_item lost = *r;
+        lost.x += 1000;
+        seen past{r->link};
+        EXPECT_FALSE(gvm_rg_walk_item_links(lost, node, visit, &past));
+        EXPECT_EQ(past.other, 0);
+        EXPECT_EQ(past.links, whole.links);
+        gvm_rp_item shortened = lost;
+        shortened.length_word = (1u << 5) | (shortened.length_word & 0x1F);
+        seen cut{r->link};
+        EXPECT_FALSE(gvm_rg_walk_item_links(shortened, node, visit, &cut));
+        EXPECT_LE(cut.metres, 1 + GVM_RG_ITEM_WALK_SLACK_M);
+        if (gvm_rp_item_length(*r) > 2000) EXPECT_LT(cut.links, whole.links);
+        ++walked;
+    }
+    EXPECT_GE(walked, 2);
 }
 
 }  // namespace

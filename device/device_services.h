@@ -5,6 +5,7 @@
 
 #include "device/traffic/traffic_download.h"
 #include "device/traffic/traffic_overlay.h"
+#include "device/voice/announcements.h"
 #include "device/voice/voice_output.h"
 #include "engine/base/records/prompt_item.h"
 #include "engine/mapdb/places/point_objects.h"
@@ -18,15 +19,11 @@ void gvm_gps_on_fix();
 void gvm_gps_record_track_point();
 void gvm_gps_record_track_point_named(const char16_t* name);
 
-// The announcements (voice output and text-to-speech: voice_output.h).
-extern uint16_t gvm_snd_guidance_hold;  // guidance announcement hold flag
-void gvm_snd_play_startup_prompt();
-void gvm_snd_announce_traffic_status(int status);
-// The prompt of the camera or facility ahead (guidance option 301): the
-// camera record at an alert stage (1 final, 0 earlier, 2 late) into at most
-// capacity items; the item count.
-int32_t gvm_snd_build_camera_alert(const gvm_point_object* camera, int32_t stage, gvm_prompt_item* items,
-                                   int32_t capacity);
+// 1 while the no-signal continuation moves the car along the route.
+int gvm_gps_dead_reckoning_active();
+
+// The announcements: voice/announcements.h (voice output and text-to-speech:
+// voice/voice_output.h).
 
 // Traffic (traffic/traffic_download.h).  The traffic zone table that the
 // shell keeps beside the application context and stores in the traffic

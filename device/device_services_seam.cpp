@@ -1,19 +1,10 @@
-// Seam: the fix handler and the announcements are not built yet.
-// No prompt is ever composed, so these only keep what the shell hands them.
+// Seam: the fix handler is not built yet.  It only keeps what the shell
+// hands it; the continuation never runs.
 #include "device/device_services.h"
 
 #include "engine/base/seam_trace.h"
 
-uint16_t gvm_snd_guidance_hold = 0;
-
 void gvm_gps_on_fix() { gvm_seam_note("gps_on_fix"); }
 void gvm_gps_record_track_point() { gvm_seam_note("gps_record_track_point"); }
 void gvm_gps_record_track_point_named(const char16_t*) { gvm_seam_note("gps_record_track_point_named"); }
-
-void gvm_snd_play_startup_prompt() { gvm_seam_note("snd_play_startup_prompt"); }
-void gvm_snd_announce_traffic_status(int status) {
-    static const char* const k_notes[] = {"snd_announce_traffic_status 0", "snd_announce_traffic_status 1",
-                                          "snd_announce_traffic_status 2"};
-    if (status >= 0 && status <= 2) gvm_seam_note(k_notes[status]);
-}
-int32_t gvm_snd_build_camera_alert(const gvm_point_object*, int32_t, gvm_prompt_item*, int32_t) { return 0; }
+int gvm_gps_dead_reckoning_active() { return 0; }

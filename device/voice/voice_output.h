@@ -49,6 +49,18 @@ struct gvm_snd_hooks {
     int32_t speech_parameter = 0;             // configuration field 76
     int (*camera_ahead)() = nullptr;          // the map screen's camera flag
     void (*save_params)(uint32_t mask) = nullptr;
+    // The announcements (announcements.h).
+    const uint8_t* user_point_alert = nullptr;  // settings byte 13: 1 the user point alert is on
+    const int16_t* user_point_range = nullptr;  // settings 58: the alert looks 33 times this far
+    const uint16_t* camera_alert = nullptr;     // settings 74: the camera alert switch
+    int (*map_view_changed)() = nullptr;        // 1 when the view changed since the last map draw (null: 1)
+    uint16_t* route_just_planned = nullptr;     // set by route planning, cleared by the first announcement
+    int (*reduced_mode)() = nullptr;            // 1 while screen 650200's shortcut bar view is in use
+    // The address book: its count and the 216-byte user point records.
+    int (*user_points)(const uint8_t** records) = nullptr;
+    // The sound id of a user point category in the user point sound table,
+    // -1 for none or a category outside the table.
+    int32_t (*user_point_sound)(uint32_t category) = nullptr;
 };
 void gvm_snd_set_hooks(const gvm_snd_hooks& hooks);
 const gvm_snd_hooks& gvm_snd_get_hooks();
@@ -88,6 +100,11 @@ int gvm_snd_is_tts_voice();
 // Builds the list into the current voice buffer and hands it over.  Returns
 // what the hand-over returned.
 int gvm_snd_play_prompt_list(int count, const gvm_prompt_item* items);
+// For the tools that record what is said along a drive (the replay of a
+// log): called with every list gvm_snd_play_prompt_list is given, before
+// it is built.  Null: none (the program sets none).
+using gvm_snd_prompt_observer = void (*)(int count, const gvm_prompt_item* items);
+void gvm_snd_set_prompt_observer(gvm_snd_prompt_observer observer);
 // Appends a phrase clip or a loose WAV file to the image of `length` bytes
 // in the current voice buffer; returns the new length.
 uint32_t gvm_snd_append_phrase(int id, uint32_t length);

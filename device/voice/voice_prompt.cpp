@@ -139,7 +139,14 @@ uint32_t build_texts(int count, const gvm_prompt_item* items, uint8_t* buffer) {
 
 }  // namespace
 
+namespace {
+gvm_snd_prompt_observer g_prompt_observer = nullptr;
+}  // namespace
+
+void gvm_snd_set_prompt_observer(gvm_snd_prompt_observer observer) { g_prompt_observer = observer; }
+
 int gvm_snd_play_prompt_list(int count, const gvm_prompt_item* items) {
+    if (g_prompt_observer) g_prompt_observer(count, items);
     uint8_t* buffer = gvm_snd_current_buffer();
     if (!buffer) return 0;
     std::memset(buffer, 0, GVM_SND_VOICE_BUFFER_SIZE);

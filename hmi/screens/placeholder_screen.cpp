@@ -8,6 +8,7 @@
 #include <map>
 
 #include "device/customer/customer.h"
+#include "device/voice/announcements.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
@@ -228,6 +229,8 @@ void gvm_placeholder_draw(const gvm_screen* record) {
     gvm_hmi_draw_buttons(&g_layout.list);
     gvm_hmi_present_frame(slot, 0);
     gvm_hmi_set_full_redraw(0);
+    // The map screens speak the prompt due now once their frame is drawn.
+    if (record->id == GVM_SCREEN_MAIN_MAP) gvm_snd_announce_guidance();
 }
 
 int32_t gvm_placeholder_input(gvm_input_event* ev) {

@@ -27,6 +27,7 @@
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/jpeg/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
+#include "hmi/toolkit/packs/skin_tables.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/toolkit.h"
@@ -36,6 +37,7 @@
 #include "shell/device/device_services.h"
 #include "shell/params/config.h"
 #include "shell/params/params.h"
+#include "shell/params/user_data.h"
 #include "shell/start/mapdb_link.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
@@ -197,6 +199,22 @@ void install_voice_hooks(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* n
     hooks.speech_parameter = cfg.speech_parameter;
     hooks.camera_ahead = [] { return gvm_hmi_camera_ahead_word() == 1 ? 1 : 0; };
     hooks.save_params = [](uint32_t mask) { gvm_hmi_save_params(mask); };
+    hooks.user_point_alert = &s->user_point_alert;
+    hooks.user_point_range = &s->user_point_range;
+    hooks.camera_alert = &s->camera_alert;
+    hooks.user_points = [](const uint8_t** records) {
+        *records = gvm_hmi_user_points();
+        return static_cast<int>(gvm_hmi_user_data().user_point_count);
+    };
+    hooks.user_point_sound = [](uint32_t category) {
+        const auto& sounds = gvm_hmi_skin_tables().user_point_sound;
+        return category < sounds.size() ? sounds[category].sound_id : GVM_NO_SOUND;
+    };
+    // Until the map screens are built: every draw counts as a changed view,
+    // no route was just planned, and the shortcut bar view is never in use.
+    hooks.map_view_changed = nullptr;
+    hooks.route_just_planned = nullptr;
+    hooks.reduced_mode = nullptr;
     gvm_snd_set_hooks(hooks);
 }
 

@@ -16,6 +16,7 @@
 #include "device/customer/customer.h"
 #include "device/gps/gps_receiver.h"
 #include "device/traffic/traffic_download.h"
+#include "device/voice/announcements.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
 #include "engine/render/3d/renderer_3d.h"
@@ -588,7 +589,7 @@ TEST_F(WindowProc, MainTickDuties) {
          k_screen,
          GVM_GPS_STATUS_VALID,
          {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide",
-          "snd_announce_traffic_status 0"},
+          "traffic status 0 said"},
          0,
          k_screen},
         {"traffic state 8",
@@ -597,7 +598,7 @@ TEST_F(WindowProc, MainTickDuties) {
          k_screen,
          GVM_GPS_STATUS_VALID,
          {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide",
-          "snd_announce_traffic_status 1"},
+          "traffic status 1 said"},
          0,
          k_screen},
         {"traffic state 4 of another zone",
@@ -606,20 +607,15 @@ TEST_F(WindowProc, MainTickDuties) {
          k_screen,
          GVM_GPS_STATUS_VALID,
          {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide",
-          "snd_announce_traffic_status 2"},
+          "traffic status 2 said"},
          0,
          k_screen},
         {"traffic state 3 without a fix", {}, 3, k_screen, GVM_GPS_STATUS_NO_FIX, all, 0, k_screen},
         {"traffic state 7 without a fix", {}, 7, k_screen, GVM_GPS_STATUS_NO_FIX, all, 1, k_screen},
         {"traffic state 7 with a fix", {}, 7, k_screen, GVM_GPS_STATUS_VALID, all, 0, k_screen},
     };
-    const std::vector<std::string> watched = {"day_night_check",
-                                              "idle_return_to_map_due",
-                                              "volume_bar_auto_hide",
-                                              "zoom_bar_auto_hide",
-                                              "snd_announce_traffic_status 0",
-                                              "snd_announce_traffic_status 1",
-                                              "snd_announce_traffic_status 2"};
+    const std::vector<std::string> watched = {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide",
+                                              "zoom_bar_auto_hide"};
     // A zone table (no zone known, so another zone is asked for) turns
     // traffic on for the rows that give a state.
     std::vector<uint8_t> zone_table(GVM_TMC_ZONE_TABLE_SIZE, 0);
@@ -653,11 +649,16 @@ TEST_F(WindowProc, MainTickDuties) {
         if (c.traffic_state >= 0) gvm_tmc_set_state(c.traffic_state);
         gvm_seam().answers = c.answers;
         gvm_seam().trace.clear();
+        gvm_snd_reset_announcements();
         g_draws = 0;
         send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
         std::vector<std::string> ran;
         for (const std::string& t : gvm_seam().trace)
             if (std::find(watched.begin(), watched.end(), t) != watched.end()) ran.push_back(t);
+        // The status sentence said is told by the flag it set.
+        const std::map<uint32_t, std::string> said = {
+            {1, "traffic status 0 said"}, {3, "traffic status 1 said"}, {4, "traffic status 2 said"}};
+        if (auto it = said.find(gvm_snd_traffic_status_flags()); it != said.end()) ran.push_back(it->second);
         EXPECT_EQ(ran, c.ran);
         EXPECT_EQ(gvm_hmi_get_current_screen(), c.screen_after);
         if (c.screen_after == c.screen) {

@@ -193,6 +193,7 @@ const bad_line k_bad[] = {
     {"navi-route --map @ --demo-route --drive-logs @/logs", "--route: missing (--drive-logs drives along a saved route"},
     {"navi-route --map @ --drive-logs", "--drive-logs: wants a value (DIR)"},
     {"navi-route --map @ --from 1,2 --via 1,2 --via 3,4 --via 5,6 --to 3,4", "--via 5,6: a route takes at most two"},
+    {"navi-route --map @ --demo-route --ring --nmea-out x.nmea", "--drive: missing"},
 
     {"navi-say --bogus 1", "navi-say: --bogus: unknown option"},
     {"navi-say --kit @ --speaker 5 --text hi --out @/a.wav", "--speaker 5: wants a whole number from 0 to 3"},

@@ -8,7 +8,7 @@
 //   navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)
 //              --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]
 //              | --follow STEP [--prompts [--tts]]
-//              | --drive [--speed KMH] [--step M] [--out DIR] [--check] [--tts]
+//              | --drive [--speed KMH] [--step M] [--out DIR] [--nmea-out FILE] [--check] [--tts]
 //   navi-route --map DIR --route FILE --drive-logs DIR
 //   options: --option FLAGS (route option, default 1), --buffer-mb N (default 16
 //   with --explain, 4 when routing)
@@ -20,6 +20,7 @@
 
 #include "tools/cli_number.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/maprender/lib/route_frames.h"
 #include "tools/routeplan/lib/route_batch.h"
 #include "tools/routeplan/lib/route_explain.h"
 #include "tools/routeplan/lib/route_guide.h"
@@ -37,7 +38,7 @@ void usage() {
                  "       navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)\n"
                  "                  --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]\n"
                  "                  | --follow STEP [--prompts [--tts]]\n"
-                 "                  | --drive [--speed KMH] [--step M] [--out DIR] [--check] [--tts]\n"
+                 "                  | --drive [--speed KMH] [--step M] [--out DIR] [--nmea-out FILE] [--check] [--tts]\n"
                  "       navi-route --map DIR --route FILE --drive-logs DIR\n"
                  "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
                  "             start and destination sets, transfer candidates\n"
@@ -61,7 +62,11 @@ void usage() {
                  "             maneuvers (type/sub-type, turn class, distance, time, gap), the junction-view\n"
                  "             mode, slots 5 and 6; last the update count, searches and times; --prompts also\n"
                  "             the camera ahead (kind, limit, distance, camera info window) and each prompt\n"
-                 "             due (slot, car's distance to its maneuver, phrase ids; texts with --tts)\n");
+                 "             due (slot, car's distance to its maneuver, phrase ids; texts with --tts)\n"
+                 "  --drive    (a guidance command, no FILE) the simulated drive at KMH (default 50), STEP metres\n"
+                 "             a step (default 10): the itinerary, each prompt due after a step, the maneuvers;\n"
+                 "             --out DIR writes route.brv, route.png, prompts.log and a WAV per prompt,\n"
+                 "             --nmea-out FILE the drive as NMEA, --check checks what was said (exit 1)\n");
 }
 
 constexpr const char* k_tool = "navi-route";
@@ -181,6 +186,8 @@ int main(int argc, char** argv) {
             guide.drive_options.out = gvm_cli_take_value(k_tool, argc, argv, &i, "DIR");
         } else if (a == "--check") {
             guide.drive_options.check = true;
+        } else if (a == "--nmea-out") {
+            guide.drive_options.nmea_out = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
         } else if (a == "--oracle") {
             b.oracle = true;
         } else if (gvm_cli_is_help(argv[i])) {
@@ -198,6 +205,10 @@ int main(int argc, char** argv) {
                                "--demo-route, --route, --car and --advance go with the guidance command --ring");
     if (guide.prompts && guide.follow <= 0)
         return gvm_cli_missing(k_tool, "--follow", "--prompts prints the prompts due along the follow run");
+    if (!guide.drive && (!guide.drive_options.nmea_out.empty() || !guide.drive_options.out.empty()))
+        return gvm_cli_missing(k_tool, "--drive",
+                               guide.drive_options.out.empty() ? "--nmea-out writes the drive of --drive"
+                                                                : "--out is the folder of --drive's files");
     if (guide.tts && !guide.queue && !guide.prompts && !guide.drive)
         return gvm_cli_missing(k_tool, "--queue", "--tts composes the prompts of --queue or --follow --prompts");
     if (guide.follow > 0 && (guide.queue || guide.junctions || guide.car || guide.advance >= 0))
@@ -247,6 +258,7 @@ int main(int argc, char** argv) {
             guide.dest_x = d.destination.x;
             guide.dest_y = d.destination.y;
         }
+        guide.drive_options.draw = maprender_route_marks_run;
         return routeplan_guide(guide, std::cout, std::cerr);
     }
     if (o.random && !km) return gvm_cli_missing(k_tool, "--km", "--random N draws pairs --km MIN:MAX apart");

@@ -4,7 +4,9 @@
 //       FOLDER/VOICEWAVH.VPK from the phrase list (UTF-8 lines
 //       "id<TAB>kind<TAB>text"; --demo: the demo kit's list): dialect 1
 //       spoken in Mandarin, with --cantonese also dialect 2 in Cantonese;
-//       FOLDER/voice/FEDOG.wav and FOLDER/Resourch4_8.irf
+//       FOLDER/voice/FEDOG.wav, the camera files FOLDER/voice/T10.wav to
+//       T13.wav and S040.wav to S160.wav, FOLDER/wav/dcv1001.wav and
+//       FOLDER/Resourch4_8.irf
 //   navi-voicebuild --print-demo
 //       the demo kit's phrase list on standard output
 #include <cstdio>

@@ -272,7 +272,9 @@ struct gvm_settings {
     uint8_t r8;
     uint8_t byte9;     // 9: 1 at start-up
     uint8_t portrait;  // 10: 1 portrait wanted
-    uint8_t r11[5];
+    uint8_t r11[2];
+    uint8_t user_point_alert;  // 13: 1 nearby user points are announced
+    uint8_t r14[2];
     uint8_t night;  // 16: 0 day, 1 night
     uint8_t r17[2];
     uint8_t mute;  // 19: 1 sound off
@@ -288,13 +290,15 @@ struct gvm_settings {
     uint16_t via_count;           // 52
     uint16_t avoid_count;         // 54
     uint16_t full_map_redraw;     // 56
-    uint8_t r58[6];
+    int16_t user_point_range;     // 58: the user point alert looks 33 times this far (map units)
+    uint8_t r60[4];
     uint16_t skin_index;        // 64 (1-based)
     uint16_t style_pack_index;  // 66
     uint16_t route_mode;        // 68
     int16_t speech_voice;       // 70
     uint16_t cfg48;             // 72
-    uint8_t r74[14];
+    uint16_t camera_alert;      // 74: 1 cameras and speed limits are announced
+    uint8_t r76[12];
     uint32_t name_search_flag;  // 88: with the name-search hint on, the search opens its hint screen
     uint32_t cfg46;             // 92
     uint32_t search_city;       // 96: 10000 unset
@@ -340,6 +344,7 @@ static_assert(offsetof(gvm_settings, cursor_distance_line) == 4);
 static_assert(offsetof(gvm_settings, gps_signal_voice) == 6);
 static_assert(offsetof(gvm_settings, byte9) == 9);
 static_assert(offsetof(gvm_settings, portrait) == 10);
+static_assert(offsetof(gvm_settings, user_point_alert) == 13);
 static_assert(offsetof(gvm_settings, night) == 16);
 static_assert(offsetof(gvm_settings, mute) == 19);
 static_assert(offsetof(gvm_settings, script) == 26);
@@ -351,11 +356,13 @@ static_assert(offsetof(gvm_settings, fix_status) == 50);
 static_assert(offsetof(gvm_settings, via_count) == 52);
 static_assert(offsetof(gvm_settings, avoid_count) == 54);
 static_assert(offsetof(gvm_settings, full_map_redraw) == 56);
+static_assert(offsetof(gvm_settings, user_point_range) == 58);
 static_assert(offsetof(gvm_settings, skin_index) == 64);
 static_assert(offsetof(gvm_settings, style_pack_index) == 66);
 static_assert(offsetof(gvm_settings, route_mode) == 68);
 static_assert(offsetof(gvm_settings, speech_voice) == 70);
 static_assert(offsetof(gvm_settings, cfg48) == 72);
+static_assert(offsetof(gvm_settings, camera_alert) == 74);
 static_assert(offsetof(gvm_settings, name_search_flag) == 88);
 static_assert(offsetof(gvm_settings, cfg46) == 92);
 static_assert(offsetof(gvm_settings, search_city) == 96);

@@ -26,8 +26,8 @@ constexpr int k_ui_title = 34;  // "提示"
 constexpr uint32_t k_save_settings = 1;
 // The settings word the check box shows: bytes 84 to 87 of the record.
 constexpr size_t k_check_word_at = 84;
-static_assert(offsetof(gvm_settings, r74) + sizeof(gvm_settings::r74) >= k_check_word_at + 4 &&
-              offsetof(gvm_settings, r74) <= k_check_word_at);
+static_assert(offsetof(gvm_settings, r76) + sizeof(gvm_settings::r76) >= k_check_word_at + 4 &&
+              offsetof(gvm_settings, r76) <= k_check_word_at);
 
 gvm_dialog_state g_popup{GVM_SCREEN_COUNTDOWN_POPUP, GVM_COUNTDOWN_ELEMENTS};
 gvm_countdown_request g_request{};

@@ -271,4 +271,26 @@ TEST_F(VoicePrompt, TextsOnlyAreOneSynthesis) {
     EXPECT_EQ(g_rec.sounds[0].length, 44 + g_rec.samples_per_text * 2);
 }
 
+// The observer hears every list the prompt playing is given, in order,
+// whether or not anything comes of it; without one nothing is called.
+std::vector<std::vector<gvm_prompt_item>> g_observed;
+void observe(int count, const gvm_prompt_item* items) { g_observed.emplace_back(items, items + count); }
+
+TEST_F(VoicePrompt, ObserverHearsEveryListGiven) {
+    load_clips({100, 200});
+    g_observed.clear();
+    gvm_snd_set_prompt_observer(observe);
+    const gvm_prompt_item two[] = {gvm_prompt_phrase(0), gvm_prompt_phrase(1)};
+    const gvm_prompt_item empty[] = {{GVM_PROMPT_TEXT, GVM_PROMPT_EMPTY}};
+    EXPECT_EQ(gvm_snd_play_prompt_list(2, two), 1);
+    EXPECT_EQ(gvm_snd_play_prompt_list(1, empty), 0);
+    gvm_snd_set_prompt_observer(nullptr);
+    EXPECT_EQ(gvm_snd_play_prompt_list(1, two), 1);
+    ASSERT_EQ(g_observed.size(), 2u);
+    ASSERT_EQ(g_observed[0].size(), 2u);
+    EXPECT_EQ(g_observed[0][1].value, two[1].value);
+    EXPECT_EQ(g_observed[1][0].value, GVM_PROMPT_EMPTY);
+    EXPECT_EQ(g_rec.sounds.size(), 2u);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +20,13 @@
 
 #include "device/voice/voice_output.h"
 #include "device/voice/wav_image.h"
+#include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/places/parcel_coverage.h"
 #include "stubs/ttskit/kit_text.h"
 #include "tests/tools/command_run.h"
 #include "tests/tools/datakit/kit_copy.h"
+#include "tools/datakit/lib/datakit.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/reports/place_report.h"
@@ -418,6 +421,12 @@ TEST_F(DataKit, HoldsTheVoiceFiles) {
     std::fclose(f);
     gvm_snd_read_phrase_index(nullptr, 1);
     EXPECT_GT(voice_wav_seconds(*kit_ / "voice" / "FEDOG.wav"), 0.2);
+    // The camera alert's files of the recorded voice and the start-up sound.
+    std::vector<std::string> spoken = {"T10.wav", "T11.wav", "T12.wav", "T13.wav"};
+    for (int limit = 40; limit <= 160; limit += 10)
+        spoken.push_back("S" + std::string(limit < 100 ? "0" : "") + std::to_string(limit) + ".wav");
+    for (const std::string& name : spoken) EXPECT_GT(voice_wav_seconds(*kit_ / "voice" / name), 0.5) << name;
+    EXPECT_GT(voice_wav_seconds(*kit_ / "wav" / "dcv1001.wav"), 0.3);
     std::vector<stub_speaker_voice> voices;
     const std::vector<char> resource = bytes_of(*kit_ / "Resourch4_8.irf");
     EXPECT_TRUE(stub_parse_speech_resource(std::string(resource.begin(), resource.end()), &voices));
@@ -475,3 +484,37 @@ TEST_F(DataKit, SpeaksTextsAndPhrasesWithNaviSay) {
         EXPECT_NE(said.find(says), std::string::npos) << said;
     }
 }
+
+namespace {
+
+// The positions of a log's RMC sentences with a fix, in map units.
+std::vector<mapbuild_xy> rmc_positions(const fs::path& log) {
+    std::vector<mapbuild_xy> out;
+    std::ifstream in(log);
+    for (std::string l; std::getline(in, l);) {
+        std::vector<std::string> f;
+        std::istringstream fields(l);
+        for (std::string v; std::getline(fields, v, ',');) f.push_back(v);
+        if (f.size() < 7 || f[0] != "$GPRMC" || f[2] != "A") continue;
+        const double lat = std::stod(f[3].substr(0, 2)) + std::stod(f[3].substr(2)) / 60;
+        const double lon = std::stod(f[5].substr(0, 3)) + std::stod(f[5].substr(3)) / 60;
+        out.push_back({static_cast<int32_t>(lon * 3600000), static_cast<int32_t>(lat * 3600000)});
+    }
+    return out;
+}
+
+TEST_F(DataKit, HoldsTheDemoDriveAlongTheDemoRoute) {
+    const std::vector<mapbuild_xy> fixes = rmc_positions(*kit_ / DATAKIT_DEMO_DRIVE);
+    // 149 km at the speeds of its roads: well over an hour of fixes.
+    ASSERT_GT(fixes.size(), 3600u);
+    const mapbuild_demo_route_points d = mapbuild_demo_route();
+    const auto metres = [](mapbuild_xy a, mapbuild_xy b) { return gvm_geo_distance_double(a.x, a.y, b.x, b.y); };
+    EXPECT_LT(metres(fixes.front(), d.start), 100.0);
+    EXPECT_LT(metres(fixes.back(), d.destination), 100.0);
+    // It passes the via point on the town's avenue.
+    double nearest = 1e9;
+    for (const mapbuild_xy& f : fixes) nearest = std::min(nearest, metres(f, d.via));
+    EXPECT_LT(nearest, 100.0);
+}
+
+}  // namespace

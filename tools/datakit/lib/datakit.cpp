@@ -10,9 +10,6 @@
 #include "device/customer/input_libraries_abi.h"
 #include "device/voice/speech_resource.h"
 #include "device/voice/voice_output.h"
-#include "engine/base/geometry/trigonometry.h"
-#include "engine/mapdb/dataset/map_dataset.h"
-#include "engine/mapdb/roads/road_network.h"
 #include "engine/render/3d/config_3d.h"
 #include "tools/configbuild/lib/config3d_builder.h"
 #include "tools/configbuild/lib/config_builder.h"
@@ -26,7 +23,6 @@
 #include "tools/routeplan/lib/route_guide.h"
 #include "tools/stylebuild/lib/demo_styles.h"
 #include "tools/stylebuild/lib/stylebuild.h"
-#include "tools/trackbuild/lib/track_builder.h"
 #include "tools/trafficbuild/lib/traffic_feed.h"
 #include "tools/trafficbuild/lib/trafficbuild.h"
 #include "tools/voicebuild/lib/voicebuild.h"
@@ -70,54 +66,6 @@ bool build_map(const std::string& out, std::string* error, std::string* log) {
     return true;
 }
 
-bool write_text(const std::string& path, const std::string& text, std::string* error);
-
-// A drive for the receiver stand-in (GVM_COM1=KIT/demo-drive.nmea): up and
-// down the road nearest the map's default position at 20 km/h, twenty
-// times, as NMEA text (GGA and RMC once a second).
-bool build_demo_drive(const std::string& out, std::string* error, std::string* log) {
-    std::vector<gvm_point> shape;
-    std::string why;
-    const int32_t found = trafficbuild_with_map(
-        out,
-        [&] {
-            int32_t x = 0, y = 0;
-            gvm_mdb_default_position(&x, &y);
-            double mx = 0, my = 0;
-            if (gvm_geo_latitude_factors(x, y, &mx, &my) != 0 || mx <= 0) return -1;
-            int16_t link = -1;
-            uint32_t parcel = 0;
-            int32_t kind = 0;
-            if (gvm_mdb_nearest_road(1, x, y, static_cast<int32_t>(200 / mx), &link, &parcel, &kind) != 0) return -1;
-            std::vector<int32_t> pts(2 * 256);
-            int32_t n = 256;
-            if (gvm_mdb_road_shape(parcel, link, &n, pts.data()) < 2) return -1;
-            for (int32_t i = 0; i < n; ++i) shape.push_back({pts[2 * size_t(i)], pts[2 * size_t(i) + 1]});
-            return 0;
-        },
-        &why);
-    if (found != 0 || shape.size() < 2) {
-        *error = "demo drive: no road at the map's default position " + why;
-        return false;
-    }
-    tb_track track;
-    track.points.push_back(shape.front());
-    for (int pass = 0; pass < 20; ++pass) {
-        for (size_t i = 1; i < shape.size(); ++i)
-            track.points.push_back(pass % 2 == 0 ? shape[i] : shape[shape.size() - 1 - i]);
-    }
-    track.speeds.push_back({20, 3600});
-    std::vector<tb_fix> fixes;
-    tb_error e;
-    if (!tb_build_track(track, &fixes, &e)) {
-        *error = "demo drive: " + e.reason;
-        return false;
-    }
-    if (!write_text(out + "/" + DATAKIT_DEMO_DRIVE, tb_track_nmea(track, fixes), error)) return false;
-    *log += "demo drive written: " + std::to_string(fixes.size()) + " fixes\n";
-    return true;
-}
-
 // The demo route planned on the kit's map, in the saved route format, for
 // the tools, tests and screens that guide along it.
 bool build_demo_route(const std::string& out, std::string* error, std::string* log) {
@@ -129,6 +77,30 @@ bool build_demo_route(const std::string& out, std::string* error, std::string* l
         return false;
     }
     *log += "demo route written\n";
+    return true;
+}
+
+// The kit's drive log for the receiver stand-in (GVM_COM1=KIT/demo-drive.nmea)
+// and the fix replay: the demonstration drive along the demo route, its
+// path as NMEA (GGA and RMC once a second) through the track builder, as
+// navi-route --drive --nmea-out writes it: the speeds of the roads' kinds,
+// a seeded receiver error.
+constexpr int32_t k_demo_drive_speed = 50;  // km/h of the drive whose path is taken
+constexpr int32_t k_demo_drive_step = 10;   // metres a step
+bool build_demo_drive(const std::string& out, std::string* error, std::string* log) {
+    routeplan_guide_options o;
+    o.map = out;
+    o.route_file = out + "/" + DATAKIT_DEMO_ROUTE;
+    o.drive = true;
+    o.drive_options.speed = k_demo_drive_speed;
+    o.drive_options.step = k_demo_drive_step;
+    o.drive_options.nmea_out = out + "/" + DATAKIT_DEMO_DRIVE;
+    std::ostringstream said, why;
+    if (routeplan_guide(o, said, why) != 0) {
+        *error = "demo drive: " + why.str();
+        return false;
+    }
+    *log += "demo drive written along the demo route\n";
     return true;
 }
 
@@ -201,7 +173,8 @@ bool build_voice(const std::string& out, std::string* error, std::string* log) {
         *error = "voice: " + why;
         return false;
     }
-    *log += "voice pack written: " + std::to_string(entries.size()) + " phrases, voice/FEDOG.wav, " +
+    *log += "voice pack written: " + std::to_string(entries.size()) +
+            " phrases, voice/FEDOG.wav, the camera files voice/T10-T13.wav and S040-S160.wav, wav/dcv1001.wav, " +
             std::string(GVM_SPEECH_RESOURCE_NAME) + "\n";
     return true;
 }
@@ -286,8 +259,8 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log)
     }
     return build_configs(out, error, log) && build_voice(out, error, log) && build_fonts(out, error, log) &&
            build_dictionary(out, error, log) && build_phrases(out, error, log) && build_packs(out, error, log) &&
-           build_skin_files(out, error, log) && build_map(out, error, log) && build_demo_drive(out, error, log) &&
-           build_demo_route(out, error, log) && build_styles(out, error, log) && build_3d_config(out, error, log);
+           build_skin_files(out, error, log) && build_map(out, error, log) && build_demo_route(out, error, log) &&
+           build_demo_drive(out, error, log) && build_styles(out, error, log) && build_3d_config(out, error, log);
 }
 
 // The phrase library and the handwriting recogniser are libraries of the

@@ -15,10 +15,12 @@
 //   <out>/Navi3DCfg.dll                                 3D configuration (tools/configbuild)
 //   <out>/TMC/DEMOCITY                                  traffic location file of the map (tools/trafficbuild)
 //   <out>/TMC/filelist.brv, NaviParamsDH/TMC.brv        traffic file list and zone table of the map's zone
-//   <out>/demo-drive.nmea                               a drive near the map's default position (NMEA)
+//   <out>/demo-drive.nmea                               the demo drive along the demo route (NMEA)
 //   <out>/POI_DATA/                                     point-data folder (empty)
 //   <out>/VOICEWAVH.VPK                                 voice pack of the demo phrases (tools/voicebuild)
 //   <out>/voice/FEDOG.wav                               the warning tone
+//   <out>/voice/T10.wav .. T13.wav, S040.wav .. S160.wav the camera sentences and speed limits
+//   <out>/wav/dcv1001.wav                               the start-up sound
 //   <out>/Resourch4_8.irf                               speech resource: the voices (device/voice/speech_resource.h)
 #include <string>
 #include <vector>

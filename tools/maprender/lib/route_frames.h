@@ -42,3 +42,13 @@ void maprender_set_route_display(gvm_app_context* ctx, uint32_t follow_car, uint
 // or -1 with the reason in *error.
 int32_t maprender_route_run(const std::string& kit, const std::string& route_file, const std::string& out,
                             std::string* log, std::string* error);
+
+// The route of the file over the kit's map with numbered points (the
+// maneuvers of a drive, numbered from 1 in their order), as one PNG: the
+// route whole, north up, at the smallest scale that holds it; then, for
+// each group of points drawn too close together to be told apart there, a
+// frame at the scale that holds the group.  Frames are laid out two
+// abreast, each captioned.  0, or -1 with the reason in *error.
+int32_t maprender_route_marks_run(const std::string& kit, const std::string& route_file,
+                                  const std::vector<gvm_point>& points, const std::string& png, std::string* log,
+                                  std::string* error);

@@ -19,6 +19,7 @@
 #include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance_seam.h"
 #include "tools/routeplan/lib/route_drive_check.h"
+#include "tools/routeplan/lib/route_drive_out.h"
 #include "tools/routeplan/lib/route_queue.h"
 #include "tools/text_utf8.h"
 
@@ -68,7 +69,8 @@ void print_itinerary(gvm_app_context* ctx, std::ostream& out) {
 
 }  // namespace
 
-int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, std::ostream& out, std::ostream& err) {
+int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, std::ostream& out, std::ostream& err,
+                        routeplan_drive_result* result_out) {
     gvm_rg_state* g = gvm_rg_state_of(ctx);
     if (!g || !ctx->car || !ctx->nav) return 1;
     routeplan_tts_voice voice;
@@ -83,16 +85,8 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
         return 1;
     }
     print_itinerary(ctx, out);
-    std::ofstream log;
-    if (!o.out.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.out, ec);
-        log.open(std::filesystem::path(o.out) / "prompts.log");
-        if (!log) {
-            err << "navi-route: cannot write " << o.out << "/prompts.log\n";
-            return 1;
-        }
-    }
+    routeplan_drive_outputs files;
+    if (!files.start(ctx, o, err)) return 1;
     if (const int32_t r = gvm_rg_demo_start(); r != 0) {
         err << "navi-route: the drive did not start (" << r << ")\n";
         return 1;
@@ -112,6 +106,7 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
         }
         ++steps;
         if (result == -1) break;
+        files.step(ctx);
         // The odometer runs on the ground the car covered (a step of map
         // units is not the same number of metres in every direction).
         odometer_m += gvm_geo_distance_double(last_x, last_y, ctx->car->x, ctx->car->y);
@@ -121,7 +116,7 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
         rec.before_prompt(ctx->car->x, ctx->car->y, odometer, o.speed);
         gvm_prompt_item items[k_items]{};
         int16_t slot = -1;
-        const int32_t n = gvm_vg_get_current_prompt(ctx, 0, k_items, items, &slot);
+        const int32_t n = files.announce(ctx, items, k_items, &slot);
         if (n <= 0) continue;
         ++prompts;
         int32_t distance = 0;
@@ -143,16 +138,19 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
              << (slot >= 0 && slot < GVM_RG_SLOTS ? g->slots[slot].head.distance : 0) << " m odometer " << distance
              << " m: " << words(items, n) << "\n";
         out << line.str();
-        if (log) log << line.str();
+        files.prompt(line.str());
     }
     gvm_rg_demo_stop();
     routeplan_check_print_maneuvers(rec.input(), out);
+    if (result_out)
+        for (const routeplan_check_maneuver& m : rec.input().maneuvers) result_out->maneuvers.push_back({m.x, m.y});
+    const bool files_ok = files.finish(out, err);
     out << "steps " << steps << " result " << result << " prompts " << prompts << "\n";
     routeplan_check_input& in = rec.input();
     in.steps = std::move(turns);
     in.step_m = o.step;
     in.arrived = result == GVM_RG_DEMO_END;
     const routeplan_check_result checked = routeplan_check_drive(in, out);
-    if (!o.check) return result == -1 ? 1 : 0;
-    return checked.ok() ? 0 : 1;
+    if (!o.check) return result == -1 || !files_ok ? 1 : 0;
+    return checked.ok() && files_ok ? 0 : 1;
 }

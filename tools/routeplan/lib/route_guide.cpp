@@ -1,6 +1,7 @@
 // navi-route's guidance commands: the route-link ring of a planned or
 // saved route, from its start or from a car on it, and its advance.
 #include "tools/routeplan/lib/route_guide.h"
+#include "tools/routeplan/lib/route_drive_out.h"
 #include "tools/routeplan/lib/route_follow.h"
 #include "tools/routeplan/lib/route_prompts.h"
 #include "tools/routeplan/lib/route_queue.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iomanip>
 #include <limits>
 #include <vector>
@@ -395,25 +397,43 @@ int32_t follow_route(std::ostream& out, std::ostream& err, gvm_app_context* ctx,
     return 0;
 }
 
+// The session's map opened and its route planned or read, as the options
+// say.
+bool open_route(routeplan_session& session, const routeplan_guide_options& o, std::ostream& err) {
+    if (!session.open(o.map, o.buffer_mb, err)) return false;
+    gvm_rg_set_option(&session.ctx, 4, o.look_ahead);
+    if (o.plan) return session.plan(o.start_x, o.start_y, o.vias, o.dest_x, o.dest_y, o.route_option, err);
+    return session.load(o.route_file, err);
+}
+
+// The drive, then its route frame drawn once the drive's map is closed
+// (the renderer opens the map data set itself).
+int32_t drive_and_draw(const routeplan_guide_options& o, std::ostream& out, std::ostream& err) {
+    routeplan_drive_options d = o.drive_options;
+    // The recorder starts the platform, after which a relative path would
+    // be taken for one of the program's.
+    d.kit = std::filesystem::absolute(o.map).lexically_normal().string();
+    if (o.tts) d.voice = d.kit;
+    routeplan_drive_result met;
+    int32_t r = 1;
+    {
+        routeplan_session session;
+        if (!open_route(session, o, err)) return 1;
+        r = routeplan_drive(&session.ctx, d, out, err, &met);
+    }
+    if (routeplan_drive_draw(d, met.maneuvers, err) != 0) r = 1;
+    return r;
+}
+
 }  // namespace
 
 int32_t routeplan_guide(const routeplan_guide_options& o, std::ostream& out, std::ostream& err) {
+    if (o.drive) return drive_and_draw(o, out, err);
     routeplan_session session;
-    if (!session.open(o.map, o.buffer_mb, err)) return 1;
+    if (!open_route(session, o, err)) return 1;
     gvm_app_context& ctx = session.ctx;
     gvm_nav_state& nav = session.nav;
-    gvm_rg_set_option(&ctx, 4, o.look_ahead);
-    if (o.plan) {
-        if (!session.plan(o.start_x, o.start_y, o.vias, o.dest_x, o.dest_y, o.route_option, err)) return 1;
-    } else if (!session.load(o.route_file, err)) {
-        return 1;
-    }
     if (o.junctions) return walk_junctions(out, &ctx);
-    if (o.drive) {
-        routeplan_drive_options d = o.drive_options;
-        if (o.tts) d.voice = o.map;
-        return routeplan_drive(&ctx, d, out, err);
-    }
     if (o.follow > 0 && o.prompts) {
         routeplan_prompts prompts(&ctx, o.tts ? o.map : std::string(), err);
         if (!prompts.ready()) return 1;

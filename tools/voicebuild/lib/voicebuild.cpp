@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "device/voice/speech_resource.h"
+#include "device/voice/announcements.h"
 #include "device/voice/tts_kit.h"
 #include "device/voice/voice_output.h"
 #include "engine/base/byte_order.h"
@@ -237,23 +238,68 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
     return ok;
 }
 
+std::vector<uint8_t> startup_sound_wav() {
+    std::vector<int16_t> s;
+    for (uint32_t hz : {660u, 880u, 1320u}) {
+        const std::vector<int16_t> t = tone(hz, 140, 16000, 9000);
+        s.insert(s.end(), t.begin(), t.end());
+    }
+    return wav_file(GVM_WAV_VOICE_FORMAT, s.data(), static_cast<uint32_t>(s.size() * sizeof(int16_t)));
+}
+
+std::vector<prompt_file> camera_prompt_files() {
+    std::vector<prompt_file> out;
+    char name[32];
+    int kind = GVM_SND_CAMERA_SENTENCE_FIRST;
+    for (const char16_t* sentence : GVM_SND_CAMERA_SENTENCES) {
+        std::snprintf(name, sizeof name, "T%d.wav", kind++);
+        out.push_back({name, sentence});
+    }
+    for (const gvm_snd_speed_band& band : GVM_SND_SPEED_BANDS) {
+        std::snprintf(name, sizeof name, "S%03d.wav", band.limit);
+        // The limit text without its leading comma.
+        std::u16string text = GVM_SND_LIMIT_PREFIX + 1;
+        out.push_back({name, text + band.word + GVM_SND_LIMIT_UNIT});
+    }
+    return out;
+}
+
 bool write_voice_files(const std::string& folder, const std::vector<list_entry>& entries, bool cantonese,
                        std::string* error) {
     pack p;
     p.dialects.resize(cantonese ? 2 : 1);
     if (!build_dialect(entries, 1, 3, &p.dialects[0], error)) return false;
     if (cantonese && !build_dialect(entries, 2, 15, &p.dialects[1], error)) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(folder + "/voice", ec);
-    if (ec) {
-        *error = "cannot create " + folder + "/voice: " + ec.message();
-        return false;
+    for (const char* sub : {"/voice", "/wav"}) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder + sub, ec);
+        if (ec) {
+            *error = "cannot create " + folder + sub + ": " + ec.message();
+            return false;
+        }
     }
     const std::string resource = speech_resource_text();
-    return write_file(folder + "/" + GVM_VOICE_PACK_NAME, pack_bytes(p), error) &&
-           write_file(folder + "/voice/" + GVM_WARNING_TONE_NAME, warning_tone_wav(), error) &&
-           write_file(folder + "/" + GVM_SPEECH_RESOURCE_NAME, std::vector<uint8_t>(resource.begin(), resource.end()),
-                      error);
+    if (!write_file(folder + "/" + GVM_VOICE_PACK_NAME, pack_bytes(p), error) ||
+        !write_file(folder + "/voice/" + GVM_WARNING_TONE_NAME, warning_tone_wav(), error) ||
+        !write_file(folder + "/" + GVM_SPEECH_RESOURCE_NAME, std::vector<uint8_t>(resource.begin(), resource.end()),
+                    error) ||
+        !write_file(folder + "/wav/dcv" + std::to_string(GVM_SND_STARTUP_SOUND) + ".wav", startup_sound_wav(), error))
+        return false;
+    // The camera sentences and speed limits of the recorded voice, spoken
+    // by the speaker of dialect 1.
+    kit_session kit(3);
+    for (const prompt_file& f : camera_prompt_files()) {
+        std::vector<int16_t> samples;
+        if (!kit.speak(f.text, &samples) || samples.empty()) {
+            *error = "the speech kit cannot speak " + f.name;
+            return false;
+        }
+        if (!write_file(folder + "/voice/" + f.name,
+                        wav_file(GVM_WAV_VOICE_FORMAT, samples.data(), static_cast<uint32_t>(samples.size() * 2)),
+                        error))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace voicebuild

@@ -69,8 +69,20 @@ bool build_dialect(const std::vector<list_entry>& entries, int16_t dialect_id, i
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 
+// The start-up sound "wav/dcv1001.wav": three rising tones.
+std::vector<uint8_t> startup_sound_wav();
+// The loose prompt files of the camera alert: "T10.wav" to "T13.wav" (the
+// sentences of camera kinds 10 to 13) and "S040.wav" to "S160.wav" (the
+// speed limit of each band), with the text each one speaks.
+struct prompt_file {
+    std::string name;
+    std::u16string text;
+};
+std::vector<prompt_file> camera_prompt_files();
+
 // The voice files of a data folder: "VOICEWAVH.VPK" of the entries (dialect
-// 1 Mandarin, and dialect 2 Cantonese when `cantonese`), "voice/FEDOG.wav"
+// 1 Mandarin, and dialect 2 Cantonese when `cantonese`), "voice/FEDOG.wav",
+// the camera prompt files in "voice", the start-up sound "wav/dcv1001.wav"
 // and the speech resource.
 bool write_voice_files(const std::string& folder, const std::vector<list_entry>& entries, bool cantonese,
                        std::string* error);

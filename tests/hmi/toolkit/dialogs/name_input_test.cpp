@@ -5,6 +5,7 @@
 // the keyboard shown and hidden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -20,7 +21,11 @@
 #include "hmi/toolkit/dialogs/name_input.h"
 #include "hmi/toolkit/input/keyboard.h"
 #include "hmi/toolkit/input/text_input.h"
+#include "hmi/toolkit/packs/bitmap_drawing.h"
+#include "hmi/toolkit/packs/kept_images.h"
 #include "hmi/toolkit/packs/pack_format.h"
+#include "hmi/toolkit/packs/resource_pack.h"
+#include "hmi/toolkit/skins/skin_images.h"
 #include "hmi/toolkit/skins/skin_loaders.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 #include "hmi/toolkit/widgets/buttons.h"
@@ -482,6 +487,34 @@ TEST_P(NameInput, FramesOfEachMethodShownAndHidden) {
     tap_button(2 + GVM_KB_FUNCTIONS + GVM_FKEY_KEYBOARD);
     EXPECT_EQ(gvm_hmi_text_input().field_desc->keyboard_hidden, 0);
     EXPECT_EQ(gvm_hmi_button(2 + GVM_KB_DIGITS + 5)->enabled, 1);
+}
+
+// The two large images of every frame, the body background and the
+// keyboard's background, are kept unpacked as the pack holds them from the
+// first frame on; a skin load forgets them, and the next frame keeps the
+// new skin's.
+TEST_P(NameInput, BackgroundsKeptUntilTheNextSkinLoad) {
+    const auto& L = gvm_hmi_layout_set();
+    const int body_w = L.DisplayLayout.width, body_h = L.DisplayLayout.height - L.TitleBarLayout.bar_height;
+    auto same_as_pack = [](uint32_t h, int w, int ht) {
+        const uint8_t* kept = gvm_hmi_kept_image(h, w, ht);
+        const uint8_t* read = gvm_hmi_layout_bitmap_of(h, w, ht, GVM_SOURCE_PACK, 1);
+        return kept && read && std::equal(kept, kept + size_t(w) * ht * 3, read);
+    };
+    char16_t name[GVM_NAME_UNITS] = u"AB";
+    open(99999903, 2, name);
+    const gvm_skin_image body = gvm_hmi_skin_image(GVM_SKIN_BODY_BACKGROUND);
+    const gvm_skin_image keys = gvm_hmi_skin_image(GVM_KB_IMAGE_BACKGROUND);
+    EXPECT_TRUE(same_as_pack(body.handle, body_w, body_h));
+    EXPECT_TRUE(same_as_pack(keys.handle, keys.width, keys.height));
+    ASSERT_EQ(gvm_hmi_load_landscape_skin(0), 1);
+    EXPECT_EQ(gvm_hmi_kept_image(body.handle, body_w, body_h), nullptr);
+    EXPECT_EQ(gvm_hmi_kept_image(keys.handle, keys.width, keys.height), nullptr);
+    open(99999903, 2, name);
+    const gvm_skin_image body0 = gvm_hmi_skin_image(GVM_SKIN_BODY_BACKGROUND);
+    EXPECT_NE(body0.handle, body.handle) << "skin 0's own record";
+    EXPECT_TRUE(same_as_pack(body0.handle, body_w, body_h));
+    EXPECT_TRUE(same_as_pack(gvm_hmi_skin_image(GVM_KB_IMAGE_BACKGROUND).handle, keys.width, keys.height));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, NameInput, testing::Values(name_input_size{800, 480, 5}, name_input_size{480, 240, 11}),

@@ -182,7 +182,7 @@ TEST_F(HeadlessRun, SmallScreensNeedTheBitmapFontAndTheirOwnPack) {
         data_present();
         set_field(6, "6");  // the 480 x 272 screen
         std::string error;
-        ASSERT_TRUE(datakit_write_required(dir_ + "/data", {"RES_480x272_H"}, &error)) << error;
+        ASSERT_TRUE(required_kit_copied(dir_ + "/data", "RES_480x272_H", &error)) << error;
         for (const char* name : r.removed) ASSERT_GT(std::filesystem::remove_all(dir_ + "/data/" + name), 0u) << name;
         headless_result res = run("+500 quit\n");
         if (*r.message) {

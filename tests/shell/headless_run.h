@@ -1,8 +1,11 @@
 #pragma once
 // Runs the program in-process on the headless display with a script, the
 // virtual clock and the seams declared as the test asks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include "platform/platform.h"
 #include "shell/params/config.h"
 #include "shell/start/shell_state.h"
+#include "tests/tools/datakit/kit_copy.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/datakit/lib/datakit.h"
 #include "tools/fontbuild/lib/font_writer.h"
@@ -49,6 +53,51 @@ inline std::vector<std::string> open_files() {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// What datakit_write_required writes for one resolution folder, built once
+// per build of this test program into a folder its shards share and copied
+// from there into a test's data folder (files of the same name replaced, as
+// the writer replaces them).  Drawing a resource pack's pictures takes half
+// a minute under the sanitizers, and nearly every test here starts the
+// program on a fresh data folder, many of them several times.  Copies, not
+// links: tests overwrite and remove files of their data folder.
+inline bool required_kit_copied(const std::string& out, const std::string& resolution_folder, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    const char* o = std::getenv("GVM_TEST_OUT");
+    const fs::path base = fs::path(o && *o ? o : fs::temp_directory_path().string()) /
+                          ("shell-kits-" + std::to_string(std::hash<std::string>{}(self)));
+    fs::create_directories(base, ec);
+    // The shards run side by side: one builds while the others wait.
+    const int lock = ::open((base / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        *error = "cannot lock " + (base / "lock").string();
+        if (lock >= 0) ::close(lock);
+        return false;
+    }
+    // A rebuilt test program (its builders linked in) builds the files anew.
+    const fs::path kit = base / resolution_folder, stamp_file = base / (resolution_folder + ".stamp");
+    const std::string stamp = kit_copy::builder_stamp(self);
+    std::string had;
+    std::getline(std::ifstream(stamp_file), had);
+    bool ok = true;
+    if (stamp.empty() || had != stamp || !fs::is_directory(kit)) {
+        fs::remove(stamp_file, ec);
+        fs::remove_all(kit, ec);
+        ok = datakit_write_required(kit.string(), {resolution_folder}, error);
+        if (ok) std::ofstream(stamp_file) << stamp << "\n";
+    }
+    // Copied under the lock: a rebuild must not remove the files meanwhile.
+    if (ok) {
+        fs::copy(kit, out, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        if (ec) *error = "cannot copy the required files to " + out + ": " + ec.message();
+        ok = !ec;
+    }
+    flock(lock, LOCK_UN);
+    ::close(lock);
+    return ok;
 }
 
 class HeadlessRun : public ::testing::Test {
@@ -87,7 +136,7 @@ class HeadlessRun : public ::testing::Test {
     // 800 x 480 screen (blank glyphs: only their presence counts here).
     void required_files_present() {
         std::string error;
-        ASSERT_TRUE(datakit_write_required(dir_ + "/data", {"RES_800x480_H"}, &error)) << error;
+        ASSERT_TRUE(required_kit_copied(dir_ + "/data", "RES_800x480_H", &error)) << error;
         gvm_fontbuild::build_options o;
         o.cjk = {u'\u4E00'};
         o.prf_first = o.prf_last = u'\u4E00';

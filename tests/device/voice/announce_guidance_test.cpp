@@ -161,4 +161,55 @@ TEST_F(AnnounceGuidance, ATurnCutsInAtClassOneWhenTheMapViewChanged) {
     EXPECT_EQ(gvm_snd_get_prompt_level(), 1);
 }
 
+// A camera ahead through guidance's option 301: its files are a facility
+// warning (class 2); while a class-1 prompt plays with the camera flag up
+// only the warning tone sounds.
+TEST_F(AnnounceGuidance, ACameraAheadIsAFacilityWarningWithItsFiles) {
+    write_file("voice/T11.wav", voicebuild::test_clip(1000));
+    write_file("voice/S080.wav", voicebuild::test_clip(600));
+    write_file("voice/FEDOG.wav", voicebuild::test_clip(400));
+    uint16_t camera_switch = 1;
+    gvm_snd_hooks h = gvm_snd_get_hooks();
+    h.camera_alert = &camera_switch;
+    gvm_snd_set_hooks(h);
+    gvm_rg_set_option(&g.ctx, 301, reinterpret_cast<intptr_t>(&gvm_snd_build_camera_alert));
+    const auto camera_ahead = [&] {
+        gvm_rg_state& st = g.st();
+        gvm_rg_maneuver& c = st.slots[GVM_RG_SLOT_CAMERA];
+        c = {};
+        c.head.type = 8;
+        c.head.sub_type = 3;
+        c.head.active = 1;
+        c.head.on_ring = 1;
+        c.head.distance = c.head.gap = 200;
+        st.facilities.camera.kind = 11;
+        st.facilities.camera.value = 80;
+        st.queue_count = 0;
+        gvm_rg_queue_entry q{};
+        q.slot = GVM_RG_SLOT_CAMERA;
+        q.kind = GVM_VG_KIND_CAMERA;
+        q.stage = 6;
+        q.announce = 310;
+        q.trigger = 150;
+        q.road_class = 1;
+        st.queue[st.queue_count++] = q;
+    };
+    camera_ahead();
+    g_rec.playing = 1;
+    g_rec.camera = true;
+    gvm_snd_set_prompt_level(1);
+    gvm_snd_announce_guidance();
+    EXPECT_EQ(played(), std::vector<uint32_t>{400u}) << "the tone alone";
+    EXPECT_EQ(g_rec.sounds.back().flag, 1u) << "a file prompt";
+    g_rec.playing = 0;
+    camera_ahead();
+    gvm_snd_announce_guidance();
+    EXPECT_EQ(played(), std::vector<uint32_t>{1000u + 600u}) << "T11.wav and S080.wav";
+    // Switched off: nothing.
+    camera_switch = 0;
+    camera_ahead();
+    gvm_snd_announce_guidance();
+    EXPECT_TRUE(played().empty());
+}
+
 }  // namespace

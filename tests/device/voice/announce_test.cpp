@@ -13,6 +13,7 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/records/app_records.h"
 #include "engine/nav/route/route_state.h"
+#include "engine/render/route_hooks.h"
 #include "tools/text_utf8.h"
 #include "voice_fixture.h"
 
@@ -394,6 +395,59 @@ TEST_F(Announce, WithNothingDueTheMapDrawAnnouncesTheUserPointAsAClassSixPrompt)
     alert = 0;
     gvm_snd_announce_guidance();
     EXPECT_EQ(played(), 0u);
+}
+
+// The map view's route: one straight leg from (0, 0) to (100000, 0).
+int32_t an_leg_count(gvm_app_context*) { return 1; }
+int32_t an_item_node(gvm_app_context*, int32_t, int32_t, gvm_point*) { return -1; }
+int32_t an_leg_ends(gvm_app_context*, int32_t leg, gvm_point* start, gvm_point* end, int32_t* items) {
+    if (leg != 0) return -1;
+    if (start) *start = {0, 0};
+    if (end) *end = {100000, 0};
+    if (items) *items = 1;
+    return 0;
+}
+
+TEST_F(Announce, AJustPlannedRouteNearTheCarIsAnnouncedOnce) {
+    const gvm_md_route_hooks saved = gvm_md_route();
+    gvm_md_route_hooks rh = saved;
+    rh.leg_count = an_leg_count;
+    rh.leg_ends = an_leg_ends;
+    rh.item_node = an_item_node;
+    gvm_md_set_route_hooks(rh);
+    gvm_nav_state nav{};
+    ctx.nav = &nav;
+    uint16_t planned = 1;
+    gvm_snd_hooks h = gvm_snd_get_hooks();
+    h.route_just_planned = &planned;
+    gvm_snd_set_hooks(h);
+    const struct {
+        bool route;
+        int32_t car_y;
+        uint8_t simulation;
+        size_t sounds;
+        uint16_t planned_after;
+    } rows[] = {
+        {false, 100, GVM_SIM_LIVE, 0, 1},   // no route: the word waits
+        {true, 100, GVM_SIM_LIVE, 1, 0},    // phrase 178
+        {true, 15000, GVM_SIM_LIVE, 1, 0},  // 15000 map units away still counts
+        {true, 15001, GVM_SIM_LIVE, 0, 0},  // farther: only the word is cleared
+        {true, 100, GVM_SIM_DRIVE, 0, 0},   // not in a simulated drive
+        {true, 100, GVM_SIM_REPLAY, 1, 0},
+    };
+    for (const auto& r : rows) {
+        planned = 1;
+        gvm_rp_state_of(&ctx)->view.present = 0;
+        if (r.route) route_between(0, 0, 100000, 0);
+        car.x = 50000;
+        car.y = r.car_y;
+        nav.simulation = r.simulation;
+        gvm_snd_announce_guidance();
+        EXPECT_EQ(played(), r.sounds) << "car " << r.car_y << " away, simulation " << int{r.simulation};
+        EXPECT_EQ(planned, r.planned_after);
+    }
+    EXPECT_EQ(facts(g_rec.sounds.back().image).data, 320u) << "the clip of phrase 178";
+    gvm_md_set_route_hooks(saved);
 }
 
 TEST_F(Announce, AMapTextWaitsWhileAMoreImportantPromptPlays) {

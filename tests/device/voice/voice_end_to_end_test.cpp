@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "device/voice/announcements.h"
 #include "voice_fixture.h"
 
 namespace {
@@ -102,6 +103,26 @@ TEST_F(VoiceEndToEnd, PhrasesAndTextsBecomeNumberedWavFiles) {
     for (size_t i = 44 + 2 * 400; i < 44 + 2 * 2000; i += 2)
         peak = std::max(peak, std::abs(gvm_get_i16(third.data() + i)));
     EXPECT_GT(peak, 10000);
+}
+
+// The camera files the builder records are found where the alert names
+// them ("Voice\T11.wav" in the folder the builder calls "voice") and play
+// as one image: the sentence, then the band's limit.
+TEST_F(VoiceEndToEnd, TheBuildersCameraFilesPlayAsOneAlert) {
+    std::vector<voicebuild::list_entry> entries;
+    std::string error;
+    ASSERT_TRUE(voicebuild::read_phrase_list("152\t3\t然后\n", &entries, &error)) << error;
+    ASSERT_TRUE(voicebuild::write_voice_files(root.string(), entries, false, &error)) << error;
+    gvm_prompt_item items[2] = {};
+    const gvm_snd_camera_road road{1, 0, true};
+    ASSERT_EQ(gvm_snd_camera_items(11, 80, 0, road, false, "\\Storage Card", items, 2), 2);
+    EXPECT_EQ(gvm_snd_play_prompt_list(2, items), 1);
+    check_wav(sound / "sound1.wav", 1.5, 10.0);
+    const uint32_t sentence = facts(read_file(root / "voice" / "T11.wav")).data;
+    const uint32_t limit = facts(read_file(root / "voice" / "S080.wav")).data;
+    EXPECT_GT(sentence, 32000u) << "over a second";
+    EXPECT_GT(limit, 16000u);
+    EXPECT_EQ(facts(read_file(sound / "sound1.wav")).data, sentence + limit);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
         rec.before_prompt(ctx->car->x, ctx->car->y, odometer, o.speed);
         gvm_prompt_item items[k_items]{};
         int16_t slot = -1;
-        const int32_t n = gvm_vg_get_current_prompt(ctx, 0, k_items, items, &slot);
+        const int32_t n = files.announce(ctx, items, k_items, &slot);
         if (n <= 0) continue;
         ++prompts;
         int32_t distance = 0;
@@ -138,7 +138,7 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
              << (slot >= 0 && slot < GVM_RG_SLOTS ? g->slots[slot].head.distance : 0) << " m odometer " << distance
              << " m: " << words(items, n) << "\n";
         out << line.str();
-        files.prompt(line.str(), items, n);
+        files.prompt(line.str());
     }
     gvm_rg_demo_stop();
     routeplan_check_print_maneuvers(rec.input(), out);

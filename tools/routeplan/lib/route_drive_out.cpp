@@ -2,9 +2,12 @@
 // and route frame, and the drive as NMEA.
 #include "tools/routeplan/lib/route_drive_out.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include "device/voice/announcements.h"
+#include "device/voice/voice_output.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/records/guidance_records.h"
 #include "engine/nav/guidance/guidance_state.h"
@@ -14,6 +17,13 @@
 #include "tools/trackbuild/lib/track_builder.h"
 
 namespace {
+
+// The items of the last list the voice output was given.
+std::vector<gvm_prompt_item> g_heard;
+
+void hear(int count, const gvm_prompt_item* items) {
+    if (items && count > 0) g_heard.assign(items, items + count);
+}
 
 std::string in_folder(const std::string& dir, const char* name) { return (std::filesystem::path(dir) / name).string(); }
 
@@ -36,10 +46,12 @@ bool write_route(gvm_app_context* ctx, const std::string& file, std::ostream& er
 }  // namespace
 
 routeplan_drive_outputs::routeplan_drive_outputs() = default;
-routeplan_drive_outputs::~routeplan_drive_outputs() = default;
+routeplan_drive_outputs::~routeplan_drive_outputs() { gvm_snd_set_prompt_observer(nullptr); }
 
 bool routeplan_drive_outputs::start(gvm_app_context* ctx, const routeplan_drive_options& o, std::ostream& err) {
     o_ = o;
+    gvm_snd_set_prompt_observer(hear);
+    gvm_snd_guidance_hold = 0;
     if (o.out.empty()) return true;
     std::error_code ec;
     std::filesystem::create_directories(o.out, ec);
@@ -77,13 +89,30 @@ void routeplan_drive_outputs::step(gvm_app_context* ctx) {
     path_.push_back({car.x, car.y, kind});
 }
 
-void routeplan_drive_outputs::prompt(const std::string& line, const gvm_prompt_item* items, int32_t count) {
+int32_t routeplan_drive_outputs::announce(gvm_app_context* ctx, gvm_prompt_item* items, int32_t capacity,
+                                          int16_t* slot) {
+    *slot = -1;
+    gvm_rg_state* g = gvm_rg_state_of(ctx);
+    const int32_t count = g ? std::clamp<int32_t>(g->queue_count, 0, GVM_RG_QUEUE_SIZE) : 0;
+    std::vector<uint8_t> played(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) played[static_cast<size_t>(i)] = g->queue[i].played;
+    g_heard.clear();
+    images_before_ = rec_ ? rec_->count() : 0;
+    gvm_snd_announce_guidance();
+    if (g_heard.empty()) return 0;
+    if (g && g->queue_count == count)
+        for (int32_t i = 0; i < count && *slot < 0; ++i)
+            if (!played[static_cast<size_t>(i)] && g->queue[i].played) *slot = g->queue[i].slot;
+    const auto n = static_cast<int32_t>(std::min<size_t>(g_heard.size(), static_cast<size_t>(capacity)));
+    std::copy_n(g_heard.begin(), n, items);
+    return n;
+}
+
+void routeplan_drive_outputs::prompt(const std::string& line) {
     if (log_) log_ << line;
     if (!rec_) return;
     ++prompts_;
-    const size_t before = rec_->count();
-    rec_->play(count, items);
-    if (rec_->count() == before) {
+    if (rec_->count() == images_before_) {
         faults_.push_back("prompt " + std::to_string(prompts_) + " gave the voice output no image");
         return;
     }

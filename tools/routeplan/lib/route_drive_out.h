@@ -1,8 +1,8 @@
 #pragma once
 // What navi-route --drive leaves behind: in its folder the route in the
 // saved route format (route.brv), the prompt lines (prompts.log), every
-// prompt played through the voice output into a recorder and written as a
-// numbered WAV, and the map frame of the route with the maneuver points
+// prompt the voice output's guidance announcement played, caught by a
+// recorder and written as a numbered WAV, and the map frame of the route with the maneuver points
 // numbered (route.png, drawn by the renderer the command installs); and
 // the drive's path as NMEA through the track builder.
 #include <cstdint>
@@ -44,9 +44,15 @@ class routeplan_drive_outputs {
     bool start(gvm_app_context* ctx, const routeplan_drive_options& options, std::ostream& err);
     // The car after a step (the NMEA's path).
     void step(gvm_app_context* ctx);
-    // A prompt: its line into prompts.log, its items played into the
-    // recorder and the image written as the next numbered WAV.
-    void prompt(const std::string& line, const gvm_prompt_item* items, int32_t count);
+    // The prompt due now, asked for as the map screens ask after drawing
+    // (gvm_snd_announce_guidance): the items it played (at most capacity;
+    // texts stay guidance's until its next prompt) and the slot of the
+    // announcement it took (the first queue entry it marked played; -1
+    // when none).  0 when nothing was said.
+    int32_t announce(gvm_app_context* ctx, gvm_prompt_item* items, int32_t capacity, int16_t* slot);
+    // The prompt announce() said: its line into prompts.log and the image
+    // the recorder got written as the next numbered WAV.
+    void prompt(const std::string& line);
     // The NMEA written and the WAVs summed up ("wavs N in DIR"); false
     // (with the reasons on err) when a prompt gave no image, an image is not
     // a voice WAV, or a file could not be written.
@@ -57,6 +63,7 @@ class routeplan_drive_outputs {
     std::ofstream log_;
     std::unique_ptr<say::recorder> rec_;
     std::vector<routeplan_path_point> path_;
+    size_t images_before_ = 0;  // the recorder's count before the last announce()
     int32_t prompts_ = 0, wavs_ = 0;
     std::vector<std::string> faults_;
 };

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "device/fix/fix_handling.h"
+#include "device/gps/gps_receiver.h"
+#include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
-#include "engine/base/seam_trace.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
@@ -352,12 +354,30 @@ TEST_P(NameInput, Tracks) {
     EXPECT_EQ(ok(), GVM_SCREEN_MESSAGE_BOX) << "every track is compared";
     open(836766, 0, recording);
     type(u"晚上");
-    gvm_seam().tracing = true;
-    gvm_seam().trace.clear();
+    // The fix handling's track recording is told the name too: with
+    // recording off it stores the recording track under it.
+    gvm_nav_state nav{};
+    nav.car.x = 1;
+    ctx_.nav = &nav;
+    ctx_.car = &nav.car;
+    gvm_sys_set_app_context(&ctx_);
+    static gvm_gps_track g_recording;
+    static std::vector<std::u16string> g_stored_as;
+    g_recording = {};
+    g_recording.count = 2;
+    g_stored_as.clear();
+    gvm_gps_ui_hooks gps{};
+    gps.recording_track = [] { return &g_recording; };
+    gps.track_save_current_as = [](const char16_t* n) { g_stored_as.emplace_back(n); };
+    gvm_gps_set_ui_hooks(gps);
     EXPECT_EQ(ok(), GVM_SCREEN_TRACK_LIST);
-    gvm_seam().tracing = false;
+    gvm_gps_set_ui_hooks({});
+    gvm_sys_set_app_context(nullptr);
+    ctx_.nav = nullptr;
+    ctx_.car = nullptr;
     EXPECT_EQ(calls(), "track save as; save 32; track list from 836766 0");
-    EXPECT_EQ(gvm_seam().trace, std::vector<std::string>{"gps_record_track_point_named"});
+    EXPECT_EQ(g_stored_as, std::vector<std::u16string>{u"晚上"});
+    EXPECT_EQ(g_recording.count, 2) << "the name input keeps the stored track in place";
     data_.calls.clear();
     open(836766, 0, recording);
     type(u"");

@@ -56,6 +56,7 @@ struct name_input_data {
     int opened_for_edit = 0;
     char16_t trip_old_name[GVM_NAME_UNITS] = {};
     std::vector<std::string> calls;
+    std::vector<std::u16string> trip1_saved;  // trip 1's name at each save of the trips
 };
 name_input_data* g_ni = nullptr;
 
@@ -85,6 +86,7 @@ gvm_name_input_hooks recording_hooks() {
     h.set_groups_changed = [] { ni_note("groups changed"); };
     h.save_params = [](uint32_t mask) {
         ni_note("save " + std::to_string(mask));
+        if (mask == 128) g_ni->trip1_saved.push_back(get_name(g_ni->trips + GVM_TRIP_BYTES));
         return 0;
     };
     h.save_addr_params = [](int part) {
@@ -262,6 +264,7 @@ TEST_P(NameInput, TripNamesAgainstTheOtherTrips) {
     EXPECT_EQ(std::u16string(gvm_hmi_message_request().text), GVM_NAME_EXISTS_TEXT);
     EXPECT_EQ(gvm_hmi_message_request().return_screen, static_cast<uint32_t>(GVM_SCREEN_KEYBOARD));
     EXPECT_EQ(calls(), "save 128");
+    EXPECT_EQ(data_.trip1_saved, std::vector<std::u16string>{u"回家"}) << "the refused name is not saved";
     // The message box's OK brings the name input back with the typed text.
     gvm_hmi_goto_screen(GVM_SCREEN_MESSAGE_BOX, GVM_SCREEN_KEYBOARD);
     show(GVM_SCREEN_KEYBOARD);

@@ -13,12 +13,16 @@ namespace {
 std::atomic<bool> g_virtual{false};
 std::atomic<uint64_t> g_virtual_now{0};
 std::chrono::steady_clock::time_point g_real_start = std::chrono::steady_clock::now();
+std::atomic<int32_t> g_holds{0};
 }  // namespace
+
+bool clock_held() { return g_holds.load() > 0; }
 
 void clock_reset_shift();
 
 void clock_start(bool virtual_clock) {
     clock_reset_shift();
+    g_holds = 0;
     g_virtual = virtual_clock;
     g_virtual_now = 0;
     g_real_start = std::chrono::steady_clock::now();
@@ -52,6 +56,13 @@ void plat_sleep(uint32_t ms) {
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void plat_clock_hold() { ++g_holds; }
+
+void plat_clock_release() {
+    int32_t n = g_holds.load();
+    while (n > 0 && !g_holds.compare_exchange_weak(n, n - 1)) {}
 }
 
 namespace {

@@ -43,6 +43,8 @@ bool clock_is_virtual();
 uint64_t clock_now();
 // Virtual clock only: moves the clock forward to t (never back).
 void clock_advance_to(uint64_t t);
+// True while a thread holds the clock (plat_clock_hold).
+bool clock_held();
 
 // Message queue start and stop (with plat_init / plat_shutdown).
 void queue_reset();

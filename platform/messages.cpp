@@ -310,11 +310,12 @@ void wait_for_work(std::unique_lock<std::mutex>& lk, int64_t deadline) {
         // Other threads work in real time: give them a moment to post or
         // send before the clock jumps over the idle stretch.
         g_q.ui_cv.wait_for(lk, std::chrono::milliseconds(1));
-        // A card note still on its way through a watch thread belongs to the
-        // present moment: the clock waits for its hand-over (a few seconds
-        // of real time at most, for a reader that never comes back).
+        // A card note still on its way through a watch thread, and work a
+        // thread holds the clock for, belong to the present moment: the
+        // clock waits for them (a few seconds of real time at most, for a
+        // reader that never comes back or a hold never released).
         for (int i = 0; i < k_handover_wait_slices && g_q.sent.empty() && g_q.posted.empty() && !g_q.quit &&
-                        storage_handover_pending();
+                        (storage_handover_pending() || clock_held());
              ++i)
             g_q.ui_cv.wait_for(lk, std::chrono::milliseconds(1));
         if (g_q.sent.empty() && g_q.posted.empty() && !g_q.quit) clock_advance_to(static_cast<uint64_t>(deadline));

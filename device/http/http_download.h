@@ -13,6 +13,9 @@ struct gvm_http_download {
     std::span<uint8_t> body;
     gvm_tmc_http_progress_cb progress;
     const uint32_t* cancel;  // non-zero ends every wait; null: not cancellable
+    // Called once the request is sent, before the reply is awaited; null: none.
+    void (*sent)(void* arg);
+    void* sent_arg;
 };
 
 // Connect, send the request, read the reply; the socket is closed on every

@@ -102,6 +102,7 @@ gvm_http_reply gvm_tmc_http_download(const gvm_http_download& d) {
     uint32_t wait = c.next_wait();
     if (wait == 0 || plat_tcp_send(c.socket, text.data(), length, wait) != static_cast<int>(length))
         return {GVM_HTTP_SEND_FAILED, 0};
+    if (d.sent) d.sent(d.sent_arg);
     return gvm_tmc_http_read_reply({socket_read, &c}, d.body, d.progress);
 }
 
@@ -110,7 +111,7 @@ int32_t gvm_tmc_http_get(const char* host, uint32_t port, uint32_t numeric_host,
     uint8_t* body = data && *data ? *data : g_buffer.data();
     if (data) *data = body;
     gvm_http_reply r =
-        gvm_tmc_http_download({host, port, numeric_host, path, {body, GVM_TMC_HTTP_BUFFER_SIZE}, progress, nullptr});
+        gvm_tmc_http_download({host, port, numeric_host, path, {body, GVM_TMC_HTTP_BUFFER_SIZE}, progress, nullptr, nullptr, nullptr});
     if (length) *length = r.length;
     return r.code;
 }

@@ -25,6 +25,11 @@ struct http_job {
     plat_window* window = nullptr;
     uint32_t cancel = 0;
     std::atomic<bool> finished{false};
+    // The worker holds a headless run's clock from its start until its
+    // request is sent (or the download ended before): the request belongs
+    // to the tick the download started at, not to a later one the clock
+    // would jump to while the worker waits for its turn on a busy machine.
+    std::atomic<bool> holds_clock{false};
     bool started_reported = false;  // user-interface thread only
     int32_t result = -1;
     uint32_t length = 0;
@@ -53,6 +58,12 @@ bool terminated(const char (&text)[N]) {
 }
 
 void post(const http_job& job, uintptr_t what) { plat_post_message(job.window, PLAT_WM_HTTP_WORKER, what, 0); }
+
+void release_clock(http_job& job) {
+    if (job.holds_clock.exchange(false)) plat_clock_release();
+}
+
+void request_sent(void* arg) { release_clock(*static_cast<http_job*>(arg)); }
 
 // Ends the worker after it finished or was asked to stop.
 void let_worker_go() {
@@ -84,7 +95,9 @@ void gvm_tmc_http_thread(plat_thread*, void* arg) {
     const gvm_tmc_download_request& r = job.request;
     gvm_http_reply reply{GVM_HTTP_BAD_TARGET, 0};
     if (terminated(r.host) && terminated(r.path))
-        reply = gvm_tmc_http_download({r.host, r.port, r.numeric_host, r.path, job.body, r.progress, &job.cancel});
+        reply = gvm_tmc_http_download(
+            {r.host, r.port, r.numeric_host, r.path, job.body, r.progress, &job.cancel, request_sent, &job});
+    release_clock(job);
     job.result = reply.code;
     job.length = reply.length;
     job.status = gvm_tmc_http_download_status(reply);
@@ -102,8 +115,11 @@ int gvm_tmc_http_start_async(const gvm_tmc_download_request* copy) {
     job->request = *copy;
     job->window = window;
     auto* arg = new std::shared_ptr<http_job>(job);
+    job->holds_clock = true;
+    plat_clock_hold();
     plat_thread* t = plat_thread_start(gvm_tmc_http_thread, arg);
     if (!t) {
+        release_clock(*job);
         delete arg;
         return 0;
     }
@@ -162,6 +178,9 @@ void gvm_tmc_http_cancel() {
     g.kept.reset();
     if (!g.worker) return;
     plat_atomic_store(&g.job->cancel, 1);
+    // A worker let go (a host lookup that cannot be cut short) must not
+    // hold the clock after its download was given up.
+    release_clock(*g.job);
     let_worker_go();
     g.job.reset();
 }

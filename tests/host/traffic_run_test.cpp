@@ -58,9 +58,12 @@ TEST_F(TrafficRun, FetchesAfterTheFirstFixOnlyWithTheOption) {
     EXPECT_EQ(server.served(), 0u) << "no server is contacted without --traffic";
 
     ASSERT_EQ(run(script, "--traffic 127.0.0.1:" + std::to_string(server.port())), 0);
-    ASSERT_GE(server.served(), 1u) << "fetched after the first valid fix";
+    // The worker holds the clock until its request is sent, so the request
+    // is on its way before the run quits; the server's thread may still be
+    // reading it when navi has ended.
+    ASSERT_TRUE(server.wait_served(1, 10000)) << "fetched after the first valid fix";
     EXPECT_EQ(trafficbuild_requested_zone(server.requests()[0]), zone);
-    // The frame is not compared: the download runs in real time on its
+    // The frame is not compared: the reply is read in real time on the
     // worker while the headless clock jumps from event to event, so when the
     // snapshot arrives within the script's virtual time depends on the load.
 }

@@ -259,8 +259,17 @@ void gvm_loopback_server::run() {
         size_t k = std::min<size_t>(i, script_.size() - 1);
         serve(c, script_[k], replies_[k]);
         close(c);
-        ++served_;
+        {
+            std::lock_guard lk(mu_);
+            ++served_;
+        }
+        served_cv_.notify_all();
     }
+}
+
+bool gvm_loopback_server::wait_served(uint32_t count, uint32_t timeout_ms) const {
+    std::unique_lock lk(mu_);
+    return served_cv_.wait_for(lk, std::chrono::milliseconds(timeout_ms), [&] { return served_ >= count; });
 }
 
 void gvm_loopback_server::serve(int fd, const gvm_loopback_behaviour& b, const std::string& reply) {

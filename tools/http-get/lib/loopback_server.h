@@ -8,6 +8,7 @@
 // its time is up.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -67,6 +68,10 @@ class gvm_loopback_server {
     std::vector<std::string> requests() const;
     // Connections served to the end.
     uint32_t served() const { return served_; }
+    // Waits until `count` connections were served, at most `timeout_ms` of
+    // real time (a client gone before its reply still counts once the
+    // server has read what it sent); false when they were not.
+    bool wait_served(uint32_t count, uint32_t timeout_ms) const;
     // Ends at once: the listener closes and a connection being served ends
     // at its next wait.
     void stop();
@@ -84,6 +89,7 @@ class gvm_loopback_server {
     std::atomic<bool> stop_{false};
     std::atomic<uint32_t> served_{0};
     mutable std::mutex mu_;
+    mutable std::condition_variable served_cv_;
     std::vector<std::string> requests_;
     std::thread thread_;
 };

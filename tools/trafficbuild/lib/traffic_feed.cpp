@@ -211,6 +211,9 @@ bool trafficbuild_server::listening() const { return server_->listening(); }
 uint16_t trafficbuild_server::port() const { return server_->port(); }
 std::vector<std::string> trafficbuild_server::requests() const { return server_->requests(); }
 uint32_t trafficbuild_server::served() const { return server_->served(); }
+bool trafficbuild_server::wait_served(uint32_t count, uint32_t timeout_ms) const {
+    return server_->wait_served(count, timeout_ms);
+}
 void trafficbuild_server::stop() { server_->stop(); }
 
 void trafficbuild_server::set_snapshot(std::vector<uint8_t> snapshot) {

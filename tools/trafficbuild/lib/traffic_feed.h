@@ -74,6 +74,8 @@ class trafficbuild_server {
     uint16_t port() const;
     std::vector<std::string> requests() const;
     uint32_t served() const;
+    // Waits until `count` connections were served (gvm_loopback_server).
+    bool wait_served(uint32_t count, uint32_t timeout_ms) const;
     void stop();
     // Replaces the zone's snapshot for later connections.
     void set_snapshot(std::vector<uint8_t> snapshot);

@@ -3,6 +3,7 @@
 // output and text-to-speech, and traffic.
 #include <cstdint>
 
+#include "device/fix/fix_handling.h"  // the per-fix work (WM_COMMAND 777), track recording
 #include "device/traffic/traffic_download.h"
 #include "device/traffic/traffic_overlay.h"
 #include "device/voice/announcements.h"
@@ -11,16 +12,6 @@
 #include "engine/mapdb/places/point_objects.h"
 
 struct gvm_app_context;
-
-// The per-fix work on the user-interface thread (WM_COMMAND 777).
-void gvm_gps_on_fix();
-// Track recording: a point of the track being recorded (the history-track
-// screens), and the same storing the track under a name (the name input).
-void gvm_gps_record_track_point();
-void gvm_gps_record_track_point_named(const char16_t* name);
-
-// 1 while the no-signal continuation moves the car along the route.
-int gvm_gps_dead_reckoning_active();
 
 // The announcements: voice/announcements.h (voice output and text-to-speech:
 // voice/voice_output.h).

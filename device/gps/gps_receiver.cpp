@@ -113,6 +113,10 @@ void gvm_gps_set_ui_hooks(const gvm_gps_ui_hooks& hooks) {
     feed().ui_thread = std::this_thread::get_id();
 }
 
+// Written only by the user-interface thread (under the lock, which the
+// feed's copy takes), so that thread reads them without it.
+const gvm_gps_ui_hooks& gvm_gps_get_ui_hooks() { return feed().hooks; }
+
 void gvm_gps_set_customer_procs(const gvm_gps_customer_procs& procs) {
     std::lock_guard g(feed().lock);
     feed().procs = procs;

@@ -13,6 +13,8 @@
 #include "device/gps/nmea.h"
 #include "engine/base/records/gps_fix.h"
 
+struct gvm_gps_track;
+
 // How the shell meets the feed.  Any pointer may be null.
 struct gvm_gps_ui_hooks {
     // From a thread other than the user-interface thread, and in feed mode 2:
@@ -26,7 +28,40 @@ struct gvm_gps_ui_hooks {
     // On the user-interface thread, after a valid RMC once the GPS date is
     // known and the configuration sets the clock from GPS time.
     void (*sync_clock)();
+
+    // What the position-fix handler (device/fix/fix_handling.h) asks of the
+    // screens, on the user-interface thread.  A null entry answers 0 (no
+    // screen: -1) and does nothing.
+    int32_t (*current_screen)() = nullptr;  // the current screen's id, -1 none
+    void (*redraw_screen)() = nullptr;
+    int (*is_position_screen)() = nullptr;   // fixes feed the map on the current screen
+    int (*redraws_on_fix)() = nullptr;       // the current screen is redrawn on each fix
+    int (*track_map_in_use)() = nullptr;     // the map view with the shortcut bar (650200)
+    void (*refresh_gps_status)() = nullptr;  // sets the GPS status screen's (770606) refresh flag
+    // The re-route notice: a box with the text at the layout's place.
+    void (*draw_reroute_notice)(const char16_t* text) = nullptr;
+    // The nearest road or POI name of a point into 20 units.
+    int32_t (*point_to_name)(int32_t x, int32_t y, char16_t* name) = nullptr;
+    void (*save_params)(uint32_t mask) = nullptr;
+    // The re-planning buffer (route header, then 0x40000 bytes of items), or null.
+    uint8_t* (*replan_buffer)() = nullptr;
+    // The track being recorded, the newest stored history track (null when
+    // none), and storing the recording track under its own or the given name.
+    gvm_gps_track* (*recording_track)() = nullptr;
+    const gvm_gps_track* (*newest_stored_track)() = nullptr;
+    void (*track_save_current)() = nullptr;
+    void (*track_save_current_as)(const char16_t* name) = nullptr;
+    // Non-zero when the road-choice prompt (760082) was prepared instead of
+    // a re-route.
+    int (*check_road_choice)() = nullptr;
+    void (*play_reroute_prompt)() = nullptr;  // phrase 2 unless muted
+    void (*track_off_warning)() = nullptr;    // while a history track is followed
+    // The overspeed limit (km/h) and its switch (1 warns) of the current road.
+    void (*overspeed_limit)(int32_t* limit, int32_t* on) = nullptr;
+    int32_t reroute_phrase = 0;  // configuration field 24: phrase 181 before an automatic re-route
 };
+// The hooks as installed (user-interface thread).
+const gvm_gps_ui_hooks& gvm_gps_get_ui_hooks();
 
 // The customer library's optional procedures that reception uses; a null
 // entry is a missing procedure and is skipped.

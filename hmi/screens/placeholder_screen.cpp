@@ -8,6 +8,7 @@
 #include <map>
 
 #include "device/customer/customer.h"
+#include "device/fix/fix_handling.h"
 #include "device/voice/announcements.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
@@ -216,9 +217,13 @@ void gvm_placeholder_set_caller(int32_t id, int32_t caller) { callers()[id] = ca
 void gvm_placeholder_draw(const gvm_screen* record) {
     ensure_layout(static_cast<int32_t>(record->id));
     const int slot = gvm_hmi_screen_slot();
+    const bool map = record->id == GVM_SCREEN_MAIN_MAP;
+    // The frame after a re-route notice is drawn whole, so the box goes.
+    static bool notice_shown = false;
+    if (map && notice_shown && !gvm_gps_handler().rerouting) gvm_hmi_set_full_redraw(1);
     if (gvm_hmi_is_full_redraw()) {
         gvm_gdi_fill_surface(k_background & 0xFF, (k_background >> 8) & 0xFF, k_background >> 16, slot);
-        if (record->id == GVM_SCREEN_MAIN_MAP) {
+        if (map) {
             draw_map();
             draw_title_bar(slot);
         } else {
@@ -227,6 +232,10 @@ void gvm_placeholder_draw(const gvm_screen* record) {
         }
     }
     gvm_hmi_draw_buttons(&g_layout.list);
+    if (map) {
+        gvm_gps_draw_reroute_notice();
+        notice_shown = gvm_gps_handler().rerouting;
+    }
     gvm_hmi_present_frame(slot, 0);
     gvm_hmi_set_full_redraw(0);
     // The map screens speak the prompt due now once their frame is drawn.

@@ -54,6 +54,10 @@ void gvm_hmi_debug_text(const char* format, ...) __attribute__((format(printf, 1
 
 // From the GPS reception thread: run the fix handler on the UI thread.
 void gvm_hmi_notify_gps_fix();
+// The hooks of GPS reception and of the position-fix handler, as start-up
+// installs them (after the configuration is applied).
+struct gvm_gps_ui_hooks;
+gvm_gps_ui_hooks gvm_hmi_gps_ui_hooks();
 
 // The GPS port scan's hooks (busy indicator, serial port screen, UI texts
 // 77 to 80) and the settings screens' (GPS connection block, save).

@@ -331,7 +331,8 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_gps_set_customer_procs(
         {gvm_hmi_cus_reset_gps_com, gvm_hmi_customer().startup_gps_thread, gvm_hmi_customer().shutdown_gps_thread});
     gvm_gps_set_date_word(&s->gps_date);
-    gvm_gps_set_ui_hooks({gvm_hmi_notify_gps_fix, gvm_gps_on_fix, gvm_hmi_sync_clock_from_gps});
+    gvm_gps_reset_handler();
+    gvm_gps_set_ui_hooks(gvm_hmi_gps_ui_hooks());
     gvm_gps_start_receiver(&nav->gps_fix, &s->fix_status);
     gvm_hmi_simulated_receiver_word() = 0;
     ctx->settings_text = s->settings_text;

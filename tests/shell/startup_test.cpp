@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "device/fix/fix_handling.h"
 #include "headless_run.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -235,7 +236,9 @@ TEST_F(HeadlessRun, WorkerRequestsAndOutsideMessages) {
     EXPECT_EQ(quality, 6);
     EXPECT_EQ(demo_end.result, 77) << "a request whose condition fails does nothing";
     EXPECT_EQ(unknown.result, 99);
-    EXPECT_EQ(count_of(r.trace, "gps_on_fix"), 1) << "777 with a high word is not the fix command";
+    // The handler's first hand-over only redraws; a second would have found
+    // the disclaimer, which takes no fixes.
+    EXPECT_EQ(gvm_gps_handler().fate, gvm_gps_fix_fate::first) << "777 with a high word is not the fix command";
     EXPECT_EQ(gvm_hmi_nav_command_pending(), GVM_NAV_PENDING_NONE) << "outside commands are off";
 }
 

@@ -133,6 +133,10 @@ const example k_examples[] = {
      "nmea-replay --map {kit} --truth drive.truth drive.nmea", 0, "time,raw_x,raw_y,x,y,parcel,link,state,quality,us",
      "fixes 2153 right-link 2138 (99.3%) on-road 2150 (99.9%) longest-off 2 mean 3.2 us p99 14.2 us; limits near-links "
      "0 segments 0 candidates 0"},
+    {"nmea-replay", "nmea-replay --map KIT --route FILE [--out DIR] [--truth FILE] [--count FIXES] LOG", 1,
+     "nmea-replay --map {kit} --route {kit}/demo-route.brv --out replay --count 30 {kit}/demo-drive.nmea", 0, "fix 1 ",
+     "fixes 5467 positioned 5466 (accepted 5447) dropped 1 (no position 0, outside box 0, not converted 0, not taken 0, "
+     "first 1)"},
     // The receiver plays at line speed: too slow and too timing-bound here.
     {"portscan", "navi-portscan --receiver LOG --port N [--rate RATE] [--start OFFSET]", 1, nullptr, 0, nullptr,
      nullptr},

@@ -18,6 +18,7 @@ void usage() {
                  "       nmea-replay --map DIR [--convert MODE] [--truth FILE] [--png FILE] LOG|DEVICE\n"
                  "       nmea-replay --map DIR --city-drive [--seed N] [--sensors [--outage AT:SECONDS]] [--png FILE]\n"
                  "       nmea-replay --fixes LOG [--truth FILE] [--map DIR [--png FILE]]\n"
+                 "       nmea-replay --map KIT --route FILE [--out DIR] [--truth FILE] [--count FIXES] LOG\n"
                  "  --mode       NMEA feed mode (0 lines, 1 one unit per delivery, 2 as 1 and posted)\n"
                  "  --tolerance  invalid RMC sentences tolerated before the status word becomes 1\n"
                  "  --chunk      bytes per delivery when replaying a log (default 4096)\n"
@@ -34,7 +35,10 @@ void usage() {
                  "  --fixes      a sensor fix log (navi-trackbuild --fixes), fed as a sensor-aided source\n"
                  "  --sensors    the city drive with a gyro and an odometer (sensor-aided fixes)\n"
                  "  --outage     with --sensors: no GPS position for SECONDS from second AT of the drive\n"
-                 "  --png        draw the roads, the raw track and the matched path into FILE\n");
+                 "  --png        draw the roads, the raw track and the matched path into FILE\n"
+                 "  --route      with --map KIT: drive the saved route through the fix handler, guidance and\n"
+                 "               the voice output of the kit, a line per fix and per prompt\n"
+                 "  --out        with --route: write each prompt's WAV into DIR\n");
 }
 
 // "AT:SECONDS" of --outage.
@@ -101,6 +105,10 @@ int main(int argc, char** argv) {
             const char* value = gvm_cli_take_value(k_tool, argc, argv, &i, "AT:SECONDS");
             if (!outage_of(value, &opt))
                 return gvm_cli_bad(k_tool, "--outage", value, "wants AT:SECONDS (AT 0 to 86399, SECONDS 1 to 3600)");
+        } else if (a == "--route") {
+            opt.route = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
+        } else if (a == "--out") {
+            opt.out = gvm_cli_take_value(k_tool, argc, argv, &i, "DIR");
         } else if (a == "--png") {
             png_option = png_option ? png_option : argv[i];
             opt.png = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
@@ -112,6 +120,18 @@ int main(int argc, char** argv) {
         } else {
             return gvm_cli_unknown(k_tool, argv[i]);
         }
+    }
+    if (!opt.out.empty() && opt.route.empty())
+        return gvm_cli_missing(k_tool, "--route", "--out holds the prompts of a drive along a route");
+    if (!opt.route.empty()) {
+        if (opt.map_dir.empty()) return gvm_cli_missing(k_tool, "--map", "--route drives on the kit's map");
+        if (opt.city_drive || !opt.fixes.empty() || opt.position || !opt.png.empty() || opt.road_choice || opt.sensors)
+            return gvm_cli_bad(k_tool, "--route", nullptr,
+                               "not with --city-drive, --fixes, --position, --png, --road-choice or --sensors");
+        if (opt.path.empty()) return gvm_cli_missing(k_tool, "LOG", "the NMEA log to replay");
+        const int rc = gvm_nmea_replay(opt, stdout);
+        if (rc == 1) std::fprintf(stderr, "nmea-replay: cannot read %s\n", opt.path.c_str());
+        return rc;
     }
     const bool log = !opt.fixes.empty();
     // A truth file goes with a map run, or with a fix log.

@@ -47,6 +47,14 @@ void gvm_hmi_get_map_view(gvm_md_view_args* view);
 int32_t gvm_hmi_return_to_map(int32_t current);
 // Whether the current screen redraws on every position fix.
 int gvm_hmi_redraws_on_fix();
+// What the position-fix handler asks of the map screens: the road-choice
+// prompt 760082 prepared instead of a re-route (non-zero), the re-route
+// phrase, the warning while a history track is followed, and the overspeed
+// limit (km/h) and its switch (1 warns) of the current road's class.
+int gvm_hmi_check_road_choice();
+void gvm_hmi_play_reroute_prompt();
+void gvm_hmi_track_off_warning();
+void gvm_hmi_get_overspeed_limit(int32_t* limit, int32_t* on);
 // Called after the map of a preview is drawn; nothing to add yet.
 void gvm_hmi_map_overlay_stub(int surface);
 void gvm_hmi_gesture_create(void* window);

@@ -74,6 +74,16 @@ void gvm_hmi_get_map_view(gvm_md_view_args* view) {
     view->screen_y = view->bottom / 2;
 }
 
+// Nothing to ask, play or warn about until the screens exist: no road
+// choice is prepared, no limit is known (switch off).
+int gvm_hmi_check_road_choice() { return gvm_seam_answer("check_road_choice", 0); }
+void gvm_hmi_play_reroute_prompt() { gvm_seam_note("play_reroute_prompt"); }
+void gvm_hmi_track_off_warning() {}
+void gvm_hmi_get_overspeed_limit(int32_t* limit, int32_t* on) {
+    if (limit) *limit = 0;
+    if (on) *on = 0;
+}
+
 void gvm_hmi_map_overlay_stub(int) {}
 void gvm_hmi_gesture_create(void*) { gvm_seam_note("gesture_create"); }
 void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }

@@ -228,7 +228,12 @@ int32_t ok_with_name(const char16_t* name) {
         case k_trip_planning:
         case k_saved_trips:
             if (trip_exists(name, g.param)) {
+                // The trips are saved with the old name: a refused name is
+                // not stored.  The buffer keeps it for the typed text's
+                // return after the message.
+                put_previous();
                 save(k_save_trips);
+                write_buffer(name);
                 return refuse();
             }
             if (g.caller == k_trip_planning) return open_trip_list();

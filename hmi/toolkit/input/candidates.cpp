@@ -13,6 +13,8 @@
 #include "hmi/toolkit/input/handwriting.h"
 #include "hmi/toolkit/input/keypad_dictionary.h"
 #include "hmi/toolkit/input/text_input.h"
+#include "hmi/toolkit/packs/pack_format.h"
+#include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/screens/window.h"
 #include "hmi/toolkit/skins/skin_loaders.h"
@@ -118,35 +120,36 @@ void look_up_strokes() {
     if (!g_cs.list) g_cs.list_count = 0;
 }
 
-// The geometry of the five-stroke area's texts, taken from the layout in
-// one place (its tables give the stroke candidates' keys, not the row of
-// typed strokes): the typed strokes in a row just above the first row of
-// stroke candidates, the candidates over their keys in two rows.
+// The geometry of the five-stroke area's texts, all from the text-entry
+// layout: the row of typed strokes, and the candidates over their keys in
+// two rows of half a page, each centred in a box of the candidate key's
+// image.
 struct stroke_geometry {
     int row_x, row_y, row_step;
-    int list_x, list_y, list_step, row_offset, box_w, box_h;
+    int list_x, list_y, list_step, row_offset, box_w, box_h, text_size;
 };
 stroke_geometry geometry() {
     const auto& L = gvm_hmi_layout_set().TextEntryLayout;
-    const int half = std::max(1, gvm_hmi_stroke_per_page() / 2);
+    const gvm_skin_image cell = gvm_hmi_skin_image(GVM_KB_IMAGE_STROKE_CANDIDATE);
     stroke_geometry g{};
+    g.row_x = L.stroke_trace_x;
+    g.row_y = L.stroke_trace_y;
+    g.row_step = L.stroke_trace_dx;
     g.list_x = L.stroke_cell_x[0];
     g.list_y = L.stroke_cell_y[0];
-    g.row_x = g.list_x + 4;
-    g.row_y = std::max(0, g.list_y - 26);
-    g.row_step = 24;
-    g.list_step = std::max(1, L.stroke_cell_x[1] - L.stroke_cell_x[0]);
-    g.row_offset = L.stroke_cell_y[std::min(half, 25)] - L.stroke_cell_y[0];
-    g.box_w = g.list_step;
-    g.box_h = g.row_offset > 0 ? g.row_offset : 30;
+    g.list_step = L.stroke_cell_dx;
+    g.row_offset = L.stroke_cell_dy;
+    g.box_w = cell.width;
+    g.box_h = cell.height;
+    g.text_size = L.stroke_text_size;
     return g;
 }
 
-void draw_centred(const char16_t* text, int left, int top, int right, int bottom, int surface) {
+void draw_centred(const char16_t* text, int left, int top, int right, int bottom, int size, int surface) {
     int w = 0, h = 0;
-    gvm_gdi_text_extent(text_size_code(), text, &w, &h);
-    gvm_gdi_draw_text(left + (right - left - w) / 2, top + (bottom - top - h) / 2, text, k_black, k_no_background,
-                      text_size_code(), surface);
+    gvm_gdi_text_extent(size, text, &w, &h);
+    gvm_gdi_draw_text(left + (right - left - w) / 2, top + (bottom - top - h) / 2, text, k_black, k_no_background, size,
+                      surface);
 }
 
 void set_page_keys() {
@@ -168,13 +171,6 @@ bool keyboard_shown(int method) {
 }  // namespace
 
 gvm_candidate_state& gvm_hmi_candidates() { return g_cs; }
-
-void gvm_hmi_typed_stroke_row(int* x, int* y, int* step) {
-    const stroke_geometry g = geometry();
-    *x = g.row_x;
-    *y = g.row_y;
-    *step = g.row_step;
-}
 
 const char16_t* gvm_hmi_name_search_key_text() {
     const char16_t* keys = name_search_keys();
@@ -368,7 +364,7 @@ void gvm_hmi_draw_keyboard_texts() {
             const int index = desc->candidate_first + k;
             const gvm_candidate& c = hw.candidates[k];
             if (k < hw.candidate_count && c.text[0]) {
-                draw_centred(c.text, c.left, c.top, c.right, c.bottom, surface);
+                draw_centred(c.text, c.left, c.top, c.right, c.bottom, text_size_code(), surface);
                 enable_from_disabled(index);
             } else {
                 set_state(index, GVM_BUTTON_DISABLED);
@@ -395,7 +391,7 @@ void gvm_hmi_draw_keyboard_texts() {
         if (traditional()) gvm_hmi_to_traditional(text);
         const int x = g.list_x + (k % half) * g.list_step;
         const int y = g.list_y + (k / half) * g.row_offset;
-        draw_centred(text, x, y, x + g.box_w, y + g.box_h, surface);
+        draw_centred(text, x, y, x + g.box_w, y + g.box_h, g.text_size, surface);
     }
     if (g_cs.page > 1) set_state(g_slots.previous_page, GVM_BUTTON_NORMAL);
     if (g_cs.page < gvm_hmi_stroke_page_count()) set_state(g_slots.next_page, GVM_BUTTON_NORMAL);

@@ -78,9 +78,6 @@ void gvm_hmi_draw_keyboard_texts();
 // The screen's draw step: the page keys of method 3.
 void gvm_hmi_update_candidate_arrows();
 
-// The row of typed strokes: its first position and step (the keyboard lays
-// the strokes' box behind it).
-void gvm_hmi_typed_stroke_row(int* x, int* y, int* step);
 // The name search's key buffer (empty without one).
 const char16_t* gvm_hmi_name_search_key_text();
 // The keyboard draws a typed stroke (0 horizontal .. 4 turning) as its skin

@@ -16,6 +16,7 @@
 #include "hmi/toolkit/input/handwriting.h"
 #include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/packs/bitmap_drawing.h"
+#include "hmi/toolkit/packs/kept_images.h"
 #include "hmi/toolkit/packs/pack_format.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -52,6 +53,11 @@ void place(gvm_button* b, int x, int y, int w, int h) {
     b->top = static_cast<int16_t>(y);
     b->right = static_cast<int16_t>(x + w - 1);
     b->bottom = static_cast<int16_t>(y + h - 1);
+}
+
+void keep_unpacked(int offset) {
+    const gvm_skin_image i = image(offset);
+    gvm_hmi_keep_image_unpacked(i.handle, i.width, i.height);
 }
 
 void place_sized(gvm_button* b, int x, int y, int offset) {
@@ -424,6 +430,9 @@ int gvm_hmi_layout_keyboard_buttons(gvm_button* buttons, int first, int x, int y
     gvm_button* bg = &k[GVM_KB_BACKGROUND];
     place_sized(bg, L.backdrop_x, L.backdrop_y, GVM_KB_IMAGE_BACKGROUND);
     one_image(bg, GVM_KB_IMAGE_BACKGROUND);
+    // The background spans the keyboard and is drawn on every frame of the
+    // letter and digit keyboards: kept unpacked until the next skin load.
+    keep_unpacked(GVM_KB_IMAGE_BACKGROUND);
     enable(bg, GVM_BUTTON_DISABLED);
 
     // The handwriting area, its panels and the text field reach one pixel
@@ -463,9 +472,7 @@ int gvm_hmi_layout_keyboard_buttons(gvm_button* buttons, int first, int x, int y
     one_image(decoration, GVM_KB_IMAGE_STROKE_DECORATION);
     disable(decoration);
     gvm_button* area = &k[GVM_KB_STROKE_AREA];
-    int row_x = 0, row_y = 0, row_step = 0;
-    gvm_hmi_typed_stroke_row(&row_x, &row_y, &row_step);
-    place_sized(area, row_x - 4, row_y - 2, GVM_KB_IMAGE_STROKE_AREA);
+    place_sized(area, L.stroke_box_x, L.stroke_box_y, GVM_KB_IMAGE_STROKE_AREA);
     one_image(area, GVM_KB_IMAGE_STROKE_AREA);
     disable(area);
     area->always_redraw = 1;

@@ -202,6 +202,7 @@ void gvm_hmi_draw_help_picture(int x, int y, int index, int slot) {
 void gvm_hmi_draw_bar_bitmap(uint32_t handle, int width, int height) {
     const int top = gvm_hmi_layout_set().TitleBarLayout.bar_height;
     if (handle != 0) note_without_pack(0, top, width, height, handle, gvm_hmi_screen_slot());
-    const uint8_t* bitmap = gvm_hmi_layout_bitmap_of(handle, width, height, GVM_SOURCE_PACK, 1);
+    const uint8_t* bitmap = gvm_hmi_kept_image(handle, width, height);
+    if (!bitmap) bitmap = gvm_hmi_layout_bitmap_of(handle, width, height, GVM_SOURCE_PACK, 1);
     if (bitmap) gvm_hmi_blit_layout_bitmap(0, top, width, height, bitmap, gvm_hmi_screen_slot());
 }

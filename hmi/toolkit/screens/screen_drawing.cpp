@@ -6,6 +6,7 @@
 #include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/bitmap_drawing.h"
+#include "hmi/toolkit/packs/kept_images.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screen_drawing.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -35,11 +36,15 @@ bool bottom_bar_always_drawn(int32_t id) {
 }
 }  // namespace
 
+// The body background covers most of the screen and is drawn on every full
+// redraw: it is kept unpacked from its first draw to the next skin load.
 void gvm_hmi_draw_body_background() {
     if (!gvm_hmi_is_full_redraw()) return;
     const gvm_layout_set& L = gvm_hmi_layout_set();
-    gvm_hmi_draw_bar_bitmap(gvm_hmi_skin_image(GVM_SKIN_BODY_BACKGROUND).handle, L.DisplayLayout.width,
-                            L.DisplayLayout.height - L.TitleBarLayout.bar_height);
+    const uint32_t handle = gvm_hmi_skin_image(GVM_SKIN_BODY_BACKGROUND).handle;
+    const int width = L.DisplayLayout.width, height = L.DisplayLayout.height - L.TitleBarLayout.bar_height;
+    gvm_hmi_keep_image_unpacked(handle, width, height);
+    gvm_hmi_draw_bar_bitmap(handle, width, height);
 }
 
 void gvm_hmi_draw_title_bar(uint32_t image, int surface) {

@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "device/fix/fix_handling.h"
+#include "device/gps/gps_receiver.h"
+#include "engine/base/app_context.h"
+#include "engine/base/records/app_records.h"
+#include "hmi/layout/layout.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/text/ui_text.h"
+#include "shell/device/device_services.h"
 #include "shell/start/shell_state.h"
 #include "tests/hmi/toolkit/widgets/widget_surfaces.h"
 
@@ -115,6 +122,50 @@ TEST_F(Placeholder, MapMenuAndBack) {
     const gvm_button& back = *gvm_hmi_button(0);
     input(GVM_INPUT_PEN_DOWN, mid_x(back), mid_y(back));
     EXPECT_EQ(input(GVM_INPUT_PEN_UP, mid_x(back), mid_y(back)), GVM_SCREEN_MAIN_MAP);
+}
+
+// While an automatic re-route runs, the main map shows the notice box of
+// its layout (white, the text in black); the frame after it is whole again.
+struct notice_seen {
+    int white = 0, ink = 0;
+};
+std::vector<notice_seen> g_notice_frames;
+
+TEST_F(Placeholder, MapShowsTheRerouteNoticeWhileARerouteRuns) {
+    auto& L = gvm_hmi_layout_set().RerouteBoxLayout;
+    const auto kept = L;
+    L.box_x = 40;
+    L.box_y = 100;
+    L.box_width = 240;
+    L.box_height = 30;
+    L.text_colour = 0;
+    L.back_colour = 0xFFFFFF;
+    L.font_size = 2;
+    // The handler's records: no route, so the re-route fails at once.
+    gvm_nav_state nav{};
+    gvm_settings settings{};
+    gvm_app_context ctx{};
+    ctx.nav = &nav;
+    ctx.settings = &settings;
+    ctx.car = &nav.car;
+    gvm_sys_set_app_context(&ctx);
+    g_notice_frames.clear();
+    gvm_gps_ui_hooks h = gvm_hmi_gps_ui_hooks();
+    h.save_params = nullptr;
+    h.redraw_screen = [] {
+        gvm_placeholder_draw(gvm_hmi_get_screen_record(GVM_SCREEN_MAIN_MAP));
+        g_notice_frames.push_back({count(c565(0xFFFFFF), 40, 100, 279, 129), count(c565(0), 42, 102, 277, 127)});
+    };
+    gvm_gps_set_ui_hooks(h);
+    show(GVM_SCREEN_MAIN_MAP);
+    gvm_gps_reroute();
+    gvm_gps_set_ui_hooks({});
+    gvm_sys_set_app_context(nullptr);
+    L = kept;
+    ASSERT_EQ(g_notice_frames.size(), 2u);
+    EXPECT_GT(g_notice_frames[0].white, 240 * 30 / 2) << "the box while it runs";
+    EXPECT_GT(g_notice_frames[0].ink, 20) << "its text";
+    EXPECT_EQ(g_notice_frames[1].white, 0) << "gone after it";
 }
 
 TEST_F(Placeholder, ButtonsComeBackAfterThePicturesWereFreed) {

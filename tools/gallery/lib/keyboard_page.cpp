@@ -80,8 +80,16 @@ int kb_pen_down(gvm_input_event* ev, const gvm_screen*) { return gvm_hmi_input_p
 int kb_pen_up(gvm_input_event* ev, const gvm_screen*) { return gvm_hmi_input_pen_up(ev->x, ev->y); }
 int kb_pen_move(gvm_input_event* ev, const gvm_screen*) { return gvm_hmi_input_pen_move(ev->x, ev->y); }
 void kb_changed(const char16_t*) { gvm_hmi_redraw_screen(); }
+// The field stands where the name input puts it: beside the handwriting
+// panel in method 0, above the keys otherwise.
 void kb_keyboard_changed(int hidden, int method) {
     gvm_hmi_set_keyboard_button_images(gvm_hmi_button(0), hidden, method, 0);
+    const auto& N = gvm_hmi_layout_set().NameInputLayout;
+    const bool handwriting = hidden == 0 && method == 0;
+    char16_t text[GVM_INPUT_TEXT_ROOM + 1] = {};
+    gvm_hmi_read_input_text(text, GVM_INPUT_TEXT_ROOM + 1);
+    gvm_hmi_place_input_field(handwriting ? N.edit_x : N.keys_edit_x, handwriting ? N.edit_y : N.keys_edit_y,
+                              N.edit_width, N.edit_height, text);
 }
 
 // The pen down and up at the middle of a button, through the dispatcher.
@@ -100,12 +108,19 @@ std::string field_text() {
     return gvm_tool_utf8(t);
 }
 
+// The edit window takes its colours from its parent, as the program's window
+// procedure gives them.
+intptr_t keys_proc(plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) {
+    if (m == PLAT_WM_CTLCOLOREDIT) return gvm_hmi_edit_ctlcolor(wp, lp);
+    return plat_def_window_proc(w, m, wp, lp);
+}
+
 // A size's host: the kit's skin 1, the program's screen table and hooks.
 struct sized_host {
     page_host host;
     bool up = false;
     sized_host(const keyboard_page_options& o, int w, int h, std::string* error)
-        : host(screen_host(o.kit, "keyboard", w, h, "", "GVM_GALLERY_KEYS", nullptr), error) {
+        : host(screen_host(o.kit, "keyboard", w, h, "", "GVM_GALLERY_KEYS", keys_proc), error) {
         if (!host.up) return;
         gvm_hmi_set_main_window(host.window);
         host.ctx.backup_slot = 1;
@@ -142,6 +157,13 @@ struct recorder {
         r->lines.push_back(std::string(file) + ": " + line);
         if (folder.empty()) return true;
         const std::string path = (fs::path(folder) / (std::string(file) + ".png")).string();
+        // The child windows paint what they were asked to (the edit
+        // window its text).
+        plat_msg m{};
+        for (int k = 0; k < 10000 && plat_peek_message(&m, 0, 0, true); ++k) {
+            if (m.message == PLAT_WM_QUIT) break;
+            plat_dispatch_message(&m);
+        }
         // The surface as the display shows it, with the child windows (the
         // edit window, the handwriting panels) over it.
         int w = 0, h = 0;
@@ -312,12 +334,15 @@ bool name_input_size(const keyboard_page_options& o, int w, int h, keyboard_page
     gvm_hmi_dispatch_input(&confirm);
     ok = ok && rec.shot("message_closed",
                         size + "screen " + std::to_string(gvm_hmi_get_current_screen()) + ", " + state_line());
-    // A new name.
+    // A new name: ROUTE on the letters, 12 on the digits (letters -> strokes
+    // -> digits), then back to the letters for the groups below.
     tap(2 + GVM_KB_FUNCTIONS + GVM_FKEY_CLEAR);
     for (char c : std::string("ROUTE")) tap(2 + GVM_KB_LETTERS + (c - 'A'));
+    for (int i = 0; i < 2; ++i) tap(2 + GVM_KB_FUNCTIONS + GVM_FKEY_METHOD);
     tap(2 + GVM_KB_DIGITS + 1);
     tap(2 + GVM_KB_DIGITS + 2);
     ok = ok && rec.shot("new_name_typed", size + state_line());
+    tap(2 + GVM_KB_FUNCTIONS + GVM_FKEY_METHOD);
     next = press_ok();
     ok = ok && rec.shot("new_name_accepted", size + "OK: stored \"" + gvm_tool_utf8(trip_name(1).c_str()) +
                                                  "\", next screen " + std::to_string(next));

@@ -23,6 +23,7 @@
 #include "tools/nmea-replay/lib/city_drive.h"
 #include "tools/nmea-replay/lib/map_run.h"
 #include "tools/nmea-replay/lib/position_run.h"
+#include "tools/nmea-replay/lib/route_replay.h"
 #include "tools/nmea-replay/lib/sensor_run.h"
 #include "tools/trackbuild/lib/fix_log.h"
 
@@ -260,6 +261,17 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vec
     if (std::string why; !opt.png.empty() && !writable_path(opt.png, &why)) {
         std::fprintf(stderr, "nmea-replay: cannot write %s: %s\n", opt.png.c_str(), why.c_str());
         return 4;
+    }
+    if (!opt.route.empty()) {
+        gvm_route_replay_options r;
+        r.kit = opt.map_dir;
+        r.route = opt.route;
+        r.out = opt.out;
+        r.log = opt.path;
+        r.truth = opt.truth;
+        r.max_fixes = opt.max_fixes;
+        r.chunk = opt.chunk;
+        return gvm_route_replay(r, out);
     }
     if (!opt.fixes.empty() || (opt.city_drive && opt.sensors)) {
         gvm_gps_reset_module();

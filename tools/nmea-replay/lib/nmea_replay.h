@@ -29,6 +29,8 @@ struct gvm_nmea_replay_options {
     bool sensors = false;           // the city drive sensor-aided (gyro and odometer)
     int32_t outage_at = -1;         // with sensors: an outage of the GPS from this second of the drive
     int32_t outage_seconds = 0;
+    std::string route;  // with map_dir: the saved route driven through the fix handler (route_replay.h)
+    std::string out;    // with route: the folder of the prompts' WAVs
 };
 
 // Prints one line per fix and one per satellite table; returns 0, or 1 when
@@ -63,6 +65,10 @@ struct gvm_nmea_replay_options {
 //   fixes N sensor-aided K source gps G dead-reckoning D none Z; no-kind 0; median error car E m dead-reckoning F m
 //   gyro zero 0.498 deg/s (true 0.500) scale 0.980 (true 0.980) odometer 401 (true 400) m per 1000 pulses
 //   outage 30 s at 300 s: dead-reckoning error N m, car error M m
+// With `route` (and map_dir the data kit), the log goes through the
+// program's position-fix handler along that route, the prompts into WAVs
+// in `out`: gvm_route_replay (route_replay.h) prints what it does.
+//
 // A bad line of the log: "nmea-replay: LOG: line N: reason", exit code 2.
 // `fixes`, when given, gets what each fix of a map run came to; `sensors`
 // what a sensor-aided run came to.

@@ -471,7 +471,8 @@ bool key(context& x, std::string*) {
 }
 
 // The five strokes (horizontal, vertical, left-falling, dot, turning): a
-// stroke key's triple (faces=3) or the typed stroke alone on light ground.
+// stroke key's triple (faces=3), or the typed stroke alone on a clear ground
+// (it is drawn over the box of the typed strokes).
 bool stroke(context& x, std::string*) {
     const bool keys = param(x.r, "faces", "1") == "3";
     const int shape = keys ? x.r.index / 3 : x.r.index;
@@ -482,8 +483,6 @@ bool stroke(context& x, std::string*) {
         const float in = state == 1 ? 3.0f : 1.5f;
         x.c.rounded_rect(in, in, x.w - in, x.h - in, x.half * 0.2f, face_of(x.p, state));
         ink = x.p.white;
-    } else {
-        x.c.rounded_rect(0, 0, x.w, x.h, 2, x.p.white);
     }
     const float s = x.half * 0.6f, t = std::max(1.0f, x.half * 0.09f);
     const point c{x.cx, x.cy};

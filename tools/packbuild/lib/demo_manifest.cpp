@@ -152,7 +152,11 @@ image at=19880 gen=key size=*:58x27,6:58x34,4:78x60,5:98x60
 # normal, focused, pressed; OK a group of four), the method key's four sets,
 # the wide backspace, the keyboard key's hidden face, letters, digits and
 # symbols, candidate keys, the stroke area, keys and candidates, the typed
-# strokes; the name input's buttons, backspace and title bar.
+# strokes; the name input's buttons, backspace and title bar.  The layouts
+# put the box of the typed strokes beside the five stroke keys, five
+# candidate cells in, and the typed strokes at its top, one a cell apart:
+# the stroke keys are as wide as the cells, and the box is five cells wide
+# and as high as a typed stroke.
 image at=18240 gen=key_panel size=*:480x108,6:480x136,4:640x240,5:800x240
 image at=11792 count=2 gen=key size=*:30x30,6:30x34,4:40x50,5:50x50
 image at=11928 count=3 gen=key label=HAND size=*:60x27,6:60x34,4:80x60,5:100x60
@@ -168,10 +172,10 @@ image at=2904 count=3 gen=key label=KEYS size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=17296 count=4 gen=key faces=4 label=OK size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=5536 count=78 gen=key set=letters size=*:60x27,6:60x34,4:80x60,5:100x60
 image at=12800 count=78 gen=key set=digits size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=4768 gen=key_panel tone=light size=*:128x24,6:128x24,4:128x24,5:128x24
-image at=4648 count=15 gen=stroke faces=3 size=*:48x27,6:44x34,4:58x60,5:74x60
+image at=4768 gen=key_panel tone=light size=*:210x27,6:220x34,4:290x56,5:370x60
+image at=4648 count=15 gen=stroke faces=3 size=*:42x27,6:44x34,4:58x60,5:74x60
 image at=4784 gen=key_panel tone=light size=*:42x27,6:44x33,4:58x60,5:74x60
-image at=4808 count=5 gen=stroke size=*:20x20,6:20x20,4:20x20,5:20x20
+image at=4808 count=5 gen=stroke size=*:27x27,6:34x34,4:56x56,5:60x60
 image at=11144 count=4 gen=dialog_button label=OK size=*:80x32,6:80x32,4:110x44,5:120x44
 image at=11176 count=4 gen=dialog_button label=BACK size=*:80x32,6:80x32,4:110x44,5:120x44
 image at=17696 gen=key label=NAME size=*:480x40,6:480x40,4:640x65,5:800x65

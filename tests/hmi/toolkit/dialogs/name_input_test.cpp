@@ -5,20 +5,27 @@
 // the keyboard shown and hidden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "device/fix/fix_handling.h"
+#include "device/gps/gps_receiver.h"
+#include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
-#include "engine/base/seam_trace.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/dialogs/name_input.h"
 #include "hmi/toolkit/input/keyboard.h"
 #include "hmi/toolkit/input/text_input.h"
+#include "hmi/toolkit/packs/bitmap_drawing.h"
+#include "hmi/toolkit/packs/kept_images.h"
 #include "hmi/toolkit/packs/pack_format.h"
+#include "hmi/toolkit/packs/resource_pack.h"
+#include "hmi/toolkit/skins/skin_images.h"
 #include "hmi/toolkit/skins/skin_loaders.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 #include "hmi/toolkit/widgets/buttons.h"
@@ -49,6 +56,7 @@ struct name_input_data {
     int opened_for_edit = 0;
     char16_t trip_old_name[GVM_NAME_UNITS] = {};
     std::vector<std::string> calls;
+    std::vector<std::u16string> trip1_saved;  // trip 1's name at each save of the trips
 };
 name_input_data* g_ni = nullptr;
 
@@ -78,6 +86,7 @@ gvm_name_input_hooks recording_hooks() {
     h.set_groups_changed = [] { ni_note("groups changed"); };
     h.save_params = [](uint32_t mask) {
         ni_note("save " + std::to_string(mask));
+        if (mask == 128) g_ni->trip1_saved.push_back(get_name(g_ni->trips + GVM_TRIP_BYTES));
         return 0;
     };
     h.save_addr_params = [](int part) {
@@ -255,6 +264,7 @@ TEST_P(NameInput, TripNamesAgainstTheOtherTrips) {
     EXPECT_EQ(std::u16string(gvm_hmi_message_request().text), GVM_NAME_EXISTS_TEXT);
     EXPECT_EQ(gvm_hmi_message_request().return_screen, static_cast<uint32_t>(GVM_SCREEN_KEYBOARD));
     EXPECT_EQ(calls(), "save 128");
+    EXPECT_EQ(data_.trip1_saved, std::vector<std::u16string>{u"回家"}) << "the refused name is not saved";
     // The message box's OK brings the name input back with the typed text.
     gvm_hmi_goto_screen(GVM_SCREEN_MESSAGE_BOX, GVM_SCREEN_KEYBOARD);
     show(GVM_SCREEN_KEYBOARD);
@@ -344,12 +354,30 @@ TEST_P(NameInput, Tracks) {
     EXPECT_EQ(ok(), GVM_SCREEN_MESSAGE_BOX) << "every track is compared";
     open(836766, 0, recording);
     type(u"晚上");
-    gvm_seam().tracing = true;
-    gvm_seam().trace.clear();
+    // The fix handling's track recording is told the name too: with
+    // recording off it stores the recording track under it.
+    gvm_nav_state nav{};
+    nav.car.x = 1;
+    ctx_.nav = &nav;
+    ctx_.car = &nav.car;
+    gvm_sys_set_app_context(&ctx_);
+    static gvm_gps_track g_recording;
+    static std::vector<std::u16string> g_stored_as;
+    g_recording = {};
+    g_recording.count = 2;
+    g_stored_as.clear();
+    gvm_gps_ui_hooks gps{};
+    gps.recording_track = [] { return &g_recording; };
+    gps.track_save_current_as = [](const char16_t* n) { g_stored_as.emplace_back(n); };
+    gvm_gps_set_ui_hooks(gps);
     EXPECT_EQ(ok(), GVM_SCREEN_TRACK_LIST);
-    gvm_seam().tracing = false;
+    gvm_gps_set_ui_hooks({});
+    gvm_sys_set_app_context(nullptr);
+    ctx_.nav = nullptr;
+    ctx_.car = nullptr;
     EXPECT_EQ(calls(), "track save as; save 32; track list from 836766 0");
-    EXPECT_EQ(gvm_seam().trace, std::vector<std::string>{"gps_record_track_point_named"});
+    EXPECT_EQ(g_stored_as, std::vector<std::u16string>{u"晚上"});
+    EXPECT_EQ(g_recording.count, 2) << "the name input keeps the stored track in place";
     data_.calls.clear();
     open(836766, 0, recording);
     type(u"");
@@ -462,6 +490,34 @@ TEST_P(NameInput, FramesOfEachMethodShownAndHidden) {
     tap_button(2 + GVM_KB_FUNCTIONS + GVM_FKEY_KEYBOARD);
     EXPECT_EQ(gvm_hmi_text_input().field_desc->keyboard_hidden, 0);
     EXPECT_EQ(gvm_hmi_button(2 + GVM_KB_DIGITS + 5)->enabled, 1);
+}
+
+// The two large images of every frame, the body background and the
+// keyboard's background, are kept unpacked as the pack holds them from the
+// first frame on; a skin load forgets them, and the next frame keeps the
+// new skin's.
+TEST_P(NameInput, BackgroundsKeptUntilTheNextSkinLoad) {
+    const auto& L = gvm_hmi_layout_set();
+    const int body_w = L.DisplayLayout.width, body_h = L.DisplayLayout.height - L.TitleBarLayout.bar_height;
+    auto same_as_pack = [](uint32_t h, int w, int ht) {
+        const uint8_t* kept = gvm_hmi_kept_image(h, w, ht);
+        const uint8_t* read = gvm_hmi_layout_bitmap_of(h, w, ht, GVM_SOURCE_PACK, 1);
+        return kept && read && std::equal(kept, kept + size_t(w) * ht * 3, read);
+    };
+    char16_t name[GVM_NAME_UNITS] = u"AB";
+    open(99999903, 2, name);
+    const gvm_skin_image body = gvm_hmi_skin_image(GVM_SKIN_BODY_BACKGROUND);
+    const gvm_skin_image keys = gvm_hmi_skin_image(GVM_KB_IMAGE_BACKGROUND);
+    EXPECT_TRUE(same_as_pack(body.handle, body_w, body_h));
+    EXPECT_TRUE(same_as_pack(keys.handle, keys.width, keys.height));
+    ASSERT_EQ(gvm_hmi_load_landscape_skin(0), 1);
+    EXPECT_EQ(gvm_hmi_kept_image(body.handle, body_w, body_h), nullptr);
+    EXPECT_EQ(gvm_hmi_kept_image(keys.handle, keys.width, keys.height), nullptr);
+    open(99999903, 2, name);
+    const gvm_skin_image body0 = gvm_hmi_skin_image(GVM_SKIN_BODY_BACKGROUND);
+    EXPECT_NE(body0.handle, body.handle) << "skin 0's own record";
+    EXPECT_TRUE(same_as_pack(body0.handle, body_w, body_h));
+    EXPECT_TRUE(same_as_pack(gvm_hmi_skin_image(GVM_KB_IMAGE_BACKGROUND).handle, keys.width, keys.height));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, NameInput, testing::Values(name_input_size{800, 480, 5}, name_input_size{480, 240, 11}),

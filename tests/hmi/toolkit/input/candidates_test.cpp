@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/raster/draw_log.h"
 #include "hmi/layout/layout.h"
 #include "hmi/toolkit/input/keypad_dictionary.h"
+#include "hmi/toolkit/packs/pack_format.h"
+#include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "tests/hmi/toolkit/input/handwriting_fixture.h"
 #include "tools/dictbuild/lib/dict_builder.h"
@@ -259,6 +262,72 @@ TEST_F(Candidates, StrokeCandidatesPageByPage) {
     EXPECT_EQ(state(k_next), GVM_BUTTON_DISABLED);
     gvm_hmi_stroke_candidate(k_stroke_cands + 0);
     EXPECT_EQ(field(), u"千万");
+}
+
+// The typed strokes and the stroke candidates stand where the text-entry
+// layout puts them: stroke j's image at the row's origin plus j steps; each
+// candidate centred in a box of the candidate key's size, column k mod 4 of
+// a page of 8 one column step apart, the second half one row offset lower.
+TEST_F(Candidates, StrokeRowAndCandidatesFromTheLayout) {
+    auto& L = gvm_hmi_layout_set().TextEntryLayout;
+    L.stroke_trace_x = 150, L.stroke_trace_y = 60, L.stroke_trace_dx = 33;
+    L.stroke_cell_x[0] = 10, L.stroke_cell_y[0] = 120;
+    L.stroke_cell_dx = 60, L.stroke_cell_dy = 50;
+    L.stroke_text_size = 2;
+    constexpr uint32_t k_tag = 0x6D000000;
+    // The skin images are the program's; the test gives them back.
+    std::vector<std::pair<int, gvm_skin_image>> kept;
+    for (int k = 0; k < 5; ++k)
+        kept.emplace_back(GVM_KB_IMAGE_TYPED_STROKES + 8 * k, gvm_hmi_skin_image(GVM_KB_IMAGE_TYPED_STROKES + 8 * k));
+    kept.emplace_back(GVM_KB_IMAGE_STROKE_CANDIDATE, gvm_hmi_skin_image(GVM_KB_IMAGE_STROKE_CANDIDATE));
+    struct give_back {
+        std::vector<std::pair<int, gvm_skin_image>>& images;
+        ~give_back() {
+            for (const auto& [offset, image] : images) gvm_hmi_put_skin_image(offset, image);
+        }
+    } give_back_at_end{kept};
+    for (int k = 0; k < 5; ++k)
+        gvm_hmi_put_skin_image(GVM_KB_IMAGE_TYPED_STROKES + 8 * k,
+                               {20, 22, k_tag | uint32_t(GVM_KB_IMAGE_TYPED_STROKES + 8 * k)});
+    gvm_hmi_put_skin_image(GVM_KB_IMAGE_STROKE_CANDIDATE, {40, 30, k_tag | GVM_KB_IMAGE_STROKE_CANDIDATE});
+    struct placed {
+        uint32_t handle;
+        gvm_rect where;
+    };
+    static std::vector<placed> images;
+    images.clear();
+    gvm_draw_recorder log{nullptr, nullptr,
+                          [](void*, int, uint32_t h, const gvm_rect& r) {
+                              images.push_back({h, r});
+                          },
+                          nullptr};
+    desc_.input_method = 3;
+    begin();
+    gvm_hmi_stroke_key(k_strokes + 0);  // h
+    gvm_hmi_stroke_key(k_strokes + 1);  // i: 一二三四五六七八 on page 1
+    ground();
+    gvm_draw_log = &log;
+    gvm_hmi_draw_keyboard_texts();
+    gvm_draw_log = nullptr;
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].handle, k_tag | GVM_KB_IMAGE_TYPED_STROKES);
+    EXPECT_EQ(images[0].where.left, 150);
+    EXPECT_EQ(images[0].where.top, 60);
+    EXPECT_EQ(images[1].handle, k_tag | (GVM_KB_IMAGE_TYPED_STROKES + 8));
+    EXPECT_EQ(images[1].where.left, 183);
+    EXPECT_EQ(images[1].where.top, 60);
+    // The font has 一 (key 0), 三 (key 2) and 七 (key 6): ink in their boxes,
+    // none in the boxes' neighbourhood outside them.
+    const uint16_t ink = c565(0x000000);
+    for (int k : {0, 2, 6}) {
+        SCOPED_TRACE("key " + std::to_string(k));
+        const int x = 10 + (k % 4) * 60, y = 120 + (k / 4) * 50;
+        EXPECT_GT(count(ink, x, y, x + 39, y + 29), 0);
+    }
+    EXPECT_EQ(count(ink, 0, 100, widget_test::k_w - 1, 119), 0) << "above the first row";
+    EXPECT_EQ(count(ink, 0, 150, widget_test::k_w - 1, 169), 0) << "between the rows";
+    for (int col = 0; col < 4; ++col)
+        EXPECT_EQ(count(ink, 10 + col * 60 + 40, 120, 10 + col * 60 + 59, 199), 0) << "between columns " << col;
 }
 
 }  // namespace

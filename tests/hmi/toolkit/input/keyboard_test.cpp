@@ -105,6 +105,7 @@ void kb_skin_and_layout() {
     for (int i = 0; i < 18; ++i)
         L.stroke_cell_x[i] = int16_t(30 * (i % 9)), L.stroke_cell_y[i] = int16_t(126 + 27 * (i / 9));
     L.stroke_per_page = 18;
+    L.stroke_box_x = 200, L.stroke_box_y = 180;
     L.stroke_page_up_x = 290, L.stroke_page_up_y = 126, L.stroke_page_down_x = 290, L.stroke_page_down_y = 153;
     L.backdrop_count = L.panel_count = L.field_count = 1;
     L.writing_box_count = 2;
@@ -272,6 +273,25 @@ TEST_F(Keyboard, SpaceKeyPlaces) {
     EXPECT_EQ(fkey(GVM_FKEY_SPACE)->top, 210);
     gvm_hmi_set_keyboard_button_images(gvm_hmi_button(0), 1, 2, k_kb_first);
     EXPECT_EQ(fkey(GVM_FKEY_SPACE)->left, 80) << "hidden: where it was";
+}
+
+// The five-stroke area's two static images stand where the layout puts
+// them, each as large as its image: the decoration at the stroke panel's
+// place, the box of the typed strokes at its own beside the stroke keys.
+TEST_F(Keyboard, StrokeAreaFromTheLayout) {
+    begin(3);
+    const gvm_button* decoration = key(GVM_KB_STROKE_DECORATION);
+    EXPECT_EQ(decoration->left, 0);
+    EXPECT_EQ(decoration->top, 126);
+    EXPECT_EQ(decoration->right, 299);
+    EXPECT_EQ(decoration->bottom, 175);
+    const gvm_button* box = key(GVM_KB_STROKE_AREA);
+    EXPECT_EQ(box->left, 200);
+    EXPECT_EQ(box->top, 180);
+    EXPECT_EQ(box->right, 327);
+    EXPECT_EQ(box->bottom, 203);
+    EXPECT_EQ(box->images[0], handle_of(GVM_KB_IMAGE_STROKE_AREA));
+    EXPECT_EQ(box->enabled, 1) << "shown in method 3";
 }
 
 // The method key cycles and keeps the method: the shared settings word

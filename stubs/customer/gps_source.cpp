@@ -48,18 +48,10 @@ void read_device(const stub_gps_source::setup& s, int port, const std::atomic<bo
 }
 
 // Each delivery goes out once the program's clock has moved on by its time
-// since the first fix.
-void replay_log(const stub_gps_source::setup& s, const char* path, const std::atomic<bool>& stop) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream text;
-    text << f.rdbuf();
-    if (!f || text.str().size() > k_largest_log) {
-        tell(s, std::string("cannot replay ") + path);
-        return;
-    }
-    const std::vector<stub_nmea_epoch> epochs = stub_split_nmea_log(text.str());
+// since the first fix, counted from the tick at which the log was read.
+void replay_log(const stub_gps_source::setup& s, const std::string& path, const std::vector<stub_nmea_epoch>& epochs,
+                uint32_t start, const std::atomic<bool>& stop) {
     tell(s, "replaying " + std::to_string(epochs.size()) + " fixes of " + path);
-    const uint32_t start = s.tick ? s.tick() : 0;
     for (const stub_nmea_epoch& e : epochs) {
         while (!stop && s.tick && static_cast<int32_t>(s.tick() - start - e.at_ms) < 0)
             std::this_thread::sleep_for(k_pace_slice);
@@ -67,6 +59,17 @@ void replay_log(const stub_gps_source::setup& s, const char* path, const std::at
         if (s.feed) s.feed(e.text.data(), static_cast<int32_t>(e.text.size()));
     }
     tell(s, "log ended");
+}
+
+// The log's text split into its epochs; false when it cannot be read or is
+// too large.
+bool read_log(const char* path, std::vector<stub_nmea_epoch>* epochs) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream text;
+    text << f.rdbuf();
+    if (!f || text.str().size() > k_largest_log) return false;
+    *epochs = stub_split_nmea_log(text.str());
+    return true;
 }
 
 }  // namespace
@@ -84,6 +87,20 @@ int stub_port_number(const std::string& name) {
 void stub_gps_source::start(const setup& s) {
     stop();
     stop_ = false;
+    // A log is read here, on the caller's thread (the program's start of
+    // the receiver), so the program's clock does not run on while a large
+    // log is read in real time: the replay starts at this tick.
+    log_named_ = log_read_ = false;
+    epochs_.clear();
+    if (const int port = stub_port_number(s.port); port != 0) {
+        const char* named = std::getenv(("GVM_COM" + std::to_string(port)).c_str());
+        if (plain_file(named)) {
+            log_named_ = true;
+            log_path_ = named;
+            log_read_ = read_log(named, &epochs_);
+            log_start_ = s.tick ? s.tick() : 0;
+        }
+    }
     thread_ = std::thread(&stub_gps_source::run, this, s);
 }
 
@@ -98,10 +115,10 @@ void stub_gps_source::run(setup s) {
         tell(s, "no port named (\"" + s.port + "\")");
         return;
     }
-    const std::string var = "GVM_COM" + std::to_string(port);
-    const char* named = std::getenv(var.c_str());
-    if (plain_file(named))
-        replay_log(s, named, stop_);
-    else
+    if (!log_named_)
         read_device(s, port, stop_);
+    else if (!log_read_)
+        tell(s, "cannot replay " + log_path_);
+    else
+        replay_log(s, log_path_, epochs_, log_start_, stop_);
 }

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "device/customer/customer_abi.h"
+#include "stubs/customer/core/nmea_pacing.h"
 
 class stub_gps_source {
   public:
@@ -27,6 +29,12 @@ class stub_gps_source {
     void run(setup s);
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    // A log named for the port, read and split by start() on the caller's
+    // thread, and the program's tick then.
+    bool log_named_ = false, log_read_ = false;
+    std::string log_path_;
+    std::vector<stub_nmea_epoch> epochs_;
+    uint32_t log_start_ = 0;
 };
 
 // The port number of "COMn:" (any letter case), 0 when it is none.

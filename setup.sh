@@ -85,7 +85,7 @@ PACKAGES=(
   zlib1g-dev libsdl2-dev libpng-dev libfreetype-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libespeak-ng-dev espeak-ng-data espeak-ng libsamplerate0-dev
-  fonts-wqy-zenhei fonts-wqy-microhei unicode-data rime-data-stroke rime-data-pinyin-simp
+  fonts-wqy-zenhei fonts-wqy-microhei fonts-dejavu-core unicode-data rime-data-stroke rime-data-pinyin-simp
   libzinnia-dev tegaki-zinnia-simplified-chinese
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg62-turbo-dev
   xvfb xauth clang libclang-rt-14-dev lld

@@ -31,7 +31,7 @@
 #include "engine/nav/route/route_state.h"
 #include "engine/render/view/view_state.h"
 #include "platform/platform.h"
-#include "tools/mapbuild/lib/city_set.h"
+#include "tests/demo_city_folder.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 
 namespace fix_test {
@@ -103,22 +103,8 @@ inline gvm_gps_ui_hooks recording_hooks() {
 }
 
 // The demo city written once per test program.
-struct city_folder {
-    std::filesystem::path path;
-    bool written = false;
-    std::string error;
-    city_folder() : path(std::filesystem::temp_directory_path() / ("fix_city_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path);
-        mapbuild_report report;
-        written = mapbuild_write_city_set(path.string(), &report, &error) == 0;
-    }
-    ~city_folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-inline const city_folder& the_city() {
-    static const city_folder f;
+inline const gvm_test::demo_city_folder& the_city() {
+    static const gvm_test::demo_city_folder f("fix_city_");
     return f;
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "engine/base/fonts/font_format.h"
 #include "engine/base/raster/raster.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/text/text_encoding.h"
@@ -102,6 +103,64 @@ TEST_F(TextFrame, EverySizeCodeFromWenQuanYi) {
                                           k_frame_w * 2));
     }
     gvm_gdi_shutdown();
+}
+
+// The reader advances an ASCII character by half the cell height, so a
+// glyph wider than that half-width cell is either cut or overprints its
+// neighbour ("HOME" read "HCVE" at 12 px).  Each printable ASCII glyph of
+// every size the kit builds, drawn into a cell three times as wide, is at
+// most w columns wide, and the glyph the font files get holds all of it.
+// The 1-bit glyphs also keep their last column clear, so that neighbours
+// never touch ("7H").
+TEST(LatinCells, EveryAsciiGlyphFitsItsHalfWidthCell) {
+    std::string ttc = gvm_fontbuild::find_system_font("wqy-zenhei.ttc");
+    if (ttc.empty()) GTEST_SKIP() << "wqy-zenhei.ttc not installed (Debian package fonts-wqy-zenhei)";
+    std::string latin = gvm_fontbuild::find_system_font(gvm_fontbuild::k_latin_font);
+    if (latin.empty()) GTEST_SKIP() << gvm_fontbuild::k_latin_font << " not installed (Debian package fonts-dejavu-core)";
+    gvm_fontbuild::freetype_glyphs ft;
+    std::string error;
+    ASSERT_TRUE(ft.open(ttc, &error)) << error;
+    ASSERT_TRUE(ft.open_latin(latin, &error)) << error;
+
+    struct size_case {
+        int h;
+        bool mono;
+    };
+    std::vector<size_case> sizes;
+    for (int h : gvm_font::k_bitmap_heights) sizes.push_back({h, true});
+    for (int h : gvm_font::k_prf_sizes) sizes.push_back({h, false});
+    // The columns holding ink, first and last (first > last: none).
+    auto columns = [](const std::vector<uint8_t>& g, int w, int h) {
+        std::pair<int, int> c{w, -1};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (g[size_t(y) * w + x]) c = {std::min(c.first, x), std::max(c.second, x)};
+        return c;
+    };
+    for (const size_case& s : sizes) {
+        const int w = s.h / 2;
+        for (char16_t c = 0x21; c < 0x7F; ++c) {
+            std::vector<uint8_t> cell(size_t(w) * s.h, 0), wide(size_t(3 * w) * s.h, 0);
+            ASSERT_TRUE(ft.render(c, w, s.h, s.mono, cell.data()));
+            ASSERT_TRUE(ft.render(c, 3 * w, s.h, s.mono, wide.data()));
+            const auto [c0, c1] = columns(cell, w, s.h);
+            const auto [w0, w1] = columns(wide, 3 * w, s.h);
+            const char letter = char(c);
+            const int room = s.mono ? w - 1 : w;
+            ASSERT_LE(w0, w1) << "'" << letter << "' at " << s.h << " px is blank";
+            EXPECT_LE(w1 - w0 + 1, room) << "'" << letter << "' at " << s.h << " px is too wide for its cell";
+            EXPECT_LT(c1, room) << "'" << letter << "' at " << s.h << " px touches the next character";
+            // Same ink, shifted by at most the move that keeps it inside.
+            int differ = 0;
+            for (int y = 0; y < s.h; ++y)
+                for (int x = 0; x < 3 * w; ++x) {
+                    int cx = x - w0 + c0;
+                    uint8_t in_cell = cx >= 0 && cx < w ? cell[size_t(y) * w + cx] : 0;
+                    differ += in_cell != wide[size_t(y) * 3 * w + x];
+                }
+            EXPECT_EQ(differ, 0) << "'" << letter << "' at " << s.h << " px is cut in its cell";
+        }
+    }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/route/route_calculation.h"
 #include "tests/engine/nav/guidance/guidance_fixture.h"
-#include "tools/mapbuild/lib/city_set.h"
+#include "tests/demo_city_folder.h"
 
 namespace drive_test {
 
@@ -93,30 +93,15 @@ inline bool same_step(const gvm_rg_itinerary_step& a, const gvm_rg_itinerary_ste
 // The demo city written once per test program (its folder removed at the
 // program's end), opened per test with the demo route planned (start, via
 // point, destination).
-struct city_folder {
-    std::filesystem::path path;
-    bool written = false;
-    city_folder() : path(std::filesystem::temp_directory_path() / ("drive_city_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path);
-        mapbuild_report report;
-        std::string error;
-        written = mapbuild_write_city_set(path.string(), &report, &error) == 0;
-        EXPECT_TRUE(written) << error;
-    }
-    ~city_folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-inline const city_folder& the_city() {
-    static const city_folder f;
+inline const gvm_test::demo_city_folder& the_city() {
+    static const gvm_test::demo_city_folder f("drive_city_");
     return f;
 }
 
 class city_suite : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(the_city().written);
+        ASSERT_TRUE(the_city().written) << the_city().error;
         buffer_.assign((gvm_mdb_fixed_size() + (16u << 20)) / 8, 0);
         const std::string f = the_city().path.string();
         const gvm_mdb_context mc{reinterpret_cast<uint8_t*>(buffer_.data()), buffer_.size() * 8, f.c_str()};

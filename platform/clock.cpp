@@ -1,6 +1,7 @@
 // Tick count, sleeping and local time.  Headless runs use a virtual clock that
 // moves only when the program sleeps or waits, so timers and scripted input
 // happen at the same ticks on every run and no real time passes.
+#include "platform/clock_hold.h"
 #include "platform/internal.h"
 
 #include <atomic>

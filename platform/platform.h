@@ -133,13 +133,6 @@ bool plat_is_headless();
 // moves only while a thread sleeps or the UI thread waits for messages).
 uint32_t plat_tick_ms();
 void plat_sleep(uint32_t ms);
-// Work another thread does for the present moment in real time (a worker
-// connecting and sending its request): while any is held, a headless run's
-// virtual clock does not jump over an idle stretch (it waits a few seconds
-// of real time at most each time).  Any thread; each hold is released once.
-// Without the virtual clock nothing changes.
-void plat_clock_hold();
-void plat_clock_release();
 
 struct plat_local_time {
     uint16_t year, month, day_of_week, day, hour, minute, second, milliseconds;

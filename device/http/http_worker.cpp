@@ -12,6 +12,7 @@
 
 #include "device/http/http_client.h"
 #include "device/http/http_download.h"
+#include "platform/clock_hold.h"
 #include "platform/platform.h"
 
 namespace {

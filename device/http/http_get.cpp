@@ -110,8 +110,8 @@ int32_t gvm_tmc_http_get(const char* host, uint32_t port, uint32_t numeric_host,
                          uint32_t* length, gvm_tmc_http_progress_cb progress) {
     uint8_t* body = data && *data ? *data : g_buffer.data();
     if (data) *data = body;
-    gvm_http_reply r =
-        gvm_tmc_http_download({host, port, numeric_host, path, {body, GVM_TMC_HTTP_BUFFER_SIZE}, progress, nullptr, nullptr, nullptr});
+    gvm_http_reply r = gvm_tmc_http_download(
+        {host, port, numeric_host, path, {body, GVM_TMC_HTTP_BUFFER_SIZE}, progress, nullptr, nullptr, nullptr});
     if (length) *length = r.length;
     return r.code;
 }

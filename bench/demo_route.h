@@ -46,6 +46,17 @@ struct bench_demo_route {
         request.route_option = 1;
         planned = gvm_rp_calculate_route(&request) == 0;
     }
+    // Plans instead the route of the map renderer's example: 140 km south
+    // along the G4 from the demo city.
+    bool plan_g4_route() {
+        request = {};
+        request.start_x = 410757568;
+        request.start_y = 80933625;
+        request.point_count = 1;
+        request.points[0] = {410757568, 76664830};
+        request.route_option = 1;
+        return gvm_rp_calculate_route(&request) == 0;
+    }
     ~bench_demo_route() {
         gvm_rp_release(&ctx);
         gvm_sys_set_app_context(nullptr);

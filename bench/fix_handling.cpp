@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/demo_route.h"
+#include "bench/latency_counters.h"
 #include "device/fix/fix_handling.h"
 #include "device/gps/gps_receiver.h"
 #include "engine/base/records/host_transform.h"
@@ -127,16 +129,11 @@ void BM_FixAlongTheDemoRoute(benchmark::State& state) {
     gvm_gps_reset_module();
     gvm_gps_reset_handler();
     if (all.empty()) return;
-    double sum = 0;
-    for (double us : all) sum += us;
-    std::sort(all.begin(), all.end());
     state.counters["fixes"] = static_cast<double>(epochs.size());
     state.counters["positioned"] = positioned / runs;
     state.counters["prompts"] = prompts / runs;
     state.counters["reroutes"] = reroutes / runs;
-    state.counters["mean_us"] = sum / static_cast<double>(all.size());
-    state.counters["p99_us"] = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-    state.counters["max_us"] = all.back();
+    bench_latency_counters(state, std::move(all));
 }
 BENCHMARK(BM_FixAlongTheDemoRoute)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

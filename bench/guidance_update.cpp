@@ -13,9 +13,11 @@
 #include <chrono>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "bench/demo_route.h"
+#include "bench/latency_counters.h"
 #include "engine/nav/guidance/announce/prompt_select.h"
 #include "engine/nav/guidance/facility_ahead.h"
 #include "engine/nav/guidance/guidance_engine.h"
@@ -89,13 +91,7 @@ BENCHMARK(BM_UpdatePerFixAlongTheDemoRoute)->UseManualTime()->Unit(benchmark::kM
 // restart from the route's start: ring refill, list build, route totals.
 void BM_RestartAtTheG4RouteStart(benchmark::State& state) {
     bench_demo_route run("bench_guidance_restart");
-    run.request = {};
-    run.request.start_x = 410757568;
-    run.request.start_y = 80933625;
-    run.request.point_count = 1;
-    run.request.points[0] = {410757568, 76664830};
-    run.request.route_option = 1;
-    if (!run.planned || gvm_rp_calculate_route(&run.request) != 0) {
+    if (!run.planned || !run.plan_g4_route()) {
         state.SkipWithError("cannot plan the G4 route");
         return;
     }
@@ -159,16 +155,10 @@ void BM_FacilityUpdateAlongTheDemoRoute(benchmark::State& state) {
         state.SetIterationTime(total / 1e6);
     }
     if (all.empty()) return;
-    std::vector<double> sorted = all;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0;
-    for (double x : all) sum += x;
     state.counters["searches"] =
         benchmark::Counter(static_cast<double>(all.size()), benchmark::Counter::kAvgIterations);
     state.counters["found"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
-    state.counters["mean_us"] = sum / static_cast<double>(all.size());
-    state.counters["p99_us"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    state.counters["max_us"] = sorted.back();
+    bench_latency_counters(state, std::move(all));
 }
 BENCHMARK(BM_FacilityUpdateAlongTheDemoRoute)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -2,35 +2,18 @@
 // 800x480 (goal: under 2 s), and what the draw log and the screen trace add
 // to a frame (goal: under 5 %).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
 
+#include "bench/program_run.h"
 #include "engine/base/raster/draw_log.h"
 #include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/screens/screens.h"
-#include "platform/platform.h"
-#include "platform/script.h"
-#include "shell/start/shell_state.h"
-#include "tools/datakit/lib/datakit.h"
 #include "tools/screens/lib/runner.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The demo kit, made once per process.
-const std::string& kit() {
-    static const std::string dir = [] {
-        const std::string d = "/tmp/gvm-bench-screens-" + std::to_string(getpid());
-        std::string error, log;
-        if (!datakit_build(d, &error, &log)) return std::string();
-        return d;
-    }();
-    return dir;
-}
+using program_bench::demo_kit;
 
 const char* const k_twenty_steps =
     "expect-screen 870000\n"
@@ -55,7 +38,7 @@ const char* const k_twenty_steps =
     "frame map-later\n";
 
 void BM_TwentyStepRun(benchmark::State& state) {
-    if (kit().empty()) {
+    if (demo_kit().empty()) {
         state.SkipWithError("no demo kit");
         return;
     }
@@ -66,8 +49,8 @@ void BM_TwentyStepRun(benchmark::State& state) {
         return;
     }
     screens::run_options o;
-    o.kit = kit();
-    o.out = kit() + "-out";
+    o.kit = demo_kit();
+    o.out = demo_kit() + "-out";
     for (auto _ : state) {
         screens::size_run r;
         if (!screens::run_steps(f, o, &r, &error) || !r.ok) {
@@ -83,20 +66,8 @@ BENCHMARK(BM_TwentyStepRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 // recorders (arg 0) and with both (arg 1).  Screen: the disclaimer (texts)
 // or the main map.
 void BM_FrameWithDrawLog(benchmark::State& state) {
-    if (kit().empty()) {
-        state.SkipWithError("no demo kit");
-        return;
-    }
     const bool logged = state.range(0) == 1;
     const bool map = state.range(1) == 1;
-    char tmpl[] = "/tmp/gvm-bench-run-XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    plat_config cfg;
-    cfg.backend = "headless";
-    cfg.data_dir = kit();
-    cfg.program_dir = screens::own_folder();
-    cfg.runtime_dir = tmpl;
-    cfg.start_time = 0;
     size_t items = 0;
     gvm_draw_recorder recorder{
         &items, [](void* u, int, const char16_t*, const gvm_rect&, const gvm_rect*) { ++*static_cast<size_t*>(u); },
@@ -104,32 +75,18 @@ void BM_FrameWithDrawLog(benchmark::State& state) {
         [](void* u, int, const gvm_rect&, uint32_t) { ++*static_cast<size_t*>(u); }};
     gvm_screen_trace trace{&items, [](void*, int32_t, int32_t) {}, [](void*, int32_t, int32_t, int32_t) {},
                            [](void*, uint32_t) {}};
-    bool done = false;
-    gvm_plat::set_script_driver({[&](uint64_t now, bool idle, std::vector<gvm_plat::script_event>* more) {
-                                     if (!idle || done) return;
-                                     done = true;
-                                     if (map) gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
-                                     gvm_draw_log = logged ? &recorder : nullptr;
-                                     gvm_hmi_screen_trace = logged ? &trace : nullptr;
-                                     for (auto _ : state) {
-                                         gvm_hmi_set_full_redraw(1);
-                                         gvm_hmi_redraw_screen();
-                                     }
-                                     gvm_draw_log = nullptr;
-                                     gvm_hmi_screen_trace = nullptr;
-                                     gvm_plat::script_event e{};
-                                     e.time = now + 1;
-                                     e.op = gvm_plat::script_op::quit;
-                                     more->push_back(e);
-                                 },
-                                 {}});
-    if (plat_init(&cfg) == 0) {
-        gvm_hmi_dll_main(nullptr);
-        plat_shutdown();
-    }
-    gvm_plat::set_script_driver({});
-    fs::remove_all(tmpl);
-    if (logged)
+    program_bench::at_first_idle(state, [&] {
+        if (map) gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
+        gvm_draw_log = logged ? &recorder : nullptr;
+        gvm_hmi_screen_trace = logged ? &trace : nullptr;
+        for (auto _ : state) {
+            gvm_hmi_set_full_redraw(1);
+            gvm_hmi_redraw_screen();
+        }
+        gvm_draw_log = nullptr;
+        gvm_hmi_screen_trace = nullptr;
+    });
+    if (logged && state.iterations() > 0)
         state.counters["items_per_frame"] = static_cast<double>(items) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrameWithDrawLog)

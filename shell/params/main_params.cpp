@@ -1,6 +1,7 @@
 // The main parameter file: layout, saving by parts, loading and checks.
 #include "shell/params/main_params.h"
 
+#include <cstddef>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
+#include "engine/render/3d/renderer_3d.h"
 #include "engine/render/render_seam.h"
 #include "engine/render/style/label_styles.h"
 #include "engine/render/view/view_state.h"
@@ -21,9 +23,9 @@
 #include "shell/params/config.h"
 #include "shell/params/param_container.h"
 #include "shell/params/params.h"
+#include "shell/params/user_data.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
-#include "shell/params/user_data.h"
 
 namespace {
 
@@ -61,6 +63,13 @@ void put_settings(std::vector<uint8_t>& image) {
     const auto present = static_cast<uint16_t>(gvm_hmi_shell().route_present);
     std::memcpy(raw + GVM_SETTINGS_ROUTE_PRESENT, &present, 2);
     gvm_hmi_image_put_bytes(image, GVM_MAIN_SETTINGS_OFFSET, bytes_of(*s));
+    // A 3D side that could not start cleared the transition switch for the
+    // run; the file keeps the user's choice for a run where it starts.
+    if (s->transition == 0) {
+        const uint8_t kept = gvm_3d_cleared_transition();
+        if (kept)
+            gvm_hmi_image_put_bytes(image, GVM_MAIN_SETTINGS_OFFSET + offsetof(gvm_settings, transition), {&kept, 1});
+    }
 }
 
 // During a simulated drive the block keeps the real car position, which the
@@ -346,8 +355,8 @@ int gvm_hmi_check_main_params(int load_result) {
     if (gvm_param_set_aside(r)) {
         char path[GVM_PARAM_PATH_SIZE];
         if (gvm_hmi_main_params_path(path, sizeof path) == GVM_PARAM_OK) gvm_hmi_set_aside_damaged(path);
-        reload_configuration();
     }
+    if (r == GVM_PARAM_DAMAGED || r == GVM_PARAM_UNREADABLE) reload_configuration();
     gvm_hmi_default_map_centre();
     if (r != GVM_PARAM_NO_FILE) copy_route_to_replanning_buffer();
     return r;

@@ -16,6 +16,7 @@
 #include "engine/render/3d/renderer_3d.h"
 #include "engine/render/view/view_state.h"
 #include "platform/platform.h"
+#include "tools/maprender/lib/maprender.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ int maprender_gl_check(const std::string& kit, const std::string& out, std::stri
                   device ? filled_slots(device->header) : 0, GVM_GL_SLOT_COUNT);
     *log += line;
     int result = gvm_3d_is_ready() == 1 ? 0 : -1;
-    if (result != 0) *error = "the 3D side is not ready";
+    if (result != 0) *error = maprender_3d_not_ready();
 
     // The test box on each pipeline, in a frame of its own.
     const auto enable = lib ? reinterpret_cast<gvm_pxl_enable_fn>(plat_library_symbol(lib, "pxl_enable")) : nullptr;

@@ -194,7 +194,7 @@ int gvm_hmi_prepare_junction_panel(int* approach) {
 int16_t& gvm_hmi_junction_panel_width() { return g_panel_width; }
 void gvm_hmi_draw_guide_line(int32_t, int32_t) { gvm_seam_note("draw_guide_line"); }
 void gvm_hmi_draw_current_road_box(int32_t, int32_t, int, int) {}
-int gvm_hmi_resume_prompt_pending() { return 0; }
+int gvm_hmi_resume_prompt_pending() { return gvm_seam_answer("resume_prompt_pending", 0); }
 uint16_t& gvm_hmi_tool_bar_hidden() { return g_tool_bar_hidden; }
 void gvm_hmi_draw_camera_bar() {}
 int32_t gvm_hmi_find_pois_at_cursor() { return gvm_seam_answer("find_pois_at_cursor", 0); }

@@ -175,7 +175,7 @@ void gvm_hmi_draw_3d_sky(int32_t) {
 
 // What the map window and the buttons ask of the parts not built yet: the
 // least each caller lives with.
-void gvm_hmi_auto_zoom() {}
+void gvm_hmi_auto_zoom() { gvm_seam_note("auto_zoom"); }
 int32_t gvm_hmi_auto_zoom_reset() {
     gvm_seam_note("auto_zoom_reset");
     return -1;

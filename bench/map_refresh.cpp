@@ -14,20 +14,15 @@
 #include <vector>
 
 #include "bench/latency_counters.h"
+#include "bench/program_run.h"
 #include "engine/base/records/app_records.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/widgets/buttons.h"
-#include "platform/platform.h"
-#include "platform/script.h"
-#include "shell/start/shell_state.h"
 #include "tools/datakit/lib/datakit.h"
-#include "tools/screens/lib/runner.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int32_t k_x = 410600000, k_y = 81160000;
 constexpr int16_t k_level = 3;  // 1:20000
@@ -52,40 +47,19 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Runs `measure` once the program waits on the main map, then quits.
+// Runs `measure` once the program waits, on the main map at 1:20000.
 template <typename F>
 void on_the_main_map(F measure) {
-    char tmpl[] = "/tmp/gvm-bench-map-refresh-run-XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    plat_config cfg;
-    cfg.backend = "headless";
-    cfg.width = 800;
-    cfg.height = 480;
-    cfg.data_dir = kit();
-    cfg.program_dir = screens::own_folder();
-    cfg.runtime_dir = tmpl;
-    cfg.start_time = 0;
-    bool done = false;
-    gvm_plat::set_script_driver({[&](uint64_t now, bool idle, std::vector<gvm_plat::script_event>* more) {
-                                     if (!idle || done) return;
-                                     done = true;
-                                     gvm_hmi_goto_main_map();
-                                     gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
-                                     gvm_hmi_get_settings()->scale_level = k_level;
-                                     gvm_hmi_get_settings()->view_mode = GVM_VIEW_MODE_NORTH_UP;
-                                     measure();
-                                     gvm_plat::script_event e{};
-                                     e.time = now + 1;
-                                     e.op = gvm_plat::script_op::quit;
-                                     more->push_back(e);
-                                 },
-                                 {}});
-    if (plat_init(&cfg) == 0) {
-        gvm_hmi_dll_main(nullptr);
-        plat_shutdown();
-    }
-    gvm_plat::set_script_driver({});
-    fs::remove_all(tmpl);
+    bench_program_run(
+        kit(),
+        [&] {
+            gvm_hmi_goto_main_map();
+            gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
+            gvm_hmi_get_settings()->scale_level = k_level;
+            gvm_hmi_get_settings()->view_mode = GVM_VIEW_MODE_NORTH_UP;
+            measure();
+        },
+        800, 480);
 }
 
 // A full refresh (the map drawn anew) and the map view's drawing alone with

@@ -65,22 +65,6 @@ void for_each_item(gvm_app_context* ctx, F f) {
     }
 }
 
-// The pair of the cursor road record a route item's level selects.
-int pair_of_level(uint32_t level) {
-    switch (level) {
-        case 1:
-            return 0;
-        case 2:
-            return 1;
-        case 4:
-            return 2;
-        case 5:
-            return 3;
-        default:
-            return -1;
-    }
-}
-
 bool record_empty(const gvm_link_penalty& r) {
     const gvm_link_penalty zero{};
     return std::equal(reinterpret_cast<const uint8_t*>(&r), reinterpret_cast<const uint8_t*>(&r + 1),
@@ -166,7 +150,7 @@ int gvm_hmi_cursor_road_state() {
     }
     bool on_route = false;
     for_each_item(ctx, [&](const gvm_rp_leg&, const gvm_rp_item& item, bool) {
-        const int pair = pair_of_level(gvm_rp_item_level(item));
+        const int pair = gvm_link_penalty_slot(gvm_rp_item_level(item));
         on_route = pair >= 0 && g_cursor_road.parcel[pair] == item.parcel && g_cursor_road.link[pair] == item.link;
         return on_route;
     });

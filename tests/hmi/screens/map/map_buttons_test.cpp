@@ -145,11 +145,11 @@ TEST_F(MapButtons, AZoomBarStepDuringAnAutomaticZoomKeepsBothLevels) {
     // Without it: step 1 records its own level, the others the level before.
     gvm_hmi_auto_zoom_state() = {};
     gvm_hmi_common_map_button_action(GVM_MAP_BUTTON_ZOOM_STEP, 0, GVM_SCREEN_MAIN_MAP);
-    EXPECT_EQ(std::make_pair<int, int>(settings->scale_level, gvm_hmi_auto_zoom_state().saved_level),
-              std::make_pair(7, 7));
+    EXPECT_EQ(settings->scale_level, 7);
+    EXPECT_EQ(gvm_hmi_auto_zoom_state().saved_level, 7);
     gvm_hmi_common_map_button_action(GVM_MAP_BUTTON_ZOOM_STEP + 2, 0, GVM_SCREEN_MAIN_MAP);
-    EXPECT_EQ(std::make_pair<int, int>(settings->scale_level, gvm_hmi_auto_zoom_state().saved_level),
-              std::make_pair(2, 7));
+    EXPECT_EQ(settings->scale_level, 2);
+    EXPECT_EQ(gvm_hmi_auto_zoom_state().saved_level, 7);
 }
 
 TEST_F(MapButtons, BarsHideOnceThreeSecondsAfterTheirLastTouch) {

@@ -12,6 +12,7 @@
 #include "engine/base/records/app_records.h"
 #include "engine/base/records/route_records.h"
 #include "engine/base/seam_trace.h"
+#include "engine/render/style/style_files.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/auto_zoom.h"
 #include "hmi/screens/map/map_parts.h"

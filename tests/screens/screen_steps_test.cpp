@@ -197,15 +197,12 @@ TEST_F(ScreenSteps, MapCoreButtonsOpenTheirScreensAndTheBarsHide) {
             if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
         ASSERT_EQ(frames.size(), 9u);
         for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
-        const auto images = [&](const std::string& name) {
-            const std::vector<screens::drawn_item>& p = frames.at(name)->picture;
-            return std::count_if(p.begin(), p.end(),
-                                 [](const screens::drawn_item& d) { return d.kind == screens::drawn_item::an_image; });
-        };
-        // The three display presets stand beside the volume bar until it
-        // hides; the zoom bar's three steps likewise.
-        EXPECT_EQ(images("volume-bar") - images("volume-bar-hidden"), 3) << w << "x" << h;
-        EXPECT_EQ(images("zoom-bar") - images("zoom-bar-hidden"), 3) << w << "x" << h;
+        // Once hidden, each bar leaves the map as it was without it: the two
+        // frames after the bars hid are the same, the one with a bar not.
+        const auto png = [&](const std::string& name) { return read_all(frames.at(name)->frame); };
+        EXPECT_TRUE(png("zoom-bar-hidden") == png("volume-bar-hidden")) << w << "x" << h;
+        EXPECT_FALSE(png("zoom-bar") == png("zoom-bar-hidden")) << w << "x" << h;
+        EXPECT_FALSE(png("volume-bar") == png("volume-bar-hidden")) << w << "x" << h;
     }
 }
 

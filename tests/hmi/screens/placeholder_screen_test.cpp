@@ -149,6 +149,9 @@ TEST_F(Placeholder, MapShowsTheRerouteNoticeWhileARerouteRuns) {
     ctx.nav = &nav;
     ctx.settings = &settings;
     ctx.car = &nav.car;
+    ctx.display_slot = k_slot;
+    ctx.screen_width = k_w;
+    ctx.screen_height = k_h;
     gvm_sys_set_app_context(&ctx);
     gvm_app_context* kept_context = gvm_hmi_get_app_context();
     gvm_hmi_set_app_context(&ctx);

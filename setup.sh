@@ -157,7 +157,7 @@ fuzz_one() {   # target, seconds, fuzz tree
 # fuzz SECONDS total: the targets share SECONDS (at least 10 s each).
 fuzz() {
   local secs=$1 mode=$2
-  [ -n "$(ls "$ROOT"/tests/fuzz/*.cpp 2>/dev/null)" ] || return 0
+  [ -n "$(find "$ROOT/tests/fuzz" -name "*.cpp" -print -quit 2>/dev/null)" ] || return 0
   local fdir=${FUZZ_BUILD_DIR:-build/test}
   test_tree "$fdir"
   cmake --build "$fdir" -j "$JOBS" --target fuzz_all

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "bench/positioning_run.h"
+#include "bench/engine/nav/positioning_run.h"
 #include "engine/base/app_context.h"
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/records/app_records.h"

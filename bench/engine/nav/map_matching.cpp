@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/built_maps.h"
+#include "bench/engine/nav/positioning_run.h"
 #include "bench/map_set.h"
-#include "bench/positioning_run.h"
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/parcel_grid.h"

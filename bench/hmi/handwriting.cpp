@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/toolkit_world.h"
+#include "bench/hmi/toolkit_world.h"
 #include "device/customer/input_libraries_abi.h"
 #include "hmi/toolkit/input/candidates.h"
 #include "hmi/toolkit/input/handwriting.h"

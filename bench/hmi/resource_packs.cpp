@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/toolkit_world.h"
+#include "bench/hmi/toolkit_world.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"

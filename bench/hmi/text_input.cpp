@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/toolkit_world.h"
+#include "bench/hmi/toolkit_world.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/dialogs/name_input.h"
 #include "hmi/toolkit/input/edit_field.h"

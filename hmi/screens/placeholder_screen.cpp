@@ -154,9 +154,9 @@ void draw_map() {
     // The settings' map-changed flag (a traffic snapshot loaded or gone
     // stale, a re-route, a skin change) asks for the frame anew.
     int16_t force = 0;
-    if (ctx->settings && ctx->settings->full_map_redraw) {
+    if (ctx->settings && ctx->settings->map_changed) {
         force = 1;
-        ctx->settings->full_map_redraw = 0;
+        ctx->settings->map_changed = 0;
     }
     gvm_md_draw_map_view(x, y, 0, top, L.width - 1, L.height - 1, static_cast<int16_t>(L.width / 2),
                          static_cast<int16_t>((top + L.height) / 2), scale, 0, force);

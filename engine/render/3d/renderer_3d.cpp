@@ -169,7 +169,7 @@ int32_t gvm_3d_init(gvm_app_context* ctx) {
     if (ctx != nullptr) g_state.ctx = ctx;
     if (!gvm_3d_load_renderer()) {
         gvm_app_context* c = context();
-        if (c != nullptr && c->settings != nullptr) c->settings->transition = 0;
+        if (c != nullptr && c->settings != nullptr) c->settings->transition_effects = 0;
         gvm_3d_shutdown();
     }
     gvm_md_set_label_styles();

@@ -46,7 +46,7 @@ struct toolkit_world {
         c.data_dir = root.string();
         c.runtime_dir = (root / "run").string();
         if (plat_init(&c) != 0) return false;
-        settings.skin_index = 1;
+        settings.skin = 1;
         ctx.settings = &settings;
         ctx.screen_width = k_width;
         ctx.screen_height = k_height;

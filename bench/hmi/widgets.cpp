@@ -81,7 +81,7 @@ struct world {
         c.data_dir = root.string();
         c.runtime_dir = (root / "run").string();
         if (plat_init(&c) != 0) return;
-        settings.skin_index = 1;
+        settings.skin = 1;
         ctx.settings = &settings;
         ctx.screen_width = 800;
         ctx.screen_height = 480;

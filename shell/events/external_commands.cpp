@@ -154,7 +154,7 @@ void leave_screen(int32_t current) {
         }
         gvm_loc_reset_match_state();
         if (ctx) gvm_rg_restart(ctx);
-        if (s) s->full_map_redraw = 1;
+        if (s) s->map_changed = 1;
         gvm_hmi_return_to_map(current);
     } else if (current == k_screen_serial_port) {
         gvm_gps_stop_port_scan();
@@ -197,7 +197,7 @@ void gvm_hmi_backup_route_points(gvm_route_backup* b) {
     const gvm_settings* s = gvm_hmi_get_settings();
     const gvm_nav_state* nav = gvm_hmi_get_nav_state();
     if (!b || !s) return;
-    b->route_mode = s->route_mode;
+    b->ask_route_mode = s->ask_route_mode;
     b->via_count = s->via_count;
     b->avoid_count = s->avoid_count;
     b->start = s->start;
@@ -211,7 +211,7 @@ void gvm_hmi_restore_route_points(const gvm_route_backup* b) {
     gvm_settings* s = gvm_hmi_get_settings();
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     if (!b || !s) return;
-    s->route_mode = b->route_mode;
+    s->ask_route_mode = b->ask_route_mode;
     s->via_count = b->via_count;
     s->avoid_count = b->avoid_count;
     s->start = b->start;

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "hmi/toolkit/widgets/text_box.h"
 #include "platform/platform.h"
 #include "shell/events/screen_table.h"
+#include "shell/params/main_params.h"
+#include "shell/params/param_container.h"
 #include "shell/params/user_data.h"
 #include "shell/start/shell_state.h"
 #include "tools/configbuild/lib/config_builder.h"
@@ -33,6 +37,7 @@
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/png_io.h"
 #include "tools/screens/lib/frame_compare.h"
+#include "tools/screens/lib/presets.h"
 #include "tools/screens/lib/runner.h"
 #include "tools/screens/lib/steps.h"
 
@@ -250,6 +255,14 @@ TEST(StepsReader, BadLinesNameTheirLine) {
         {"preset setting loudness 3\n", "f:1: no setting field named 'loudness'"},
         {"preset setting mute 256\n", "f:1: '256' does not fit mute (0 to 255)"},
         {"preset nav car_heading -1\n", "f:1: '-1' does not fit car_heading (0 to 65535)"},
+        {"preset nav full_map_redraw 16\n", "f:1: '16' does not fit full_map_redraw (0 to 15)"},
+        {"preset setting poi_copy_codes 1\n", "f:1: poi_copy_codes is an array: name an element as poi_copy_codes[I]"},
+        {"preset setting poi_copy_codes[200] 1\n",
+         "f:1: 'poi_copy_codes[200]' is not an element of poi_copy_codes (0 to 199)"},
+        {"preset setting option_string 01234567890123456789012345678901234567890\n", "f:1: '0123"},
+        {"preset history X 1 2 A\n", "f:1: expected preset history KIND X Y NAME"},
+        {"preset history G 1 2 一二三四五六七八九十一二三四五六七八九\n",
+         "f:1: the name '一二三四五六七八九十一二三四五六七八九' is longer than 18 characters"},
         {"preset user-point 1 2 20 A\n", "f:1: '20' is not a group number (0-19)"},
         {"preset user-points 2001\n", "f:1: expected preset user-points N (1-2000)"},
         {"preset place 5 1 2 X\n", "f:1: expected preset place I X Y NAME (I 1-4)"},
@@ -257,6 +270,7 @@ TEST(StepsReader, BadLinesNameTheirLine) {
         {"preset track T 1 2 3\n", "f:1: expected preset track NAME X Y [X Y]..."},
         {"preset trip 1 2 A 3 4\n", "f:1: expected preset trip SX SY START DX DY DEST"},
         {"preset route-point via11 1 2 X\n", "f:1: expected preset route-point SLOT X Y NAME"},
+        {"preset route-point avoid12 1 2 X\n", "f:1: expected preset route-point SLOT X Y NAME"},
         {"restart now\n", "f:1: expected restart alone"},
         {"send\n", "f:1: expected send TEXT"},
     };
@@ -593,6 +607,9 @@ struct held_data {
     int mute = -1, scale = -1;
     int32_t car_x = 0;
     gvm_route_point_slot dest{};
+    uint16_t partner = 0;
+    std::u16string recording;
+    std::vector<uint8_t> params;  // the main parameter file at the first drawing
 };
 held_data g_held;
 constexpr int32_t k_data_fixture = 770403;
@@ -625,6 +642,11 @@ void note_data(const gvm_screen*) {
     g_held.scale = gvm_hmi_get_settings()->scale_level;
     g_held.dest = gvm_hmi_get_settings()->dest;
     g_held.car_x = gvm_hmi_get_nav_state()->car.x;
+    g_held.partner = gvm_hmi_get_settings()->junction_partner_option;
+    g_held.recording = name_at(d.recording_track.data() + 4);
+    char path[512];
+    if (g_held.params.empty() && gvm_hmi_main_params_path(path, sizeof path) == GVM_PARAM_OK)
+        gvm_hmi_read_file(path, &g_held.params, GVM_MAIN_FILE_LARGEST);
     gvm_hmi_clear_buttons();
 }
 
@@ -688,6 +710,61 @@ TEST_F(ScreenPresets, PresetsAreReadBackAfterTheStart) {
                                                "NaviParamsDH/NaviParams.brv", "NaviParamsDH/RPParams.brv"}));
     EXPECT_EQ(r.steps[9].step, "start");
     EXPECT_TRUE(r.steps[9].files.empty()) << "the start takes the files as they are";
+}
+
+// Every named field of the settings record and the navigation state is
+// reached by its name: presets.steps sets each one, and the parameter file
+// the presets saved holds each value where the record keeps the field; the
+// start loads the file (it passes the plausibility check).
+TEST_F(ScreenPresets, EveryNamedFieldIsSetByItsName) {
+    std::ifstream in(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/presets.steps");
+    std::stringstream text;
+    text << in.rdbuf();
+    const screens::size_run r = run_text(text.str() + "open 770403 650100 0\n", "named");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_GE(g_held.params.size(), GVM_MAIN_ROUTE_OFFSET);
+    EXPECT_EQ(g_held.partner, 1) << "the start took the file";
+    const uint8_t* settings = g_held.params.data() + GVM_MAIN_SETTINGS_OFFSET;
+    const uint8_t* nav = g_held.params.data() + GVM_MAIN_NAV_OFFSET;
+    std::set<std::string> named;
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string preset, kind, name, value;
+        if (!(words >> preset >> kind >> name >> value) || preset != "preset" || (kind != "setting" && kind != "nav"))
+            continue;
+        const bool is_nav = kind == "nav";
+        int index = 0;
+        std::string why;
+        const screens::preset_field* f = screens::find_preset_field(
+            is_nav ? screens::preset_nav_fields() : screens::preset_setting_fields(), name, &index, &why);
+        ASSERT_NE(f, nullptr) << line << ": " << why;
+        named.insert(kind + " " + f->name);
+        const uint8_t* record = is_nav ? nav : settings;
+        if (f->text)
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(record + f->offset), value.size()), value) << line;
+        else
+            EXPECT_EQ(screens::preset_field_value(record, *f, index), std::stoll(value)) << line;
+    }
+    for (const screens::preset_field& f : screens::preset_setting_fields())
+        EXPECT_TRUE(named.count(std::string("setting ") + f.name)) << f.name << " is not in presets.steps";
+    for (const screens::preset_field& f : screens::preset_nav_fields())
+        EXPECT_TRUE(named.count(std::string("nav ") + f.name)) << f.name << " is not in presets.steps";
+    // The slots, the history entries and the track being recorded.
+    gvm_settings s;
+    std::memcpy(&s, settings, sizeof s);
+    EXPECT_EQ(std::u16string(s.avoid[10].name), u"回避路段");
+    EXPECT_EQ(s.avoid[10].set, 1);
+    EXPECT_EQ(s.history_count, 3);
+    const char kinds[] = {'S', 'P', 'G'};
+    const std::u16string names[] = {u"公司", u"经由", u"机场"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.history[i].kind, kinds[i]) << i;
+        EXPECT_EQ(std::u16string(s.history[i].name), names[i]) << i;
+        EXPECT_EQ(s.history[i].name_end, 0) << i;
+    }
+    EXPECT_EQ(s.history[2].x, 410700000);
+    EXPECT_EQ(g_held.recording, u"早上");
 }
 
 // gps LOG: the log below the steps file's folder stands for every port of

@@ -357,7 +357,7 @@ TEST_F(WindowProc, EndOfTheDemonstrationDrive) {
     EXPECT_EQ(nav->simulation, GVM_SIM_LIVE);
     EXPECT_EQ(s->fix_status, GVM_GPS_STATUS_NO_FIX);
     EXPECT_EQ(nav->gps_fix.satellites, 0);
-    EXPECT_EQ(s->full_map_redraw, 1);
+    EXPECT_EQ(s->map_changed, 1);
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MAP);
 }
 
@@ -640,15 +640,15 @@ TEST_F(WindowProc, MainTickDuties) {
         if (day) {
             gvm_gps_reset_module();
             gvm_gps_set_ui_hooks({nullptr, nullptr, nullptr});
-            gvm_gps_set_date_word(&s->gps_date);
+            gvm_gps_set_date_word(&s->last_gps_date);
             gvm_gps_start_receiver(&gvm_hmi_get_nav_state()->gps_fix, &s->fix_status);
             const std::string rmc = nmea("$GPRMC,040000,A,2232.1234,N,11402.5000,E,5.2,084.4,311211,,");
             gvm_gps_feed_nmea(rmc.data(), static_cast<int32_t>(rmc.size()));
             s->day_start_hour = 7;
             s->day_start_minute = 0;
-            s->day_end_hour = 19;
-            s->day_end_minute = 0;
-            s->night = 1;
+            s->night_start_hour = 19;
+            s->night_start_minute = 0;
+            s->night_mode = 1;
         }
         s->fix_status = c.fix_status;
         gvm_hmi_get_app_context()->traffic_service = c.traffic_state >= 0 ? zone_table.data() : nullptr;
@@ -679,7 +679,7 @@ TEST_F(WindowProc, MainTickDuties) {
             EXPECT_EQ(g_draws, c.redraws);
         }
         if (day) {
-            EXPECT_EQ(s->night, 0);
+            EXPECT_EQ(s->night_mode, 0);
             gvm_gps_reset_module();
             s->auto_day_night = 0;
         }
@@ -716,7 +716,7 @@ TEST_F(WindowProc, RotationRequestTogglesTheOrientation) {
     gvm_hmi_init_text_table();  // the warning's text
     gvm_hmi_reset_layout_selection();
     gvm_hmi_detect_resolution_class(0, 0);  // the display's size, as start-up stores it
-    ASSERT_EQ(gvm_hmi_load_landscape_skin(s->skin_index), 1);
+    ASSERT_EQ(gvm_hmi_load_landscape_skin(s->skin), 1);
     gvm_hmi_store_surface_sizes();
     gvm_hmi_shell().startup_complete = 1;
     for (const row& c : rows) {
@@ -726,14 +726,14 @@ TEST_F(WindowProc, RotationRequestTogglesTheOrientation) {
         ASSERT_TRUE(plat_set_display_orientation(c.turned));
         gvm_seam().trace.clear();
         s->portrait = c.portrait_before;
-        s->full_map_redraw = 0;
+        s->map_changed = 0;
         gvm_hmi_set_full_redraw(0);
         testing::internal::CaptureStderr();
         gvm_hmi_handle_ui_request(12290, nullptr);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(s->portrait, 0);
         EXPECT_EQ(gvm_hmi_is_full_redraw(), 1);
-        EXPECT_EQ(s->full_map_redraw, c.toggled ? 1 : 0);
+        EXPECT_EQ(s->map_changed, c.toggled ? 1 : 0);
         EXPECT_EQ(gvm_hmi_orientation_change_flag(), c.refused ? 1 : 0);
         EXPECT_EQ(said.find("System don't support the operation!(100)") != std::string::npos, c.refused) << said;
         gvm_hmi_clear_orientation_change_flag();

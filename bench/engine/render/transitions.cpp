@@ -53,7 +53,7 @@ class software_screen {
         ctx_.screen_height = k_h;
         ctx_.display_slot = k_slot;
         ctx_.settings = &settings_;
-        settings_.transition = 1;
+        settings_.transition_effects = 1;
         gvm_sys_set_app_context(&ctx_);
         gvm_3d_module& st = gvm_3d_state();
         st.ctx = &ctx_;

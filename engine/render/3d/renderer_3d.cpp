@@ -189,8 +189,8 @@ int32_t gvm_3d_init(gvm_app_context* ctx) {
     if (!gvm_3d_load_renderer()) {
         gvm_app_context* c = context();
         if (c != nullptr && c->settings != nullptr) {
-            g_cleared_transition = c->settings->transition;
-            c->settings->transition = 0;
+            g_cleared_transition = c->settings->transition_effects;
+            c->settings->transition_effects = 0;
         }
         gvm_3d_shutdown();
     }

@@ -330,7 +330,7 @@ const void* gvm_hmi_get_facility_image(int32_t kind) {
     if (kind < 0 || kind >= k_facility_kinds) return nullptr;
     const gvm_app_context* ctx = gvm_hmi_get_app_context();
     if (!ctx) return nullptr;
-    const int night = ctx->settings && ctx->settings->night ? 1 : 0;
+    const int night = ctx->settings && ctx->settings->night_mode ? 1 : 0;
     const int w = std::max(ctx->screen_width / 2, 64), h = std::max(ctx->screen_height / 2, 48);
     std::unique_ptr<facility_picture>& p = g_facility[kind][night];
     if (!p || p->width != w || p->height != h)

@@ -273,7 +273,7 @@ int gvm_hmi_map_needs_full_redraw(int32_t centre_x, int32_t centre_y) {
         g_refresh.mode = s->view_mode;
         changed = 1;
     }
-    if (s && s->full_map_redraw == 1) changed = 1;
+    if (s && s->map_changed == 1) changed = 1;
     g_refresh.changed = changed;
     if (changed || gvm_gps_dead_reckoning_active()) gvm_hmi_set_full_redraw(1);
     if (gvm_tmc_get_record_count() != 0) gvm_hmi_set_full_redraw(1);
@@ -308,12 +308,12 @@ void gvm_hmi_map_refresh(int32_t centre_x, int32_t centre_y, int side_panel, int
     if (gvm_hmi_config().draw_while_panning == 0) {
         const bool panning = gvm_hmi_pan_loop_flag() != 0;
         if (panning != (g_refresh.pan_marker != 0)) {
-            s->full_map_redraw = 1;
+            s->map_changed = 1;
             g_refresh.pan_marker = panning ? 1 : 0;
         }
     }
     if ((screen == GVM_SCREEN_MAIN_MAP || screen == GVM_SCREEN_MAP_BROWSE) && ((nav->display.fields >> 8) & 0xF) != 0)
-        s->full_map_redraw = 1;
+        s->map_changed = 1;
     nav->display.line_style = s->scale_level < 4 ? 1 : 0;
     if (gvm_hmi_map_needs_full_redraw(centre_x, centre_y)) {
         gvm_hmi_auto_zoom();
@@ -329,13 +329,13 @@ void gvm_hmi_map_refresh(int32_t centre_x, int32_t centre_y, int side_panel, int
         const int32_t scale =
             s->view_mode == GVM_VIEW_MODE_3D ? gvm_hmi_scale_of_level(current_level(*s), 1) : flat_scale(*ctx, *s);
         gvm_hmi_render_map(centre_x, centre_y, g_view.left, g_view.top, g_view.right, g_view.bottom, g_view.car_x,
-                           g_view.car_y, scale, g_view.angle, s->full_map_redraw);
+                           g_view.car_y, scale, g_view.angle, s->map_changed);
         g_refresh.guide_line = s->cursor_distance_line;
         gvm_3d_blit_scene_to_screen(side_panel);
         if (screen != k_rotation_screen && s->cursor_distance_line) gvm_hmi_draw_guide_line(centre_x, centre_y);
         if (screen == GVM_SCREEN_POINT_MAP && gvm_hmi_point_map_get_caller() == k_code_entry_screen)
             gvm_hmi_draw_code_point_label();
-        s->full_map_redraw = 0;
+        s->map_changed = 0;
         gvm_hmi_draw_current_road_box(centre_x, centre_y, side_panel, approach);
         switch (screen) {
             case GVM_SCREEN_POINT_MAP:
@@ -367,7 +367,7 @@ void gvm_hmi_draw_map_preview() {
     gvm_hmi_get_map_view(&v, 0);
     gvm_md_set_day_night(ctx->settings->night);
     gvm_hmi_render_map(ctx->nav->car.x, ctx->nav->car.y, v.left, v.top, v.right, v.bottom, v.car_x, v.car_y,
-                       flat_scale(*ctx, *ctx->settings), v.angle, ctx->settings->full_map_redraw);
+                       flat_scale(*ctx, *ctx->settings), v.angle, ctx->settings->map_changed);
     gvm_hmi_draw_3d_sky(1);
     gvm_hmi_map_overlay_stub(gvm_hmi_screen_slot());
     draw_car_at(ctx->screen_width / 2, ctx->screen_height / 2);

@@ -123,7 +123,7 @@ int32_t gvm_hmi_handle_common_key(int32_t screen, int32_t param, int key, gvm_re
             return GVM_SCREEN_SETTINGS_MENU;
         }
         case k_key_day_night:
-            if (gvm_settings* s = gvm_hmi_get_settings()) s->night = s->night ? 0 : 1;
+            if (gvm_settings* s = gvm_hmi_get_settings()) s->night_mode = s->night_mode ? 0 : 1;
             gvm_hmi_set_full_redraw(1);
             return screen;
         default:

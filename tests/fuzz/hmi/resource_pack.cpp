@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     c.data_dir = g_root.string();
     c.runtime_dir = (g_root / "run").string();
     if (plat_init(&c) != 0) abort();
-    g_settings.skin_index = 1;
+    g_settings.skin = 1;
     g_ctx.settings = &g_settings;
     g_ctx.screen_width = 64;
     g_ctx.screen_height = 48;

@@ -51,7 +51,7 @@ void draw_splash(const std::vector<uint8_t>& file) {
         for (int stage : {0, 1})
             for (uint16_t skin : {1, 2}) {
                 gvm_hmi_config().orientation = orientation;
-                g_settings.skin_index = skin;
+                g_settings.skin = skin;
                 gvm_hmi_show_splash(stage);
             }
 }

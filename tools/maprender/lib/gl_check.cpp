@@ -146,7 +146,7 @@ int maprender_gl_check(const std::string& kit, const std::string& out, std::stri
     ctx->settings = settings.get();
     ctx->view_state = view.get();
     std::copy(std::begin(k_scales_3d), std::end(k_scales_3d), ctx->scale_table_3d);
-    settings->transition = 1;
+    settings->transition_effects = 1;
     gvm_sys_set_app_context(ctx.get());
     gvm_md_init_state(ctx.get());
 
@@ -163,7 +163,7 @@ int maprender_gl_check(const std::string& kit, const std::string& out, std::stri
     if (describe && device) describe(device, versions, sizeof versions);
     std::snprintf(line, sizeof line,
                   "3D start: %.1f ms, ready %d, transitions %s\n%s\nkind %d, GL level %d, filled slots %d of %zu\n",
-                  load_ms, gvm_3d_is_ready(), settings->transition ? "on" : "off", versions,
+                  load_ms, gvm_3d_is_ready(), settings->transition_effects ? "on" : "off", versions,
                   device ? device->header.kind : 0, device ? device->header.gl_level : 0,
                   device ? filled_slots(device->header) : 0, GVM_GL_SLOT_COUNT);
     *log += line;

@@ -121,7 +121,7 @@ class transition_run {
         const std::filesystem::path folder = std::filesystem::path(kit) / k_config_folder;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        ctx_->settings->transition = 1;
+        ctx_->settings->transition_effects = 1;
         std::snprintf(ctx_->data_folder, sizeof ctx_->data_folder, "\\Storage Card\\%s", k_config_folder);
         const gvm_md_ui_hooks saved = gvm_md_ui();
         gvm_md_ui_hooks hooks = saved;

@@ -59,7 +59,7 @@ class Renderer3d : public ::testing::Test {
         ctx.settings = &settings;
         ctx.view_state = view_block.get();
         std::copy(std::begin(k_scales_3d), std::end(k_scales_3d), ctx.scale_table_3d);
-        settings.transition = 1;
+        settings.transition_effects = 1;
         gvm_sys_set_app_context(&ctx);
         gvm_md_init_state(&ctx);
         g_sky_calls = 0;
@@ -97,7 +97,7 @@ class Renderer3d : public ::testing::Test {
         const gvm_3d_module& st = gvm_3d_state();
         EXPECT_EQ(gvm_3d_is_ready(), 0) << what;
         if (switch_cleared) {
-            EXPECT_EQ(settings.transition, 0) << what;
+            EXPECT_EQ(settings.transition_effects, 0) << what;
         }
         EXPECT_EQ(ctx.gl_device, nullptr) << what;
         EXPECT_EQ(st.library, nullptr) << what;
@@ -116,7 +116,7 @@ TEST_F(Renderer3d, AHeadlessStartOnTheKitEndsReady) {
     write_config(configbuild_3d_kit());
     EXPECT_EQ(gvm_3d_init(&ctx), 0);
     ASSERT_EQ(gvm_3d_is_ready(), 1);
-    EXPECT_EQ(settings.transition, 1);
+    EXPECT_EQ(settings.transition_effects, 1);
     EXPECT_STREQ(gvm_3d_not_ready_reason(), "");
     EXPECT_EQ(gvm_3d_cleared_transition(), 0);
     const auto* d = static_cast<const gvm_gl_device*>(ctx.gl_device);
@@ -160,7 +160,7 @@ TEST_F(Renderer3d, AHeadlessStartOnTheKitEndsReady) {
     // Shutdown releases everything, twice safely.
     gvm_3d_shutdown();
     expect_nothing_held("after shutdown", false);
-    EXPECT_EQ(settings.transition, 1);
+    EXPECT_EQ(settings.transition_effects, 1);
     gvm_3d_shutdown();
 }
 
@@ -233,7 +233,7 @@ TEST_F(Renderer3d, DamagedConfigurationsLeaveNothingHeld) {
     };
     for (const auto& c : cases) {
         write_bytes(c.bytes);
-        settings.transition = 1;
+        settings.transition_effects = 1;
         ::testing::internal::CaptureStderr();
         gvm_3d_init(&ctx);
         const std::string said = ::testing::internal::GetCapturedStderr();
@@ -242,7 +242,7 @@ TEST_F(Renderer3d, DamagedConfigurationsLeaveNothingHeld) {
             << c.what << ": " << gvm_3d_not_ready_reason();
         // The run goes without transitions; the user's choice is kept for
         // the parameter file.
-        EXPECT_EQ(settings.transition, 0) << c.what;
+        EXPECT_EQ(settings.transition_effects, 0) << c.what;
         EXPECT_EQ(gvm_3d_cleared_transition(), 1) << c.what;
         if (c.message) {
             EXPECT_NE(said.find(c.message), std::string::npos) << c.what << ": " << said;
@@ -288,7 +288,7 @@ TEST_F(Renderer3d, OffSurfaceNeedsBothEntries) {
     write_config(c);
     gvm_3d_init(&ctx);
     EXPECT_EQ(gvm_3d_is_ready(), 0);  // its pxl_enable fills nothing
-    EXPECT_EQ(settings.transition, 0);
+    EXPECT_EQ(settings.transition_effects, 0);
     // The library is gone again; load it to read its counters.
     plat_library* lib = plat_load_library("gles_no_surface.dll");
     ASSERT_NE(lib, nullptr);

@@ -210,7 +210,7 @@ TEST_F(MapWindow, TheFullRedrawDecisionAsSequences) {
     for (const step& s : steps) {
         settings->scale_level = s.level;
         settings->view_mode = s.mode;
-        settings->full_map_redraw = s.map_changed;
+        settings->map_changed = s.map_changed;
         gvm_seam().answers["resume_prompt_pending"] = s.resume_pending;
         gvm_hmi_set_full_redraw(0);
         EXPECT_EQ(gvm_hmi_map_needs_full_redraw(s.x, 50), s.redraw) << s.what;

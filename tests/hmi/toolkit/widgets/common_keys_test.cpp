@@ -165,12 +165,12 @@ TEST_F(CommonKeys, ViewModeCyclesOnMapScreensWithTheScalesOfTheMode) {
 
 TEST_F(CommonKeys, DayAndNightFlipWithAFullRedraw) {
     gvm_hmi_set_full_redraw(0);
-    settings_->night = 0;
+    settings_->night_mode = 0;
     EXPECT_EQ(press(770300, 59), 770300);
-    EXPECT_EQ(settings_->night, 1);
+    EXPECT_EQ(settings_->night_mode, 1);
     EXPECT_EQ(gvm_hmi_is_full_redraw(), 1);
     press(770300, 59);
-    EXPECT_EQ(settings_->night, 0);
+    EXPECT_EQ(settings_->night_mode, 0);
 }
 
 TEST_F(CommonKeys, WithoutHooksTheScreenStays) {

@@ -69,7 +69,7 @@ TEST_P(RealGraphs, ImportsAndRoutesEveryPairTheOracleConnects) {
     // of one of their stretches carries their name.
     std::string list_text;
     ASSERT_EQ(gvm_cli_file_problem(list_.string(), &list_text), "");
-    mapbuild_road_list list;
+    mapbuild_road_import list;
     ASSERT_TRUE(mapbuild_read_road_list(list_text, &list)) << list.error.text;
     std::vector<const mapbuild_road*> named;
     for (const mapbuild_road& r : list.roads)

@@ -37,6 +37,7 @@
 #include "hmi/toolkit/screens/screens.h"
 #include "platform/platform.h"
 #include "tools/cli_file.h"
+#include "tools/nmea-replay/lib/box_check.h"
 #include "tools/routeplan/lib/route_drive_check.h"
 #include "tools/routeplan/lib/route_session.h"
 #include "tools/routeplan/lib/route_track.h"
@@ -594,5 +595,5 @@ int gvm_route_replay(const gvm_route_replay_options& opt, std::FILE* out, gvm_ro
                  s.first);
     std::fprintf(out, "continued %u (continuations %u) re-routes %u (full %u, failed %u) prompts %u wavs %u\n",
                  s.continued, s.continuations, s.reroutes, s.full_reroutes, s.failed_reroutes, s.prompts, s.wavs);
-    return r.rc;
+    return gvm_replay_box_check(r.rc, s.fixes, s.outside_box);
 }

@@ -248,7 +248,7 @@ mapbuild_data_set expansion_set(const mapbuild_net_parcel& P) {
 }  // namespace
 
 int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net,
-                                  mapbuild_model* model, std::string* error) {
+                                  mapbuild_model* model, std::string* error, mapbuild_display_fit* fit) {
     const auto fail = [error](const std::string& why) {
         if (error) *error = why;
         return -1;
@@ -281,5 +281,5 @@ int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const
         const uint32_t upper = gvm_mdb_grid_parcel_at_level(P.parcel, 2);
         if (!c.parcels.count(upper)) c.parcels[upper] = {{}, {}, {}};
     }
-    return mapbuild_add_display_roads(roads, net, model, error);
+    return mapbuild_add_display_roads(roads, net, model, error, fit);
 }

@@ -102,6 +102,35 @@ std::vector<mapbuild_layer> display_layers(const std::vector<mapbuild_road>& roa
     return layers;
 }
 
+// The set's bytes; when they would exceed the format, the names of the
+// lesser roads are left out rank by rank (the layers run from the least
+// rank up), then their route numbers, then the roads themselves.
+std::vector<uint8_t> fitted_bytes(mapbuild_data_set& set, mapbuild_display_fit& fit) {
+    std::vector<uint8_t> bytes = mapbuild_data_set_bytes(set);
+    std::vector<uint32_t> ranks;  // layer classes, least first, once each
+    for (const mapbuild_layer& l : set.layers)
+        if (std::find(ranks.begin(), ranks.end(), l.id) == ranks.end()) ranks.push_back(l.id);
+    for (int32_t step = 0; step < 3 && bytes.empty(); ++step)
+        for (size_t r = 0; r < ranks.size() && bytes.empty(); ++r) {
+            for (mapbuild_layer& l : set.layers) {
+                if (l.id != ranks[r]) continue;
+                for (mapbuild_element& e : l.elements) {
+                    if (step == 0 && !e.name.empty()) e.name.clear(), ++fit.names;
+                    if (step == 1 && !e.attr_text.empty()) e.attr_text.clear(), ++fit.route_nos;
+                }
+                if (step == 2) fit.roads += static_cast<int64_t>(l.elements.size()), l.elements.clear();
+            }
+            if (step == 2) {
+                std::erase_if(set.layers, [](const mapbuild_layer& l) { return l.elements.empty(); });
+                int16_t n = 1;
+                for (mapbuild_layer& l : set.layers)
+                    for (mapbuild_element& e : l.elements) e.attr_index = n++;
+            }
+            bytes = mapbuild_data_set_bytes(set);
+        }
+    return bytes;
+}
+
 }  // namespace
 
 mapbuild_lesser_links mapbuild_lesser_road_links(const std::vector<mapbuild_road>& roads,
@@ -131,7 +160,8 @@ std::vector<mapbuild_layer> mapbuild_lesser_road_layers(const std::vector<mapbui
 }
 
 int32_t mapbuild_add_display_roads(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net,
-                                   mapbuild_model* model, std::string* error) {
+                                   mapbuild_model* model, std::string* error, mapbuild_display_fit* fit) {
+    mapbuild_display_fit ignored;
     mapbuild_class& c = model->classes[1];
     for (const display_level& d : k_display_levels) {
         // The links of the source level shown at this level's scales, by the
@@ -149,7 +179,7 @@ int32_t mapbuild_add_display_roads(const std::vector<mapbuild_road>& roads, cons
             mapbuild_data_set set;
             gvm_mdb_grid_parcel_rect(parcel, &set.min_x, &set.min_y, &set.max_x, &set.max_y);
             set.layers = display_layers(roads, links, d.level, set, 1);
-            std::vector<uint8_t> bytes = mapbuild_data_set_bytes(set);
+            std::vector<uint8_t> bytes = fitted_bytes(set, fit ? *fit : ignored);
             if (bytes.empty()) {
                 if (error) *error = "parcel " + std::to_string(parcel) + ": a display road set exceeds its format";
                 return -1;

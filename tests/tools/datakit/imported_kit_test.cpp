@@ -139,7 +139,7 @@ TEST_F(ImportedKit, WhereItLiesOutsideTheBoxTheReplayWarnsAndEndsWithOne) {
     EXPECT_GT(2 * r.summary.outside_box, r.summary.fixes);
     EXPECT_EQ(r.summary.prompts, 0u);
     const command_result c =
-        run_command(std::string(GVM_BIN_DIR) + "/nmea-replay --map " + plain.string() + " --route " +
+        ::run_command(std::string(GVM_BIN_DIR) + "/nmea-replay --map " + plain.string() + " --route " +
                     (plain / "route.brv").string() + " " + (plain / "drive.nmea").string());
     EXPECT_EQ(c.code, 1) << c.output;
     EXPECT_NE(c.output.find("nmea-replay: warning: "), std::string::npos) << c.output;

@@ -3,11 +3,13 @@
 // class; the OSM import's roundabouts, ramps and slip roads carry their
 // forms in the written map, metre for metre against the extract's own tags
 // (counted here with libosmium on their own); its turn restrictions are
-// banned turns at their nodes of the map.  Malta, a whole country, is
-// routed over 20-60 km in tests/tools/routeplan.
+// banned turns at their nodes of the map; its map routes as the lists'
+// maps do.  Malta, a whole country, imports both ways and routes over 2-20
+// and 20-60 km; drive logs are written along routes on Krems and Malta.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -23,15 +25,13 @@
 #include <vector>
 
 #include "tests/tools/mapbuild/map_reading.h"
+#include "tests/tools/real_roads.h"
 #include "tools/mapbuild/lib/osm/osm_import.h"
+#include "tools/mapbuild/lib/roads/road_import.h"
 #include "tools/mapbuild/lib/roads/road_list.h"
+#include "tools/routeplan/lib/route_track.h"
 
 namespace {
-
-std::filesystem::path osm_extracts_folder() {
-    const char* env = std::getenv("GVM_SHARED_DIR");
-    return std::filesystem::path(env ? env : GVM_SHARED_DIR) / "testdata" / "osm";
-}
 
 // What the extract's own tags say: metres of car ways by form.
 struct tag_census {
@@ -104,6 +104,50 @@ tag_census count_tags(const std::string& file) {
     return c;
 }
 
+// The extract read once and written as navi-mapbuild --import-osm does.
+int32_t import_extract(const std::filesystem::path& extract, const std::filesystem::path& folder,
+                       mapbuild_road_import* in) {
+    mapbuild_osm_counts counts;
+    if (!mapbuild_read_osm(extract.string(), 0, in, &counts)) {
+        ADD_FAILURE() << in->error.text;
+        return -1;
+    }
+    mapbuild_road_import written = *in;
+    std::ostringstream out, err;
+    const int32_t r =
+        mapbuild_write_import(extract.string(), written, folder.string(), std::chrono::steady_clock::now(), out, err);
+    EXPECT_EQ(r, 0) << err.str();
+    return r;
+}
+
+// The four drive logs along a route of a few km on the map (the last of
+// ten random pairs routed, the first seed whose route turns somewhere to
+// take a wrong turn and drives a kind-1 road): as driven, a wrong turn,
+// dropouts on a kind-1 road and a standstill, written as track
+// descriptions.
+void expect_drive_logs(const std::filesystem::path& map) {
+    routeplan_drive_logs logs;
+    std::ostringstream err;
+    bool made = false;
+    for (uint32_t seed = 1; seed <= 5 && !made; ++seed) {
+        routeplan_batch_options o;
+        o.map = map.string();
+        o.random = 10;
+        o.min_km = 4;
+        o.max_km = 8;
+        o.seed = seed;
+        o.save_file = (map / "drive-route.brv").string();
+        std::ostringstream routes, progress;
+        ASSERT_EQ(routeplan_batch(o, routes, progress), 0) << progress.str();
+        made = routeplan_make_drive_logs(map.string(), o.save_file, &logs, err) == 0;
+    }
+    ASSERT_TRUE(made) << err.str();
+    ASSERT_EQ(routeplan_write_drive_logs(logs, (map / "logs").string(), err), 0) << err.str();
+    for (const char* name : {"as-driven", "wrong-turn", "dropouts", "standstill"})
+        EXPECT_TRUE(std::filesystem::exists(map / "logs" / (std::string(name) + ".track"))) << name;
+    EXPECT_GE(logs.dropout_at, 0);
+}
+
 struct extract_case {
     const char* name;
     const char* file;
@@ -112,14 +156,11 @@ struct extract_case {
 class OsmExtracts : public ::testing::TestWithParam<extract_case> {
   protected:
     void SetUp() override {
-        extract_ = osm_extracts_folder() / "extracts" / GetParam().file;
-        list_ = osm_extracts_folder() / (std::string(GetParam().name) + ".roads");
+        extract_ = real_roads_folder() / "extracts" / GetParam().file;
+        list_ = real_roads_folder() / (std::string(GetParam().name) + ".roads");
         if (!std::filesystem::exists(extract_) || !std::filesystem::exists(list_))
             GTEST_SKIP() << "no extract or road list at " << extract_ << " (shared test data absent)";
-        const char* out = std::getenv("GVM_TEST_OUT");
-        dir_ = (out ? std::filesystem::path(out) : std::filesystem::temp_directory_path()) /
-               ("osm_extracts_" + std::to_string(::getpid()) + "_" + GetParam().name);
-        std::filesystem::remove_all(dir_);
+        dir_ = real_roads_scratch(std::string("osm_extracts_") + GetParam().name);
     }
     void TearDown() override {
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
@@ -154,11 +195,8 @@ TEST_P(OsmExtracts, BothImportsCarryTheFormsAndBansOfTheExtractsTags) {
         EXPECT_GT(c.links.count(1) + c.links.count(2), 0u);
     }
     // The extract: its forms metre for metre, its bans.
-    out.str("");
-    ASSERT_EQ(mapbuild_import_osm(extract_.string(), (dir_ / "osm").string(), out, err), 0) << err.str();
     mapbuild_road_import in;
-    mapbuild_osm_counts counts;
-    ASSERT_TRUE(mapbuild_read_osm(extract_.string(), 0, &in, &counts)) << in.error.text;
+    ASSERT_EQ(import_extract(extract_, dir_ / "osm", &in), 0);
     const mapbuild_test::level1_census c = census_of((dir_ / "osm").string(), in);
     EXPECT_EQ(c.links.count(0), 0u) << "no link of kind 0";
     const tag_census tags = count_tags(extract_.string());
@@ -176,9 +214,35 @@ TEST_P(OsmExtracts, BothImportsCarryTheFormsAndBansOfTheExtractsTags) {
     EXPECT_GE(c.bans, in.counts.bans) << "every banned turn of the model is in the level-1 network";
 
     // Every banned turn of the model lies at a node of the map that holds it.
-    mapbuild_test::opened_set set((dir_ / "osm").string());
-    for (const mapbuild_turn_ban& b : in.bans)
-        EXPECT_GT(mapbuild_test::bans_at(b.at), 0) << "no banned turn at " << b.at.x << "," << b.at.y;
+    {
+        mapbuild_test::opened_set set((dir_ / "osm").string());
+        for (const mapbuild_turn_ban& b : in.bans)
+            EXPECT_GT(mapbuild_test::bans_at(b.at), 0) << "no banned turn at " << b.at.x << "," << b.at.y;
+    }
+    // Routed as the lists are: every pair the oracle connects, nearly
+    // every one as cheap as the oracle's best.
+    expect_routes_as_oracle((dir_ / "osm").string(), 2, 20, 50, 95);
+    if (std::string(GetParam().name) == "krems") expect_drive_logs(dir_ / "osm");
+}
+
+// Malta, a whole country through both imports: its roads route over 2-20
+// and 20-60 km, and the drive logs are written along a route on it.
+TEST(OsmExtractsMalta, ACountryImportsAndRoutes) {
+    const auto folder = real_roads_folder();
+    const auto extract = folder / "extracts" / "malta.osm.pbf", list = folder / "malta.roads";
+    if (!std::filesystem::exists(extract) || !std::filesystem::exists(list))
+        GTEST_SKIP() << "no extract or road list at " << extract << " (shared test data absent)";
+    const auto dir = real_roads_scratch("osm_extracts_malta");
+    std::ostringstream out, err;
+    ASSERT_EQ(mapbuild_import_road_list(list.string(), (dir / "list").string(), out, err), 0) << err.str();
+    mapbuild_road_import in;
+    ASSERT_EQ(import_extract(extract, dir / "osm", &in), 0);
+    EXPECT_GT(in.counts.roundabout_roads, 500);
+    EXPECT_GT(in.counts.restrictions_held, 150);
+    expect_routes_as_oracle((dir / "osm").string(), 2, 20, 50, 95);
+    expect_routes_as_oracle((dir / "osm").string(), 20, 60, 50, 95);
+    expect_drive_logs(dir / "osm");
+    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(

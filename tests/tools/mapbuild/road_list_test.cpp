@@ -303,6 +303,26 @@ TEST(RoadListRead, ShortLinksAndNodesOnOneSpotOrAParcelBorderAreMovedAndReported
     EXPECT_TRUE(mapbuild_build_road_network(list.roads).error.empty());
 }
 
+// A link straight through a level-1 cell's corner (no border node can stand
+// there) moves its far node a unit north, noted, and the list builds.
+TEST(RoadListRead, ALinkThroughAParcelCornerMovesItsFarNode) {
+    const six_nodes s;  // (x0, y0) is a corner of every level up to 4
+    list_text t;
+    t.node(1, s.at(-1000, -1000));
+    t.node(2, s.at(1000, 1000));
+    t.node(3, s.at(1000, -1000));
+    t.add("link 1 1 2 3 0 44");
+    t.add("link 2 2 3 3 0 44");
+    mapbuild_road_import list;
+    ASSERT_TRUE(mapbuild_read_road_list(t.text, &list)) << list.error.text;
+    ASSERT_EQ(list.notes.size(), 1u);
+    EXPECT_EQ(list.notes[0].line, 2);
+    EXPECT_NE(list.notes[0].text.find("passes through a parcel corner; moved 1 unit north"), std::string::npos)
+        << list.notes[0].text;
+    const mapbuild_road_network net = mapbuild_build_road_network(list.roads);
+    EXPECT_TRUE(net.error.empty()) << net.error;
+}
+
 // A stated length below half the distance between the link's nodes (a typo
 // in a position or a length) is refused with the link's line; a longer one
 // is a winding road whose shape the list leaves out, taken as stated, with

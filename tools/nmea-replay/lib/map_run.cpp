@@ -237,6 +237,7 @@ gvm_map_summary gvm_map_run::print_summary(std::FILE* out) {
         std::fprintf(out, "- (no true positions)");
     std::fprintf(out, " mean %.1f us p99 %.1f us; limits near-links %u segments %u candidates %u\n", s.mean_us,
                  s.p99_us, s.stats.near_links_full, s.stats.segments_full, s.stats.candidates_full);
+    return s;
 }
 
 namespace {

@@ -60,6 +60,7 @@ class gvm_map_run {
     // after it (a car shown a little behind on the road driven counts, one
     // on another road or held back longer does not).
     gvm_map_summary summary();
+    // Prints the summary line; the summary.
     gvm_map_summary print_summary(std::FILE* out);
     const std::vector<gvm_map_fix>& fixes() const { return fixes_; }
     // After each fix's line, the road-choice list when there is one:

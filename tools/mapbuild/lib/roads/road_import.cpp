@@ -36,12 +36,14 @@ int32_t mapbuild_write_import(const std::string& source, mapbuild_road_import& r
     out << "import: " << roads.nodes << " nodes, " << roads.links << " links joined into " << roads.roads.size()
         << " roads" << std::endl;
     print_guidance_data(roads, out);
+    const auto climb_started = std::chrono::steady_clock::now();
     const mapbuild_climb_result climb = mapbuild_climb_roads(roads.roads, {});
-    out << "climb: " << climb.by_reach << " roads to level 2 on long best routes; joining pieces: level 2 "
-        << climb.pieces_before[0] << " -> " << climb.pieces_after[0] << " (" << climb.joining[0] << " roads), level 4 "
-        << climb.pieces_before[1] << " -> " << climb.pieces_after[1] << " (" << climb.joining[1] << " roads), level 5 "
-        << climb.pieces_before[2] << " -> " << climb.pieces_after[2] << " (" << climb.joining[2] << " roads)"
-        << std::endl;
+    const double climb_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - climb_started).count();
+    out << "climb: " << climb.by_reach << " roads to level 2 on long best routes, " << climb.around_level2
+        << " around level-2 nodes; joining pieces: level 2 " << climb.pieces_before[0] << " -> "
+        << climb.pieces_after[0] << " (" << climb.joining[0] << " roads), level 4 " << climb.pieces_before[1] << " -> "
+        << climb.pieces_after[1] << " (" << climb.joining[1] << " roads), level 5 " << climb.pieces_before[2] << " -> "
+        << climb.pieces_after[2] << " (" << climb.joining[2] << " roads) in " << climb_s << " s" << std::endl;
     const mapbuild_road_set_result r =
         mapbuild_write_road_set(folder, roads.roads, options, roads.centre, &net, &error, &out);
     if (r != MAPBUILD_ROAD_SET_WRITTEN) {

@@ -65,6 +65,36 @@ int32_t border_side(uint32_t parcel, const mapbuild_xy& p) {
     return no ? 0 : e ? 1 : s ? 2 : 3;
 }
 
+std::vector<std::pair<double, mapbuild_xy>> cell_edge_points(const mapbuild_xy& a, const mapbuild_xy& b) {
+    int32_t w = 0, h = 0;
+    gvm_mdb_grid_cell_size(1, &w, &h);
+    std::vector<std::pair<double, mapbuild_xy>> cuts;
+    const auto edges = [&](int32_t a0, int32_t b0, int32_t origin, int32_t size, bool along_x) {
+        const int64_t lo = std::min(a0, b0), hi = std::max(a0, b0);
+        for (int64_t e = origin + ((lo - origin) / size + 1) * int64_t{size}; e < hi; e += size) {
+            const double t = static_cast<double>(e - a0) / (b0 - a0);
+            mapbuild_xy p{};
+            if (along_x)
+                p = {static_cast<int32_t>(e), static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y)))};
+            else
+                p = {static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))), static_cast<int32_t>(e)};
+            cuts.emplace_back(t, p);
+        }
+    };
+    edges(a.x, b.x, GVM_GRID_MIN_X, w, true);
+    edges(a.y, b.y, GVM_GRID_MIN_Y, h, false);
+    std::sort(cuts.begin(), cuts.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+    return cuts;
+}
+
+bool crosses_cell_corner(const mapbuild_xy& a, const mapbuild_xy& b) {
+    int32_t w = 0, h = 0;
+    gvm_mdb_grid_cell_size(1, &w, &h);
+    for (const auto& [t, p] : cell_edge_points(a, b))
+        if ((int64_t{p.x} - GVM_GRID_MIN_X) % w == 0 && (int64_t{p.y} - GVM_GRID_MIN_Y) % h == 0) return true;
+    return false;
+}
+
 }  // namespace mapbuild_roads
 
 using namespace mapbuild_roads;
@@ -81,8 +111,6 @@ struct cut_polyline {
 cut_polyline cut_at_cells(const mapbuild_road& r) {
     const std::vector<mapbuild_xy>& pts = r.points;
     const bool stated = !r.lengths_m.empty();
-    int32_t w = 0, h = 0;
-    gvm_mdb_grid_cell_size(1, &w, &h);
     cut_polyline cut;
     std::vector<mapbuild_xy>& out = cut.pts;
     double base = 0;
@@ -90,22 +118,7 @@ cut_polyline cut_at_cells(const mapbuild_road& r) {
         const mapbuild_xy a = pts[i], b = pts[i + 1];
         out.push_back(a);
         if (stated) cut.at_m.push_back(base);
-        std::vector<std::pair<double, mapbuild_xy>> cuts;
-        const auto edges = [&](int32_t a0, int32_t b0, int32_t origin, int32_t size, bool along_x) {
-            const int64_t lo = std::min(a0, b0), hi = std::max(a0, b0);
-            for (int64_t e = origin + ((lo - origin) / size + 1) * int64_t{size}; e < hi; e += size) {
-                const double t = static_cast<double>(e - a0) / (b0 - a0);
-                mapbuild_xy p{};
-                if (along_x)
-                    p = {static_cast<int32_t>(e), static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y)))};
-                else
-                    p = {static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))), static_cast<int32_t>(e)};
-                cuts.emplace_back(t, p);
-            }
-        };
-        edges(a.x, b.x, GVM_GRID_MIN_X, w, true);
-        edges(a.y, b.y, GVM_GRID_MIN_Y, h, false);
-        std::sort(cuts.begin(), cuts.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+        const std::vector<std::pair<double, mapbuild_xy>> cuts = cell_edge_points(a, b);
         const double stretch = stated ? r.lengths_m[i] : 0;
         for (const auto& c : cuts)
             if (c.second != out.back()) {

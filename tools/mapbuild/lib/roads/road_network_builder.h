@@ -192,6 +192,6 @@ mapbuild_road_network mapbuild_build_road_network(const std::vector<mapbuild_roa
 // set cannot be laid out.
 // What the display-only road sets left out to fit (road_render_layers.h)
 // is added to *fit when given.
-struct mapbuild_display_fit;
+struct mapbuild_road_set_fit;
 int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net,
-                                  mapbuild_model* model, std::string* error, mapbuild_display_fit* fit = nullptr);
+                                  mapbuild_model* model, std::string* error, mapbuild_road_set_fit* fit = nullptr);

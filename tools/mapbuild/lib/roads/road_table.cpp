@@ -370,6 +370,25 @@ void mapbuild_table_place_nodes(mapbuild_road_table& t, mapbuild_road_import* ou
         }
         taken.emplace(key(n.at), static_cast<int32_t>(&n - t.nodes.data()));
     }
+    // A link straight through a cell's corner: its far node moves a unit
+    // north (further while the link still meets a corner or the place is
+    // taken), so that the link is cut on one side of each parcel.
+    for (const mapbuild_table_link& l : t.links) {
+        mapbuild_table_node& n = t.nodes[static_cast<size_t>(l.to)];
+        const mapbuild_xy from = t.nodes[static_cast<size_t>(l.from)].at;
+        if (!mapbuild_roads::crosses_cell_corner(from, n.at)) continue;
+        taken.erase(key(n.at));
+        int32_t moved = 0;
+        do {
+            n.at.y += on_y_edge(n.at.y + 1) ? 2 : 1;
+            ++moved;
+        } while (taken.count(key(n.at)) || mapbuild_roads::crosses_cell_corner(from, n.at));
+        taken.emplace(key(n.at), l.to);
+        out->notes.push_back({n.line, "node " + std::to_string(n.id) + ": the link from node " +
+                                          std::to_string(t.nodes[static_cast<size_t>(l.from)].id) +
+                                          " passes through a parcel corner; moved " + std::to_string(moved) +
+                                          (moved == 1 ? " unit" : " units") + " north"});
+    }
 }
 
 void mapbuild_table_roads(const mapbuild_road_table& t, mapbuild_road_import* out) {

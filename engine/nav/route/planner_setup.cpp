@@ -310,7 +310,8 @@ int32_t gvm_rp_stage_rect(gvm_app_context* ctx, uint16_t purpose, uint32_t stage
     // the window where the leg's road is not: the window then lies around
     // the end as projected onto its road.
     const auto on_road = [&](int32_t& x, int32_t& y, uint16_t link, int32_t link_x, int32_t link_y) {
-        if (link != 65535 && (std::abs(int64_t{link_x} - x) > w || std::abs(int64_t{link_y} - y) > h)) {
+        const bool projected = link != 0 && link != 65535;  // links count from 1; 65535 none
+        if (projected && (std::abs(int64_t{link_x} - x) > w || std::abs(int64_t{link_y} - y) > h)) {
             x = link_x;
             y = link_y;
         }

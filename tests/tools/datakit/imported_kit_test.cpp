@@ -140,10 +140,16 @@ TEST_F(ImportedKit, WhereItLiesOutsideTheBoxTheReplayWarnsAndEndsWithOne) {
     EXPECT_EQ(r.summary.prompts, 0u);
     const command_result c =
         ::run_command(std::string(GVM_BIN_DIR) + "/nmea-replay --map " + plain.string() + " --route " +
-                    (plain / "route.brv").string() + " " + (plain / "drive.nmea").string());
+                      (plain / "route.brv").string() + " " + (plain / "drive.nmea").string());
     EXPECT_EQ(c.code, 1) << c.output;
     EXPECT_NE(c.output.find("nmea-replay: warning: "), std::string::npos) << c.output;
     EXPECT_NE(c.output.find("outside the fix acceptance box"), std::string::npos) << c.output;
+    // Matched on the map alone, the same: the fix handler would drop them.
+    const command_result m = ::run_command(std::string(GVM_BIN_DIR) + "/nmea-replay --map " + plain.string() + " " +
+                                           (plain / "drive.nmea").string());
+    EXPECT_EQ(m.code, 1) << m.output;
+    EXPECT_NE(m.output.find("outside the fix acceptance box"), std::string::npos) << m.output;
+    EXPECT_NE(m.output.find("fixes "), std::string::npos) << "the summary comes first\n" << m.output;
 }
 
 }  // namespace

@@ -303,8 +303,30 @@ TEST(RoadListRead, ShortLinksAndNodesOnOneSpotOrAParcelBorderAreMovedAndReported
     EXPECT_TRUE(mapbuild_build_road_network(list.roads).error.empty());
 }
 
+// --shift-east moves every node by the same whole number of units (so
+// every distance and heading stays); a shift off the grid is refused.
+TEST(RoadListRead, ShiftedEastEveryNodeMovesAlike) {
+    const six_nodes s;
+    mapbuild_road_import plain, shifted, off;
+    ASSERT_TRUE(mapbuild_read_road_list(s.text(), &plain)) << plain.error.text;
+    ASSERT_TRUE(mapbuild_read_road_list(s.text(), &shifted, -100)) << shifted.error.text;
+    ASSERT_EQ(plain.roads.size(), shifted.roads.size());
+    for (size_t r = 0; r < plain.roads.size(); ++r) {
+        ASSERT_EQ(plain.roads[r].points.size(), shifted.roads[r].points.size());
+        for (size_t i = 0; i < plain.roads[r].points.size(); ++i) {
+            EXPECT_EQ(plain.roads[r].points[i].x - shifted.roads[r].points[i].x, 360000000);
+            EXPECT_EQ(plain.roads[r].points[i].y, shifted.roads[r].points[i].y);
+        }
+        EXPECT_EQ(plain.roads[r].lengths_m, shifted.roads[r].lengths_m);
+    }
+    EXPECT_FALSE(mapbuild_read_road_list(s.text(), &off, 100));
+    EXPECT_EQ(off.error.line, 2);
+    EXPECT_NE(off.error.text.find("off the map grid"), std::string::npos) << off.error.text;
+}
+
 // A link straight through a level-1 cell's corner (no border node can stand
-// there) moves its far node a unit north, noted, and the list builds.
+// there) moves its far node north until it passes none, noted, and the
+// list builds.
 TEST(RoadListRead, ALinkThroughAParcelCornerMovesItsFarNode) {
     const six_nodes s;  // (x0, y0) is a corner of every level up to 4
     list_text t;
@@ -317,7 +339,7 @@ TEST(RoadListRead, ALinkThroughAParcelCornerMovesItsFarNode) {
     ASSERT_TRUE(mapbuild_read_road_list(t.text, &list)) << list.error.text;
     ASSERT_EQ(list.notes.size(), 1u);
     EXPECT_EQ(list.notes[0].line, 2);
-    EXPECT_NE(list.notes[0].text.find("passes through a parcel corner; moved 1 unit north"), std::string::npos)
+    EXPECT_NE(list.notes[0].text.find("passes through a parcel corner; moved "), std::string::npos)
         << list.notes[0].text;
     const mapbuild_road_network net = mapbuild_build_road_network(list.roads);
     EXPECT_TRUE(net.error.empty()) << net.error;

@@ -88,6 +88,7 @@ PACKAGES=(
   fonts-wqy-zenhei fonts-wqy-microhei fonts-dejavu-core unicode-data rime-data-stroke rime-data-pinyin-simp
   libzinnia-dev tegaki-zinnia-simplified-chinese
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg62-turbo-dev
+  libosmium2-dev libprotozero-dev libbz2-dev libexpat1-dev
   xvfb xauth clang libclang-rt-14-dev lld
 )
 

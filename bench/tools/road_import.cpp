@@ -1,7 +1,9 @@
 // Importing a road list of 10^6 links (read and join, build the networks of
-// every level, write the set) and building the synthetic country's networks
-// of 10^6 level-1 links: time, and the heap's high-water mark counted by
-// this binary's allocation functions.
+// every level, write the set), building the synthetic country's networks
+// of 10^6 level-1 links, and importing Malta's OpenStreetMap extract (a
+// whole country) with its routes of 20-60 km planned on the map it makes:
+// time, and the heap's high-water mark counted by this binary's allocation
+// functions.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -13,11 +15,15 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <regex>
 #include <sstream>
 #include <string>
 
+#include "bench/built_maps.h"
 #include "tools/mapbuild/lib/country.h"
+#include "tools/mapbuild/lib/osm/osm_import.h"
 #include "tools/mapbuild/lib/roads/road_list.h"
+#include "tools/routeplan/lib/route_batch.h"
 
 namespace {
 
@@ -91,7 +97,7 @@ void BM_RoadListImport(benchmark::State& state) {
         {
             std::ifstream in(list, std::ios::binary);
             const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            mapbuild_road_list roads;
+            mapbuild_road_import roads;
             if (!mapbuild_read_road_list(text, &roads)) {
                 state.SkipWithError(roads.error.text.c_str());
                 return;
@@ -128,5 +134,58 @@ void BM_CountryBuildMillion(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CountryBuildMillion)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Malta's extract imported as navi-mapbuild --import-osm does (goal: under
+// 10 s and 1 GB), then 200 random pairs of 20-60 km planned on its map
+// with the oracle, as navi-route --random 200 --km 20:60 --seed 1 --oracle
+// does (goal: median under 5 ms, every pair the oracle connects routed, at
+// least 95 % within 3 % of it).
+void BM_OsmImportMalta(benchmark::State& state) {
+    const std::filesystem::path extract = bench_shared_folder() / "testdata" / "osm" / "extracts" / "malta.osm.pbf";
+    if (!std::filesystem::exists(extract)) {
+        state.SkipWithError("no Malta extract (GVM_SHARED_DIR)");
+        return;
+    }
+    const auto dir = std::filesystem::temp_directory_path() / "gvm-bench-osm-malta";
+    for (auto _ : state) {
+        std::filesystem::remove_all(dir);
+        std::ostringstream out, err;
+        const int64_t mark = heap_mark();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (mapbuild_import_osm(extract.string(), dir.string(), out, err) != 0) {
+            state.SkipWithError(err.str().c_str());
+            return;
+        }
+        state.counters["import_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.counters["import_peak_MB"] = peak_mb_since(mark);
+        routeplan_batch_options o;
+        o.map = dir.string();
+        o.random = 200;
+        o.min_km = 20;
+        o.max_km = 60;
+        o.seed = 1;
+        o.oracle = true;
+        std::ostringstream routes, progress;
+        if (routeplan_batch(o, routes, progress) != 0) {
+            state.SkipWithError(progress.str().c_str());
+            return;
+        }
+        const std::string text = routes.str();
+        std::smatch m;
+        if (std::regex_search(text, m, std::regex("routed (\\d+)/(\\d+) \\(oracle (\\d+)\\) ms median ([0-9.]+)"))) {
+            state.counters["routed"] = std::stod(m[1]);
+            state.counters["oracle_connects"] = std::stod(m[3]);
+            state.counters["median_ms"] = std::stod(m[4]);
+        }
+        if (std::regex_search(text, m, std::regex("<=1\\.03 ([0-9.]+)%"))) state.counters["<=1.03%"] = std::stod(m[1]);
+        int64_t refused = 0;
+        const std::regex connects("oracle connects (\\d+)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), connects); it != std::sregex_iterator(); ++it)
+            refused += std::stoll((*it)[1]);
+        state.counters["unrouted_connectable"] = static_cast<double>(refused);
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_OsmImportMalta)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

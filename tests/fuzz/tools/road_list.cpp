@@ -17,7 +17,7 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    mapbuild_road_list list;
+    mapbuild_road_import list;
     if (!mapbuild_read_road_list(text, &list)) {
         check(!list.error.text.empty() && list.error.line >= 0);
         return 0;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/program_run.h"
 #include "engine/base/raster/draw_log.h"
 #include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -40,14 +41,14 @@ const char* const k_twenty_steps =
     "expect-screen 650100 870000 -\n"
     "wait 200\n"
     "frame map\n"
-    "tap 0\n"
+    "tap 9\n"
     "expect-screen 770000 650100 -\n"
     "frame menu\n"
     "key RETURN\n"
     "expect-screen 650100\n"
     "wait 500\n"
     "frame map-again\n"
-    "tap 0\n"
+    "tap 9\n"
     "expect-screen 770000\n"
     "key ESCAPE\n"
     "expect-screen 650100\n"
@@ -89,14 +90,6 @@ void BM_FrameWithDrawLog(benchmark::State& state) {
     }
     const bool logged = state.range(0) == 1;
     const bool map = state.range(1) == 1;
-    char tmpl[] = "/tmp/gvm-bench-run-XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    plat_config cfg;
-    cfg.backend = "headless";
-    cfg.data_dir = kit();
-    cfg.program_dir = screens::own_folder();
-    cfg.runtime_dir = tmpl;
-    cfg.start_time = 0;
     size_t items = 0;
     gvm_draw_recorder recorder{
         &items, [](void* u, int, const char16_t*, const gvm_rect&, const gvm_rect*) { ++*static_cast<size_t*>(u); },
@@ -104,31 +97,17 @@ void BM_FrameWithDrawLog(benchmark::State& state) {
         [](void* u, int, const gvm_rect&, uint32_t) { ++*static_cast<size_t*>(u); }};
     gvm_screen_trace trace{&items, [](void*, int32_t, int32_t) {}, [](void*, int32_t, int32_t, int32_t) {},
                            [](void*, uint32_t) {}};
-    bool done = false;
-    gvm_plat::set_script_driver({[&](uint64_t now, bool idle, std::vector<gvm_plat::script_event>* more) {
-                                     if (!idle || done) return;
-                                     done = true;
-                                     if (map) gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
-                                     gvm_draw_log = logged ? &recorder : nullptr;
-                                     gvm_hmi_screen_trace = logged ? &trace : nullptr;
-                                     for (auto _ : state) {
-                                         gvm_hmi_set_full_redraw(1);
-                                         gvm_hmi_redraw_screen();
-                                     }
-                                     gvm_draw_log = nullptr;
-                                     gvm_hmi_screen_trace = nullptr;
-                                     gvm_plat::script_event e{};
-                                     e.time = now + 1;
-                                     e.op = gvm_plat::script_op::quit;
-                                     more->push_back(e);
-                                 },
-                                 {}});
-    if (plat_init(&cfg) == 0) {
-        gvm_hmi_dll_main(nullptr);
-        plat_shutdown();
-    }
-    gvm_plat::set_script_driver({});
-    fs::remove_all(tmpl);
+    bench_program_run(kit(), [&] {
+        if (map) gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
+        gvm_draw_log = logged ? &recorder : nullptr;
+        gvm_hmi_screen_trace = logged ? &trace : nullptr;
+        for (auto _ : state) {
+            gvm_hmi_set_full_redraw(1);
+            gvm_hmi_redraw_screen();
+        }
+        gvm_draw_log = nullptr;
+        gvm_hmi_screen_trace = nullptr;
+    });
     if (logged)
         state.counters["items_per_frame"] = static_cast<double>(items) / static_cast<double>(state.iterations());
 }

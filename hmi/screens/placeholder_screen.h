@@ -1,8 +1,7 @@
 #pragma once
 // The handlers of a screen whose own handlers are not written yet: it draws
 // its id, and a tap (or the return key) goes back to the screen that opened
-// it.  The start-up disclaimer accepts on a tap and declines on escape; the
-// main map opens the main menu on a tap.
+// it.  The start-up disclaimer accepts on a tap and declines on escape.
 #include <cstdint>
 
 struct gvm_screen;

@@ -210,9 +210,10 @@ void install_voice_hooks(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* n
         const auto& sounds = gvm_hmi_skin_tables().user_point_sound;
         return category < sounds.size() ? sounds[category].sound_id : GVM_NO_SOUND;
     };
-    // Until the map screens are built: every draw counts as a changed view,
-    // no route was just planned, and the shortcut bar view is never in use.
-    hooks.map_view_changed = nullptr;
+    // The map refresh's decision; until the route and shortcut screens are
+    // built no route was just planned and the shortcut bar view is never in
+    // use.
+    hooks.map_view_changed = gvm_hmi_map_view_changed;
     hooks.route_just_planned = nullptr;
     hooks.reduced_mode = nullptr;
     gvm_snd_set_hooks(hooks);

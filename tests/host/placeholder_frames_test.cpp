@@ -35,6 +35,9 @@ class PlaceholderFrames : public headless_run::HeadlessRun {
     PlaceholderFrames() : HeadlessRun("placeholder") {}
 };
 
+// The main map's menu button (at the lower left corner).
+constexpr int k_map_menu_x = 50, k_map_menu_y = 450;
+
 std::string tap(int x, int y) { return "+100 tap " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 
 TEST_F(PlaceholderFrames, ButtonsReactToTapsAndScreensSwitch) {
@@ -42,7 +45,7 @@ TEST_F(PlaceholderFrames, ButtonsReactToTapsAndScreensSwitch) {
         "+2000 frame start\n"
         "+100 down 520 440\n+50 frame pressed\n"
         "+50 move 520 300\n+50 up 520 300\n+50 frame released\n" +
-        tap(k_accept_x, k_accept_y) + "+100 frame map\n" + tap(k_right_x, k_right_y) + "+100 frame menu\n" +
+        tap(k_accept_x, k_accept_y) + "+100 frame map\n" + tap(k_map_menu_x, k_map_menu_y) + "+100 frame menu\n" +
         tap(k_right_x, k_right_y) + "+100 frame back\n+100 quit\n";
     ASSERT_EQ(run(script), 0);
     const frame start = shot("start"), pressed = shot("pressed"), released = shot("released");
@@ -53,10 +56,9 @@ TEST_F(PlaceholderFrames, ButtonsReactToTapsAndScreensSwitch) {
     EXPECT_EQ(pressed.at(k_accept_left + 8, k_accept_top + 6), fill(1)) << "pressed picture on pen down";
     EXPECT_EQ(pressed.at(k_right_left + 8, k_accept_top + 6), fill(0));
     EXPECT_TRUE(released == start) << "released outside: nothing happened";
-    // The map has its one button on the right and the city where accept was.
+    // The map: the city where accept was.
     EXPECT_NE(map.at(k_accept_left + 8, k_accept_top + 6), fill(0));
     EXPECT_NE(map.at(k_accept_left + 8, k_accept_top + 6), c565(k_background)) << "the renderer's frame, not the page";
-    EXPECT_EQ(map.at(k_right_left + 8, k_accept_top + 6), fill(0));
     EXPECT_FALSE(menu == map) << "the menu shows its own id and label";
     EXPECT_TRUE(back == map) << "back on the map, drawn as before";
 }

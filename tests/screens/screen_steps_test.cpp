@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,6 +170,41 @@ TEST_F(ScreenSteps, PlaceholdersSwitchSaveAndShowTheMessage) {
     EXPECT_EQ(decline.messages, (std::vector<std::string>{"选择接受才能正确进入导航系统!"}));
     EXPECT_EQ(r.frames.size(), 4u);
     for (const std::string& fr : r.frames) EXPECT_TRUE(fs::exists(fr)) << fr;
+}
+
+// The map window on the main map: the screens the common map buttons open
+// and the way back, the frames of the three view modes, both zoom limits
+// and the bars; every frame keeps the rules at 800x480 and at 480x272,
+// whose map layouts are complete.
+TEST_F(ScreenSteps, MapCoreButtonsOpenTheirScreensAndTheBarsHide) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/map_core.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options("map-core", w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        std::vector<std::string> switches;
+        int32_t last = -2;
+        for (const screens::step_record& s : r.steps) {
+            if (s.screen != last) switches.push_back(std::to_string(s.screen));
+            last = s.screen;
+        }
+        EXPECT_EQ(switches, (std::vector<std::string>{"870000", "650100", "770606", "650100", "891126", "650100"}));
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        ASSERT_EQ(frames.size(), 9u);
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        // Once hidden, each bar leaves the map as it was without it: the two
+        // frames after the bars hid are the same, the one with a bar not.
+        const auto png = [&](const std::string& name) { return read_all(frames.at(name)->frame); };
+        EXPECT_TRUE(png("zoom-bar-hidden") == png("volume-bar-hidden")) << w << "x" << h;
+        EXPECT_FALSE(png("zoom-bar") == png("zoom-bar-hidden")) << w << "x" << h;
+        EXPECT_FALSE(png("volume-bar") == png("volume-bar-hidden")) << w << "x" << h;
+    }
 }
 
 TEST_F(ScreenSteps, AStepItCannotDoStopsTheRunWithItsLine) {

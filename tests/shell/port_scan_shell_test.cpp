@@ -9,8 +9,8 @@
 #include "headless_run.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/screens/screens.h"
-#include "shell/start/records.h"
 #include "shell/events/screen_table.h"
+#include "shell/start/records.h"
 #include "tools/portscan/lib/pty_receiver.h"
 
 namespace {

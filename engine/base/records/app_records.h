@@ -147,6 +147,11 @@ static_assert(sizeof(gvm_link_penalty) == 68);
 static_assert(offsetof(gvm_link_penalty, link) == 16);
 static_assert(offsetof(gvm_link_penalty, factor) == 64);
 static_assert(offsetof(gvm_link_penalty, direction) == 66);
+// The pair of a penalty record (and of an avoid record) that a road-network
+// level selects: levels 1, 2, 4 and 5 in that order, -1 for another.
+constexpr int32_t gvm_link_penalty_slot(uint32_t level) {
+    return level == 1 ? 0 : level == 2 ? 1 : level == 4 ? 2 : level == 5 ? 3 : -1;
+}
 
 // Display settings: what the map drawing reads of the user's display choices.
 // The first word holds 4-bit fields (GVM_DISPLAY_*); the label options are

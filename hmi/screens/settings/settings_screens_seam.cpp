@@ -117,6 +117,18 @@ int gvm_hmi_gps_port_apply() {
 
 const uint8_t* gvm_hmi_help_get_image(int, uint16_t*, uint16_t*, uint32_t*) { return nullptr; }
 
+// The GPS status screen and the traffic settings open as placeholders that
+// go back to their caller.
+void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_GPS_STATUS, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_GPS_STATUS, caller);
+}
+
+void gvm_hmi_traffic_settings_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_TRAFFIC_SETTINGS, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_TRAFFIC_SETTINGS, caller);
+}
+
 // The menus open as placeholders that go back to their caller.
 void gvm_hmi_main_menu_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_MAIN_MENU, caller, param);

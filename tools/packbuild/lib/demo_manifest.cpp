@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "hmi/toolkit/skins/map_screen_images.h"
+
 namespace packbuild {
 
 namespace {
@@ -45,9 +47,35 @@ std::string map_symbol_lines() {
     return t;
 }
 
-}  // namespace
+// The map screens' button groups (one key face of four states a group,
+// each as large as the image the layouts size the button by), the car of
+// the perspective view, the centre mark and the read-out digits.
+std::string map_screen_lines(const std::string& manifest) {
+    const auto size_of = [&](int at) {
+        const std::string key = "image at=" + std::to_string(at) + " ";
+        const size_t line = manifest.find(key);
+        const size_t size = manifest.find(" size=", line);
+        return manifest.substr(size, manifest.find('\n', size) - size);
+    };
+    std::string t = "\n# The map screens' button groups, car, centre mark and digits.\n";
+    for (const gvm_map_image_group& g : GVM_MAP_BUTTON_GROUPS) {
+        std::string labels = g.label;
+        for (int k = 0; k < g.groups; ++k) {
+            const size_t bar = labels.find('|');
+            t += "image at=" + std::to_string(g.at + k * GVM_SKIN_GROUP_BYTES) +
+                 " count=4 gen=key faces=4 label=" + labels.substr(0, bar) + size_of(g.sized_by) + "\n";
+            labels = bar == std::string::npos ? "" : labels.substr(bar + 1);
+        }
+    }
+    t += "image at=" + std::to_string(GVM_SKIN_GPS_SIMULATION) + " gen=key label=SIM" + size_of(18840) + "\n";
+    t += "image at=" + std::to_string(GVM_SKIN_CAR_3D) + " gen=car_arrow names=90 size=*:36x36,4:48x48,5:48x48\n";
+    t += "image at=" + std::to_string(GVM_SKIN_CENTRE_MARK) + " gen=centre_mark size=*:24x24,4:32x32,5:32x32\n";
+    t += "image at=" + std::to_string(GVM_SKIN_DIGITS) +
+         " gen=digit names=0,1,2,3,4,5,6,7,8,9 size=*:10x16,4:14x22,5:14x22\n";
+    return t;
+}
 
-const std::string& demo_manifest() {
+const std::string& base_manifest() {
     static const std::string text = map_symbol_lines() + R"(
 # The pack picture and the two icon strips (133 icons each).
 picture gen=logo size=*:200x120
@@ -73,8 +101,9 @@ image at=13664 count=3 gen=scale level=10 size=*:40x24,4:56x32,5:56x32,0:35x24,7
 image at=1856 count=3 gen=scale level=11 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
 image at=13688 count=3 gen=scale level=12 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
 
-# Compass: 36 steps of normal, focused and pressed.
-image at=13712 count=108 gen=compass size=*:32x32,4:44x44,5:44x44
+# Compass: 36 steps of normal, focused and pressed, as large as the
+# view-mode button whose face they are in heading-up.
+image at=13712 count=108 gen=compass size=*:40x36,6:40x36,4:56x50,5:60x50,0p:27x28,7:27x28
 
 # Road-number shield digits, each run 1..9 then 0.
 image at=1888 gen=shield style=provincial names=1,2,3,4,5,6,7,8,9,0 size=*:10x16,4:14x22,5:14x22
@@ -115,8 +144,8 @@ image at=7032 gen=placeholder size=*:40x30,4:56x40,5:56x40,7:40x28
 image at=16576 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=16608 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11352 count=6 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:40x28,7:40x28
-image at=11432 count=4 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
-image at=11400 count=4 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
+image at=11432 count=4 gen=key faces=4 label=- size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
+image at=11400 count=4 gen=key faces=4 label=+ size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=18864 count=6 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=18776 count=4 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 image at=18920 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
@@ -138,10 +167,10 @@ image at=11680 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
 image at=1608 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1704 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
-image at=11472 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,7p:60x30,0:50x38,0p:60x28
-image at=11504 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,7p:60x30,0:50x38,0p:60x28
-image at=11536 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,7p:60x30,0:50x38,0p:60x28
-image at=6968 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,7p:60x30,0:50x38,0p:60x28
+image at=11472 gen=key label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
+image at=11504 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
+image at=11536 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
+image at=6968 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
 image at=6632 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 image at=11688 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
@@ -191,7 +220,7 @@ image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120
 image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
-image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,7p:60x30,0:50x38,0p:60x28
+image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=4480 count=2 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
@@ -496,6 +525,13 @@ image at=6192 count=6 gen=list_rows size=*:320x30,6:320x34,4:440x56,5:560x56
 image at=5448 count=6 gen=list_rows size=*:240x30,6:240x34,4:360x56,5:440x56
 image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56,0p:212x32,7p:212x32
 )";
+    return text;
+}
+
+}  // namespace
+
+const std::string& demo_manifest() {
+    static const std::string text = base_manifest() + map_screen_lines(base_manifest());
     return text;
 }
 

@@ -44,7 +44,10 @@ gvm_common_key_hooks recording_hooks() {
                   (redraw == recording_redraw ? ",redraw)" : ",?)"));
     };
     h.zoom_step_by_key = [](int d) { note_call("zoom_step_by_key(" + std::to_string(d) + ")"); };
-    h.step_map_scale = [](int d) { note_call("step_map_scale(" + std::to_string(d) + ")"); };
+    h.step_map_scale = [](int d) {
+        note_call("step_map_scale(" + std::to_string(d) + ")");
+        return 1;
+    };
     h.set_volume_bar_visible = [](int v) { note_call("volume_bar(" + std::to_string(v) + ")"); };
     h.volume_bar_touched = [](int a) { note_call("volume_touched(" + std::to_string(a) + ")"); };
     h.map_browse_hold = [] { return g_keys->hold; };

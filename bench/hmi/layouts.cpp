@@ -1,12 +1,14 @@
-// The layout tables: one wide initialiser run (budget 100 us: it runs inside
-// a display change), and the generator over the group declarations and the
-// wide tables (budget 2 s of the build).
+// The layout tables: one initialiser run of each of the eleven displays
+// (budget 100 us: it runs inside a display change), and the generator over
+// the group declarations and the three table files (budget 3 s of the
+// build).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hmi/layout/layout.h"
@@ -21,9 +23,14 @@ std::string read_text(const std::string& path) {
     return s.str();
 }
 
-void BM_WideTableRun(benchmark::State& state) {
-    static const char* k_names[] = {"480x240", "480x272", "640x480", "800x480"};
+void BM_TableRun(benchmark::State& state) {
+    static const char* k_names[] = {"480x240", "480x272", "640x480", "800x480", "240x320", "240x400",
+                                    "480x640", "320x240", "400x234", "400x240", "480x234"};
     const gvm_layout_table_info* t = gvm_layout_find_table(k_names[state.range(0)]);
+    if (!t) {
+        state.SkipWithError(k_names[state.range(0)]);
+        return;
+    }
     std::vector<uint8_t> skin(25392);
     for (size_t i = 0; i < skin.size(); ++i) skin[i] = static_cast<uint8_t>(i * 7 % 61);
     std::vector<uint32_t> colours(76, 0x00336699);
@@ -43,22 +50,25 @@ void BM_WideTableRun(benchmark::State& state) {
     }
     state.SetLabel(t->name);
 }
-BENCHMARK(BM_WideTableRun)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableRun)->DenseRange(0, 10)->Unit(benchmark::kMicrosecond);
 
-void BM_GenerateWideTables(benchmark::State& state) {
+void BM_GenerateTables(benchmark::State& state) {
     const std::string dir = std::string(GVM_BENCH_SOURCE_DIR) + "/hmi/layout/tables/";
-    const std::string groups = read_text(dir + "groups.layout"), wide = read_text(dir + "wide.layout");
+    const std::string groups = read_text(dir + "groups.layout");
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* f : {"wide.layout", "portrait.layout", "small.layout"}) files.emplace_back(f, read_text(dir + f));
     for (auto _ : state) {
         gvm_layoutgen::program prog;
         gvm_layoutgen::layout_error err;
-        if (!gvm_layoutgen::parse_groups(groups, "groups.layout", prog, err) ||
-            !gvm_layoutgen::parse_tables(wide, "wide.layout", prog, err)) {
+        bool ok = gvm_layoutgen::parse_groups(groups, "groups.layout", prog, err);
+        for (const auto& [name, text] : files) ok = ok && gvm_layoutgen::parse_tables(text, name, prog, err);
+        if (!ok) {
             state.SkipWithError(err.text().c_str());
             break;
         }
         benchmark::DoNotOptimize(gvm_layoutgen::emit_header(prog).size() + gvm_layoutgen::emit_source(prog).size());
     }
 }
-BENCHMARK(BM_GenerateWideTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -289,7 +289,10 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
         gvm_hmi_sort_colour_schemes();
         gvm_hmi_load_selected_style_pack();
     }
-    bool portrait = gvm_hmi_is_portrait() != 0;
+    // The skin of the display's shape first, then the other: its stored
+    // size has the orientation switch applied (the layouts are not set yet,
+    // so the automatic orientation cannot ask them).
+    const bool portrait = ctx->screen_width <= ctx->screen_height;
     int first = portrait ? gvm_hmi_load_portrait_skin(s->skin) : gvm_hmi_load_landscape_skin(s->skin);
     if (!first) {
         int second = portrait ? gvm_hmi_load_landscape_skin(s->skin) : gvm_hmi_load_portrait_skin(s->skin);

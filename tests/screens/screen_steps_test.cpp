@@ -19,6 +19,7 @@
 
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/raster.h"
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -302,6 +303,31 @@ TEST(StepsReader, EveryWordReadsAndPrintsBack) {
                         "preset user-point 1 2 3 Gas station", "preset trip 1 2 A 3 4 B", "restart"}));
     EXPECT_EQ(f.steps[5].key, 27u);
     EXPECT_EQ(f.steps[13].text, "cmd#not a comment") << "'#' inside a word is text";
+}
+
+// A start on a 240 x 320 display held upright (field 72 = 0) lays out from
+// the 240x320 table (its 40-pixel title bar and 28-pixel bottom strip),
+// and the placeholder walk there keeps the frame rules on the screens
+// whose layouts that table completes (the main map's): the run passes.
+TEST_F(ScreenSteps, AnUprightSmallDisplayRunsOnThe240x320Table) {
+    const screens::size_run r =
+        run_text("config 72 0\nexpect-screen 870000\nframe upright\n", "upright-240x320", 240, 320);
+    ASSERT_TRUE(r.ok) << r.error;
+    const gvm_layout_set& L = gvm_hmi_layout_set();
+    EXPECT_EQ(L.DisplayLayout.width, 240);
+    EXPECT_EQ(L.DisplayLayout.height, 320);
+    EXPECT_EQ(L.TitleBarLayout.bar_width, 240);
+    EXPECT_EQ(L.TitleBarLayout.bar_height, 40);
+    EXPECT_EQ(L.BottomHintLayout.strip_height, 28);
+
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(placeholders(), &f, &error)) << error;
+    screens::run_options o = options("walk-240x320", 240, 320);
+    o.rules_where_layouts_complete = true;
+    screens::size_run walk;
+    ASSERT_TRUE(screens::run_steps(f, o, &walk, &error)) << error;
+    EXPECT_TRUE(walk.ok) << walk.error;
 }
 
 // The system turns the display of a run: at 320 x 240 the program follows

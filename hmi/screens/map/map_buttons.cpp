@@ -364,7 +364,7 @@ int32_t gvm_hmi_select_display_preset(int index, int, int32_t screen) {
     if (!s) return screen;
     s->display_preset = static_cast<uint32_t>(k + 1);
     if (gvm_hmi_screen_hooks().apply_display_preset) gvm_hmi_screen_hooks().apply_display_preset(k + 1);
-    for (uint16_t& off : s->overspeed_off) off = s->overspeed_all_off;
+    s->overspeed_off_low = s->overspeed_off_high = s->overspeed_off_mid = s->overspeed_all_off;
     gvm_hmi_set_volume_bar_visible(1);
     return screen;
 }

@@ -317,7 +317,7 @@ void gvm_hmi_map_refresh(int32_t centre_x, int32_t centre_y, int side_panel, int
     nav->display.line_style = s->scale_level < 4 ? 1 : 0;
     if (gvm_hmi_map_needs_full_redraw(centre_x, centre_y)) {
         gvm_hmi_auto_zoom();
-        gvm_md_set_day_night(s->night);
+        gvm_md_set_day_night(s->night_mode);
         const gvm_hmi_display_values* values = gvm_hmi_display_values_record();
         const auto trim = static_cast<int16_t>(gvm_hmi_top_bar_height());
         if (s->view_mode == GVM_VIEW_MODE_3D)
@@ -365,7 +365,7 @@ void gvm_hmi_draw_map_preview() {
     if (!ctx || !ctx->settings || !ctx->nav) return;
     gvm_screen_view v{};
     gvm_hmi_get_map_view(&v, 0);
-    gvm_md_set_day_night(ctx->settings->night);
+    gvm_md_set_day_night(ctx->settings->night_mode);
     gvm_hmi_render_map(ctx->nav->car.x, ctx->nav->car.y, v.left, v.top, v.right, v.bottom, v.car_x, v.car_y,
                        flat_scale(*ctx, *ctx->settings), v.angle, ctx->settings->map_changed);
     gvm_hmi_draw_3d_sky(1);

@@ -138,9 +138,10 @@ struct layout_error {
 bool parse_groups(std::string_view text, const std::string& file, program& prog, layout_error& err);
 // Parses one table file and appends its tables (checked and expanded).
 bool parse_tables(std::string_view text, const std::string& file, program& prog, layout_error& err);
-// Every table gives every declared field a row, a value or `-`: a table
-// file cut short at a line end is refused, naming the first field (in
-// declaration order) its table misses, at the file's last line.
+// Every table gives every declared field of each family it has begun a
+// row, a value or `-`: a table file cut short at a line end is refused,
+// naming the first field (in declaration order) its table misses, at the
+// file's last line.
 bool check_tables_complete(const program& prog, layout_error& err);
 
 // Slot lookup: the slot of (group, instance, field, index, part), -1 if none.

@@ -1180,6 +1180,12 @@ bool parse_tables(std::string_view text, const std::string& file, program& prog,
     return true;
 }
 
+namespace {
+const std::string& family_of(const program& prog, int slot) {
+    return prog.groups[static_cast<size_t>(prog.slots[static_cast<size_t>(slot)].group)].family;
+}
+}  // namespace
+
 bool check_tables_complete(const program& prog, layout_error& err) {
     for (const table_decl& table : prog.tables) {
         std::vector<bool> has_row(prog.slots.size(), false);
@@ -1187,8 +1193,15 @@ bool check_tables_complete(const program& prog, layout_error& err) {
             if (a.slot >= 0) has_row[static_cast<size_t>(a.slot)] = true;
         for (int slot : table.kept)
             if (slot >= 0) has_row[static_cast<size_t>(slot)] = true;
+        // The families the table has begun: the portrait and small tables
+        // take the families one at a time, and a family a table has not
+        // begun stays unchecked (navi-screens holds only screens whose
+        // families are complete to the rules).
+        std::set<std::string> begun;
         for (size_t slot = 0; slot < prog.slots.size(); ++slot)
-            if (!has_row[slot]) {
+            if (has_row[slot]) begun.insert(family_of(prog, static_cast<int>(slot)));
+        for (size_t slot = 0; slot < prog.slots.size(); ++slot)
+            if (!has_row[slot] && begun.count(family_of(prog, static_cast<int>(slot))) != 0) {
                 err = {table.file, table.end_line,
                        table.name + ": " + slot_name(prog, static_cast<int>(slot)) +
                            " has no row (neither a value nor '-'): is the file cut short?"};

@@ -88,6 +88,7 @@ PACKAGES=(
   fonts-wqy-zenhei fonts-wqy-microhei fonts-dejavu-core unicode-data rime-data-stroke rime-data-pinyin-simp
   libzinnia-dev tegaki-zinnia-simplified-chinese
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg62-turbo-dev
+  libosmium2-dev libprotozero-dev libbz2-dev libexpat1-dev
   xvfb xauth clang libclang-rt-14-dev lld
 )
 
@@ -157,7 +158,7 @@ fuzz_one() {   # target, seconds, fuzz tree
 # fuzz SECONDS total: the targets share SECONDS (at least 10 s each).
 fuzz() {
   local secs=$1 mode=$2
-  [ -n "$(ls "$ROOT"/tests/fuzz/*.cpp 2>/dev/null)" ] || return 0
+  [ -n "$(find "$ROOT/tests/fuzz" -name "*.cpp" -print -quit 2>/dev/null)" ] || return 0
   local fdir=${FUZZ_BUILD_DIR:-build/test}
   test_tree "$fdir"
   cmake --build "$fdir" -j "$JOBS" --target fuzz_all

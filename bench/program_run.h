@@ -1,8 +1,9 @@
 #pragma once
-// A run of the whole program in the benchmark's process: the demo data kit
-// (made once per process), the headless display, and a body run at the
-// program's first idle moment, after which the program quits.
-#include <benchmark/benchmark.h>
+// A run of the program in this process over a data kit, headless (at
+// width x height when given): `at_idle` runs once the program first waits
+// with nothing queued, then the program quits.  `bench_demo_kit` gives the
+// kit such runs share.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,33 +17,29 @@
 #include "tools/datakit/lib/datakit.h"
 #include "tools/screens/lib/runner.h"
 
-namespace program_bench {
-
-// The demo kit, made once per process ("" when it could not be made).
-inline const std::string& demo_kit() {
-    static const std::string dir = [] {
-        const std::string d = "/tmp/gvm-bench-kit-" + std::to_string(getpid());
+// The demo kit the environment's GVM_BENCH_KIT names, or one made once per
+// process under /tmp named by `name` ("" when it could not be made).
+inline const std::string& bench_demo_kit(const char* name) {
+    static const std::string dir = [name] {
+        if (const char* given = getenv("GVM_BENCH_KIT")) return std::string(given);
+        const std::string d = std::string("/tmp/gvm-bench-") + name + "-" + std::to_string(getpid());
         std::string error, log;
-        if (!datakit_build(d, &error, &log)) return std::string();
-        return d;
+        return datakit_build(d, &error, &log) ? d : std::string();
     }();
     return dir;
 }
 
-// Starts the program on the demo kit at 800 x 480 and runs `body` at its
-// first idle moment.
-inline void at_first_idle(benchmark::State& state, const std::function<void()>& body) {
-    if (demo_kit().empty()) {
-        state.SkipWithError("no demo kit");
-        return;
-    }
+inline void bench_program_run(const std::string& kit, const std::function<void()>& at_idle, int width = 0,
+                              int height = 0) {
     char tmpl[] = "/tmp/gvm-bench-run-XXXXXX";
     if (!mkdtemp(tmpl)) return;
     plat_config cfg;
     cfg.backend = "headless";
-    cfg.width = 800;
-    cfg.height = 480;
-    cfg.data_dir = demo_kit();
+    if (width > 0 && height > 0) {
+        cfg.width = width;
+        cfg.height = height;
+    }
+    cfg.data_dir = kit;
     cfg.program_dir = screens::own_folder();
     cfg.runtime_dir = tmpl;
     cfg.start_time = 0;
@@ -50,7 +47,7 @@ inline void at_first_idle(benchmark::State& state, const std::function<void()>& 
     gvm_plat::set_script_driver({[&](uint64_t now, bool idle, std::vector<gvm_plat::script_event>* more) {
                                      if (!idle || done) return;
                                      done = true;
-                                     body();
+                                     at_idle();
                                      gvm_plat::script_event e{};
                                      e.time = now + 1;
                                      e.op = gvm_plat::script_op::quit;
@@ -64,5 +61,3 @@ inline void at_first_idle(benchmark::State& state, const std::function<void()>& 
     gvm_plat::set_script_driver({});
     std::filesystem::remove_all(tmpl);
 }
-
-}  // namespace program_bench

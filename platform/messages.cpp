@@ -3,6 +3,7 @@
 // requests, timers and the quit flag, with the order in which the UI thread
 // sees them; the pictures of the children shown over the main window's.
 #include "platform/internal.h"
+#include "platform/static_tls.h"
 
 #include <algorithm>
 #include <chrono>
@@ -163,10 +164,10 @@ bool in_range(uint32_t m, uint32_t first, uint32_t last) {
 // How deep the UI thread is in plat_get_message over every message, and in
 // the window procedure: the main loop waits when the first is 1 and the
 // second 0.
-thread_local int t_main_loop_depth = 0;
-thread_local int t_proc_depth = 0;
+GVM_THREAD_LOCAL int t_main_loop_depth = 0;
+GVM_THREAD_LOCAL int t_proc_depth = 0;
 // Whether the procedure running now was sent its message.
-thread_local bool t_in_send = false;
+GVM_THREAD_LOCAL bool t_in_send = false;
 
 struct main_loop_wait {
     explicit main_loop_wait(bool all) : all_(all) { t_main_loop_depth += all_; }

@@ -31,7 +31,7 @@ bool car_off_route(const gvm_car_state& car) {
 void after_success(gvm_app_context& ctx) {
     gvm_rg_restart(&ctx);
     gvm_loc_reset_match_state();
-    ctx.settings->full_map_redraw = 1;
+    ctx.settings->map_changed = 1;
     if (uint8_t* buffer = hooks().replan_buffer ? hooks().replan_buffer() : nullptr)
         gvm_rp_copy_route(&ctx, reinterpret_cast<gvm_rp_route_header*>(buffer),
                           reinterpret_cast<gvm_rp_item*>(buffer + GVM_RP_HEADER_SIZE), k_replan_item_space);

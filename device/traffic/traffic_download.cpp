@@ -31,7 +31,7 @@ bool is_off(const uint8_t* t) { return !t || gvm_get_u32(t + GVM_TMC_ZT_AT_OFF) 
 
 void mark_map_changed() {
     gvm_app_context* ctx = gvm_sys_app_context();
-    if (ctx && ctx->settings) ctx->settings->full_map_redraw = 1;
+    if (ctx && ctx->settings) ctx->settings->map_changed = 1;
 }
 
 void full_redraw() {

@@ -95,8 +95,8 @@ found_point find_user_point() {
     gvm_app_context* ctx = gvm_sys_app_context();
     const uint8_t* records = nullptr;
     const int count = hooks().user_points ? hooks().user_points(&records) : 0;
-    if (!ctx || !ctx->car || !records || count < 1 || !hooks().user_point_range) return {};
-    const int64_t r = *hooks().user_point_range;
+    if (!ctx || !ctx->car || !records || count < 1 || !hooks().user_point_alert_distance) return {};
+    const int64_t r = *hooks().user_point_alert_distance;
     const int64_t cx = ctx->car->x, cy = ctx->car->y;
     const int64_t reach = k_reach_factor * r, forget = k_forget_factor * r;
     int32_t nearest = -1;

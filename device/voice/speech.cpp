@@ -130,7 +130,8 @@ bool prepare(char16_t* text, size_t capacity) {
     const gvm_snd_hooks& h = gvm_voice().hooks;
     if (!gvm_snd_tts_switch && h.speech_available == 0) return false;
     if (h.mute && *h.mute) return false;
-    if (gvm_voice_contains(text, k_navigation_ended) && !(h.sim_repeat && *h.sim_repeat == 1) && h.save_params)
+    if (gvm_voice_contains(text, k_navigation_ended) && !(h.demo_drive_repeat && *h.demo_drive_repeat == 1) &&
+        h.save_params)
         h.save_params(k_mask_main_file);
     gvm_snd_prepare_text(text, capacity);
     return true;

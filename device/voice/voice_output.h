@@ -39,23 +39,23 @@ constexpr int32_t GVM_SND_LEVEL_IDLE = 12;
 // What the shell hands the voice output at start-up.  Pointers stay the
 // shell's; a null one reads as 0.
 struct gvm_snd_hooks {
-    const char* install_folder = nullptr;     // the voice pack and the speech resource
-    const char* data_folder = nullptr;        // its "voice" folder holds the warning tone
-    const uint8_t* tts_voice = nullptr;       // navigation state byte 0x80: 1 the speech voice is selected
-    const uint8_t* mute = nullptr;            // settings byte 19
-    const int16_t* speaker_choice = nullptr;  // settings 70
-    const uint16_t* sim_repeat = nullptr;     // settings 21070
-    int32_t speech_available = 1;             // configuration field 25
-    int32_t speech_parameter = 0;             // configuration field 76
-    int (*camera_ahead)() = nullptr;          // the map screen's camera flag
+    const char* install_folder = nullptr;         // the voice pack and the speech resource
+    const char* data_folder = nullptr;            // its "voice" folder holds the warning tone
+    const uint8_t* tts_voice = nullptr;           // navigation state byte 0x80: 1 the speech voice is selected
+    const uint8_t* mute = nullptr;                // settings byte 19
+    const int16_t* speaker_choice = nullptr;      // settings 70
+    const uint16_t* demo_drive_repeat = nullptr;  // settings 21070
+    int32_t speech_available = 1;                 // configuration field 25
+    int32_t speech_parameter = 0;                 // configuration field 76
+    int (*camera_ahead)() = nullptr;              // the map screen's camera flag
     void (*save_params)(uint32_t mask) = nullptr;
     // The announcements (announcements.h).
-    const uint8_t* user_point_alert = nullptr;  // settings byte 13: 1 the user point alert is on
-    const int16_t* user_point_range = nullptr;  // settings 58: the alert looks 33 times this far
-    const uint16_t* camera_alert = nullptr;     // settings 74: the camera alert switch
-    int (*map_view_changed)() = nullptr;        // 1 when the view changed since the last map draw (null: 1)
-    uint16_t* route_just_planned = nullptr;     // set by route planning, cleared by the first announcement
-    int (*reduced_mode)() = nullptr;            // 1 while screen 650200's shortcut bar view is in use
+    const uint8_t* user_point_alert = nullptr;           // settings byte 13: 1 the user point alert is on
+    const int16_t* user_point_alert_distance = nullptr;  // settings 58: the alert looks 33 times this far
+    const uint16_t* camera_alert = nullptr;              // settings 74: the camera alert switch
+    int (*map_view_changed)() = nullptr;                 // 1 when the view changed since the last map draw (null: 1)
+    uint16_t* route_just_planned = nullptr;              // set by route planning, cleared by the first announcement
+    int (*reduced_mode)() = nullptr;                     // 1 while screen 650200's shortcut bar view is in use
     // The address book: its count and the 216-byte user point records.
     int (*user_points)(const uint8_t** records) = nullptr;
     // The sound id of a user point category in the user point sound table,

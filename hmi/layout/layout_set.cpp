@@ -1,6 +1,7 @@
 // The one layout variable set of the program, and the lookups over the
 // generated tables.
 #include <cstring>
+#include <vector>
 
 #include "hmi/layout/layout.h"
 
@@ -15,6 +16,11 @@ gvm_layout_apart& gvm_hmi_layout_apart() { return g_apart; }
 const gvm_layout_field_info* gvm_layout_fields(size_t* count) {
     if (count) *count = GVM_LAYOUT_FIELD_COUNT;
     return GVM_LAYOUT_FIELDS;
+}
+
+const gvm_layout_group_info* gvm_layout_groups(size_t* count) {
+    if (count) *count = GVM_LAYOUT_GROUP_COUNT;
+    return GVM_LAYOUT_GROUPS;
 }
 
 const gvm_layout_table_info* gvm_layout_tables(size_t* count) {
@@ -32,6 +38,16 @@ const gvm_layout_table_info* gvm_layout_find_table(const char* name) {
     for (size_t t = 0; t < GVM_LAYOUT_TABLE_COUNT; ++t)
         if (!std::strcmp(GVM_LAYOUT_TABLES[t].name, name)) return &GVM_LAYOUT_TABLES[t];
     return nullptr;
+}
+
+bool gvm_layout_family_complete(const gvm_layout_table_info& t, const char* family) {
+    if (!family) return false;
+    std::vector<bool> covered(GVM_LAYOUT_FIELD_COUNT, false);
+    for (size_t i = 0; i < t.assigned_count; ++i) covered[t.assigned[i].field] = true;
+    for (size_t i = 0; i < t.kept_count; ++i) covered[t.kept[i]] = true;
+    for (size_t f = 0; f < GVM_LAYOUT_FIELD_COUNT; ++f)
+        if (!covered[f] && !std::strcmp(GVM_LAYOUT_FIELDS[f].family, family)) return false;
+    return true;
 }
 
 int64_t gvm_layout_field_value(const gvm_layout_set& set, const gvm_layout_apart& apart, size_t field) {

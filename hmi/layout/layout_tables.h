@@ -77,6 +77,14 @@ struct gvm_layout_field_info {
     uint32_t offset;  // byte offset in its record
 };
 
+// A layout group: its family and what reads it ("650100,650200" screen
+// ids, or names such as "map-screens"), as groups.layout declares them.
+struct gvm_layout_group_info {
+    const char* name;
+    const char* family;
+    const char* readers;  // comma-separated
+};
+
 struct gvm_layout_assigned {
     uint16_t field;  // index into the field table
     uint8_t tag;     // gvm_layout_tag
@@ -110,17 +118,22 @@ struct gvm_layout_rule_count {
     int checked;
 };
 
-// The generated tables (GVM_LAYOUT_FIELD_COUNT, GVM_LAYOUT_TABLE_COUNT and
-// GVM_LAYOUT_RULE_CHECK_COUNT entries); the functions below are the way to
-// read them.
+// The generated tables (GVM_LAYOUT_FIELD_COUNT, GVM_LAYOUT_GROUP_COUNT,
+// GVM_LAYOUT_TABLE_COUNT and GVM_LAYOUT_RULE_CHECK_COUNT entries); the
+// functions below are the way to read them.
 extern const gvm_layout_field_info GVM_LAYOUT_FIELDS[];
+extern const gvm_layout_group_info GVM_LAYOUT_GROUPS[];
 extern const gvm_layout_table_info GVM_LAYOUT_TABLES[];
 extern const gvm_layout_rule_count GVM_LAYOUT_RULE_CHECKS[];
 
 const gvm_layout_field_info* gvm_layout_fields(size_t* count);
+const gvm_layout_group_info* gvm_layout_groups(size_t* count);
 const gvm_layout_table_info* gvm_layout_tables(size_t* count);
 const gvm_layout_rule_count* gvm_layout_rule_checks(size_t* count);
 // The table named "WxH", null if none.
 const gvm_layout_table_info* gvm_layout_find_table(const char* name);
+// Whether table `t` assigns every field of `family` or keeps it on purpose
+// (a `-` row): what a screen of that family reads has a value there.
+bool gvm_layout_family_complete(const gvm_layout_table_info& t, const char* family);
 // A field's value, widened (colours as their u32 value).
 int64_t gvm_layout_field_value(const gvm_layout_set& set, const gvm_layout_apart& apart, size_t field);

@@ -1,17 +1,13 @@
 // The handlers of every screen whose own handlers are not written yet: a
 // title bar with the system name and the screen id, the version texts, and
-// one button (the map's menu, elsewhere back).
+// one button back.
 #include "hmi/screens/placeholder_screen.h"
 
 #include <iterator>
 #include <map>
 
-#include "device/fix/fix_handling.h"
-#include "device/voice/announcements.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
-#include "engine/mapdb/dataset/map_dataset.h"
-#include "engine/render/view/map_view.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
@@ -30,10 +26,8 @@ constexpr uint32_t k_title_bar = 0x5A3A10;
 constexpr uint32_t k_title_ink = 0xFFFFFF;
 constexpr uint32_t k_body_ink = 0xE0E0E0;
 constexpr int k_ui_version_info = 307;
-constexpr int32_t k_default_map_scale = 20000;
 
 // Stand-in labels until the resource packs carry the button pictures.
-constexpr const char16_t* k_menu = u"菜单";
 constexpr const char16_t* k_back = u"返回";
 
 std::map<int32_t, int32_t>& callers() {
@@ -68,7 +62,7 @@ void layout_for(int32_t self) {
     g_layout = {};
     g_layout.screen = self;
     g_layout.list = {1, gvm_hmi_button(0)};
-    gvm_hmi_init_text_button(gvm_hmi_button(0), button_rect(0), self == GVM_SCREEN_MAIN_MAP ? k_menu : k_back);
+    gvm_hmi_init_text_button(gvm_hmi_button(0), button_rect(0), k_back);
     g_layout.first_image = gvm_hmi_button(0)->images[0];
 }
 
@@ -104,50 +98,10 @@ void draw_body(int slot) {
     }
 }
 
-// The main map's stand-in: the map view's redraw under the title bar, at the
-// settings' map centre and scale level, as the map screens draw it: the
-// renderer's frame (only when the view or the map changed; a pan copies), the label
-// pass with names, POIs and shields, and the overlay passes.
-void draw_map() {
-    gvm_app_context* ctx = gvm_hmi_get_app_context();
-    if (!ctx) return;
-    const auto& L = gvm_hmi_layout_set().DisplayLayout;
-    // The settings' map centre (start-up puts the configured point or the
-    // map data's default position there), else the data's default.
-    int32_t x = ctx->settings ? ctx->settings->map_centre_x : 0, y = ctx->settings ? ctx->settings->map_centre_y : 0;
-    if ((x == 0 && y == 0) && gvm_mdb_default_position(&x, &y) != 0) {
-        x = GVM_DEFAULT_X;
-        y = GVM_DEFAULT_Y;
-    }
-    const int level = ctx->settings ? ctx->settings->scale_level : -1;
-    const bool known = level >= 0 && level < ctx->scale_level_count && level < GVM_SCALE_LEVELS;
-    const int32_t scale =
-        known && ctx->scale_table[level] ? static_cast<int32_t>(ctx->scale_table[level]) : k_default_map_scale;
-    const int top = title_height();
-    // The settings' map-changed flag (a traffic snapshot loaded or gone
-    // stale, a re-route, a skin change) asks for the frame anew.
-    int16_t force = 0;
-    if (ctx->settings && ctx->settings->full_map_redraw) {
-        force = 1;
-        ctx->settings->full_map_redraw = 0;
-    }
-    gvm_md_draw_map_view(x, y, 0, top, L.width - 1, L.height - 1, static_cast<int16_t>(L.width / 2),
-                         static_cast<int16_t>((top + L.height) / 2), scale, 0, force);
-}
-
 int32_t back_to_caller(int32_t self) {
     const int32_t caller = gvm_placeholder_caller(self);
     if (caller <= 0 || !gvm_hmi_get_screen_record(caller)) return gvm_hmi_goto_main_map();
     return gvm_hmi_goto_screen(self, caller);
-}
-
-// The map's menu button opens the main menu through its enter-from.
-int32_t act(int32_t self) {
-    if (self == GVM_SCREEN_MAIN_MAP) {
-        gvm_hmi_main_menu_enter_from(GVM_SCREEN_MAIN_MAP, 0);
-        return GVM_SCREEN_MAIN_MENU;
-    }
-    return back_to_caller(self);
 }
 
 int32_t on_pen_up(int32_t self, const gvm_input_event* ev) {
@@ -155,9 +109,9 @@ int32_t on_pen_up(int32_t self, const gvm_input_event* ev) {
     g_layout.pen_down = -1;
     const int hit = gvm_hmi_hit_test_buttons(&g_layout.list, ev);
     gvm_hmi_reset_button_states(&g_layout.list);
-    if (down >= 0) return hit == down ? act(self) : self;
+    if (down >= 0) return hit == down ? back_to_caller(self) : self;
     // A tap away from every button stands for the button.
-    return hit < 0 ? act(self) : self;
+    return hit < 0 ? back_to_caller(self) : self;
 }
 
 }  // namespace
@@ -172,32 +126,14 @@ void gvm_placeholder_set_caller(int32_t id, int32_t caller) { callers()[id] = ca
 void gvm_placeholder_draw(const gvm_screen* record) {
     ensure_layout(static_cast<int32_t>(record->id));
     const int slot = gvm_hmi_screen_slot();
-    const bool map = record->id == GVM_SCREEN_MAIN_MAP;
-    // The frame after a re-route notice is drawn whole, so the box goes.
-    static bool notice_shown = false;
-    if (map && notice_shown && !gvm_gps_handler().rerouting) gvm_hmi_set_full_redraw(1);
     if (gvm_hmi_is_full_redraw()) {
         gvm_gdi_fill_surface(k_background & 0xFF, (k_background >> 8) & 0xFF, k_background >> 16, slot);
-        if (map) {
-            draw_map();
-            draw_title_bar(slot);
-        } else {
-            draw_title_bar(slot);
-            draw_body(slot);
-        }
+        draw_title_bar(slot);
+        draw_body(slot);
     }
     gvm_hmi_draw_buttons(&g_layout.list);
-    if (map) {
-        gvm_gps_draw_reroute_notice();
-        notice_shown = gvm_gps_handler().rerouting;
-        // The map's first drawing in a run shows the start-up reminder when
-        // it is due, over the map, and ends there.
-        if (gvm_hmi_check_startup_reminder()) return;
-    }
     gvm_hmi_present_frame(slot, 0);
     gvm_hmi_set_full_redraw(0);
-    // The map screens speak the prompt due now once their frame is drawn.
-    if (record->id == GVM_SCREEN_MAIN_MAP) gvm_snd_announce_guidance();
 }
 
 int32_t gvm_placeholder_input(gvm_input_event* ev) {
@@ -211,8 +147,7 @@ int32_t gvm_placeholder_input(gvm_input_event* ev) {
         case GVM_INPUT_PEN_UP:
             return on_pen_up(self, ev);
         case GVM_INPUT_KEY:
-            if (ev->key == 0) return act(self);
-            if (ev->key == 1) return self == GVM_SCREEN_MAIN_MAP ? self : back_to_caller(self);
+            if (ev->key == 0 || ev->key == 1) return back_to_caller(self);
             return self;
         default:
             return self;

@@ -1,7 +1,7 @@
 #pragma once
 // The handlers of a screen whose own handlers are not written yet: it draws
 // its id, and a tap (or the return key) goes back to the screen that opened
-// it; the main map opens the main menu on a tap.
+// it.
 #include <cstdint>
 
 struct gvm_screen;

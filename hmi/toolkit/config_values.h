@@ -55,7 +55,7 @@ struct gvm_config {
     int32_t customer_16 = 0;                // field 42
     int16_t gps_source = 0;                 // field 43
     int16_t text_input_variant = 0;         // field 44 (6 stored as 0)
-    uint32_t name_search_flag = 0;          // field 45
+    uint32_t keyboard_start_option = 0;     // field 45
     uint32_t settings_92 = 0;               // field 46
     uint8_t cursor_distance_line = 0;       // field 47
     int16_t settings_72 = 0;                // field 48

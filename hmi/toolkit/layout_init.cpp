@@ -1,5 +1,5 @@
-// The wide landscape layout initialisers: the toolkit's side of the layout
-// tables, which hands them what they read.
+// The layout initialisers of the eleven displays: the toolkit's side of the
+// layout tables, which hands them what they read.
 #include "hmi/toolkit/layout_init.h"
 
 #include <cstdio>
@@ -40,3 +40,10 @@ void gvm_hmi_init_layout_480x240() { run_table(480, 240); }
 void gvm_hmi_init_layout_480x272() { run_table(480, 272); }
 void gvm_hmi_init_layout_640x480() { run_table(640, 480); }
 void gvm_hmi_init_layout_800x480() { run_table(800, 480); }
+void gvm_hmi_init_layout_240x320() { run_table(240, 320); }
+void gvm_hmi_init_layout_240x400() { run_table(240, 400); }
+void gvm_hmi_init_layout_480x640() { run_table(480, 640); }
+void gvm_hmi_init_layout_320x240() { run_table(320, 240); }
+void gvm_hmi_init_layout_400x240() { run_table(400, 240); }
+void gvm_hmi_init_layout_400x234() { run_table(400, 234); }
+void gvm_hmi_init_layout_480x234() { run_table(480, 234); }

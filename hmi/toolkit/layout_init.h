@@ -1,10 +1,10 @@
 #pragma once
-// The layout initialisers of the wide landscape displays: each runs its
-// table of the layout variable set (hmi/layout) over the skin value record
-// of the current load, the current scheme colour block and the
-// configuration values the tables read (fields 36, 72 and 87 and the
-// traffic switch, read at the call).  No argument, nothing returned; they
-// may run any number of times.
+// The layout initialisers of the eleven displays: each runs its table of
+// the layout variable set (hmi/layout) over the skin value record of the
+// current load, the current scheme colour block and the configuration
+// values the tables read (fields 36, 72 and 87 and the traffic switch,
+// read at the call).  No argument, nothing returned; they may run any
+// number of times.  Wide landscape: 480x240, 480x272, 640x480, 800x480.
 #include <cstddef>
 #include <cstdint>
 
@@ -24,9 +24,8 @@ uint32_t* gvm_hmi_scheme_colour_block();
 // colour block and configuration.
 gvm_layout_input gvm_hmi_layout_input(int width, int height);
 
-// The initialisers of the other displays (layout_seam.cpp until their
-// tables come): portrait 240x320, 240x400, 480x640; landscape 320x240,
-// 400x240, 400x234, 480x234.
+// Portrait: 240x320, 240x400, 480x640; small landscape: 320x240, 400x240,
+// 400x234, 480x234.
 void gvm_hmi_init_layout_240x320();
 void gvm_hmi_init_layout_240x400();
 void gvm_hmi_init_layout_480x640();
@@ -34,7 +33,3 @@ void gvm_hmi_init_layout_320x240();
 void gvm_hmi_init_layout_400x240();
 void gvm_hmi_init_layout_400x234();
 void gvm_hmi_init_layout_480x234();
-// The built-in values of the layout set's fields that the shell and the
-// toolkit read, for the current screen size: what the initialisers of the
-// other displays set until their tables come.
-void gvm_hmi_builtin_layout();

@@ -55,14 +55,14 @@ bool usable_folder(const std::string& given, const char* what, const char* optio
 std::string default_frame_folder() {
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
-    std::string base;
-    if (cache && *cache == '/')
-        base = cache;
-    else if (home && *home == '/')
-        base = std::string(home) + "/.cache";
-    else
-        base = "/tmp/gvmnavi-" + std::to_string(getuid());
-    return base + "/gvmnavi/frames";
+    if (cache && *cache == '/') return std::string(cache) + "/gvmnavi/frames";
+    if (home && *home == '/') return std::string(home) + "/.cache/gvmnavi/frames";
+    // Without either, a folder of the user's own in /tmp, apart from the
+    // runtime folder (which must stay closed to others: made here with the
+    // usual mode it would keep navi from starting).
+    const std::string base = "/tmp/gvmnavi-frames-" + std::to_string(getuid());
+    mkdir(base.c_str(), 0700);
+    return base + "/frames";
 }
 
 std::string own_folder() {

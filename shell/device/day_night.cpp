@@ -11,12 +11,12 @@ constexpr uint8_t k_day = 0;
 constexpr uint8_t k_night = 1;
 
 bool window_empty(const gvm_settings& s) {
-    return s.day_start_hour > s.day_end_hour ||
-           (s.day_start_hour == s.day_end_hour && s.day_start_minute > s.day_end_minute);
+    return s.day_start_hour > s.night_start_hour ||
+           (s.day_start_hour == s.night_start_hour && s.day_start_minute > s.night_start_minute);
 }
 
 bool inside_window(const gvm_settings& s, int h, int m) {
-    const int sh = s.day_start_hour, sm = s.day_start_minute, eh = s.day_end_hour, em = s.day_end_minute;
+    const int sh = s.day_start_hour, sm = s.day_start_minute, eh = s.night_start_hour, em = s.night_start_minute;
     if (sh != eh) return (h > sh || (h == sh && m >= sm)) && (h < eh || (h == eh && m <= em));
     return h == sh && sm < m && m < em;
 }
@@ -31,9 +31,9 @@ int gvm_hmi_day_night_check() {
     gvm_hmi_get_gps_local_time(&t, &valid);
     if (!valid) return 0;
     const uint8_t mode = inside_window(*s, t.hour, t.minute) ? k_day : k_night;
-    if (mode == s->night) return 0;
-    s->full_map_redraw = 1;
-    s->night = mode;
+    if (mode == s->night_mode) return 0;
+    s->map_changed = 1;
+    s->night_mode = mode;
     gvm_md_set_label_styles();
     return 1;
 }

@@ -153,7 +153,7 @@ void leave_screen(int32_t current) {
         }
         gvm_loc_reset_match_state();
         if (ctx) gvm_rg_restart(ctx);
-        if (s) s->full_map_redraw = 1;
+        if (s) s->map_changed = 1;
         gvm_hmi_return_to_map(current);
     } else if (current == k_screen_serial_port) {
         gvm_gps_stop_port_scan();
@@ -179,7 +179,7 @@ void gvm_hmi_backup_route_points(gvm_route_backup* b) {
     const gvm_settings* s = gvm_hmi_get_settings();
     const gvm_nav_state* nav = gvm_hmi_get_nav_state();
     if (!b || !s) return;
-    b->route_mode = s->route_mode;
+    b->ask_route_mode = s->ask_route_mode;
     b->via_count = s->via_count;
     b->avoid_count = s->avoid_count;
     b->start = s->start;
@@ -193,7 +193,7 @@ void gvm_hmi_restore_route_points(const gvm_route_backup* b) {
     gvm_settings* s = gvm_hmi_get_settings();
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     if (!b || !s) return;
-    s->route_mode = b->route_mode;
+    s->ask_route_mode = b->ask_route_mode;
     s->via_count = b->via_count;
     s->avoid_count = b->avoid_count;
     s->start = b->start;
@@ -324,6 +324,32 @@ int32_t gvm_hmi_run_copydata_request(int32_t kind) {
     return shown;
 }
 
+namespace {
+
+bool is_command_text(const char* text) {
+    return text[0] == '(' && (text[1] | 0x20) == 't' && (text[2] | 0x20) == 'n' && (text[3] | 0x20) == 'c' &&
+           text[4] == ',';
+}
+
+// Why a request's text is not the whole command its length field
+// announces, or null.  A command ends at its ")"; only line ends and zero
+// bytes may follow it (a writer that counted its terminator).
+const char* request_problem(uint32_t length, const char* text, size_t got) {
+    if (got < length && got < static_cast<size_t>(GVM_NAV_DEST_FILE_MAX))
+        return "its length field announces more text than the file holds";
+    if (length > static_cast<uint32_t>(GVM_NAV_DEST_FILE_MAX)) return "its text is longer than a request may be";
+    size_t end = got;
+    while (end > 0 && (text[end - 1] == 0 || text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
+    if (std::memchr(text, 0, end)) return "its text holds a zero byte";
+    if (end == 0 || text[end - 1] != ')') return "its command does not end with \")\" (cut short, or followed by more)";
+    return nullptr;
+}
+
+}  // namespace
+
+// A request whose text is not whole (a file cut short, a length field past
+// the file, text after the command's end) is refused with the reason and
+// left as it is, for the program that wrote it to see.
 int32_t gvm_hmi_run_dest_file_request(const char* folder) {
     const int32_t current = gvm_hmi_get_current_screen();
     char path[512];
@@ -344,6 +370,15 @@ int32_t gvm_hmi_run_dest_file_request(const char* folder) {
     const size_t want = length < GVM_NAV_DEST_FILE_MAX ? length : GVM_NAV_DEST_FILE_MAX;
     const size_t got = std::fread(text, 1, want, f);
     text[got] = 0;
+    if (is_command_text(text)) {
+        if (const char* problem = request_problem(length, text, got)) {
+            std::fclose(f);
+            std::fprintf(stderr, "navi: the request file %s is refused: %s; it is left as it is\n", path, problem);
+            show_bad_format();
+            bring_to_front();
+            return current;
+        }
+    }
     const uint8_t consumed[4] = {};
     std::fseek(f, 0, SEEK_SET);
     std::fwrite(consumed, 1, 4, f);
@@ -351,9 +386,7 @@ int32_t gvm_hmi_run_dest_file_request(const char* folder) {
     char16_t wide[GVM_NAV_DEST_FILE_MAX + 1] = {};
     gvm_sys_gbk_to_utf16(text, wide);
     int32_t shown = current;
-    if (std::strncmp(text, "(", 1) == 0 && (text[1] | 0x20) == 't' && (text[2] | 0x20) == 'n' &&
-        (text[3] | 0x20) == 'c' && text[4] == ',')
-        shown = gvm_hmi_run_nav_command(wide);
+    if (is_command_text(text)) shown = gvm_hmi_run_nav_command(wide);
     bring_to_front();
     return shown;
 }

@@ -36,14 +36,14 @@ constexpr int32_t GVM_NAV_DEST_FILE_MAX = 499;
 
 // The route points a command replaces, kept to restore them when it fails.
 struct gvm_route_backup {
-    uint16_t route_mode;
+    uint16_t ask_route_mode;
     uint16_t via_count;
     uint16_t avoid_count;
     gvm_route_point_slot start;
     gvm_route_point_slot dest;
-    gvm_route_point_slot via[10];
-    gvm_route_point_slot avoid[10];
-    uint32_t route_option;  // the navigation state's, which a command sets first
+    gvm_route_point_slot via[GVM_VIA_SLOTS];
+    gvm_route_point_slot avoid[GVM_AVOID_SLOTS];
+    uint16_t route_option;  // the navigation state's, which a command sets first
 };
 
 int32_t gvm_hmi_parse_nav_command(const char* text);

@@ -51,9 +51,9 @@ void rotation_request() {
         return;
     }
     s->portrait = s->portrait ? 0 : 1;
-    s->full_map_redraw = 1;
-    gvm_hmi_toggle_orientation(s->skin_index);
-    s->full_map_redraw = 1;
+    s->map_changed = 1;
+    gvm_hmi_toggle_orientation(s->skin);
+    s->map_changed = 1;
 }
 }  // namespace
 
@@ -63,7 +63,7 @@ void gvm_hmi_clear_route_highlight() {
     const uint32_t legs = view ? view->header.leg_count : 0;
     if (legs == 0) return;
     for (uint32_t i = 0; i < legs && i < GVM_RP_MAX_LEGS; ++i) view->header.legs[i].packed &= ~GVM_RP_LEG_STATE_BITS;
-    if (gvm_settings* s = gvm_hmi_get_settings()) s->full_map_redraw = 1;
+    if (gvm_settings* s = gvm_hmi_get_settings()) s->map_changed = 1;
 }
 
 void gvm_hmi_handle_ui_request(uint16_t code, void* record_ptr) {
@@ -108,7 +108,7 @@ void gvm_hmi_handle_ui_request(uint16_t code, void* record_ptr) {
             gvm_hmi_map_browse_word() = 0;
             gvm_snd_guidance_hold = 0;
             ask_new_route_view();
-            s->full_map_redraw = 1;
+            s->map_changed = 1;
             gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
             gvm_hmi_stop_demo_drive();
             gvm_rg_restart(ctx);

@@ -117,18 +117,18 @@ void apply_gps_fields(gvm_config& c) {
 }
 
 void apply_settings_start_values(gvm_config& c) {
-    c.name_search_flag = static_cast<uint32_t>(number(45));
+    c.keyboard_start_option = static_cast<uint32_t>(number(45));
     c.settings_92 = static_cast<uint32_t>(number(46));
     c.cursor_distance_line = static_cast<uint8_t>(number(47));
     c.settings_72 = number16(48);
     // The text-input variant's demand on the two words is applied after
     // their start values, or the start values would undo it.
     if (c.text_input_variant <= 0) {
-        c.name_search_flag = c.name_search_flag < 1 ? 1 : c.name_search_flag;
+        c.keyboard_start_option = c.keyboard_start_option < 1 ? 1 : c.keyboard_start_option;
         c.settings_92 = c.settings_92 < 1 ? 1 : c.settings_92;
     }
     if (gvm_settings* s = gvm_hmi_get_settings()) {
-        s->name_search_flag = c.name_search_flag;
+        s->keyboard_start_option = c.keyboard_start_option;
         s->cfg46 = c.settings_92;
         s->cursor_distance_line = c.cursor_distance_line;
         s->cfg48 = static_cast<uint16_t>(c.settings_72);

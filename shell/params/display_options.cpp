@@ -34,10 +34,12 @@ void gvm_hmi_apply_option_string(const char* options, int startup) {
     if (startup == 0 && s) {
         uint16_t v = on(8) ? 0 : 1;
         s->overspeed_all_off = v;
-        for (uint16_t& w : s->overspeed_off) w = v;
+        s->overspeed_off_low = v;
+        s->overspeed_off_high = v;
+        s->overspeed_off_mid = v;
     }
     if (s) s->gps_signal_voice = static_cast<uint8_t>(on(9));
-    set_option(ctx, 1, on(10) && s ? s->guidance_option1 : 0);
+    set_option(ctx, 1, on(10) && s ? s->prompt_distance_km : 0);
     set_option(ctx, 3, on(11));
     set_option(ctx, 100, on(12));
     set_option(ctx, 101, on(13));
@@ -53,7 +55,7 @@ void gvm_hmi_apply_display_options(const char* options) { gvm_hmi_apply_option_s
 void gvm_hmi_store_display_options(const char* options) {
     gvm_settings* s = gvm_hmi_get_settings();
     if (!s || !options) return;
-    std::memcpy(s->display_options, options, sizeof s->display_options);
+    std::memcpy(s->option_string, options, sizeof s->option_string);
 }
 
 void gvm_hmi_apply_display_preset(int preset) {

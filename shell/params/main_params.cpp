@@ -1,6 +1,7 @@
 // The main parameter file: layout, saving by parts, loading and checks.
 #include "shell/params/main_params.h"
 
+#include <cstddef>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
+#include "engine/render/3d/renderer_3d.h"
 #include "engine/render/render_seam.h"
 #include "engine/render/style/label_styles.h"
 #include "engine/render/view/view_state.h"
@@ -21,9 +23,9 @@
 #include "shell/params/config.h"
 #include "shell/params/param_container.h"
 #include "shell/params/params.h"
+#include "shell/params/user_data.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
-#include "shell/params/user_data.h"
 
 namespace {
 
@@ -57,10 +59,15 @@ void put_header(std::vector<uint8_t>& image) {
 
 void put_settings(std::vector<uint8_t>& image) {
     gvm_settings* s = gvm_hmi_get_settings();
-    auto* raw = reinterpret_cast<uint8_t*>(s);
-    const auto present = static_cast<uint16_t>(gvm_hmi_shell().route_present);
-    std::memcpy(raw + GVM_SETTINGS_ROUTE_PRESENT, &present, 2);
+    s->route_present = static_cast<uint16_t>(gvm_hmi_shell().route_present);
     gvm_hmi_image_put_bytes(image, GVM_MAIN_SETTINGS_OFFSET, bytes_of(*s));
+    // A 3D side that could not start cleared the transition switch for the
+    // run; the file keeps the user's choice for a run where it starts.
+    if (s->transition_effects == 0) {
+        const uint8_t kept = gvm_3d_cleared_transition();
+        if (kept)
+            gvm_hmi_image_put_bytes(image, GVM_MAIN_SETTINGS_OFFSET + offsetof(gvm_settings, transition_effects), {&kept, 1});
+    }
 }
 
 // During a simulated drive the block keeps the real car position, which the
@@ -111,11 +118,6 @@ T field(const void* record, size_t offset) {
     T v;
     std::memcpy(&v, static_cast<const uint8_t*>(record) + offset, sizeof v);
     return v;
-}
-
-template <typename T>
-void set_field(void* record, size_t offset, T value) {
-    std::memcpy(static_cast<uint8_t*>(record) + offset, &value, sizeof value);
 }
 
 enum class width : uint8_t { i8, u8, i16, u16, i32, u32 };
@@ -245,9 +247,9 @@ void reset_nav_state() {
     gvm_nav_state* nav = gvm_hmi_get_nav_state();
     nav->simulation = GVM_SIM_LIVE;
     std::memset(nav->screen_words, 0, 4);
-    nav->speech = cfg.speech_available == 0 ? 0 : 1;
+    nav->tts_voice = cfg.speech_available == 0 ? 0 : 1;
     nav->route_option = 1;
-    set_field<uint32_t>(nav, 248, 0);
+    nav->route_request.fewest_tolls = 0;
     uint32_t fields = nav->display.fields & ~0xF0Fu;
     nav->display.fields = fields | (cfg.map_view_option == -1 ? 0u : 1u);
     // The map's POI display: mode 3, the listed categories, here one.
@@ -346,8 +348,8 @@ int gvm_hmi_check_main_params(int load_result) {
     if (gvm_param_set_aside(r)) {
         char path[GVM_PARAM_PATH_SIZE];
         if (gvm_hmi_main_params_path(path, sizeof path) == GVM_PARAM_OK) gvm_hmi_set_aside_damaged(path);
-        reload_configuration();
     }
+    if (r == GVM_PARAM_DAMAGED || r == GVM_PARAM_UNREADABLE) reload_configuration();
     gvm_hmi_default_map_centre();
     if (r != GVM_PARAM_NO_FILE) copy_route_to_replanning_buffer();
     return r;
@@ -359,19 +361,19 @@ void gvm_hmi_apply_loaded_params() {
     gvm_settings* s = gvm_hmi_get_settings();
     // The route is read back only now, from a file already accepted.
     int16_t present = 0;
-    if (field<uint16_t>(s, GVM_SETTINGS_ROUTE_PRESENT) == 1 && !g_staged.route.empty()) {
+    if (s->route_present == 1 && !g_staged.route.empty()) {
         const auto size = static_cast<uint32_t>(g_staged.route.size());
         present = gvm_rp_load_route(ctx, 0, -1, g_staged.route.data(), size, nullptr) == GVM_RP_OK ? 1 : 0;
     }
-    set_field<uint16_t>(s, GVM_SETTINGS_ROUTE_PRESENT, static_cast<uint16_t>(present));
+    s->route_present = static_cast<uint16_t>(present);
     gvm_hmi_shell().route_present = present;
     g_staged.route.clear();
     ctx->start_x = nav->car.x;
     ctx->start_y = nav->car.y;
     ctx->start_heading = nav->car.heading;
-    ctx->start_calibration = field<uint32_t>(nav, 368);
-    set_field<uint32_t>(nav, 280, 0);
-    set_field<uint32_t>(nav, 284, 0);
+    ctx->start_calibration = nav->car.odometer_calibration;
+    nav->gps_fix.gyro = 0;
+    nav->gps_fix.pulses = 0;
     if (present) gvm_rg_restart(ctx);
     if (gvm_hmi_config().volume_mode)
         gvm_hmi_set_volume(s->volume);
@@ -390,7 +392,7 @@ void gvm_hmi_default_map_centre() {
         y = 81360220;
     }
     set_centre(x, y);
-    gvm_hmi_get_settings()->newest_patch = 0;
+    gvm_hmi_get_settings()->last_map_patch = 0;
     gvm_hmi_reset_settings();
 }
 
@@ -406,8 +408,8 @@ void gvm_hmi_reset_settings() {
     // The address book keeps its points: it has a delete of its own, and a
     // count of 0 would make its next save drop every point.
     for (const setting_default& d : k_defaults) put_default(s, d);
-    s->style_pack_index = gvm_hmi_resolution_class() == 5 ? 0 : 1;
-    set_field<uint16_t>(s, 74, static_cast<uint16_t>(gvm_hmi_map_data_is_listed()));
+    s->map_style = gvm_hmi_resolution_class() == 5 ? 0 : 1;
+    s->camera_alert = static_cast<uint16_t>(gvm_hmi_map_data_is_listed());
     int32_t percent = cfg.volume_percent < 0 ? 0 : (cfg.volume_percent > 100 ? 100 : cfg.volume_percent);
     s->volume = percent * 65535 / 100;
     gvm_hmi_set_volume(s->volume);

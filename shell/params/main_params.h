@@ -14,8 +14,6 @@ constexpr size_t GVM_MAIN_SETTINGS_OFFSET = 128;
 constexpr size_t GVM_MAIN_GPS_OFFSET = 22148;
 constexpr size_t GVM_MAIN_NAV_OFFSET = 22408;
 constexpr size_t GVM_MAIN_ROUTE_OFFSET = 24104;
-// Settings record words: the route-present word and the one after it.
-constexpr size_t GVM_SETTINGS_ROUTE_PRESENT = 21068;
 constexpr uint32_t GVM_MAIN_CHECK_BASE = 23716;
 // The largest file: a saved route holds its header, every leg's count and
 // at most the largest item capacity a route state can have (an i16).

@@ -1,8 +1,10 @@
 // Parameter file container: names, header, descriptor, crash-safe commits.
 #include "shell/params/param_container.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "engine/base/byte_order.h"
@@ -15,6 +17,16 @@
 namespace {
 
 gvm_param_power_cut g_cut;
+std::set<std::string> g_held;  // files found unreadable this run
+
+int held_unreadable(const char* path, int error) {
+    if (g_held.insert(path).second)
+        std::fprintf(stderr,
+                     "navi: cannot read %s (%s): it is left as it is, and nothing is saved over it while the "
+                     "program runs\n",
+                     path, std::strerror(error));
+    return GVM_PARAM_UNREADABLE;
+}
 
 // snprintf into a cleared buffer, refusing a name that does not fit.
 template <typename... Args>
@@ -173,7 +185,11 @@ int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image, size_t larg
         return GVM_PARAM_FOLDER_IN_WAY;
     }
     FILE* f = gvm_hmi_fopen(path, "rb");
-    if (!f) return plat_file_exists(path) ? GVM_PARAM_UNREADABLE : GVM_PARAM_NO_FILE;
+    if (!f) {
+        const int error = errno;
+        return plat_file_exists(path) ? held_unreadable(path, error) : GVM_PARAM_NO_FILE;
+    }
+    errno = 0;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(f) : -1;
     if (ok && size >= 0 && static_cast<unsigned long>(size) > largest) {
@@ -185,10 +201,14 @@ int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image, size_t larg
         image->resize(static_cast<size_t>(size));
         ok = size == 0 || gvm_hmi_fread(image->data(), 1, image->size(), f) == image->size();
     }
+    const int error = errno;
     gvm_hmi_fclose(f);
-    if (!ok) image->clear();
-    return ok ? GVM_PARAM_OK : GVM_PARAM_UNREADABLE;
+    if (ok) return GVM_PARAM_OK;
+    image->clear();
+    return held_unreadable(path, error ? error : EIO);
 }
+
+void gvm_hmi_release_held_files() { g_held.clear(); }
 
 // A save that fails says why on stderr (the shutdown save has no screen to
 // show it on).
@@ -197,6 +217,7 @@ int gvm_hmi_commit_file(const char* path, std::span<const uint8_t> image, const 
         std::fprintf(stderr, "navi: cannot save %s: a folder of that name is in the way\n", path);
         return GVM_PARAM_FOLDER_IN_WAY;
     }
+    if (g_held.count(path)) return GVM_PARAM_UNREADABLE;
     std::string tmp = std::string(path) + ".tmp";
     int r = write_temporary(tmp, image);
     if (r < 0 && make_folder && !g_cut.cut) {

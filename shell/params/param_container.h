@@ -68,13 +68,18 @@ int gvm_hmi_export_folder_path(const char* folder, char* buffer, size_t size);
 // GVM_PARAM_NO_FILE (the caller builds a complete first content),
 // GVM_PARAM_DAMAGED (larger than `largest`, the most the file can ever
 // hold: refused before anything is allocated) or GVM_PARAM_UNREADABLE (the
-// file exists but cannot be read).
+// file exists but cannot be read).  A file found unreadable is held: stderr
+// says so once, and no commit of the run replaces it, so data the program
+// could not see is never saved over with its defaults.
 int gvm_hmi_read_file(const char* path, std::vector<uint8_t>* image, size_t largest);
 // Replaces the file with image (temporary file, flush, rename).  When the
 // folder is missing and make_folder is given, creates it and tries once
 // more.  GVM_PARAM_OK when the new content is in place, else
-// GVM_PARAM_WRITE_FAILED (the old file is then unchanged).
+// GVM_PARAM_WRITE_FAILED (the old file is then unchanged), or
+// GVM_PARAM_UNREADABLE for a held file (nothing written).
 int gvm_hmi_commit_file(const char* path, std::span<const uint8_t> image, const char* make_folder = nullptr);
+// Forgets the files held as unreadable (each start-up looks at them anew).
+void gvm_hmi_release_held_files();
 // Sets a damaged file aside as "<name>.bad" so that the user's data can
 // still be recovered; the next save writes a new file.  Earlier copies move
 // to "<name>.bad.1" and on, the oldest of GVM_PARAM_DAMAGED_COPIES dropped,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "device/device_services.h"
@@ -44,6 +45,31 @@ void show(const char16_t* text) { gvm_hmi_message_box(nullptr, text, nullptr, 0)
 
 // A folder with the name of a user file keeps that file from being read or
 // saved: the parameter folder is not usable for it, which start-up says.
+// The zone table a new traffic state file holds.
+void tmc_defaults(uint8_t* record) {
+    std::memset(record, 0, k_tmc_size);
+    gvm_hmi_Reset_TMC();
+    put_word(record, 5, 0xFFFFFFFFu);
+    put_word(record, 0, 1);
+}
+
+// Why a traffic state file cannot be the zone table, or null: its size and
+// header, and the words a request is made of (a zone count past the table,
+// a current index outside it, a negative zone id asked of the server).
+const char* tmc_problem(std::span<const uint8_t> image) {
+    if (image.size() != GVM_PARAM_HEADER_SIZE + k_tmc_size) return "it is not of its size";
+    std::vector<uint8_t> header;
+    gvm_hmi_put_param_header(header, k_tmc_header);
+    if (!std::equal(header.begin(), header.end(), image.begin())) return "its header is not the traffic state's";
+    const uint8_t* t = image.data() + GVM_PARAM_HEADER_SIZE;
+    const uint32_t count = gvm_get_u32(t + GVM_TMC_ZT_AT_ZONE_COUNT);
+    const auto index = static_cast<int32_t>(gvm_get_u32(t + GVM_TMC_ZT_AT_ZONE_INDEX));
+    if (count > static_cast<uint32_t>(GVM_TMC_MAX_ZONES)) return "its zone count is larger than its table";
+    if (index < -1 || index >= static_cast<int32_t>(count)) return "its current zone index lies outside its zones";
+    if (static_cast<int32_t>(gvm_get_u32(t + GVM_TMC_ZT_AT_ZONE)) < 0) return "its current zone id is negative";
+    return nullptr;
+}
+
 int user_files_in_place() {
     int r = GVM_PARAM_OK;
     for (int (*name)(char*, size_t) : {gvm_hmi_main_params_path, gvm_hmi_addr_params_path, gvm_hmi_route_params_path,
@@ -124,6 +150,7 @@ void gvm_hmi_close_all_params() {
 }
 
 int gvm_hmi_load_all_params() {
+    gvm_hmi_release_held_files();
     gvm_hmi_check_main_params(gvm_hmi_load_main_params());
     gvm_hmi_check_addr_params(gvm_hmi_load_addr_params());
     gvm_hmi_check_track_params(gvm_hmi_load_track_params());
@@ -164,10 +191,7 @@ void gvm_hmi_open_tmc_file() {
     uint8_t* record = traffic_record();
     char path[GVM_PARAM_PATH_SIZE];
     if (!record || gvm_hmi_tmc_path(path, sizeof path) != GVM_PARAM_OK || plat_file_exists(path)) return;
-    std::memset(record, 0, k_tmc_size);
-    gvm_hmi_Reset_TMC();
-    put_word(record, 5, 0xFFFFFFFFu);
-    put_word(record, 0, 1);
+    tmc_defaults(record);
     gvm_hmi_save_tmc_file();
 }
 
@@ -188,6 +212,9 @@ std::vector<uint8_t> gvm_hmi_tmc_file_image(const uint8_t* table) {
     return image;
 }
 
+// A damaged file is set aside like the other user files and a new one with
+// the defaults takes its place; one that cannot be read is left alone (and
+// held), and the run starts from the defaults.
 int gvm_hmi_load_tmc_file() {
     uint8_t* record = traffic_record();
     char path[GVM_PARAM_PATH_SIZE];
@@ -195,8 +222,21 @@ int gvm_hmi_load_tmc_file() {
     if (int r = gvm_hmi_tmc_path(path, sizeof path); r != GVM_PARAM_OK) return r;
     gvm_hmi_open_tmc_file();
     std::vector<uint8_t> image;
-    if (int r = gvm_hmi_read_file(path, &image, GVM_PARAM_HEADER_SIZE + k_tmc_size); r != GVM_PARAM_OK) return r;
-    if (image.size() < GVM_PARAM_HEADER_SIZE + k_tmc_size) return GVM_PARAM_DAMAGED;
+    int r = gvm_hmi_read_file(path, &image, GVM_PARAM_HEADER_SIZE + k_tmc_size);
+    const char* problem = r == GVM_PARAM_DAMAGED ? "it is longer than its size"
+                          : r == GVM_PARAM_OK    ? tmc_problem(image)
+                                                 : nullptr;
+    if (problem) {
+        std::fprintf(stderr,
+                     "navi: the traffic state file %s is damaged (%s): it is set aside as %s.bad, and traffic "
+                     "starts from its defaults\n",
+                     path, problem, path);
+        gvm_hmi_set_aside_damaged(path);
+        gvm_hmi_open_tmc_file();
+        return GVM_PARAM_DAMAGED;
+    }
+    if (r == GVM_PARAM_UNREADABLE) tmc_defaults(record);
+    if (r != GVM_PARAM_OK) return r;
     std::memcpy(record, image.data() + GVM_PARAM_HEADER_SIZE, k_tmc_size);
     return GVM_PARAM_OK;
 }

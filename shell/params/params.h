@@ -10,16 +10,16 @@ enum : int {
     GVM_PARAM_OK = 0,
     GVM_PARAM_NO_FILE = -1,        // nothing stored yet (or no such export)
     GVM_PARAM_DAMAGED = -2,        // too short, foreign, wrong check value or implausible
-    GVM_PARAM_UNREADABLE = -3,     // the file is there but cannot be read
+    GVM_PARAM_UNREADABLE = -3,     // the file is there but cannot be read: kept as it is, never saved over
     GVM_PARAM_WRITE_FAILED = -4,   // the new content is not in place (the old file is unchanged)
     GVM_PARAM_NAME_TOO_LONG = -5,  // a file name does not fit its buffer
     GVM_PARAM_BAD_RECORDS = -6,    // the records in memory are missing or out of their bounds
     GVM_PARAM_FOLDER_IN_WAY = -7,  // a folder has the file's name: neither read, set aside nor saved
 };
-// A load's result that makes the file go aside as damaged.
-constexpr bool gvm_param_set_aside(int load_result) {
-    return load_result == GVM_PARAM_DAMAGED || load_result == GVM_PARAM_UNREADABLE;
-}
+// A load's result that makes the file go aside as damaged.  A file that
+// cannot be read is not known to be damaged (its permissions may be wrong):
+// it stays where it is, and no save of the run replaces it.
+constexpr bool gvm_param_set_aside(int load_result) { return load_result == GVM_PARAM_DAMAGED; }
 
 // Parameter save mask bits.
 constexpr uint32_t GVM_SAVE_NAV_STATE = 0x001;

@@ -372,7 +372,7 @@ void gvm_hmi_check_addr_params(int load_result) {
         g_data.group_count = g_addr.group_count;
         if (g_addr.places_read) g_data.places = g_addr.places;
     } else if (r != GVM_PARAM_NO_FILE && r != GVM_PARAM_NAME_TOO_LONG) {
-        set_aside(gvm_hmi_addr_params_path);
+        if (gvm_param_set_aside(r)) set_aside(gvm_hmi_addr_params_path);
         gvm_hmi_reset_address_data();
     }
     g_addr = addr_staging{};

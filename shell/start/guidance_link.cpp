@@ -10,7 +10,7 @@
 #include "shell/params/params.h"
 
 void gvm_hmi_mark_map_changed() {
-    if (gvm_settings* s = gvm_hmi_get_settings()) s->full_map_redraw = 1;
+    if (gvm_settings* s = gvm_hmi_get_settings()) s->map_changed = 1;
 }
 
 void gvm_hmi_mark_map_changed_and_save() {

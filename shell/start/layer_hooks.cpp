@@ -2,7 +2,8 @@
 // guidance beside it), installed once at the start of every run: the screen
 // table, the hooks of the toolkit and the map view, those of text input (the
 // keypad dictionary for the graphics start-up), of guidance, of the GPS port
-// scan, of the settings screens and of the card-removal handling.  Lower code
+// scan, of the screens (hmi/screens/screen_hooks.h), of the settings screens
+// and of the card-removal handling.  Lower code
 // never names a higher function; it calls these.
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_ring.h"
@@ -11,6 +12,7 @@
 #include "engine/render/style/label_pass.h"
 #include "hmi/screens/map/map_drawing_hooks.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/screen_hooks.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
@@ -23,6 +25,7 @@
 #include "shell/device/device_services.h"
 #include "shell/events/external_commands.h"
 #include "shell/events/screen_table.h"
+#include "shell/params/config.h"
 #include "shell/params/params.h"
 #include "shell/start/guidance_link.h"
 #include "shell/start/records.h"
@@ -32,7 +35,8 @@
 
 void gvm_hmi_install_layer_hooks() {
     gvm_hmi_install_screen_table();
-    gvm_hmi_set_toolkit_hooks({gvm_hmi_main_map_enter_from, gvm_hmi_get_map_view, gvm_hmi_debug_overlay,
+    gvm_hmi_install_screen(gvm_hmi_main_map_placeholder_record());
+    gvm_hmi_set_toolkit_hooks({gvm_hmi_main_map_enter_from, gvm_hmi_map_view_args, gvm_hmi_debug_overlay,
                                gvm_hmi_help_get_image, gvm_hmi_rotate_display, gvm_hmi_store_surface_sizes,
                                gvm_hmi_apply_orientation_to_engine, gvm_hmi_is_brand_code});
     gvm_common_key_hooks keys;
@@ -57,6 +61,12 @@ void gvm_hmi_install_layer_hooks() {
     dialogs.point_detail_caller = gvm_hmi_point_detail_caller;
     dialogs.save_params = gvm_hmi_save_params;
     gvm_hmi_set_dialog_hooks(dialogs);
+    gvm_screen_hooks screens;
+    screens.save_params = gvm_hmi_save_params;
+    screens.work_buffers = gvm_hmi_work_buffers;
+    screens.note_map_patch = gvm_hmi_note_map_patch;
+    screens.apply_display_preset = gvm_hmi_apply_display_preset;
+    gvm_hmi_set_screen_hooks(screens);
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag,
                          AllocMemory, gvm_hmi_free_memory, gvm_hmi_get_main_window, gvm_hmi_get_current_screen,

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/base/records/app_records.h"
+#include "hmi/screens/screen_hooks.h"
 #include "hmi/toolkit/app_context.h"
 
 gvm_gps_connection* gvm_hmi_get_gps_connection();
@@ -25,15 +26,5 @@ void gvm_hmi_close_ptdata();
 int gvm_hmi_open_ptdata_package(int n);
 bool gvm_hmi_ptdata_is_open();
 
-// The HMI work buffers, for the screens that use them.
-struct gvm_work_buffers {
-    uint8_t* jpeg;             // 512000
-    uint8_t* tracks;           // 5 x 8044
-    uint8_t* user_points;      // 2000 x 216
-    uint8_t* preview_results;  // 19200
-    uint8_t* districts;        // 16000
-    uint8_t* categories;       // 19200
-    uint8_t* result;           // 38240, two halves of 19120
-    uint8_t* route_work;       // 262900
-};
+// The HMI work buffers (their record is the screens', hmi/screens/screen_hooks.h).
 const gvm_work_buffers& gvm_hmi_work_buffers();

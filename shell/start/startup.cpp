@@ -116,7 +116,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     ctx->engine_memory_class = 5;
     nav->display.distance_unit = GVM_DISTANCE_UNIT_KILOMETRES;
     nav->guidance_flags = (nav->guidance_flags & ~0x00FF0000u) | (0x46u << 16);
-    s->started = 1;
+    s->show_next_maneuvers = 1;
     copy_folder(ctx->data_folder, sizeof ctx->data_folder, gvm_sys_get_program_folder());
     if (ctx->data_folder[0] == 0) copy_folder(ctx->data_folder, sizeof ctx->data_folder, gvm_hmi_storage_card_path());
     if (cfg.data_folder[0] != 0) copy_folder(ctx->data_folder, sizeof ctx->data_folder, cfg.data_folder);
@@ -191,16 +191,16 @@ void install_voice_hooks(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* n
     gvm_snd_hooks hooks;
     hooks.install_folder = gvm_hmi_shell().install_folder;
     hooks.data_folder = ctx->data_folder;
-    hooks.tts_voice = reinterpret_cast<const uint8_t*>(&nav->speech);
+    hooks.tts_voice = reinterpret_cast<const uint8_t*>(&nav->tts_voice);
     hooks.mute = &s->mute;
-    hooks.speaker_choice = &s->speech_voice;
-    hooks.sim_repeat = &s->sim_repeat;
+    hooks.speaker_choice = &s->tts_dialect;
+    hooks.demo_drive_repeat = &s->demo_drive_repeat;
     hooks.speech_available = cfg.speech_available;
     hooks.speech_parameter = cfg.speech_parameter;
     hooks.camera_ahead = [] { return gvm_hmi_camera_ahead_word() == 1 ? 1 : 0; };
     hooks.save_params = [](uint32_t mask) { gvm_hmi_save_params(mask); };
     hooks.user_point_alert = &s->user_point_alert;
-    hooks.user_point_range = &s->user_point_range;
+    hooks.user_point_alert_distance = &s->user_point_alert_distance;
     hooks.camera_alert = &s->camera_alert;
     hooks.user_points = [](const uint8_t** records) {
         *records = gvm_hmi_user_points();
@@ -210,9 +210,10 @@ void install_voice_hooks(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* n
         const auto& sounds = gvm_hmi_skin_tables().user_point_sound;
         return category < sounds.size() ? sounds[category].sound_id : GVM_NO_SOUND;
     };
-    // Until the map screens are built: every draw counts as a changed view,
-    // no route was just planned, and the shortcut bar view is never in use.
-    hooks.map_view_changed = nullptr;
+    // The map refresh's decision; until the route and shortcut screens are
+    // built no route was just planned and the shortcut bar view is never in
+    // use.
+    hooks.map_view_changed = gvm_hmi_map_view_changed;
     hooks.route_just_planned = nullptr;
     hooks.reduced_mode = nullptr;
     gvm_snd_set_hooks(hooks);
@@ -250,14 +251,14 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_md_set_road_filter_flag(ctx, cfg.road_filter);
     gvm_hmi_start_reached(gvm_start_step::params);
     gvm_hmi_load_all_params();
-    gvm_hmi_init_search_options(s->search_options);
-    gvm_hmi_apply_option_string(s->display_options, 1);
+    gvm_hmi_init_search_options(s->search_query);
+    gvm_hmi_apply_option_string(s->option_string, 1);
     if (cfg.speech_available == 0) {
-        nav->speech = 0;
+        nav->tts_voice = 0;
         gvm_snd_tts_switch = 0;
     }
     install_voice_hooks(ctx, s, nav);
-    gvm_snd_start_tts(s->speech_voice);
+    gvm_snd_start_tts(s->tts_dialect);
     gvm_hmi_start_reached(gvm_start_step::speech);
     ctx->transform = reinterpret_cast<gvm_host_transform_fn>(gvm_hmi_shell().host.transform);
     // The view state exists by now: its level groups follow the levels.
@@ -288,10 +289,13 @@ int load_settings(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
         gvm_hmi_sort_colour_schemes();
         gvm_hmi_load_selected_style_pack();
     }
-    bool portrait = gvm_hmi_is_portrait() != 0;
-    int first = portrait ? gvm_hmi_load_portrait_skin(s->skin_index) : gvm_hmi_load_landscape_skin(s->skin_index);
+    // The skin of the display's shape first, then the other: its stored
+    // size has the orientation switch applied (the layouts are not set yet,
+    // so the automatic orientation cannot ask them).
+    const bool portrait = ctx->screen_width <= ctx->screen_height;
+    int first = portrait ? gvm_hmi_load_portrait_skin(s->skin) : gvm_hmi_load_landscape_skin(s->skin);
     if (!first) {
-        int second = portrait ? gvm_hmi_load_landscape_skin(s->skin_index) : gvm_hmi_load_portrait_skin(s->skin_index);
+        int second = portrait ? gvm_hmi_load_landscape_skin(s->skin) : gvm_hmi_load_portrait_skin(s->skin);
         if (!second) {
             gvm_sys_debug_message(portrait ? "System Initialization failed2!" : "System Initialization failed1!");
             return -2;
@@ -330,7 +334,7 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_gps_set_config({cfg.nmea_parameter, cfg.gps_time_window, cfg.clock_mode % 10 == 1 || cfg.clock_mode % 10 == 2});
     gvm_gps_set_customer_procs(
         {gvm_hmi_cus_reset_gps_com, gvm_hmi_customer().startup_gps_thread, gvm_hmi_customer().shutdown_gps_thread});
-    gvm_gps_set_date_word(&s->gps_date);
+    gvm_gps_set_date_word(&s->last_gps_date);
     gvm_gps_reset_handler();
     gvm_gps_set_ui_hooks(gvm_hmi_gps_ui_hooks());
     gvm_gps_start_receiver(&nav->gps_fix, &s->fix_status);

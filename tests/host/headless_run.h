@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,16 +74,22 @@ class HeadlessRun : public ::testing::Test {
         ASSERT_TRUE(configbuild_write_resolution_set(d, (dir_ / "kit").string(), &written, &error)) << error;
     }
     void configure(int field, const std::string& value) { configure({{field, value}}); }
-    // extra: more launcher options; an empty script: navi's own.
-    int run(const std::string& script, const std::string& extra = "") {
+    // extra: more launcher options; env: more of navi's environment
+    // ("NAME=value ..."); an empty script: navi's own.
+    int run(const std::string& script, const std::string& extra = "", const std::string& env = "") {
         std::ofstream(dir_ / "script.txt") << script;
         const std::string script_option = script.empty() ? "" : " --script " + (dir_ / "script.txt").string();
-        const std::string cmd = "GVM_RUNTIME_DIR=" + (dir_ / "run").string() + " " + GVM_BIN_DIR + "/navi " + extra +
-                                " --backend headless --size 800x480 --data " + (dir_ / "kit").string() + " --frames " +
-                                (dir_ / "frames").string() + script_option + " > " + (dir_ / "navi.log").string() +
-                                " 2>&1";
+        const std::string cmd = env + " GVM_RUNTIME_DIR=" + (dir_ / "run").string() + " " + GVM_BIN_DIR + "/navi " +
+                                extra + " --backend headless --size 800x480 --data " + (dir_ / "kit").string() +
+                                " --frames " + (dir_ / "frames").string() + script_option + " > " +
+                                (dir_ / "navi.log").string() + " 2>&1";
         const int st = std::system(cmd.c_str());
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    // navi's output of the last run.
+    std::string log() const {
+        std::ifstream in(dir_ / "navi.log");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     frame shot(const char* name) {
         frame f = read_frame(dir_ / "frames" / (std::string(name) + ".png"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -94,6 +95,20 @@ TEST(Launcher, HeadlessFramesGoToTheCacheFolderNotTheWorkingFolder) {
     EXPECT_NE(r.output.find("frames go to " + frames.string()), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(frames / "navi-default-script.txt")) << r.output;
     EXPECT_TRUE(fs::is_empty(cwd)) << "nothing lands in the working folder";
+}
+
+// With neither a cache nor a home folder the frames go to a folder of the
+// user's own in /tmp, closed to others, apart from the runtime folder.
+TEST(Launcher, WithoutAHomeTheFramesGoToAClosedFolderApartFromTheRuntimeFolder) {
+    fs::path data = test_dir("data"), run = test_dir("run");
+    fs::permissions(run, fs::perms::owner_all);
+    command_result r =
+        run_command("env -u HOME -u XDG_CACHE_HOME GVM_RUNTIME_DIR=" + run.string() + " " + std::string(GVM_BIN_DIR) +
+                    "/navi --backend headless --size 320x240 --data " + data.string());
+    const fs::path base = "/tmp/gvmnavi-frames-" + std::to_string(getuid());
+    EXPECT_NE(r.output.find("frames go to " + (base / "frames").string()), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(base / "frames" / "navi-default-script.txt")) << r.output;
+    EXPECT_EQ(fs::status(base).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 }
 
 // A runtime folder others can enter would let a second navi run beside the

@@ -69,16 +69,11 @@ TEST_F(MainMapLabels, EveryLabelOnTheProgramsMapIsWhole) {
         gvm_md_set_label_drawn_hook(nullptr);
         ASSERT_EQ(r.rc, 0) << r.messages;
 
-        // The map's window: the whole width, from the title bar's last row
-        // (the frame's colour at the top changes there) to the bottom.
+        // The map's window: the whole screen.
         const headless_run::frame map = headless_run::read_frame(dir_ + "/map.png");
         ASSERT_EQ(map.w, 800);
         ASSERT_EQ(map.h, 480);
-        int top = 0;
-        while (top < map.h && map.at(400, top) == map.at(400, 0)) ++top;
-        ASSERT_GT(top, 10) << "a title bar above the map";
-        ASSERT_LT(top, 100);
-        const gvm_rect window{0, top, map.w - 1, map.h - 1};
+        const gvm_rect window{0, 0, map.w - 1, map.h - 1};
         maps.push_back(map);
 
         ASSERT_GE(g_main_map_labels.size(), 3u) << "names, shields and POI labels on the map";

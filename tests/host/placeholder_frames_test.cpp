@@ -1,6 +1,6 @@
 // End to end: the demo data kit built at test time, navi run headless at
 // 800 x 480 with a tap script, and the frames it writes: the start-up
-// disclaimer's buttons react to taps, the main map's placeholder opens the
+// disclaimer's buttons react to taps, the main map opens the
 // main menu and the menu goes back to the map, and the disclaimer's decline
 // shows the message box when the configuration asks for it.
 #include <gtest/gtest.h>
@@ -11,12 +11,12 @@
 
 namespace {
 
-// At 800 x 480 on the demo kit: decline beside accept; the map
-// placeholder's one button at the bottom right; the menu's map button in
+// At 800 x 480 on the demo kit: decline beside accept; the main map's menu
+// button at the lower left corner; the menu's map button in
 // the title bar's right corner; the message box's one answer in the middle
 // of its background.
 constexpr int k_decline_x = 720, k_decline_y = 454;
-constexpr int k_map_menu_x = 705, k_map_menu_y = 440;
+constexpr int k_map_menu_x = 50, k_map_menu_y = 450;
 constexpr int k_menu_map_x = 750, k_menu_map_y = 32;
 constexpr int k_ok_x = 400, k_ok_y = 328;
 

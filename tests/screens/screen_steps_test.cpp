@@ -8,14 +8,18 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/raster.h"
+#include "hmi/layout/layout.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
@@ -24,6 +28,8 @@
 #include "hmi/toolkit/widgets/text_box.h"
 #include "platform/platform.h"
 #include "shell/events/screen_table.h"
+#include "shell/params/main_params.h"
+#include "shell/params/param_container.h"
 #include "shell/params/user_data.h"
 #include "shell/start/shell_state.h"
 #include "tools/configbuild/lib/config_builder.h"
@@ -32,7 +38,9 @@
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/png_io.h"
+#include "tools/packbuild/lib/skin_files.h"
 #include "tools/screens/lib/frame_compare.h"
+#include "tools/screens/lib/presets.h"
 #include "tools/screens/lib/runner.h"
 #include "tools/screens/lib/steps.h"
 
@@ -166,6 +174,41 @@ TEST_F(ScreenSteps, PlaceholdersGoBackToTheirCaller) {
     for (const std::string& fr : r.frames) EXPECT_TRUE(fs::exists(fr)) << fr;
 }
 
+// The map window on the main map: the screens the common map buttons open
+// and the way back, the frames of the three view modes, both zoom limits
+// and the bars; every frame keeps the rules at 800x480 and at 480x272,
+// whose map layouts are complete.
+TEST_F(ScreenSteps, MapCoreButtonsOpenTheirScreensAndTheBarsHide) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/map_core.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options("map-core", w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        std::vector<std::string> switches;
+        int32_t last = -2;
+        for (const screens::step_record& s : r.steps) {
+            if (s.screen != last) switches.push_back(std::to_string(s.screen));
+            last = s.screen;
+        }
+        EXPECT_EQ(switches, (std::vector<std::string>{"870000", "650100", "770606", "650100", "891126", "650100"}));
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        ASSERT_EQ(frames.size(), 9u);
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        // Once hidden, each bar leaves the map as it was without it: the two
+        // frames after the bars hid are the same, the one with a bar not.
+        const auto png = [&](const std::string& name) { return read_all(frames.at(name)->frame); };
+        EXPECT_TRUE(png("zoom-bar-hidden") == png("volume-bar-hidden")) << w << "x" << h;
+        EXPECT_FALSE(png("zoom-bar") == png("zoom-bar-hidden")) << w << "x" << h;
+        EXPECT_FALSE(png("volume-bar") == png("volume-bar-hidden")) << w << "x" << h;
+    }
+}
+
 TEST_F(ScreenSteps, AStepItCannotDoStopsTheRunWithItsLine) {
     struct row {
         const char* steps;
@@ -210,6 +253,14 @@ TEST(StepsReader, BadLinesNameTheirLine) {
         {"preset setting loudness 3\n", "f:1: no setting field named 'loudness'"},
         {"preset setting mute 256\n", "f:1: '256' does not fit mute (0 to 255)"},
         {"preset nav car_heading -1\n", "f:1: '-1' does not fit car_heading (0 to 65535)"},
+        {"preset nav full_map_redraw 16\n", "f:1: '16' does not fit full_map_redraw (0 to 15)"},
+        {"preset setting poi_copy_codes 1\n", "f:1: poi_copy_codes is an array: name an element as poi_copy_codes[I]"},
+        {"preset setting poi_copy_codes[200] 1\n",
+         "f:1: 'poi_copy_codes[200]' is not an element of poi_copy_codes (0 to 199)"},
+        {"preset setting option_string 01234567890123456789012345678901234567890\n", "f:1: '0123"},
+        {"preset history X 1 2 A\n", "f:1: expected preset history KIND X Y NAME"},
+        {"preset history G 1 2 一二三四五六七八九十一二三四五六七八九\n",
+         "f:1: the name '一二三四五六七八九十一二三四五六七八九' is longer than 18 characters"},
         {"preset user-point 1 2 20 A\n", "f:1: '20' is not a group number (0-19)"},
         {"preset user-points 2001\n", "f:1: expected preset user-points N (1-2000)"},
         {"preset place 5 1 2 X\n", "f:1: expected preset place I X Y NAME (I 1-4)"},
@@ -217,6 +268,7 @@ TEST(StepsReader, BadLinesNameTheirLine) {
         {"preset track T 1 2 3\n", "f:1: expected preset track NAME X Y [X Y]..."},
         {"preset trip 1 2 A 3 4\n", "f:1: expected preset trip SX SY START DX DY DEST"},
         {"preset route-point via11 1 2 X\n", "f:1: expected preset route-point SLOT X Y NAME"},
+        {"preset route-point avoid12 1 2 X\n", "f:1: expected preset route-point SLOT X Y NAME"},
         {"restart now\n", "f:1: expected restart alone"},
         {"send\n", "f:1: expected send TEXT"},
     };
@@ -248,6 +300,47 @@ TEST(StepsReader, EveryWordReadsAndPrintsBack) {
                         "preset user-point 1 2 3 Gas station", "preset trip 1 2 A 3 4 B", "restart"}));
     EXPECT_EQ(f.steps[5].key, 27u);
     EXPECT_EQ(f.steps[13].text, "cmd#not a comment") << "'#' inside a word is text";
+}
+
+// A start on a 240 x 320 display held upright (field 72 = 0) lays out from
+// the 240x320 table (its 40-pixel title bar and 28-pixel bottom strip),
+// and a walk there keeps the frame rules on the screens whose layouts that
+// table completes (the main map's): accepted, the main menu opened and
+// left with the back key (its buttons wait for their portrait values), a
+// placeholder opened and left.
+TEST_F(ScreenSteps, AnUprightSmallDisplayRunsOnThe240x320Table) {
+    const screens::size_run r =
+        run_text("config 72 0\nexpect-screen 870000\nframe upright\n", "upright-240x320", 240, 320);
+    ASSERT_TRUE(r.ok) << r.error;
+    const gvm_layout_set& L = gvm_hmi_layout_set();
+    EXPECT_EQ(L.DisplayLayout.width, 240);
+    EXPECT_EQ(L.DisplayLayout.height, 320);
+    EXPECT_EQ(L.TitleBarLayout.bar_width, 240);
+    EXPECT_EQ(L.TitleBarLayout.bar_height, 40);
+    EXPECT_EQ(L.BottomHintLayout.strip_height, 28);
+
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps("config 72 0\n"
+                            "key RETURN\n"
+                            "expect-screen 650100 870000 0\n"
+                            "frame main-map\n"
+                            "tap 9\n"
+                            "expect-screen 770000 650100 0\n"
+                            "key ESCAPE\n"
+                            "expect-screen 650100 770000 -\n"
+                            "open 770700 650100 0\n"
+                            "frame settings-menu\n"
+                            "tap 0\n"
+                            "expect-screen 650100 770700 -\n",
+                            "walk.steps", &f, &error))
+        << error;
+    screens::run_options o = options("walk-240x320", 240, 320);
+    o.rules_where_layouts_complete = true;
+    screens::size_run walk;
+    ASSERT_TRUE(screens::run_steps(f, o, &walk, &error)) << error;
+    EXPECT_TRUE(walk.ok) << walk.error;
 }
 
 // The system turns the display of a run: at 320 x 240 the program follows
@@ -553,6 +646,9 @@ struct held_data {
     int mute = -1, scale = -1;
     int32_t car_x = 0;
     gvm_route_point_slot dest{};
+    uint16_t partner = 0;
+    std::u16string recording;
+    std::vector<uint8_t> params;  // the main parameter file at the first drawing
 };
 held_data g_held;
 constexpr int32_t k_data_fixture = 770403;
@@ -585,6 +681,11 @@ void note_data(const gvm_screen*) {
     g_held.scale = gvm_hmi_get_settings()->scale_level;
     g_held.dest = gvm_hmi_get_settings()->dest;
     g_held.car_x = gvm_hmi_get_nav_state()->car.x;
+    g_held.partner = gvm_hmi_get_settings()->junction_partner_option;
+    g_held.recording = name_at(d.recording_track.data() + 4);
+    char path[512];
+    if (g_held.params.empty() && gvm_hmi_main_params_path(path, sizeof path) == GVM_PARAM_OK)
+        gvm_hmi_read_file(path, &g_held.params, GVM_MAIN_FILE_LARGEST);
     gvm_hmi_clear_buttons();
 }
 
@@ -648,6 +749,61 @@ TEST_F(ScreenPresets, PresetsAreReadBackAfterTheStart) {
                                                "NaviParamsDH/NaviParams.brv", "NaviParamsDH/RPParams.brv"}));
     EXPECT_EQ(r.steps[9].step, "start");
     EXPECT_TRUE(r.steps[9].files.empty()) << "the start takes the files as they are";
+}
+
+// Every named field of the settings record and the navigation state is
+// reached by its name: presets.steps sets each one, and the parameter file
+// the presets saved holds each value where the record keeps the field; the
+// start loads the file (it passes the plausibility check).
+TEST_F(ScreenPresets, EveryNamedFieldIsSetByItsName) {
+    std::ifstream in(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/presets.steps");
+    std::stringstream text;
+    text << in.rdbuf();
+    const screens::size_run r = run_text(text.str() + "open 770403 650100 0\n", "named");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_GE(g_held.params.size(), GVM_MAIN_ROUTE_OFFSET);
+    EXPECT_EQ(g_held.partner, 1) << "the start took the file";
+    const uint8_t* settings = g_held.params.data() + GVM_MAIN_SETTINGS_OFFSET;
+    const uint8_t* nav = g_held.params.data() + GVM_MAIN_NAV_OFFSET;
+    std::set<std::string> named;
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string preset, kind, name, value;
+        if (!(words >> preset >> kind >> name >> value) || preset != "preset" || (kind != "setting" && kind != "nav"))
+            continue;
+        const bool is_nav = kind == "nav";
+        int index = 0;
+        std::string why;
+        const screens::preset_field* f = screens::find_preset_field(
+            is_nav ? screens::preset_nav_fields() : screens::preset_setting_fields(), name, &index, &why);
+        ASSERT_NE(f, nullptr) << line << ": " << why;
+        named.insert(kind + " " + f->name);
+        const uint8_t* record = is_nav ? nav : settings;
+        if (f->text)
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(record + f->offset), value.size()), value) << line;
+        else
+            EXPECT_EQ(screens::preset_field_value(record, *f, index), std::stoll(value)) << line;
+    }
+    for (const screens::preset_field& f : screens::preset_setting_fields())
+        EXPECT_TRUE(named.count(std::string("setting ") + f.name)) << f.name << " is not in presets.steps";
+    for (const screens::preset_field& f : screens::preset_nav_fields())
+        EXPECT_TRUE(named.count(std::string("nav ") + f.name)) << f.name << " is not in presets.steps";
+    // The slots, the history entries and the track being recorded.
+    gvm_settings s;
+    std::memcpy(&s, settings, sizeof s);
+    EXPECT_EQ(std::u16string(s.avoid[10].name), u"回避路段");
+    EXPECT_EQ(s.avoid[10].set, 1);
+    EXPECT_EQ(s.history_count, 3);
+    const char kinds[] = {'S', 'P', 'G'};
+    const std::u16string names[] = {u"公司", u"经由", u"机场"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.history[i].kind, kinds[i]) << i;
+        EXPECT_EQ(std::u16string(s.history[i].name), names[i]) << i;
+        EXPECT_EQ(s.history[i].name_end, 0) << i;
+    }
+    EXPECT_EQ(s.history[2].x, 410700000);
+    EXPECT_EQ(g_held.recording, u"早上");
 }
 
 // gps LOG: the log below the steps file's folder stands for every port of
@@ -733,7 +889,7 @@ TEST_F(ScreenSteps, StartupScreensAndTheMainMenu) {
     EXPECT_EQ(close->param, 3) << "two answers";
     EXPECT_EQ(close->messages, (std::vector<std::string>{"是否关闭系统?"}));
     // The reminder's answer is saved at once, with the settings group.
-    const screens::step_record* later = find_step(r, "tap 0", 8);
+    const screens::step_record* later = find_step(r, "tap 0", 7);
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->screen, 650100);
     EXPECT_EQ(later->saves, (std::vector<uint32_t>{0x001}));
@@ -806,32 +962,48 @@ int picture_entry(const std::string& frame) {
     return first == 0x5354 ? (p1[1] >> 2) << 5 | p1[2] >> 3 : -1;
 }
 
-// The disclaimer picture by skin (landscape entries 6 and 7); without the
-// start-up picture file the background, the bottom bar and the buttons.
+// The disclaimer picture by skin (landscape entries 6 and 7) from the
+// start-up picture file the data builder writes; without the file (the
+// test kit has none) the background, the bottom bar and the buttons.
 TEST_F(ScreenSteps, DisclaimerPictureBySkinAndWithoutIt) {
+    const std::vector<uint8_t> splash = packbuild::splash_file_bytes(packbuild::demo_splash(800, 480));
+    const std::string with_picture =
+        kit_variant(kit_, root_ + "/kit-picture", "StartUpRes.dll", std::string(splash.begin(), splash.end()));
     for (const auto& [skin, entry] : {std::pair{1, 6}, std::pair{2, 7}}) {
-        const std::string out = "disclaimer-skin" + std::to_string(skin);
-        const screens::size_run r =
-            run_text("preset setting skin " + std::to_string(skin) + "\nframe disclaimer\n", out);
+        screens::steps_file f;
+        std::string error;
+        ASSERT_TRUE(screens::read_steps("preset setting skin " + std::to_string(skin) + "\nframe disclaimer\n",
+                                        "t.steps", &f, &error));
+        screens::run_options o = options("disclaimer-skin" + std::to_string(skin));
+        o.kit = with_picture;
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
         ASSERT_TRUE(r.ok) << r.error;
         ASSERT_EQ(r.frames.size(), 1u);
         EXPECT_EQ(picture_entry(r.frames[0]), entry) << skin;
     }
-    screens::steps_file f;
-    std::string error;
-    ASSERT_TRUE(screens::read_steps("frame disclaimer\ntap 0\nexpect-screen 650100\n", "t.steps", &f, &error));
-    screens::run_options o = options("disclaimer-no-picture");
-    o.kit = kit_variant(kit_, root_ + "/kit-no-picture", "StartUpRes.dll");
-    screens::size_run r;
-    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+    const screens::size_run r = run_text("frame disclaimer\ntap 0\nexpect-screen 650100\n", "disclaimer-no-picture");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(picture_entry(r.frames.at(0)), -1);
     const screens::step_record* frame = find_step(r, "frame disclaimer");
     ASSERT_NE(frame, nullptr);
-    std::vector<uint32_t> images;
-    for (const screens::drawn_item& d : frame->picture)
-        if (d.kind == screens::drawn_item::an_image) images.push_back(d.handle);
-    EXPECT_GE(images.size(), 4u) << "background, bar and the two buttons";
+    // The screen cleared, the bottom strip across the foot, the two buttons.
+    const gvm_layout_set& L = gvm_hmi_layout_set();
+    const int strip_top = L.DisplayLayout.height - L.BottomHintLayout.strip_height;
+    bool cleared = false;
+    int bars = 0, others = 0;
+    for (const screens::drawn_item& d : frame->picture) {
+        if (d.kind == screens::drawn_item::a_fill && d.left == 0 && d.top == 0 && d.right == 799 && d.bottom == 479)
+            cleared = true;
+        if (d.kind != screens::drawn_item::an_image) continue;
+        if (d.left == 0 && d.top == strip_top && d.right == 799)
+            ++bars;
+        else
+            ++others;
+    }
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(bars, 1) << "the bottom strip";
+    EXPECT_EQ(others, 2) << "the two buttons";
 }
 
 // A program folder with the recording customer library as the device
@@ -898,7 +1070,7 @@ TEST_F(ScreenSteps, DisclaimerDeclineModes) {
 TEST_F(ScreenSteps, AHelpPackThatFailsToOpen) {
     screens::steps_file f;
     std::string error;
-    ASSERT_TRUE(screens::read_steps("tap 0\ntap 0\ntap 6\nexpect-screen 770000\n", "t.steps", &f, &error));
+    ASSERT_TRUE(screens::read_steps("tap 0\ntap 9\ntap 6\nexpect-screen 770000\n", "t.steps", &f, &error));
     screens::run_options o = options("help-fails");
     o.kit = kit_variant(kit_, root_ + "/kit-help", "NaviHelp_1.dll", "not a help pack");
     screens::size_run r;

@@ -75,7 +75,7 @@ class DeviceServices : public ::testing::Test {
     void receiver_on() {
         gvm_gps_reset_module();
         gvm_gps_set_ui_hooks({nullptr, nullptr, nullptr});
-        gvm_gps_set_date_word(&gvm_hmi_get_settings()->gps_date);
+        gvm_gps_set_date_word(&gvm_hmi_get_settings()->last_gps_date);
         gvm_gps_start_receiver(&gvm_hmi_get_nav_state()->gps_fix, &gvm_hmi_get_settings()->fix_status);
     }
     static void rmc(const std::string& hhmmss, const std::string& ddmmyy = "311211") {
@@ -271,13 +271,13 @@ TEST_F(DeviceServices, DayAndNightFollowTheWindow) {
         s->auto_day_night = r.automatic;
         s->day_start_hour = static_cast<uint16_t>(r.start_h);
         s->day_start_minute = static_cast<uint16_t>(r.start_m);
-        s->day_end_hour = static_cast<uint16_t>(r.end_h);
-        s->day_end_minute = static_cast<uint16_t>(r.end_m);
-        s->night = r.mode_before;
-        s->full_map_redraw = 0;
+        s->night_start_hour = static_cast<uint16_t>(r.end_h);
+        s->night_start_minute = static_cast<uint16_t>(r.end_m);
+        s->night_mode = r.mode_before;
+        s->map_changed = 0;
         EXPECT_EQ(gvm_hmi_day_night_check(), r.switched) << r.what;
-        EXPECT_EQ(s->night, r.mode_after) << r.what;
-        EXPECT_EQ(s->full_map_redraw, r.switched) << r.what;
+        EXPECT_EQ(s->night_mode, r.mode_after) << r.what;
+        EXPECT_EQ(s->map_changed, r.switched) << r.what;
     }
 }
 
@@ -285,11 +285,11 @@ TEST_F(DeviceServices, NoDayNightSwitchWithoutAFix) {
     gvm_settings* s = gvm_hmi_get_settings();
     s->auto_day_night = 1;
     s->day_start_hour = 7;
-    s->day_end_hour = 19;
-    s->night = 1;
+    s->night_start_hour = 19;
+    s->night_mode = 1;
     receiver_on();
     EXPECT_EQ(gvm_hmi_day_night_check(), 0);
-    EXPECT_EQ(s->night, 1);
+    EXPECT_EQ(s->night_mode, 1);
 }
 
 // The receiving thread hands each fix to the interface and waits for it;

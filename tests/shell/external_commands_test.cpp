@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,11 +65,16 @@ class ExternalCommands : public ShellOnHeadless {
             if (t == name) return true;
         return false;
     }
-    void write_dest(const std::string& text, int32_t length) {
+    void write_dest(const std::string& text, uint32_t length) {
         std::ofstream f(root_ + "/dest.brv", std::ios::binary | std::ios::trunc);
-        const uint8_t head[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), 0, 0};
+        const uint8_t head[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                                 static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
         f.write(reinterpret_cast<const char*>(head), 4);
         f << text;
+    }
+    std::string dest_bytes() const {
+        std::ifstream f(root_ + "/dest.brv", std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     }
     uint32_t dest_length() const {
         std::ifstream f(root_ + "/dest.brv", std::ios::binary);
@@ -245,12 +251,12 @@ TEST_F(ExternalCommands, RequestFileIsConsumed) {
     // The file's "(TNC," is found without regard to case; the command itself
     // must name TNC in capitals.
     const std::string lower = "(tnc,002,0," + pos(11, 12) + ",N,00,,,,,00,,,H)";
-    write_dest(lower, static_cast<int32_t>(lower.size()));
+    write_dest(lower, static_cast<uint32_t>(lower.size()));
     EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen);
     EXPECT_EQ(s().dest.set, 0);
     EXPECT_EQ(dest_length(), 0u) << "consumed";
     const std::string cmd = "(TNC,002,0," + pos(11, 12) + ",N,00,,,,,00,,,H)";
-    write_dest(cmd, static_cast<int32_t>(cmd.size()));
+    write_dest(cmd, static_cast<uint32_t>(cmd.size()));
     EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen);
     EXPECT_EQ(s().dest.set, 1);
     EXPECT_EQ(s().dest.x, X + 11);
@@ -264,12 +270,62 @@ TEST_F(ExternalCommands, RequestFileIsConsumed) {
     // A stray GBK lead byte at the end of a name costs one '?', never the
     // comma after it: the fields keep their places.
     const std::string stray = "(TNC,002,0," + pos(13, 14) + ",N\xB0,01," + pos(15, 16) + ",V\xB0,,,00,,,H)";
-    write_dest(stray, static_cast<int32_t>(stray.size()));
+    write_dest(stray, static_cast<uint32_t>(stray.size()));
     EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen);
     EXPECT_EQ(s().dest.set, 1);
     EXPECT_EQ(s().dest.x, X + 13);
     EXPECT_EQ(s().via_count, 1);
     EXPECT_EQ(s().via[0].x, X + 15);
+}
+
+// A request file whose text is not the whole command its length field
+// announces (cut short, without its closing ")", a length past the file,
+// text after the command) is refused with its reason and left as it is;
+// each of these planned a route before.  Line ends and zero bytes after
+// the ")" are no damage.
+TEST_F(ExternalCommands, DamagedRequestFilesAreRefusedAndLeftAsTheyAre) {
+    const std::string cmd = "(TNC,002,0," + pos(21, 22) + ",N,00,,,,,00,,,H)";
+    const auto whole = [](const std::string& t) { return static_cast<uint32_t>(t.size()); };
+    const std::string cut = cmd.substr(0, cmd.find(",00,") + 4);
+    const std::string open = cmd.substr(0, cmd.size() - 1);
+    const std::string junk = cmd + "JUNK";
+    const std::string zero = cmd.substr(0, 20) + std::string(1, '\0') + cmd.substr(20);
+    struct row {
+        const char* what;
+        std::string text;
+        uint32_t length;
+        const char* reason;  // null: accepted
+    };
+    const row rows[] = {
+        {"cut after ,00,", cut, whole(cut), "does not end with"},
+        {"without its closing )", open, whole(open), "does not end with"},
+        {"length field 0xffffffff", cmd, 0xFFFFFFFFu, "more text than the file holds"},
+        {"length field one past the file", cmd, whole(cmd) + 1, "more text than the file holds"},
+        {"junk after )", junk, whole(junk), "does not end with"},
+        {"a zero byte inside", zero, whole(zero), "zero byte"},
+        {"longer than a request may be", cmd + std::string(600, ' '), whole(cmd) + 600, "longer than a request"},
+        {"a line end after )", cmd + "\r\n", whole(cmd) + 2, nullptr},
+        {"its terminator counted", cmd + std::string(1, '\0'), whole(cmd) + 1, nullptr},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        s().dest.set = 0;
+        write_dest(r.text, r.length);
+        const std::string before = dest_bytes();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(gvm_hmi_run_dest_file_request("\\Storage Card"), k_screen);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (r.reason) {
+            EXPECT_EQ(s().dest.set, 0) << "no route planned";
+            EXPECT_EQ(dest_bytes(), before) << "left as it is";
+            EXPECT_NE(said.find("dest.brv is refused"), std::string::npos) << said;
+            EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(s().dest.set, 1);
+            EXPECT_EQ(s().dest.x, X + 21);
+            EXPECT_EQ(dest_length(), 0u) << "consumed";
+        }
+    }
 }
 
 // A port that takes a while to be found missing, so that a scan is still

@@ -80,15 +80,15 @@ TEST_F(RouteEnd, MarksTheMapAndSavesTheRouteOnlyWhenTheReceiverDrives) {
     };
     for (const row r : {row{GVM_SIM_DRIVE, false}, row{GVM_SIM_REPLAY, false}, row{GVM_SIM_LIVE, true}}) {
         std::filesystem::remove_all(host("NaviParamsDH"));
-        gvm_hmi_get_settings()->full_map_redraw = 0;
+        gvm_hmi_get_settings()->map_changed = 0;
         gvm_hmi_get_nav_state()->simulation = r.simulation;
         gvm_rg_mark_map_changed_and_save();
-        EXPECT_EQ(gvm_hmi_get_settings()->full_map_redraw, 1) << int{r.simulation};
+        EXPECT_EQ(gvm_hmi_get_settings()->map_changed, 1) << int{r.simulation};
         EXPECT_EQ(exists(k_main), r.saved) << int{r.simulation};
     }
-    gvm_hmi_get_settings()->full_map_redraw = 0;
+    gvm_hmi_get_settings()->map_changed = 0;
     gvm_rg_mark_map_changed();
-    EXPECT_EQ(gvm_hmi_get_settings()->full_map_redraw, 1);
+    EXPECT_EQ(gvm_hmi_get_settings()->map_changed, 1);
 }
 
 }  // namespace

@@ -151,10 +151,11 @@ TEST_F(HeadlessRun, TapsAndKeysSwitchScreens) {
         int32_t screen;
     };
     const row rows[] = {
-        {"+100 tap 400 240\n", GVM_SCREEN_DISCLAIMER},                                   // not on a button
-        {"+100 tap " STARTUP_TEST_ACCEPT "\n", GVM_SCREEN_MAIN_MAP},                     // disclaimer accepted
-        {"+100 tap " STARTUP_TEST_ACCEPT "\n+100 tap 400 240\n", GVM_SCREEN_MAIN_MENU},  // the map opens the menu
-        {"+100 tap " STARTUP_TEST_ACCEPT "\n+100 tap 400 240\n+100 key RETURN\n",
+        {"+100 tap 400 240\n", GVM_SCREEN_DISCLAIMER},                                  // not on a button
+        {"+100 tap " STARTUP_TEST_ACCEPT "\n", GVM_SCREEN_MAIN_MAP},                    // disclaimer accepted
+        {"+100 tap " STARTUP_TEST_ACCEPT "\n+100 tap 400 240\n", GVM_SCREEN_MAIN_MAP},  // the bare map does nothing
+        {"+100 tap " STARTUP_TEST_ACCEPT "\n+100 tap 50 450\n", GVM_SCREEN_MAIN_MENU},  // the map's menu button
+        {"+100 tap " STARTUP_TEST_ACCEPT "\n+100 tap 50 450\n+100 key RETURN\n",
          GVM_SCREEN_MAIN_MAP},                                                              // the menu's back
         {"+100 down " STARTUP_TEST_ACCEPT "\n+100 move 410 250\n", GVM_SCREEN_DISCLAIMER},  // no pen-up, no tap
         {"+100 key F1\n", GVM_SCREEN_DISCLAIMER},                                           // not a device key
@@ -183,7 +184,7 @@ TEST_F(HeadlessRun, PenDownCountsAsTap) {
     run("+100 down " STARTUP_TEST_ACCEPT "\n+100 up 400 240\n+100 quit\n");
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MAP) << "the real pen-up is ignored";
     data_present();
-    run("+100 down " STARTUP_TEST_ACCEPT "\n+100 down 400 240\n+100 quit\n");
+    run("+100 down " STARTUP_TEST_ACCEPT "\n+100 down 50 450\n+100 quit\n");
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MENU);
 }
 
@@ -191,9 +192,9 @@ TEST_F(HeadlessRun, StrictPressDropsASecondPenDown) {
     data_present();
     set_field(50, "1");
     set_field(59, "0");
-    // The disclaimer accepts on the pen-up; then two pen-downs on the map
-    // with no pen-up between: only the first counts.
-    run("+100 tap " STARTUP_TEST_ACCEPT "\n+100 down 400 240\n+100 down 400 240\n+100 up 400 240\n+100 quit\n");
+    // The disclaimer accepts on the pen-up; then two pen-downs on the map's
+    // menu button with no pen-up between: only the first counts.
+    run("+100 tap " STARTUP_TEST_ACCEPT "\n+100 down 50 450\n+100 down 50 450\n+100 up 50 450\n+100 quit\n");
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MENU);
 }
 

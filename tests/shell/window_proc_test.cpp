@@ -158,14 +158,15 @@ TEST_F(WindowProc, GpsStatusScreenOnTheFastTick) {
     gvm_hmi_set_current_screen(GVM_SCREEN_GPS_STATUS);
     gvm_hmi_config().fast_tick = 1;
     gvm_hmi_gps_status_fresh() = 0;
+    // The volume bar is due to hide: it stays while the tick ends early.
+    gvm_hmi_map_bars() = {1, 0, plat_tick_ms() - 4000, 0};
     send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
     EXPECT_EQ(g_draws, 1);
     EXPECT_EQ(gvm_hmi_gps_status_fresh(), 1);
-    EXPECT_FALSE(traced("volume_bar_auto_hide")) << "the tick ends at the status screen";
+    EXPECT_EQ(gvm_hmi_map_bars().volume_shown, 1) << "the tick ends at the status screen";
     gvm_hmi_config().fast_tick = 0;
     send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
-    EXPECT_TRUE(traced("volume_bar_auto_hide"));
-    EXPECT_TRUE(traced("zoom_bar_auto_hide"));
+    EXPECT_EQ(gvm_hmi_map_bars().volume_shown, 0);
 }
 
 TEST_F(WindowProc, DeferredSavesRunOnTheTick) {
@@ -271,9 +272,11 @@ TEST(DirectionPadHold, PansWhileHeld) {
     s->map_centre_x = 410600000;
     s->map_centre_y = 81160000;
     s->view_mode = GVM_VIEW_MODE_3D;
+    gvm_hmi_get_nav_state()->car.heading = 90;  // north ahead: the map is not turned
+    gvm_hmi_set_current_screen(660001);         // one of the screens that draw the map in 3D
     // One pixel of the map screen's flat view, in map units.
     gvm_md_view_args view{};
-    gvm_hmi_get_map_view(&view);
+    gvm_hmi_map_view_args(&view);
     view.centre_x = s->map_centre_x;
     view.centre_y = s->map_centre_y;
     view.scale = 11000;
@@ -286,7 +289,6 @@ TEST(DirectionPadHold, PansWhileHeld) {
     gvm_hmi_layout_set() = {};
     gvm_hmi_dpad_button_slot() = 7;
     *gvm_hmi_button(7) = gvm_button{0, 0, 239, 119, 1, 0, {}, {}, {}, 0, 0, 1, 0};
-    gvm_hmi_set_current_screen(660001);  // one of the screens that draw the map in 3D
     gvm_input_event ev{GVM_INPUT_PEN_DOWN, 0, 120, 100};
     EXPECT_EQ(gvm_hmi_dpad_press(&ev), 1);
     EXPECT_EQ(gvm_hmi_dpad_zone(), 4u);
@@ -355,7 +357,7 @@ TEST_F(WindowProc, EndOfTheDemonstrationDrive) {
     EXPECT_EQ(nav->simulation, GVM_SIM_LIVE);
     EXPECT_EQ(s->fix_status, GVM_GPS_STATUS_NO_FIX);
     EXPECT_EQ(nav->gps_fix.satellites, 0);
-    EXPECT_EQ(s->full_map_redraw, 1);
+    EXPECT_EQ(s->map_changed, 1);
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MAP);
 }
 
@@ -546,8 +548,9 @@ TEST_F(WindowProc, MainTickDuties) {
         int redraws;
         int32_t screen_after;
     };
-    const std::vector<std::string> all = {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide",
-                                          "zoom_bar_auto_hide"};
+    // A row that names a bar's auto-hide has that bar shown and touched
+    // 4 s ago; the name stands in `ran` when the tick hid it.
+    const std::vector<std::string> all = {"day_night_check", "idle_return_to_map_due"};
     const row rows[] = {
         {"nothing due", {}, -1, k_screen, GVM_GPS_STATUS_VALID, all, 0, k_screen},
         {"day and night switched",
@@ -559,14 +562,21 @@ TEST_F(WindowProc, MainTickDuties) {
          1,
          k_screen},
         {"volume bar hid",
-         {{"volume_bar_auto_hide", 1}},
+         {{"volume_bar_auto_hide", 1}, {"zoom_bar_auto_hide", 1}},
          -1,
          k_screen,
          GVM_GPS_STATUS_VALID,
          {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide"},
          1,
          k_screen},
-        {"zoom bar hid", {{"zoom_bar_auto_hide", 1}}, -1, k_screen, GVM_GPS_STATUS_VALID, all, 1, k_screen},
+        {"zoom bar hid",
+         {{"zoom_bar_auto_hide", 1}},
+         -1,
+         k_screen,
+         GVM_GPS_STATUS_VALID,
+         {"day_night_check", "idle_return_to_map_due", "zoom_bar_auto_hide"},
+         1,
+         k_screen},
         {"idle on a menu",
          {{"idle_return_to_map_due", 1}},
          -1,
@@ -580,7 +590,7 @@ TEST_F(WindowProc, MainTickDuties) {
          -1,
          GVM_SCREEN_MAP_BROWSE,
          GVM_GPS_STATUS_VALID,
-         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide"},
+         all,
          0,
          GVM_SCREEN_MAP_BROWSE},
         {"traffic state 3",
@@ -588,8 +598,7 @@ TEST_F(WindowProc, MainTickDuties) {
          3,
          k_screen,
          GVM_GPS_STATUS_VALID,
-         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide",
-          "traffic status 0 said"},
+         {"day_night_check", "idle_return_to_map_due", "traffic status 0 said"},
          0,
          k_screen},
         {"traffic state 8",
@@ -597,8 +606,7 @@ TEST_F(WindowProc, MainTickDuties) {
          8,
          k_screen,
          GVM_GPS_STATUS_VALID,
-         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide",
-          "traffic status 1 said"},
+         {"day_night_check", "idle_return_to_map_due", "traffic status 1 said"},
          0,
          k_screen},
         {"traffic state 4 of another zone",
@@ -606,16 +614,14 @@ TEST_F(WindowProc, MainTickDuties) {
          4,
          k_screen,
          GVM_GPS_STATUS_VALID,
-         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide", "zoom_bar_auto_hide",
-          "traffic status 2 said"},
+         {"day_night_check", "idle_return_to_map_due", "traffic status 2 said"},
          0,
          k_screen},
         {"traffic state 3 without a fix", {}, 3, k_screen, GVM_GPS_STATUS_NO_FIX, all, 0, k_screen},
         {"traffic state 7 without a fix", {}, 7, k_screen, GVM_GPS_STATUS_NO_FIX, all, 1, k_screen},
         {"traffic state 7 with a fix", {}, 7, k_screen, GVM_GPS_STATUS_VALID, all, 0, k_screen},
     };
-    const std::vector<std::string> watched = {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide",
-                                              "zoom_bar_auto_hide"};
+    const std::vector<std::string> watched = {"day_night_check", "idle_return_to_map_due"};
     // A zone table (no zone known, so another zone is asked for) turns
     // traffic on for the rows that give a state.
     std::vector<uint8_t> zone_table(GVM_TMC_ZONE_TABLE_SIZE, 0);
@@ -634,15 +640,15 @@ TEST_F(WindowProc, MainTickDuties) {
         if (day) {
             gvm_gps_reset_module();
             gvm_gps_set_ui_hooks({nullptr, nullptr, nullptr});
-            gvm_gps_set_date_word(&s->gps_date);
+            gvm_gps_set_date_word(&s->last_gps_date);
             gvm_gps_start_receiver(&gvm_hmi_get_nav_state()->gps_fix, &s->fix_status);
             const std::string rmc = nmea("$GPRMC,040000,A,2232.1234,N,11402.5000,E,5.2,084.4,311211,,");
             gvm_gps_feed_nmea(rmc.data(), static_cast<int32_t>(rmc.size()));
             s->day_start_hour = 7;
             s->day_start_minute = 0;
-            s->day_end_hour = 19;
-            s->day_end_minute = 0;
-            s->night = 1;
+            s->night_start_hour = 19;
+            s->night_start_minute = 0;
+            s->night_mode = 1;
         }
         s->fix_status = c.fix_status;
         gvm_hmi_get_app_context()->traffic_service = c.traffic_state >= 0 ? zone_table.data() : nullptr;
@@ -650,11 +656,19 @@ TEST_F(WindowProc, MainTickDuties) {
         gvm_seam().answers = c.answers;
         gvm_seam().trace.clear();
         gvm_snd_reset_announcements();
+        const bool volume_due = c.answers.count("volume_bar_auto_hide") != 0;
+        const bool zoom_due = c.answers.count("zoom_bar_auto_hide") != 0;
+        gvm_map_bars& bars = gvm_hmi_map_bars();
+        const uint32_t long_ago = plat_tick_ms() - 4000;
+        bars = {static_cast<uint16_t>(volume_due), static_cast<uint16_t>(zoom_due), volume_due ? long_ago : 0,
+                zoom_due ? long_ago : 0};
         g_draws = 0;
         send(PLAT_WM_TIMER, GVM_MAIN_TIMER);
         std::vector<std::string> ran;
         for (const std::string& t : gvm_seam().trace)
             if (std::find(watched.begin(), watched.end(), t) != watched.end()) ran.push_back(t);
+        if (volume_due && !bars.volume_shown) ran.push_back("volume_bar_auto_hide");
+        if (zoom_due && !bars.zoom_shown) ran.push_back("zoom_bar_auto_hide");
         // The status sentence said is told by the flag it set.
         const std::map<uint32_t, std::string> said = {
             {1, "traffic status 0 said"}, {3, "traffic status 1 said"}, {4, "traffic status 2 said"}};
@@ -665,7 +679,7 @@ TEST_F(WindowProc, MainTickDuties) {
             EXPECT_EQ(g_draws, c.redraws);
         }
         if (day) {
-            EXPECT_EQ(s->night, 0);
+            EXPECT_EQ(s->night_mode, 0);
             gvm_gps_reset_module();
             s->auto_day_night = 0;
         }
@@ -702,7 +716,7 @@ TEST_F(WindowProc, RotationRequestTogglesTheOrientation) {
     gvm_hmi_init_text_table();  // the warning's text
     gvm_hmi_reset_layout_selection();
     gvm_hmi_detect_resolution_class(0, 0);  // the display's size, as start-up stores it
-    ASSERT_EQ(gvm_hmi_load_landscape_skin(s->skin_index), 1);
+    ASSERT_EQ(gvm_hmi_load_landscape_skin(s->skin), 1);
     gvm_hmi_store_surface_sizes();
     gvm_hmi_shell().startup_complete = 1;
     for (const row& c : rows) {
@@ -712,14 +726,14 @@ TEST_F(WindowProc, RotationRequestTogglesTheOrientation) {
         ASSERT_TRUE(plat_set_display_orientation(c.turned));
         gvm_seam().trace.clear();
         s->portrait = c.portrait_before;
-        s->full_map_redraw = 0;
+        s->map_changed = 0;
         gvm_hmi_set_full_redraw(0);
         testing::internal::CaptureStderr();
         gvm_hmi_handle_ui_request(12290, nullptr);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(s->portrait, 0);
         EXPECT_EQ(gvm_hmi_is_full_redraw(), 1);
-        EXPECT_EQ(s->full_map_redraw, c.toggled ? 1 : 0);
+        EXPECT_EQ(s->map_changed, c.toggled ? 1 : 0);
         EXPECT_EQ(gvm_hmi_orientation_change_flag(), c.refused ? 1 : 0);
         EXPECT_EQ(said.find("System don't support the operation!(100)") != std::string::npos, c.refused) << said;
         gvm_hmi_clear_orientation_change_flag();

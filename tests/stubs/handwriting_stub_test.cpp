@@ -1,13 +1,16 @@
 // The handwriting recogniser stand-in as the program meets it: the five
 // procedures of libBrenvoraRWRH.so, the stroke step's thinning and bounds,
-// the recogniser's answer within its maximum, a missing model, and the
-// handwritten test ink recognised through the real model.
+// the recogniser's answer within its maximum, a missing or damaged model,
+// and the handwritten test ink recognised through the real model.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -156,6 +159,78 @@ TEST(HandwritingStub, WithoutTheModelAnswersNothingButKeepsTheStrokeStep) {
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer[0], 0);
     EXPECT_EQ(points_of(h.pos(h.work.data(), ink.data())).size(), 3u);
+}
+
+// Damaged copies of the package's model: each is refused before Zinnia
+// reads it (a count past the file made it throw std::bad_alloc, a feature
+// list without its end made it read past the mapping), with one line
+// naming the file; the recogniser then answers nothing and keeps its
+// stroke step.
+TEST(HandwritingStub, DamagedModelsAreRefusedBeforeZinniaReadsThem) {
+    if (!model_present())
+        GTEST_SKIP() << "no handwriting model at " << k_model << " (tegaki-zinnia-simplified-chinese)";
+    namespace fs = std::filesystem;
+    const fs::path path = fs::temp_directory_path() / ("hwr-damaged-" + std::to_string(getpid()));
+    const uint64_t size = fs::file_size(k_model);
+    // Damage done in place to a copy of the model (26 MB: nothing is read
+    // into the test).
+    const auto put = [&](uint64_t at, const std::vector<char>& bytes) {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(at));
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    const auto u32 = [](uint32_t v) {
+        return std::vector<char>{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                                 static_cast<char>(v >> 24)};
+    };
+    // Cut or grown with a header that matches: the magic is the file size
+    // xor 0x0EF71821.
+    const auto resize = [&](uint64_t n) {
+        fs::resize_file(path, n);
+        put(0, u32(0x0EF71821u ^ static_cast<uint32_t>(n)));
+    };
+    struct row {
+        const char* what;
+        std::function<void()> damage;
+        const char* reason;
+    };
+    const row rows[] = {
+        {"character count 0xffffffff", [&] { put(8, u32(0xFFFFFFFFu)); }, "character count runs past its end"},
+        {"second half zeroed", [&] { put(size / 2, std::vector<char>(size - size / 2, 0)); },
+         "features run past its end"},
+        {"cut by one node, header matching", [&] { resize(size - 8); }, "features run past its end"},
+        {"a node more, header matching", [&] { resize(size + 8); }, "bytes follow its last character"},
+        {"one character fewer counted", [&] { put(8, u32(6762)); }, "bytes follow its last character"},
+        {"cut, header not matching", [&] { fs::resize_file(path, size - 1); }, "header does not match its size"},
+        {"another version", [&] { put(4, u32(2)); }, "of another version"},
+        {"no characters",
+         [&] {
+             resize(12);
+             put(8, u32(0));
+         },
+         "holds no characters"},
+        {"empty", [&] { fs::resize_file(path, 0); }, "shorter than its header"},
+    };
+    ::setenv("GVM_HWR_MODEL", path.c_str(), 1);
+    const std::vector<gvm_hwr_point> ink = test_ink_raw(*test_ink_find(u'十'), 0, 0, 120);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::copy_file(k_model, path, fs::copy_options::overwrite_existing);
+        r.damage();
+        hwr_library h;
+        ::testing::internal::CaptureStderr();
+        const bool started = h.start();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started);
+        EXPECT_NE(said.find(path.string()), std::string::npos) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        const int16_t* answer = h.sub(h.work.data(), GVM_HWR_ALL_SETS, 17, ink.data());
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer[0], 0);
+        EXPECT_EQ(points_of(h.pos(h.work.data(), ink.data())).size(), 3u);
+    }
+    ::unsetenv("GVM_HWR_MODEL");
+    fs::remove(path);
 }
 
 // Each character of the handwritten table, written into panels of several

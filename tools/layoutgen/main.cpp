@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!gvm_layoutgen::check_tables_complete(prog, err)) {
+        std::fprintf(stderr, "%s\n", err.text().c_str());
+        return 1;
+    }
     if (prog.slots.size() > 65535) {
         std::fprintf(stderr, "%s: more than 65535 fields\n", groups.c_str());
         return 1;

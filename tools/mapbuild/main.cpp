@@ -11,7 +11,10 @@
 //                                         write the synthetic country network (N level-1 links)
 //   navi-mapbuild --country-list FILE --links N --seed S
 //                                         write the synthetic country's roads as a road list
-//   navi-mapbuild --import LIST FOLDER    write the networks of a road list
+//   navi-mapbuild --import LIST FOLDER [--shift-east DEG]
+//                                         write the networks of a road list
+//   navi-mapbuild --import-osm EXTRACT FOLDER [--shift-east DEG]
+//                                         write the networks of an OpenStreetMap extract
 //   navi-mapbuild --roads FOLDER X Y      nearest road, the links at its node nearest the point with
 //                                         what guidance reads of them and of the node, road walk
 //   navi-mapbuild --roads FOLDER PLACE    the same at a named place of the demo city
@@ -28,8 +31,10 @@
 //   navi-mapbuild --dest-file FOLDER X Y [MODE [VX VY]...] the same written as FOLDER/dest.brv
 //   navi-mapbuild --districts FOLDER CODE [KEYWORD]
 //                                         districts (CODE, -1, -2, -3) or categories (C and a code)
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +47,7 @@
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/nav_command.h"
+#include "tools/mapbuild/lib/osm/osm_import.h"
 #include "tools/mapbuild/lib/reports/arms_report.h"
 #include "tools/mapbuild/lib/reports/map_report.h"
 #include "tools/mapbuild/lib/reports/nearby_report.h"
@@ -49,6 +55,7 @@
 #include "tools/mapbuild/lib/reports/poi_report.h"
 #include "tools/mapbuild/lib/reports/road_report.h"
 #include "tools/mapbuild/lib/reports/search_report.h"
+#include "tools/mapbuild/lib/roads/road_import.h"
 #include "tools/mapbuild/lib/roads/road_list.h"
 
 namespace {
@@ -63,7 +70,10 @@ int usage() {
         "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --roads FOLDER PLACE | --where FOLDER X Y\n"
         "       navi-mapbuild --arms FOLDER X Y | --arms FOLDER PLACE\n"
         "       navi-mapbuild --country FOLDER --links N --seed S   (N from 10000 to 2000000)\n"
-        "       navi-mapbuild --country-list FILE --links N --seed S | --import LIST FOLDER\n"
+        "       navi-mapbuild --country-list FILE --links N --seed S\n"
+        "       navi-mapbuild --import LIST FOLDER [--shift-east DEG] | --import-osm EXTRACT FOLDER [--shift-east "
+        "DEG]\n"
+        "         EXTRACT: .osm.pbf, .osm.gz, .osm.bz2 or .osm; DEG: degrees east, -360 to 360\n"
         "       navi-mapbuild --poi FOLDER X Y | --districts FOLDER CODE [KEYWORD]\n"
         "       navi-mapbuild --search FOLDER X Y [--scan] KEYWORD... | --crossings FOLDER X Y ROAD\n"
         "       navi-mapbuild --command FOLDER X Y [MODE [VX VY]...] | --dest-file FOLDER X Y [MODE [VX VY]...]\n"
@@ -197,6 +207,21 @@ int inspect(const std::string& folder, int argc, char** argv) {
     return r == 0 ? 0 : 1;
 }
 
+// --import and --import-osm: the source and the folder, then --shift-east DEG.
+int import(const std::string& cmd, int argc, char** argv) {
+    double shift = 0;
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--shift-east") != 0) return gvm_cli_unknown(k_tool, argv[i]);
+        const char* v = gvm_cli_take_value(k_tool, argc, argv, &i, "DEG");
+        char* end = nullptr;
+        shift = std::strtod(v, &end);
+        if (end == v || *end != 0 || !(std::abs(shift) <= MAPBUILD_MAX_SHIFT_EAST))
+            return gvm_cli_bad(k_tool, "--shift-east", v, "wants degrees from -360 to 360");
+    }
+    if (cmd == "--import") return mapbuild_import_road_list(argv[2], argv[3], std::cout, std::cerr, shift);
+    return mapbuild_import_osm(argv[2], argv[3], std::cout, std::cerr, shift);
+}
+
 }  // namespace
 
 // --command and --dest-file: X Y [MODE [VX VY]...].
@@ -251,7 +276,8 @@ constexpr mapbuild_form k_forms[] = {
     {"--city", 1, 1, "FOLDER"},
     {"--country", 1, 1000, "FOLDER --links N --seed S"},
     {"--country-list", 1, 1000, "FILE --links N --seed S"},
-    {"--import", 2, 2, "LIST FOLDER"},
+    {"--import", 2, 4, "LIST FOLDER [--shift-east DEG]"},
+    {"--import-osm", 2, 4, "EXTRACT FOLDER [--shift-east DEG]"},
     {"--roads", 2, 3, "FOLDER X Y | FOLDER PLACE"},
     {"--arms", 2, 3, "FOLDER X Y | FOLDER PLACE"},
     {"--where", 3, 3, "FOLDER X Y"},
@@ -279,7 +305,7 @@ int main(int argc, char** argv) {
     if (cmd == "--inspect") return inspect(argv[2], argc, argv);
     if (cmd == "--city") return write_city(argv[2]);
     if (cmd == "--country" || cmd == "--country-list") return write_country(argc, argv, cmd == "--country-list");
-    if (cmd == "--import") return mapbuild_import_road_list(argv[2], argv[3], std::cout, std::cerr);
+    if (cmd == "--import" || cmd == "--import-osm") return import(cmd, argc, argv);
     if (cmd == "--command" || cmd == "--dest-file") return nav_command(cmd, argc, argv);
     if ((cmd == "--roads" || cmd == "--arms") && argc == 4) {
         // A named place of the demo city.

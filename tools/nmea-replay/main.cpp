@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/cli_number.h"
+#include "tools/nmea-replay/lib/box_check.h"
 #include "tools/nmea-replay/lib/nmea_replay.h"
 
 namespace {
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
         if (opt.path.empty()) return gvm_cli_missing(k_tool, "LOG", "the NMEA log to replay");
         const int rc = gvm_nmea_replay(opt, stdout);
         if (rc == 1) std::fprintf(stderr, "nmea-replay: cannot read %s\n", opt.path.c_str());
-        return rc;
+        return rc == GVM_REPLAY_OUTSIDE_BOX ? 1 : rc;
     }
     const bool log = !opt.fixes.empty();
     // A truth file goes with a map run, or with a fix log.
@@ -152,5 +153,5 @@ int main(int argc, char** argv) {
         return gvm_cli_missing(k_tool, "LOG|DEVICE", "the NMEA log or device to replay");
     int rc = gvm_nmea_replay(opt, stdout);
     if (rc == 1) std::fprintf(stderr, "nmea-replay: cannot read %s\n", log ? opt.fixes.c_str() : opt.path.c_str());
-    return rc;
+    return rc == GVM_REPLAY_OUTSIDE_BOX ? 1 : rc;
 }

@@ -29,7 +29,9 @@ int usage(FILE* to, int code) {
                  "  --fixture-skin   the kit's skin is the fixture skin (navi-packbuild --fixture):\n"
                  "                   each frame names the skin image at every button\n"
                  "The frame rules (buttons and texts on the screen, texts in their boxes) stop\n"
-                 "the run at 800x480; at the other sizes what breaks them is printed only.\n");
+                 "the run at 800x480, and at the other sizes where the size's layout table gives\n"
+                 "every field of the families the frame's screen reads (navi-gallery --page\n"
+                 "layouts --coverage says which); elsewhere what breaks them is printed only.\n");
     return code;
 }
 
@@ -88,8 +90,9 @@ int main(int argc, char** argv) {
     for (const auto& [w, h] : sizes) {
         o.width = w;
         o.height = h;
-        // The layouts of the other sizes are not all there yet.
-        o.check_rules = w == 800 && h == 480;
+        // The layouts of the other sizes are held to the rules family by
+        // family as their tables complete.
+        o.rules_where_layouts_complete = !(w == 800 && h == 480);
         screens::size_run r;
         if (!screens::run_steps(file, o, &r, &error)) {
             std::fprintf(stderr, "navi-screens: %s\n", error.c_str());

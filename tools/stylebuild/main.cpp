@@ -20,8 +20,8 @@ int usage() {
                  "       navi-stylebuild --builtin SYMBOL RENDER\n"
                  "       navi-stylebuild --dump OUT\n"
                  "KIND: symbol:DAMAGE or render:DAMAGE, DAMAGE one of old-version, wrong-version,\n"
-                 "      short-header, short-directory, cut-ENTRY, absent-ENTRY, negative-count-ENTRY,\n"
-                 "      huge-count-ENTRY (ENTRY a directory entry)\n");
+                 "      short-header, short-directory, zeroed-half, cut-ENTRY, absent-ENTRY,\n"
+                 "      negative-count-ENTRY, huge-count-ENTRY (ENTRY a directory entry)\n");
     return 2;
 }
 

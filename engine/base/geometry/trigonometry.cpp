@@ -22,19 +22,23 @@ uint32_t magnitude(int32_t a, int32_t b) {
 
 int32_t clamp_to_i32(uint32_t v) { return static_cast<int32_t>(std::min<uint32_t>(v, INT32_MAX)); }
 
-// The Newton steps of the integer root on an unsigned value.
+// The integer root on an unsigned value as the Newton steps from n give it:
+// the floor of the root, except k for k^2 - 1 (where the steps stop one
+// high).  Found from the floating root and set right by whole steps, as a
+// Newton loop from n takes some thirty divisions and runs for every A* estimate
+// of the route search.
 uint32_t isqrt_u32(uint32_t n) {
     if (n == 0) {
         return 0;
     }
-    uint64_t x = n;
-    for (;;) {
-        const uint64_t next = (n / x + x) / 2;
-        if (next >= x) {
-            return static_cast<uint32_t>(next);
-        }
-        x = next;
+    uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+    while (r * r > n) {
+        --r;
     }
+    while ((r + 1) * (r + 1) <= n) {
+        ++r;
+    }
+    return static_cast<uint32_t>((r + 1) * (r + 1) - 1 == n ? r + 1 : r);
 }
 
 // Root of the sum of the pre-shifted squares, shifted back; far-apart

@@ -8,10 +8,17 @@
 // lives only in memory and holds real (64-bit) pointers.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/base/records/gps_fix.h"
 #include "engine/base/records/host_transform.h"
 #include "engine/base/records/types.h"
+
+// Pins a field of a stored record: its offset and its type (and so its width).
+#define GVM_RECORD_FIELD(record, field, offset, type)                                                           \
+    static_assert(                                                                                              \
+        offsetof(record, field) == (offset) && std::is_same_v<std::remove_cv_t<decltype(record::field)>, type>, \
+        #record "::" #field " is not a " #type " at " #offset)
 
 // ---------------------------------------------------------------------------
 // Route point slot: start, destination, via and avoid points.
@@ -107,7 +114,11 @@ struct gvm_route_request {
     uint32_t avoid_flags;        // GVM_AVOID_*
     uint32_t times_three;        // non-zero while the route option is 16
     uint32_t reserved_word;      // handed to a check that allows everything
-    uint8_t reserved[64];
+    uint8_t reserved[48];
+    int32_t route_mode;  // 104: the screens' copy of the navigation state's route mode
+    uint8_t reserved108[4];
+    int32_t fewest_tolls;  // 112: 1 when the route mode is 16, else 0 (cleared by a settings reset)
+    uint8_t reserved116[4];
 };
 #pragma pack(pop)
 static_assert(sizeof(gvm_route_request) == 120);
@@ -119,6 +130,8 @@ static_assert(offsetof(gvm_route_request, route_option) == 40);
 static_assert(offsetof(gvm_route_request, avoid_flags) == 44);
 static_assert(offsetof(gvm_route_request, times_three) == 48);
 static_assert(offsetof(gvm_route_request, reserved_word) == 52);
+GVM_RECORD_FIELD(gvm_route_request, route_mode, 104, int32_t);
+GVM_RECORD_FIELD(gvm_route_request, fewest_tolls, 112, int32_t);
 
 // Route option flags, tested in this order to pick the cost row.
 constexpr uint32_t GVM_ROUTE_OPTION_1 = 1;
@@ -147,6 +160,11 @@ static_assert(sizeof(gvm_link_penalty) == 68);
 static_assert(offsetof(gvm_link_penalty, link) == 16);
 static_assert(offsetof(gvm_link_penalty, factor) == 64);
 static_assert(offsetof(gvm_link_penalty, direction) == 66);
+// The pair of a penalty record (and of an avoid record) that a road-network
+// level selects: levels 1, 2, 4 and 5 in that order, -1 for another.
+constexpr int32_t gvm_link_penalty_slot(uint32_t level) {
+    return level == 1 ? 0 : level == 2 ? 1 : level == 4 ? 2 : level == 5 ? 3 : -1;
+}
 
 // Display settings: what the map drawing reads of the user's display choices.
 // The first word holds 4-bit fields (GVM_DISPLAY_*); the label options are
@@ -180,7 +198,16 @@ constexpr uint32_t GVM_DISPLAY_FOLLOW_CAR = 8;        // 1: the route is drawn f
 constexpr uint32_t GVM_DISPLAY_JUNCTION_FOLLOW = 12;  // the same for the junction view
 constexpr uint32_t GVM_DISPLAY_CONTINUOUS = 16;       // 0 pieces, 1 one polyline, other: no route
 constexpr uint32_t GVM_DISPLAY_JUNCTION_CONTINUOUS = 20;
+// The same fields as the settings pages name them: `render_option_flag` (0
+// or 1) is the road-name mode; `full_map_redraw` (0 or 1: while set, every
+// refresh of the main map and of the map browse screen redraws the whole
+// map) is the follow-car field.
+constexpr uint32_t GVM_DISPLAY_RENDER_OPTION = GVM_DISPLAY_ROAD_NAMES;
+constexpr uint32_t GVM_DISPLAY_FULL_MAP_REDRAW = GVM_DISPLAY_FOLLOW_CAR;
 inline uint32_t gvm_display_field(const gvm_display_settings& d, uint32_t shift) { return (d.fields >> shift) & 0xF; }
+inline void gvm_display_set_field(gvm_display_settings& d, uint32_t shift, uint32_t value) {
+    d.fields = (d.fields & ~(0xFu << shift)) | ((value & 0xFu) << shift);
+}
 inline uint32_t gvm_display_road_name_mode(const gvm_display_settings& d) {
     return gvm_display_field(d, GVM_DISPLAY_ROAD_NAMES);
 }
@@ -204,47 +231,55 @@ constexpr uint8_t GVM_HIDE_POIS = 0x10;
 
 // ---------------------------------------------------------------------------
 // Navigation state block: 1696 bytes shared by the HMI and the engine.
+// Fields the settings pages name inside the display settings word (offset
+// 384) are 4-bit fields of it: `render_option_flag` is GVM_DISPLAY_RENDER_OPTION
+// and `full_map_redraw` GVM_DISPLAY_FULL_MAP_REDRAW; their `poi_display_mode`
+// is display.poi_mode (392).
 #pragma pack(push, 1)
 struct gvm_nav_state {
     uint8_t engine_words[120];
     uint32_t guidance_option_word;    // 120
     uint32_t guidance_flags;          // 124; its byte at 126 is 0x46 after start-up
-    uint16_t speech;                  // 128
+    int16_t tts_voice;                // 128: 1 prompts by the synthesized voice, 0 recorded phrases
     uint8_t screen_words[6];          // 130
     gvm_route_request route_request;  // 136
     gvm_gps_fix gps_fix;              // 256
     gvm_car_state car;                // 304
-    uint32_t route_option;            // 380
-    gvm_display_settings display;     // 384
-    uint8_t simulation;               // 400: GVM_SIM_*
-    uint8_t point_objects;            // 401: 1 draws the point-object layer
-    uint16_t poi_category_count;      // 402: POI categories shown in POI mode 3
-    uint32_t poi_categories[200];     // 404: their codes, ascending
-    uint8_t further0[4];              // 1204
-    uint8_t label_priority_count;     // 1208: classes the user ranks first
-    uint8_t further1[3];              // 1209
-    uint32_t label_priority[16];      // 1212: their class codes, highest first
-    uint8_t further2[420];            // 1276
+    uint16_t route_option;            // 380: route mode 1, 2, 8 or 16 (GVM_ROUTE_OPTION_*)
+    uint8_t r382[2];
+    gvm_display_settings display;  // 384
+    uint8_t simulation;            // 400: GVM_SIM_*
+    uint8_t point_objects;         // 401: 1 draws the point-object layer
+    uint16_t poi_category_count;   // 402: POI categories shown in POI mode 3
+    uint32_t poi_categories[200];  // 404: their codes, ascending
+    uint8_t further0[4];           // 1204
+    uint8_t label_priority_count;  // 1208: classes the user ranks first
+    uint8_t further1[3];           // 1209
+    uint32_t label_priority[16];   // 1212: their class codes, highest first
+    uint8_t further2[420];         // 1276
 };
 #pragma pack(pop)
 static_assert(sizeof(gvm_nav_state) == 1696);
 static_assert(offsetof(gvm_nav_state, guidance_flags) == 124);
-static_assert(offsetof(gvm_nav_state, speech) == 128);
+GVM_RECORD_FIELD(gvm_nav_state, tts_voice, 128, int16_t);
 static_assert(offsetof(gvm_nav_state, route_request) == 136);
 static_assert(offsetof(gvm_nav_state, route_request) + offsetof(gvm_route_request, area_table_stored) == 148);
+static_assert(offsetof(gvm_nav_state, route_request) + offsetof(gvm_route_request, route_mode) == 240);
+static_assert(offsetof(gvm_nav_state, route_request) + offsetof(gvm_route_request, fewest_tolls) == 248);
 static_assert(offsetof(gvm_nav_state, gps_fix) == 256);
 static_assert(offsetof(gvm_nav_state, gps_fix) + offsetof(gvm_gps_fix, speed) == 272);
 static_assert(offsetof(gvm_nav_state, gps_fix) + offsetof(gvm_gps_fix, satellites) == 278);
 static_assert(offsetof(gvm_nav_state, gps_fix) + offsetof(gvm_gps_fix, flags) == 288);
 static_assert(offsetof(gvm_nav_state, car) == 304);
 static_assert(offsetof(gvm_nav_state, car) + offsetof(gvm_car_state, heading) == 322);
-static_assert(offsetof(gvm_nav_state, route_option) == 380);
+GVM_RECORD_FIELD(gvm_nav_state, route_option, 380, uint16_t);
 static_assert(offsetof(gvm_nav_state, display) == 384);
+static_assert(offsetof(gvm_nav_state, display) + offsetof(gvm_display_settings, poi_mode) == 392);
 static_assert(offsetof(gvm_nav_state, display) + offsetof(gvm_display_settings, distance_unit) == 394);
 static_assert(offsetof(gvm_nav_state, car) + offsetof(gvm_car_state, odometer_calibration) == 368);
-static_assert(offsetof(gvm_nav_state, simulation) == 400);
-static_assert(offsetof(gvm_nav_state, point_objects) == 401);
-static_assert(offsetof(gvm_nav_state, poi_category_count) == 402);
+GVM_RECORD_FIELD(gvm_nav_state, simulation, 400, uint8_t);
+GVM_RECORD_FIELD(gvm_nav_state, point_objects, 401, uint8_t);
+GVM_RECORD_FIELD(gvm_nav_state, poi_category_count, 402, uint16_t);
 static_assert(offsetof(gvm_nav_state, poi_categories) == 404);
 static_assert(offsetof(gvm_nav_state, label_priority_count) == 1208);
 static_assert(offsetof(gvm_nav_state, label_priority) == 1212);
@@ -259,11 +294,49 @@ constexpr uint8_t GVM_SIM_PAUSED = 255;
 constexpr uint32_t GVM_GUIDANCE_FLAG_101 = 0x800;
 
 // ---------------------------------------------------------------------------
+// Route point slots of the settings record: ten via slots (via 1 and via 2
+// are routed, the others only cleared), then start, destination, and eleven
+// avoid slots: the avoid point and ten avoided roads (set flag 2: x holds
+// the parcel id and y the link index of the road's link).
+constexpr size_t GVM_VIA_SLOTS = 10;
+constexpr size_t GVM_AVOID_SLOTS = 11;
+constexpr uint16_t GVM_SLOT_SET_POINT = 1;
+constexpr uint16_t GVM_SLOT_SET_ROAD = 2;
+
+// Destination history entry (52 bytes): the points earlier route
+// calculations used, newest first.
+#pragma pack(push, 1)
+struct gvm_history_entry {
+    uint32_t reserved;  // not written by the history
+    int32_t x;          // map units
+    int32_t y;
+    char16_t name[19];  // UTF-16, at most 18 characters and a terminating 0
+    uint8_t name_end;   // 0
+    char kind;          // GVM_HISTORY_*
+};
+#pragma pack(pop)
+static_assert(sizeof(gvm_history_entry) == 52);
+GVM_RECORD_FIELD(gvm_history_entry, x, 4, int32_t);
+GVM_RECORD_FIELD(gvm_history_entry, name_end, 50, uint8_t);
+GVM_RECORD_FIELD(gvm_history_entry, kind, 51, char);
+constexpr size_t GVM_HISTORY_ENTRIES = 100;
+constexpr char GVM_HISTORY_START = 'S';
+constexpr char GVM_HISTORY_VIA = 'P';
+constexpr char GVM_HISTORY_DEST = 'G';
+
+// The stored set-up record of a POI or crossing index search (36 bytes;
+// the engine's own form is gvm_srch_query).
+constexpr size_t GVM_SEARCH_QUERY_SIZE = 36;
+
+// ---------------------------------------------------------------------------
 // Settings record: 22020 bytes of user settings and persistent HMI state.
-// Bytes not named here belong to the screens; their offsets are kept.
+// Bytes not named here are kept as stored.  Dates are packed as
+// year << 16 | month << 8 | day; 0 is no date, 0xFFFFFFFF never.
+// Where the screens name a field two ways, the name of the page that edits
+// it is used: offset 0 is also the guidance panels' facility-list switch.
 #pragma pack(push, 1)
 struct gvm_settings {
-    uint8_t started;  // 0: 1 at start-up and reset
+    uint8_t show_next_maneuvers;  // 0: symbols and distances of up to three coming maneuvers; 1 at start-up and reset
     uint8_t r1[3];
     uint8_t cursor_distance_line;  // 4: a line from the car to the map cursor (start value: field 47)
     uint8_t r5;
@@ -272,125 +345,165 @@ struct gvm_settings {
     uint8_t r8;
     uint8_t byte9;     // 9: 1 at start-up
     uint8_t portrait;  // 10: 1 portrait wanted
-    uint8_t r11[2];
-    uint8_t user_point_alert;  // 13: 1 nearby user points are announced
+    uint8_t r11;
+    uint8_t nearby_search_range;  // 12: 0..5: 500 m, 1 km, 2 km, 5 km, 10 km, 20 km
+    uint8_t user_point_alert;     // 13: 1 nearby user points are announced
     uint8_t r14[2];
-    uint8_t night;  // 16: 0 day, 1 night
+    uint8_t night_mode;  // 16: 0 day, 1 night
     uint8_t r17[2];
     uint8_t mute;  // 19: 1 sound off
-    uint8_t r20[6];
+    uint8_t r20[2];
+    int16_t history_count;  // 22: destination history entries, 0..100
+    uint8_t r24[2];
     uint16_t script;  // 26: GVM_SCRIPT_*
     uint8_t r28[4];
     uint16_t overspeed_all_off;  // 32: display option 8
     uint8_t r34[2];
-    uint16_t overspeed_off[3];    // 36, 38, 40
-    uint16_t overspeed_limit[3];  // 42, 44, 46
-    uint16_t sim_interval;        // 48
-    uint16_t fix_status;          // 50: GVM_GPS_STATUS_* (gps_fix.h)
-    uint16_t via_count;           // 52
-    uint16_t avoid_count;         // 54
-    uint16_t full_map_redraw;     // 56
-    int16_t user_point_range;     // 58: the user point alert looks 33 times this far (map units)
-    uint8_t r60[4];
-    uint16_t skin_index;        // 64 (1-based)
-    uint16_t style_pack_index;  // 66
-    uint16_t route_mode;        // 68
-    int16_t speech_voice;       // 70
-    uint16_t cfg48;             // 72
-    uint16_t camera_alert;      // 74: 1 cameras and speed limits are announced
-    uint8_t r76[12];
-    uint32_t name_search_flag;  // 88: with the name-search hint on, the search opens its hint screen
-    uint32_t cfg46;             // 92
-    uint32_t search_city;       // 96: 10000 unset
-    uint8_t r100[8];
-    uint32_t saved_heading;  // 108
-    int32_t saved_x;         // 112
-    int32_t saved_y;         // 116
+    uint16_t overspeed_off_low;         // 36: no alert on road kinds 7 to 15
+    uint16_t overspeed_off_high;        // 38: no alert on road kinds 0 to 2 and outside 3 to 15
+    uint16_t overspeed_off_mid;         // 40: no alert on road kinds 3 to 6
+    int16_t overspeed_limit_low;        // 42: km/h
+    int16_t overspeed_limit_high;       // 44
+    int16_t overspeed_limit_mid;        // 46
+    int16_t sim_interval;               // 48: ms
+    uint16_t fix_status;                // 50: GVM_GPS_STATUS_* (gps_fix.h)
+    uint16_t via_count;                 // 52
+    uint16_t avoid_count;               // 54: counts the avoid point slot too
+    uint16_t map_changed;               // 56: 1 asks the map screens to redraw the whole map
+    int16_t user_point_alert_distance;  // 58: metres; the alert looks 33 times this far (map units)
+    uint16_t road_name_district;        // 60: the road name line shows "%s(%s)" with the district
+    uint16_t search_city_follows_car;   // 62: the name search takes the district at the car
+    uint16_t skin;                      // 64: 1..3
+    uint16_t map_style;                 // 66: style pack 0..2
+    uint16_t ask_route_mode;            // 68: 1 the route mode screen comes before planning
+    int16_t tts_dialect;                // 70: 0..3
+    uint16_t cfg48;                     // 72
+    uint16_t camera_alert;              // 74: 1 cameras and speed limits are announced
+    uint16_t junction_photo_option;     // 76: with 78 at 0 the junction photograph is offered
+    uint16_t junction_partner_option;   // 78: 1 no junction photograph; read by the automatic zoom
+    uint16_t auto_zoom_at_maneuvers;    // 80
+    uint16_t show_route_overview;       // 82: the route result screen follows a calculation
+    uint32_t ask_resume_navigation;     // 84: the main map asks to resume the last route
+    uint32_t keyboard_start_option;     // 88: low 16 bits the keyboard's visibility; 1 lets the name-search hint show
+    uint32_t cfg46;                     // 92
+    uint32_t search_city;               // 96: 10000 unset
+    uint8_t r100[4];
+    uint32_t name_search_hint;  // 104: 1 the hint screen opens over the name search
+    uint32_t saved_heading;     // 108
+    int32_t saved_x;            // 112
+    int32_t saved_y;            // 116
     uint8_t r120[8];
-    int32_t volume;              // 128: 0..65535
-    uint16_t day_start_hour;     // 132
-    uint16_t day_start_minute;   // 134
-    uint16_t day_end_hour;       // 136
-    uint16_t day_end_minute;     // 138
-    int32_t map_centre_x;        // 140
-    int32_t map_centre_y;        // 144
-    int16_t scale_level;         // 148
-    uint16_t view_mode;          // 150: GVM_VIEW_MODE_*
-    uint32_t name_input_method;  // 152: the name input's own input method (0..3; another value reads as 1)
+    int32_t volume;               // 128: 0..65535
+    uint16_t day_start_hour;      // 132
+    uint16_t day_start_minute;    // 134
+    uint16_t night_start_hour;    // 136
+    uint16_t night_start_minute;  // 138
+    int32_t map_centre_x;         // 140: the map cursor
+    int32_t map_centre_y;         // 144
+    int16_t scale_level;          // 148
+    uint16_t view_mode;           // 150: GVM_VIEW_MODE_*
+    uint32_t name_input_method;   // 152: the name input's own input method (0..3; another value reads as 1)
     uint8_t r156[8];
-    gvm_route_point_slot via[10];    // 164
-    gvm_route_point_slot start;      // 684
-    gvm_route_point_slot dest;       // 736
-    gvm_route_point_slot avoid[10];  // 788
-    uint8_t r1308[52];
-    uint8_t search_options[21028 - 1360];  // 1360
-    uint8_t settings_text[21070 - 21028];  // 21028
-    uint16_t sim_repeat;                   // 21070: the simulated drive starts over at the end
-    int32_t shown_poi_count;               // 21072: POI categories shown on the map
-    uint32_t shown_poi_has_1210;           // 21076
-    uint32_t shown_poi_codes[200];         // 21080: their codes, ascending
-    uint32_t display_preset;               // 21880
-    char display_options[40];              // 21884
-    uint32_t guidance_option1;             // 21924
-    uint32_t newest_patch;                 // 21928
-    uint32_t gps_date;                     // 21932: packed date of the last RMC
-    uint8_t r21936[4];
-    uint8_t transition;  // 21940: 3D screen transitions on
+    gvm_route_point_slot via[GVM_VIA_SLOTS];         // 164
+    gvm_route_point_slot start;                      // 684
+    gvm_route_point_slot dest;                       // 736
+    gvm_route_point_slot avoid[GVM_AVOID_SLOTS];     // 788: the avoid point, then ten avoided roads
+    uint8_t search_query[GVM_SEARCH_QUERY_SIZE];     // 1360
+    gvm_history_entry history[GVM_HISTORY_ENTRIES];  // 1396: entry 0 first
+    uint8_t r6596[21028 - 6596];
+    uint8_t settings_text[21068 - 21028];  // 21028
+    uint16_t route_present;                // 21068: a stored route follows the records in the file
+    uint16_t demo_drive_repeat;            // 21070: the demonstration drive starts over at the end
+    int32_t poi_copy_count;                // 21072: POI categories of the settings' copy
+    uint32_t poi_copy_has_1210;            // 21076
+    uint32_t poi_copy_codes[200];          // 21080: their codes, ascending
+    uint32_t display_preset;               // 21880: 1..3
+    char option_string[40];                // 21884: '0' or '1' each
+    int32_t prompt_distance_km;            // 21924: 2, 5 or 10 (guidance option 1)
+    uint32_t last_map_patch;               // 21928: newest map patch seen
+    uint32_t last_gps_date;                // 21932: of the last RMC that carried one
+    uint32_t reminder_date;                // 21936: the start-up reminder shows from this date on
+    uint8_t transition_effects;            // 21940: 3D screen transitions on
     uint8_t r21941[22020 - 21941];
 };
 #pragma pack(pop)
 static_assert(sizeof(gvm_settings) == 22020);
-static_assert(offsetof(gvm_settings, cursor_distance_line) == 4);
-static_assert(offsetof(gvm_settings, gps_signal_voice) == 6);
-static_assert(offsetof(gvm_settings, byte9) == 9);
-static_assert(offsetof(gvm_settings, portrait) == 10);
-static_assert(offsetof(gvm_settings, user_point_alert) == 13);
-static_assert(offsetof(gvm_settings, night) == 16);
-static_assert(offsetof(gvm_settings, mute) == 19);
-static_assert(offsetof(gvm_settings, script) == 26);
-static_assert(offsetof(gvm_settings, overspeed_all_off) == 32);
-static_assert(offsetof(gvm_settings, overspeed_off) == 36);
-static_assert(offsetof(gvm_settings, overspeed_limit) == 42);
-static_assert(offsetof(gvm_settings, sim_interval) == 48);
-static_assert(offsetof(gvm_settings, fix_status) == 50);
-static_assert(offsetof(gvm_settings, via_count) == 52);
-static_assert(offsetof(gvm_settings, avoid_count) == 54);
-static_assert(offsetof(gvm_settings, full_map_redraw) == 56);
-static_assert(offsetof(gvm_settings, user_point_range) == 58);
-static_assert(offsetof(gvm_settings, skin_index) == 64);
-static_assert(offsetof(gvm_settings, style_pack_index) == 66);
-static_assert(offsetof(gvm_settings, route_mode) == 68);
-static_assert(offsetof(gvm_settings, speech_voice) == 70);
-static_assert(offsetof(gvm_settings, cfg48) == 72);
-static_assert(offsetof(gvm_settings, camera_alert) == 74);
-static_assert(offsetof(gvm_settings, name_search_flag) == 88);
-static_assert(offsetof(gvm_settings, cfg46) == 92);
-static_assert(offsetof(gvm_settings, search_city) == 96);
-static_assert(offsetof(gvm_settings, name_input_method) == 152);
-static_assert(offsetof(gvm_settings, saved_heading) == 108);
-static_assert(offsetof(gvm_settings, saved_x) == 112);
-static_assert(offsetof(gvm_settings, saved_y) == 116);
-static_assert(offsetof(gvm_settings, volume) == 128);
-static_assert(offsetof(gvm_settings, day_start_hour) == 132);
-static_assert(offsetof(gvm_settings, day_end_minute) == 138);
-static_assert(offsetof(gvm_settings, map_centre_x) == 140);
-static_assert(offsetof(gvm_settings, map_centre_y) == 144);
-static_assert(offsetof(gvm_settings, scale_level) == 148);
-static_assert(offsetof(gvm_settings, view_mode) == 150);
+GVM_RECORD_FIELD(gvm_settings, show_next_maneuvers, 0, uint8_t);
+GVM_RECORD_FIELD(gvm_settings, cursor_distance_line, 4, uint8_t);
+GVM_RECORD_FIELD(gvm_settings, gps_signal_voice, 6, uint8_t);
+GVM_RECORD_FIELD(gvm_settings, auto_day_night, 7, uint8_t);
+GVM_RECORD_FIELD(gvm_settings, byte9, 9, uint8_t);
+GVM_RECORD_FIELD(gvm_settings, portrait, 10, uint8_t);
+GVM_RECORD_FIELD(gvm_settings, nearby_search_range, 12, uint8_t);
+GVM_RECORD_FIELD(gvm_settings, user_point_alert, 13, uint8_t);
+GVM_RECORD_FIELD(gvm_settings, night_mode, 16, uint8_t);
+GVM_RECORD_FIELD(gvm_settings, mute, 19, uint8_t);
+GVM_RECORD_FIELD(gvm_settings, history_count, 22, int16_t);
+GVM_RECORD_FIELD(gvm_settings, script, 26, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, overspeed_all_off, 32, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, overspeed_off_low, 36, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, overspeed_off_high, 38, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, overspeed_off_mid, 40, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, overspeed_limit_low, 42, int16_t);
+GVM_RECORD_FIELD(gvm_settings, overspeed_limit_high, 44, int16_t);
+GVM_RECORD_FIELD(gvm_settings, overspeed_limit_mid, 46, int16_t);
+GVM_RECORD_FIELD(gvm_settings, sim_interval, 48, int16_t);
+GVM_RECORD_FIELD(gvm_settings, fix_status, 50, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, via_count, 52, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, avoid_count, 54, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, map_changed, 56, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, user_point_alert_distance, 58, int16_t);
+GVM_RECORD_FIELD(gvm_settings, road_name_district, 60, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, search_city_follows_car, 62, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, skin, 64, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, map_style, 66, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, ask_route_mode, 68, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, tts_dialect, 70, int16_t);
+GVM_RECORD_FIELD(gvm_settings, cfg48, 72, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, camera_alert, 74, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, junction_photo_option, 76, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, junction_partner_option, 78, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, auto_zoom_at_maneuvers, 80, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, show_route_overview, 82, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, ask_resume_navigation, 84, uint32_t);
+GVM_RECORD_FIELD(gvm_settings, keyboard_start_option, 88, uint32_t);
+GVM_RECORD_FIELD(gvm_settings, cfg46, 92, uint32_t);
+GVM_RECORD_FIELD(gvm_settings, search_city, 96, uint32_t);
+GVM_RECORD_FIELD(gvm_settings, name_search_hint, 104, uint32_t);
+GVM_RECORD_FIELD(gvm_settings, saved_heading, 108, uint32_t);
+GVM_RECORD_FIELD(gvm_settings, saved_x, 112, int32_t);
+GVM_RECORD_FIELD(gvm_settings, saved_y, 116, int32_t);
+GVM_RECORD_FIELD(gvm_settings, volume, 128, int32_t);
+GVM_RECORD_FIELD(gvm_settings, day_start_hour, 132, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, day_start_minute, 134, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, night_start_hour, 136, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, night_start_minute, 138, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, map_centre_x, 140, int32_t);
+GVM_RECORD_FIELD(gvm_settings, map_centre_y, 144, int32_t);
+GVM_RECORD_FIELD(gvm_settings, scale_level, 148, int16_t);
+GVM_RECORD_FIELD(gvm_settings, view_mode, 150, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, name_input_method, 152, uint32_t);
 static_assert(offsetof(gvm_settings, via) == 164);
+static_assert(offsetof(gvm_settings, via) + sizeof(gvm_route_point_slot) == 216);
 static_assert(offsetof(gvm_settings, start) == 684);
 static_assert(offsetof(gvm_settings, dest) == 736);
 static_assert(offsetof(gvm_settings, avoid) == 788);
-static_assert(offsetof(gvm_settings, search_options) == 1360);
+static_assert(offsetof(gvm_settings, avoid) + sizeof(gvm_route_point_slot) == 840);
+static_assert(offsetof(gvm_settings, search_query) == 1360);
+static_assert(offsetof(gvm_settings, history) == 1396);
 static_assert(offsetof(gvm_settings, settings_text) == 21028);
-static_assert(offsetof(gvm_settings, shown_poi_count) == 21072);
-static_assert(offsetof(gvm_settings, shown_poi_codes) == 21080);
-static_assert(offsetof(gvm_settings, display_preset) == 21880);
-static_assert(offsetof(gvm_settings, display_options) == 21884);
-static_assert(offsetof(gvm_settings, guidance_option1) == 21924);
-static_assert(offsetof(gvm_settings, newest_patch) == 21928);
-static_assert(offsetof(gvm_settings, gps_date) == 21932);
-static_assert(offsetof(gvm_settings, transition) == 21940);
+GVM_RECORD_FIELD(gvm_settings, route_present, 21068, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, demo_drive_repeat, 21070, uint16_t);
+GVM_RECORD_FIELD(gvm_settings, poi_copy_count, 21072, int32_t);
+GVM_RECORD_FIELD(gvm_settings, poi_copy_has_1210, 21076, uint32_t);
+static_assert(offsetof(gvm_settings, poi_copy_codes) == 21080);
+GVM_RECORD_FIELD(gvm_settings, display_preset, 21880, uint32_t);
+static_assert(offsetof(gvm_settings, option_string) == 21884 && sizeof(gvm_settings::option_string) == 40);
+GVM_RECORD_FIELD(gvm_settings, prompt_distance_km, 21924, int32_t);
+GVM_RECORD_FIELD(gvm_settings, last_map_patch, 21928, uint32_t);
+GVM_RECORD_FIELD(gvm_settings, last_gps_date, 21932, uint32_t);
+GVM_RECORD_FIELD(gvm_settings, reminder_date, 21936, uint32_t);
+GVM_RECORD_FIELD(gvm_settings, transition_effects, 21940, uint8_t);
 
 // Map view modes (settings view_mode).
 constexpr uint16_t GVM_VIEW_MODE_NORTH_UP = 0;

@@ -164,18 +164,39 @@ int32_t gvm_rp_level2_counterpart(gvm_app_context* /*ctx*/, int16_t link, uint32
     return GVM_RP_OK;
 }
 
-int32_t gvm_rp_project_on_link_shape(int16_t link, uint32_t parcel, int32_t x, int32_t y, int32_t* foot_x,
-                                     int32_t* foot_y, int32_t* segment, int32_t* point_count, uint32_t* metres) {
+namespace {
+
+// A link's shape points, read into memory of the engine pool for the
+// caller's function; 0, 3 without memory, GVM_RP_HEAP_FULL for a shape of
+// no point or more than GVM_RP_SHAPE_POINTS.
+template <typename F>
+int32_t with_link_shape(int16_t link, uint32_t parcel, F use) {
     constexpr int32_t bytes = GVM_RP_SHAPE_POINTS * 8;
     auto* points = static_cast<int32_t*>(gvm_mdb_alloc(bytes));
     if (!points) return GVM_RP_NO_MEMORY;
     int32_t count = GVM_RP_SHAPE_POINTS;
     const int32_t got = gvm_mdb_road_shape(parcel, link, &count, points);
     int32_t r = GVM_RP_OK;
-    if (got <= 0 || got > GVM_RP_SHAPE_POINTS) {
+    if (got <= 0 || got > GVM_RP_SHAPE_POINTS)
         r = GVM_RP_HEAP_FULL;
-    } else {
-        const auto* pts = reinterpret_cast<const gvm_point*>(points);
+    else
+        use(reinterpret_cast<const gvm_point*>(points), got);
+    gvm_mdb_free(points);
+    return r;
+}
+
+// Metres along a shape from point `from` to its end, added to m.
+double metres_from(const gvm_point* pts, int32_t got, int32_t from, double m) {
+    for (int32_t i = from; i + 1 < got; ++i)
+        m += gvm_geo_distance_double(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
+    return m;
+}
+
+}  // namespace
+
+int32_t gvm_rp_project_on_link_shape(int16_t link, uint32_t parcel, int32_t x, int32_t y, int32_t* foot_x,
+                                     int32_t* foot_y, int32_t* segment, int32_t* point_count, uint32_t* metres) {
+    return with_link_shape(link, parcel, [&](const gvm_point* pts, int32_t got) {
         int32_t fx = pts[0].x, fy = pts[0].y;
         uint16_t index = 0, kind = 0, inside = 0;
         double d = 0;
@@ -183,19 +204,20 @@ int32_t gvm_rp_project_on_link_shape(int16_t link, uint32_t parcel, int32_t x, i
             gvm_loc_project_on_polyline(nullptr, got, pts, 0, static_cast<int16_t>(got - 1), x, y, &fx, &fy, &index,
                                         &kind, &d, &inside);
         double m = 0;
-        if (index + 1 < got) {
-            m = gvm_geo_distance_double(fx, fy, pts[index + 1].x, pts[index + 1].y);
-            for (int32_t i = index + 1; i + 1 < got; ++i)
-                m += gvm_geo_distance_double(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
-        }
+        if (index + 1 < got)
+            m = metres_from(pts, got, index + 1, gvm_geo_distance_double(fx, fy, pts[index + 1].x, pts[index + 1].y));
         if (foot_x) *foot_x = fx;
         if (foot_y) *foot_y = fy;
         if (segment) *segment = index;
         if (point_count) *point_count = got;
         if (metres) *metres = static_cast<uint32_t>(std::lround(m));
-    }
-    gvm_mdb_free(points);
-    return r;
+    });
+}
+
+int32_t gvm_rp_link_shape_metres(int16_t link, uint32_t parcel, uint32_t* metres) {
+    return with_link_shape(link, parcel, [&](const gvm_point* pts, int32_t got) {
+        if (metres) *metres = static_cast<uint32_t>(std::lround(metres_from(pts, got, 0, 0)));
+    });
 }
 
 int32_t gvm_rp_destination_endpoints(gvm_rp_state& st, uint32_t parcel, int16_t link, gvm_rp_leg_request& leg) {

@@ -43,6 +43,9 @@ int32_t gvm_rp_level2_counterpart(gvm_app_context* ctx, int16_t link, uint32_t p
 // GVM_RP_HEAP_FULL for a shape of no point or more than 1024.
 int32_t gvm_rp_project_on_link_shape(int16_t link, uint32_t parcel, int32_t x, int32_t y, int32_t* foot_x,
                                      int32_t* foot_y, int32_t* segment, int32_t* point_count, uint32_t* metres);
+// The metres along a link's whole shape (which may differ from the length
+// its record states); the codes as above.
+int32_t gvm_rp_link_shape_metres(int16_t link, uint32_t parcel, uint32_t* metres);
 
 // Set B from the destination link: one entry at a node within 1000 units of
 // the projected destination, else both ends.

@@ -50,20 +50,7 @@ bool node_at(const gvm_road_net_view& net, int32_t n, gvm_node_record* out) {
     return true;
 }
 
-int32_t level_slot(int16_t level) {
-    switch (level) {
-        case 1:
-            return 0;
-        case 2:
-            return 1;
-        case 4:
-            return 2;
-        case 5:
-            return 3;
-        default:
-            return -1;
-    }
-}
+int32_t level_slot(int16_t level) { return gvm_link_penalty_slot(static_cast<uint32_t>(level)); }
 
 }  // namespace
 

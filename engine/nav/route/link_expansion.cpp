@@ -7,6 +7,7 @@
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/roads/road_net_view.h"
 #include "engine/mapdb/roads/road_network.h"
+#include "platform/static_tls.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr int32_t k_info_chain = 10;
 constexpr int32_t k_traffic_down = 128;
 constexpr int32_t k_traffic_chain = 16;
 
-thread_local gvm_rp_expansion_scratch lent{};
+GVM_THREAD_LOCAL gvm_rp_expansion_scratch lent{};
 
 // A scratch list: the lent area when there is one, else the pool's, freed
 // when it goes.

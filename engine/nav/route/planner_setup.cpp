@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/app_context.h"
@@ -305,7 +306,19 @@ int32_t gvm_rp_stage_rect(gvm_app_context* ctx, uint16_t purpose, uint32_t stage
     if (!win) return 0;
     int64_t w = win->half_width, h = win->half_height;
     const bool small = st->memory_class >= 2;
-    const int32_t sx = leg->start_x, sy = leg->start_y;
+    // A leg's end far off its road (a point picked on the map) would centre
+    // the window where the leg's road is not: the window then lies around
+    // the end as projected onto its road.
+    const auto on_road = [&](int32_t& x, int32_t& y, uint16_t link, int32_t link_x, int32_t link_y) {
+        const bool projected = link != 0 && link != 65535;  // links count from 1; 65535 none
+        if (projected && (std::abs(int64_t{link_x} - x) > w || std::abs(int64_t{link_y} - y) > h)) {
+            x = link_x;
+            y = link_y;
+        }
+    };
+    int32_t sx = leg->start_x, sy = leg->start_y;
+    on_road(sx, sy, leg->start_link, leg->start_link_x, leg->start_link_y);
+    on_road(dest_x, dest_y, leg->dest_link, leg->dest_link_x, leg->dest_link_y);
     switch (stage) {
         case GVM_STAGE_START_APPROACH:
             store(leg, around(sx, sy, w, h));

@@ -5,6 +5,7 @@
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
+#include "engine/nav/route/leg_endpoints.h"
 #include "engine/nav/route/route_state.h"
 
 namespace {
@@ -56,6 +57,23 @@ bool item_valid(const gvm_rp_item& item) {
     return grid == static_cast<int32_t>(level) || (level == 1 && grid == 2);
 }
 
+// A leg's stored metres from its start to the end of its first link (and
+// from the beginning of its last link to its end) lie on that link: at
+// most its stated length, or the length of its shape, which the start and
+// end are projected onto.  The shape is read only for a value past the
+// stated length.
+bool part_fits(const gvm_rp_item& item, uint32_t metres) {
+    if (metres <= gvm_rp_item_length(item)) return true;
+    uint32_t shape = 0;
+    return gvm_rp_link_shape_metres(static_cast<int16_t>(item.link), item.parcel, &shape) == GVM_RP_OK &&
+           metres <= shape;
+}
+
+// A leg without items has no metres to count.
+bool leg_totals_fit(const gvm_rp_leg& leg, const gvm_rp_item* items, uint32_t count) {
+    return count == 0 || (part_fits(items[0], leg.start_length) && part_fits(items[count - 1], leg.end_length));
+}
+
 uint32_t saved_size_of(const gvm_rp_state& st) {
     uint32_t n = GVM_RP_HEADER_SIZE;
     if (!gvm_rp_route_present(st)) return n;
@@ -90,6 +108,7 @@ int32_t load_legs(gvm_rp_state& st, route_source& in, int32_t kept, uint32_t at)
         for (uint32_t k = 0; k < count; ++k)
             if (!item_valid(st.items[at + k])) return GVM_RP_FAILED;
         if (static_cast<int32_t>(i) == kept) continue;  // the stored items of the kept leg are dropped
+        if (!leg_totals_fit(st.view.header.legs[i], st.items + at, count)) return GVM_RP_FAILED;
         gvm_rp_leg& leg = st.view.header.legs[i];
         leg.first_item = at;
         gvm_rp_set_leg_item_count(leg, count);

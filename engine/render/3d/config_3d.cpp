@@ -63,6 +63,24 @@ const char* gvm_3d_config_message(gvm_3d_config_status status) {
     }
 }
 
+const char* gvm_3d_config_problem(gvm_3d_config_status status) {
+    switch (status) {
+        case gvm_3d_config_status::ok:
+            return "";
+        case gvm_3d_config_status::refused:
+            return "is not a 3D configuration (shorter than its header, or without its magic number)";
+        case gvm_3d_config_status::bad_version:
+            return "is of another version";
+        case gvm_3d_config_status::bad_size:
+            return "gives its configuration block a wrong size";
+        case gvm_3d_config_status::no_memory:
+            return "asks for more memory than there is";
+        case gvm_3d_config_status::bad_data:
+            return "is damaged: its tables are cut short, or a keyframe line is not six numbers in range";
+    }
+    return "cannot be read";
+}
+
 void gvm_3d_config_release(gvm_3d_config* config) {
     if (config == nullptr) return;
     ::operator delete(config->storage, std::nothrow);

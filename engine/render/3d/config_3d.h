@@ -95,6 +95,8 @@ enum class gvm_3d_config_status {
 
 // The message a status shows, or null for none.
 const char* gvm_3d_config_message(gvm_3d_config_status status);
+// What is wrong with a file of that status, in words ("" for ok).
+const char* gvm_3d_config_problem(gvm_3d_config_status status);
 
 // Reads a configuration held in memory into *out (released first).  On any
 // status but ok *out holds nothing.

@@ -4,10 +4,12 @@
 // the data-set cache (kinds 21 to 23, loaded by gvm_mdb_load_3d_set).
 #include "engine/render/3d/model_data.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/geometry/planar_geometry.h"
 #include "engine/base/mem_pool.h"
 #include "engine/mapdb/blocks/block_cache.h"
@@ -47,19 +49,65 @@ void close_hook() {
     if (gvm_mdb_state* s = gvm_mdb_current_state()) close_models(s);
 }
 
+// Why the model data cannot be used, "" when they can.
+char g_problem[200] = "";
+
+// Keeps why the model data are not usable (said on stderr once for each
+// new reason when `say`: a missing file is no fault of a data set that
+// has no models); answers false.
+bool models_unusable(bool say, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool models_unusable(bool say, const char* format, ...) {
+    char text[sizeof g_problem];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (say && std::strcmp(text, g_problem) != 0)
+        std::fprintf(stderr, "navi: the 3D model data cannot be used: %s; no 3D buildings are drawn\n", text);
+    std::memcpy(g_problem, text, sizeof text);
+    return false;
+}
+
+// Why a level directory does not fit the file of `size` bytes, or null:
+// at most GVM_MDB_LEVEL_ENTRY_MAX levels, each table inside the file, and
+// the level the models are queried on among them.
+const char* level_dir_problem(const uint8_t* dir, int64_t size) {
+    const int32_t n = gvm_get_i32(dir);
+    if (n < 0 || n > GVM_MDB_LEVEL_ENTRY_MAX) return "its level count is not 0 to 7";
+    bool model_level = false;
+    for (int32_t i = 0; i < n; ++i) {
+        const gvm_mdb_level_entry e = gvm_mdb_read_level_entry(dir + 4 + 32 * i);
+        if (e.offset < 0 || e.size < 0 || e.count < 0 || int64_t{e.offset} + e.size > size)
+            return "a level's table runs past its end";
+        model_level = model_level || e.level == k_model_level;
+    }
+    return model_level ? nullptr : "it has no table of the models' level";
+}
+
 // "NAVI3D.BRV": its level directory at offset 0 into the index area.
 void open_index(gvm_mdb_state* s) {
     gvm_mdb_file* f = gvm_mdb_open_data_file(s, GVM_MODEL_INDEX_FILE, "rb", 0);
-    if (!f) return;
+    if (!f) {
+        models_unusable(false, "%s cannot be opened", GVM_MODEL_INDEX_FILE);
+        return;
+    }
     auto* area = new (s->models.block) gvm_mdb_class_area{};
+    const char* problem = nullptr;
     if (!gvm_mdb_read_at(area->level_dir.data(), f, 0, static_cast<int32_t>(GVM_MDB_LEVEL_DIR_SIZE))) {
+        problem = "it is shorter than its level directory";
+    } else {
+        if (s->byteswap) gvm_mdb_swap_level_dir(area->level_dir.data());
+        problem = level_dir_problem(area->level_dir.data(), gvm_mdb_file_size(f));
+    }
+    if (problem) {
+        models_unusable(true, "%s is damaged: %s", GVM_MODEL_INDEX_FILE, problem);
         gvm_mdb_close_file(f);
         return;
     }
-    if (s->byteswap) gvm_mdb_swap_level_dir(area->level_dir.data());
     area->dir_valid = 1;
     s->models.index_area = area;
     s->models.data_file = f;
+    g_problem[0] = 0;
 }
 
 void* take_block(gvm_mdb_state* s, int32_t size) {
@@ -132,11 +180,20 @@ uint32_t gvm_3d_open_model_file(uint32_t selector_a, uint32_t selector_b) {
     char path[3 * GVM_MDB_PATH_MAX];
     if (!table_path(s, path, sizeof path)) return GVM_MDB_ABSENT;
     const int32_t table_size = gvm_mdb_tbl_probe(path);
-    if (table_size < 1 || static_cast<size_t>(table_size) > INT32_MAX - k_area_bytes) return GVM_MDB_ABSENT;
+    if (table_size < 0) {
+        models_unusable(false, "the model table %s cannot be opened", GVM_MODEL_TABLE_NAME);
+        return GVM_MDB_ABSENT;
+    }
+    if (table_size < 1 || static_cast<size_t>(table_size) > INT32_MAX - k_area_bytes) {
+        models_unusable(true, "the model table %s is damaged: its header is unreadable or asks for no room",
+                        GVM_MODEL_TABLE_NAME);
+        return GVM_MDB_ABSENT;
+    }
     auto* block = static_cast<uint8_t*>(take_block(s, static_cast<int32_t>(k_area_bytes + table_size)));
     if (!block) return GVM_MDB_NO_MEMORY;
     if (gvm_mdb_tbl_open(path, block + k_area_bytes, table_size) != GVM_MDB_TBL_OK) {
         gvm_sys_pool_free(s->pool, block, GVM_3D_MODEL_BLOCK_TAG);
+        models_unusable(true, "the model table %s is damaged: it does not open", GVM_MODEL_TABLE_NAME);
         return GVM_MDB_ABSENT;
     }
     m.block = block;
@@ -145,6 +202,8 @@ uint32_t gvm_3d_open_model_file(uint32_t selector_a, uint32_t selector_b) {
     gvm_mdb_set_model_close_hook(close_hook);
     return GVM_MDB_OK;
 }
+
+const char* gvm_3d_model_data_problem() { return g_problem; }
 
 bool gvm_3d_model_file_open() {
     const gvm_mdb_state* s = gvm_mdb_current_state();

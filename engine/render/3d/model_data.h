@@ -42,6 +42,10 @@ constexpr int32_t GVM_3D_LOAD_RETRIES = 3;
 uint32_t gvm_3d_open_model_file(uint32_t selector_a, uint32_t selector_b);
 // Whether the model data are open.
 bool gvm_3d_model_file_open();
+// Why the last open left the model data unusable ("" when they are): the
+// file and what is wrong with it.  A missing file is said here only; a
+// damaged one also once on stderr.
+const char* gvm_3d_model_data_problem();
 // The model entries that meet the polygon (a closed ring), of detail level
 // up to max_detail (or any, -1), each geometry set once.  *count: capacity
 // in, count out.  0, 205, 208 (a list filled to capacity keeps what it

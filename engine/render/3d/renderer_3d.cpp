@@ -1,6 +1,7 @@
 #include "engine/render/3d/renderer_3d.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,17 @@ gvm_3d_module g_state{};
 const float g_unit_factor = GVM_3D_FX_UNIT;
 bool g_device_from_hook = false;
 bool g_scene_callback_set = false;
+char g_not_ready[320] = "";
+uint8_t g_cleared_transition = 0;
+
+// Keeps why the 3D side is not ready; answers 0 for the caller to return.
+__attribute__((format(printf, 1, 2))) int not_ready(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(g_not_ready, sizeof g_not_ready, format, args);
+    va_end(args);
+    return 0;
+}
 
 gvm_app_context* context() { return g_state.ctx ? g_state.ctx : gvm_sys_app_context(); }
 
@@ -93,22 +105,25 @@ gvm_gl_device* gvm_3d_device() {
 
 int gvm_3d_load_config() {
     const gvm_app_context* ctx = context();
-    if (ctx == nullptr) return 0;
+    if (ctx == nullptr) return not_ready("there is no application context");
     char path[260];
     const int n = std::snprintf(path, sizeof path, "%s\\%s", ctx->data_folder, GVM_3D_CONFIG_FILE);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof path) return 0;
+    if (n < 0 || static_cast<size_t>(n) >= sizeof path)
+        return not_ready("the path of %s is too long", GVM_3D_CONFIG_FILE);
     std::FILE* f = gvm_sys_file_open(path, 1, nullptr);
-    if (f == nullptr) return 0;
+    if (f == nullptr) return not_ready("%s cannot be opened", path);
     const gvm_3d_config_status status = gvm_3d_config_read(f, &g_state.config);
     gvm_sys_file_close(f);
     if (const char* message = gvm_3d_config_message(status)) show_message(message);
     g_state.config_loaded = status == gvm_3d_config_status::ok;
-    return g_state.config_loaded ? 1 : 0;
+    if (!g_state.config_loaded) return not_ready("%s %s", path, gvm_3d_config_problem(status));
+    return 1;
 }
 
 int gvm_3d_load_renderer() {
     gvm_app_context* ctx = context();
-    if (ctx == nullptr || !gvm_3d_load_config()) return 0;
+    if (ctx == nullptr) return not_ready("there is no application context");
+    if (!gvm_3d_load_config()) return 0;
     const uint8_t* block = g_state.config.block;
     const gvm_md_ui_hooks& ui = gvm_md_ui();
     if (gvm_hmi_display_values* v = ui.display_values ? ui.display_values() : nullptr) {
@@ -120,16 +135,18 @@ int gvm_3d_load_renderer() {
 
     const size_t device_size = std::max(gvm_3d_device_block_size(), sizeof(gvm_gl_device));
     void* device_block = allocate_device(device_size);
-    if (device_block == nullptr) return 0;
+    if (device_block == nullptr) return not_ready("the GL device cannot be allocated");
     std::memset(device_block, 0, device_size);
     ctx->gl_device = device_block;
     auto* device = static_cast<gvm_gl_device*>(device_block);
     gvm_geo_fx_bind_unit_factor(&g_unit_factor);
 
     char name[GVM_3D_LIBRARY_NAME_UNITS + 1];
-    if (!gvm_3d_config_library_name(g_state.config, name, sizeof name) || !library_path_fits(*ctx, name)) return 0;
+    if (!gvm_3d_config_library_name(g_state.config, name, sizeof name))
+        return not_ready("%s names no renderer library (an ASCII name is wanted)", GVM_3D_CONFIG_FILE);
+    if (!library_path_fits(*ctx, name)) return not_ready("the path of the renderer library %s is too long", name);
     g_state.library = plat_load_library(name);
-    if (g_state.library == nullptr) return 0;
+    if (g_state.library == nullptr) return not_ready("the renderer library %s cannot be loaded", name);
 
     if (block[GVM_3D_CFG_OFF_SURFACE] != 0) {
         const auto enable_off_surface = reinterpret_cast<gvm_pxl_enable_off_surface_fn>(
@@ -141,7 +158,7 @@ int gvm_3d_load_renderer() {
         }
     }
     const auto enable = reinterpret_cast<gvm_pxl_enable_fn>(plat_library_symbol(g_state.library, "pxl_enable"));
-    if (enable == nullptr) return 0;
+    if (enable == nullptr) return not_ready("the renderer library %s has no pxl_enable", name);
 
     gvm_gl_device_header& h = device->header;
     g_state.window = {ui.main_window ? ui.main_window() : nullptr, present_to_window};
@@ -154,22 +171,27 @@ int gvm_3d_load_renderer() {
 
     gvm_3d_open_model_file(0, 0);
     enable(device);
-    if (gvm_3d_scene_init(ctx) != 0) return 0;
-    if (gvm_3d_apply_scene_options() != 0) return 0;
+    if (gvm_3d_scene_init(ctx) != 0) return not_ready("the renderer library %s gave no usable OpenGL ES device", name);
+    if (gvm_3d_apply_scene_options() != 0) return not_ready("the scene options of %s are refused", GVM_3D_CONFIG_FILE);
     if (!allocate_buffers(*ctx)) {
         show_message(k_no_buffers);
-        return 0;
+        return not_ready("the frame buffers cannot be allocated");
     }
     g_scene_callback_set = gvm_md_set_scene_callback(ctx, gvm_3d_draw_scene) == 0;
     g_state.ready = 1;
+    g_not_ready[0] = 0;
     return 1;
 }
 
 int32_t gvm_3d_init(gvm_app_context* ctx) {
     if (ctx != nullptr) g_state.ctx = ctx;
+    g_cleared_transition = 0;
     if (!gvm_3d_load_renderer()) {
         gvm_app_context* c = context();
-        if (c != nullptr && c->settings != nullptr) c->settings->transition = 0;
+        if (c != nullptr && c->settings != nullptr) {
+            g_cleared_transition = c->settings->transition_effects;
+            c->settings->transition_effects = 0;
+        }
         gvm_3d_shutdown();
     }
     gvm_md_set_label_styles();
@@ -208,6 +230,10 @@ void gvm_3d_shutdown() {
 }
 
 int16_t gvm_3d_is_ready() { return g_state.ready; }
+
+const char* gvm_3d_not_ready_reason() { return g_state.ready == 1 ? "" : g_not_ready; }
+
+uint8_t gvm_3d_cleared_transition() { return g_cleared_transition; }
 
 int gvm_3d_is_map_screen() {
     const gvm_md_ui_hooks& ui = gvm_md_ui();

@@ -43,6 +43,15 @@ constexpr uint32_t GVM_3D_MAP_SCREENS[10] = {660001, 660300, 660400, 660500, 660
 int32_t gvm_3d_init(gvm_app_context* ctx);
 void gvm_3d_shutdown();
 int16_t gvm_3d_is_ready();
+// Why the last start-up left the 3D side not ready ("" while ready, or
+// before any start-up): the file and what is wrong with it, or the step
+// that failed.
+const char* gvm_3d_not_ready_reason();
+// The settings' transition switch as the user left it, when the last
+// start-up cleared it because the 3D side could not start (0 otherwise).
+// The run goes without transitions; the parameter file keeps this choice,
+// so a repaired configuration brings them back.
+uint8_t gvm_3d_cleared_transition();
 int gvm_3d_is_map_screen();
 int gvm_3d_map_mode_active();
 // For levels 0..3 below the detail table's count: the scene's maximum model

@@ -163,7 +163,7 @@ int gvm_3d_transitions_blocked() {
 void gvm_3d_request_transition(int32_t kind) {
     gvm_3d_module& st = gvm_3d_state();
     const gvm_app_context* ctx = context();
-    if (st.ready != 1 || ctx == nullptr || ctx->settings == nullptr || ctx->settings->transition == 0 ||
+    if (st.ready != 1 || ctx == nullptr || ctx->settings == nullptr || ctx->settings->transition_effects == 0 ||
         gvm_3d_transitions_blocked() || kind < 0 || kind > 6) {
         return;
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/base/byte_order.h"
 #include "engine/mapdb/dataset/data_file.h"
@@ -18,6 +19,36 @@ namespace {
 constexpr int32_t k_max_set_id = 99;  // the file name holds two digits
 // File-table check of the image set files, from the data root.
 constexpr int32_t k_checked_data_root = 2;
+
+// Why the open image index was refused, "" when it was not.
+char g_index_problem[240] = "";
+
+// The index's file name, as the map file's sub-file table gives it.
+std::string index_name(const gvm_mdb_state* s) {
+    return gvm_mdb_read_subfile_entry(s->header.data() + GVM_MDB_HDR_SUBFILES + 32 * GVM_MDB_IMAGE_INDEX_ENTRY).name;
+}
+
+// Keeps why the index is refused (said once on stderr for each new
+// reason); answers false for the caller to return.
+bool index_refused(const gvm_mdb_state* s, const std::string& what, int64_t size) {
+    char text[sizeof g_index_problem];
+    std::snprintf(text, sizeof text, "%s is damaged: its %s runs past its end (%lld bytes)", index_name(s).c_str(),
+                  what.c_str(), static_cast<long long>(size));
+    if (std::strcmp(text, g_index_problem) != 0)
+        std::fprintf(stderr, "navi: the image index %s; no junction pictures are shown\n", text);
+    std::memcpy(g_index_problem, text, sizeof text);
+    return false;
+}
+
+std::string table_text(const char* table, uint32_t count, uint32_t offset) {
+    return std::string(table) + " (" + std::to_string(count) + " entries at " + std::to_string(offset) + ")";
+}
+
+// A table of count entries of entry bytes at offset lies inside the file.
+bool table_fits(uint64_t offset, uint64_t count, uint64_t entry, int64_t size) {
+    return size >= 0 && offset <= static_cast<uint64_t>(size) &&
+           count <= (static_cast<uint64_t>(size) - offset) / entry;
+}
 
 // Reads n bytes of the image index at an absolute offset; a record that
 // does not lie wholly inside the file fails.
@@ -53,9 +84,22 @@ bool read_index_head(gvm_mdb_state* s) {
     swap_if_needed(s, raw, std::array<uint8_t, 10>{4, 4, 4, 4, 4, 4, 4, 4, 4, 4});
     for (int32_t i = 0; i < GVM_MDB_IMAGE_HEADER_WORDS; ++i)
         im.index_header[static_cast<size_t>(i)] = gvm_get_u32(raw + 4 * i);
+    // The tables the header counts must lie in the file: a count past its
+    // end is a damaged header, never a table that ends early.
+    const auto& h = im.index_header;
+    const int64_t size = gvm_mdb_file_size(im.index_file);
+    const uint32_t sizes = h[GVM_IMG_HDR_SIZE_TABLE], size_count = h[GVM_IMG_HDR_SIZE_COUNT];
+    const uint32_t keys = h[GVM_IMG_HDR_KEY_TABLE], key_count = h[GVM_IMG_HDR_KEY_COUNT];
+    const uint32_t area = h[GVM_IMG_HDR_PICTURE_AREA];
+    if (static_cast<int32_t>(sizes) >= 1 && !table_fits(sizes, size_count, GVM_IMG_SIZE_ENTRY_SIZE, size))
+        return index_refused(s, table_text("size table", size_count, sizes), size);
+    if (key_count != 0 && !table_fits(keys, key_count, GVM_IMG_KEY_ENTRY_SIZE, size))
+        return index_refused(s, table_text("display-mode key table", key_count, keys), size);
+    if (static_cast<int32_t>(area) > 0 && !table_fits(area, 1, 4, size))
+        return index_refused(s, "picture area (at " + std::to_string(area) + ")", size);
+    g_index_problem[0] = 0;
     im.default_variant = GVM_IMG_DEFAULT_VARIANT;
-    const auto area = static_cast<int32_t>(im.index_header[GVM_IMG_HDR_PICTURE_AREA]);
-    if (area > 0) {
+    if (static_cast<int32_t>(area) > 0) {
         uint8_t first[4];
         if (!read_index(s, area, first, 4)) return false;
         swap_if_needed(s, first, std::array<uint8_t, 1>{4});
@@ -96,6 +140,8 @@ int32_t find_set(gvm_mdb_state* s, int32_t width, int32_t height) {
 }
 
 }  // namespace
+
+const char* gvm_md_image_index_problem() { return g_index_problem; }
 
 void gvm_md_image_file_name(int32_t set_id, char* out, uint32_t alternate) {
     if (!out) return;

@@ -72,6 +72,9 @@ struct gvm_md_image_descriptor {
 
 // Selects and opens the image set of a picture area: 0, 205 or 210.
 uint32_t gvm_md_open_image_file(int32_t width, int32_t height);
+// Why the last open refused the image index ("" when it did not): the
+// index file's name and the table of its header that runs past its end.
+const char* gvm_md_image_index_problem();
 // "NAVIIMG%02d.BRV", or with alternate 1 "NAVIIMG%02dS.BRV"; out holds at
 // least 16 bytes.  A set id outside 0 to 99 writes an empty name.
 void gvm_md_image_file_name(int32_t set_id, char* out, uint32_t alternate);

@@ -31,7 +31,7 @@ void gvm_md_build_label_styles(const gvm_app_context* ctx, gvm_label_style_block
     if (!ctx) return;
     const int16_t cls = ctx->resolution_class;
     const bool plates = cls == k_plate_class;
-    const bool night = ctx->settings && ctx->settings->night != 0;
+    const bool night = ctx->settings && ctx->settings->night_mode != 0;
     block->road_name_colour = plates ? ctx->label_colour_3d : night ? k_night_road_name : k_day_road_name;
     block->size_codes[0] = 3;
     block->size_codes[1] = 3;

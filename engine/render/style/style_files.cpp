@@ -136,10 +136,19 @@ int symbol_tables(const style_file& sf, gvm_style_tables* t) {
     return r;
 }
 
+// Each scale group's records lie together, the groups in ascending order
+// of scale: the scale groups never go down from one record to the next.
+bool records_in_order(const gvm_style_tables& t) {
+    for (int32_t i = 1; i < t.record_count; ++i)
+        if (t.records[i].scale_group < t.records[i - 1].scale_group) return false;
+    return true;
+}
+
 int render_tables(const style_file& sf, gvm_style_tables* t) {
     dir_entry d[GVM_RENDER_DIR_ENTRIES];
     if (!read_directory(sf, GVM_RENDER_DIR_ENTRIES, d)) return -4;
     int r = read_table(sf, d[GVM_RENDER_DIR_RECORDS], t->records, decode_record, true, &t->record_count);
+    if (r == 0 && !records_in_order(*t)) r = GVM_STYLE_RECORDS_OUT_OF_ORDER;
     if (r == 0)
         r = read_table(sf, d[GVM_RENDER_DIR_AREA_CLASSES], t->area_classes, decode_class, false, &t->area_class_count);
     if (r == 0)
@@ -277,6 +286,8 @@ const char* gvm_md_style_file_problem(int code) {
             return "is damaged: a table has a negative count or runs past the end of the file";
         case GVM_STYLE_TABLE_ABSENT:
             return "is damaged: a table it must carry (palettes, line symbols, render records) is absent or empty";
+        case GVM_STYLE_RECORDS_OUT_OF_ORDER:
+            return "is damaged: its render records are not grouped by ascending scale (group 0 first)";
         default:
             return "is damaged";
     }

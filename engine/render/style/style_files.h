@@ -16,6 +16,10 @@ struct gvm_app_context;
 
 constexpr int GVM_STYLE_TABLE_DAMAGED = -5;
 constexpr int GVM_STYLE_TABLE_ABSENT = -6;
+// The render records are not grouped by scale group in ascending order with
+// group 0 first, as the file's format lays them out (a zeroed stretch of
+// the file reads so).
+constexpr int GVM_STYLE_RECORDS_OUT_OF_ORDER = -7;
 // The reader's code in words, after the file's name ("is damaged: ...").
 const char* gvm_md_style_file_problem(int code);
 

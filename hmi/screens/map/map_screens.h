@@ -2,6 +2,10 @@
 // Services of the map and route screens that the shell calls.
 #include <cstdint>
 
+#include "hmi/screens/map/map_buttons.h"
+#include "hmi/screens/map/map_parts.h"
+#include "hmi/screens/map/map_scale.h"
+#include "hmi/screens/map/map_window.h"
 #include "hmi/toolkit/skins/skin_loaders.h"  // gvm_hmi_is_portrait
 
 struct gvm_input_event;
@@ -13,10 +17,13 @@ struct gvm_app_context;
 struct gvm_hmi_display_values;
 struct gvm_md_screen_view;
 
-// Shown words of the map's volume and zoom bars.
+// The map's volume and zoom bars: shown, and the tick of their last touch
+// (0 none).
 struct gvm_map_bars {
     uint16_t volume_shown;
     uint16_t zoom_shown;
+    uint32_t volume_time;
+    uint32_t zoom_time;
 };
 gvm_map_bars& gvm_hmi_map_bars();
 uint16_t& gvm_hmi_map_browse_word();
@@ -27,6 +34,10 @@ uint32_t& gvm_hmi_replay_interpolation_counter();
 uint16_t& gvm_hmi_camera_ahead_word();
 
 void gvm_hmi_main_map_enter_from(int32_t from, int32_t param);
+// The main map's screen record until its own screen is built
+// (main_map_stand_in.cpp): the map refresh with both button blocks.
+struct gvm_screen;
+gvm_screen gvm_hmi_main_map_placeholder_record();
 // Plans the route to the settings record's destination: the screen to show.
 int32_t gvm_hmi_plan_route(int32_t from, int32_t param);
 // The name of the nearest road, else of the nearest POI, into name (20
@@ -36,12 +47,6 @@ void gvm_hmi_point_map_enter_from(int32_t from, int32_t param);
 void gvm_hmi_route_detail_enter_from(int32_t from, int32_t param);
 void gvm_hmi_route_detail_free();
 void gvm_hmi_clear_map_return_words();
-int gvm_hmi_hit_test_map_hot_areas(const gvm_input_event* ev);
-void gvm_hmi_volume_drag(gvm_input_event* ev, int bottom, int top, uint32_t* volume);
-void gvm_hmi_volume_save_and_beep();
-int gvm_hmi_map_follows_car();
-int gvm_hmi_dpad_button_index();
-void gvm_hmi_get_map_view(gvm_md_view_args* view);
 // Back to the main map from `current`: the map's return words and the
 // route detail are cleared first.
 int32_t gvm_hmi_return_to_map(int32_t current);
@@ -67,8 +72,6 @@ void gvm_hmi_play_beep();
 // clear); otherwise clears the flag and gives 1.
 int gvm_hmi_edit_reset_wanted();
 void gvm_hmi_init_search_options(uint8_t* record);
-void gvm_hmi_init_view_step_table();
-void gvm_hmi_apply_orientation_to_engine();
 void gvm_hmi_clear_location_caches();
 void gvm_hmi_load_plugin_points();
 void gvm_hmi_free_plugin_points();
@@ -79,21 +82,14 @@ void gvm_hmi_replay_position(int32_t* x, int32_t* y);
 int gvm_hmi_demo_speed();
 int gvm_hmi_demo_step_advance();
 void gvm_hmi_reset_facility_focus();
-int gvm_hmi_volume_bar_auto_hide();
-// What the common keys ask of the map screens: the pan while a key is held
-// (direction 241..248), one zoom step (non-zero: one level down; the first
-// also shows the zoom bar), the volume bar shown and touched, the map
-// browse screen's hold flag and the zoom key mode.
+// What the common keys ask of the map screens besides the zoom and the
+// bars (map_buttons.h): the pan while a key is held (direction 241..248),
+// the map browse screen's hold flag and the zoom key mode.
 void gvm_hmi_map_pan_loop(int32_t* centre_x, int32_t* centre_y, int direction, void (*redraw)());
-void gvm_hmi_zoom_step_by_key(int direction);
-void gvm_hmi_step_map_scale(int direction);
-void gvm_hmi_set_volume_bar_visible(int visible);
-void gvm_hmi_volume_bar_touched(int unused);
 uint16_t& gvm_hmi_map_browse_hold_flag();
 int gvm_hmi_map_browse_held();
 uint16_t& gvm_hmi_zoom_key_mode();
 int gvm_hmi_zoom_key_mode_value();
-int gvm_hmi_zoom_bar_auto_hide();
 
 // Callbacks that start-up installs in the map view and guidance.
 int gvm_hmi_draw_event_icon(int surface, int type, int x, int y, int level);
@@ -113,12 +109,8 @@ int gvm_hmi_road_label_text(uint32_t parcel, int32_t link, char16_t* out, int32_
 // (size bytes, UTF-16, terminated); -1 when there is none.
 int32_t gvm_hmi_get_route_point_name(int32_t index, void* buffer, int32_t size);
 
-// What the 3D side reads of the map screens: the four display values (the
-// configuration may overwrite them), the view record (map rectangle and car
-// point), the sky band over the perspective map, and the map scale of a zoom
-// level (with the 3D flag from the perspective table; then, when the 3D side
-// is ready, the level's model detail is set first).
+// What the 3D side reads of the map screens besides the map window
+// (map_window.h): the four display values (the configuration may overwrite
+// them) and the sky band over the perspective map.
 gvm_hmi_display_values* gvm_hmi_display_values_record();
-bool gvm_hmi_get_screen_view(gvm_md_screen_view* out);
 void gvm_hmi_draw_3d_sky(int32_t argument);
-int32_t gvm_hmi_scale_of_level(int32_t level, int32_t perspective);

@@ -1,6 +1,7 @@
-// Seam: the map and route screens are not built yet.  Their state words are
-// kept here; there is no route, no track to replay and no hot area on the
-// placeholder map, and the bars are never shown.
+// Seam: the map and route screens other than the map window, the common map
+// buttons and the bars are not built yet.  Their state words are kept here;
+// there is no track to replay, no junction panel, no guidance panel, and
+// what they would draw over the map is noted, not drawn.
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -30,7 +31,6 @@
 #include "hmi/toolkit/widgets/dpad.h"
 
 namespace {
-gvm_map_bars g_bars{};
 uint16_t g_map_browse = 0;
 uint16_t g_simulated_receiver = 0;
 uint32_t g_replay_interpolation = 0;
@@ -38,41 +38,27 @@ uint16_t g_camera_ahead = 0;
 uint16_t g_browse_hold = 0;
 uint16_t g_zoom_key_mode = 0;
 gvm_hmi_display_values g_display_values{};
+uint16_t g_facility_list_shown = 0;
+gvm_rect g_ticker_rect{};
+int16_t g_panel_width = 0;
+uint16_t g_tool_bar_hidden = 0;
+gvm_map_preview_point g_preview_point{};
 
 uint16_t rgb565(int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
 }  // namespace
 
-gvm_map_bars& gvm_hmi_map_bars() { return g_bars; }
 uint16_t& gvm_hmi_map_browse_word() { return g_map_browse; }
 uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
 uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
 uint16_t& gvm_hmi_camera_ahead_word() { return g_camera_ahead; }
 
-void gvm_hmi_main_map_enter_from(int32_t from, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_MAIN_MAP, from, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_MAIN_MAP, from);
-}
 void gvm_hmi_point_map_enter_from(int32_t, int32_t) {}
 void gvm_hmi_route_detail_enter_from(int32_t from, int32_t) {
     gvm_placeholder_set_caller(GVM_SCREEN_ROUTE_DETAIL, from);
 }
 void gvm_hmi_route_detail_free() { gvm_seam_note("route_detail_free"); }
 void gvm_hmi_clear_map_return_words() {}
-int gvm_hmi_hit_test_map_hot_areas(const gvm_input_event*) { return 0; }
 void gvm_hmi_volume_drag(gvm_input_event*, int, int, uint32_t*) {}
-void gvm_hmi_volume_save_and_beep() {}
-int gvm_hmi_map_follows_car() { return 1; }
-int gvm_hmi_dpad_button_index() { return gvm_hmi_dpad_button_slot(); }
-
-// The placeholder map fills the screen, centred, in the flat view.
-void gvm_hmi_get_map_view(gvm_md_view_args* view) {
-    gvm_app_context* ctx = gvm_hmi_get_app_context();
-    *view = {};
-    view->right = ctx ? ctx->screen_width - 1 : 0;
-    view->bottom = ctx ? ctx->screen_height - 1 : 0;
-    view->screen_x = view->right / 2;
-    view->screen_y = view->bottom / 2;
-}
 
 // Nothing to ask, play or warn about until the screens exist: no road
 // choice is prepared, no limit is known (switch off).
@@ -92,8 +78,6 @@ void gvm_hmi_mark_user_activity() {}
 void gvm_hmi_play_beep() { gvm_seam_note("play_beep"); }
 int gvm_hmi_edit_reset_wanted() { return 1; }
 void gvm_hmi_init_search_options(uint8_t*) {}
-void gvm_hmi_init_view_step_table() {}
-void gvm_hmi_apply_orientation_to_engine() {}
 void gvm_hmi_clear_location_caches() {}
 
 void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
@@ -113,16 +97,10 @@ void gvm_hmi_replay_position(int32_t* x, int32_t* y) {
 int gvm_hmi_demo_speed() { return 0; }
 int gvm_hmi_demo_step_advance() { return 0; }
 void gvm_hmi_reset_facility_focus() {}
-int gvm_hmi_volume_bar_auto_hide() { return gvm_seam_answer("volume_bar_auto_hide", 0); }
-int gvm_hmi_zoom_bar_auto_hide() { return gvm_seam_answer("zoom_bar_auto_hide", 0); }
 
 // The placeholder map neither pans nor zooms nor shows its bars: the calls
 // are noted.
 void gvm_hmi_map_pan_loop(int32_t*, int32_t*, int, void (*)()) { gvm_seam_note("map_pan_loop"); }
-void gvm_hmi_zoom_step_by_key(int) { gvm_seam_note("zoom_step_by_key"); }
-void gvm_hmi_step_map_scale(int) { gvm_seam_note("step_map_scale"); }
-void gvm_hmi_set_volume_bar_visible(int) { gvm_seam_note("set_volume_bar_visible"); }
-void gvm_hmi_volume_bar_touched(int) { gvm_seam_note("volume_bar_touched"); }
 uint16_t& gvm_hmi_map_browse_hold_flag() { return g_browse_hold; }
 int gvm_hmi_map_browse_held() { return g_browse_hold; }
 uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
@@ -178,14 +156,6 @@ void gvm_hmi_draw_route_point_markers(const gvm_view_record*, const gvm_rect*, c
 
 gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_values; }
 
-// The placeholder map's view: its rectangle, the car at its centre.
-bool gvm_hmi_get_screen_view(gvm_md_screen_view* out) {
-    gvm_md_view_args v{};
-    gvm_hmi_get_map_view(&v);
-    *out = {v.left, v.top, v.right, v.bottom, v.screen_x, v.screen_y};
-    return true;
-}
-
 // In the 3D view a band of sky over the top sixth of the map, from a deep
 // blue at the top edge to a pale blue at the horizon.
 void gvm_hmi_draw_3d_sky(int32_t) {
@@ -203,12 +173,36 @@ void gvm_hmi_draw_3d_sky(int32_t) {
     }
 }
 
-int32_t gvm_hmi_scale_of_level(int32_t level, int32_t perspective) {
-    gvm_app_context* ctx = gvm_hmi_get_app_context();
-    if (ctx == nullptr || level < 0 || level >= GVM_SCALE_LEVELS) return 0;
-    if (!perspective) return static_cast<int32_t>(ctx->scale_table[level]);
-    if (gvm_3d_is_ready() == 1) gvm_3d_set_detail_level(level);
-    return static_cast<int32_t>(ctx->scale_table_3d[level]);
+// What the map window and the buttons ask of the parts not built yet: the
+// least each caller lives with.
+void gvm_hmi_auto_zoom() { gvm_seam_note("auto_zoom"); }
+int32_t gvm_hmi_auto_zoom_reset() {
+    gvm_seam_note("auto_zoom_reset");
+    return -1;
+}
+void gvm_hmi_draw_volume_bar() {}
+uint16_t& gvm_hmi_facility_list_shown() { return g_facility_list_shown; }
+gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }
+void gvm_hmi_gps_satellite_count_text(char16_t* out, int capacity) {
+    if (out && capacity > 0) out[0] = 0;
+}
+int gvm_hmi_prepare_junction_panel(int* approach) {
+    if (approach) *approach = 0;
+    g_panel_width = 0;
+    return 0;
+}
+int16_t& gvm_hmi_junction_panel_width() { return g_panel_width; }
+void gvm_hmi_draw_guide_line(int32_t, int32_t) { gvm_seam_note("draw_guide_line"); }
+void gvm_hmi_draw_current_road_box(int32_t, int32_t, int, int) {}
+int gvm_hmi_resume_prompt_pending() { return gvm_seam_answer("resume_prompt_pending", 0); }
+uint16_t& gvm_hmi_tool_bar_hidden() { return g_tool_bar_hidden; }
+void gvm_hmi_draw_camera_bar() {}
+int32_t gvm_hmi_find_pois_at_cursor() { return gvm_seam_answer("find_pois_at_cursor", 0); }
+gvm_map_preview_point& gvm_hmi_map_preview_point() { return g_preview_point; }
+int32_t gvm_hmi_point_map_get_caller() { return gvm_seam_answer("point_map_get_caller", -1); }
+void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_MAP_ROTATION, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_MAP_ROTATION, caller);
 }
 
 // The junction panel's facility pictures, pictograms of ours until the
@@ -336,7 +330,7 @@ const void* gvm_hmi_get_facility_image(int32_t kind) {
     if (kind < 0 || kind >= k_facility_kinds) return nullptr;
     const gvm_app_context* ctx = gvm_hmi_get_app_context();
     if (!ctx) return nullptr;
-    const int night = ctx->settings && ctx->settings->night ? 1 : 0;
+    const int night = ctx->settings && ctx->settings->night_mode ? 1 : 0;
     const int w = std::max(ctx->screen_width / 2, 64), h = std::max(ctx->screen_height / 2, 48);
     std::unique_ptr<facility_picture>& p = g_facility[kind][night];
     if (!p || p->width != w || p->height != h)

@@ -9,9 +9,11 @@
 #include "engine/base/seam_trace.h"
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
+#include "engine/nav/route/link_expansion.h"
 #include "engine/nav/route/planner_records.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
+#include "engine/render/view/map_queries.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/widgets/buttons.h"
@@ -99,4 +101,24 @@ int32_t gvm_hmi_plan_route(int32_t from, int32_t param) {
         std::fprintf(stderr, "route request from %d (%d): destination %d,%d, %u via, %u avoid: result %d\n", from,
                      param, s->dest.x, s->dest.y, s->via_count, s->avoid_count, result);
     return from;
+}
+
+int32_t gvm_hmi_avoid_record_at_point(int32_t x, int32_t y, gvm_link_penalty* out) {
+    gvm_md_road_hit hit{};
+    const int32_t picked = gvm_md_pick_road_by_class(x, y, 0, -1, nullptr, &hit);
+    if (picked != 1) return picked;
+    gvm_rp_link_info info{};
+    if (gvm_rp_get_link_info(hit.parcel, hit.attribute_index, &info) != 0) return 0;
+    *out = {};
+    out->parcel[0] = info.level1_parcel;
+    out->parcel[1] = info.level2_parcel;
+    out->parcel[2] = info.level4_parcel;
+    out->parcel[3] = info.level5_parcel;
+    out->link[0] = info.level1_link;
+    out->link[1] = info.level2_link;
+    out->link[2] = info.level4_link;
+    out->link[3] = info.level5_link;
+    out->factor = 7;
+    out->direction = 2;
+    return 1;
 }

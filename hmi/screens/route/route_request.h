@@ -19,3 +19,9 @@ int32_t gvm_hmi_request_route();
 // gvm_hmi_plan_route(from, param) makes the request above, tells the user
 // of a failure, notes the request and its result on stderr, and returns the
 // screen to show: the asking screen until the route screens are built.
+
+struct gvm_link_penalty;
+// The avoid record of the road at a map point (the nearest road of the
+// main view): 1 with its links on levels 1, 2, 4 and 5, closed both ways; 0
+// when its links cannot be read; the road pick's own result otherwise.
+int32_t gvm_hmi_avoid_record_at_point(int32_t x, int32_t y, gvm_link_penalty* out);

@@ -84,6 +84,9 @@ inline constexpr gvm_screen GVM_SETTINGS_SCREEN_RECORDS[] = {
 
 // Enter the settings menu 770700 from a caller.
 void gvm_hmi_settings_menu_enter_from(int32_t caller, int32_t param);
+// Enter the GPS status screen 770606 and the traffic settings 503.
+void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_traffic_settings_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_sound_screen_set_mute(int flag);
 uint16_t& gvm_hmi_gps_status_fresh();
 // Picture i of the open help pack: its packed (zlib) data with its width,

@@ -117,7 +117,18 @@ int gvm_hmi_gps_port_apply() {
 
 const uint8_t* gvm_hmi_help_get_image(int, uint16_t*, uint16_t*, uint32_t*) { return nullptr; }
 
-// The settings menu opens as a placeholder that goes back to its caller.
+// The GPS status screen, the traffic settings and the settings menu open
+// as placeholders that go back to their caller.
+void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_GPS_STATUS, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_GPS_STATUS, caller);
+}
+
+void gvm_hmi_traffic_settings_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_TRAFFIC_SETTINGS, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_TRAFFIC_SETTINGS, caller);
+}
+
 void gvm_hmi_settings_menu_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_SETTINGS_MENU, caller, param);
     gvm_placeholder_set_caller(GVM_SCREEN_SETTINGS_MENU, caller);
@@ -135,7 +146,7 @@ bool help_pack_file_exists() {
     char folder[512], path[600];
     if (!gvm_hmi_resolution_folder(folder, sizeof folder)) return false;
     const gvm_settings* s = gvm_hmi_get_settings();
-    std::snprintf(path, sizeof path, "%s\\NaviHelp_%d.dll", folder, s ? s->skin_index : 1);
+    std::snprintf(path, sizeof path, "%s\\NaviHelp_%d.dll", folder, s ? s->skin : 1);
     FILE* f = gvm_hmi_fopen(path, "rb");
     if (!f) return false;
     gvm_hmi_fclose(f);

@@ -37,8 +37,7 @@ int32_t act(int button) {
     gvm_settings* s = gvm_hmi_get_settings();
     if (button != k_later && button != k_never) return k_screen;
     if (s) {
-        (*reinterpret_cast<uint32_t*>(s->r21936)) =
-            button == k_later ? gvm_hmi_reminder_date_after_30_days(s->gps_date) : GVM_DATE_NEVER;
+        s->reminder_date = button == k_later ? gvm_hmi_reminder_date_after_30_days(s->last_gps_date) : GVM_DATE_NEVER;
         if (const auto save = gvm_hmi_settings_screen_hooks().save_params) save(k_save_settings);
     }
     return gvm_hmi_finish_startup_screens(k_screen);
@@ -65,7 +64,7 @@ int gvm_hmi_check_startup_reminder() {
     if (g_check == 0) return 0;
     g_check = 0;
     const gvm_settings* s = gvm_hmi_get_settings();
-    if (!s || !gvm_hmi_startup_reminder_due((*reinterpret_cast<const uint32_t*>(s->r21936)), s->gps_date)) return 0;
+    if (!s || !gvm_hmi_startup_reminder_due(s->reminder_date, s->last_gps_date)) return 0;
     gvm_hmi_show_startup_reminder();
     return 1;
 }

@@ -24,10 +24,6 @@ constexpr int k_label_normal = 20688, k_label_pressed = 20696, k_label_focused =
 constexpr uint32_t k_tick_ms = 1000;
 constexpr int k_ui_title = 34;  // "提示"
 constexpr uint32_t k_save_settings = 1;
-// The settings word the check box shows: bytes 84 to 87 of the record.
-constexpr size_t k_check_word_at = 84;
-static_assert(offsetof(gvm_settings, r76) + sizeof(gvm_settings::r76) >= k_check_word_at + 4 &&
-              offsetof(gvm_settings, r76) <= k_check_word_at);
 
 gvm_dialog_state g_popup{GVM_SCREEN_COUNTDOWN_POPUP, GVM_COUNTDOWN_ELEMENTS};
 gvm_countdown_request g_request{};
@@ -72,15 +68,13 @@ constexpr gvm_dialog_behaviour k_behaviour{choose, GVM_DIALOG_PANEL, nullptr};
 }  // namespace
 
 uint32_t gvm_hmi_countdown_check_word() {
+    // The check box shows the resume-prompt switch.
     const gvm_settings* s = gvm_hmi_get_settings();
-    uint32_t v = 0;
-    if (s) std::memcpy(&v, reinterpret_cast<const uint8_t*>(s) + k_check_word_at, sizeof v);
-    return v;
+    return s ? s->ask_resume_navigation : 0;
 }
 
 void gvm_hmi_set_countdown_check_word(uint32_t value) {
-    if (gvm_settings* s = gvm_hmi_get_settings())
-        std::memcpy(reinterpret_cast<uint8_t*>(s) + k_check_word_at, &value, sizeof value);
+    if (gvm_settings* s = gvm_hmi_get_settings()) s->ask_resume_navigation = value;
 }
 
 int32_t gvm_hmi_show_countdown_popup(gvm_countdown_request request) {

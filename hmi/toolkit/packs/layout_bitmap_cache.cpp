@@ -94,7 +94,7 @@ bool read_strip_fields(const uint8_t* header, int s, strip_fields* out) {
 bool settings_skin_id(uint32_t* id) {
     const gvm_settings* s = gvm_hmi_get_settings();
     if (!s) return false;
-    *id = s->skin_index;
+    *id = s->skin;
     return true;
 }
 

@@ -115,7 +115,7 @@ void gvm_hmi_present_frame_24(const uint16_t* pixels, int width, int height) {
 void gvm_hmi_present_frame(int slot, int unused) {
     (void)unused;
     gvm_settings* s = gvm_hmi_get_settings();
-    if (gvm_3d_is_ready() && s && s->transition) gvm_3d_run_transition();
+    if (gvm_3d_is_ready() && s && s->transition_effects) gvm_3d_run_transition();
     if (gvm_hmi_color_depth() == 16) {
         gvm_gdi_present_surface(slot, 0);
         return;

@@ -59,7 +59,7 @@ int32_t gvm_hmi_goto_screen(int32_t from, int32_t to) {
         ti.typed_length = 0;
     } else if (ti.typed_length >= 2) {
         gvm_settings* s = gvm_hmi_get_settings();
-        if (s && s->name_search_flag != 0) ti.skip_once = 1;
+        if (s && s->keyboard_start_option != 0) ti.skip_once = 1;
     }
     if (to == 0) return 0;
     if (const gvm_screen* r = gvm_hmi_get_screen_record(to)) {

@@ -218,7 +218,7 @@ int gvm_hmi_load_selected_style_pack() {
     const gvm_style_pack_list& list = st().packs;
     if (list.count <= 0) return 1;
     const gvm_settings* s = gvm_hmi_get_settings();
-    const int index = s ? s->style_pack_index : 0;
+    const int index = s ? s->map_style : 0;
     if (index >= list.count) return gvm_md_load_style_files(nullptr, nullptr);
     return gvm_md_load_style_files(list.packs[index].symbol_path, list.packs[index].render_path);
 }

@@ -190,7 +190,7 @@ int gvm_hmi_load_landscape_skin(int skin) { return load(skin, GVM_SKIN_KIND_LAND
 
 int gvm_hmi_switch_skin(int skin) {
     gvm_settings* s = gvm_hmi_get_settings();
-    if (s) s->skin_index = static_cast<uint16_t>(skin);
+    if (s) s->skin = static_cast<uint16_t>(skin);
     if (!load_for_flag(skin)) return 0;
     relayout_current_screen();
     return 1;
@@ -241,7 +241,7 @@ void gvm_hmi_clear_orientation_change_flag() { g_orientation_change = 0; }
 
 void gvm_hmi_reload_skin_and_colours() {
     const gvm_settings* s = gvm_hmi_get_settings();
-    gvm_hmi_switch_skin(s ? s->skin_index : 1);
+    gvm_hmi_switch_skin(s ? s->skin : 1);
     gvm_hmi_load_colour_schemes(gvm_hmi_install_folder_path());
     gvm_hmi_load_selected_style_pack();
 }

@@ -49,7 +49,7 @@ int gvm_hmi_show_splash(int stage) {
     const int32_t count = gvm_get_i32(word);
     if (count <= 0) return -2;
     const gvm_settings* s = gvm_hmi_get_settings();
-    const int p = gvm_hmi_splash_entry(landscape(), stage, s ? s->skin_index : 1);
+    const int p = gvm_hmi_splash_entry(landscape(), stage, s ? s->skin : 1);
     for (int32_t i = 0; i < count; ++i) {
         uint8_t h[GVM_SPLASH_HEADER_SIZE];
         if (gvm_hmi_fread(h, 1, sizeof h, f) != sizeof h) return -4;

@@ -57,9 +57,12 @@ bool take_state(int index, gvm_button_list* list, uint8_t state) {
 }
 
 // The redraw rule for list position `position`; `always` is the
-// always-redraw byte of the button drawn there.
+// always-redraw byte of the button drawn there.  The cache holds the first
+// GVM_BUTTON_COUNT positions: a button past them is drawn every time, as
+// nothing remembers what it showed.
 int needs_redraw(int position, uint32_t image, uint8_t enabled, uint8_t always) {
-    if (position < 0 || position >= GVM_BUTTON_COUNT) return 0;
+    if (position < 0) return 0;
+    if (position >= GVM_BUTTON_COUNT) return enabled != 0;
     const auto p = static_cast<size_t>(position);
     const bool changed = g_cache.image[p] != image;
     g_cache.image[p] = image;

@@ -48,17 +48,6 @@ void show_volume(int argument) {
     if (g_hooks.volume_bar_touched) g_hooks.volume_bar_touched(argument);
 }
 
-// North-up, heading-up, perspective and round again, with the scales of
-// the new mode.
-void cycle_view_mode() {
-    gvm_app_context* ctx = gvm_hmi_get_app_context();
-    gvm_settings* s = ctx ? ctx->settings : nullptr;
-    if (!s) return;
-    s->view_mode = s->view_mode >= GVM_VIEW_MODE_3D ? GVM_VIEW_MODE_NORTH_UP : static_cast<uint16_t>(s->view_mode + 1);
-    const uint32_t* scales = s->view_mode == GVM_VIEW_MODE_3D ? GVM_MAP_SCALES_PERSPECTIVE : GVM_MAP_SCALES_FLAT;
-    gvm_md_set_scale_levels(ctx, GVM_MAP_SCALE_COUNT, scales, nullptr);
-}
-
 int32_t pan(int32_t screen, int key, gvm_redraw_callback redraw) {
     gvm_settings* s = gvm_hmi_get_settings();
     if (s && g_hooks.map_pan_loop)
@@ -67,6 +56,15 @@ int32_t pan(int32_t screen, int key, gvm_redraw_callback redraw) {
 }
 
 }  // namespace
+
+void gvm_hmi_cycle_view_mode() {
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    gvm_settings* s = ctx ? ctx->settings : nullptr;
+    if (!s) return;
+    s->view_mode = s->view_mode >= GVM_VIEW_MODE_3D ? GVM_VIEW_MODE_NORTH_UP : static_cast<uint16_t>(s->view_mode + 1);
+    const uint32_t* scales = s->view_mode == GVM_VIEW_MODE_3D ? GVM_MAP_SCALES_PERSPECTIVE : GVM_MAP_SCALES_FLAT;
+    gvm_md_set_scale_levels(ctx, GVM_MAP_SCALE_COUNT, scales, nullptr);
+}
 
 void gvm_hmi_set_common_key_hooks(const gvm_common_key_hooks& hooks) { g_hooks = hooks; }
 const gvm_common_key_hooks& gvm_hmi_common_key_hooks() { return g_hooks; }
@@ -112,7 +110,7 @@ int32_t gvm_hmi_handle_common_key(int32_t screen, int32_t param, int key, gvm_re
             return GVM_SCREEN_NAME_SEARCH;
         }
         case k_key_view_mode:
-            if (gvm_hmi_is_map_screen()) cycle_view_mode();
+            if (gvm_hmi_is_map_screen()) gvm_hmi_cycle_view_mode();
             return screen;
         case k_key_settings: {
             int32_t caller = GVM_SCREEN_MAIN_MENU, caller_param = 0;
@@ -125,7 +123,7 @@ int32_t gvm_hmi_handle_common_key(int32_t screen, int32_t param, int key, gvm_re
             return GVM_SCREEN_SETTINGS_MENU;
         }
         case k_key_day_night:
-            if (gvm_settings* s = gvm_hmi_get_settings()) s->night = s->night ? 0 : 1;
+            if (gvm_settings* s = gvm_hmi_get_settings()) s->night_mode = s->night_mode ? 0 : 1;
             gvm_hmi_set_full_redraw(1);
             return screen;
         default:

@@ -18,7 +18,7 @@ struct gvm_common_key_hooks {
     // Pans the map centre (x, y) in direction 241..248 while the key is held.
     void (*map_pan_loop)(int32_t* centre_x, int32_t* centre_y, int direction, gvm_redraw_callback redraw) = nullptr;
     void (*zoom_step_by_key)(int direction) = nullptr;  // non-zero: one level down (also shows the zoom bar)
-    void (*step_map_scale)(int direction) = nullptr;
+    int (*step_map_scale)(int direction) = nullptr;
     void (*set_volume_bar_visible)(int visible) = nullptr;
     void (*volume_bar_touched)(int unused) = nullptr;
     // The map browse screen's hold flag (1: keys 10, 14 and 54 do nothing)
@@ -32,6 +32,10 @@ const gvm_common_key_hooks& gvm_hmi_common_key_hooks();
 
 // The next screen id: `screen` to stay, or the screen the command opens.
 int32_t gvm_hmi_handle_common_key(int32_t screen, int32_t param, int key, gvm_redraw_callback redraw);
+
+// North-up, heading-up, perspective and round again, with the scales of
+// the new mode in the context (key 55 and the view-mode button).
+void gvm_hmi_cycle_view_mode();
 
 // The map scales of the flat views (north-up, heading-up) and of the
 // perspective view, by scale level; start-up and key 55 put them into the

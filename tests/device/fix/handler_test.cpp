@@ -183,7 +183,7 @@ TEST_F(Reroute, TriggersFourSecondsApartStartOne) {
 TEST_F(Reroute, ASuccessfulOne) {
     std::memset(settings_.start.name, 0x55, sizeof settings_.start.name);
     ASSERT_EQ(gvm_gps_reroute(), 0);
-    EXPECT_EQ(settings_.full_map_redraw, 1);
+    EXPECT_EQ(settings_.map_changed, 1);
     EXPECT_EQ(g_screens.reroute_prompts, 1);
     EXPECT_EQ(g_screens.saves, std::vector<uint32_t>{GVM_GPS_SAVE_AFTER_REROUTE});
     EXPECT_EQ(settings_.start.x, nav_.car.x);
@@ -215,7 +215,7 @@ TEST_F(Reroute, AFailedOneKeepsTheRouteButMovesTheStart) {
     nav_.car.flags = GVM_CAR_OFFROAD;
     EXPECT_NE(gvm_gps_reroute(), 0);
     EXPECT_EQ(std::memcmp(&before, &route(), sizeof before), 0);
-    EXPECT_EQ(settings_.full_map_redraw, 0);
+    EXPECT_EQ(settings_.map_changed, 0);
     EXPECT_EQ(g_screens.reroute_prompts, 0);
     EXPECT_EQ(settings_.start.x, nav_.car.x);
     EXPECT_EQ(settings_.start.set, 1);

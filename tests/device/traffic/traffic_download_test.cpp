@@ -160,7 +160,7 @@ TEST_F(TrafficDownload, SnapshotIsRequestedLoadedAndDrawn) {
     EXPECT_STREQ(gvm_tmc_area_record_name(zone, 1), "Centre");
     EXPECT_EQ(gvm_tmc_area_record_id(zone, 0), 7u);
     EXPECT_EQ(gvm_tmc_area_record_id(zone, 2), 0u);
-    EXPECT_EQ(settings->full_map_redraw, 1);
+    EXPECT_EQ(settings->map_changed, 1);
     EXPECT_EQ(seen.redraws, 1) << "a map screen is current";
     // The file list named the zone's location file: the overlay draws.
     ASSERT_GT(gvm_tmc_event_index_count(ctx.get()), 0);
@@ -319,10 +319,10 @@ TEST_F(TrafficDownload, AgeAndStaleness) {
     gvm_tmc_set_state(GVM_TMC_FINISHED);
     for (int i = 1; i <= 1200; ++i) gvm_tmc_age_tick(0);
     EXPECT_EQ(gvm_tmc_is_stale(), 0);
-    settings->full_map_redraw = 0;
+    settings->map_changed = 0;
     gvm_tmc_age_tick(0);
     EXPECT_EQ(gvm_tmc_is_stale(), 1) << "the 1201st tick";
-    EXPECT_EQ(settings->full_map_redraw, 1);
+    EXPECT_EQ(settings->map_changed, 1);
     EXPECT_EQ(gvm_tmc_download_state().age, GVM_TMC_STALE_VALUE);
     gvm_tmc_age_tick(0);
     EXPECT_EQ(gvm_tmc_download_state().age, GVM_TMC_STALE_VALUE);

@@ -98,7 +98,7 @@ class Announce : public Voice {
         an_reduced = 0;
         gvm_snd_hooks h = gvm_snd_get_hooks();
         h.user_point_alert = &alert;
-        h.user_point_range = &range;
+        h.user_point_alert_distance = &range;
         h.camera_alert = &camera_switch;
         h.user_points = an_user_points;
         h.user_point_sound = an_sound;

@@ -177,7 +177,7 @@ TEST_F(Speech, HonoursMuteAndSavesAtTheEndOfNavigation) {
     mute = 0;
     said(u"本次导航结束");
     EXPECT_EQ(g_rec.saves, std::vector<uint32_t>{5});
-    sim_repeat = 1;
+    demo_drive_repeat = 1;
     said(u"本次导航结束");
     EXPECT_EQ(g_rec.saves, std::vector<uint32_t>{5});
 }

@@ -117,7 +117,7 @@ class Voice : public ::testing::Test {
         h.tts_voice = &tts_voice;
         h.mute = &mute;
         h.speaker_choice = &speaker_choice;
-        h.sim_repeat = &sim_repeat;
+        h.demo_drive_repeat = &demo_drive_repeat;
         h.speech_parameter = speech_parameter;
         h.camera_ahead = camera_hook;
         h.save_params = save_hook;
@@ -171,7 +171,7 @@ class Voice : public ::testing::Test {
     uint8_t tts_voice = 0;
     uint8_t mute = 0;
     int16_t speaker_choice = 0;
-    uint16_t sim_repeat = 0;
+    uint16_t demo_drive_repeat = 0;
     int32_t speech_parameter = 0;
 };
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hmi/layout/layout.h"
-#include "tools/packbuild/lib/manifest.h"
+#include "tests/hmi/layout/layout_test_support.h"
 
 namespace {
 
@@ -20,28 +20,6 @@ struct table_class {
     int resolution_class;
 };
 
-// The skin value record the demo packs of a class carry (image sizes only:
-// the tables read no handle).
-std::vector<uint8_t> demo_record(int resolution_class) {
-    std::vector<uint8_t> record(25392, 0);
-    std::vector<packbuild::manifest_entry> m;
-    std::string error;
-    EXPECT_TRUE(packbuild::parse_manifest(packbuild::demo_manifest(), &m, &error)) << error;
-    for (const packbuild::manifest_entry& e : m) {
-        if (e.what != packbuild::entry_kind::image) continue;
-        int w = 0, h = 0;
-        if (!packbuild::size_for(e, resolution_class, 1, &w, &h)) continue;
-        const int n = e.names.empty() ? e.count : static_cast<int>(e.names.size());
-        for (int k = 0; k < n; ++k) {
-            const size_t at = static_cast<size_t>(e.at) + 8u * k;
-            if (at + 4 > record.size()) continue;
-            const int16_t v[2] = {static_cast<int16_t>(w), static_cast<int16_t>(h)};
-            std::memcpy(&record[at], v, 4);
-        }
-    }
-    return record;
-}
-
 }  // namespace
 
 TEST(WideTablesOnTheDemoSkin, GivenElementsLieOnTheScreen) {
@@ -49,7 +27,7 @@ TEST(WideTablesOnTheDemoSkin, GivenElementsLieOnTheScreen) {
                                   table_class{"800x480", 5}}) {
         const gvm_layout_table_info* t = gvm_layout_find_table(tc.table);
         ASSERT_NE(t, nullptr);
-        const std::vector<uint8_t> record = demo_record(tc.resolution_class);
+        const std::vector<uint8_t> record = layout_test::demo_record(tc.resolution_class);
         std::vector<uint32_t> colours(76, 0);
         for (int cfg36 : {0, 1}) {
             gvm_layout_input in;
@@ -122,13 +100,11 @@ bool demo_family_of_this_work(const std::string& family) {
 }  // namespace
 
 TEST(WideTablesOnTheDemoSkin, SharedMapRouteTextEntryAndDialogElementsLieOnTheScreenInEveryVariant) {
-    size_t count = 0;
-    const gvm_layout_field_info* fields = gvm_layout_fields(&count);
     for (const table_class& tc : {table_class{"480x240", 11}, table_class{"480x272", 6}, table_class{"640x480", 4},
                                   table_class{"800x480", 5}}) {
         const gvm_layout_table_info* t = gvm_layout_find_table(tc.table);
         ASSERT_NE(t, nullptr);
-        const std::vector<uint8_t> record = demo_record(tc.resolution_class);
+        const std::vector<uint8_t> record = layout_test::demo_record(tc.resolution_class);
         std::vector<uint32_t> colours(76, 0);
         std::vector<demo_variant> variants;
         for (int cfg36 : {0, 1})
@@ -140,19 +116,8 @@ TEST(WideTablesOnTheDemoSkin, SharedMapRouteTextEntryAndDialogElementsLieOnTheSc
                         if (cfg87 == 1 && std::strcmp(tc.table, "800x480") != 0) continue;
                         variants.push_back({cfg36, traffic, orientation, cfg87});
                     }
-        std::vector<bool> assigned(count, false), given(count, false);
-        for (size_t i = 0; i < t->assigned_count; ++i) {
-            assigned[t->assigned[i].field] = true;
-            if (t->assigned[i].tag == GVM_LAYOUT_GIVEN) given[t->assigned[i].field] = true;
-        }
         for (const demo_variant& v : variants) {
-            gvm_layout_input in;
-            in.width = t->width;
-            in.height = t->height;
-            in.skin = record.data();
-            in.skin_size = record.size();
-            in.colours = colours.data();
-            in.colour_count = colours.size();
+            gvm_layout_input in = layout_test::input_over(*t, record, colours);
             in.cfg36 = static_cast<int16_t>(v.cfg36);
             in.traffic = static_cast<uint32_t>(v.traffic);
             in.orientation = static_cast<int16_t>(v.orientation);
@@ -160,51 +125,18 @@ TEST(WideTablesOnTheDemoSkin, SharedMapRouteTextEntryAndDialogElementsLieOnTheSc
             gvm_layout_set set{};
             gvm_layout_apart apart{};
             t->run(in, set, apart);
-            // Elements by record and name: corner, and size from the
-            // element's width and height fields or else its image.
-            struct box {
-                int x = 0, y = 0, w = 0, h = 0, image = -1;
-                bool hx = false, hy = false, hw = false, hh = false, given = true;
-                std::string field;
-            };
-            std::map<std::string, box> boxes;
-            for (size_t f = 0; f < count; ++f) {
-                if (!assigned[f] || !demo_family_of_this_work(fields[f].family)) continue;
-                const int role = fields[f].role;
-                if (role != GVM_LAYOUT_X && role != GVM_LAYOUT_Y && role != GVM_LAYOUT_W && role != GVM_LAYOUT_H)
-                    continue;
-                const std::string key = std::string(fields[f].group) + "#" + fields[f].instance + "." +
-                                        (fields[f].element[0] ? fields[f].element : fields[f].field) + "[" +
-                                        std::to_string(fields[f].index) + "]";
-                box& b = boxes[key];
-                const int value = static_cast<int>(gvm_layout_field_value(set, apart, f));
-                if (role == GVM_LAYOUT_X || role == GVM_LAYOUT_Y) b.given = b.given && given[f];
-                if (role == GVM_LAYOUT_X) b.x = value, b.hx = true, b.field = fields[f].field;
-                if (role == GVM_LAYOUT_Y) b.y = value, b.hy = true;
-                if (role == GVM_LAYOUT_W) b.w = value, b.hw = true;
-                if (role == GVM_LAYOUT_H) b.h = value, b.hh = true;
-                if (fields[f].image >= 0) b.image = fields[f].image;
-            }
             int checked = 0;
-            for (auto& [name, b] : boxes) {
-                if (!b.hx || !b.hy) continue;
-                if (!(b.hw && b.hh) && b.image >= 0) {
-                    int16_t size[2];
-                    std::memcpy(size, &record[static_cast<size_t>(b.image)], 4);
-                    b.w = size[0], b.h = size[1];
-                }
-                // An element without a size is a point: it must lie on the
-                // screen itself.
-                const int w = b.w > 0 ? b.w : 1, h = b.h > 0 ? b.h : 1;
+            for (const layout_test::element& e :
+                 layout_test::positioned_elements(*t, set, apart, record, demo_family_of_this_work)) {
                 ++checked;
                 // The values the tables were given stand as given (the
                 // first test checks those placed by an image); some reach
                 // past an edge: the 480-wide handwriting area is 241 wide
                 // from x = 240, the info box runs past the right edge.
-                if (b.given) continue;
-                EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + w - 1 < t->width && b.y + h - 1 < t->height)
-                    << tc.table << " (" << variant_text(v) << "): " << name << " at (" << b.x << ", " << b.y << ") "
-                    << b.w << " x " << b.h;
+                if (e.given) continue;
+                EXPECT_TRUE(e.on_screen(t->width, t->height))
+                    << tc.table << " (" << variant_text(v) << "): " << e.name << " at (" << e.x << ", " << e.y << ") "
+                    << e.w << " x " << e.h;
             }
             EXPECT_GT(checked, 150) << tc.table;
         }

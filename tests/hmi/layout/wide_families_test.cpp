@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "hmi/layout/layout.h"
+#include "tests/hmi/layout/layout_test_support.h"
 #include "tools/layoutgen/lib/layout_model.h"
-#include "tools/packbuild/lib/manifest.h"
 
 namespace {
 
@@ -29,26 +29,9 @@ bool screen_family(const std::string& family) {
            family == "history";
 }
 
-std::string families_read_text(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string tables_dir() { return std::string(GVM_SOURCE_DIR) + "/hmi/layout/tables/"; }
-
-// "Group#inst.field[i].x" as the field table names a slot.
-std::string slot_text(const gvm_layout_field_info& f) {
-    std::string s = std::string(f.group) + (f.instance[0] ? std::string("#") + f.instance : "") + "." + f.field;
-    if (f.index >= 0) s += "[" + std::to_string(f.index) + "]";
-    if (f.part >= 0) s += f.part ? ".y" : ".x";
-    return s;
-}
-
 // The name a row for all members gives a member's slot ("Group#*.field").
 std::string all_members_text(const gvm_layout_field_info& f) {
-    if (!f.instance[0]) return slot_text(f);
+    if (!f.instance[0]) return layout_test::field_name(f);
     std::string s = std::string(f.group) + "#*." + f.field;
     if (f.index >= 0) s += "[" + std::to_string(f.index) + "]";
     if (f.part >= 0) s += f.part ? ".y" : ".x";
@@ -58,7 +41,7 @@ std::string all_members_text(const gvm_layout_field_info& f) {
 // Fields a row keeps unassigned on every table, with its reason ("kept:").
 std::set<std::string> kept_fields() {
     std::set<std::string> kept;
-    std::istringstream in(families_read_text(tables_dir() + "wide.layout"));
+    std::istringstream in(layout_test::read_text(layout_test::tables_dir() + "wide.layout"));
     const std::regex row(R"(^(\S+)\s+-\s*\|\s*-\s*\|\s*-\s*\|\s*-\s*#\s*rule:\s*kept:.*)");
     std::string line;
     std::smatch m;
@@ -67,44 +50,10 @@ std::set<std::string> kept_fields() {
     return kept;
 }
 
-// The skin value record of the demo packs of a class (sizes only: the demo
-// skins 1 to 3 share the manifest's image sizes).
-std::vector<uint8_t> families_demo_record(int resolution_class) {
-    std::vector<uint8_t> record(25392, 0);
-    std::vector<packbuild::manifest_entry> m;
-    std::string error;
-    EXPECT_TRUE(packbuild::parse_manifest(packbuild::demo_manifest(), &m, &error)) << error;
-    for (const packbuild::manifest_entry& e : m) {
-        if (e.what != packbuild::entry_kind::image) continue;
-        int w = 0, h = 0;
-        if (!packbuild::size_for(e, resolution_class, 1, &w, &h)) continue;
-        const int n = e.names.empty() ? e.count : static_cast<int>(e.names.size());
-        for (int k = 0; k < n; ++k) {
-            const size_t at = static_cast<size_t>(e.at) + 8u * k;
-            if (at + 4 > record.size()) continue;
-            const int16_t v[2] = {static_cast<int16_t>(w), static_cast<int16_t>(h)};
-            std::memcpy(&record[at], v, 4);
-        }
-    }
-    return record;
-}
-
 struct families_run {
     gvm_layout_set set{};
     gvm_layout_apart apart{};
 };
-
-gvm_layout_input families_input(const gvm_layout_table_info* t, const std::vector<uint8_t>& record,
-                                const std::vector<uint32_t>& colours) {
-    gvm_layout_input in;
-    in.width = t->width;
-    in.height = t->height;
-    in.skin = record.data();
-    in.skin_size = record.size();
-    in.colours = colours.data();
-    in.colour_count = colours.size();
-    return in;
-}
 
 // A skin with the sizes of the search screens and the keyboard (a
 // 480-wide layout's; the 640x480 and 800x480 keys are scaled alike).
@@ -147,7 +96,7 @@ TEST(WideFamilies, EveryReadFieldHasAValueOnEveryTable) {
         for (size_t f = 0; f < count; ++f) {
             if (!screen_family(fields[f].family)) continue;
             ++per_family[fields[f].family];
-            const std::string name = slot_text(fields[f]);
+            const std::string name = layout_test::field_name(fields[f]);
             if (kept.count(name) || kept.count(all_members_text(fields[f]))) {
                 EXPECT_FALSE(assigned[f]) << table << ": " << name << " is kept but assigned";
                 continue;
@@ -174,9 +123,9 @@ TEST(WideFamilies, ElementsLieOnTheScreenInEveryVariant) {
         const gvm_layout_table_info* t = gvm_layout_find_table(k_family_tables[ti]);
         ASSERT_NE(t, nullptr);
         {
-            const std::vector<uint8_t> record = families_demo_record(k_family_classes[ti]);
+            const std::vector<uint8_t> record = layout_test::demo_record(k_family_classes[ti]);
             for (int variant = 0; variant < 16; ++variant) {
-                gvm_layout_input in = families_input(t, record, colours);
+                gvm_layout_input in = layout_test::input_over(*t, record, colours);
                 in.cfg36 = static_cast<int16_t>(variant & 1);
                 in.traffic = static_cast<uint32_t>((variant >> 1) & 1);
                 in.orientation = static_cast<int16_t>((variant >> 2) & 1);
@@ -196,7 +145,7 @@ TEST(WideFamilies, ElementsLieOnTheScreenInEveryVariant) {
                                             (f.element[0] ? f.element : f.field) + "[" + std::to_string(f.index) + "]";
                     element& e = elements[key];
                     const int v = static_cast<int>(gvm_layout_field_value(r.set, r.apart, t->assigned[i].field));
-                    if (f.role == GVM_LAYOUT_X) e.x = v, e.hx = true, e.field = slot_text(f);
+                    if (f.role == GVM_LAYOUT_X) e.x = v, e.hx = true, e.field = layout_test::field_name(f);
                     if (f.role == GVM_LAYOUT_Y) e.y = v, e.hy = true;
                     if (f.role == GVM_LAYOUT_W) e.w = v;
                     if (f.role == GVM_LAYOUT_H) e.h = v;
@@ -234,7 +183,7 @@ TEST(WideFamilies, SearchListsBesideTheKeyboard) {
         ASSERT_NE(t, nullptr);
         const std::vector<uint8_t> record = keyboard_skin(t->width);
         for (int side : {0, 1}) {
-            gvm_layout_input in = families_input(t, record, colours);
+            gvm_layout_input in = layout_test::input_over(*t, record, colours);
             in.cfg36 = static_cast<int16_t>(side);
             families_run r;
             t->run(in, r.set, r.apart);
@@ -275,8 +224,8 @@ TEST(WideFamilies, SearchListsBesideTheKeyboard) {
 // member's record.
 TEST(WideFamilies, MemberScreensFollowTheRowsForAllMembers) {
     namespace lg = gvm_layoutgen;
-    const std::string groups_text = families_read_text(tables_dir() + "groups.layout");
-    std::string tables_text = families_read_text(tables_dir() + "wide.layout");
+    const std::string groups_text = layout_test::read_text(layout_test::tables_dir() + "groups.layout");
+    std::string tables_text = layout_test::read_text(layout_test::tables_dir() + "wide.layout");
     // The fields a member row assigns for one member alone.
     std::set<std::string> own;
     {
@@ -371,16 +320,16 @@ TEST(WideFamilies, ATableAfterAnotherGivesWhatItGivesAlone) {
             const gvm_layout_table_info* a = gvm_layout_find_table(first);
             const gvm_layout_table_info* b = gvm_layout_find_table(second);
             families_run alone, after;
-            b->run(families_input(b, record, colours), alone.set, alone.apart);
-            a->run(families_input(a, record, colours), after.set, after.apart);
-            b->run(families_input(b, record, colours), after.set, after.apart);
+            b->run(layout_test::input_over(*b, record, colours), alone.set, alone.apart);
+            a->run(layout_test::input_over(*a, record, colours), after.set, after.apart);
+            b->run(layout_test::input_over(*b, record, colours), after.set, after.apart);
             for (size_t f = 0; f < count; ++f) {
-                if (!screen_family(fields[f].family) || kept.count(slot_text(fields[f])) ||
+                if (!screen_family(fields[f].family) || kept.count(layout_test::field_name(fields[f])) ||
                     kept.count(all_members_text(fields[f])))
                     continue;
                 ASSERT_EQ(gvm_layout_field_value(after.set, after.apart, f),
                           gvm_layout_field_value(alone.set, alone.apart, f))
-                    << second << " after " << first << ": " << slot_text(fields[f]);
+                    << second << " after " << first << ": " << layout_test::field_name(fields[f]);
             }
         }
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -14,37 +15,14 @@
 #include <vector>
 
 #include "hmi/layout/layout.h"
+#include "tests/hmi/layout/layout_test_support.h"
 #include "tools/layoutgen/lib/layout_model.h"
 
 namespace {
 
 constexpr const char* k_tables[] = {"480x240", "480x272", "640x480", "800x480"};
 
-// A skin value record with chosen image sizes (every other image 0 x 0)
-// and a colour block whose word k is 0x00kk01kk.
-struct fixture_skin {
-    std::vector<uint8_t> record = std::vector<uint8_t>(25392, 0);
-    std::vector<uint32_t> colours = std::vector<uint32_t>(76);
-    fixture_skin() {
-        for (int k = 0; k < 76; ++k) colours[k] = 0x00010000u * k + 0x100u + k;
-    }
-    fixture_skin& image(int offset, int w, int h) {
-        const int16_t v[2] = {static_cast<int16_t>(w), static_cast<int16_t>(h)};
-        std::memcpy(&record[offset], v, 4);
-        return *this;
-    }
-    gvm_layout_input input(const char* table) const {
-        const gvm_layout_table_info* t = gvm_layout_find_table(table);
-        gvm_layout_input in;
-        in.width = t ? t->width : 0;
-        in.height = t ? t->height : 0;
-        in.skin = record.data();
-        in.skin_size = record.size();
-        in.colours = colours.data();
-        in.colour_count = colours.size();
-        return in;
-    }
-};
+using layout_test::fixture_skin;
 
 struct set_pair {
     gvm_layout_set set{};
@@ -62,13 +40,6 @@ fixture_skin list_skin(int title_height) {
     fixture_skin s;
     s.image(11816, 60, title_height).image(11848, 60, title_height).image(12768, 80, 30).image(12688, 300, 28);
     return s;
-}
-
-std::string read_text(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace
@@ -338,15 +309,23 @@ TEST(WideTables, PositionCodeKeysFollowEachOther) {
     }
 }
 
-// The generated runs do what the generator's reference run does with the
-// same table files, for several skins and every variant.
+// The generated runs of all eleven tables do what the generator's reference
+// run does with the same table files, for several skins and every variant.
 TEST(WideTables, GeneratedRunsMatchTheTableFiles) {
     namespace lg = gvm_layoutgen;
     lg::program prog;
     lg::layout_error err;
     const std::string dir = std::string(GVM_SOURCE_DIR) + "/hmi/layout/tables/";
-    ASSERT_TRUE(lg::parse_groups(read_text(dir + "groups.layout"), "groups.layout", prog, err)) << err.text();
-    ASSERT_TRUE(lg::parse_tables(read_text(dir + "wide.layout"), "wide.layout", prog, err)) << err.text();
+    ASSERT_TRUE(lg::parse_groups(layout_test::read_text(dir + "groups.layout"), "groups.layout", prog, err))
+        << err.text();
+    // Every table file, in the build's order (the file names sorted).
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".layout" && e.path().filename() != "groups.layout")
+            files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& f : files)
+        ASSERT_TRUE(lg::parse_tables(layout_test::read_text(dir + f), f, prog, err)) << err.text();
     ASSERT_EQ(prog.slots.size(), GVM_LAYOUT_FIELD_COUNT);
     ASSERT_EQ(prog.tables.size(), GVM_LAYOUT_TABLE_COUNT);
     uint32_t seed = 12345;
@@ -513,13 +492,6 @@ bool wide_family_of_this_work(const std::string& family) {
     return family == "shared" || family == "map" || family == "route" || family == "text-entry" || family == "dialogs";
 }
 
-std::string wide_field_name(const gvm_layout_field_info& f) {
-    std::string n = std::string(f.group) + (f.instance[0] ? "#" + std::string(f.instance) : "") + "." + f.field;
-    if (f.index >= 0) n += "[" + std::to_string(f.index) + "]";
-    if (f.part >= 0) n += f.part ? ".y" : ".x";
-    return n;
-}
-
 }  // namespace
 
 TEST(WideTables, SharedMapRouteTextEntryAndDialogFieldsHaveValuesOnEveryTable) {
@@ -533,10 +505,11 @@ TEST(WideTables, SharedMapRouteTextEntryAndDialogFieldsHaveValuesOnEveryTable) {
         for (size_t i = 0; i < t->kept_count; ++i) kept[t->kept[i]] = true;
         int checked = 0;
         for (size_t f = 0; f < count; ++f) {
-            EXPECT_FALSE(assigned[f] && kept[f]) << table << ": " << wide_field_name(fields[f]);
+            EXPECT_FALSE(assigned[f] && kept[f]) << table << ": " << layout_test::field_name(fields[f]);
             if (!wide_family_of_this_work(fields[f].family)) continue;
             ++checked;
-            EXPECT_TRUE(assigned[f] || kept[f]) << table << ": " << wide_field_name(fields[f]) << " has no value";
+            EXPECT_TRUE(assigned[f] || kept[f])
+                << table << ": " << layout_test::field_name(fields[f]) << " has no value";
         }
         EXPECT_GT(checked, 700) << table;
         // The map view margin is the one field of these families the
@@ -570,7 +543,7 @@ TEST(WideTables, SharedMapRouteTextEntryAndDialogFieldsDoNotCarryOver) {
                 if (!wide_family_of_this_work(fields[f].family) || kept[f]) continue;
                 EXPECT_EQ(gvm_layout_field_value(after.set, after.apart, f),
                           gvm_layout_field_value(alone.set, alone.apart, f))
-                    << table << " after " << before << ": " << wide_field_name(fields[f]);
+                    << table << " after " << before << ": " << layout_test::field_name(fields[f]);
             }
         }
     }

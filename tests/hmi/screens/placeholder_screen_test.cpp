@@ -1,8 +1,9 @@
 // The placeholder screens in-process on real surfaces: their button, press
-// and release, the map's way to the main menu, the map's re-route notice,
+// and release, back to the caller, the main map stand-in's re-route notice,
 // and a layout that survives the pictures being freed at shutdown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,10 @@
 #include "device/gps/gps_receiver.h"
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
+#include "engine/base/seam_trace.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/placeholder_screen.h"
-#include "hmi/screens/settings/settings_screens.h"
+#include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "shell/device/device_services.h"
@@ -66,21 +68,21 @@ TEST_F(Placeholder, PressReleaseOutsideAndTapOffTheButton) {
     EXPECT_EQ(input(GVM_INPUT_PEN_UP, 10, 100), GVM_SCREEN_MAIN_MAP);
 }
 
-// The map's menu button opens the main menu through its enter-from, with
-// the map as its caller.
-TEST_F(Placeholder, MapOpensTheMainMenu) {
-    show(GVM_SCREEN_MAIN_MAP);
-    const gvm_button& menu = *gvm_hmi_button(0);
-    EXPECT_TRUE(normal_at(menu));
-    input(GVM_INPUT_PEN_DOWN, mid_x(menu), mid_y(menu));
-    EXPECT_EQ(input(GVM_INPUT_PEN_UP, mid_x(menu), mid_y(menu)), GVM_SCREEN_MAIN_MENU);
-    EXPECT_EQ(gvm_hmi_main_menu_view().caller, GVM_SCREEN_MAIN_MAP);
+TEST_F(Placeholder, BackGoesToTheScreenThatOpenedIt) {
+    gvm_placeholder_set_caller(GVM_SCREEN_GPS_STATUS, GVM_SCREEN_MAIN_MAP);
+    show(GVM_SCREEN_GPS_STATUS);
+    const gvm_button& back = *gvm_hmi_button(0);
+    EXPECT_TRUE(normal_at(back));
+    input(GVM_INPUT_PEN_DOWN, mid_x(back), mid_y(back));
+    EXPECT_EQ(input(GVM_INPUT_PEN_UP, mid_x(back), mid_y(back)), GVM_SCREEN_MAIN_MAP);
 }
 
-// While an automatic re-route runs, the main map shows the notice box of
-// its layout (white, the text in black); the frame after it is whole again.
+// While an automatic re-route runs, the main map (its stand-in) shows the
+// notice box of its layout (white, the text in black); the frame after it
+// draws the map anew.
 struct notice_seen {
     int white = 0, ink = 0;
+    bool map_anew = false;  // the frame drew the map anew
 };
 std::vector<notice_seen> g_notice_frames;
 
@@ -101,32 +103,44 @@ TEST_F(Placeholder, MapShowsTheRerouteNoticeWhileARerouteRuns) {
     ctx.nav = &nav;
     ctx.settings = &settings;
     ctx.car = &nav.car;
+    ctx.display_slot = k_slot;
+    ctx.screen_width = k_w;
+    ctx.screen_height = k_h;
     gvm_sys_set_app_context(&ctx);
+    gvm_app_context* kept_context = gvm_hmi_get_app_context();
+    gvm_hmi_set_app_context(&ctx);
+    gvm_seam().tracing = true;
     g_notice_frames.clear();
     gvm_gps_ui_hooks h = gvm_hmi_gps_ui_hooks();
     h.save_params = nullptr;
     h.redraw_screen = [] {
-        gvm_placeholder_draw(gvm_hmi_get_screen_record(GVM_SCREEN_MAIN_MAP));
-        g_notice_frames.push_back({count(c565(0xFFFFFF), 40, 100, 279, 129), count(c565(0), 42, 102, 277, 127)});
+        gvm_seam().trace.clear();
+        const gvm_screen* map = gvm_hmi_get_screen_record(GVM_SCREEN_MAIN_MAP);
+        map->draw(map);
+        const std::vector<std::string>& t = gvm_seam().trace;
+        g_notice_frames.push_back({count(c565(0xFFFFFF), 40, 100, 279, 129), count(c565(0), 42, 102, 277, 127),
+                                   std::find(t.begin(), t.end(), "auto_zoom") != t.end()});
     };
     gvm_gps_set_ui_hooks(h);
-    show(GVM_SCREEN_MAIN_MAP);
+    gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
     gvm_gps_reroute();
     gvm_gps_set_ui_hooks({});
     gvm_sys_set_app_context(nullptr);
+    gvm_hmi_set_app_context(kept_context);
+    gvm_seam().tracing = false;
     L = kept;
     ASSERT_EQ(g_notice_frames.size(), 2u);
     EXPECT_GT(g_notice_frames[0].white, 240 * 30 / 2) << "the box while it runs";
     EXPECT_GT(g_notice_frames[0].ink, 20) << "its text";
-    EXPECT_EQ(g_notice_frames[1].white, 0) << "gone after it";
+    EXPECT_TRUE(g_notice_frames[1].map_anew) << "the map drawn over the box after it";
 }
 
 TEST_F(Placeholder, ButtonsComeBackAfterThePicturesWereFreed) {
-    show(GVM_SCREEN_MAIN_MAP);
+    show(GVM_SCREEN_SETTINGS_MENU);
     gvm_hmi_free_layout_bitmap_cache();  // as at shutdown
     EXPECT_EQ(gvm_hmi_picture_count(), 0);
     ground();
-    show(GVM_SCREEN_MAIN_MAP);
+    show(GVM_SCREEN_SETTINGS_MENU);
     EXPECT_TRUE(normal_at(*gvm_hmi_button(0))) << "laid out again with new pictures";
 }
 

@@ -147,7 +147,7 @@ TEST_F(ConfigFile, SideEffectFields) {
     EXPECT_EQ(c.gps_time_window, 30);
     EXPECT_EQ(c.map_data_mb, 4);
     EXPECT_EQ(c.text_input_variant, 0);
-    EXPECT_EQ(gvm_hmi_get_settings()->name_search_flag, 1u) << "variant 0 makes the words at least 1";
+    EXPECT_EQ(gvm_hmi_get_settings()->keyboard_start_option, 1u) << "variant 0 makes the words at least 1";
     EXPECT_EQ(gvm_hmi_get_settings()->cfg46, 5u);
     EXPECT_EQ(c.strict_press, 0) << "pen-down-is-tap forces strict press off";
     EXPECT_EQ(c.pan_interval, 200);
@@ -175,7 +175,7 @@ TEST_F(ConfigFile, SideEffectFields) {
     EXPECT_EQ(c.gps_time_window, -5);
     EXPECT_EQ(c.map_data_mb, 3);
     EXPECT_EQ(c.text_input_variant, 4);
-    EXPECT_EQ(gvm_hmi_get_settings()->name_search_flag, 0u);
+    EXPECT_EQ(gvm_hmi_get_settings()->keyboard_start_option, 0u);
     EXPECT_EQ(c.strict_press, 1);
     EXPECT_EQ(c.pan_interval, 200);
     EXPECT_EQ(c.nmea_flag_b, 1);
@@ -249,17 +249,17 @@ TEST_F(ConfigFile, OptionStringsAndPresets) {
     gvm_settings* s = gvm_hmi_get_settings();
     gvm_hmi_apply_display_preset(1);
     EXPECT_EQ(s->display_preset, 1u);
-    EXPECT_EQ(std::string(s->display_options, 10), "1110100010");
+    EXPECT_EQ(std::string(s->option_string, 10), "1110100010");
     EXPECT_EQ(nav->guidance_flags & 0xE000u, 0u) << "options 201..203 are 0 when on";
     EXPECT_EQ(gvm_hmi_option_flags().camera_alert_a, 1);
     EXPECT_EQ(gvm_hmi_option_flags().camera_alert_b, 1) << "character 4 switches character 5 on";
     EXPECT_NE(nav->guidance_flags & 0x8000000u, 0u) << "option 104";
     EXPECT_EQ(s->overspeed_all_off, 0) << "character 8 on outside start-up";
     gvm_hmi_apply_display_preset(7);
-    EXPECT_EQ(std::string(s->display_options, 10), "0000000001");
+    EXPECT_EQ(std::string(s->option_string, 10), "0000000001");
     EXPECT_EQ(nav->guidance_flags & 0xE000u, 0xE000u);
     EXPECT_EQ(s->overspeed_all_off, 1);
-    EXPECT_EQ(s->overspeed_off[2], 1);
+    EXPECT_EQ(s->overspeed_off_mid, 1);
     EXPECT_EQ(s->gps_signal_voice, 1);
     s->overspeed_all_off = 5;
     gvm_hmi_apply_option_string("0000000010", 1);

@@ -110,6 +110,100 @@ TEST_F(ParamFiles, NoFileGivesTheDefaults) {
     EXPECT_FALSE(exists(k_main));
 }
 
+// A file an earlier program wrote, with a value at each stored offset the
+// screens name (values a loaded file may hold), loads with each value under
+// the field's name.
+TEST_F(ParamFiles, FieldsStoredByOffsetLoadUnderTheirNames) {
+    using settings_field = int64_t (*)(const gvm_settings&);
+    struct setting_row {
+        size_t offset;
+        int size;
+        uint32_t value;
+        settings_field read;
+    };
+    const setting_row settings_rows[] = {
+        {0, 1, 0, [](const gvm_settings& s) -> int64_t { return s.show_next_maneuvers; }},
+        {12, 1, 5, [](const gvm_settings& s) -> int64_t { return s.nearby_search_range; }},
+        {16, 1, 1, [](const gvm_settings& s) -> int64_t { return s.night_mode; }},
+        {22, 2, 37, [](const gvm_settings& s) -> int64_t { return s.history_count; }},
+        {36, 2, 1, [](const gvm_settings& s) -> int64_t { return s.overspeed_off_low; }},
+        {40, 2, 1, [](const gvm_settings& s) -> int64_t { return s.overspeed_off_mid; }},
+        {42, 2, 45, [](const gvm_settings& s) -> int64_t { return s.overspeed_limit_low; }},
+        {44, 2, 135, [](const gvm_settings& s) -> int64_t { return s.overspeed_limit_high; }},
+        {46, 2, 85, [](const gvm_settings& s) -> int64_t { return s.overspeed_limit_mid; }},
+        {56, 2, 1, [](const gvm_settings& s) -> int64_t { return s.map_changed; }},
+        {58, 2, 300, [](const gvm_settings& s) -> int64_t { return s.user_point_alert_distance; }},
+        {60, 2, 0, [](const gvm_settings& s) -> int64_t { return s.road_name_district; }},
+        {62, 2, 0, [](const gvm_settings& s) -> int64_t { return s.search_city_follows_car; }},
+        {64, 2, 3, [](const gvm_settings& s) -> int64_t { return s.skin; }},
+        {66, 2, 2, [](const gvm_settings& s) -> int64_t { return s.map_style; }},
+        {68, 2, 0, [](const gvm_settings& s) -> int64_t { return s.ask_route_mode; }},
+        {70, 2, 3, [](const gvm_settings& s) -> int64_t { return s.tts_dialect; }},
+        {76, 2, 0, [](const gvm_settings& s) -> int64_t { return s.junction_photo_option; }},
+        {78, 2, 1, [](const gvm_settings& s) -> int64_t { return s.junction_partner_option; }},
+        {80, 2, 0, [](const gvm_settings& s) -> int64_t { return s.auto_zoom_at_maneuvers; }},
+        {82, 2, 0, [](const gvm_settings& s) -> int64_t { return s.show_route_overview; }},
+        {84, 4, 0, [](const gvm_settings& s) -> int64_t { return s.ask_resume_navigation; }},
+        {88, 4, 0x10007, [](const gvm_settings& s) -> int64_t { return s.keyboard_start_option; }},
+        {104, 4, 0, [](const gvm_settings& s) -> int64_t { return s.name_search_hint; }},
+        {136, 2, 21, [](const gvm_settings& s) -> int64_t { return s.night_start_hour; }},
+        {138, 2, 30, [](const gvm_settings& s) -> int64_t { return s.night_start_minute; }},
+        {788 + 10 * 52 + 48, 2, 2, [](const gvm_settings& s) -> int64_t { return s.avoid[10].set; }},
+        {1360 + 8, 1, 9, [](const gvm_settings& s) -> int64_t { return s.search_query[8]; }},
+        {1396 + 99 * 52 + 4, 4, 410700000, [](const gvm_settings& s) -> int64_t { return s.history[99].x; }},
+        {1396 + 99 * 52 + 51, 1, 'G', [](const gvm_settings& s) -> int64_t { return s.history[99].kind; }},
+        {21070, 2, 1, [](const gvm_settings& s) -> int64_t { return s.demo_drive_repeat; }},
+        {21072, 4, 3, [](const gvm_settings& s) -> int64_t { return s.poi_copy_count; }},
+        {21080 + 8, 4, 1300, [](const gvm_settings& s) -> int64_t { return s.poi_copy_codes[2]; }},
+        {21884 + 3, 1, '1', [](const gvm_settings& s) -> int64_t { return s.option_string[3]; }},
+        {21924, 4, 10, [](const gvm_settings& s) -> int64_t { return s.prompt_distance_km; }},
+        {21928, 4, 12, [](const gvm_settings& s) -> int64_t { return s.last_map_patch; }},
+        {21932, 4, 0x07EA0101, [](const gvm_settings& s) -> int64_t { return s.last_gps_date; }},
+        {21936, 4, 0xFFFFFFFF, [](const gvm_settings& s) -> int64_t { return s.reminder_date; }},
+        {21940, 1, 0, [](const gvm_settings& s) -> int64_t { return s.transition_effects; }},
+    };
+    using nav_field = int64_t (*)(const gvm_nav_state&);
+    struct nav_row {
+        size_t offset;
+        int size;
+        uint32_t value;
+        nav_field read;
+    };
+    const nav_row nav_rows[] = {
+        {128, 2, 0, [](const gvm_nav_state& n) -> int64_t { return n.tts_voice; }},
+        {248, 4, 1, [](const gvm_nav_state& n) -> int64_t { return n.route_request.fewest_tolls; }},
+        {380, 2, 16, [](const gvm_nav_state& n) -> int64_t { return n.route_option; }},
+        {384, 4, 0x200,
+         [](const gvm_nav_state& n) -> int64_t { return gvm_display_field(n.display, GVM_DISPLAY_FULL_MAP_REDRAW); }},
+        {392, 1, 2, [](const gvm_nav_state& n) -> int64_t { return n.display.poi_mode; }},
+    };
+    const auto put = [](std::vector<uint8_t>& f, size_t at, int size, uint32_t value) {
+        for (int i = 0; i < size; ++i) f[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    gvm_hmi_default_map_centre();
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_ALL), GVM_PARAM_OK);
+    std::vector<uint8_t> f = file(k_main);
+    for (const setting_row& r : settings_rows) put(f, GVM_MAIN_SETTINGS_OFFSET + r.offset, r.size, r.value);
+    for (const nav_row& r : nav_rows) put(f, GVM_MAIN_NAV_OFFSET + r.offset, r.size, r.value);
+    write(k_main, f);
+    gvm_hmi_default_map_centre();
+    ASSERT_EQ(gvm_hmi_check_main_params(gvm_hmi_load_main_params()), GVM_PARAM_OK);
+    for (const setting_row& r : settings_rows)
+        EXPECT_EQ(r.read(*gvm_hmi_get_settings()), int64_t{r.value}) << "settings offset " << r.offset;
+    for (const nav_row& r : nav_rows)
+        EXPECT_EQ(r.read(*gvm_hmi_get_nav_state()), r.offset == 384 ? 2 : int64_t{r.value})
+            << "nav offset " << r.offset;
+    // Saving again puts each value back where it was.
+    ASSERT_EQ(gvm_hmi_save_params(GVM_SAVE_NAV_STATE), GVM_PARAM_OK);
+    const std::vector<uint8_t> again = file(k_main);
+    for (const setting_row& r : settings_rows)
+        EXPECT_TRUE(same(again, f, GVM_MAIN_SETTINGS_OFFSET + r.offset, GVM_MAIN_SETTINGS_OFFSET + r.offset + r.size))
+            << "settings offset " << r.offset;
+    for (const nav_row& r : nav_rows)
+        EXPECT_TRUE(same(again, f, GVM_MAIN_NAV_OFFSET + r.offset, GVM_MAIN_NAV_OFFSET + r.offset + r.size))
+            << "nav offset " << r.offset;
+}
+
 // A file whose state fails the plausibility check is set aside as ".bad",
 // the defaults apply, and nothing of the file reaches the live records.
 TEST_F(ParamFiles, ImplausibleFieldsAreRejectedAndTheFileKept) {
@@ -152,7 +246,7 @@ TEST_F(ParamFiles, ImplausibleFieldsAreRejectedAndTheFileKept) {
         EXPECT_EQ(gvm_hmi_check_main_params(GVM_PARAM_OK), GVM_PARAM_DAMAGED) << r.what;
         EXPECT_FALSE(exists(k_main)) << r.what;
         EXPECT_EQ(file(std::string(k_main) + ".bad"), f) << r.what;
-        EXPECT_NE(std::strcmp(gvm_hmi_get_settings()->display_options, marker), 0) << r.what;
+        EXPECT_NE(std::strcmp(gvm_hmi_get_settings()->option_string, marker), 0) << r.what;
         EXPECT_EQ(gvm_hmi_get_settings()->map_centre_x, 410848720) << r.what;
         EXPECT_EQ(gvm_hmi_get_gps_connection()->port[5], 0) << r.what;
     }
@@ -209,8 +303,8 @@ TEST_F(ParamFiles, SettingsResetWritesTheDefaults) {
     EXPECT_EQ(s->sim_interval, 200);
     EXPECT_EQ(s->scale_level, 2);
     EXPECT_EQ(s->search_city, 10000u);
-    EXPECT_EQ(s->day_end_hour, 19);
-    EXPECT_EQ(s->guidance_option1, 2u);
+    EXPECT_EQ(s->night_start_hour, 19);
+    EXPECT_EQ(s->prompt_distance_km, 2u);
     EXPECT_EQ(s->volume, 32767);
     EXPECT_EQ(s->display_preset, 1u);
     EXPECT_EQ(gvm_hmi_user_data().user_point_count, 3) << "the address book is not a setting";
@@ -261,7 +355,7 @@ TEST_F(ParamFiles, ASavedRouteReachesTheReplanningBuffer) {
     std::vector<uint8_t> f = file(k_main);
     ASSERT_EQ(f.size(), GVM_MAIN_ROUTE_OFFSET);
     const std::vector<uint8_t> route = tb_write_route(saved_route({3, 2}));
-    f[GVM_MAIN_SETTINGS_OFFSET + GVM_SETTINGS_ROUTE_PRESENT] = 1;
+    f[GVM_MAIN_SETTINGS_OFFSET + offsetof(gvm_settings, route_present)] = 1;
     f.insert(f.end(), route.begin(), route.end());
     write(k_main, f);
 

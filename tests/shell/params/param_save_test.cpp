@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "device/device_services.h"
 #include "engine/base/seam_trace.h"
 #include "param_fixture.h"
+#include "tools/trafficbuild/lib/traffic_feed.h"
 
 TEST_F(ParamFiles, DeferredSavesCombineTheirMasks) {
     gvm_hmi_config().deferred_saving = 1;
@@ -70,6 +72,72 @@ TEST_F(ParamFiles, TrafficStateFileFollowsTheRecord) {
     record[100] = 0;
     EXPECT_EQ(gvm_hmi_load_tmc_file(), GVM_PARAM_OK);
     EXPECT_EQ(record[100], 7);
+    gvm_hmi_get_app_context()->traffic_service = nullptr;
+}
+
+// A traffic state file that cannot be the zone table (cut, grown, a foreign
+// header, counts and indexes outside the table, a negative zone id the
+// server would be asked for) is set aside with its reason; the defaults
+// (traffic off until reset) take its place and are saved whole at once.  A
+// short file turned traffic off for good before, unsaid and never
+// rewritten; 0xff words asked the server for zone -1.
+TEST_F(ParamFiles, DamagedTrafficStateFilesAreSetAside) {
+    std::vector<uint8_t> record(GVM_TRAFFIC_SERVICE_SIZE, 0);
+    gvm_hmi_get_app_context()->traffic_service = record.data();
+    std::memcpy(gvm_hmi_get_app_context()->data_folder, "\\Storage Card", 14);
+    const std::vector<uint8_t> good = gvm_hmi_tmc_file_image(trafficbuild_zone_table(110100, 5).data());
+    const char* tmc = "NaviParamsDH/TMC.brv";
+    write(tmc, good);
+    ASSERT_EQ(gvm_hmi_load_tmc_file(), GVM_PARAM_OK);
+    EXPECT_EQ(gvm_hmi_image_get_u32(record, GVM_TMC_ZT_AT_ZONE), 110100u);
+    const auto word = [&](size_t at, uint32_t v) {
+        std::vector<uint8_t> f = good;
+        gvm_hmi_image_put_u32(f, 48 + at, v);
+        return f;
+    };
+    struct row {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    std::vector<uint8_t> title = good, version = good, cut = good, grown = good, ff = good;
+    title[0] = 'X';
+    gvm_hmi_image_put_u32(version, 44, 20100917);
+    cut.resize(18000);
+    grown.push_back(0);
+    std::fill(ff.begin(), ff.begin() + 256, 0xFF);
+    const row rows[] = {
+        {"cut to 18000 bytes", cut, "not of its size"},
+        {"one byte grown", grown, "longer than its size"},
+        {"empty", {}, "not of its size"},
+        {"another title", title, "header"},
+        {"another version", version, "header"},
+        {"0xff in its first 256 bytes", ff, "header"},
+        {"zone count 0xffffffff", word(GVM_TMC_ZT_AT_ZONE_COUNT, 0xFFFFFFFF), "zone count"},
+        {"zone count 101", word(GVM_TMC_ZT_AT_ZONE_COUNT, 101), "zone count"},
+        {"current index past the zones", word(GVM_TMC_ZT_AT_ZONE_INDEX, 1), "current zone index"},
+        {"current index -2", word(GVM_TMC_ZT_AT_ZONE_INDEX, 0xFFFFFFFE), "current zone index"},
+        {"zone id 0xffffffff", word(GVM_TMC_ZT_AT_ZONE, 0xFFFFFFFF), "zone id"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write(tmc, r.bytes);
+        std::filesystem::remove(host(std::string(tmc) + ".bad"));
+        std::fill(record.begin(), record.end(), 0x5A);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(gvm_hmi_load_tmc_file(), GVM_PARAM_DAMAGED);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("TMC.brv is damaged"), std::string::npos) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        EXPECT_EQ(file(std::string(tmc) + ".bad"), r.bytes) << "set aside as it was";
+        const std::vector<uint8_t> now = file(tmc);
+        ASSERT_EQ(now.size(), good.size()) << "a whole file in its place";
+        EXPECT_TRUE(std::equal(good.begin(), good.begin() + 48, now.begin())) << "with its header";
+        EXPECT_EQ(gvm_hmi_image_get_u32(record, GVM_TMC_ZT_AT_OFF), 1u) << "the defaults: traffic off";
+        EXPECT_EQ(gvm_hmi_image_get_u32(record, GVM_TMC_ZT_AT_ZONE_INDEX), 0xFFFFFFFFu);
+        EXPECT_EQ(gvm_hmi_image_get_u32(record, GVM_TMC_ZT_AT_ZONE_COUNT), 0u);
+        EXPECT_EQ(gvm_hmi_load_tmc_file(), GVM_PARAM_OK) << "the new file loads";
+    }
     gvm_hmi_get_app_context()->traffic_service = nullptr;
 }
 

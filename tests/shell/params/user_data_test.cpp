@@ -1,4 +1,9 @@
+#include <sys/fsuid.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "param_fixture.h"
 
@@ -524,4 +529,82 @@ TEST_F(ParamFiles, TrackAndRouteFilesWithWrongHeadersCountsOrOffsets) {
     }
     write(k_tracks, std::vector<uint8_t>(tracks.begin(), tracks.end() - 1));
     EXPECT_EQ(gvm_hmi_load_track_params(), GVM_PARAM_DAMAGED) << "one byte short";
+}
+
+namespace {
+
+// A file of mode 000 is unreadable to a user; root reads it all the same,
+// so as root the thread's file-system user becomes nobody's while the check
+// runs (the folders are opened to everyone for it).
+class unreadable_to_the_user {
+  public:
+    unreadable_to_the_user(const std::string& root, const std::string& file) : file_(root + "/" + file) {
+        namespace fs = std::filesystem;
+        for (const std::string& folder : {root, fs::path(file_).parent_path().string()})
+            fs::permissions(folder, fs::perms::all);
+        fs::permissions(file_, fs::perms::none);
+        if (geteuid() == 0) setfsuid(k_nobody);
+    }
+    ~unreadable_to_the_user() {
+        if (geteuid() == 0) setfsuid(0);
+        std::filesystem::permissions(file_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    // Whether the file is indeed unreadable now.
+    bool holds() const { return std::ifstream(file_).fail(); }
+
+  private:
+    static constexpr uid_t k_nobody = 65534;
+    std::string file_;
+};
+
+}  // namespace
+
+// An address book, tracks or saved routes that cannot be read (a wrong mode,
+// not damage) stay where they are: not set aside, not saved over with the
+// defaults the run goes on with; stderr says so once.
+TEST_F(ParamFiles, UnreadableUserFilesAreLeftAsTheyAreAndNeverSavedOver) {
+    struct row {
+        const char* file;
+        uint32_t mask;
+        int (*load)();
+        void (*check)(int);
+    };
+    const row rows[] = {
+        {k_addr, GVM_SAVE_USER_POINTS | GVM_SAVE_ADDRESS_GROUPS, gvm_hmi_load_addr_params, gvm_hmi_check_addr_params},
+        {k_tracks, GVM_SAVE_STORED_TRACKS | GVM_SAVE_RECORDING_TRACK, gvm_hmi_load_track_params,
+         gvm_hmi_check_track_params},
+        {k_routes, GVM_SAVE_SAVED_ROUTES, gvm_hmi_load_route_params, gvm_hmi_check_route_params},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.file);
+        make_points(3);
+        make_tracks(2);
+        make_routes(2);
+        ASSERT_EQ(gvm_hmi_save_params(r.mask), GVM_PARAM_OK);
+        const std::vector<uint8_t> kept = file(r.file);
+        gvm_hmi_release_held_files();
+        std::string said;
+        {
+            unreadable_to_the_user unreadable(root_, r.file);
+            ASSERT_TRUE(unreadable.holds()) << "the file can still be read";
+            ::testing::internal::CaptureStderr();
+            const int load = r.load();
+            EXPECT_EQ(load, GVM_PARAM_UNREADABLE);
+            r.check(load);
+            EXPECT_EQ(gvm_hmi_save_params(r.mask), GVM_PARAM_UNREADABLE) << "the next save";
+            EXPECT_EQ(gvm_hmi_save_params(r.mask), GVM_PARAM_UNREADABLE) << "and the one after";
+            said = ::testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(file(r.file), kept) << "the file is as it was";
+        EXPECT_FALSE(exists(std::string(r.file) + ".bad"));
+        EXPECT_FALSE(exists(std::string(r.file) + ".tmp"));
+        const std::string name = std::filesystem::path(r.file).filename().string();
+        const size_t at = said.find("cannot read ");
+        ASSERT_NE(at, std::string::npos) << said;
+        EXPECT_NE(said.find(name, at), std::string::npos) << said;
+        EXPECT_EQ(said.find("cannot read ", at + 1), std::string::npos) << "said once: " << said;
+        // Once it can be read again (a later start), it loads as saved.
+        gvm_hmi_release_held_files();
+        EXPECT_EQ(r.load(), GVM_PARAM_OK);
+    }
 }

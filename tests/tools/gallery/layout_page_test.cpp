@@ -1,6 +1,6 @@
 // The gallery's layouts page over demo packs: one frame per group with
-// given positions, and coverage that counts every field of the set once
-// per table.
+// given positions (and one per configuration variant that moves it), and
+// coverage that counts every field of the set once per table.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -84,6 +84,32 @@ TEST(LayoutPage, FramesAndCoverageOf480x240) {
     }
     EXPECT_GT(kept, 0);
     o.coverage = false;
+
+    // The 320x240 folder serves the 240x320 table with its portrait skin
+    // (whose images fit the portrait places: no element off the screen)
+    // and the 320x240 table with its landscape one, where the map browse
+    // screen's button 14 moves with the orientation: a frame for field
+    // 72 = 0 beside the landscape one.
+    ASSERT_TRUE(packbuild::write_demo_packs((root / "kit").string(), false, &written, &error, {"RES_320x240_H"}))
+        << error;
+    o.families = {"map"};
+    o.coverage = true;
+    for (const char* table : {"240x320", "320x240"}) {
+        o.table = table;
+        o.out = (root / "frames" / table).string();
+        r = {};
+        ASSERT_TRUE(gallery::run_layout_page(o, &r, &error)) << error;
+        EXPECT_TRUE(r.missing.empty()) << table << " " << r.missing.front();
+        EXPECT_TRUE(r.off_screen.empty()) << table << " " << r.off_screen.front();
+        std::map<std::string, bool> seen;
+        for (const std::string& f : r.frames) seen[fs::path(f).stem().string()] = true;
+        const bool landscape = std::string(table) == "320x240";
+        EXPECT_EQ(seen.count("MapBrowseLayout_orientation0"), landscape ? 1u : 0u) << table;
+        EXPECT_EQ(seen.count("MainMapLayout_orientation0"), landscape ? 1u : 0u) << table;
+        EXPECT_TRUE(seen.count("MapBrowseLayout")) << table;
+    }
+    o.coverage = false;
+    o.out.clear();
     // A table that does not exist, and a kit without the pack.
     o.table = "1x1";
     EXPECT_FALSE(gallery::run_layout_page(o, &r, &error));

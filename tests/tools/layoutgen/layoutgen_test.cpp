@@ -1,12 +1,16 @@
 // The layout table generator: cell expressions and their 16-bit arithmetic,
 // variants, ranges and instances, the faults it reports with file and
-// line, and output that depends only on its input.
+// line, tables that must give every field a row, and output that depends
+// only on its input.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/tools/command_run.h"
 #include "tools/layoutgen/lib/layout_model.h"
 
 namespace lg = gvm_layoutgen;
@@ -370,4 +374,106 @@ TEST(LayoutGen, RuleCheckCountsWhatEachRuleReproduces) {
         EXPECT_EQ(c.missed, std::vector<std::string>{"Box.count"});
     }
     EXPECT_TRUE(seen);
+}
+
+// An expression as deep as it is long (`1 + 1 + ...`) stops at a stated
+// depth with its file and line: every later pass walks it recursively, and
+// 20000 terms overflowed the generator's stack.
+TEST(LayoutGen, DeepExpressionsStopWithTheirLine) {
+    std::string chain = "1";
+    for (int i = 0; i < 20000; ++i) chain += " + 1";
+    for (const std::string& cell : {chain, "(" + chain + ")", "-" + chain, "cfg36 ? 1 : " + chain}) {
+        built b = build("tables 480x240\nBox.x 1 # given\nBox.y " + cell + " # given\n");
+        EXPECT_FALSE(b.ok);
+        EXPECT_EQ(b.err.line, 3) << b.err.text();
+        EXPECT_NE(b.err.message.find("more than 64 operations deep"), std::string::npos) << b.err.text();
+    }
+    std::string deepest = "1";
+    for (int i = 0; i < 64; ++i) deepest += " + 1";
+    const built b = build("tables 480x240\nBox.x " + deepest + " # given\n");
+    ASSERT_TRUE(b.ok) << "64 operations are allowed: " << b.err.text();
+    const std::vector<uint8_t> skin = fixture_skin();
+    const std::vector<uint32_t> colours = fixture_colours();
+    std::vector<int64_t> v;
+    lg::run_table(b.prog, b.prog.tables[0], input(skin, colours), v);
+    EXPECT_EQ(value_of(b, v, "Box.x"), 65);
+}
+
+namespace {
+
+std::string source_file(const std::string& rel) {
+    std::ifstream in(std::string(GVM_SOURCE_DIR) + "/" + rel, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+// Every table gives every declared field a row (a value or `-`): the
+// program's tables do, and a table file cut at a line end, which read as a
+// shorter good file, fails naming the first field its tables miss.
+TEST(LayoutGen, TablesGiveEveryFieldARow) {
+    const built whole = build(
+        "tables 480x240 | 800x480\n"
+        "Box.x  1 | -  # given\n"
+        "Box.y  2 | =  # given\n"
+        "Box.count  - | -  # gap\n"
+        "Box.small  - | 3  # gap\n"
+        "Box.colour  colour(1) | =  # given\n"
+        "Box.row[0..7]  i | =  # rule\n"
+        "List#*.top  - | -  # gap\n"
+        "List#*.rows  5 | =  # given\n"
+        "Apart.margin  - | 1  # gap\n");
+    ASSERT_TRUE(whole.ok) << whole.err.text();
+    lg::layout_error err;
+    EXPECT_TRUE(lg::check_tables_complete(whole.prog, err)) << err.text();
+    const built cut = build(
+        "tables 480x240 | 800x480\n"
+        "Box.x  1 | -  # given\n"
+        "Box.y  2 | =  # given\n"
+        "Box.row[0..5]  i | =  # rule\n");
+    ASSERT_TRUE(cut.ok) << cut.err.text();
+    ASSERT_FALSE(lg::check_tables_complete(cut.prog, err));
+    EXPECT_EQ(err.file, "t.layout");
+    EXPECT_EQ(err.line, 4) << err.text();
+    EXPECT_NE(err.message.find("480x240: Box.count has no row"), std::string::npos) << err.text();
+
+    const std::string groups = source_file("hmi/layout/tables/groups.layout");
+    const std::string wide = source_file("hmi/layout/tables/wide.layout");
+    ASSERT_FALSE(wide.empty());
+    lg::program prog;
+    ASSERT_TRUE(lg::parse_groups(groups, "groups.layout", prog, err)) << err.text();
+    ASSERT_TRUE(lg::parse_tables(wide, "wide.layout", prog, err)) << err.text();
+    EXPECT_TRUE(lg::check_tables_complete(prog, err)) << err.text();
+    for (const int lines : {40, 500, 1200, 2000}) {
+        size_t at = 0;
+        for (int i = 0; i < lines; ++i) at = wide.find('\n', at) + 1;
+        lg::program p;
+        ASSERT_TRUE(lg::parse_groups(groups, "groups.layout", p, err));
+        ASSERT_TRUE(lg::parse_tables(wide.substr(0, at), "wide.layout", p, err)) << lines << ": " << err.text();
+        EXPECT_FALSE(lg::check_tables_complete(p, err)) << "cut after line " << lines;
+        EXPECT_EQ(err.line, lines) << err.text();
+        EXPECT_NE(err.message.find("has no row"), std::string::npos) << err.text();
+    }
+}
+
+// The generator itself: a cut table file and a deep cell stop it with the
+// file, the line and the reason (exit 1, as every fault of the tables).
+TEST(LayoutGen, TheGeneratorStopsOnCutTablesAndDeepCells) {
+    const std::string dir = ::testing::TempDir() + "layoutgen-faults";
+    const std::string wide = source_file("hmi/layout/tables/wide.layout");
+    std::ofstream(dir + "-cut.layout") << wide.substr(0, wide.find("block 3"));
+    std::string chain = "1";
+    for (int i = 0; i < 20000; ++i) chain += " + 1";
+    std::ofstream(dir + "-deep.layout") << "tables 480x240\nDisplayLayout.width " + chain + " # given\n";
+    const std::string tool = std::string(GVM_BIN_DIR) + "/navi-layoutgen --groups " + GVM_SOURCE_DIR +
+                             "/hmi/layout/tables/groups.layout --out " + dir + " ";
+    command_result r = run_command(tool + dir + "-cut.layout");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "-cut.layout:")) << r.output;
+    EXPECT_TRUE(has(r.output, "has no row")) << r.output;
+    r = run_command(tool + dir + "-deep.layout");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "-deep.layout:2: expression more than 64 operations deep")) << r.output;
 }

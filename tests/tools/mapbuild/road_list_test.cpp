@@ -23,6 +23,7 @@
 #include "engine/mapdb/roads/road_net_view.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "tests/tools/command_run.h"
+#include "tests/tools/mapbuild/map_reading.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/roads/road_list.h"
 
@@ -46,18 +47,6 @@ struct list_text {
         text += line;
     }
     void add(const std::string& line) { text += line + "\n"; }
-};
-
-// A map data set opened from a folder, closed when it goes.
-struct opened_set {
-    std::vector<uint64_t> buffer;
-    explicit opened_set(const std::string& folder) : buffer((gvm_mdb_fixed_size() + (2u << 20)) / 8 + 2) {
-        gvm_mdb_context ctx{reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * 8, folder.c_str()};
-        EXPECT_EQ(gvm_mdb_open(&ctx), 0) << folder;
-    }
-    ~opened_set() { gvm_mdb_release_buffer(); }
-    opened_set(const opened_set&) = delete;
-    opened_set& operator=(const opened_set&) = delete;
 };
 
 // A link as read back: its end nodes' positions, length and one-way code.
@@ -176,7 +165,7 @@ TEST(RoadListImport, SixNodesReadBackOnEveryLevel) {
     // Level 5: the expressway alone, in one piece.
     const std::vector<read_link> level5 = {{s.n1(), s.n3(), 26000, 1}};
 
-    opened_set set((dir / "set").string());
+    mapbuild_test::opened_set set((dir / "set").string());
     const mapbuild_xy lo = s.at(-80000, 0), hi = s.at(320000, 160000);
     for (const auto& [level, want] : {std::pair{2, level2}, std::pair{4, level4}, std::pair{5, level5}}) {
         std::vector<read_link> got;
@@ -245,7 +234,7 @@ TEST(RoadListJoin, OnlyAlikeLinksThroughTwoLinkNodesJoin) {
         t.node(3, s.at(3000, 1000));
         t.node(4, s.at(2000, 2000));
         for (const std::string& l : c.links) t.add(l);
-        mapbuild_road_list list;
+        mapbuild_road_import list;
         ASSERT_TRUE(mapbuild_read_road_list(t.text, &list)) << c.what << ": " << list.error.text;
         EXPECT_EQ(list.roads.size(), c.roads) << c.what;
         EXPECT_EQ(list.roads[0].oneway, c.first_oneway) << c.what;
@@ -269,7 +258,7 @@ TEST(RoadListJoin, RingsBuildWithoutClosingOnThemselves) {
         for (int32_t i = 0; i < sides; ++i)
             t.add("link " + std::to_string(i + 1) + " " + std::to_string(i + 1) + " " +
                   std::to_string((i + 1) % sides + 1) + " 2 0 400");
-        mapbuild_road_list list;
+        mapbuild_road_import list;
         ASSERT_TRUE(mapbuild_read_road_list(t.text, &list)) << list.error.text;
         EXPECT_EQ(list.roads.size(), sides == 2 ? 2u : 1u) << sides;
         const mapbuild_road_network net = mapbuild_build_road_network(list.roads);
@@ -293,10 +282,10 @@ TEST(RoadListRead, ShortLinksAndNodesOnOneSpotOrAParcelBorderAreMovedAndReported
     t.add("link 2 2 3 3 0 0");
     t.add("link 3 3 4 3 0 0.99");
     t.add("link 4 1 4 3 0 1");
-    mapbuild_road_list list;
+    mapbuild_road_import list;
     ASSERT_TRUE(mapbuild_read_road_list(t.text, &list)) << list.error.text;
     std::vector<int64_t> lines;
-    for (const mapbuild_list_note& n : list.notes) lines.push_back(n.line);
+    for (const mapbuild_import_note& n : list.notes) lines.push_back(n.line);
     EXPECT_EQ(lines, (std::vector<int64_t>{2, 3, 4, 6, 7, 8}));
     EXPECT_NE(list.notes[0].text.find("lies on node 1"), std::string::npos) << list.notes[0].text;
     EXPECT_NE(list.notes[2].text.find("parcel border"), std::string::npos) << list.notes[2].text;
@@ -314,31 +303,84 @@ TEST(RoadListRead, ShortLinksAndNodesOnOneSpotOrAParcelBorderAreMovedAndReported
     EXPECT_TRUE(mapbuild_build_road_network(list.roads).error.empty());
 }
 
-// A stated length far from the distance between the link's nodes (a typo in
-// a position or a length) is refused with the link's line: below half of
-// it, or over ten times it plus 100 m.
-TEST(RoadListRead, LengthsFarFromTheirNodesAreRefused) {
+// --shift-east moves every node by the same whole number of units (so
+// every distance and heading stays); a shift off the grid is refused.
+TEST(RoadListRead, ShiftedEastEveryNodeMovesAlike) {
+    const six_nodes s;
+    mapbuild_road_import plain, shifted, off;
+    ASSERT_TRUE(mapbuild_read_road_list(s.text(), &plain)) << plain.error.text;
+    ASSERT_TRUE(mapbuild_read_road_list(s.text(), &shifted, -100)) << shifted.error.text;
+    ASSERT_EQ(plain.roads.size(), shifted.roads.size());
+    for (size_t r = 0; r < plain.roads.size(); ++r) {
+        ASSERT_EQ(plain.roads[r].points.size(), shifted.roads[r].points.size());
+        for (size_t i = 0; i < plain.roads[r].points.size(); ++i) {
+            EXPECT_EQ(plain.roads[r].points[i].x - shifted.roads[r].points[i].x, 360000000);
+            EXPECT_EQ(plain.roads[r].points[i].y, shifted.roads[r].points[i].y);
+        }
+        EXPECT_EQ(plain.roads[r].lengths_m, shifted.roads[r].lengths_m);
+    }
+    EXPECT_FALSE(mapbuild_read_road_list(s.text(), &off, 100));
+    EXPECT_EQ(off.error.line, 2);
+    EXPECT_NE(off.error.text.find("off the map grid"), std::string::npos) << off.error.text;
+}
+
+// A link straight through a level-1 cell's corner (no border node can stand
+// there) moves its far node north until it passes none, noted, and the
+// list builds.
+TEST(RoadListRead, ALinkThroughAParcelCornerMovesItsFarNode) {
+    const six_nodes s;  // (x0, y0) is a corner of every level up to 4
+    list_text t;
+    t.node(1, s.at(-1000, -1000));
+    t.node(2, s.at(1000, 1000));
+    t.node(3, s.at(1000, -1000));
+    t.add("link 1 1 2 3 0 44");
+    t.add("link 2 2 3 3 0 44");
+    mapbuild_road_import list;
+    ASSERT_TRUE(mapbuild_read_road_list(t.text, &list)) << list.error.text;
+    ASSERT_EQ(list.notes.size(), 1u);
+    EXPECT_EQ(list.notes[0].line, 2);
+    EXPECT_NE(list.notes[0].text.find("passes through a parcel corner; moved "), std::string::npos)
+        << list.notes[0].text;
+    const mapbuild_road_network net = mapbuild_build_road_network(list.roads);
+    EXPECT_TRUE(net.error.empty()) << net.error;
+}
+
+// A stated length below half the distance between the link's nodes (a typo
+// in a position or a length) is refused with the link's line; a longer one
+// is a winding road whose shape the list leaves out, taken as stated, with
+// a note when it is over ten times the distance plus 100 m.
+TEST(RoadListRead, LengthsBelowHalfTheirNodesDistanceAreRefusedLongerOnesTaken) {
     struct length_case {
         const char* what;
         std::string text;
-        bool taken;
+        bool taken, noted;
     };
     // Nodes 1 and 2 lie 102.8 m apart; node 3 is node 2 with its longitude
     // typed as -1.
     const std::string nodes = "node 1 114.01 22.51\nnode 2 114.011 22.51\nnode 3 -1 22.51\n";
     const length_case cases[] = {
-        {"about the distance", nodes + "link 1 1 2 3 0 103", true},
-        {"just above half", nodes + "link 1 1 2 3 0 51.5", true},
-        {"below half", nodes + "link 1 1 2 3 0 51", false},
-        {"just below ten times plus 100 m", nodes + "link 1 1 2 3 0 1127", true},
-        {"over ten times plus 100 m", nodes + "link 1 1 2 3 0 1130", false},
-        {"a longitude typed as -1", nodes + "link 1 1 3 3 0 511.8", false},
-        {"a short link between close nodes", nodes + "link 1 1 2 3 0 0.5", false},
+        {"about the distance", nodes + "link 1 1 2 3 0 103", true, false},
+        {"just above half", nodes + "link 1 1 2 3 0 51.5", true, false},
+        {"below half", nodes + "link 1 1 2 3 0 51", false, false},
+        {"just below ten times plus 100 m", nodes + "link 1 1 2 3 0 1127", true, false},
+        {"a winding road over ten times plus 100 m", nodes + "link 1 1 2 3 0 1130", true, true},
+        {"a loop of 20 km", nodes + "link 1 1 2 3 0 20000", true, true},
+        {"a longitude typed as -1", nodes + "link 1 1 3 3 0 511.8", false, false},
+        {"a short link between close nodes", nodes + "link 1 1 2 3 0 0.5", false, false},
     };
     for (const length_case& c : cases) {
-        mapbuild_road_list list;
+        mapbuild_road_import list;
         EXPECT_EQ(mapbuild_read_road_list(c.text, &list), c.taken) << c.what << ": " << list.error.text;
-        if (c.taken) continue;
+        if (c.taken) {
+            ASSERT_EQ(list.roads.size(), 1u) << c.what;
+            EXPECT_EQ(list.roads[0].lengths_m, std::vector<double>{std::stod(c.text.substr(c.text.rfind(' ')))})
+                << c.what << ": the stated length is kept";
+            const bool noted = std::any_of(list.notes.begin(), list.notes.end(), [](const mapbuild_import_note& n) {
+                return n.line == 4 && n.text.find("a winding road") != std::string::npos;
+            });
+            EXPECT_EQ(noted, c.noted) << c.what;
+            continue;
+        }
         EXPECT_EQ(list.error.line, 4) << c.what;
         EXPECT_NE(list.error.text.find("link 1 states "), std::string::npos) << list.error.text;
         EXPECT_NE(list.error.text.find(" m apart"), std::string::npos) << list.error.text;
@@ -407,7 +449,7 @@ TEST(RoadListRead, BadLinesGiveTheirLineAndReason) {
         {"", 0, "no links"},
     };
     for (const bad_case& c : cases) {
-        mapbuild_road_list list;
+        mapbuild_road_import list;
         const bool read = mapbuild_read_road_list(c.text, &list);
         if (c.line < 0) {
             EXPECT_TRUE(read) << c.text << "\n" << list.error.text;
@@ -474,9 +516,9 @@ TEST(RoadListWrite, TheDemoCityRoundTrips) {
     const std::vector<mapbuild_road> roads = mapbuild_demo_city();
     std::ostringstream text;
     mapbuild_write_road_list(roads, text);
-    mapbuild_road_list list;
+    mapbuild_road_import list;
     ASSERT_TRUE(mapbuild_read_road_list(text.str(), &list)) << list.error.line << ": " << list.error.text;
-    for (const mapbuild_list_note& n : list.notes)  // stretches of a few units only
+    for (const mapbuild_import_note& n : list.notes)  // stretches of a few units only
         EXPECT_NE(n.text.find(" is 0.00 m long; stored as 1 m"), std::string::npos) << n.line << ": " << n.text;
     using stretch = std::tuple<int32_t, int32_t, int32_t, int32_t, int, int, int, int, std::u16string, long>;
     const auto stretches = [](const std::vector<mapbuild_road>& rs) {

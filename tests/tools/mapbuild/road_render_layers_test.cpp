@@ -3,6 +3,7 @@
 // the display-only levels 3, 6 and 7, and the dense downtown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -109,6 +110,51 @@ TEST(RoadRenderLayers, TheDowntownDrawsHundredsOfRoadsAt20000) {
     EXPECT_GE(shown, 300);
     EXPECT_GT(alleys, 10);
     EXPECT_GE(hidden, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A road set above level 1 whose names pass the 15-bit text offsets (a dense
+// country's level-2 cell): the names of its lesser roads go first, those of
+// the lesser class before the greater within a rank, and no road goes; a
+// display-only set may drop its least rank's roads.
+TEST(RoadRenderLayers, DenseSetsLeaveOutTheirLesserRoadsNamesToFit) {
+    const uint32_t parcel = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(2, MAPBUILD_CITY_X, MAPBUILD_CITY_Y));
+    mapbuild_data_set set = frame_of(parcel);
+    const auto layer = [&](uint32_t id, int32_t count, uint32_t road_class, int32_t first) {
+        mapbuild_layer l{id, 5, 1, 0, {}};
+        for (int32_t i = 0; i < count; ++i) {
+            mapbuild_element e;
+            e.points = {{100, 100}, {200, 200}};
+            e.attr_index = static_cast<int16_t>(first + i);
+            e.flags = road_class << 8;
+            const std::string n = std::to_string(first + i);
+            e.name = u"Road number " + std::u16string(n.begin(), n.end()) + u" of a long name";
+            l.elements.push_back(std::move(e));
+        }
+        return l;
+    };
+    // The least rank first: streets (class 5) and collectors (class 3), then
+    // the main roads.
+    set.layers = {layer(203, 600, 5, 1), layer(203, 600, 3, 601), layer(201, 300, 1, 1201)};
+    ASSERT_TRUE(mapbuild_data_set_bytes(set).empty()) << "the names pass the text offsets";
+    mapbuild_road_set_fit fit;
+    EXPECT_FALSE(mapbuild_fitted_road_set(set, false, fit).empty());
+    EXPECT_GT(fit.names, 0);
+    EXPECT_EQ(fit.roads, 0);
+    int64_t cleared = 0;
+    for (const mapbuild_layer& l : set.layers)
+        for (const mapbuild_element& e : l.elements) {
+            if (e.name.empty()) ++cleared;
+            if (l.id == 201) EXPECT_FALSE(e.name.empty()) << "the main roads keep their names";
+        }
+    EXPECT_EQ(cleared, fit.names);
+    EXPECT_TRUE(std::all_of(set.layers[0].elements.begin(), set.layers[0].elements.end(),
+                            [](const mapbuild_element& e) { return e.name.empty(); }))
+        << "the streets' names go before the collectors'";
+    EXPECT_EQ(set.layers[0].elements.size() + set.layers[1].elements.size() + set.layers[2].elements.size(), 1500u);
 }
 
 }  // namespace

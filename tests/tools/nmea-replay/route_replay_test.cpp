@@ -7,7 +7,7 @@
 // route, and matching takes over again after it; a standstill moves
 // nothing.  Real receiver logs: every fix of the BeiDou log reaches
 // positioning with the car on it; logs outside the acceptance box are
-// dropped and counted.
+// dropped and counted, and a log mostly outside it ends with a warning.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,6 +24,7 @@
 #include "engine/base/geometry/trigonometry.h"
 #include "tests/tools/command_run.h"
 #include "tests/tools/datakit/kit_copy.h"
+#include "tools/nmea-replay/lib/box_check.h"
 #include "tools/nmea-replay/lib/route_replay.h"
 #include "tools/routeplan/lib/route_session.h"
 #include "tools/routeplan/lib/route_track.h"
@@ -77,7 +78,7 @@ class RouteReplay : public ::testing::Test {
 
     // Replays a log on the kit's demo route; the printed lines in *text.
     static gvm_route_replay_result replay(const std::string& log_file, const std::string& truth, const std::string& out,
-                                          std::string* text, int expect_rc = 0) {
+                                          std::string* text, int expect_rc = 0, int* rc = nullptr) {
         gvm_route_replay_options o;
         o.kit = kit().string();
         o.route = route().string();
@@ -88,7 +89,11 @@ class RouteReplay : public ::testing::Test {
         size_t len = 0;
         std::FILE* f = open_memstream(&buf, &len);
         gvm_route_replay_result r;
-        EXPECT_EQ(gvm_route_replay(o, f, &r), expect_rc);
+        const int got = gvm_route_replay(o, f, &r);
+        if (rc)
+            *rc = got;
+        else
+            EXPECT_EQ(got, expect_rc);
         std::fclose(f);
         if (text) text->assign(buf, len);
         std::free(buf);
@@ -271,7 +276,8 @@ TEST_F(RouteReplay, FixesOutsideTheBoxAreDroppedAndCounted) {
     for (const auto& e : fs::directory_iterator(shared_logs())) {
         if (e.path().extension() != ".log") continue;
         std::string text;
-        const gvm_route_replay_result r = replay(e.path().string(), "", "", &text);
+        int rc = -1;
+        const gvm_route_replay_result r = replay(e.path().string(), "", "", &text, 0, &rc);
         uint32_t outside = 0, dropped = 0;
         for (const gvm_route_replay_fix& f : r.fixes) {
             const bool in_box =
@@ -286,6 +292,8 @@ TEST_F(RouteReplay, FixesOutsideTheBoxAreDroppedAndCounted) {
         }
         EXPECT_EQ(r.summary.outside_box, dropped) << e.path().filename();
         EXPECT_EQ(r.summary.outside_box + r.summary.not_converted, outside) << e.path().filename();
+        // A log mostly outside the box is told apart: a warning, exit code 1.
+        EXPECT_EQ(rc, 2 * dropped > r.summary.fixes ? GVM_REPLAY_OUTSIDE_BOX : 0) << e.path().filename();
         if (dropped > 0) {
             ++logs;
             EXPECT_NE(text.find("outside box " + std::to_string(dropped)), std::string::npos) << text;

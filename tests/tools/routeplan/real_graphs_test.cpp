@@ -7,21 +7,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 
+#include "tests/tools/real_roads.h"
 #include "tools/cli_file.h"
 #include "tools/mapbuild/lib/reports/road_report.h"
 #include "tools/mapbuild/lib/roads/road_list.h"
-#include "tools/routeplan/lib/route_batch.h"
 
 namespace {
-
-std::filesystem::path real_graphs_osm_folder() {
-    const char* env = std::getenv("GVM_SHARED_DIR");
-    return std::filesystem::path(env ? env : GVM_SHARED_DIR) / "testdata" / "osm";
-}
 
 struct real_list {
     const char* name;
@@ -31,13 +25,10 @@ struct real_list {
 class RealGraphs : public ::testing::TestWithParam<real_list> {
   protected:
     void SetUp() override {
-        list_ = real_graphs_osm_folder() / (std::string(GetParam().name) + ".roads");
+        list_ = real_roads_folder() / (std::string(GetParam().name) + ".roads");
         if (!std::filesystem::exists(list_))
             GTEST_SKIP() << "no road list at " << list_ << " (shared test data absent)";
-        const char* out = std::getenv("GVM_TEST_OUT");
-        dir_ = (out ? std::filesystem::path(out) : std::filesystem::temp_directory_path()) /
-               ("real_graphs_" + std::to_string(::getpid()) + "_" + GetParam().name);
-        std::filesystem::remove_all(dir_);
+        dir_ = real_roads_scratch(std::string("real_graphs_") + GetParam().name);
     }
     void TearDown() override {
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
@@ -69,7 +60,7 @@ TEST_P(RealGraphs, ImportsAndRoutesEveryPairTheOracleConnects) {
     // of one of their stretches carries their name.
     std::string list_text;
     ASSERT_EQ(gvm_cli_file_problem(list_.string(), &list_text), "");
-    mapbuild_road_list list;
+    mapbuild_road_import list;
     ASSERT_TRUE(mapbuild_read_road_list(list_text, &list)) << list.error.text;
     std::vector<const mapbuild_road*> named;
     for (const mapbuild_road& r : list.roads)
@@ -85,26 +76,7 @@ TEST_P(RealGraphs, ImportsAndRoutesEveryPairTheOracleConnects) {
         EXPECT_NE(report.str().find(real_graphs_utf8(r.name)), std::string::npos) << real_graphs_utf8(r.name) << "\n"
                                                                                   << report.str();
     }
-    routeplan_batch_options o;
-    o.map = dir_.string();
-    o.random = 50;
-    o.min_km = GetParam().min_km;
-    o.max_km = GetParam().max_km;
-    o.seed = 1;
-    o.oracle = true;
-    std::ostringstream routes, progress;
-    ASSERT_EQ(routeplan_batch(o, routes, progress), 0) << progress.str();
-    const std::string text = routes.str();
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("routed (\\d+)/(\\d+) \\(oracle (\\d+)\\)"))) << text;
-    const int routed = std::stoi(m[1]), pairs = std::stoi(m[2]), connected = std::stoi(m[3]);
-    EXPECT_EQ(pairs, 50);
-    EXPECT_GE(connected, 25) << "most sample pairs lie on one network\n" << text;
-    EXPECT_GE(routed, connected) << text;
-    // No failure of a pair that the oracle connects.
-    const std::regex refused("\\(oracle connects (\\d+)\\)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), refused); it != std::sregex_iterator(); ++it)
-        EXPECT_EQ((*it)[1], "0") << text;
+    expect_routes_as_oracle(dir_.string(), GetParam().min_km, GetParam().max_km, 50, 0, 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, RealGraphs,

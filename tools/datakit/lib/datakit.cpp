@@ -18,6 +18,7 @@
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/osm/osm_import.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/skin_files.h"
 #include "tools/routeplan/lib/route_guide.h"
@@ -63,6 +64,36 @@ bool build_map(const std::string& out, std::string* error, std::string* log) {
         return false;
     }
     *log += "traffic zone " + std::to_string(zone) + ": file list and zone table written\n";
+    return true;
+}
+
+// A map made elsewhere in the kit's root: a set navi-mapbuild wrote,
+// copied file by file (its POI_DATA folder too), or an extract imported
+// there.  The demo city's districts, stations, traffic files, demo route and
+// demo drive belong to its own map and are left out.
+bool build_other_map(const std::string& out, const datakit_map& map, std::string* error, std::string* log) {
+    namespace fs = std::filesystem;
+    if (!map.osm.empty()) {
+        std::ostringstream said, why;
+        if (mapbuild_import_osm(map.osm, out, said, why, map.shift_east) != 0) {
+            *error = "map data set: " + why.str();
+            if (!error->empty() && error->back() == '\n') error->pop_back();
+            return false;
+        }
+        *log += "map data set imported from " + map.osm + "\n";
+        return true;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(map.folder) / "NAVIMAP.BRV", ec)) {
+        *error = "map data set: " + map.folder + " holds no NAVIMAP.BRV";
+        return false;
+    }
+    fs::copy(map.folder, out, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        *error = "map data set: cannot copy " + map.folder + " to " + out + ": " + ec.message();
+        return false;
+    }
+    *log += "map data set copied from " + map.folder + "\n";
     return true;
 }
 
@@ -250,17 +281,22 @@ bool build_3d_config(const std::string& out, std::string* error, std::string* lo
 
 }  // namespace
 
-bool datakit_build(const std::string& out, std::string* error, std::string* log) {
+bool datakit_build(const std::string& out, std::string* error, std::string* log, const datakit_map& map) {
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) {
         *error = "cannot create " + out + ": " + ec.message();
         return false;
     }
+    // A map made elsewhere first, so that nothing of the kit is left half
+    // written when it cannot be had.
+    if (!map.demo() && !build_other_map(out, map, error, log)) return false;
     return build_configs(out, error, log) && build_voice(out, error, log) && build_fonts(out, error, log) &&
            build_dictionary(out, error, log) && build_phrases(out, error, log) && build_packs(out, error, log) &&
-           build_skin_files(out, error, log) && build_map(out, error, log) && build_demo_route(out, error, log) &&
-           build_demo_drive(out, error, log) && build_styles(out, error, log) && build_3d_config(out, error, log);
+           build_skin_files(out, error, log) &&
+           (!map.demo() ||
+            (build_map(out, error, log) && build_demo_route(out, error, log) && build_demo_drive(out, error, log))) &&
+           build_styles(out, error, log) && build_3d_config(out, error, log);
 }
 
 // The phrase library and the handwriting recogniser are libraries of the

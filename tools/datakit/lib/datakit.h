@@ -31,9 +31,22 @@ constexpr const char* DATAKIT_DEMO_ROUTE = "demo-route.brv";
 // stand-in (GVM_COM1).
 constexpr const char* DATAKIT_DEMO_DRIVE = "demo-drive.nmea";
 
+// The map a kit holds: the demo city (its districts, stations, traffic
+// location file and zone, demo route and demo drive), or a map data set
+// made elsewhere (a folder navi-mapbuild wrote, copied in), or an
+// OpenStreetMap extract imported into the kit (navi-mapbuild --import-osm,
+// moved shift_east degrees east).
+struct datakit_map {
+    std::string folder;     // a map data set to copy
+    std::string osm;        // an extract to import
+    double shift_east = 0;  // with osm
+    bool demo() const { return folder.empty() && osm.empty(); }
+};
+
 // Writes the kit into `out` (created when missing).  False with the reason
-// in *error; `log` gets one line per step.
-bool datakit_build(const std::string& out, std::string* error, std::string* log);
+// in *error; `log` gets one line per step.  The configuration, fonts,
+// dictionaries, voice, packs and styles are the demo kit's whatever the map.
+bool datakit_build(const std::string& out, std::string* error, std::string* log, const datakit_map& map = {});
 // What start-up requires beside configuration, fonts and map data: the
 // point-data folder, a voice pack without dialects (no phrases) and the
 // speech resource, and a resource pack in each of

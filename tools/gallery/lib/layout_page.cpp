@@ -1,6 +1,7 @@
-// The `layouts` page: loads a skin of the kit's pack for each wide table
-// through the navigator's own loader, runs the table through the toolkit's
-// initialiser input, and draws one frame per layout group: each positioned
+// The `layouts` page: loads a skin of the kit's pack for each table
+// through the navigator's own loader (the portrait skin for a table higher
+// than wide), runs the table through the toolkit's initialiser input, and
+// draws one frame per layout group: each positioned
 // element from its skin image (or a labelled outline where it has only a
 // size, or a marker where it has none), colours as swatches, size codes as
 // sample text.
@@ -252,7 +253,8 @@ bool draw_record(const std::string& path, const record_key& key, const record_vi
 }
 
 // Loads skin `skin` of the kit's pack for W x H into the toolkit, runs
-// `body`, and takes everything down again.
+// `body`, and takes everything down again.  A table higher than wide takes
+// the pack's portrait skin, as the portrait family's loader does.
 template <typename Body>
 bool with_skin(const std::string& kit, int W, int H, int skin, std::string* error, Body body) {
     char suffix[16];
@@ -261,15 +263,35 @@ bool with_skin(const std::string& kit, int W, int H, int skin, std::string* erro
         *error = "no resource pack for " + std::to_string(W) + "x" + std::to_string(H) + " in " + kit;
         return false;
     }
-    return packbuild::with_skin(fs::absolute(kit).string(), W, H, skin, static_cast<int>(GVM_SKIN_KIND_LANDSCAPE),
-                                "gvm-gallery", error, [&](int load) {
-                                    if (load != GVM_SKIN_LOADED) {
-                                        *error = "skin " + std::to_string(skin) + " did not load (" +
-                                                 std::to_string(load) + ")";
-                                        return false;
-                                    }
-                                    return body();
-                                });
+    const int kind = static_cast<int>(W < H ? GVM_SKIN_KIND_PORTRAIT : GVM_SKIN_KIND_LANDSCAPE);
+    return packbuild::with_skin(fs::absolute(kit).string(), W, H, skin, kind, "gvm-gallery", error, [&](int load) {
+        if (load != GVM_SKIN_LOADED) {
+            *error = "skin " + std::to_string(skin) + " did not load (" + std::to_string(load) + ")";
+            return false;
+        }
+        return body();
+    });
+}
+
+// The configuration variants a table run reads: the text-entry panel side
+// (field 36) and the orientation (field 72).  The first is the frames'
+// own; the others get a frame of their own where a group's places differ
+// (`Group_<suffix>.png`), and the coverage checks all of them.
+struct variant {
+    int cfg36, orientation;
+    const char* suffix;
+};
+constexpr variant k_variants[] = {{0, 1, ""}, {1, 1, "left"}, {0, 0, "orientation0"}, {0, -1, ""}};
+
+// The group records of table `t` run alone over the loaded skin in variant v.
+std::map<record_key, record_view> run_variant(const gvm_layout_table_info& t, const variant& v) {
+    gvm_layout_input in = gvm_hmi_layout_input(t.width, t.height);
+    in.cfg36 = static_cast<int16_t>(v.cfg36);
+    in.orientation = static_cast<int16_t>(v.orientation);
+    gvm_hmi_layout_set() = gvm_layout_set{};
+    gvm_hmi_layout_apart() = gvm_layout_apart{};
+    gvm_hmi_run_layout_table(t.name, in);
+    return collect(t);
 }
 
 }  // namespace
@@ -302,19 +324,9 @@ bool run_layout_page(const layout_page_options& o, layout_page_result* result, s
                         block[k] = static_cast<uint32_t>(c.r * 255) | static_cast<uint32_t>(c.g * 255) << 8 |
                                    static_cast<uint32_t>(c.b * 255) << 16;
                     }
-                // The text-entry panel on the right (field 36 = 0) and on the
-                // left (1): a group whose values differ gets a second frame.
-                gvm_layout_input in = gvm_hmi_layout_input(t->width, t->height);
-                in.cfg36 = 1;
-                gvm_hmi_layout_set() = gvm_layout_set{};
-                gvm_hmi_layout_apart() = gvm_layout_apart{};
-                gvm_hmi_run_layout_table(t->name, in);
-                const std::map<record_key, record_view> left = collect(*t);
-                in.cfg36 = 0;
-                gvm_hmi_layout_set() = gvm_layout_set{};
-                gvm_hmi_layout_apart() = gvm_layout_apart{};
-                gvm_hmi_run_layout_table(t->name, in);
-                const std::map<record_key, record_view> records = collect(*t);
+                std::vector<std::map<record_key, record_view>> runs;
+                for (const variant& v : k_variants) runs.push_back(run_variant(*t, v));
+                const std::map<record_key, record_view>& records = runs.front();
                 if (o.coverage && skin == skins.front()) {
                     std::map<std::string, coverage_line> by_family;
                     std::vector<int> tag(nfields, -1);
@@ -339,15 +351,22 @@ bool run_layout_page(const layout_page_options& o, layout_page_result* result, s
                                 result->missing.push_back(std::string(t->name) + " " + field_name(fields[f]));
                         }
                     }
-                    for (const auto& [key, rv] : records) {
-                        const std::string group = key.group + (key.instance.empty() ? "" : "#" + key.instance);
-                        for (const element& e : rv.elements)
-                            if (off_screen(e, t->width, t->height)) {
+                    // Off the screen in any variant, each element once.
+                    std::set<std::string> seen;
+                    for (const std::map<record_key, record_view>& run : runs)
+                        for (const auto& [key, rv] : run) {
+                            const std::string group = key.group + (key.instance.empty() ? "" : "#" + key.instance);
+                            for (const element& e : rv.elements) {
+                                if (!off_screen(e, t->width, t->height) || !seen.insert(group + "." + e.name).second)
+                                    continue;
                                 ++by_family[rv.family].off_screen;
                                 if (named && wanted(rv.family))
                                     (e.given ? result->given_off_screen : result->off_screen)
                                         .push_back(std::string(t->name) + " " + group + "." + e.name);
                             }
+                        }
+                    for (const auto& [key, rv] : records) {
+                        const std::string group = key.group + (key.instance.empty() ? "" : "#" + key.instance);
                         if (named && wanted(rv.family))
                             for (const std::string& l : overlapping(rv))
                                 result->overlaps.push_back(std::string(t->name) + " " + group + ": " + l);
@@ -366,11 +385,14 @@ bool run_layout_page(const layout_page_options& o, layout_page_result* result, s
                     if (!draw_record((dir / (base + ".png")).string(), key, rv, t->width, t->height, error))
                         return false;
                     result->frames.push_back((dir / (base + ".png")).string());
-                    const auto l = left.find(key);
-                    if (l == left.end() || same_places(l->second, rv)) continue;
-                    if (!draw_record((dir / (base + "_left.png")).string(), key, l->second, t->width, t->height, error))
-                        return false;
-                    result->frames.push_back((dir / (base + "_left.png")).string());
+                    for (size_t v = 1; v < runs.size(); ++v) {
+                        if (!*k_variants[v].suffix) continue;
+                        const auto other = runs[v].find(key);
+                        if (other == runs[v].end() || same_places(other->second, rv)) continue;
+                        const fs::path path = dir / (base + "_" + k_variants[v].suffix + ".png");
+                        if (!draw_record(path.string(), key, other->second, t->width, t->height, error)) return false;
+                        result->frames.push_back(path.string());
+                    }
                 }
                 return true;
             });

@@ -1,6 +1,6 @@
 #pragma once
-// The gallery's `layouts` page: the layout variable set of a wide table
-// drawn over a skin of the kit, one frame per layout group, and the
+// The gallery's `layouts` page: the layout variable set of a table drawn
+// over a skin of the kit, one frame per layout group, and the
 // coverage of the tables.
 #include <cstdint>
 #include <string>
@@ -31,7 +31,8 @@ struct layout_page_result {
     std::vector<std::string> frames;  // PNG files written
     std::vector<coverage_line> coverage;
     // With coverage and chosen families: each missing field and each
-    // element off the screen by name ("480x240 MapButtonsLayout.gps_x"),
+    // element off the screen (in any of the variants of fields 36 and 72)
+    // by name ("480x240 MapButtonsLayout.gps_x"),
     // those placed by given values apart (they stand as given), and the
     // elements of one group that overlap, for review (several do by design:
     // the key sets of the input methods, backgrounds).

@@ -43,7 +43,7 @@ page_host::page_host(const host_options& o, std::string* error) {
         *error = "the platform layer did not start";
         return;
     }
-    settings.skin_index = 1;
+    settings.skin = 1;
     ctx.settings = &settings;
     ctx.screen_width = static_cast<uint16_t>(o.width);
     ctx.screen_height = static_cast<uint16_t>(o.height);

@@ -97,7 +97,7 @@ bool splash_frames(const skins_page_options& o, skins_page_result* r, std::strin
         gvm_hmi_config().orientation = landscape ? 1 : 0;
         for (int skin : {1, 2})
             for (int stage : {0, 1}) {
-                x.settings.skin_index = static_cast<uint16_t>(skin);
+                x.settings.skin = static_cast<uint16_t>(skin);
                 fill(0, w, h);
                 gvm_hmi_set_full_redraw(1);
                 const int code = gvm_hmi_show_splash(stage);
@@ -193,7 +193,7 @@ rotate 0
 wait 1000
 frame back
 restart
-preset setting skin_index 2
+preset setting skin 2
 wait 500
 frame skin2
 )";

@@ -239,7 +239,7 @@ void rotated() {
     if (display_is_portrait() == (s.portrait != 0)) return;
     const uint8_t want = s.portrait ? 0 : 1;
     s.portrait = want;
-    gvm_hmi_toggle_orientation(s.skin_index);
+    gvm_hmi_toggle_orientation(s.skin);
     if (s.portrait != want) ++g_fx.refused;
 }
 

@@ -224,6 +224,7 @@ std::string emit_header(const program& prog) {
     for (const group_decl& g : prog.groups)
         if (g.apart) emit_group_struct(o, g);
     o << "};\n\nconstexpr size_t GVM_LAYOUT_FIELD_COUNT = " << prog.slots.size() << ";\n"
+      << "constexpr size_t GVM_LAYOUT_GROUP_COUNT = " << prog.groups.size() << ";\n"
       << "constexpr size_t GVM_LAYOUT_TABLE_COUNT = " << prog.tables.size() << ";\n"
       << "constexpr size_t GVM_LAYOUT_RULE_CHECK_COUNT = " << check_rules(prog).size() << ";\n";
     return o.str();
@@ -275,6 +276,13 @@ std::string emit_source(const program& prog) {
           << (g.apart ? 1 : 0) << ", static_cast<uint32_t>(offsetof("
           << (g.apart ? "gvm_layout_apart" : "gvm_layout_set") << ", " << member(prog, static_cast<int>(s)) << "))},\n";
     }
+    o << "};\n\nconst gvm_layout_group_info GVM_LAYOUT_GROUPS[] = {\n";
+    for (const group_decl& g : prog.groups) {
+        std::string readers;
+        for (const std::string& r : g.readers) readers += (readers.empty() ? "" : ",") + r;
+        o << "    {" << quoted(g.name) << ", " << quoted(g.family) << ", " << quoted(readers) << "},\n";
+    }
+    if (prog.groups.empty()) o << "    {\"\", \"\", \"\"},\n";
     o << "};\n\nconst gvm_layout_table_info GVM_LAYOUT_TABLES[] = {\n";
     for (const table_decl& t : prog.tables)
         o << "    {" << quoted(t.name) << ", " << t.width << ", " << t.height << ", run_" << c_name(t.name)

@@ -81,6 +81,7 @@ struct field_ref {
 
 struct expr {
     expr_kind kind = expr_kind::number;
+    int height = 0;     // operations from here down to the deepest leaf (0 for a leaf)
     int64_t value = 0;  // number; offset of w/h; colour word
     variant_kind variant = variant_kind::cfg36;
     field_ref ref;
@@ -115,6 +116,7 @@ struct table_decl {
     std::string file;
     std::vector<assignment> assignments;  // in run order
     std::vector<int> kept;                // slots a row leaves `-` (unassigned on purpose), in row order
+    int end_line = 0;                     // the last line of its file
 };
 
 struct program {
@@ -136,6 +138,11 @@ struct layout_error {
 bool parse_groups(std::string_view text, const std::string& file, program& prog, layout_error& err);
 // Parses one table file and appends its tables (checked and expanded).
 bool parse_tables(std::string_view text, const std::string& file, program& prog, layout_error& err);
+// Every table gives every declared field of each family it has begun a
+// row, a value or `-`: a table file cut short at a line end is refused,
+// naming the first field (in declaration order) its table misses, at the
+// file's last line.
+bool check_tables_complete(const program& prog, layout_error& err);
 
 // Slot lookup: the slot of (group, instance, field, index, part), -1 if none.
 int slot_of(const program& prog, int group, int instance, int field, int index, int part = -1);

@@ -10,7 +10,11 @@
 namespace gvm_layoutgen {
 namespace {
 
-constexpr int k_max_depth = 64;          // nesting of an expression
+constexpr int k_max_depth = 64;  // nesting of an expression
+// Operations from an expression's top to its deepest leaf: a chain of
+// `1 + 1 + ...` is as deep as it is long, and every later pass (binding,
+// evaluation, the emitters) walks it recursively.
+constexpr int k_max_height = 64;
 constexpr int k_colour_words = 76;       // words of the scheme colour block
 constexpr int64_t k_max_offset = 65528;  // last image offset a w(n) may name
 constexpr int k_max_array = 4096;
@@ -345,10 +349,17 @@ struct expr_parser {
         return e;
     }
     expr_ptr binary(expr_kind k, expr_ptr a, expr_ptr b) {
+        const int height = 1 + std::max(a->height, b->height);
+        if (height > k_max_height) return too_deep();
         expr_ptr e = make(k);
         e->a = std::move(a);
         e->b = std::move(b);
+        e->height = height;
         return e;
+    }
+    expr_ptr too_deep() {
+        fail("expression more than " + std::to_string(k_max_height) + " operations deep");
+        return nullptr;
     }
 
     expr_ptr parse_all() {
@@ -403,6 +414,7 @@ struct expr_parser {
         expr_ptr b = parse_choose();
         if (!b) return nullptr;
         expr_ptr e = binary(expr_kind::choose, a, b);
+        if (!e) return nullptr;
         e->variant = v;
         --depth;
         return e;
@@ -450,9 +462,12 @@ struct expr_parser {
         expr_ptr e;
         if (eat("-")) {
             expr_ptr a = parse_unary();
-            if (a) {
+            if (a && a->height >= k_max_height) {
+                e = too_deep();
+            } else if (a) {
                 e = make(expr_kind::neg);
                 e->a = a;
+                e->height = a->height + 1;
             }
         } else {
             e = parse_primary();
@@ -1159,6 +1174,39 @@ bool parse_tables(std::string_view text, const std::string& file, program& prog,
     if (columns.empty()) {
         err = {file, line_no, "no 'tables' line"};
         return false;
+    }
+    const int last_line = !text.empty() && text.back() == '\n' ? line_no - 1 : line_no;
+    for (int c : columns) prog.tables[c].end_line = last_line;
+    return true;
+}
+
+namespace {
+const std::string& family_of(const program& prog, int slot) {
+    return prog.groups[static_cast<size_t>(prog.slots[static_cast<size_t>(slot)].group)].family;
+}
+}  // namespace
+
+bool check_tables_complete(const program& prog, layout_error& err) {
+    for (const table_decl& table : prog.tables) {
+        std::vector<bool> has_row(prog.slots.size(), false);
+        for (const assignment& a : table.assignments)
+            if (a.slot >= 0) has_row[static_cast<size_t>(a.slot)] = true;
+        for (int slot : table.kept)
+            if (slot >= 0) has_row[static_cast<size_t>(slot)] = true;
+        // The families the table has begun: the portrait and small tables
+        // take the families one at a time, and a family a table has not
+        // begun stays unchecked (navi-screens holds only screens whose
+        // families are complete to the rules).
+        std::set<std::string> begun;
+        for (size_t slot = 0; slot < prog.slots.size(); ++slot)
+            if (has_row[slot]) begun.insert(family_of(prog, static_cast<int>(slot)));
+        for (size_t slot = 0; slot < prog.slots.size(); ++slot)
+            if (!has_row[slot] && begun.count(family_of(prog, static_cast<int>(slot))) != 0) {
+                err = {table.file, table.end_line,
+                       table.name + ": " + slot_name(prog, static_cast<int>(slot)) +
+                           " has no row (neither a value nor '-'): is the file cut short?"};
+                return false;
+            }
     }
     return true;
 }

@@ -95,12 +95,23 @@ std::vector<rule_check> check_rules(const program& prog) {
         const char* target;
         int x_den, y_den;  // the source's W and H
     };
-    // Rule 1 on the tables of this file: 480x272 takes the 480-wide
-    // expression with its own H (as 480x240 does); rule 2: 480x240 scaled;
-    // rule 3: 800x480 scaled.
-    const rule_def defs[] = {{"rule 1", "480x240", "480x272", 0, 0},     {"rule 2", "480x240", "640x480", 480, 240},
+    // Rule 1: the 480-wide tables take 480x234's expression with their own
+    // H (480x240's on 480x272 as well, within the wide tables); rule 2:
+    // 480x240 scaled; rule 3: 800x480 scaled, on the wide tables and on the
+    // seven others.  Rule 5: a portrait or small landscape table takes the
+    // expression of the nearest table of its family with its own W and H;
+    // rule 6: that expression scaled (hmi/layout/README.md).
+    const rule_def defs[] = {{"rule 1", "480x234", "480x240", 0, 0},     {"rule 1", "480x234", "480x272", 0, 0},
+                             {"rule 1", "480x240", "480x272", 0, 0},     {"rule 2", "480x240", "640x480", 480, 240},
                              {"rule 2", "480x240", "800x480", 480, 240}, {"rule 3", "800x480", "480x240", 800, 480},
-                             {"rule 3", "800x480", "480x272", 800, 480}, {"rule 3", "800x480", "640x480", 800, 480}};
+                             {"rule 3", "800x480", "480x272", 800, 480}, {"rule 3", "800x480", "640x480", 800, 480},
+                             {"rule 3", "800x480", "240x320", 800, 480}, {"rule 3", "800x480", "240x400", 800, 480},
+                             {"rule 3", "800x480", "480x640", 800, 480}, {"rule 3", "800x480", "320x240", 800, 480},
+                             {"rule 3", "800x480", "400x234", 800, 480}, {"rule 3", "800x480", "400x240", 800, 480},
+                             {"rule 3", "800x480", "480x234", 800, 480}, {"rule 5", "240x320", "240x400", 0, 0},
+                             {"rule 5", "400x234", "400x240", 0, 0},     {"rule 5", "400x234", "480x234", 0, 0},
+                             {"rule 6", "240x320", "480x640", 240, 320}, {"rule 6", "240x400", "480x640", 240, 400},
+                             {"rule 6", "400x234", "320x240", 400, 234}};
     for (const rule_def& d : defs) {
         const table_decl* src = find(prog, d.source);
         const table_decl* dst = find(prog, d.target);

@@ -16,6 +16,7 @@
 #include "engine/render/3d/renderer_3d.h"
 #include "engine/render/view/view_state.h"
 #include "platform/platform.h"
+#include "tools/maprender/lib/maprender.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ int maprender_gl_check(const std::string& kit, const std::string& out, std::stri
     ctx->settings = settings.get();
     ctx->view_state = view.get();
     std::copy(std::begin(k_scales_3d), std::end(k_scales_3d), ctx->scale_table_3d);
-    settings->transition = 1;
+    settings->transition_effects = 1;
     gvm_sys_set_app_context(ctx.get());
     gvm_md_init_state(ctx.get());
 
@@ -162,12 +163,12 @@ int maprender_gl_check(const std::string& kit, const std::string& out, std::stri
     if (describe && device) describe(device, versions, sizeof versions);
     std::snprintf(line, sizeof line,
                   "3D start: %.1f ms, ready %d, transitions %s\n%s\nkind %d, GL level %d, filled slots %d of %zu\n",
-                  load_ms, gvm_3d_is_ready(), settings->transition ? "on" : "off", versions,
+                  load_ms, gvm_3d_is_ready(), settings->transition_effects ? "on" : "off", versions,
                   device ? device->header.kind : 0, device ? device->header.gl_level : 0,
                   device ? filled_slots(device->header) : 0, GVM_GL_SLOT_COUNT);
     *log += line;
     int result = gvm_3d_is_ready() == 1 ? 0 : -1;
-    if (result != 0) *error = "the 3D side is not ready";
+    if (result != 0) *error = maprender_3d_not_ready();
 
     // The test box on each pipeline, in a frame of its own.
     const auto enable = lib ? reinterpret_cast<gvm_pxl_enable_fn>(plat_library_symbol(lib, "pxl_enable")) : nullptr;

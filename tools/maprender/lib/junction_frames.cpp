@@ -175,7 +175,9 @@ int32_t maprender_junction_pictures(const std::string& kit, const std::string& o
             }
             *log += std::to_string(junctions.size()) + " junctions, " + std::to_string(frames) + " frames\n";
             if (frames > 0) return 0;
-            *error = "no junction pictures in the kit";
+            const std::string problem = gvm_md_image_index_problem();
+            *error = problem.empty() ? "no junction pictures in the kit"
+                                     : "no junction pictures: the image index " + problem;
             return -1;
         },
         log, error);

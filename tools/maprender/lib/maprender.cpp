@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 
 #include "engine/base/app_context.h"
 #include "engine/base/raster/surface.h"
@@ -10,6 +12,8 @@
 #include "engine/mapdb/blocks/block_layer.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/roads/road_records.h"
+#include "engine/render/3d/config_3d.h"
+#include "engine/render/3d/renderer_3d.h"
 #include "engine/render/view/view_convert.h"
 #include "engine/render/view/view_state.h"
 #include "hmi/screens/map/map_drawing_hooks.h"
@@ -226,4 +230,28 @@ int32_t maprender_host::save(int16_t slot, const std::string& path) const {
                                  static_cast<size_t>(s->width) * 2)
                ? 0
                : -1;
+}
+
+std::string maprender_3d_not_ready(const std::string& where) {
+    const std::string reason = gvm_3d_not_ready_reason();
+    return "the 3D side is not ready" + where + (reason.empty() ? "" : ": " + reason);
+}
+
+bool maprender_read_kit_config(const std::string& kit, std::vector<uint8_t>* bytes, std::string* error) {
+    const std::string path = (std::filesystem::path(kit) / GVM_3D_CONFIG_FILE).string();
+    bytes->clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        *error = "no 3D configuration in the kit: " + path;
+        return false;
+    }
+    uint8_t buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
+    std::fclose(f);
+    if (bytes->size() < GVM_3D_CONFIG_TABLES) {
+        *error = path + " " + gvm_3d_config_problem(gvm_3d_config_status::refused);
+        return false;
+    }
+    return true;
 }

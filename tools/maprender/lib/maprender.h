@@ -76,6 +76,14 @@ using maprender_kit_fn = std::function<int32_t(maprender_host& host)>;
 int32_t maprender_with_kit(const std::string& kit, const std::string& out, const maprender_kit_fn& draw,
                            std::string* log, std::string* error);
 
+// The kit's 3D configuration file, whole; false with the reason in *error
+// (missing, or too short to be one).
+bool maprender_read_kit_config(const std::string& kit, std::vector<uint8_t>* bytes, std::string* error);
+
+// "the 3D side is not ready" (followed by `where`, " on OpenGL ES 2"), with
+// what stopped it: the file and what is wrong with it, or the step.
+std::string maprender_3d_not_ready(const std::string& where = "");
+
 // The whole run: opens the map data set of the kit, writes north_up.png,
 // rotated_30.png, perspective.png and pan_00.png .. pan_NN.png into out.
 // One line per frame goes to *log.  0, or -1 with the reason in *error.

@@ -9,6 +9,7 @@
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
 #include "engine/render/3d/config_3d.h"
+#include "engine/render/3d/model_data.h"
 #include "engine/render/3d/renderer_3d.h"
 #include "engine/render/3d/scene_state.h"
 #include "engine/render/render_hooks.h"
@@ -45,16 +46,6 @@ bool whole_screen(gvm_md_screen_view* v) {
     return true;
 }
 
-bool read_file(const std::filesystem::path& path, std::vector<uint8_t>* bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint8_t buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
-    std::fclose(f);
-    return true;
-}
-
 bool write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -69,11 +60,7 @@ int32_t maprender_scene_pipeline(maprender_host& host, const std::string& kit, c
                                  std::string* error) {
     gvm_app_context* ctx = host.context();
     std::vector<uint8_t> config;
-    const std::filesystem::path kit_config = std::filesystem::path(kit) / GVM_3D_CONFIG_FILE;
-    if (!read_file(kit_config, &config) || config.size() < GVM_3D_CONFIG_TABLES) {
-        *error = "no 3D configuration in the kit: " + kit_config.string();
-        return -1;
-    }
+    if (!maprender_read_kit_config(kit, &config, error)) return -1;
     // The kit's configuration with parameter A of the pipeline, in a folder
     // of its own beside the kit's files while the run lasts.
     config[GVM_3D_CONFIG_HEADER + GVM_3D_CFG_PARAM_A] = static_cast<uint8_t>(o.es);
@@ -95,7 +82,10 @@ int32_t maprender_scene_pipeline(maprender_host& host, const std::string& kit, c
     gvm_3d_init(ctx);
     int32_t result = 0;
     if (gvm_3d_is_ready() != 1) {
-        *error = "the 3D side is not ready on OpenGL ES " + std::to_string(o.es);
+        *error = maprender_3d_not_ready(" on OpenGL ES " + std::to_string(o.es));
+        result = -1;
+    } else if (const std::string problem = gvm_3d_model_data_problem(); !problem.empty()) {
+        *error = "the 3D model data cannot be used: " + problem;
         result = -1;
     }
     gvm_view_state* st = gvm_md_view_state(ctx);

@@ -117,11 +117,11 @@ class transition_run {
         gvm_md_set_day_night(0);
 
         std::vector<uint8_t> config;
-        if (!read_config(kit, &config)) return -1;
+        if (!maprender_read_kit_config(kit, &config, error_)) return -1;
         const std::filesystem::path folder = std::filesystem::path(kit) / k_config_folder;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        ctx_->settings->transition = 1;
+        ctx_->settings->transition_effects = 1;
         std::snprintf(ctx_->data_folder, sizeof ctx_->data_folder, "\\Storage Card\\%s", k_config_folder);
         const gvm_md_ui_hooks saved = gvm_md_ui();
         gvm_md_ui_hooks hooks = saved;
@@ -144,22 +144,6 @@ class transition_run {
     uint16_t* screen() const { return gvm_gdi_get_surface_pixels(ctx_->display_slot); }
     void show(const std::vector<uint16_t>& picture) const { std::copy(picture.begin(), picture.end(), screen()); }
 
-    bool read_config(const std::string& kit, std::vector<uint8_t>* bytes) {
-        const std::string path = (std::filesystem::path(kit) / GVM_3D_CONFIG_FILE).string();
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (f != nullptr) {
-            uint8_t buffer[4096];
-            size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
-            std::fclose(f);
-        }
-        if (bytes->size() < GVM_3D_CONFIG_TABLES) {
-            *error_ = "no 3D configuration in the kit: " + path;
-            return false;
-        }
-        return true;
-    }
-
     int32_t run_pipeline(std::vector<uint8_t> config, const std::filesystem::path& folder, int es) {
         config[GVM_3D_CONFIG_HEADER + GVM_3D_CFG_PARAM_A] = static_cast<uint8_t>(es);
         const std::string path = (folder / GVM_3D_CONFIG_FILE).string();
@@ -172,7 +156,7 @@ class transition_run {
         std::fclose(f);
         gvm_3d_init(ctx_);
         if (gvm_3d_is_ready() != 1) {
-            *error_ = "the 3D side is not ready on OpenGL ES " + std::to_string(es);
+            *error_ = maprender_3d_not_ready(" on OpenGL ES " + std::to_string(es));
             gvm_3d_shutdown();
             gvm_3d_state().ctx = nullptr;
             return -1;

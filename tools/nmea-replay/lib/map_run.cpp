@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "device/fix/fix_handling.h"
 #include "engine/base/app_context.h"
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/mapdb/dataset/map_dataset.h"
@@ -137,6 +138,7 @@ void gvm_map_run::on_fix(const gvm_gps_fix& fix, const gvm_point* truth, std::FI
     m.hhmmss = fix.utc_hhmmss;
     m.raw_x = fix.x;
     m.raw_y = fix.y;
+    m.outside_box = (fix.flags & GVM_FIX_NO_POSITION) == 0 && !gvm_gps_in_acceptance_box(fix.x, fix.y);
     // The thread's processor time, so that a busy machine does not count
     // the time others had.
     static const double clock_cost = thread_clock_cost_us();
@@ -196,6 +198,7 @@ gvm_map_summary gvm_map_run::summary() {
     size_t k = 0;  // the fix's place on the track
     for (gvm_map_fix& f : fixes_) {
         us.push_back(f.us);
+        s.outside_box += f.outside_box ? 1u : 0u;
         if (f.right < 0) continue;
         ++s.judged;
         s.right += static_cast<uint32_t>(f.right);
@@ -224,7 +227,7 @@ gvm_map_summary gvm_map_run::summary() {
     return s;
 }
 
-void gvm_map_run::print_summary(std::FILE* out) {
+gvm_map_summary gvm_map_run::print_summary(std::FILE* out) {
     const gvm_map_summary s = summary();
     std::fprintf(out, "fixes %u right-link ", s.fixes);
     if (s.judged)
@@ -234,6 +237,7 @@ void gvm_map_run::print_summary(std::FILE* out) {
         std::fprintf(out, "- (no true positions)");
     std::fprintf(out, " mean %.1f us p99 %.1f us; limits near-links %u segments %u candidates %u\n", s.mean_us,
                  s.p99_us, s.stats.near_links_full, s.stats.segments_full, s.stats.candidates_full);
+    return s;
 }
 
 namespace {

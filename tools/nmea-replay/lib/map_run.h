@@ -25,6 +25,7 @@ struct gvm_map_fix {
     int8_t right = -1;               // on a true link: 1 yes, 0 no, -1 not known
     int32_t true_x = 0, true_y = 0;  // the true position, when right is known
     int8_t on_road = -1;             // on the true road (see gvm_map_run::summary): 1, 0, -1 not known
+    bool outside_box = false;        // a position outside the fix handler's acceptance box
 };
 
 struct gvm_map_summary {
@@ -33,6 +34,7 @@ struct gvm_map_summary {
     uint32_t right = 0;
     uint32_t on_road = 0;      // fixes whose car lies on the true road
     uint32_t longest_off = 0;  // the longest run of judged fixes off it
+    uint32_t outside_box = 0;  // fixes whose position the fix handler would drop (outside its box)
     double mean_us = 0, p99_us = 0;
     gvm_loc_match_stats stats{};
 };
@@ -58,7 +60,8 @@ class gvm_map_run {
     // after it (a car shown a little behind on the road driven counts, one
     // on another road or held back longer does not).
     gvm_map_summary summary();
-    void print_summary(std::FILE* out);
+    // Prints the summary line; the summary.
+    gvm_map_summary print_summary(std::FILE* out);
     const std::vector<gvm_map_fix>& fixes() const { return fixes_; }
     // After each fix's line, the road-choice list when there is one:
     //   road-choice N: NAME parcel P link L dist D; ... (the current road

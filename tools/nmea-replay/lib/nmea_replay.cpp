@@ -20,6 +20,7 @@
 #include "engine/base/records/types.h"
 #include "platform/platform.h"
 #include "tools/cli_file.h"
+#include "tools/nmea-replay/lib/box_check.h"
 #include "tools/nmea-replay/lib/city_drive.h"
 #include "tools/nmea-replay/lib/map_run.h"
 #include "tools/nmea-replay/lib/position_run.h"
@@ -329,12 +330,13 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vec
     }
     if (rc == 0 && run.position) run.position->print_summary(out);
     if (rc == 0 && run.map) {
-        run.map->print_summary(out);
+        const gvm_map_summary s = run.map->print_summary(out);
+        rc = gvm_replay_box_check(rc, s.fixes, s.outside_box);
         if (fixes) *fixes = run.map->fixes();
         std::string error;
         if (!opt.png.empty() && run.map->write_png(opt.png, &error) != 0) {
             std::fprintf(stderr, "nmea-replay: %s\n", error.c_str());
-            rc = 4;
+            rc = rc == 0 ? 4 : rc;
         }
     }
     position.reset();

@@ -37,6 +37,7 @@
 #include "hmi/toolkit/screens/screens.h"
 #include "platform/platform.h"
 #include "tools/cli_file.h"
+#include "tools/nmea-replay/lib/box_check.h"
 #include "tools/routeplan/lib/route_drive_check.h"
 #include "tools/routeplan/lib/route_session.h"
 #include "tools/routeplan/lib/route_track.h"
@@ -447,6 +448,13 @@ int gvm_route_replay(const gvm_route_replay_options& opt, std::FILE* out, gvm_ro
 
     // The voice output on the kit; it starts the headless platform, whose
     // clock the fixes run on.
+    // The hooks as they were come back on every way out, after the recorder
+    // has put back what it found: the flag set below lives on this stack,
+    // and a later run in the same process must not read it.
+    struct hooks_back {
+        gvm_snd_hooks saved = gvm_snd_get_hooks();
+        ~hooks_back() { gvm_snd_set_hooks(saved); }
+    } restore;
     say::recorder recorder;
     std::string error;
     say::recorder_setup setup;
@@ -456,7 +464,7 @@ int gvm_route_replay(const gvm_route_replay_options& opt, std::FILE* out, gvm_ro
     // before the recorder fills in the voice fields.
     auto settings = std::make_unique<gvm_settings>();
     uint16_t route_just_planned = 0;
-    gvm_snd_hooks sh = gvm_snd_get_hooks();
+    gvm_snd_hooks sh = restore.saved;
     sh.route_just_planned = &route_just_planned;
     gvm_snd_set_hooks(sh);
     if (!recorder.start(setup, &error)) {
@@ -594,5 +602,5 @@ int gvm_route_replay(const gvm_route_replay_options& opt, std::FILE* out, gvm_ro
                  s.first);
     std::fprintf(out, "continued %u (continuations %u) re-routes %u (full %u, failed %u) prompts %u wavs %u\n",
                  s.continued, s.continuations, s.reroutes, s.full_reroutes, s.failed_reroutes, s.prompts, s.wavs);
-    return r.rc;
+    return gvm_replay_box_check(r.rc, s.fixes, s.outside_box);
 }

@@ -104,7 +104,8 @@ bool direction_marker(context& x, std::string* error) {
     const float r = x.half - 1;
     x.c.circle(x.cx, x.cy, r, x.p.white, 0.85f);
     x.c.ring(x.cx, x.cy, r, r * 0.85f, x.p.dark);
-    x.c.polygon(turned(scaled(k_arrow, r * 0.7f), 5.0f * static_cast<float>(n - 1), x.cx, x.cy), x.p.accent);
+    // Marker n points at the bearing 5 (n - 1) degrees clockwise from north.
+    x.c.polygon(turned(scaled(k_arrow, r * 0.7f), 90.0f - 5.0f * static_cast<float>(n - 1), x.cx, x.cy), x.p.accent);
     return true;
 }
 
@@ -606,6 +607,26 @@ bool notice(context& x, std::string* error) {
     return true;
 }
 
+// The mark at the centre of a map that does not follow the car: a ring
+// with a cross through it, light on dark so it shows on every map colour.
+bool centre_mark(context& x, std::string*) {
+    const float r = x.half - 1, t = std::max(0.8f, x.half * 0.08f);
+    x.c.ring(x.cx, x.cy, r, r * 0.7f, x.p.ink, 0.8f);
+    x.c.ring(x.cx, x.cy, r * 0.9f, r * 0.78f, x.p.white);
+    x.c.segment({x.cx - r, x.cy}, {x.cx + r, x.cy}, t * 1.8f, x.p.ink, 0.8f);
+    x.c.segment({x.cx, x.cy - r}, {x.cx, x.cy + r}, t * 1.8f, x.p.ink, 0.8f);
+    x.c.segment({x.cx - r, x.cy}, {x.cx + r, x.cy}, t, x.p.accent);
+    x.c.segment({x.cx, x.cy - r}, {x.cx, x.cy + r}, t, x.p.accent);
+    return true;
+}
+
+// A digit of the distance and scale read-outs, named by its value, dark on
+// a clear ground.
+bool digit(context& x, std::string*) {
+    x.c.text_centred(x.r.name, 0, 0, x.w, x.h, x.p.ink);
+    return true;
+}
+
 struct named_generator {
     const char* name;
     generator fn;
@@ -636,7 +657,9 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"key_panel", key_panel},
                                             {"skin_button", skin_button},
                                             {"notice", notice},
-                                            {"title_band", title_band}};
+                                            {"title_band", title_band},
+                                            {"centre_mark", centre_mark},
+                                            {"digit", digit}};
 
 }  // namespace
 

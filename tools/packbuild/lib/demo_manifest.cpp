@@ -1,9 +1,14 @@
 // The manifest of the demo packs (format: manifest.h).  Sizes: '*' for the
-// small displays, 4 and 5 for 640x480 and 800x480; 'p' marks portrait skins.
+// small displays (480x240 keeps it), 4 and 5 for 640x480 and 800x480, 6 for
+// 480x272; 0, 2, 3 and 7 where the 320x240 (and, portrait, 240x320),
+// 400x234, 480x234 and 400x240 (240x400) layouts need their own; 'p' marks
+// portrait skins.
 #include "tools/packbuild/lib/manifest.h"
 
 #include <string>
 #include <utility>
+
+#include "hmi/toolkit/skins/map_screen_images.h"
 
 namespace packbuild {
 
@@ -42,9 +47,35 @@ std::string map_symbol_lines() {
     return t;
 }
 
-}  // namespace
+// The map screens' button groups (one key face of four states a group,
+// each as large as the image the layouts size the button by), the car of
+// the perspective view, the centre mark and the read-out digits.
+std::string map_screen_lines(const std::string& manifest) {
+    const auto size_of = [&](int at) {
+        const std::string key = "image at=" + std::to_string(at) + " ";
+        const size_t line = manifest.find(key);
+        const size_t size = manifest.find(" size=", line);
+        return manifest.substr(size, manifest.find('\n', size) - size);
+    };
+    std::string t = "\n# The map screens' button groups, car, centre mark and digits.\n";
+    for (const gvm_map_image_group& g : GVM_MAP_BUTTON_GROUPS) {
+        std::string labels = g.label;
+        for (int k = 0; k < g.groups; ++k) {
+            const size_t bar = labels.find('|');
+            t += "image at=" + std::to_string(g.at + k * GVM_SKIN_GROUP_BYTES) +
+                 " count=4 gen=key faces=4 label=" + labels.substr(0, bar) + size_of(g.sized_by) + "\n";
+            labels = bar == std::string::npos ? "" : labels.substr(bar + 1);
+        }
+    }
+    t += "image at=" + std::to_string(GVM_SKIN_GPS_SIMULATION) + " gen=key label=SIM" + size_of(18840) + "\n";
+    t += "image at=" + std::to_string(GVM_SKIN_CAR_3D) + " gen=car_arrow names=90 size=*:36x36,4:48x48,5:48x48\n";
+    t += "image at=" + std::to_string(GVM_SKIN_CENTRE_MARK) + " gen=centre_mark size=*:24x24,4:32x32,5:32x32\n";
+    t += "image at=" + std::to_string(GVM_SKIN_DIGITS) +
+         " gen=digit names=0,1,2,3,4,5,6,7,8,9 size=*:10x16,4:14x22,5:14x22\n";
+    return t;
+}
 
-const std::string& demo_manifest() {
+const std::string& base_manifest() {
     static const std::string text = map_symbol_lines() + R"(
 # The pack picture and the two icon strips (133 icons each).
 picture gen=logo size=*:200x120
@@ -56,22 +87,23 @@ strip n=2 gen=poi_icon size=*:20x20
 image at=8 gen=car_arrow names=0:358:2 order=text size=*:28x28,4:40x40,5:40x40
 
 # Scale buttons: 13 levels of normal, focused and pressed faces.
-image at=13496 count=3 gen=scale level=0 size=*:40x24,4:56x32,5:56x32
-image at=13520 count=3 gen=scale level=1 size=*:40x24,4:56x32,5:56x32
-image at=11600 count=3 gen=scale level=2 size=*:40x24,4:56x32,5:56x32
-image at=13544 count=3 gen=scale level=3 size=*:40x24,4:56x32,5:56x32
-image at=11624 count=3 gen=scale level=4 size=*:40x24,4:56x32,5:56x32
-image at=13568 count=3 gen=scale level=5 size=*:40x24,4:56x32,5:56x32
-image at=11648 count=3 gen=scale level=6 size=*:40x24,4:56x32,5:56x32
-image at=13592 count=3 gen=scale level=7 size=*:40x24,4:56x32,5:56x32
-image at=13616 count=3 gen=scale level=8 size=*:40x24,4:56x32,5:56x32
-image at=13640 count=3 gen=scale level=9 size=*:40x24,4:56x32,5:56x32
-image at=13664 count=3 gen=scale level=10 size=*:40x24,4:56x32,5:56x32
-image at=1856 count=3 gen=scale level=11 size=*:40x24,4:56x32,5:56x32
-image at=13688 count=3 gen=scale level=12 size=*:40x24,4:56x32,5:56x32
+image at=13496 count=3 gen=scale level=0 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
+image at=13520 count=3 gen=scale level=1 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
+image at=11600 count=3 gen=scale level=2 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
+image at=13544 count=3 gen=scale level=3 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
+image at=11624 count=3 gen=scale level=4 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
+image at=13568 count=3 gen=scale level=5 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
+image at=11648 count=3 gen=scale level=6 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
+image at=13592 count=3 gen=scale level=7 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
+image at=13616 count=3 gen=scale level=8 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
+image at=13640 count=3 gen=scale level=9 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
+image at=13664 count=3 gen=scale level=10 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
+image at=1856 count=3 gen=scale level=11 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
+image at=13688 count=3 gen=scale level=12 size=*:40x24,4:56x32,5:56x32,0:35x24,7:35x24
 
-# Compass: 36 steps of normal, focused and pressed.
-image at=13712 count=108 gen=compass size=*:32x32,4:44x44,5:44x44
+# Compass: 36 steps of normal, focused and pressed, as large as the
+# view-mode button whose face they are in heading-up.
+image at=13712 count=108 gen=compass size=*:40x36,6:40x36,4:56x50,5:60x50,0p:27x28,7:27x28
 
 # Road-number shield digits, each run 1..9 then 0.
 image at=1888 gen=shield style=provincial names=1,2,3,4,5,6,7,8,9,0 size=*:10x16,4:14x22,5:14x22
@@ -82,7 +114,7 @@ image at=2104 gen=shield style=small names=1,2,3,4,5,6,7,8,9,0 size=*:8x12,4:11x
 image at=21200 gen=direction names=1:72:1 order=text size=*:24x24,4:32x32,5:32x32
 
 # List rows (normal, focused, pressed), the row images of the sound table.
-image at=4848 count=4 gen=list_row size=*:300x30,4:600x44,5:760x44,5p:440x44
+image at=4848 count=4 gen=list_row size=*:300x30,4:600x44,5:760x44,5p:440x44,0p:240x30,7p:240x30,4p:480x44
 
 # User point icons 0..20 and 21..23, and the slots between them.
 image at=5064 count=21 gen=user_point first=0 size=*:20x24,4:28x32,5:28x32
@@ -108,44 +140,44 @@ image at=17360 count=2 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15000 count=14 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=7000 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11784 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=7032 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=7032 gen=placeholder size=*:40x30,4:56x40,5:56x40,7:40x28
 image at=16576 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=16608 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=11352 count=6 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=11432 count=4 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=11400 count=4 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=11352 count=6 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:40x28,7:40x28
+image at=11432 count=4 gen=key faces=4 label=- size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
+image at=11400 count=4 gen=key faces=4 label=+ size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=18864 count=6 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=18776 count=4 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=18776 count=4 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 image at=18920 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=18840 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=18840 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=18952 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=20088 gen=placeholder size=*:40x30,4:56x40,5:56x40
 
 # The images the wide landscape tables size their screens from: sizes that
 # keep every element the tables place on the screen, for 480x240 (and the
 # other small displays: *), 480x272 (6), 640x480 (4) and 800x480 (5).
-image at=11816 count=4 gen=skin_button label=MAP size=*:60x40,6:60x40,4:90x65,5:100x65
+image at=11816 count=4 gen=skin_button label=MAP size=*:60x40,6:60x40,4:90x65,5:100x65,0:50x40,7:50x40
 image at=11848 count=4 gen=skin_button label=BACK size=*:60x40,6:60x40,4:90x65,5:100x65
 image at=12768 gen=placeholder size=*:80x30,6:80x30,4:120x40,5:120x40
 image at=1760 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
 image at=1808 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
-image at=11328 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
+image at=11328 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,0p:27x28,7:27x28
 image at=2480 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=11680 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
 image at=1608 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1704 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
-image at=11472 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
-image at=11504 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
-image at=11536 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
-image at=6968 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=11472 gen=key label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
+image at=11504 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
+image at=11536 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
+image at=6968 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
 image at=6632 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40
-image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40
-image at=11688 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
-image at=16280 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
-image at=6712 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
-image at=15416 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
-image at=15384 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
+image at=11688 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+image at=16280 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+image at=6712 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,7:40x35,7p:40x30
+image at=15416 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+image at=15384 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
 image at=11808 gen=placeholder size=*:240x100,6:240x130,4:320x250,5:400x250
 image at=19880 gen=key size=*:58x27,6:58x34,4:78x60,5:98x60
 # The on-screen keyboard: background, the function keys (triples of
@@ -187,21 +219,21 @@ image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120
 # trace, the route result, route-mode and route options screens.
 image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60
+image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
+image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=4480 count=2 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=4536 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=7720 gen=placeholder size=*:480x30,6:480x30,4:640x65,5:800x65
-image at=18520 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320
-image at=10488 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320
-image at=18528 count=17 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
-image at=20352 count=5 gen=placeholder size=*:60x30,6:60x34,4:80x50,5:100x50
-image at=10496 count=13 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
+image at=18520 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
+image at=10488 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
+image at=18528 count=17 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
+image at=20352 count=5 gen=placeholder size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
+image at=10496 count=13 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
 image at=16616 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
 image at=15184 count=25 gen=placeholder size=*:78x50,6:78x60,4:78x100,5:98x100
-image at=15992 count=5 gen=placeholder size=*:100x32,6:100x32,4:140x50,5:160x50
+image at=15992 count=5 gen=placeholder size=*:100x32,6:100x32,4:140x50,5:160x50,0:80x32,2:90x32,7:90x32
 # The dialogs: backgrounds, the three icons, the answer groups (normal,
 # pressed, focused, disabled), the check box (ticked, not ticked) and its
 # label (normal, pressed, focused); the switch and select marks (on, off)
@@ -495,8 +527,15 @@ image at=8528 count=6 gen=list_rows size=*:300x26,6:300x30,4:420x48,5:520x48
 image at=9168 count=6 gen=list_rows size=*:260x26,6:260x30,4:380x48,5:480x48
 image at=6192 count=6 gen=list_rows size=*:320x30,6:320x34,4:440x56,5:560x56
 image at=5448 count=6 gen=list_rows size=*:240x30,6:240x34,4:360x56,5:440x56
-image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56
+image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56,0p:212x32,7p:212x32
 )";
+    return text;
+}
+
+}  // namespace
+
+const std::string& demo_manifest() {
+    static const std::string text = base_manifest() + map_screen_lines(base_manifest());
     return text;
 }
 

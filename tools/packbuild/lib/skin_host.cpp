@@ -30,7 +30,7 @@ bool with_skin(const std::string& data_dir, int w, int h, int skin, int kind, co
         return false;
     }
     gvm_settings settings{};
-    settings.skin_index = static_cast<uint16_t>(skin);
+    settings.skin = static_cast<uint16_t>(skin);
     gvm_app_context ctx{};
     ctx.settings = &settings;
     ctx.screen_width = static_cast<uint16_t>(w);

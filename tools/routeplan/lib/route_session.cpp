@@ -69,7 +69,8 @@ bool routeplan_session::load(const std::string& file, std::ostream& err) {
     const int32_t r = gvm_rp_load_route(&ctx, 1, -1, f, 0, &read);
     std::fclose(f);
     if (r != 0) {
-        err << "navi-route: " << file << " is no saved route (" << r << ")\n";
+        err << "navi-route: " << file << " is no saved route of this map (" << r
+            << "): a leg count, an item, or a leg's start or end lengths that its links cannot hold\n";
         return false;
     }
     return true;

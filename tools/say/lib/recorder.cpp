@@ -75,7 +75,7 @@ bool recorder::start(const recorder_setup& s, std::string* error) {
     h.tts_voice = &tts_;
     h.mute = &mute_;
     h.speaker_choice = &choice_;
-    h.sim_repeat = &sim_repeat_;
+    h.demo_drive_repeat = &demo_drive_repeat_;
     gvm_snd_set_hooks(h);
     saved_procs_ = gvm_hmi_customer();
     gvm_hmi_customer().play_sound = keep;

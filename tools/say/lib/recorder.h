@@ -69,7 +69,7 @@ class recorder {
     gvm_customer_procs saved_procs_{};
     uint8_t tts_ = 0, mute_ = 0;
     int16_t choice_ = 0;
-    uint16_t sim_repeat_ = 0;
+    uint16_t demo_drive_repeat_ = 0;
     bool running_ = false, platform_ = false;
 };
 

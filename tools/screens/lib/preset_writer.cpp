@@ -51,14 +51,23 @@ void put_slot(uint8_t* at, int32_t x, int32_t y, const std::string& name) {
 
 void put_field(uint8_t* record, const std::vector<preset_field>& fields, const std::string& name,
                const std::string& value) {
-    const auto f = std::find_if(fields.begin(), fields.end(), [&](const preset_field& p) { return name == p.name; });
-    const auto v = static_cast<uint32_t>(std::strtoll(value.c_str(), nullptr, 10));
-    if (f->size == 1)
-        record[f->offset] = static_cast<uint8_t>(v);
-    else if (f->size == 2)
-        gvm_put_u16(record + f->offset, v);
-    else
-        gvm_put_u32(record + f->offset, v);
+    int index = 0;
+    std::string unused;
+    if (const preset_field* f = find_preset_field(fields, name, &index, &unused))
+        put_preset_field(record, *f, index, value);
+}
+
+// A track record: its point count, not shown, its name and its points.
+void put_track(uint8_t* t, const std::vector<std::string>& w) {
+    std::memset(t, 0, GVM_TRACK_SIZE);
+    const size_t points = (w.size() - 2) / 2;
+    gvm_put_u16(t, static_cast<uint32_t>(points));
+    gvm_put_u16(t + k_track_flag, 0);
+    put_name(t + k_track_name, w[1]);
+    for (size_t i = 0; i < points; ++i) {
+        gvm_put_u32(t + k_track_points + 8 * i, static_cast<uint32_t>(number(w[2 + 2 * i])));
+        gvm_put_u32(t + k_track_points + 8 * i + 4, static_cast<uint32_t>(number(w[3 + 2 * i])));
+    }
 }
 
 bool add_user_point(int32_t x, int32_t y, int group, const std::string& name, std::string* why) {
@@ -87,7 +96,7 @@ gvm_route_point_slot* settings_slot(gvm_settings* s, const std::string& slot) {
 
 uint16_t set_slots(const gvm_route_point_slot* slots, size_t n) {
     return static_cast<uint16_t>(
-        std::count_if(slots, slots + n, [](const gvm_route_point_slot& s) { return s.set == 1; }));
+        std::count_if(slots, slots + n, [](const gvm_route_point_slot& s) { return s.set != 0; }));
 }
 
 bool saved(int r, const char* what, std::string* why) {
@@ -116,6 +125,20 @@ bool write_preset(const std::vector<std::string>& w, std::string* why) {
         put_slot(reinterpret_cast<uint8_t*>(settings_slot(settings, w[1])), number(w[2]), number(w[3]), joined(w, 4));
         settings->via_count = set_slots(settings->via, std::size(settings->via));
         settings->avoid_count = set_slots(settings->avoid, std::size(settings->avoid));
+        return saved(gvm_hmi_save_params(GVM_SAVE_SETTINGS), "the settings", why);
+    }
+    if (kind == "history") {
+        if (settings->history_count < 0 || static_cast<size_t>(settings->history_count) >= GVM_HISTORY_ENTRIES)
+            return *why = "the destination history is full", false;
+        gvm_history_entry& e = settings->history[settings->history_count];
+        auto* raw = reinterpret_cast<uint8_t*>(&e);
+        std::memset(raw, 0, sizeof e);
+        gvm_put_u32(raw + offsetof(gvm_history_entry, x), static_cast<uint32_t>(number(w[2])));
+        gvm_put_u32(raw + offsetof(gvm_history_entry, y), static_cast<uint32_t>(number(w[3])));
+        put_name(raw + offsetof(gvm_history_entry, name), joined(w, 4));
+        raw[offsetof(gvm_history_entry, name_end)] = 0;
+        e.kind = w[1][0];
+        ++settings->history_count;
         return saved(gvm_hmi_save_params(GVM_SAVE_SETTINGS), "the settings", why);
     }
     if (kind == "user-point") {
@@ -155,18 +178,13 @@ bool write_preset(const std::vector<std::string>& w, std::string* why) {
         uint8_t* tracks = gvm_hmi_stored_tracks();
         if (!tracks) return *why = "the program has no track list yet", false;
         if (static_cast<size_t>(d.track_count) >= GVM_TRACKS_MAX) return *why = "the track list is full", false;
-        uint8_t* t = tracks + static_cast<size_t>(d.track_count) * GVM_TRACK_SIZE;
-        std::memset(t, 0, GVM_TRACK_SIZE);
-        const size_t points = (w.size() - 2) / 2;
-        gvm_put_u16(t, static_cast<uint32_t>(points));
-        gvm_put_u16(t + k_track_flag, 0);
-        put_name(t + k_track_name, w[1]);
-        for (size_t i = 0; i < points; ++i) {
-            gvm_put_u32(t + k_track_points + 8 * i, static_cast<uint32_t>(number(w[2 + 2 * i])));
-            gvm_put_u32(t + k_track_points + 8 * i + 4, static_cast<uint32_t>(number(w[3 + 2 * i])));
-        }
+        put_track(tracks + static_cast<size_t>(d.track_count) * GVM_TRACK_SIZE, w);
         ++d.track_count;
         return saved(gvm_hmi_save_params(GVM_SAVE_STORED_TRACKS), "the history tracks", why);
+    }
+    if (kind == "recording") {
+        put_track(d.recording_track.data(), w);
+        return saved(gvm_hmi_save_params(GVM_SAVE_RECORDING_TRACK), "the track being recorded", why);
     }
     // trip: a saved route at the end of the list, named as the trip planning
     // screen names the trips it makes.

@@ -18,6 +18,7 @@
 #include "engine/base/records/app_records.h"
 #include "engine/base/text/text_encoding.h"
 #include "engine/render/view/view_convert.h"
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/screens/screen_trace.h"
@@ -38,6 +39,30 @@ using gvm_plat::script_op;
 
 namespace screens {
 namespace {
+
+// Whether the layout table the program runs on gives every field the
+// screen reads: each family of the groups that name it as a reader, and
+// the shared family, assigned or kept there.  A screen no group names is
+// not known to be complete.
+bool layouts_complete_for(int32_t screen) {
+    const auto& D = gvm_hmi_layout_set().DisplayLayout;
+    const std::string name = std::to_string(D.width) + "x" + std::to_string(D.height);
+    const gvm_layout_table_info* t = gvm_layout_find_table(name.c_str());
+    if (!t) return false;
+    const std::string id = std::to_string(screen);
+    std::vector<std::string> families;
+    size_t count = 0;
+    const gvm_layout_group_info* groups = gvm_layout_groups(&count);
+    for (size_t g = 0; g < count; ++g) {
+        std::istringstream readers(groups[g].readers);
+        for (std::string r; std::getline(readers, r, ',');)
+            if (r == id) families.push_back(groups[g].family);
+    }
+    if (families.empty()) return false;
+    families.push_back("shared");
+    return std::all_of(families.begin(), families.end(),
+                       [t](const std::string& f) { return gvm_layout_family_complete(*t, f.c_str()); });
+}
 
 // Virtual time between one step's end and the next step's input, so that
 // a replay from the script meets the program in the same state.
@@ -548,7 +573,8 @@ class session {
         cur_ = {};
         switched_ = false;
         const step_record& done = r_->steps.back();
-        if (!done.broken.empty() && o_.check_rules) {
+        if (!done.broken.empty() && o_.check_rules &&
+            (!o_.rules_where_layouts_complete || layouts_complete_for(done.screen))) {
             fail_at(&f_.steps[step_index_], "the frame breaks a rule: " + done.broken.front());
             rules_failed_ = true;
         }

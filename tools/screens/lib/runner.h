@@ -26,6 +26,12 @@ struct run_options {
     // The frame rules (buttons and texts on the screen, texts in their
     // boxes) stop the run when broken; off, what breaks them is only noted.
     bool check_rules = true;
+    // With check_rules: only where the layout table the run is on assigns
+    // (or keeps on purpose) every field of the families the frame's screen
+    // reads (the families of the layout groups naming it as a reader, and
+    // the shared family); elsewhere, and for a screen no group names, what
+    // breaks the rules is only noted.
+    bool rules_where_layouts_complete = false;
     // The reviewed references of the frames (800x480 only): a frame NAME
     // compares with <references>/NAME.png where that exists, and a
     // difference past the tolerance stops the run; with write_references

@@ -424,6 +424,9 @@ void stylebuild_damage_bytes(std::vector<uint8_t>* file, stylebuild_damage damag
         case stylebuild_damage::huge_count:
             gvm_put_u32(f.data() + GVM_STYLE_HEADER_SIZE + entry * GVM_STYLE_DIR_ENTRY_SIZE + 4, 0x7FFFFFFFu);
             return;
+        case stylebuild_damage::zeroed_half:
+            std::fill(f.begin() + static_cast<std::ptrdiff_t>(f.size() / 2), f.end(), 0);
+            return;
     }
 }
 
@@ -437,6 +440,8 @@ bool stylebuild_parse_damage(const std::string& text, stylebuild_damage* damage,
         *damage = stylebuild_damage::short_header;
     else if (text == "short-directory")
         *damage = stylebuild_damage::short_directory;
+    else if (text == "zeroed-half")
+        *damage = stylebuild_damage::zeroed_half;
     else {
         const std::pair<const char*, stylebuild_damage> kinds[] = {
             {"cut-", stylebuild_damage::cut_table},

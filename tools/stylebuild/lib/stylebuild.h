@@ -76,11 +76,12 @@ enum class stylebuild_damage {
     absent_table,     // the directory entry marked absent
     negative_count,   // the directory entry's count 0x80000000
     huge_count,       // the directory entry's count 0x7FFFFFFF (past any file)
+    zeroed_half,      // the second half of the file zeroed (its size kept)
 };
 // Applies the damage; `entry` names the directory entry of cut_table.
 void stylebuild_damage_bytes(std::vector<uint8_t>* file, stylebuild_damage damage, int entry = 0);
 // Parses "old-version", "wrong-version", "short-header", "short-directory",
-// "cut-ENTRY", "absent-ENTRY", "negative-count-ENTRY" or "huge-count-ENTRY"
+// "zeroed-half", "cut-ENTRY", "absent-ENTRY", "negative-count-ENTRY" or "huge-count-ENTRY"
 // (ENTRY a directory entry number).
 bool stylebuild_parse_damage(const std::string& text, stylebuild_damage* damage, int* entry);
 

@@ -122,6 +122,30 @@ TEST(Trigonometry, IntegerRootIsFloorExceptBelowASquare) {
     }
 }
 
+// The root as the Newton steps from n find it, against the steps
+// themselves over the whole i32 range.
+TEST(Trigonometry, IntegerRootAgreesWithTheNewtonStepsEverywhere) {
+    const auto newton = [](uint32_t n) -> uint32_t {
+        if (n == 0) return 0;
+        uint64_t x = n;
+        for (;;) {
+            const uint64_t next = (n / x + x) / 2;
+            if (next >= x) return static_cast<uint32_t>(next);
+            x = next;
+        }
+    };
+    uint64_t state = 88172645463325252ull;  // xorshift
+    for (int32_t i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const auto n = static_cast<int32_t>(state & 0x7FFFFFFF) >> (i % 31);
+        ASSERT_EQ(gvm_geo_isqrt(n), static_cast<int32_t>(newton(static_cast<uint32_t>(n)))) << n;
+    }
+    for (int32_t n = 0; n < 100000; ++n)
+        ASSERT_EQ(gvm_geo_isqrt(n), static_cast<int32_t>(newton(static_cast<uint32_t>(n)))) << n;
+}
+
 TEST(Trigonometry, PlanarDistanceStaysWithinItsShiftError) {
     EXPECT_EQ(gvm_geo_planar_distance(0, 0, 3, 4), 5);
     EXPECT_EQ(gvm_geo_planar_distance(3, 4, 0, 0), 5);

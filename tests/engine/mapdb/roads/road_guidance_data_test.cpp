@@ -120,6 +120,48 @@ TEST_F(GuidanceData, HeadingsKnownAnswers) {
     }
 }
 
+// Imported maps measure headings along a road's first 20 m and more: a
+// road east whose first stretch is 3 m long at 70 degrees off its course
+// (a junction drawn askew) gets the course's heading at that end, where
+// the first stretch alone gives 70 degrees; a road shorter than the reach
+// takes its far end.
+TEST(GuidanceDataHeadings, MeasuredAlongTheRoadsFirstMetresOnImportedMaps) {
+    const grid g;
+    const double lat = (g.y0 + 4000) / 3600000.0 * 3.14159265358979 / 180.0;
+    const double units_per_m_y = 3600000.0 / 111319.49, units_per_m_x = units_per_m_y / std::cos(lat);
+    const auto off = [&](mapbuild_xy p, double east_m, double north_m) {
+        return mapbuild_xy{p.x + static_cast<int32_t>(std::lround(east_m * units_per_m_x)),
+                           p.y + static_cast<int32_t>(std::lround(north_m * units_per_m_y))};
+    };
+    const mapbuild_xy a = g.at(2000, 4000);
+    const mapbuild_xy askew =
+        off(a, 3 * std::cos(70 * 3.14159265358979 / 180), 3 * std::sin(70 * 3.14159265358979 / 180));
+    const mapbuild_xy far = off(askew, 300, 0);
+    const mapbuild_xy short_end = off(far, 2, -12);  // a 12 m road on from the far end, heading south
+    const std::vector<mapbuild_road> roads = {road({a, askew, far}, 1, false, 0), road({far, short_end}, 2, false, 0)};
+    for (const double reach : {0.0, MAPBUILD_IMPORT_HEADING_M}) {
+        mapbuild_road_options o;
+        o.heading_m = reach;
+        const mapbuild_road_network net = mapbuild_build_road_network(roads, o);
+        ASSERT_TRUE(net.error.empty()) << net.error;
+        ASSERT_EQ(net.parcels.size(), 1u);
+        for (const mapbuild_net_link& l : net.parcels[0].links) {
+            if (l.points.empty()) continue;
+            const double start = l.heading64_start / 64.0, end = l.heading64_end / 64.0;
+            if (l.road == 0) {
+                EXPECT_NEAR(start, reach > 0 ? 0.5 : 70, 0.6) << "reach " << reach;
+                EXPECT_NEAR(end, 180, 0.6) << "reach " << reach;
+                EXPECT_EQ(l.heading_start, static_cast<int32_t>(std::lround(start / 2)) % 180);
+            } else {
+                // Shorter than the reach: towards its far end either way.
+                const double south = std::atan2(-12.0, 2.0) * 180 / 3.14159265358979 + 360;
+                EXPECT_NEAR(start, south, 0.6) << "reach " << reach;
+                EXPECT_NEAR(end, south - 180, 0.6) << "reach " << reach;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

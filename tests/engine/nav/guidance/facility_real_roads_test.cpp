@@ -122,7 +122,7 @@ TEST(FacilityRealRoads, CamerasAlongARouteAcrossKremsAreAnnouncedOnceEachInRoute
         GTEST_SKIP() << "no road list at " << list_file << " (shared test data absent)";
     std::string text;
     ASSERT_EQ(gvm_cli_file_problem(list_file.string(), &text), "");
-    mapbuild_road_list list;
+    mapbuild_road_import list;
     ASSERT_TRUE(mapbuild_read_road_list(text, &list)) << list.error.text;
     // Built as navi-mapbuild --import builds it.
     mapbuild_climb_roads(list.roads, {});

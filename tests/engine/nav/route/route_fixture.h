@@ -68,9 +68,11 @@ class RouteState : public ::testing::Test {
             leg.request_start_x = 419000000 + static_cast<int32_t>(tag);
             leg.start_x = leg.request_start_x + 7;
             leg.end_point = static_cast<int32_t>(n);
-            leg.start_length = 33;
             leg.border = 0x1234;
             for (size_t i = 0; i < n; ++i) leg.items.push_back(item(tag++));
+            // The start 4 m into the first link, the end 3 m into the last.
+            if (n > 0) leg.start_length = leg.items.front().length - 4;
+            if (n > 0) leg.end_length = 3;
             r.legs.push_back(leg);
         }
         return r;

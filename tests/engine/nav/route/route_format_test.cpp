@@ -36,7 +36,8 @@ TEST_F(RouteState, HandWorkedRouteOfThreeItemsIs832BytesAndComesBack) {
     const gvm_rp_leg& leg = st().view.header.legs[0];
     EXPECT_EQ(gvm_rp_leg_item_count(leg), 3u);
     EXPECT_EQ(leg.packed & GVM_RP_LEG_NODE_BITS, 0x1234u);
-    EXPECT_EQ(leg.start_length, 33u);
+    EXPECT_EQ(leg.start_length, 7u);
+    EXPECT_EQ(leg.end_length, 3u);
     const gvm_rp_item& second = gvm_rp_leg_items(st(), 0)[1];
     EXPECT_EQ(second.link, 2);
     EXPECT_EQ(gvm_rp_item_length(second), 12u);
@@ -86,6 +87,11 @@ TEST_F(RouteState, DamagedRoutesAreRefused) {
         {"level-4 item in a level-1 parcel", time_word, tb_item_time_word(level4_in_level1), GVM_RP_FAILED},
         {"first leg counts 5000000 items", GVM_RP_HEADER_SIZE, 5000000, GVM_RP_BUFFER_TOO_SMALL},
         {"first leg counts 0xFFFFFFFF items", GVM_RP_HEADER_SIZE, 0xFFFFFFFFu, GVM_RP_BUFFER_TOO_SMALL},
+        // A leg's metres from its start to the end of its first link, and
+        // from the beginning of its last link to its end, lie on that link.
+        {"start length past its link", 8 + 40, 0x7FFFFFF0, GVM_RP_FAILED},
+        {"end length past its link", 8 + 44, 0x7FFFFFF0, GVM_RP_FAILED},
+        {"second leg's end length past its link", 8 + 68 + 44, 0x7FFFFFF0, GVM_RP_FAILED},
     };
     for (const damage& d : cases) {
         ASSERT_EQ(load(good), GVM_RP_OK);
@@ -101,6 +107,11 @@ TEST_F(RouteState, DamagedRoutesAreRefused) {
     put_u32(combined, parcel, item(1, 2).parcel);
     EXPECT_EQ(load(combined), GVM_RP_OK);
     EXPECT_EQ(load(good, 2), GVM_RP_FAILED) << "kept leg not below the leg count";
+    // Metres of the whole first and last link are whole links driven.
+    std::vector<uint8_t> whole = good;
+    put_u32(whole, 8 + 40, 11);
+    put_u32(whole, 8 + 44, 13);
+    EXPECT_EQ(load(whole), GVM_RP_OK);
 }
 
 TEST_F(RouteState, EveryTruncationIsRefusedWithoutReadingPastTheBuffer) {

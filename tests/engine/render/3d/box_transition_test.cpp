@@ -233,7 +233,7 @@ class BoxFrames : public ::testing::TestWithParam<int> {
         ctx.settings = &settings;
         ctx.view_state = view_block.get();
         for (int i = 0; i < GVM_SCALE_LEVELS; ++i) ctx.scale_table_3d[i] = 450u << i;  // the scene's largest scale
-        settings.transition = 1;
+        settings.transition_effects = 1;
         gvm_sys_set_app_context(&ctx);
         gvm_md_init_state(&ctx);
         map = std::make_unique<mapdb_test::map_set>("box");

@@ -59,7 +59,7 @@ class Renderer3d : public ::testing::Test {
         ctx.settings = &settings;
         ctx.view_state = view_block.get();
         std::copy(std::begin(k_scales_3d), std::end(k_scales_3d), ctx.scale_table_3d);
-        settings.transition = 1;
+        settings.transition_effects = 1;
         gvm_sys_set_app_context(&ctx);
         gvm_md_init_state(&ctx);
         g_sky_calls = 0;
@@ -97,7 +97,7 @@ class Renderer3d : public ::testing::Test {
         const gvm_3d_module& st = gvm_3d_state();
         EXPECT_EQ(gvm_3d_is_ready(), 0) << what;
         if (switch_cleared) {
-            EXPECT_EQ(settings.transition, 0) << what;
+            EXPECT_EQ(settings.transition_effects, 0) << what;
         }
         EXPECT_EQ(ctx.gl_device, nullptr) << what;
         EXPECT_EQ(st.library, nullptr) << what;
@@ -116,7 +116,9 @@ TEST_F(Renderer3d, AHeadlessStartOnTheKitEndsReady) {
     write_config(configbuild_3d_kit());
     EXPECT_EQ(gvm_3d_init(&ctx), 0);
     ASSERT_EQ(gvm_3d_is_ready(), 1);
-    EXPECT_EQ(settings.transition, 1);
+    EXPECT_EQ(settings.transition_effects, 1);
+    EXPECT_STREQ(gvm_3d_not_ready_reason(), "");
+    EXPECT_EQ(gvm_3d_cleared_transition(), 0);
     const auto* d = static_cast<const gvm_gl_device*>(ctx.gl_device);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->header.gl_level, 6);
@@ -158,7 +160,7 @@ TEST_F(Renderer3d, AHeadlessStartOnTheKitEndsReady) {
     // Shutdown releases everything, twice safely.
     gvm_3d_shutdown();
     expect_nothing_held("after shutdown", false);
-    EXPECT_EQ(settings.transition, 1);
+    EXPECT_EQ(settings.transition_effects, 1);
     gvm_3d_shutdown();
 }
 
@@ -184,6 +186,8 @@ TEST_F(Renderer3d, TheFrameStepDrawsOnlyTheSkyAboveLevel3) {
 TEST_F(Renderer3d, WithoutTheConfigurationNothingStarts) {
     EXPECT_EQ(gvm_3d_init(&ctx), 0);
     expect_nothing_held("no file");
+    EXPECT_NE(std::string(gvm_3d_not_ready_reason()).find("Navi3DCfg.dll cannot be opened"), std::string::npos)
+        << gvm_3d_not_ready_reason();
     settings.view_mode = GVM_VIEW_MODE_3D;
     EXPECT_EQ(gvm_3d_blit_scene_to_screen(0), 0);
     EXPECT_EQ(g_sky_calls, 1);
@@ -203,27 +207,43 @@ TEST_F(Renderer3d, DamagedConfigurationsLeaveNothingHeld) {
     no_library.library = "nolib.dll";
     configbuild_3d path_name = configbuild_3d_kit();
     path_name.library = "../gvmgles.dll";
+    // Each says why, naming the file and what is wrong with it.
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
         const char* message;
+        const char* reason;
     } cases[] = {
-        {"short", std::vector<uint8_t>(good.begin(), good.begin() + 123), nullptr},
-        {"magic", patched(0, {0, 0, 0, 0}), nullptr},
-        {"version 2, size wrong", patched(20, {99, 0, 0, 0, 2}), "3D配置数据版本号不兼容!"},
-        {"size wrong", patched(20, {99}), "3D配置文件的头部结构定义大小校验错误!"},
-        {"cut keyframes", std::vector<uint8_t>(good.begin(), good.end() - 5), nullptr},
-        {"name without its end", patched(20 + 0x40, std::vector<uint8_t>(40, 'a')), nullptr},
-        {"no such library", configbuild_3d_bytes(no_library), nullptr},
-        {"a path for a name", configbuild_3d_bytes(path_name), nullptr},
+        {"short", std::vector<uint8_t>(good.begin(), good.begin() + 123), nullptr,
+         "Navi3DCfg.dll is not a 3D configuration"},
+        {"magic", patched(0, {0, 0, 0, 0}), nullptr, "Navi3DCfg.dll is not a 3D configuration"},
+        {"version 2, size wrong", patched(20, {99, 0, 0, 0, 2}), "3D配置数据版本号不兼容!",
+         "Navi3DCfg.dll is of another version"},
+        {"size wrong", patched(20, {99}), "3D配置文件的头部结构定义大小校验错误!",
+         "Navi3DCfg.dll gives its configuration block a wrong size"},
+        {"cut keyframes", std::vector<uint8_t>(good.begin(), good.end() - 5), nullptr,
+         "Navi3DCfg.dll is damaged: its tables are cut short"},
+        {"empty", {}, nullptr, "Navi3DCfg.dll is not a 3D configuration"},
+        {"name without its end", patched(20 + 0x40, std::vector<uint8_t>(40, 'a')), nullptr,
+         "Navi3DCfg.dll names no renderer library"},
+        {"no such library", configbuild_3d_bytes(no_library), nullptr,
+         "the renderer library nolib.dll cannot be loaded"},
+        {"a path for a name", configbuild_3d_bytes(path_name), nullptr,
+         "the renderer library ../gvmgles.dll cannot be loaded"},
     };
     for (const auto& c : cases) {
         write_bytes(c.bytes);
-        settings.transition = 1;
+        settings.transition_effects = 1;
         ::testing::internal::CaptureStderr();
         gvm_3d_init(&ctx);
         const std::string said = ::testing::internal::GetCapturedStderr();
         expect_nothing_held(c.what);
+        EXPECT_NE(std::string(gvm_3d_not_ready_reason()).find(c.reason), std::string::npos)
+            << c.what << ": " << gvm_3d_not_ready_reason();
+        // The run goes without transitions; the user's choice is kept for
+        // the parameter file.
+        EXPECT_EQ(settings.transition_effects, 0) << c.what;
+        EXPECT_EQ(gvm_3d_cleared_transition(), 1) << c.what;
         if (c.message) {
             EXPECT_NE(said.find(c.message), std::string::npos) << c.what << ": " << said;
         }
@@ -268,7 +288,7 @@ TEST_F(Renderer3d, OffSurfaceNeedsBothEntries) {
     write_config(c);
     gvm_3d_init(&ctx);
     EXPECT_EQ(gvm_3d_is_ready(), 0);  // its pxl_enable fills nothing
-    EXPECT_EQ(settings.transition, 0);
+    EXPECT_EQ(settings.transition_effects, 0);
     // The library is gone again; load it to read its counters.
     plat_library* lib = plat_load_library("gles_no_surface.dll");
     ASSERT_NE(lib, nullptr);

@@ -38,7 +38,7 @@ class Transitions : public ::testing::Test {
         ctx.screen_height = k_screen_h;
         ctx.display_slot = 2;
         ctx.settings = &settings;
-        settings.transition = 1;
+        settings.transition_effects = 1;
         gvm_sys_set_app_context(&ctx);
         gvm_3d_module& st = gvm_3d_state();
         st.ctx = &ctx;
@@ -182,7 +182,7 @@ TEST_F(Transitions, AnEmptyTableShowsTheNewScreenAtOnce) {
 TEST_F(Transitions, RequestsDoNothingWhenNotReadySwitchedOffOrBlocked) {
     const std::function<void()> states[] = {
         [] { gvm_3d_state().ready = 0; },
-        [this] { settings.transition = 0; },
+        [this] { settings.transition_effects = 0; },
         [] { gvm_3d_state().config.block[0x23] = 1; },
         [] { gvm_3d_state().config.block[0x25] = 1; },
         [this] { ctx.screen_width = 1024; },  // the layout's screen is not the display surface
@@ -193,7 +193,7 @@ TEST_F(Transitions, RequestsDoNothingWhenNotReadySwitchedOffOrBlocked) {
         EXPECT_TRUE(g_presented.empty());
         EXPECT_EQ(gvm_3d_state().pending_kind, 0);
         gvm_3d_state().ready = 1;
-        settings.transition = 1;
+        settings.transition_effects = 1;
         ctx.screen_width = k_screen_w;
         gvm_3d_state().config.block[0x23] = gvm_3d_state().config.block[0x25] = 0;
     }

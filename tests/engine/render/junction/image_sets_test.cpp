@@ -251,26 +251,48 @@ TEST(ImageSets, DamagedRecords) {
 
 // Damaged index offsets and counts: the set is not opened, and nothing is
 // read outside the index.
+// A header whose tables or counts do not fit the index refuses the index
+// with its name and the table at fault (counts past the file read as the
+// good file before, the first entries matching).
 TEST(ImageSets, DamagedIndex) {
     struct row {
         const char* what;
-        size_t at;  // absolute offset in the index
-        uint32_t value;
+        std::vector<std::pair<size_t, uint32_t>> words;  // absolute offsets in the index
         uint32_t code;
+        const char* problem;  // "" when the index is not refused
     };
     const row rows[] = {
-        {"size table past the file", 64 + 8, 0x00100000, 205},    {"size table offset 0", 64 + 8, 0, 205},
-        {"size count past the file", 64 + 12, 1000000, 0},  // set 1 is the first entry
-        {"key table past the file", 64 + 16, 0x7FFFFFF0, 205},    {"key count past the file", 64 + 20, 7, 205},
-        {"picture area past the file", 64 + 24, 0x00100000, 205}, {"key count negative", 64 + 20, 0xFFFFFFFF, 0},
+        {"size table past the file", {{64 + 8, 0x00100000}}, 205, "size table"},
+        {"size table offset 0", {{64 + 8, 0}}, 205, ""},
+        {"size count past the file", {{64 + 12, 1000000}}, 205, "size table (1000000 entries"},
+        {"key table past the file", {{64 + 16, 0x7FFFFFF0}}, 205, "display-mode key table"},
+        {"key count past the file", {{64 + 20, 7}}, 205, "display-mode key table (7 entries"},
+        {"picture area past the file", {{64 + 24, 0x00100000}}, 205, "picture area (at 1048576)"},
+        {"key count 0xffffffff", {{64 + 20, 0xFFFFFFFF}}, 205, "display-mode key table (4294967295 entries"},
+        {"size and key counts 0xffffffff",
+         {{64 + 12, 0xFFFFFFFF}, {64 + 20, 0xFFFFFFFF}},
+         205,
+         "size table (4294967295 entries"},
+        {"key count 0", {{64 + 20, 0}}, 0, ""},
     };
     for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
         map_set set("img_index", model_with(two_sets()));
         mapbuild_model m = set.model;
-        gvm_put_u32(m.image_index.data() + r.at, r.value);
+        for (const auto& [at, value] : r.words) gvm_put_u32(m.image_index.data() + at, value);
         ASSERT_EQ(mapbuild_write(m, set.folder, &set.report), 0);
         ASSERT_EQ(set.open(), 0);
-        EXPECT_EQ(gvm_md_open_image_file(801, 480), r.code) << r.what;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(gvm_md_open_image_file(801, 480), r.code);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::string problem = gvm_md_image_index_problem();
+        if (*r.problem) {
+            EXPECT_NE(problem.find("NAVIPICT.BRV is damaged: its "), std::string::npos) << problem;
+            EXPECT_NE(problem.find(r.problem), std::string::npos) << problem;
+            EXPECT_NE(said.find(problem), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(problem, "");
+        }
     }
     // An index shorter than its header.
     map_set set("img_index_cut", model_with(two_sets()));

@@ -68,7 +68,7 @@ TEST_F(StyleTest, LabelStyleBlockByResolutionClass) {
     ctx->label_colour_3d = 0x00123456;
     for (const row& r : rows) {
         ctx->resolution_class = r.cls;
-        settings->night = r.night ? 1 : 0;
+        settings->night_mode = r.night ? 1 : 0;
         ASSERT_EQ(gvm_md_set_label_styles(), 0) << r.what;
         block_bytes got{};
         std::memcpy(got.data(), &state()->label_styles, got.size());

@@ -254,7 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
         damaged_case{"render_count_past_the_file", true, "huge-count-1", -5, "runs past the end"},
         damaged_case{"area_class_count_past_the_file", true, "huge-count-2", -5, "runs past the end"},
         damaged_case{"point_class_count_negative", true, "negative-count-3", -5, "negative count"},
-        damaged_case{"render_directory_cut", true, "short-directory", -4, "directory cannot be read"}),
+        damaged_case{"render_directory_cut", true, "short-directory", -4, "directory cannot be read"},
+        // Used without a word before, the map without its name plates.
+        damaged_case{"render_second_half_zeroed", true, "zeroed-half", -7, "not grouped by ascending scale"}),
     [](const ::testing::TestParamInfo<damaged_case>& i) { return std::string(i.param.name); });
 
 TEST_F(StyleFiles, OptionalTablesMayBeAbsent) {
@@ -271,7 +273,9 @@ TEST_F(StyleFiles, OptionalTablesMayBeAbsent) {
 }
 
 TEST_F(StyleFiles, CountsAboveTheTablesAreClamped) {
-    for (int i = 0; i < 1100; ++i) styles_.records.push_back({static_cast<uint32_t>(90000 + i), 0, 1, 1, 0, -1});
+    // In the last scale group, so that the records stay grouped.
+    const uint32_t group = styles_.records.back().scale_group;
+    for (int i = 0; i < 1100; ++i) styles_.records.push_back({static_cast<uint32_t>(90000 + i), group, 1, 1, 0, -1});
     styles_.line_count = 700;
     write("sym.dll", stylebuild_symbol_bytes(styles_));
     write("ren.dll", stylebuild_render_bytes(styles_));

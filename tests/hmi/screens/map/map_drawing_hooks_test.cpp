@@ -91,7 +91,7 @@ class FacilityPictures : public AreaPatterns {
         // GVM_JUNCTION_FRAMES=1 leaves each picture in $GVM_TEST_OUT.
         if (const char* out = std::getenv("GVM_TEST_OUT"); out && std::getenv("GVM_JUNCTION_FRAMES")) {
             const std::string path = std::string(out) + "/facility_" + std::to_string(kind) + "_" +
-                                     (settings->night ? "night" : "day") + (a[0] ? "_names" : "") + ".png";
+                                     (settings->night_mode ? "night" : "day") + (a[0] ? "_names" : "") + ".png";
             plat_write_png_rgb565(path.c_str(), gvm_gdi_get_surface_pixels(k_slot), k_w, k_h, size_t{k_w} * 2);
         }
         return picture_pixels();
@@ -102,7 +102,7 @@ TEST_F(FacilityPictures, KindsZeroToFiveByDayAndNightOthersNone) {
     std::set<std::vector<uint16_t>> seen;
     for (const uint8_t night : {0, 1})
         for (int32_t kind = 0; kind <= 5; ++kind) {
-            settings->night = night;
+            settings->night_mode = night;
             ASSERT_NE(gvm_hmi_get_facility_image(kind), nullptr) << kind;
             EXPECT_EQ(gvm_hmi_get_facility_image(kind), gvm_hmi_get_facility_image(kind));
             const std::vector<uint16_t> p = drawn(kind, u"", u"");
@@ -112,7 +112,7 @@ TEST_F(FacilityPictures, KindsZeroToFiveByDayAndNightOthersNone) {
             EXPECT_EQ(count(c565(k_ground), k_w / 2, 0, k_w - 1, k_h - 1), k_w / 2 * k_h) << kind;
         }
     EXPECT_EQ(seen.size(), 12u);  // every kind by day and by night a picture of its own
-    settings->night = 0;
+    settings->night_mode = 0;
     for (const int32_t kind : {-1, 6, 7, 255}) EXPECT_EQ(gvm_hmi_get_facility_image(kind), nullptr) << kind;
 }
 

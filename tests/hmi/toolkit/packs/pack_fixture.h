@@ -82,7 +82,7 @@ class PackTest : public testing::Test {
         c.data_dir = root_.string();
         c.runtime_dir = (root_ / "run").string();
         ASSERT_EQ(plat_init(&c), 0);
-        settings_.skin_index = 1;
+        settings_.skin = 1;
         ctx_.settings = &settings_;
         ctx_.screen_width = k_screen_w;
         ctx_.screen_height = k_screen_h;
@@ -138,7 +138,7 @@ class PackTest : public testing::Test {
     }
 
     int load(int skin, int kind) {
-        settings_.skin_index = static_cast<uint16_t>(skin);
+        settings_.skin = static_cast<uint16_t>(skin);
         return gvm_hmi_load_skin("", skin, kind);
     }
 

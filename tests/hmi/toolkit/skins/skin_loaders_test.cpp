@@ -304,7 +304,7 @@ TEST_F(Toggle, SwitchSkinStoresLoadsAndRelays) {
     gvm_hmi_list_default_style()->arrow_width = -7;
     gvm_hmi_list_default_style()->track_colour = 0xABCDEF;
     EXPECT_EQ(gvm_hmi_switch_skin(2), 1);
-    EXPECT_EQ(settings_.skin_index, 2);
+    EXPECT_EQ(settings_.skin, 2);
     EXPECT_EQ(gvm_hmi_current_skin_index(), 1);
     EXPECT_EQ(gvm_hmi_list_default_style()->arrow_width, gvm_hmi_skin_image(12624).width);
     EXPECT_EQ(gvm_hmi_list_default_style()->track_colour, gvm_hmi_layout_set().ListStyleLayout.track_colour);

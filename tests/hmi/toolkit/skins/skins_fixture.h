@@ -56,7 +56,7 @@ class SkinsTest : public testing::Test {
         c.data_dir = root_.string();
         c.runtime_dir = (root_ / "run").string();
         ASSERT_EQ(plat_init(&c), 0);
-        settings_.skin_index = 1;
+        settings_.skin = 1;
         ctx_.settings = &settings_;
         ctx_.screen_width = static_cast<uint16_t>(screen_w());
         ctx_.screen_height = static_cast<uint16_t>(screen_h());

@@ -55,7 +55,7 @@ TEST_F(Splash, EntryBySettingStageAndSkin) {
         SCOPED_TRACE(std::to_string(x.orientation) + " " + std::to_string(x.stage) + " " + std::to_string(x.skin));
         clear();
         gvm_hmi_config().orientation = static_cast<int16_t>(x.orientation);
-        settings_.skin_index = static_cast<uint16_t>(x.skin);
+        settings_.skin = static_cast<uint16_t>(x.skin);
         ASSERT_EQ(gvm_hmi_show_splash(x.stage), 0);
         EXPECT_EQ(drawn(), x.entry);
         // The whole picture at (0, 0), nothing beside it.
@@ -109,7 +109,7 @@ TEST_F(Splash, DemoPicturesFillTheScreen) {
     const std::vector<packbuild::splash_entry> d = packbuild::demo_splash(800, 480);
     write_splash(d);
     gvm_hmi_config().orientation = 1;
-    settings_.skin_index = 2;
+    settings_.skin = 2;
     ASSERT_EQ(gvm_hmi_show_splash(1), 0);
     EXPECT_EQ(drawn(), 7);
     EXPECT_EQ(d[7].width, 800u);

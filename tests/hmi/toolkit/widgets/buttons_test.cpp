@@ -147,7 +147,11 @@ TEST_F(Buttons, RedrawCache) {
     EXPECT_EQ(gvm_hmi_button_needs_redraw(0, 102, 1), 1);
     gvm_hmi_set_full_redraw(0);
     EXPECT_EQ(gvm_hmi_button_needs_redraw(0, 102, 1), 0);
-    EXPECT_EQ(gvm_hmi_button_needs_redraw(200, 1, 1), 0);
+    // Past the cache: drawn every time while enabled, nothing stored.
+    EXPECT_EQ(gvm_hmi_button_needs_redraw(200, 1, 1), 1);
+    EXPECT_EQ(gvm_hmi_button_needs_redraw(200, 1, 1), 1);
+    EXPECT_EQ(gvm_hmi_button_needs_redraw(250, 1, 0), 0);
+    EXPECT_EQ(gvm_hmi_button_needs_redraw(-1, 1, 1), 0);
 }
 
 TEST(MessageBox, RequestAndResult) {

@@ -44,7 +44,10 @@ gvm_common_key_hooks recording_hooks() {
                   (redraw == recording_redraw ? ",redraw)" : ",?)"));
     };
     h.zoom_step_by_key = [](int d) { note_call("zoom_step_by_key(" + std::to_string(d) + ")"); };
-    h.step_map_scale = [](int d) { note_call("step_map_scale(" + std::to_string(d) + ")"); };
+    h.step_map_scale = [](int d) {
+        note_call("step_map_scale(" + std::to_string(d) + ")");
+        return 1;
+    };
     h.set_volume_bar_visible = [](int v) { note_call("volume_bar(" + std::to_string(v) + ")"); };
     h.volume_bar_touched = [](int a) { note_call("volume_touched(" + std::to_string(a) + ")"); };
     h.map_browse_hold = [] { return g_keys->hold; };
@@ -162,12 +165,12 @@ TEST_F(CommonKeys, ViewModeCyclesOnMapScreensWithTheScalesOfTheMode) {
 
 TEST_F(CommonKeys, DayAndNightFlipWithAFullRedraw) {
     gvm_hmi_set_full_redraw(0);
-    settings_->night = 0;
+    settings_->night_mode = 0;
     EXPECT_EQ(press(770300, 59), 770300);
-    EXPECT_EQ(settings_->night, 1);
+    EXPECT_EQ(settings_->night_mode, 1);
     EXPECT_EQ(gvm_hmi_is_full_redraw(), 1);
     press(770300, 59);
-    EXPECT_EQ(settings_->night, 0);
+    EXPECT_EQ(settings_->night_mode, 0);
 }
 
 TEST_F(CommonKeys, WithoutHooksTheScreenStays) {

@@ -1,5 +1,6 @@
-// Which roads climb: roads on long best routes go up to level 2, and the
-// pieces of every level are joined where the level below joins them.
+// Which roads climb: roads on long best routes go up to level 2, so do the
+// roads the best routes from level-2 nodes leave by, and the pieces of
+// every level are joined where the level below joins them.
 #include "tools/mapbuild/lib/roads/road_climb.h"
 
 #include <algorithm>
@@ -207,6 +208,41 @@ int32_t climb_by_reach(graph& g, const mapbuild_climb_options& o) {
     return raised;
 }
 
+// Step 2: between the nodes of the level-2 network, the best routes of up
+// to twice `reach`: the roads they take off level 2 climb.  The planner
+// lifts a route's end that lies on a level-2 road onto level 2 and searches
+// level 2 alone from there, so level 2 must know the best way from each of
+// its nodes to the level-2 nodes around it.
+int32_t climb_between_level2(graph& g, const mapbuild_climb_options& o) {
+    if (o.reach == 0 || g.nodes == 0) return 0;
+    std::vector<bool> on(static_cast<size_t>(g.nodes), false);
+    for (size_t i = 0; i < g.edges.size(); ++i)
+        if (g.kind_of(static_cast<int32_t>(i)) < k_level_limit[0])
+            on[static_cast<size_t>(g.edges[i].a)] = on[static_cast<size_t>(g.edges[i].b)] = true;
+    std::vector<bool> climbs(g.roads.size(), false);
+    std::vector<int32_t> walked(static_cast<size_t>(g.nodes), -1);  // the source whose walk passed the node
+    search s;
+    const uint32_t bound = o.reach * 2;
+    for (int32_t src = 0; src < g.nodes; ++src) {
+        if (!on[static_cast<size_t>(src)]) continue;
+        s.run(g, {src}, true, 8, bound);
+        walked[static_cast<size_t>(src)] = src;
+        for (const int32_t n : s.order) {
+            if (!on[static_cast<size_t>(n)]) continue;
+            for (int32_t v = n; walked[static_cast<size_t>(v)] != src; v = s.from[static_cast<size_t>(v)]) {
+                walked[static_cast<size_t>(v)] = src;
+                const edge& e = g.edges[static_cast<size_t>(s.via[static_cast<size_t>(v)])];
+                if (g.roads[static_cast<size_t>(e.road)].kind >= k_level_limit[0])
+                    climbs[static_cast<size_t>(e.road)] = true;
+            }
+        }
+    }
+    int32_t raised = 0;
+    for (size_t i = 0; i < climbs.size(); ++i)
+        if (climbs[i] && raise(g.roads[i], k_level_limit[0])) ++raised;
+    return raised;
+}
+
 // The nodes joined by the edges of a kind below `limit` (either way); -1 for
 // a node off them.
 std::vector<int32_t> joined_nodes(const graph& g, int32_t limit) {
@@ -329,6 +365,7 @@ mapbuild_climb_result mapbuild_climb_roads(std::vector<mapbuild_road>& roads, co
     mapbuild_climb_result res;
     graph g(roads);
     res.by_reach = climb_by_reach(g, options);
+    res.around_level2 = climb_between_level2(g, options);
     for (int32_t li = 0; li < 3; ++li) res.joining[li] = join_pieces(g, li, &res);
     return res;
 }

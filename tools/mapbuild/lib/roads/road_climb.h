@@ -11,7 +11,12 @@
 //    cost) from a sampled junction runs at least `reach` weighted metres from
 //    both of its ends, so a route that has left its start's neighbourhood
 //    finds the level-2 network under it.
-// 2. On each of levels 2, 4 and 5, the pieces of the level inside one
+// 2. Between the nodes of the level-2 network, the best routes of up to
+//    twice `reach`: the roads they take off level 2 climb.  The planner
+//    lifts a route's end that lies on a level-2 road onto level 2 and
+//    searches level 2 alone from there, so level 2 must know the best way
+//    from each of its nodes to the level-2 nodes around it.
+// 3. On each of levels 2, 4 and 5, the pieces of the level inside one
 //    connected piece of the level below are joined to its largest piece by
 //    the best route from it and the best route back to it on the level
 //    below; the roads of those routes climb.
@@ -25,7 +30,7 @@
 
 struct mapbuild_climb_options {
     // Weighted metres a route runs beyond a road at both of its ends before
-    // the road climbs to level 2; 0 leaves step 1 out.
+    // the road climbs to level 2; 0 leaves steps 1 and 2 out.
     uint32_t reach = 1500;
     // Junctions the best routes of step 1 start from, spread over the model.
     int32_t sources = 256;
@@ -33,7 +38,8 @@ struct mapbuild_climb_options {
 
 struct mapbuild_climb_result {
     int32_t by_reach = 0;            // roads raised to level 2 by step 1
-    int32_t joining[3] = {0, 0, 0};  // roads raised by step 2 on levels 2, 4 and 5
+    int32_t around_level2 = 0;       // roads raised to level 2 by step 2
+    int32_t joining[3] = {0, 0, 0};  // roads raised by step 3 on levels 2, 4 and 5
     int32_t pieces_before[3] = {0, 0, 0};
     int32_t pieces_after[3] = {0, 0, 0};
 };

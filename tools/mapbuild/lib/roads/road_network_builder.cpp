@@ -32,23 +32,23 @@ double segment_metres(const mapbuild_xy& a, const mapbuild_xy& b) {
 
 namespace {
 
-double heading_degrees(const mapbuild_xy& a, const mapbuild_xy& b) {
-    const double dx = (b.x - a.x) * metres_per_unit_x(a.y);
-    const double dy = (b.y - a.y) * metres_per_unit_y();
+// Degrees counter-clockwise from east from a towards (bx, by).
+double heading_degrees(const mapbuild_xy& a, double bx, double by) {
+    const double dx = (bx - a.x) * metres_per_unit_x(a.y);
+    const double dy = (by - a.y) * metres_per_unit_y();
     double deg = std::atan2(dy, dx) * 180.0 / 3.14159265358979;
     if (deg < 0) deg += 360.0;
     return deg;
 }
 
+int32_t in_units(double degrees) { return static_cast<int32_t>(std::lround(degrees / 2.0)) % 180; }
+int32_t in_64ths(double degrees) { return static_cast<int32_t>(std::lround(degrees * 64.0)) % (360 * 64); }
+
 }  // namespace
 
-int32_t heading(const mapbuild_xy& a, const mapbuild_xy& b) {
-    return static_cast<int32_t>(std::lround(heading_degrees(a, b) / 2.0)) % 180;
-}
+int32_t heading(const mapbuild_xy& a, const mapbuild_xy& b) { return in_units(heading_degrees(a, b.x, b.y)); }
 
-int32_t heading64(const mapbuild_xy& a, const mapbuild_xy& b) {
-    return static_cast<int32_t>(std::lround(heading_degrees(a, b) * 64.0)) % (360 * 64);
-}
+int32_t heading64(const mapbuild_xy& a, const mapbuild_xy& b) { return in_64ths(heading_degrees(a, b.x, b.y)); }
 
 bool on_cell_edge(int32_t level, const mapbuild_xy& p) {
     int32_t w = 0, h = 0;
@@ -63,6 +63,36 @@ int32_t border_side(uint32_t parcel, const mapbuild_xy& p) {
     if (e + w + s + no == 0) return -1;
     if (e + w + s + no > 1) return -2;
     return no ? 0 : e ? 1 : s ? 2 : 3;
+}
+
+std::vector<std::pair<double, mapbuild_xy>> cell_edge_points(const mapbuild_xy& a, const mapbuild_xy& b) {
+    int32_t w = 0, h = 0;
+    gvm_mdb_grid_cell_size(1, &w, &h);
+    std::vector<std::pair<double, mapbuild_xy>> cuts;
+    const auto edges = [&](int32_t a0, int32_t b0, int32_t origin, int32_t size, bool along_x) {
+        const int64_t lo = std::min(a0, b0), hi = std::max(a0, b0);
+        for (int64_t e = origin + ((lo - origin) / size + 1) * int64_t{size}; e < hi; e += size) {
+            const double t = static_cast<double>(e - a0) / (b0 - a0);
+            mapbuild_xy p{};
+            if (along_x)
+                p = {static_cast<int32_t>(e), static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y)))};
+            else
+                p = {static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))), static_cast<int32_t>(e)};
+            cuts.emplace_back(t, p);
+        }
+    };
+    edges(a.x, b.x, GVM_GRID_MIN_X, w, true);
+    edges(a.y, b.y, GVM_GRID_MIN_Y, h, false);
+    std::sort(cuts.begin(), cuts.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+    return cuts;
+}
+
+bool crosses_cell_corner(const mapbuild_xy& a, const mapbuild_xy& b) {
+    int32_t w = 0, h = 0;
+    gvm_mdb_grid_cell_size(1, &w, &h);
+    for (const auto& [t, p] : cell_edge_points(a, b))
+        if ((int64_t{p.x} - GVM_GRID_MIN_X) % w == 0 && (int64_t{p.y} - GVM_GRID_MIN_Y) % h == 0) return true;
+    return false;
 }
 
 }  // namespace mapbuild_roads
@@ -81,8 +111,6 @@ struct cut_polyline {
 cut_polyline cut_at_cells(const mapbuild_road& r) {
     const std::vector<mapbuild_xy>& pts = r.points;
     const bool stated = !r.lengths_m.empty();
-    int32_t w = 0, h = 0;
-    gvm_mdb_grid_cell_size(1, &w, &h);
     cut_polyline cut;
     std::vector<mapbuild_xy>& out = cut.pts;
     double base = 0;
@@ -90,22 +118,7 @@ cut_polyline cut_at_cells(const mapbuild_road& r) {
         const mapbuild_xy a = pts[i], b = pts[i + 1];
         out.push_back(a);
         if (stated) cut.at_m.push_back(base);
-        std::vector<std::pair<double, mapbuild_xy>> cuts;
-        const auto edges = [&](int32_t a0, int32_t b0, int32_t origin, int32_t size, bool along_x) {
-            const int64_t lo = std::min(a0, b0), hi = std::max(a0, b0);
-            for (int64_t e = origin + ((lo - origin) / size + 1) * int64_t{size}; e < hi; e += size) {
-                const double t = static_cast<double>(e - a0) / (b0 - a0);
-                mapbuild_xy p{};
-                if (along_x)
-                    p = {static_cast<int32_t>(e), static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y)))};
-                else
-                    p = {static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))), static_cast<int32_t>(e)};
-                cuts.emplace_back(t, p);
-            }
-        };
-        edges(a.x, b.x, GVM_GRID_MIN_X, w, true);
-        edges(a.y, b.y, GVM_GRID_MIN_Y, h, false);
-        std::sort(cuts.begin(), cuts.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+        const std::vector<std::pair<double, mapbuild_xy>> cuts = cell_edge_points(a, b);
         const double stretch = stated ? r.lengths_m[i] : 0;
         for (const auto& c : cuts)
             if (c.second != out.back()) {
@@ -128,10 +141,23 @@ bool on_cell_edge(const mapbuild_xy& p) { return mapbuild_roads::on_cell_edge(1,
 
 namespace {
 
+// The heading at point `at` of a cut road looking along it (step +1
+// towards its end, -1 towards its start): towards the next point with
+// reach 0, else towards the road's first point at least `reach` metres
+// along it, or its far end.
+double heading_along(const std::vector<mapbuild_xy>& pts, size_t at, int32_t step, double reach) {
+    const auto next = [&](size_t i) { return static_cast<size_t>(static_cast<std::ptrdiff_t>(i) + step); };
+    const size_t last = step > 0 ? pts.size() - 1 : 0;
+    size_t i = next(at);
+    for (double along = segment_metres(pts[at], pts[i]); along < reach && i != last; i = next(i))
+        along += segment_metres(pts[i], pts[next(i)]);
+    return heading_degrees(pts[at], pts[i].x, pts[i].y);
+}
+
 // A level-1 link of points [from, to] of a cut road.  Stated lengths are
 // rounded at the ends of each piece, so that the pieces of a road add up to
 // its stated length; a piece keeps at least a metre.
-glink make_link(int32_t road, const cut_polyline& cut, size_t from, size_t to) {
+glink make_link(int32_t road, const cut_polyline& cut, size_t from, size_t to, double reach) {
     glink l;
     l.road = road;
     std::vector<mapbuild_xy> pts(cut.pts.begin() + static_cast<std::ptrdiff_t>(from),
@@ -144,10 +170,11 @@ glink make_link(int32_t road, const cut_polyline& cut, size_t from, size_t to) {
         for (size_t i = 0; i + 1 < pts.size(); ++i) metres += segment_metres(pts[i], pts[i + 1]);
         l.length_m = static_cast<uint32_t>(std::lround(metres));
     }
-    l.heading_start = heading(pts[0], pts[1]);
-    l.heading_end = heading(pts.back(), pts[pts.size() - 2]);
-    l.heading64_start = heading64(pts[0], pts[1]);
-    l.heading64_end = heading64(pts.back(), pts[pts.size() - 2]);
+    const double start = heading_along(cut.pts, from, 1, reach), end = heading_along(cut.pts, to, -1, reach);
+    l.heading_start = in_units(start);
+    l.heading_end = in_units(end);
+    l.heading64_start = in_64ths(start);
+    l.heading64_end = in_64ths(end);
     const mapbuild_xy a = pts[0], b = pts[1];
     const int64_t mx = (int64_t{a.x} + b.x) / 2, my = (int64_t{a.y} + b.y) / 2;
     l.cell = static_cast<uint32_t>(gvm_mdb_grid_parcel_id(1, static_cast<int32_t>(mx), static_cast<int32_t>(my)));
@@ -158,7 +185,7 @@ glink make_link(int32_t road, const cut_polyline& cut, size_t from, size_t to) {
 // The level-1 links: every road cut at level-1 cell edges and junctions; a
 // piece that would close on itself is cut once more at its middle vertex,
 // but for a whole road asked to stay a loop.
-std::string cut_road(const mapbuild_road& r, int32_t ri, const std::map<mapbuild_xy, int32_t>& uses,
+std::string cut_road(const mapbuild_road& r, int32_t ri, const std::map<mapbuild_xy, int32_t>& uses, double reach,
                      std::vector<glink>& out) {
     const std::string which = "road " + std::to_string(ri);
     if (r.points.size() < 2) return which + " has fewer than two points";
@@ -179,23 +206,24 @@ std::string cut_road(const mapbuild_road& r, int32_t ri, const std::map<mapbuild
         if (pts[from] == pts[i] && !(r.loop && from == 0 && last)) {
             if (i - from < 3) return which + " closes on itself in a single stretch";
             const size_t mid = from + (i - from + 1) / 2;
-            out.push_back(make_link(ri, cut, from, mid));
-            out.push_back(make_link(ri, cut, mid, i));
+            out.push_back(make_link(ri, cut, from, mid, reach));
+            out.push_back(make_link(ri, cut, mid, i, reach));
         } else {
-            out.push_back(make_link(ri, cut, from, i));
+            out.push_back(make_link(ri, cut, from, i, reach));
         }
         from = i;
     }
     return {};
 }
 
-std::string cut_roads(const std::vector<mapbuild_road>& roads, std::vector<glink>& out, int32_t* error_road) {
+std::string cut_roads(const std::vector<mapbuild_road>& roads, double reach, std::vector<glink>& out,
+                      int32_t* error_road) {
     // Junctions: vertices that several roads share, or one road twice.
     std::map<mapbuild_xy, int32_t> uses;
     for (const auto& r : roads)
         for (const auto& p : r.points) ++uses[p];
     for (size_t ri = 0; ri < roads.size(); ++ri) {
-        std::string error = cut_road(roads[ri], static_cast<int32_t>(ri), uses, out);
+        std::string error = cut_road(roads[ri], static_cast<int32_t>(ri), uses, reach, out);
         if (!error.empty()) {
             *error_road = static_cast<int32_t>(ri);
             return error;
@@ -281,7 +309,7 @@ mapbuild_road_network mapbuild_build_road_network(const std::vector<mapbuild_roa
                                                   const mapbuild_road_options& options) {
     mapbuild_road_network net;
     levels lv;
-    net.error = cut_roads(roads, lv.l1, &net.error_road);
+    net.error = cut_roads(roads, options.heading_m, lv.l1, &net.error_road);
     if (net.error.empty()) net.error = level1_parcels(lv.l1, net);
     if (net.error.empty()) net.error = build_levels(roads, options, lv, net);
     return net;

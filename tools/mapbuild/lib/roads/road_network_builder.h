@@ -93,6 +93,16 @@ struct mapbuild_turn_ban {
     int32_t to_road = 0;
 };
 
+// How far along a road a link's headings are measured (each from its node
+// into the link): 0 along the link's first and last stretch; otherwise
+// towards the road's first point at least this many metres from the node
+// along it (past the link's far node when the road goes on), or the road's
+// far end when it is shorter.  Imports take 20 m: the direction of a
+// road's first 20-30 m, where real data places a point every few metres on
+// bends and a junction's first stretch is often a few metres long and
+// askew.
+constexpr double MAPBUILD_IMPORT_HEADING_M = 20;
+
 struct mapbuild_road_options {
     // Level-2 cells holding at least this many level-1 links are split into
     // level-1 parcels under a level-2 network of the main roads; the others
@@ -100,6 +110,7 @@ struct mapbuild_road_options {
     int32_t split_links = 1;
     std::vector<mapbuild_turn_ban> bans;
     std::vector<mapbuild_node_kind> node_kinds;  // every other node has kind 0
+    double heading_m = 0;                        // 0: the first and last stretch
 };
 
 // A link of the level below that makes up an upper-level link.
@@ -179,5 +190,8 @@ mapbuild_road_network mapbuild_build_road_network(const std::vector<mapbuild_roa
 // parcels split their level-2 cells, whose slot 2 is then the sub-page;
 // levels 4 and 5 carry the link expansion in slot 2.  0, or -1 when a data
 // set cannot be laid out.
+// What the display-only road sets left out to fit (road_render_layers.h)
+// is added to *fit when given.
+struct mapbuild_road_set_fit;
 int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net,
-                                  mapbuild_model* model, std::string* error);
+                                  mapbuild_model* model, std::string* error, mapbuild_road_set_fit* fit = nullptr);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/mapbuild/lib/roads/road_network_builder.h"
@@ -30,6 +31,13 @@ int32_t heading(const mapbuild_xy& a, const mapbuild_xy& b);
 // The same in 1/64 degree (0 .. 23039), as the link topology record keeps it.
 int32_t heading64(const mapbuild_xy& a, const mapbuild_xy& b);
 bool on_cell_edge(int32_t level, const mapbuild_xy& p);
+// Where the segment a-b crosses level-1 cell edges (strictly between its
+// ends), in order along it: the fraction of the way and the point, rounded
+// as the links are cut there.
+std::vector<std::pair<double, mapbuild_xy>> cell_edge_points(const mapbuild_xy& a, const mapbuild_xy& b);
+// Whether one of those points is a cell's corner, where no border node can
+// stand (a border node lies on one side of its parcel).
+bool crosses_cell_corner(const mapbuild_xy& a, const mapbuild_xy& b);
 // The side of the parcel's border that p lies on (0 north, 1 east, 2 south,
 // 3 west); -1 off the border, -2 on a corner.
 int32_t border_side(uint32_t parcel, const mapbuild_xy& p);

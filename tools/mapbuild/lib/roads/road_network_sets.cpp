@@ -69,19 +69,24 @@ mapbuild_data_set geometry_set(const std::vector<mapbuild_road>& roads, const ma
 // its own links; the plain geometry when there are none, or when they would
 // not fit the data set's format.
 std::vector<uint8_t> geometry_bytes(const std::vector<mapbuild_road>& roads, const mapbuild_net_parcel& P,
-                                    const mapbuild_lesser_links& lesser) {
+                                    const mapbuild_lesser_links& lesser, mapbuild_road_set_fit& fit) {
     mapbuild_data_set d = geometry_set(roads, P);
+    // Level-1 links keep their names (guidance reads them); the main roads
+    // above them show theirs as far as the set's format holds them.
+    const auto plain = [&](mapbuild_data_set& set) {
+        return P.role == MAPBUILD_NET_UPPER ? mapbuild_fitted_road_set(set, false, fit) : mapbuild_data_set_bytes(set);
+    };
     const auto found = lesser.find(P.parcel);
-    if (found == lesser.end() || P.links.size() >= 0x7FFF) return mapbuild_data_set_bytes(d);
+    if (found == lesser.end() || P.links.size() >= 0x7FFF) return plain(d);
     const auto own = static_cast<int16_t>(P.links.size());
     std::vector<mapbuild_layer> layers = mapbuild_lesser_road_layers(roads, found->second, P.level, d, own);
-    if (layers.empty() || own + found->second.size() > 0x7FFF) return mapbuild_data_set_bytes(d);
+    if (layers.empty() || own + found->second.size() > 0x7FFF) return plain(d);
     const size_t plain_layers = d.layers.size();
     d.layers.insert(d.layers.begin(), std::make_move_iterator(layers.begin()), std::make_move_iterator(layers.end()));
     std::vector<uint8_t> bytes = mapbuild_data_set_bytes(d);
     if (!bytes.empty()) return bytes;
     d.layers.erase(d.layers.begin(), d.layers.end() - static_cast<std::ptrdiff_t>(plain_layers));
-    return mapbuild_data_set_bytes(d);
+    return plain(d);
 }
 
 mapbuild_data_set network_set(const std::vector<mapbuild_road>& roads, const mapbuild_net_parcel& P) {
@@ -248,7 +253,7 @@ mapbuild_data_set expansion_set(const mapbuild_net_parcel& P) {
 }  // namespace
 
 int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net,
-                                  mapbuild_model* model, std::string* error) {
+                                  mapbuild_model* model, std::string* error, mapbuild_road_set_fit* fit) {
     const auto fail = [error](const std::string& why) {
         if (error) *error = why;
         return -1;
@@ -259,9 +264,10 @@ int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const
     const mapbuild_lesser_links lesser4 = mapbuild_lesser_road_links(roads, net, 4);
     const mapbuild_lesser_links lesser5 = mapbuild_lesser_road_links(roads, net, 5);
     const mapbuild_lesser_links none;
+    mapbuild_road_set_fit ignored;
     for (const auto& P : net.stored) {
         const mapbuild_lesser_links& lesser = P.level == 4 ? lesser4 : P.level == 5 ? lesser5 : none;
-        std::vector<std::vector<uint8_t>> sets = {geometry_bytes(roads, P, lesser),
+        std::vector<std::vector<uint8_t>> sets = {geometry_bytes(roads, P, lesser, fit ? *fit : ignored),
                                                   mapbuild_data_set_bytes(network_set(roads, P))};
         if (P.level == 1 || P.role == MAPBUILD_NET_COMBINED) {
             const std::optional<mapbuild_data_set> topology = topology_set(roads, P);
@@ -281,5 +287,5 @@ int32_t mapbuild_add_road_network(const std::vector<mapbuild_road>& roads, const
         const uint32_t upper = gvm_mdb_grid_parcel_at_level(P.parcel, 2);
         if (!c.parcels.count(upper)) c.parcels[upper] = {{}, {}, {}};
     }
-    return mapbuild_add_display_roads(roads, net, model, error);
+    return mapbuild_add_display_roads(roads, net, model, error, fit);
 }

@@ -130,8 +130,49 @@ std::vector<mapbuild_layer> mapbuild_lesser_road_layers(const std::vector<mapbui
     return layers;
 }
 
+std::vector<uint8_t> mapbuild_fitted_road_set(mapbuild_data_set& set, bool drop_roads, mapbuild_road_set_fit& fit) {
+    std::vector<uint8_t> bytes = mapbuild_data_set_bytes(set);
+    if (!bytes.empty()) return bytes;
+    std::vector<uint32_t> ranks;  // layer classes, least first, once each
+    for (const mapbuild_layer& l : set.layers)
+        if (std::find(ranks.begin(), ranks.end(), l.id) == ranks.end()) ranks.push_back(l.id);
+    const auto rank_of = [&](uint32_t id) { return std::find(ranks.begin(), ranks.end(), id) - ranks.begin(); };
+    // Texts go from the least rank up, within a rank the lesser road class
+    // first, a sixteenth of them at a time.
+    for (const bool names : {true, false}) {
+        std::vector<std::pair<std::pair<std::ptrdiff_t, int32_t>, std::u16string*>> texts;
+        for (mapbuild_layer& l : set.layers)
+            for (mapbuild_element& e : l.elements) {
+                std::u16string& t = names ? e.name : e.attr_text;
+                if (!t.empty()) texts.push_back({{rank_of(l.id), -static_cast<int32_t>((e.flags >> 8) & 15)}, &t});
+            }
+        std::stable_sort(texts.begin(), texts.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        const size_t chunk = std::max<size_t>(1, texts.size() / 16);
+        for (size_t i = 0; i < texts.size() && bytes.empty();) {
+            for (const size_t end = std::min(texts.size(), i + chunk); i < end; ++i) {
+                texts[i].second->clear();
+                ++(names ? fit.names : fit.route_nos);
+            }
+            bytes = mapbuild_data_set_bytes(set);
+        }
+        if (!bytes.empty()) return bytes;
+    }
+    // Display-only sets: the least ranks' roads go, rank by rank.
+    for (size_t r = 0; drop_roads && r < ranks.size() && bytes.empty(); ++r) {
+        for (mapbuild_layer& l : set.layers)
+            if (l.id == ranks[r]) fit.roads += static_cast<int64_t>(l.elements.size()), l.elements.clear();
+        std::erase_if(set.layers, [](const mapbuild_layer& l) { return l.elements.empty(); });
+        int16_t n = 1;
+        for (mapbuild_layer& l : set.layers)
+            for (mapbuild_element& e : l.elements) e.attr_index = n++;
+        bytes = mapbuild_data_set_bytes(set);
+    }
+    return bytes;
+}
+
 int32_t mapbuild_add_display_roads(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net,
-                                   mapbuild_model* model, std::string* error) {
+                                   mapbuild_model* model, std::string* error, mapbuild_road_set_fit* fit) {
+    mapbuild_road_set_fit ignored;
     mapbuild_class& c = model->classes[1];
     for (const display_level& d : k_display_levels) {
         // The links of the source level shown at this level's scales, by the
@@ -149,7 +190,7 @@ int32_t mapbuild_add_display_roads(const std::vector<mapbuild_road>& roads, cons
             mapbuild_data_set set;
             gvm_mdb_grid_parcel_rect(parcel, &set.min_x, &set.min_y, &set.max_x, &set.max_y);
             set.layers = display_layers(roads, links, d.level, set, 1);
-            std::vector<uint8_t> bytes = mapbuild_data_set_bytes(set);
+            std::vector<uint8_t> bytes = mapbuild_fitted_road_set(set, true, fit ? *fit : ignored);
             if (bytes.empty()) {
                 if (error) *error = "parcel " + std::to_string(parcel) + ": a display road set exceeds its format";
                 return -1;

@@ -48,8 +48,24 @@ std::vector<mapbuild_layer> mapbuild_lesser_road_layers(const std::vector<mapbui
                                                         const std::vector<const mapbuild_net_link*>& links,
                                                         int32_t level, const mapbuild_data_set& frame, int16_t first);
 
+// What the road geometry sets above level 1 left out to fit their format
+// (a dense country's names past the 15-bit text offsets).
+struct mapbuild_road_set_fit {
+    int64_t names = 0;      // roads shown without their name
+    int64_t route_nos = 0;  // roads shown without their route number
+    int64_t roads = 0;      // roads not shown at all (display-only sets)
+};
+
+// The bytes of a road geometry set above level 1; one that would exceed its
+// format leaves out the names of its lesser roads first, rank by rank (the
+// layers run from the least rank up), then their route numbers, then (with
+// drop_roads, for display-only sets) the lesser roads themselves, until it
+// fits.  What was left out is added to fit.  Empty when it cannot fit.
+std::vector<uint8_t> mapbuild_fitted_road_set(mapbuild_data_set& set, bool drop_roads, mapbuild_road_set_fit& fit);
+
 // Display-only road geometry on levels 3 (from the level-2 networks), 6 and
 // 7 (from level 5): the roads whose band mask reaches those scales, as slot
-// 0 of data class 1.  -1 with the error when a set exceeds its format.
+// 0 of data class 1, fitted to their format (mapbuild_fitted_road_set); -1
+// with the error when a set cannot be laid out.
 int32_t mapbuild_add_display_roads(const std::vector<mapbuild_road>& roads, const mapbuild_road_network& net,
-                                   mapbuild_model* model, std::string* error);
+                                   mapbuild_model* model, std::string* error, mapbuild_road_set_fit* fit = nullptr);

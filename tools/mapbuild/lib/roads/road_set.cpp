@@ -1,9 +1,11 @@
 #include "tools/mapbuild/lib/roads/road_set.h"
 
 #include <chrono>
+
 #include <filesystem>
 #include <iomanip>
 #include <system_error>
+#include "tools/mapbuild/lib/roads/road_render_layers.h"
 
 mapbuild_road_set_result mapbuild_write_road_set(const std::string& folder, const std::vector<mapbuild_road>& roads,
                                                  const mapbuild_road_options& options, mapbuild_xy centre,
@@ -26,7 +28,11 @@ mapbuild_road_set_result mapbuild_write_road_set(const std::string& folder, cons
     model.classes[1].parcels.clear();
     model.default_x = centre.x;
     model.default_y = centre.y;
-    if (mapbuild_add_road_network(roads, *net, &model, error) != 0) return MAPBUILD_ROAD_SET_NOT_BUILT;
+    mapbuild_road_set_fit fit;
+    if (mapbuild_add_road_network(roads, *net, &model, error, &fit) != 0) return MAPBUILD_ROAD_SET_NOT_BUILT;
+    if (progress && (fit.names || fit.route_nos || fit.roads))
+        *progress << "  the road sets above level 1 leave out, to fit their format: " << fit.names << " names, "
+                  << fit.route_nos << " route numbers, " << fit.roads << " roads" << std::endl;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {

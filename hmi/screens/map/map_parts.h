@@ -1,0 +1,51 @@
+#pragma once
+// What the map window, the common map buttons and the bars call of the
+// other map screens' parts, as those parts give it.  Until a part is built
+// the map room's seam (map_screens_seam.cpp) answers with the least its
+// callers live with and notes the call.
+#include <cstdint>
+
+#include "engine/base/records/types.h"
+
+// Guidance and status panels: the volume bar over the map, the facility
+// list's one-shot flag (the next map window shifts its car point), the
+// traffic ticker's hot rectangle (an empty one never matches), the GPS
+// button's refresh.
+void gvm_hmi_draw_volume_bar();
+uint16_t& gvm_hmi_facility_list_shown();
+gvm_rect& gvm_hmi_ticker_hot_rect();
+// The satellites with a signal as the GPS source popup writes the count.
+void gvm_hmi_gps_satellite_count_text(char16_t* out, int capacity);
+
+// Junction panel: 1 when a panel is due (its width set), the approach flag.
+int gvm_hmi_prepare_junction_panel(int* approach);
+int16_t& gvm_hmi_junction_panel_width();
+
+// Guide line and current road: drawn over the map.
+void gvm_hmi_draw_guide_line(int32_t centre_x, int32_t centre_y);
+void gvm_hmi_draw_current_road_box(int32_t centre_x, int32_t centre_y, int side_panel, int approach);
+
+// Main map: the resume-last-route prompt still to come, the tool bar hidden.
+int gvm_hmi_resume_prompt_pending();
+uint16_t& gvm_hmi_tool_bar_hidden();
+
+// Map cursor services: the speed-camera approach bar, the POIs at the map
+// cursor looked up again after a zoom.
+void gvm_hmi_draw_camera_bar();
+int32_t gvm_hmi_find_pois_at_cursor();
+
+// List-item preview: the current map preview point.
+struct gvm_map_preview_point {
+    int32_t x;
+    int32_t y;
+    char16_t name[40];
+};
+gvm_map_preview_point& gvm_hmi_map_preview_point();
+// Point map: the screen that opened the point map 660001.
+int32_t gvm_hmi_point_map_get_caller();
+
+// Sound settings: the volume knob dragged until the pen is up.
+void gvm_hmi_volume_drag(struct gvm_input_event* ev, int bottom, int top, uint32_t* volume);
+
+// The screens the common map buttons open.
+void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param);  // 300680

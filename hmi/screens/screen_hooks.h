@@ -1,0 +1,44 @@
+#pragma once
+// What the screens ask of the shell above them, in one record the shell
+// fills at the start of every run (shell/start/layer_hooks.cpp): the
+// parameter save by mask, the work buffers start-up allocates, and the
+// number of the newest map patch start-up noted.  A screen never includes
+// the shell; it calls these.  A screen issue that needs more of the shell
+// adds its field here.
+#include <cstdint>
+
+// The HMI work buffers start-up allocates and keeps for the run (null
+// until then, and where an allocation failed).
+struct gvm_work_buffers {
+    uint8_t* jpeg;             // 512000
+    uint8_t* tracks;           // 5 x 8044
+    uint8_t* user_points;      // 2000 x 216
+    uint8_t* preview_results;  // 19200
+    uint8_t* districts;        // 16000
+    uint8_t* categories;       // 19200
+    uint8_t* result;           // 38240, two halves of 19120
+    uint8_t* route_work;       // 262900
+};
+
+struct gvm_screen_hooks {
+    // Saves the parameter groups of the mask (1, 2, 4 the settings record,
+    // 8 the user points, 64 the address groups, 16 and 32 the tracks, 128
+    // the saved trips, 0x100 the GPS connection block).
+    int (*save_params)(uint32_t mask) = nullptr;
+    const gvm_work_buffers& (*work_buffers)() = nullptr;
+    // Notes the number of the newest map patch again and returns it (0
+    // without a patch).
+    int (*note_map_patch)() = nullptr;
+    // Copies display preset 1..3 of the configuration into the settings
+    // record and hands it to the map engine.
+    void (*apply_display_preset)(int preset) = nullptr;
+};
+
+void gvm_hmi_set_screen_hooks(const gvm_screen_hooks& hooks);
+const gvm_screen_hooks& gvm_hmi_screen_hooks();
+
+// The hooks' calls as the screens make them: each does nothing (answers 0,
+// empty buffers) while the shell has not installed its hook.
+int gvm_hmi_screens_save(uint32_t mask);
+const gvm_work_buffers& gvm_hmi_screens_work_buffers();
+int gvm_hmi_screens_map_patch();

@@ -1,0 +1,64 @@
+#pragma once
+// The skin images of the map screens (byte offsets of their 8-byte skin
+// images in the skin value record), shared with the pack builder, which
+// draws the demo skins' faces at these offsets.
+//
+// A button group is four images 8 bytes apart in the order a button record
+// keeps them: normal, pressed, focused, disabled.  Each group is as large
+// as the image the layout tables size the button by (`sized_by`).
+#include <array>
+
+constexpr int GVM_SKIN_GROUP_IMAGES = 4;
+constexpr int GVM_SKIN_GROUP_BYTES = 8 * GVM_SKIN_GROUP_IMAGES;
+
+// The common map buttons.  Volume: six groups, by display preset (1, 2,
+// any other) and, within each, unmuted then muted.  View mode: north-up,
+// then perspective (heading-up shows the compass table).  GPS status: the
+// receiver's group, then the replay's; the single image of a simulated
+// drive after them.  The zoom-bar steps to levels 7, 5 and 2.  Zoom in and
+// zoom out lie where the layout names them.
+constexpr int GVM_SKIN_VOLUME_GROUPS = 2928;                                                  // 6 groups
+constexpr int GVM_SKIN_VIEW_MODE_GROUPS = GVM_SKIN_VOLUME_GROUPS + 6 * GVM_SKIN_GROUP_BYTES;  // 2 groups
+constexpr int GVM_SKIN_GPS_GROUPS = GVM_SKIN_VIEW_MODE_GROUPS + 2 * GVM_SKIN_GROUP_BYTES;     // 2 groups
+constexpr int GVM_SKIN_GPS_SIMULATION = GVM_SKIN_GPS_GROUPS + 2 * GVM_SKIN_GROUP_BYTES;       // 1 image
+constexpr int GVM_SKIN_ZOOM_STEP_GROUPS = GVM_SKIN_GPS_SIMULATION + 8;                        // 3 groups
+constexpr int GVM_SKIN_ZOOM_IN_GROUP = 11400;
+constexpr int GVM_SKIN_ZOOM_OUT_GROUP = 11432;
+// The view buttons: the position code's group; the three display presets,
+// each a normal group then a selected group; the traffic button's eight
+// groups by download state (idle, downloading 1 and 2, ready, receiving 1
+// and 2, error, off).
+constexpr int GVM_SKIN_POSITION_CODE_GROUP = GVM_SKIN_ZOOM_STEP_GROUPS + 3 * GVM_SKIN_GROUP_BYTES;
+constexpr int GVM_SKIN_PRESET_GROUPS = 6240;    // 6 groups
+constexpr int GVM_SKIN_TRAFFIC_GROUPS = 12056;  // 8 groups
+constexpr int GVM_SKIN_TRAFFIC_STATES = 8;
+// The car in the perspective view, the centre mark of a map not following
+// the car, and the digits 0 to 9 of the distance and scale read-outs.
+constexpr int GVM_SKIN_CAR_3D = GVM_SKIN_POSITION_CODE_GROUP + GVM_SKIN_GROUP_BYTES;
+constexpr int GVM_SKIN_CENTRE_MARK = GVM_SKIN_CAR_3D + 8;
+constexpr int GVM_SKIN_DIGITS = GVM_SKIN_CENTRE_MARK + 8;  // 10 images
+// The car of the flat views is the direction table's image of its angle
+// (skins/skin_tables.h): the first one in heading-up.
+
+// The image a group of the map buttons is sized by, for the pack builder.
+struct gvm_map_image_group {
+    int at;
+    int groups;
+    int sized_by;
+    const char* label;  // the demo faces' label of each group, '|' between groups
+};
+constexpr std::array<gvm_map_image_group, 7> GVM_MAP_BUTTON_GROUPS = {{
+    {GVM_SKIN_VOLUME_GROUPS, 6, 1808, "VOL1|MUTE1|VOL2|MUTE2|VOL|MUTE"},
+    {GVM_SKIN_VIEW_MODE_GROUPS, 2, 11328, "N|3D"},
+    {GVM_SKIN_GPS_GROUPS, 2, 18840, "GPS|LOG"},
+    {GVM_SKIN_ZOOM_STEP_GROUPS, 3, 11680, "7|5|2"},
+    {GVM_SKIN_POSITION_CODE_GROUP, 1, 2480, "CODE"},
+    {GVM_SKIN_PRESET_GROUPS, 6, 1608, "P1|P1*|P2|P2*|P3|P3*"},
+    {GVM_SKIN_TRAFFIC_GROUPS, 8, 5528, "TMC|TMC.|TMC:|TMC+|RX|RX.|ERR|OFF"},
+}};
+
+// The facility row of the guidance panels: the map window's car point
+// moves right by its width once the facility list was drawn.
+constexpr int GVM_SKIN_FACILITY_ROW = 4480;
+// The zoom-in button, whose width the map window's car point gives way to.
+constexpr int GVM_SKIN_ZOOM_IN = 11400;

@@ -1,0 +1,163 @@
+#pragma once
+// What the layout table tests share: the table files' text, a field's name
+// as the tables write it, a fixture skin whose image sizes a test chooses,
+// and the skin value record of the demo packs of a resolution class.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hmi/layout/layout.h"
+#include "hmi/toolkit/packs/pack_format.h"
+#include "tools/packbuild/lib/manifest.h"
+
+namespace layout_test {
+
+inline std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::string tables_dir() { return std::string(GVM_SOURCE_DIR) + "/hmi/layout/tables/"; }
+
+// "Group#inst.field[i].x" as the field table names a slot.
+inline std::string field_name(const gvm_layout_field_info& f) {
+    std::string n = std::string(f.group) + (f.instance[0] ? "#" + std::string(f.instance) : "") + "." + f.field;
+    if (f.index >= 0) n += "[" + std::to_string(f.index) + "]";
+    if (f.part >= 0) n += f.part ? ".y" : ".x";
+    return n;
+}
+
+// A skin value record with chosen image sizes (every other image 0 x 0)
+// and a colour block whose word k is 0x00kk01kk.
+struct fixture_skin {
+    std::vector<uint8_t> record = std::vector<uint8_t>(25392, 0);
+    std::vector<uint32_t> colours = std::vector<uint32_t>(76);
+    fixture_skin() {
+        for (int k = 0; k < 76; ++k) colours[k] = 0x00010000u * k + 0x100u + k;
+    }
+    // The image at record offset `offset` (entry K at 8K).
+    fixture_skin& image(int offset, int w, int h) {
+        const int16_t v[2] = {static_cast<int16_t>(w), static_cast<int16_t>(h)};
+        std::memcpy(&record[static_cast<size_t>(offset)], v, 4);
+        return *this;
+    }
+    gvm_layout_input input(const char* table) const {
+        const gvm_layout_table_info* t = gvm_layout_find_table(table);
+        gvm_layout_input in;
+        in.width = t ? t->width : 0;
+        in.height = t ? t->height : 0;
+        in.skin = record.data();
+        in.skin_size = record.size();
+        in.colours = colours.data();
+        in.colour_count = colours.size();
+        return in;
+    }
+};
+
+// The skin value record the demo packs of a class carry for a skin kind
+// (image sizes only: the demo skins 1 to 3 share the manifest's sizes, and
+// the tables read no handle).
+inline std::vector<uint8_t> demo_record(int resolution_class, uint32_t kind = GVM_SKIN_KIND_LANDSCAPE) {
+    std::vector<uint8_t> record(25392, 0);
+    std::vector<packbuild::manifest_entry> m;
+    std::string error;
+    EXPECT_TRUE(packbuild::parse_manifest(packbuild::demo_manifest(), &m, &error)) << error;
+    for (const packbuild::manifest_entry& e : m) {
+        if (e.what != packbuild::entry_kind::image) continue;
+        int w = 0, h = 0;
+        if (!packbuild::size_for(e, resolution_class, kind, &w, &h)) continue;
+        const int n = e.names.empty() ? e.count : static_cast<int>(e.names.size());
+        for (int k = 0; k < n; ++k) {
+            const size_t at = static_cast<size_t>(e.at) + 8u * k;
+            if (at + 4 > record.size()) continue;
+            const int16_t v[2] = {static_cast<int16_t>(w), static_cast<int16_t>(h)};
+            std::memcpy(&record[at], v, 4);
+        }
+    }
+    return record;
+}
+
+// The input of table `t` over a skin value record and a colour block.
+inline gvm_layout_input input_over(const gvm_layout_table_info& t, const std::vector<uint8_t>& record,
+                                   const std::vector<uint32_t>& colours) {
+    gvm_layout_input in;
+    in.width = t.width;
+    in.height = t.height;
+    in.skin = record.data();
+    in.skin_size = record.size();
+    in.colours = colours.data();
+    in.colour_count = colours.size();
+    return in;
+}
+
+// A positioned element of a record as a run left it: its corner, and its
+// size from the element's width and height fields or else its image in
+// `record` (0 x 0 when it has neither).
+struct element {
+    std::string name;   // "Group#screen.element[i]" ("Group.element" for a plain one)
+    std::string field;  // the full name of its x field
+    int x = 0, y = 0, w = 0, h = 0;
+    bool given = true;  // both corner fields were given to the table
+    // Whether it lies within width x height (an element without a size
+    // as a point).
+    bool on_screen(int width, int height) const {
+        return x >= 0 && y >= 0 && x + (w > 0 ? w : 1) <= width && y + (h > 0 ? h : 1) <= height;
+    }
+};
+
+// The elements of the families `wanted` accepts whose corner table `t`
+// assigns, with the values of a run of it in `set` and `apart`.
+template <typename Wanted>
+std::vector<element> positioned_elements(const gvm_layout_table_info& t, const gvm_layout_set& set,
+                                         const gvm_layout_apart& apart, const std::vector<uint8_t>& record,
+                                         Wanted wanted) {
+    size_t count = 0;
+    const gvm_layout_field_info* fields = gvm_layout_fields(&count);
+    std::vector<int> tag(count, -1);
+    for (size_t i = 0; i < t.assigned_count; ++i) tag[t.assigned[i].field] = t.assigned[i].tag;
+    struct parts {
+        element e;
+        int image = -1;
+        bool hx = false, hy = false, hw = false, hh = false;
+    };
+    std::map<std::string, parts> by_name;
+    for (size_t f = 0; f < count; ++f) {
+        const int role = fields[f].role;
+        if (tag[f] < 0 || !wanted(std::string(fields[f].family)) ||
+            (role != GVM_LAYOUT_X && role != GVM_LAYOUT_Y && role != GVM_LAYOUT_W && role != GVM_LAYOUT_H))
+            continue;
+        std::string name = std::string(fields[f].group) + (fields[f].instance[0] ? "#" : "") + fields[f].instance +
+                           "." + (fields[f].element[0] ? fields[f].element : fields[f].field);
+        if (fields[f].index >= 0) name += "[" + std::to_string(fields[f].index) + "]";
+        parts& p = by_name[name];
+        p.e.name = name;
+        const int value = static_cast<int>(gvm_layout_field_value(set, apart, f));
+        if (role == GVM_LAYOUT_X || role == GVM_LAYOUT_Y) p.e.given = p.e.given && tag[f] == GVM_LAYOUT_GIVEN;
+        if (role == GVM_LAYOUT_X) p.e.x = value, p.hx = true, p.e.field = field_name(fields[f]);
+        if (role == GVM_LAYOUT_Y) p.e.y = value, p.hy = true;
+        if (role == GVM_LAYOUT_W) p.e.w = value, p.hw = true;
+        if (role == GVM_LAYOUT_H) p.e.h = value, p.hh = true;
+        if (fields[f].image >= 0) p.image = fields[f].image;
+    }
+    std::vector<element> out;
+    for (auto& [name, p] : by_name) {
+        if (!p.hx || !p.hy) continue;
+        if (!(p.hw && p.hh) && p.image >= 0 && static_cast<size_t>(p.image) + 4 <= record.size()) {
+            int16_t size[2];
+            std::memcpy(size, &record[static_cast<size_t>(p.image)], 4);
+            p.e.w = size[0], p.e.h = size[1];
+        }
+        out.push_back(p.e);
+    }
+    return out;
+}
+
+}  // namespace layout_test

@@ -1,0 +1,453 @@
+// The portrait (240x320, 240x400, 480x640) and small landscape (320x240,
+// 400x234, 400x240, 480x234) tables: their values over fixture skins whose
+// image sizes each test chooses, what a skin change moves, the
+// configuration variants, what a run keeps from the run before, 480x234
+// against the wide rows written from it, and every shared, map and route
+// field with a value (or kept with its reason) and on the screen with the
+// demo kit's skins.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hmi/layout/layout.h"
+#include "hmi/toolkit/layout_init.h"
+#include "hmi/toolkit/packs/pack_format.h"
+#include "hmi/toolkit/skins/skin_loaders.h"
+#include "tests/hmi/layout/layout_test_support.h"
+#include "tools/layoutgen/lib/layout_model.h"
+
+namespace {
+
+namespace lg = gvm_layoutgen;
+
+constexpr const char* k_seven[] = {"240x320", "240x400", "480x640", "320x240", "400x234", "400x240", "480x234"};
+
+bool ps_family_of_this_work(const std::string& family) {
+    return family == "shared" || family == "map" || family == "route";
+}
+
+// The generator's model of the three table files, parsed once.
+const lg::program& ps_program() {
+    static const lg::program prog = [] {
+        lg::program p;
+        lg::layout_error err;
+        EXPECT_TRUE(lg::parse_groups(layout_test::read_text(layout_test::tables_dir() + "groups.layout"),
+                                     "groups.layout", p, err))
+            << err.text();
+        for (const char* f : {"wide.layout", "portrait.layout", "small.layout"})
+            EXPECT_TRUE(lg::parse_tables(layout_test::read_text(layout_test::tables_dir() + f), f, p, err))
+                << err.text();
+        return p;
+    }();
+    return prog;
+}
+
+const lg::table_decl* ps_table(const std::string& name) {
+    for (const lg::table_decl& t : ps_program().tables)
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+// The fixture skin with image entry K (at record offset 8K) set by number.
+struct ps_skin : layout_test::fixture_skin {
+    ps_skin& entry(int k, int w, int h) {
+        image(8 * k, w, h);
+        return *this;
+    }
+    gvm_layout_input input(const char* table, int orientation = 1) const {
+        gvm_layout_input in = fixture_skin::input(table);
+        in.orientation = static_cast<int16_t>(orientation);
+        return in;
+    }
+};
+
+struct ps_set {
+    gvm_layout_set set{};
+    gvm_layout_apart apart{};
+};
+
+void ps_run(const char* table, const gvm_layout_input& in, ps_set& s) {
+    const gvm_layout_table_info* t = gvm_layout_find_table(table);
+    ASSERT_NE(t, nullptr) << table;
+    t->run(in, s.set, s.apart);
+}
+
+// Whether an expression reads a skin image size or colour word, directly or
+// through a field the run assigned before from one.
+bool ps_reads_skin(const lg::expr& e, const std::set<int>& skin_slots) {
+    switch (e.kind) {
+        case lg::expr_kind::skin_w:
+        case lg::expr_kind::skin_h:
+        case lg::expr_kind::colour:
+            return true;
+        case lg::expr_kind::field:
+            return skin_slots.count(lg::slot_of(ps_program(), e.ref.group, e.ref.instance, e.ref.field, e.ref.index,
+                                                e.ref.part)) > 0;
+        default:
+            return (e.a && ps_reads_skin(*e.a, skin_slots)) || (e.b && ps_reads_skin(*e.b, skin_slots));
+    }
+}
+
+}  // namespace
+
+// Loading skin B after skin A on the same display changes only fields the
+// table computes from image sizes and colours (some of those cancel out:
+// a box centred by half the image's width on either side stays), and
+// every colour; on the displays both families serve, the map view margin
+// follows its table: 4 on 320x240 (the 240x320 and 320x240 tables), 0 on
+// 400x240 after a cold start in either family.
+TEST(PortraitAndSmallTables, SkinAndDisplayCases) {
+    for (const char* table : k_seven) {
+        const lg::table_decl* decl = ps_table(table);
+        ASSERT_NE(decl, nullptr) << table;
+        std::set<int> skin_slots;
+        for (const lg::assignment& as : decl->assignments)
+            if (ps_reads_skin(*as.value, skin_slots))
+                skin_slots.insert(as.slot);
+            else
+                skin_slots.erase(as.slot);
+        ps_skin a, b;
+        uint32_t seed = 7;
+        for (int k = 0; k < 25392 / 8; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            a.entry(k, 20 + k % 37, 10 + k % 23);
+            b.entry(k, 61 + static_cast<int>(seed >> 20) % 41, 35 + static_cast<int>(seed >> 12) % 29);
+        }
+        for (int k = 0; k < 76; ++k) b.colours[k] = 0x00F0F0F0u - a.colours[k];
+        ps_set s;
+        ps_run(table, a.input(table), s);
+        const ps_set after_a = s;
+        ps_run(table, b.input(table), s);
+        size_t count = 0;
+        const gvm_layout_field_info* fields = gvm_layout_fields(&count);
+        int moved = 0;
+        for (size_t f = 0; f < count; ++f) {
+            const bool changed =
+                gvm_layout_field_value(s.set, s.apart, f) != gvm_layout_field_value(after_a.set, after_a.apart, f);
+            const bool from_skin = skin_slots.count(static_cast<int>(f)) > 0;
+            if (changed) EXPECT_TRUE(from_skin) << table << ": " << layout_test::field_name(fields[f]);
+            if (from_skin && fields[f].role == GVM_LAYOUT_COLOUR)
+                EXPECT_TRUE(changed) << table << ": " << layout_test::field_name(fields[f]);
+            moved += changed;
+        }
+        EXPECT_GT(moved, 30) << table;
+    }
+
+    struct display {
+        bool portrait;
+        int w, h, cls;
+        const char* table;
+        int margin;
+    } displays[] = {
+        {true, 320, 240, 1, "240x320", 4},  {false, 320, 240, 1, "320x240", 4}, {true, 240, 320, 0, "240x320", 4},
+        {false, 240, 320, 0, "320x240", 4}, {true, 400, 240, 7, "240x400", 0},  {false, 400, 240, 7, "400x240", 0},
+        {true, 640, 480, 4, "480x640", 5},  {false, 400, 234, 2, "400x234", 0}, {false, 480, 234, 3, "480x234", 0},
+    };
+    for (const display& d : displays) {
+        const gvm_layout_initialiser init = gvm_hmi_choose_layout(d.portrait, d.w, d.h, d.cls);
+        ASSERT_NE(init.run, nullptr) << d.table;
+        EXPECT_STREQ(init.name, d.table);
+        gvm_hmi_reset_skin_loaders();  // the set as at start-up: all zero
+        init.run();
+        EXPECT_EQ(gvm_hmi_layout_apart().MapViewLayout.panel_margin, d.margin) << d.table;
+        const gvm_layout_table_info* t = gvm_layout_find_table(d.table);
+        EXPECT_EQ(gvm_hmi_layout_set().DisplayLayout.width, t->width) << d.table;
+        EXPECT_EQ(gvm_hmi_layout_set().DisplayLayout.height, t->height) << d.table;
+    }
+    gvm_hmi_reset_skin_loaders();
+}
+
+// The Parts' edge cases over the fixture skin.
+TEST(PortraitAndSmallTables, EdgeCases) {
+    ps_skin skin;
+    skin.entry(1434, 50, 40).entry(1438, 50, 40).entry(1442, 50, 40).entry(871, 50, 40).entry(1120, 200, 36);
+    skin.entry(1465, 50, 40).entry(829, 40, 30);
+    // The title bar and the bottom hint span the portrait layouts.
+    for (const char* table : {"240x320", "240x400", "480x640"}) {
+        ps_set s;
+        ps_run(table, skin.input(table), s);
+        EXPECT_EQ(s.set.TitleBarLayout.bar_width, s.set.DisplayLayout.width) << table;
+        EXPECT_EQ(s.set.BottomHintLayout.text_width, s.set.DisplayLayout.width) << table;
+    }
+    // 240x400 after 240x320 keeps the map view margin (240x400 leaves it)
+    // and gives the zoom tick step 240x320's 20 of its own.
+    {
+        ps_set s;
+        ps_run("240x320", skin.input("240x320"), s);
+        ps_run("240x400", skin.input("240x400"), s);
+        EXPECT_EQ(s.apart.MapViewLayout.panel_margin, 4);
+        EXPECT_EQ(s.set.MapZoomLayout.zoom_step, 20);
+        ps_set cold;
+        ps_run("240x400", skin.input("240x400"), cold);
+        EXPECT_EQ(cold.apart.MapViewLayout.panel_margin, 0);
+        EXPECT_EQ(cold.set.MapZoomLayout.zoom_step, 20);
+    }
+    // 400x234 chains the main map's bottom row by image widths.
+    for (int w : {50, 64}) {
+        ps_skin wide = skin;
+        wide.entry(1434, w, 40).entry(1438, w, 40).entry(1442, w, 40);
+        ps_set s;
+        ps_run("400x234", wide.input("400x234"), s);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(s.set.MainMapLayout.button_x[9 + i], i * w) << "button " << 9 + i;
+    }
+    // 320x240: the orientation moves the browse screen's button 14 and the
+    // main map's button 13 (4 right, 40 up but on landscape).
+    for (int orientation : {1, 0, -1}) {
+        ps_set s;
+        ps_run("320x240", skin.input("320x240", orientation), s);
+        const bool landscape = orientation == 1;
+        EXPECT_EQ(s.set.MapBrowseLayout.button_x[14], landscape ? 162 : 166) << orientation;
+        EXPECT_EQ(s.set.MapBrowseLayout.button_y[14], landscape ? 130 : 90) << orientation;
+        EXPECT_EQ(s.set.MainMapLayout.button_x[13], landscape ? 162 : 166) << orientation;
+        EXPECT_EQ(s.set.MainMapLayout.button_y[13], 240 - 30 - 38 - (landscape ? 0 : 40)) << orientation;
+    }
+    // 240x400's bottom rows sit at y = 370 whatever the skin.
+    for (int h : {30, 40, 55}) {
+        ps_skin tall = skin;
+        for (int entry : {1434, 1438, 1442, 871, 1465, 859, 863, 867}) tall.entry(entry, 50, h);
+        ps_set s;
+        ps_run("240x400", tall.input("240x400"), s);
+        for (int i = 9; i <= 12; ++i) {
+            EXPECT_EQ(s.set.MainMapLayout.button_y[i], 370) << h;
+            EXPECT_EQ(s.set.ShortcutMapLayout.button_y[i], 370) << h;
+            EXPECT_EQ(s.set.PointMapLayout.button_y[i], 370) << h;
+        }
+        ps_run("240x320", tall.input("240x320"), s);
+        EXPECT_EQ(s.set.MainMapLayout.button_y[9], 320 - h);
+        ps_run("480x640", tall.input("480x640"), s);
+        EXPECT_EQ(s.set.MainMapLayout.button_y[12], 640 - h);
+    }
+    // 480x640: the main map's bottom buttons follow one another.
+    {
+        ps_skin chain = skin;
+        chain.entry(1434, 90, 60).entry(1438, 110, 60).entry(1442, 70, 60);
+        ps_set s;
+        ps_run("480x640", chain.input("480x640"), s);
+        EXPECT_EQ(s.set.MainMapLayout.button_x[10], 90);
+        EXPECT_EQ(s.set.MainMapLayout.button_x[11], 200);
+        EXPECT_EQ(s.set.MainMapLayout.button_x[12], 270);
+    }
+    // The route detail rows after a cold start.
+    struct rows {
+        const char* table;
+        int first, gap;
+    } cases[] = {{"240x320", 320 - 36 - 190, 0}, {"240x400", 112, 0}, {"480x640", 138, 5}};
+    for (const rows& c : cases) {
+        ps_set s;
+        ps_run(c.table, skin.input(c.table), s);
+        const auto& d = s.set.RouteDetailLayout;
+        EXPECT_EQ(d.row_y, c.first) << c.table;
+        EXPECT_EQ(d.rows, 3) << c.table;
+        EXPECT_EQ(d.row_y + 2 * (36 + d.row_gap), c.first + 2 * (36 + c.gap)) << c.table;
+    }
+    // No table assigns the gesture help; the full-width guidance panels of
+    // the portrait tables and 400x240 take 800x480's and 400x234's places.
+    for (const char* table : k_seven) {
+        ps_set s;
+        ps_run(table, skin.input(table), s);
+        const auto& g = s.set.GestureHelpLayout;
+        EXPECT_EQ(g.box_x | g.box_y | g.box_width | g.box_height, 0) << table;
+        EXPECT_GT(s.set.DistanceTextLayout.full_width, 0) << table;
+        EXPECT_GT(s.set.HighwayPanelLayout.full_width, 0) << table;
+        EXPECT_GT(s.set.ProgressBarLayout.full_x, 0) << table;
+    }
+}
+
+// The wide tables' `rule` rows noted 480x234 carry 480x234's expression of
+// a field the wide tables were not given; at H = 234 each gives what the
+// 480x234 table gives, over three skins.
+TEST(PortraitAndSmallTables, WideRowsFrom480x234AgreeWithIt) {
+    const lg::program& prog = ps_program();
+    const lg::table_decl* wide = ps_table("480x240");
+    const lg::table_decl* small = ps_table("480x234");
+    ASSERT_TRUE(wide && small);
+    // The rows of wide.layout written from 480x234.
+    std::set<int> lines;
+    {
+        std::istringstream in(layout_test::read_text(layout_test::tables_dir() + "wide.layout"));
+        std::string text;
+        for (int line = 1; std::getline(in, text); ++line)
+            if (text.find("# rule: 480x234") != std::string::npos) lines.insert(line);
+    }
+    std::vector<uint8_t> skins[3];
+    uint32_t seed = 96;
+    for (auto& record : skins) {
+        record.assign(25392, 0);
+        for (size_t at = 0; at + 4 <= record.size(); at += 8) {
+            seed = seed * 1103515245u + 12345u;
+            const int16_t v[2] = {static_cast<int16_t>(8 + (seed >> 16) % 90),
+                                  static_cast<int16_t>(8 + (seed >> 8) % 60)};
+            std::memcpy(&record[at], v, 4);
+        }
+    }
+    std::vector<uint32_t> colours(76);
+    for (size_t k = 0; k < colours.size(); ++k) colours[k] = 0x010101u * static_cast<uint32_t>(k);
+    int checked = 0;
+    std::set<std::string> differing;
+    for (const auto& record : skins) {
+        lg::eval_input in;
+        in.width = 480;
+        in.height = 234;
+        in.skin = record.data();
+        in.skin_size = record.size();
+        in.colours = colours.data();
+        std::vector<int64_t> values;
+        lg::run_table(prog, *small, in, values);
+        for (const lg::assignment& as : wide->assignments) {
+            if (!lines.count(as.line)) continue;
+            const lg::slot_info& si = prog.slots[as.slot];
+            if (!ps_family_of_this_work(prog.groups[si.group].family)) continue;
+            ++checked;
+            if (lg::eval_expr(prog, *as.value, in, values) != values[as.slot])
+                differing.insert(lg::slot_name(prog, as.slot));
+        }
+    }
+    EXPECT_GT(checked, 3 * 150);
+    EXPECT_TRUE(differing.empty()) << *differing.begin();
+}
+
+namespace {
+
+// Fields a row keeps unassigned on a table with its reason: the `-` cells
+// of rows tagged `rule` whose note says "kept".
+std::set<std::string> ps_kept_with_reason(const char* file, size_t columns) {
+    std::set<std::string> kept;
+    std::istringstream in(layout_test::read_text(layout_test::tables_dir() + file));
+    std::string cells = R"(-)";
+    for (size_t c = 1; c < columns; ++c) cells += R"(\s*\|\s*-)";
+    const std::regex row("^(\\S+)\\s+" + cells + R"(\s*#\s*rule:\s*kept.*)");
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_match(line, m, row)) kept.insert(m[1]);
+    return kept;
+}
+
+// "Group.field[a..b]" covers "Group.field[i]" for a <= i <= b.
+bool ps_row_names(const std::string& row, const gvm_layout_field_info& f) {
+    const std::string base = std::string(f.group) + "." + f.field;
+    if (row.compare(0, base.size(), base) != 0) return false;
+    if (f.index < 0) return row == base;
+    if (row == base + "[" + std::to_string(f.index) + "]") return true;
+    int first = 0, last = 0;
+    return std::sscanf(row.c_str() + base.size(), "[%d..%d]", &first, &last) == 2 && first <= f.index &&
+           f.index <= last;
+}
+
+}  // namespace
+
+// Every declared field of the shared, map and route families has a value
+// on each of the seven tables, or a row keeps it unassigned with its
+// reason; a table run after any other of the eleven gives these fields the
+// values it gives alone, but those it keeps.
+TEST(PortraitAndSmallTables, SharedMapAndRouteFieldsHaveValuesAndDoNotCarryOver) {
+    const std::set<std::string> kept_portrait = ps_kept_with_reason("portrait.layout", 3);
+    const std::set<std::string> kept_small = ps_kept_with_reason("small.layout", 4);
+    size_t count = 0;
+    const gvm_layout_field_info* fields = gvm_layout_fields(&count);
+    size_t ntables = 0;
+    const gvm_layout_table_info* tables = gvm_layout_tables(&ntables);
+    ps_skin skin;
+    for (int k = 0; k < 25392 / 8; ++k) skin.entry(k, 20 + k % 37, 10 + k % 23);
+    for (const char* table : k_seven) {
+        const gvm_layout_table_info* t = gvm_layout_find_table(table);
+        ASSERT_NE(t, nullptr);
+        const std::set<std::string>& reasons = t->width < t->height ? kept_portrait : kept_small;
+        std::vector<bool> assigned(count, false), kept(count, false);
+        for (size_t i = 0; i < t->assigned_count; ++i) assigned[t->assigned[i].field] = true;
+        for (size_t i = 0; i < t->kept_count; ++i) kept[t->kept[i]] = true;
+        for (size_t f = 0; f < count; ++f) {
+            if (!ps_family_of_this_work(fields[f].family)) continue;
+            EXPECT_TRUE(assigned[f] || kept[f])
+                << table << ": " << layout_test::field_name(fields[f]) << " has no value";
+            if (kept[f])
+                EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(),
+                                        [&](const std::string& row) { return ps_row_names(row, fields[f]); }))
+                    << table << ": " << layout_test::field_name(fields[f]) << " kept without a row that says why";
+        }
+        EXPECT_TRUE(gvm_layout_family_complete(*t, "shared") && gvm_layout_family_complete(*t, "map") &&
+                    gvm_layout_family_complete(*t, "route"))
+            << table;
+        ps_set alone;
+        ps_run(table, skin.input(table), alone);
+        for (size_t b = 0; b < ntables; ++b) {
+            ps_set after;
+            ps_run(tables[b].name, skin.input(tables[b].name), after);
+            ps_run(table, skin.input(table), after);
+            for (size_t f = 0; f < count; ++f) {
+                if (!assigned[f]) continue;
+                EXPECT_EQ(gvm_layout_field_value(after.set, after.apart, f),
+                          gvm_layout_field_value(alone.set, alone.apart, f))
+                    << table << " after " << tables[b].name << ": " << layout_test::field_name(fields[f]);
+            }
+        }
+    }
+}
+
+namespace {
+
+// The skin value record of the demo packs a table's display loads: the
+// resolution class of its folder and the skin kind of its family.
+std::vector<uint8_t> ps_demo_record(const gvm_layout_table_info& t) {
+    struct folder {
+        const char* table;
+        int resolution_class;
+    };
+    static const folder k_folders[] = {{"240x320", 0}, {"240x400", 7}, {"480x640", 4}, {"320x240", 0},
+                                       {"400x234", 2}, {"400x240", 7}, {"480x234", 3}};
+    int cls = -1;
+    for (const folder& f : k_folders)
+        if (!std::strcmp(f.table, t.name)) cls = f.resolution_class;
+    EXPECT_GE(cls, 0) << t.name;
+    return layout_test::demo_record(cls, t.width < t.height ? GVM_SKIN_KIND_PORTRAIT : GVM_SKIN_KIND_LANDSCAPE);
+}
+
+}  // namespace
+
+// Every positioned element of the shared, map and route families lies on
+// the screen of the seven tables with the demo kit's skins, whatever its
+// tag, with the text-entry panel on either side and in every orientation;
+// but the given values that reach past an edge whatever the skin: hot
+// area 8 over the clock (only its part on the screen takes a tap; the wide
+// tables have it too) and the page number's box on 480x640 (the number is
+// centred in it, on the screen).
+TEST(PortraitAndSmallTables, SharedMapAndRouteElementsLieOnTheScreenWithTheDemoSkins) {
+    const std::set<std::string> past_the_edge = {"240x320 MapHotAreasLayout.status", "480x640 MapHotAreasLayout.status",
+                                                 "480x234 MapHotAreasLayout.status", "480x640 PageNumberLayout.box"};
+    for (const char* table : k_seven) {
+        const gvm_layout_table_info* t = gvm_layout_find_table(table);
+        ASSERT_NE(t, nullptr);
+        const std::vector<uint8_t> record = ps_demo_record(*t);
+        std::vector<uint32_t> colours(76, 0);
+        for (int cfg36 : {0, 1})
+            for (int orientation : {-1, 0, 1}) {
+                gvm_layout_input in = layout_test::input_over(*t, record, colours);
+                in.cfg36 = static_cast<int16_t>(cfg36);
+                in.orientation = static_cast<int16_t>(orientation);
+                ps_set s;
+                t->run(in, s.set, s.apart);
+                int checked = 0;
+                for (const layout_test::element& e :
+                     layout_test::positioned_elements(*t, s.set, s.apart, record, ps_family_of_this_work)) {
+                    ++checked;
+                    if (past_the_edge.count(std::string(table) + " " + e.name)) {
+                        EXPECT_FALSE(e.on_screen(t->width, t->height)) << table << " " << e.name;
+                        continue;
+                    }
+                    EXPECT_TRUE(e.on_screen(t->width, t->height))
+                        << e.field << " on " << table << " (field 36 = " << cfg36 << ", field 72 = " << orientation
+                        << "): " << e.name << " at (" << e.x << ", " << e.y << ") " << e.w << " x " << e.h;
+                }
+                EXPECT_GT(checked, 100) << table;
+            }
+    }
+}

@@ -155,7 +155,10 @@ int32_t gvm_placeholder_input(gvm_input_event* ev) {
 }
 
 void gvm_placeholder_enter() { layout_for(gvm_hmi_get_current_screen()); }
-void gvm_placeholder_enter_from(int32_t, int32_t) {}
+// Opened through its record's enter-from, the screen goes back to that caller.
+void gvm_placeholder_enter_from(int32_t caller, int32_t) {
+    gvm_placeholder_set_caller(gvm_hmi_get_current_screen(), caller);
+}
 
 void gvm_placeholder_resume(int32_t caller) {
     const int32_t self = gvm_hmi_get_current_screen();

@@ -176,13 +176,5 @@ void gvm_hmi_main_map_enter_from(int32_t from, int32_t param) {
 }
 
 gvm_screen gvm_hmi_main_map_placeholder_record() {
-    gvm_screen r{};
-    r.id = GVM_SCREEN_MAIN_MAP;
-    r.draw = draw;
-    r.input = input;
-    r.enter = enter;
-    r.enter_from = gvm_hmi_main_map_enter_from;
-    r.resume = resume;
-    r.layout = layout;
-    return r;
+    return gvm_hmi_screen_record(GVM_SCREEN_MAIN_MAP, draw, input, enter, gvm_hmi_main_map_enter_from, resume, layout);
 }

@@ -167,10 +167,10 @@ image at=11680 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
 image at=1608 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1704 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
-image at=11472 gen=key label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
-image at=11504 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
-image at=11536 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
-image at=6968 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
+image at=11472 gen=key label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=11504 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=11536 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=6968 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
 image at=6632 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 image at=11688 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
@@ -218,11 +218,11 @@ image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120
 # screen buttons, the guidance panel slots, the bottom strip, the stroke
 # trace, the route result, route-mode and route options screens.
 image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
 image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=4480 count=2 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=4536 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=7720 gen=placeholder size=*:480x30,6:480x30,4:640x65,5:800x65

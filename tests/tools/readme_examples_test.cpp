@@ -28,7 +28,7 @@ struct example {
     const char* readme;   // under tools/
     const char* form;     // as the README shows it (runs of white space match any)
     int stage;            // commands of a stage run side by side, after the stages before
-    const char* command;  // in the fixture folder; {kit} is the demo kit; null: too heavy to run here
+    const char* command;  // in the fixture folder; {kit} is the demo kit, {src} the source tree; null: too heavy
     int code;             // its exit code
     const char* first;    // words its first line holds
     const char* sample;   // a line of the README's sample output it prints (numbers aside), or null
@@ -96,14 +96,27 @@ const example k_examples[] = {
     {"routeplan", "navi-route --map DIR --demo-route --queue [--tts]", 0,
      "navi-route --map {kit} --demo-route --queue --tts", 0, "slot 0: ", "queue: 13 entries, restart flag 2"},
     {"routeplan", "--drive [--speed KMH] [--step M] [--out DIR] [--nmea-out FILE] [--check] [--tts]", 0,
-     "navi-route --map {kit} --demo-route --drive --speed 50 --step 10 --out drive --check", 0, "itinerary:",
-     "maneuvers 13 heard 12 silenced-by-rule 1 order ok bands ok passed 0 turns 7 matched 7"},
+     "navi-route --map {kit} --demo-route --drive --speed 50 --step 10 --out drive --check", 0,
+     "itinerary:", "maneuvers 13 heard 12 silenced-by-rule 1 order ok bands ok passed 0 turns 7 matched 7"},
     {"say", "navi-say --kit build/demo-kit --text \"前方三百米右转\" --speaker 1 --out a.wav", 0,
      "navi-say --kit {kit} --text 前方三百米右转 --speaker 1 --out a.wav", 0, "a.wav: 16000 Hz",
      "a.wav: 16000 Hz, 16-bit, mono, 0.91 s, 29172 bytes"},
     {"say", "navi-say --kit build/demo-kit --phrases 152 184 --out b.wav", 0,
      "navi-say --kit {kit} --phrases 152 184 --out b.wav", 0, "b.wav: 16000 Hz", nullptr},
     {"datakit", "navi-datakit --out FOLDER", 0, nullptr, 0, nullptr, nullptr},
+    // The screens' walks against their reviewed frames (exit code 1 when a
+    // frame no longer matches its reference); the stand-in libraries' lines
+    // on stderr come first.
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/placeholders.steps --size 800x480 --out "
+     "build/screens/p",
+     0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/placeholders.steps --size 800x480 --out p", 0, "",
+     nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/map_core.steps --size 800x480 --out "
+     "build/screens/m",
+     0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/map_core.steps --size 800x480 --out m", 0, "",
+     nullptr},
     {"trafficbuild",
      "navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX] [--serve PORT "
      "[--life SECONDS]]",
@@ -131,11 +144,12 @@ const example k_examples[] = {
      "12:03:28 accepted heading 90 speed 0 x 48124800 y 152483238 flags 0x08000000"},
     {"nmea-replay", "nmea-replay --map DIR [--convert MODE] [--truth FILE] [--png FILE] LOG|DEVICE", 1,
      "nmea-replay --map {kit} --truth drive.truth drive.nmea", 0, "time,raw_x,raw_y,x,y,parcel,link,state,quality,us",
-     "fixes 2153 right-link 2138 (99.3%) on-road 2150 (99.9%) longest-off 2 mean 3.2 us p99 14.2 us; limits near-links "
+     "fixes 2153 right-link 2138 (99.3%) on-road 2139 (99.3%) longest-off 3 mean 3.2 us p99 14.2 us; limits near-links "
      "0 segments 0 candidates 0"},
     {"nmea-replay", "nmea-replay --map KIT --route FILE [--out DIR] [--truth FILE] [--count FIXES] LOG", 1,
      "nmea-replay --map {kit} --route {kit}/demo-route.brv --out replay --count 30 {kit}/demo-drive.nmea", 0, "fix 1 ",
-     "fixes 5467 positioned 5466 (accepted 5447) dropped 1 (no position 0, outside box 0, not converted 0, not taken 0, "
+     "fixes 5467 positioned 5466 (accepted 5448) dropped 1 (no position 0, outside box 0, not converted 0, not taken "
+     "0, "
      "first 1)"},
     // The receiver plays at line speed: too slow and too timing-bound here.
     {"portscan", "navi-portscan --receiver LOG --port N [--rate RATE] [--start OFFSET]", 1, nullptr, 0, nullptr,
@@ -208,7 +222,8 @@ TEST(ReadmeExamples, TheToolsReadmesShowWhatTheCommandsDo) {
             workers.emplace_back([&] {
                 for (size_t n = next++; n < rows.size(); n = next++) {
                     const example& e = k_examples[rows[n]];
-                    const std::string command = replaced(e.command, "{kit}", kit.string());
+                    const std::string command =
+                        replaced(replaced(e.command, "{kit}", kit.string()), "{src}", GVM_SOURCE_DIR);
                     results[rows[n]] = run_command("cd " + dir.string() + " && " + GVM_BIN_DIR + "/" + command);
                 }
             });

@@ -98,14 +98,16 @@ void draw_title_bar(int slot) {
     const int h = title_height();
     // The fill leaves out its bottom row: rows 0 to h - 1.
     gvm_gdi_draw_rect(0, 0, L.width - 1, h, 0, k_title_bar, k_title_bar, slot);
-    const gvm_rect name_box{8, 0, L.width / 2, h - 1};
-    gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_Y, &name_box, gvm_hmi_ui_text(GVM_UI_TEXT_SYSTEM_NAME), k_title_ink, -1,
-                             k_size_code, slot);
     char16_t id[12] = {};
     gvm_hmi_swprintf(id, std::size(id), u"%u", static_cast<uint32_t>(g_layout.screen));
     int w = 0;
     gvm_hmi_text_extent(k_size_code, id, &w, nullptr);
     const gvm_rect id_box{L.width - 12 - w, 0, L.width - 1, h - 1};
+    // The name takes the bar up to the id (half the bar cut it on the
+    // narrow displays).
+    const gvm_rect name_box{8, 0, id_box.left - 9, h - 1};
+    gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_Y, &name_box, gvm_hmi_ui_text(GVM_UI_TEXT_SYSTEM_NAME), k_title_ink, -1,
+                             k_size_code, slot);
     gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_Y, &id_box, id, k_title_ink, -1, k_size_code, slot);
 }
 

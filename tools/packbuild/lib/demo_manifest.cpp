@@ -160,9 +160,9 @@ image at=11816 gen=placeholder size=*:60x40,6:60x40,4:90x65,5:100x65,0:50x40,7:5
 image at=11848 gen=placeholder size=*:60x40,6:60x40,4:90x65,5:100x65
 image at=12768 gen=placeholder size=*:80x30,6:80x30,4:120x40,5:120x40
 image at=1760 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
-image at=1808 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
+image at=1808 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,7:40x28
 image at=11328 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,0p:27x28,7:27x28
-image at=2480 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
+image at=2480 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56,0:35x27,7:35x30
 image at=11680 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
 image at=1608 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56

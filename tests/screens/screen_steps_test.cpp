@@ -780,10 +780,11 @@ TEST_F(ScreenPresets, EveryNamedFieldIsSetByItsName) {
         ASSERT_NE(f, nullptr) << line << ": " << why;
         named.insert(kind + " " + f->name);
         const uint8_t* record = is_nav ? nav : settings;
-        if (f->text)
+        if (f->text) {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(record + f->offset), value.size()), value) << line;
-        else
+        } else {
             EXPECT_EQ(screens::preset_field_value(record, *f, index), std::stoll(value)) << line;
+        }
     }
     for (const screens::preset_field& f : screens::preset_setting_fields())
         EXPECT_TRUE(named.count(std::string("setting ") + f.name)) << f.name << " is not in presets.steps";

@@ -134,9 +134,12 @@ TEST(PortraitAndSmallTables, SkinAndDisplayCases) {
             const bool changed =
                 gvm_layout_field_value(s.set, s.apart, f) != gvm_layout_field_value(after_a.set, after_a.apart, f);
             const bool from_skin = skin_slots.count(static_cast<int>(f)) > 0;
-            if (changed) EXPECT_TRUE(from_skin) << table << ": " << layout_test::field_name(fields[f]);
-            if (from_skin && fields[f].role == GVM_LAYOUT_COLOUR)
+            if (changed) {
+                EXPECT_TRUE(from_skin) << table << ": " << layout_test::field_name(fields[f]);
+            }
+            if (from_skin && fields[f].role == GVM_LAYOUT_COLOUR) {
                 EXPECT_TRUE(changed) << table << ": " << layout_test::field_name(fields[f]);
+            }
             moved += changed;
         }
         EXPECT_GT(moved, 30) << table;
@@ -369,10 +372,11 @@ TEST(PortraitAndSmallTables, SharedMapAndRouteFieldsHaveValuesAndDoNotCarryOver)
             if (!ps_family_of_this_work(fields[f].family)) continue;
             EXPECT_TRUE(assigned[f] || kept[f])
                 << table << ": " << layout_test::field_name(fields[f]) << " has no value";
-            if (kept[f])
+            if (kept[f]) {
                 EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(),
                                         [&](const std::string& row) { return ps_row_names(row, fields[f]); }))
                     << table << ": " << layout_test::field_name(fields[f]) << " kept without a row that says why";
+            }
         }
         EXPECT_TRUE(gvm_layout_family_complete(*t, "shared") && gvm_layout_family_complete(*t, "map") &&
                     gvm_layout_family_complete(*t, "route"))

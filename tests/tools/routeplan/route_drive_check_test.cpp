@@ -340,7 +340,9 @@ TEST_F(DemoDrive, TheCheckPassesRecordedAndSpoken) {
         // With text-to-speech the prompts are texts, read back as the
         // phrases they speak, so their distances are measured too.
         EXPECT_GE(std::stoi(m[1]), 20);
-        if (c.tts) EXPECT_NE(text.find("\"p141\""), std::string::npos);
+        if (c.tts) {
+            EXPECT_NE(text.find("\"p141\""), std::string::npos);
+        }
     }
 }
 

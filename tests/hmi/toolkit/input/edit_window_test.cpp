@@ -156,7 +156,9 @@ TEST_F(EditWindow, BackspaceCases) {
         sel(r.from, r.to);
         EXPECT_EQ(gvm_hmi_edit_window_backspace(), r.result) << r.from << "," << r.to;
         EXPECT_EQ(text(), r.want) << r.from << "," << r.to;
-        if (r.result == 0) EXPECT_EQ(selection().first, r.caret);
+        if (r.result == 0) {
+            EXPECT_EQ(selection().first, r.caret);
+        }
     }
     // The caller's backspace at the end.
     set(u"ABC");

@@ -82,6 +82,13 @@ bool project(const gvm_view_record* view, int32_t x, int32_t y, int32_t dx, int3
 
 const gvm_settings* settings() { return gvm_hmi_get_settings(); }
 
+// A text box wholly on the screen: a number or label the screen's edge
+// would cut is left out (the pin or the point stays).
+bool on_screen(const gvm_rect& box) {
+    const gvm_app_context* ctx = gvm_hmi_get_app_context();
+    return ctx && box.left >= 0 && box.top >= 0 && box.right < ctx->screen_width && box.bottom < ctx->screen_height;
+}
+
 int32_t scale_level() {
     const gvm_settings* s = settings();
     return s ? std::clamp<int32_t>(s->scale_level, 0, GVM_SCALE_LEVELS - 1) : 0;
@@ -120,6 +127,7 @@ void draw_pin(int32_t x, int32_t y, int32_t index, int32_t slot) {
     char16_t number[12] = {};
     gvm_hmi_format_text(number, std::size(number), "%d", index + 1);
     const gvm_rect box{x - pin.width / 2 + ox, y - pin.height + oy, x + pin.width / 2 - ox, y};
+    if (!on_screen(box)) return;
     const auto& P = gvm_hmi_layout_set().PoiIconLayout;
     gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &box, number, P.number_colour, -1, P.number_size,
                               slot);
@@ -187,6 +195,7 @@ void gvm_hmi_draw_configured_point_label(const gvm_view_record* view, const gvm_
     const gvm_nav_state* nav = gvm_hmi_get_nav_state();
     const bool night = s && s->night_mode != 0;
     const uint32_t ink = night ? 0xFFFFFF : 0x000000, outline = night ? 0x000000 : 0xFFFFFF;
+    if (!on_screen({left - 1, top - 1, left + w + h + 1, top + h + 1})) return;
     const auto put = [&](int32_t ox, int32_t oy, uint32_t colour) {
         const gvm_rect box{left + ox, top + oy, left + w + h + ox, top + h + oy};
         gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &box, text, colour, -1, size, slot);

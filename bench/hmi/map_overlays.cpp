@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/hmi/map_bench_run.h"
 #include "bench/latency_counters.h"
-#include "bench/program_run.h"
 #include "device/fix/fix_handling.h"
 #include "engine/base/records/app_records.h"
 #include "engine/render/view/view_convert.h"
@@ -39,38 +39,11 @@ constexpr int k_rounds = 400;
 constexpr int k_pins = 100;
 constexpr int k_track_points = 1000;
 
-const std::string& overlay_kit() {
-    static const std::string dir = [] {
-        if (const char* given = std::getenv("GVM_BENCH_KIT")) return std::string(given);
-        const std::string d = "/tmp/gvm-bench-map-overlays-" + std::to_string(getpid());
-        std::string error, log;
-        return datakit_build(d, &error, &log) ? d : std::string();
-    }();
-    return dir;
-}
+const std::string& overlay_kit() { return bench_map_kit("map-overlays"); }
 
-double us_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median_of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Runs `measure` once the program waits, on the main map at 1:20000.
 template <typename F>
 void on_the_map(F measure) {
-    bench_program_run(
-        overlay_kit(),
-        [&] {
-            gvm_hmi_goto_main_map();
-            gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
-            gvm_hmi_get_settings()->scale_level = k_level;
-            gvm_hmi_get_settings()->view_mode = GVM_VIEW_MODE_NORTH_UP;
-            measure();
-        },
-        800, 480);
+    bench_on_the_main_map(overlay_kit(), k_level, measure);
 }
 
 gvm_view_record view_of_the_map() {
@@ -123,10 +96,10 @@ void BM_PinsAndTrack(benchmark::State& state) {
             const auto t0 = std::chrono::steady_clock::now();
             gvm_hmi_draw_tracks(&v, &v.visible, &screen, 0, 0, slot);
             gvm_hmi_draw_user_points(&v, &v.visible, &screen, 0, 0, slot);
-            us.push_back(us_since(t0));
+            us.push_back(bench_us_since(t0));
         }
     });
-    state.counters["median_us"] = median_of(us);
+    state.counters["median_us"] = bench_median(us);
     bench_latency_counters(state, us);
     state.counters["goal_us"] = 2000;
 }
@@ -147,10 +120,10 @@ void BM_DescribeLocation(benchmark::State& state) {
             const int32_t y = cached ? k_y : k_y + (++i % 2) * 20000;
             const auto t0 = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(gvm_hmi_describe_location(k_x, y, 0, &entered));
-            us.push_back(us_since(t0));
+            us.push_back(bench_us_since(t0));
         }
     });
-    state.counters["median_us"] = median_of(us);
+    state.counters["median_us"] = bench_median(us);
     bench_latency_counters(state, us);
     state.counters["goal_us"] = cached ? 1 : 50;
 }
@@ -166,10 +139,10 @@ void BM_ComposeAndDrawShield(benchmark::State& state) {
             const auto t0 = std::chrono::steady_clock::now();
             gvm_hmi_compose_road_label(u"G105", u"105国道", label, std::size(label));
             gvm_hmi_draw_centred_shield_text(u"G105", 300, 200, 400, 230, 0, 0, slot);
-            us.push_back(us_since(t0));
+            us.push_back(bench_us_since(t0));
         }
     });
-    state.counters["median_us"] = median_of(us);
+    state.counters["median_us"] = bench_median(us);
     bench_latency_counters(state, us);
     state.counters["goal_us"] = 50;
 }

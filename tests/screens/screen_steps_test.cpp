@@ -213,8 +213,9 @@ TEST_F(ScreenSteps, MapCoreButtonsOpenTheirScreensAndTheBarsHide) {
 }
 
 // The map overlays on the main map: the numbered pins, the configured
-// points' labels only below level 3, every frame within the rules at
-// 800x480 and 480x272.
+// points' labels only below level 3, every frame (the route frames too)
+// within the rules at 800x480 and 480x272.  The current-road box's names
+// are the demo kit's: its frames are kept as references.
 TEST_F(ScreenSteps, OverlaysShowPinsAndLabelsByScale) {
     screens::steps_file f;
     std::string error;
@@ -233,7 +234,7 @@ TEST_F(ScreenSteps, OverlaysShowPinsAndLabelsByScale) {
             for (const screens::drawn_item& d : s.picture)
                 if (d.kind == screens::drawn_item::a_text) t.insert(d.text);
         }
-        ASSERT_EQ(texts.size(), 3u);
+        ASSERT_EQ(texts.size(), 5u);
         if (w != 800) continue;
         // The pictures gather what was drawn since the disclaimer: the pins'
         // numbers by level 4, the configured point's label by level 2.

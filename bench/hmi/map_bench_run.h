@@ -1,10 +1,7 @@
 #pragma once
-// What the map screens' benchmarks share: a demo kit (GVM_BENCH_KIT names
-// one to use; without it one is made first under the benchmark's name), a
-// run of the program on the main map at 800x480 and a scale level, and the
+// What the map screens' benchmarks share: a run of the program on the main
+// map at 800x480 and a scale level (over bench_demo_kit's kit), and the
 // time and median helpers.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -15,17 +12,6 @@
 #include "engine/base/records/app_records.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/screens/screens.h"
-#include "tools/datakit/lib/datakit.h"
-
-inline const std::string& bench_map_kit(const char* name) {
-    static const std::string dir = [name] {
-        if (const char* given = std::getenv("GVM_BENCH_KIT")) return std::string(given);
-        const std::string d = std::string("/tmp/gvm-bench-") + name + "-" + std::to_string(getpid());
-        std::string error, log;
-        return datakit_build(d, &error, &log) ? d : std::string();
-    }();
-    return dir;
-}
 
 inline double bench_us_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();

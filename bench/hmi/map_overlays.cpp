@@ -39,7 +39,7 @@ constexpr int k_rounds = 400;
 constexpr int k_pins = 100;
 constexpr int k_track_points = 1000;
 
-const std::string& overlay_kit() { return bench_map_kit("map-overlays"); }
+const std::string& overlay_kit() { return bench_demo_kit("map-overlays"); }
 
 template <typename F>
 void on_the_map(F measure) {

@@ -28,7 +28,7 @@ constexpr int32_t k_x = 410600000, k_y = 81160000;
 constexpr int16_t k_level = 3;  // 1:20000
 constexpr int k_rounds = 400;
 
-const std::string& kit() { return bench_map_kit("map-refresh"); }
+const std::string& kit() { return bench_demo_kit("map-refresh"); }
 
 template <typename F>
 void on_the_main_map(F measure) {

@@ -21,10 +21,6 @@ void gvm_hmi_gps_satellite_count_text(char16_t* out, int capacity);
 int gvm_hmi_prepare_junction_panel(int* approach);
 int16_t& gvm_hmi_junction_panel_width();
 
-// Guide line and current road: drawn over the map.
-void gvm_hmi_draw_guide_line(int32_t centre_x, int32_t centre_y);
-void gvm_hmi_draw_current_road_box(int32_t centre_x, int32_t centre_y, int side_panel, int approach);
-
 // Main map: the resume-last-route prompt still to come, the tool bar hidden.
 int gvm_hmi_resume_prompt_pending();
 uint16_t& gvm_hmi_tool_bar_hidden();

@@ -94,9 +94,6 @@ int gvm_hmi_zoom_key_mode_value();
 // Callbacks that start-up installs in the map view and guidance.
 int gvm_hmi_draw_event_icon(int surface, int type, int x, int y, int level);
 int gvm_hmi_draw_traffic_hook(int16_t surface, const gvm_view_record* view, int32_t layer);
-// Until the map screens draw their own arrows: draws nothing and asks for
-// the built-in arrow head (nonzero).
-int gvm_hmi_draw_vehicle_arrow(int x, int y, int width, int length, int sine, int cosine, int surface);
 int gvm_hmi_view_hook_stub(void* feature, int cls, int x, int y);
 // 1 when the map data's edition is listed: every open map data is, so 1
 // whenever the map data set is open (its name can be read), else 0.

@@ -76,9 +76,7 @@ void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
 int gvm_hmi_idle_return_to_map_due() { return gvm_seam_answer("idle_return_to_map_due", 0); }
 void gvm_hmi_mark_user_activity() {}
 void gvm_hmi_play_beep() { gvm_seam_note("play_beep"); }
-int gvm_hmi_edit_reset_wanted() { return 1; }
 void gvm_hmi_init_search_options(uint8_t*) {}
-void gvm_hmi_clear_location_caches() {}
 
 void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
 void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
@@ -107,52 +105,11 @@ uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
 int gvm_hmi_zoom_key_mode_value() { return g_zoom_key_mode; }
 
 int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
-int gvm_hmi_draw_vehicle_arrow(int, int, int, int, int, int, int) { return 1; }
-int gvm_hmi_view_hook_stub(void*, int, int, int) { return 0; }
 
 int gvm_hmi_map_data_is_listed() {
     const char* name = nullptr;
     return gvm_mdb_dataset_name(&name) == 0 && name ? 1 : 0;
 }
-
-int gvm_hmi_road_label_text(uint32_t, int32_t, char16_t* out, int32_t capacity) {
-    if (out && capacity > 0) out[0] = 0;
-    return 0;
-}
-
-// The settings slot's name: the start, the destination (the last leg's end)
-// or the via point after leg `index`.
-int32_t gvm_hmi_get_route_point_name(int32_t index, void* buffer, int32_t size) {
-    if (!buffer || size < 2) return -1;
-    auto* out = static_cast<char16_t*>(buffer);
-    out[0] = 0;
-    const gvm_settings* s = gvm_hmi_get_settings();
-    const gvm_app_context* ctx = gvm_hmi_get_app_context();
-    if (!s) return -1;
-    const auto* view = ctx ? static_cast<const gvm_rp_route_view*>(ctx->route_view) : nullptr;
-    const int32_t legs = view ? static_cast<int32_t>(view->header.leg_count) : 0;
-    const gvm_route_point_slot* slot = nullptr;
-    if (index == 65535)
-        slot = &s->start;
-    else if (index == legs - 1)
-        slot = &s->dest;
-    else if (index >= 0 && index < static_cast<int32_t>(std::size(s->via)))
-        slot = &s->via[index];
-    if (!slot) return -1;
-    const int32_t room = std::min<int32_t>(size / 2 - 1, static_cast<int32_t>(std::size(slot->name)));
-    int32_t i = 0;
-    for (; i < room && slot->name[i]; ++i) out[i] = slot->name[i];
-    out[i] = 0;
-    return 0;
-}
-
-// No tracks are recorded, no user points or route points set yet.
-void gvm_hmi_draw_tracks(const gvm_view_record*, const gvm_rect*, const gvm_screen_rect_record*, int32_t, int32_t,
-                         int16_t) {}
-void gvm_hmi_draw_user_points(const gvm_view_record*, const gvm_rect*, const gvm_screen_rect_record*, int32_t, int32_t,
-                              int16_t) {}
-void gvm_hmi_draw_route_point_markers(const gvm_view_record*, const gvm_rect*, const gvm_screen_rect_record*, int32_t,
-                                      int32_t, int16_t) {}
 
 gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_values; }
 
@@ -192,8 +149,6 @@ int gvm_hmi_prepare_junction_panel(int* approach) {
     return 0;
 }
 int16_t& gvm_hmi_junction_panel_width() { return g_panel_width; }
-void gvm_hmi_draw_guide_line(int32_t, int32_t) { gvm_seam_note("draw_guide_line"); }
-void gvm_hmi_draw_current_road_box(int32_t, int32_t, int, int) {}
 int gvm_hmi_resume_prompt_pending() { return gvm_seam_answer("resume_prompt_pending", 0); }
 uint16_t& gvm_hmi_tool_bar_hidden() { return g_tool_bar_hidden; }
 void gvm_hmi_draw_camera_bar() {}

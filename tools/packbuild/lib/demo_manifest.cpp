@@ -109,6 +109,17 @@ image at=13712 count=108 gen=compass size=*:40x36,6:40x36,4:56x50,5:60x50,0p:27x
 image at=1888 gen=shield style=provincial names=1,2,3,4,5,6,7,8,9,0 size=*:10x16,4:14x22,5:14x22
 image at=2024 gen=shield style=national names=1,2,3,4,5,6,7,8,9,0 size=*:10x16,4:14x22,5:14x22
 image at=2104 gen=shield style=small names=1,2,3,4,5,6,7,8,9,0 size=*:8x12,4:11x16,5:11x16
+# The shields' caps and letters (provincial, national) and compass letters.
+image at=2184 gen=shield style=provincial names=left,S,right size=*:10x16,4:14x22,5:14x22
+image at=2208 gen=shield style=national names=left,G,right size=*:10x16,4:14x22,5:14x22
+image at=2232 gen=shield style=national names=W,E,N,S size=*:10x16,4:14x22,5:14x22
+# The remaining distance and time: point, unit parts, colon, blank digit.
+image at=2264 gen=readout names=point,k,m,colon,blank size=*:10x16,4:14x22,5:14x22
+# The numbered pins of user points (small, middle, large) and the bottom bar.
+image at=2304 gen=pin names=small size=*:20x26,4:26x34,5:26x34
+image at=2312 gen=pin names=middle size=*:26x30,4:32x38,5:32x38
+image at=2320 gen=pin names=large size=*:32x34,4:40x42,5:40x42
+image at=2328 gen=name_band size=*:480x4,6:480x4,4:640x6,5:800x6,0:320x4,2:400x4,3:480x4,7:400x4,0p:240x4,7p:240x6
 
 # Direction markers, named 1..72 and stored in the text order of their names.
 image at=21200 gen=direction names=1:72:1 order=text size=*:24x24,4:32x32,5:32x32
@@ -139,7 +150,7 @@ image at=11320 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=17360 count=2 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15000 count=14 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=7000 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=11784 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=11784 gen=name_band size=*:200x24,4:260x30,5:300x32,0:180x22,0p:180x22,7p:180x22
 image at=7032 gen=placeholder size=*:40x30,4:56x40,5:56x40,7:40x28
 image at=16576 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=16608 gen=placeholder size=*:40x30,4:56x40,5:56x40

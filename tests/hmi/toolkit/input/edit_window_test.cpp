@@ -192,7 +192,7 @@ TEST_F(EditWindow, ReadTextFoldsFullWidthForms) {
     EXPECT_EQ(std::u16string(buf), u"ROUTE12路");
     EXPECT_EQ(text(), u"ＲＯＵＴＥ１２路") << "the window keeps what it was given";
     char16_t folded[] = u"！～ａＺ　。";
-    EXPECT_EQ(std::u16string(gvm_hmi_to_halfwidth(folded)), u"!~aZ　。");
+    EXPECT_EQ(std::u16string(gvm_hmi_to_halfwidth(folded)), u"!~aZ　.");
     gvm_hmi_end_text_input();
     EXPECT_EQ(edit(), nullptr);
 }

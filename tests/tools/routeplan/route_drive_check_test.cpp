@@ -364,6 +364,14 @@ TEST(DriveCheck, TurnsNeededFromTheRoadGeometry) {
     EXPECT_FALSE(routeplan_judge_turn(bend).needed);
     bend.others = {{0, true, 2}};
     EXPECT_TRUE(routeplan_judge_turn(bend).needed);
+    // Staying on a motorway past its exit ramp (of the motorway's class).
+    routeplan_turn_junction exit;
+    exit.turn = -2;
+    exit.name_in = exit.name_out = "A1";
+    exit.others = {{12, true, 0, true}};
+    EXPECT_FALSE(routeplan_judge_turn(exit).needed);
+    exit.name_out = "A2";
+    EXPECT_TRUE(routeplan_judge_turn(exit).needed) << "a fork between two motorways";
     // A roundabout always does.
     routeplan_turn_junction ring;
     ring.roundabout = true;

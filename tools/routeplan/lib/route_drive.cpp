@@ -81,10 +81,12 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
     std::vector<routeplan_check_step> turns;
     routeplan_check_route_steps(ctx, &turns);
     // A pair whose ends snap to one point of the road has nothing to drive.
-    int32_t length = 0;
-    for (const routeplan_check_step& s : turns) length = std::max(length, s.distance);
-    if (!turns.empty() && length < k_one_point_m) {
-        out << "the start and the destination snap to one point (" << length << " m apart on the road): no drive\n";
+    // (The ring, filled from the route's start, then holds the whole route.)
+    const gvm_rg_ring& ring = g->ring;
+    const bool whole = ring.leg_count > 0 && (ring.legs[ring.leg_count - 1].span >> 30) == 1;
+    if (whole && ring.total_length < k_one_point_m) {
+        out << "the start and the destination snap to one point (" << ring.total_length
+            << " m apart on the road): no drive\n";
         return 0;
     }
     std::vector<routeplan_turn_junction> junctions;

@@ -206,7 +206,7 @@ routeplan_turn_need routeplan_judge_turn(const routeplan_turn_junction& j) {
         if (std::fabs(fold(a.angle - j.turn)) <= k_fork_degrees ||
             (std::fabs(j.turn) < k_turn_degrees && std::fabs(a.angle) < std::fabs(j.turn)))
             n.fork = true;
-        if (a.road_class <= j.class_out) higher = true;
+        if (a.road_class <= j.class_out && !a.ramp) higher = true;
     }
     if (!enterable) return n;
     const bool same_road = !j.name_in.empty() && j.name_in == j.name_out && j.class_in == j.class_out;
@@ -290,6 +290,7 @@ bool routeplan_route_turns(gvm_app_context* ctx, std::vector<routeplan_turn_junc
                 arm.angle = fold(outward_bearing(r, ROUTEPLAN_TURN_REACH_M) - before);
                 arm.enterable = f.enterable;
                 arm.road_class = f.road_class;
+                arm.ramp = f.kind == 3 || f.kind == 5 || f.kind == 7 || f.kind == 8;
                 j.others.push_back(arm);
             }
         out->push_back(j);

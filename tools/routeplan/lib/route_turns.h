@@ -14,7 +14,9 @@
 //   degrees of the route's way out, or straighter than a route that turns
 //   less than 45 degrees;
 // - except where the route stays on the same named road of the same class
-//   and every other enterable road is of a lower class;
+//   and every other enterable road is of a lower class or a ramp or slip
+//   road (link kinds 3, 5, 7, 8: a motorway's exit ramp takes the
+//   motorway's class, and staying on the motorway needs no prompt);
 // - a roundabout always needs its maneuver, with the number of its exit.
 #include <cstdint>
 #include <string>
@@ -29,6 +31,7 @@ struct routeplan_turn_arm {
     double angle = 0;  // degrees from straight on, + right, - left (-180, 180]
     bool enterable = false;
     uint32_t road_class = 0;  // 0 the highest
+    bool ramp = false;        // a ramp, slip or access road (link kinds 3, 5, 7, 8)
 };
 
 struct routeplan_turn_junction {

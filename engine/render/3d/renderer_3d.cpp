@@ -235,6 +235,8 @@ const char* gvm_3d_not_ready_reason() { return g_state.ready == 1 ? "" : g_not_r
 
 uint8_t gvm_3d_cleared_transition() { return g_cleared_transition; }
 
+void gvm_3d_forget_cleared_transition() { g_cleared_transition = 0; }
+
 int gvm_3d_is_map_screen() {
     const gvm_md_ui_hooks& ui = gvm_md_ui();
     if (ui.current_screen_id == nullptr) return 0;

@@ -52,6 +52,8 @@ const char* gvm_3d_not_ready_reason();
 // The run goes without transitions; the parameter file keeps this choice,
 // so a repaired configuration brings them back.
 uint8_t gvm_3d_cleared_transition();
+// The user set the switch after that: their choice is what the file keeps.
+void gvm_3d_forget_cleared_transition();
 int gvm_3d_is_map_screen();
 int gvm_3d_map_mode_active();
 // For levels 0..3 below the detail table's count: the scene's maximum model

@@ -7,6 +7,7 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/text/text_encoding.h"
+#include "engine/render/3d/renderer_3d.h"
 #include "hmi/toolkit/app_context.h"
 #include "shell/params/params.h"
 #include "shell/params/user_data.h"
@@ -115,6 +116,9 @@ bool write_preset(const std::vector<std::string>& w, std::string* why) {
     const std::string& kind = w[0];
     if (kind == "setting") {
         put_field(reinterpret_cast<uint8_t*>(settings), preset_setting_fields(), w[1], w[2]);
+        // A preset is the user's choice: it replaces the transition switch
+        // a 3D side that could not start kept for the parameter file.
+        if (w[1] == "transition_effects") gvm_3d_forget_cleared_transition();
         return saved(gvm_hmi_save_params(GVM_SAVE_SETTINGS), "the settings", why);
     }
     if (kind == "nav") {

@@ -244,6 +244,9 @@ TEST_F(Renderer3d, DamagedConfigurationsLeaveNothingHeld) {
         // the parameter file.
         EXPECT_EQ(settings.transition_effects, 0) << c.what;
         EXPECT_EQ(gvm_3d_cleared_transition(), 1) << c.what;
+        // A choice the user makes afterwards is theirs to keep.
+        gvm_3d_forget_cleared_transition();
+        EXPECT_EQ(gvm_3d_cleared_transition(), 0) << c.what;
         if (c.message) {
             EXPECT_NE(said.find(c.message), std::string::npos) << c.what << ": " << said;
         }

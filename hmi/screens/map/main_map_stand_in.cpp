@@ -1,7 +1,8 @@
 // The main map 650100 until its own screen is built: the map through the
 // map refresh with the common map buttons (0 to 8), the main menu button (9)
-// and the view buttons (16 to 21); the re-route notice; the guidance prompt
-// due now once the frame is shown.
+// and the view buttons (16 to 21); the re-route notice; the start-up
+// reminder over its first frame; the guidance prompt due now once the frame
+// is shown.
 #include "device/fix/fix_handling.h"
 #include "device/voice/announcements.h"
 #include "engine/base/records/app_records.h"
@@ -91,6 +92,9 @@ void draw(const gvm_screen*) {
     gvm_hmi_draw_buttons(&g_map.list);
     gvm_gps_draw_reroute_notice();
     notice_shown = gvm_gps_handler().rerouting;
+    // The map's first drawing in a run shows the start-up reminder when it
+    // is due, over the map, and ends there.
+    if (gvm_hmi_check_startup_reminder()) return;
     gvm_hmi_present_frame(gvm_hmi_screen_slot(), 0);
     gvm_hmi_set_full_redraw(0);
     gvm_snd_announce_guidance();

@@ -97,8 +97,9 @@ const example k_examples[] = {
     {"routeplan", "navi-route --map DIR --demo-route --queue [--tts]", 0,
      "navi-route --map {kit} --demo-route --queue --tts", 0, "slot 0: ", "queue: 13 entries, restart flag 2", true},
     {"routeplan", "--drive [--speed KMH] [--step M] [--out DIR] [--nmea-out FILE] [--check] [--tts]", 0,
-     "navi-route --map {kit} --demo-route --drive --speed 50 --step 10 --out drive --check", 0,
-     "itinerary:", "maneuvers 13 heard 12 silenced-by-rule 1 order ok bands ok passed 0 turns 7 matched 7", true},
+     "navi-route --map {kit} --demo-route --drive --speed 50 --step 10 --out drive --check", 0, "itinerary:",
+     "maneuvers 13 heard 12 silenced-by-rule 1 order ok bands ok passed 0 turns 7 matched 7 needed 7 heard-needed "
+     "7 wrong 0 missing 0 unneeded 2 roundabouts 1 with-exit 1", true},
     {"say", "navi-say --kit build/demo-kit --text \"前方三百米右转\" --speaker 1 --out a.wav", 0,
      "navi-say --kit {kit} --text 前方三百米右转 --speaker 1 --out a.wav", 0, "a.wav: 16000 Hz",
      "a.wav: 16000 Hz, 16-bit, mono, 0.91 s, 29172 bytes", true},

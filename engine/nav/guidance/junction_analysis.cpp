@@ -199,6 +199,29 @@ int32_t gvm_rg_is_arm_passable(const gvm_rg_road_arm* arm) {
     return k == 0 || k - 1 == gvm_rg_arm_direction(*arm) ? 1 : 0;
 }
 
+namespace {
+
+// A short link from `here` whose far node is a roundabout's: the
+// roundabout's entry is a junction of its own, not part of this one.
+bool leads_into_roundabout(const gvm_rg_road_arm& arm, const node_ref& here) {
+    if (gvm_rg_arm_kind(arm) == k_kind_complex) return false;
+    const bool from_start = arm.start_node.parcel == here.parcel && arm.start_node.node == here.node;
+    const gvm_rg_arm_node far = from_start ? arm.end_node : arm.start_node;
+    gvm_mdb_link_ref refs[GVM_RG_NODE_LINKS + 1];
+    int32_t listed = 0;
+    if (gvm_mdb_links_at_node(far.parcel, far.node, GVM_RG_NODE_LINKS, &listed, refs) != GVM_MDB_OK &&
+        listed < GVM_RG_NODE_LINKS)
+        return false;
+    for (int32_t l = 0; l < std::clamp(listed, 0, GVM_RG_NODE_LINKS); ++l) {
+        gvm_road_net_view v;
+        if (v.open(refs[l].parcel) == 0 && v.link_ok(refs[l].link) && (v.link(refs[l].link).w1 & 0xF) == k_kind_complex)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int32_t gvm_rg_side_of_link(const gvm_mdb_link_attr* a, uint16_t a_direction, const gvm_mdb_link_attr* b,
                             uint16_t b_direction, uint16_t* side) {
     int32_t na = 0, nb = 0;
@@ -336,11 +359,12 @@ int32_t gvm_rg_refine_exit_turn(gvm_app_context* /*ctx*/, gvm_rg_road_arm* arms,
     if (exit_index > 0 && sharp(c)) c = sharp_class_by_side(arms[0], e, GVM_RG_TURN_CLASS_NONE);
     const bool slight_angle = a < 46 || a >= 315;
     // Steps 3 and 7 name the exit's side against another arm: only one
-    // that can be entered and lies within 45 degrees of the exit (a fork),
+    // that can be entered and lies within 40 degrees of the exit (a fork),
     // not a plain turn beside a road that bends.
     bool fork_arm = false;
     for (int32_t k = exit_index + 1; k < count; ++k)
-        if (gvm_rg_is_arm_passable(&arms[k]) && gvm_rg_fold_angles(arms[k].turn_angle, a) <= 45) fork_arm = true;
+        if (gvm_rg_is_arm_passable(&arms[k]) && gvm_rg_fold_angles(arms[k].turn_angle, a) <= k_fork_degrees)
+            fork_arm = true;
     // 3.
     if (s != 0 && count == 3 && slight_angle && fork_arm)
         return done(s == 1 ? GVM_RG_TURN_CLASS_SLIGHT_RIGHT : GVM_RG_TURN_CLASS_SLIGHT_LEFT, 0);
@@ -563,7 +587,7 @@ int32_t gvm_rg_analyse_junction(gvm_app_context* ctx, const gvm_rg_ring_entry* e
             const uint32_t kind = gvm_rg_arm_kind(arm);
             const bool connector = skippable(kind, length) || (!gvm_rg_arm_holds_entry(arm, n) && kind == k_kind_slip &&
                                                                length < k_connector_below_m);
-            if (connector && gvm_rg_arm_branch(arm) == 0 && !own) {
+            if (connector && gvm_rg_arm_branch(arm) == 0 && !own && !leads_into_roundabout(arm, here)) {
                 if (t_ends_route && gvm_rg_arm_holds_entry(arm, t)) return GVM_RG_JUNCTION_ROUTE_ENDS;
                 followed = true;
                 const bool from_start = arm.start_node.parcel == here.parcel && arm.start_node.node == here.node;

@@ -704,17 +704,20 @@ int32_t gvm_rg_detect_special_link(gvm_app_context* ctx, const gvm_rg_ring_entry
 
 namespace {
 
-// A slip road that leaves to one side for a road the route then takes
-// towards the other (a ramp looping round to a crossing road): no corner
-// cut short, so the slip road is an exit of its own junction.
-bool slip_turns_back(gvm_app_context* ctx, const gvm_rg_ring_entry* j, const gvm_rg_ring_entry* x) {
+// A slip road that is no corner cut short: one that leaves to one side for
+// a road the route then takes towards the other (a ramp looping round to a
+// crossing road), or one that leads into a roundabout, whose entry makes a
+// maneuver of its own.  Such a slip road is an exit of its own junction.
+bool slip_is_own_exit(gvm_app_context* ctx, const gvm_rg_ring_entry* j, const gvm_rg_ring_entry* x) {
     const gvm_rg_ring_entry* after = next_of(ctx, x);
+    if (after && kind_of(after) == k_kind_complex) return true;
     gvm_mdb_link_attr ja{}, aa{};
     if (!after || !read_link(j, &ja) || !read_link(after, &aa)) return false;
     const uint32_t side = class_by_side(j, x, GVM_RG_TURN_CLASS_SHARP_RIGHT, GVM_RG_TURN_CLASS_SHARP_LEFT);
     const int32_t net = gvm_rg_turn_angle(&ja, static_cast<uint16_t>(gvm_rg_ring_direction(*j) ^ 1u), &aa,
                                           static_cast<uint16_t>(gvm_rg_ring_direction(*after)));
-    const bool net_left = net > k_slip_straight && net<180, net_right = net> 180 && net < 360 - k_slip_straight;
+    const bool net_left = net > k_slip_straight && net < 180;
+    const bool net_right = net > 180 && net < 360 - k_slip_straight;
     return (side == GVM_RG_TURN_CLASS_SHARP_RIGHT && net_left) || (side == GVM_RG_TURN_CLASS_SHARP_LEFT && net_right);
 }
 
@@ -729,7 +732,7 @@ int32_t gvm_rg_detect_turn(gvm_app_context* ctx, const gvm_rg_ring_entry* j, con
     clear_compound(m);
     uint32_t turn = arms[e].refined_turn_class;
     const gvm_rg_ring_entry* exit = x;
-    if ((kind_of(x) == k_kind_slip && !slip_turns_back(ctx, j, x)) || n < 3) {
+    if ((kind_of(x) == k_kind_slip && !slip_is_own_exit(ctx, j, x)) || n < 3) {
         // 2. A slip lane, or the route turning back on its own road.
         if (n < 3 && kind_of(x) != k_kind_slip) {
             if (e != 0) return -1;

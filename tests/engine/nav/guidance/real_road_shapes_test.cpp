@@ -78,6 +78,28 @@ class RealRoadShapes : public ::testing::Test {
             junction("roundabout, the road at the entry node taken", node[0],
                      {far[0], node[0], node[1], node[2], node[3], node[0], ray(o, 300, 400)});
         }
+        // The same roundabout reached over a link of 6 m from a junction
+        // with a street to the east: the junction makes no maneuver, the
+        // roundabout's entry at the link's end does.
+        {
+            const mapbuild_xy o = next();
+            mapbuild_xy node[4], far[4];
+            for (int32_t i = 0; i < 4; ++i) {
+                node[i] = ray(o, 270 + 90 * i, 40);
+                far[i] = ray(o, 270 + 90 * i, 500);
+            }
+            const mapbuild_xy a = ray(node[0], 270, 6);
+            add(road({far[0], a}, u"南路", 4, MAPBUILD_LINK_MAIN_OTHER));
+            add(road({a, node[0]}, u"南路", 4, MAPBUILD_LINK_MAIN_OTHER));
+            add(road({a, ray(a, 0, 300)}, u"东街", 5, MAPBUILD_LINK_MAIN_OTHER));
+            for (int32_t i = 1; i < 4; ++i) add(road({node[i], far[i]}, u"环岛路", 4, MAPBUILD_LINK_MAIN_OTHER));
+            for (int32_t i = 0; i < 4; ++i)
+                add(road({node[i], ray(o, 270 + 90 * i + 45, 40), node[(i + 1) % 4]}, u"", 4, MAPBUILD_LINK_ROUNDABOUT,
+                         1));
+            const std::vector<mapbuild_xy> path = {far[0], a, node[0], node[1], far[1]};
+            junction("a junction 6 m before a roundabout", a, path);
+            junction("a roundabout 6 m after a junction", node[0], path);
+        }
         // A main road without a name forks: the route goes on at 4 degrees
         // left, an exit ramp leaves 8 degrees right.
         {
@@ -160,6 +182,8 @@ TEST_F(RealRoadShapes, EachJunctionGetsTheManeuverADriverNeeds) {
     const shape_case cases[] = {
         {"roundabout, a road at the entry node", GVM_RG_TYPE_ENTRY, -1, 1},
         {"roundabout, the road at the entry node taken", GVM_RG_TYPE_ENTRY, -1, 4},
+        {"a junction 6 m before a roundabout", k_no_maneuver},
+        {"a roundabout 6 m after a junction", GVM_RG_TYPE_ENTRY, -1, 1},
         {"an unnamed road past a ramp forking off", GVM_RG_TYPE_TURN, GVM_RG_TURN_CLASS_SLIGHT_LEFT},
         {"a named road past its exit ramp", k_no_maneuver},
         {"a named road past a street forking off", GVM_RG_TYPE_TURN, GVM_RG_TURN_CLASS_SLIGHT_LEFT},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/junction_analysis.h"
 #include "engine/nav/guidance/maneuver_detectors.h"
 #include "tests/engine/nav/guidance/guidance_fixture.h"
@@ -141,6 +142,15 @@ class RealRoadShapes : public ::testing::Test {
             add(road({ray(slip_end, 0, 300), slip_end, ray(slip_end, 180, 400)}, u"横街", 4, MAPBUILD_LINK_MAIN_OTHER));
             junction("a slip road looping left", j, {s, j, slip_end, ray(slip_end, 180, 400)});
         }
+        // A right turn 50 m before the destination, a street going on
+        // ahead and to the left.
+        {
+            const mapbuild_xy j = next();
+            const mapbuild_xy s = ray(j, 270, 500), end = ray(j, 0, 50);
+            add(road({s, j, ray(j, 90, 500)}, u"长街", 5, MAPBUILD_LINK_MAIN_OTHER));
+            add(road({ray(j, 180, 400), j, end}, u"横路", 5, MAPBUILD_LINK_MAIN_OTHER));
+            junction("a right turn 50 m before the destination", j, {s, j, end});
+        }
         set = new guidance_test::network_set("RealRoadShapes", kit->roads, kit->options);
     }
     static void TearDownTestSuite() {
@@ -207,6 +217,26 @@ TEST_F(RealRoadShapes, EachJunctionGetsTheManeuverADriverNeeds) {
         if (c.turn_class >= 0) EXPECT_EQ(r.m.head.turn_class, static_cast<uint32_t>(c.turn_class));
         if (c.exit_number > 0) EXPECT_EQ(((r.m.head.sub_type >> 9) & 0x7F) + 1, static_cast<uint32_t>(c.exit_number));
     }
+}
+
+// A turn close before the destination stays in the list before it: the
+// destination rule would leave the driver hearing of the destination
+// ahead but not of the turn.
+TEST_F(RealRoadShapes, ATurnCloseBeforeTheDestinationStaysListed) {
+    const mapbuild_kit_junction* j = kit->find("a right turn 50 m before the destination");
+    ASSERT_NE(j, nullptr);
+    guidance_test::route_context rc;
+    const tb_route r = mapbuild_kit_route(*kit, *j, set->net());
+    ASSERT_FALSE(r.legs.empty());
+    ASSERT_TRUE(rc.load(r));
+    ASSERT_EQ(gvm_rg_init(rc.ctx()), 0);
+    rc.nav().car = {};
+    ASSERT_EQ(gvm_rg_restart(rc.ctx()), 0);
+    const gvm_rg_state& g = *gvm_rg_state_of(rc.ctx());
+    ASSERT_EQ(g.found_count, 2);
+    EXPECT_EQ(g.slots[0].head.type, static_cast<uint32_t>(GVM_RG_TYPE_TURN));
+    EXPECT_EQ(g.slots[0].head.turn_class, static_cast<uint32_t>(GVM_RG_TURN_CLASS_RIGHT));
+    EXPECT_TRUE(gvm_rg_is_destination_maneuver(&g.slots[1]));
 }
 
 }  // namespace

@@ -207,8 +207,12 @@ TEST_F(RealRoadShapes, EachJunctionGetsTheManeuverADriverNeeds) {
         }
         ASSERT_EQ(r.result, 0);
         EXPECT_EQ(r.m.head.type, static_cast<uint32_t>(c.type));
-        if (c.turn_class >= 0) EXPECT_EQ(r.m.head.turn_class, static_cast<uint32_t>(c.turn_class));
-        if (c.exit_number > 0) EXPECT_EQ(((r.m.head.sub_type >> 9) & 0x7F) + 1, static_cast<uint32_t>(c.exit_number));
+        if (c.turn_class >= 0) {
+            EXPECT_EQ(r.m.head.turn_class, static_cast<uint32_t>(c.turn_class));
+        }
+        if (c.exit_number > 0) {
+            EXPECT_EQ(((r.m.head.sub_type >> 9) & 0x7F) + 1, static_cast<uint32_t>(c.exit_number));
+        }
     }
 }
 

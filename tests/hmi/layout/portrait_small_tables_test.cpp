@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hmi/layout/layout.h"
@@ -265,6 +266,56 @@ TEST(PortraitAndSmallTables, EdgeCases) {
     }
 }
 
+// The display clips a touch zone that nothing draws: hot area 8 over the
+// clock may run past the right edge as the tables give it, a drawn element
+// may not; the page number's box, in which the number is centred, ends at
+// the right edge of 480x640 (the given 82 ran it 8 pixels past).
+TEST(PortraitAndSmallTables, TouchZonesCountAsTheDisplayClipsThem) {
+    struct rect {
+        int x, y, w, h;
+        bool zone, on;
+    } cases[] = {
+        {169, 262, 71, 22, false, true}, {169, 262, 75, 22, false, false}, {169, 262, 75, 22, true, true},
+        {210, 262, 75, 22, true, false}, {-1, 262, 75, 22, true, false},   {169, 310, 75, 22, true, false},
+        {239, 319, 0, 0, false, true},   {240, 100, 0, 0, true, false},    {0, 0, 240, 320, false, true},
+    };
+    for (const rect& c : cases)
+        EXPECT_EQ(gvm_layout_on_screen(c.x, c.y, c.w, c.h, c.zone, 240, 320), c.on)
+            << c.x << ", " << c.y << " " << c.w << " x " << c.h << (c.zone ? " zone" : "");
+    size_t count = 0;
+    const gvm_layout_field_info* fields = gvm_layout_fields(&count);
+    std::set<std::string> zones;
+    for (size_t f = 0; f < count; ++f)
+        if (fields[f].zone) zones.insert(std::string(fields[f].group) + "." + fields[f].element);
+    EXPECT_EQ(zones, (std::set<std::string>{"MapHotAreasLayout.status", "MapHotAreasLayout.turn_box",
+                                            "MapHotAreasLayout.turn_icon", "MapHotAreasLayout.volume_zone"}));
+    ps_skin skin;
+    ps_set s;
+    ps_run("240x320", skin.input("240x320"), s);
+    const auto& h = s.set.MapHotAreasLayout;
+    EXPECT_EQ(h.status_x + h.status_width, 244);
+    ps_run("480x640", skin.input("480x640"), s);
+    EXPECT_EQ(s.set.PageNumberLayout.box_x, 406);
+    EXPECT_EQ(s.set.PageNumberLayout.box_x + s.set.PageNumberLayout.box_width, 480);
+    // The route detail area lies beside the next-maneuver panel image of the
+    // demo skins (given that a list row's size it lay 30 pixels on the
+    // 800x480 screen).
+    for (const auto& [table, resolution_class] :
+         {std::pair{"800x480", 5}, std::pair{"480x240", 11}, std::pair{"480x234", 3}, std::pair{"400x234", 2}}) {
+        const gvm_layout_table_info* t = gvm_layout_find_table(table);
+        ASSERT_NE(t, nullptr);
+        const std::vector<uint8_t> record = layout_test::demo_record(resolution_class);
+        std::vector<uint32_t> colours(76, 0);
+        ps_set d;
+        t->run(layout_test::input_over(*t, record, colours), d.set, d.apart);
+        const auto& z = d.set.MapHotAreasLayout;
+        EXPECT_TRUE(gvm_layout_on_screen(z.turn_box_x, z.turn_box_y, z.turn_box_width, z.turn_box_height, false,
+                                         t->width, t->height))
+            << table << ": " << z.turn_box_x << ", " << z.turn_box_y << " " << z.turn_box_width << " x "
+            << z.turn_box_height;
+    }
+}
+
 // The wide tables' `rule` rows noted 480x234 carry 480x234's expression of
 // a field the wide tables were not given; at H = 234 each gives what the
 // 480x234 table gives, over three skins.
@@ -419,14 +470,10 @@ std::vector<uint8_t> ps_demo_record(const gvm_layout_table_info& t) {
 
 // Every positioned element of the shared, map and route families lies on
 // the screen of the seven tables with the demo kit's skins, whatever its
-// tag, with the text-entry panel on either side and in every orientation;
-// but the given values that reach past an edge whatever the skin: hot
-// area 8 over the clock (only its part on the screen takes a tap; the wide
-// tables have it too) and the page number's box on 480x640 (the number is
-// centred in it, on the screen).
+// tag, with the text-entry panel on either side and in every orientation.
+// A touch zone counts as the display clips it (hot area 8 over the clock
+// runs past the right edge as given, as on the wide tables).
 TEST(PortraitAndSmallTables, SharedMapAndRouteElementsLieOnTheScreenWithTheDemoSkins) {
-    const std::set<std::string> past_the_edge = {"240x320 MapHotAreasLayout.status", "480x640 MapHotAreasLayout.status",
-                                                 "480x234 MapHotAreasLayout.status", "480x640 PageNumberLayout.box"};
     for (const char* table : k_seven) {
         const gvm_layout_table_info* t = gvm_layout_find_table(table);
         ASSERT_NE(t, nullptr);
@@ -443,10 +490,6 @@ TEST(PortraitAndSmallTables, SharedMapAndRouteElementsLieOnTheScreenWithTheDemoS
                 for (const layout_test::element& e :
                      layout_test::positioned_elements(*t, s.set, s.apart, record, ps_family_of_this_work)) {
                     ++checked;
-                    if (past_the_edge.count(std::string(table) + " " + e.name)) {
-                        EXPECT_FALSE(e.on_screen(t->width, t->height)) << table << " " << e.name;
-                        continue;
-                    }
                     EXPECT_TRUE(e.on_screen(t->width, t->height))
                         << e.field << " on " << table << " (field 36 = " << cfg36 << ", field 72 = " << orientation
                         << "): " << e.name << " at (" << e.x << ", " << e.y << ") " << e.w << " x " << e.h;

@@ -124,8 +124,11 @@ image at=2328 gen=name_band size=*:480x4,6:480x4,4:640x6,5:800x6,0:320x4,2:400x4
 # Direction markers, named 1..72 and stored in the text order of their names.
 image at=21200 gen=direction names=1:72:1 order=text size=*:24x24,4:32x32,5:32x32
 
+# The next-maneuver panel at the top left of the map screens: its width
+# places the route detail area beside it (the turn box at its right edge).
+image at=4848 gen=placeholder size=*:110x40,6:110x40,4:140x56,5:110x56,0:48x40,2:70x36,3:110x40,7:76x40,0p:40x30,7p:40x30,4p:96x60
 # List rows (normal, focused, pressed), the row images of the sound table.
-image at=4848 count=4 gen=list_row size=*:300x30,4:600x44,5:760x44,5p:440x44,0p:240x30,7p:240x30,4p:480x44
+image at=4856 count=3 gen=list_row first=1 size=*:300x30,4:600x44,5:760x44,5p:440x44,0p:240x30,7p:240x30,4p:480x44
 
 # User point icons 0..20 and 21..23, and the slots between them.
 image at=5064 count=21 gen=user_point first=0 size=*:20x24,4:28x32,5:28x32

@@ -14,3 +14,4 @@ const gvm_work_buffers& gvm_hmi_screens_work_buffers() {
     return g_hooks.work_buffers ? g_hooks.work_buffers() : k_no_buffers;
 }
 int gvm_hmi_screens_map_patch() { return g_hooks.note_map_patch ? g_hooks.note_map_patch() : 0; }
+int gvm_hmi_screens_user_point_count() { return g_hooks.user_point_count ? g_hooks.user_point_count() : 0; }

@@ -32,6 +32,8 @@ struct gvm_screen_hooks {
     // Copies display preset 1..3 of the configuration into the settings
     // record and hands it to the map engine.
     void (*apply_display_preset)(int preset) = nullptr;
+    // The number of user points (address-book entries) in the work buffer.
+    int (*user_point_count)() = nullptr;
 };
 
 void gvm_hmi_set_screen_hooks(const gvm_screen_hooks& hooks);
@@ -42,3 +44,4 @@ const gvm_screen_hooks& gvm_hmi_screen_hooks();
 int gvm_hmi_screens_save(uint32_t mask);
 const gvm_work_buffers& gvm_hmi_screens_work_buffers();
 int gvm_hmi_screens_map_patch();
+int gvm_hmi_screens_user_point_count();

@@ -27,6 +27,7 @@
 #include "shell/events/screen_table.h"
 #include "shell/params/config.h"
 #include "shell/params/params.h"
+#include "shell/params/user_data.h"
 #include "shell/start/guidance_link.h"
 #include "shell/start/records.h"
 #include "shell/start/route_readers.h"
@@ -35,7 +36,8 @@
 
 void gvm_hmi_install_layer_hooks() {
     gvm_hmi_install_screen_table();
-    gvm_hmi_install_screen(gvm_hmi_main_map_placeholder_record());
+    gvm_hmi_reset_main_map();
+    gvm_hmi_install_screen(gvm_hmi_main_map_record());
     gvm_hmi_set_toolkit_hooks({gvm_hmi_main_map_enter_from, gvm_hmi_map_view_args, gvm_hmi_debug_overlay,
                                gvm_hmi_help_get_image, gvm_hmi_rotate_display, gvm_hmi_store_surface_sizes,
                                gvm_hmi_apply_orientation_to_engine, gvm_hmi_is_brand_code});
@@ -66,6 +68,7 @@ void gvm_hmi_install_layer_hooks() {
     screens.work_buffers = gvm_hmi_work_buffers;
     screens.note_map_patch = gvm_hmi_note_map_patch;
     screens.apply_display_preset = gvm_hmi_apply_display_preset;
+    screens.user_point_count = [] { return static_cast<int>(gvm_hmi_user_data().user_point_count); };
     gvm_hmi_set_screen_hooks(screens);
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag,

@@ -25,14 +25,32 @@ int16_t& gvm_hmi_junction_panel_width();
 void gvm_hmi_draw_guide_line(int32_t centre_x, int32_t centre_y);
 void gvm_hmi_draw_current_road_box(int32_t centre_x, int32_t centre_y, int side_panel, int approach);
 
-// Main map: the resume-last-route prompt still to come, the tool bar hidden.
-int gvm_hmi_resume_prompt_pending();
-uint16_t& gvm_hmi_tool_bar_hidden();
+// Junction panel over the map (1 when drawn); guidance panels, the next
+// maneuver's panel and the traffic ticker over the map.
+int gvm_hmi_draw_junction_panel(int32_t car_x, int32_t car_y, int enable, int approach);
+void gvm_hmi_draw_guidance_panels(int unused1, int unused2, int list_flag);
+int gvm_hmi_draw_maneuver_panel(int hide);
+void gvm_hmi_draw_traffic_ticker(int unused1, int suppress, int unused2, int unused3);
 
-// Map cursor services: the speed-camera approach bar, the POIs at the map
-// cursor looked up again after a zoom.
+// Guide line and remaining distance, location texts: the map's bottom bar,
+// the remaining distance and time box, the location text of a point (with
+// announce 1: the announcement, entered set when another district was
+// entered).
+void gvm_hmi_draw_map_bottom_bar();
+void gvm_hmi_draw_remaining_box(int with_time);
+const char16_t* gvm_hmi_describe_location(int32_t x, int32_t y, int announce, int* entered);
+
+// Map cursor services still to come: the speed-camera approach bar.
 void gvm_hmi_draw_camera_bar();
-int32_t gvm_hmi_find_pois_at_cursor();
+
+// Gestures: the stroke capture from a pen-down on the main map (it makes
+// 660001 or 881111 current when it recognised a long press or a stroke),
+// the gesture screen 881111.
+int gvm_hmi_gesture_capture();
+void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param);
+
+// The start-up reminder 870001 over the main map.
+void gvm_hmi_show_startup_reminder(int32_t caller);
 
 // List-item preview: the current map preview point.
 struct gvm_map_preview_point {

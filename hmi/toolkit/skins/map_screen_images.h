@@ -37,6 +37,22 @@ constexpr int GVM_SKIN_TRAFFIC_STATES = 8;
 constexpr int GVM_SKIN_CAR_3D = GVM_SKIN_POSITION_CODE_GROUP + GVM_SKIN_GROUP_BYTES;
 constexpr int GVM_SKIN_CENTRE_MARK = GVM_SKIN_CAR_3D + 8;
 constexpr int GVM_SKIN_DIGITS = GVM_SKIN_CENTRE_MARK + 8;  // 10 images
+// The main map's own buttons: the tool bar's main menu, name search and
+// nearby search groups, 32 bytes apart; its route options group; the side
+// panel switch's close group, then its open group; the status strip's
+// image; the repeat group.  The no-signal mark blended over the map's
+// corner.
+constexpr int GVM_SKIN_TOOL_BAR_GROUPS = 11472;  // 3 groups
+constexpr int GVM_SKIN_ROUTE_OPTIONS_GROUP = 6968;
+constexpr int GVM_SKIN_PANEL_SWITCH_GROUPS = 6632;  // 2 groups
+constexpr int GVM_SKIN_STATUS_STRIP = 11280;
+constexpr int GVM_SKIN_REPEAT_GROUP = 18776;
+constexpr int GVM_SKIN_NO_SIGNAL = 7032;
+// The user points' icons on the map: the address book's own icons (values
+// 0 to 63), the small pin and the large pin (values 999 and up).
+constexpr int GVM_SKIN_USER_POINT_ICONS = 5064;
+constexpr int GVM_SKIN_PIN_SMALL = 5232;
+constexpr int GVM_SKIN_PIN_LARGE = 5296;
 // The car of the flat views is the direction table's image of its angle
 // (skins/skin_tables.h): the first one in heading-up.
 

@@ -147,7 +147,7 @@ image at=11352 count=6 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:40x28,7:4
 image at=11432 count=4 gen=key faces=4 label=- size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=11400 count=4 gen=key faces=4 label=+ size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=18864 count=6 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=18776 count=4 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
+image at=18776 count=4 gen=key faces=4 label=REP size=*:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 image at=18920 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=18840 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=18952 gen=placeholder size=*:40x30,4:56x40,5:56x40
@@ -167,11 +167,12 @@ image at=11680 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
 image at=1608 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1704 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
-image at=11472 gen=key label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
-image at=11504 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
-image at=11536 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
-image at=6968 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
-image at=6632 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40
+image at=11472 count=4 gen=key faces=4 label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
+image at=11504 count=4 gen=key faces=4 label=FIND size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
+image at=11536 count=4 gen=key faces=4 label=NEAR size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
+image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
+image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
+image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 image at=11688 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
 image at=16280 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30

@@ -28,15 +28,7 @@ constexpr int32_t k_x = 410600000, k_y = 81160000;
 constexpr int16_t k_level = 3;  // 1:20000
 constexpr int k_rounds = 400;
 
-const std::string& kit() {
-    static const std::string dir = [] {
-        if (const char* given = std::getenv("GVM_BENCH_KIT")) return std::string(given);
-        const std::string d = "/tmp/gvm-bench-map-refresh-" + std::to_string(getpid());
-        std::string error, log;
-        return datakit_build(d, &error, &log) ? d : std::string();
-    }();
-    return dir;
-}
+const std::string& kit() { return bench_demo_kit("map-refresh"); }
 
 double us_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();

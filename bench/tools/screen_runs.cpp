@@ -22,16 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The demo kit, made once per process.
-const std::string& kit() {
-    static const std::string dir = [] {
-        const std::string d = "/tmp/gvm-bench-screens-" + std::to_string(getpid());
-        std::string error, log;
-        if (!datakit_build(d, &error, &log)) return std::string();
-        return d;
-    }();
-    return dir;
-}
+const std::string& kit() { return bench_demo_kit("screens"); }
 
 const char* const k_twenty_steps =
     "expect-screen 870000\n"

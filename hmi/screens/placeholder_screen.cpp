@@ -1,22 +1,19 @@
 // The handlers of every screen whose own handlers are not written yet: a
 // title bar with the system name and the screen id, the version texts, and
-// one or two buttons (the disclaimer's accept and decline, elsewhere back).
+// one button back.
 #include "hmi/screens/placeholder_screen.h"
 
 #include <iterator>
 #include <map>
 
-#include "device/customer/customer.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
-#include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/text/string_utils.h"
 #include "hmi/toolkit/text/ui_text.h"
-#include "hmi/toolkit/widgets/busy.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/text_box.h"
 #include "hmi/toolkit/widgets/text_buttons.h"
@@ -28,13 +25,9 @@ constexpr uint32_t k_background = 0x302820;
 constexpr uint32_t k_title_bar = 0x5A3A10;
 constexpr uint32_t k_title_ink = 0xFFFFFF;
 constexpr uint32_t k_body_ink = 0xE0E0E0;
-constexpr uint32_t k_notice_ink = 0x80D0FF;
 constexpr int k_ui_version_info = 307;
-constexpr int k_ui_must_accept = 32;
 
 // Stand-in labels until the resource packs carry the button pictures.
-constexpr const char16_t* k_accept = u"接受";
-constexpr const char16_t* k_decline = u"不接受";
 constexpr const char16_t* k_back = u"返回";
 
 std::map<int32_t, int32_t>& callers() {
@@ -43,7 +36,7 @@ std::map<int32_t, int32_t>& callers() {
 }
 
 // The buttons of the screen laid out last: its id, its list, the button
-// under the last pen-down (-1 none) and the focused one.
+// under the last pen-down (-1 none).
 struct placeholder_layout {
     int32_t screen = GVM_SCREEN_NONE;
     gvm_button_list list{0, nullptr};
@@ -51,10 +44,8 @@ struct placeholder_layout {
     int pen_down = -1;
     bool pressed = false;  // a pen-down reached this screen: a release alone (the rest of a press that
                            // opened it) does nothing
-    int focus = 0;
 };
 placeholder_layout g_layout;
-gvm_disclaimer_accept_hook g_accept_hook = nullptr;
 
 bool is_dialog(int32_t id) { return id == GVM_SCREEN_CONFIRM_BOX || id == GVM_SCREEN_MESSAGE_BOX; }
 
@@ -73,20 +64,7 @@ void layout_for(int32_t self) {
     g_layout = {};
     g_layout.screen = self;
     g_layout.list = {1, gvm_hmi_button(0)};
-    if (self == GVM_SCREEN_DISCLAIMER) {
-        g_layout.list.count = 2;
-        // Without a decline button the accept button takes its place.
-        if (gvm_hmi_config().disclaimer_mode == 0) {
-            gvm_hmi_init_text_button(gvm_hmi_button(0), button_rect(0), k_accept);
-            gvm_hmi_button(1)->enabled = 0;
-            gvm_hmi_button(1)->state = GVM_BUTTON_DISABLED;
-        } else {
-            gvm_hmi_init_text_button(gvm_hmi_button(0), button_rect(1), k_accept);
-            gvm_hmi_init_text_button(gvm_hmi_button(1), button_rect(0), k_decline);
-        }
-    } else {
-        gvm_hmi_init_text_button(gvm_hmi_button(0), button_rect(0), k_back);
-    }
+    gvm_hmi_init_text_button(gvm_hmi_button(0), button_rect(0), k_back);
     g_layout.first_image = gvm_hmi_button(0)->images[0];
 }
 
@@ -100,14 +78,16 @@ void draw_title_bar(int slot) {
     const int h = title_height();
     // The fill leaves out its bottom row: rows 0 to h - 1.
     gvm_gdi_draw_rect(0, 0, L.width - 1, h, 0, k_title_bar, k_title_bar, slot);
-    const gvm_rect name_box{8, 0, L.width / 2, h - 1};
-    gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_Y, &name_box, gvm_hmi_ui_text(GVM_UI_TEXT_SYSTEM_NAME), k_title_ink, -1,
-                             k_size_code, slot);
     char16_t id[12] = {};
     gvm_hmi_swprintf(id, std::size(id), u"%u", static_cast<uint32_t>(g_layout.screen));
     int w = 0;
     gvm_hmi_text_extent(k_size_code, id, &w, nullptr);
     const gvm_rect id_box{L.width - 12 - w, 0, L.width - 1, h - 1};
+    // The name takes the bar up to the id (half the bar cut it on the
+    // narrow displays).
+    const gvm_rect name_box{8, 0, id_box.left - 9, h - 1};
+    gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_Y, &name_box, gvm_hmi_ui_text(GVM_UI_TEXT_SYSTEM_NAME), k_title_ink, -1,
+                             k_size_code, slot);
     gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_Y, &id_box, id, k_title_ink, -1, k_size_code, slot);
 }
 
@@ -120,40 +100,12 @@ void draw_body(int slot) {
         gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_X, &box, gvm_hmi_ui_text(entry), k_body_ink, -1, k_size_code, slot);
         y += line;
     }
-    if (g_layout.screen == GVM_SCREEN_DISCLAIMER) {
-        const gvm_rect box{L.width / 8, y + line, L.width - 1 - L.width / 8, gvm_hmi_button(0)->top - line};
-        gvm_hmi_draw_text_lines(slot, gvm_hmi_ui_text(k_ui_must_accept), k_size_code, k_notice_ink, -1, 0, &box);
-    }
 }
 
 int32_t back_to_caller(int32_t self) {
     const int32_t caller = gvm_placeholder_caller(self);
     if (caller <= 0 || !gvm_hmi_get_screen_record(caller)) return gvm_hmi_goto_main_map();
     return gvm_hmi_goto_screen(self, caller);
-}
-
-int32_t decline(int32_t self) {
-    const int mode = gvm_hmi_config().disclaimer_mode;
-    if (mode == 0) return self;
-    if (mode == 2) {
-        // The box shows this screen dimmed underneath: without the press.
-        gvm_hmi_reset_button_states(&g_layout.list);
-        gvm_hmi_draw_buttons(&g_layout.list);
-        return gvm_hmi_show_message(gvm_hmi_ui_text(k_ui_must_accept));
-    }
-    gvm_hmi_exit_save = 0;
-    gvm_hmi_customer_mode_exit(GVM_CUS_DISCLAIMER_SCREEN);
-    return -1;
-}
-
-int32_t act(int32_t self, int button) {
-    if (self == GVM_SCREEN_DISCLAIMER) {
-        if (button == 1) return decline(self);
-        if (gvm_hmi_config().disclaimer_busy % 10 == 1) gvm_hmi_show_busy();
-        const int32_t next = gvm_hmi_goto_main_map();
-        return g_accept_hook ? g_accept_hook(next) : next;
-    }
-    return back_to_caller(self);
 }
 
 int32_t on_pen_up(int32_t self, const gvm_input_event* ev) {
@@ -163,14 +115,12 @@ int32_t on_pen_up(int32_t self, const gvm_input_event* ev) {
     g_layout.pressed = false;
     const int hit = gvm_hmi_hit_test_buttons(&g_layout.list, ev);
     gvm_hmi_reset_button_states(&g_layout.list);
-    if (down >= 0) return hit == down ? act(self, hit) : self;
-    // A tap away from every button stands for the first one.
-    return hit < 0 ? act(self, 0) : self;
+    if (down >= 0) return hit == down ? back_to_caller(self) : self;
+    // A tap away from every button stands for the button.
+    return hit < 0 ? back_to_caller(self) : self;
 }
 
 }  // namespace
-
-void gvm_placeholder_set_accept_hook(gvm_disclaimer_accept_hook hook) { g_accept_hook = hook; }
 
 int32_t gvm_placeholder_caller(int32_t id) {
     auto it = callers().find(id);
@@ -199,19 +149,12 @@ int32_t gvm_placeholder_input(gvm_input_event* ev) {
         case GVM_INPUT_PEN_DOWN:
             g_layout.pen_down = gvm_hmi_hit_test_buttons(&g_layout.list, ev);
             g_layout.pressed = true;
-            if (g_layout.pen_down >= 0) {
-                g_layout.focus = g_layout.pen_down;
-                gvm_hmi_press_button(g_layout.pen_down, &g_layout.list);
-            }
+            if (g_layout.pen_down >= 0) gvm_hmi_press_button(g_layout.pen_down, &g_layout.list);
             return self;
         case GVM_INPUT_PEN_UP:
             return on_pen_up(self, ev);
         case GVM_INPUT_KEY:
-            if (ev->key == 0) return act(self, g_layout.focus);
-            if (ev->key == 1) {
-                if (self == GVM_SCREEN_DISCLAIMER) return decline(self);
-                return back_to_caller(self);
-            }
+            if (ev->key == 0 || ev->key == 1) return back_to_caller(self);
             return self;
         default:
             return self;
@@ -219,7 +162,10 @@ int32_t gvm_placeholder_input(gvm_input_event* ev) {
 }
 
 void gvm_placeholder_enter() { layout_for(gvm_hmi_get_current_screen()); }
-void gvm_placeholder_enter_from(int32_t, int32_t) {}
+// Opened through its record's enter-from, the screen goes back to that caller.
+void gvm_placeholder_enter_from(int32_t caller, int32_t) {
+    gvm_placeholder_set_caller(gvm_hmi_get_current_screen(), caller);
+}
 
 void gvm_placeholder_resume(int32_t caller) {
     const int32_t self = gvm_hmi_get_current_screen();

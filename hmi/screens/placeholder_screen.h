@@ -1,7 +1,7 @@
 #pragma once
 // The handlers of a screen whose own handlers are not written yet: it draws
 // its id, and a tap (or the return key) goes back to the screen that opened
-// it.  The start-up disclaimer accepts on a tap and declines on escape.
+// it.
 #include <cstdint>
 
 struct gvm_screen;
@@ -18,8 +18,3 @@ void gvm_placeholder_layout();
 // The screen that opened `id`, -1 when none.
 int32_t gvm_placeholder_caller(int32_t id);
 void gvm_placeholder_set_caller(int32_t id, int32_t caller);
-
-// What the disclaimer's accept runs after it hands over to the main map
-// (the shell's external commands): given that screen, the screen to show.
-using gvm_disclaimer_accept_hook = int32_t (*)(int32_t next);
-void gvm_placeholder_set_accept_hook(gvm_disclaimer_accept_hook hook);

@@ -115,8 +115,8 @@ int run_send(const launcher_options& o) {
 }
 
 // Headless without a script: let the program start, keep the disclaimer's
-// frame, accept it (the return key acts as its first button) and keep the
-// main map's, then close it.
+// frame, accept it (the return key runs the focused button, which is accept
+// at the start) and keep the main map's, then close it.
 std::string default_script(const std::string& frame_dir) {
     std::string path = frame_dir + "/navi-default-script.txt";
     std::ofstream(path) << "# written by navi: the disclaimer, accepted, then the main map, then close\n"

@@ -1,6 +1,7 @@
 // How the GPS port scan (device/) reaches the busy indicator, the serial port
-// screen and the UI texts, and how the serial port screen reaches the GPS
-// connection block and the parameter save.  The scan runs each of its hooks
+// screen and the UI texts, and how the settings screens reach the GPS
+// connection block, the parameter save and the external commands' start-up
+// hand-over.  The scan runs each of its hooks
 // on the user-interface thread through worker request 2028 (ui_request.cpp).
 #include "device/gps/gps_port_scan.h"
 #include "hmi/screens/settings/settings_screens.h"
@@ -8,6 +9,7 @@
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/widgets/busy.h"
 #include "shell/device/device_services.h"
+#include "shell/events/external_commands.h"
 #include "shell/params/params.h"
 #include "shell/start/records.h"
 
@@ -36,5 +38,12 @@ const char16_t* gvm_hmi_port_scan_text(gvm_gps_scan_text which) {
 void gvm_hmi_install_port_scan_hooks() {
     gvm_gps_set_scan_hooks({gvm_hmi_show_busy, gvm_hmi_hide_busy, gvm_hmi_gps_set_port_name, gvm_hmi_redraw_screen,
                             gvm_hmi_gps_port_sync_lists, gvm_hmi_gps_port_apply, gvm_hmi_port_scan_text, nullptr});
-    gvm_hmi_set_settings_screen_hooks({gvm_hmi_get_gps_connection(), gvm_hmi_save_params});
+    gvm_settings_screen_hooks settings;
+    settings.gps_connection = gvm_hmi_get_gps_connection();
+    settings.save_params = gvm_hmi_save_params;
+    settings.nav_command_ready = &gvm_hmi_nav_command_ready();
+    settings.nav_command_held = &gvm_hmi_nav_command_pending();
+    settings.run_held_command = gvm_hmi_run_copydata_request;
+    settings.run_request_file = gvm_hmi_run_dest_file_request;
+    gvm_hmi_set_settings_screen_hooks(settings);
 }

@@ -23,7 +23,6 @@
 #include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "hmi/screens/map/map_screens.h"
-#include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/screens/window.h"
@@ -160,23 +159,6 @@ void leave_screen(int32_t current) {
         gvm_gps_stop_port_scan();
     }
 }
-
-// The pending command or the request file, when the disclaimer hands over.
-}  // namespace
-
-// The command runs as from the main map the disclaimer hands over to.
-int32_t gvm_hmi_nav_commands_on_accept(int32_t next) {
-    gvm_hmi_nav_command_ready() = 1;
-    const int32_t before = gvm_hmi_get_current_screen();
-    gvm_hmi_set_current_screen(next);
-    const int32_t shown = gvm_hmi_nav_command_pending() == GVM_NAV_PENDING_COPYDATA
-                              ? gvm_hmi_run_copydata_request(GVM_NAV_PENDING_COPYDATA)
-                              : gvm_hmi_run_dest_file_request(gvm_hmi_install_folder_path());
-    gvm_hmi_set_current_screen(before);
-    return shown;
-}
-
-namespace {
 
 // UTF-16 text to GBK, cut to the command buffer.
 std::string gbk_of(const char16_t* text) {
@@ -408,5 +390,3 @@ int32_t gvm_hmi_run_dest_file_request(const char* folder) {
     bring_to_front();
     return shown;
 }
-
-void gvm_hmi_install_external_command_hooks() { gvm_placeholder_set_accept_hook(gvm_hmi_nav_commands_on_accept); }

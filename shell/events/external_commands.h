@@ -61,15 +61,8 @@ int32_t gvm_hmi_run_copydata_request(int32_t kind);
 // Runs (and consumes) the request file of the install folder: the screen to show.
 int32_t gvm_hmi_run_dest_file_request(const char* folder);
 
-// The ready flag (set when the disclaimer hands over to the map) and the
-// pending request's kind.
+// The ready flag (set when the start-up screens hand over to the map) and
+// the pending request's kind; the start-up screens reach them through
+// gvm_settings_screen_hooks.
 int8_t& gvm_hmi_nav_command_ready();
 uint8_t& gvm_hmi_nav_command_pending();
-
-// What the disclaimer's accept runs after handing over to `next`: sets the
-// ready flag, runs the pending command or else the request file of the
-// install folder; the screen to show.
-int32_t gvm_hmi_nav_commands_on_accept(int32_t next);
-// Installs what the disclaimer's accept runs (the pending command or the
-// request file); part of the shell's layer hooks.
-void gvm_hmi_install_external_command_hooks();

@@ -5,6 +5,7 @@
 #include "shell/events/screen_table.h"
 
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/dialogs/name_input.h"
 
@@ -51,20 +52,9 @@ constexpr screen_entry k_entries[] = {
 constexpr int k_count = static_cast<int>(std::size(k_entries));
 static_assert(k_count == 107);
 
-// The screens whose own handlers exist: the five dialogs and the name input.
-constexpr gvm_screen dialog_record(uint32_t id, gvm_screen_draw_fn draw, gvm_screen_input_fn input,
-                                   gvm_screen_enter_fn enter, gvm_screen_enter_from_fn enter_from,
-                                   gvm_screen_resume_fn resume, gvm_screen_layout_fn layout) {
-    gvm_screen r{};
-    r.id = id;
-    r.draw = draw;
-    r.input = input;
-    r.enter = enter;
-    r.enter_from = enter_from;
-    r.resume = resume;
-    r.layout = layout;
-    return r;
-}
+// The screens whose own handlers exist: the five dialogs and the name input,
+// and the records the screens' rooms hand out.
+constexpr auto dialog_record = gvm_hmi_screen_record;
 
 constexpr gvm_screen k_dialogs[] = {
     dialog_record(GVM_SCREEN_MESSAGE_BOX, gvm_hmi_message_box_draw, gvm_hmi_message_box_input,
@@ -95,6 +85,8 @@ constexpr gvm_screen name_input_record() {
 constexpr gvm_screen make_record(const screen_entry& e) {
     for (const gvm_screen& d : k_dialogs)
         if (d.id == e.id) return d;
+    for (const gvm_screen& d : GVM_SETTINGS_SCREEN_RECORDS)
+        if (d.id == e.id) return d;
     if (e.id == GVM_SCREEN_KEYBOARD) return name_input_record();
     gvm_screen r{};
     r.id = e.id;
@@ -118,8 +110,9 @@ constexpr std::array<gvm_screen, k_count> make_table() {
     return t;
 }
 
-// Constant-initialised; a screen's own handlers replace its placeholder
-// record through gvm_hmi_install_screen.
+// Constant-initialised with every screen's own handlers where they exist;
+// gvm_hmi_install_screen replaces a record (tests put in screens of their
+// own).
 constinit std::array<gvm_screen, k_count> k_table = make_table();
 }  // namespace
 
@@ -136,7 +129,7 @@ int gvm_hmi_install_screen(const gvm_screen& record) {
     return 0;
 }
 
-gvm_screen gvm_hmi_placeholder_record(uint32_t id) {
+gvm_screen gvm_hmi_default_screen_record(uint32_t id) {
     for (const screen_entry& e : k_entries)
         if (e.id == id) return make_record(e);
     return gvm_screen{};

@@ -10,6 +10,7 @@ void gvm_hmi_install_screen_table();
 int gvm_hmi_screen_count();
 const gvm_screen* gvm_hmi_screen_at(int index);
 // Replaces the record of record.id (1), or does nothing for an id that is
-// not in the table (0); the placeholder record of an id, for putting back.
+// not in the table (0); the record the table starts with for an id (the
+// screen's own handlers, else the placeholder's), for putting back.
 int gvm_hmi_install_screen(const gvm_screen& record);
-gvm_screen gvm_hmi_placeholder_record(uint32_t id);
+gvm_screen gvm_hmi_default_screen_record(uint32_t id);

@@ -12,6 +12,7 @@
 #include "engine/base/seam_trace.h"
 #include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/dataset/map_dataset.h"
+#include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/jpeg/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -19,6 +20,7 @@
 #include "hmi/toolkit/toolkit.h"
 #include "platform/platform.h"
 #include "shell/device/device_services.h"
+#include "shell/events/external_commands.h"
 #include "shell/params/config.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
@@ -50,6 +52,9 @@ void reset_run_state() {
     gvm_hmi_config() = gvm_config{};
     gvm_hmi_reset_skin_loaders();
     gvm_hmi_install_layer_hooks();
+    gvm_hmi_reset_settings_screens();
+    gvm_hmi_nav_command_ready() = 0;
+    gvm_hmi_nav_command_pending() = GVM_NAV_PENDING_NONE;
     gvm_hmi_exit_save = 1;
     gvm_hmi_shell().first_paint = 0;
     gvm_hmi_shell().startup_complete = 0;

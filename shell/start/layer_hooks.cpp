@@ -93,5 +93,4 @@ void gvm_hmi_install_layer_hooks() {
     gvm_hmi_install_text_input_hooks();
     gvm_hmi_install_port_scan_hooks();
     gvm_hmi_install_card_watch_hooks();
-    gvm_hmi_install_external_command_hooks();
 }

@@ -1,14 +1,14 @@
 // End to end: navi headless on the demo kit, the demo route asked for by a
 // request file (navi-mapbuild --dest-file, read when the disclaimer is
-// accepted), a drive log along it replayed by the receiver stand-in
-// (GVM_COM1) on the virtual clock.  The car starts where a fresh kit puts
-// it, the map's default position, so the drives are planned from there.
-// navi plays its prompts as voice WAVs along each drive, and the
-// in-process replay of the same log on the same route (nmea-replay
-// --route, the same pieces on a clock of its own) shows what the drive
-// did: as driven, the prompts pass the drive check on the true positions;
-// the wrong turn re-routes and guidance speaks again; the dropouts are
-// bridged along the route.
+// accepted with external control on, configuration field 13 = 1), a drive
+// log along it replayed by the receiver stand-in (GVM_COM1) on the virtual
+// clock.  The car starts where a fresh kit puts it, the map's default
+// position, so the drives are planned from there.  navi plays its prompts
+// as voice WAVs along each drive, and the in-process replay of the same log
+// on the same route (nmea-replay --route, the same pieces on a clock of
+// its own) shows what the drive did: as driven, the prompts pass the drive
+// check on the true positions; the wrong turn re-routes and guidance speaks
+// again; the dropouts are bridged along the route.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -54,6 +54,7 @@ class DriveReplayHost : public headless_run::HeadlessRun {
                                                d.destination.x, d.destination.y, route().string(), err),
                   0)
             << err.str();
+        configure(13, "1");  // the request file is read with external control only
         ASSERT_EQ(routeplan_make_drive_logs(kit().string(), route().string(), &logs_, err), 0) << err.str();
         const command_result r =
             run_command(std::string(GVM_BIN_DIR) + "/navi-mapbuild --dest-file " + kit().string() + " " +

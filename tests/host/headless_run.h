@@ -19,8 +19,9 @@ namespace headless_run {
 
 namespace fs = std::filesystem;
 
-// The disclaimer's accept button at 800 x 480.
-constexpr int k_accept_x = 520, k_accept_y = 440;
+// The middle of the disclaimer's accept button at 800 x 480 on the demo
+// kit (its layout: 100 x 50 at (541, 430); decline beside it at 671).
+constexpr int k_accept_x = 590, k_accept_y = 454;
 
 struct frame {
     int w = 0, h = 0;

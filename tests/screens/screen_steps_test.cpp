@@ -21,6 +21,7 @@
 #include "engine/base/raster/raster.h"
 #include "engine/base/seam_trace.h"
 #include "hmi/layout/layout.h"
+#include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -38,6 +39,7 @@
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/png_io.h"
+#include "tools/packbuild/lib/skin_files.h"
 #include "tools/screens/lib/frame_compare.h"
 #include "tools/screens/lib/presets.h"
 #include "tools/screens/lib/runner.h"
@@ -140,14 +142,8 @@ class ScreenSteps : public ::testing::Test {
 };
 std::string ScreenSteps::root_, ScreenSteps::kit_;
 
-TEST_F(ScreenSteps, PlaceholdersSwitchSaveAndShowTheMessage) {
-    screens::steps_file f;
-    std::string error;
-    ASSERT_TRUE(screens::read_steps_file(placeholders(), &f, &error)) << error;
-    screens::size_run r;
-    ASSERT_TRUE(screens::run_steps(f, options("walk"), &r, &error)) << error;
-    ASSERT_TRUE(r.ok) << r.error;
-    // The switches: the steps that changed the screen, with their callers.
+// The screens a run switched to, each with its caller.
+std::vector<std::string> switches_of(const screens::size_run& r) {
     std::vector<std::string> switches;
     int32_t last = -2;
     for (const screens::step_record& s : r.steps) {
@@ -155,26 +151,27 @@ TEST_F(ScreenSteps, PlaceholdersSwitchSaveAndShowTheMessage) {
             switches.push_back(std::to_string(s.screen) + (s.caller > 0 ? " from " + std::to_string(s.caller) : ""));
         last = s.screen;
     }
-    EXPECT_EQ(switches, (std::vector<std::string>{"870000", "650100 from 870000", "770000 from 650100",
-                                                  "650100 from 770000", "870000", "800002 from 870000"}));
-    // The first run's end saves navigation state and settings, and the file
-    // it wrote is read back by the second start, which leaves it as it is.
-    const auto restart =
-        std::find_if(r.steps.begin(), r.steps.end(), [](const screens::step_record& s) { return s.step == "restart"; });
-    ASSERT_NE(restart, r.steps.end());
-    EXPECT_EQ(restart->saves, (std::vector<uint32_t>{0x003}));
-    ASSERT_EQ(restart->files.size(), 1u);
-    EXPECT_EQ(restart->files[0].name, "NaviParamsDH/NaviParams.brv");
-    const screens::step_record& second_start = *(restart + 1);
-    EXPECT_EQ(second_start.step, "start");
-    EXPECT_TRUE(second_start.files.empty()) << "a settings file read back is neither set aside nor rewritten";
-    // Decline with field 30 = 2: the message box over the disclaimer.
-    const screens::step_record& decline = r.steps[r.steps.size() - 4];
-    EXPECT_EQ(decline.step, "tap 1");
-    EXPECT_EQ(decline.screen, 800002);
-    EXPECT_EQ(decline.param, 1) << "one OK button";
-    EXPECT_EQ(decline.messages, (std::vector<std::string>{"选择接受才能正确进入导航系统!"}));
-    EXPECT_EQ(r.frames.size(), 4u);
+    return switches;
+}
+
+const screens::step_record* find_step(const screens::size_run& r, const std::string& text, int nth = 1) {
+    for (const screens::step_record& s : r.steps)
+        if (s.step == text && --nth == 0) return &s;
+    ADD_FAILURE() << "no step " << text;
+    return nullptr;
+}
+
+TEST_F(ScreenSteps, PlaceholdersGoBackToTheirCaller) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(placeholders(), &f, &error)) << error;
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, options("walk"), &r, &error)) << error;
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(switches_of(r),
+              (std::vector<std::string>{"870000", "650100 from 870000", "770000 from 650100", "770700 from 770000",
+                                        "770000 from 770700", "650100 from 770000"}));
+    EXPECT_EQ(r.frames.size(), 2u);
     for (const std::string& fr : r.frames) EXPECT_TRUE(fs::exists(fr)) << fr;
 }
 
@@ -357,8 +354,10 @@ TEST(StepsReader, EveryWordReadsAndPrintsBack) {
 
 // A start on a 240 x 320 display held upright (field 72 = 0) lays out from
 // the 240x320 table (its 40-pixel title bar and 28-pixel bottom strip),
-// and the placeholder walk there keeps the frame rules on the screens
-// whose layouts that table completes (the main map's): the run passes.
+// and a walk there keeps the frame rules on the screens whose layouts that
+// table completes (the main map's): accepted, the main menu opened and
+// left with the back key (its buttons wait for their portrait values), a
+// placeholder opened and left.
 TEST_F(ScreenSteps, AnUprightSmallDisplayRunsOnThe240x320Table) {
     const screens::size_run r =
         run_text("config 72 0\nexpect-screen 870000\nframe upright\n", "upright-240x320", 240, 320);
@@ -372,7 +371,21 @@ TEST_F(ScreenSteps, AnUprightSmallDisplayRunsOnThe240x320Table) {
 
     screens::steps_file f;
     std::string error;
-    ASSERT_TRUE(screens::read_steps_file(placeholders(), &f, &error)) << error;
+    ASSERT_TRUE(
+        screens::read_steps("config 72 0\n"
+                            "key RETURN\n"
+                            "expect-screen 650100 870000 0\n"
+                            "frame main-map\n"
+                            "tap 9\n"
+                            "expect-screen 770000 650100 0\n"
+                            "key ESCAPE\n"
+                            "expect-screen 650100 770000 -\n"
+                            "open 770700 650100 0\n"
+                            "frame settings-menu\n"
+                            "tap 0\n"
+                            "expect-screen 650100 770700 -\n",
+                            "walk.steps", &f, &error))
+        << error;
     screens::run_options o = options("walk-240x320", 240, 320);
     o.rules_where_layouts_complete = true;
     screens::size_run walk;
@@ -550,7 +563,7 @@ class ScreenRules : public ScreenSteps {
     }
     void TearDown() override {
         for (int32_t id : {k_text_fixture, k_button_fixture, k_box_fixture, k_skin_button_fixture})
-            gvm_hmi_install_screen(gvm_hmi_placeholder_record(static_cast<uint32_t>(id)));
+            gvm_hmi_install_screen(gvm_hmi_default_screen_record(static_cast<uint32_t>(id)));
     }
 };
 
@@ -740,7 +753,7 @@ class ScreenPresets : public ScreenSteps {
         g_held = {};
     }
     void TearDown() override {
-        gvm_hmi_install_screen(gvm_hmi_placeholder_record(static_cast<uint32_t>(k_data_fixture)));
+        gvm_hmi_install_screen(gvm_hmi_default_screen_record(static_cast<uint32_t>(k_data_fixture)));
     }
 };
 
@@ -876,6 +889,248 @@ TEST_F(ScreenSteps, AGpsLogIsNamedForTheRunOnly) {
         EXPECT_STREQ(std::getenv("GVM_COM2"), "/dev/null");
     }
     unsetenv("GVM_COM2");
+}
+
+// ---- the start-up screens and the main menu ---------------------------
+
+std::string startup_menu_steps() { return std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/startup_menu.steps"; }
+
+// The settings record's u32 at `offset` in the main parameter file a run
+// left (the record starts at byte 128).
+uint32_t stored_u32(const std::string& out, int offset) {
+    const std::string file = read_all(out + "/800x480.kit/NaviParamsDH/NaviParams.brv");
+    const size_t at = 128 + static_cast<size_t>(offset);
+    if (file.size() < at + 4) return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(file.data() + at);
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+constexpr int k_reminder_date_at = 21936;
+
+TEST_F(ScreenSteps, StartupScreensAndTheMainMenu) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(startup_menu_steps(), &f, &error)) << error;
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, options("startup-menu"), &r, &error)) << error;
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(switches_of(r), (std::vector<std::string>{"870000",
+                                                        "650100 from 870000",
+                                                        "770000 from 650100",
+                                                        "770400 from 770000",
+                                                        "770000 from 770400",
+                                                        "680500 from 770000",
+                                                        "770000 from 680500",
+                                                        "770602 from 770000",
+                                                        "770000 from 770602",
+                                                        "770700 from 770000",
+                                                        "770000 from 770700",
+                                                        "800002 from 770000",
+                                                        "770000 from 800002",
+                                                        "650100 from 770000",
+                                                        "870000",
+                                                        "870001 from 650100",
+                                                        "650100 from 870001",
+                                                        "870000",
+                                                        "800002 from 870000",
+                                                        "870000 from 800002"}));
+    // The close question: OK and Cancel, asked as the menu asks it.
+    const screens::step_record* close = find_step(r, "tap 7");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->param, 3) << "two answers";
+    EXPECT_EQ(close->messages, (std::vector<std::string>{"是否关闭系统?"}));
+    // The reminder's answer is saved at once, with the settings group.
+    const screens::step_record* later = find_step(r, "tap 0", 7);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->screen, 650100);
+    EXPECT_EQ(later->saves, (std::vector<uint32_t>{0x001}));
+    ASSERT_EQ(later->files.size(), 1u);
+    EXPECT_EQ(later->files[0].name, "NaviParamsDH/NaviParams.brv");
+    // Declining with field 30 = 2: the message over the disclaimer.
+    const screens::step_record* decline = find_step(r, "tap 1", 2);
+    ASSERT_NE(decline, nullptr);
+    EXPECT_EQ(decline->screen, 800002);
+    EXPECT_EQ(decline->param, 1) << "one OK button";
+    EXPECT_EQ(decline->messages, (std::vector<std::string>{"选择接受才能正确进入导航系统!"}));
+    EXPECT_EQ(r.frames.size(), 6u);
+    // The date 30 days on, read back by the last start: not due again.
+    EXPECT_EQ(stored_u32(root_ + "/startup-menu", k_reminder_date_at), 2012u << 16 | 3u << 8 | 16u);
+}
+
+// Both answers of the reminder are read back by the next start, which no
+// longer shows it.
+TEST_F(ScreenSteps, ReminderAnswersAreKept) {
+    struct row {
+        int button;
+        uint32_t stored;
+    };
+    for (const row w : {row{0, 2012u << 16 | 1u << 8 | 19u}, row{1, 0xFFFFFFFFu}}) {
+        const std::string out = "reminder-" + std::to_string(w.button);
+        const screens::size_run r =
+            run_text("preset setting last_gps_date " + std::to_string(2011 << 16 | 12 << 8 | 20) +
+                         "\npreset setting reminder_date " + std::to_string(2011 << 16 | 12 << 8 | 20) +
+                         "\ntap 0\nexpect-screen 870001 650100 0\ntap " + std::to_string(w.button) +
+                         "\nrestart\ntap 0\nexpect-screen 650100\n",
+                     out);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(stored_u32(root_ + "/" + out, k_reminder_date_at), w.stored) << w.button;
+    }
+}
+
+// A kit that is the test kit (its folders made, its files hard-linked: the
+// runner mirrors a kit's own files) but for one file of the 800x480
+// resolution folder: left out (`add` empty) or put there with the given
+// content.
+std::string kit_variant(const std::string& kit, const std::string& dir, const std::string& name,
+                        const std::string& add = "") {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    const fs::path changed = fs::path("RES_800x480_H") / name;
+    for (auto it = fs::recursive_directory_iterator(kit); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path rel = fs::relative(it->path(), kit);
+        if (it.depth() == 0 && rel == "NaviParamsDH") {
+            it.disable_recursion_pending();
+        } else if (it->is_directory()) {
+            fs::create_directories(dir / rel);
+        } else if (rel != changed) {
+            fs::create_hard_link(it->path(), dir / rel);
+        }
+    }
+    if (!add.empty()) std::ofstream(dir / changed) << add;
+    return dir;
+}
+
+// The disclaimer picture's entry (the start-up picture file's stamp in its
+// second pixel), -1 when the frame shows none.
+int picture_entry(const std::string& frame) {
+    packbuild::rgba_image img;
+    std::string error;
+    if (!packbuild::read_png(frame, &img, &error) || img.width < 2) return -1;
+    const uint8_t* p0 = &img.pixels[0];
+    const uint8_t* p1 = &img.pixels[4];
+    const int first = (p0[0] >> 3) << 11 | (p0[1] >> 2) << 5 | p0[2] >> 3;
+    return first == 0x5354 ? (p1[1] >> 2) << 5 | p1[2] >> 3 : -1;
+}
+
+// The disclaimer picture by skin (landscape entries 6 and 7) from the
+// start-up picture file the data builder writes; without the file (the
+// test kit has none) the background, the bottom bar and the buttons.
+TEST_F(ScreenSteps, DisclaimerPictureBySkinAndWithoutIt) {
+    const std::vector<uint8_t> splash = packbuild::splash_file_bytes(packbuild::demo_splash(800, 480));
+    const std::string with_picture =
+        kit_variant(kit_, root_ + "/kit-picture", "StartUpRes.dll", std::string(splash.begin(), splash.end()));
+    for (const auto& [skin, entry] : {std::pair{1, 6}, std::pair{2, 7}}) {
+        screens::steps_file f;
+        std::string error;
+        ASSERT_TRUE(screens::read_steps("preset setting skin " + std::to_string(skin) + "\nframe disclaimer\n",
+                                        "t.steps", &f, &error));
+        screens::run_options o = options("disclaimer-skin" + std::to_string(skin));
+        o.kit = with_picture;
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.frames.size(), 1u);
+        EXPECT_EQ(picture_entry(r.frames[0]), entry) << skin;
+    }
+    const screens::size_run r = run_text("frame disclaimer\ntap 0\nexpect-screen 650100\n", "disclaimer-no-picture");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(picture_entry(r.frames.at(0)), -1);
+    const screens::step_record* frame = find_step(r, "frame disclaimer");
+    ASSERT_NE(frame, nullptr);
+    // The screen cleared, the bottom strip across the foot, the two buttons.
+    const gvm_layout_set& L = gvm_hmi_layout_set();
+    const int strip_top = L.DisplayLayout.height - L.BottomHintLayout.strip_height;
+    bool cleared = false;
+    int bars = 0, others = 0;
+    for (const screens::drawn_item& d : frame->picture) {
+        if (d.kind == screens::drawn_item::a_fill && d.left == 0 && d.top == 0 && d.right == 799 && d.bottom == 479)
+            cleared = true;
+        if (d.kind != screens::drawn_item::an_image) continue;
+        if (d.left == 0 && d.top == strip_top && d.right == 799)
+            ++bars;
+        else
+            ++others;
+    }
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(bars, 1) << "the bottom strip";
+    EXPECT_EQ(others, 2) << "the two buttons";
+}
+
+// A program folder with the recording customer library as the device
+// maker's library.
+std::string recording_program_dir(const std::string& dir) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(GVM_BIN_DIR))
+        if (e.path().extension() == ".so" && e.path().filename() != "libnaviSCH.so")
+            fs::create_symlink(e.path(), dir + "/" + e.path().filename().string());
+    fs::create_symlink(std::string(GVM_TEST_LIB_DIR) + "/librecording_customer.so", dir + "/libnaviSCH.so");
+    return dir;
+}
+
+// Declining by field 30: 0 offers no decline (back does nothing, the OK
+// key accepts); 1 ends the program without saving (the parameter file as
+// the start before left it); 2 shows the message and stays.  The customer
+// library hears the decline first in every mode that offers it.
+TEST_F(ScreenSteps, DisclaimerDeclineModes) {
+    const std::string log = root_ + "/customer-calls.txt";
+    setenv("GVM_RECORDING_LOG", log.c_str(), 1);
+    struct row {
+        const char* field30;
+        const char* steps;
+        int32_t last_screen;
+        bool mode_exit;
+    };
+    const row rows[] = {
+        {"0", "key ESCAPE\nexpect-screen 870000\nkey RETURN\n", 650100, false},
+        {"1", "tap 1\n", -1, true},
+        {"2", "tap 1\nexpect-screen 800002 870000 1\ntap 3\n", 870000, true},
+    };
+    for (const row& w : rows) {
+        std::remove(log.c_str());
+        const std::string text =
+            std::string("tap 0\nrestart\nconfig 30 ") + w.field30 + "\nexpect-screen 870000\n" + w.steps;
+        screens::steps_file f;
+        std::string error;
+        ASSERT_TRUE(screens::read_steps(text, "t.steps", &f, &error)) << error;
+        screens::run_options o = options(std::string("decline-") + w.field30);
+        o.program_dir = recording_program_dir(root_ + "/prog");
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_GE(r.steps.size(), 2u);
+        const screens::step_record& end = r.steps.back();
+        EXPECT_EQ(end.screen, w.last_screen) << w.field30;
+        if (w.last_screen == -1) {
+            EXPECT_TRUE(end.saves.empty()) << "no save at the end";
+            EXPECT_TRUE(end.files.empty()) << "the parameter file as it was";
+        }
+        const std::string calls = read_all(log);
+        const size_t init = calls.rfind("Mode_Init screen=870000 arg=0");
+        const size_t exit = calls.find("Mode_Exit screen=870000", init == std::string::npos ? 0 : init);
+        EXPECT_NE(init, std::string::npos) << w.field30;
+        EXPECT_EQ(exit != std::string::npos, w.mode_exit) << w.field30 << ":\n" << calls;
+    }
+    unsetenv("GVM_RECORDING_LOG");
+}
+
+// A help pack file that the program cannot open: the system message, the
+// menu stays with its focus.
+TEST_F(ScreenSteps, AHelpPackThatFailsToOpen) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps("tap 0\ntap 9\ntap 6\nexpect-screen 770000\n", "t.steps", &f, &error));
+    screens::run_options o = options("help-fails");
+    o.kit = kit_variant(kit_, root_ + "/kit-help", "NaviHelp_1.dll", "not a help pack");
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+    ASSERT_TRUE(r.ok) << r.error;
+    const screens::step_record* help = find_step(r, "tap 6");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->screen, 770000);
+    EXPECT_EQ(help->messages, (std::vector<std::string>{"[加载失败] 加载帮助外挂文件NaviHelp.dll失败"}));
+    EXPECT_EQ(gvm_hmi_main_menu_view().focus, 6);
 }
 
 }  // namespace

@@ -15,10 +15,12 @@
 #include "engine/mapdb/places/command_coords.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "platform/platform.h"
+#include "shell/device/device_services.h"
 #include "shell/events/external_commands.h"
 #include "shell/start/records.h"
 #include "shell/start/shell_state.h"
@@ -189,8 +191,11 @@ TEST_F(ExternalCommands, RunRestoresOnErrorAndPlansOnSuccess) {
     EXPECT_EQ(s().map_centre_x, X + 5);
 }
 
-// Before the disclaimer is accepted a command waits; the accept runs it.
-TEST_F(ExternalCommands, CommandBeforeTheDisclaimerWaitsForIt) {
+// Before the start-up screens hand over, a command waits; the hand-over
+// (with external control) runs it, else the request file; without external
+// control it runs neither and leaves the file.
+TEST_F(ExternalCommands, CommandBeforeTheStartupScreensWaitsForThem) {
+    gvm_hmi_install_port_scan_hooks();  // the settings screens' hooks
     const std::u16string text = wide("(TNC,002,0," + pos(30, 40) + ",N,00,,,,,00,,,H)");
     const plat_copydata cd{1, static_cast<uint32_t>(2 * text.size()), text.data()};
     EXPECT_EQ(gvm_hmi_on_copydata_command(0, &cd), k_screen);
@@ -202,18 +207,29 @@ TEST_F(ExternalCommands, CommandBeforeTheDisclaimerWaitsForIt) {
 
     write_dest("(TNC,002,0," + pos(1, 1) + ",N,00,,,,,00,,,H)", 50);
     EXPECT_EQ(gvm_hmi_run_copydata_request(GVM_NAV_PENDING_NONE), k_screen) << "nothing pending: nothing runs";
-    // The disclaimer's accept: the pending command (not the file), as from the main map.
+    gvm_hmi_set_install_folder("\\Storage Card");
+    // Without external control the hand-over runs nothing.
     gvm_hmi_set_current_screen(GVM_SCREEN_DISCLAIMER);
-    EXPECT_EQ(gvm_hmi_nav_commands_on_accept(GVM_SCREEN_MAIN_MAP), GVM_SCREEN_MAIN_MAP);
-    EXPECT_EQ(gvm_hmi_nav_command_ready(), 1);
+    gvm_hmi_config().external_control = 0;
+    EXPECT_EQ(gvm_hmi_finish_startup_screens(GVM_SCREEN_DISCLAIMER), GVM_SCREEN_MAIN_MAP);
+    EXPECT_EQ(s().dest.set, 0);
+    EXPECT_EQ(gvm_hmi_nav_command_pending(), GVM_NAV_PENDING_COPYDATA);
+    EXPECT_EQ(dest_length(), 50u);
+    // With it: the held command (not the file), as from the main map.
+    gvm_hmi_config().external_control = 1;
+    EXPECT_EQ(gvm_hmi_finish_startup_screens(GVM_SCREEN_DISCLAIMER), GVM_SCREEN_MAIN_MAP);
     EXPECT_EQ(s().dest.x, X + 30);
     EXPECT_EQ(gvm_hmi_nav_command_pending(), GVM_NAV_PENDING_NONE);
     EXPECT_EQ(dest_length(), 50u) << "the request file waits";
-    // Without a pending command the accept reads the request file.
-    gvm_hmi_set_install_folder("\\Storage Card");
-    EXPECT_EQ(gvm_hmi_nav_commands_on_accept(GVM_SCREEN_MAIN_MAP), GVM_SCREEN_MAIN_MAP);
+    // Without a held command the hand-over sets the ready flag and reads the
+    // request file (the reminder's way out as the disclaimer's).
+    gvm_hmi_set_current_screen(870001);
+    EXPECT_EQ(gvm_hmi_finish_startup_screens(870001), GVM_SCREEN_MAIN_MAP);
+    EXPECT_EQ(gvm_hmi_nav_command_ready(), 1);
+    EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MAP);
     EXPECT_EQ(s().dest.x, X + 1);
     EXPECT_EQ(dest_length(), 0u);
+    gvm_hmi_config().external_control = 0;
 
     // Afterwards a command runs at once; a data word other than 1 is not a command.
     const std::u16string next = wide("(TNC,002,0," + pos(60, 70) + ",N,00,,,,,00,,,H)");

@@ -18,7 +18,7 @@ namespace {
 bool g_started = false;
 void starting_draw(const gvm_screen* r) {
     if (!g_started) g_started = gvm_gps_start_port_scan() == 1;
-    gvm_hmi_placeholder_record(r->id).draw(r);
+    gvm_hmi_default_screen_record(r->id).draw(r);
 }
 
 std::string utf8(const char16_t* t) {
@@ -42,7 +42,7 @@ TEST_F(HeadlessRun, PortScanFindsTheReceiverAndAppliesIt) {
     }
     data_present();
     g_started = false;
-    gvm_screen disclaimer = gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER);
+    gvm_screen disclaimer = gvm_hmi_default_screen_record(GVM_SCREEN_DISCLAIMER);
     disclaimer.draw = starting_draw;
     gvm_hmi_install_screen(disclaimer);
     int32_t result = GVM_GPS_SCAN_RUNNING, port = 0;
@@ -59,7 +59,7 @@ TEST_F(HeadlessRun, PortScanFindsTheReceiverAndAppliesIt) {
     });
     headless_result r = run("");
     closer.join();
-    gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER));
+    gvm_hmi_install_screen(gvm_hmi_default_screen_record(GVM_SCREEN_DISCLAIMER));
     gvm_pty_receiver_stop(rx);
     for (int p = 1; p <= 9; ++p) setenv(("GVM_COM" + std::to_string(p)).c_str(), "/nonexistent/gvm-tty", 1);
 

@@ -71,7 +71,7 @@ class Screens : public ::testing::Test {
         gvm_hmi_pen_up_seen = 1;
     }
     void TearDown() override {
-        for (uint32_t id : installed_) gvm_hmi_install_screen(gvm_hmi_placeholder_record(id));
+        for (uint32_t id : installed_) gvm_hmi_install_screen(gvm_hmi_default_screen_record(id));
         gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
     }
     std::vector<uint32_t> installed_;

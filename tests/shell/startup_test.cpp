@@ -141,18 +141,24 @@ TEST_F(HeadlessRun, MainTickPeriod) {
     EXPECT_EQ(count_of(fast.trace, "day_night_check"), 10) << "every duty of every tick";
 }
 
+// The middle of the disclaimer's accept button at 800 x 480 (the demo
+// kit's layout: 100 x 50 at (541, 430)).
+#define STARTUP_TEST_ACCEPT "590 454"
+
 TEST_F(HeadlessRun, TapsAndKeysSwitchScreens) {
     struct row {
         const char* script;
         int32_t screen;
     };
     const row rows[] = {
-        {"+100 tap 400 240\n", GVM_SCREEN_MAIN_MAP},                    // disclaimer accepted
-        {"+100 tap 400 240\n+100 tap 400 240\n", GVM_SCREEN_MAIN_MAP},  // the bare map does nothing
-        {"+100 tap 400 240\n+100 tap 50 450\n", GVM_SCREEN_MAIN_MENU},  // the map's menu button
-        {"+100 tap 400 240\n+100 tap 50 450\n+100 key RETURN\n", GVM_SCREEN_MAIN_MAP},
-        {"+100 down 400 240\n+100 move 410 250\n", GVM_SCREEN_DISCLAIMER},  // no pen-up, no tap
-        {"+100 key F1\n", GVM_SCREEN_DISCLAIMER},                           // not a device key
+        {"+100 tap 400 240\n", GVM_SCREEN_DISCLAIMER},                                  // not on a button
+        {"+100 tap " STARTUP_TEST_ACCEPT "\n", GVM_SCREEN_MAIN_MAP},                    // disclaimer accepted
+        {"+100 tap " STARTUP_TEST_ACCEPT "\n+100 tap 400 240\n", GVM_SCREEN_MAIN_MAP},  // the bare map does nothing
+        {"+100 tap " STARTUP_TEST_ACCEPT "\n+100 tap 50 450\n", GVM_SCREEN_MAIN_MENU},  // the map's menu button
+        {"+100 tap " STARTUP_TEST_ACCEPT "\n+100 tap 50 450\n+100 key RETURN\n",
+         GVM_SCREEN_MAIN_MAP},                                                              // the menu's back
+        {"+100 down " STARTUP_TEST_ACCEPT "\n+100 move 410 250\n", GVM_SCREEN_DISCLAIMER},  // no pen-up, no tap
+        {"+100 key F1\n", GVM_SCREEN_DISCLAIMER},                                           // not a device key
     };
     for (const row& c : rows) {
         data_present();
@@ -175,10 +181,10 @@ TEST_F(HeadlessRun, DecliningTheDisclaimerQuitsWithoutSaving) {
 TEST_F(HeadlessRun, PenDownCountsAsTap) {
     data_present();
     set_field(59, "1");
-    run("+100 down 400 240\n+100 up 400 240\n+100 quit\n");
+    run("+100 down " STARTUP_TEST_ACCEPT "\n+100 up 400 240\n+100 quit\n");
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MAP) << "the real pen-up is ignored";
     data_present();
-    run("+100 down 400 240\n+100 down 50 450\n+100 quit\n");
+    run("+100 down " STARTUP_TEST_ACCEPT "\n+100 down 50 450\n+100 quit\n");
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MENU);
 }
 
@@ -188,7 +194,7 @@ TEST_F(HeadlessRun, StrictPressDropsASecondPenDown) {
     set_field(59, "0");
     // The disclaimer accepts on the pen-up; then two pen-downs on the map's
     // menu button with no pen-up between: only the first counts.
-    run("+100 tap 400 240\n+100 down 50 450\n+100 down 50 450\n+100 up 50 450\n+100 quit\n");
+    run("+100 tap " STARTUP_TEST_ACCEPT "\n+100 down 50 450\n+100 down 50 450\n+100 up 50 450\n+100 quit\n");
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_MAIN_MENU);
 }
 
@@ -198,7 +204,7 @@ namespace {
 plat_event* g_ready = nullptr;
 void signalling_draw(const gvm_screen* r) {
     plat_event_set(g_ready);
-    gvm_hmi_placeholder_record(r->id).draw(r);
+    gvm_hmi_default_screen_record(r->id).draw(r);
 }
 }  // namespace
 
@@ -206,7 +212,7 @@ TEST_F(HeadlessRun, WorkerRequestsAndOutsideMessages) {
     data_present();
     set_field(13, "0");
     g_ready = plat_event_create(true, false);
-    gvm_screen disclaimer = gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER);
+    gvm_screen disclaimer = gvm_hmi_default_screen_record(GVM_SCREEN_DISCLAIMER);
     disclaimer.draw = signalling_draw;
     gvm_hmi_install_screen(disclaimer);
     gvm_worker_request fix_req{0, 0, 0, 55}, demo_end{0, 0, 0, 77}, unknown{0, 0, 0, 99};
@@ -229,7 +235,7 @@ TEST_F(HeadlessRun, WorkerRequestsAndOutsideMessages) {
     });
     headless_result r = run("");
     worker.join();
-    gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER));
+    gvm_hmi_install_screen(gvm_hmi_default_screen_record(GVM_SCREEN_DISCLAIMER));
     plat_event_destroy(g_ready);
     EXPECT_EQ(r.rc, 0);
     EXPECT_FALSE(on_ui);
@@ -247,7 +253,7 @@ TEST_F(HeadlessRun, WorkerRequestsAndOutsideMessages) {
 TEST_F(HeadlessRun, SecondInstanceReturnsZero) {
     data_present();
     g_ready = plat_event_create(true, false);
-    gvm_screen disclaimer = gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER);
+    gvm_screen disclaimer = gvm_hmi_default_screen_record(GVM_SCREEN_DISCLAIMER);
     disclaimer.draw = signalling_draw;
     gvm_hmi_install_screen(disclaimer);
     int child_rc = -100;
@@ -275,7 +281,7 @@ TEST_F(HeadlessRun, SecondInstanceReturnsZero) {
     });
     headless_result r = run("");
     worker.join();
-    gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER));
+    gvm_hmi_install_screen(gvm_hmi_default_screen_record(GVM_SCREEN_DISCLAIMER));
     plat_event_destroy(g_ready);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(child_rc, 0);
@@ -307,7 +313,7 @@ TEST_F(HeadlessRun, HostWordsAndWindowPlacement) {
     data_present();
     set_field(82, "12034");  // x * 1000 + y
     g_ready = plat_event_create(true, false);
-    gvm_screen disclaimer = gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER);
+    gvm_screen disclaimer = gvm_hmi_default_screen_record(GVM_SCREEN_DISCLAIMER);
     disclaimer.draw = signalling_draw;
     gvm_hmi_install_screen(disclaimer);
     int x = -1, y = -1, w = -1, h = -1;
@@ -320,7 +326,7 @@ TEST_F(HeadlessRun, HostWordsAndWindowPlacement) {
     host[0] = reinterpret_cast<uintptr_t>(&host_transform);
     headless_result r = run("", host);
     worker.join();
-    gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_DISCLAIMER));
+    gvm_hmi_install_screen(gvm_hmi_default_screen_record(GVM_SCREEN_DISCLAIMER));
     plat_event_destroy(g_ready);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(gvm_hmi_get_app_context()->transform), host[0]);

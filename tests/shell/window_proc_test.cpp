@@ -68,7 +68,7 @@ class WindowProc : public ShellOnHeadless {
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ShellOnHeadless::SetUp());
-        gvm_screen r = gvm_hmi_placeholder_record(k_screen);
+        gvm_screen r = gvm_hmi_default_screen_record(k_screen);
         r.draw = count_draw;
         r.input = count_input;
         gvm_hmi_install_screen(r);
@@ -78,8 +78,8 @@ class WindowProc : public ShellOnHeadless {
         gvm_hmi_shell() = gvm_shell_state{};
     }
     void TearDown() override {
-        gvm_hmi_install_screen(gvm_hmi_placeholder_record(k_screen));
-        gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_GPS_STATUS));
+        gvm_hmi_install_screen(gvm_hmi_default_screen_record(k_screen));
+        gvm_hmi_install_screen(gvm_hmi_default_screen_record(GVM_SCREEN_GPS_STATUS));
         gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
         gvm_hmi_customer() = {};
         gvm_hmi_input_suspend = 0;
@@ -152,7 +152,7 @@ TEST_F(WindowProc, CopyDataOnlyWithExternalControl) {
 }
 
 TEST_F(WindowProc, GpsStatusScreenOnTheFastTick) {
-    gvm_screen r = gvm_hmi_placeholder_record(GVM_SCREEN_GPS_STATUS);
+    gvm_screen r = gvm_hmi_default_screen_record(GVM_SCREEN_GPS_STATUS);
     r.draw = count_draw;
     gvm_hmi_install_screen(r);
     gvm_hmi_set_current_screen(GVM_SCREEN_GPS_STATUS);
@@ -349,11 +349,11 @@ TEST_F(WindowProc, EndOfTheDemonstrationDrive) {
     EXPECT_EQ(nav->simulation, 1) << "the record is required";
     // A main map that only counts its draws keeps the map-changed flag (the
     // map's own draw takes it).
-    gvm_screen map = gvm_hmi_placeholder_record(GVM_SCREEN_MAIN_MAP);
+    gvm_screen map = gvm_hmi_default_screen_record(GVM_SCREEN_MAIN_MAP);
     map.draw = count_draw;
     gvm_hmi_install_screen(map);
     send(GVM_APP_REQUEST, 4025, reinterpret_cast<intptr_t>(&rec));
-    gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_MAIN_MAP));
+    gvm_hmi_install_screen(gvm_hmi_default_screen_record(GVM_SCREEN_MAIN_MAP));
     EXPECT_EQ(nav->simulation, GVM_SIM_LIVE);
     EXPECT_EQ(s->fix_status, GVM_GPS_STATUS_NO_FIX);
     EXPECT_EQ(nav->gps_fix.satellites, 0);
@@ -628,7 +628,7 @@ TEST_F(WindowProc, MainTickDuties) {
     // traffic on for the rows that give a state.
     std::vector<uint8_t> zone_table(GVM_TMC_ZONE_TABLE_SIZE, 0);
     gvm_put_u32(zone_table.data() + GVM_TMC_ZT_AT_ZONE_INDEX, UINT32_MAX);
-    gvm_screen browse = gvm_hmi_placeholder_record(GVM_SCREEN_MAP_BROWSE);
+    gvm_screen browse = gvm_hmi_default_screen_record(GVM_SCREEN_MAP_BROWSE);
     browse.draw = count_draw;
     gvm_hmi_install_screen(browse);
     for (const row& c : rows) {
@@ -699,7 +699,7 @@ TEST_F(WindowProc, MainTickDuties) {
     gvm_hmi_get_nav_state()->gps_fix = {};
     gvm_hmi_clear_user_activity();
     gvm_tmc_reset_download_module();
-    gvm_hmi_install_screen(gvm_hmi_placeholder_record(GVM_SCREEN_MAP_BROWSE));
+    gvm_hmi_install_screen(gvm_hmi_default_screen_record(GVM_SCREEN_MAP_BROWSE));
 }
 
 // The rotation request of a complete start on the 800 x 480 display: a

@@ -245,16 +245,6 @@ bool resume_prompt() {
     return true;
 }
 
-// Step 20.  1 when the reminder took over.
-bool startup_reminder() {
-    if (!g_map.first_draw) return false;
-    g_map.first_draw = 0;
-    const gvm_settings* s = gvm_hmi_get_settings();
-    if (!s || s->reminder_date == 0 || s->reminder_date > s->last_gps_date) return false;
-    gvm_hmi_show_startup_reminder(k_self);
-    return true;
-}
-
 int32_t open(int32_t id, void (*enter_from)(int32_t, int32_t)) {
     gvm_3d_request_transition(1);
     enter_from(k_self, 0);
@@ -479,7 +469,7 @@ void gvm_hmi_main_map_draw() {
     if (route_exists()) gvm_hmi_draw_remaining_box(1);
     if (patch_check_second_half()) return;
     if (resume_prompt()) return;
-    if (startup_reminder()) return;
+    if (gvm_hmi_check_startup_reminder()) return;
     frame_voice_and_overlay(entered, location);
     if (gvm_hmi_config().disclaimer_busy % 10 == 1) gvm_hmi_hide_busy();
     present();

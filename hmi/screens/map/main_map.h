@@ -34,7 +34,6 @@ struct gvm_main_map_state {
     int focus = -1;              // the button keys act on
     uint16_t panel_wanted = 1;   // the user has not closed the side panel
     uint8_t resume_pending = 1;  // the resume prompt is still to come in this run
-    uint8_t first_draw = 1;      // the start-up reminder check is still to come
     int raw_panel = 0;           // the junction panel's answer at the last draw
     int panel_state = 0;         // that answer after the gating
     uint32_t last_repeat = 0;    // tick of the last repeated prompt

@@ -49,9 +49,6 @@ void gvm_hmi_draw_camera_bar();
 int gvm_hmi_gesture_capture();
 void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param);
 
-// The start-up reminder 870001 over the main map.
-void gvm_hmi_show_startup_reminder(int32_t caller);
-
 // List-item preview: the current map preview point.
 struct gvm_map_preview_point {
     int32_t x;

@@ -188,8 +188,7 @@ gvm_map_preview_point& gvm_hmi_map_preview_point() { return g_preview_point; }
 // What the main map draws over the map and asks of the parts not built
 // yet: no junction panel, guidance panel, maneuver panel, ticker, bottom
 // bar or remaining box is drawn (each noted); no district is known or
-// entered; the gesture capture recognises nothing; the start-up reminder
-// is noted.
+// entered; the gesture capture recognises nothing.
 int gvm_hmi_draw_junction_panel(int32_t, int32_t, int enable, int) {
     if (enable == 0) g_panel_width = 0;
     gvm_seam_note("draw_junction_panel");
@@ -212,7 +211,7 @@ void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_GESTURE, caller, param);
     gvm_placeholder_set_caller(GVM_SCREEN_GESTURE, caller);
 }
-void gvm_hmi_show_startup_reminder(int32_t) { gvm_seam_note("show_startup_reminder"); }
+
 int32_t gvm_hmi_point_map_get_caller() { return gvm_seam_answer("point_map_get_caller", -1); }
 void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_MAP_ROTATION, caller, param);

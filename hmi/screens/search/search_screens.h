@@ -26,6 +26,10 @@ void gvm_hmi_name_search_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_addr_group_choose_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_track_list_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param);
+// Enter the trip planning 770400 and the address-book groups 680500 from a
+// caller (the main menu opens them).
+void gvm_hmi_trip_plan_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_addr_groups_enter_from(int32_t caller, int32_t param);
 int32_t gvm_hmi_point_detail_caller();
 
 // What the address book, trip and track screens hold for the name input

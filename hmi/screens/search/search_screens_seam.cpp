@@ -8,6 +8,13 @@
 
 namespace {
 gvm_nearby_request g_nearby{};
+
+// A screen not built yet opens as a placeholder that goes back to its
+// caller.
+void open_placeholder(int32_t id, int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(id, caller, param);
+    gvm_placeholder_set_caller(id, caller);
+}
 }  // namespace
 
 gvm_nearby_request& gvm_hmi_nearby_request() { return g_nearby; }
@@ -25,27 +32,25 @@ void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t) {
 }
 
 void gvm_hmi_name_search_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_NAME_SEARCH, caller, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_NAME_SEARCH, caller);
+    open_placeholder(GVM_SCREEN_NAME_SEARCH, caller, param);
 }
 
 // The address-group choice, the track list and the saved trips open as
 // placeholders; the point detail was entered from the one its placeholder
 // goes back to.
-void gvm_hmi_addr_group_choose_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(680600, caller, param);
-    gvm_placeholder_set_caller(680600, caller);
-}
+void gvm_hmi_addr_group_choose_enter_from(int32_t caller, int32_t param) { open_placeholder(680600, caller, param); }
 
 void gvm_hmi_track_list_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_TRACK_LIST, caller, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_TRACK_LIST, caller);
+    open_placeholder(GVM_SCREEN_TRACK_LIST, caller, param);
 }
 
-void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(770401, caller, param);
-    gvm_placeholder_set_caller(770401, caller);
+void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param) { open_placeholder(770401, caller, param); }
+
+void gvm_hmi_trip_plan_enter_from(int32_t caller, int32_t param) {
+    open_placeholder(GVM_SCREEN_TRIP_PLANNING, caller, param);
 }
+
+void gvm_hmi_addr_groups_enter_from(int32_t caller, int32_t param) { open_placeholder(680500, caller, param); }
 
 int32_t gvm_hmi_point_detail_caller() { return gvm_placeholder_caller(680003); }
 

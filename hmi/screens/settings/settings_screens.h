@@ -3,10 +3,86 @@
 #include <cstdint>
 
 #include "engine/base/records/app_records.h"
+#include "hmi/toolkit/screens/screens.h"
 
+struct gvm_button_list;
+
+// The state the room's screens start a run with.
+void gvm_hmi_reset_settings_screens();
+
+// The start-up disclaimer 870000: start-up enters it (customer mode-init,
+// layout) and makes it current.
+void gvm_hmi_disclaimer_layout();
 void gvm_hmi_disclaimer_enter();
-// Enter the main menu 770000 and the settings menu 770700 from a caller.
+void gvm_hmi_disclaimer_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_disclaimer_resume(int32_t from);
+void gvm_hmi_disclaimer_draw(const gvm_screen* record);
+int32_t gvm_hmi_disclaimer_input(gvm_input_event* ev);
+
+// The start-up reminder 870001, shown over the main map at its first
+// drawing in a run when the reminder date has been reached.
+void gvm_hmi_startup_reminder_layout();
+void gvm_hmi_startup_reminder_enter();
+void gvm_hmi_startup_reminder_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_startup_reminder_resume(int32_t from);
+void gvm_hmi_startup_reminder_draw(const gvm_screen* record);
+int32_t gvm_hmi_startup_reminder_input(gvm_input_event* ev);
+// Packed dates: year << 16 | month << 8 | day; 0 no date, 0xFFFFFFFF never.
+constexpr uint32_t GVM_DATE_NEVER = 0xFFFFFFFF;
+// The due rule: a reminder date that is set (not 0) and not later than the
+// last GPS date, compared as unsigned numbers (so "never" is never due).
+bool gvm_hmi_startup_reminder_due(uint32_t reminder_date, uint32_t last_gps_date);
+// The date 30 days after a packed date, or "never" when the date is not a
+// valid one (month 1 to 12, the day within its month).
+uint32_t gvm_hmi_reminder_date_after_30_days(uint32_t date);
+// The reminder-check flag: 1 at the start of a run, cleared by the main
+// map's first drawing.  The main map's drawing runs the check: at its first
+// drawing in a run, when the reminder is due, the reminder is shown (1: the
+// map's drawing ends there), else 0.
+uint8_t& gvm_hmi_reminder_check_flag();
+int gvm_hmi_check_startup_reminder();
+// Opens the reminder over the main map just drawn: its enter-from with the
+// caller 650100, 870001 made current directly, drawn at once.
+void gvm_hmi_show_startup_reminder();
+// How both start-up screens leave: the main map entered from `from`; with
+// external control (configuration field 13 = 1) the start-up hand-over runs
+// the command held since start-up, else the request file (the ready flag
+// set first).  The screen to show.
+int32_t gvm_hmi_finish_startup_screens(int32_t from);
+
+// The main menu 770000.
+int gvm_hmi_main_menu_layout();
+void gvm_hmi_main_menu_enter();
 void gvm_hmi_main_menu_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_main_menu_resume(int32_t from);
+void gvm_hmi_main_menu_draw(const gvm_screen* record);
+int32_t gvm_hmi_main_menu_input(gvm_input_event* ev);
+int32_t gvm_hmi_main_menu_action(int button);
+int32_t gvm_hmi_main_menu_key(gvm_input_event* ev);
+void gvm_hmi_main_menu_draw_hint();
+// What a test reads of the menu: its caller, focus and button list.
+struct gvm_main_menu_view {
+    int32_t caller;
+    int focus;
+    const gvm_button_list* list;
+};
+gvm_main_menu_view gvm_hmi_main_menu_view();
+
+// The records of the room's screens, which the shell's screen table holds
+// from the start in place of the placeholders.
+inline constexpr gvm_screen GVM_SETTINGS_SCREEN_RECORDS[] = {
+    gvm_hmi_screen_record(GVM_SCREEN_DISCLAIMER, gvm_hmi_disclaimer_draw, gvm_hmi_disclaimer_input,
+                          gvm_hmi_disclaimer_enter, gvm_hmi_disclaimer_enter_from, gvm_hmi_disclaimer_resume,
+                          gvm_hmi_disclaimer_layout),
+    gvm_hmi_screen_record(870001, gvm_hmi_startup_reminder_draw, gvm_hmi_startup_reminder_input,
+                          gvm_hmi_startup_reminder_enter, gvm_hmi_startup_reminder_enter_from,
+                          gvm_hmi_startup_reminder_resume, gvm_hmi_startup_reminder_layout),
+    gvm_hmi_screen_record(GVM_SCREEN_MAIN_MENU, gvm_hmi_main_menu_draw, gvm_hmi_main_menu_input,
+                          gvm_hmi_main_menu_enter, gvm_hmi_main_menu_enter_from, gvm_hmi_main_menu_resume,
+                          [] { gvm_hmi_main_menu_layout(); }),
+};
+
+// Enter the settings menu 770700 from a caller.
 void gvm_hmi_settings_menu_enter_from(int32_t caller, int32_t param);
 // Enter the GPS status screen 770606 and the traffic settings 503.
 void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param);
@@ -22,8 +98,17 @@ const uint8_t* gvm_hmi_help_get_image(int index, uint16_t* width, uint16_t* heig
 struct gvm_settings_screen_hooks {
     gvm_gps_connection* gps_connection = nullptr;
     int (*save_params)(uint32_t mask) = nullptr;  // gvm_hmi_save_params
+    // The start-up hand-over of external commands: the ready flag (1: a
+    // command runs as it arrives), the held command's code (2: one arrived
+    // during start-up and waits), running the held command and the request
+    // file of a folder (each returns the screen to show).
+    int8_t* nav_command_ready = nullptr;
+    uint8_t* nav_command_held = nullptr;
+    int32_t (*run_held_command)(int32_t code) = nullptr;
+    int32_t (*run_request_file)(const char* folder) = nullptr;
 };
 void gvm_hmi_set_settings_screen_hooks(const gvm_settings_screen_hooks& hooks);
+const gvm_settings_screen_hooks& gvm_hmi_settings_screen_hooks();
 
 // The serial port screen 800004 as the GPS port scan meets it.
 // The status line: the whole text when it is at most 50 display units wide

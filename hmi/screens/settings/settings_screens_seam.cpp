@@ -1,6 +1,7 @@
-// Seam: the settings and information screens are not built yet.  The serial
-// port screen is reduced to what the GPS port scan needs of it: its status
-// line, the choice its lists hold, and the apply.  No help pack is open.
+// Seam: the settings and information screens that are not built yet.  The
+// serial port screen is reduced to what the GPS port scan needs of it: its
+// status line, the choice its lists hold, and the apply.  No help pack is
+// open, and none opens.
 #include "hmi/screens/settings/settings_screens.h"
 
 #include <strings.h>
@@ -13,11 +14,14 @@
 #include "device/gps/gps_port_scan.h"
 #include "device/gps/gps_receiver.h"
 #include "engine/base/seam_trace.h"
+#include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/skins/colour_schemes.h"
+#include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/text/string_utils.h"
 #include "hmi/toolkit/text/ui_text.h"
 #include "hmi/toolkit/widgets/busy.h"
@@ -59,15 +63,11 @@ void start_reception() {
 }
 }  // namespace
 
-void gvm_hmi_disclaimer_enter() {
-    gvm_seam_note("disclaimer_enter");
-    gvm_hmi_customer_mode_init(GVM_SCREEN_DISCLAIMER, 0);
-}
-
 void gvm_hmi_sound_screen_set_mute(int) {}
 uint16_t& gvm_hmi_gps_status_fresh() { return g_gps_status_fresh; }
 
 void gvm_hmi_set_settings_screen_hooks(const gvm_settings_screen_hooks& hooks) { g_hooks = hooks; }
+const gvm_settings_screen_hooks& gvm_hmi_settings_screen_hooks() { return g_hooks; }
 
 void gvm_hmi_gps_set_port_name(const char16_t* text) {
     char16_t* out = g_port_screen.status;
@@ -117,8 +117,8 @@ int gvm_hmi_gps_port_apply() {
 
 const uint8_t* gvm_hmi_help_get_image(int, uint16_t*, uint16_t*, uint32_t*) { return nullptr; }
 
-// The GPS status screen and the traffic settings open as placeholders that
-// go back to their caller.
+// The GPS status screen, the traffic settings and the settings menu open
+// as placeholders that go back to their caller.
 void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_GPS_STATUS, caller, param);
     gvm_placeholder_set_caller(GVM_SCREEN_GPS_STATUS, caller);
@@ -129,13 +129,44 @@ void gvm_hmi_traffic_settings_enter_from(int32_t caller, int32_t param) {
     gvm_placeholder_set_caller(GVM_SCREEN_TRAFFIC_SETTINGS, caller);
 }
 
-// The menus open as placeholders that go back to their caller.
-void gvm_hmi_main_menu_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_MAIN_MENU, caller, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_MAIN_MENU, caller);
-}
-
 void gvm_hmi_settings_menu_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_SETTINGS_MENU, caller, param);
     gvm_placeholder_set_caller(GVM_SCREEN_SETTINGS_MENU, caller);
+}
+
+// The help pack and the help viewer (hmi/screens/help/help_screens.h): the
+// file is looked for, but no pack can be read yet, so none ever opens; the
+// viewer opens as a placeholder that goes back to its caller.
+namespace {
+constexpr int k_help_not_a_pack = 3;
+constexpr int k_help_no_file = 2;
+constexpr int32_t k_help_viewer = 99999906;
+
+bool help_pack_file_exists() {
+    char folder[512], path[600];
+    if (!gvm_hmi_resolution_folder(folder, sizeof folder)) return false;
+    const gvm_settings* s = gvm_hmi_get_settings();
+    std::snprintf(path, sizeof path, "%s\\NaviHelp_%d.dll", folder, s ? s->skin : 1);
+    FILE* f = gvm_hmi_fopen(path, "rb");
+    if (!f) return false;
+    gvm_hmi_fclose(f);
+    return true;
+}
+}  // namespace
+
+int gvm_hmi_help_pack_exists() {
+    gvm_hmi_help_pack_close();
+    return help_pack_file_exists() ? 1 : 0;
+}
+
+int gvm_hmi_help_pack_open() {
+    gvm_seam_note("help_pack_open");
+    return help_pack_file_exists() ? k_help_not_a_pack : k_help_no_file;
+}
+
+void gvm_hmi_help_pack_close() {}
+
+void gvm_hmi_help_viewer_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(k_help_viewer, caller, param);
+    gvm_placeholder_set_caller(k_help_viewer, caller);
 }

@@ -4,7 +4,7 @@
 #include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
-#include "hmi/toolkit/widgets/key_focus.h"
+#include "hmi/toolkit/widgets/button_screen.h"
 #include "hmi/toolkit/widgets/text_box.h"
 
 namespace {
@@ -18,69 +18,19 @@ void place(gvm_button& b, int x, int y, int w, int h) {
     b.bottom = static_cast<int16_t>(y + h - 1);
 }
 
-// Key 0: without a focus the fixed element takes it (a static one only
-// nominally); otherwise the focused element is pressed and chosen, and
-// keeps the focus when the dialog stays.
-int32_t confirm_key(gvm_dialog_state& d, const gvm_dialog_behaviour& b) {
-    if (d.focus < 0) {
-        d.focus = b.fixed_element;
-        gvm_hmi_focus_button(d.focus, &d.list);
-        return d.id;
-    }
-    if (d.focus >= d.list.count || d.list.first[d.focus].enabled == 0) return d.id;
-    const int chosen = d.focus;
-    gvm_hmi_press_button_redraw(chosen, &d.list);
-    const int32_t next = b.choose(chosen);
-    if (next == d.id) gvm_hmi_focus_button(chosen, &d.list);
-    return next;
-}
-
-int32_t on_key(gvm_dialog_state& d, const gvm_dialog_behaviour& b, int key) {
-    if (key == GVM_KEY_CONFIRM) return confirm_key(d, b);
-    if (key == GVM_KEY_BACK) {
-        const int i = b.back_choice ? b.back_choice() : -1;
-        return i >= 0 ? b.choose(i) : d.id;
-    }
-    if (key >= 2 && key <= 9) {
-        const int next = gvm_hmi_next_focus(d.focus, gvm_hmi_key_to_direction(key), &d.list);
-        if (next >= 0) d.focus = next;
-        gvm_hmi_set_button_state(&d.list, d.focus, GVM_BUTTON_FOCUSED);
-    }
-    return d.id;
-}
-
 }  // namespace
 
 void gvm_hmi_set_dialog_hooks(const gvm_dialog_hooks& hooks) { g_hooks = hooks; }
 const gvm_dialog_hooks& gvm_hmi_dialog_hooks() { return g_hooks; }
 
+// The button-screen input pattern: key 0 needs the focused element's
+// enabled byte, no common keys.
 int32_t gvm_hmi_dialog_input(gvm_dialog_state& d, const gvm_dialog_behaviour& b, const gvm_input_event* ev) {
-    if (!ev || !d.list.first) return d.id;
-    switch (ev->type) {
-        case GVM_INPUT_KEY:
-            return on_key(d, b, ev->key);
-        case GVM_INPUT_PEN_DOWN:
-            d.pen_down = gvm_hmi_hit_test_buttons(&d.list, ev);
-            if (d.pen_down >= 0) {
-                d.focus = d.pen_down;
-                gvm_hmi_press_button(d.pen_down, &d.list);
-            }
-            return d.id;
-        case GVM_INPUT_PEN_UP: {
-            if (d.pen_down < 0) return d.id;
-            const int hit = gvm_hmi_hit_test_buttons(&d.list, ev);
-            d.pen_down = hit;
-            if (hit != d.focus) {
-                gvm_hmi_focus_button(d.focus, &d.list);
-                return d.id;
-            }
-            const int32_t next = b.choose(hit);
-            if (next == d.id) gvm_hmi_focus_button(hit, &d.list);
-            return next;
-        }
-        default:
-            return d.id;
-    }
+    gvm_button_screen_choices c;
+    c.first_entry = b.fixed_element;
+    c.back_button = b.back_choice ? b.back_choice() : -1;
+    c.key0_needs_enabled = true;
+    return gvm_hmi_button_screen_input({d.id, &d.list, &d.focus, &d.pen_down}, c, b.choose, ev);
 }
 
 void gvm_hmi_dialog_begin_layout(gvm_dialog_state& d) {

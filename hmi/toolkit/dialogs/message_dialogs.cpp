@@ -103,10 +103,13 @@ int32_t box_choose(int i) {
         // The asking screen is current again before the callbacks run: what
         // they read of the current screen, and a dialog they open in turn,
         // belong to it and not to the closing box.  A return to the closed
-        // confirm dialog goes to the map.
+        // confirm dialog goes to the map; a return screen -1 ends the
+        // program (the main menu's close question).
         int32_t target = static_cast<int32_t>(r.return_screen);
         if (target == GVM_SCREEN_CONFIRM_BOX) target = GVM_SCREEN_MAIN_MAP;
-        const int32_t next = gvm_hmi_dialog_switch(GVM_SCREEN_CONFIRM_BOX, target, g_box.id);
+        const int32_t next = target == GVM_SCREEN_NONE
+                                 ? GVM_SCREEN_NONE
+                                 : gvm_hmi_dialog_switch(GVM_SCREEN_CONFIRM_BOX, target, g_box.id);
         if (r.ok_callback) {
             gvm_hmi_show_busy();
             r.ok_callback(r.ok_argument);

@@ -47,6 +47,20 @@ void gvm_hmi_draw_body_background() {
     gvm_hmi_draw_bar_bitmap(handle, width, height);
 }
 
+void gvm_hmi_draw_untitled_background() {
+    if (!gvm_hmi_is_full_redraw()) return;
+    // Cleared first: what the images leave out (their clear pixels) shows
+    // nothing of the screen before.
+    gvm_gdi_fill_surface(0, 0, 0, gvm_hmi_screen_slot());
+    gvm_hmi_draw_body_background();
+    const gvm_layout_set& L = gvm_hmi_layout_set();
+    const int width = L.DisplayLayout.width, band = L.TitleBarLayout.bar_height;
+    const int height = L.DisplayLayout.height - band;
+    const uint8_t* bitmap = gvm_hmi_kept_image(gvm_hmi_skin_image(GVM_SKIN_BODY_BACKGROUND).handle, width, height);
+    if (bitmap && band > 0 && band <= height)
+        gvm_hmi_blit_layout_bitmap(0, 0, width, band, bitmap, gvm_hmi_screen_slot());
+}
+
 void gvm_hmi_draw_title_bar(uint32_t image, int surface) {
     if (!gvm_hmi_is_full_redraw() || image == 0) return;
     const gvm_layout_set& L = gvm_hmi_layout_set();

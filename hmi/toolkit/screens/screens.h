@@ -30,6 +30,21 @@ struct gvm_screen {
     gvm_screen_layout_fn layout;
 };
 
+// A record with the slots every screen fills, without pen hooks.
+constexpr gvm_screen gvm_hmi_screen_record(uint32_t id, gvm_screen_draw_fn draw, gvm_screen_input_fn input,
+                                           gvm_screen_enter_fn enter, gvm_screen_enter_from_fn enter_from,
+                                           gvm_screen_resume_fn resume, gvm_screen_layout_fn layout) {
+    gvm_screen r{};
+    r.id = id;
+    r.draw = draw;
+    r.input = input;
+    r.enter = enter;
+    r.enter_from = enter_from;
+    r.resume = resume;
+    r.layout = layout;
+    return r;
+}
+
 // Screen ids that code names (the rest are in the shell's table).
 constexpr int32_t GVM_SCREEN_NONE = -1;
 constexpr int32_t GVM_SCREEN_MAIN_MAP = 650100;

@@ -179,6 +179,8 @@ void gvm_hmi_set_special_button_images(uint32_t blank, uint32_t shaped) {
     g_shaped_image = shaped;
 }
 
+uint32_t gvm_hmi_blank_button_image() { return g_blank_image; }
+
 void gvm_hmi_clear_buttons() { g_buttons.fill(gvm_button{}); }
 
 void gvm_hmi_set_button_images(gvm_button* b, uint32_t normal, uint32_t focused, uint32_t pressed, uint32_t disabled) {

@@ -64,6 +64,7 @@ int gvm_hmi_hit_test_buttons(const gvm_button_list* list, const gvm_input_event*
 // The special images of the layout: the blank button (a button set up with
 // it starts disabled) and the shaped button (the direction pad).
 void gvm_hmi_set_special_button_images(uint32_t blank, uint32_t shaped);
+uint32_t gvm_hmi_blank_button_image();
 
 // Focus groups for key navigation: up to 20 entries.
 constexpr int GVM_FOCUS_GROUP_MAX = 20;

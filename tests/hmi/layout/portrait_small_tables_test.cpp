@@ -451,3 +451,41 @@ TEST(PortraitAndSmallTables, SharedMapAndRouteElementsLieOnTheScreenWithTheDemoS
             }
     }
 }
+
+// The main map's column of controls (volume, view mode, GPS, the zoom bar
+// and its buttons) and the position-code button it shares the screen with
+// never overprint one another on the seven tables with the demo kit's
+// skins, in every orientation: the position code placed by a rule from
+// another display's table hid the GPS button and the zoom bar on the
+// portrait displays and on 400x240.
+TEST(PortraitAndSmallTables, TheMainMapControlsDoNotOverprintEachOther) {
+    const std::set<std::string> controls = {
+        "MapButtonsLayout.volume",           "MapButtonsLayout.view_mode", "MapButtonsLayout.gps",
+        "MapButtonsLayout.zoom_bar",         "MapButtonsLayout.zoom_in",   "MapButtonsLayout.zoom_out",
+        "Map3DButtonsLayout.view_control[4]"};
+    for (const char* table : k_seven) {
+        const gvm_layout_table_info* t = gvm_layout_find_table(table);
+        ASSERT_NE(t, nullptr);
+        const std::vector<uint8_t> record = ps_demo_record(*t);
+        std::vector<uint32_t> colours(76, 0);
+        for (int orientation : {-1, 0, 1}) {
+            gvm_layout_input in = layout_test::input_over(*t, record, colours);
+            in.orientation = static_cast<int16_t>(orientation);
+            ps_set s;
+            t->run(in, s.set, s.apart);
+            std::vector<layout_test::element> placed;
+            for (const layout_test::element& e :
+                 layout_test::positioned_elements(*t, s.set, s.apart, record, ps_family_of_this_work))
+                if (controls.count(e.name)) placed.push_back(e);
+            ASSERT_EQ(placed.size(), controls.size()) << table;
+            for (size_t i = 0; i < placed.size(); ++i)
+                for (size_t j = i + 1; j < placed.size(); ++j) {
+                    const layout_test::element &a = placed[i], &b = placed[j];
+                    const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                    EXPECT_TRUE(apart) << table << " (field 72 = " << orientation << "): " << a.name << " at (" << a.x
+                                       << ", " << a.y << ") " << a.w << " x " << a.h << " and " << b.name << " at ("
+                                       << b.x << ", " << b.y << ") " << b.w << " x " << b.h;
+                }
+        }
+    }
+}

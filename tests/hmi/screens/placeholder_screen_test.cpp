@@ -1,6 +1,6 @@
-// The placeholder screens in-process on real surfaces: their buttons per
-// screen, press and release, the disclaimer's decline modes (field 30), and
-// a layout that survives the pictures being freed at shutdown.
+// The placeholder screens in-process on real surfaces: their button, press
+// and release, back to the caller, the main map stand-in's re-route notice,
+// and a layout that survives the pictures being freed at shutdown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,68 +50,22 @@ class Placeholder : public WidgetSurfaces {
     static bool normal_at(const gvm_button& b) { return px(b.left, b.top) == c565(gvm_hmi_text_button_look(0).border); }
 };
 
-TEST_F(Placeholder, DisclaimerButtonsPerDeclineMode) {
-    struct row {
-        int32_t field30;
-        bool decline_shown;
-    };
-    for (const row r : {row{1, true}, row{2, true}, row{0, false}}) {
-        gvm_hmi_config().disclaimer_mode = r.field30;
-        ground();
-        gvm_hmi_set_current_screen(GVM_SCREEN_DISCLAIMER);
-        gvm_placeholder_layout();
-        show(GVM_SCREEN_DISCLAIMER);
-        const gvm_button& accept = *gvm_hmi_button(0);
-        const gvm_button& decline = *gvm_hmi_button(1);
-        EXPECT_TRUE(normal_at(accept)) << r.field30;
-        EXPECT_EQ(decline.images[0] != 0, r.decline_shown) << r.field30;
-        if (!r.decline_shown) {
-            EXPECT_EQ(accept.right, k_w - 16) << "accept takes decline's place";
-            EXPECT_EQ(input(GVM_INPUT_KEY, 0, 0, 1), GVM_SCREEN_DISCLAIMER) << "nothing to decline";
-        }
-    }
-}
-
-TEST_F(Placeholder, PressReleaseOutsideAndTapOffTheButtons) {
-    gvm_hmi_config().disclaimer_mode = 1;
-    show(GVM_SCREEN_DISCLAIMER);
-    const gvm_button& accept = *gvm_hmi_button(0);
-    EXPECT_EQ(input(GVM_INPUT_PEN_DOWN, mid_x(accept), mid_y(accept)), GVM_SCREEN_DISCLAIMER);
-    EXPECT_EQ(accept.state, GVM_BUTTON_PRESSED);
-    gvm_placeholder_draw(gvm_hmi_get_screen_record(GVM_SCREEN_DISCLAIMER));
-    EXPECT_EQ(px(accept.left + 3, accept.top + 3), c565(gvm_hmi_text_button_look(1).fill));
-    EXPECT_EQ(input(GVM_INPUT_PEN_UP, mid_x(accept), 10), GVM_SCREEN_DISCLAIMER) << "released outside";
-    EXPECT_EQ(accept.state, GVM_BUTTON_NORMAL);
-    // Down on accept, up on decline: neither acts.
-    const gvm_button& decline = *gvm_hmi_button(1);
-    input(GVM_INPUT_PEN_DOWN, mid_x(accept), mid_y(accept));
-    EXPECT_EQ(input(GVM_INPUT_PEN_UP, mid_x(decline), mid_y(decline)), GVM_SCREEN_DISCLAIMER);
-    EXPECT_EQ(gvm_hmi_exit_save, 1u);
-    // A tap away from the buttons accepts.
+// Press on the one button and release elsewhere: nothing; a tap away from
+// the button stands for it.
+TEST_F(Placeholder, PressReleaseOutsideAndTapOffTheButton) {
+    const int32_t k_other = GVM_SCREEN_SETTINGS_MENU;
+    gvm_placeholder_set_caller(k_other, GVM_SCREEN_MAIN_MAP);
+    gvm_hmi_set_current_screen(k_other);
+    show(k_other);
+    const gvm_button& back = *gvm_hmi_button(0);
+    EXPECT_EQ(input(GVM_INPUT_PEN_DOWN, mid_x(back), mid_y(back)), k_other);
+    EXPECT_EQ(back.state, GVM_BUTTON_PRESSED);
+    gvm_placeholder_draw(gvm_hmi_get_screen_record(k_other));
+    EXPECT_EQ(px(back.left + 3, back.top + 3), c565(gvm_hmi_text_button_look(1).fill));
+    EXPECT_EQ(input(GVM_INPUT_PEN_UP, mid_x(back), 10), k_other) << "released outside";
+    EXPECT_EQ(back.state, GVM_BUTTON_NORMAL);
     input(GVM_INPUT_PEN_DOWN, 10, 100);
     EXPECT_EQ(input(GVM_INPUT_PEN_UP, 10, 100), GVM_SCREEN_MAIN_MAP);
-}
-
-TEST_F(Placeholder, DeclineQuitsOrShowsTheMessage) {
-    struct row {
-        int32_t field30;
-        int32_t next;
-        uint32_t exit_save;
-    };
-    for (const row r : {row{1, -1, 0}, row{3, -1, 0}, row{2, GVM_SCREEN_MESSAGE_BOX, 1}}) {
-        gvm_hmi_exit_save = 1;
-        gvm_hmi_config().disclaimer_mode = r.field30;
-        gvm_hmi_set_current_screen(GVM_SCREEN_DISCLAIMER);
-        gvm_placeholder_layout();
-        show(GVM_SCREEN_DISCLAIMER);
-        const gvm_button& decline = *gvm_hmi_button(1);
-        input(GVM_INPUT_PEN_DOWN, mid_x(decline), mid_y(decline));
-        EXPECT_EQ(input(GVM_INPUT_PEN_UP, mid_x(decline), mid_y(decline)), r.next) << r.field30;
-        EXPECT_EQ(gvm_hmi_exit_save, r.exit_save) << r.field30;
-    }
-    EXPECT_EQ(std::u16string(gvm_hmi_message_request().text), std::u16string(gvm_hmi_ui_text(32)));
-    EXPECT_EQ(gvm_hmi_message_request().return_screen, static_cast<uint32_t>(GVM_SCREEN_DISCLAIMER));
-    EXPECT_EQ(gvm_hmi_dialog_view(GVM_SCREEN_MESSAGE_BOX).kind, 1);
 }
 
 TEST_F(Placeholder, BackGoesToTheScreenThatOpenedIt) {
@@ -182,11 +136,11 @@ TEST_F(Placeholder, MapShowsTheRerouteNoticeWhileARerouteRuns) {
 }
 
 TEST_F(Placeholder, ButtonsComeBackAfterThePicturesWereFreed) {
-    show(GVM_SCREEN_MAIN_MENU);
+    show(GVM_SCREEN_SETTINGS_MENU);
     gvm_hmi_free_layout_bitmap_cache();  // as at shutdown
     EXPECT_EQ(gvm_hmi_picture_count(), 0);
     ground();
-    show(GVM_SCREEN_MAIN_MENU);
+    show(GVM_SCREEN_SETTINGS_MENU);
     EXPECT_TRUE(normal_at(*gvm_hmi_button(0))) << "laid out again with new pictures";
 }
 

@@ -516,6 +516,97 @@ bool key_panel(context& x, std::string*) {
     return true;
 }
 
+// The pictograms of the skin buttons: a route to a pin, an address book,
+// a dotted track, a gear, a question mark, a power sign, a bell.
+void pictogram(context& x, const std::string& kind, float cx, float cy, float r, colour ink) {
+    const float t = std::max(1.0f, r * 0.1f);
+    if (kind == "route") {
+        x.c.segment({cx - r, cy + r * 0.8f}, {cx - r * 0.2f, cy + r * 0.1f}, t, ink);
+        x.c.segment({cx - r * 0.2f, cy + r * 0.1f}, {cx + r * 0.5f, cy + r * 0.2f}, t, ink);
+        x.c.circle(cx + r * 0.5f, cy - r * 0.35f, r * 0.38f, ink);
+        x.c.circle(cx + r * 0.5f, cy - r * 0.35f, r * 0.15f, x.p.dark);
+    } else if (kind == "book") {
+        x.c.rounded_rect(cx - r * 0.75f, cy - r, cx + r * 0.75f, cy + r, r * 0.1f, ink);
+        for (int i = 0; i < 3; ++i) {
+            const float y = cy - r * 0.45f + static_cast<float>(i) * r * 0.45f;
+            x.c.segment({cx - r * 0.4f, y}, {cx + r * 0.45f, y}, t * 0.8f, x.p.dark);
+        }
+    } else if (kind == "track") {
+        for (int i = 0; i < 7; ++i) {
+            const float a = static_cast<float>(i) / 6.0f;
+            x.c.circle(cx - r + 2 * r * a, cy + r * 0.6f * std::sin(a * 6.28f), t * 1.3f, ink);
+        }
+    } else if (kind == "gear") {
+        for (int i = 0; i < 8; ++i) {
+            const float a = static_cast<float>(i) * 0.785f;
+            x.c.segment({cx, cy}, {cx + r * std::cos(a), cy + r * std::sin(a)}, r * 0.16f, ink);
+        }
+        x.c.circle(cx, cy, r * 0.72f, ink);
+        x.c.circle(cx, cy, r * 0.3f, x.p.dark);
+    } else if (kind == "help") {
+        x.c.ring(cx, cy, r, r * 0.84f, ink);
+        x.c.circle(cx, cy - r * 0.45f, r * 0.13f, ink);
+        x.c.segment({cx, cy - r * 0.15f}, {cx, cy + r * 0.55f}, r * 0.11f, ink);
+    } else if (kind == "power") {
+        x.c.ring(cx, cy + r * 0.1f, r * 0.85f, r * 0.85f - t * 1.6f, ink);
+        x.c.segment({cx, cy - r}, {cx, cy}, t * 1.4f, ink);
+    } else if (kind == "bell") {
+        x.c.polygon({{cx - r * 0.7f, cy + r * 0.5f},
+                     {cx - r * 0.5f, cy - r * 0.5f},
+                     {cx + r * 0.5f, cy - r * 0.5f},
+                     {cx + r * 0.7f, cy + r * 0.5f}},
+                    ink);
+        x.c.circle(cx, cy - r * 0.5f, r * 0.5f, ink);
+        x.c.circle(cx, cy + r * 0.72f, r * 0.18f, ink);
+    }
+}
+
+// The label of a request: `label` with '_' standing for a space.
+std::string spaced_label(const art_request& r) {
+    std::string label = param(r, "label");
+    std::replace(label.begin(), label.end(), '_', ' ');
+    return label;
+}
+
+// A button of the settings, help and start-up screens: its four images in
+// the order normal, focused, pressed, disabled, a label and, with `icon`, a
+// pictogram above it.  Opaque to its edges, so that a state drawn over
+// another leaves no trace of it.  The focused face carries an accent ring.
+bool skin_button(context& x, std::string*) {
+    const int state = x.r.index % 4;
+    x.c.rounded_rect(0, 0, x.w, x.h, 0, state == 1 ? x.p.accent : x.p.dark);
+    const float in = state == 1 ? std::max(3.0f, x.half * 0.06f) : 1.5f;
+    x.c.rounded_rect(in, in, x.w - in, x.h - in, std::min(8.0f, x.half * 0.2f), face_of(x.p, state));
+    const colour ink = state == 3 ? mix(x.p.white, {0.6f, 0.6f, 0.6f}, 0.7f) : x.p.white;
+    const std::string icon = param(x.r, "icon");
+    const float label_top = icon.empty() ? x.h * 0.2f : x.h * 0.66f;
+    if (!icon.empty()) pictogram(x, icon, x.cx, x.h * 0.36f, std::min(x.w, x.h) * 0.2f, ink);
+    x.c.text_centred(spaced_label(x.r), x.w * 0.1f, label_top, x.w * 0.9f, x.h * 0.84f, ink, std::max(1.0f, x.h / 12));
+    return true;
+}
+
+// A title bar (dark, a light line at its foot) or, with tone=light, a
+// bottom strip (light, a dark line at its head), with `label` centred.
+bool title_band(context& x, std::string*) {
+    const bool light = param(x.r, "tone") == "light";
+    x.c.rounded_rect(0, 0, x.w, x.h, 0, light ? x.p.light : x.p.dark);
+    x.c.rounded_rect(0, light ? 0 : x.h - 2, x.w, light ? 2 : x.h, 0, x.p.main);
+    const std::string label = spaced_label(x.r);
+    if (!label.empty()) x.c.text_centred(label, x.w * 0.2f, x.h * 0.22f, x.w * 0.8f, x.h * 0.78f, x.p.white);
+    return true;
+}
+
+// A notice panel (the start-up reminder's picture): the dialogs' panel, a
+// pictogram and a label; opaque.
+bool notice(context& x, std::string* error) {
+    dialog_panel(x, error);
+    const float band = std::min(x.h * 0.2f, 40.0f);
+    pictogram(x, param(x.r, "icon", "bell"), x.cx, band + (x.h - band) * 0.35f, x.half * 0.22f, x.p.main);
+    x.c.text_centred(spaced_label(x.r), x.w * 0.08f, band + (x.h - band) * 0.62f, x.w * 0.92f, x.h * 0.9f, x.p.ink,
+                     std::max(1.0f, x.h / 40));
+    return true;
+}
+
 // The mark at the centre of a map that does not follow the car: a ring
 // with a cross through it, light on dark so it shows on every map colour.
 bool centre_mark(context& x, std::string*) {
@@ -564,6 +655,9 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"key", key},
                                             {"stroke", stroke},
                                             {"key_panel", key_panel},
+                                            {"skin_button", skin_button},
+                                            {"notice", notice},
+                                            {"title_band", title_band},
                                             {"centre_mark", centre_mark},
                                             {"digit", digit}};
 

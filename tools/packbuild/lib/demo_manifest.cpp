@@ -156,13 +156,13 @@ image at=20088 gen=placeholder size=*:40x30,4:56x40,5:56x40
 # The images the wide landscape tables size their screens from: sizes that
 # keep every element the tables place on the screen, for 480x240 (and the
 # other small displays: *), 480x272 (6), 640x480 (4) and 800x480 (5).
-image at=11816 gen=placeholder size=*:60x40,6:60x40,4:90x65,5:100x65,0:50x40,7:50x40
-image at=11848 gen=placeholder size=*:60x40,6:60x40,4:90x65,5:100x65
+image at=11816 count=4 gen=skin_button label=MAP size=*:60x40,6:60x40,4:90x65,5:100x65,0:50x40,7:50x40
+image at=11848 count=4 gen=skin_button label=BACK size=*:60x40,6:60x40,4:90x65,5:100x65
 image at=12768 gen=placeholder size=*:80x30,6:80x30,4:120x40,5:120x40
 image at=1760 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
-image at=1808 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
+image at=1808 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,7:40x28
 image at=11328 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,0p:27x28,7:27x28
-image at=2480 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
+image at=2480 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56,0:35x27,7:35x30
 image at=11680 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
 image at=1608 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
@@ -254,13 +254,17 @@ image at=14864 count=2 gen=check_mark shape=dot size=*:24x24,4:32x32,5:32x32
 image at=19240 count=2 gen=check_mark shape=dot size=*:24x24,4:32x32,5:32x32
 image at=14888 count=2 gen=check_mark size=*:24x24,4:32x32,5:32x32
 image at=18472 count=2 gen=check_mark size=*:24x24,4:32x32,5:32x32
-image at=18032 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=7136 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7168 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7200 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7232 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7264 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7296 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=18032 gen=title_band label=MAIN_MENU size=*:480x40,6:480x40,4:640x65,5:800x65
+# The bottom strip of the menus (its hint line stands on it).
+image at=25224 gen=title_band tone=light size=*:480x30,6:480x30,4:640x65,5:800x65
+# The main menu's entries (normal, focused, pressed, disabled), two rows
+# between the title bar and the bottom strip.
+image at=7136 count=4 gen=skin_button icon=route label=TRIP_PLAN size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7168 count=4 gen=skin_button icon=book label=ADDRESS_BOOK size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7200 count=4 gen=skin_button icon=track label=TRACKS size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7232 count=4 gen=skin_button icon=gear label=SETTINGS size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7264 count=4 gen=skin_button icon=help label=HELP size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7296 count=4 gen=skin_button icon=power label=EXIT size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=17840 gen=placeholder size=*:200x40,6:200x40,4:300x60,5:300x60
 image at=4200 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=4224 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
@@ -278,66 +282,66 @@ image at=10296 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44
 # The images the settings, help, search, address-book and history screens
 # size their placings from on the wide tables (menu cells, headers, buttons,
 # option rows, pictures): sizes that keep their elements on the screen.
-image at=2432 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=2624 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=2656 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=2688 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=2720 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=2752 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=2784 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=2816 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=2848 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=2432 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=2624 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=2656 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=2688 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=2720 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=2752 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=2784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=2816 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=2848 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=3496 gen=placeholder size=*:48x27,6:48x27,4:64x54,5:80x54
-image at=3536 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3568 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3600 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3632 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3664 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3696 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3728 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3760 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3792 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3824 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3856 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3888 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3920 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3952 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=3984 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=3536 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3568 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3600 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3632 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3664 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3696 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3728 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3760 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=4104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=4112 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=4144 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=6584 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=6608 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=7328 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7360 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7392 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7424 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7456 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7488 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7520 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7552 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7584 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7616 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7648 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7680 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7728 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7760 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7792 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7824 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7856 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7888 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7920 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7952 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=7984 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=8016 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=8048 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=8080 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=8112 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=8144 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=8176 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=8208 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=8240 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=8272 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=7328 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7360 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7392 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7424 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7552 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7584 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7616 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7648 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7680 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7728 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7760 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=8016 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=8048 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=8080 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=8112 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=8144 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=8176 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=8208 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=8240 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=8272 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=8304 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8336 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8368 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -431,8 +435,8 @@ image at=14768 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=14800 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=14832 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=14960 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=15120 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=15152 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=15120 count=4 gen=skin_button label=ACCEPT size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=15152 count=4 gen=skin_button label=DECLINE size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15488 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=15520 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -447,19 +451,19 @@ image at=16184 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16216 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16248 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16312 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16352 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=16384 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=16512 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=16352 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=16384 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=16512 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=16544 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16648 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16680 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16712 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16744 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16872 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=16912 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=16944 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=17488 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=17520 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=16912 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=16944 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=17488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=17672 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17728 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17736 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
@@ -491,24 +495,24 @@ image at=19608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19632 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19656 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330
 image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32
-image at=19784 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=19872 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=19872 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=19960 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19992 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20056 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=20456 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
+image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=20576 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=21040 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=21072 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=21104 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=21136 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=21168 gen=placeholder size=*:158x95,6:158x110,4:210x200,5:265x200
-image at=25320 gen=placeholder size=*:110x30,6:110x30,4:150x45,5:180x45
-image at=25352 gen=placeholder size=*:110x30,6:110x30,4:150x45,5:180x45
-image at=25384 gen=placeholder size=*:270x150,6:270x150,4:360x260,5:450x260
+image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=21136 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=21168 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=25320 count=4 gen=skin_button label=IN_30_DAYS size=*:110x30,6:110x30,4:150x45,5:180x45
+image at=25352 count=4 gen=skin_button label=NEVER size=*:110x30,6:110x30,4:150x45,5:180x45
+image at=25384 gen=notice label=TIME_TO_CHECK_FOR_NEWER_MAP_DATA size=*:270x150,6:270x150,4:360x260,5:450x260
 image at=4392 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=4416 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=10032 gen=placeholder size=*:300x40,6:300x40,4:400x50,5:400x50

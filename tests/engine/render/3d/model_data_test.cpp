@@ -106,6 +106,64 @@ TEST(ModelData, WithoutTheIndexFileQueriesListNothing) {
     EXPECT_EQ(gvm_3d_release_model(&m), 0u);
 }
 
+// A damaged "NAVI3D.BRV" lists no models and keeps why, naming the file
+// and what is wrong with it (navi-maprender --3d drew "models listed 0" and
+// ended well); a missing one is no fault of a set without models.
+TEST(ModelData, ADamagedIndexFileIsNamedWithItsReason) {
+    struct damage {
+        const char* what;
+        size_t at;  // -1: the file cut to `value` bytes
+        uint32_t value;
+        const char* problem;
+    };
+    const damage cases[] = {
+        {"cut inside its level directory", size_t(-1), 100,
+         "NAVI3D.BRV is damaged: it is shorter than its level directory"},
+        {"level count 0xffffffff", 0, 0xFFFFFFFF, "NAVI3D.BRV is damaged: its level count is not 0 to 7"},
+        {"first level's table past the end", 4 + 12, 0x7FFFFFF0,
+         "NAVI3D.BRV is damaged: a level's table runs past its end"},
+        {"first level's offset negative", 4 + 8, 0xFFFFFFF0,
+         "NAVI3D.BRV is damaged: a level's table runs past its end"},
+        {"no level", 0, 0, "NAVI3D.BRV is damaged: it has no table of the models' level"},
+    };
+    std::string previous;
+    for (const damage& d : cases) {
+        SCOPED_TRACE(d.what);
+        model_set s("models_bad_index", boxes(2));
+        const std::filesystem::path index = s.map.file("NAVI3D.BRV");
+        if (d.at == size_t(-1)) {
+            std::filesystem::resize_file(index, d.value);
+        } else {
+            s.map.patch("NAVI3D.BRV", d.at, mapdb_test::le32(d.value));
+        }
+        ASSERT_EQ(s.map.open(), 0);
+        ::testing::internal::CaptureStderr();
+        gvm_3d_open_model_file(0, 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::string(gvm_3d_model_data_problem()), d.problem);
+        // Said once for each new reason.
+        if (previous != d.problem) {
+            EXPECT_NE(said.find(d.problem), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        previous = d.problem;
+        uint32_t r = 0;
+        EXPECT_TRUE(query(around(k_here, 50000), -1, 10, &r).empty());
+    }
+    model_set missing("models_no_index", boxes(2));
+    std::filesystem::remove(missing.map.file("NAVI3D.BRV"));
+    ASSERT_EQ(missing.map.open(), 0);
+    ::testing::internal::CaptureStderr();
+    gvm_3d_open_model_file(0, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "not said";
+    EXPECT_EQ(std::string(gvm_3d_model_data_problem()), "NAVI3D.BRV cannot be opened");
+    // A good index clears the reason.
+    model_set good("models_good_index", boxes(2));
+    good.open();
+    EXPECT_EQ(std::string(gvm_3d_model_data_problem()), "");
+}
+
 TEST(ModelData, QueriesByDetailRectangleAndOnce) {
     mapbuild_model_files f = boxes(3);
     f.entries[1].detail = 3;

@@ -38,6 +38,7 @@ namespace {
 gvm_main_map_state g_map;
 uint16_t g_tool_bar_hidden = 0;
 int g_approach = 0;
+bool g_notice_shown = false;  // the re-route notice was over the last frame
 
 constexpr int32_t k_self = GVM_SCREEN_MAIN_MAP;
 constexpr int32_t k_nearby_search = 770642;
@@ -322,6 +323,7 @@ void gvm_hmi_reset_main_map() {
     g_map = {};
     g_tool_bar_hidden = 0;
     g_approach = 0;
+    g_notice_shown = false;
 }
 
 gvm_screen gvm_hmi_main_map_record() {
@@ -439,6 +441,8 @@ void gvm_hmi_main_map_draw() {
     int entered = 0;
     const char16_t* location = gvm_hmi_describe_location(car_x, car_y, 1, &entered);
     gvm_hmi_apply_orientation_to_engine();
+    // The re-route notice gone since the last frame: the map under it anew.
+    if (g_notice_shown && !gvm_gps_handler().rerouting) gvm_hmi_set_full_redraw(1);
     patch_check_first_half();
     if (gvm_hmi_config().debug % 10 == 1)
         if (gvm_nav_state* n = gvm_hmi_get_nav_state()) n->point_objects = 1;
@@ -464,6 +468,7 @@ void gvm_hmi_main_map_draw() {
     gvm_hmi_draw_buttons(&l);
     gvm_hmi_draw_traffic_ticker(1, panel, approach, 1);
     gvm_gps_draw_reroute_notice();
+    g_notice_shown = gvm_gps_handler().rerouting;
     gvm_hmi_draw_guidance_panels(1, panel, approach);
     if (panel == 0 && approach == 0) gvm_hmi_draw_maneuver_panel(0);
     if (route_exists()) gvm_hmi_draw_remaining_box(1);

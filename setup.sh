@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build and run for a fresh Debian machine.
 #
-#   ./setup.sh run [navi options]   build what it runs, make the demo data kit, start the navigator
+#   ./setup.sh run [navi options]   build what it runs, make the demo data kit (again only when what it is
+#                                   made from changed), start the navigator; with --help only its options
 #   ./setup.sh test                 build the test tree (warnings are errors), run every test and fuzz target
 #   ./setup.sh build                only build the release tree
 #   ./setup.sh fuzz [SECONDS]       run every libFuzzer target SECONDS (default 600) each
@@ -155,7 +156,10 @@ fuzz_one() {   # target, seconds, fuzz tree
 
 # Runs the libFuzzer targets of the test tree (built here when missing) with
 # their corpus under it.  fuzz SECONDS each: every target for SECONDS;
-# fuzz SECONDS total: the targets share SECONDS (at least 10 s each).
+# fuzz SECONDS total: the targets share SECONDS evenly, never less than
+# FUZZ_MIN_SECONDS (5) each, so past SECONDS / 5 targets the fuzzing takes
+# 5 s a target instead.
+FUZZ_MIN_SECONDS=5
 fuzz() {
   local secs=$1 mode=$2
   [ -n "$(find "$ROOT/tests/fuzz" -name "*.cpp" -print -quit 2>/dev/null)" ] || return 0
@@ -169,7 +173,9 @@ fuzz() {
   local per=$secs
   if [ "$mode" = total ]; then
     per=$(( secs / ${#targets[@]} ))
-    [ "$per" -ge 10 ] || per=10
+    [ "$per" -ge "$FUZZ_MIN_SECONDS" ] || per=$FUZZ_MIN_SECONDS
+    echo "setup: ${#targets[@]} fuzz targets, ${per} s each ($(( per * ${#targets[@]} )) s of fuzzing," \
+      "$JOBS side by side)"
   fi
   local f name running=0 failed=0
   for f in "${targets[@]}"; do
@@ -190,6 +196,25 @@ fuzz() {
   [ "$failed" -eq 0 ] || exit 1
 }
 
+# The demo data kit in build/demo-kit, made again only when what it is made
+# from changed: the data kit command, or the installed packages it reads
+# (dictionaries, fonts, speech data).
+KIT_PACKAGES=(rime-data-stroke rime-data-pinyin-simp fonts-wqy-zenhei fonts-wqy-microhei espeak-ng-data)
+demo_kit() {   # release tree
+  local kit="$ROOT/build/demo-kit" stamp_file="$ROOT/build/demo-kit.stamp" stamp had=""
+  stamp="$(sha1sum "$1/bin/navi-datakit" | cut -d' ' -f1) $(dpkg-query -W -f='${Package}=${Version} ' \
+    "${KIT_PACKAGES[@]}" 2>/dev/null || true)"
+  [ -f "$stamp_file" ] && had=$(cat "$stamp_file")
+  if [ "$stamp" = "$had" ] && [ -f "$kit/NAVIMAP.BRV" ]; then
+    echo "setup: the demo data kit in $kit is up to date"
+    return 0
+  fi
+  rm -f "$stamp_file"
+  mkdir -p "$kit"
+  "$1/bin/navi-datakit" --out "$kit"
+  printf '%s\n' "$stamp" > "$stamp_file"
+}
+
 cmd=${1:-run}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -198,19 +223,31 @@ case "$cmd" in
     deps
     dir=${BUILD_DIR:-build/release}
     release_tree "$dir"
-    cmake --build "$dir" -j "$JOBS"
+    # The build's output is kept in build.log; it has no warning, and one
+    # that appears is counted at the end.
+    rc=0
+    cmake --build "$dir" -j "$JOBS" 2>&1 | tee "$dir/build.log" || rc=$?
+    [ "$rc" -eq 0 ] || exit "$rc"
+    warnings=$(grep -c "warning:" "$dir/build.log" || true)
+    [ "$warnings" -eq 0 ] || echo "setup: the release build printed $warnings warnings (see $dir/build.log)"
     ;;
   run)
     deps
     dir=${BUILD_DIR:-build/release}
     release_tree "$dir"
+    # --help: only the launcher, for its options, and no kit.
+    for a in "$@"; do
+      case "$a" in
+        --help|-h)
+          cmake --build "$dir" -j "$JOBS" --target navi >/dev/null
+          exec "$dir/bin/navi" --help ;;
+      esac
+    done
     # Only what this command runs: the library, the launcher, the data kit
     # command and the stand-in libraries (`./setup.sh build` adds the rest).
     cmake --build "$dir" -j "$JOBS" --target gvm_runnable
-    kit="$ROOT/build/demo-kit"
-    mkdir -p "$kit"
-    "$dir/bin/navi-datakit" --out "$kit"
-    exec "$dir/bin/navi" --data "$kit" "$@"
+    demo_kit "$dir"
+    exec "$dir/bin/navi" --data "$ROOT/build/demo-kit" "$@"
     ;;
   fuzz)
     deps

@@ -3,12 +3,16 @@
 // builders and kept under the build folder beside the benchmarks (or
 // GVM_BENCH_DATA): the country networks of a number of level-1 links (seed
 // 1) and the demo city (links 0).
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/country.h"
@@ -69,4 +73,35 @@ inline std::string bench_osm_map(const std::string& list) {
         if (f) std::fclose(f);
     }
     return dir.string();
+}
+
+// The OpenStreetMap road lists of the shared test data that the real-graph
+// benchmarks run on.
+inline constexpr const char* GVM_BENCH_ROAD_LISTS[] = {"andorra", "north-bayreuth", "krems", "monaco", "campo-grande"};
+
+// Registers the benchmark `name` once for each road list the shared data
+// holds, with the list's index and each value of `second` (named
+// `second_name`) as its arguments, one timed pass each.  The lists that are
+// not there are named in one line on stderr instead of ending in errors, as
+// the tests skip without the shared data.
+inline bool bench_register_road_lists(const char* name, void (*fn)(benchmark::State&), const char* second_name,
+                                      const std::vector<int64_t>& second) {
+    const auto folder = bench_shared_folder() / "testdata" / "osm";
+    std::string missing;
+    for (int64_t i = 0; i < static_cast<int64_t>(std::size(GVM_BENCH_ROAD_LISTS)); ++i) {
+        const std::string list = GVM_BENCH_ROAD_LISTS[i];
+        if (!std::filesystem::exists(folder / (list + ".roads"))) {
+            missing += (missing.empty() ? "" : ", ") + list;
+            continue;
+        }
+        benchmark::RegisterBenchmark(name, fn)
+            ->ArgNames({"list", second_name})
+            ->ArgsProduct({{i}, second})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    if (!missing.empty())
+        std::fprintf(stderr, "%s skipped on %s: no road list in %s (GVM_SHARED_DIR names the shared data)\n", name,
+                     missing.c_str(), folder.string().c_str());
+    return true;
 }

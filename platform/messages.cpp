@@ -407,9 +407,12 @@ namespace gvm_plat {
 namespace {
 
 // Shows the composed picture (after a present, or a child shown, hidden or
-// moved).
+// moved).  The picture is composed into one buffer kept for the run: a
+// fresh one a frame cost a whole screen of new pages every time.
 void present_composed() {
-    std::vector<uint16_t> copy;
+    static std::mutex presenting;
+    static std::vector<uint16_t> copy;
+    std::lock_guard hold(presenting);
     int ww = 0, wh = 0;
     {
         std::lock_guard lk(g_q.mu);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/hmi/map_bench_run.h"
 #include "bench/latency_counters.h"
-#include "bench/program_run.h"
 #include "engine/base/records/app_records.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/app_context.h"
@@ -30,28 +30,9 @@ constexpr int k_rounds = 400;
 
 const std::string& kit() { return bench_demo_kit("map-refresh"); }
 
-double us_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Runs `measure` once the program waits, on the main map at 1:20000.
 template <typename F>
 void on_the_main_map(F measure) {
-    bench_program_run(
-        kit(),
-        [&] {
-            gvm_hmi_goto_main_map();
-            gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
-            gvm_hmi_get_settings()->scale_level = k_level;
-            gvm_hmi_get_settings()->view_mode = GVM_VIEW_MODE_NORTH_UP;
-            measure();
-        },
-        800, 480);
+    bench_on_the_main_map(kit(), k_level, measure);
 }
 
 // A full refresh (the map drawn anew) and the map view's drawing alone with
@@ -65,18 +46,18 @@ void BM_FullRefreshOwnWork(benchmark::State& state) {
                 gvm_hmi_set_full_redraw(1);
                 auto t0 = std::chrono::steady_clock::now();
                 gvm_hmi_map_refresh(k_x, k_y, 0, 0);
-                refresh.push_back(us_since(t0));
+                refresh.push_back(bench_us_since(t0));
                 const gvm_screen_view& v = gvm_hmi_screen_view();
                 t0 = std::chrono::steady_clock::now();
                 gvm_hmi_render_map(k_x, k_y, v.left, v.top, v.right, v.bottom, v.car_x, v.car_y,
                                    gvm_hmi_scale_of_level(k_level, 0), v.angle, 0);
-                render.push_back(us_since(t0));
+                render.push_back(bench_us_since(t0));
             }
         }
     });
-    state.counters["refresh_us"] = median(refresh);
-    state.counters["map_view_us"] = median(render);
-    state.counters["own_us"] = median(refresh) - median(render);
+    state.counters["refresh_us"] = bench_median(refresh);
+    state.counters["map_view_us"] = bench_median(render);
+    state.counters["own_us"] = bench_median(refresh) - bench_median(render);
     state.counters["goal_us"] = 1000;
 }
 BENCHMARK(BM_FullRefreshOwnWork)->Unit(benchmark::kMillisecond)->Iterations(8);
@@ -91,10 +72,10 @@ void BM_RefreshWithoutFullRedraw(benchmark::State& state) {
             gvm_hmi_set_full_redraw(0);
             const auto t0 = std::chrono::steady_clock::now();
             gvm_hmi_map_refresh(k_x, k_y, 0, 0);
-            us.push_back(us_since(t0));
+            us.push_back(bench_us_since(t0));
         }
     });
-    state.counters["median_us"] = median(us);
+    state.counters["median_us"] = bench_median(us);
     bench_latency_counters(state, us);
     state.counters["goal_us"] = 200;
 }
@@ -118,10 +99,10 @@ void BM_UpdateAndDrawTheButtons(benchmark::State& state) {
             const auto t0 = std::chrono::steady_clock::now();
             gvm_hmi_update_common_map_buttons(0);
             gvm_hmi_draw_buttons(&list);
-            us.push_back(us_since(t0));
+            us.push_back(bench_us_since(t0));
         }
     });
-    state.counters["median_us"] = median(us);
+    state.counters["median_us"] = bench_median(us);
     bench_latency_counters(state, us);
     state.counters["goal_us"] = 300;
 }

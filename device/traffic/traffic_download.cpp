@@ -52,9 +52,13 @@ void refresh_progress_state() {
 }
 
 // The update time of an accepted snapshot, "YYYY-MM-DD hh:mm", read before
-// the overlay sorts the events over it.
+// the overlay sorts the events over it; nothing unless its bytes are twelve
+// digits.
 void keep_update_time(const uint8_t* snapshot) {
     const char* d = reinterpret_cast<const char*>(snapshot + GVM_TMC_SNAP_AT_UPDATE_TIME);
+    g.update_time[0] = 0;
+    for (uint32_t i = 0; i < GVM_TMC_UPDATE_TIME_DIGITS; ++i)
+        if (d[i] < '0' || d[i] > '9') return;
     std::snprintf(g.update_time, sizeof g.update_time, "%.4s-%.2s-%.2s %.2s:%.2s", d, d + 4, d + 6, d + 8, d + 10);
 }
 

@@ -14,4 +14,15 @@ const gvm_work_buffers& gvm_hmi_screens_work_buffers() {
     return g_hooks.work_buffers ? g_hooks.work_buffers() : k_no_buffers;
 }
 int gvm_hmi_screens_map_patch() { return g_hooks.note_map_patch ? g_hooks.note_map_patch() : 0; }
-int gvm_hmi_screens_user_point_count() { return g_hooks.user_point_count ? g_hooks.user_point_count() : 0; }
+int gvm_hmi_screens_user_points(const uint8_t** records) {
+    *records = nullptr;
+    return g_hooks.user_points ? g_hooks.user_points(records) : 0;
+}
+int gvm_hmi_screens_stored_tracks(const uint8_t** records) {
+    *records = nullptr;
+    return g_hooks.stored_tracks ? g_hooks.stored_tracks(records) : 0;
+}
+const uint8_t* gvm_hmi_screens_recording_track() {
+    return g_hooks.recording_track ? g_hooks.recording_track() : nullptr;
+}
+const uint8_t* gvm_hmi_screens_shown_track() { return g_hooks.shown_track ? g_hooks.shown_track() : nullptr; }

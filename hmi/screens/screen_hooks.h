@@ -32,8 +32,15 @@ struct gvm_screen_hooks {
     // Copies display preset 1..3 of the configuration into the settings
     // record and hands it to the map engine.
     void (*apply_display_preset)(int preset) = nullptr;
-    // The number of user points (address-book entries) in the work buffer.
-    int (*user_point_count)() = nullptr;
+    // The address book: its user point records (216 bytes each) and their
+    // count (0 and null before the records are loaded).
+    int (*user_points)(const uint8_t** records) = nullptr;
+    // The stored history tracks (track records of 8044 bytes, as the fix
+    // handling keeps them) and their count; the track being recorded; the
+    // track the track map shows.
+    int (*stored_tracks)(const uint8_t** records) = nullptr;
+    const uint8_t* (*recording_track)() = nullptr;
+    const uint8_t* (*shown_track)() = nullptr;
 };
 
 void gvm_hmi_set_screen_hooks(const gvm_screen_hooks& hooks);
@@ -44,4 +51,7 @@ const gvm_screen_hooks& gvm_hmi_screen_hooks();
 int gvm_hmi_screens_save(uint32_t mask);
 const gvm_work_buffers& gvm_hmi_screens_work_buffers();
 int gvm_hmi_screens_map_patch();
-int gvm_hmi_screens_user_point_count();
+int gvm_hmi_screens_user_points(const uint8_t** records);
+int gvm_hmi_screens_stored_tracks(const uint8_t** records);
+const uint8_t* gvm_hmi_screens_recording_track();
+const uint8_t* gvm_hmi_screens_shown_track();

@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -51,18 +53,45 @@ bool usable_folder(const std::string& given, const char* what, const char* optio
 }
 
 // Headless frames go under the user's cache folder unless --frames names
-// one, never into the folder navi was started from (a source tree, say).
+// one, never into the folder navi was started from (a source tree, say):
+// each run into a folder of its own, named by its start time and process
+// id, so that two runs never write into each other's frames.
 std::string default_frame_folder() {
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
-    if (cache && *cache == '/') return std::string(cache) + "/gvmnavi/frames";
-    if (home && *home == '/') return std::string(home) + "/.cache/gvmnavi/frames";
-    // Without either, a folder of the user's own in /tmp, apart from the
-    // runtime folder (which must stay closed to others: made here with the
-    // usual mode it would keep navi from starting).
-    const std::string base = "/tmp/gvmnavi-frames-" + std::to_string(getuid());
-    mkdir(base.c_str(), 0700);
-    return base + "/frames";
+    std::string base;
+    if (cache && *cache == '/')
+        base = std::string(cache) + "/gvmnavi/frames";
+    else if (home && *home == '/')
+        base = std::string(home) + "/.cache/gvmnavi/frames";
+    else {
+        // Without either, a folder of the user's own in /tmp, apart from the
+        // runtime folder (which must stay closed to others: made here with the
+        // usual mode it would keep navi from starting).
+        const std::string own = "/tmp/gvmnavi-frames-" + std::to_string(getuid());
+        mkdir(own.c_str(), 0700);
+        base = own + "/frames";
+    }
+    // Each run under a folder of its own: two runs never write one frame name.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char run[64];
+    std::strftime(run, sizeof run, "%Y%m%d-%H%M%S", &local);
+    return base + "/" + run + "-" + std::to_string(getpid());
+}
+
+// Whether the data folder holds anything of the program's data: the map
+// data set or a resolution folder with its configuration (names in any
+// case, as the program finds them).
+bool holds_navigation_data(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = e.path().filename().string();
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (name == "NAVIMAP.BRV" || (name.rfind("RES_", 0) == 0 && e.is_directory(ec))) return true;
+    }
+    return false;
 }
 
 std::string own_folder() {
@@ -145,7 +174,7 @@ int main(int argc, char** argv) {
     // The library's layers take any path without a leading "/" for one of
     // the program's own, so both folders go over absolute.
     std::string data, program;
-    if (!usable_folder(o.data_dir, "data", "--data", &data)) return 1;
+    if (!usable_folder(o.data_dir, "data", "--data", &data)) return 2;
     if (!usable_folder(o.program_dir.empty() ? own_folder() : o.program_dir, "program", "--program", &program))
         return 1;
     std::string lib = program + "/libgvmnavi.so";
@@ -159,6 +188,13 @@ int main(int argc, char** argv) {
     plat_config c;
     plat_config_from_env(&c);  // GVM_RUNTIME_DIR and friends set by the caller stay
     if (!runtime_folder_usable(c)) return 1;
+    if (!holds_navigation_data(data)) {
+        std::fprintf(stderr,
+                     "navi: the data folder %s holds no navigation data (no NAVIMAP.BRV, no RES_ folder): name one "
+                     "with --data DIR (navi-datakit --out DIR makes the demo kit)\n",
+                     data.c_str());
+        return 2;
+    }
     c.data_dir = data;
     c.program_dir = program;
     c.width = o.width;

@@ -54,7 +54,7 @@ const char* launcher_usage() {
            "  --size WxH        display size (default 800x480)\n"
            "  --backend NAME    sdl (a window) or headless (default: sdl when a display is there)\n"
            "  --script FILE     headless: timed pen and key events (see platform/README.md)\n"
-           "  --frames DIR      headless: folder for frames (default: ~/.cache/gvmnavi/frames)\n"
+           "  --frames DIR      headless: folder for frames (default: a folder per run in ~/.cache/gvmnavi/frames)\n"
            "  --sounds DIR      headless: folder for the sounds played\n"
            "  --traffic HOST:PORT  fetch traffic from this server (without it no server is contacted)\n"
            "  --set-clock       let the program set the clock from GPS time (configuration field 9)\n"

@@ -68,7 +68,16 @@ void gvm_hmi_install_layer_hooks() {
     screens.work_buffers = gvm_hmi_work_buffers;
     screens.note_map_patch = gvm_hmi_note_map_patch;
     screens.apply_display_preset = gvm_hmi_apply_display_preset;
-    screens.user_point_count = [] { return static_cast<int>(gvm_hmi_user_data().user_point_count); };
+    screens.user_points = [](const uint8_t** records) {
+        *records = gvm_hmi_user_points();
+        return *records ? static_cast<int>(gvm_hmi_user_data().user_point_count) : 0;
+    };
+    screens.stored_tracks = [](const uint8_t** records) {
+        *records = gvm_hmi_stored_tracks();
+        return *records ? static_cast<int>(gvm_hmi_user_data().track_count) : 0;
+    };
+    screens.recording_track = []() -> const uint8_t* { return gvm_hmi_user_data().recording_track.data(); };
+    screens.shown_track = []() -> const uint8_t* { return gvm_hmi_user_data().displayed_track.data(); };
     gvm_hmi_set_screen_hooks(screens);
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag,

@@ -22,7 +22,9 @@
 #include "engine/render/style/style_files.h"
 #include "engine/render/view/view_state.h"
 #include "hmi/screens/map/map_drawing_hooks.h"
+#include "hmi/screens/map/map_overlays.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/map/road_shields.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/jpeg/jpeg_thread.h"
@@ -132,6 +134,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
         return -1;
     }
     std::memset(ctx->map_data, 0, ctx->map_data_size);
+    gvm_hmi_clear_user_data();
     gvm_hmi_default_place_names();
     return 0;
 }
@@ -164,8 +167,8 @@ int start_engine(gvm_app_context* ctx, gvm_nav_state* nav) {
     nav->display.fields = (nav->display.fields & ~0x00FF0000u) | 0x00110000u;
     gvm_md_set_map_arrow_spacing(ctx, 50);
     gvm_md_set_junction_arrow_spacing(ctx, 50);
-    gvm_md_set_map_arrow_callback(ctx, gvm_hmi_draw_vehicle_arrow);
-    gvm_md_set_junction_arrow_callback(ctx, gvm_hmi_draw_vehicle_arrow);
+    gvm_md_set_map_arrow_callback(ctx, gvm_hmi_draw_route_arrow);
+    gvm_md_set_junction_arrow_callback(ctx, gvm_hmi_draw_route_arrow);
     gvm_rg_set_option(ctx, 301, reinterpret_cast<intptr_t>(&gvm_snd_build_camera_alert));
     gvm_rg_set_option(ctx, 302, reinterpret_cast<intptr_t>(&gvm_hmi_road_label_text));
     gvm_hmi_enter_data_subfolder(ctx, "POI_DATA");
@@ -312,6 +315,7 @@ void finish(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_hmi_build_car_arrow_table();
     gvm_hmi_init_view_step_table();
     gvm_hmi_build_shield_digit_tables();
+    gvm_hmi_init_shield_sizes();
     gvm_hmi_note_map_patch();
     if (cfg.early_rotation == 0) {
         s->portrait = static_cast<uint8_t>(gvm_hmi_is_portrait());

@@ -20,6 +20,14 @@ namespace fs = std::filesystem;
 
 fs::path test_dir(const char* leaf) { return plat_test::out_dir(leaf, "launcher"); }
 
+// A data folder with a resolution folder but no configuration in it: navi
+// takes it, and the program's start fails.
+fs::path data_without_configuration() {
+    const fs::path data = test_dir("data");
+    fs::create_directories(data / "RES_320x240_H");
+    return data;
+}
+
 // Runs navi with the arguments (already quoted for the shell), output and
 // errors together.
 command_result run_navi(const std::string& args, const std::string& env = "") {
@@ -48,7 +56,7 @@ TEST(Launcher, OptionsAndClearMessages) {
         {"--traffic 127.0.0.1:65536", 2, "--traffic 127.0.0.1:65536: wants HOST:PORT"},
         {"--traffic a/b:80", 2, "--traffic a/b:80: wants HOST:PORT"},
         {"--data", 2, "--data: needs a value"},
-        {"--data /nonexistent/kit", 1, "data folder /nonexistent/kit does not exist"},
+        {"--data /nonexistent/kit", 2, "data folder /nonexistent/kit does not exist (choose one with --data)"},
         {nullptr, 1, "libgvmnavi.so is missing"},
     };
     for (const c& k : cases) {
@@ -61,13 +69,14 @@ TEST(Launcher, OptionsAndClearMessages) {
         }
     }
     // A folder named as the script would run the program for ever.
-    command_result r = run_navi("--backend headless --script " + e + " --data " + e);
+    command_result r = run_navi("--backend headless --script " + e + " --frames " + e + " --data " +
+                                data_without_configuration().string());
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("the script " + e + " is not a file"), std::string::npos) << r.output;
 }
 
 TEST(Launcher, RunsTheLibraryHeadless) {
-    fs::path data = test_dir("data"), frames = test_dir("frames"), run = test_dir("run");
+    fs::path data = data_without_configuration(), frames = test_dir("frames"), run = test_dir("run");
     fs::permissions(run, fs::perms::owner_all);
     command_result r =
         run_navi("--backend headless --size 320x240 --data " + data.string() + " --frames " + frames.string(),
@@ -79,36 +88,69 @@ TEST(Launcher, RunsTheLibraryHeadless) {
     EXPECT_EQ(r.output.find("frame written"), std::string::npos) << "no frame, no claim of one";
 }
 
-// Without --frames a headless run writes into the user's cache folder and
-// says so; the folder it was started from (a read-only source tree, say)
-// gets nothing.
-TEST(Launcher, HeadlessFramesGoToTheCacheFolderNotTheWorkingFolder) {
-    fs::path data = test_dir("data"), run = test_dir("run"), cache = test_dir("cache"), cwd = test_dir("readonly_cwd");
+// Without --frames a headless run writes into a folder of its own in the
+// user's cache folder and says which; the folder it was started from (a
+// read-only source tree, say) gets nothing, and a second run writes into
+// another folder.
+TEST(Launcher, HeadlessFramesGoToARunFolderInTheCacheFolder) {
+    fs::path data = data_without_configuration(), run = test_dir("run"), cache = test_dir("cache"),
+             cwd = test_dir("readonly_cwd");
     fs::permissions(run, fs::perms::owner_all);
     fs::remove_all(cache / "gvmnavi");
     fs::permissions(cwd, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-    command_result r =
-        run_command("cd " + cwd.string() + " && GVM_RUNTIME_DIR=" + run.string() + " XDG_CACHE_HOME=" + cache.string() +
-                    " " + std::string(GVM_BIN_DIR) + "/navi --backend headless --size 320x240 --data " + data.string());
+    const auto headless_run = [&] {
+        command_result r = run_command("cd " + cwd.string() + " && GVM_RUNTIME_DIR=" + run.string() +
+                                       " XDG_CACHE_HOME=" + cache.string() + " " + std::string(GVM_BIN_DIR) +
+                                       "/navi --backend headless --size 320x240 --data " + data.string());
+        const std::string says = "frames go to " + (cache / "gvmnavi" / "frames").string() + "/";
+        const size_t at = r.output.find(says);
+        EXPECT_NE(at, std::string::npos) << r.output;
+        if (at == std::string::npos) return fs::path();
+        const size_t from = at + std::string("frames go to ").size();
+        return fs::path(r.output.substr(from, r.output.find('\n', from) - from));
+    };
+    const fs::path first = headless_run(), second = headless_run();
     fs::permissions(cwd, fs::perms::owner_all);
-    const fs::path frames = cache / "gvmnavi" / "frames";
-    EXPECT_NE(r.output.find("frames go to " + frames.string()), std::string::npos) << r.output;
-    EXPECT_TRUE(fs::exists(frames / "navi-default-script.txt")) << r.output;
+    EXPECT_TRUE(fs::exists(first / "navi-default-script.txt")) << first;
+    EXPECT_TRUE(fs::exists(second / "navi-default-script.txt")) << second;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.parent_path(), cache / "gvmnavi" / "frames");
     EXPECT_TRUE(fs::is_empty(cwd)) << "nothing lands in the working folder";
 }
 
-// With neither a cache nor a home folder the frames go to a folder of the
-// user's own in /tmp, closed to others, apart from the runtime folder.
+// With neither a cache nor a home folder the frames go to a run folder in a
+// folder of the user's own in /tmp, closed to others, apart from the runtime
+// folder.
 TEST(Launcher, WithoutAHomeTheFramesGoToAClosedFolderApartFromTheRuntimeFolder) {
-    fs::path data = test_dir("data"), run = test_dir("run");
+    fs::path data = data_without_configuration(), run = test_dir("run");
     fs::permissions(run, fs::perms::owner_all);
     command_result r =
         run_command("env -u HOME -u XDG_CACHE_HOME GVM_RUNTIME_DIR=" + run.string() + " " + std::string(GVM_BIN_DIR) +
                     "/navi --backend headless --size 320x240 --data " + data.string());
     const fs::path base = "/tmp/gvmnavi-frames-" + std::to_string(getuid());
-    EXPECT_NE(r.output.find("frames go to " + (base / "frames").string()), std::string::npos) << r.output;
-    EXPECT_TRUE(fs::exists(base / "frames" / "navi-default-script.txt")) << r.output;
+    const std::string says = "frames go to " + (base / "frames").string() + "/";
+    const size_t at = r.output.find(says);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const size_t from = at + std::string("frames go to ").size();
+    const fs::path frames = r.output.substr(from, r.output.find('\n', from) - from);
+    EXPECT_TRUE(fs::exists(frames / "navi-default-script.txt")) << r.output;
     EXPECT_EQ(fs::status(base).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    fs::remove_all(frames);
+}
+
+// A data folder without any of the program's data: one line naming it and
+// --data, exit code 2, before the program starts.
+TEST(Launcher, AFolderWithoutDataIsNamed) {
+    const fs::path empty = test_dir("no_data"), run = test_dir("run");
+    fs::permissions(run, fs::perms::owner_all);
+    const std::string env = "GVM_RUNTIME_DIR=" + run.string();
+    command_result r = run_command("cd " + empty.string() + " && " + env + " " + std::string(GVM_BIN_DIR) +
+                                   "/navi --backend headless");
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_EQ(r.output, "navi: the data folder " + empty.string() +
+                            " holds no navigation data (no NAVIMAP.BRV, no RES_ folder): name one with --data DIR "
+                            "(navi-datakit --out DIR makes the demo kit)\n");
+    EXPECT_TRUE(fs::is_empty(empty)) << "nothing of the program ran";
 }
 
 // A runtime folder others can enter would let a second navi run beside the

@@ -259,6 +259,38 @@ TEST_F(ScreenSteps, AFullScreenJunctionPictureDisablesTheMainMapsButtons) {
     EXPECT_TRUE(r.ok) << r.error;
 }
 
+// The map overlays on the main map: the numbered pins, the configured
+// points' labels only below level 3, every frame (the route frames too)
+// within the rules at 800x480 and 480x272.  The current-road box's names
+// are the demo kit's: its frames are kept as references.
+TEST_F(ScreenSteps, OverlaysShowPinsAndLabelsByScale) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/overlays.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options("overlays", w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        std::map<std::string, std::set<std::string>> texts;
+        for (const screens::step_record& s : r.steps) {
+            if (s.step.rfind("frame ", 0) != 0) continue;
+            EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
+            std::set<std::string>& t = texts[s.step.substr(6, s.step.find(' ', 6) - 6)];
+            for (const screens::drawn_item& d : s.picture)
+                if (d.kind == screens::drawn_item::a_text) t.insert(d.text);
+        }
+        ASSERT_EQ(texts.size(), 5u);
+        if (w != 800) continue;
+        // The pictures gather what was drawn since the disclaimer: the pins'
+        // numbers by level 4, the configured point's label by level 2.
+        EXPECT_TRUE(texts["overlays-level-4"].count("2")) << "the second numbered pin";
+        EXPECT_FALSE(texts["overlays-level-4"].count("配置点一")) << "no labels at level 4";
+        EXPECT_TRUE(texts["overlays-level-2"].count("配置点一"));
+    }
+}
+
 TEST_F(ScreenSteps, AStepItCannotDoStopsTheRunWithItsLine) {
     struct row {
         const char* steps;
@@ -830,10 +862,11 @@ TEST_F(ScreenPresets, EveryNamedFieldIsSetByItsName) {
         ASSERT_NE(f, nullptr) << line << ": " << why;
         named.insert(kind + " " + f->name);
         const uint8_t* record = is_nav ? nav : settings;
-        if (f->text)
+        if (f->text) {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(record + f->offset), value.size()), value) << line;
-        else
+        } else {
             EXPECT_EQ(screens::preset_field_value(record, *f, index), std::stoll(value)) << line;
+        }
     }
     for (const screens::preset_field& f : screens::preset_setting_fields())
         EXPECT_TRUE(named.count(std::string("setting ") + f.name)) << f.name << " is not in presets.steps";

@@ -269,7 +269,8 @@ TEST_F(HeadlessRun, SecondInstanceReturnsZero) {
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 2, child_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        char* argv[] = {navi.data(), nullptr};
+        std::string data_option = "--data", data = dir_ + "/data";
+        char* argv[] = {navi.data(), data_option.data(), data.data(), nullptr};
         pid_t pid = 0;
         if (posix_spawn(&pid, navi.c_str(), &fa, nullptr, argv, envp.data()) == 0) {
             int status = 0;

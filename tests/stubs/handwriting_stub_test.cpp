@@ -132,7 +132,9 @@ TEST(HandwritingStub, AnswerKeepsWithinItsMaximum) {
     for (int max : {0, -3, 1, 5, 17, 64, 1000}) {
         const auto got = h.recognise(ink, max);
         EXPECT_LE(static_cast<int>(got.size()), std::clamp(max, 0, GVM_HWR_MAX_ANSWER)) << max;
-        if (max > 0) EXPECT_FALSE(got.empty()) << max;
+        if (max > 0) {
+            EXPECT_FALSE(got.empty()) << max;
+        }
     }
     EXPECT_EQ(h.recognise(ink, 17).size(), 17u);
     const std::vector<gvm_hwr_point> nothing = {{-2, -2}};

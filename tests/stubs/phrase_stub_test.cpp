@@ -45,7 +45,9 @@ std::u16string following(const std::vector<uint8_t>& image, char16_t lead, int c
     if (!gvm_phrase_file_open(image.data(), image.size(), &file)) return u"(refused)";
     std::vector<char16_t> out(static_cast<size_t>(std::max(capacity, 1)), u'?');
     const int n = gvm_phrase_file_following(file, lead, out.data(), capacity);
-    if (capacity >= 1) EXPECT_EQ(out[static_cast<size_t>(n)], 0);
+    if (capacity >= 1) {
+        EXPECT_EQ(out[static_cast<size_t>(n)], 0);
+    }
     return std::u16string(out.data(), static_cast<size_t>(n));
 }
 

@@ -28,10 +28,11 @@ struct example {
     const char* readme;   // under tools/
     const char* form;     // as the README shows it (runs of white space match any)
     int stage;            // commands of a stage run side by side, after the stages before
-    const char* command;  // in the fixture folder; {kit} is the demo kit; null: too heavy to run here
+    const char* command;  // in the fixture folder; {kit} is the demo kit, {src} the source tree; null: too heavy
     int code;             // its exit code
     const char* first;    // words its first line holds
     const char* sample;   // a line of the README's sample output it prints (numbers aside), or null
+    bool exact = false;   // the sample's numbers too (a figure that does not hang on time or machine)
 };
 
 // City-centre coordinates of the demo kit.
@@ -54,7 +55,7 @@ const example k_examples[] = {
     {"voicebuild", "navi-voicebuild --list FILE --out FOLDER [--cantonese]", 0,
      "navi-voicebuild --list phrases.txt --out voice", 0, "voice/VOICEWAVH.VPK: 1 phrases", nullptr},
     {"http-get", "navi-http-get [options] --serve BEHAVIOUR /PATH", 0, "navi-http-get --serve chunked /x", 0,
-     "result 0 (ok)", "result 0 (ok), status 1 (data), 416 bytes, progress 0 416"},
+     "result 0 (ok)", "result 0 (ok), status 1 (data), 416 bytes, progress 0 416", true},
     {"jpeg2png", "navi-jpeg2png IN.jpg OUT.png [--compare]", 0, "navi-jpeg2png in.jpg out.png --compare", 0, "ours",
      "800x480 4:2:0 ours 3.10 ms, libjpeg-turbo 1.80 ms, 1.72x, max diff 1"},
     {"jpeg2png", "\"Progressive JPEGs not supported\"", 0, "navi-jpeg2png progressive.jpg p.png", 1,
@@ -92,23 +93,50 @@ const example k_examples[] = {
      "navi-route --map {kit} --from 410600000,81160000 --to 410650000,81160000", 0, "pair 1: ", nullptr},
     {"routeplan", "navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)", 0,
      "navi-route --map {kit} --route {kit}/demo-route.brv --ring --advance 40", 0,
-     "ring: ", "advance 40: 24 links, travelled 4425 m, 285 s"},
+     "ring: ", "advance 40: 24 links, travelled 4425 m, 285 s", true},
     {"routeplan", "navi-route --map DIR --demo-route --queue [--tts]", 0,
-     "navi-route --map {kit} --demo-route --queue --tts", 0, "slot 0: ", "queue: 13 entries, restart flag 2"},
+     "navi-route --map {kit} --demo-route --queue --tts", 0, "slot 0: ", "queue: 13 entries, restart flag 2", true},
     {"routeplan", "--drive [--speed KMH] [--step M] [--out DIR] [--nmea-out FILE] [--check] [--tts]", 0,
      "navi-route --map {kit} --demo-route --drive --speed 50 --step 10 --out drive --check", 0, "itinerary:",
-     "maneuvers 13 heard 12 silenced-by-rule 1 order ok bands ok passed 0 turns 7 matched 7"},
+     "maneuvers 13 heard 12 silenced-by-rule 1 order ok bands ok passed 0 turns 7 matched 7 needed 7 heard-needed "
+     "7 wrong 0 missing 0 unneeded 2 roundabouts 1 with-exit 1",
+     true},
     {"say", "navi-say --kit build/demo-kit --text \"前方三百米右转\" --speaker 1 --out a.wav", 0,
      "navi-say --kit {kit} --text 前方三百米右转 --speaker 1 --out a.wav", 0, "a.wav: 16000 Hz",
-     "a.wav: 16000 Hz, 16-bit, mono, 0.91 s, 29172 bytes"},
+     "a.wav: 16000 Hz, 16-bit, mono, 0.91 s, 29172 bytes", true},
     {"say", "navi-say --kit build/demo-kit --phrases 152 184 --out b.wav", 0,
      "navi-say --kit {kit} --phrases 152 184 --out b.wav", 0, "b.wav: 16000 Hz", nullptr},
     {"datakit", "navi-datakit --out FOLDER", 0, nullptr, 0, nullptr, nullptr},
+    // The screens' walks against their reviewed frames (exit code 1 when a
+    // frame no longer matches its reference); the stand-in libraries' lines
+    // on stderr come first.
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/placeholders.steps --size 800x480 --out "
+     "build/screens/p",
+     0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/placeholders.steps --size 800x480 --out p", 0, "",
+     nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/map_core.steps --size 800x480 --out "
+     "build/screens/m",
+     0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/map_core.steps --size 800x480 --out m", 0, "",
+     nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/main_map.steps --size 800x480 --size 480x272 "
+     "--out build/screens/main-map",
+     0,
+     "navi-screens --kit {kit} --steps {src}/tests/screens/steps/main_map.steps --size 800x480 --size 480x272 --out "
+     "mm",
+     0, "", nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/resume_prompt.steps --size 800x480 --out "
+     "build/screens/r",
+     0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/resume_prompt.steps --size 800x480 --out r", 0, "",
+     nullptr},
     {"trafficbuild",
      "navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX] [--serve PORT "
      "[--life SECONDS]]",
      0, "navi-trafficbuild --map {kit} --out democity --jams 40 --seed 1 --render traffic", 0,
-     "democity: ", "traffic_5000.png: events 40 parcels 6 drawn 26 lines 29 (layer 0)"},
+     "democity: ", "traffic_20000.png: events 40 parcels 6 drawn 29 lines 124 (layer 0)", true},
     {"trafficbuild", "navi-trafficbuild --map build/demo-kit --jams 40 --seed 1 --serve 0 --render build/traffic", 0,
      "navi-trafficbuild --map {kit} --out served --jams 40 --seed 1 --serve 0 --life 60 --render served", 0,
      "served: ", "state 3 zone 990100 events 40 update 2026-12-16 11:24 drawn 29"},
@@ -131,12 +159,23 @@ const example k_examples[] = {
      "12:03:28 accepted heading 90 speed 0 x 48124800 y 152483238 flags 0x08000000"},
     {"nmea-replay", "nmea-replay --map DIR [--convert MODE] [--truth FILE] [--png FILE] LOG|DEVICE", 1,
      "nmea-replay --map {kit} --truth drive.truth drive.nmea", 0, "time,raw_x,raw_y,x,y,parcel,link,state,quality,us",
-     "fixes 2153 right-link 2138 (99.3%) on-road 2150 (99.9%) longest-off 2 mean 3.2 us p99 14.2 us; limits near-links "
+     "fixes 2153 right-link 2138 (99.3%) on-road 2139 (99.3%) longest-off 3 mean 3.2 us p99 14.2 us; limits near-links "
      "0 segments 0 candidates 0"},
     {"nmea-replay", "nmea-replay --map KIT --route FILE [--out DIR] [--truth FILE] [--count FIXES] LOG", 1,
      "nmea-replay --map {kit} --route {kit}/demo-route.brv --out replay --count 30 {kit}/demo-drive.nmea", 0, "fix 1 ",
-     "fixes 5467 positioned 5466 (accepted 5447) dropped 1 (no position 0, outside box 0, not converted 0, not taken 0, "
+     "fixes 5467 positioned 5466 (accepted 5448) dropped 1 (no position 0, outside box 0, not converted 0, not taken "
+     "0, "
      "first 1)"},
+    {"nmea-replay", "nmea-replay --map DIR --city-drive [--seed N] --sensors [--outage AT:SECONDS]", 0,
+     "nmea-replay --map {kit} --city-drive --sensors --outage 300:30", 0, "time,raw_x,raw_y,x,y,",
+     "gyro zero 0.497 deg/s (true 0.500) scale 1.509 (true 0.980) odometer 424 (true 400) m per 1000 pulses", true},
+    {"routeplan", "navi-route --map build/demo-kit --route build/demo-kit/demo-route.brv --drive-logs build/logs", 0,
+     "navi-route --map {kit} --route {kit}/demo-route.brv --drive-logs logs", 0, "drive logs in logs: ", nullptr},
+    {"routeplan",
+     "navi-trackbuild track build/logs/wrong-turn.track --nmea build/logs/wrong-turn.nmea --truth "
+     "build/logs/wrong-turn.truth",
+     1, "navi-trackbuild track logs/wrong-turn.track --nmea logs/wrong-turn.nmea --truth logs/wrong-turn.truth", 0,
+     "fixes", nullptr},
     // The receiver plays at line speed: too slow and too timing-bound here.
     {"portscan", "navi-portscan --receiver LOG --port N [--rate RATE] [--start OFFSET]", 1, nullptr, 0, nullptr,
      nullptr},
@@ -208,7 +247,8 @@ TEST(ReadmeExamples, TheToolsReadmesShowWhatTheCommandsDo) {
             workers.emplace_back([&] {
                 for (size_t n = next++; n < rows.size(); n = next++) {
                     const example& e = k_examples[rows[n]];
-                    const std::string command = replaced(e.command, "{kit}", kit.string());
+                    const std::string command =
+                        replaced(replaced(e.command, "{kit}", kit.string()), "{src}", GVM_SOURCE_DIR);
                     results[rows[n]] = run_command("cd " + dir.string() + " && " + GVM_BIN_DIR + "/" + command);
                 }
             });
@@ -231,7 +271,7 @@ TEST(ReadmeExamples, TheToolsReadmesShowWhatTheCommandsDo) {
         bool printed = false;
         std::istringstream lines(r.output);
         for (std::string line; std::getline(lines, line);)
-            printed = printed || numbers_out(line) == numbers_out(e.sample);
+            printed = printed || (e.exact ? line == e.sample : numbers_out(line) == numbers_out(e.sample));
         EXPECT_TRUE(printed) << e.command << " prints no line like the README's\n  " << e.sample << "\n" << r.output;
     }
     fs::remove_all(dir);

@@ -25,14 +25,14 @@ namespace {
 
 // Leak checks are off: these runs end early on purpose, and the check doubles
 // the cost of each.
-command_result run(const std::string& args) {
-    return run_command("ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + std::string(GVM_BIN_DIR) + "/" + args);
+command_streams run(const std::string& args) {
+    return run_command_streams("ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 " + std::string(GVM_BIN_DIR) + "/" + args);
 }
 
 // Runs the command lines four at a time (each start of a sanitized command
 // costs a fraction of a second).
-std::vector<command_result> run_all(const std::vector<std::string>& lines) {
-    std::vector<command_result> results(lines.size());
+std::vector<command_streams> run_all(const std::vector<std::string>& lines) {
+    std::vector<command_streams> results(lines.size());
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
     for (int w = 0; w < 4; ++w)
@@ -190,7 +190,8 @@ const bad_line k_bad[] = {
     {"navi-route --map @ --demo-route --queue --junctions", "--queue: one guidance command"},
     {"navi-route --map @ --demo-route --ring --tts", "--queue: missing"},
     {"navi-route --map @ --via 1,2 --to 3,4", "--from: missing"},
-    {"navi-route --map @ --demo-route --drive-logs @/logs", "--route: missing (--drive-logs drives along a saved route"},
+    {"navi-route --map @ --demo-route --drive-logs @/logs",
+     "--route: missing (--drive-logs drives along a saved route"},
     {"navi-route --map @ --drive-logs", "--drive-logs: wants a value (DIR)"},
     {"navi-route --map @ --from 1,2 --via 1,2 --via 3,4 --via 5,6 --to 3,4", "--via 5,6: a route takes at most two"},
     {"navi-route --map @ --demo-route --ring --nmea-out x.nmea", "--drive: missing"},
@@ -231,6 +232,39 @@ const bad_line k_bad[] = {
     {"navi-voicebuild --out @/v", "--list: missing"},
 };
 
+// Command lines that read an input file, '%' standing for it ('@' for an
+// empty folder the outputs point into).
+const char* const k_input_rows[] = {
+    "navi-jpeg2png % @/w.png",
+    "navi-trackbuild track % --nmea @/w.nmea",
+    "navi-trackbuild route % --out @/w.brv",
+    "navi-mapbuild --import % @/w",
+    "navi-maprender --route % --out @/w",
+    "navi-route --map /nonexistent --pairs %",
+    "nmea-replay %",
+    "navi-configbuild % @/w.dll",
+    "navi-stylebuild % @/s.dll @/r.dll",
+    "navi-packbuild --out @/w.dll --manifest %",
+    "navi-packbuild --dump % --skin 0 --kind 1 --out @/w",
+    "navi-voicebuild --list % --out @/w",
+    "navi-dictbuild --out @/w.pak %",
+    "navi-dictbuild --out @/w.pak --demo --stroke-source %",
+    "navi-dictbuild --query % --list",
+    "navi-dictbuild --filter x %",
+    "navi-dictbuild --follow 北 %",
+    "navi-portscan --receiver % --port 1",
+    "navi-screens --kit % --steps %",
+    "navi-trafficbuild --map % --events %",
+    "navi-layoutgen --groups % --out @/gen",
+};
+
+// The line with its input file.
+std::string with_input(std::string args, const std::string& input) {
+    for (size_t at = args.find('%'); at != std::string::npos; at = args.find('%', at + input.size()))
+        args.replace(at, 1, input);
+    return args;
+}
+
 TEST(ToolOptions, BadCommandLinesEndWithOneLineAndCodeTwo) {
     const fs::path root = bad_args_folder("tool_options");
     std::vector<std::string> lines, says;
@@ -242,14 +276,15 @@ TEST(ToolOptions, BadCommandLinesEndWithOneLineAndCodeTwo) {
         says.push_back(with_folder(k_bad[i].says, folder.string()));
         tried.insert(lines.back().substr(0, lines.back().find(' ')));
     }
-    const std::vector<command_result> results = run_all(lines);
+    const std::vector<command_streams> results = run_all(lines);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& args = lines[i];
-        const command_result& r = results[i];
-        EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
-        EXPECT_NE(r.output.find(says[i]), std::string::npos) << args << "\n" << r.output;
-        EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << args << ": one line\n" << r.output;
-        EXPECT_EQ(r.output.rfind(args.substr(0, args.find(' ')) + ": ", 0), 0u) << args << "\n" << r.output;
+        const command_streams& r = results[i];
+        EXPECT_EQ(r.code, 2) << args << "\n" << r.err;
+        EXPECT_NE(r.err.find(says[i]), std::string::npos) << args << "\n" << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << args << ": one line\n" << r.err;
+        EXPECT_EQ(r.err.rfind(args.substr(0, args.find(' ')) + ": ", 0), 0u) << args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << args << ": the error goes to standard error";
         EXPECT_TRUE(fs::is_empty(root / std::to_string(i))) << args << ": wrote something";
     }
     for (const std::string& command : tool_commands())
@@ -257,18 +292,22 @@ TEST(ToolOptions, BadCommandLinesEndWithOneLineAndCodeTwo) {
     fs::remove_all(root);
 }
 
+// --help: the usage on standard output, exit code 0; no arguments: the
+// usage on standard error, exit code 2.
 TEST(ToolOptions, HelpPrintsTheUsageAndNoArgumentsToo) {
     std::vector<std::string> lines;
     for (const std::string& command : tool_commands()) {
         lines.push_back(command + " --help");
         lines.push_back(command);
     }
-    const std::vector<command_result> results = run_all(lines);
+    const std::vector<command_streams> results = run_all(lines);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string command = lines[i].substr(0, lines[i].find(' '));
-        EXPECT_EQ(results[i].code, i % 2 == 0 ? 0 : 2) << lines[i] << "\n" << results[i].output;
-        EXPECT_NE(results[i].output.find("usage: " + command), std::string::npos) << lines[i] << "\n"
-                                                                                  << results[i].output;
+        const command_streams& r = results[i];
+        const bool help = i % 2 == 0;
+        EXPECT_EQ(r.code, help ? 0 : 2) << lines[i] << "\n" << r.out << r.err;
+        EXPECT_EQ((help ? r.out : r.err).rfind("usage: " + command, 0), 0u) << lines[i] << "\n" << r.out << r.err;
+        EXPECT_EQ(help ? r.err : r.out, "") << lines[i];
     }
 }
 
@@ -278,34 +317,35 @@ TEST(ToolOptions, FoldersGivenAsFilesEndWithOneLineAndCodeTwo) {
     const fs::path root = bad_args_folder("tool_folder_input");
     const std::string dir = (root / "a_folder").string();
     fs::create_directories(dir);
-    const std::string rows[] = {
-        "navi-jpeg2png @ @/w.png",
-        "navi-trackbuild track @ --nmea @/w.nmea",
-        "navi-trackbuild route @ --out @/w.brv",
-        "navi-mapbuild --import @ @/w",
-        "navi-maprender --route @ --out @/w",
-        "navi-route --map /nonexistent --pairs @",
-        "nmea-replay @",
-        "navi-configbuild @ @/w.dll",
-        "navi-stylebuild @ @/s.dll @/r.dll",
-        "navi-packbuild --out @/w.dll --manifest @",
-        "navi-packbuild --dump @ --skin 0 --kind 1 --out @/w",
-        "navi-voicebuild --list @ --out @/w",
-        "navi-dictbuild --out @/w.pak @",
-        "navi-dictbuild --out @/w.pak --demo --stroke-source @",
-        "navi-dictbuild --query @ --list",
-        "navi-dictbuild --filter x @",
-        "navi-dictbuild --follow 北 @",
-        "navi-portscan --receiver @ --port 1",
-        "navi-screens --kit @ --steps @",
-        "navi-trafficbuild --map @ --events @",
-    };
     std::vector<std::string> lines;
-    for (const std::string& row : rows) lines.push_back(with_folder(row, dir));
-    const std::vector<command_result> results = run_all(lines);
+    for (const std::string& row : k_input_rows) lines.push_back(with_folder(with_input(row, dir), dir));
+    const std::vector<command_streams> results = run_all(lines);
     for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(results[i].code, 2) << lines[i] << "\n" << results[i].output;
-        EXPECT_EQ(results[i].output, dir + ": a folder, not a file\n") << lines[i];
+        EXPECT_EQ(results[i].code, 2) << lines[i] << "\n" << results[i].err;
+        EXPECT_EQ(results[i].err, dir + ": a folder, not a file\n") << lines[i];
+        EXPECT_EQ(results[i].out, "") << lines[i];
+        EXPECT_TRUE(fs::is_empty(dir)) << lines[i] << ": wrote something";
+    }
+    fs::remove_all(root);
+}
+
+// An input file that is not there: one line naming it and why, exit code 2,
+// and nothing written.
+TEST(ToolOptions, MissingInputFilesEndWithOneLineAndCodeTwo) {
+    const fs::path root = bad_args_folder("tool_missing_input");
+    const std::string dir = (root / "out").string();
+    fs::create_directories(dir);
+    const std::string missing = (root / "missing").string();
+    std::vector<std::string> lines;
+    for (const std::string& row : k_input_rows) lines.push_back(with_folder(with_input(row, missing), dir));
+    const std::vector<command_streams> results = run_all(lines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(results[i].code, 2) << lines[i] << "\n" << results[i].out << results[i].err;
+        EXPECT_EQ(results[i].err.rfind(missing, 0), 0u) << lines[i] << "\n" << results[i].err;
+        EXPECT_NE(results[i].err.find("No such file or directory"), std::string::npos) << lines[i] << "\n"
+                                                                                       << results[i].err;
+        EXPECT_EQ(results[i].err.find('\n'), results[i].err.size() - 1) << lines[i] << ": one line\n" << results[i].err;
+        EXPECT_EQ(results[i].out, "") << lines[i];
         EXPECT_TRUE(fs::is_empty(dir)) << lines[i] << ": wrote something";
     }
     fs::remove_all(root);
@@ -316,17 +356,17 @@ TEST(ToolOptions, DistrictCodesOfTheDictionaryQuery) {
     const std::string pak =
         std::string(std::getenv("GVM_TEST_OUT") ? std::getenv("GVM_TEST_OUT") : "/tmp") + "/tool_options_dict.pak";
     ASSERT_EQ(run("navi-dictbuild --out " + pak + " --demo").code, 0);
-    const command_result r = run("navi-dictbuild --query " + pak + " --district 11x --prefix a");
-    EXPECT_EQ(r.code, 2) << r.output;
-    EXPECT_NE(r.output.find("--district 11x: wants a whole number"), std::string::npos) << r.output;
+    const command_streams r = run("navi-dictbuild --query " + pak + " --district 11x --prefix a");
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("--district 11x: wants a whole number"), std::string::npos) << r.err;
     std::remove(pak.c_str());
 }
 
 TEST(ToolOptions, GoodNumbersAreTaken) {
     // A well-formed position reaches the report, which then finds no set.
-    const command_result r = run("navi-mapbuild --roads /nonexistent 410600000 -81160000");
-    EXPECT_EQ(r.code, 1) << r.output;
-    EXPECT_EQ(r.output.find("wants a whole number"), std::string::npos) << r.output;
+    const command_streams r = run("navi-mapbuild --roads /nonexistent 410600000 -81160000");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.err.find("wants a whole number"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -18,14 +18,14 @@
 namespace {
 constexpr const char* k_tool = "navi-configbuild";
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
+    std::fprintf(to,
                  "usage: navi-configbuild DESCRIPTION OUT\n"
                  "       navi-configbuild --resolutions DESCRIPTION DIR\n"
                  "       navi-configbuild --default RESOLUTION_ID OUT\n"
                  "       navi-configbuild --3d DESCRIPTION OUT\n"
                  "       navi-configbuild --3d-variant NAME OUT\n");
-    return 2;
+    return code;
 }
 
 // 0, 2 for a file that cannot be read whole, 1 for a bad description.
@@ -81,7 +81,7 @@ int build_3d_variant(const char* name, const char* out) {
 int main(int argc, char** argv) {
     if (argc == 1) return usage();
     for (int i = 1; i < argc; ++i)
-        if (gvm_cli_is_help(argv[i])) return usage(), 0;
+        if (gvm_cli_is_help(argv[i])) return usage(stdout, 0);
     const std::string mode = argv[1][0] == '-' ? argv[1] : "";
     if (!mode.empty() && mode != "--default" && mode != "--resolutions" && mode != "--3d" && mode != "--3d-variant")
         return gvm_cli_unknown(k_tool, argv[1]);

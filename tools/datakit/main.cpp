@@ -14,13 +14,13 @@
 namespace {
 constexpr const char* k_tool = "navi-datakit";
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
+    std::fprintf(to,
                  "usage: navi-datakit --out FOLDER [--map DIR | --osm EXTRACT [--shift-east DEG]]\n"
                  "  --map         the map data set in DIR (navi-mapbuild's output) instead of the demo city\n"
                  "  --osm         the OpenStreetMap extract imported instead of the demo city\n"
                  "  --shift-east  with --osm: the network moved DEG degrees east (-360 to 360)\n");
-    return 2;
+    return code;
 }
 }  // namespace
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     datakit_map map;
     const char* shift = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (gvm_cli_is_help(argv[i])) return usage(), 0;
+        if (gvm_cli_is_help(argv[i])) return usage(stdout, 0);
         if (std::strcmp(argv[i], "--out") == 0) {
             out = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         } else if (std::strcmp(argv[i], "--map") == 0) {

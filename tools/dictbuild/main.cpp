@@ -68,7 +68,7 @@ void parse(int argc, char** argv, options* o) {
         } else if (a == "--no-strokes") {
             o->no_strokes = true;
         } else if (gvm_cli_is_help(argv[i])) {
-            std::fputs(k_usage, stderr);
+            std::fputs(k_usage, stdout);
             std::exit(0);
         } else if (a.rfind("-", 0) != 0 && o->names.empty()) {
             o->names = a;
@@ -152,6 +152,10 @@ int build(const options& o) {
     std::string stroke_path = source != o.values.end() ? source->second : DICTBUILD_STROKE_SOURCE;
     if (struct stat st{}; !o.no_strokes && ::stat(stroke_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return gvm_cli_bad_file(stroke_path, "a folder, not a file");
+    // A stroke table named on the command line is an input like the names;
+    // the installed one missing is a package to install (exit 1).
+    if (struct stat st{}; !o.no_strokes && source != o.values.end() && ::stat(stroke_path.c_str(), &st) != 0)
+        return gvm_cli_bad_file(stroke_path, std::strerror(errno));
     if (!o.no_strokes && !dictbuild_read_strokes(stroke_path, &strokes, &error)) return fail(error);
     std::vector<uint8_t> image;
     if (!dictbuild_write(districts, o.no_strokes ? nullptr : &strokes, &image, &error) ||

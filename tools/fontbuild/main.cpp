@@ -12,9 +12,9 @@
 namespace {
 constexpr const char* k_tool = "navi-fontbuild";
 
-int usage() {
-    std::fprintf(stderr, "usage: navi-fontbuild --out FOLDER\n");
-    return 2;
+int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
+    std::fprintf(to, "usage: navi-fontbuild --out FOLDER\n");
+    return code;
 }
 }  // namespace
 
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     if (argc == 1) return usage();
     std::string out;
     for (int i = 1; i < argc; ++i) {
-        if (gvm_cli_is_help(argv[i])) return usage(), 0;
+        if (gvm_cli_is_help(argv[i])) return usage(stdout, 0);
         if (std::strcmp(argv[i], "--out") == 0)
             out = gvm_cli_take_value(k_tool, argc, argv, &i, "FOLDER");
         else

@@ -10,14 +10,14 @@
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
+void usage(std::FILE* to = stderr) {
+    std::fprintf(to,
                  "usage: navi-http-get [--wait-ms MS] [--deadline-ms MS] [-o FILE] http://HOST[:PORT]/PATH\n"
                  "       navi-http-get [options] --serve BEHAVIOUR /PATH\n"
                  "  --serve        answer on 127.0.0.1 with BEHAVIOUR and fetch PATH from it; behaviours:\n"
                  "                ");
-    for (const std::string& n : gvm_loopback_names()) std::fprintf(stderr, " %s", n.c_str());
-    std::fprintf(stderr,
+    for (const std::string& n : gvm_loopback_names()) std::fprintf(to, " %s", n.c_str());
+    std::fprintf(to,
                  "\n"
                  "  --wait-ms      longest wait for connect, each send and each receive (default 5000)\n"
                  "  --deadline-ms  longest whole download (default 30000)\n"
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         } else if (a == "-o") {
             opt.out_file = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
         } else if (gvm_cli_is_help(argv[i])) {
-            usage();
+            usage(stdout);
             return 0;
         } else if (!a.empty() && a[0] == '-' && ((a.size() > 1 && a[1] == '-') || opt.serve.empty())) {
             return gvm_cli_unknown(k_tool, argv[i]);

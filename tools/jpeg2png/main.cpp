@@ -63,9 +63,9 @@ int compare(gvm_jpeg_decoder& d, const std::vector<uint8_t>& file, const std::ve
     return 0;
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: navi-jpeg2png IN.jpg OUT.png [--compare]\n");
-    return 2;
+int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
+    std::fprintf(to, "usage: navi-jpeg2png IN.jpg OUT.png [--compare]\n");
+    return code;
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--compare") == 0)
             with_compare = true;
         else if (gvm_cli_is_help(argv[i]))
-            return usage(), 0;
+            return usage(stdout, 0);
         else if (argv[i][0] == '-' && argv[i][1] != 0)
             return gvm_cli_unknown(k_tool, argv[i]);
         else if (!in)

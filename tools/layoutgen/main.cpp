@@ -3,36 +3,27 @@
 //   navi-layoutgen --groups groups.layout --out DIR [--rule-check] table.layout...
 // Writes DIR/hmi/layout/layout_set.h and DIR/hmi/layout/layout_tables.cpp
 // (each only when its text changed); a fault prints "file:line: message"
-// and exits 1.  --rule-check prints how often each placing rule reproduces
-// the given values, and the fields it misses.
+// and exits 1, a file that cannot be read one line and exit 2.
+// --rule-check prints how often each placing rule reproduces the given
+// values, and the fields it misses.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/cli_file.h"
 #include "tools/cli_number.h"
 #include "tools/layoutgen/lib/layout_model.h"
 
 namespace {
 
-bool read_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
-
+// Writes the text through a temporary file renamed into place, and only
+// when it changed (the build then compiles nothing again).
 bool write_if_changed(const std::filesystem::path& path, const std::string& text) {
     std::string old;
-    if (read_file(path.string(), old) && old == text) return true;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
+    if (gvm_cli_file_problem(path.string(), &old).empty() && old == text) return true;
+    return gvm_cli_write_file(path.string(), text.data(), text.size()).empty();
 }
 
 int usage(FILE* to, int code) {
@@ -67,19 +58,13 @@ int main(int argc, char** argv) {
     gvm_layoutgen::program prog;
     gvm_layoutgen::layout_error err;
     std::string text;
-    if (!read_file(groups, text)) {
-        std::fprintf(stderr, "%s: cannot read\n", groups.c_str());
-        return 1;
-    }
+    if (!gvm_cli_read_file(groups, &text)) return GVM_CLI_BAD;
     if (!gvm_layoutgen::parse_groups(text, groups, prog, err)) {
         std::fprintf(stderr, "%s\n", err.text().c_str());
         return 1;
     }
     for (const std::string& t : tables) {
-        if (!read_file(t, text)) {
-            std::fprintf(stderr, "%s: cannot read\n", t.c_str());
-            return 1;
-        }
+        if (!gvm_cli_read_file(t, &text)) return GVM_CLI_BAD;
         if (!gvm_layoutgen::parse_tables(text, t, prog, err)) {
             std::fprintf(stderr, "%s\n", err.text().c_str());
             return 1;

@@ -62,9 +62,9 @@ namespace {
 
 constexpr char k_tool[] = "navi-mapbuild";
 
-int usage() {
+int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
     std::fprintf(
-        stderr,
+        to,
         "usage: navi-mapbuild --out FOLDER | --verify FOLDER |\n"
         "       navi-mapbuild --inspect FOLDER [--dump CLASS PARCEL SLOT FILE]\n"
         "       navi-mapbuild --city FOLDER | --roads FOLDER X Y | --roads FOLDER PLACE | --where FOLDER X Y\n"
@@ -82,7 +82,7 @@ int usage() {
         "               C and a code lists categories (C-1 top level, C-2 all, C-3 without children)\n"
         "         KEYWORD: ASCII matches the GBK name and its forms, other text the name,\n"
         "                  ^ and letters the initial letters\n");
-    return 2;
+    return code;
 }
 
 int write_demo(const std::string& folder) {
@@ -292,7 +292,7 @@ constexpr mapbuild_form k_forms[] = {
 int main(int argc, char** argv) {
     if (argc == 1) return usage();
     for (int i = 1; i < argc; ++i)
-        if (gvm_cli_is_help(argv[i])) return usage(), 0;
+        if (gvm_cli_is_help(argv[i])) return usage(stdout, 0);
     const std::string cmd = argv[1];
     const mapbuild_form* form = nullptr;
     for (const mapbuild_form& f : k_forms)

@@ -35,8 +35,8 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
+    std::fprintf(to,
                  "usage: navi-maprender [--data KIT] [--poi-mode N] --out FOLDER\n"
                  "       navi-maprender [--data KIT] --style-sheet --out FOLDER\n"
                  "       navi-maprender [--data KIT] --style CLASS LEVEL [--night]\n"
@@ -48,7 +48,7 @@ int usage() {
                  "       navi-maprender --junction-views --places --out FOLDER\n"
                  "       navi-maprender [--data KIT] --transitions --out FOLDER\n"
                  "       navi-maprender [--data KIT] --3d --out FOLDER\n");
-    return 2;
+    return code;
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
             cls = gvm_cli_take_number(k_tool, argc, argv, &i, 0, 2147483647, "--style CLASS");
             level = gvm_cli_take_number(k_tool, argc, argv, &i, 0, 12, "--style LEVEL");
         } else if (gvm_cli_is_help(argv[i])) {
-            return usage(), 0;
+            return usage(stdout, 0);
         } else {
             return gvm_cli_unknown(k_tool, argv[i]);
         }
@@ -154,9 +154,11 @@ int main(int argc, char** argv) {
     if (style) {
         r = maprender_describe_style(kit, static_cast<int32_t>(cls), static_cast<int32_t>(level), night, &log, &error);
     } else {
-        std::error_code ec;
         if (!out.empty()) {
-            std::filesystem::create_directories(out, ec);
+            // The frames go into the folder only when the whole run worked.
+            gvm_cli_staged_folder staged(out);
+            const std::string final_out = out;
+            out = staged.path();
             if (gl_check)
                 r = maprender_gl_check(kit, out, &log, &error);
             else if (junctions)
@@ -175,6 +177,15 @@ int main(int argc, char** argv) {
                 r = maprender_route_run(kit, route, out, &log, &error);
             else
                 r = maprender_run(kit, out, &log, &error);
+            out = final_out;
+            // The log names the frames where they end up.
+            for (size_t at = log.find(staged.path()); at != std::string::npos;
+                 at = log.find(staged.path(), at + out.size()))
+                log.replace(at, staged.path().size(), out);
+            if (r == 0) {
+                error = staged.commit();
+                if (!error.empty()) r = 1;
+            }
         }
         if (r == 0 && query)
             r = maprender_query(kit, static_cast<int32_t>(qx), static_cast<int32_t>(qy), route, &log, &error);

@@ -12,8 +12,8 @@
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
+void usage(std::FILE* to = stderr) {
+    std::fprintf(to,
                  "usage: nmea-replay [--mode N] [--tolerance N] [--chunk BYTES] [--baud RATE]\n"
                  "                   [--count FIXES] [--idle-ms MS] [--position [--convert MODE]] LOG|DEVICE\n"
                  "       nmea-replay --map DIR [--convert MODE] [--truth FILE] [--png FILE] LOG|DEVICE\n"
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
             png_option = png_option ? png_option : argv[i];
             opt.png = gvm_cli_take_value(k_tool, argc, argv, &i, "FILE");
         } else if (gvm_cli_is_help(argv[i])) {
-            usage();
+            usage(stdout);
             return 0;
         } else if (!a.empty() && a[0] != '-' && opt.path.empty()) {
             opt.path = a;

@@ -31,13 +31,13 @@ namespace {
 
 using namespace packbuild;
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
+    std::fprintf(to,
                  "usage: navi-packbuild --kit FOLDER [--cache] [--fixture]\n"
                  "       navi-packbuild --out FILE [--manifest FILE] [--class N] [--skins 0,1,..] [--raw]\n"
                  "                      [--fixture] [--cache FILE] [--damage NAME[:OFFSET]]\n"
                  "       navi-packbuild --dump PACK --skin N --kind 1|2 --out FOLDER\n");
-    return 2;
+    return code;
 }
 
 int fail(const std::string& why) {
@@ -114,6 +114,8 @@ int dump(const std::map<std::string, std::string>& a) {
     int skin = 0, kind = 0;
     number(a.at("skin"), 0, 65535, &skin);
     number(a.at("kind"), 1, 2, &kind);
+    if (struct stat st{}; ::stat(a.at("dump").c_str(), &st) != 0)
+        return gvm_cli_bad_file(a.at("dump"), std::strerror(errno));
     if (std::error_code ec; std::filesystem::is_directory(a.at("dump"), ec))
         return gvm_cli_bad_file(a.at("dump"), "a folder, not a file");
     dump_result r;
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> a;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (gvm_cli_is_help(argv[i])) return usage(), 0;
+        if (gvm_cli_is_help(argv[i])) return usage(stdout, 0);
         if (arg.rfind("--", 0) != 0) return gvm_cli_unknown(k_tool, argv[i]);
         const std::string key = arg.substr(2);
         bool valued = false;

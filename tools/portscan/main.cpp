@@ -9,8 +9,8 @@
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
+void usage(std::FILE* to = stderr) {
+    std::fprintf(to,
                  "usage: navi-portscan --receiver LOG --port N [--rate RATE] [--start OFFSET]\n"
                  "                     [--probe-ms MS] [--poll-ms MS]\n"
                  "  --receiver  NMEA log the receiver plays (comment lines dropped)\n"
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         } else if (a == "--poll-ms" && take(1, 1000)) {
             opt.poll_ms = static_cast<uint32_t>(v);
         } else if (gvm_cli_is_help(argv[i])) {
-            usage();
+            usage(stdout);
             return 0;
         } else {
             return gvm_cli_unknown(k_tool, argv[i]);

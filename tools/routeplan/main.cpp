@@ -28,45 +28,46 @@
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: navi-route --map DIR --explain (--from X,Y --to X,Y | --random N --km MIN:MAX [--seed S])\n"
-                 "       navi-route --map DIR (--pairs FILE | --from X,Y --to X,Y\n"
-                 "                             | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])\n"
-                 "                  [--oracle] [--save FILE] [--drive FILE]\n"
-                 "                  [--option FLAGS] [--buffer-mb N]\n"
-                 "       navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)\n"
-                 "                  --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]\n"
-                 "                  | --follow STEP [--prompts [--tts]]\n"
-                 "                  | --drive [--speed KMH] [--step M] [--out DIR] [--nmea-out FILE] [--check] [--tts]\n"
-                 "       navi-route --map DIR --route FILE --drive-logs DIR\n"
-                 "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
-                 "             start and destination sets, transfer candidates\n"
-                 "  --pairs    lines X1 Y1 [VX VY ...] X2 Y2 in map units: start, via points, destination; # comments\n"
-                 "  --oracle   compare each route with the cheapest on the planner's weighting\n"
-                 "  --save     write the route of the last pair routed\n"
-                 "  --drive    write a drive along it as a track description (navi-trackbuild track)\n"
-                 "  --via      a via point between --from and --to (at most two)\n"
-                 "  --drive-logs write drives along the saved route as track descriptions for navi-trackbuild\n"
-                 "             track: as-driven, wrong-turn, dropouts and standstill .track in DIR\n"
-                 "  --ring     the route-link ring from the route's start (or the car's link with --car), its\n"
-                 "             leg progress records, the route's totals and what remains per leg; --advance N\n"
-                 "             moves the car N links on\n"
-                 "  --junctions every junction of the route in order: its arms (turn angle, basic and refined\n"
-                 "             turn class, kind, nibble, passable, name), its exit and the maneuver made there\n"
-                 "  --queue    the first three maneuvers of the route in slots 0-2 at their distances from the\n"
-                 "             start, their announcements planned: each entry's slot, kind, stage, window,\n"
-                 "             spoken distance, flags, metres to its window and the phrases its stage speaks;\n"
-                 "             --tts composes them for text-to-speech from the map folder's voice pack\n"
-                 "  --follow   the car put on the route every STEP metres, guidance updated at each fix: the\n"
-                 "             maneuvers (type/sub-type, turn class, distance, time, gap), the junction-view\n"
-                 "             mode, slots 5 and 6; last the update count, searches and times; --prompts also\n"
-                 "             the camera ahead (kind, limit, distance, camera info window) and each prompt\n"
-                 "             due (slot, car's distance to its maneuver, phrase ids; texts with --tts)\n"
-                 "  --drive    (a guidance command, no FILE) the simulated drive at KMH (default 50), STEP metres\n"
-                 "             a step (default 10): the itinerary, each prompt due after a step, the maneuvers;\n"
-                 "             --out DIR writes route.brv, route.png, prompts.log and a WAV per prompt,\n"
-                 "             --nmea-out FILE the drive as NMEA, --check checks what was said (exit 1)\n");
+void usage(std::FILE* to = stderr) {
+    std::fprintf(
+        to,
+        "usage: navi-route --map DIR --explain (--from X,Y --to X,Y | --random N --km MIN:MAX [--seed S])\n"
+        "       navi-route --map DIR (--pairs FILE | --from X,Y --to X,Y\n"
+        "                             | --random N --km MIN:MAX [--seed S] [--save-pairs FILE])\n"
+        "                  [--oracle] [--save FILE] [--drive FILE]\n"
+        "                  [--option FLAGS] [--buffer-mb N]\n"
+        "       navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)\n"
+        "                  --ring [--car X,Y] [--advance N] | --junctions | --queue [--tts]\n"
+        "                  | --follow STEP [--prompts [--tts]]\n"
+        "                  | --drive [--speed KMH] [--step M] [--out DIR] [--nmea-out FILE] [--check] [--tts]\n"
+        "       navi-route --map DIR --route FILE --drive-logs DIR\n"
+        "  --explain  set each leg up without searching: distance, top level, stage windows,\n"
+        "             start and destination sets, transfer candidates\n"
+        "  --pairs    lines X1 Y1 [VX VY ...] X2 Y2 in map units: start, via points, destination; # comments\n"
+        "  --oracle   compare each route with the cheapest on the planner's weighting\n"
+        "  --save     write the route of the last pair routed\n"
+        "  --drive    write a drive along it as a track description (navi-trackbuild track)\n"
+        "  --via      a via point between --from and --to (at most two)\n"
+        "  --drive-logs write drives along the saved route as track descriptions for navi-trackbuild\n"
+        "             track: as-driven, wrong-turn, dropouts and standstill .track in DIR\n"
+        "  --ring     the route-link ring from the route's start (or the car's link with --car), its\n"
+        "             leg progress records, the route's totals and what remains per leg; --advance N\n"
+        "             moves the car N links on\n"
+        "  --junctions every junction of the route in order: its arms (turn angle, basic and refined\n"
+        "             turn class, kind, nibble, passable, name), its exit and the maneuver made there\n"
+        "  --queue    the first three maneuvers of the route in slots 0-2 at their distances from the\n"
+        "             start, their announcements planned: each entry's slot, kind, stage, window,\n"
+        "             spoken distance, flags, metres to its window and the phrases its stage speaks;\n"
+        "             --tts composes them for text-to-speech from the map folder's voice pack\n"
+        "  --follow   the car put on the route every STEP metres, guidance updated at each fix: the\n"
+        "             maneuvers (type/sub-type, turn class, distance, time, gap), the junction-view\n"
+        "             mode, slots 5 and 6; last the update count, searches and times; --prompts also\n"
+        "             the camera ahead (kind, limit, distance, camera info window) and each prompt\n"
+        "             due (slot, car's distance to its maneuver, phrase ids; texts with --tts)\n"
+        "  --drive    (a guidance command, no FILE) the simulated drive at KMH (default 50), STEP metres\n"
+        "             a step (default 10): the itinerary, each prompt due after a step, the maneuvers;\n"
+        "             --out DIR writes route.brv, route.png, prompts.log and a WAV per prompt,\n"
+        "             --nmea-out FILE the drive as NMEA, --check checks what was said (exit 1)\n");
 }
 
 constexpr const char* k_tool = "navi-route";
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
         } else if (a == "--oracle") {
             b.oracle = true;
         } else if (gvm_cli_is_help(argv[i])) {
-            usage();
+            usage(stdout);
             return 0;
         } else {
             return gvm_cli_unknown(k_tool, argv[i]);
@@ -208,7 +209,7 @@ int main(int argc, char** argv) {
     if (!guide.drive && (!guide.drive_options.nmea_out.empty() || !guide.drive_options.out.empty()))
         return gvm_cli_missing(k_tool, "--drive",
                                guide.drive_options.out.empty() ? "--nmea-out writes the drive of --drive"
-                                                                : "--out is the folder of --drive's files");
+                                                               : "--out is the folder of --drive's files");
     if (guide.tts && !guide.queue && !guide.prompts && !guide.drive)
         return gvm_cli_missing(k_tool, "--queue", "--tts composes the prompts of --queue or --follow --prompts");
     if (guide.follow > 0 && (guide.queue || guide.junctions || guide.car || guide.advance >= 0))

@@ -19,11 +19,11 @@ namespace {
 
 constexpr const char* k_tool = "navi-say";
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
+    std::fprintf(to,
                  "usage: navi-say --kit FOLDER --text TEXT [--speaker 0..3] --out FILE\n"
                  "       navi-say --kit FOLDER --phrases ID... [--dialect N] --out FILE\n");
-    return 2;
+    return code;
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
             while (i + 1 < argc && argv[i + 1][0] != '-')
                 r.phrases.push_back(static_cast<int>(gvm_cli_take_number(k_tool, argc, argv, &i, 0, 1000, a)));
         } else if (gvm_cli_is_help(a)) {
-            return usage(), 0;
+            return usage(stdout, 0);
         } else {
             return gvm_cli_unknown(k_tool, a);
         }

@@ -14,15 +14,15 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
+    std::fprintf(to,
                  "usage: navi-stylebuild [--damage KIND] DESCRIPTION SYMBOL RENDER\n"
                  "       navi-stylebuild --builtin SYMBOL RENDER\n"
                  "       navi-stylebuild --dump OUT\n"
                  "KIND: symbol:DAMAGE or render:DAMAGE, DAMAGE one of old-version, wrong-version,\n"
                  "      short-header, short-directory, zeroed-half, cut-ENTRY, absent-ENTRY,\n"
                  "      negative-count-ENTRY, huge-count-ENTRY (ENTRY a directory entry)\n");
-    return 2;
+    return code;
 }
 
 int fail(const std::string& why, int code = 1) {
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
                 return gvm_cli_bad(k_tool, "--damage", argv[i],
                                    "wants symbol:DAMAGE or render:DAMAGE (--help lists the damages)");
         } else if (gvm_cli_is_help(argv[i])) {
-            return usage(), 0;
+            return usage(stdout, 0);
         } else if (a.size() > 1 && a[0] == '-') {
             return gvm_cli_unknown(k_tool, argv[i]);
         } else {

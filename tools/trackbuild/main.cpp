@@ -15,8 +15,8 @@
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
+void usage(std::FILE* to = stderr) {
+    std::fprintf(to,
                  "usage: navi-trackbuild track DESCRIPTION [--nmea LOG] [--fixes LOG] [--truth FILE]\n"
                  "       navi-trackbuild route LIST --out FILE\n"
                  "  track  a drive along a polyline: NMEA (GGA, RMC) at 1 Hz, a sensor fix log (gyro and\n"
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (int i = 1; i < argc; ++i)
-        if (gvm_cli_is_help(argv[i])) return usage(), 0;
+        if (gvm_cli_is_help(argv[i])) return usage(stdout), 0;
     const std::string command = argv[1];
     if (command != "track" && command != "route") return gvm_cli_unknown(k_tool, argv[1]);
     if (argc < 3 || argv[2][0] == '-')

@@ -18,8 +18,8 @@
 namespace {
 constexpr const char* k_tool = "navi-trafficbuild";
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
+    std::fprintf(to,
                  "usage: navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] "
                  "[--render PREFIX] [--serve PORT [--life SECONDS]]\n"
                  "  writes the traffic location file of the kit's map (default KIT/%s);\n"
@@ -30,7 +30,7 @@ int usage() {
                  "    of the events on 127.0.0.1:PORT (0: the system picks) for --life SECONDS (600);\n"
                  "    with --render the frames show the events downloaded from it\n",
                  TRAFFICBUILD_KIT_FILE);
-    return 2;
+    return code;
 }
 }  // namespace
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     std::string map, out, events_file, prefix;
     long long jams = -1, seed = -1, serve = -1, life = -1;
     for (int i = 1; i < argc; ++i) {
-        if (gvm_cli_is_help(argv[i])) return usage(), 0;
+        if (gvm_cli_is_help(argv[i])) return usage(stdout, 0);
         if (!std::strcmp(argv[i], "--map"))
             map = gvm_cli_take_value(k_tool, argc, argv, &i, "KIT");
         else if (!std::strcmp(argv[i], "--out"))

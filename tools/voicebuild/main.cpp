@@ -22,11 +22,11 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
+    std::fprintf(to,
                  "usage: navi-voicebuild (--list FILE | --demo) --out FOLDER [--cantonese]\n"
                  "       navi-voicebuild --print-demo\n");
-    return 2;
+    return code;
 }
 
 int fail(const std::string& why) {
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
             std::fputs(voicebuild::demo_phrase_list().c_str(), stdout);
             return 0;
         } else if (gvm_cli_is_help(argv[i])) {
-            return usage(), 0;
+            return usage(stdout, 0);
         } else {
             return gvm_cli_unknown(k_tool, argv[i]);
         }

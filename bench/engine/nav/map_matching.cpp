@@ -166,8 +166,6 @@ void BM_MatchExpresswayTracking(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchExpresswayTracking)->Unit(benchmark::kMicrosecond);
 
-constexpr const char* k_real_lists[] = {"andorra", "north-bayreuth", "krems", "monaco", "campo-grande"};
-
 // A drive on an imported road list as navi-route --drive, navi-trackbuild
 // and nmea-replay --truth make it: one random pair of 4 to 12 km (the
 // seed's), planned, driven along its level-1 links at 40 km/h with a
@@ -206,7 +204,7 @@ std::string make_real_drive(const std::string& map, uint32_t seed, std::string* 
 // on the true road (within 5 m of the true track), the longest run of fixes
 // off it, and the per-fix entry's time (mean and 99th percentile).
 void BM_MatchRealGraph(benchmark::State& state) {
-    const std::string list = k_real_lists[state.range(0)];
+    const std::string list = GVM_BENCH_ROAD_LISTS[state.range(0)];
     const auto seed = static_cast<uint32_t>(state.range(1));
     state.SetLabel(list);
     const std::string map = bench_osm_map(list);
@@ -259,10 +257,7 @@ void BM_MatchRealGraph(benchmark::State& state) {
     state.counters["us/fix"] = sum / static_cast<double>(us.size());
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
-BENCHMARK(BM_MatchRealGraph)
-    ->ArgNames({"list", "seed"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2, 3, 4, 5}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+[[maybe_unused]] const bool k_real_graphs =
+    bench_register_road_lists("BM_MatchRealGraph", BM_MatchRealGraph, "seed", {1, 2, 3, 4, 5});
 
 }  // namespace

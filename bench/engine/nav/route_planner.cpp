@@ -402,8 +402,6 @@ BENCHMARK(BM_PlanLeg)
 
 namespace {
 
-constexpr const char* k_real_lists[] = {"andorra", "north-bayreuth", "krems", "monaco", "campo-grande"};
-
 struct real_run {
     std::vector<routeplan_pair> pairs;
     std::vector<double> ms;  // per routed pair, last timed pass
@@ -412,7 +410,7 @@ struct real_run {
 };
 
 void BM_PlanLegRealGraph(benchmark::State& state) {
-    const std::string list = k_real_lists[state.range(0)];
+    const std::string list = GVM_BENCH_ROAD_LISTS[state.range(0)];
     const auto option = static_cast<uint32_t>(state.range(1));
     state.SetLabel(list);
     map_run& m = use_map("osm-" + list, 0, 4);
@@ -476,10 +474,7 @@ void BM_PlanLegRealGraph(benchmark::State& state) {
     state.counters["<=1.03%"] = within(1.03);
     state.counters["ratio_max"] = r.ratios.empty() ? 0 : *std::max_element(r.ratios.begin(), r.ratios.end());
 }
-BENCHMARK(BM_PlanLegRealGraph)
-    ->ArgNames({"list", "option"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 16}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+[[maybe_unused]] const bool k_real_graphs =
+    bench_register_road_lists("BM_PlanLegRealGraph", BM_PlanLegRealGraph, "option", {1, 16});
 
 }  // namespace

@@ -475,11 +475,35 @@ int32_t gvm_rg_find_next_maneuver(gvm_app_context* ctx, gvm_rg_maneuver* m) {
             m->tail.pending_time = pt;
             m->tail.close_branch = close;
         };
+        // The junction at the end of n analysed, and the walk on from it;
+        // false when the look-ahead ends before it or it cannot be read.
+        const auto analyse_next = [&] {
+            ring.scan_start = gvm_rg_ring_index_of(&ring, n);
+            if (static_cast<int64_t>(gvm_rg_ring_length(*n)) + distance + pl > g->look_ahead && !skippable(*n))
+                return false;
+            std::memset(arms, 0, sizeof arms);
+            x = nullptr;
+            analysis = gvm_rg_analyse_junction(ctx, n, GVM_RG_JUNCTION_ARMS, arms, &count, &exit, &x, &close);
+            if (analysis == -1) return false;
+            distance += static_cast<int32_t>(gvm_rg_ring_length(*n)) + pl;
+            time += static_cast<int32_t>(gvm_rg_ring_time(*n)) + pt;
+            pl = pt = 0;
+            l = n;
+            n = gvm_rg_ring_next(&ring, n);
+            return true;
+        };
         if (analysis == GVM_RG_JUNCTION_NO_EXIT || analysis == GVM_RG_JUNCTION_ROUTE_ENDS || n != x) {
             prime();
             if (gvm_rg_detect_arrival(ctx, n, m) == 0) {
                 ring.scan_start = m->tail.exit_index;
                 return 0;
+            }
+            // A junction without an exit (the route leaves it by a link no
+            // arm holds) makes no maneuver, but the walk goes on with the
+            // junction after it rather than straight to the arrival.
+            if (analysis == GVM_RG_JUNCTION_NO_EXIT) {
+                if (!analyse_next()) return stop(last, pl, pt);
+                continue;
             }
             pl += static_cast<int32_t>(gvm_rg_ring_length(*n));
             pt += static_cast<int32_t>(gvm_rg_ring_time(*n));
@@ -496,18 +520,7 @@ int32_t gvm_rg_find_next_maneuver(gvm_app_context* ctx, gvm_rg_maneuver* m) {
             ring.scan_start = m->tail.exit_index;
             return 0;
         }
-        ring.scan_start = gvm_rg_ring_index_of(&ring, n);
-        if (static_cast<int64_t>(gvm_rg_ring_length(*n)) + distance + pl > g->look_ahead && !skippable(*n))
-            return stop(last, pl, pt);
-        std::memset(arms, 0, sizeof arms);
-        x = nullptr;
-        analysis = gvm_rg_analyse_junction(ctx, n, GVM_RG_JUNCTION_ARMS, arms, &count, &exit, &x, &close);
-        if (analysis == -1) return stop(last, pl, pt);
-        distance += static_cast<int32_t>(gvm_rg_ring_length(*n)) + pl;
-        time += static_cast<int32_t>(gvm_rg_ring_time(*n)) + pt;
-        pl = pt = 0;
-        l = n;
-        n = gvm_rg_ring_next(&ring, n);
+        if (!analyse_next()) return stop(last, pl, pt);
     }
     std::memset(m, 0, sizeof *m);
     return stop(nullptr, pl, pt);

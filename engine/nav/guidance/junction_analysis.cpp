@@ -109,7 +109,12 @@ void merge_carriageways(gvm_rg_road_arm* arms, int32_t* count, const gvm_rg_ring
         for (int32_t j = i + 1; j < *count;) {
             gvm_rg_road_arm& a = arms[i];
             gvm_rg_road_arm& b = arms[j];
-            if (!gvm_rg_is_twin_carriageway(&a, &b, k_merge_limit)) {
+            // The arm the route arrives by never merges with the one it
+            // leaves by: turning back onto the other carriageway, the exit
+            // would vanish into the arrival.
+            const bool arrival_and_exit = (gvm_rg_arm_holds_entry(a, e) && gvm_rg_arm_holds_entry(b, x)) ||
+                                          (gvm_rg_arm_holds_entry(b, e) && gvm_rg_arm_holds_entry(a, x));
+            if (arrival_and_exit || !gvm_rg_is_twin_carriageway(&a, &b, k_merge_limit)) {
                 ++j;
                 continue;
             }
@@ -327,8 +332,14 @@ int32_t gvm_rg_refine_exit_turn(gvm_app_context* /*ctx*/, gvm_rg_road_arm* arms,
     const int32_t s = gvm_rg_exit_side_among_arms(arms, count, exit_index);
     if (exit_index > 0 && sharp(c)) c = sharp_class_by_side(arms[0], e, GVM_RG_TURN_CLASS_NONE);
     const bool slight_angle = a < 46 || a >= 315;
+    // Steps 3 and 7 name the exit's side against another arm: only one
+    // that can be entered and lies within 45 degrees of the exit (a fork),
+    // not a plain turn beside a road that bends.
+    bool fork_arm = false;
+    for (int32_t k = exit_index + 1; k < count; ++k)
+        if (gvm_rg_is_arm_passable(&arms[k]) && gvm_rg_fold_angles(arms[k].turn_angle, a) <= 45) fork_arm = true;
     // 3.
-    if (s != 0 && count == 3 && slight_angle)
+    if (s != 0 && count == 3 && slight_angle && fork_arm)
         return done(s == 1 ? GVM_RG_TURN_CLASS_SLIGHT_RIGHT : GVM_RG_TURN_CLASS_SLIGHT_LEFT, 0);
     bool near_same_class = false, near = false, same_class = false, near21 = false;
     for (int32_t k = 0; k < count; ++k) {
@@ -366,7 +377,7 @@ int32_t gvm_rg_refine_exit_turn(gvm_app_context* /*ctx*/, gvm_rg_road_arm* arms,
         }
     }
     // 7.
-    if (s != 0 && slight_angle) return done(s == 1 ? GVM_RG_TURN_CLASS_SLIGHT_RIGHT : GVM_RG_TURN_CLASS_SLIGHT_LEFT, 0);
+    if (s != 0 && slight_angle && fork_arm) return done(s == 1 ? GVM_RG_TURN_CLASS_SLIGHT_RIGHT : GVM_RG_TURN_CLASS_SLIGHT_LEFT, 0);
     return done(c, 0);
 }
 
@@ -570,8 +581,10 @@ int32_t gvm_rg_analyse_junction(gvm_app_context* ctx, const gvm_rg_ring_entry* e
             if (far_node_of(*y, &fp, &fnode) && fp == end.parcel && fnode == end.node) break;
         }
     }
-    // 9. Divided roads.
-    if (count >= 4 || followed) merge_carriageways(arms, &count, entry, x);
+    // 9. Divided roads, at three arms too: where a road becomes divided, its
+    // carriageway that cannot be entered is no arm of its own (the twin
+    // test asks for opposite one-ways).
+    if (count >= 3 || followed) merge_carriageways(arms, &count, entry, x);
     // 10.
     for (int32_t k = 0; k < count; ++k) {
         if (gvm_rg_arm_holds_entry(arms[k], entry)) {

@@ -379,6 +379,8 @@ int32_t gvm_rg_ring_advance(gvm_app_context* ctx, int16_t* n, int32_t* travelled
         if (to_via < 1 && front_leg + 1 < ring.leg_count) {
             // The leg-end entry is passed too: what was left of it has been
             // travelled like the entries popped before it.
+            const uint32_t passed_parcel = front->parcel;
+            const uint32_t passed_link = gvm_rg_ring_link(*front);
             popped_length += gvm_rg_ring_length(*front);
             popped_time += gvm_rg_ring_time(*front);
             gvm_rg_ring_pop_front(&ring);
@@ -387,6 +389,12 @@ int32_t gvm_rg_ring_advance(gvm_app_context* ctx, int16_t* n, int32_t* travelled
             front = gvm_rg_ring_front(&ring);
             if (!front) return -1;
             front_leg = static_cast<int32_t>(gvm_rg_ring_leg(*front));
+            // A via point in mid-link: the next leg goes on along the same
+            // link, and the car's distance to its end is the new front's.
+            // A via point at a junction node: the next leg starts on another
+            // link the car has not entered yet, which keeps its length.
+            if (front->parcel != passed_parcel || gvm_rg_ring_link(*front) != passed_link)
+                r = static_cast<int32_t>(gvm_rg_ring_length(*front));
         } else {
             r = to_via;
         }

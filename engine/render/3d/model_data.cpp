@@ -272,11 +272,21 @@ uint32_t gvm_3d_load_model(const gvm_3d_model_entry* entry, gvm_3d_loaded_model*
     for (int32_t attempt = 0;; ++attempt) {
         bool held[3] = {};
         bool failed = false;
+        int32_t damaged = GVM_MDB_OK;
         for (int i = 0; i < 3; ++i) {
             sets[i] = nullptr;
             const int32_t r = gvm_mdb_cache_get(s, ids[i], kinds[i], &sets[i]);
             held[i] = r == GVM_MDB_OK && sets[i];
             if (r != GVM_MDB_OK && r != GVM_MDB_ABSENT) failed = true;
+            // A set that does not unpack or read stays so: another attempt
+            // would only read it again.
+            if (r != GVM_MDB_OK && r != GVM_MDB_ABSENT && r != GVM_MDB_NO_MEMORY && damaged == GVM_MDB_OK) damaged = r;
+        }
+        if (damaged != GVM_MDB_OK) {
+            s->cache_changes = 0;
+            release_sets(s, ids, held);
+            gvm_mdb_unlock(s);
+            return static_cast<uint32_t>(damaged);
         }
         if (s->cache_changes == 0 && !failed) {
             // Entries may have moved while later sets loaded: look them up again.

@@ -34,7 +34,8 @@ struct gvm_3d_loaded_model {
 
 // Owner tag of the model block.
 constexpr int32_t GVM_3D_MODEL_BLOCK_TAG = 20089;
-// Model loads retried after the cache moved entries (then 208).
+// Model loads retried after the cache moved entries or ran short of room
+// (then 208); a damaged set gives its code at once.
 constexpr int32_t GVM_3D_LOAD_RETRIES = 3;
 
 // Opens the model data with the texture selectors, or only sets them when
@@ -52,5 +53,8 @@ const char* gvm_3d_model_data_problem();
 // holds) or 210.
 uint32_t gvm_3d_query_models(int32_t point_count, const gvm_point* polygon, int32_t max_detail, int32_t* count,
                              gvm_3d_model_entry* out);
+// Loads the model's three sets, holding a reference on each until the
+// release.  0, 205, 208, 210, 212, or the code of a set that does not read
+// or unpack (209).
 uint32_t gvm_3d_load_model(const gvm_3d_model_entry* entry, gvm_3d_loaded_model* out);
 uint32_t gvm_3d_release_model(gvm_3d_loaded_model* model);

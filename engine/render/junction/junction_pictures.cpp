@@ -319,9 +319,11 @@ uint32_t gvm_md_load_junction_image(const gvm_md_junction_picture* r, int32_t di
         r->integrity2 != r->record_index + GVM_MD_JP_INTEGRITY2 ||
         r->integrity3 != r->record_index + GVM_MD_JP_INTEGRITY3)
         return GVM_IMG_BAD_ARGUMENT;
+    // Only the keys the index lists: the slots past them are empty.
+    const int32_t keys = r->key_count < 8 ? r->key_count : 8;
     int32_t j = 0;
-    while (j < 8 && r->keys[j] != display_key) ++j;
-    if (j == 8) return GVM_IMG_ABSENT;
+    while (j < keys && r->keys[j] != display_key) ++j;
+    if (j >= keys) return GVM_IMG_ABSENT;
     uint32_t result = GVM_IMG_BAD_ARGUMENT;
     if (kind == GVM_MD_JP_BACKGROUND) {
         result = gvm_md_load_image(static_cast<int32_t>(r->background_ids[j]), d);

@@ -16,7 +16,10 @@
 #include "engine/render/3d/transitions.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/auto_zoom.h"
+#include "hmi/screens/map/guide_line.h"
+#include "hmi/screens/map/location_text.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/map/road_shields.h"
 #include "hmi/screens/route/route_screens.h"
 #include "hmi/screens/screen_hooks.h"
 #include "hmi/screens/search/search_screens.h"
@@ -38,7 +41,8 @@ namespace {
 gvm_main_map_state g_map;
 uint16_t g_tool_bar_hidden = 0;
 int g_approach = 0;
-bool g_notice_shown = false;  // the re-route notice was over the last frame
+bool g_notice_shown = false;                    // the re-route notice was over the last frame
+uint16_t g_volume_shown = 0, g_zoom_shown = 0;  // the bars as last drawn
 
 constexpr int32_t k_self = GVM_SCREEN_MAIN_MAP;
 constexpr int32_t k_nearby_search = 770642;
@@ -324,18 +328,14 @@ void gvm_hmi_reset_main_map() {
     g_tool_bar_hidden = 0;
     g_approach = 0;
     g_notice_shown = false;
+    g_volume_shown = g_zoom_shown = 0;
 }
 
 gvm_screen gvm_hmi_main_map_record() {
-    gvm_screen r{};
-    r.id = static_cast<uint32_t>(k_self);
-    r.draw = [](const gvm_screen*) { gvm_hmi_main_map_draw(); };
-    r.input = gvm_hmi_main_map_input;
-    r.enter = gvm_hmi_main_map_enter;
-    r.enter_from = gvm_hmi_main_map_enter_from;
-    r.resume = gvm_hmi_main_map_resume;
-    r.layout = [] { gvm_hmi_layout_main_map(); };
-    return r;
+    return gvm_hmi_screen_record(
+        static_cast<uint32_t>(k_self), [](const gvm_screen*) { gvm_hmi_main_map_draw(); }, gvm_hmi_main_map_input,
+        gvm_hmi_main_map_enter, gvm_hmi_main_map_enter_from, gvm_hmi_main_map_resume,
+        [] { gvm_hmi_layout_main_map(); });
 }
 
 void gvm_hmi_main_map_enter() {
@@ -443,6 +443,11 @@ void gvm_hmi_main_map_draw() {
     gvm_hmi_apply_orientation_to_engine();
     // The re-route notice gone since the last frame: the map under it anew.
     if (g_notice_shown && !gvm_gps_handler().rerouting) gvm_hmi_set_full_redraw(1);
+    // A bar shown or hidden since the last frame: the map under it anew.
+    const gvm_map_bars& bars = gvm_hmi_map_bars();
+    if (bars.volume_shown != g_volume_shown || bars.zoom_shown != g_zoom_shown) gvm_hmi_set_full_redraw(1);
+    g_volume_shown = bars.volume_shown;
+    g_zoom_shown = bars.zoom_shown;
     patch_check_first_half();
     if (gvm_hmi_config().debug % 10 == 1)
         if (gvm_nav_state* n = gvm_hmi_get_nav_state()) n->point_objects = 1;

@@ -82,18 +82,6 @@ void gvm_hmi_draw_debug_marker(int32_t x, int32_t y, int16_t slot) {
                        slot);
 }
 
-int32_t gvm_hmi_draw_centred_shield_text(const char16_t* text, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t,
-                                         int32_t size_code, int16_t slot) {
-    if (!text) return 0;
-    const int32_t pixels = gvm_md_font_size(size_code);
-    int32_t w = 0, h = 0;
-    gvm_md_text_width(text, pixels, &w, &h);
-    const int32_t x = x0 + ((x1 - x0) - w) / 2;
-    const int32_t y = y0 + ((y1 - y0) - h) / 2;
-    gvm_gdi_draw_text(x, y, text, 0xFFFFFF, 0xFFFFFFFFu, pixels, slot);
-    return 0;
-}
-
 const uint16_t* gvm_hmi_area_pattern_tile(int32_t area_class, int32_t scale_level, int32_t* side) {
     const bool fine = scale_level >= k_fine_level;
     const uint16_t* t = nullptr;

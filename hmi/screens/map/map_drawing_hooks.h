@@ -12,7 +12,9 @@ void gvm_hmi_empty_draw_callback(const gvm_view_record* view, const gvm_rect* vi
                                  const gvm_screen_rect_record* screen);
 // With the configuration's debug digit 1, a 16 x 16 marker centred on the point.
 void gvm_hmi_draw_debug_marker(int32_t x, int32_t y, int16_t slot);
-// The route-number text centred in the box (x0, y0) - (x1, y1).  0.
+// The route-number shield centred in the box (x0, y0) - (x1, y1): 0, or -1
+// for a number without a shield, which the map view writes itself
+// (road_shields.cpp).
 int32_t gvm_hmi_draw_centred_shield_text(const char16_t* text, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                          int32_t road_class, int32_t size_code, int16_t slot);
 // The area fill hook: area classes 10, 11 and 12 filled with tiled patterns

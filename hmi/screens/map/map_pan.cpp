@@ -106,11 +106,7 @@ struct pan_flag {
 
 int pin_size_image(int icon) { return icon < k_small_pin_icons ? GVM_SKIN_PIN_SMALL : GVM_SKIN_PIN_LARGE; }
 
-int user_points(const uint8_t** records) {
-    const gvm_work_buffers& w = gvm_hmi_screens_work_buffers();
-    *records = w.user_points;
-    return w.user_points ? gvm_hmi_screens_user_point_count() : 0;
-}
+int user_points(const uint8_t** records) { return gvm_hmi_screens_user_points(records); }
 
 int32_t read_i32(const uint8_t* p) {
     int32_t v = 0;

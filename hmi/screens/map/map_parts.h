@@ -21,24 +21,12 @@ void gvm_hmi_gps_satellite_count_text(char16_t* out, int capacity);
 int gvm_hmi_prepare_junction_panel(int* approach);
 int16_t& gvm_hmi_junction_panel_width();
 
-// Guide line and current road: drawn over the map.
-void gvm_hmi_draw_guide_line(int32_t centre_x, int32_t centre_y);
-void gvm_hmi_draw_current_road_box(int32_t centre_x, int32_t centre_y, int side_panel, int approach);
-
 // Junction panel over the map (1 when drawn); guidance panels, the next
 // maneuver's panel and the traffic ticker over the map.
 int gvm_hmi_draw_junction_panel(int32_t car_x, int32_t car_y, int enable, int approach);
 void gvm_hmi_draw_guidance_panels(int unused1, int unused2, int list_flag);
 int gvm_hmi_draw_maneuver_panel(int hide);
 void gvm_hmi_draw_traffic_ticker(int unused1, int suppress, int unused2, int unused3);
-
-// Guide line and remaining distance, location texts: the map's bottom bar,
-// the remaining distance and time box, the location text of a point (with
-// announce 1: the announcement, entered set when another district was
-// entered).
-void gvm_hmi_draw_map_bottom_bar();
-void gvm_hmi_draw_remaining_box(int with_time);
-const char16_t* gvm_hmi_describe_location(int32_t x, int32_t y, int announce, int* entered);
 
 // Map cursor services still to come: the speed-camera approach bar.
 void gvm_hmi_draw_camera_bar();

@@ -84,9 +84,6 @@ int gvm_hmi_zoom_key_mode_value();
 // Callbacks that start-up installs in the map view and guidance.
 int gvm_hmi_draw_event_icon(int surface, int type, int x, int y, int level);
 int gvm_hmi_draw_traffic_hook(int16_t surface, const gvm_view_record* view, int32_t layer);
-// Until the map screens draw their own arrows: draws nothing and asks for
-// the built-in arrow head (nonzero).
-int gvm_hmi_draw_vehicle_arrow(int x, int y, int width, int length, int sine, int cosine, int surface);
 int gvm_hmi_view_hook_stub(void* feature, int cls, int x, int y);
 // The road label of a link for spoken names (guidance option 302): its route
 // number joined with its name, into out (capacity units, terminated).

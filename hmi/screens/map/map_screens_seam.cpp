@@ -70,8 +70,6 @@ void gvm_hmi_track_off_warning() {}
 void gvm_hmi_map_overlay_stub(int) {}
 void gvm_hmi_gesture_create(void*) { gvm_seam_note("gesture_create"); }
 void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
-int gvm_hmi_edit_reset_wanted() { return 1; }
-void gvm_hmi_clear_location_caches() {}
 
 void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
 void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
@@ -97,47 +95,6 @@ uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
 int gvm_hmi_zoom_key_mode_value() { return g_zoom_key_mode; }
 
 int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
-int gvm_hmi_draw_vehicle_arrow(int, int, int, int, int, int, int) { return 1; }
-int gvm_hmi_view_hook_stub(void*, int, int, int) { return 0; }
-
-int gvm_hmi_road_label_text(uint32_t, int32_t, char16_t* out, int32_t capacity) {
-    if (out && capacity > 0) out[0] = 0;
-    return 0;
-}
-
-// The settings slot's name: the start, the destination (the last leg's end)
-// or the via point after leg `index`.
-int32_t gvm_hmi_get_route_point_name(int32_t index, void* buffer, int32_t size) {
-    if (!buffer || size < 2) return -1;
-    auto* out = static_cast<char16_t*>(buffer);
-    out[0] = 0;
-    const gvm_settings* s = gvm_hmi_get_settings();
-    const gvm_app_context* ctx = gvm_hmi_get_app_context();
-    if (!s) return -1;
-    const auto* view = ctx ? static_cast<const gvm_rp_route_view*>(ctx->route_view) : nullptr;
-    const int32_t legs = view ? static_cast<int32_t>(view->header.leg_count) : 0;
-    const gvm_route_point_slot* slot = nullptr;
-    if (index == 65535)
-        slot = &s->start;
-    else if (index == legs - 1)
-        slot = &s->dest;
-    else if (index >= 0 && index < static_cast<int32_t>(std::size(s->via)))
-        slot = &s->via[index];
-    if (!slot) return -1;
-    const int32_t room = std::min<int32_t>(size / 2 - 1, static_cast<int32_t>(std::size(slot->name)));
-    int32_t i = 0;
-    for (; i < room && slot->name[i]; ++i) out[i] = slot->name[i];
-    out[i] = 0;
-    return 0;
-}
-
-// No tracks are recorded, no user points or route points set yet.
-void gvm_hmi_draw_tracks(const gvm_view_record*, const gvm_rect*, const gvm_screen_rect_record*, int32_t, int32_t,
-                         int16_t) {}
-void gvm_hmi_draw_user_points(const gvm_view_record*, const gvm_rect*, const gvm_screen_rect_record*, int32_t, int32_t,
-                              int16_t) {}
-void gvm_hmi_draw_route_point_markers(const gvm_view_record*, const gvm_rect*, const gvm_screen_rect_record*, int32_t,
-                                      int32_t, int16_t) {}
 
 gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_values; }
 
@@ -180,15 +137,12 @@ int gvm_hmi_prepare_junction_panel(int* approach) {
     return panel;
 }
 int16_t& gvm_hmi_junction_panel_width() { return g_panel_width; }
-void gvm_hmi_draw_guide_line(int32_t, int32_t) { gvm_seam_note("draw_guide_line"); }
-void gvm_hmi_draw_current_road_box(int32_t, int32_t, int, int) {}
 void gvm_hmi_draw_camera_bar() {}
 gvm_map_preview_point& gvm_hmi_map_preview_point() { return g_preview_point; }
 
 // What the main map draws over the map and asks of the parts not built
-// yet: no junction panel, guidance panel, maneuver panel, ticker, bottom
-// bar or remaining box is drawn (each noted); no district is known or
-// entered; the gesture capture recognises nothing.
+// yet: no junction panel, guidance panel, maneuver panel or ticker is
+// drawn (each noted); the gesture capture recognises nothing.
 int gvm_hmi_draw_junction_panel(int32_t, int32_t, int enable, int) {
     if (enable == 0) g_panel_width = 0;
     gvm_seam_note("draw_junction_panel");
@@ -200,12 +154,6 @@ int gvm_hmi_draw_maneuver_panel(int) {
     return 0;
 }
 void gvm_hmi_draw_traffic_ticker(int, int, int, int) { gvm_seam_note("draw_traffic_ticker"); }
-void gvm_hmi_draw_map_bottom_bar() { gvm_seam_note("draw_map_bottom_bar"); }
-void gvm_hmi_draw_remaining_box(int) { gvm_seam_note("draw_remaining_box"); }
-const char16_t* gvm_hmi_describe_location(int32_t, int32_t, int, int* entered) {
-    if (entered) *entered = 0;
-    return u"";
-}
 int gvm_hmi_gesture_capture() { return gvm_seam_answer("gesture_capture", 1); }
 void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_GESTURE, caller, param);

@@ -15,6 +15,7 @@
 #include "engine/render/view/view_state.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/auto_zoom.h"
+#include "hmi/screens/map/guide_line.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_scale.h"
 #include "hmi/screens/map/map_screens.h"

@@ -42,10 +42,10 @@ struct joined_text {
     int n = 0;
 };
 
-// The field's own text up to `count` units, whatever the limit.
+// Appends `count` units of the field's own text, whatever the limit.
 void join_whole(joined_text* out, const char16_t* text, int count) {
-    std::copy_n(text, count, out->units);
-    out->n = count;
+    std::copy_n(text, count, out->units + out->n);
+    out->n += count;
 }
 
 // Appends at most what the limit leaves of `add` (count units) to out.
@@ -151,9 +151,11 @@ void gvm_hmi_edit_insert(const char16_t* text) {
         join_whole(&joined, g_field.text, old);
         join_limited(&joined, text, add);
     } else {
+        // What fits of the inserted text goes in; the text after the point
+        // stays whole.
         join_whole(&joined, g_field.text, k);
-        join_limited(&joined, text, add);
-        join_limited(&joined, g_field.text + k, old - k);
+        join_limited(&joined, text, std::min(add, std::max(effective_limit() - old, 0)));
+        join_whole(&joined, g_field.text + k, old - k);
     }
     store(joined);
     const int grew = length(g_field.text) - old;

@@ -68,8 +68,18 @@ int gvm_hmi_text_ends_with(const char16_t* a, const char16_t* b);
 void gvm_hmi_strip_brackets(char16_t* s);
 char16_t* gvm_hmi_to_traditional(char16_t* s);
 char16_t* gvm_hmi_to_simplified(char16_t* s);
-// Full-width punctuation, digits and letters (U+FF01..U+FF5E) replaced in
-// place by their ASCII forms.
+// The full-width table: 129 wide characters (sorted) with their ASCII
+// replacements: a few punctuation marks, the small forms U+FE30..U+FE6B and
+// U+FF01..U+FF5E (without U+FF0A, and U+FF40 as an apostrophe).
+struct gvm_fullwidth_entry {
+    char16_t wide;
+    char16_t narrow;
+};
+constexpr int GVM_FULLWIDTH_ENTRIES = 129;
+const gvm_fullwidth_entry* gvm_hmi_fullwidth_table();
+// Index of a character in the table, -1 when absent.
+int32_t gvm_hmi_find_fullwidth(char16_t c);
+// Every character of the table replaced in place by its ASCII form.
 char16_t* gvm_hmi_to_halfwidth(char16_t* s);
 char16_t* gvm_hmi_text_for_display(char16_t* s);
 // Every UTF-16 text is handed here just before its glyphs are drawn (a

@@ -78,8 +78,9 @@ TEST_F(FixHandling, ContinuationAlongTheRouteToItsEndAndBack) {
     while (gvm_gps_handler().fate == gvm_gps_fix_fate::continued && steps < 1000) {
         lost_fix();
         ++steps;
-        if (gvm_gps_handler().fate == gvm_gps_fix_fate::continued)
+        if (gvm_gps_handler().fate == gvm_gps_fix_fate::continued) {
             EXPECT_EQ(gvm_gps_handler().work.satellites, GVM_GPS_CONTINUATION_SATELLITES);
+        }
     }
     ASSERT_EQ(gvm_gps_handler().fate, gvm_gps_fix_fate::stopped) << steps << " steps";
     EXPECT_GT(steps, 100) << "about 3 km at 14 m a fix";

@@ -146,10 +146,12 @@ TEST_F(OverlayDraw, TheSideFlagMovesALineBesideItsRoadOnlyAbove1To10000) {
         gvm_md_project_point(&v, k_x, k_y, &sx, &sy);
         const double row = painted_row(2);
         ASSERT_GE(row, 0);
-        if (c.moved)
-            EXPECT_NEAR(row, sy + symbol.width / 2, 1.0);  // to the right of travel on the screen
-        else
+        if (c.moved) {
+            EXPECT_NEAR(row, sy + symbol.width / 2, 1.0);
+        }  // to the right of travel on the screen
+        else {
             EXPECT_NEAR(row, sy, 1.0);
+        }
     }
 }
 

@@ -229,6 +229,25 @@ TEST_F(TrafficDownload, RefusedRepliesKeepTheLoadedEvents) {
     EXPECT_EQ(n, 12);
 }
 
+// An update time that is not twelve digits is shown as nothing; the
+// snapshot itself still loads.
+TEST_F(TrafficDownload, AnUpdateTimeOfOtherBytesShowsNothing) {
+    const char* const times[] = {"2026-1216101", "20261216101\x01", "2026121610 5"};
+    for (const char* bad : times) {
+        SCOPED_TRACE(bad);
+        std::vector<uint8_t> raw = snapshot_of(city_events(6, 10), false);
+        std::memcpy(raw.data() + GVM_TMC_SNAP_AT_UPDATE_TIME, bad, GVM_TMC_UPDATE_TIME_DIGITS);
+        gvm_put_u32(raw.data(), static_cast<uint32_t>(crc32(0, raw.data() + 4, static_cast<uInt>(raw.size() - 4))));
+        trafficbuild_server server(zone, raw, {trafficbuild_answer::snapshot}, 1, 20000);
+        fetch(server.port());
+        EXPECT_EQ(gvm_tmc_get_state(), GVM_TMC_LOADED);
+        EXPECT_STREQ(gvm_tmc_format_update_time(), "");
+    }
+    trafficbuild_server server(zone, snapshot_of(city_events(6, 10), false), {trafficbuild_answer::snapshot}, 1, 20000);
+    fetch(server.port());
+    EXPECT_STREQ(gvm_tmc_format_update_time(), "2026-12-16 10:15");
+}
+
 TEST_F(TrafficDownload, StatusTextAndAnotherZone) {
     // The car outside every district: the zone stays as the table has it.
     car.x = car.y = 0;

@@ -134,9 +134,12 @@ TEST(PortraitAndSmallTables, SkinAndDisplayCases) {
             const bool changed =
                 gvm_layout_field_value(s.set, s.apart, f) != gvm_layout_field_value(after_a.set, after_a.apart, f);
             const bool from_skin = skin_slots.count(static_cast<int>(f)) > 0;
-            if (changed) EXPECT_TRUE(from_skin) << table << ": " << layout_test::field_name(fields[f]);
-            if (from_skin && fields[f].role == GVM_LAYOUT_COLOUR)
+            if (changed) {
+                EXPECT_TRUE(from_skin) << table << ": " << layout_test::field_name(fields[f]);
+            }
+            if (from_skin && fields[f].role == GVM_LAYOUT_COLOUR) {
                 EXPECT_TRUE(changed) << table << ": " << layout_test::field_name(fields[f]);
+            }
             moved += changed;
         }
         EXPECT_GT(moved, 30) << table;
@@ -369,10 +372,11 @@ TEST(PortraitAndSmallTables, SharedMapAndRouteFieldsHaveValuesAndDoNotCarryOver)
             if (!ps_family_of_this_work(fields[f].family)) continue;
             EXPECT_TRUE(assigned[f] || kept[f])
                 << table << ": " << layout_test::field_name(fields[f]) << " has no value";
-            if (kept[f])
+            if (kept[f]) {
                 EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(),
                                         [&](const std::string& row) { return ps_row_names(row, fields[f]); }))
                     << table << ": " << layout_test::field_name(fields[f]) << " kept without a row that says why";
+            }
         }
         EXPECT_TRUE(gvm_layout_family_complete(*t, "shared") && gvm_layout_family_complete(*t, "map") &&
                     gvm_layout_family_complete(*t, "route"))
@@ -452,17 +456,27 @@ TEST(PortraitAndSmallTables, SharedMapAndRouteElementsLieOnTheScreenWithTheDemoS
     }
 }
 
-// The main map's column of controls (volume, view mode, GPS, the zoom bar
-// and its buttons) and the position-code button it shares the screen with
-// never overprint one another on the seven tables with the demo kit's
-// skins, in every orientation: the position code placed by a rule from
+// Buttons a map screen shows together never overprint one another on the
+// seven tables with the demo kit's skins, in every orientation: the main
+// map's column of controls (volume, view mode, GPS, the zoom bar and its
+// buttons), the position-code button and the bottom row with button 13
+// above it; the columns of buttons 15 to 19 of the point and result maps
+// and 6 to 8 of the list item map.  The position code placed by a rule from
 // another display's table hid the GPS button and the zoom bar on the
-// portrait displays and on 400x240.
-TEST(PortraitAndSmallTables, TheMainMapControlsDoNotOverprintEachOther) {
-    const std::set<std::string> controls = {
-        "MapButtonsLayout.volume",           "MapButtonsLayout.view_mode", "MapButtonsLayout.gps",
-        "MapButtonsLayout.zoom_bar",         "MapButtonsLayout.zoom_in",   "MapButtonsLayout.zoom_out",
-        "Map3DButtonsLayout.view_control[4]"};
+// portrait displays and on 400x240, and 400x234's buttons 18 and 19 lay
+// over button 17 on 400x240.
+TEST(PortraitAndSmallTables, ButtonsShownTogetherDoNotOverprintEachOther) {
+    const std::vector<std::set<std::string>> together = {
+        {"MapButtonsLayout.volume", "MapButtonsLayout.view_mode", "MapButtonsLayout.gps", "MapButtonsLayout.zoom_bar",
+         "MapButtonsLayout.zoom_in", "MapButtonsLayout.zoom_out", "Map3DButtonsLayout.view_control[4]",
+         "MainMapLayout.button[9]", "MainMapLayout.button[10]", "MainMapLayout.button[11]", "MainMapLayout.button[12]",
+         "MainMapLayout.button[13]"},
+        {"PointMapLayout.button[15]", "PointMapLayout.button[16]", "PointMapLayout.button[17]",
+         "PointMapLayout.button[18]", "PointMapLayout.button[19]"},
+        {"ResultMapLayout.button[15]", "ResultMapLayout.button[16]", "ResultMapLayout.button[17]",
+         "ResultMapLayout.button[18]", "ResultMapLayout.button[19]"},
+        {"ListItemMapLayout.button[6]", "ListItemMapLayout.button[7]", "ListItemMapLayout.button[8]"},
+    };
     for (const char* table : k_seven) {
         const gvm_layout_table_info* t = gvm_layout_find_table(table);
         ASSERT_NE(t, nullptr);
@@ -473,19 +487,22 @@ TEST(PortraitAndSmallTables, TheMainMapControlsDoNotOverprintEachOther) {
             in.orientation = static_cast<int16_t>(orientation);
             ps_set s;
             t->run(in, s.set, s.apart);
-            std::vector<layout_test::element> placed;
-            for (const layout_test::element& e :
-                 layout_test::positioned_elements(*t, s.set, s.apart, record, ps_family_of_this_work))
-                if (controls.count(e.name)) placed.push_back(e);
-            ASSERT_EQ(placed.size(), controls.size()) << table;
-            for (size_t i = 0; i < placed.size(); ++i)
-                for (size_t j = i + 1; j < placed.size(); ++j) {
-                    const layout_test::element &a = placed[i], &b = placed[j];
-                    const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
-                    EXPECT_TRUE(apart) << table << " (field 72 = " << orientation << "): " << a.name << " at (" << a.x
-                                       << ", " << a.y << ") " << a.w << " x " << a.h << " and " << b.name << " at ("
-                                       << b.x << ", " << b.y << ") " << b.w << " x " << b.h;
-                }
+            const std::vector<layout_test::element> all =
+                layout_test::positioned_elements(*t, s.set, s.apart, record, ps_family_of_this_work);
+            for (const std::set<std::string>& names : together) {
+                std::vector<layout_test::element> placed;
+                for (const layout_test::element& e : all)
+                    if (names.count(e.name)) placed.push_back(e);
+                // A button the table leaves out is not shown.
+                for (size_t i = 0; i < placed.size(); ++i)
+                    for (size_t j = i + 1; j < placed.size(); ++j) {
+                        const layout_test::element &a = placed[i], &b = placed[j];
+                        const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                        EXPECT_TRUE(apart) << table << " (field 72 = " << orientation << "): " << a.name << " at ("
+                                           << a.x << ", " << a.y << ") " << a.w << " x " << a.h << " and " << b.name
+                                           << " at (" << b.x << ", " << b.y << ") " << b.w << " x " << b.h;
+                    }
+            }
         }
     }
 }

@@ -150,10 +150,10 @@ TEST_F(DataKit, TheNavigatorStartsFromARelativeDataFolder) {
     }
     // A data folder that is a file, or that is missing, is named as such.
     const command_result file = run_navi_in(*kit_, "NAVIMAP.BRV", beside, run);
-    EXPECT_EQ(file.code, 1);
+    EXPECT_EQ(file.code, 2);
     EXPECT_NE(file.output.find("data folder NAVIMAP.BRV is not a folder"), std::string::npos) << file.output;
     const command_result missing = run_navi_in(beside, "kit", beside, run);
-    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.output.find("data folder kit does not exist"), std::string::npos) << missing.output;
     fs::remove_all(beside);
     fs::remove_all(run);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "tools/http-get/lib/http_get_tool.h"
@@ -53,6 +55,30 @@ TEST(NaviHttpGet, FetchesAUrlFromAnyLocalServer) {
     std::vector<uint8_t> want = gvm_loopback_body(416);
     EXPECT_EQ(body, std::string(want.begin(), want.end()));
     std::remove(body_file.c_str());
+}
+
+// A download that fails half way writes nothing: the file named by -o
+// keeps what it held, and no partial file is left beside it.
+TEST(NaviHttpGet, AFailedDownloadLeavesTheOutputAsItWas) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "navi-http-get-failed";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path body = dir / "body";
+    std::FILE* f = std::fopen(body.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("old", f);
+    std::fclose(f);
+    for (const char* behaviour : {"cut-half", "404"}) {
+        SCOPED_TRACE(behaviour);
+        const run_output r = run({behaviour, "/x", body.string(), 0, 0});
+        EXPECT_EQ(r.rc, 1) << r.err;
+        f = std::fopen(body.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(read_all(f), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no partial file";
+    }
+    fs::remove_all(dir);
 }
 
 TEST(NaviHttpGet, FailuresAndBadArguments) {

@@ -220,8 +220,10 @@ TEST_P(OsmExtracts, BothImportsCarryTheFormsAndBansOfTheExtractsTags) {
             EXPECT_GT(mapbuild_test::bans_at(b.at), 0) << "no banned turn at " << b.at.x << "," << b.at.y;
     }
     // Routed as the lists are: every pair the oracle connects, nearly
-    // every one as cheap as the oracle's best.
-    expect_routes_as_oracle((dir_ / "osm").string(), 2, 20, 50, 95);
+    // every one as cheap as the oracle's best.  The pairs lie on the
+    // network's largest connected part, not on the roads cut off at the
+    // extract's edges, so the oracle connects every one.
+    expect_routes_as_oracle((dir_ / "osm").string(), 2, 20, 50, 95, 50);
     if (std::string(GetParam().name) == "krems") expect_drive_logs(dir_ / "osm");
 }
 
@@ -239,8 +241,9 @@ TEST(OsmExtractsMalta, ACountryImportsAndRoutes) {
     ASSERT_EQ(import_extract(extract, dir / "osm", &in), 0);
     EXPECT_GT(in.counts.roundabout_roads, 500);
     EXPECT_GT(in.counts.restrictions_held, 150);
-    expect_routes_as_oracle((dir / "osm").string(), 2, 20, 50, 95);
-    expect_routes_as_oracle((dir / "osm").string(), 20, 60, 50, 95);
+    // Gozo is an island of its own: no pair joins it to Malta.
+    expect_routes_as_oracle((dir / "osm").string(), 2, 20, 50, 95, 50);
+    expect_routes_as_oracle((dir / "osm").string(), 20, 60, 50, 95, 50);
     expect_drive_logs(dir / "osm");
     std::filesystem::remove_all(dir);
 }

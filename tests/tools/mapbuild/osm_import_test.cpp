@@ -189,7 +189,9 @@ TEST(OsmImportForms, RoundaboutsRampsAndSlipRoadsGiveTheirLinkKinds) {
     EXPECT_EQ(osm_count_kind(in, MAPBUILD_LINK_SLIP), 1);
     // The motorway, cut at both ramps, is a main road of class 3.
     for (const mapbuild_road& r : in.roads)
-        if (r.route_no == u"A1") EXPECT_EQ(r.link_flags, MAPBUILD_LINK_MAIN | MAPBUILD_LINK_CLASS3);
+        if (r.route_no == u"A1") {
+            EXPECT_EQ(r.link_flags, MAPBUILD_LINK_MAIN | MAPBUILD_LINK_CLASS3);
+        }
 }
 
 // A junction J of four streets (west, east, north, south, 200 m each) with a

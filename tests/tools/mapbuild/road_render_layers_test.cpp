@@ -148,7 +148,9 @@ TEST(RoadRenderLayers, DenseSetsLeaveOutTheirLesserRoadsNamesToFit) {
     for (const mapbuild_layer& l : set.layers)
         for (const mapbuild_element& e : l.elements) {
             if (e.name.empty()) ++cleared;
-            if (l.id == 201) EXPECT_FALSE(e.name.empty()) << "the main roads keep their names";
+            if (l.id == 201) {
+                EXPECT_FALSE(e.name.empty()) << "the main roads keep their names";
+            }
         }
     EXPECT_EQ(cleared, fit.names);
     EXPECT_TRUE(std::all_of(set.layers[0].elements.begin(), set.layers[0].elements.end(),

@@ -90,10 +90,11 @@ TEST_F(RouteFrames, EveryFrameIsWrittenAndReported) {
                         << line;
                     EXPECT_GT(pieces, 0u) << line;
                     EXPECT_GE(points, 2 * pieces) << line;
-                    if (std::string(drawing) == "joined")
+                    if (std::string(drawing) == "joined") {
                         EXPECT_GE(polylines, 1u) << line;
-                    else
+                    } else {
                         EXPECT_EQ(polylines, 0u) << line;
+                    }
                 }
 }
 
@@ -239,6 +240,21 @@ TEST_F(RouteFrames, ARouteFileThatCannotBeReadIsRefused) {
         EXPECT_EQ(maprender_route_run(kit(), r.file, (*dir_ / "refused").string(), &log, &error), -1) << r.file;
         EXPECT_TRUE(has(error, r.says)) << error;
     }
+    // The command that fails leaves no output folder, nor any frame in one
+    // that was there.
+    const fs::path out = *dir_ / "refused-command", kept = *dir_ / "kept";
+    fs::remove_all(out);
+    fs::create_directories(kept);
+    const std::string command =
+        std::string(GVM_BIN_DIR) + "/navi-maprender --data " + kit() + " --route " + bad.string();
+    command_result c = run_command(command + " --out " + out.string());
+    EXPECT_EQ(c.code, 1) << c.output;
+    EXPECT_FALSE(fs::exists(out)) << c.output;
+    c = run_command(command + " --out " + kept.string());
+    EXPECT_EQ(c.code, 1) << c.output;
+    EXPECT_TRUE(fs::is_empty(kept)) << c.output;
+    for (const fs::directory_entry& e : fs::directory_iterator(*dir_))
+        EXPECT_EQ(e.path().filename().string().find(".partial-"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -90,10 +90,11 @@ class RouteReplay : public ::testing::Test {
         std::FILE* f = open_memstream(&buf, &len);
         gvm_route_replay_result r;
         const int got = gvm_route_replay(o, f, &r);
-        if (rc)
+        if (rc) {
             *rc = got;
-        else
+        } else {
             EXPECT_EQ(got, expect_rc);
+        }
         std::fclose(f);
         if (text) text->assign(buf, len);
         std::free(buf);

@@ -175,7 +175,9 @@ TEST_F(DriveLogs, WrongTurnLeavesTheRouteWhereItTurns) {
     for (size_t i = at_junction; i < fixes.size(); ++i) {
         const double off = off_path(fixes[i].true_x, fixes[i].true_y);
         if (off > 100) left = true;
-        if (left) ASSERT_GT(off, 50) << "back on the route at second " << fixes[i].second;
+        if (left) {
+            ASSERT_GT(off, 50) << "back on the route at second " << fixes[i].second;
+        }
     }
 }
 

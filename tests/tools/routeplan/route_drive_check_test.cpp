@@ -130,6 +130,30 @@ routeplan_check_maneuver& quiet(drive& d, uint32_t kind, int32_t stage) {
     return m;
 }
 
+// The base drive's turn judged from the road geometry: the route turns
+// by `turn` degrees at the turn maneuver's point, beside the other roads.
+routeplan_turn_junction& geometry(drive& d, double turn, std::vector<routeplan_turn_arm> others) {
+    routeplan_turn_junction j;
+    j.x = d.in.maneuvers[0].x;
+    j.y = d.in.maneuvers[0].y;
+    j.turn = turn;
+    j.class_in = j.class_out = 5;
+    j.others = std::move(others);
+    d.in.junctions.push_back(j);
+    return d.in.junctions.back();
+}
+
+// The base drive's turn made a roundabout entry left by exit `exit`.
+void roundabout(drive& d, int32_t exit) {
+    routeplan_turn_junction& j = geometry(d, 90, {});
+    j.roundabout = true;
+    j.exit_number = exit;
+    j.exit_x = j.x;
+    j.exit_y = j.y + 3 * k_units_per_step;
+    d.in.maneuvers[0].type = 4;
+    d.in.maneuvers[0].sub_type = 4;
+}
+
 struct rule_case {
     const char* name;
     std::function<void(drive&)> change;
@@ -139,8 +163,9 @@ struct rule_case {
 
 TEST(DriveCheck, EachRuleOnAHandMadeDrive) {
     const std::vector<rule_case> cases = {
-        {"all kept", [](drive&) {}, true, "maneuvers 2 heard 2 silenced-by-rule 0 order ok bands ok passed 0 turns 1 "
-                                          "matched 1"},
+        {"all kept", [](drive&) {}, true,
+         "maneuvers 2 heard 2 silenced-by-rule 0 order ok bands ok passed 0 turns 1 "
+         "matched 1"},
         // Rule 1.
         {"a maneuver never heard", [](drive& d) { quiet(d, 0, 0); }, false, "maneuver #3 type 0/0 turn 0"},
         {"heard only after its point",
@@ -149,9 +174,8 @@ TEST(DriveCheck, EachRuleOnAHandMadeDrive) {
              d.in.prompts.erase(d.in.prompts.begin(), d.in.prompts.begin() + 3);
          },
          false, "after its point"},
-        {"merged into the one before",
-         [](drive& d) { d.maneuver(100, 0, 0, 0).fate = routeplan_check_fate::merged; }, true,
-         "silenced: merged into the maneuver before it"},
+        {"merged into the one before", [](drive& d) { d.maneuver(100, 0, 0, 0).fate = routeplan_check_fate::merged; },
+         true, "silenced: merged into the maneuver before it"},
         {"dropped before the destination",
          [](drive& d) { d.maneuver(280, 0, 0, 2).fate = routeplan_check_fate::dropped_before_arrival; }, true,
          "silenced: dropped before the via point or destination"},
@@ -170,8 +194,7 @@ TEST(DriveCheck, EachRuleOnAHandMadeDrive) {
              m.room = 0;
          },
          true, "silenced: a roundabout's exit with no room"},
-        {"a roundabout's exit with room", [](drive& d) { d.maneuver(160, 5, 4, 2).room = 100; }, false,
-         "never heard"},
+        {"a roundabout's exit with room", [](drive& d) { d.maneuver(160, 5, 4, 2).room = 100; }, false, "never heard"},
         {"heard after phrase 152",
          [](drive& d) {
              routeplan_check_maneuver& m = d.maneuver(170, 0, 0, 5);
@@ -194,25 +217,27 @@ TEST(DriveCheck, EachRuleOnAHandMadeDrive) {
         {"a distance phrase of no stage", [](drive& d) { d.in.prompts[0].phrases[0] = 137; }, false,
          "is no stage's of road class 1"},
         {"spoken before the window opens",
-         [](drive& d) {
-             d.in.prompts[0].odometer = d.odometer(d.before(k_turn, 620));
-         },
-         false, "outside 550/500"},
+         [](drive& d) { d.in.prompts[0].odometer = d.odometer(d.before(k_turn, 620)); }, false, "outside 550/500"},
         {"spoken after the window closes",
          [](drive& d) { d.in.prompts[1].odometer = d.odometer(d.before(k_turn, 270)); }, false, "outside 350/300"},
         {"inside the window widened by the tolerances",
          [](drive& d) { d.in.prompts[0].odometer = d.odometer(d.before(k_turn, 580)); }, true, "bands ok"},
         {"a first announcement in its planned window",
-         [](drive& d) { d.prompt(d.before(k_turn, 760), 0, {138, 96}, 775, 725, 1, 5); }, true, "bands ok"},
+         [](drive& d) {
+             d.prompt(d.before(k_turn, 760), 0, {138, 96}, 775, 725, 1, 5);
+         },
+         true, "bands ok"},
         {"a first announcement with another phrase",
-         [](drive& d) { d.prompt(d.before(k_turn, 760), 0, {137, 96}, 775, 725, 1, 5); }, false,
-         "is not the phrase of its first announcement at 775 m"},
+         [](drive& d) {
+             d.prompt(d.before(k_turn, 760), 0, {137, 96}, 775, 725, 1, 5);
+         },
+         false, "is not the phrase of its first announcement at 775 m"},
         // Rule 4.
         {"a maneuver named after its point", [](drive& d) { d.prompt(k_turn + 3, 0, {96}, 45, 25, 0, 3); }, false,
          "passed 1"},
         // Rule 5.
-        {"a turn with no maneuver heard near it",
-         [](drive& d) { d.in.steps[0].y += 20 * k_units_per_step; }, false, "arm 1 out angle 270 class 2 kind 1 east"},
+        {"a turn with no maneuver heard near it", [](drive& d) { d.in.steps[0].y += 20 * k_units_per_step; }, false,
+         "arm 1 out angle 270 class 2 kind 1 east"},
         {"a turn the junction makes a slight one",
          [](drive& d) {
              d.in.steps[0].y += 20 * k_units_per_step;
@@ -225,6 +250,58 @@ TEST(DriveCheck, EachRuleOnAHandMadeDrive) {
              d.in.steps[0].arms.pop_back();
          },
          true, "turns 0 matched 0"},
+        // Rule 7: the turn of the base drive judged from the geometry.
+        {"a needed turn heard on its side",
+         [](drive& d) {
+             geometry(d, 90, {{0, true, 5}});
+         },
+         true, "needed 1 heard-needed 1 wrong 0 missing 0 unneeded 0"},
+        {"a turn heard on the other side",
+         [](drive& d) {
+             geometry(d, -90, {{0, true, 5}});
+         },
+         false, "wrong: the other side"},
+        {"straight on heard where the route turns",
+         [](drive& d) {
+             geometry(d, 70, {{0, true, 5}});
+             d.in.maneuvers[0].turn_class = 0;
+         },
+         false, "wrong: straight on where the route turns"},
+        {"a turn heard where the road goes on",
+         [](drive& d) {
+             geometry(d, 4, {{-90, true, 5}});
+         },
+         false, "wrong: a turn where the route goes straight on"},
+        {"a slight turn heard at a fork",
+         [](drive& d) {
+             geometry(d, 4, {{-25, true, 5}});
+         },
+         true, "needed 1 heard-needed 1 wrong 0"},
+        {"a needed turn with nothing heard near it",
+         [](drive& d) {
+             geometry(d, 90, {{0, true, 5}});
+             d.in.junctions[0].y += 20 * k_units_per_step;
+         },
+         false, "missing 1"},
+        {"a prompt where nothing is needed",
+         [](drive& d) {
+             geometry(d, 30, {{-60, false, 5}});
+         },
+         true, "needed 0 heard-needed 0 wrong 0 missing 0 unneeded 1"},
+        {"a roundabout heard with its exit",
+         [](drive& d) {
+             roundabout(d, 3);
+             d.in.maneuvers[0].exit_number = 3;
+         },
+         true, "roundabouts 1 with-exit 1"},
+        {"a roundabout heard with another exit",
+         [](drive& d) {
+             roundabout(d, 3);
+             d.in.maneuvers[0].exit_number = 2;
+         },
+         false, "announced with another exit"},
+        {"a roundabout heard as a turn", [](drive& d) { geometry(d, 90, {}).roundabout = true; }, false,
+         "not announced as a roundabout"},
         // Rule 6.
         {"the destination not announced",
          [](drive& d) {
@@ -250,8 +327,59 @@ TEST(DriveCheck, EachRuleOnAHandMadeDrive) {
     }
 }
 
+// Which junctions need a maneuver, judged from their geometry alone.
+TEST(DriveCheck, TurnsNeededFromTheRoadGeometry) {
+    struct junction_case {
+        const char* name;
+        double turn;
+        std::vector<routeplan_turn_arm> others;
+        bool needed, fork;
+    };
+    const std::vector<junction_case> cases = {
+        {"a right turn off a straight road", 90, {{0, true, 5}}, true, false},
+        {"a fork, bearing right", 20, {{-20, true, 5}}, true, true},
+        {"a branch straighter than the route", 30, {{5, true, 5}}, true, true},
+        {"a road that becomes divided (the other carriageway no entry)", 3, {{-175, false, 5}}, false, false},
+        {"straight on across a crossing", -2, {{90, true, 5}, {-90, true, 5}}, false, false},
+        {"a U-turn where a road goes on", 178, {{0, true, 5}}, true, false},
+        {"a turn where nothing else can be entered", 90, {{0, false, 5}}, false, false},
+    };
+    for (const junction_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        routeplan_turn_junction j;
+        j.turn = c.turn;
+        j.class_in = j.class_out = 5;
+        j.others = c.others;
+        const routeplan_turn_need n = routeplan_judge_turn(j);
+        EXPECT_EQ(n.needed, c.needed);
+        EXPECT_EQ(n.fork, c.fork);
+    }
+    // The same named road of the same class bending away from a lesser road
+    // needs nothing; from a road of its own class it does.
+    routeplan_turn_junction bend;
+    bend.turn = 60;
+    bend.name_in = bend.name_out = "main street";
+    bend.class_in = bend.class_out = 2;
+    bend.others = {{0, true, 5}};
+    EXPECT_FALSE(routeplan_judge_turn(bend).needed);
+    bend.others = {{0, true, 2}};
+    EXPECT_TRUE(routeplan_judge_turn(bend).needed);
+    // Staying on a motorway past its exit ramp (of the motorway's class).
+    routeplan_turn_junction exit;
+    exit.turn = -2;
+    exit.name_in = exit.name_out = "A1";
+    exit.others = {{12, true, 0, true}};
+    EXPECT_FALSE(routeplan_judge_turn(exit).needed);
+    exit.name_out = "A2";
+    EXPECT_TRUE(routeplan_judge_turn(exit).needed) << "a fork between two motorways";
+    // A roundabout always does.
+    routeplan_turn_junction ring;
+    ring.roundabout = true;
+    EXPECT_TRUE(routeplan_judge_turn(ring).needed);
+}
+
 TEST(DriveCheck, DistancePhrasesAndSpeedTolerances) {
-    const std::pair<int32_t, int32_t> phrases[] = {{0, -1},     {100, 131},  {101, 132}, {350, 134},
+    const std::pair<int32_t, int32_t> phrases[] = {{0, -1},     {100, 131},  {101, 132},  {350, 134},
                                                    {1050, 141}, {2050, 151}, {2250, 151}, {2301, 184}};
     for (const auto& [d, p] : phrases) EXPECT_EQ(routeplan_check_distance_phrase(d), p) << d;
     const std::pair<int32_t, int32_t> tolerances[] = {{0, 5}, {30, 8}, {54, 5}, {90, 15}, {200, 35}};
@@ -319,7 +447,7 @@ std::filesystem::path DemoDrive::dir_;
 
 TEST_F(DemoDrive, TheCheckPassesRecordedAndSpoken) {
     static const std::regex summary(
-        R"(\ndistance phrases (\d+) measured\nmaneuvers (\d+) heard (\d+) silenced-by-rule (\d+) order ok bands ok passed 0 turns (\d+) matched (\d+)\n$)");
+        R"(\ndistance phrases (\d+) measured\nmaneuvers (\d+) heard (\d+) silenced-by-rule (\d+) order ok bands ok passed 0 turns (\d+) matched (\d+) needed (\d+) heard-needed (\d+) wrong 0 missing 0 unneeded \d+ roundabouts (\d+) with-exit (\d+)\n$)");
     struct run_case {
         int32_t speed, step;
         bool tts;
@@ -337,10 +465,18 @@ TEST_F(DemoDrive, TheCheckPassesRecordedAndSpoken) {
         EXPECT_LE(silenced, 1) << "the roundabout's exit, named by its entry's prompt";
         EXPECT_GE(std::stoi(m[5]), 5) << "turns at junctions of three arms or more";
         EXPECT_EQ(m[5], m[6]);
+        // Judged from the road geometry: every needed turn heard, the
+        // roundabout with its exit.
+        EXPECT_GE(std::stoi(m[7]), 5);
+        EXPECT_EQ(m[7], m[8]);
+        EXPECT_EQ(m[9], "1");
+        EXPECT_EQ(m[10], "1");
         // With text-to-speech the prompts are texts, read back as the
         // phrases they speak, so their distances are measured too.
         EXPECT_GE(std::stoi(m[1]), 20);
-        if (c.tts) EXPECT_NE(text.find("\"p141\""), std::string::npos);
+        if (c.tts) {
+            EXPECT_NE(text.find("\"p141\""), std::string::npos);
+        }
     }
 }
 

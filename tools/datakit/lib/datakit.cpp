@@ -180,11 +180,18 @@ bool write_text(const std::string& path, const std::string& text, std::string* e
 }
 
 // One configuration file per resolution folder; the program picks the one
-// of the screen it finds.  Beside each, the resource pack.
+// of the screen it finds.  Beside each, the resource pack.  The demo kit
+// takes navigation commands from outside (field 13), so that `navi --send`
+// works on it as shown; the socket stays in the user's closed runtime folder.
 bool build_configs(const std::string& out, std::string* error, std::string* log) {
     std::vector<std::string> written;
     std::string why;
-    if (!configbuild_write_resolution_set(configbuild_default(100), out, &written, &why)) {
+    configbuild_description d = configbuild_default(100);
+    if (!configbuild_set(&d, 13, "1")) {
+        *error = "configuration: field 13 not taken";
+        return false;
+    }
+    if (!configbuild_write_resolution_set(d, out, &written, &why)) {
         *error = "configuration: " + why;
         return false;
     }

@@ -12,6 +12,7 @@
 
 #include "device/http/http_client.h"
 #include "platform/platform.h"
+#include "tools/cli_file.h"
 #include "tools/http-get/lib/loopback_server.h"
 
 namespace {
@@ -179,14 +180,15 @@ int gvm_http_get_run(const gvm_http_get_options& options, std::FILE* out, std::F
                  status_words(o.status), o.body.size());
     for (uint32_t p : o.progress) std::fprintf(out, " %u", p);
     std::fprintf(out, "\n");
+    // Only a whole body is written, under a temporary name renamed into
+    // place: a failed download leaves no file.
+    if (o.result != 0) return 1;
     if (!options.out_file.empty()) {
-        std::FILE* f = std::fopen(options.out_file.c_str(), "wb");
-        bool ok = f && (o.body.empty() || std::fwrite(o.body.data(), 1, o.body.size(), f) == o.body.size());
-        if (f) ok = std::fclose(f) == 0 && ok;
-        if (!ok) {
-            std::fprintf(err, "navi-http-get: cannot write %s\n", options.out_file.c_str());
+        const std::string problem = gvm_cli_write_file(options.out_file, o.body.data(), o.body.size());
+        if (!problem.empty()) {
+            std::fprintf(err, "navi-http-get: %s: %s\n", options.out_file.c_str(), problem.c_str());
             return 2;
         }
     }
-    return o.result == 0 ? 0 : 1;
+    return 0;
 }

@@ -317,7 +317,9 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vec
     if (rc != 0) {
     } else if (run.map && opt.city_drive) {
         replay_text(drive, opt);
-    } else if (struct stat st{}; ::stat(opt.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    } else if (struct stat st{}; ::stat(opt.path.c_str(), &st) != 0) {
+        rc = gvm_cli_bad_file(opt.path, std::strerror(errno));
+    } else if (S_ISDIR(st.st_mode)) {
         rc = gvm_cli_bad_file(opt.path, "a folder, not a file");
     } else if (plat_serial* s = plat_serial_open_path(opt.path.c_str(), opt.baud)) {
         read_device(s, opt);
@@ -326,7 +328,7 @@ int gvm_nmea_replay(const gvm_nmea_replay_options& opt, std::FILE* out, std::vec
         replay_file(in, opt);
         std::fclose(in);
     } else {
-        rc = 1;
+        rc = gvm_cli_bad_file(opt.path, std::strerror(errno));
     }
     if (rc == 0 && run.position) run.position->print_summary(out);
     if (rc == 0 && run.map) {

@@ -425,7 +425,7 @@ int gvm_route_replay(const gvm_route_replay_options& opt, std::FILE* out, gvm_ro
     gvm_route_replay_result& res = result ? *result : local;
     res = {};
     std::string text;
-    if (!gvm_cli_read_file(opt.log, &text)) return 1;
+    if (!gvm_cli_read_file(opt.log, &text)) return 2;
     replay r;
     r.out = out;
     r.result = &res;

@@ -94,8 +94,8 @@ struct gvm_route_replay_result {
 //   prompt 3 after fix 40 12:00:40 car X,Y slot 0 type 3/1 turn 7 at 640 m: prompt-0003.wav 2.10 s
 //   fixes N positioned P (accepted A) dropped D (no position a, outside box b, not converted c, not taken d, first e)
 //   continued C (continuations K) re-routes R (full F, failed X) prompts Q wavs W
-// 0; 1 the log cannot be read; 2 a bad truth file; 3 the kit's map, the
-// route or the voice output cannot be set up; 4 the out folder cannot be
-// written.
+// 0; 2 the log cannot be read (one line "LOG: reason") or a bad truth
+// file; 3 the kit's map, the route or the voice output cannot be set up; 4
+// the out folder cannot be written.
 int gvm_route_replay(const gvm_route_replay_options& options, std::FILE* out,
                      gvm_route_replay_result* result = nullptr);

@@ -3,6 +3,7 @@
 #include "tools/packbuild/lib/art.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -143,8 +144,10 @@ bool scale_button(context& x, std::string* error) {
 bool shield_digit(context& x, std::string* error) {
     const std::string style = param(x.r, "style", "national");
     int digit = 0;
-    if (!number(x.r.name, &digit) || digit > 9) {
-        *error = "shield: the image name must be a digit";
+    const bool part = x.r.name == "left" || x.r.name == "right" ||
+                      (x.r.name.size() == 1 && std::string("GSWEN").find(x.r.name) != std::string::npos);
+    if (!part && (!number(x.r.name, &digit) || digit > 9)) {
+        *error = "shield: the image name must be a digit, a letter G S W E N, left or right";
         return false;
     }
     const bool provincial = style == "provincial";
@@ -154,6 +157,16 @@ bool shield_digit(context& x, std::string* error) {
     }
     const colour ground = provincial ? colour{0.98f, 0.82f, 0.10f} : colour{0.80f, 0.10f, 0.10f};
     const colour ink = provincial ? x.p.ink : x.p.white;
+    if (x.r.name == "left" || x.r.name == "right") {  // a cap: the ground rounded on its own side
+        const bool left = x.r.name == "left";
+        x.c.rounded_rect(left ? 0.5f : -x.w, 0.5f, left ? 2 * x.w : x.w - 0.5f, x.h - 0.5f, x.w * 0.8f, ground);
+        return true;
+    }
+    if (!x.r.name.empty() && !std::isdigit(static_cast<unsigned char>(x.r.name[0]))) {  // a letter
+        x.c.rounded_rect(0, 0.5f, x.w, x.h - 0.5f, 0, ground);
+        x.c.text_centred(x.r.name, x.w * 0.1f, x.h * 0.15f, x.w * 0.9f, x.h * 0.9f, ink);
+        return true;
+    }
     x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.w * 0.2f, ground);
     x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h * 0.18f, x.w * 0.15f, x.p.main, 0.8f);
     const float inset = style == "small" ? 0.22f : 0.12f;
@@ -627,6 +640,37 @@ bool digit(context& x, std::string*) {
     return true;
 }
 
+// The read-out's other images: the decimal point, the "k" and "m" of the
+// unit, the colon, and the blank digit of a dashed time (a dash).
+bool readout(context& x, std::string* error) {
+    static const std::pair<const char*, const char*> k_faces[] = {
+        {"point", "."}, {"k", "k"}, {"m", "m"}, {"colon", ":"}, {"blank", "-"}};
+    for (const auto& [name, face] : k_faces)
+        if (x.r.name == name) {
+            x.c.text_centred(face, 0, 0, x.w, x.h, x.p.ink);
+            return true;
+        }
+    *error = "readout: names point, k, m, colon or blank expected";
+    return false;
+}
+
+// A numbered pin: a round head over a point at the bottom middle, the head
+// left light for the number.
+bool pin(context& x, std::string*) {
+    const float r = std::min(x.w * 0.5f - 1, x.h * 0.36f);
+    x.c.polygon({{x.cx - r * 0.6f, r * 1.6f}, {x.cx + r * 0.6f, r * 1.6f}, {x.cx, x.h - 0.5f}}, x.p.accent);
+    x.c.circle(x.cx, r + 0.5f, r, x.p.accent);
+    x.c.circle(x.cx, r + 0.5f, r * 0.78f, x.p.white);
+    return true;
+}
+
+// The road-name box and the map's bottom bar: a dark translucent band.
+bool name_band(context& x, std::string*) {
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.3f, x.p.dark, 0.8f);
+    x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h * 0.45f, x.h * 0.25f, x.p.white, 0.12f);
+    return true;
+}
+
 struct named_generator {
     const char* name;
     generator fn;
@@ -659,7 +703,10 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"notice", notice},
                                             {"title_band", title_band},
                                             {"centre_mark", centre_mark},
-                                            {"digit", digit}};
+                                            {"digit", digit},
+                                            {"readout", readout},
+                                            {"pin", pin},
+                                            {"name_band", name_band}};
 
 }  // namespace
 

@@ -109,6 +109,17 @@ image at=13712 count=108 gen=compass size=*:40x36,6:40x36,4:56x50,5:60x50,0p:27x
 image at=1888 gen=shield style=provincial names=1,2,3,4,5,6,7,8,9,0 size=*:10x16,4:14x22,5:14x22
 image at=2024 gen=shield style=national names=1,2,3,4,5,6,7,8,9,0 size=*:10x16,4:14x22,5:14x22
 image at=2104 gen=shield style=small names=1,2,3,4,5,6,7,8,9,0 size=*:8x12,4:11x16,5:11x16
+# The shields' caps and letters (provincial, national) and compass letters.
+image at=2184 gen=shield style=provincial names=left,S,right size=*:10x16,4:14x22,5:14x22
+image at=2208 gen=shield style=national names=left,G,right size=*:10x16,4:14x22,5:14x22
+image at=2232 gen=shield style=national names=W,E,N,S size=*:10x16,4:14x22,5:14x22
+# The remaining distance and time: point, unit parts, colon, blank digit.
+image at=2264 gen=readout names=point,k,m,colon,blank size=*:10x16,4:14x22,5:14x22
+# The numbered pins of user points (small, middle, large) and the bottom bar.
+image at=2304 gen=pin names=small size=*:20x26,4:26x34,5:26x34
+image at=2312 gen=pin names=middle size=*:26x30,4:32x38,5:32x38
+image at=2320 gen=pin names=large size=*:32x34,4:40x42,5:40x42
+image at=2328 gen=name_band size=*:480x4,6:480x4,4:640x6,5:800x6,0:320x4,2:400x4,3:480x4,7:400x4,0p:240x4,7p:240x6
 
 # Direction markers, named 1..72 and stored in the text order of their names.
 image at=21200 gen=direction names=1:72:1 order=text size=*:24x24,4:32x32,5:32x32
@@ -139,7 +150,7 @@ image at=11320 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=17360 count=2 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15000 count=14 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=7000 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=11784 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=11784 gen=name_band size=*:200x24,4:260x30,5:300x32,0:180x22,0p:180x22,7p:180x22
 image at=7032 gen=placeholder size=*:40x30,4:56x40,5:56x40,7:40x28
 image at=16576 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=16608 gen=placeholder size=*:40x30,4:56x40,5:56x40
@@ -167,10 +178,10 @@ image at=11680 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
 image at=1608 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1704 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
-image at=11472 count=4 gen=key faces=4 label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
-image at=11504 count=4 gen=key faces=4 label=FIND size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
-image at=11536 count=4 gen=key faces=4 label=NEAR size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
-image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
+image at=11472 count=4 gen=key faces=4 label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=11504 count=4 gen=key faces=4 label=FIND size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=11536 count=4 gen=key faces=4 label=NEAR size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
 image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
@@ -219,11 +230,11 @@ image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120
 # screen buttons, the guidance panel slots, the bottom strip, the stroke
 # trace, the route result, route-mode and route options screens.
 image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
 image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=4480 count=2 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=4536 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=7720 gen=placeholder size=*:480x30,6:480x30,4:640x65,5:800x65

@@ -413,7 +413,10 @@ int32_t routeplan_batch(const routeplan_batch_options& o, std::ostream& out, std
         const auto t0 = clock_type::now();
         err << "navi-route: choosing " << o.random << " pairs of " << o.min_km << " to " << o.max_km << " km"
             << std::endl;
-        routeplan_leg_picker picker(rng, o.min_km, o.max_km, &err);
+        // Pairs on the largest connected part of the network: the oracle's
+        // parts, kept for its routes when it is asked for.
+        run.oracle = std::make_unique<route_oracle>(&run.ctx);
+        routeplan_leg_picker picker(rng, o.min_km, o.max_km, &err, run.oracle.get());
         for (int32_t i = 0; i < o.random; ++i) {
             routeplan_leg leg;
             if (!picker.next(&leg)) {
@@ -444,7 +447,10 @@ int32_t routeplan_batch(const routeplan_batch_options& o, std::ostream& out, std
         }
     }
     if (result == 0) {
-        if (o.oracle) run.oracle = std::make_unique<route_oracle>(&run.ctx);
+        if (!o.oracle)
+            run.oracle.reset();
+        else if (!run.oracle)
+            run.oracle = std::make_unique<route_oracle>(&run.ctx);
         std::vector<pair_result> results;
         std::vector<gvm_rp_item> saved_items;
         bool have_saved = false, have_driven = false;

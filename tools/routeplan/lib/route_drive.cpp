@@ -27,6 +27,7 @@ namespace {
 
 constexpr int32_t k_items = 10;
 constexpr int32_t k_max_steps = 2000000;
+constexpr int32_t k_one_point_m = 10;  // a route shorter than this joins two ends of one point
 std::string name_of(const uint8_t* bytes, size_t size) {
     const auto* u = reinterpret_cast<const char16_t*>(bytes);
     size_t n = 0;
@@ -79,6 +80,17 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
     ctx->nav->simulation = GVM_SIM_DRIVE;
     std::vector<routeplan_check_step> turns;
     routeplan_check_route_steps(ctx, &turns);
+    // A pair whose ends snap to one point of the road has nothing to drive.
+    // (The ring, filled from the route's start, then holds the whole route.)
+    const gvm_rg_ring& ring = g->ring;
+    const bool whole = ring.leg_count > 0 && (ring.legs[ring.leg_count - 1].span >> 30) == 1;
+    if (whole && ring.total_length < k_one_point_m) {
+        out << "the start and the destination snap to one point (" << ring.total_length
+            << " m apart on the road): no drive\n";
+        return 0;
+    }
+    std::vector<routeplan_turn_junction> junctions;
+    routeplan_route_turns(ctx, &junctions);
     routeplan_check_recorder rec(ctx);
     if (gvm_rg_restart(ctx) != 0) {
         err << "navi-route: guidance did not restart\n";
@@ -148,6 +160,7 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
     out << "steps " << steps << " result " << result << " prompts " << prompts << "\n";
     routeplan_check_input& in = rec.input();
     in.steps = std::move(turns);
+    in.junctions = std::move(junctions);
     in.step_m = o.step;
     in.arrived = result == GVM_RG_DEMO_END;
     const routeplan_check_result checked = routeplan_check_drive(in, out);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <sstream>
 
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/records/prompt_item.h"
@@ -19,8 +20,8 @@
 #include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance/junction_analysis.h"
 #include "engine/nav/guidance/road_classes.h"
-#include "engine/nav/guidance/route_ring.h"
 #include "engine/nav/guidance/route_fill.h"
+#include "engine/nav/guidance/route_ring.h"
 #include "tools/text_utf8.h"
 
 const routeplan_check_window ROUTEPLAN_CHECK_WINDOWS[2][5] = {
@@ -39,7 +40,12 @@ constexpr int32_t k_phrase_join = 152;
 constexpr int32_t k_phrase_first = 131, k_phrase_last = 151, k_phrase_far = 184;
 constexpr int32_t k_voice_phrases = 1024;
 constexpr uint32_t k_type_arrival = 7;
-constexpr uint32_t k_type_exit = 5, k_sub_roundabout = 4;
+constexpr uint32_t k_type_entry = 4, k_type_exit = 5, k_sub_roundabout = 4;
+constexpr uint32_t k_type_facility = 6, k_type_special = 8;
+constexpr uint32_t k_class_straight = 0;
+constexpr double k_side_degrees = 20;      // rule 7: a side named against a turn this sharp
+constexpr double k_straight_degrees = 60;  // "straight on" against a turn this sharp
+constexpr double k_ahead_degrees = 10;     // a turn named where the route goes on this straight
 constexpr int32_t k_stage_final = 3;
 
 bool is_distance_phrase(int32_t p) { return (p >= k_phrase_first && p <= k_phrase_last) || p == k_phrase_far; }
@@ -62,8 +68,8 @@ const char* fate_rule(routeplan_check_fate f) {
 
 // What the check makes of one maneuver.
 struct judged {
-    int64_t at = 0;          // odometer at its point
-    int64_t heard_at = -1;   // odometer of the first prompt naming it
+    int64_t at = 0;         // odometer at its point
+    int64_t heard_at = -1;  // odometer of the first prompt naming it
     int32_t first_heard = -1;
     const char* rule = nullptr;  // the rule that silenced it, when unheard
 };
@@ -95,8 +101,8 @@ const char* silencing_rule(const routeplan_check_input& in, const routeplan_chec
     }
     if (!any) return nullptr;
     if (immediate_only) return "only an immediate announcement, which no chain carried";
-    if (final_only && m.type != k_type_arrival && speed_at(in, at - ROUTEPLAN_CHECK_WINDOWS[0][4].announce) >
-                                                      k_final_stage_speed)
+    if (final_only && m.type != k_type_arrival &&
+        speed_at(in, at - ROUTEPLAN_CHECK_WINDOWS[0][4].announce) > k_final_stage_speed)
         return "only its final stage, not spoken above 50 km/h";
     return nullptr;
 }
@@ -159,8 +165,8 @@ void check_band(const routeplan_check_input& in, const std::vector<judged>& j, c
         w = {p.entry.announce, p.entry.trigger};
         if (routeplan_check_distance_phrase(w.announce) != phrase) {
             r.bands_ok = false;
-            fail(r, out, where + " is not the phrase of its first announcement at " + std::to_string(w.announce) +
-                             " m");
+            fail(r, out,
+                 where + " is not the phrase of its first announcement at " + std::to_string(w.announce) + " m");
             return;
         }
     } else {
@@ -175,7 +181,8 @@ void check_band(const routeplan_check_input& in, const std::vector<judged>& j, c
     }
     ++r.distances;
     const double slack = in.step_m + 0.02 * static_cast<double>(w.announce);
-    const double top = w.announce + routeplan_check_speed_tolerance(p.speed_kmh) + ROUTEPLAN_CHECK_GRADE_TOLERANCE + slack;
+    const double top =
+        w.announce + routeplan_check_speed_tolerance(p.speed_kmh) + ROUTEPLAN_CHECK_GRADE_TOLERANCE + slack;
     const double bottom = w.trigger - in.step_m - 0.02 * static_cast<double>(w.trigger);
     if (static_cast<double>(d) > top || static_cast<double>(d) < bottom) {
         r.bands_ok = false;
@@ -217,11 +224,130 @@ void check_turns(const routeplan_check_input& in, const std::vector<judged>& j, 
         }
         for (size_t k = 0; k < s.arms.size(); ++k) {
             const routeplan_check_arm& a = s.arms[k];
-            out << "    arm " << k << (k == 0 ? " in " : static_cast<int32_t>(k) == s.exit ? " out" : "    ")
+            out << "    arm " << k
+                << (k == 0                              ? " in "
+                    : static_cast<int32_t>(k) == s.exit ? " out"
+                                                        : "    ")
                 << " angle " << a.angle << " class " << a.turn_class << " kind " << a.link_kind
                 << (a.name.empty() ? "" : " " + a.name) << "\n";
         }
     }
+}
+
+// Which side a turn class names: 1 right, -1 left, 0 straight, 2 none.
+int32_t side_of_class(uint32_t c) {
+    if (c == k_class_straight) return 0;
+    if (c >= 1 && c <= 3) return 1;
+    if (c >= 4 && c <= 6) return -1;
+    return 2;
+}
+
+// Whether a heard class is wrong for the route's turn at a junction.
+const char* wrong_class(uint32_t c, const routeplan_turn_junction& t, bool fork) {
+    const int32_t side = side_of_class(c);
+    const double a = std::fabs(t.turn);
+    if (side == 2 || a > 180 - k_side_degrees) return nullptr;  // no side, or a turn back
+    if (side == 0) return a >= k_straight_degrees ? "straight on where the route turns" : nullptr;
+    if (a >= k_side_degrees && (side > 0) != (t.turn > 0)) return "the other side";
+    if (a < k_ahead_degrees && !fork) return "a turn where the route goes straight on";
+    return nullptr;
+}
+
+// Rule 7.
+void check_geometry(const routeplan_check_input& in, const std::vector<judged>& j, routeplan_check_result& r,
+                    std::ostream& out) {
+    // The maneuvers that speak of a turn: each covers the junctions within
+    // 50 m of its point (two nodes of a crossing of divided roads hear one
+    // prompt) and is judged against the nearest of them.
+    const auto turn_maneuver = [&](size_t i) {
+        const routeplan_check_maneuver& m = in.maneuvers[i];
+        return m.active && m.type != k_type_arrival && m.type != k_type_facility && m.type != k_type_special;
+    };
+    const auto reach = [](const routeplan_turn_junction& t, const routeplan_check_maneuver& m) {
+        double d = metres(t.x, t.y, m.x, m.y);
+        if (t.roundabout) d = std::min(d, metres(t.exit_x, t.exit_y, m.x, m.y));
+        return d;
+    };
+    const auto heard = [&](size_t i) { return j[i].heard_at >= 0 && j[i].heard_at <= j[i].at; };
+    const auto covered = [&](size_t i) {
+        const routeplan_check_fate f = in.maneuvers[i].fate;
+        return f == routeplan_check_fate::merged || f == routeplan_check_fate::dropped_before_arrival;
+    };
+    std::vector<int32_t> nearest(in.maneuvers.size(), -1);
+    std::vector<bool> serves(in.maneuvers.size(), false);  // near a junction that needs a maneuver
+    std::vector<routeplan_turn_need> needs;
+    for (const routeplan_turn_junction& t : in.junctions) needs.push_back(routeplan_judge_turn(t));
+    for (size_t i = 0; i < in.maneuvers.size(); ++i) {
+        if (!turn_maneuver(i)) continue;
+        double best = k_turn_reach_m;
+        for (size_t k = 0; k < in.junctions.size(); ++k) {
+            const double d = reach(in.junctions[k], in.maneuvers[i]);
+            if (d <= k_turn_reach_m && needs[k].needed) serves[i] = true;
+            if (d <= best) best = d, nearest[i] = static_cast<int32_t>(k);
+        }
+    }
+    for (size_t k = 0; k < in.junctions.size(); ++k) {
+        const routeplan_turn_junction& t = in.junctions[k];
+        const routeplan_turn_need& need = needs[k];
+        std::vector<size_t> near;
+        bool cover = false;
+        for (size_t i = 0; i < in.maneuvers.size(); ++i) {
+            if (!turn_maneuver(i) || reach(t, in.maneuvers[i]) > k_turn_reach_m) continue;
+            if (heard(i)) near.push_back(i);
+            if (covered(i)) cover = true;
+        }
+        if (!need.needed && near.empty()) continue;
+        std::ostringstream line;
+        line << (t.roundabout ? "roundabout" : "junction") << " at " << point(t.x, t.y) << " turn "
+             << std::lround(t.turn) << (need.fork ? " fork" : "");
+        if (t.roundabout) line << " exit " << t.exit_number;
+        for (const routeplan_turn_arm& a : t.others)
+            line << " [" << std::lround(a.angle) << (a.enterable ? "" : " no entry") << " class " << a.road_class
+                 << "]";
+        line << ":";
+        for (size_t i : near) {
+            const routeplan_check_maneuver& m = in.maneuvers[i];
+            line << " #" << i + 1 << " " << m.type << "/" << m.sub_type << " turn " << m.turn_class;
+            if (m.exit_number >= 0) line << " exit " << m.exit_number;
+        }
+        if (t.roundabout) {
+            ++r.roundabouts;
+            bool entry = false, exit_right = false;
+            for (size_t i : near) {
+                const routeplan_check_maneuver& m = in.maneuvers[i];
+                if (m.type != k_type_entry || m.sub_type != k_sub_roundabout) continue;
+                entry = true;
+                if (m.exit_number == t.exit_number) exit_right = true;
+            }
+            if (exit_right) ++r.roundabouts_with_exit;
+            if (!entry && !cover)
+                fail(r, out, line.str() + " not announced as a roundabout");
+            else if (entry && !exit_right)
+                fail(r, out, line.str() + " announced with another exit");
+            else
+                out << "  " << line.str() << "\n";
+            continue;
+        }
+        const char* wrong = nullptr;
+        for (size_t i : near)
+            if (!wrong && nearest[i] == static_cast<int32_t>(k))
+                wrong = wrong_class(in.maneuvers[i].turn_class, t, need.fork);
+        if (need.needed) {
+            ++r.needed;
+            if (!near.empty()) ++r.heard_needed;
+        }
+        if (wrong) {
+            ++r.wrong;
+            fail(r, out, line.str() + " wrong: " + wrong);
+        } else if (need.needed && near.empty() && !cover) {
+            ++r.missing;
+            fail(r, out, line.str() + " missing");
+        } else {
+            out << "  " << line.str() << (need.needed ? "" : " not needed") << "\n";
+        }
+    }
+    for (size_t i = 0; i < in.maneuvers.size(); ++i)
+        if (turn_maneuver(i) && heard(i) && !serves[i]) ++r.unneeded;
 }
 
 }  // namespace
@@ -325,6 +451,8 @@ routeplan_check_result routeplan_check_drive(const routeplan_check_input& in, st
     }
     // Rule 5.
     check_turns(in, j, r, out);
+    // Rule 7.
+    check_geometry(in, j, r, out);
     // Rule 6.
     r.arrived = in.arrived;
     if (!r.destination_heard) fail(r, out, "the destination was not announced");
@@ -332,7 +460,9 @@ routeplan_check_result routeplan_check_drive(const routeplan_check_input& in, st
     out << "distance phrases " << r.distances << " measured\n";
     out << "maneuvers " << r.maneuvers << " heard " << r.heard << " silenced-by-rule " << r.silenced << " order "
         << (r.order_ok ? "ok" : "wrong") << " bands " << (r.bands_ok ? "ok" : "wrong") << " passed " << r.passed
-        << " turns " << r.turns << " matched " << r.matched << "\n";
+        << " turns " << r.turns << " matched " << r.matched << " needed " << r.needed << " heard-needed "
+        << r.heard_needed << " wrong " << r.wrong << " missing " << r.missing << " unneeded " << r.unneeded
+        << " roundabouts " << r.roundabouts << " with-exit " << r.roundabouts_with_exit << "\n";
     return r;
 }
 
@@ -473,7 +603,8 @@ routeplan_check_entry entry_of(const gvm_rg_queue_entry& q) {
 }
 
 bool ordinary(const gvm_rg_queue_entry& q) {
-    return q.slot < 3 && (q.kind == GVM_VG_KIND_STAGE || q.kind == GVM_VG_KIND_FIRST || q.kind == GVM_VG_KIND_IMMEDIATE);
+    return q.slot < 3 &&
+           (q.kind == GVM_VG_KIND_STAGE || q.kind == GVM_VG_KIND_FIRST || q.kind == GVM_VG_KIND_IMMEDIATE);
 }
 }  // namespace
 
@@ -514,6 +645,8 @@ int32_t routeplan_check_recorder::note(int32_t slot, routeplan_check_fate fate) 
         n.y = m.head.y;
         n.type = m.head.type;
         n.sub_type = m.head.sub_type & 0x1FF;
+        if (n.type == k_type_entry && n.sub_type == k_sub_roundabout)
+            n.exit_number = static_cast<int32_t>((m.head.sub_type >> 9) & 0x7F) + 1;  // from 1
         n.turn_class = m.head.turn_class;
         n.distance = m.head.distance;
         n.room = m.head.distance;

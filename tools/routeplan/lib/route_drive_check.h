@@ -37,14 +37,29 @@
 //    junction's arms and fails unless the analysis gives its exit turn
 //    class 0, 1 or 6.
 // 6. The destination is announced and the drive reached it.
+// 7. The turns judged from the road geometry (route_turns.h), each matched
+//    with the maneuvers heard within 50 m of its node (a roundabout: of
+//    its entry or exit):
+//    - needed and none heard: missing (fails; a maneuver dropped for the
+//      destination close behind it or merged into the one before covers);
+//    - a heard turn class naming the other side of a turn of 20 degrees or
+//      more, straight on for a turn of 60 or more, or a turn where the
+//      route goes within 10 degrees of straight and no fork: wrong (fails);
+//    - heard where no maneuver is needed: unneeded (counted);
+//    - a roundabout without its entry heard, or heard with another exit
+//      number: fails.
 // Before the summary a line counts the distance phrases measured:
 //   distance phrases D measured
-// The last line is the summary:
+// then a line per judged junction that needs one or hears one, and the
+// summary last:
 //   maneuvers N heard H silenced-by-rule S order ok bands ok passed 0 turns T matched T
+//     needed D heard-needed E wrong W missing M unneeded U roundabouts R with-exit X
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "tools/routeplan/lib/route_turns.h"
 
 struct gvm_app_context;
 struct gvm_prompt_item;
@@ -75,6 +90,7 @@ enum class routeplan_check_fate : int32_t {
 struct routeplan_check_maneuver {
     int32_t x = 0, y = 0;  // its point, map units
     uint32_t type = 0, sub_type = 0, turn_class = 0;
+    int32_t exit_number = -1;  // a roundabout's entry: the exit it gives, from 1 (-1 none)
     bool active = true;
     std::string next_road;  // UTF-8
     int64_t seen_at = 0;    // odometer when it was first listed
@@ -123,9 +139,9 @@ struct routeplan_check_step {
     uint32_t kind = 0;     // 7 route point
     uint32_t turn_class = 0;
     std::string name;
-    bool junction = false;                   // a junction was analysed at its point
-    int32_t exit = -1;                       // index of the exit arm (the arrival is arm 0)
-    std::vector<routeplan_check_arm> arms;   // in the analysis's order
+    bool junction = false;                  // a junction was analysed at its point
+    int32_t exit = -1;                      // index of the exit arm (the arrival is arm 0)
+    std::vector<routeplan_check_arm> arms;  // in the analysis's order
 };
 
 struct routeplan_check_input {
@@ -133,8 +149,9 @@ struct routeplan_check_input {
     std::vector<routeplan_check_track_point> track;
     std::vector<routeplan_check_maneuver> maneuvers;
     std::vector<routeplan_check_prompt> prompts;
-    int32_t step_m = 10;  // the drive's step (a replay: the longest move between fixes)
-    bool arrived = false;  // the drive reached the destination (result 13)
+    std::vector<routeplan_turn_junction> junctions;  // the turns judged from the road geometry
+    int32_t step_m = 10;                             // the drive's step (a replay: the longest move between fixes)
+    bool arrived = false;                            // the drive reached the destination (result 13)
 };
 
 struct routeplan_check_result {
@@ -143,6 +160,9 @@ struct routeplan_check_result {
     int32_t passed = 0;  // prompts naming a maneuver already passed
     int32_t turns = 0, matched = 0;
     int32_t distances = 0;  // distance phrases measured against their windows
+    // Rule 7.
+    int32_t needed = 0, heard_needed = 0, wrong = 0, missing = 0, unneeded = 0;
+    int32_t roundabouts = 0, roundabouts_with_exit = 0;
     bool destination_heard = false, arrived = false;
     int32_t failures = 0;  // failed lines printed
     bool ok() const { return failures == 0; }
@@ -219,7 +239,7 @@ class routeplan_check_recorder {
     routeplan_check_input input_;
     std::vector<int32_t> fresh_;  // maneuvers listed since the last step
     int64_t odometer_ = 0;
-    std::vector<queued> before_;  // the queue before the prompt
+    std::vector<queued> before_;                        // the queue before the prompt
     std::vector<std::pair<uintptr_t, int32_t>> texts_;  // phrase texts of the voice -> ids
     bool texts_read_ = false;
 };

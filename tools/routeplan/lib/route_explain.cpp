@@ -17,6 +17,7 @@
 #include "engine/nav/route/planner_setup.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/nav/route/search_storage.h"
+#include "tools/routeplan/lib/route_oracle.h"
 
 namespace {
 
@@ -66,8 +67,9 @@ bool routeplan_pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, route
     return false;
 }
 
-routeplan_leg_picker::routeplan_leg_picker(std::mt19937& rng, int32_t min_km, int32_t max_km, std::ostream* progress)
-    : rng_(rng), min_km_(min_km), max_km_(max_km), progress_(progress) {
+routeplan_leg_picker::routeplan_leg_picker(std::mt19937& rng, int32_t min_km, int32_t max_km, std::ostream* progress,
+                                           const route_oracle* parts)
+    : rng_(rng), min_km_(min_km), max_km_(max_km), progress_(progress), parts_(parts) {
     gvm_mdb_default_position(&cx_, &cy_);
     double mx = 1, my = 1;
     gvm_geo_latitude_factors(cx_, mirrored(cy_), &mx, &my);
@@ -89,25 +91,45 @@ bool routeplan_leg_picker::grow(size_t wanted) {
         const auto x = static_cast<int32_t>(cx_ + unit(rng_) * base_x_ * grow),
                    y = static_cast<int32_t>(cy_ + unit(rng_) * base_y_ * grow);
         ++searches_;
-        if (has_road(x, y))
-            pool_.push_back({x, y});
-        else
+        if (!has_road(x, y)) {
             ++misses_;
+            continue;
+        }
+        int32_t part = 0;
+        if (parts_) {
+            const auto [id, links] = parts_->part_of(x, y);
+            part = id;
+            if (links > largest_links_) largest_ = id, largest_links_ = links;
+        }
+        pool_.push_back({x, y, part});
     }
-    if (progress_)
-        *progress_ << "navi-route: " << pool_.size() << " points near roads, of " << searches_ << " tried" << std::endl;
+    if (progress_) {
+        *progress_ << "navi-route: " << pool_.size() << " points near roads, of " << searches_ << " tried";
+        if (parts_)
+            *progress_ << "; "
+                       << std::count_if(pool_.begin(), pool_.end(), [&](const point& p) { return p.part == largest_; })
+                       << " on the largest connected part (" << largest_links_ << " nodes)";
+        *progress_ << std::endl;
+    }
     return pool_.size() > before;
 }
 
 bool routeplan_leg_picker::next(routeplan_leg* leg) {
     if (pool_.empty() && !grow(256)) return false;
-    std::vector<size_t> fits;
+    std::vector<size_t> fits, usable;
     for (;;) {
-        std::uniform_int_distribution<size_t> any(0, pool_.size() - 1);
+        usable.clear();
+        for (size_t i = 0; i < pool_.size(); ++i)
+            if (pool_[i].part == largest_) usable.push_back(i);
+        if (usable.empty()) {
+            if (pool_.size() >= 16384 || !grow(pool_.size() * 2)) return false;
+            continue;
+        }
+        std::uniform_int_distribution<size_t> any(0, usable.size() - 1);
         for (int32_t attempt = 0; attempt < 64; ++attempt) {
-            const point s = pool_[any(rng_)];
+            const point s = pool_[usable[any(rng_)]];
             fits.clear();
-            for (size_t i = 0; i < pool_.size(); ++i) {
+            for (const size_t i : usable) {
                 const double km = gvm_geo_distance_double(s.x, s.y, pool_[i].x, pool_[i].y) / 1000.0;
                 if (km >= min_km_ && km <= max_km_ && (pool_[i].x != s.x || pool_[i].y != s.y)) fits.push_back(i);
             }

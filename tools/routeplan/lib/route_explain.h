@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class route_oracle;
+
 struct routeplan_leg {
     int32_t start_x = 0, start_y = 0;
     int32_t dest_x = 0, dest_y = 0;
@@ -34,11 +36,15 @@ bool routeplan_pick_leg(std::mt19937& rng, int32_t min_km, int32_t max_km, route
 // default position (the map open in the map database).  Points near roads
 // are found once, into a pool that grows (reaching further out where roads
 // are sparse) only when no leg of the length joins two of them; each leg
-// then costs a pass over the pool, not a road search per try.
+// then costs a pass over the pool, not a road search per try.  Given the
+// oracle's parts, legs join only points on the largest connected part of
+// the network met so far: a map cut from a larger one (an extract) has
+// pieces cut off at its edges, and islands, that no route reaches.
 class routeplan_leg_picker {
   public:
     // progress, when given, hears how the pool grows.
-    routeplan_leg_picker(std::mt19937& rng, int32_t min_km, int32_t max_km, std::ostream* progress = nullptr);
+    routeplan_leg_picker(std::mt19937& rng, int32_t min_km, int32_t max_km, std::ostream* progress = nullptr,
+                         const route_oracle* parts = nullptr);
     // False when no such leg is found within about 750 km of the centre.
     bool next(routeplan_leg* leg);
     size_t pool_size() const { return pool_.size(); }
@@ -47,6 +53,7 @@ class routeplan_leg_picker {
   private:
     struct point {
         int32_t x, y;
+        int32_t part;
     };
     bool grow(size_t wanted);
 
@@ -57,6 +64,9 @@ class routeplan_leg_picker {
     double base_x_ = 1, base_y_ = 1, most_ = 1;
     int64_t searches_ = 0, misses_ = 0;
     std::vector<point> pool_;
+    const route_oracle* parts_;
+    int32_t largest_ = 0;  // the largest part met, and its size in nodes
+    int64_t largest_links_ = 0;
 };
 
 // 0; 1 when the map cannot be opened or no leg of the asked length is found

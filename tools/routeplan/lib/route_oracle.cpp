@@ -376,6 +376,109 @@ struct route_oracle::impl {
         return out;
     }
 
+    // The connected parts found so far: the part of each link (parcel index
+    // << 16 | link), each part's nodes (parcel index << 16 | node) and its
+    // core: the nodes of its largest strongly connected piece.
+    std::unordered_map<int64_t, int32_t> link_part;
+    std::vector<std::vector<int64_t>> part_nodes;
+    std::vector<std::unordered_set<int64_t>> part_core;
+
+    // The part of a link, walked from it over every node it reaches when the
+    // link has none yet (one-way links either way).
+    int32_t part_of_link(int32_t pi0, uint16_t link0) {
+        const auto known = link_part.find(key(pi0, link0));
+        if (known != link_part.end()) return known->second;
+        const auto id = static_cast<int32_t>(part_nodes.size() + 1);
+        std::vector<int64_t> nodes;
+        std::unordered_set<int64_t> seen;
+        std::vector<std::pair<int32_t, int32_t>> todo;
+        const auto visit = [&](int32_t pi, int32_t node) {
+            if (pi >= 0 && node >= 1 && node < static_cast<int32_t>(parcels[static_cast<size_t>(pi)].nodes.size()) &&
+                seen.insert(key(pi, node)).second) {
+                todo.emplace_back(pi, node);
+                nodes.push_back(key(pi, node));
+            }
+        };
+        const oracle_parcel& first = parcels[static_cast<size_t>(pi0)];
+        for (size_t c = 1; c < first.conns.size(); ++c)
+            if (first.conns[c].link == link0) visit(pi0, first.conns[c].near_node);
+        while (!todo.empty()) {
+            const auto [pi, node] = todo.back();
+            todo.pop_back();
+            // index_of may read more parcels: no reference into `parcels` is
+            // held across it.
+            const gvm_node_record r = parcels[static_cast<size_t>(pi)].nodes[static_cast<size_t>(node)];
+            for (uint32_t k = 0; k < gvm_node_link_count(r.attr); ++k) {
+                const size_t ci = r.first_connection + k;
+                const oracle_parcel& p = parcels[static_cast<size_t>(pi)];
+                if (ci >= p.conns.size()) continue;
+                const gvm_connection c = p.conns[ci];
+                link_part.emplace(key(pi, c.link), id);
+                visit(pi, c.far_node);
+            }
+            if (gvm_node_is_border(r.attr)) {
+                const uint32_t qid = parcels[static_cast<size_t>(pi)].twin_parcel[static_cast<size_t>(node)];
+                const uint16_t peer = parcels[static_cast<size_t>(pi)].twin_node[static_cast<size_t>(node)];
+                visit(index_of(qid), peer);
+            }
+        }
+        part_nodes.push_back(std::move(nodes));
+        part_core.push_back(core_of(part_nodes.back()));
+        return id;
+    }
+
+    // The largest strongly connected piece of a part: the nodes both reached
+    // from and reaching a seed node, the seed tried at nodes spread over the
+    // part until a piece holds at least half of it.
+    std::unordered_set<int64_t> core_of(const std::vector<int64_t>& nodes) {
+        std::unordered_map<int64_t, std::vector<int64_t>> ahead, behind;
+        for (const int64_t n : nodes) {
+            const oracle_parcel& p = parcels[static_cast<size_t>(n >> 16)];
+            const gvm_node_record& r = p.nodes[static_cast<size_t>(n & 0xFFFF)];
+            for (uint32_t k = 0; k < gvm_node_link_count(r.attr); ++k) {
+                const size_t ci = r.first_connection + k;
+                if (ci >= p.conns.size() || p.conns[ci].link >= p.links.size() ||
+                    !gvm_rp_one_way_allows(1, p.conns[ci], p.links[p.conns[ci].link]))
+                    continue;
+                const int64_t to = (n & ~int64_t{0xFFFF}) | p.conns[ci].far_node;
+                ahead[n].push_back(to);
+                behind[to].push_back(n);
+            }
+            if (gvm_node_is_border(r.attr)) {
+                const auto q = by_id.find(p.twin_parcel[static_cast<size_t>(n & 0xFFFF)]);
+                if (q == by_id.end() || q->second < 0) continue;
+                const int64_t twin = key(q->second, p.twin_node[static_cast<size_t>(n & 0xFFFF)]);
+                ahead[n].push_back(twin);
+                behind[twin].push_back(n);
+            }
+        }
+        const auto reach = [](int64_t seed, const std::unordered_map<int64_t, std::vector<int64_t>>& arcs) {
+            std::unordered_set<int64_t> got{seed};
+            std::vector<int64_t> todo{seed};
+            while (!todo.empty()) {
+                const int64_t n = todo.back();
+                todo.pop_back();
+                const auto it = arcs.find(n);
+                if (it == arcs.end()) continue;
+                for (const int64_t m : it->second)
+                    if (got.insert(m).second) todo.push_back(m);
+            }
+            return got;
+        };
+        std::unordered_set<int64_t> best;
+        constexpr size_t k_seeds = 8;
+        for (size_t t = 0; t < k_seeds && t < nodes.size() && best.size() * 2 < nodes.size(); ++t) {
+            const int64_t seed = nodes[t * nodes.size() / k_seeds];
+            if (best.count(seed)) continue;
+            const std::unordered_set<int64_t> from = reach(seed, ahead), to = reach(seed, behind);
+            std::unordered_set<int64_t> both;
+            for (const int64_t n : from)
+                if (to.count(n)) both.insert(n);
+            if (both.size() > best.size()) best = std::move(both);
+        }
+        return best;
+    }
+
     // The level-1 links each item stands for: the item's own link on level
     // 1, the links whose topology numbers name it on levels 2, 4 and 5.
     std::vector<std::vector<std::pair<int32_t, uint16_t>>> item_links(const gvm_rp_item* items, int32_t count) {
@@ -590,4 +693,21 @@ std::vector<route_oracle_link> route_oracle::driven_links(const gvm_rp_item* ite
                        {trail[k].x0, trail[k].y0},
                        {trail[k].x1, trail[k].y1}});
     return out;
+}
+
+std::pair<int32_t, int64_t> route_oracle::part_of(int32_t x, int32_t y) const {
+    int16_t link = 0;
+    uint32_t parcel = 0;
+    if (gvm_mdb_nearest_road_stepped(1, x, y, GVM_RP_NEAREST_ROAD_RADIUS, &link, &parcel) != 0 || link < 1)
+        return {0, 0};
+    const int32_t pi = d_->index_of(parcel);
+    if (pi < 0) return {0, 0};
+    const int32_t id = d_->part_of_link(pi, static_cast<uint16_t>(link));
+    // On the core when both ends of the road's link are.
+    const std::unordered_set<int64_t>& core = d_->part_core[static_cast<size_t>(id - 1)];
+    const oracle_parcel& p = d_->parcels[static_cast<size_t>(pi)];
+    for (size_t c = 1; c < p.conns.size(); ++c)
+        if (p.conns[c].link == static_cast<uint16_t>(link) && !core.count(impl::key(pi, p.conns[c].near_node)))
+            return {0, 0};
+    return {id, static_cast<int64_t>(core.size())};
 }

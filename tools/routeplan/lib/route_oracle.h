@@ -64,6 +64,14 @@ class route_oracle {
     // drivable chain.
     std::vector<route_oracle_link> driven_links(const gvm_rp_item* items, int32_t count, int32_t sx, int32_t sy,
                                                 int32_t dx, int32_t dy) const;
+    // The part of the level-1 network a route can both reach and leave the
+    // road nearest to a point by: the largest strongly connected piece (a
+    // route leads from each of its nodes to every other, one-ways and twin
+    // nodes across parcel borders followed, turn bans not) of the connected
+    // part the road lies in.  Its number, from 1, and its size in nodes;
+    // {0, 0} when no road is near or the road's link has an end outside it.
+    // Each part is walked once, when first asked for.
+    std::pair<int32_t, int64_t> part_of(int32_t x, int32_t y) const;
 
     struct impl;
 

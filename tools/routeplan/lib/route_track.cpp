@@ -30,8 +30,9 @@ constexpr uint32_t k_seed = 1;
 constexpr double k_wrong_turn_after_m = 1000;
 constexpr double k_turn_degrees = 45;
 constexpr double k_straight_on_m = 1500;
-// The dropouts: k_dropout_after_m along the first kind-1 road; the drive
-// ends k_dropout_drive_m along it.
+// The dropouts: k_dropout_after_m along the first kind-1 road (kind 2, the
+// route's start where it has none); the drive ends k_dropout_drive_m along
+// it.
 constexpr double k_dropout_after_m = 1000;
 constexpr double k_dropout_drive_m = 3000;
 constexpr double k_standstill_drive_m = 3000;
@@ -235,19 +236,18 @@ int32_t routeplan_make_drive_logs(const std::string& map, const std::string& rou
     }
 
     // The dropouts: the metres along the path where the first kind-1 road
-    // begins.
-    double along = 0, kind1_at = -1;
-    for (size_t i = 0; i + 1 < path.size(); ++i) {
-        if (path[i].kind == 1) {
-            kind1_at = along;
-            break;
+    // begins; on a route without one (a town's streets) the first road of
+    // the second rank (kind 2), else the route's start.
+    double kind1_at = -1;
+    for (const uint32_t wanted : {1u, 2u}) {
+        double along = 0;
+        for (size_t i = 0; i + 1 < path.size() && kind1_at < 0; ++i) {
+            if (path[i].kind == wanted) kind1_at = along;
+            along += metres(path[i], path[i + 1]);
         }
-        along += metres(path[i], path[i + 1]);
+        if (kind1_at >= 0) break;
     }
-    if (kind1_at < 0) {
-        err << "navi-route: " << route_file << ": the route has no kind-1 road for the dropouts\n";
-        return 1;
-    }
+    if (kind1_at < 0) kind1_at = 0;
     logs->dropouts = routeplan_path_track(first_metres(path, kind1_at + k_dropout_drive_m), k_seed);
     {
         std::vector<tb_fix> fixes;
@@ -272,7 +272,7 @@ int32_t routeplan_make_drive_logs(const std::string& map, const std::string& rou
 
     // The wrong turn: the first junction past k_wrong_turn_after_m where the
     // route turns, then straight on.
-    along = 0;
+    double along = 0;
     size_t turn = 0;
     for (size_t i = 1; i + 1 < path.size(); ++i) {
         along += metres(path[i - 1], path[i]);

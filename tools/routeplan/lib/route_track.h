@@ -35,10 +35,10 @@ tb_track routeplan_path_track(const std::vector<routeplan_path_point>& path, uin
 
 // The drive logs along a saved route on a map data set.
 struct routeplan_drive_logs {
-    tb_track as_driven;         // the whole route at its kinds' speeds
-    tb_track wrong_turn;        // the route's start to a junction where it turns, then straight on, away from it
-    tb_track dropouts;          // to 3 km along the first kind-1 road, 20 s without a position 1 km along it
-    tb_track standstill;        // the route's first 3 km, standing still for 60 s half way
+    tb_track as_driven;   // the whole route at its kinds' speeds
+    tb_track wrong_turn;  // the route's start to a junction where it turns, then straight on, away from it
+    tb_track dropouts;    // to 3 km along the first kind-1 road (else kind 2), 20 s without a position 1 km along it
+    tb_track standstill;  // the route's first 3 km, standing still for 60 s half way
     gvm_point wrong_turn_at{};  // the junction where the wrong turn leaves the route
     int32_t dropout_at = -1;    // second of the drive the dropouts begin
     int32_t standstill_at = -1;
@@ -48,7 +48,7 @@ constexpr int32_t ROUTEPLAN_STANDSTILL_SECONDS = 60;
 
 // Plans nothing for the route itself (it is read from route_file); the
 // wrong road is planned from the junction to a point 1.5 km straight on.
-// 0; 1 with the reason on err (no kind-1 road, no turning junction, the
+// 0; 1 with the reason on err (no turning junction, the
 // map or the route cannot be read).
 int32_t routeplan_make_drive_logs(const std::string& map, const std::string& route_file, routeplan_drive_logs* logs,
                                   std::ostream& err);

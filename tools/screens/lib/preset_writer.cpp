@@ -17,7 +17,7 @@ namespace screens {
 namespace {
 
 // Offsets in the stored records that the presets fill.
-constexpr size_t k_point_name = 8, k_point_group = 54;
+constexpr size_t k_point_name = 8, k_point_icon = 52, k_point_group = 54;
 constexpr size_t k_place_name = 8;
 constexpr size_t k_group_name = 4;
 constexpr size_t k_track_flag = 2, k_track_name = 4, k_track_points = 44;
@@ -59,11 +59,11 @@ void put_field(uint8_t* record, const std::vector<preset_field>& fields, const s
 }
 
 // A track record: its point count, not shown, its name and its points.
-void put_track(uint8_t* t, const std::vector<std::string>& w) {
+void put_track(uint8_t* t, const std::vector<std::string>& w, uint16_t shown = 0) {
     std::memset(t, 0, GVM_TRACK_SIZE);
     const size_t points = (w.size() - 2) / 2;
     gvm_put_u16(t, static_cast<uint32_t>(points));
-    gvm_put_u16(t + k_track_flag, 0);
+    gvm_put_u16(t + k_track_flag, shown);
     put_name(t + k_track_name, w[1]);
     for (size_t i = 0; i < points; ++i) {
         gvm_put_u32(t + k_track_points + 8 * i, static_cast<uint32_t>(number(w[2 + 2 * i])));
@@ -71,7 +71,7 @@ void put_track(uint8_t* t, const std::vector<std::string>& w) {
     }
 }
 
-bool add_user_point(int32_t x, int32_t y, int group, const std::string& name, std::string* why) {
+bool add_user_point(int32_t x, int32_t y, int group, const std::string& name, std::string* why, int16_t icon = 0) {
     gvm_user_data& d = gvm_hmi_user_data();
     uint8_t* points = gvm_hmi_user_points();
     if (!points) return *why = "the program has no address book yet", false;
@@ -82,6 +82,7 @@ bool add_user_point(int32_t x, int32_t y, int group, const std::string& name, st
     gvm_put_u32(p + 4, static_cast<uint32_t>(y));
     put_name(p + k_point_name, name);
     gvm_put_u16(p + k_point_group, static_cast<uint32_t>(group));
+    gvm_put_u16(p + k_point_icon, static_cast<uint16_t>(icon));
     ++d.user_point_count;
     return true;
 }
@@ -149,6 +150,11 @@ bool write_preset(const std::vector<std::string>& w, std::string* why) {
         if (!add_user_point(number(w[1]), number(w[2]), number(w[3]), joined(w, 4), why)) return false;
         return saved(gvm_hmi_save_params(GVM_SAVE_USER_POINTS), "the address book", why);
     }
+    if (kind == "user-point-icon") {
+        if (!add_user_point(number(w[1]), number(w[2]), 0, joined(w, 4), why, static_cast<int16_t>(number(w[3]))))
+            return false;
+        return saved(gvm_hmi_save_params(GVM_SAVE_USER_POINTS), "the address book", why);
+    }
     if (kind == "user-points") {
         const int n = number(w[1]);
         for (int i = 1; i <= n; ++i)
@@ -178,11 +184,11 @@ bool write_preset(const std::vector<std::string>& w, std::string* why) {
         // Frequent places have no bit of their own: the editor saves part 3.
         return saved(gvm_hmi_save_addr_params(3), "the frequent places", why);
     }
-    if (kind == "track") {
+    if (kind == "track" || kind == "shown-track") {
         uint8_t* tracks = gvm_hmi_stored_tracks();
         if (!tracks) return *why = "the program has no track list yet", false;
         if (static_cast<size_t>(d.track_count) >= GVM_TRACKS_MAX) return *why = "the track list is full", false;
-        put_track(tracks + static_cast<size_t>(d.track_count) * GVM_TRACK_SIZE, w);
+        put_track(tracks + static_cast<size_t>(d.track_count) * GVM_TRACK_SIZE, w, kind == "shown-track" ? 1 : 0);
         ++d.track_count;
         return saved(gvm_hmi_save_params(GVM_SAVE_STORED_TRACKS), "the history tracks", why);
     }

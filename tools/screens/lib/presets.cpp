@@ -263,8 +263,9 @@ void put_preset_field(uint8_t* record, const preset_field& f, int index, const s
 #undef GVM_MEMBER
 
 const std::vector<std::string>& preset_kinds() {
-    static const std::vector<std::string> k{"setting", "nav",   "route-point", "history",   "user-point", "user-points",
-                                            "group",   "place", "track",       "recording", "trip"};
+    static const std::vector<std::string> k{
+        "setting", "nav",   "route-point", "history",     "user-point", "user-points", "user-point-icon",
+        "group",   "place", "track",       "shown-track", "recording",  "trip"};
     return k;
 }
 
@@ -294,6 +295,12 @@ bool check_preset(const std::vector<std::string>& w, std::string* why) {
         if (!to_int(w[3], 0, 19, &v)) return *why = "'" + w[3] + "' is not a group number (0-19)", false;
         return map_point_ok(w[1], w[2], why) && name_ok(joined(w, 4), why);
     }
+    if (kind == "user-point-icon") {
+        if (w.size() < 5) return *why = "expected preset user-point-icon X Y ICON NAME", false;
+        if (!to_int(w[3], -32768, 32767, &v))
+            return *why = "'" + w[3] + "' is not an icon number (-32768-32767)", false;
+        return map_point_ok(w[1], w[2], why) && name_ok(joined(w, 4), why);
+    }
     if (kind == "user-points") {
         if (w.size() != 2 || !to_int(w[1], 1, k_user_points, &v))
             return *why = "expected preset user-points N (1-" + std::to_string(k_user_points) + ")", false;
@@ -305,7 +312,7 @@ bool check_preset(const std::vector<std::string>& w, std::string* why) {
         if (w.size() < 5 || !to_int(w[1], 1, 4, &v)) return *why = "expected preset place I X Y NAME (I 1-4)", false;
         return map_point_ok(w[2], w[3], why) && name_ok(joined(w, 4), why);
     }
-    if (kind == "track" || kind == "recording") {
+    if (kind == "track" || kind == "shown-track" || kind == "recording") {
         if (w.size() < 4 || (w.size() - 2) % 2 != 0 || static_cast<int64_t>(w.size() - 2) / 2 > k_track_points)
             return *why = "expected preset " + kind + " NAME X Y [X Y]... (at most 1000 points)", false;
         if (!name_ok(w[1], why)) return false;

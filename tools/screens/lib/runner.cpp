@@ -17,6 +17,7 @@
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/text/text_encoding.h"
+#include "engine/mapdb/roads/road_network.h"
 #include "engine/render/view/view_convert.h"
 #include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
@@ -67,6 +68,9 @@ bool layouts_complete_for(int32_t screen) {
 // Virtual time between one step's end and the next step's input, so that
 // a replay from the script meets the program in the same state.
 constexpr uint64_t k_step_gap_ms = 100;
+// The road a `car` step puts the car on: the nearest within this (map
+// units, about 50 m).
+constexpr int32_t k_car_road_radius = 1700;
 // A drag moves the pen every this many milliseconds.
 constexpr uint64_t k_drag_slice_ms = 20;
 // The parameter folder and the files the program writes into the kit's
@@ -847,6 +851,14 @@ class session {
         nav->car.y = static_cast<int32_t>(s.n[1]);
         nav->car.heading = static_cast<uint16_t>(s.n[2]);
         nav->car.speed = static_cast<uint32_t>(s.n[3] * 1000);
+        // The road under the car as the map matching names it: the nearest
+        // level-1 link within 50 m, else none.
+        int16_t link = 0;
+        uint32_t parcel = 0;
+        const bool on_road =
+            gvm_mdb_nearest_road_stepped(1, nav->car.x, nav->car.y, k_car_road_radius, &link, &parcel) == 0 && link > 0;
+        nav->car.link = on_road ? static_cast<uint16_t>(link) : 0xFFFF;
+        nav->car.parcel = on_road ? parcel : 0;
         // Knots x 3600 from kilometres per hour: km/h / 1.852 * 3600.
         nav->gps_fix.speed = static_cast<uint32_t>(s.n[3] * 3600 * 1000 / 1852);
         gvm_hmi_set_full_redraw(1);

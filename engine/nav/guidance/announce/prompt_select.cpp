@@ -100,9 +100,11 @@ int32_t camera_prompt(gvm_rg_state* g, const gvm_rg_queue_entry& a, gvm_prompt_i
 
 // Phrase 156 closes a far announcement of a maneuver unless it is a
 // facility, an entry, a special node or a special link (also as a
-// compound's first part).
+// compound's first part), or the destination: no lane is to be changed
+// for the end of the route.
 bool keeps_on_after(const gvm_rg_maneuver& m) {
     if (m.head.type == GVM_RG_TYPE_FACILITY || m.head.type == GVM_RG_TYPE_KIND1_ENTRY) return false;
+    if (gvm_rg_is_destination_maneuver(&m) == 1) return false;
     if (is_type(m, GVM_RG_TYPE_FORK, 4) || is_type(m, GVM_RG_TYPE_SPECIAL, 5)) return false;
     if (gvm_rg_is_compound_maneuver(&m) && m.sub_count > 0 && m.subs[0].head.type == GVM_RG_TYPE_SPECIAL &&
         (m.subs[0].head.sub_type & 0x1FF) == 5)

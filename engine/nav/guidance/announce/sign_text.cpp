@@ -57,7 +57,8 @@ int32_t gvm_vg_split_sign_text(const char16_t* text, gvm_vg_sign_text* out) {
             int32_t len = 0;
             for (; !is_end(*p) && *p != u',' && *p != u')' && len < k_part_units; ++p) d[len++] = *p;
             if (len > 0) ++out->direction_count;
-            // A direction cut at 19 units loses its 20th as the separator.
+            // A longer direction is cut at its limit; its rest is skipped.
+            while (!is_end(*p) && *p != u',' && *p != u')') ++p;
             if (is_end(*p) || *p == u')') break;
             ++p;
         }

@@ -269,9 +269,15 @@ TEST_F(FacilityAhead, PassingReportsOnceOutsideTheBoxThenTheNextCameraNeverThePa
     // passing box (45 m) from 250 m on: 1 once, then the search.
     int32_t ones = 0;
     for (const auto& [m, r] : results) {
-        if (m == 0) EXPECT_EQ(r, 0);
-        if (m > 0 && m < 250) EXPECT_EQ(r, -1) << m;
-        if (m == 250) EXPECT_EQ(r, 1);
+        if (m == 0) {
+            EXPECT_EQ(r, 0);
+        }
+        if (m > 0 && m < 250) {
+            EXPECT_EQ(r, -1) << m;
+        }
+        if (m == 250) {
+            EXPECT_EQ(r, 1);
+        }
         ones += r == 1;
     }
     EXPECT_EQ(ones, 2) << "once for each camera passed (200 m and 380 m)";

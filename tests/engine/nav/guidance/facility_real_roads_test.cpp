@@ -61,7 +61,9 @@ class frr_drive {
         m.classes[1].parcels.clear();
         std::string error;
         EXPECT_EQ(mapbuild_add_road_network(roads, net, &m, &error), 0) << error;
-        if (!cameras.empty()) EXPECT_EQ(mapbuild_add_point_objects(cameras, &m, &error), 0) << error;
+        if (!cameras.empty()) {
+            EXPECT_EQ(mapbuild_add_point_objects(cameras, &m, &error), 0) << error;
+        }
         set_ = std::make_unique<blocks_test::blocks_set>(name, m, size_t{16} << 20);
         route_.assign(GVM_RP_STATE_SIZE / 8 + 1, 0);
         guidance_.assign(GVM_RG_STATE_SIZE / 8 + 1, 0);

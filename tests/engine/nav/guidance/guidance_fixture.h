@@ -85,7 +85,9 @@ class network_set {
         m.classes[1].parcels.clear();
         std::string error;
         EXPECT_EQ(mapbuild_add_road_network(roads_, net_, &m, &error), 0) << error;
-        if (!objects.empty()) EXPECT_EQ(mapbuild_add_point_objects(objects, &m, &error), 0) << error;
+        if (!objects.empty()) {
+            EXPECT_EQ(mapbuild_add_point_objects(objects, &m, &error), 0) << error;
+        }
         set_ = std::make_unique<blocks_test::blocks_set>(name, m, 4u << 20);
     }
     const mapbuild_road_network& net() const { return net_; }

@@ -326,8 +326,9 @@ TEST(SignText, SplitsNameDirectionsAndText) {
         {u"A(1,2,3,4,5,6);T", 0, 7, u"A", {u"1", u"2", u"3", u"4", u"5"}, u"T"},
         // A name past 19 units is cut and its rest skipped up to "(".
         {n25 + u"(B)", 0, 3, std::u16string(19, u'n'), {u"B"}, u""},
-        // A direction past 19 units loses its 20th unit as the separator.
-        {u"A(" + d19 + u"XY,Z)", 0, 3, u"A", {d19, u"Y", u"Z"}, u""},
+        // A direction past 19 units is cut there and its rest skipped.
+        {u"A(" + d19 + u"XY,Z)", 0, 3, u"A", {d19, u"Z"}, u""},
+        {u"A(B," + d19 + u"XY);T", 0, 7, u"A", {u"B", d19}, u"T"},
         {u"A(" + d19 + u",Z)", 0, 3, u"A", {d19, u"Z"}, u""},
         {u"A;" + n25, 0, 5, u"A", {}, std::u16string(19, u'n')},
         {u"", -1, 0, u"", {}, u""},

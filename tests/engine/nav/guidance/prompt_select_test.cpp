@@ -291,7 +291,9 @@ TEST_F(PromptSelect, AnExitChainedToAnEntryWithTextToSpeechStaysInsideItsPlaces)
         EXPECT_GE(n, 2);
         EXPECT_LE(n, capacity);
         for (int32_t i = capacity; i < 12; ++i) EXPECT_EQ(items[i].kind, 77u) << "place " << i << " untouched";
-        if (capacity == 9) EXPECT_NE(ps_words(items, n).find("'p152'"), std::string::npos) << ps_words(items, n);
+        if (capacity == 9) {
+            EXPECT_NE(ps_words(items, n).find("'p152'"), std::string::npos) << ps_words(items, n);
+        }
     }
 }
 

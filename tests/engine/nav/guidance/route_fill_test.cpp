@@ -1,7 +1,8 @@
 // The route-link ring filled from the junction kit's routes: the ring holds
 // the route's level-1 links in travel order, each leg's end cut at its end
 // point (a via point in mid-link, the next leg on the same link from there),
-// the advance pops what the car passed (passing a via point too), the car
+// the advance pops what the car passed (passing a via point too, in mid-link
+// or at a junction node), the car
 // and the route's start are found on the route, and the totals.
 #include <gtest/gtest.h>
 
@@ -227,6 +228,61 @@ TEST_F(RouteFill, TheAdvancePopsWhatTheCarPassedAndPassesTheViaPointOnItsLegEnd)
     EXPECT_EQ(g.live_count, 1);
     EXPECT_EQ(gvm_rg_ring_length(*gvm_rg_ring_front(&g)), 0u);
     EXPECT_EQ(g.total_length, 0);
+}
+
+// A via point at a junction node, as a route stores one near a node: the
+// T junction's route with its first leg ending at the junction on the
+// arrival's end and the second leg starting there on the exit.
+TEST_F(RouteFill, PassingAViaPointAtAJunctionNodeKeepsTheNextLinksLength) {
+    const mapbuild_kit_junction* t = kit->find("t-junction");
+    ASSERT_NE(t, nullptr);
+    mapbuild_kit_junction at_node = *t;
+    at_node.via_after = 0;
+    at_node.via = t->at;
+    tb_route route = mapbuild_kit_route(*kit, at_node, set->net());
+    ASSERT_EQ(route.legs.size(), 2u);
+    // The second leg begins on the exit at the node, not on the arrival's end.
+    tb_route_leg& first = route.legs[0];
+    tb_route_leg& next = route.legs[1];
+    ASSERT_EQ(next.items.size(), 2u);
+    next.items.erase(next.items.begin());
+    ASSERT_EQ(next.items[0].direction, 0u) << "the exit is digitised away from the junction";
+    first.end_at_node = 1;
+    next.start_at_node = 1;
+    next.start_point = 0;
+    next.start_length = next.items[0].length;
+    next.node_x = next.request_start_x = next.start_x = first.end_x;
+    next.node_y = next.request_start_y = next.start_y = first.end_y;
+
+    guidance_test::route_context rc;
+    ASSERT_TRUE(rc.load(route));
+    start(rc);
+    ASSERT_EQ(gvm_rg_ring_refill(rc.ctx(), 1), 0);
+    gvm_rg_ring& g = ring(rc);
+    ASSERT_EQ(g.live_count, 2);
+    const uint32_t exit_length = gvm_rg_ring_length(*gvm_rg_ring_at(&g, 1));
+    EXPECT_NEAR(exit_length, next.start_length, 1.0);
+    // The car at the start of the arrival, then at the junction.
+    const gvm_rp_item& arrival = *rc.item(0, 0);
+    place_car(rc, arrival, 0);
+    int16_t n = 0;
+    ASSERT_EQ(gvm_rg_ring_advance(rc.ctx(), &n, nullptr, nullptr), 0);
+    const int32_t arrival_length = static_cast<int32_t>(gvm_rg_ring_length(*gvm_rg_ring_front(&g)));
+    place_car(rc, arrival, -1);
+    int32_t travelled = -1;
+    ASSERT_EQ(gvm_rg_ring_advance(rc.ctx(), &n, &travelled, nullptr), 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(gvm_rp_leg_state(rc.header().legs[0]), GVM_RP_LEG_PASSED);
+    EXPECT_EQ(gvm_rg_ring_leg(*gvm_rg_ring_front(&g)), 1u);
+    EXPECT_EQ(gvm_rg_ring_length(*gvm_rg_ring_front(&g)), exit_length) << "the exit not entered yet";
+    EXPECT_NEAR(travelled, arrival_length, 1.0);
+    EXPECT_EQ(g.total_length, static_cast<int32_t>(exit_length));
+    // The car on the exit's first point: nothing more travelled, never less.
+    place_car(rc, *rc.item(1, 0), 0);
+    n = 0;
+    ASSERT_EQ(gvm_rg_ring_advance(rc.ctx(), &n, &travelled, nullptr), 0);
+    EXPECT_NEAR(travelled, 0, 1.0);
+    EXPECT_NEAR(gvm_rg_ring_length(*gvm_rg_ring_front(&g)), exit_length, 1.0);
 }
 
 TEST_F(RouteFill, TheCarIsFoundOnTheRouteAndTheRingStartsFromIt) {

@@ -55,10 +55,11 @@ TEST_F(Expansion, UpperLinksExpandToTheModelsLevelOneLinksInTravelOrder) {
                 gvm_mdb_link_ref out[k_room];
                 int32_t n = 0;
                 const int32_t link = static_cast<int32_t>(k);
-                if (level == 2)
+                if (level == 2) {
                     ASSERT_EQ(gvm_rp_expand_link(p->parcel, link, out, k_room, &n), 0);
-                else
+                } else {
                     ASSERT_EQ(gvm_rp_expand_link_down(p->parcel, link, out, k_room, &n), 0);
+                }
                 EXPECT_EQ(refs(out, n), model_expansion(p->parcel, link));
                 for (int32_t i = 0; i < n; ++i) EXPECT_EQ(out[i].direction, level == 2 ? 1 : 2) << "tag " << i;
                 ++checked;

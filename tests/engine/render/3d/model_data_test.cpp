@@ -348,10 +348,41 @@ TEST(ModelData, DamagedRecordsGiveTheirCodesOrLeaveTheirPartsOut) {
     EXPECT_EQ(m.slots[1].data, nullptr);
     EXPECT_EQ(m.slots[2].data, nullptr);
     gvm_3d_release_model(&m);
-    EXPECT_EQ(gvm_3d_load_model(&e4, &m), 208u) << "a second set that fails every attempt";
+    EXPECT_EQ(gvm_3d_load_model(&e4, &m), 209u) << "a damaged second set, said once";
     EXPECT_EQ(m.geometry, nullptr);
     gvm_mdb_state* st = gvm_mdb_current_state();
-    EXPECT_EQ(gvm_mdb_cache_find(st, 4, GVM_KIND_MODEL_DATA1)->refs, 0) << "the attempts gave their sets back";
+    EXPECT_EQ(gvm_mdb_cache_find(st, 4, GVM_KIND_MODEL_DATA1)->refs, 0) << "the attempt gave its sets back";
+    EXPECT_EQ(gvm_mdb_cache_find(st, 7, GVM_KIND_MODEL_PARTS)->refs, 0);
+}
+
+// A load into a cold cache inserts the texture and second sets after the
+// geometry set, which moves the cache's entries: that attempt gives its sets
+// back and the next one takes them again.  The model ends with one reference
+// on each set and the cache's own data.
+TEST(ModelData, ALoadAfterTheCacheMovedTakesItsSetsAgain) {
+    mapbuild_model_files f = boxes(1);
+    f.entries[0].second_id = 41;
+    f.records.push_back(record(41, 2, mapbuild_geometry_bytes(box_mesh(4, 4, 4))));
+    model_set s("models_moved", f);
+    s.open();
+    gvm_mdb_state* st = gvm_mdb_current_state();
+    const gvm_3d_model_entry e = as_entry(f.entries[0]);
+    ASSERT_EQ(gvm_mdb_cache_find(st, 7, GVM_KIND_MODEL_PARTS), nullptr) << "a cold cache";
+    gvm_3d_loaded_model m{};
+    ASSERT_EQ(gvm_3d_load_model(&e, &m), 0u);
+    const gvm_mdb_cache_entry* geometry = gvm_mdb_cache_find(st, 1, GVM_KIND_MODEL_DATA1);
+    const gvm_mdb_cache_entry* second = gvm_mdb_cache_find(st, 41, GVM_KIND_MODEL_DATA2);
+    const gvm_mdb_cache_entry* parts = gvm_mdb_cache_find(st, 7, GVM_KIND_MODEL_PARTS);
+    ASSERT_TRUE(geometry && second && parts);
+    EXPECT_EQ(geometry->refs, 1);
+    EXPECT_EQ(second->refs, 1);
+    EXPECT_EQ(parts->refs, 1);
+    EXPECT_EQ(m.geometry, geometry->data);
+    EXPECT_EQ(m.second, second->data);
+    EXPECT_EQ(m.parts, parts->data + GVM_MODEL_PARTS_HEADER);
+    EXPECT_EQ(st->cache_changes, 0) << "the attempt that was kept saw no move";
+    gvm_3d_release_model(&m);
+    EXPECT_EQ(geometry->refs + second->refs + parts->refs, 0);
 }
 
 TEST(ModelData, TheCityListsItsBuildingsAndLoadsThemAll) {

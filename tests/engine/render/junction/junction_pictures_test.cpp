@@ -238,6 +238,35 @@ TEST(JunctionPictures, LoadingBackgroundsAndArrows) {
     EXPECT_EQ(gvm_md_get_junction_picture_name(nullptr, &name), 210u);
 }
 
+// An index that lists only the night key, its records one night picture
+// each: a day request finds no key, neither a slot past the listed keys nor
+// another key's picture; the night request loads its pictures.
+TEST(JunctionPictures, ADayRequestOnANightOnlyIndexFindsNoKey) {
+    mapbuild_picture_fixture f = mapbuild_make_picture_fixture();
+    f.index.keys = {1};
+    const auto night_only = [](std::vector<mapbuild_key_picture>& pictures) {
+        std::erase_if(pictures, [](const mapbuild_key_picture& p) { return p.key != 1; });
+    };
+    for (mapbuild_picture_record& r : f.index.records) {
+        night_only(r.backgrounds);
+        for (mapbuild_arrow_variant& v : r.variants) night_only(v.arrows);
+    }
+    mapbuild_refresh_picture_fixture(f);
+    fixture_set s("jp_night_only", false, std::move(f));
+    uint32_t code = 0;
+    const gvm_md_junction_picture r = resolve(s.f.parcel, 1, 101, &code);
+    ASSERT_EQ(code, 0u);
+    EXPECT_EQ(r.key_count, 1);
+    EXPECT_EQ(r.keys[0], 1);
+    for (const int32_t kind : {GVM_MD_JP_BACKGROUND, GVM_MD_JP_ARROW}) {
+        SCOPED_TRACE(kind);
+        load(r, 0, kind, &code);
+        EXPECT_EQ(code, 205u) << "day";
+        EXPECT_FALSE(load(r, 1, kind, &code).empty());
+        EXPECT_EQ(code, 0u) << "night";
+    }
+}
+
 TEST(JunctionPictures, PictureNames) {
     fixture_set s("jp_names");
     uint32_t code = 0;

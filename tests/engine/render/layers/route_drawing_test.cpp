@@ -311,10 +311,11 @@ TEST_F(RouteDrawingCases, JoinedTheRoutesPiecesMeetInTravelOrder) {
             // The parcels are walked one after the other: a route in one
             // parcel is one polyline, one across parcels a few; a piece
             // turned the wrong way would start a polyline of its own.
-            if (parcels.size() == 1)
+            if (parcels.size() == 1) {
                 EXPECT_EQ(c.polylines, 1u) << c.pieces << " pieces";
-            else
+            } else {
                 EXPECT_LE(3 * c.polylines, c.pieces) << parcels.size() << " parcels";
+            }
         }
         EXPECT_GT(whole_views, 0) << "the route lay wholly in some view";
     }

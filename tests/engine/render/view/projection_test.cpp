@@ -208,10 +208,11 @@ TEST_F(Projection, AngleAndModeOfTheBuilder) {
         EXPECT_EQ(v.angle, t.stored) << t.angle;
         EXPECT_EQ(v.angle_sin, gvm_geo_sin_deg(t.stored));
         EXPECT_EQ(v.angle_cos, gvm_geo_cos_deg(t.stored));
-        if (v.mode == GVM_VIEW_PERSPECTIVE)
+        if (v.mode == GVM_VIEW_PERSPECTIVE) {
             EXPECT_EQ(v.camera_tilt, std::min<int16_t>(t.tilt, 89));
-        else
+        } else {
             EXPECT_EQ(v.camera_tilt, 0);
+        }
     }
 }
 

@@ -210,12 +210,13 @@ TEST_F(Dictionary, DamagedBlocksNeverReadOutside) {
                 std::u16string got = following(prefix), want = model_following(d, prefix);
                 bool first_run = &d == &first && prefix[0] == first_char;
                 bool cut = r.damage == dictbuild_damage::short_run && &d == &districts.back();
-                if (first_run && (r.silent_length == 1 || static_cast<int>(prefix.size()) == r.silent_length))
+                if (first_run && (r.silent_length == 1 || static_cast<int>(prefix.size()) == r.silent_length)) {
                     EXPECT_EQ(got, u"");
-                else if (cut)
+                } else if (cut)
                     for (char16_t c : got) EXPECT_NE(want.find(c), std::u16string::npos);
-                else
+                else {
                     ASSERT_EQ(got, want);
+                }
             }
         }
     }

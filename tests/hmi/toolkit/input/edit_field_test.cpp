@@ -105,7 +105,12 @@ TEST_F(EditField, EditsAsOneTable) {
         {"set text cut by the width without a limit", 40, 20, {req(GVM_EDIT_LIMITTEXT, 0), set(u"ABCDEFGH")}, u"ABCDE"},
         {"set text keeps the limit over the width", 40, 20, {set(u"ABCDEFGH")}, u"ABCDEFGH"},
         {"space and typed codes", 400, 20, {ins(u"A"), req(GVM_EDIT_CHAR, 32), req(GVM_EDIT_CHAR, u'路')}, u"A 路"},
-        {"joined text cut at the limit", 400, 6, {set(u"ABCD"), at(after(2)), ins(u"XYZ")}, u"ABXYZ"},
+        {"what fits of an insertion goes in, the rest of the text stays",
+         400,
+         6,
+         {set(u"ABCD"), at(after(2)), ins(u"XYZ"), ins(u"W")},
+         u"ABXCD"},
+        {"a full field is left unchanged", 400, 6, {set(u"ABCDE"), at(after(1)), ins(u"X"), ins(u"Y")}, u"ABCDE"},
     };
     for (const edit_case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -156,7 +156,9 @@ TEST_F(EditWindow, BackspaceCases) {
         sel(r.from, r.to);
         EXPECT_EQ(gvm_hmi_edit_window_backspace(), r.result) << r.from << "," << r.to;
         EXPECT_EQ(text(), r.want) << r.from << "," << r.to;
-        if (r.result == 0) EXPECT_EQ(selection().first, r.caret);
+        if (r.result == 0) {
+            EXPECT_EQ(selection().first, r.caret);
+        }
     }
     // The caller's backspace at the end.
     set(u"ABC");
@@ -190,7 +192,7 @@ TEST_F(EditWindow, ReadTextFoldsFullWidthForms) {
     EXPECT_EQ(std::u16string(buf), u"ROUTE12路");
     EXPECT_EQ(text(), u"ＲＯＵＴＥ１２路") << "the window keeps what it was given";
     char16_t folded[] = u"！～ａＺ　。";
-    EXPECT_EQ(std::u16string(gvm_hmi_to_halfwidth(folded)), u"!~aZ　。");
+    EXPECT_EQ(std::u16string(gvm_hmi_to_halfwidth(folded)), u"!~aZ　.");
     gvm_hmi_end_text_input();
     EXPECT_EQ(edit(), nullptr);
 }

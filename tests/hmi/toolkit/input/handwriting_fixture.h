@@ -133,7 +133,9 @@ class HandwritingScreen : public widget_test::WidgetSurfaces {
         desc_.edit_kind = static_cast<int16_t>(edit_kind);
         gvm_hmi_begin_text_input(gvm_hmi_button(0), &desc_, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  widget_test::k_slot);
-        if (desc_.input_method == 0) ASSERT_NE(gvm_hmi_handwriting().window, nullptr);
+        if (desc_.input_method == 0) {
+            ASSERT_NE(gvm_hmi_handwriting().window, nullptr);
+        }
         gvm_hmi_show_input_windows();
         pump();
     }

@@ -37,8 +37,9 @@ inline const packbuild::pack& demo_pack() {
         packbuild::pack out;
         packbuild::build_options o;
         if (!packbuild::parse_manifest(packbuild::demo_manifest(), &m, &error) ||
-            !packbuild::build_pack(m, o, &out, &error))
+            !packbuild::build_pack(m, o, &out, &error)) {
             ADD_FAILURE() << error;
+        }
         return out;
     }();
     return p;

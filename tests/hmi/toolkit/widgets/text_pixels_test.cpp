@@ -229,9 +229,9 @@ TEST_F(TextPixels, GbkDrawingFollowsTheScriptWord) {
     for (const row& r : k_rows) {
         clear();
         gvm_hmi_get_settings()->script = r.script;
-        if (r.line_in_box)
+        if (r.line_in_box) {
             EXPECT_EQ(gvm_hmi_draw_gbk_line_in_box(0, &box, dao, k_ink, -1, 2, k_slot), nullptr);
-        else
+        } else
             gvm_hmi_draw_gbk_text_aligned(0, &box, dao, k_ink, -1, 2, k_slot);
         const std::vector<point> d = dots(2, 1, std::u16string(1, r.shown));
         EXPECT_EQ(ink(), std::set<point>(d.begin(), d.end())) << r.line_in_box << " script " << r.script;

@@ -280,7 +280,9 @@ TEST_F(ItineraryCity, TheUpperLevelWalkKeepsToItsItemsLinks) {
         seen cut{r->link};
         EXPECT_FALSE(gvm_rg_walk_item_links(shortened, node, visit, &cut));
         EXPECT_LE(cut.metres, 1 + GVM_RG_ITEM_WALK_SLACK_M);
-        if (gvm_rp_item_length(*r) > 2000) EXPECT_LT(cut.links, whole.links);
+        if (gvm_rp_item_length(*r) > 2000) {
+            EXPECT_LT(cut.links, whole.links);
+        }
         ++walked;
     }
     EXPECT_GE(walked, 2);

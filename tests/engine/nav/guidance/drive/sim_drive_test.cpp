@@ -28,7 +28,9 @@ class SimDrive : public city_suite {
             int32_t band = -5;
             *result = gvm_rg_demo_step(speed, metres, &band);
             ++n;
-            if (*result != -1) EXPECT_EQ(band, gvm_rg_demo_speed_band(speed));
+            if (*result != -1) {
+                EXPECT_EQ(band, gvm_rg_demo_speed_band(speed));
+            }
         }
         return n;
     }

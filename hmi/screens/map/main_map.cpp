@@ -128,12 +128,11 @@ void focus_look() {
 
 void no_signal_overlay() {
     if (!no_signal_continuation()) return;
-    const auto& M = layout().MainMapLayout;
     const gvm_skin_image image = gvm_hmi_skin_image(GVM_SKIN_NO_SIGNAL);
     if (image.handle == 0) return;
-    gvm_hmi_draw_bitmap_blended(M.overlay_x, M.overlay_y, image.width, image.height, image.handle,
-                                static_cast<int32_t>(k_image_key), gvm_hmi_screen_slot(),
-                                gvm_hmi_is_layout_bitmap(image.handle) ? 0 : 1, k_no_signal_opacity);
+    gvm_hmi_draw_bitmap_blended(0, 0, image.width, image.height, image.handle, static_cast<int32_t>(k_image_key),
+                                gvm_hmi_screen_slot(), gvm_hmi_is_layout_bitmap(image.handle) ? 0 : 1,
+                                k_no_signal_opacity);
 }
 
 // Steps 21 to 23 of every frame: the announcements, the district entered,
@@ -462,6 +461,12 @@ void gvm_hmi_main_map_draw() {
     if (!full_screen) gvm_hmi_map_refresh(car_x, car_y, panel, approach);
     gvm_hmi_draw_junction_panel(car_x, car_y, panel, approach);
     if (!g_tool_bar_hidden) gvm_hmi_draw_map_bottom_bar();
+    // The navigation badge over a map drawn anew while a route is followed.
+    if (route_exists() && approach == 0 && panel == 0 && !full_screen && gvm_hmi_is_full_redraw()) {
+        const auto& M = layout().MainMapLayout;
+        gvm_hmi_draw_overlay_image(gvm_hmi_skin_image(GVM_SKIN_NAV_BADGE), M.overlay_x, M.overlay_y,
+                                   gvm_hmi_screen_slot());
+    }
     if (full_screen) {
         full_screen_panel_frame();
         frame_voice_and_overlay(entered, location);

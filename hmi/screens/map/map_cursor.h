@@ -5,6 +5,8 @@
 // map data checks and the search query's defaults.
 #include <cstdint>
 
+#include "engine/mapdb/search/poi_index.h"
+
 // A search city not set yet reads as this code.
 constexpr uint32_t GVM_DEFAULT_SEARCH_CITY = 10000;
 // Two map points this close in x and in y are the same point.
@@ -26,8 +28,29 @@ int gvm_hmi_is_same_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int32_t gvm_hmi_find_pois_at_point(int32_t x, int32_t y);
 int32_t gvm_hmi_find_pois_at_cursor();
 int16_t gvm_hmi_pois_at_cursor_count();
-// The balloon's POI record (a search result, its name first), 96 bytes.
+// The balloon's POI record (a search result), 96 bytes.
 const uint8_t* gvm_hmi_balloon_poi();
+// 1 when the point is in the POI balloon and a POI is known at the cursor.
+int gvm_hmi_hit_poi_balloon(int x, int y);
+// The balloon of that POI (one or several at the cursor) and its name in
+// the road-name box; nothing in the perspective view or without a name.
+void gvm_hmi_draw_poi_balloon(gvm_srch_result poi);
+
+// The speed-camera approach bar of the car-following map screens: the
+// camera's icon and how much of its warning window the car has driven
+// (the map refresh draws it, the pan loops and the demonstration's stop
+// reset it); whether the bar is up.
+void gvm_hmi_reset_camera_bar();
+void gvm_hmi_draw_camera_bar();
+int gvm_hmi_camera_bar_shown();
+// The bar's icon for a camera (type, speed limit km/h) on a road of the
+// class: its index among the icons, or a camera not shown at all, or shown
+// without an icon; how many of `count` segments a window `window` metres
+// long fills when the nearest the car came is `smallest` metres.
+constexpr int GVM_CAMERA_BAR_HIDDEN = -2;
+constexpr int GVM_CAMERA_BAR_NO_ICON = -1;
+int gvm_hmi_camera_bar_icon(uint32_t type, int32_t limit, int road_class);
+int gvm_hmi_camera_bar_filled(int32_t smallest, double window, int count);
 
 uint32_t gvm_hmi_get_search_city();
 const char16_t* gvm_hmi_get_search_city_label();

@@ -7,14 +7,18 @@
 #include <string>
 
 #include "device/voice/voice_output.h"
+#include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/sys_port.h"
 #include "engine/render/view/view_convert.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_buttons.h"
+#include "hmi/screens/map/map_cursor.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_scale.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/map/map_window.h"
+#include "hmi/screens/map/road_shields.h"
 #include "hmi/screens/screen_hooks.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -100,7 +104,10 @@ void pen_steps(int step, int sx0, int sy0, int px, int py, int* xs, int* ys) {
 }
 
 struct pan_flag {
-    pan_flag() { gvm_hmi_pan_loop_flag() = 1; }
+    pan_flag() {
+        gvm_hmi_pan_loop_flag() = 1;
+        gvm_hmi_reset_camera_bar();
+    }
     ~pan_flag() { gvm_hmi_pan_loop_flag() = 0; }
 };
 
@@ -148,6 +155,7 @@ void gvm_hmi_map_pan_loop(int32_t* centre_x, int32_t* centre_y, int direction, v
 void gvm_hmi_map_press_pan_loop(const gvm_input_event* ev, int32_t* centre_x, int32_t* centre_y, void (*redraw)()) {
     if (!ev || !centre_x || !centre_y) return;
     gvm_hmi_pan_loop_flag() = 1;
+    gvm_hmi_reset_camera_bar();
     const uint32_t start = gvm_sys_get_tick_count();
     const int step = clamp_step(gvm_hmi_config().pen_pan_step);
     int sx0 = 0, sy0 = 0;
@@ -309,3 +317,29 @@ void play_phrase(int phrase) {
 
 void gvm_hmi_play_beep() { play_phrase(k_beep_phrase); }
 void gvm_hmi_play_reroute_prompt() { play_phrase(k_reroute_phrase); }
+
+int gvm_hmi_sky_offset(int width, int factor, int heading) {
+    if (width <= 0) return 0;
+    const int h = heading == 0 ? 360 : heading;
+    // A multiplication by a 360th in single precision, as the sky always
+    // turned: heading 360 may land a pixel short of a whole turn.
+    const float k = static_cast<float>(width) * static_cast<float>(factor) * 0.0027777778f;
+    return static_cast<int>(k * static_cast<float>(h)) % width;
+}
+
+void gvm_hmi_draw_3d_sky(int32_t skip_on_tall) {
+    const gvm_settings* s = gvm_hmi_get_settings();
+    const gvm_nav_state* nav = gvm_hmi_get_nav_state();
+    const auto& D = gvm_hmi_layout_set().DisplayLayout;
+    if (!s || !nav || (skip_on_tall == 1 && D.height > D.width) || s->view_mode != GVM_VIEW_MODE_3D) return;
+    const int slot = gvm_hmi_screen_slot();
+    const gvm_skin_image day = gvm_hmi_skin_image(GVM_SKIN_SKY_DAY);
+    constexpr uint32_t k_grey = 0x808080;
+    gvm_gdi_draw_rect(0, 0, day.width - 1, gvm_hmi_top_bar_height() - 1, 0, k_grey, k_grey, slot);
+    const gvm_skin_image sky = s->night_mode ? gvm_hmi_skin_image(GVM_SKIN_SKY_NIGHT) : day;
+    if (sky.handle == 0 || sky.width <= 0) return;
+    const gvm_hmi_display_values* values = gvm_hmi_display_values_record();
+    const int offset = gvm_hmi_sky_offset(sky.width, values ? values->sky_repeat : 4, nav->car.heading);
+    gvm_hmi_draw_overlay_image(sky, offset, 0, slot);
+    gvm_hmi_draw_overlay_image(sky, offset - sky.width, 0, slot);
+}

@@ -47,6 +47,13 @@ void gvm_hmi_draw_selected_user_point_label();
 void gvm_hmi_set_selected_user_point(int index);
 int gvm_hmi_get_selected_user_point();
 
+// The sky strip over the perspective map (skipped on a display taller
+// than wide when the argument is 1): grey behind, the day or night sky
+// image scrolled by the car heading; the image's offset for an image
+// `width` wide, `factor` widths a turn, at `heading` (0 read as 360).
+void gvm_hmi_draw_3d_sky(int32_t skip_on_tall);
+int gvm_hmi_sky_offset(int width, int factor, int heading);
+
 // The prompts of the screens: a list unless muted, the beep (phrase 1) and
 // the re-route prompt (phrase 2).
 void gvm_hmi_play_prompt_list(int count, const gvm_prompt_item* items);

@@ -28,14 +28,14 @@ void gvm_hmi_draw_guidance_panels(int unused1, int unused2, int list_flag);
 int gvm_hmi_draw_maneuver_panel(int hide);
 void gvm_hmi_draw_traffic_ticker(int unused1, int suppress, int unused2, int unused3);
 
-// Map cursor services still to come: the speed-camera approach bar.
-void gvm_hmi_draw_camera_bar();
-
 // Gestures: the stroke capture from a pen-down on the main map (it makes
 // 660001 or 881111 current when it recognised a long press or a stroke),
 // the gesture screen 881111.
 int gvm_hmi_gesture_capture();
 void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param);
+
+// Search-result preview 660400: its tool bar shown.
+int gvm_hmi_result_map_tool_bar_shown();
 
 // List-item preview: the current map preview point.
 struct gvm_map_preview_point {

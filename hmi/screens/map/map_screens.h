@@ -97,4 +97,3 @@ int32_t gvm_hmi_get_route_point_name(int32_t index, void* buffer, int32_t size);
 // (map_window.h): the four display values (the configuration may overwrite
 // them) and the sky band over the perspective map.
 gvm_hmi_display_values* gvm_hmi_display_values_record();
-void gvm_hmi_draw_3d_sky(int32_t argument);

@@ -34,7 +34,6 @@ namespace {
 uint16_t g_map_browse = 0;
 uint16_t g_simulated_receiver = 0;
 uint32_t g_replay_interpolation = 0;
-uint16_t g_camera_ahead = 0;
 uint16_t g_browse_hold = 0;
 uint16_t g_zoom_key_mode = 0;
 gvm_hmi_display_values g_display_values{};
@@ -49,7 +48,6 @@ uint16_t rgb565(int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) <<
 uint16_t& gvm_hmi_map_browse_word() { return g_map_browse; }
 uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
 uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
-uint16_t& gvm_hmi_camera_ahead_word() { return g_camera_ahead; }
 
 void gvm_hmi_point_map_enter_from(int32_t from, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_POINT_MAP, from, param);
@@ -98,23 +96,6 @@ int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
 
 gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_values; }
 
-// In the 3D view a band of sky over the top sixth of the map, from a deep
-// blue at the top edge to a pale blue at the horizon.
-void gvm_hmi_draw_3d_sky(int32_t) {
-    gvm_app_context* ctx = gvm_hmi_get_app_context();
-    const gvm_settings* s = ctx ? ctx->settings : nullptr;
-    if (s == nullptr || s->view_mode != GVM_VIEW_MODE_3D) return;
-    uint16_t* px = gvm_gdi_get_surface_pixels(ctx->display_slot);
-    if (px == nullptr) return;
-    const int w = ctx->screen_width;
-    const int band = ctx->screen_height / 6;
-    for (int y = 0; y < band; ++y) {
-        const int t = band > 1 ? 255 * y / (band - 1) : 255;
-        const uint16_t c = rgb565(60 + 140 * t / 255, 110 + 110 * t / 255, 200 + 50 * t / 255);
-        std::fill(px + static_cast<size_t>(y) * w, px + static_cast<size_t>(y + 1) * w, c);
-    }
-}
-
 // What the map window and the buttons ask of the parts not built yet: the
 // least each caller lives with.
 void gvm_hmi_auto_zoom() { gvm_seam_note("auto_zoom"); }
@@ -137,7 +118,6 @@ int gvm_hmi_prepare_junction_panel(int* approach) {
     return panel;
 }
 int16_t& gvm_hmi_junction_panel_width() { return g_panel_width; }
-void gvm_hmi_draw_camera_bar() {}
 gvm_map_preview_point& gvm_hmi_map_preview_point() { return g_preview_point; }
 
 // What the main map draws over the map and asks of the parts not built
@@ -160,6 +140,9 @@ void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
     gvm_placeholder_set_caller(GVM_SCREEN_GESTURE, caller);
 }
 
+// The result preview shows its tool bar until the screen is built; a test
+// may hide it.
+int gvm_hmi_result_map_tool_bar_shown() { return gvm_seam_answer("result_map_tool_bar_shown", 1); }
 int32_t gvm_hmi_point_map_get_caller() { return gvm_seam_answer("point_map_get_caller", -1); }
 void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_MAP_ROTATION, caller, param);

@@ -120,6 +120,16 @@ image at=2304 gen=pin names=small size=*:20x26,4:26x34,5:26x34
 image at=2312 gen=pin names=middle size=*:26x30,4:32x38,5:32x38
 image at=2320 gen=pin names=large size=*:32x34,4:40x42,5:40x42
 image at=2328 gen=name_band size=*:480x4,6:480x4,4:640x6,5:800x6,0:320x4,2:400x4,3:480x4,7:400x4,0p:240x4,7p:240x6
+# The map screens' other marks: the no-signal mark, the speed-camera
+# approach bar's panels (camera, then by limit) and its segment, the POI
+# balloons, the sky strips of the perspective view (display wide, as high as
+# the strip over the 3D map); the marks and the sky keep their colours on
+# every skin.
+image at=20328 gen=no_signal tint=no size=*:40x30,4:56x40,5:56x40
+image at=20184 gen=camera_panel tint=no names=cam,lt50,50,60,70,80,90,100,110,120,130,140,150,160 size=*:56x40,4:100x64,5:100x64
+image at=20304 gen=bar_segment size=*:2x8,4:3x12,5:3x12
+image at=20312 gen=balloon names=one,many size=*:24x30,4:32x40,5:32x40
+image at=20336 gen=sky tint=no names=day,night size=*:480x26,6:480x26,4:640x40,5:800x40,0:320x26,2:400x26,3:480x26,7:400x26,0p:240x26,7p:240x26,4p:480x40
 
 # Direction markers, named 1..72 and stored in the text order of their names.
 image at=21200 gen=direction names=1:72:1 order=text size=*:24x24,4:32x32,5:32x32
@@ -151,7 +161,7 @@ image at=17360 count=2 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15000 count=14 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=7000 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11784 gen=name_band size=*:200x24,4:260x30,5:300x32,0:180x22,0p:180x22,7p:180x22
-image at=7032 gen=placeholder size=*:40x30,4:56x40,5:56x40,7:40x28
+image at=7032 gen=badge size=*:40x30,4:56x40,5:56x40,7:40x28
 image at=16576 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=16608 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11352 count=6 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:40x28,7:40x28

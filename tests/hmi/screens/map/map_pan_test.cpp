@@ -12,9 +12,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/records/app_records.h"
+#include "engine/base/seam_trace.h"
 #include "engine/base/sys_port.h"
 #include "engine/render/style/style_files.h"
 #include "engine/render/view/view_convert.h"
@@ -35,6 +37,7 @@
 
 namespace {
 
+constexpr int32_t k_result_map = 660400;
 std::vector<gvm_point> g_centres;  // the centre at each redraw
 int32_t* g_pan_x = nullptr;
 int32_t* g_pan_y = nullptr;
@@ -264,7 +267,7 @@ TEST_F(MapServices, TheBareMapLeavesOutTheButtonsAndTheBottomBar) {
     L.MapButtonsLayout.zoom_out_y = 200;
     L.MainMapLayout.button_x[GVM_MAIN_MAP_STATUS] = 740;
     L.MainMapLayout.button_y[GVM_MAIN_MAP_STATUS] = 440;
-    L.BareMapLayout = {0, 800, 430, 480};
+    L.BareMapLayout = {0, 800, 430, 480, 300, 60, 0, 380, 200, 480};
     for (int image : {GVM_SKIN_GPS_GROUPS, GVM_SKIN_ZOOM_IN_GROUP, GVM_SKIN_ZOOM_OUT_GROUP, GVM_SKIN_STATUS_STRIP})
         gvm_hmi_put_skin_image(image, {60, 40, 0});
     gvm_hmi_clear_buttons();
@@ -276,17 +279,67 @@ TEST_F(MapServices, TheBareMapLeavesOutTheButtonsAndTheBottomBar) {
         int bare;
     };
     const row rows[] = {
-        {GVM_SCREEN_MAIN_MAP, 400, 200, 1},  {GVM_SCREEN_MAIN_MAP, 740, 0, 0},     // the GPS button's corner
-        {GVM_SCREEN_MAIN_MAP, 800, 140, 0},  {GVM_SCREEN_MAIN_MAP, 739, 140, 1},   // zoom in, edges inclusive
-        {GVM_SCREEN_MAIN_MAP, 760, 230, 0},  {GVM_SCREEN_MAIN_MAP, 100, 430, 0},   // zoom out, the bottom bar
-        {GVM_SCREEN_MAIN_MAP, 100, 429, 1},  {GVM_SCREEN_MAIN_MAP, 120, 120, 1},   // the point map's buttons elsewhere
-        {GVM_SCREEN_POINT_MAP, 120, 120, 0}, {GVM_SCREEN_POINT_MAP, 220, 120, 1},  // a via button in state 3, avoid not
+        {GVM_SCREEN_MAIN_MAP, 400, 200, 1},
+        {GVM_SCREEN_MAIN_MAP, 740, 0, 0},  // the GPS button's corner
+        {GVM_SCREEN_MAIN_MAP, 800, 140, 0},
+        {GVM_SCREEN_MAIN_MAP, 739, 140, 1},  // zoom in, edges inclusive
+        {GVM_SCREEN_MAIN_MAP, 760, 230, 0},
+        {GVM_SCREEN_MAIN_MAP, 100, 430, 0},  // zoom out, the bottom bar
+        {GVM_SCREEN_MAIN_MAP, 100, 429, 1},
+        {GVM_SCREEN_MAIN_MAP, 120, 120, 1},  // the point map's buttons elsewhere
+        {GVM_SCREEN_POINT_MAP, 120, 120, 0},
+        {GVM_SCREEN_POINT_MAP, 220, 120, 1},  // a via button in state 3, avoid not
+        {GVM_SCREEN_MAIN_MAP, 250, 425, 1},
+        {GVM_SCREEN_MAP_BROWSE, 250, 425, 0},  // the browse screen's button row
+        {GVM_SCREEN_MAP_BROWSE, 301, 425, 1},
+        {GVM_SCREEN_MAP_BROWSE, 250, 419, 1},  // right of it, above it
+        {k_result_map, 150, 390, 0},
+        {k_result_map, 250, 425, 0},  // its tool bar, the button row
+        {k_result_map, 201, 390, 1},
+        {k_result_map, 150, 379, 1},
     };
     for (const row& r : rows) {
         gvm_hmi_set_current_screen(r.screen);
         EXPECT_EQ(gvm_hmi_is_bare_map_point(r.x, r.y), r.bare) << r.screen << " " << r.x << "," << r.y;
     }
+    // With the result map's tool bar hidden neither area counts.
+    gvm_seam().answers["result_map_tool_bar_shown"] = 0;
+    gvm_hmi_set_current_screen(k_result_map);
+    EXPECT_EQ(gvm_hmi_is_bare_map_point(150, 390), 1);
+    EXPECT_EQ(gvm_hmi_is_bare_map_point(250, 425), 1);
+    gvm_seam().answers.clear();
     gvm_hmi_clear_buttons();
+}
+
+TEST_F(MapServices, TheCameraBarsIconAndFillFollowTheCamera) {
+    struct row {
+        uint32_t type;
+        int32_t limit;
+        int road_class, icon;
+    };
+    for (const row r :
+         {row{10, 90, 1, 6}, row{10, 100, 1, GVM_CAMERA_BAR_HIDDEN},  // fixed speed cameras up to 90 only
+          row{10, 91, 2, GVM_CAMERA_BAR_HIDDEN}, row{11, 160, 1, 13}, row{11, 170, 1, GVM_CAMERA_BAR_NO_ICON},
+          row{11, 45, 1, 1}, row{11, 45, 0, GVM_CAMERA_BAR_HIDDEN},  // the slow icons not on the top class
+          row{11, 0, 1, 0}, row{11, 0, 0, GVM_CAMERA_BAR_HIDDEN}, row{11, 75, 0, 4},
+          row{5, 35, 0, GVM_CAMERA_BAR_HIDDEN}, row{12, 35, 0, 0}, row{3, 0, 0, 0}}) {
+        EXPECT_EQ(gvm_hmi_camera_bar_icon(r.type, r.limit, r.road_class), r.icon)
+            << r.type << " " << r.limit << " class " << r.road_class;
+    }
+    EXPECT_EQ(gvm_hmi_camera_bar_filled(250, 1000.0, 25), 18);
+    EXPECT_EQ(gvm_hmi_camera_bar_filled(0, 1000.0, 25), 25) << "no distance seen yet: full";
+    EXPECT_EQ(gvm_hmi_camera_bar_filled(100, -1.0, 25), 25) << "no window";
+    gvm_hmi_camera_ahead_word() = 1;
+    gvm_hmi_reset_camera_bar();
+    EXPECT_EQ(gvm_hmi_camera_ahead_word(), 0);
+    EXPECT_EQ(gvm_hmi_camera_bar_shown(), 0);
+}
+
+TEST_F(MapServices, TheSkyTurnsWithTheHeadingAndReadsHeading0As360) {
+    for (const auto& [width, factor] : {std::pair{800, 4}, std::pair{480, 4}, std::pair{640, 3}, std::pair{333, 7}})
+        EXPECT_EQ(gvm_hmi_sky_offset(width, factor, 0), gvm_hmi_sky_offset(width, factor, 360)) << width;
+    EXPECT_EQ(gvm_hmi_sky_offset(480, 4, 45), 240) << "four widths a turn: half a width in 45 degrees";
+    EXPECT_EQ(gvm_hmi_sky_offset(0, 4, 45), 0);
 }
 
 TEST_F(MapServices, SamePointSearchQueryAndSearchCity) {

@@ -102,6 +102,17 @@ std::string shared_kit(const std::string& fallback, std::string* error) {
     return answer;
 }
 
+// The screens a run went through, each once per visit.
+std::vector<std::string> screen_switches(const screens::size_run& r) {
+    std::vector<std::string> switches;
+    int32_t last = -2;
+    for (const screens::step_record& s : r.steps) {
+        if (s.screen != last) switches.push_back(std::to_string(s.screen));
+        last = s.screen;
+    }
+    return switches;
+}
+
 class ScreenSteps : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -189,12 +200,7 @@ TEST_F(ScreenSteps, MapCoreButtonsOpenTheirScreensAndTheBarsHide) {
         screens::size_run r;
         ASSERT_TRUE(screens::run_steps(f, options("map-core", w, h), &r, &error)) << error;
         ASSERT_TRUE(r.ok) << r.error;
-        std::vector<std::string> switches;
-        int32_t last = -2;
-        for (const screens::step_record& s : r.steps) {
-            if (s.screen != last) switches.push_back(std::to_string(s.screen));
-            last = s.screen;
-        }
+        const std::vector<std::string> switches = screen_switches(r);
         EXPECT_EQ(switches, (std::vector<std::string>{"870000", "650100", "770606", "650100", "891126", "650100"}));
         std::map<std::string, const screens::step_record*> frames;
         for (const screens::step_record& s : r.steps)
@@ -224,12 +230,7 @@ TEST_F(ScreenSteps, MainMapOpensItsTargetsAndHidesItsToolBar) {
         screens::size_run r;
         ASSERT_TRUE(screens::run_steps(f, options("main-map", w, h), &r, &error)) << error;
         ASSERT_TRUE(r.ok) << r.error;
-        std::vector<std::string> switches;
-        int32_t last = -2;
-        for (const screens::step_record& s : r.steps) {
-            if (s.screen != last) switches.push_back(std::to_string(s.screen));
-            last = s.screen;
-        }
+        const std::vector<std::string> switches = screen_switches(r);
         EXPECT_EQ(switches, (std::vector<std::string>{"870000", "650100", "770000", "650100", "770016", "650100",
                                                       "770642", "650100", "836766", "650100", "891126", "650100",
                                                       "660001", "650100", "660001", "650100"}))

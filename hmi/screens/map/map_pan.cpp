@@ -7,6 +7,7 @@
 #include <string>
 
 #include "device/voice/voice_output.h"
+#include "engine/base/byte_order.h"
 #include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/sys_port.h"
@@ -114,18 +115,6 @@ struct pan_flag {
 int pin_size_image(int icon) { return icon < k_small_pin_icons ? GVM_SKIN_PIN_SMALL : GVM_SKIN_PIN_LARGE; }
 
 int user_points(const uint8_t** records) { return gvm_hmi_screens_user_points(records); }
-
-int32_t read_i32(const uint8_t* p) {
-    int32_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-uint16_t read_u16(const uint8_t* p) {
-    uint16_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 }  // namespace
 
@@ -235,8 +224,8 @@ void gvm_hmi_hit_test_user_points(int x, int y) {
     gvm_hmi_pen_box_to_map(x, y, little.width, little.height, small);
     for (int i = 0; i < count; ++i) {
         const uint8_t* r = records + static_cast<size_t>(i) * k_user_point_size;
-        const int32_t* box = read_u16(r + k_user_point_icon) < k_small_pin_icons ? small : large;
-        if (gvm_hmi_point_in_polygon(read_i32(r), read_i32(r + 4), box, 4)) {
+        const int32_t* box = gvm_get_u16(r + k_user_point_icon) < k_small_pin_icons ? small : large;
+        if (gvm_hmi_point_in_polygon(gvm_get_i32(r), gvm_get_i32(r + 4), box, 4)) {
             g_selected = i;
             return;
         }
@@ -289,9 +278,9 @@ void gvm_hmi_draw_selected_user_point_label() {
         if (p.name[0] && std::char_traits<char16_t>::compare(p.name, name, 20) == 0) return;
     }
     int16_t sx = 0, sy = 0;
-    if (gvm_hmi_project_to_screen(s->map_centre_x, s->map_centre_y, read_i32(r), read_i32(r + 4), &sx, &sy) != 0)
+    if (gvm_hmi_project_to_screen(s->map_centre_x, s->map_centre_y, gvm_get_i32(r), gvm_get_i32(r + 4), &sx, &sy) != 0)
         return;
-    const int icon = read_u16(r + k_user_point_icon);
+    const int icon = gvm_get_u16(r + k_user_point_icon);
     const int height =
         gvm_hmi_skin_image(icon < k_book_icons ? GVM_SKIN_USER_POINT_ICONS : pin_size_image(icon)).height;
     const auto& L = gvm_hmi_layout_set().UserPointLabelLayout;

@@ -153,7 +153,7 @@ image at=4064 gen=dpad state=pressed size=*:240x120
 image at=4608 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=4800 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=5352 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=11280 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=11280 count=3 gen=name_band size=*:40x30,4:56x40,5:56x40
 image at=11312 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=20032 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11320 gen=placeholder size=*:40x30,4:56x40,5:56x40

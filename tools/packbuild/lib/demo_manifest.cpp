@@ -153,7 +153,9 @@ image at=4064 gen=dpad state=pressed size=*:240x120
 image at=4608 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=4800 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=5352 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=11280 count=3 gen=name_band size=*:40x30,4:56x40,5:56x40
+# The status strip of the map screens: the band the remaining distance and
+# time stand on, as wide as the layouts' distance box.
+image at=11280 count=3 gen=name_band tone=light size=*:100x30,6:100x30,4:200x40,5:230x40,0:120x30,2:91x30,3:100x30,7:120x30,0p:107x28,7p:107x28,4p:210x40
 image at=11312 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=20032 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11320 gen=placeholder size=*:40x30,4:56x40,5:56x40

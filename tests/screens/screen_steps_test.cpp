@@ -262,8 +262,9 @@ TEST_F(ScreenSteps, AFullScreenJunctionPictureDisablesTheMainMapsButtons) {
 
 // The map overlays on the main map: the numbered pins, the configured
 // points' labels only below level 3, every frame (the route frames too)
-// within the rules at 800x480 and 480x272.  The current-road box's names
-// are the demo kit's: its frames are kept as references.
+// within the rules at 800x480 and 480x272.  The planned route's line and
+// arrows and the current-road box's names are the demo kit's: their frames
+// are kept as references.
 TEST_F(ScreenSteps, OverlaysShowPinsAndLabelsByScale) {
     screens::steps_file f;
     std::string error;

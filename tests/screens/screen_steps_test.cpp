@@ -168,8 +168,8 @@ TEST_F(ScreenSteps, PlaceholdersGoBackToTheirCaller) {
     ASSERT_TRUE(screens::run_steps(f, options("walk"), &r, &error)) << error;
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(switches_of(r),
-              (std::vector<std::string>{"870000", "650100 from 870000", "770000 from 650100", "770700 from 770000",
-                                        "770000 from 770700", "650100 from 770000"}));
+              (std::vector<std::string>{"870000", "650100 from 870000", "770000 from 650100", "770400 from 770000",
+                                        "770000 from 770400", "650100 from 770000"}));
     EXPECT_EQ(r.frames.size(), 2u);
     for (const std::string& fr : r.frames) EXPECT_TRUE(fs::exists(fr)) << fr;
 }
@@ -363,10 +363,10 @@ TEST_F(ScreenSteps, AnUprightSmallDisplayRunsOnThe240x320Table) {
                             "expect-screen 770000 650100 0\n"
                             "key ESCAPE\n"
                             "expect-screen 650100 770000 -\n"
-                            "open 770700 650100 0\n"
-                            "frame settings-menu\n"
+                            "open 770400 650100 0\n"
+                            "frame trip-planning\n"
                             "tap 0\n"
-                            "expect-screen 650100 770700 -\n",
+                            "expect-screen 650100 770400 -\n",
                             "walk.steps", &f, &error))
         << error;
     screens::run_options o = options("walk-240x320", 240, 320);
@@ -923,14 +923,14 @@ TEST_F(ScreenSteps, StartupScreensAndTheMainMenu) {
     EXPECT_EQ(close->param, 3) << "two answers";
     EXPECT_EQ(close->messages, (std::vector<std::string>{"是否关闭系统?"}));
     // The reminder's answer is saved at once, with the settings group.
-    const screens::step_record* later = find_step(r, "tap 0", 7);
+    const screens::step_record* later = find_step(r, "tap 0", 6);
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->screen, 650100);
     EXPECT_EQ(later->saves, (std::vector<uint32_t>{0x001}));
     ASSERT_EQ(later->files.size(), 1u);
     EXPECT_EQ(later->files[0].name, "NaviParamsDH/NaviParams.brv");
     // Declining with field 30 = 2: the message over the disclaimer.
-    const screens::step_record* decline = find_step(r, "tap 1", 2);
+    const screens::step_record* decline = find_step(r, "tap 1", 3);
     ASSERT_NE(decline, nullptr);
     EXPECT_EQ(decline->screen, 800002);
     EXPECT_EQ(decline->param, 1) << "one OK button";
@@ -1115,6 +1115,47 @@ TEST_F(ScreenSteps, AHelpPackThatFailsToOpen) {
     EXPECT_EQ(help->screen, 770000);
     EXPECT_EQ(help->messages, (std::vector<std::string>{"[加载失败] 加载帮助外挂文件NaviHelp.dll失败"}));
     EXPECT_EQ(gvm_hmi_main_menu_view().focus, 6);
+}
+
+// The settings menu and its pages at 800x480 (against their references)
+// and 480x272 (the rules): the switches, what each OK saves, the factory
+// reset's question and save, what a restart reads back.
+TEST_F(ScreenSteps, SettingsMenuAndItsPages) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/settings_menu.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        const std::string out = "settings-menu-" + std::to_string(w);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options(out, w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << w << ": " << r.error;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
+        const auto saves_of = [&](const std::string& step, int nth) {
+            const screens::step_record* s = find_step(r, step, nth);
+            return s ? s->saves : std::vector<uint32_t>{};
+        };
+        EXPECT_EQ(saves_of("tap 2", 2), std::vector<uint32_t>{0x001}) << "display OK";
+        EXPECT_EQ(saves_of("tap 8", 2), std::vector<uint32_t>{0x001}) << "route OK";
+        EXPECT_EQ(saves_of("tap 2", 3), std::vector<uint32_t>{0x001}) << "POI display OK";
+        const screens::step_record* ask = find_step(r, "tap 17");
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->screen, 800002);
+        EXPECT_EQ(ask->messages, (std::vector<std::string>{"确认恢复出厂值?"}));
+        EXPECT_EQ(saves_of("tap 3", 1), std::vector<uint32_t>{0xFFFF}) << "the reset saves everything";
+        EXPECT_EQ(r.frames.size(), 9u);
+        // The reset's defaults, read from the file the last save wrote: the
+        // route mode 1 (navigation state at 22408 + 380), no night colours
+        // by hand, the clock on.
+        const std::string file = read_all(root_ + "/" + out + "/" + std::to_string(w) + "x" + std::to_string(h) +
+                                          ".kit/NaviParamsDH/NaviParams.brv");
+        ASSERT_GT(file.size(), 22408u + 382u);
+        EXPECT_EQ(static_cast<uint8_t>(file[22408 + 380]), 1) << "route mode";
+        EXPECT_EQ(static_cast<uint8_t>(file[128 + 7]), 1) << "day and night by the clock";
+        EXPECT_EQ(static_cast<uint8_t>(file[128 + 16]), 0) << "day colours";
+    }
 }
 
 }  // namespace

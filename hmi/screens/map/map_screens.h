@@ -40,6 +40,12 @@ struct gvm_screen;
 gvm_screen gvm_hmi_main_map_placeholder_record();
 // Plans the route to the settings record's destination: the screen to show.
 int32_t gvm_hmi_plan_route(int32_t from, int32_t param);
+// Clears the via and avoid point slots and their counts.
+void gvm_hmi_clear_via_avoid_points();
+// 1 while a map preview has a chosen point; the count of POIs found at the
+// map cursor.
+uint16_t& gvm_hmi_map_preview_point_set();
+int32_t& gvm_hmi_cursor_poi_count();
 // The name of the nearest road, else of the nearest POI, into name (20
 // units, zero-ended): 1 a road, 2 a POI, 0 none (name empty).
 int32_t gvm_hmi_point_to_name(int32_t x, int32_t y, char16_t* name);

@@ -117,7 +117,7 @@ int gvm_hmi_gps_port_apply() {
 
 const uint8_t* gvm_hmi_help_get_image(int, uint16_t*, uint16_t*, uint32_t*) { return nullptr; }
 
-// The GPS status screen, the traffic settings and the settings menu open
+// The GPS status screen and the traffic settings open
 // as placeholders that go back to their caller.
 void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_GPS_STATUS, caller, param);
@@ -127,11 +127,6 @@ void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param) {
 void gvm_hmi_traffic_settings_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_TRAFFIC_SETTINGS, caller, param);
     gvm_placeholder_set_caller(GVM_SCREEN_TRAFFIC_SETTINGS, caller);
-}
-
-void gvm_hmi_settings_menu_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_SETTINGS_MENU, caller, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_SETTINGS_MENU, caller);
 }
 
 // The help pack and the help viewer (hmi/screens/help/help_screens.h): the

@@ -1118,8 +1118,8 @@ TEST_F(ScreenSteps, AHelpPackThatFailsToOpen) {
 }
 
 // The settings menu and its pages at 800x480 (against their references)
-// and 480x272 (the rules): the switches, what each OK saves, the factory
-// reset's question and save, what a restart reads back.
+// and 480x272 (the rules): the switches, what each OK saves and a restart
+// shows again, the factory reset's question and save, the history kept.
 TEST_F(ScreenSteps, SettingsMenuAndItsPages) {
     screens::steps_file f;
     std::string error;
@@ -1144,8 +1144,8 @@ TEST_F(ScreenSteps, SettingsMenuAndItsPages) {
         ASSERT_NE(ask, nullptr);
         EXPECT_EQ(ask->screen, 800002);
         EXPECT_EQ(ask->messages, (std::vector<std::string>{"确认恢复出厂值?"}));
-        EXPECT_EQ(saves_of("tap 3", 1), std::vector<uint32_t>{0xFFFF}) << "the reset saves everything";
-        EXPECT_EQ(r.frames.size(), 9u);
+        EXPECT_EQ(saves_of("tap 3", 3), std::vector<uint32_t>{0xFFFF}) << "the reset saves everything";
+        EXPECT_EQ(r.frames.size(), 11u);
         // The reset's defaults, read from the file the last save wrote: the
         // route mode 1 (navigation state at 22408 + 380), no night colours
         // by hand, the clock on.
@@ -1155,6 +1155,7 @@ TEST_F(ScreenSteps, SettingsMenuAndItsPages) {
         EXPECT_EQ(static_cast<uint8_t>(file[22408 + 380]), 1) << "route mode";
         EXPECT_EQ(static_cast<uint8_t>(file[128 + 7]), 1) << "day and night by the clock";
         EXPECT_EQ(static_cast<uint8_t>(file[128 + 16]), 0) << "day colours";
+        EXPECT_EQ(static_cast<uint8_t>(file[128 + 22]), 1) << "the history's entry kept";
     }
 }
 

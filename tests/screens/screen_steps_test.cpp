@@ -1172,8 +1172,11 @@ TEST_F(ScreenSteps, SettingsMenuAndItsPages) {
         screens::size_run r;
         ASSERT_TRUE(screens::run_steps(f, options(out, w, h), &r, &error)) << error;
         ASSERT_TRUE(r.ok) << w << ": " << r.error;
-        for (const screens::step_record& s : r.steps)
-            if (s.step.rfind("frame ", 0) == 0) EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
+        for (const screens::step_record& s : r.steps) {
+            if (s.step.rfind("frame ", 0) == 0) {
+                EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
+            }
+        }
         const auto saves_of = [&](const std::string& step, int nth) {
             const screens::step_record* s = find_step(r, step, nth);
             return s ? s->saves : std::vector<uint32_t>{};

@@ -331,12 +331,18 @@ TEST_F(SettingsPages, DisplayCancelKeepsEverythingAndOkWritesItsFields) {
     const std::set<size_t> written = {4, 7, 16, 56, 60, 134, 138, 21940};
     const auto* now = reinterpret_cast<const uint8_t*>(&settings_);
     const auto* was = reinterpret_cast<const uint8_t*>(&settings_before);
-    for (size_t i = 0; i < sizeof settings_; ++i)
-        if (now[i] != was[i]) EXPECT_TRUE(written.count(i)) << "settings byte " << i;
+    for (size_t i = 0; i < sizeof settings_; ++i) {
+        if (now[i] != was[i]) {
+            EXPECT_TRUE(written.count(i)) << "settings byte " << i;
+        }
+    }
     const auto* nav_now = reinterpret_cast<const uint8_t*>(&nav_);
     const auto* nav_was = reinterpret_cast<const uint8_t*>(&nav_before);
-    for (size_t i = 0; i < sizeof nav_; ++i)
-        if (nav_now[i] != nav_was[i]) EXPECT_EQ(i, 384u) << "navigation state byte " << i;
+    for (size_t i = 0; i < sizeof nav_; ++i) {
+        if (nav_now[i] != nav_was[i]) {
+            EXPECT_EQ(i, 384u) << "navigation state byte " << i;
+        }
+    }
 }
 
 // The clock's limits disable their buttons; a hand choice turns the clock

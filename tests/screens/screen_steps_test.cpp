@@ -1134,7 +1134,7 @@ TEST_F(ScreenSteps, HelpViewerFromTheMenu) {
         screens::read_steps("preset route-point via1 419190000 143680000 我的途经点\n"
                             "tap 0\ntap 9\ntap 6\nexpect-screen 99999906 770000 0\nframe contents\n"
                             "tap 3\nframe topic\ntap 6\nframe next-topic\ntap 0\nexpect-screen 770000\n"
-                            "tap 6\ntap 6\ntap 3\nexpect-screen 800002\ntap 0\nexpect-screen 99999906\n",
+                            "tap 6\ntap 6\ntap 3\nexpect-screen 800002 99999906 1\ntap 3\nexpect-screen 99999906 800002 -\n",
                             "t.steps", &f, &error))
         << error;
     screens::size_run r;
@@ -1156,8 +1156,10 @@ TEST_F(ScreenSteps, HelpViewerFromTheMenu) {
     for (const screens::drawn_item& d : texts("contents")) {
         if (d.text != "帮助目录") continue;
         title = true;
-        EXPECT_LE(std::abs((d.left - d.box_left) - (d.box_right - d.right)), 1);
-        EXPECT_LE(std::abs((d.top - d.box_top) - (d.box_bottom - d.bottom)), 1);
+        // Equal margins but for the glyphs' own bearings; far from the left.
+        EXPECT_LE(std::abs((d.left - d.box_left) - (d.box_right - d.right)), 3);
+        EXPECT_LE(std::abs((d.top - d.box_top) - (d.box_bottom - d.bottom)), 3);
+        EXPECT_GT(d.left - d.box_left, 100);
     }
     EXPECT_TRUE(title);
     // The topic's text wrapped: its lines one under the other, each from the

@@ -70,7 +70,7 @@ TEST(NmeaReplay, LogInAnyDeliverySizeAndMode) {
 
     opt.path = (out_dir() / "no-such.log").string();
     run(opt, &rc);
-    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(rc, 2) << "a log that cannot be read is a missing input";
 }
 
 TEST(NmeaReplay, PseudoTerminalThroughThePlatformSerialPort) {

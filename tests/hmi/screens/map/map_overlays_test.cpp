@@ -303,7 +303,9 @@ TEST_F(Shields, MeasureAndDrawAddTheSameImages) {
         EXPECT_EQ(h, r.height);
         ground();
         EXPECT_EQ(gvm_hmi_draw_shield(10, 10, r.number, k_slot), r.width);
-        if (r.width > 0) EXPECT_EQ(px(10 + r.width - 1, 12) == c565(0xFF00FF), r.right_cap);
+        if (r.width > 0) {
+            EXPECT_EQ(px(10 + r.width - 1, 12) == c565(0xFF00FF), r.right_cap);
+        }
     }
     EXPECT_EQ(gvm_hmi_compass_letter_width(u'e'), 10);
     EXPECT_EQ(gvm_hmi_compass_letter_width(u'x'), 0);

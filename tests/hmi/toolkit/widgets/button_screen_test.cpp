@@ -126,7 +126,9 @@ TEST_F(ButtonScreen, KeysAndPenAsTheScreensShareThem) {
         EXPECT_EQ(last, r.returns) << r.what;
         EXPECT_EQ(g_ran, r.ran) << r.what;
         EXPECT_EQ(focus_, r.focus_after) << r.what;
-        if (last == k_fixture) EXPECT_EQ(focused_button(), r.focused_button) << r.what;
+        if (last == k_fixture) {
+            EXPECT_EQ(focused_button(), r.focused_button) << r.what;
+        }
     }
 }
 

@@ -50,6 +50,13 @@ bool gvm_layout_family_complete(const gvm_layout_table_info& t, const char* fami
     return true;
 }
 
+bool gvm_layout_on_screen(int x, int y, int w, int h, bool zone, int width, int height) {
+    const int ew = w > 0 ? w : 1, eh = h > 0 ? h : 1;
+    if (x < 0 || y < 0) return false;
+    if (!zone) return x + ew <= width && y + eh <= height;
+    return x + (ew + 1) / 2 <= width && y + (eh + 1) / 2 <= height;
+}
+
 int64_t gvm_layout_field_value(const gvm_layout_set& set, const gvm_layout_apart& apart, size_t field) {
     if (field >= GVM_LAYOUT_FIELD_COUNT) return 0;
     const gvm_layout_field_info& f = GVM_LAYOUT_FIELDS[field];

@@ -75,6 +75,7 @@ struct gvm_layout_field_info {
     const char* family;
     uint8_t apart;    // 1: in gvm_layout_apart, else in gvm_layout_set
     uint32_t offset;  // byte offset in its record
+    uint8_t zone;     // 1: the element is a touch zone that nothing draws
 };
 
 // A layout group: its family and what reads it ("650100,650200" screen
@@ -137,3 +138,8 @@ const gvm_layout_table_info* gvm_layout_find_table(const char* name);
 bool gvm_layout_family_complete(const gvm_layout_table_info& t, const char* family);
 // A field's value, widened (colours as their u32 value).
 int64_t gvm_layout_field_value(const gvm_layout_set& set, const gvm_layout_apart& apart, size_t field);
+// Whether an element at (x, y) of w x h (a point when it has no size) lies
+// on a width x height display.  A touch zone (`zone`) is not drawn and the
+// display clips it: it may run past the right or bottom edge while its
+// corner and at least half of its width and height lie on the display.
+bool gvm_layout_on_screen(int x, int y, int w, int h, bool zone, int width, int height);

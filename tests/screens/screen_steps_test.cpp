@@ -212,8 +212,9 @@ TEST_F(ScreenSteps, MapCoreButtonsOpenTheirScreensAndTheBarsHide) {
 
 // The map overlays on the main map: the numbered pins, the configured
 // points' labels only below level 3, every frame (the route frames too)
-// within the rules at 800x480 and 480x272.  The current-road box's names
-// are the demo kit's: its frames are kept as references.
+// within the rules at 800x480 and 480x272.  The planned route's line and
+// arrows and the current-road box's names are the demo kit's: their frames
+// are kept as references.
 TEST_F(ScreenSteps, OverlaysShowPinsAndLabelsByScale) {
     screens::steps_file f;
     std::string error;
@@ -374,6 +375,47 @@ TEST_F(ScreenSteps, AnUprightSmallDisplayRunsOnThe240x320Table) {
     screens::size_run walk;
     ASSERT_TRUE(screens::run_steps(f, o, &walk, &error)) << error;
     EXPECT_TRUE(walk.ok) << walk.error;
+}
+
+// The decline message 800002 on the small kit's displays, upright (the
+// 240x320 table) and across (320x240): its panel, icon and answer stand
+// where the tables put them, and the frame keeps the rules, which hold
+// there now that the dialogs' layouts are complete.  The disclaimer is
+// declined by its back key (its own buttons wait for these tables' values).
+TEST_F(ScreenSteps, TheDeclineMessageStandsWhereTheSmallTablesPutIt) {
+    struct size_case {
+        int w, h, orientation;
+    };
+    for (const size_case& c : {size_case{240, 320, 0}, size_case{320, 240, 1}}) {
+        const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+        screens::steps_file f;
+        std::string error;
+        ASSERT_TRUE(screens::read_steps("config 72 " + std::to_string(c.orientation) +
+                                            "\nconfig 30 2\nexpect-screen 870000\nkey ESCAPE\n"
+                                            "expect-screen 800002 870000 1\nframe decline\n",
+                                        "decline.steps", &f, &error))
+            << error;
+        screens::run_options o = options("decline-" + size, c.w, c.h);
+        o.rules_where_layouts_complete = true;
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << size << ": " << r.error;
+        const gvm_layout_set& L = gvm_hmi_layout_set();
+        EXPECT_EQ(L.DisplayLayout.width, c.w);
+        const screens::step_record* s = find_step(r, "frame decline");
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->broken.empty()) << size << ": " << s->broken.front();
+        auto image_at = [&](int x, int y) {
+            for (const screens::drawn_item& d : s->picture)
+                if (d.kind == screens::drawn_item::an_image && d.left == x && d.top == y) return true;
+            return false;
+        };
+        const auto& d = L.DialogLayout;
+        EXPECT_TRUE(image_at(d.panel_x, d.panel_y)) << size << ": panel at " << d.panel_x << ", " << d.panel_y;
+        EXPECT_TRUE(image_at(d.icon_x, d.icon_y)) << size << ": icon at " << d.icon_x << ", " << d.icon_y;
+        EXPECT_TRUE(image_at(d.single_answer_x, d.answer_y[0]))
+            << size << ": answer at " << d.single_answer_x << ", " << d.answer_y[0];
+    }
 }
 
 // The system turns the display of a run: at 320 x 240 the program follows

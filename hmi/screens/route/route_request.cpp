@@ -85,6 +85,9 @@ int32_t gvm_hmi_request_route() {
         result = gvm_rp_calculate_route(&rq);
     }
     g_last_result = result;
+    // The map view keeps what it rendered until told: whatever the outcome,
+    // the next refresh draws the map anew with the route (or without it).
+    if (settings) settings->map_changed = 1;
     if (result != 0) {
         if (gvm_rp_state* st = gvm_rp_state_of(ctx)) st->view.present = 0;
         gvm_hmi_show_message(gvm_hmi_route_result_text(result));

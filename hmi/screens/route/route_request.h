@@ -12,8 +12,9 @@ void gvm_hmi_set_route_copy(uint8_t* buffer, uint32_t size);
 const char16_t* gvm_hmi_route_result_text(int32_t result);
 
 // Fills the request from the start (the car when the start slot is empty),
-// up to two via slots and the destination slot, and calculates.  The
-// calculation's result (GVM_RP_BAD_ARGUMENT without a destination).
+// up to two via slots and the destination slot, and calculates; the map is
+// marked changed whatever the result.  The calculation's result
+// (GVM_RP_BAD_ARGUMENT without a destination).
 int32_t gvm_hmi_request_route();
 // The result of the last request (0 before any), so a caller of
 // gvm_hmi_plan_route can tell a route from a failure the user was told of.

@@ -131,8 +131,8 @@ TEST(WideTablesOnTheDemoSkin, SharedMapRouteTextEntryAndDialogElementsLieOnTheSc
                 ++checked;
                 // The values the tables were given stand as given (the
                 // first test checks those placed by an image); some reach
-                // past an edge: the 480-wide handwriting area is 241 wide
-                // from x = 240, the info box runs past the right edge.
+                // past an edge: 640x480's scale bar is 200 long from
+                // x = 445.
                 if (e.given) continue;
                 EXPECT_TRUE(e.on_screen(t->width, t->height))
                     << tc.table << " (" << variant_text(v) << "): " << e.name << " at (" << e.x << ", " << e.y << ") "

@@ -106,11 +106,10 @@ struct element {
     std::string field;  // the full name of its x field
     int x = 0, y = 0, w = 0, h = 0;
     bool given = true;  // both corner fields were given to the table
+    bool zone = false;  // a touch zone nothing draws
     // Whether it lies within width x height (an element without a size
-    // as a point).
-    bool on_screen(int width, int height) const {
-        return x >= 0 && y >= 0 && x + (w > 0 ? w : 1) <= width && y + (h > 0 ? h : 1) <= height;
-    }
+    // as a point; a touch zone as the display clips it).
+    bool on_screen(int width, int height) const { return gvm_layout_on_screen(x, y, w, h, zone, width, height); }
 };
 
 // The elements of the families `wanted` accepts whose corner table `t`
@@ -146,6 +145,7 @@ std::vector<element> positioned_elements(const gvm_layout_table_info& t, const g
         if (role == GVM_LAYOUT_W) p.e.w = value, p.hw = true;
         if (role == GVM_LAYOUT_H) p.e.h = value, p.hh = true;
         if (fields[f].image >= 0) p.image = fields[f].image;
+        p.e.zone = p.e.zone || fields[f].zone;
     }
     std::vector<element> out;
     for (auto& [name, p] : by_name) {

@@ -2,8 +2,8 @@
 // 400x234, 400x240, 480x234) tables: their values over fixture skins whose
 // image sizes each test chooses, what a skin change moves, the
 // configuration variants, what a run keeps from the run before, 480x234
-// against the wide rows written from it, and every shared, map and route
-// field with a value (or kept with its reason) and on the screen with the
+// against the wide rows written from it, and every shared, map, route,
+// text-entry and dialogs field with a value (or kept with its reason) and on the screen with the
 // demo kit's skins.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hmi/layout/layout.h"
@@ -32,7 +33,7 @@ namespace lg = gvm_layoutgen;
 constexpr const char* k_seven[] = {"240x320", "240x400", "480x640", "320x240", "400x234", "400x240", "480x234"};
 
 bool ps_family_of_this_work(const std::string& family) {
-    return family == "shared" || family == "map" || family == "route";
+    return family == "shared" || family == "map" || family == "route" || family == "text-entry" || family == "dialogs";
 }
 
 // The generator's model of the three table files, parsed once.
@@ -74,6 +75,9 @@ struct ps_set {
     gvm_layout_set set{};
     gvm_layout_apart apart{};
 };
+
+// A pair of 16-bit layout fields (or numbers) to compare as one.
+std::pair<int, int> ps_xy(int a, int b) { return {a, b}; }
 
 void ps_run(const char* table, const gvm_layout_input& in, ps_set& s) {
     const gvm_layout_table_info* t = gvm_layout_find_table(table);
@@ -265,6 +269,242 @@ TEST(PortraitAndSmallTables, EdgeCases) {
     }
 }
 
+// The display clips a touch zone that nothing draws: hot area 8 over the
+// clock may run past the right edge as the tables give it, a drawn element
+// may not; the page number's box, in which the number is centred, ends at
+// the right edge of 480x640 (the given 82 ran it 8 pixels past).
+TEST(PortraitAndSmallTables, TouchZonesCountAsTheDisplayClipsThem) {
+    struct rect {
+        int x, y, w, h;
+        bool zone, on;
+    } cases[] = {
+        {169, 262, 71, 22, false, true}, {169, 262, 75, 22, false, false}, {169, 262, 75, 22, true, true},
+        {210, 262, 75, 22, true, false}, {-1, 262, 75, 22, true, false},   {169, 310, 75, 22, true, false},
+        {239, 319, 0, 0, false, true},   {240, 100, 0, 0, true, false},    {0, 0, 240, 320, false, true},
+    };
+    for (const rect& c : cases)
+        EXPECT_EQ(gvm_layout_on_screen(c.x, c.y, c.w, c.h, c.zone, 240, 320), c.on)
+            << c.x << ", " << c.y << " " << c.w << " x " << c.h << (c.zone ? " zone" : "");
+    size_t count = 0;
+    const gvm_layout_field_info* fields = gvm_layout_fields(&count);
+    std::set<std::string> zones;
+    for (size_t f = 0; f < count; ++f)
+        if (fields[f].zone) zones.insert(std::string(fields[f].group) + "." + fields[f].element);
+    EXPECT_EQ(zones, (std::set<std::string>{"MapHotAreasLayout.status", "MapHotAreasLayout.turn_box",
+                                            "MapHotAreasLayout.turn_icon", "MapHotAreasLayout.volume_zone"}));
+    ps_skin skin;
+    ps_set s;
+    ps_run("240x320", skin.input("240x320"), s);
+    const auto& h = s.set.MapHotAreasLayout;
+    EXPECT_EQ(h.status_x + h.status_width, 244);
+    ps_run("480x640", skin.input("480x640"), s);
+    EXPECT_EQ(s.set.PageNumberLayout.box_x, 406);
+    EXPECT_EQ(s.set.PageNumberLayout.box_x + s.set.PageNumberLayout.box_width, 480);
+    // The route detail area lies beside the next-maneuver panel image of the
+    // demo skins (given that a list row's size it lay 30 pixels on the
+    // 800x480 screen).
+    for (const auto& [table, resolution_class] :
+         {std::pair{"800x480", 5}, std::pair{"480x240", 11}, std::pair{"480x234", 3}, std::pair{"400x234", 2}}) {
+        const gvm_layout_table_info* t = gvm_layout_find_table(table);
+        ASSERT_NE(t, nullptr);
+        const std::vector<uint8_t> record = layout_test::demo_record(resolution_class);
+        std::vector<uint32_t> colours(76, 0);
+        ps_set d;
+        t->run(layout_test::input_over(*t, record, colours), d.set, d.apart);
+        const auto& z = d.set.MapHotAreasLayout;
+        EXPECT_TRUE(gvm_layout_on_screen(z.turn_box_x, z.turn_box_y, z.turn_box_width, z.turn_box_height, false,
+                                         t->width, t->height))
+            << table << ": " << z.turn_box_x << ", " << z.turn_box_y << " " << z.turn_box_width << " x "
+            << z.turn_box_height;
+    }
+}
+
+// The input block on the seven tables: the key grids, the candidate cells
+// and the stroke input as their tables lay them out, the handwriting panel
+// following field 36 on the landscape tables (and on 480x640), the group
+// starts the counts give.
+TEST(PortraitAndSmallTables, TextEntryCases) {
+    ps_skin skin;
+    skin.entry(1474, 30, 30).entry(1476, 240, 100).entry(1477, 50, 40).entry(1481, 50, 40).entry(1596, 80, 20);
+    skin.entry(598, 44, 27).entry(601, 27, 27).entry(596, 210, 27).entry(597, 400, 54).entry(1578, 40, 27);
+    skin.entry(1582, 40, 27).entry(1494, 60, 27).entry(581, 42, 27).entry(2280, 480, 108);
+    skin.entry(1500, 50, 28).entry(1600, 50, 34).entry(1630, 50, 22);
+    auto run = [&](const char* table, int cfg36) {
+        gvm_layout_input in = skin.input(table);
+        in.cfg36 = static_cast<int16_t>(cfg36);
+        ps_set s;
+        ps_run(table, in, s);
+        return s;
+    };
+    {
+        const auto& t = run("240x320", 0).set.TextEntryLayout;
+        const int rows[] = {153, 181, 209, 237, 265};
+        for (int i = 0; i < 26; ++i) {
+            EXPECT_EQ(t.letter_key_x[i], 40 * (i % 6)) << i;
+            EXPECT_EQ(t.letter_key_y[i], rows[i / 6]) << i;
+        }
+        EXPECT_EQ(ps_xy(t.letter_key_x[25], t.letter_key_y[25]), ps_xy(40, 265));
+        EXPECT_EQ(ps_xy(t.digit_key_x[9], t.digit_key_y[9]), ps_xy(120, 181));
+        EXPECT_EQ(ps_xy(t.symbol_key_x[0], t.symbol_key_y[0]), ps_xy(160, 181));
+        const std::pair<int, int> cells[] = {{20, 224}, {0, 224}, {20, 244}, {0, 244}};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(ps_xy(t.candidate_x[10 + i], t.candidate_y[10 + i]), cells[i]) << 10 + i;
+        // Stroke cells 28 apart, their texts 30.
+        EXPECT_EQ(t.stroke_cell_y[7] - t.stroke_cell_y[0], 28);
+        EXPECT_EQ(t.stroke_cell_dy, 30);
+        EXPECT_EQ(t.stroke_per_page, 14);
+    }
+    // The landscape panel follows field 36; the keys and function keys stay.
+    struct pad {
+        const char* table;
+        int start;
+    } pads[] = {{"320x240", 160}, {"400x234", 200}, {"400x240", 176}, {"480x234", 240}};
+    for (const pad& p : pads) {
+        const ps_set left = run(p.table, 1), right = run(p.table, 0);
+        EXPECT_EQ(left.set.TextEntryLayout.panel_x, 0) << p.table;
+        EXPECT_EQ(right.set.TextEntryLayout.panel_x, p.start) << p.table;
+        for (int b = 0; b < 2; ++b) {
+            EXPECT_EQ(left.set.TextEntryLayout.writing_box_x[b], 0) << p.table;
+            EXPECT_EQ(right.set.TextEntryLayout.writing_box_x[b], p.start) << p.table;
+        }
+        EXPECT_EQ(right.set.TextEntryLayout.candidate_x[0], p.start) << p.table;
+        EXPECT_EQ(left.set.TextEntryLayout.candidate_x[0], 0) << p.table;
+        EXPECT_EQ(std::memcmp(left.set.TextEntryLayout.letter_key_x, right.set.TextEntryLayout.letter_key_x,
+                              sizeof left.set.TextEntryLayout.letter_key_x),
+                  0)
+            << p.table;
+        EXPECT_EQ(std::memcmp(left.set.TextEntryLayout.function_key_x, right.set.TextEntryLayout.function_key_x,
+                              sizeof left.set.TextEntryLayout.function_key_x),
+                  0)
+            << p.table;
+    }
+    {
+        const auto& t = run("320x240", 1).set.TextEntryLayout;
+        EXPECT_EQ(ps_xy(t.panel_y, t.panel_width), ps_xy(90, 160));
+        EXPECT_EQ(t.panel_height, 120);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(t.candidate_x[i], 20 * i);
+            EXPECT_EQ(t.candidate_y[i], 70);
+        }
+        EXPECT_EQ(ps_xy(t.letter_key_x[25], t.letter_key_y[25]), ps_xy(40, 210));
+        EXPECT_EQ(ps_xy(t.digit_key_x[9], t.digit_key_y[9]), ps_xy(40, 154));
+        EXPECT_EQ(ps_xy(t.symbol_key_x[0], t.symbol_key_y[0]), ps_xy(80, 154));
+    }
+    EXPECT_EQ(run("480x234", 1).set.TextEntryLayout.candidate_count, 7);
+    EXPECT_EQ(run("480x234", 0).set.TextEntryLayout.candidate_count, 8);
+    // 480x234's backdrop stands on the bottom edge.
+    EXPECT_EQ(run("480x234", 0).set.TextEntryLayout.backdrop_y, 234 - 108);
+    // 400x234 spaces the stroke cells by image 598 and the texts by 41;
+    // 400x240 the reverse.
+    {
+        const auto& a = run("400x234", 0).set.TextEntryLayout;
+        EXPECT_EQ(a.stroke_cell_x[1] - a.stroke_cell_x[0], 44);
+        EXPECT_EQ(a.stroke_cell_dx, 41);
+        const auto& b = run("400x240", 0).set.TextEntryLayout;
+        EXPECT_EQ(b.stroke_cell_x[1] - b.stroke_cell_x[0], 41);
+        EXPECT_EQ(b.stroke_cell_dx, 44);
+    }
+    // 400x240's key groups stand on the bottom by their own images.
+    {
+        const auto& t = run("400x240", 0).set.TextEntryLayout;
+        EXPECT_EQ(t.letter_key_y[0] + 28, 240 - 84);
+        EXPECT_EQ(t.digit_key_y[0] + 34, 240 - 84);
+        EXPECT_EQ(t.symbol_key_y[0] + 22, 240 - 84 + 28);  // symbol 0 is cell 10, in row 1
+    }
+    // 480x640: the panel to the left with field 36, both writing boxes with it.
+    {
+        const auto& l = run("480x640", 1).set.TextEntryLayout;
+        const auto& r = run("480x640", 0).set.TextEntryLayout;
+        EXPECT_EQ(ps_xy(l.panel_x, r.panel_x), ps_xy(0, 120));
+        EXPECT_EQ(ps_xy(l.writing_box_x[1], r.writing_box_x[1]), ps_xy(0, 120));
+        EXPECT_EQ(ps_xy(l.candidate_x[0], r.candidate_x[0]), ps_xy(360, 80));
+        EXPECT_EQ(r.candidate_count, 12);
+    }
+    // Group starts from n: n + 1, 2, 4, 5, 12, 38, 48, 64 on every table.
+    for (const char* table : k_seven) {
+        const auto& t = run(table, 0).set.TextEntryLayout;
+        const int counts[] = {t.backdrop_count,     t.panel_count,      t.writing_box_count, t.field_count,
+                              t.function_key_count, t.letter_key_count, t.digit_key_count,   t.symbol_key_count};
+        const int starts[] = {1, 2, 4, 5, 12, 38, 48, 64};
+        int at = 0;
+        for (int g = 0; g < 8; ++g) {
+            at += counts[g];
+            EXPECT_EQ(at, starts[g]) << table << " group " << g;
+        }
+    }
+}
+
+// The dialogs, the name input and the list styles on the seven tables.
+TEST(PortraitAndSmallTables, DialogCases) {
+    auto run = [](const ps_skin& skin, const char* table, int cfg36) {
+        gvm_layout_input in = skin.input(table);
+        in.cfg36 = static_cast<int16_t>(cfg36);
+        ps_set s;
+        ps_run(table, in, s);
+        return s;
+    };
+    ps_skin skin;
+    skin.entry(2311, 80, 32).entry(2338, 80, 32).entry(889, 40, 40).entry(607, 30, 20).entry(1392, 300, 180);
+    skin.entry(1393, 80, 32).entry(1397, 80, 32);
+    // 480x234 centres the dialog frame for any panel size; one answer 35
+    // left of the panel's middle.
+    for (const auto& [w, h] : {std::pair{300, 160}, std::pair{360, 200}, std::pair{250, 120}}) {
+        ps_skin k = skin;
+        k.entry(2337, w, h);
+        const auto& d = run(k, "480x234", 0).set.DialogLayout;
+        EXPECT_EQ(d.panel_x, (480 - w) / 2) << w;
+        EXPECT_EQ(d.panel_y, (234 - h) / 2) << h;
+        EXPECT_EQ(d.single_answer_x, d.panel_x + w / 2 - 35) << w;
+    }
+    // 400x234: every part of the frame from the panel's top.
+    for (int h : {120, 150}) {
+        ps_skin k = skin;
+        k.entry(2337, 200, h);
+        const auto& d = run(k, "400x234", 0).set.DialogLayout;
+        EXPECT_EQ(d.panel_y, 234 - h - 54) << h;
+        EXPECT_EQ(d.title_y, d.panel_y + 4) << h;
+        EXPECT_EQ(d.message_y, d.panel_y + 44) << h;
+        EXPECT_EQ(d.answer_y[0], d.panel_y + 102) << h;
+        EXPECT_EQ(d.answer_y[1], d.panel_y + 102) << h;
+    }
+    // 400x240's icon from image 607's height.
+    EXPECT_EQ(run(skin, "400x240", 0).set.DialogLayout.icon_y, 240 - 20 - 111);
+    EXPECT_EQ(run(skin, "240x320", 0).set.DialogLayout.single_answer_x, 81);
+    // 320x240's name input with the panel on either side.
+    for (int cfg36 : {1, 0}) {
+        const auto& n = run(skin, "320x240", cfg36).set.NameInputLayout;
+        EXPECT_EQ(ps_xy(n.edit_x, n.edit_y), ps_xy(cfg36 ? 165 : 5, 70));
+        EXPECT_EQ(ps_xy(n.edit_width, n.edit_height), ps_xy(150, 30));
+        EXPECT_EQ(n.ok_x, cfg36 ? 165 : 5);
+        EXPECT_EQ(n.cancel_x, cfg36 ? 245 : 85);
+    }
+    // The portrait name input stands alike in both placements.
+    for (const char* table : {"240x320", "240x400", "480x640"}) {
+        const auto& n = run(skin, table, 0).set.NameInputLayout;
+        EXPECT_EQ(ps_xy(n.edit_x, n.edit_y), ps_xy(n.keys_edit_x, n.keys_edit_y)) << table;
+        EXPECT_EQ(ps_xy(n.ok_x, n.ok_y), ps_xy(n.keys_ok_x, n.keys_ok_y)) << table;
+        EXPECT_EQ(ps_xy(n.cancel_x, n.cancel_y), ps_xy(n.keys_cancel_x, n.keys_cancel_y)) << table;
+    }
+    // 240x400's auto-closing popup: 240x320's, centred on the taller screen;
+    // its message box the table's own.
+    {
+        const ps_set a = run(skin, "240x320", 0), b = run(skin, "240x400", 0);
+        EXPECT_EQ(b.set.CountdownPopupLayout.panel_y - a.set.CountdownPopupLayout.panel_y, 40);
+        EXPECT_EQ(b.set.CountdownPopupLayout.ok_y - a.set.CountdownPopupLayout.ok_y, 40);
+        const auto& m = b.set.PopupMessageLayout;
+        EXPECT_EQ(m.message_x, 72);
+        EXPECT_EQ(m.message_y, 168);
+        EXPECT_EQ(ps_xy(m.message_width, m.message_height), ps_xy(140, 60));
+    }
+    // The list styles' colours and size on all seven.
+    for (const char* table : k_seven) {
+        const auto& l = run(skin, table, 0).set.ListStyleLayout;
+        EXPECT_EQ(l.track_colour, skin.colours[34]) << table;
+        EXPECT_EQ(l.thumb_colour, skin.colours[35]) << table;
+        EXPECT_EQ(l.text_colour, skin.colours[25]) << table;
+        EXPECT_EQ(l.text_size, 3) << table;
+    }
+}
+
 // The wide tables' `rule` rows noted 480x234 carry 480x234's expression of
 // a field the wide tables were not given; at H = 234 each gives what the
 // 480x234 table gives, over three skins.
@@ -315,7 +555,9 @@ TEST(PortraitAndSmallTables, WideRowsFrom480x234AgreeWithIt) {
         }
     }
     EXPECT_GT(checked, 3 * 150);
-    EXPECT_TRUE(differing.empty()) << *differing.begin();
+    std::string names;
+    for (const std::string& n : differing) names += " " + n;
+    EXPECT_TRUE(differing.empty()) << names;
 }
 
 namespace {
@@ -348,11 +590,11 @@ bool ps_row_names(const std::string& row, const gvm_layout_field_info& f) {
 
 }  // namespace
 
-// Every declared field of the shared, map and route families has a value
-// on each of the seven tables, or a row keeps it unassigned with its
-// reason; a table run after any other of the eleven gives these fields the
-// values it gives alone, but those it keeps.
-TEST(PortraitAndSmallTables, SharedMapAndRouteFieldsHaveValuesAndDoNotCarryOver) {
+// Every declared field of the shared, map, route, text-entry and dialogs
+// families has a value on each of the seven tables, or a row keeps it
+// unassigned with its reason; a table run after any other of the eleven
+// gives these fields the values it gives alone, but those it keeps.
+TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
     const std::set<std::string> kept_portrait = ps_kept_with_reason("portrait.layout", 3);
     const std::set<std::string> kept_small = ps_kept_with_reason("small.layout", 4);
     size_t count = 0;
@@ -378,9 +620,8 @@ TEST(PortraitAndSmallTables, SharedMapAndRouteFieldsHaveValuesAndDoNotCarryOver)
                     << table << ": " << layout_test::field_name(fields[f]) << " kept without a row that says why";
             }
         }
-        EXPECT_TRUE(gvm_layout_family_complete(*t, "shared") && gvm_layout_family_complete(*t, "map") &&
-                    gvm_layout_family_complete(*t, "route"))
-            << table;
+        for (const char* family : {"shared", "map", "route", "text-entry", "dialogs"})
+            EXPECT_TRUE(gvm_layout_family_complete(*t, family)) << table << " " << family;
         ps_set alone;
         ps_run(table, skin.input(table), alone);
         for (size_t b = 0; b < ntables; ++b) {
@@ -417,16 +658,13 @@ std::vector<uint8_t> ps_demo_record(const gvm_layout_table_info& t) {
 
 }  // namespace
 
-// Every positioned element of the shared, map and route families lies on
-// the screen of the seven tables with the demo kit's skins, whatever its
-// tag, with the text-entry panel on either side and in every orientation;
-// but the given values that reach past an edge whatever the skin: hot
-// area 8 over the clock (only its part on the screen takes a tap; the wide
-// tables have it too) and the page number's box on 480x640 (the number is
-// centred in it, on the screen).
-TEST(PortraitAndSmallTables, SharedMapAndRouteElementsLieOnTheScreenWithTheDemoSkins) {
-    const std::set<std::string> past_the_edge = {"240x320 MapHotAreasLayout.status", "480x640 MapHotAreasLayout.status",
-                                                 "480x234 MapHotAreasLayout.status", "480x640 PageNumberLayout.box"};
+// Every positioned element of the shared, map, route, text-entry and
+// dialogs families lies on the screen of the seven tables with the demo
+// kit's skins, whatever its tag, with the text-entry panel on either side
+// and in every orientation.
+// A touch zone counts as the display clips it (hot area 8 over the clock
+// runs past the right edge as given, as on the wide tables).
+TEST(PortraitAndSmallTables, ElementsLieOnTheScreenWithTheDemoSkins) {
     for (const char* table : k_seven) {
         const gvm_layout_table_info* t = gvm_layout_find_table(table);
         ASSERT_NE(t, nullptr);
@@ -443,10 +681,6 @@ TEST(PortraitAndSmallTables, SharedMapAndRouteElementsLieOnTheScreenWithTheDemoS
                 for (const layout_test::element& e :
                      layout_test::positioned_elements(*t, s.set, s.apart, record, ps_family_of_this_work)) {
                     ++checked;
-                    if (past_the_edge.count(std::string(table) + " " + e.name)) {
-                        EXPECT_FALSE(e.on_screen(t->width, t->height)) << table << " " << e.name;
-                        continue;
-                    }
                     EXPECT_TRUE(e.on_screen(t->width, t->height))
                         << e.field << " on " << table << " (field 36 = " << cfg36 << ", field 72 = " << orientation
                         << "): " << e.name << " at (" << e.x << ", " << e.y << ") " << e.w << " x " << e.h;

@@ -302,6 +302,8 @@ TEST(LayoutGen, PairsAndPerIndexImages) {
 group Menu family test
   entry[3]  xy pos entry images 0:16,2:24
   size      xy size
+  tap_x     i16 x tap zone
+  tap_y     i16 y tap zone
 )";
     built b = build(
         "tables 480x240\n"
@@ -320,6 +322,9 @@ group Menu family test
     EXPECT_EQ(b.prog.groups[0].fields[0].image_of(0), 16);
     EXPECT_EQ(b.prog.groups[0].fields[0].image_of(1), -1);
     EXPECT_EQ(b.prog.groups[0].fields[0].image_of(2), 24);
+    EXPECT_FALSE(b.prog.groups[0].fields[0].zone);
+    EXPECT_TRUE(b.prog.groups[0].fields[2].zone);
+    EXPECT_EQ(b.prog.groups[0].fields[2].element, "tap");
     const std::string src = lg::emit_source(b.prog);
     EXPECT_NE(src.find("s.Menu.entry[1].y = static_cast<int16_t>"), std::string::npos) << src;
     for (const char* bad : {"tables 480x240\nMenu.size 1 # given\n", "tables 480x240\nMenu.entry[0].z 1 # given\n",

@@ -48,7 +48,7 @@ host_options focus_host(const std::string& kit, int w, int h) {
 struct focus_screen_up {
     bool up = false;
     focus_screen_up(int w, int h, std::string* error) {
-        if (gvm_hmi_load_landscape_skin(1) != 1) {
+        if (load_display_skin(1, w, h) != 1) {
             *error = "skin 1 of " + std::to_string(w) + "x" + std::to_string(h) + " does not load";
             return;
         }

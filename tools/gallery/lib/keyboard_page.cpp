@@ -124,7 +124,7 @@ struct sized_host {
         if (!host.up) return;
         gvm_hmi_set_main_window(host.window);
         host.ctx.backup_slot = 1;
-        if (gvm_hmi_load_landscape_skin(1) != 1) {
+        if (load_display_skin(1, w, h) != 1) {
             *error = "skin 1 of " + std::to_string(w) + "x" + std::to_string(h) + " does not load";
             return;
         }
@@ -313,8 +313,15 @@ bool name_input_size(const keyboard_page_options& o, int w, int h, keyboard_page
     // no handwriting).
     for (int i = 0; ok && i < 2; ++i) {
         tap(2 + GVM_KB_FUNCTIONS + GVM_FKEY_METHOD);
-        ok = rec.shot(std::string("method_") + k_method_names[gvm_hmi_text_input().field_desc->input_method],
-                      size + state_line());
+        const gvm_input_field_desc* d = gvm_hmi_text_input().field_desc;
+        if (!d) {
+            // A tap landed on another button (the layouts of this size put
+            // one over the method key): the name input has closed.
+            *error = size + "the method key's tap closed the name input (screen " +
+                     std::to_string(gvm_hmi_get_current_screen()) + ")";
+            return false;
+        }
+        ok = rec.shot(std::string("method_") + k_method_names[d->input_method & 3], size + state_line());
     }
     tap(2 + GVM_KB_DIGITS + 1);
     tap(2 + GVM_KB_DIGITS + 2);

@@ -42,6 +42,7 @@ struct element {
     uint32_t handle = 0;  // skin image to draw, 0 for an outline
     bool has_size = false;
     bool given = false;
+    bool zone = false;  // a touch zone nothing draws (the display clips it)
 };
 
 struct record_key {
@@ -110,7 +111,7 @@ std::map<record_key, record_view> collect(const gvm_layout_table_info& table) {
     // Element corners and sizes, keyed by record and element name.
     struct parts {
         int x = 0, y = 0, w = 0, h = 0, image = -1;
-        bool hx = false, hy = false, hw = false, hh = false, given = false;
+        bool hx = false, hy = false, hw = false, hh = false, given = false, zone = false;
     };
     std::map<record_key, std::map<std::string, parts>> pending;
     for (size_t f = 0; f < count; ++f) {
@@ -131,6 +132,7 @@ std::map<record_key, record_view> collect(const gvm_layout_table_info& table) {
         if (fi.role == GVM_LAYOUT_OTHER) continue;
         parts& p = pending[key][element_name(fi)];
         p.given = p.given || tag[f] == GVM_LAYOUT_GIVEN;
+        p.zone = p.zone || fi.zone;
         if (fi.image >= 0) p.image = fi.image;
         switch (fi.role) {
             case GVM_LAYOUT_X:
@@ -154,7 +156,7 @@ std::map<record_key, record_view> collect(const gvm_layout_table_info& table) {
             if (!p.hx || !p.hy) continue;  // a size alone (the title bar) or half a corner
             element e;
             e.name = name;
-            e.x = p.x, e.y = p.y, e.given = p.given;
+            e.x = p.x, e.y = p.y, e.given = p.given, e.zone = p.zone;
             if (p.hw && p.hh) {
                 e.w = p.w, e.h = p.h, e.has_size = true;
             } else if (p.image >= 0) {
@@ -167,7 +169,7 @@ std::map<record_key, record_view> collect(const gvm_layout_table_info& table) {
 }
 
 bool off_screen(const element& e, int w, int h) {
-    return e.x < 0 || e.y < 0 || e.x + (e.has_size ? e.w : 1) > w || e.y + (e.has_size ? e.h : 1) > h;
+    return !gvm_layout_on_screen(e.x, e.y, e.has_size ? e.w : 0, e.has_size ? e.h : 0, e.zone, w, h);
 }
 
 std::string field_name(const gvm_layout_field_info& f) {

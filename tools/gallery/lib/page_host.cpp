@@ -116,4 +116,8 @@ bool save_page_slot(const std::string& folder, const std::string& name, int widt
     return true;
 }
 
+int load_display_skin(int skin, int width, int height) {
+    return width < height ? gvm_hmi_load_portrait_skin(skin) : gvm_hmi_load_landscape_skin(skin);
+}
+
 }  // namespace gallery

@@ -60,6 +60,11 @@ struct page_host {
     page_host& operator=(const page_host&) = delete;
 };
 
+// Loads skin `skin` of the display's pack as the program does at start-up:
+// the portrait skin (and with it the portrait layouts) on a display higher
+// than wide, else the landscape skin.  1 when it loaded.
+int load_display_skin(int skin, int width, int height);
+
 // Writes the top-left width x height of the page slot as folder/name.png
 // and adds the path to `frames`; nothing when folder is empty.
 bool save_page_slot(const std::string& folder, const std::string& name, int width, int height,

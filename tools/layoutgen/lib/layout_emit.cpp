@@ -274,7 +274,8 @@ std::string emit_source(const program& prog) {
           << quoted(f.name) << ", " << si.index << ", " << si.part << ", " << type_constant(f.type) << ", " << role
           << ", " << quoted(element) << ", " << f.image_of(si.index) << ", " << quoted(g.family) << ", "
           << (g.apart ? 1 : 0) << ", static_cast<uint32_t>(offsetof("
-          << (g.apart ? "gvm_layout_apart" : "gvm_layout_set") << ", " << member(prog, static_cast<int>(s)) << "))},\n";
+          << (g.apart ? "gvm_layout_apart" : "gvm_layout_set") << ", " << member(prog, static_cast<int>(s)) << ")), "
+          << (f.zone ? 1 : 0) << "},\n";
     }
     o << "};\n\nconst gvm_layout_group_info GVM_LAYOUT_GROUPS[] = {\n";
     for (const group_decl& g : prog.groups) {

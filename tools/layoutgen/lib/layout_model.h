@@ -27,6 +27,7 @@ struct field_decl {
     int count = 0;  // array size; 0 for a plain field
     field_role role = field_role::other;
     std::string element;                      // the element an x, y, w or h belongs to
+    bool zone = false;                        // the element is a touch zone nothing draws
     int image = -1;                           // skin image (record offset) giving the element's extent
     int image_step = 0;                       // offset step per array index
     std::vector<std::pair<int, int>> images;  // (index, image) where an element has its own

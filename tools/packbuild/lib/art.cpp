@@ -175,7 +175,9 @@ bool shield_digit(context& x, std::string* error) {
 }
 
 bool list_row(context& x, std::string*) {
-    const int state = x.r.index % 4;
+    int first = 0;
+    number(param(x.r, "first", "0"), &first);
+    const int state = (first + x.r.index) % 4;
     x.c.rounded_rect(0, 0, x.w, x.h, x.h * 0.2f, face_of(x.p, state), state == 0 ? 0.75f : 0.95f);
     x.c.rounded_rect(0, 0, x.w, x.h * 0.45f, x.h * 0.2f, x.p.white, 0.12f);
     x.c.segment({x.h * 0.3f, x.h - 1.0f}, {x.w - x.h * 0.3f, x.h - 1.0f}, 0.6f, x.p.light, 0.8f);

@@ -124,8 +124,11 @@ image at=2328 gen=name_band size=*:480x4,6:480x4,4:640x6,5:800x6,0:320x4,2:400x4
 # Direction markers, named 1..72 and stored in the text order of their names.
 image at=21200 gen=direction names=1:72:1 order=text size=*:24x24,4:32x32,5:32x32
 
+# The next-maneuver panel at the top left of the map screens: its width
+# places the route detail area beside it (the turn box at its right edge).
+image at=4848 gen=placeholder size=*:110x40,6:110x40,4:140x56,5:110x56,0:48x40,2:70x36,3:110x40,7:76x40,0p:40x30,7p:40x30,4p:96x60
 # List rows (normal, focused, pressed), the row images of the sound table.
-image at=4848 count=4 gen=list_row size=*:300x30,4:600x44,5:760x44,5p:440x44,0p:240x30,7p:240x30,4p:480x44
+image at=4856 count=3 gen=list_row first=1 size=*:300x30,4:600x44,5:760x44,5p:440x44,0p:240x30,7p:240x30,4p:480x44
 
 # User point icons 0..20 and 21..23, and the slots between them.
 image at=5064 count=21 gen=user_point first=0 size=*:20x24,4:28x32,5:28x32
@@ -189,8 +192,8 @@ image at=16280 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:
 image at=6712 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,7:40x35,7p:40x30
 image at=15416 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
 image at=15384 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
-image at=11808 gen=placeholder size=*:240x100,6:240x130,4:320x250,5:400x250
-image at=19880 gen=key size=*:58x27,6:58x34,4:78x60,5:98x60
+image at=11808 gen=placeholder size=*:240x100,6:240x130,4:320x250,5:400x250,7:224x112
+image at=19880 gen=key size=*:58x27,6:58x34,4:78x60,5:98x60,0:40x28,2:50x27,7:50x28,0p:80x28,7p:80x30,4p:160x60
 # The on-screen keyboard: background, the function keys (triples of
 # normal, focused, pressed; OK a group of four), the method key's four sets,
 # the wide backspace, the keyboard key's hidden face, letters, digits and
@@ -200,31 +203,37 @@ image at=19880 gen=key size=*:58x27,6:58x34,4:78x60,5:98x60
 # candidate cells in, and the typed strokes at its top, one a cell apart:
 # the stroke keys are as wide as the cells, and the box is five cells wide
 # and as high as a typed stroke.
-image at=18240 gen=key_panel size=*:480x108,6:480x136,4:640x240,5:800x240
-image at=11792 count=2 gen=key size=*:30x30,6:30x34,4:40x50,5:50x50
-image at=11928 count=3 gen=key label=HAND size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=10400 count=3 gen=key label=ABC size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=2856 count=3 gen=key label=123 size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=2880 count=3 gen=key label=STROKE size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=11904 count=3 gen=key label=CLEAR size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=11952 count=3 gen=key label=SPACE size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=11208 count=3 gen=key label=<DEL size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=17328 count=3 gen=key label=<DEL size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=16584 count=3 gen=key label=HIDE size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=2904 count=3 gen=key label=KEYS size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=17296 count=4 gen=key faces=4 label=OK size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=5536 count=78 gen=key set=letters size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=12800 count=78 gen=key set=digits size=*:60x27,6:60x34,4:80x60,5:100x60
-image at=4768 gen=key_panel tone=light size=*:210x27,6:220x34,4:290x56,5:370x60
-image at=4648 count=15 gen=stroke faces=3 size=*:42x27,6:44x34,4:58x60,5:74x60
-image at=4784 gen=key_panel tone=light size=*:42x27,6:44x33,4:58x60,5:74x60
+image at=18240 gen=key_panel size=*:480x108,6:480x136,4:640x240,5:800x240,0:320x30,0p:240x30,7p:240x110,4p:480x360,2:400x112,7:400x112
+image at=11792 count=2 gen=key size=*:30x30,6:30x34,4:40x50,5:50x50,0:20x20,2:25x27,7:28x28,4p:40x60
+image at=11928 count=3 gen=key label=HAND size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x28,7p:80x30,4p:160x60
+image at=10400 count=3 gen=key label=ABC size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x28,7p:80x30,4p:160x60
+image at=2856 count=3 gen=key label=123 size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x28,7p:80x30,4p:160x60
+image at=2880 count=3 gen=key label=STROKE size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x28,7p:80x30,4p:160x60
+image at=11904 count=3 gen=key label=CLEAR size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x27,7p:80x30,4p:160x60
+image at=11952 count=3 gen=key label=SPACE size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x28,7p:80x30,4p:160x60
+image at=11208 count=3 gen=key label=<DEL size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:40x27,7p:40x30,4p:80x60
+image at=17328 count=3 gen=key label=<DEL size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:40x27,7p:40x30,4p:80x60
+image at=16584 count=3 gen=key label=HIDE size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x27,7p:80x30,4p:160x60
+image at=2904 count=3 gen=key label=KEYS size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x27,7p:80x30,4p:160x60
+image at=17296 count=4 gen=key faces=4 label=OK size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:40x27,7p:40x30,4p:80x60
+image at=5536 count=78 gen=key set=letters size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:40x28,7p:40x30,4p:80x60
+image at=12800 count=78 gen=key set=digits size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:40x28,7p:40x30,4p:80x60
+# The 400x240 keyboard stands its rows and its function row on images of
+# its own: the letter key (1500), the method switch (1678) and the show or
+# hide key (1485).
+image at=12000 gen=key label=A size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:40x28,7p:40x30,4p:80x60
+image at=13424 gen=key label=HAND size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x28,7p:80x30,4p:160x60
+image at=11880 gen=key label=HIDE size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x27,7p:80x30,4p:160x60
+image at=4768 gen=key_panel tone=light size=*:210x27,6:220x34,4:290x56,5:370x60,0:155x27,2:190x27,7:190x28,4p:260x60
+image at=4648 count=15 gen=stroke faces=3 size=*:42x27,6:44x34,4:58x60,5:74x60,0:32x27,2:41x27,7:41x28,0p:48x28,7p:48x30,4p:42x60
+image at=4784 gen=key_panel tone=light size=*:42x27,6:44x33,4:58x60,5:74x60,0:32x27,2:40x27,7:40x28,0p:30x28,7p:30x30,4p:42x60
 image at=4808 count=5 gen=stroke size=*:27x27,6:34x34,4:56x56,5:60x60
-image at=11144 count=4 gen=dialog_button label=OK size=*:80x32,6:80x32,4:110x44,5:120x44
-image at=11176 count=4 gen=dialog_button label=BACK size=*:80x32,6:80x32,4:110x44,5:120x44
+image at=11144 count=4 gen=dialog_button label=OK size=*:80x32,6:80x32,4:110x44,5:120x44,0:70x30,0p:80x32
+image at=11176 count=4 gen=dialog_button label=BACK size=*:80x32,6:80x32,4:110x44,5:120x44,0:70x30,0p:80x32
 image at=17696 gen=key label=NAME size=*:480x40,6:480x40,4:640x65,5:800x65
 # The body background under the title bar (the name input draws it).
 image at=25216 gen=key_panel size=*:480x200,6:480x232,4:640x415,5:800x415
-image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120
+image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120,0:288x54,2:360x54,7:370x56,0p:210x58,7p:210x60,4p:420x120
 # The further map, route and name-input screens of the wide tables: map
 # screen buttons, the guidance panel slots, the bottom strip, the stroke
 # trace, the route result, route-mode and route options screens.
@@ -249,15 +258,15 @@ image at=15992 count=5 gen=placeholder size=*:100x32,6:100x32,4:140x50,5:160x50,
 # pressed, focused, disabled), the check box (ticked, not ticked) and its
 # label (normal, pressed, focused); the switch and select marks (on, off)
 # of the key focus.
-image at=18696 gen=dialog_panel size=*:300x160,6:300x180,4:370x300,5:480x300
+image at=18696 gen=dialog_panel size=*:300x160,6:300x180,4:370x300,5:480x300,0:210x140,0p:200x150,7p:200x140
 image at=7112 count=3 gen=dialog_icon size=*:40x40,6:40x40,4:60x60,5:60x60
-image at=18488 count=4 gen=dialog_button label=YES size=*:80x32,6:80x28,4:110x44,5:120x44
-image at=18704 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44
+image at=18488 count=4 gen=dialog_button label=YES size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
+image at=18704 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
 image at=18408 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44
-image at=19288 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320
-image at=16416 count=4 gen=dialog_button label=OK size=*:80x32,6:80x28,4:110x44,5:120x44
-image at=16448 count=4 gen=dialog_button label=CANCEL size=*:80x32,6:80x28,4:110x44,5:120x44
-image at=19296 count=4 gen=dialog_button label=RENAME size=*:80x32,6:80x28,4:110x44,5:120x44
+image at=19288 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x150,0p:200x160,7p:200x160
+image at=16416 count=4 gen=dialog_button label=OK size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
+image at=16448 count=4 gen=dialog_button label=CANCEL size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
+image at=19296 count=4 gen=dialog_button label=RENAME size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
 image at=20672 count=2 gen=check_mark size=*:20x20,6:20x20,4:30x30,5:30x30
 image at=20688 count=3 gen=dialog_button label=REMIND size=*:60x20,6:60x20,4:90x30,5:90x30
 image at=14864 count=2 gen=check_mark shape=dot size=*:24x24,4:32x32,5:32x32
@@ -430,7 +439,7 @@ image at=11008 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=11040 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=11072 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=11104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320
+image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x140,7:290x180,0p:200x150,7p:200x140
 image at=11232 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11264 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=12048 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -532,7 +541,7 @@ image at=10032 gen=placeholder size=*:300x40,6:300x40,4:400x50,5:400x50
 # The lists' arrow groups (up normal, pressed, focused, disabled, then
 # down) and row groups (normal, pressed, marked, unused, focused, marked
 # pressed).  12624 and 12688 also size the wide tables' screens.
-image at=12624 count=8 gen=list_arrow size=*:40x27,6:30x33,4:56x60,5:56x60
+image at=12624 count=8 gen=list_arrow size=*:40x27,6:30x33,4:56x60,5:56x60,0:25x27,2:30x27,7:30x28,0p:25x28,7p:25x30
 image at=8464 count=8 gen=list_arrow size=*:30x24,6:30x28,4:44x48,5:48x48
 image at=12688 count=6 gen=list_rows size=*:300x28,6:300x32,4:400x60,5:500x60
 image at=13448 count=6 gen=list_rows size=*:280x28,6:280x32,4:380x56,5:480x56

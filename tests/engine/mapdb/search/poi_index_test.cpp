@@ -283,20 +283,26 @@ TEST(PoiIndex, CloseWaitsForARunningSearch) {
     gvm_srch_clear_cancel(state);
 
     // A search on another thread that stops when it sees the cancel flag.
+    // The first wait lasts until the search has left, however long a loaded
+    // machine keeps that thread from running.
     ASSERT_EQ(gvm_srch_busy_enter(state), 1);
+    static std::atomic<bool> search_left{false};
+    search_left = false;
     std::atomic<bool> stop_seen{false};
     std::thread search([&] {
         while (!gvm_srch_cancelled(state)) std::this_thread::yield();
         stop_seen = true;
         gvm_srch_busy_leave(state);
+        search_left = true;
     });
     waits = 0;
-    on_wait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    on_wait = [] {
+        while (!search_left) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     EXPECT_EQ(gvm_srch_close_index(), 0);
     search.join();
     EXPECT_TRUE(stop_seen);
-    EXPECT_GE(waits.load(), 1);
-    EXPECT_LE(waits.load(), 11);
+    EXPECT_EQ(waits.load(), 1);
     EXPECT_EQ(state->search_kind, GVM_SRCH_INDEX_NONE);
     EXPECT_EQ(gvm_srch_cancelled(state), 1) << "the next search clears it";
     gvm_srch_set_close_sleep(nullptr);

@@ -1,6 +1,6 @@
 // The screens' route request on the ladder: the request comes from the
 // route point slots (an empty via slot skipped), the route is calculated
-// and copied out; each result has its message.
+// and copied out, the map marked changed; each result has its message.
 #include "hmi/screens/route/route_request.h"
 
 #include <memory>
@@ -54,6 +54,19 @@ TEST_F(ScreenRoute, SlotsMakeTheRequestAndTheRouteIsCopiedOut) {
     EXPECT_EQ(std::memcmp(copied, &header(), sizeof *copied), 0);
     const auto* items = reinterpret_cast<const gvm_rp_item*>(copy_.data() + GVM_RP_HEADER_SIZE);
     EXPECT_EQ(std::memcmp(items, st().items, static_cast<size_t>(st().items_in_use) * GVM_RP_ITEM_SIZE), 0);
+}
+
+// The map view renders again only when told: a planned route, or one that
+// failed and left none, must reach the next map refresh.
+TEST_F(ScreenRoute, EveryOutcomeMarksTheMapChanged) {
+    put(settings_->start, grid_place::mid(k_.A(), k_.B()));
+    put(settings_->dest, grid_place::mid(k_.E(), k_.F()));
+    ASSERT_EQ(gvm_hmi_request_route(), 0);
+    EXPECT_EQ(settings_->map_changed, 1) << "a route planned";
+    settings_->map_changed = 0;
+    settings_->dest.set = 0;
+    EXPECT_NE(gvm_hmi_request_route(), 0);
+    EXPECT_EQ(settings_->map_changed, 1) << "the route dropped";
 }
 
 TEST(ScreenRouteText, EveryResultHasItsMessage) {

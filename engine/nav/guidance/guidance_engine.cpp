@@ -110,14 +110,23 @@ void move_indices(gvm_rg_maneuver_tail& t, int16_t k, bool* passed) {
     t.start_index = static_cast<int16_t>(std::max(t.start_index - k, 0));
 }
 
+// A turn to the right or left close before the destination: it stays in
+// the list, for without it the driver would hear of the destination ahead
+// but not of the turn that leads to it.
+bool turn_kept_before_destination(const gvm_rg_maneuver& t) {
+    return t.head.type == GVM_RG_TYPE_TURN && t.head.turn_class >= GVM_RG_TURN_CLASS_RIGHT &&
+           t.head.turn_class <= GVM_RG_TURN_CLASS_LEFT;
+}
+
 // The destination rule: maneuvers closer than option 2 before the
-// destination leave, their gaps added to the destination's.
+// destination leave, their gaps added to the destination's; a turn stays.
 void apply_destination_rule(gvm_app_context* ctx, gvm_rg_state* g) {
     if (g->found_count < 1 || !gvm_rg_is_destination_maneuver(&g->slots[g->found_count - 1])) return;
     const intptr_t near = gvm_rg_option_value(ctx, 2);
     for (int32_t s = g->found_count - 2; s >= 0; --s) {
         gvm_rg_maneuver& d = g->slots[g->found_count - 1];
         if (d.head.gap >= near) break;
+        if (turn_kept_before_destination(g->slots[s])) break;
         gvm_vg_forget_slot(ctx, static_cast<int16_t>(s));
         d.head.gap += g->slots[s].head.gap;
         trace("drop slot %d before the destination", s);
@@ -364,7 +373,8 @@ int32_t gvm_rg_check_merge(gvm_app_context* ctx, const gvm_rg_maneuver* m) {
     const int32_t spacing = gvm_vg_min_spacing(mj ? static_cast<int32_t>(gvm_rg_road_class_of_ring_entry(mj)) : 1);
     const int32_t gap = m->head.gap;
     if (gap <= spacing && gvm_rg_is_minor_item(&p)) return -1;
-    if (gvm_rg_is_destination_maneuver(m) && gap < gvm_rg_option_value(ctx, 2)) return -1;
+    if (gvm_rg_is_destination_maneuver(m) && gap < gvm_rg_option_value(ctx, 2))
+        return turn_kept_before_destination(p) ? 0 : -1;
     if (gvm_rg_is_via_arrival(m) && gap < k_via_merge_m) return -1;
     if (gvm_rg_is_compound_maneuver(m)) return 0;
     if (gap < k_merge_close_m) return 1;

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/mapdb/roads/road_net_view.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_ring.h"
+#include "engine/nav/route/link_cost.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ constexpr int32_t k_merge_limit = 30;         // degrees between the carriageway
 constexpr uint32_t k_two_link_arm_m = 20;     // other arms at a node of two links
 constexpr uint32_t k_connector_below_m = 30;  // kind-8 connectors shorter than this are followed
 constexpr uint32_t k_skippable_below_m = 10;
+constexpr int32_t k_fork_degrees = 40;  // another enterable road this near the exit makes a fork
 
 uint32_t one_way(const gvm_rg_road_arm& a) { return (a.word_c >> 3) & 3; }
 uint32_t entry_direction(const gvm_rg_arm_link& l) { return l.length_word >> 15; }
@@ -196,6 +199,29 @@ int32_t gvm_rg_is_arm_passable(const gvm_rg_road_arm* arm) {
     return k == 0 || k - 1 == gvm_rg_arm_direction(*arm) ? 1 : 0;
 }
 
+namespace {
+
+// A short link from `here` whose far node is a roundabout's: the
+// roundabout's entry is a junction of its own, not part of this one.
+bool leads_into_roundabout(const gvm_rg_road_arm& arm, const node_ref& here) {
+    if (gvm_rg_arm_kind(arm) == k_kind_complex) return false;
+    const bool from_start = arm.start_node.parcel == here.parcel && arm.start_node.node == here.node;
+    const gvm_rg_arm_node far = from_start ? arm.end_node : arm.start_node;
+    gvm_mdb_link_ref refs[GVM_RG_NODE_LINKS + 1];
+    int32_t listed = 0;
+    if (gvm_mdb_links_at_node(far.parcel, far.node, GVM_RG_NODE_LINKS, &listed, refs) != GVM_MDB_OK &&
+        listed < GVM_RG_NODE_LINKS)
+        return false;
+    for (int32_t l = 0; l < std::clamp(listed, 0, GVM_RG_NODE_LINKS); ++l) {
+        gvm_road_net_view v;
+        if (v.open(refs[l].parcel) == 0 && v.link_ok(refs[l].link) && (v.link(refs[l].link).w1 & 0xF) == k_kind_complex)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int32_t gvm_rg_side_of_link(const gvm_mdb_link_attr* a, uint16_t a_direction, const gvm_mdb_link_attr* b,
                             uint16_t b_direction, uint16_t* side) {
     int32_t na = 0, nb = 0;
@@ -333,11 +359,12 @@ int32_t gvm_rg_refine_exit_turn(gvm_app_context* /*ctx*/, gvm_rg_road_arm* arms,
     if (exit_index > 0 && sharp(c)) c = sharp_class_by_side(arms[0], e, GVM_RG_TURN_CLASS_NONE);
     const bool slight_angle = a < 46 || a >= 315;
     // Steps 3 and 7 name the exit's side against another arm: only one
-    // that can be entered and lies within 45 degrees of the exit (a fork),
+    // that can be entered and lies within 40 degrees of the exit (a fork),
     // not a plain turn beside a road that bends.
     bool fork_arm = false;
     for (int32_t k = exit_index + 1; k < count; ++k)
-        if (gvm_rg_is_arm_passable(&arms[k]) && gvm_rg_fold_angles(arms[k].turn_angle, a) <= 45) fork_arm = true;
+        if (gvm_rg_is_arm_passable(&arms[k]) && gvm_rg_fold_angles(arms[k].turn_angle, a) <= k_fork_degrees)
+            fork_arm = true;
     // 3.
     if (s != 0 && count == 3 && slight_angle && fork_arm)
         return done(s == 1 ? GVM_RG_TURN_CLASS_SLIGHT_RIGHT : GVM_RG_TURN_CLASS_SLIGHT_LEFT, 0);
@@ -377,13 +404,53 @@ int32_t gvm_rg_refine_exit_turn(gvm_app_context* /*ctx*/, gvm_rg_road_arm* arms,
         }
     }
     // 7.
-    if (s != 0 && slight_angle && fork_arm) return done(s == 1 ? GVM_RG_TURN_CLASS_SLIGHT_RIGHT : GVM_RG_TURN_CLASS_SLIGHT_LEFT, 0);
+    if (s != 0 && slight_angle && fork_arm)
+        return done(s == 1 ? GVM_RG_TURN_CLASS_SLIGHT_RIGHT : GVM_RG_TURN_CLASS_SLIGHT_LEFT, 0);
     return done(c, 0);
+}
+
+namespace {
+
+// The road class (0 the highest) of an arm's first link; 7 when unreadable.
+uint32_t arm_road_class(const gvm_rg_road_arm& a) {
+    gvm_road_net_view v;
+    if (a.link_count < 1 || v.open(a.links[0].parcel) != 0 || !v.link_ok(a.links[0].link)) return 7;
+    return gvm_link_road_class(v.link(a.links[0].link));
+}
+
+bool ramp_kind(uint32_t k) { return k == 3 || k == 5 || k == 7 || k == k_kind_slip; }
+
+}  // namespace
+
+bool gvm_rg_fork_rival(const gvm_rg_road_arm* arms, int32_t count, int32_t exit_index) {
+    if (!arms || exit_index < 1 || exit_index >= count) return false;
+    const gvm_rg_road_arm& a0 = arms[0];
+    const gvm_rg_road_arm& e = arms[exit_index];
+    char16_t n0[k_name_units], ne[k_name_units];
+    gvm_rg_arm_name(a0, n0);
+    gvm_rg_arm_name(e, ne);
+    const uint32_t exit_class = arm_road_class(e);
+    const bool same_road = n0[0] != 0 && same_name(n0, ne) && arm_road_class(a0) == exit_class;
+    const int32_t off_straight = gvm_rg_fold_angles(e.turn_angle, 0);
+    for (int32_t k = 1; k < count; ++k) {
+        if (k == exit_index || !gvm_rg_is_arm_passable(&arms[k])) continue;
+        const bool near = gvm_rg_fold_angles(arms[k].turn_angle, e.turn_angle) <= k_fork_degrees ||
+                          (off_straight < 45 && gvm_rg_fold_angles(arms[k].turn_angle, 0) < off_straight);
+        if (!near) continue;
+        if (same_road && (ramp_kind(gvm_rg_arm_kind(arms[k])) || arm_road_class(arms[k]) > exit_class)) continue;
+        return true;
+    }
+    return false;
 }
 
 int32_t gvm_rg_check_turn_significance(uint16_t close_branch, const gvm_rg_road_arm* arms, int32_t count,
                                        int32_t exit_index) {
     if (!arms || exit_index < 0 || exit_index >= count) return 0;
+    // Another road that can be taken beside the exit (a fork) makes the
+    // turn worth a word, unless the route stays on its own named road and
+    // the other is a ramp or a lesser road: the rules below that let a
+    // road going on pass in silence hold only without one.
+    if (gvm_rg_fork_rival(arms, count, exit_index)) return 0;
     const gvm_rg_road_arm& a0 = arms[0];
     const gvm_rg_road_arm& e = arms[exit_index];
     const uint32_t c = e.basic_turn_class;
@@ -520,7 +587,7 @@ int32_t gvm_rg_analyse_junction(gvm_app_context* ctx, const gvm_rg_ring_entry* e
             const uint32_t kind = gvm_rg_arm_kind(arm);
             const bool connector = skippable(kind, length) || (!gvm_rg_arm_holds_entry(arm, n) && kind == k_kind_slip &&
                                                                length < k_connector_below_m);
-            if (connector && gvm_rg_arm_branch(arm) == 0 && !own) {
+            if (connector && gvm_rg_arm_branch(arm) == 0 && !own && !leads_into_roundabout(arm, here)) {
                 if (t_ends_route && gvm_rg_arm_holds_entry(arm, t)) return GVM_RG_JUNCTION_ROUTE_ENDS;
                 followed = true;
                 const bool from_start = arm.start_node.parcel == here.parcel && arm.start_node.node == here.node;

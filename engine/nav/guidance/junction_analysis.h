@@ -63,6 +63,11 @@ int32_t gvm_rg_refine_exit_turn(gvm_app_context* ctx, gvm_rg_road_arm* arms, int
                                 uint16_t* close_branch);
 // For a slight exit: 0 when it set the refined class, -1 when it does not apply.
 int32_t gvm_rg_refine_slight_turn(gvm_rg_road_arm* arms, int32_t count, int32_t exit_index, uint16_t* close_branch);
+// True when another road that can be entered lies within 40 degrees of the
+// exit, or straighter than an exit that turns less than 45 degrees (a
+// fork), and is no ramp or lesser road beside a route that stays on its own
+// named road of one class.
+bool gvm_rg_fork_rival(const gvm_rg_road_arm* arms, int32_t count, int32_t exit_index);
 // 0 when a turn is to be announced, -1 when the route simply goes on.
 int32_t gvm_rg_check_turn_significance(uint16_t close_branch, const gvm_rg_road_arm* arms, int32_t count,
                                        int32_t exit_index);

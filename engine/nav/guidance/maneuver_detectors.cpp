@@ -19,6 +19,7 @@ namespace {
 constexpr uint32_t k_kind_main = 1;
 constexpr uint32_t k_kind_side = 6;
 constexpr uint32_t k_kind_slip = 8;
+constexpr int32_t k_slip_straight = 20;  // degrees: a slip road's way on this near straight turns to no side
 constexpr uint32_t k_kind_complex = 10;
 constexpr uint32_t k_node_special = 4;   // node type of a special node
 constexpr uint32_t k_node_facility = 7;  // node type of a class-3 facility
@@ -503,6 +504,17 @@ bool complex_arms(const gvm_rg_ring_entry* j, gvm_rg_road_arm* arms, int32_t* co
     uint32_t here_parcel = start_parcel;
     uint16_t here = start_node;
     uint32_t came_parcel = 0, came_link = 0;  // the kind-10 link just followed
+    // The other roads at the entry node are passed last: a car that enters
+    // there meets them only when it comes round again.
+    gvm_rg_road_arm at_entry[GVM_RG_NODE_LINKS];
+    int32_t entry_count = 0;
+    const auto finish = [&]() {
+        for (int32_t k = 0; k < entry_count; ++k) {
+            if (*count >= GVM_RG_COMPLEX_ARMS) return false;
+            arms[(*count)++] = at_entry[k];
+        }
+        return true;
+    };
     for (int32_t nodes = 0; nodes < GVM_RG_COMPLEX_NODES; ++nodes) {
         gvm_mdb_link_ref refs[GVM_RG_NODE_LINKS + 1];
         int32_t listed = 0;
@@ -522,11 +534,15 @@ bool complex_arms(const gvm_rg_ring_entry* j, gvm_rg_road_arm* arms, int32_t* co
             gvm_rg_road_arm arm{};
             if (gvm_rg_build_road_arm(&arm, a.parcel, refs[i].link, dir) != 0 || arm.link_count < 1) continue;
             if (gvm_rg_arm_kind(arm) != k_kind_complex) {
-                bool present = false;
-                for (int32_t k = 0; k < *count; ++k)
-                    if (arms[k].links[0].parcel == arm.links[0].parcel && arms[k].links[0].link == arm.links[0].link)
-                        present = true;
-                if (!present) {
+                const auto same = [&](const gvm_rg_road_arm& o) {
+                    return o.links[0].parcel == arm.links[0].parcel && o.links[0].link == arm.links[0].link;
+                };
+                const bool present =
+                    std::any_of(arms, arms + *count, same) || std::any_of(at_entry, at_entry + entry_count, same);
+                if (present) continue;
+                if (nodes == 0) {
+                    if (entry_count < GVM_RG_NODE_LINKS) at_entry[entry_count++] = arm;
+                } else {
                     if (*count >= GVM_RG_COMPLEX_ARMS) return false;
                     arms[(*count)++] = arm;
                 }
@@ -547,11 +563,11 @@ bool complex_arms(const gvm_rg_ring_entry* j, gvm_rg_road_arm* arms, int32_t* co
         here_parcel = next_parcel;
         here = next_node;
         // Back at the start (on either side of a parcel border).
-        if (here_parcel == start_parcel && here == start_node) return true;
+        if (here_parcel == start_parcel && here == start_node) return finish();
         gvm_mdb_node_pos twin = p;
         if (gvm_rg_get_twin_node(&p, &twin) == 0 && twin.parcel == start_parcel &&
             gvm_node_number(twin.attr) == start_node)
-            return true;
+            return finish();
     }
     return false;
 }
@@ -686,6 +702,27 @@ int32_t gvm_rg_detect_special_link(gvm_app_context* ctx, const gvm_rg_ring_entry
     return 0;
 }
 
+namespace {
+
+// A slip road that is no corner cut short: one that leaves to one side for
+// a road the route then takes towards the other (a ramp looping round to a
+// crossing road), or one that leads into a roundabout, whose entry makes a
+// maneuver of its own.  Such a slip road is an exit of its own junction.
+bool slip_is_own_exit(gvm_app_context* ctx, const gvm_rg_ring_entry* j, const gvm_rg_ring_entry* x) {
+    const gvm_rg_ring_entry* after = next_of(ctx, x);
+    if (after && kind_of(after) == k_kind_complex) return true;
+    gvm_mdb_link_attr ja{}, aa{};
+    if (!after || !read_link(j, &ja) || !read_link(after, &aa)) return false;
+    const uint32_t side = class_by_side(j, x, GVM_RG_TURN_CLASS_SHARP_RIGHT, GVM_RG_TURN_CLASS_SHARP_LEFT);
+    const int32_t net = gvm_rg_turn_angle(&ja, static_cast<uint16_t>(gvm_rg_ring_direction(*j) ^ 1u), &aa,
+                                          static_cast<uint16_t>(gvm_rg_ring_direction(*after)));
+    const bool net_left = net > k_slip_straight && net < 180;
+    const bool net_right = net > 180 && net < 360 - k_slip_straight;
+    return (side == GVM_RG_TURN_CLASS_SHARP_RIGHT && net_left) || (side == GVM_RG_TURN_CLASS_SHARP_LEFT && net_right);
+}
+
+}  // namespace
+
 int32_t gvm_rg_detect_turn(gvm_app_context* ctx, const gvm_rg_ring_entry* j, const gvm_rg_ring_entry* x,
                            gvm_rg_road_arm* arms, int32_t n, int32_t e, gvm_rg_maneuver* m) {
     if (!ctx || !j || !x || !arms || !m || n < 1 || e < 0 || e >= n) return -1;
@@ -695,7 +732,7 @@ int32_t gvm_rg_detect_turn(gvm_app_context* ctx, const gvm_rg_ring_entry* j, con
     clear_compound(m);
     uint32_t turn = arms[e].refined_turn_class;
     const gvm_rg_ring_entry* exit = x;
-    if (kind_of(x) == k_kind_slip || n < 3) {
+    if ((kind_of(x) == k_kind_slip && !slip_is_own_exit(ctx, j, x)) || n < 3) {
         // 2. A slip lane, or the route turning back on its own road.
         if (n < 3 && kind_of(x) != k_kind_slip) {
             if (e != 0) return -1;

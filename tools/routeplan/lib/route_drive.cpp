@@ -89,6 +89,7 @@ int32_t routeplan_drive(gvm_app_context* ctx, const routeplan_drive_options& o, 
             << " m apart on the road): no drive\n";
         return 0;
     }
+    if (result_out) result_out->driven = true;
     std::vector<routeplan_turn_junction> junctions;
     routeplan_route_turns(ctx, &junctions);
     routeplan_check_recorder rec(ctx);

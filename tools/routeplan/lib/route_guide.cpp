@@ -421,7 +421,7 @@ int32_t drive_and_draw(const routeplan_guide_options& o, std::ostream& out, std:
         if (!open_route(session, o, err)) return 1;
         r = routeplan_drive(&session.ctx, d, out, err, &met);
     }
-    if (routeplan_drive_draw(d, met.maneuvers, err) != 0) r = 1;
+    if (met.driven && routeplan_drive_draw(d, met.maneuvers, err) != 0) r = 1;
     return r;
 }
 

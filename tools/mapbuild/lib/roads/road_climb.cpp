@@ -209,12 +209,12 @@ int32_t climb_by_reach(graph& g, const mapbuild_climb_options& o) {
 }
 
 // Step 2: between the nodes of the level-2 network, the best routes of up
-// to twice `reach`: the roads they take off level 2 climb.  The planner
+// to `around`: the roads they take off level 2 climb.  The planner
 // lifts a route's end that lies on a level-2 road onto level 2 and searches
 // level 2 alone from there, so level 2 must know the best way from each of
 // its nodes to the level-2 nodes around it.
 int32_t climb_between_level2(graph& g, const mapbuild_climb_options& o) {
-    if (o.reach == 0 || g.nodes == 0) return 0;
+    if (o.reach == 0 || o.around == 0 || g.nodes == 0) return 0;
     std::vector<bool> on(static_cast<size_t>(g.nodes), false);
     for (size_t i = 0; i < g.edges.size(); ++i)
         if (g.kind_of(static_cast<int32_t>(i)) < k_level_limit[0])
@@ -222,7 +222,7 @@ int32_t climb_between_level2(graph& g, const mapbuild_climb_options& o) {
     std::vector<bool> climbs(g.roads.size(), false);
     std::vector<int32_t> walked(static_cast<size_t>(g.nodes), -1);  // the source whose walk passed the node
     search s;
-    const uint32_t bound = o.reach * 2;
+    const uint32_t bound = o.around;
     for (int32_t src = 0; src < g.nodes; ++src) {
         if (!on[static_cast<size_t>(src)]) continue;
         s.run(g, {src}, true, 8, bound);

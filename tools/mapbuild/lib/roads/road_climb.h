@@ -12,7 +12,7 @@
 //    both of its ends, so a route that has left its start's neighbourhood
 //    finds the level-2 network under it.
 // 2. Between the nodes of the level-2 network, the best routes of up to
-//    twice `reach`: the roads they take off level 2 climb.  The planner
+//    `around`: the roads they take off level 2 climb.  The planner
 //    lifts a route's end that lies on a level-2 road onto level 2 and
 //    searches level 2 alone from there, so level 2 must know the best way
 //    from each of its nodes to the level-2 nodes around it.
@@ -31,9 +31,11 @@
 struct mapbuild_climb_options {
     // Weighted metres a route runs beyond a road at both of its ends before
     // the road climbs to level 2; 0 leaves steps 1 and 2 out.
-    uint32_t reach = 1500;
+    uint32_t reach = 3000;
     // Junctions the best routes of step 1 start from, spread over the model.
     int32_t sources = 256;
+    // Weighted metres of the best routes between level-2 nodes in step 2.
+    uint32_t around = 1500;
 };
 
 struct mapbuild_climb_result {

@@ -20,9 +20,12 @@
 #include <vector>
 
 #include "hmi/layout/layout.h"
+#include "hmi/toolkit/input/keyboard.h"
 #include "hmi/toolkit/layout_init.h"
 #include "hmi/toolkit/packs/pack_format.h"
+#include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/skins/skin_loaders.h"
+#include "hmi/toolkit/widgets/buttons.h"
 #include "tests/hmi/layout/layout_test_support.h"
 #include "tools/layoutgen/lib/layout_model.h"
 
@@ -688,6 +691,52 @@ TEST(PortraitAndSmallTables, ElementsLieOnTheScreenWithTheDemoSkins) {
                 EXPECT_GT(checked, 100) << table;
             }
     }
+}
+
+// The input block as the toolkit lays it out from the seven tables with the
+// demo kit's skins, around the name input's field: with the panel on either
+// side, every button a method enables (keys, cells, boxes, page keys) lies
+// on the screen, shown or hidden, in each of the four methods.
+TEST(PortraitAndSmallTables, TheInputBlockLiesOnTheScreenWithTheDemoSkins) {
+    for (const char* table : k_seven) {
+        const gvm_layout_table_info* t = gvm_layout_find_table(table);
+        ASSERT_NE(t, nullptr);
+        const std::vector<uint8_t> record = ps_demo_record(*t);
+        for (size_t at = 0; at + 8 <= record.size(); at += 8) {
+            int16_t size[2];
+            std::memcpy(size, &record[at], 4);
+            gvm_hmi_put_skin_image(static_cast<int>(at), {size[0], size[1], static_cast<uint32_t>(at) + 1});
+        }
+        std::vector<uint32_t> colours(76, 0);
+        for (int cfg36 : {0, 1}) {
+            gvm_layout_input in = layout_test::input_over(*t, record, colours);
+            in.cfg36 = static_cast<int16_t>(cfg36);
+            t->run(in, gvm_hmi_layout_set(), gvm_hmi_layout_apart());
+            const auto& n = gvm_hmi_layout_set().NameInputLayout;
+            std::vector<gvm_button> buttons(GVM_BUTTON_COUNT);
+            ASSERT_EQ(
+                gvm_hmi_layout_keyboard_buttons(buttons.data(), 2, n.edit_x, n.edit_y, n.edit_width, n.edit_height),
+                2 + GVM_KEYBOARD_SLOTS);
+            int checked = 0;
+            for (int hidden : {0, 1})
+                for (int method = 0; method < 4; ++method) {
+                    gvm_hmi_set_keyboard_button_images(buttons.data(), hidden, method, 2);
+                    for (int k = 0; k < GVM_KEYBOARD_SLOTS; ++k) {
+                        const gvm_button& b = buttons[static_cast<size_t>(2 + k)];
+                        if (!b.enabled || k == GVM_KB_NO_KEY) continue;
+                        ++checked;
+                        EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right < t->width && b.bottom < t->height)
+                            << table << " field 36 = " << cfg36 << (hidden ? " hidden" : "") << " method " << method
+                            << ": block button " << k << " at " << b.left << ", " << b.top << " .. " << b.right << ", "
+                            << b.bottom;
+                    }
+                }
+            EXPECT_GT(checked, 100) << table;
+        }
+    }
+    for (size_t at = 0; at + 8 <= 25392; at += 8) gvm_hmi_put_skin_image(static_cast<int>(at), {});
+    gvm_hmi_layout_set() = gvm_layout_set{};
+    gvm_hmi_layout_apart() = gvm_layout_apart{};
 }
 
 // Buttons a map screen shows together never overprint one another on the

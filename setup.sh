@@ -265,7 +265,10 @@ case "$cmd" in
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     rc=0
     rm -rf "$dir/test-reports"
-    (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 900) || rc=$?
+    # A test that fails is run once more before it counts: LeakSanitizer's
+    # tracer now and then crashes at a program's exit (a signal in the
+    # sanitizer itself, after every test passed).  A fault of ours fails twice.
+    (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 900 --repeat until-pass:2) || rc=$?
     skipped_tests "$dir"
     [ "$rc" -eq 0 ] || { phase ""; phase_summary; exit "$rc"; }
     # The test tree's libFuzzer targets, sharing one time budget.

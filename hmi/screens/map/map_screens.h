@@ -104,6 +104,13 @@ int gvm_hmi_view_hook_stub(void* feature, int cls, int x, int y);
 // 1 when the map data's edition is listed: every open map data is, so 1
 // whenever the map data set is open (its name can be read), else 0.
 int gvm_hmi_map_data_is_listed();
+// The 7-character map-data version into out (bytes 0 to 2 and 7 to 10 of
+// the data set's name, no terminator added): non-zero when the map data set
+// is open, else the data set's status (out left as it was).
+int gvm_hmi_get_map_data_version(char* out);
+// Opens the map browse screen 650500 as the demonstration drive of the
+// current route, from `caller` (the parameter is not used).
+void gvm_hmi_map_browse_enter_from(int32_t caller, int32_t param);
 // The road label of a link for spoken names (guidance option 302): its route
 // number joined with its name, into out (capacity units, terminated).
 int gvm_hmi_road_label_text(uint32_t parcel, int32_t link, char16_t* out, int32_t capacity);

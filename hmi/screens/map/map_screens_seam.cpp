@@ -327,3 +327,20 @@ int32_t g_cursor_poi_count = 0;
 void gvm_hmi_clear_via_avoid_points() { gvm_seam_note("clear_via_avoid_points"); }
 uint16_t& gvm_hmi_map_preview_point_set() { return g_preview_point_set; }
 int32_t& gvm_hmi_cursor_poi_count() { return g_cursor_poi_count; }
+// The map data version (until the main map's services are built): bytes
+// 0 to 2 and 7 to 10 of the data set's name.
+int gvm_hmi_get_map_data_version(char* out) {
+    const char* name = nullptr;
+    const int32_t status = gvm_mdb_dataset_name(&name);
+    if (status != 0 || !name || !out) return status != 0 ? status : 0;
+    std::copy(name, name + 3, out);
+    std::copy(name + 7, name + 11, out + 3);
+    return 1;
+}
+
+// The map browse screen opens as a placeholder that goes back to its
+// caller until the demonstration drive is built.
+void gvm_hmi_map_browse_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_MAP_BROWSE, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_MAP_BROWSE, caller);
+}

@@ -180,9 +180,6 @@ void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_traffic_settings_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_sound_screen_set_mute(int flag);
 uint16_t& gvm_hmi_gps_status_fresh();
-// Picture i of the open help pack: its packed (zlib) data with its width,
-// height and packed length; null for an index past the pack's pictures.
-const uint8_t* gvm_hmi_help_get_image(int index, uint16_t* width, uint16_t* height, uint32_t* length);
 
 // What the settings screens ask of the shell, installed at the start of
 // every run: the GPS connection block the shell owns and the parameter save.

@@ -274,6 +274,8 @@ image at=19240 count=2 gen=check_mark shape=dot size=*:24x24,4:32x32,5:32x32
 image at=14888 count=2 gen=check_mark size=*:24x24,4:32x32,5:32x32
 image at=18472 count=2 gen=check_mark size=*:24x24,4:32x32,5:32x32
 image at=18032 gen=title_band label=MAIN_MENU size=*:480x40,6:480x40,4:640x65,5:800x65
+# The about screen's title band.
+image at=18040 gen=title_band label=ABOUT size=*:480x40,6:480x40,4:640x65,5:800x65
 # The bottom strip of the menus (its hint line stands on it).
 image at=25224 gen=title_band tone=light size=*:480x30,6:480x30,4:640x65,5:800x65
 # The main menu's entries (normal, focused, pressed, disabled), two rows

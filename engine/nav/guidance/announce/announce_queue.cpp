@@ -170,7 +170,10 @@ int32_t gvm_vg_plan_maneuver(gvm_app_context* ctx, int16_t slot, int16_t c, cons
     bool first_chained = false;
     const gvm_rg_maneuver& follow = g->slots[GVM_RG_SLOT_FOLLOW];
     const bool follow_pending = is(follow, GVM_RG_TYPE_SPECIAL, 4) && follow.head.active;
-    if (gvm_vg_wants_first_announcement(&m) && !follow_pending) {
+    // A follow-road reminder still to come takes the first announcement's
+    // place, but a maneuver too close for any stage keeps its immediate
+    // one: without it nothing would speak of the maneuver at all.
+    if (gvm_vg_wants_first_announcement(&m) && (!follow_pending || top < 0)) {
         int32_t h = margin + 25;
         if (is(m, GVM_RG_TYPE_SPECIAL, 1)) h = std::max<int32_t>(h, static_cast<int32_t>(gvm_rg_option_value(ctx, 0)));
         if (restart) h = 25;
@@ -178,7 +181,7 @@ int32_t gvm_vg_plan_maneuver(gvm_app_context* ctx, int16_t slot, int16_t c, cons
         gvm_rg_queue_entry e{};
         e.slot = static_cast<uint8_t>(slot);
         e.road_class = static_cast<uint8_t>(c);
-        if (gap > h) {
+        if (gap > h && !follow_pending) {
             const int32_t a = gap - margin;
             e.kind = GVM_VG_KIND_FIRST;
             e.stage = GVM_VG_STAGE_FIRST;

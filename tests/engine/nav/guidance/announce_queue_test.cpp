@@ -116,6 +116,23 @@ TEST_F(AnnounceQueue, CloseManeuversRestartsAndTheDestination) {
     }
 }
 
+// A follow-road reminder still to come takes the place of a first
+// announcement, but a maneuver too close behind the previous one for any
+// stage keeps its immediate announcement (chained to the one before):
+// without it nothing would speak of the maneuver at all.
+TEST_F(AnnounceQueue, AManeuverCloseBehindKeepsItsImmediateAnnouncementBesideAPendingReminder) {
+    put(0, 0, 0, 200);
+    ASSERT_EQ(gvm_vg_plan_announcements(&g_.ctx, 0, 1), 0);
+    put(GVM_RG_SLOT_FOLLOW, 8, 4, 2400);
+    put(1, 0, 0, 254);
+    ASSERT_EQ(gvm_vg_plan_announcements(&g_.ctx, 1, 1), 0);
+    EXPECT_EQ(entries(1), (std::vector<queued>{{1, 4, 3, 25, 0, 0, 1, 0}}));
+    // With room for stages the reminder still takes the first announcement's place.
+    put(2, 0, 0, 800);
+    ASSERT_EQ(gvm_vg_plan_announcements(&g_.ctx, 2, 1), 0);
+    for (const queued& q : entries(2)) EXPECT_NE(q.kind, static_cast<int>(GVM_VG_KIND_FIRST));
+}
+
 TEST_F(AnnounceQueue, AnOpenWindowStartsJustAhead) {
     put(0, 0, 0, 100);
     const struct {

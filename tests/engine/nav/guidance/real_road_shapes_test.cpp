@@ -101,25 +101,18 @@ class RealRoadShapes : public ::testing::Test {
             junction("a junction 6 m before a roundabout", a, path);
             junction("a roundabout 6 m after a junction", node[0], path);
         }
-        // A main road without a name forks: the route goes on at 4 degrees
-        // left, an exit ramp leaves 8 degrees right.
-        {
+        // A main road forks: the route goes on at 4 degrees left, an exit
+        // ramp leaves 8 degrees right.  Without a name the road may be
+        // either branch; with its name on both sides staying on it past
+        // the ramp needs no word.
+        for (const std::u16string name : {u"", u"滨江大道"}) {
             const mapbuild_xy j = next();
             const mapbuild_xy s = ray(j, 270, 500);
-            add(road({s, j}, u"", 1, MAPBUILD_LINK_MAIN, 1));
-            add(road({j, ray(j, 94, 500)}, u"", 1, MAPBUILD_LINK_MAIN, 1));
+            add(road({s, j}, name, 1, MAPBUILD_LINK_MAIN, 1));
+            add(road({j, ray(j, 94, 500)}, name, 1, MAPBUILD_LINK_MAIN, 1));
             add(road({j, ray(j, 82, 500)}, u"", 1, MAPBUILD_LINK_EXIT_RAMP, 1));
-            junction("an unnamed road past a ramp forking off", j, {s, j, ray(j, 94, 500)});
-        }
-        // The same with the road's name on both sides: staying on it past
-        // an exit ramp needs no word.
-        {
-            const mapbuild_xy j = next();
-            const mapbuild_xy s = ray(j, 270, 500);
-            add(road({s, j}, u"滨江大道", 1, MAPBUILD_LINK_MAIN, 1));
-            add(road({j, ray(j, 94, 500)}, u"滨江大道", 1, MAPBUILD_LINK_MAIN, 1));
-            add(road({j, ray(j, 82, 500)}, u"", 1, MAPBUILD_LINK_EXIT_RAMP, 1));
-            junction("a named road past its exit ramp", j, {s, j, ray(j, 94, 500)});
+            junction(name.empty() ? "an unnamed road past a ramp forking off" : "a named road past its exit ramp", j,
+                     {s, j, ray(j, 94, 500)});
         }
         // A named road goes on straight; a street branches off 25 degrees
         // right: a fork when the street is of the road's class, none when

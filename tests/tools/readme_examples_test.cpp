@@ -126,6 +126,8 @@ const example k_examples[] = {
      "navi-screens --kit build/demo-kit --steps tests/screens/steps/settings_menu.steps --size 800x480 --out "
      "build/screens/s",
      0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/settings_menu.steps --size 800x480 --out s", 0, "",
+     nullptr},
+    {"screens",
      "navi-screens --kit build/demo-kit --steps tests/screens/steps/help_viewer.steps --size 800x480 --out "
      "build/screens/h",
      0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/help_viewer.steps --size 800x480 --out h", 0, "",

@@ -8,6 +8,7 @@
 #include "engine/render/3d/transitions.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/help/help_screens.h"
+#include "hmi/screens/map/map_cursor.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/settings/skin_buttons.h"
 #include "hmi/toolkit/app_context.h"

@@ -67,3 +67,7 @@ void gvm_hmi_trip_store_route_points();
 // Removes the first 80-byte category record with `code` from `records`
 // (`*count` of them), moving the rest up: 1 when one was removed.
 int gvm_hmi_remove_category_by_code(uint8_t* records, int32_t* count, uint32_t code);
+// The main map's tool bar: the nearby search 770642, and the flag of a
+// search started to pick a point (cleared before the name search opens).
+void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param);
+uint16_t& gvm_hmi_pick_search_flag();

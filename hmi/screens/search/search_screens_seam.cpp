@@ -104,3 +104,14 @@ int gvm_hmi_remove_category_by_code(uint8_t* records, int32_t* count, uint32_t c
     }
     return 0;
 }
+// The nearby search opens as a placeholder that goes back to its caller;
+// the pick-search flag is kept here until the search screens own it.
+namespace {
+uint16_t g_pick_search = 0;
+}  // namespace
+
+void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(770642, caller, param);
+    gvm_placeholder_set_caller(770642, caller);
+}
+uint16_t& gvm_hmi_pick_search_flag() { return g_pick_search; }

@@ -38,8 +38,6 @@ uint16_t& gvm_hmi_camera_ahead_word();
 
 // Plans the route to the settings record's destination: the screen to show.
 int32_t gvm_hmi_plan_route(int32_t from, int32_t param);
-// Clears the via and avoid point slots and their counts.
-void gvm_hmi_clear_via_avoid_points();
 // 1 while a map preview has a chosen point; the count of POIs found at the
 // map cursor.
 uint16_t& gvm_hmi_map_preview_point_set();

@@ -313,7 +313,6 @@ uint16_t g_preview_point_set = 0;
 int32_t g_cursor_poi_count = 0;
 }  // namespace
 
-void gvm_hmi_clear_via_avoid_points() { gvm_seam_note("clear_via_avoid_points"); }
 uint16_t& gvm_hmi_map_preview_point_set() { return g_preview_point_set; }
 int32_t& gvm_hmi_cursor_poi_count() { return g_cursor_poi_count; }
 

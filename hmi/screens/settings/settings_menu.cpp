@@ -18,6 +18,7 @@
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/route/route_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/room_state.h"
 #include "hmi/screens/settings/settings_images.h"

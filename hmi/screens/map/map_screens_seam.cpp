@@ -98,11 +98,6 @@ gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_valu
 
 // What the map window and the buttons ask of the parts not built yet: the
 // least each caller lives with.
-void gvm_hmi_auto_zoom() { gvm_seam_note("auto_zoom"); }
-int32_t gvm_hmi_auto_zoom_reset() {
-    gvm_seam_note("auto_zoom_reset");
-    return -1;
-}
 void gvm_hmi_draw_volume_bar() {}
 uint16_t& gvm_hmi_facility_list_shown() { return g_facility_list_shown; }
 gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }

@@ -15,6 +15,7 @@
 namespace {
 
 gvm_panel_maneuvers g_table{};
+gvm_junction_trail g_trail{{}, {}, 65535, -1};
 
 constexpr uint32_t k_compound_type = GVM_RG_TYPE_SPECIAL;
 constexpr uint32_t k_compound_sub = 1;
@@ -42,6 +43,10 @@ int32_t photograph_width(gvm_app_context* ctx) {
 }  // namespace
 
 gvm_panel_maneuvers& gvm_hmi_panel_maneuvers() { return g_table; }
+
+gvm_junction_trail& gvm_hmi_junction_trail() { return g_trail; }
+
+void gvm_hmi_clear_junction_trail() { g_trail.last = 65535; }
 
 bool gvm_hmi_route_planned() {
     const gvm_app_context* ctx = gvm_hmi_get_app_context();

@@ -43,3 +43,15 @@ int32_t gvm_hmi_facility_kind(int32_t unused = 0);
 // photograph; approach: 1 while the car approaches a junction of a fast
 // road with no panel shown (its match class 1 or 2).
 int32_t gvm_hmi_junction_panel_kind(int* approach);
+
+// The junction panel's approach trail: up to 101 car positions (map
+// points) and the junction they lead to; index 65535 when empty.
+constexpr int32_t GVM_JUNCTION_TRAIL_POINTS = 101;
+struct gvm_junction_trail {
+    int32_t x[GVM_JUNCTION_TRAIL_POINTS];
+    int32_t y[GVM_JUNCTION_TRAIL_POINTS];
+    uint16_t last;  // index of the last position, 65535 empty
+    int32_t node;   // the junction node index they belong to
+};
+gvm_junction_trail& gvm_hmi_junction_trail();
+void gvm_hmi_clear_junction_trail();

@@ -116,8 +116,8 @@ int16_t& gvm_hmi_junction_panel_width() { return g_panel_width; }
 gvm_map_preview_point& gvm_hmi_map_preview_point() { return g_preview_point; }
 
 // What the main map draws over the map and asks of the parts not built
-// yet: no junction panel, GPS clock, route status box or ticker is drawn
-// (each noted); the gesture capture recognises nothing.
+// yet: no junction panel, GPS clock or route status box is drawn (each
+// noted); the gesture capture recognises nothing.
 int gvm_hmi_draw_junction_panel(int32_t, int32_t, int enable, int) {
     if (enable == 0) g_panel_width = 0;
     gvm_seam_note("draw_junction_panel");
@@ -125,7 +125,6 @@ int gvm_hmi_draw_junction_panel(int32_t, int32_t, int enable, int) {
 }
 void gvm_hmi_draw_gps_clock() { gvm_seam_note("draw_gps_clock"); }
 void gvm_hmi_draw_route_status_box() { gvm_seam_note("draw_route_status_box"); }
-void gvm_hmi_draw_traffic_ticker(int, int, int, int) { gvm_seam_note("draw_traffic_ticker"); }
 int gvm_hmi_gesture_capture() { return gvm_seam_answer("gesture_capture", 1); }
 void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_GESTURE, caller, param);

@@ -108,5 +108,7 @@ constexpr std::array<std::array<int, 3>, 4> GVM_SKIN_FACILITY_ROWS = {{
 // (slight right, right, sharp right, sharp left, left, slight left).
 constexpr int GVM_SKIN_TURN_DEFAULT = 4848;
 constexpr int GVM_SKIN_TURN_CLASSES = 20712;  // 6 images
+// The traffic ticker's background, as large as its box.
+constexpr int GVM_SKIN_TICKER_BACK = 20832;
 // The zoom-in button, whose width the map window's car point gives way to.
 constexpr int GVM_SKIN_ZOOM_IN = 11400;

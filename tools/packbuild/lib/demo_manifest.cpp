@@ -258,6 +258,8 @@ image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:2
 image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+# The traffic ticker's background, as large as the ticker's box.
+image at=20832 gen=name_band size=*:312x28,6:312x31,4:416x56,5:520x56,0:208x28,2:260x27,3:312x27,7:260x28,0p:156x37,7p:156x46,4p:312x74
 # The facility list's rows: exits, service areas, forks, toll stations;
 # rows 0, 1 and 2 of each.
 image at=4536 gen=facility_row kind=exit size=*:120x36,6:120x40,4:160x60,5:200x60

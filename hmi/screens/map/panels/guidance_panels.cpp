@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char16_t* k_via_text = u"经由地";
 constexpr const char16_t* k_destination_text = u"目的地";
-constexpr int k_unit_text = -1;       // a read-out place taken by the unit text
+constexpr int k_unit_text = -1;  // a read-out place taken by the unit text
 constexpr int k_text_units = 64;
 constexpr int32_t k_route_result_screen = 698068;
 constexpr int32_t k_traffic_width = 40;  // kept free for the traffic button while traffic is on

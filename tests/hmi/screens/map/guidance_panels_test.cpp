@@ -2,7 +2,7 @@
 // the next-maneuver panel and their units, its text (road, via point,
 // destination), the facility list's rows (facilities of the first three
 // maneuvers, compounds by their first part) with their labels and
-// distances.
+// distances; the traffic ticker's records and parts by drawing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +15,7 @@
 #include "engine/nav/guidance/map_text.h"
 #include "hmi/screens/map/panels/guidance_panels.h"
 #include "hmi/screens/map/panels/panel_maneuvers.h"
+#include "hmi/screens/map/panels/traffic_ticker.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/skins/map_screen_images.h"
 #include "hmi/toolkit/skins/overlay_images.h"
@@ -200,6 +201,36 @@ TEST_F(GuidancePanels, FacilityListTakesFacilitiesOfTheFirstThreeManeuvers) {
     EXPECT_EQ(gvm_hmi_facility_list_rows(rows), 1);
     settings->show_next_maneuvers = 0;
     EXPECT_EQ(gvm_hmi_facility_list_rows(rows), 0) << "the list switched off";
+}
+
+}  // namespace
+
+namespace {
+
+// The ticker's choice per drawing: two records that fit stay 10 drawings
+// each; a text in parts shows each part 3 drawings, all parts twice.
+TEST(TrafficTicker, RecordsAndPartsStepByDrawing) {
+    gvm_ticker_state st{};
+    std::vector<int32_t> records;
+    for (int i = 0; i < 21; ++i) records.push_back(gvm_hmi_ticker_advance(st, 2, 8, 1).record);
+    std::vector<int32_t> want(10, 0);
+    want.insert(want.end(), 10, 1);
+    want.push_back(0);
+    EXPECT_EQ(records, want) << "record 1 (1/2) for 10 drawings, then 2/2, then 1/2 again";
+    st = {};
+    std::vector<std::vector<int32_t>> seen;
+    for (int i = 0; i < 19; ++i) {
+        const gvm_ticker_view v = gvm_hmi_ticker_advance(st, 2, 10, 3);
+        seen.push_back({v.record, v.start, v.length});
+    }
+    std::vector<std::vector<int32_t>> parts;
+    for (int round = 0; round < 2; ++round)
+        for (const std::vector<int32_t>& p : {std::vector<int32_t>{0, 0, 3}, {0, 3, 3}, {0, 6, 4}})
+            for (int k = 0; k < 3; ++k) parts.push_back(p);
+    parts.push_back({1, 0, 3});
+    EXPECT_EQ(seen, parts);
+    EXPECT_EQ(gvm_hmi_ticker_advance(st, 0, 10, 1).record, -1) << "no records: nothing";
+    EXPECT_EQ(st.step, 0);
 }
 
 }  // namespace

@@ -18,28 +18,14 @@
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/widgets/common_keys.h"
+#include "tests/hmi/screens/map/guidance_double.h"
 
 namespace {
 
-class AutoZoom : public ::testing::Test {
+class AutoZoom : public GuidanceDouble {
   protected:
-    std::unique_ptr<gvm_app_context> ctx = std::make_unique<gvm_app_context>();
-    std::unique_ptr<gvm_settings> settings = std::make_unique<gvm_settings>();
-    std::unique_ptr<gvm_nav_state> nav = std::make_unique<gvm_nav_state>();
-    std::vector<uint64_t> guidance = std::vector<uint64_t>(GVM_RG_STATE_SIZE / 8 + 1);
-    gvm_rp_route_view route{};
-    gvm_app_context* before = nullptr;
-
     void SetUp() override {
-        before = gvm_hmi_get_app_context();
-        ctx->settings = settings.get();
-        ctx->nav = nav.get();
-        ctx->car = &nav->car;
-        ctx->guidance_state = guidance.data();
-        route.present = 1;
-        route.header.leg_count = 1;
-        ctx->route_view = &route;
-        gvm_hmi_set_app_context(ctx.get());
+        GuidanceDouble::SetUp();
         gvm_md_set_scale_levels(ctx.get(), GVM_MAP_SCALE_COUNT, GVM_MAP_SCALES_FLAT, GVM_MAP_SCALES_PERSPECTIVE);
         gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
         settings->fix_status = 0;
@@ -50,9 +36,8 @@ class AutoZoom : public ::testing::Test {
     void TearDown() override {
         gvm_hmi_auto_zoom_state() = {};
         gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
-        gvm_hmi_set_app_context(before);
+        GuidanceDouble::TearDown();
     }
-    gvm_rg_state& st() { return *reinterpret_cast<gvm_rg_state*>(guidance.data()); }
     // The maneuvers ahead: each a presented turn at its distance (metres).
     void ahead(std::initializer_list<int32_t> distances) {
         st().found_count = st().valid_count = 0;

@@ -11,6 +11,7 @@
 
 #include "engine/base/records/app_records.h"
 #include "engine/base/records/route_records.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance/map_text.h"
 #include "hmi/screens/map/panels/guidance_panels.h"
@@ -19,24 +20,13 @@
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/skins/map_screen_images.h"
 #include "hmi/toolkit/skins/overlay_images.h"
+#include "tests/hmi/screens/map/guidance_double.h"
 
 namespace {
 
 std::string panel_utf8(const char16_t* s) {
-    std::string out;
-    for (; s && *s; ++s) {
-        const char16_t c = *s;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    char out[256] = {};
+    gvm_sys_utf16_to_utf8(s, sizeof out, out);
     return out;
 }
 
@@ -47,33 +37,17 @@ void put_text(uint8_t (&field)[N], const std::u16string& text) {
     std::memcpy(field, text.data(), std::min(N, text.size() * 2));
 }
 
-class GuidancePanels : public ::testing::Test {
+class GuidancePanels : public GuidanceDouble {
   protected:
-    std::unique_ptr<gvm_app_context> ctx = std::make_unique<gvm_app_context>();
-    std::unique_ptr<gvm_settings> settings = std::make_unique<gvm_settings>();
-    std::unique_ptr<gvm_nav_state> nav = std::make_unique<gvm_nav_state>();
-    std::vector<uint64_t> guidance = std::vector<uint64_t>(GVM_RG_STATE_SIZE / 8 + 1);
-    gvm_rp_route_view route{};
-    gvm_app_context* before = nullptr;
-
     void SetUp() override {
-        before = gvm_hmi_get_app_context();
-        ctx->settings = settings.get();
-        ctx->nav = nav.get();
-        ctx->car = &nav->car;
-        ctx->guidance_state = guidance.data();
-        route.present = 1;
-        route.header.leg_count = 1;
-        ctx->route_view = &route;
+        GuidanceDouble::SetUp();
         settings->show_next_maneuvers = 1;
-        gvm_hmi_set_app_context(ctx.get());
         gvm_rg_set_map_text_encoding(0);
     }
     void TearDown() override {
         gvm_rg_set_map_text_encoding(-1);
-        gvm_hmi_set_app_context(before);
+        GuidanceDouble::TearDown();
     }
-    gvm_rg_state& st() { return *reinterpret_cast<gvm_rg_state*>(guidance.data()); }
     gvm_rg_maneuver& put(int slot, uint32_t type, uint32_t sub, int32_t distance, const std::u16string& sign = u"") {
         gvm_rg_maneuver& m = st().slots[slot];
         m = {};

@@ -298,3 +298,18 @@ void gvm_hmi_draw_junction_road_names(const void* image, const char16_t* name0, 
                           0x00FFFFFF, static_cast<uint32_t>(-1), size, slot);
     }
 }
+
+namespace {
+uint16_t g_preview_point_set = 0;
+int32_t g_cursor_poi_count = 0;
+}  // namespace
+
+uint16_t& gvm_hmi_map_preview_point_set() { return g_preview_point_set; }
+int32_t& gvm_hmi_cursor_poi_count() { return g_cursor_poi_count; }
+
+// The map browse screen opens as a placeholder that goes back to its
+// caller until the demonstration drive is built.
+void gvm_hmi_map_browse_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_MAP_BROWSE, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_MAP_BROWSE, caller);
+}

@@ -25,6 +25,7 @@ constexpr int32_t k_request_vias = 2;  // the request holds two via points and t
 
 uint8_t* g_copy = nullptr;
 uint32_t g_copy_size = 0;
+int32_t g_last_result = 0;
 
 void copy_route(gvm_app_context* ctx) {
     if (!g_copy || g_copy_size <= GVM_RP_HEADER_SIZE) return;
@@ -54,6 +55,8 @@ const char16_t* gvm_hmi_route_result_text(int32_t result) {
     }
 }
 
+int32_t gvm_hmi_last_route_result() { return g_last_result; }
+
 int32_t gvm_hmi_request_route() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     gvm_settings* settings = gvm_hmi_get_settings();
@@ -82,6 +85,7 @@ int32_t gvm_hmi_request_route() {
         rq.times_three = rq.route_option == GVM_ROUTE_OPTION_TIME ? 1 : 0;
         result = gvm_rp_calculate_route(&rq);
     }
+    g_last_result = result;
     // The map view keeps what it rendered until told: whatever the outcome,
     // the next refresh draws the map anew with the route (or without it).
     if (settings) settings->map_changed = 1;

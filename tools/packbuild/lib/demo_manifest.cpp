@@ -136,7 +136,9 @@ image at=21200 gen=direction names=1:72:1 order=text size=*:24x24,4:32x32,5:32x3
 
 # The next-maneuver panel at the top left of the map screens: its width
 # places the route detail area beside it (the turn box at its right edge).
-image at=4848 gen=placeholder size=*:110x40,6:110x40,4:140x56,5:110x56,0:48x40,2:70x36,3:110x40,7:76x40,0p:40x30,7p:40x30,4p:96x60
+image at=4848 gen=turn names=straight size=*:110x40,6:110x40,4:140x56,5:110x56,0:48x40,2:70x36,3:110x40,7:76x40,0p:40x30,7p:40x30,4p:96x60
+# The turn images of turn classes 1 to 6, as large as the default one.
+image at=20712 gen=turn names=slight_right,right,sharp_right,sharp_left,left,slight_left size=*:110x40,6:110x40,4:140x56,5:110x56,0:48x40,2:70x36,3:110x40,7:76x40,0p:40x30,7p:40x30,4p:96x60
 # List rows (normal, focused, pressed), the row images of the sound table.
 image at=4856 count=3 gen=list_row first=1 size=*:300x30,4:600x44,5:760x44,5p:440x44,0p:240x30,7p:240x30,4p:480x44
 
@@ -256,8 +258,22 @@ image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:2
 image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=4480 count=2 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
-image at=4536 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
+# The traffic ticker's background, as large as the ticker's box.
+image at=20832 gen=name_band size=*:312x28,6:312x31,4:416x56,5:520x56,0:208x28,2:260x27,3:312x27,7:260x28,0p:156x37,7p:156x46,4p:312x74
+# The facility list's rows: exits, service areas, forks, toll stations;
+# rows 0, 1 and 2 of each.
+image at=4536 gen=facility_row kind=exit size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=4480 gen=facility_row kind=exit size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=4488 gen=facility_row kind=exit size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20760 gen=facility_row kind=service size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20768 gen=facility_row kind=service size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20776 gen=facility_row kind=service size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20784 gen=facility_row kind=fork size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20792 gen=facility_row kind=fork size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20800 gen=facility_row kind=fork size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20808 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20816 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20824 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=7720 gen=placeholder size=*:480x30,6:480x30,4:640x65,5:800x65
 image at=18520 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
 image at=10488 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180

@@ -302,9 +302,9 @@ image at=14864 count=2 gen=check_mark shape=dot size=*:24x24,4:32x32,5:32x32
 image at=19240 count=2 gen=check_mark shape=dot size=*:24x24,4:32x32,5:32x32
 image at=14888 count=2 gen=check_mark size=*:24x24,4:32x32,5:32x32
 image at=18472 count=2 gen=check_mark size=*:24x24,4:32x32,5:32x32
-image at=18032 gen=title_band label=MAIN_MENU size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=18032 gen=title_band label=MAIN_MENU size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 # The about screen's title band.
-image at=18040 gen=title_band label=ABOUT size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=18040 gen=title_band label=ABOUT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 # The bottom strip of the menus (its hint line stands on it).
 image at=25224 gen=title_band tone=light size=*:480x30,6:480x30,4:640x65,5:800x65
 # The main menu's entries (normal, focused, pressed, disabled), two rows
@@ -472,7 +472,7 @@ image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:21
 image at=11232 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11264 gen=key_panel tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
 # The settings pages' own images (hmi/screens/settings/settings_images.h).
-image at=17752 gen=title_band label=DISPLAY_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17752 gen=title_band label=DISPLAY_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=2512 count=4 gen=skin_button label=TRANSITIONS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11272 gen=key_panel size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=12048 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -521,10 +521,10 @@ image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=17672 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17728 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17736 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17744 gen=title_band label=SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17744 gen=title_band label=SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17760 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17768 gen=title_band label=ROUTE_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17776 gen=title_band label=POI_DISPLAY size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17768 gen=title_band label=ROUTE_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17776 gen=title_band label=POI_DISPLAY size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17816 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17856 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17872 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65

@@ -132,6 +132,12 @@ const example k_examples[] = {
      "build/screens/r",
      0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/resume_prompt.steps --size 800x480 --out r", 0, "",
      nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/plan.steps --size 800x480 --size 480x272 --out "
+     "build/screens/plan",
+     0,
+     "navi-screens --kit {kit} --steps {src}/tests/screens/steps/plan.steps --size 800x480 --size 480x272 --out plan",
+     0, "", nullptr},
     {"trafficbuild",
      "navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX] [--serve PORT "
      "[--life SECONDS]]",

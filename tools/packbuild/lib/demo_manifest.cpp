@@ -259,10 +259,18 @@ image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40
 image at=4480 count=2 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=4536 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=7720 gen=placeholder size=*:480x30,6:480x30,4:640x65,5:800x65
-image at=18520 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
+# The route result 698068: its panel and seven buttons (normal, focused,
+# pressed, disabled): to the map, demonstration, route detail, whole route,
+# delete; back and the map in the panel's corner.
+image at=18520 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
+image at=18528 count=4 gen=skin_button label=TO_MAP size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
+image at=18560 count=4 gen=skin_button label=DEMO size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
+image at=18592 count=4 gen=skin_button label=DETAIL size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
+image at=18624 count=4 gen=skin_button label=WHOLE_ROUTE size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
+image at=18656 count=4 gen=skin_button label=DELETE size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
+image at=20352 count=4 gen=skin_button label=BACK size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
+image at=20384 count=4 gen=skin_button label=MAP size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
 image at=10488 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
-image at=18528 count=17 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
-image at=20352 count=5 gen=placeholder size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
 image at=10496 count=13 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
 image at=16616 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
 image at=15184 count=25 gen=placeholder size=*:78x50,6:78x60,4:78x100,5:98x100

@@ -126,18 +126,7 @@ bool is_avoided(const gvm_link_penalty& r) {
 }
 
 gvm_link_penalty record_of(const gvm_rp_link_info& info) {
-    gvm_link_penalty out{};
-    out.parcel[0] = info.level1_parcel;
-    out.parcel[1] = info.level2_parcel;
-    out.parcel[2] = info.level4_parcel;
-    out.parcel[3] = info.level5_parcel;
-    out.link[0] = info.level1_link;
-    out.link[1] = info.level2_link;
-    out.link[2] = info.level4_link;
-    out.link[3] = info.level5_link;
-    out.factor = k_avoided_factor;
-    out.direction = k_avoided_both_ways;
-    return out;
+    return gvm_rp_penalty_of_link(info, k_avoided_factor, k_avoided_both_ways);
 }
 
 // The avoid point's road: the map drawn around it so that the road pick

@@ -10,6 +10,7 @@
 #include "engine/nav/guidance_seam.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/style/label_pass.h"
+#include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/map/map_drawing_hooks.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/route/route_result.h"

@@ -84,6 +84,8 @@ const example k_examples[] = {
     {"maprender", "./setup.sh build", 0, nullptr, 0, nullptr, nullptr},
     {"maprender", "build/release/bin/navi-route --map build/kit --from 410757568,80933625", 0, nullptr, 0, nullptr,
      nullptr},
+    {"packbuild", "navi-packbuild --help-pack DESC --out FOLDER [--skin N] [--damaged]", 0, nullptr, 0, nullptr,
+     nullptr},
     {"packbuild", "navi-packbuild --dump PACK --skin N --kind 1|2 --out FOLDER", 0,
      "navi-packbuild --dump {kit}/RES_800x480_H/BrenvoraNaviMain.dll --skin 1 --kind 1 --out skin", 0,
      "load 0 (loaded)", nullptr},
@@ -119,6 +121,16 @@ const example k_examples[] = {
      "navi-screens --kit build/demo-kit --steps tests/screens/steps/map_core.steps --size 800x480 --out "
      "build/screens/m",
      0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/map_core.steps --size 800x480 --out m", 0, "",
+     nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/settings_menu.steps --size 800x480 --out "
+     "build/screens/s",
+     0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/settings_menu.steps --size 800x480 --out s", 0, "",
+     nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/help_viewer.steps --size 800x480 --out "
+     "build/screens/h",
+     0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/help_viewer.steps --size 800x480 --out h", 0, "",
      nullptr},
     {"screens",
      "navi-screens --kit build/demo-kit --steps tests/screens/steps/main_map.steps --size 800x480 --size 480x272 "

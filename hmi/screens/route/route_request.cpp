@@ -61,6 +61,7 @@ int32_t g_dropped = 0;
 int32_t g_question_return = GVM_SCREEN_MAIN_MAP;
 uint16_t g_route_start_announcement = 0;
 uint16_t g_arrival_restart = 0;
+int32_t g_last_result = 0;
 
 int32_t district_parent(uint32_t code, uint32_t* parent) {
     gvm_district_info info{};
@@ -396,7 +397,10 @@ void gvm_hmi_add_route_to_history() {
             }
 }
 
+int32_t gvm_hmi_last_route_result() { return g_last_result; }
+
 int32_t gvm_hmi_plan_route(int32_t from, int32_t param) {
+    g_last_result = GVM_RP_BAD_ARGUMENT;
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     gvm_settings* s = gvm_hmi_get_settings();
     gvm_gps_end_dead_reckoning();
@@ -430,6 +434,7 @@ int32_t gvm_hmi_plan_route(int32_t from, int32_t param) {
     gvm_route_point_state& points = gvm_hmi_route_points();
     points.start_copy = s->start;
     const int32_t result = g_engine.calculate ? g_engine.calculate(&rq) : -1;
+    g_last_result = result;
     s->map_changed = 1;
     if (result != 0) {
         set_route_present(ctx, 0);

@@ -42,6 +42,10 @@ void gvm_hmi_reset_route_engine();
 
 // Plans the route of the route point slots (declared in map_screens.h):
 // gvm_hmi_plan_route(from, param) -> the next screen.
+// The outcome of the last gvm_hmi_plan_route (0 before any): 0 a route,
+// the planner's result, or GVM_RP_BAD_ARGUMENT when a check refused the
+// request, so a caller can tell a route from a failure the user was told of.
+int32_t gvm_hmi_last_route_result();
 
 // The question after a new start point while a destination exists; the
 // next screen.

@@ -38,6 +38,10 @@ uint16_t& gvm_hmi_camera_ahead_word();
 
 // Plans the route to the settings record's destination: the screen to show.
 int32_t gvm_hmi_plan_route(int32_t from, int32_t param);
+// 1 while a map preview has a chosen point; the count of POIs found at the
+// map cursor.
+uint16_t& gvm_hmi_map_preview_point_set();
+int32_t& gvm_hmi_cursor_poi_count();
 // The name of a map point into name (20 units, zero-ended): the nearest
 // road unless a named place lies nearer; 0 when the named-place search ran,
 // 1 when it failed (then the road's name, else "...附近").
@@ -86,6 +90,9 @@ int gvm_hmi_zoom_key_mode_value();
 int gvm_hmi_draw_event_icon(int surface, int type, int x, int y, int level);
 int gvm_hmi_draw_traffic_hook(int16_t surface, const gvm_view_record* view, int32_t layer);
 int gvm_hmi_view_hook_stub(void* feature, int cls, int x, int y);
+// Opens the map browse screen 650500 as the demonstration drive of the
+// current route, from `caller` (the parameter is not used).
+void gvm_hmi_map_browse_enter_from(int32_t caller, int32_t param);
 // The road label of a link for spoken names (guidance option 302): its route
 // number joined with its name, into out (capacity units, terminated).
 int gvm_hmi_road_label_text(uint32_t parcel, int32_t link, char16_t* out, int32_t capacity);

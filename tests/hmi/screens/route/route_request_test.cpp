@@ -144,7 +144,9 @@ TEST_F(RouteRequest, FollowingScreenAndSaveMasks) {
         script().saves.clear();
         EXPECT_EQ(gvm_hmi_plan_route(r.from, 0), r.screen);
         EXPECT_EQ(script().saves, std::vector<uint32_t>{7});
-        if (r.screen == 698068) EXPECT_EQ(gvm_hmi_route_result_view().caller, r.from);
+        if (r.screen == 698068) {
+            EXPECT_EQ(gvm_hmi_route_result_view().caller, r.from);
+        }
     }
     EXPECT_EQ(gvm_hmi_route_start_announcement_flag(), 1);
     gvm_hmi_route_start_announcement_flag() = 0;

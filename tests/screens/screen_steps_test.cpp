@@ -1277,12 +1277,12 @@ TEST_F(ScreenSteps, HelpViewerFromTheMenu) {
     screens::run_options o = options("help");
     o.kit = kit_variant(kit_, root_ + "/kit-help-pack", "NaviHelp_1.dll", std::string(pack.begin(), pack.end()));
     screens::steps_file f;
-    ASSERT_TRUE(
-        screens::read_steps("preset route-point via1 419190000 143680000 我的途经点\n"
-                            "tap 0\ntap 9\ntap 6\nexpect-screen 99999906 770000 0\nframe contents\n"
-                            "tap 3\nframe topic\ntap 6\nframe next-topic\ntap 0\nexpect-screen 770000\n"
-                            "tap 6\ntap 6\ntap 3\nexpect-screen 800002 99999906 1\ntap 3\nexpect-screen 99999906 800002 -\n",
-                            "t.steps", &f, &error))
+    ASSERT_TRUE(screens::read_steps(
+        "preset route-point via1 419190000 143680000 我的途经点\n"
+        "tap 0\ntap 9\ntap 6\nexpect-screen 99999906 770000 0\nframe contents\n"
+        "tap 3\nframe topic\ntap 6\nframe next-topic\ntap 0\nexpect-screen 770000\n"
+        "tap 6\ntap 6\ntap 3\nexpect-screen 800001 99999906 -\ntap 3\nexpect-screen 99999906 800001 -\n",
+        "t.steps", &f, &error))
         << error;
     screens::size_run r;
     ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;

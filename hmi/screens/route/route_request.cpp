@@ -4,6 +4,7 @@
 #include "hmi/screens/route/route_request.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -435,6 +436,8 @@ int32_t gvm_hmi_plan_route(int32_t from, int32_t param) {
     points.start_copy = s->start;
     const int32_t result = g_engine.calculate ? g_engine.calculate(&rq) : -1;
     g_last_result = result;
+    std::fprintf(stderr, "route request from %d (%d): destination %d,%d, %u via, %u avoid: result %d\n", from, param,
+                 s->dest.x, s->dest.y, s->via_count, s->avoid_count, result);
     s->map_changed = 1;
     if (result != 0) {
         set_route_present(ctx, 0);

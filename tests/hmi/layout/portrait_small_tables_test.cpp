@@ -3,8 +3,8 @@
 // image sizes each test chooses, what a skin change moves, the
 // configuration variants, what a run keeps from the run before, 480x234
 // against the wide rows written from it, and every shared, map, route,
-// text-entry and dialogs field with a value (or kept with its reason) and on the screen with the
-// demo kit's skins.
+// text-entry, dialogs and help field with a value (or kept with its reason)
+// and on the screen with the demo kit's skins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,7 +36,8 @@ namespace lg = gvm_layoutgen;
 constexpr const char* k_seven[] = {"240x320", "240x400", "480x640", "320x240", "400x234", "400x240", "480x234"};
 
 bool ps_family_of_this_work(const std::string& family) {
-    return family == "shared" || family == "map" || family == "route" || family == "text-entry" || family == "dialogs";
+    return family == "shared" || family == "map" || family == "route" || family == "text-entry" ||
+           family == "dialogs" || family == "help";
 }
 
 // The generator's model of the three table files, parsed once.
@@ -275,7 +276,9 @@ TEST(PortraitAndSmallTables, EdgeCases) {
 // The display clips a touch zone that nothing draws: hot area 8 over the
 // clock may run past the right edge as the tables give it, a drawn element
 // may not; the page number's box, in which the number is centred, ends at
-// the right edge of 480x640 (the given 82 ran it 8 pixels past).
+// the right edge of 480x640 (the given 82 ran it 8 pixels past).  The
+// hot areas of the 3D browse button help, laid over a picture and never
+// drawn, are touch zones too.
 TEST(PortraitAndSmallTables, TouchZonesCountAsTheDisplayClipsThem) {
     struct rect {
         int x, y, w, h;
@@ -294,7 +297,8 @@ TEST(PortraitAndSmallTables, TouchZonesCountAsTheDisplayClipsThem) {
     for (size_t f = 0; f < count; ++f)
         if (fields[f].zone) zones.insert(std::string(fields[f].group) + "." + fields[f].element);
     EXPECT_EQ(zones, (std::set<std::string>{"MapHotAreasLayout.status", "MapHotAreasLayout.turn_box",
-                                            "MapHotAreasLayout.turn_icon", "MapHotAreasLayout.volume_zone"}));
+                                            "MapHotAreasLayout.turn_icon", "MapHotAreasLayout.volume_zone",
+                                            "ThreeDButtonHelpLayout.hot_area"}));
     ps_skin skin;
     ps_set s;
     ps_run("240x320", skin.input("240x320"), s);
@@ -593,8 +597,8 @@ bool ps_row_names(const std::string& row, const gvm_layout_field_info& f) {
 
 }  // namespace
 
-// Every declared field of the shared, map, route, text-entry and dialogs
-// families has a value on each of the seven tables, or a row keeps it
+// Every declared field of the shared, map, route, text-entry, dialogs and
+// help families has a value on each of the seven tables, or a row keeps it
 // unassigned with its reason; a table run after any other of the eleven
 // gives these fields the values it gives alone, but those it keeps.
 TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
@@ -623,7 +627,7 @@ TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
                     << table << ": " << layout_test::field_name(fields[f]) << " kept without a row that says why";
             }
         }
-        for (const char* family : {"shared", "map", "route", "text-entry", "dialogs"})
+        for (const char* family : {"shared", "map", "route", "text-entry", "dialogs", "help"})
             EXPECT_TRUE(gvm_layout_family_complete(*t, family)) << table << " " << family;
         ps_set alone;
         ps_run(table, skin.input(table), alone);
@@ -661,8 +665,8 @@ std::vector<uint8_t> ps_demo_record(const gvm_layout_table_info& t) {
 
 }  // namespace
 
-// Every positioned element of the shared, map, route, text-entry and
-// dialogs families lies on the screen of the seven tables with the demo
+// Every positioned element of the shared, map, route, text-entry, dialogs
+// and help families lies on the screen of the seven tables with the demo
 // kit's skins, whatever its tag, with the text-entry panel on either side
 // and in every orientation.
 // A touch zone counts as the display clips it (hot area 8 over the clock

@@ -302,30 +302,30 @@ image at=10296 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44
 # size their placings from on the wide tables (menu cells, headers, buttons,
 # option rows, pictures): sizes that keep their elements on the screen.
 image at=2432 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2624 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2656 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2688 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2720 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2752 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2816 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2848 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=2624 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=2656 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=2688 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=2720 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=2752 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=2784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=2816 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=2848 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
 image at=3496 gen=placeholder size=*:48x27,6:48x27,4:64x54,5:80x54
-image at=3536 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3568 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3600 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3632 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3664 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3696 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3728 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3760 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=3536 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3568 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3600 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3632 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3664 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3696 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3728 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3760 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
 image at=4104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=4112 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=4144 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -442,7 +442,7 @@ image at=11232 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11264 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=12048 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,3:60x27
 image at=12736 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=14576 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=14608 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
@@ -479,10 +479,10 @@ image at=16680 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16712 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16744 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16872 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=16912 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=16944 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=17488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=16912 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=16944 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=17488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
 image at=17672 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17728 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17736 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
@@ -502,7 +502,7 @@ image at=18120 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18264 gen=placeholder size=*:270x30,6:270x34,4:360x50,5:450x50
 image at=19232 gen=placeholder size=*:200x60,6:200x60,4:300x90,5:300x90
 image at=19256 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19376 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330
+image at=19376 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19424 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=19456 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19488 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -512,10 +512,10 @@ image at=19560 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19584 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19632 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19656 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330
+image at=19656 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32
 image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=19872 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=19872 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
 image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=19960 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19992 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -524,11 +524,11 @@ image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=20576 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=21136 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=21168 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=21136 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=21168 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
 image at=25320 count=4 gen=skin_button label=IN_30_DAYS size=*:110x30,6:110x30,4:150x45,5:180x45
 image at=25352 count=4 gen=skin_button label=NEVER size=*:110x30,6:110x30,4:150x45,5:180x45
 image at=25384 gen=notice label=TIME_TO_CHECK_FOR_NEWER_MAP_DATA size=*:270x150,6:270x150,4:360x260,5:450x260

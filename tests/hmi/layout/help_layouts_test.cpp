@@ -203,34 +203,26 @@ std::vector<help_screen> help_screens(const gvm_layout_set& s, const std::vector
     // The help pages: 881104 with its picture, 881110 (its page picture at
     // (0, 0) is the screen's own), the index's pages one at a time (six
     // topics on the first page of a 400-high layout) and a topic page.
-    {
-        const auto& g = s.IllustratedPagesLayout;
-        help_screen ip{"881104", titles(g.title_left, g.title_right)};
-        ip.buttons.push_back(help_button_at("page_prev", g.page_prev, r, 1200));
-        ip.buttons.push_back(help_button_at("page_next", g.page_next, r, 1204));
-        ip.buttons.push_back(help_button_at("illustration", g.illustration, r, 2422));
-        out.push_back(ip);
-    }
-    {
-        const auto& g = s.HelpTopicIndexLayout;
-        const int first_page = s.DisplayLayout.height == 400 ? 6 : 4;
-        const int images[] = {2432, 2436, 2439, 2442, 2445, 2448, 2451, 2454};
-        for (int page = 0; page < 2; ++page) {
-            help_screen ti{"881105 page " + std::to_string(page + 1), titles(g.title_left, g.title_right)};
-            ti.buttons.push_back(help_button_at("page_prev", g.page_prev, r, 1200));
-            ti.buttons.push_back(help_button_at("page_next", g.page_next, r, 1204));
-            for (int k = page ? first_page : 0; k < (page ? 8 : first_page); ++k)
-                ti.buttons.push_back(help_button_at("topic[" + std::to_string(k) + "]", g.topic[k], r, images[k]));
-            out.push_back(ti);
-        }
-    }
-    {
-        const auto& g = s.HelpTopicPageLayout;
-        help_screen tp{"881106", titles(g.title_left, g.title_right)};
-        tp.buttons.push_back(help_button_at("page_prev", g.page_prev, r, 1200));
-        tp.buttons.push_back(help_button_at("page_next", g.page_next, r, 1204));
-        tp.buttons.push_back(help_button_at("illustration", g.illustration, r, 2457));
-        out.push_back(tp);
+    // A help page's title-bar and page buttons, and its picture (image
+    // `picture`) when its group has one.
+    auto paged = [&](const std::string& name, const auto& g, int picture) {
+        help_screen p{name, titles(g.title_left, g.title_right)};
+        p.buttons.push_back(help_button_at("page_prev", g.page_prev, r, 1200));
+        p.buttons.push_back(help_button_at("page_next", g.page_next, r, 1204));
+        if constexpr (requires { g.illustration; })
+            p.buttons.push_back(help_button_at("illustration", g.illustration, r, picture));
+        return p;
+    };
+    out.push_back(paged("881104", s.IllustratedPagesLayout, 2422));
+    out.push_back(paged("881106", s.HelpTopicPageLayout, 2457));
+    const auto& index = s.HelpTopicIndexLayout;
+    const int first_page = s.DisplayLayout.height == 400 ? 6 : 4;
+    const int topics[] = {2432, 2436, 2439, 2442, 2445, 2448, 2451, 2454};
+    for (int page = 0; page < 2; ++page) {
+        help_screen p = paged("881105 page " + std::to_string(page + 1), index, 0);
+        for (int k = page ? first_page : 0; k < (page ? 8 : first_page); ++k)
+            p.buttons.push_back(help_button_at("topic[" + std::to_string(k) + "]", index.topic[k], r, topics[k]));
+        out.push_back(p);
     }
     return out;
 }

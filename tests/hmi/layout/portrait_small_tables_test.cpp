@@ -645,26 +645,6 @@ TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
     }
 }
 
-namespace {
-
-// The skin value record of the demo packs a table's display loads: the
-// resolution class of its folder and the skin kind of its family.
-std::vector<uint8_t> ps_demo_record(const gvm_layout_table_info& t) {
-    struct folder {
-        const char* table;
-        int resolution_class;
-    };
-    static const folder k_folders[] = {{"240x320", 0}, {"240x400", 7}, {"480x640", 4}, {"320x240", 0},
-                                       {"400x234", 2}, {"400x240", 7}, {"480x234", 3}};
-    int cls = -1;
-    for (const folder& f : k_folders)
-        if (!std::strcmp(f.table, t.name)) cls = f.resolution_class;
-    EXPECT_GE(cls, 0) << t.name;
-    return layout_test::demo_record(cls, t.width < t.height ? GVM_SKIN_KIND_PORTRAIT : GVM_SKIN_KIND_LANDSCAPE);
-}
-
-}  // namespace
-
 // Every positioned element of the shared, map, route, text-entry, dialogs
 // and help families lies on the screen of the seven tables with the demo
 // kit's skins, whatever its tag, with the text-entry panel on either side
@@ -675,7 +655,7 @@ TEST(PortraitAndSmallTables, ElementsLieOnTheScreenWithTheDemoSkins) {
     for (const char* table : k_seven) {
         const gvm_layout_table_info* t = gvm_layout_find_table(table);
         ASSERT_NE(t, nullptr);
-        const std::vector<uint8_t> record = ps_demo_record(*t);
+        const std::vector<uint8_t> record = layout_test::demo_record_of(*t);
         std::vector<uint32_t> colours(76, 0);
         for (int cfg36 : {0, 1})
             for (int orientation : {-1, 0, 1}) {
@@ -705,7 +685,7 @@ TEST(PortraitAndSmallTables, TheInputBlockLiesOnTheScreenWithTheDemoSkins) {
     for (const char* table : k_seven) {
         const gvm_layout_table_info* t = gvm_layout_find_table(table);
         ASSERT_NE(t, nullptr);
-        const std::vector<uint8_t> record = ps_demo_record(*t);
+        const std::vector<uint8_t> record = layout_test::demo_record_of(*t);
         for (size_t at = 0; at + 8 <= record.size(); at += 8) {
             int16_t size[2];
             std::memcpy(size, &record[at], 4);
@@ -767,7 +747,7 @@ TEST(PortraitAndSmallTables, ButtonsShownTogetherDoNotOverprintEachOther) {
     for (const char* table : k_seven) {
         const gvm_layout_table_info* t = gvm_layout_find_table(table);
         ASSERT_NE(t, nullptr);
-        const std::vector<uint8_t> record = ps_demo_record(*t);
+        const std::vector<uint8_t> record = layout_test::demo_record_of(*t);
         std::vector<uint32_t> colours(76, 0);
         for (int orientation : {-1, 0, 1}) {
             gvm_layout_input in = layout_test::input_over(*t, record, colours);

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +166,47 @@ bool plat_file_exists(const char* program_path) {
     std::string p;
     struct stat st {};
     return plat_map_path(program_path, &p) && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool plat_map_file(const char* program_path, plat_file_view* view, int* error) {
+    static const uint8_t k_empty = 0;
+    *view = {};
+    std::string p;
+    if (!plat_map_path(program_path, &p)) {
+        *error = ENOENT;
+        return false;
+    }
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return false;
+    }
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0;
+    if (!ok) {
+        *error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        *error = EISDIR;
+        ok = false;
+    } else if (st.st_size == 0) {
+        view->data = &k_empty;
+    } else {
+        void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        ok = m != MAP_FAILED;
+        if (ok) {
+            view->data = static_cast<const uint8_t*>(m);
+            view->size = static_cast<size_t>(st.st_size);
+        } else {
+            *error = errno;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+void plat_unmap_file(plat_file_view* view) {
+    if (view->data && view->size > 0) munmap(const_cast<uint8_t*>(view->data), view->size);
+    *view = {};
 }
 
 bool plat_dir_exists(const char* program_path) {

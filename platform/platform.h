@@ -449,6 +449,16 @@ bool plat_find_host_path(const char* host_path, std::string* found);
 // fopen over plat_map_path (modes as fopen: "rb", "r+b", "w+b", "ab"...).
 FILE* plat_fopen(const char* program_path, const char* mode);
 bool plat_file_exists(const char* program_path);
+// A read-only mapping of a whole file (MAP_PRIVATE over plat_map_path).
+// True with the bytes and their count (an empty file maps to a valid
+// pointer and size 0); false with the errno of the call that failed.
+struct plat_file_view {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+bool plat_map_file(const char* program_path, plat_file_view* view, int* error);
+// Ends a mapping plat_map_file made; an empty view does nothing.
+void plat_unmap_file(plat_file_view* view);
 bool plat_dir_exists(const char* program_path);
 bool plat_create_directory(const char* program_path);
 bool plat_delete_file(const char* program_path);

@@ -1,11 +1,21 @@
 // The settings and start-up screens in a run of the program on the demo kit
 // at 800x480: the disclaimer drawn whole and presented (goal: under 5 ms),
 // and one key step on the main menu 770000, the focus moved with its hint
-// and the screen redrawn and presented (goal: under 2 ms).
+// and the screen redrawn and presented (goal: under 2 ms); the factory
+// reset with its saves (goal: under 200 ms).  Entering the map POI display
+// 777100 over a category table of 200 entries (goal: under 10 ms), in
+// process on a map data set the builder writes.
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
+#include "bench/map_set.h"
 #include "bench/program_run.h"
+#include "engine/base/records/app_records.h"
 #include "hmi/screens/settings/settings_screens.h"
+#include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "shell/events/dispatch.h"
 
@@ -51,5 +61,46 @@ void BM_MainMenuKeyStep(benchmark::State& state) {
     state.counters["goal_ms"] = 2;
 }
 BENCHMARK(BM_MainMenuKeyStep)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The whole reset, dispatched as the message box's OK runs it: the
+// defaults, the configuration read again, the skin reloaded, every
+// parameter and user file saved.
+void BM_FactoryReset(benchmark::State& state) {
+    at_first_idle(state, [&] {
+        for (auto _ : state) gvm_hmi_factory_reset(0);
+    });
+    state.counters["goal_ms"] = 200;
+}
+BENCHMARK(BM_FactoryReset)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// 777100 entered over 208 level-2 categories (200 read, the eight excluded
+// codes among them dropped) with every one shown: the list made, laid out,
+// the table read and the flags set.
+void BM_PoiDisplayEntered(benchmark::State& state) {
+    mapbuild_model m = mapbuild_demo_model();
+    m.categories.clear();
+    m.categories.push_back({20001, 0, 1, u"类别"});
+    for (uint32_t code : GVM_POI_DISPLAY_EXCLUDED) m.categories.push_back({code, 20001, 2, u"除外"});
+    for (uint32_t code = 3000; code < 3200; ++code) m.categories.push_back({code, 20001, 2, u"类别"});
+    bench_map_set set(m, "bench_poi_display", size_t{1} << 20);
+    const gvm_mdb_context ctx = set.context(set.folder().c_str());
+    if (!set.ok() || gvm_mdb_open_extra_data(&ctx) != 0) {
+        state.SkipWithError("no map data set");
+        return;
+    }
+    gvm_settings settings{};
+    gvm_nav_state nav{};
+    nav.display.poi_mode = 1;
+    gvm_app_context app{};
+    app.settings = &settings;
+    app.nav = &nav;
+    gvm_app_context* kept = gvm_hmi_get_app_context();
+    gvm_hmi_set_app_context(&app);
+    for (auto _ : state) gvm_hmi_poi_display_enter_from(GVM_SCREEN_SETTINGS_MENU, 0);
+    state.counters["categories"] = gvm_hmi_poi_display_view().count;
+    state.counters["goal_ms"] = 10;
+    gvm_hmi_set_app_context(kept);
+}
+BENCHMARK(BM_PoiDisplayEntered)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // How the GPS port scan (device/) reaches the busy indicator, the serial port
 // screen and the UI texts, and how the settings screens reach the GPS
-// connection block, the parameter save and the external commands' start-up
-// hand-over.  The scan runs each of its hooks
+// connection block, the parameter save, the external commands' start-up
+// hand-over and the factory reset's services.  The scan runs each of its hooks
 // on the user-interface thread through worker request 2028 (ui_request.cpp).
 #include "device/gps/gps_port_scan.h"
 #include "hmi/screens/settings/settings_screens.h"
@@ -10,7 +10,10 @@
 #include "hmi/toolkit/widgets/busy.h"
 #include "shell/device/device_services.h"
 #include "shell/events/external_commands.h"
+#include "shell/params/config.h"
+#include "shell/params/main_params.h"
 #include "shell/params/params.h"
+#include "shell/params/user_data.h"
 #include "shell/start/records.h"
 
 namespace {
@@ -45,5 +48,11 @@ void gvm_hmi_install_port_scan_hooks() {
     settings.nav_command_held = &gvm_hmi_nav_command_pending();
     settings.run_held_command = gvm_hmi_run_copydata_request;
     settings.run_request_file = gvm_hmi_run_dest_file_request;
+    settings.reset_settings = gvm_hmi_reset_settings;
+    settings.reload_config = [] {
+        gvm_hmi_load_config_file();
+        gvm_hmi_apply_config();
+    };
+    settings.address_book_count = &gvm_hmi_user_data().user_point_count;
     gvm_hmi_set_settings_screen_hooks(settings);
 }

@@ -4,6 +4,7 @@
 
 #include "shell/events/screen_table.h"
 
+#include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
@@ -86,6 +87,8 @@ constexpr gvm_screen make_record(const screen_entry& e) {
     for (const gvm_screen& d : k_dialogs)
         if (d.id == e.id) return d;
     for (const gvm_screen& d : GVM_SETTINGS_SCREEN_RECORDS)
+        if (d.id == e.id) return d;
+    for (const gvm_screen& d : GVM_HELP_SCREEN_RECORDS)
         if (d.id == e.id) return d;
     if (e.id == GVM_SCREEN_KEYBOARD) return name_input_record();
     gvm_screen r{};

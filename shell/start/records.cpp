@@ -68,6 +68,7 @@ int gvm_hmi_alloc_app_context() {
     g_context = gvm_app_context{};
     std::memset(&g_nav, 0, sizeof g_nav);
     g_context.nav = &g_nav;
+    g_context.map_service_pack = 0;  // no data set of this system carries a service pack
     gvm_hmi_set_app_context(&g_context);
     gvm_sys_set_app_context(&g_context);
     g_settings = static_cast<gvm_settings*>(AllocMemory(gvm_hmi_settings_size()));

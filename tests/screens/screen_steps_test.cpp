@@ -19,6 +19,7 @@
 
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/raster.h"
+#include "engine/base/seam_trace.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
@@ -36,6 +37,7 @@
 #include "tools/datakit/lib/datakit.h"
 #include "tools/fontbuild/lib/font_writer.h"
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/packbuild/lib/help_pack_builder.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/png_io.h"
 #include "tools/packbuild/lib/skin_files.h"
@@ -99,6 +101,17 @@ std::string shared_kit(const std::string& fallback, std::string* error) {
     }
     close(lock);
     return answer;
+}
+
+// The screens a run went through, each once per visit.
+std::vector<std::string> screen_switches(const screens::size_run& r) {
+    std::vector<std::string> switches;
+    int32_t last = -2;
+    for (const screens::step_record& s : r.steps) {
+        if (s.screen != last) switches.push_back(std::to_string(s.screen));
+        last = s.screen;
+    }
+    return switches;
 }
 
 class ScreenSteps : public ::testing::Test {
@@ -168,8 +181,8 @@ TEST_F(ScreenSteps, PlaceholdersGoBackToTheirCaller) {
     ASSERT_TRUE(screens::run_steps(f, options("walk"), &r, &error)) << error;
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(switches_of(r),
-              (std::vector<std::string>{"870000", "650100 from 870000", "770000 from 650100", "770700 from 770000",
-                                        "770000 from 770700", "650100 from 770000"}));
+              (std::vector<std::string>{"870000", "650100 from 870000", "770000 from 650100", "770400 from 770000",
+                                        "770000 from 770400", "650100 from 770000"}));
     EXPECT_EQ(r.frames.size(), 2u);
     for (const std::string& fr : r.frames) EXPECT_TRUE(fs::exists(fr)) << fr;
 }
@@ -188,12 +201,7 @@ TEST_F(ScreenSteps, MapCoreButtonsOpenTheirScreensAndTheBarsHide) {
         screens::size_run r;
         ASSERT_TRUE(screens::run_steps(f, options("map-core", w, h), &r, &error)) << error;
         ASSERT_TRUE(r.ok) << r.error;
-        std::vector<std::string> switches;
-        int32_t last = -2;
-        for (const screens::step_record& s : r.steps) {
-            if (s.screen != last) switches.push_back(std::to_string(s.screen));
-            last = s.screen;
-        }
+        const std::vector<std::string> switches = screen_switches(r);
         EXPECT_EQ(switches, (std::vector<std::string>{"870000", "650100", "770606", "650100", "891126", "650100"}));
         std::map<std::string, const screens::step_record*> frames;
         for (const screens::step_record& s : r.steps)
@@ -207,6 +215,50 @@ TEST_F(ScreenSteps, MapCoreButtonsOpenTheirScreensAndTheBarsHide) {
         EXPECT_FALSE(png("zoom-bar") == png("zoom-bar-hidden")) << w << "x" << h;
         EXPECT_FALSE(png("volume-bar") == png("volume-bar-hidden")) << w << "x" << h;
     }
+}
+
+// The main map: its tool bar and view buttons open their screens and come
+// back; a direction key without focus and a long press open the point map,
+// a short tap stays; the tool bar hides after 10 s without input and the
+// next input shows it.  Every frame keeps the rules at both sizes.
+TEST_F(ScreenSteps, MainMapOpensItsTargetsAndHidesItsToolBar) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/main_map.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options("main-map", w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        const std::vector<std::string> switches = screen_switches(r);
+        EXPECT_EQ(switches, (std::vector<std::string>{"870000", "650100", "770000", "650100", "770016", "650100",
+                                                      "770642", "650100", "836766", "650100", "891126", "650100",
+                                                      "660001", "650100", "660001", "650100"}))
+            << w << "x" << h;
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        ASSERT_EQ(frames.size(), 4u);
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        const auto png = [&](const std::string& name) { return read_all(frames.at(name)->frame); };
+        EXPECT_FALSE(png("tool-bar-hidden") == png("tool-bar-shown")) << w << "x" << h;
+    }
+}
+
+// Pressed buttons of the main map that a full-screen junction picture
+// disables stop a run; the tool bar's buttons are usable again once no
+// panel is due.
+TEST_F(ScreenSteps, AFullScreenJunctionPictureDisablesTheMainMapsButtons) {
+    gvm_seam().answers["prepare_junction_panel"] = 1;
+    gvm_seam().answers["junction_panel_width"] = 800;
+    screens::size_run r = run_text("tap 0\nexpect-screen 650100\ntap 10\n", "full-panel");
+    gvm_seam().answers.clear();
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("t.steps:3"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("disabled"), std::string::npos) << r.error;
+    r = run_text("tap 0\nexpect-screen 650100\ntap 10\nexpect-screen 770016 650100 0\n", "no-panel");
+    EXPECT_TRUE(r.ok) << r.error;
 }
 
 // The map overlays on the main map: the numbered pins, the configured
@@ -363,10 +415,10 @@ TEST_F(ScreenSteps, AnUprightSmallDisplayRunsOnThe240x320Table) {
                             "expect-screen 770000 650100 0\n"
                             "key ESCAPE\n"
                             "expect-screen 650100 770000 -\n"
-                            "open 770700 650100 0\n"
-                            "frame settings-menu\n"
+                            "open 770400 650100 0\n"
+                            "frame trip-planning\n"
                             "tap 0\n"
-                            "expect-screen 650100 770700 -\n",
+                            "expect-screen 650100 770400 -\n",
                             "walk.steps", &f, &error))
         << error;
     screens::run_options o = options("walk-240x320", 240, 320);
@@ -964,14 +1016,14 @@ TEST_F(ScreenSteps, StartupScreensAndTheMainMenu) {
     EXPECT_EQ(close->param, 3) << "two answers";
     EXPECT_EQ(close->messages, (std::vector<std::string>{"是否关闭系统?"}));
     // The reminder's answer is saved at once, with the settings group.
-    const screens::step_record* later = find_step(r, "tap 0", 7);
+    const screens::step_record* later = find_step(r, "tap 0", 6);
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->screen, 650100);
     EXPECT_EQ(later->saves, (std::vector<uint32_t>{0x001}));
     ASSERT_EQ(later->files.size(), 1u);
     EXPECT_EQ(later->files[0].name, "NaviParamsDH/NaviParams.brv");
     // Declining with field 30 = 2: the message over the disclaimer.
-    const screens::step_record* decline = find_step(r, "tap 1", 2);
+    const screens::step_record* decline = find_step(r, "tap 1", 3);
     ASSERT_NE(decline, nullptr);
     EXPECT_EQ(decline->screen, 800002);
     EXPECT_EQ(decline->param, 1) << "one OK button";
@@ -1156,6 +1208,126 @@ TEST_F(ScreenSteps, AHelpPackThatFailsToOpen) {
     EXPECT_EQ(help->screen, 770000);
     EXPECT_EQ(help->messages, (std::vector<std::string>{"[加载失败] 加载帮助外挂文件NaviHelp.dll失败"}));
     EXPECT_EQ(gvm_hmi_main_menu_view().focus, 6);
+}
+
+// The settings menu and its pages at 800x480 (against their references)
+// and 480x272 (the rules): the switches, what each OK saves and a restart
+// shows again, the factory reset's question and save, the history kept.
+TEST_F(ScreenSteps, SettingsMenuAndItsPages) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/settings_menu.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        const std::string out = "settings-menu-" + std::to_string(w);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options(out, w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << w << ": " << r.error;
+        for (const screens::step_record& s : r.steps) {
+            if (s.step.rfind("frame ", 0) == 0) {
+                EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
+            }
+        }
+        const auto saves_of = [&](const std::string& step, int nth) {
+            const screens::step_record* s = find_step(r, step, nth);
+            return s ? s->saves : std::vector<uint32_t>{};
+        };
+        EXPECT_EQ(saves_of("tap 2", 2), std::vector<uint32_t>{0x001}) << "display OK";
+        EXPECT_EQ(saves_of("tap 8", 2), std::vector<uint32_t>{0x001}) << "route OK";
+        EXPECT_EQ(saves_of("tap 2", 3), std::vector<uint32_t>{0x001}) << "POI display OK";
+        const screens::step_record* ask = find_step(r, "tap 17");
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->screen, 800002);
+        EXPECT_EQ(ask->messages, (std::vector<std::string>{"确认恢复出厂值?"}));
+        EXPECT_EQ(saves_of("tap 3", 3), std::vector<uint32_t>{0xFFFF}) << "the reset saves everything";
+        EXPECT_EQ(r.frames.size(), 11u);
+        // The reset's defaults, read from the file the last save wrote: the
+        // route mode 1 (navigation state at 22408 + 380), no night colours
+        // by hand, the clock on.
+        const std::string file = read_all(root_ + "/" + out + "/" + std::to_string(w) + "x" + std::to_string(h) +
+                                          ".kit/NaviParamsDH/NaviParams.brv");
+        ASSERT_GT(file.size(), 22408u + 382u);
+        EXPECT_EQ(static_cast<uint8_t>(file[22408 + 380]), 1) << "route mode";
+        EXPECT_EQ(static_cast<uint8_t>(file[128 + 7]), 1) << "day and night by the clock";
+        EXPECT_EQ(static_cast<uint8_t>(file[128 + 16]), 0) << "day colours";
+        EXPECT_EQ(static_cast<uint8_t>(file[128 + 22]), 1) << "the history's entry kept";
+    }
+}
+
+// The help viewer from the main menu's help button on the demo help pack:
+// its pages, a one-line text centred in its box and a wrapped one as a
+// block from the box's left edge, the hot area, close back to the menu; a
+// demonstration whose route does not plan on this kit's map stays with
+// the planner's message, and the user's via point comes back.
+TEST_F(ScreenSteps, HelpViewerFromTheMenu) {
+    std::vector<uint8_t> pack;
+    std::string error;
+    const std::vector<std::u16string> labels(5, u"一 → 一");
+    ASSERT_TRUE(packbuild::help_pack_bytes(packbuild::demo_help_pack(800, 480, 1, labels), &pack, &error)) << error;
+    screens::run_options o = options("help");
+    o.kit = kit_variant(kit_, root_ + "/kit-help-pack", "NaviHelp_1.dll", std::string(pack.begin(), pack.end()));
+    screens::steps_file f;
+    ASSERT_TRUE(
+        screens::read_steps("preset route-point via1 419190000 143680000 我的途经点\n"
+                            "tap 0\ntap 9\ntap 6\nexpect-screen 99999906 770000 0\nframe contents\n"
+                            "tap 3\nframe topic\ntap 6\nframe next-topic\ntap 0\nexpect-screen 770000\n"
+                            "tap 6\ntap 6\ntap 3\nexpect-screen 800002 99999906 1\ntap 3\nexpect-screen 99999906 800002 -\n",
+                            "t.steps", &f, &error))
+        << error;
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+    ASSERT_TRUE(r.ok) << r.error;
+    std::map<std::string, const screens::step_record*> frames;
+    for (const screens::step_record& s : r.steps)
+        if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+    ASSERT_EQ(frames.size(), 3u);
+    for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+    const auto texts = [&](const std::string& frame) {
+        std::vector<screens::drawn_item> t;
+        for (const screens::drawn_item& d : frames.at(frame)->picture)
+            if (d.kind == screens::drawn_item::a_text) t.push_back(d);
+        return t;
+    };
+    // The title on one line, centred both ways in its box.
+    bool title = false;
+    for (const screens::drawn_item& d : texts("contents")) {
+        if (d.text != "帮助目录") continue;
+        title = true;
+        // Equal margins but for the glyphs' own bearings; far from the left.
+        EXPECT_LE(std::abs((d.left - d.box_left) - (d.box_right - d.right)), 3);
+        EXPECT_LE(std::abs((d.top - d.box_top) - (d.box_bottom - d.bottom)), 3);
+        EXPECT_GT(d.left - d.box_left, 100);
+    }
+    EXPECT_TRUE(title);
+    // The topic's text wrapped: its lines one under the other, each from the
+    // same left edge, the block centred in the text's box.
+    std::vector<screens::drawn_item> lines;
+    for (const screens::drawn_item& d : texts("topic"))
+        if (d.text.rfind("用手指", 0) == 0 ||
+            (!lines.empty() && d.box_left == lines[0].box_left && d.box_top > lines[0].box_top))
+            lines.push_back(d);
+    ASSERT_GE(lines.size(), 2u);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].left, lines[0].left);
+        EXPECT_EQ(lines[i].box_top, lines[i - 1].box_bottom + 1);
+    }
+    // The hot area over the text led on: the next topic's title.
+    bool next = false;
+    for (const screens::drawn_item& d : texts("next-topic")) next = next || d.text == "路线规划";
+    EXPECT_TRUE(next);
+    const screens::step_record* demo = find_step(r, "tap 3", 2);
+    ASSERT_NE(demo, nullptr);
+    ASSERT_EQ(demo->messages.size(), 1u);
+    EXPECT_NE(demo->messages[0].find("道路"), std::string::npos) << demo->messages[0];
+    // Saved at the end: the user's via point back, the demonstration's start.
+    const std::string params = read_all(o.out + "/800x480.kit/NaviParamsDH/NaviParams.brv");
+    gvm_settings saved{};
+    ASSERT_GE(params.size(), 128 + sizeof saved);
+    std::memcpy(&saved, params.data() + 128, sizeof saved);
+    EXPECT_EQ(saved.via_count, 1);
+    EXPECT_EQ(std::u16string(saved.via[0].name), u"我的途经点");
+    EXPECT_EQ(std::u16string(saved.start.name), u"北四环中路");
 }
 
 }  // namespace

@@ -170,6 +170,8 @@ const bad_line k_bad[] = {
     {"navi-packbuild --out @/p.dll --skins 1,,2", "--skins 1,,2: wants skin ids"},
     {"navi-packbuild --out @/p.dll --damage no_such", "--damage no_such: wants a damage name"},
     {"navi-packbuild --dump @/p.dll --kind 1 --out @/d", "--skin: missing"},
+    {"navi-packbuild --help-pack @/d.txt", "--out: missing"},
+    {"navi-packbuild --help-pack @/d.txt --out @/h --skin -1", "--skin -1: wants a whole number from 0 to 65535"},
 
     {"navi-portscan --bogus 1", "navi-portscan: --bogus: unknown option"},
     {"navi-portscan --port 10", "--port 10: wants a whole number from 0 to 9"},
@@ -246,6 +248,7 @@ const char* const k_input_rows[] = {
     "navi-stylebuild % @/s.dll @/r.dll",
     "navi-packbuild --out @/w.dll --manifest %",
     "navi-packbuild --dump % --skin 0 --kind 1 --out @/w",
+    "navi-packbuild --help-pack % --out @/w",
     "navi-voicebuild --list % --out @/w",
     "navi-dictbuild --out @/w.pak %",
     "navi-dictbuild --out @/w.pak --demo --stroke-source %",

@@ -11,6 +11,10 @@
 //   navi-packbuild --dump PACK --skin N --kind K --out FOLDER
 //       loads skin N of kind K (1 landscape, 2 portrait) with the navigator's
 //       loader and writes its images and image tables as PNG
+//   navi-packbuild --help-pack DESC --out FOLDER [--skin N] [--damaged]
+//       the help pack "NaviHelp_<N>.dll" (skin 1 unless given) of a text
+//       description into FOLDER; with --damaged also every damaged variant
+//       the reader's tests walk, as "<damage>.dll"
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,9 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "hmi/screens/help/help_pack_format.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "tools/cli_file.h"
 #include "tools/cli_number.h"
+#include "tools/packbuild/lib/help_pack_builder.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/pack_dump.h"
 #include "tools/packbuild/lib/skin_files.h"
@@ -36,7 +42,8 @@ int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
                  "usage: navi-packbuild --kit FOLDER [--cache] [--fixture]\n"
                  "       navi-packbuild --out FILE [--manifest FILE] [--class N] [--skins 0,1,..] [--raw]\n"
                  "                      [--fixture] [--cache FILE] [--damage NAME[:OFFSET]]\n"
-                 "       navi-packbuild --dump PACK --skin N --kind 1|2 --out FOLDER\n");
+                 "       navi-packbuild --dump PACK --skin N --kind 1|2 --out FOLDER\n"
+                 "       navi-packbuild --help-pack DESC --out FOLDER [--skin N] [--damaged]\n");
     return code;
 }
 
@@ -129,13 +136,39 @@ int dump(const std::map<std::string, std::string>& a) {
     return 0;
 }
 
+// The help pack of a description (and its damaged variants) into a folder.
+int help_pack_from(const std::map<std::string, std::string>& a) {
+    std::string text, error;
+    if (!gvm_cli_read_file(a.at("help-pack"), &text)) return 2;
+    help_pack p;
+    const std::string folder = std::filesystem::path(a.at("help-pack")).parent_path().string();
+    if (!parse_help_description(text, folder, &p, &error)) return fail(a.at("help-pack") + ": " + error);
+    int skin = 1;
+    if (a.count("skin")) number(a.at("skin"), 0, 65535, &skin);
+    std::error_code ec;
+    std::filesystem::create_directories(a.at("out"), ec);
+    auto write = [&](const std::string& name, help_damage d) {
+        std::vector<uint8_t> bytes;
+        const std::string path = (std::filesystem::path(a.at("out")) / name).string();
+        if (!help_pack_bytes(p, &bytes, &error, d) || !write_file(path, bytes, &error)) return false;
+        std::printf("%s: %zu bytes\n", path.c_str(), bytes.size());
+        return true;
+    };
+    if (!write(std::string(GVM_HELP_PACK_NAME) + "_" + std::to_string(skin) + ".dll", help_damage::none))
+        return fail(error);
+    if (a.count("damaged"))
+        for (const help_damage_name& d : help_damages())
+            if (!write(std::string(d.name) + ".dll", d.damage)) return fail(error);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     constexpr const char* k_tool = "navi-packbuild";
     if (argc == 1) return usage();
-    static const char* const k_valued[] = {"kit",   "out",    "manifest", "class", "skins",
-                                           "cache", "damage", "dump",     "skin",  "kind"};
+    static const char* const k_valued[] = {"kit",    "out",  "manifest", "class", "skins",    "cache",
+                                           "damage", "dump", "skin",     "kind",  "help-pack"};
     std::map<std::string, std::string> a;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -148,7 +181,7 @@ int main(int argc, char** argv) {
             a[key] = "";
         else if (valued)
             a[key] = gvm_cli_take_value(k_tool, argc, argv, &i, key == "kit" || key == "dump" ? "FOLDER" : "VALUE");
-        else if (key == "raw" || key == "fixture")
+        else if (key == "raw" || key == "fixture" || key == "damaged")
             a[key] = "";
         else
             return gvm_cli_unknown(k_tool, argv[i]);
@@ -168,9 +201,18 @@ int main(int argc, char** argv) {
         return gvm_cli_bad_number(k_tool, "--skin", a.at("skin").c_str(), 0, 65535);
     if (a.count("kind") && !number(a.at("kind"), 1, 2, &v))
         return gvm_cli_bad(k_tool, "--kind", a.at("kind").c_str(), "wants 1 (landscape) or 2 (portrait)");
-    const int forms = static_cast<int>(a.count("dump") + a.count("kit")) + (a.count("out") && !a.count("dump") ? 1 : 0);
+    const int forms = static_cast<int>(a.count("dump") + a.count("kit") + a.count("help-pack")) +
+                      (a.count("out") && !a.count("dump") && !a.count("help-pack") ? 1 : 0);
     if (forms > 1)
-        return gvm_cli_bad(k_tool, a.count("dump") ? "--dump" : "--kit", nullptr, "one form at a time (--help)");
+        return gvm_cli_bad(k_tool,
+                           a.count("dump")  ? "--dump"
+                           : a.count("kit") ? "--kit"
+                                            : "--help-pack",
+                           nullptr, "one form at a time (--help)");
+    if (a.count("help-pack")) {
+        if (!a.count("out")) return gvm_cli_missing(k_tool, "--out", "--help-pack writes into a folder");
+        return help_pack_from(a);
+    }
     if (a.count("dump")) {
         if (!a.count("skin")) return gvm_cli_missing(k_tool, "--skin", "--dump loads skin N");
         if (!a.count("kind")) return gvm_cli_missing(k_tool, "--kind", "--dump loads a skin of kind 1 or 2");

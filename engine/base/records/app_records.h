@@ -622,6 +622,9 @@ struct gvm_app_context {
     gvm_marker_fn draw_debug_marker;                  // may be null
     // Shell-side extras kept beside the context.
     void* traffic_service;  // 18424 bytes while the traffic switch is on
+    // The map data's service-pack number: 0 in this system, whose data sets
+    // carry none (start-up sets it; tests set others).
+    uint32_t map_service_pack;
 };
 
 constexpr uint32_t GVM_SETTINGS_SIZE = sizeof(gvm_settings);

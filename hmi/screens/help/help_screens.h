@@ -1,13 +1,127 @@
 #pragma once
-// Services of the help pack and the help viewer that other screens call.
+// The help room's services: the help pack, the help viewer 99999906, the
+// version text and the about screen 770605, and their screen records.
+#include <cstddef>
 #include <cstdint>
 
-// The help pack "NaviHelp_<skin>.dll" of the resolution folder.  Exists:
-// closes a pack still open, then 1 when the file is there.  Open: 0 when the
-// pack is open, 3 when the file is no valid help pack, else the error of
-// the call that failed (2: no file).  Close: nothing when none is open.
+#include "hmi/toolkit/screens/screens.h"
+
+struct gvm_button_list;
+
+constexpr int32_t GVM_SCREEN_HELP_VIEWER = 99999906;
+constexpr int32_t GVM_SCREEN_ABOUT = 770605;
+
+// ---------------------------------------------------------------------------
+// The help pack "NaviHelp_<skin>.dll" of the resolution folder, mapped
+// whole and read in place (help_pack_format.h).
+
+// Closes a pack still open, then 1 when the file is there.
 int gvm_hmi_help_pack_exists();
+// Closes an open pack, maps the file and checks it: 0 open, 3 not a valid
+// help pack (closed again), else the errno of the call that failed.
 int gvm_hmi_help_pack_open();
+// Safe when nothing is open.
 void gvm_hmi_help_pack_close();
+// The pack's file name for the current display and skin into out; false
+// when it does not fit 512 characters (then there is no pack).
+bool gvm_hmi_help_pack_path(char* out, size_t size);
+
+// An element as the viewer holds it; element n is also button n.
+struct gvm_help_element {
+    uint8_t element_id;
+    uint8_t type;
+    uint16_t action;
+    uint32_t argument;
+    int32_t images[4];  // types 1, 2: normal, pressed, focused, disabled; -1 none
+    uint8_t popup_id;   // type 1
+    uint32_t text_index;
+    uint32_t text_colour;  // 0x00BBGGRR
+    uint8_t version_text;  // type 2: the version line instead of a table text
+    uint8_t text_size;     // the stored size byte
+    int32_t box_image;     // type 3
+    uint16_t text_box[4];  // type 3: left and top offsets, width, height
+};
+struct gvm_help_page_info {
+    uint16_t width;
+    uint16_t height;
+    int32_t background;  // -1 none
+};
+
+// Index of the first page with that id (16 bits), or -1.
+int gvm_hmi_help_find_page(uint32_t page_id);
+// Loads a page's elements (at most 200, only those inside the element
+// table) into the list's buttons and `elements`: 0, 1 without an open
+// pack or an argument, 3 when no page has the id.
+int gvm_hmi_help_load_page(uint32_t page_id, gvm_button_list* list, gvm_help_element* elements,
+                           gvm_help_page_info* info);
+// Picture i: its packed pixels in the mapping with width, height and
+// packed size; null for an index not below the count or a picture whose
+// data does not lie inside the file.
+const uint8_t* gvm_hmi_help_get_image(int index, uint16_t* width, uint16_t* height, uint32_t* length);
+// Text i of the text table (its 1024-byte entry in the mapping), null when
+// there is none.
+const uint8_t* gvm_hmi_help_get_text(uint32_t index);
+// Text i copied into out (at most 511 units, the entry's own terminator or
+// its end, whichever comes first; out holds 512): false when there is none.
+bool gvm_hmi_help_copy_text(uint32_t index, char16_t* out);
+// 2 for 7, 3 for 8, 1 for any other size byte.
+int gvm_hmi_help_text_size_code(uint8_t size_byte);
+// "(SP%d)" with the map data's service-pack number, empty for 0; one shared
+// buffer that each call overwrites.
+const char16_t* gvm_hmi_get_service_pack_label();
+
+// ---------------------------------------------------------------------------
+// The version text: the 7-character map-data version and the service-pack
+// label, into dst (capacity units with the terminator).
+char16_t* gvm_hmi_get_version_text(char16_t* dst, int capacity);
+// The version line "%s-%s" of the build label and the version text.
+void gvm_hmi_version_line(char16_t* dst, int capacity);
+
+// The about screen 770605 (parameter 999 adds the version number line).
+int gvm_hmi_about_layout();
+void gvm_hmi_about_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_about_draw(const gvm_screen* record);
+int32_t gvm_hmi_about_input(gvm_input_event* ev);
+int32_t gvm_hmi_about_action(int index);
+int32_t gvm_hmi_about_key(gvm_input_event* ev);
+
+// ---------------------------------------------------------------------------
 // The help viewer 99999906, which owns the open pack from then on.
 void gvm_hmi_help_viewer_enter_from(int32_t caller, int32_t param);
+int gvm_hmi_help_viewer_layout();
+void gvm_hmi_help_viewer_enter();
+void gvm_hmi_help_viewer_resume(int32_t from);
+void gvm_hmi_help_viewer_draw(const gvm_screen* record);
+int32_t gvm_hmi_help_viewer_input(gvm_input_event* ev);
+int32_t gvm_hmi_help_viewer_action(int index);
+void gvm_hmi_help_clear_history();
+// Goes to a page (its id taken as one byte): nothing when no page has it.
+void gvm_hmi_help_go_to_page(uint32_t page_id);
+// Runs demonstration 0 to 4 (the sample routes of 881112): the next screen.
+int32_t gvm_hmi_help_demonstration(int number);
+// What tests read of the viewer.
+struct gvm_help_viewer_view {
+    int32_t caller;
+    int history_count;
+    uint32_t history_page[100];
+    int8_t history_focus[100];
+    int focus;
+    const gvm_button_list* list;
+    const gvm_help_element* elements;
+    gvm_help_page_info info;
+};
+gvm_help_viewer_view gvm_hmi_help_viewer_view();
+
+// The room's state at the start of a run (the pack closed).
+void gvm_hmi_reset_help_screens();
+
+// The records of the room's screens, which the shell's table holds from the
+// start in place of placeholders.
+inline constexpr gvm_screen GVM_HELP_SCREEN_RECORDS[] = {
+    gvm_hmi_screen_record(GVM_SCREEN_HELP_VIEWER, gvm_hmi_help_viewer_draw, gvm_hmi_help_viewer_input,
+                          gvm_hmi_help_viewer_enter, gvm_hmi_help_viewer_enter_from, gvm_hmi_help_viewer_resume,
+                          [] { gvm_hmi_help_viewer_layout(); }),
+    gvm_hmi_screen_record(
+        GVM_SCREEN_ABOUT, gvm_hmi_about_draw, gvm_hmi_about_input, [] { gvm_hmi_about_layout(); },
+        gvm_hmi_about_enter_from, [](int32_t) { gvm_hmi_about_layout(); }, [] { gvm_hmi_about_layout(); }),
+};

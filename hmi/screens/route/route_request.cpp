@@ -15,6 +15,7 @@
 #include "engine/nav/route/route_state.h"
 #include "engine/render/view/map_queries.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/screen_hooks.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/widgets/buttons.h"
 
@@ -24,6 +25,7 @@ constexpr int32_t k_request_vias = 2;  // the request holds two via points and t
 
 uint8_t* g_copy = nullptr;
 uint32_t g_copy_size = 0;
+int32_t g_last_result = 0;
 
 void copy_route(gvm_app_context* ctx) {
     if (!g_copy || g_copy_size <= GVM_RP_HEADER_SIZE) return;
@@ -53,6 +55,8 @@ const char16_t* gvm_hmi_route_result_text(int32_t result) {
     }
 }
 
+int32_t gvm_hmi_last_route_result() { return g_last_result; }
+
 int32_t gvm_hmi_request_route() {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     gvm_settings* settings = gvm_hmi_get_settings();
@@ -81,6 +85,7 @@ int32_t gvm_hmi_request_route() {
         rq.times_three = rq.route_option == GVM_ROUTE_OPTION_TIME ? 1 : 0;
         result = gvm_rp_calculate_route(&rq);
     }
+    g_last_result = result;
     // The map view keeps what it rendered until told: whatever the outcome,
     // the next refresh draws the map anew with the route (or without it).
     if (settings) settings->map_changed = 1;
@@ -96,10 +101,12 @@ int32_t gvm_hmi_request_route() {
 }
 
 // The least the route screens need until they are built: no route result
-// screen, no history; the request is noted as the other stand-ins are.
+// screen, no history; the request is noted as the other stand-ins are.  A
+// planned route is saved with the settings, so a later start offers it.
 int32_t gvm_hmi_plan_route(int32_t from, int32_t param) {
     gvm_seam_note("plan_route");
     const int32_t result = gvm_hmi_request_route();
+    if (result == 0) gvm_hmi_screens_save(7);  // navigation state, settings and the route
     if (const gvm_settings* s = gvm_hmi_get_settings())
         std::fprintf(stderr, "route request from %d (%d): destination %d,%d, %u via, %u avoid: result %d\n", from,
                      param, s->dest.x, s->dest.y, s->via_count, s->avoid_count, result);

@@ -16,6 +16,9 @@ const char16_t* gvm_hmi_route_result_text(int32_t result);
 // marked changed whatever the result.  The calculation's result
 // (GVM_RP_BAD_ARGUMENT without a destination).
 int32_t gvm_hmi_request_route();
+// The result of the last request (0 before any), so a caller of
+// gvm_hmi_plan_route can tell a route from a failure the user was told of.
+int32_t gvm_hmi_last_route_result();
 // The screens' route request (declared in map_screens.h):
 // gvm_hmi_plan_route(from, param) makes the request above, tells the user
 // of a failure, notes the request and its result on stderr, and returns the

@@ -54,3 +54,20 @@ void gvm_hmi_default_track_name();
 // associations read.
 constexpr int GVM_NAME_SEARCH_KEYS = 20;
 char16_t* gvm_hmi_name_search_keys();
+
+// The remembered categories of the POI category browse screens 881108 and
+// 881107 and of the bus and metro station search 660003 and 660002 (10000:
+// none), which the factory reset puts back.
+uint32_t& gvm_hmi_category_browse_memory();
+uint32_t& gvm_hmi_station_search_memory();
+// Trip planning 770400: its working copy's route mode, and the working
+// copy's points, counts and mode written into the settings record.
+uint16_t& gvm_hmi_trip_route_mode();
+void gvm_hmi_trip_store_route_points();
+// Removes the first 80-byte category record with `code` from `records`
+// (`*count` of them), moving the rest up: 1 when one was removed.
+int gvm_hmi_remove_category_by_code(uint8_t* records, int32_t* count, uint32_t code);
+// The main map's tool bar: the nearby search 770642, and the flag of a
+// search started to pick a point (cleared before the name search opens).
+void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param);
+uint16_t& gvm_hmi_pick_search_flag();

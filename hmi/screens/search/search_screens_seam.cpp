@@ -1,5 +1,7 @@
 // Seam: the search screens are not built yet; the nearby result list opens
 // as a placeholder with the request it was given.
+#include <cstring>
+
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/search/search_screens.h"
@@ -76,3 +78,40 @@ void gvm_hmi_track_rename_apply() { gvm_seam_note("track_rename_apply"); }
 void gvm_hmi_track_save_current() { gvm_seam_note("track_save_current"); }
 void gvm_hmi_track_save_current_as(const char16_t*) { gvm_seam_note("track_save_current_as"); }
 void gvm_hmi_default_track_name() { gvm_seam_note("default_track_name"); }
+
+namespace {
+uint32_t g_category_browse_memory = 10000;
+uint32_t g_station_search_memory = 10000;
+uint16_t g_trip_route_mode = 1;
+constexpr size_t k_category_record = 80;
+}  // namespace
+
+uint32_t& gvm_hmi_category_browse_memory() { return g_category_browse_memory; }
+uint32_t& gvm_hmi_station_search_memory() { return g_station_search_memory; }
+uint16_t& gvm_hmi_trip_route_mode() { return g_trip_route_mode; }
+void gvm_hmi_trip_store_route_points() { gvm_seam_note("trip_store_route_points"); }
+
+int gvm_hmi_remove_category_by_code(uint8_t* records, int32_t* count, uint32_t code) {
+    if (!records || !count) return 0;
+    for (int32_t i = 0; i < *count; ++i) {
+        uint8_t* at = records + static_cast<size_t>(i) * k_category_record;
+        uint32_t at_code = 0;
+        std::memcpy(&at_code, at, sizeof at_code);
+        if (at_code != code) continue;
+        std::memmove(at, at + k_category_record, static_cast<size_t>(*count - i - 1) * k_category_record);
+        --*count;
+        return 1;
+    }
+    return 0;
+}
+// The nearby search opens as a placeholder that goes back to its caller;
+// the pick-search flag is kept here until the search screens own it.
+namespace {
+uint16_t g_pick_search = 0;
+}  // namespace
+
+void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(770642, caller, param);
+    gvm_placeholder_set_caller(770642, caller);
+}
+uint16_t& gvm_hmi_pick_search_flag() { return g_pick_search; }

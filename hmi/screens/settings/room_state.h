@@ -11,6 +11,10 @@
 void gvm_hmi_reset_disclaimer();
 void gvm_hmi_reset_startup_reminder();
 void gvm_hmi_reset_main_menu();
+void gvm_hmi_reset_settings_menu();
+void gvm_hmi_reset_display_settings();
+void gvm_hmi_reset_route_settings();
+void gvm_hmi_reset_poi_display();
 
 // A start-up screen (the disclaimer, the reminder): two buttons, the focus
 // on the first from the start of the run and kept, the caller and
@@ -28,3 +32,10 @@ struct gvm_startup_screen {
 // common keys.
 int32_t gvm_hmi_startup_screen_input(int32_t id, gvm_startup_screen& s, gvm_button_action action,
                                      const gvm_input_event* ev);
+
+// A settings page's frame: the body background, the title bar with the
+// page's title image (a skin image offset), the bottom strip, the focus
+// look and the buttons; then, after the page's own texts, the frame
+// presented and the full repaint done.
+void gvm_hmi_draw_settings_page(int title_image, gvm_button_list* list, int focus);
+void gvm_hmi_present_settings_page();

@@ -1,5 +1,6 @@
 #pragma once
 // Services of the settings and information screens that the shell calls.
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/base/records/app_records.h"
@@ -68,6 +69,86 @@ struct gvm_main_menu_view {
 };
 gvm_main_menu_view gvm_hmi_main_menu_view();
 
+// The settings menu 770700: three pages of six cells, the entries of the
+// settings pages, the factory reset and the touch calibration.  The pages
+// lay it out again themselves before they return to it, so its page and
+// focus stay.
+int gvm_hmi_settings_menu_layout();
+void gvm_hmi_settings_menu_enter();
+void gvm_hmi_settings_menu_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_settings_menu_resume(int32_t from);
+void gvm_hmi_settings_menu_draw(const gvm_screen* record);
+int32_t gvm_hmi_settings_menu_input(gvm_input_event* ev);
+int32_t gvm_hmi_settings_menu_action(int button);
+int32_t gvm_hmi_settings_menu_key(gvm_input_event* ev);
+// Enables the entries of a page (1 to 3) only.
+void gvm_hmi_settings_menu_enable_page(int page);
+void gvm_hmi_settings_menu_draw_help();
+// The message box's OK: the settings back to their factory values.
+void gvm_hmi_factory_reset(uint16_t unused);
+// What a test reads of the menu: its caller, page, focus and button list.
+struct gvm_settings_menu_view {
+    int32_t caller;
+    int page;
+    int focus;
+    const gvm_button_list* list;
+};
+gvm_settings_menu_view gvm_hmi_settings_menu_view();
+
+// The display settings 770701: day and night by the clock or by hand, the
+// start times, four map display options, on working copies.
+int gvm_hmi_display_settings_layout();
+void gvm_hmi_display_settings_enter();
+void gvm_hmi_display_settings_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_display_settings_resume(int32_t from);
+void gvm_hmi_display_settings_draw(const gvm_screen* record);
+int32_t gvm_hmi_display_settings_input(gvm_input_event* ev);
+int32_t gvm_hmi_display_settings_action(int button);
+void gvm_hmi_display_settings_enable_page(int page);
+void gvm_hmi_display_settings_marks();
+// "07:00": hour and minute with two digits each, into at least 6 bytes.
+void gvm_hmi_format_clock_time(int hour, int minute, char* out, size_t capacity);
+
+// The route settings 770702: the route mode (1, 8, 2, 16), the current one
+// or, from trip planning 770400, the trip's; OK plans an existing route
+// again.
+int gvm_hmi_route_settings_layout();
+void gvm_hmi_route_settings_enter();
+void gvm_hmi_route_settings_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_route_settings_resume(int32_t from);
+void gvm_hmi_route_settings_draw(const gvm_screen* record);
+int32_t gvm_hmi_route_settings_input(gvm_input_event* ev);
+int32_t gvm_hmi_route_settings_action(int button);
+void gvm_hmi_route_settings_apply();
+int32_t gvm_hmi_route_settings_key(gvm_input_event* ev);
+// The working mode (0 outside the screen's life).
+uint16_t gvm_hmi_route_settings_working_mode();
+
+// The map POI display 777100: the level-2 POI categories the map shows.
+int gvm_hmi_poi_display_layout();
+void gvm_hmi_poi_display_enter();
+void gvm_hmi_poi_display_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_poi_display_resume(int32_t from);
+void gvm_hmi_poi_display_draw(const gvm_screen* record);
+int32_t gvm_hmi_poi_display_input(gvm_input_event* ev);
+int32_t gvm_hmi_poi_display_action(int button);
+// Loads the category table and the flags from the navigation state block;
+// stores the flags into it and into the settings' copy.
+void gvm_hmi_poi_display_load();
+void gvm_hmi_poi_display_store();
+void gvm_hmi_poi_display_marks();
+// The table as loaded: its codes and selected flags.
+struct gvm_poi_display_view {
+    int count;
+    const uint32_t* codes;
+    const uint8_t* selected;
+    int select_all;  // 1: the button selects every category
+};
+gvm_poi_display_view gvm_hmi_poi_display_view();
+// The codes the screen never lists.
+constexpr uint32_t GVM_POI_DISPLAY_EXCLUDED[] = {1906, 1908, 1909, 1910, 1924, 2404, 2405, 2401};
+constexpr int GVM_POI_DISPLAY_MAX = 200;
+
 // The records of the room's screens, which the shell's screen table holds
 // from the start in place of the placeholders.
 inline constexpr gvm_screen GVM_SETTINGS_SCREEN_RECORDS[] = {
@@ -80,18 +161,25 @@ inline constexpr gvm_screen GVM_SETTINGS_SCREEN_RECORDS[] = {
     gvm_hmi_screen_record(GVM_SCREEN_MAIN_MENU, gvm_hmi_main_menu_draw, gvm_hmi_main_menu_input,
                           gvm_hmi_main_menu_enter, gvm_hmi_main_menu_enter_from, gvm_hmi_main_menu_resume,
                           [] { gvm_hmi_main_menu_layout(); }),
+    gvm_hmi_screen_record(GVM_SCREEN_SETTINGS_MENU, gvm_hmi_settings_menu_draw, gvm_hmi_settings_menu_input,
+                          gvm_hmi_settings_menu_enter, gvm_hmi_settings_menu_enter_from, gvm_hmi_settings_menu_resume,
+                          [] { gvm_hmi_settings_menu_layout(); }),
+    gvm_hmi_screen_record(770701, gvm_hmi_display_settings_draw, gvm_hmi_display_settings_input,
+                          gvm_hmi_display_settings_enter, gvm_hmi_display_settings_enter_from,
+                          gvm_hmi_display_settings_resume, [] { gvm_hmi_display_settings_layout(); }),
+    gvm_hmi_screen_record(770702, gvm_hmi_route_settings_draw, gvm_hmi_route_settings_input,
+                          gvm_hmi_route_settings_enter, gvm_hmi_route_settings_enter_from,
+                          gvm_hmi_route_settings_resume, [] { gvm_hmi_route_settings_layout(); }),
+    gvm_hmi_screen_record(777100, gvm_hmi_poi_display_draw, gvm_hmi_poi_display_input, gvm_hmi_poi_display_enter,
+                          gvm_hmi_poi_display_enter_from, gvm_hmi_poi_display_resume,
+                          [] { gvm_hmi_poi_display_layout(); }),
 };
 
-// Enter the settings menu 770700 from a caller.
-void gvm_hmi_settings_menu_enter_from(int32_t caller, int32_t param);
 // Enter the GPS status screen 770606 and the traffic settings 503.
 void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_traffic_settings_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_sound_screen_set_mute(int flag);
 uint16_t& gvm_hmi_gps_status_fresh();
-// Picture i of the open help pack: its packed (zlib) data with its width,
-// height and packed length; null for an index past the pack's pictures.
-const uint8_t* gvm_hmi_help_get_image(int index, uint16_t* width, uint16_t* height, uint32_t* length);
 
 // What the settings screens ask of the shell, installed at the start of
 // every run: the GPS connection block the shell owns and the parameter save.
@@ -106,6 +194,12 @@ struct gvm_settings_screen_hooks {
     uint8_t* nav_command_held = nullptr;
     int32_t (*run_held_command)(int32_t code) = nullptr;
     int32_t (*run_request_file)(const char* folder) = nullptr;
+    // The factory reset: the settings and the navigation state back to their
+    // defaults, the configuration file read and applied again, and the
+    // address book's entry count the reset keeps.
+    void (*reset_settings)() = nullptr;
+    void (*reload_config)() = nullptr;
+    int16_t* address_book_count = nullptr;
 };
 void gvm_hmi_set_settings_screen_hooks(const gvm_settings_screen_hooks& hooks);
 const gvm_settings_screen_hooks& gvm_hmi_settings_screen_hooks();

@@ -1,7 +1,6 @@
 // Seam: the settings and information screens that are not built yet.  The
 // serial port screen is reduced to what the GPS port scan needs of it: its
-// status line, the choice its lists hold, and the apply.  No help pack is
-// open, and none opens.
+// status line, the choice its lists hold, and the apply.
 #include "hmi/screens/settings/settings_screens.h"
 
 #include <strings.h>
@@ -14,7 +13,6 @@
 #include "device/gps/gps_port_scan.h"
 #include "device/gps/gps_receiver.h"
 #include "engine/base/seam_trace.h"
-#include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -115,9 +113,7 @@ int gvm_hmi_gps_port_apply() {
     return gvm_hmi_get_current_screen();
 }
 
-const uint8_t* gvm_hmi_help_get_image(int, uint16_t*, uint16_t*, uint32_t*) { return nullptr; }
-
-// The GPS status screen, the traffic settings and the settings menu open
+// The GPS status screen and the traffic settings open
 // as placeholders that go back to their caller.
 void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_GPS_STATUS, caller, param);
@@ -127,46 +123,4 @@ void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param) {
 void gvm_hmi_traffic_settings_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_TRAFFIC_SETTINGS, caller, param);
     gvm_placeholder_set_caller(GVM_SCREEN_TRAFFIC_SETTINGS, caller);
-}
-
-void gvm_hmi_settings_menu_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_SETTINGS_MENU, caller, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_SETTINGS_MENU, caller);
-}
-
-// The help pack and the help viewer (hmi/screens/help/help_screens.h): the
-// file is looked for, but no pack can be read yet, so none ever opens; the
-// viewer opens as a placeholder that goes back to its caller.
-namespace {
-constexpr int k_help_not_a_pack = 3;
-constexpr int k_help_no_file = 2;
-constexpr int32_t k_help_viewer = 99999906;
-
-bool help_pack_file_exists() {
-    char folder[512], path[600];
-    if (!gvm_hmi_resolution_folder(folder, sizeof folder)) return false;
-    const gvm_settings* s = gvm_hmi_get_settings();
-    std::snprintf(path, sizeof path, "%s\\NaviHelp_%d.dll", folder, s ? s->skin : 1);
-    FILE* f = gvm_hmi_fopen(path, "rb");
-    if (!f) return false;
-    gvm_hmi_fclose(f);
-    return true;
-}
-}  // namespace
-
-int gvm_hmi_help_pack_exists() {
-    gvm_hmi_help_pack_close();
-    return help_pack_file_exists() ? 1 : 0;
-}
-
-int gvm_hmi_help_pack_open() {
-    gvm_seam_note("help_pack_open");
-    return help_pack_file_exists() ? k_help_not_a_pack : k_help_no_file;
-}
-
-void gvm_hmi_help_pack_close() {}
-
-void gvm_hmi_help_viewer_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(k_help_viewer, caller, param);
-    gvm_placeholder_set_caller(k_help_viewer, caller);
 }

@@ -92,6 +92,9 @@ int load(int skin, int kind) {
         gvm_hmi_set_current_skin_index(skin - 1);
     }
     apply_family(portrait);
+    // List geometry built for a former skin or display size follows the
+    // new one.
+    if (gvm_hmi_list_styles_built()) gvm_hmi_list_build_styles();
     gvm_hmi_invalidate_icon_table();
     if (pack) {
         gvm_hmi_build_icon_table();

@@ -227,8 +227,10 @@ const char* gvm_hmi_copy_gbk_piece(const char* text, char* buf, int n, int start
     return nullptr;
 }
 
-void gvm_hmi_ellipsize_text(char16_t* text, int width, int size_code) {
-    const int n = 2 * width / gvm_hmi_font_pixel_size(size_code);
+namespace {
+// Cuts the text to at most n units, its last characters giving way to
+// "..." when it is longer.
+void ellipsize_to_units(char16_t* text, int n) {
     if (n < 3 || !text) return;
     int sum = 0;
     size_t i = 0;
@@ -252,6 +254,11 @@ void gvm_hmi_ellipsize_text(char16_t* text, int width, int size_code) {
     const size_t dots = std::min<size_t>(3, length - i);
     std::fill_n(text + i, dots, u'.');
     text[i + dots] = u'\0';
+}
+}  // namespace
+
+void gvm_hmi_ellipsize_text(char16_t* text, int width, int size_code) {
+    ellipsize_to_units(text, 2 * width / gvm_hmi_font_pixel_size(size_code));
 }
 
 void gvm_hmi_draw_text_aligned(int flags, const gvm_rect* box, const char16_t* text, uint32_t colour,
@@ -594,6 +601,15 @@ void gvm_hmi_draw_marquee_text(int flags, const gvm_rect* box, const char16_t* t
     auto draw_plainly = [&] {
         gvm_hmi_draw_text_highlighted(flags, box, text, keyword, colour, background, keyword_colour, size_code, slot);
     };
+    // Until it scrolls, a label too wide shows its start and "...": a
+    // label cut at the box's edge would read as a whole, shorter name.
+    auto draw_shortened = [&] {
+        std::array<char16_t, k_piece_chars> piece{};
+        std::copy_n(text, std::min(gvm_sys_wcslen(text), piece.size() - 1), piece.begin());
+        ellipsize_to_units(piece.data(), piece_units(box, size_code));
+        gvm_hmi_draw_text_highlighted(flags, box, piece.data(), keyword, colour, background, keyword_colour, size_code,
+                                      slot);
+    };
     // A label fits when the one-line draw shows it whole; one it would cut
     // scrolls, or its end would never be seen.
     if (gvm_hmi_text_units(text) <= piece_units(box, size_code)) {
@@ -612,7 +628,7 @@ void gvm_hmi_draw_marquee_text(int flags, const gvm_rect* box, const char16_t* t
             gvm_hmi_marquee_start();
             g_marquee.started = 1;
         }
-        draw_plainly();
+        draw_shortened();
         return;
     }
     if (g_marquee.tick) {

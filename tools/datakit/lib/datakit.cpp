@@ -10,7 +10,9 @@
 #include "device/customer/input_libraries_abi.h"
 #include "device/voice/speech_resource.h"
 #include "device/voice/voice_output.h"
+#include "engine/base/text/text_encoding.h"
 #include "engine/render/3d/config_3d.h"
+#include "hmi/screens/help/sample_routes.h"
 #include "tools/configbuild/lib/config3d_builder.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/dictbuild/lib/dict_builder.h"
@@ -19,6 +21,7 @@
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/osm/osm_import.h"
+#include "tools/packbuild/lib/help_pack_builder.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/skin_files.h"
 #include "tools/routeplan/lib/route_guide.h"
@@ -230,6 +233,57 @@ bool build_styles(const std::string& out, std::string* error, std::string* log) 
     return true;
 }
 
+// The demonstrations' sample routes on the demo city's roads
+// ("SampleRoutes.txt", hmi/screens/help/sample_routes.h): five for the
+// route demonstration (and the help viewer), four for the 3D one, each a
+// few kilometres between points of the city's avenues (km east, north of
+// the centre).
+struct kit_route {
+    int32_t screen;
+    int button;
+    const char* start;
+    double start_east, start_north;
+    const char* dest;
+    double dest_east, dest_north;
+};
+constexpr kit_route k_kit_routes[] = {
+    {GVM_SCREEN_ROUTE_DEMO, 2, "市中心", 0, 0, "东门大街", 3, 0},
+    {GVM_SCREEN_ROUTE_DEMO, 3, "北门广场", 0, 3, "市中心", 0, 0},
+    {GVM_SCREEN_ROUTE_DEMO, 4, "西湖路口", -3, 0, "南门大街", 0, -3},
+    {GVM_SCREEN_ROUTE_DEMO, 5, "东门大街", 3, 0, "北门广场", 0, 3},
+    {GVM_SCREEN_ROUTE_DEMO, 6, "南门大街", 0, -3, "西湖路口", -3, 0},
+    {GVM_SCREEN_3D_DEMO, 2, "市中心", 0, 0, "北门广场", 0, 3},
+    {GVM_SCREEN_3D_DEMO, 3, "东门大街", 3, 0, "南门大街", 0, -3},
+    {GVM_SCREEN_3D_DEMO, 4, "西湖路口", -3, 0, "市中心", 0, 0},
+    {GVM_SCREEN_3D_DEMO, 5, "南门大街", 0, -3, "东门大街", 3, 0},
+};
+
+bool build_help(const std::string& out, bool demo_map, std::string* error, std::string* log) {
+    std::vector<std::u16string> labels;
+    std::string text = "# The demonstrations' routes on the demo city: screen,button,start,x,y,destination,x,y\n";
+    for (const kit_route& r : k_kit_routes) {
+        const mapbuild_xy a = mapbuild_city_km(r.start_east, r.start_north);
+        const mapbuild_xy b = mapbuild_city_km(r.dest_east, r.dest_north);
+        text += std::to_string(r.screen) + "," + std::to_string(r.button) + "," + r.start + "," + std::to_string(a.x) +
+                "," + std::to_string(a.y) + "," + r.dest + "," + std::to_string(b.x) + "," + std::to_string(b.y) + "\n";
+    }
+    // The viewer's demonstration buttons name the routes the kit drives.
+    gvm_sample_routes routes = gvm_hmi_builtin_sample_routes();
+    if (demo_map) gvm_hmi_parse_sample_routes(text.data(), text.size(), &routes, nullptr);
+    for (int b = 2; b <= 6; ++b)
+        if (const gvm_sample_route* r = gvm_hmi_find_sample_route(routes, GVM_SCREEN_ROUTE_DEMO, b))
+            labels.push_back(std::u16string(r->start_name) + u" → " + r->dest_name);
+    std::vector<std::string> written;
+    std::string why;
+    if ((demo_map && !write_text(out + "/" + GVM_SAMPLE_ROUTES_FILE, text, error)) ||
+        !packbuild::write_demo_help_packs(out, labels, &written, &why)) {
+        if (!why.empty()) *error = "help packs: " + why;
+        return false;
+    }
+    *log += "help packs written: " + std::to_string(written.size()) + (demo_map ? ", sample routes\n" : "\n");
+    return true;
+}
+
 // The colour scheme file (install folder), and per resolution folder the
 // start-up pictures and three style packs named by the keys of the colour
 // scheme file's style names: the first (the settings' default pack) the
@@ -300,7 +354,7 @@ bool datakit_build(const std::string& out, std::string* error, std::string* log,
     if (!map.demo() && !build_other_map(out, map, error, log)) return false;
     return build_configs(out, error, log) && build_voice(out, error, log) && build_fonts(out, error, log) &&
            build_dictionary(out, error, log) && build_phrases(out, error, log) && build_packs(out, error, log) &&
-           build_skin_files(out, error, log) &&
+           build_skin_files(out, error, log) && build_help(out, map.demo(), error, log) &&
            (!map.demo() ||
             (build_map(out, error, log) && build_demo_route(out, error, log) && build_demo_drive(out, error, log))) &&
            build_styles(out, error, log) && build_3d_config(out, error, log);

@@ -120,6 +120,16 @@ image at=2304 gen=pin names=small size=*:20x26,4:26x34,5:26x34
 image at=2312 gen=pin names=middle size=*:26x30,4:32x38,5:32x38
 image at=2320 gen=pin names=large size=*:32x34,4:40x42,5:40x42
 image at=2328 gen=name_band size=*:480x4,6:480x4,4:640x6,5:800x6,0:320x4,2:400x4,3:480x4,7:400x4,0p:240x4,7p:240x6
+# The map screens' other marks: the no-signal mark, the speed-camera
+# approach bar's panels (camera, then by limit) and its segment, the POI
+# balloons, the sky strips of the perspective view (display wide, as high as
+# the strip over the 3D map); the marks and the sky keep their colours on
+# every skin.
+image at=20328 gen=no_signal tint=no size=*:40x30,4:56x40,5:56x40
+image at=20184 gen=camera_panel tint=no names=cam,lt50,50,60,70,80,90,100,110,120,130,140,150,160 size=*:56x40,4:100x64,5:100x64
+image at=20304 gen=bar_segment size=*:2x8,4:3x12,5:3x12
+image at=20312 gen=balloon names=one,many size=*:24x30,4:32x40,5:32x40
+image at=20336 gen=sky tint=no names=day,night size=*:480x26,6:480x26,4:640x40,5:800x40,0:320x26,2:400x26,3:480x26,7:400x26,0p:240x26,7p:240x26,4p:480x40
 
 # Direction markers, named 1..72 and stored in the text order of their names.
 image at=21200 gen=direction names=1:72:1 order=text size=*:24x24,4:32x32,5:32x32
@@ -146,7 +156,9 @@ image at=4064 gen=dpad state=pressed size=*:240x120
 image at=4608 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=4800 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=5352 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=11280 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
+# The status strip of the map screens: the band the remaining distance and
+# time stand on, as wide as the layouts' distance box.
+image at=11280 count=3 gen=name_band tone=light size=*:100x30,6:100x30,4:200x40,5:230x40,0:120x30,2:91x30,3:100x30,7:120x30,0p:107x28,7p:107x28,4p:210x40
 image at=11312 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=20032 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11320 gen=placeholder size=*:40x30,4:56x40,5:56x40
@@ -154,14 +166,14 @@ image at=17360 count=2 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15000 count=14 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=7000 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11784 gen=name_band size=*:200x24,4:260x30,5:300x32,0:180x22,0p:180x22,7p:180x22
-image at=7032 gen=placeholder size=*:40x30,4:56x40,5:56x40,7:40x28
+image at=7032 gen=badge size=*:40x30,4:56x40,5:56x40,7:40x28
 image at=16576 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=16608 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11352 count=6 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:40x28,7:40x28
 image at=11432 count=4 gen=key faces=4 label=- size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=11400 count=4 gen=key faces=4 label=+ size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=18864 count=6 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=18776 count=4 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
+image at=18776 count=4 gen=key faces=4 label=REP size=*:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 image at=18920 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=18840 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=18952 gen=placeholder size=*:40x30,4:56x40,5:56x40
@@ -181,11 +193,12 @@ image at=11680 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
 image at=1608 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1704 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
-image at=11472 gen=key label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=11504 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=11536 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=6968 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=6632 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40
+image at=11472 count=4 gen=key faces=4 label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=11504 count=4 gen=key faces=4 label=FIND size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=11536 count=4 gen=key faces=4 label=NEAR size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
+image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 image at=11688 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
 image at=16280 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
@@ -274,6 +287,8 @@ image at=19240 count=2 gen=check_mark shape=dot size=*:24x24,4:32x32,5:32x32
 image at=14888 count=2 gen=check_mark size=*:24x24,4:32x32,5:32x32
 image at=18472 count=2 gen=check_mark size=*:24x24,4:32x32,5:32x32
 image at=18032 gen=title_band label=MAIN_MENU size=*:480x40,6:480x40,4:640x65,5:800x65
+# The about screen's title band.
+image at=18040 gen=title_band label=ABOUT size=*:480x40,6:480x40,4:640x65,5:800x65
 # The bottom strip of the menus (its hint line stands on it).
 image at=25224 gen=title_band tone=light size=*:480x30,6:480x30,4:640x65,5:800x65
 # The main menu's entries (normal, focused, pressed, disabled), two rows
@@ -331,20 +346,20 @@ image at=4112 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=4144 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=6584 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=6608 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=7328 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7360 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7392 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7424 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7552 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7584 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7616 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7648 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7680 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7728 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7760 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7328 count=4 gen=skin_button icon=gear label=DISPLAY size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7360 count=4 gen=skin_button icon=bell label=SOUND size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7392 count=4 gen=skin_button icon=route label=ROUTE size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7424 count=4 gen=skin_button icon=track label=GPS size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7456 count=4 gen=skin_button icon=gear label=SKIN_STYLE size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7488 count=4 gen=skin_button label=NEXT_PAGE size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7520 count=4 gen=skin_button label=NEXT_PAGE size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7552 count=4 gen=skin_button icon=bell label=SPEED_ALERT size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7584 count=4 gen=skin_button icon=book label=POI_DISPLAY size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7616 count=4 gen=skin_button icon=bell label=DIALECT size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7648 count=4 gen=skin_button icon=book label=SEARCH size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7680 count=4 gen=skin_button icon=power label=FACTORY_RESET size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7728 count=4 gen=skin_button icon=gear label=ORIENTATION size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7760 count=4 gen=skin_button icon=gear label=CALIBRATE size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=7792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=7824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=7856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
@@ -380,8 +395,8 @@ image at=8896 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8928 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9008 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9040 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=9072 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=9104 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=9072 count=4 gen=skin_button label=ALL size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=9104 count=4 gen=skin_button label=NONE size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9136 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9216 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9248 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -392,23 +407,23 @@ image at=9376 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9384 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9392 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9400 gen=placeholder size=*:400x90,6:400x100,4:560x150,5:700x150
-image at=9408 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=9440 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=9408 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=9440 count=4 gen=skin_button label=CANCEL size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9472 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9504 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9536 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9568 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=9632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=9664 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9696 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9728 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9760 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
-image at=9792 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
+image at=9600 count=4 gen=skin_button label=PREV size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=9632 count=4 gen=skin_button label=NEXT size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=9664 count=4 gen=skin_button label=BY_CLOCK size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9696 count=4 gen=skin_button label=DAY_COLOURS size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9728 count=4 gen=skin_button label=NIGHT_COLOURS size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9760 count=4 gen=skin_button label=- size=*:24x24,6:24x24,4:32x32,5:32x32
+image at=9792 count=4 gen=skin_button label=+ size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=9824 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9840 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9872 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9904 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9872 count=4 gen=skin_button label=ROAD_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9904 count=4 gen=skin_button label=DISTRICT_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9936 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9968 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10000 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -439,7 +454,11 @@ image at=11072 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=11104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x140,7:290x180,0p:200x150,7p:200x140
 image at=11232 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=11264 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=11264 gen=key_panel tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
+# The settings pages' own images (hmi/screens/settings/settings_images.h).
+image at=17752 gen=title_band label=DISPLAY_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=2512 count=4 gen=skin_button label=TRANSITIONS size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=11272 gen=key_panel size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=12048 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,3:60x27
@@ -470,14 +489,14 @@ image at=16184 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16216 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16248 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16312 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16352 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=16384 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=16512 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=16352 count=4 gen=skin_button icon=route label=NAVIGATION size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=16384 count=4 gen=skin_button icon=help label=GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=16512 count=4 gen=skin_button icon=bell label=VOICE_ALERT size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=16544 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16648 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16680 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16712 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16744 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16648 count=4 gen=skin_button label=RECOMMENDED size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16680 count=4 gen=skin_button label=SHORTEST size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16712 count=4 gen=skin_button label=MOTORWAYS_FIRST size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16744 count=4 gen=skin_button label=FEWEST_TOLLS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16872 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=16912 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
 image at=16944 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
@@ -486,10 +505,10 @@ image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106
 image at=17672 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17728 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17736 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17744 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17744 gen=title_band label=SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17760 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17768 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17776 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17768 gen=title_band label=ROUTE_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17776 gen=title_band label=POI_DISPLAY size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17816 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17856 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17872 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
@@ -501,7 +520,7 @@ image at=18104 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18120 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18264 gen=placeholder size=*:270x30,6:270x34,4:360x50,5:450x50
 image at=19232 gen=placeholder size=*:200x60,6:200x60,4:300x90,5:300x90
-image at=19256 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19256 count=4 gen=skin_button label=DISTANCE_LINE size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19376 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19424 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=19456 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -515,7 +534,7 @@ image at=19632 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19656 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32
 image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=19872 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=19872 gen=key_panel tone=light size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
 image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=19960 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19992 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32

@@ -213,7 +213,9 @@ TEST_F(MainMenu, EntriesAndTheWayBack) {
     for (const row r : {row{2, 770400}, row{3, 680500}, row{4, 770602}, row{5, 770700}}) {
         gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MENU);
         EXPECT_EQ(tap(r.button), r.screen) << r.button;
-        EXPECT_EQ(gvm_placeholder_caller(r.screen), GVM_SCREEN_MAIN_MENU) << r.button;
+        const int32_t caller = r.screen == GVM_SCREEN_SETTINGS_MENU ? gvm_hmi_settings_menu_view().caller
+                                                                    : gvm_placeholder_caller(r.screen);
+        EXPECT_EQ(caller, GVM_SCREEN_MAIN_MENU) << r.button;
         EXPECT_EQ(gvm_hmi_main_menu_view().focus, r.button) << "the focus stays on the entry";
         gvm_hmi_set_current_screen(r.screen);
         EXPECT_EQ(gvm_hmi_goto_screen(r.screen, GVM_SCREEN_MAIN_MENU), GVM_SCREEN_MAIN_MENU);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/raster/draw_log.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/toolkit.h"
 #include "hmi/toolkit/widgets/text_box.h"
@@ -248,6 +249,40 @@ TEST_F(Marquee, ScrollsEveryLabelTheLineWouldCut) {
         gvm_hmi_draw_marquee_text(0, &box, r.label.c_str(), nullptr, 0, -1, 0, 2, 2);
         EXPECT_EQ(gvm_hmi_marquee_state().started, r.started) << r.label.size();
     }
+}
+
+// Before it scrolls, a label too wide shows its start and "..." inside the
+// box, centred as asked; a label that fits is drawn whole.
+TEST_F(Marquee, StillLabelShowsItsStartAndDots) {
+    struct drawn {
+        std::u16string text;
+        gvm_rect at;
+    };
+    std::vector<drawn> texts;
+    gvm_draw_recorder log{&texts,
+                          [](void* u, int, const char16_t* t, const gvm_rect& at, const gvm_rect*) {
+                              static_cast<std::vector<drawn>*>(u)->push_back({t, at});
+                          },
+                          nullptr, nullptr};
+    gvm_draw_log = &log;
+    const gvm_rect box{10, 0, 110, 20};  // 12 units at 14 px
+    struct row {
+        std::u16string label, shown;
+    };
+    const row rows[] = {{u"G15绕城高速(鹏城市东湖区)", u"G15绕城高..."},
+                        {u"中中中中中中", u"中中中中中中"},
+                        {u"abcdefghijklmn", u"abcdefghi..."}};
+    for (const row& r : rows) {
+        gvm_hmi_marquee_stop();
+        texts.clear();
+        gvm_hmi_draw_marquee_text(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &box, r.label.c_str(), nullptr, 0, -1, 0, 2,
+                                  2);
+        ASSERT_EQ(texts.size(), 1u) << static_cast<int>(r.label.size());
+        EXPECT_EQ(texts[0].text, r.shown);
+        EXPECT_GE(texts[0].at.left, box.left);
+        EXPECT_LE(texts[0].at.right, box.right);
+    }
+    gvm_draw_log = nullptr;
 }
 
 // The marquee belongs to the screen that started it: its timer stops once

@@ -3,7 +3,8 @@
 // at 1:5000, 1:20000 and 1:200000, north-up and heading-up (goal: median and
 // 95th percentile under 16 ms), the perspective view's pan step printed
 // beside them; a frame without a full redraw (goal: under 2 ms); the POIs
-// at a point at 1:20000 (goal: under 1 ms).  GVM_BENCH_KIT names a demo kit
+// at a point at 1:20000 (goal: under 1 ms); one step of the automatic zoom
+// while a maneuver comes closer (goal: under 10 us).  GVM_BENCH_KIT names a demo kit
 // to use; without it one is made first.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,9 @@
 #include "bench/hmi/map_bench_run.h"
 #include "bench/latency_counters.h"
 #include "engine/base/records/app_records.h"
+#include "engine/base/records/route_records.h"
+#include "engine/nav/guidance/guidance_state.h"
+#include "hmi/screens/map/auto_zoom.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -149,3 +153,45 @@ void BM_FindPoisAtPoint(benchmark::State& state) {
 BENCHMARK(BM_FindPoisAtPoint)->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 }  // namespace
+
+// The automatic zoom's step on the main map with a valid fix, while guidance
+// holds three maneuvers of a planned route, the nearest coming closer from
+// 600 m to 0 m (both schedules' stages and glides, and the zoom-out behind
+// it): guidance's slots and the route's presence are the run's own, put
+// back afterwards.
+void BM_AutoZoomStep(benchmark::State& state) {
+    if (kit().empty()) return state.SkipWithError("no demo kit");
+    std::vector<double> us;
+    on_the_main_map(5, GVM_VIEW_MODE_NORTH_UP, [&] {
+        gvm_app_context* ctx = gvm_hmi_get_app_context();
+        auto* g = static_cast<gvm_rg_state*>(ctx->guidance_state);
+        auto* view = static_cast<gvm_rp_route_view*>(ctx->route_view);
+        gvm_settings* s = gvm_hmi_get_settings();
+        if (!g || !view) return;
+        std::vector<uint8_t> kept(reinterpret_cast<uint8_t*>(g), reinterpret_cast<uint8_t*>(g) + sizeof *g);
+        const uint32_t present = view->present;
+        view->present = 1;
+        s->fix_status = 0;
+        s->junction_partner_option = 1;
+        for (int32_t i = 0; i < 3; ++i) {
+            g->slots[i] = {};
+            g->slots[i].head.active = 1;
+        }
+        g->found_count = g->valid_count = 3;
+        int i = 0;
+        for (auto _ : state) {
+            const int32_t d = 600 - (i++ % 700);
+            g->slots[0].head.distance = d < 0 ? 2000 + d : d;
+            g->slots[1].head.distance = g->slots[0].head.distance + 900;
+            g->slots[2].head.distance = g->slots[0].head.distance + 1500;
+            const auto t0 = std::chrono::steady_clock::now();
+            gvm_hmi_auto_zoom();
+            us.push_back(bench_us_since(t0));
+        }
+        gvm_hmi_auto_zoom_reset();
+        view->present = present;
+        std::copy(kept.begin(), kept.end(), reinterpret_cast<uint8_t*>(g));
+    });
+    counters(state, us, 10);
+}
+BENCHMARK(BM_AutoZoomStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);

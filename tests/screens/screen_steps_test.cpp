@@ -331,6 +331,8 @@ TEST(StepsReader, BadLinesNameTheirLine) {
         {"expect-screen 1 2\n", "f:1: expected expect-screen ID [CALLER PARAM]"},
         {"gps /etc/passwd\n", "f:1: expected gps LOG"},
         {"gps a/../../b\n", "f:1: expected gps LOG"},
+        {"gps kit:/etc/passwd\n", "f:1: expected gps LOG"},
+        {"gps kit:../drive.nmea\n", "f:1: expected gps LOG"},
         // After any white space, '#' starts a comment (a carriage return too).
         {"gps \r#log\n", "f:1: expected gps LOG"},
         {"config 250 1\n", "f:1: expected config FIELD VALUE"},
@@ -936,16 +938,17 @@ TEST_F(ScreenPresets, EveryNamedFieldIsSetByItsName) {
 // gps LOG: the log below the steps file's folder stands for every port of
 // the stand-in library during the run (and in the replay's command), and
 // the variables are as before afterwards; a log that is not there stops
-// the run at its line.
+// the run at its line; gps kit:FILE looks in the kit copy.
 TEST_F(ScreenSteps, AGpsLogIsNamedForTheRunOnly) {
     const std::string dir = root_ + "/gps";
     fs::create_directories(dir + "/logs");
     std::ofstream(dir + "/logs/drive.nmea") << "$GPRMC,120000,A,2232.1000,N,11402.5000,E,5.0,090.0,150324,,*00\r\n";
     std::ofstream(dir + "/drive.steps") << "gps logs/drive.nmea\nexpect-screen 870000\n";
     std::ofstream(dir + "/missing.steps") << "config 30 2\ngps logs/none.nmea\n";
+    std::ofstream(dir + "/kit.steps") << "gps kit:none.nmea\n";
     setenv("GVM_COM2", "/dev/null", 1);
     unsetenv("GVM_COM1");
-    for (const char* name : {"drive", "missing"}) {
+    for (const char* name : {"drive", "missing", "kit"}) {
         screens::steps_file f;
         std::string error;
         ASSERT_TRUE(screens::read_steps_file(dir + "/" + name + ".steps", &f, &error)) << error;
@@ -958,9 +961,15 @@ TEST_F(ScreenSteps, AGpsLogIsNamedForTheRunOnly) {
             ASSERT_EQ(r.scripts.size(), 1u);
             EXPECT_NE(read_all(r.scripts[0]).find("GVM_COM1=" + fs::absolute(dir + "/logs/drive.nmea").string()),
                       std::string::npos);
-        } else {
+        } else if (std::string(name) == "missing") {
             EXPECT_FALSE(r.ok);
             EXPECT_EQ(r.error.rfind(dir + "/missing.steps:2: no log ", 0), 0u) << r.error;
+        } else {
+            // kit:FILE is looked for in the run's kit copy.
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(
+                r.error.rfind(dir + "/kit.steps:1: no log " + fs::absolute(r.kit_copy + "/none.nmea").string(), 0), 0u)
+                << r.error;
         }
         EXPECT_EQ(std::getenv("GVM_COM1"), nullptr);
         EXPECT_STREQ(std::getenv("GVM_COM2"), "/dev/null");

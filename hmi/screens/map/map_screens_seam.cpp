@@ -98,11 +98,6 @@ gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_valu
 
 // What the map window and the buttons ask of the parts not built yet: the
 // least each caller lives with.
-void gvm_hmi_auto_zoom() { gvm_seam_note("auto_zoom"); }
-int32_t gvm_hmi_auto_zoom_reset() {
-    gvm_seam_note("auto_zoom_reset");
-    return -1;
-}
 void gvm_hmi_draw_volume_bar() {}
 uint16_t& gvm_hmi_facility_list_shown() { return g_facility_list_shown; }
 gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }
@@ -121,19 +116,15 @@ int16_t& gvm_hmi_junction_panel_width() { return g_panel_width; }
 gvm_map_preview_point& gvm_hmi_map_preview_point() { return g_preview_point; }
 
 // What the main map draws over the map and asks of the parts not built
-// yet: no junction panel, guidance panel, maneuver panel or ticker is
-// drawn (each noted); the gesture capture recognises nothing.
+// yet: no junction panel, GPS clock or route status box is drawn (each
+// noted); the gesture capture recognises nothing.
 int gvm_hmi_draw_junction_panel(int32_t, int32_t, int enable, int) {
     if (enable == 0) g_panel_width = 0;
     gvm_seam_note("draw_junction_panel");
     return 0;
 }
-void gvm_hmi_draw_guidance_panels(int, int, int) { gvm_seam_note("draw_guidance_panels"); }
-int gvm_hmi_draw_maneuver_panel(int) {
-    gvm_seam_note("draw_maneuver_panel");
-    return 0;
-}
-void gvm_hmi_draw_traffic_ticker(int, int, int, int) { gvm_seam_note("draw_traffic_ticker"); }
+void gvm_hmi_draw_gps_clock() { gvm_seam_note("draw_gps_clock"); }
+void gvm_hmi_draw_route_status_box() { gvm_seam_note("draw_route_status_box"); }
 int gvm_hmi_gesture_capture() { return gvm_seam_answer("gesture_capture", 1); }
 void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_GESTURE, caller, param);

@@ -92,5 +92,23 @@ constexpr std::array<gvm_map_image_group, 7> GVM_MAP_BUTTON_GROUPS = {{
 // The facility row of the guidance panels: the map window's car point
 // moves right by its width once the facility list was drawn.
 constexpr int GVM_SKIN_FACILITY_ROW = 4480;
+// The facility list's row images: four sets (exits and ramps, service
+// areas, forks, toll stations), each one image per row 0, 1 and 2 (row 0
+// the lowest on the screen).  The first set is the one the layout tables
+// size the rows by.
+constexpr std::array<std::array<int, 3>, 4> GVM_SKIN_FACILITY_ROWS = {{
+    {4536, 4480, 4488},
+    {20760, 20768, 20776},
+    {20784, 20792, 20800},
+    {20808, 20816, 20824},
+}};
+// The next-maneuver panel's turn images, all as large as the default one
+// (which also places the route detail area beside the panel): the default
+// for a maneuver without a turn (and no maneuver), then turn classes 1 to 6
+// (slight right, right, sharp right, sharp left, left, slight left).
+constexpr int GVM_SKIN_TURN_DEFAULT = 4848;
+constexpr int GVM_SKIN_TURN_CLASSES = 20712;  // 6 images
+// The traffic ticker's background, as large as its box.
+constexpr int GVM_SKIN_TICKER_BACK = 20832;
 // The zoom-in button, whose width the map window's car point gives way to.
 constexpr int GVM_SKIN_ZOOM_IN = 11400;

@@ -3,8 +3,8 @@
 // image sizes each test chooses, what a skin change moves, the
 // configuration variants, what a run keeps from the run before, 480x234
 // against the wide rows written from it, and every shared, map, route,
-// text-entry, dialogs and help field with a value (or kept with its reason)
-// and on the screen with the demo kit's skins.
+// text-entry, dialogs, settings and help field with a value (or kept with
+// its reason) and on the screen with the demo kit's skins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +37,7 @@ constexpr const char* k_seven[] = {"240x320", "240x400", "480x640", "320x240", "
 
 bool ps_family_of_this_work(const std::string& family) {
     return family == "shared" || family == "map" || family == "route" || family == "text-entry" ||
-           family == "dialogs" || family == "help";
+           family == "dialogs" || family == "settings" || family == "help";
 }
 
 // The generator's model of the three table files, parsed once.
@@ -584,8 +584,14 @@ std::set<std::string> ps_kept_with_reason(const char* file, size_t columns) {
     return kept;
 }
 
-// "Group.field[a..b]" covers "Group.field[i]" for a <= i <= b.
-bool ps_row_names(const std::string& row, const gvm_layout_field_info& f) {
+// "Group.field[a..b]" covers "Group.field[i]" for a <= i <= b; a pair's
+// part is named "Group.field[i].x" or ".y".
+bool ps_row_names(std::string row, const gvm_layout_field_info& f) {
+    if (f.part >= 0) {
+        const std::string part = f.part ? ".y" : ".x";
+        if (row.size() < 2 || row.compare(row.size() - 2, 2, part) != 0) return false;
+        row.resize(row.size() - 2);
+    }
     const std::string base = std::string(f.group) + "." + f.field;
     if (row.compare(0, base.size(), base) != 0) return false;
     if (f.index < 0) return row == base;
@@ -597,9 +603,9 @@ bool ps_row_names(const std::string& row, const gvm_layout_field_info& f) {
 
 }  // namespace
 
-// Every declared field of the shared, map, route, text-entry, dialogs and
-// help families has a value on each of the seven tables, or a row keeps it
-// unassigned with its reason; a table run after any other of the eleven
+// Every declared field of the shared, map, route, text-entry, dialogs,
+// settings and help families has a value on each of the seven tables, or a
+// row keeps it unassigned with its reason; a table run after any other of the eleven
 // gives these fields the values it gives alone, but those it keeps.
 TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
     const std::set<std::string> kept_portrait = ps_kept_with_reason("portrait.layout", 3);
@@ -627,7 +633,7 @@ TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
                     << table << ": " << layout_test::field_name(fields[f]) << " kept without a row that says why";
             }
         }
-        for (const char* family : {"shared", "map", "route", "text-entry", "dialogs", "help"})
+        for (const char* family : {"shared", "map", "route", "text-entry", "dialogs", "settings", "help"})
             EXPECT_TRUE(gvm_layout_family_complete(*t, family)) << table << " " << family;
         ps_set alone;
         ps_run(table, skin.input(table), alone);
@@ -645,10 +651,10 @@ TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
     }
 }
 
-// Every positioned element of the shared, map, route, text-entry, dialogs
-// and help families lies on the screen of the seven tables with the demo
-// kit's skins, whatever its tag, with the text-entry panel on either side
-// and in every orientation.
+// Every positioned element of the shared, map, route, text-entry, dialogs,
+// settings and help families lies on the screen of the seven tables with
+// the demo kit's skins, whatever its tag, with the text-entry panel on either
+// side, in every orientation and with field 87 at 0 and 1.
 // A touch zone counts as the display clips it (hot area 8 over the clock
 // runs past the right edge as given, as on the wide tables).
 TEST(PortraitAndSmallTables, ElementsLieOnTheScreenWithTheDemoSkins) {
@@ -658,22 +664,25 @@ TEST(PortraitAndSmallTables, ElementsLieOnTheScreenWithTheDemoSkins) {
         const std::vector<uint8_t> record = layout_test::demo_record_of(*t);
         std::vector<uint32_t> colours(76, 0);
         for (int cfg36 : {0, 1})
-            for (int orientation : {-1, 0, 1}) {
-                gvm_layout_input in = layout_test::input_over(*t, record, colours);
-                in.cfg36 = static_cast<int16_t>(cfg36);
-                in.orientation = static_cast<int16_t>(orientation);
-                ps_set s;
-                t->run(in, s.set, s.apart);
-                int checked = 0;
-                for (const layout_test::element& e :
-                     layout_test::positioned_elements(*t, s.set, s.apart, record, ps_family_of_this_work)) {
-                    ++checked;
-                    EXPECT_TRUE(e.on_screen(t->width, t->height))
-                        << e.field << " on " << table << " (field 36 = " << cfg36 << ", field 72 = " << orientation
-                        << "): " << e.name << " at (" << e.x << ", " << e.y << ") " << e.w << " x " << e.h;
+            for (int orientation : {-1, 0, 1})
+                for (int cfg87 : {0, 1}) {
+                    gvm_layout_input in = layout_test::input_over(*t, record, colours);
+                    in.cfg36 = static_cast<int16_t>(cfg36);
+                    in.orientation = static_cast<int16_t>(orientation);
+                    in.cfg87 = static_cast<int16_t>(cfg87);
+                    ps_set s;
+                    t->run(in, s.set, s.apart);
+                    int checked = 0;
+                    for (const layout_test::element& e :
+                         layout_test::positioned_elements(*t, s.set, s.apart, record, ps_family_of_this_work)) {
+                        ++checked;
+                        EXPECT_TRUE(e.on_screen(t->width, t->height))
+                            << e.field << " on " << table << " (field 36 = " << cfg36 << ", field 72 = " << orientation
+                            << ", field 87 = " << cfg87 << "): " << e.name << " at (" << e.x << ", " << e.y << ") "
+                            << e.w << " x " << e.h;
+                    }
+                    EXPECT_GT(checked, 100) << table;
                 }
-                EXPECT_GT(checked, 100) << table;
-            }
     }
 }
 

@@ -3,7 +3,6 @@
 // and a layout that survives the pictures being freed at shutdown.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,8 @@
 #include "device/gps/gps_receiver.h"
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
-#include "engine/base/seam_trace.h"
 #include "hmi/layout/layout.h"
+#include "hmi/screens/map/auto_zoom.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
@@ -109,17 +108,17 @@ TEST_F(Placeholder, MapShowsTheRerouteNoticeWhileARerouteRuns) {
     gvm_sys_set_app_context(&ctx);
     gvm_app_context* kept_context = gvm_hmi_get_app_context();
     gvm_hmi_set_app_context(&ctx);
-    gvm_seam().tracing = true;
     g_notice_frames.clear();
     gvm_gps_ui_hooks h = gvm_hmi_gps_ui_hooks();
     h.save_params = nullptr;
     h.redraw_screen = [] {
-        gvm_seam().trace.clear();
+        // The automatic zoom's first step after a reset runs only when the
+        // map is drawn anew.
+        gvm_hmi_auto_zoom_state() = {};
         const gvm_screen* map = gvm_hmi_get_screen_record(GVM_SCREEN_MAIN_MAP);
         map->draw(map);
-        const std::vector<std::string>& t = gvm_seam().trace;
         g_notice_frames.push_back({count(c565(0xFFFFFF), 40, 100, 279, 129), count(c565(0), 42, 102, 277, 127),
-                                   std::find(t.begin(), t.end(), "auto_zoom") != t.end()});
+                                   gvm_hmi_auto_zoom_state().first_run == 0});
     };
     gvm_gps_set_ui_hooks(h);
     gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
@@ -127,7 +126,6 @@ TEST_F(Placeholder, MapShowsTheRerouteNoticeWhileARerouteRuns) {
     gvm_gps_set_ui_hooks({});
     gvm_sys_set_app_context(nullptr);
     gvm_hmi_set_app_context(kept_context);
-    gvm_seam().tracing = false;
     L = kept;
     ASSERT_EQ(g_notice_frames.size(), 2u);
     EXPECT_GT(g_notice_frames[0].white, 240 * 30 / 2) << "the box while it runs";

@@ -766,6 +766,73 @@ bool sky(context& x, std::string*) {
     return true;
 }
 
+// The turn image of the next-maneuver panel: a road coming up from the
+// bottom that bends into the direction of the turn, an arrow head at its
+// end, white on a dark plate so it reads on any map.  Named by the turn.
+bool turn(context& x, std::string* error) {
+    static const std::pair<const char*, float> k_turns[] = {{"straight", 90},     {"slight_right", 45}, {"right", 0},
+                                                            {"sharp_right", -45}, {"sharp_left", 225},  {"left", 180},
+                                                            {"slight_left", 135}};
+    float angle = -1;
+    for (const auto& [name, a] : k_turns)
+        if (x.r.name == name) angle = a;
+    if (angle < -90) {
+        *error = "turn: unknown name " + x.r.name;
+        return false;
+    }
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.15f, x.p.dark);
+    const float r = x.h * 0.36f, stem = std::max(1.5f, x.h * 0.09f);
+    const point base{x.cx, x.h - 3}, bend{x.cx, x.cy + r * 0.15f};
+    const float rad = angle * 3.14159265f / 180;
+    const point tip{bend.x + std::cos(rad) * r * 0.75f, bend.y - std::sin(rad) * r * 0.75f};
+    for (const auto& [w, c] : {std::pair{stem * 1.5f, x.p.ink}, std::pair{stem, x.p.white}}) {
+        x.c.segment(base, bend, w, c);
+        x.c.segment(bend, tip, w, c);
+        x.c.circle(bend.x, bend.y, w, c);
+    }
+    x.c.polygon(turned(scaled(k_arrow, r * 0.55f), angle, tip.x, tip.y), x.p.white);
+    return true;
+}
+
+// A row of the facility list: a dark plate with the facility's mark at its
+// left (kind=exit, service, fork or toll); the sign text and the distance
+// go to its right on the map screen.
+bool facility_row(context& x, std::string* error) {
+    const std::string kind = param(x.r, "kind");
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.15f, x.p.dark, 0.85f);
+    const float side = std::min(x.h - 6, x.w * 0.22f), left = 3, top = (x.h - side) / 2;
+    const float mx = left + side / 2, my = top + side / 2, r = side * 0.4f;
+    const colour green{0.1f, 0.55f, 0.25f}, blue{0.15f, 0.35f, 0.8f}, orange{0.9f, 0.5f, 0.1f};
+    if (kind == "exit") {
+        x.c.rounded_rect(left, top, left + side, top + side, side * 0.12f, green);
+        x.c.segment({mx - r * 0.6f, my + r * 0.6f}, {mx + r * 0.2f, my - r * 0.2f}, side * 0.07f, x.p.white);
+        x.c.polygon(turned(scaled(k_arrow, r * 0.6f), 45, mx + r * 0.25f, my - r * 0.25f), x.p.white);
+    } else if (kind == "service") {
+        x.c.rounded_rect(left, top, left + side, top + side, side * 0.12f, blue);
+        x.c.text_centred("P", left, top, left + side, top + side, x.p.white);
+    } else if (kind == "fork") {
+        x.c.rounded_rect(left, top, left + side, top + side, side * 0.12f, green);
+        const point root{mx, my + r * 0.8f}, split{mx, my + r * 0.1f};
+        x.c.segment(root, split, side * 0.06f, x.p.white);
+        for (float a : {60.0f, 120.0f}) {
+            const float rad = a * 3.14159265f / 180;
+            const point end{split.x + std::cos(rad) * r * 0.6f, split.y - std::sin(rad) * r * 0.6f};
+            x.c.segment(split, end, side * 0.06f, x.p.white);
+            x.c.polygon(turned(scaled(k_arrow, r * 0.35f), a, end.x, end.y), x.p.white);
+        }
+    } else if (kind == "toll") {
+        x.c.rounded_rect(left, top, left + side, top + side, side * 0.12f, orange);
+        x.c.rounded_rect(mx - r * 0.8f, my - r * 0.7f, mx + r * 0.8f, my - r * 0.45f, 0, x.p.white);
+        for (float dx : {-0.6f, 0.0f, 0.6f})
+            x.c.rounded_rect(mx + r * dx - r * 0.12f, my - r * 0.45f, mx + r * dx + r * 0.12f, my + r * 0.8f, 0,
+                             x.p.white);
+    } else {
+        *error = "facility_row: unknown kind " + kind;
+        return false;
+    }
+    return true;
+}
+
 struct named_generator {
     const char* name;
     generator fn;
@@ -807,6 +874,8 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"camera_panel", camera_panel},
                                             {"bar_segment", bar_segment},
                                             {"balloon", balloon},
+                                            {"turn", turn},
+                                            {"facility_row", facility_row},
                                             {"sky", sky}};
 
 }  // namespace

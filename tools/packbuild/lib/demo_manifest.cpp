@@ -136,7 +136,9 @@ image at=21200 gen=direction names=1:72:1 order=text size=*:24x24,4:32x32,5:32x3
 
 # The next-maneuver panel at the top left of the map screens: its width
 # places the route detail area beside it (the turn box at its right edge).
-image at=4848 gen=placeholder size=*:110x40,6:110x40,4:140x56,5:110x56,0:48x40,2:70x36,3:110x40,7:76x40,0p:40x30,7p:40x30,4p:96x60
+image at=4848 gen=turn names=straight size=*:110x40,6:110x40,4:140x56,5:110x56,0:48x40,2:70x36,3:110x40,7:76x40,0p:40x30,7p:40x30,4p:96x60
+# The turn images of turn classes 1 to 6, as large as the default one.
+image at=20712 gen=turn names=slight_right,right,sharp_right,sharp_left,left,slight_left size=*:110x40,6:110x40,4:140x56,5:110x56,0:48x40,2:70x36,3:110x40,7:76x40,0p:40x30,7p:40x30,4p:96x60
 # List rows (normal, focused, pressed), the row images of the sound table.
 image at=4856 count=3 gen=list_row first=1 size=*:300x30,4:600x44,5:760x44,5p:440x44,0p:240x30,7p:240x30,4p:480x44
 
@@ -256,8 +258,22 @@ image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:2
 image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=4480 count=2 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
-image at=4536 gen=placeholder size=*:120x36,6:120x40,4:160x60,5:200x60
+# The traffic ticker's background, as large as the ticker's box.
+image at=20832 gen=name_band size=*:312x28,6:312x31,4:416x56,5:520x56,0:208x28,2:260x27,3:312x27,7:260x28,0p:156x37,7p:156x46,4p:312x74
+# The facility list's rows: exits, service areas, forks, toll stations;
+# rows 0, 1 and 2 of each.
+image at=4536 gen=facility_row kind=exit size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=4480 gen=facility_row kind=exit size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=4488 gen=facility_row kind=exit size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20760 gen=facility_row kind=service size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20768 gen=facility_row kind=service size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20776 gen=facility_row kind=service size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20784 gen=facility_row kind=fork size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20792 gen=facility_row kind=fork size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20800 gen=facility_row kind=fork size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20808 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20816 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=20824 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=7720 gen=placeholder size=*:480x30,6:480x30,4:640x65,5:800x65
 image at=18520 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
 image at=10488 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
@@ -273,8 +289,8 @@ image at=15992 count=5 gen=placeholder size=*:100x32,6:100x32,4:140x50,5:160x50,
 # of the key focus.
 image at=18696 gen=dialog_panel size=*:300x160,6:300x180,4:370x300,5:480x300,0:210x140,0p:200x150,7p:200x140
 image at=7112 count=3 gen=dialog_icon size=*:40x40,6:40x40,4:60x60,5:60x60
-image at=18488 count=4 gen=dialog_button label=YES size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
-image at=18704 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
+image at=18488 count=4 gen=dialog_button label=YES size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28,4p:86x44
+image at=18704 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:68x28,7p:68x28,4p:86x44
 image at=18408 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44
 image at=19288 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x150,0p:200x160,7p:200x160
 image at=16416 count=4 gen=dialog_button label=OK size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
@@ -286,19 +302,19 @@ image at=14864 count=2 gen=check_mark shape=dot size=*:24x24,4:32x32,5:32x32
 image at=19240 count=2 gen=check_mark shape=dot size=*:24x24,4:32x32,5:32x32
 image at=14888 count=2 gen=check_mark size=*:24x24,4:32x32,5:32x32
 image at=18472 count=2 gen=check_mark size=*:24x24,4:32x32,5:32x32
-image at=18032 gen=title_band label=MAIN_MENU size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=18032 gen=title_band label=MAIN_MENU size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 # The about screen's title band.
-image at=18040 gen=title_band label=ABOUT size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=18040 gen=title_band label=ABOUT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 # The bottom strip of the menus (its hint line stands on it).
 image at=25224 gen=title_band tone=light size=*:480x30,6:480x30,4:640x65,5:800x65
 # The main menu's entries (normal, focused, pressed, disabled), two rows
 # between the title bar and the bottom strip.
-image at=7136 count=4 gen=skin_button icon=route label=TRIP_PLAN size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7168 count=4 gen=skin_button icon=book label=ADDRESS_BOOK size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7200 count=4 gen=skin_button icon=track label=TRACKS size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7232 count=4 gen=skin_button icon=gear label=SETTINGS size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7264 count=4 gen=skin_button icon=help label=HELP size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7296 count=4 gen=skin_button icon=power label=EXIT size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7136 count=4 gen=skin_button icon=route label=TRIP_PLAN size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7168 count=4 gen=skin_button icon=book label=ADDRESS_BOOK size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7200 count=4 gen=skin_button icon=track label=TRACKS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7232 count=4 gen=skin_button icon=gear label=SETTINGS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7264 count=4 gen=skin_button icon=help label=HELP size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7296 count=4 gen=skin_button icon=power label=EXIT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=17840 gen=placeholder size=*:200x40,6:200x40,4:300x60,5:300x60
 image at=4200 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=4224 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
@@ -309,55 +325,55 @@ image at=4320 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=4344 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=4368 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 # The settings pages' rows, headings and marks that their placings chain.
-image at=10152 gen=placeholder size=*:100x30,6:100x30,4:150x44,5:150x44
+image at=10152 gen=placeholder size=*:100x30,6:100x30,4:150x44,5:150x44,0p:95x30
 image at=18336 gen=placeholder size=*:300x30,6:300x30,4:400x44,5:400x44
 image at=18360 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
-image at=10296 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44
+image at=10296 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0:80x30,7:80x30,0p:80x30,7p:80x30,4p:230x44
 # The images the settings, help, search, address-book and history screens
 # size their placings from on the wide tables (menu cells, headers, buttons,
 # option rows, pictures): sizes that keep their elements on the screen.
 image at=2432 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2624 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=2656 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=2688 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=2720 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=2752 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=2784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=2816 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=2848 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=2624 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2656 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2688 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2720 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2752 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2816 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2848 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=3496 gen=placeholder size=*:48x27,6:48x27,4:64x54,5:80x54
-image at=3536 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3568 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3600 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3632 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3664 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3696 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3728 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3760 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=3984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=3536 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3568 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3600 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3632 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3664 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3696 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3728 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3760 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=4104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=4112 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=4144 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=6584 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=6608 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=7328 count=4 gen=skin_button icon=gear label=DISPLAY size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7360 count=4 gen=skin_button icon=bell label=SOUND size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7392 count=4 gen=skin_button icon=route label=ROUTE size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7424 count=4 gen=skin_button icon=track label=GPS size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7456 count=4 gen=skin_button icon=gear label=SKIN_STYLE size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7488 count=4 gen=skin_button label=NEXT_PAGE size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7520 count=4 gen=skin_button label=NEXT_PAGE size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7552 count=4 gen=skin_button icon=bell label=SPEED_ALERT size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7584 count=4 gen=skin_button icon=book label=POI_DISPLAY size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7616 count=4 gen=skin_button icon=bell label=DIALECT size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7648 count=4 gen=skin_button icon=book label=SEARCH size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7680 count=4 gen=skin_button icon=power label=FACTORY_RESET size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7328 count=4 gen=skin_button icon=gear label=DISPLAY size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7360 count=4 gen=skin_button icon=bell label=SOUND size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7392 count=4 gen=skin_button icon=route label=ROUTE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7424 count=4 gen=skin_button icon=track label=GPS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7456 count=4 gen=skin_button icon=gear label=SKIN_STYLE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7488 count=4 gen=skin_button label=NEXT_PAGE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7520 count=4 gen=skin_button label=NEXT_PAGE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7552 count=4 gen=skin_button icon=bell label=SPEED_ALERT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7584 count=4 gen=skin_button icon=book label=POI_DISPLAY size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7616 count=4 gen=skin_button icon=bell label=DIALECT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7648 count=4 gen=skin_button icon=book label=SEARCH size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7680 count=4 gen=skin_button icon=power label=FACTORY_RESET size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7728 count=4 gen=skin_button icon=gear label=ORIENTATION size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=7760 count=4 gen=skin_button icon=gear label=CALIBRATE size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=7792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
@@ -399,28 +415,28 @@ image at=9072 count=4 gen=skin_button label=ALL size=*:60x30,6:60x30,4:90x45,5:1
 image at=9104 count=4 gen=skin_button label=NONE size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9136 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9216 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9248 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9280 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9312 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9344 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9248 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=9280 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=9312 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=9344 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=9376 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9384 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9392 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9400 gen=placeholder size=*:400x90,6:400x100,4:560x150,5:700x150
-image at=9408 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=9440 count=4 gen=skin_button label=CANCEL size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=9408 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
+image at=9440 count=4 gen=skin_button label=CANCEL size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=9472 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9504 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9536 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9568 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9600 count=4 gen=skin_button label=PREV size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=9632 count=4 gen=skin_button label=NEXT size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=9600 count=4 gen=skin_button label=PREV size=*:60x30,6:60x30,4:90x45,5:100x50,0:70x30,0p:66x30,7p:66x30
+image at=9632 count=4 gen=skin_button label=NEXT size=*:60x30,6:60x30,4:90x45,5:100x50,0:70x30,0p:66x30,7p:66x30
 image at=9664 count=4 gen=skin_button label=BY_CLOCK size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9696 count=4 gen=skin_button label=DAY_COLOURS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9728 count=4 gen=skin_button label=NIGHT_COLOURS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9760 count=4 gen=skin_button label=- size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=9792 count=4 gen=skin_button label=+ size=*:24x24,6:24x24,4:32x32,5:32x32
-image at=9824 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=9824 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,0p:74x24,7p:74x24
 image at=9840 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9872 count=4 gen=skin_button label=ROAD_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9904 count=4 gen=skin_button label=DISTRICT_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -432,13 +448,13 @@ image at=10064 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=10080 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10112 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10120 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10200 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=10200 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=10232 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=10264 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44
+image at=10264 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0p:150x30,7:200x30,7p:150x30,4p:230x44
 image at=10328 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10360 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10392 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10424 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10360 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
+image at=10392 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
+image at=10424 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
 image at=10456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=10752 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10784 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -456,7 +472,7 @@ image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:21
 image at=11232 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11264 gen=key_panel tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
 # The settings pages' own images (hmi/screens/settings/settings_images.h).
-image at=17752 gen=title_band label=DISPLAY_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17752 gen=title_band label=DISPLAY_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=2512 count=4 gen=skin_button label=TRANSITIONS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11272 gen=key_panel size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=12048 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -473,15 +489,15 @@ image at=14768 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=14800 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=14832 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=14960 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=15120 count=4 gen=skin_button label=ACCEPT size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=15152 count=4 gen=skin_button label=DECLINE size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=15120 count=4 gen=skin_button label=ACCEPT size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
+image at=15152 count=4 gen=skin_button label=DECLINE size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=15456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15488 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=15520 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15552 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15664 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=16056 gen=placeholder size=*:300x150,6:300x170,4:400x300,5:500x300
+image at=16056 gen=placeholder size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150
 image at=16080 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=16128 gen=placeholder size=*:200x200,6:200x220,4:300x380,5:300x380
 image at=16136 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32
@@ -489,26 +505,26 @@ image at=16184 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16216 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16248 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16312 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16352 count=4 gen=skin_button icon=route label=NAVIGATION size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=16384 count=4 gen=skin_button icon=help label=GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=16512 count=4 gen=skin_button icon=bell label=VOICE_ALERT size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=16352 count=4 gen=skin_button icon=route label=NAVIGATION size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=16384 count=4 gen=skin_button icon=help label=GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=16512 count=4 gen=skin_button icon=bell label=VOICE_ALERT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=16544 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16648 count=4 gen=skin_button label=RECOMMENDED size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16680 count=4 gen=skin_button label=SHORTEST size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16712 count=4 gen=skin_button label=MOTORWAYS_FIRST size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16744 count=4 gen=skin_button label=FEWEST_TOLLS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16872 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=16912 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=16944 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=17488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=16912 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=16944 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=17488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=17672 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17728 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17736 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17744 gen=title_band label=SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17744 gen=title_band label=SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17760 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17768 gen=title_band label=ROUTE_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17776 gen=title_band label=POI_DISPLAY size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17768 gen=title_band label=ROUTE_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17776 gen=title_band label=POI_DISPLAY size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17816 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17856 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17872 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
@@ -534,7 +550,7 @@ image at=19632 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19656 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32
 image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=19872 gen=key_panel tone=light size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
+image at=19872 gen=key_panel tone=light size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=19960 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19992 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -543,26 +559,26 @@ image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=20576 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=21136 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=21168 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,0p:120x82,2:133x79,3:160x82,7:133x82,7p:120x110,4p:240x170
-image at=25320 count=4 gen=skin_button label=IN_30_DAYS size=*:110x30,6:110x30,4:150x45,5:180x45
-image at=25352 count=4 gen=skin_button label=NEVER size=*:110x30,6:110x30,4:150x45,5:180x45
-image at=25384 gen=notice label=TIME_TO_CHECK_FOR_NEWER_MAP_DATA size=*:270x150,6:270x150,4:360x260,5:450x260
+image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21136 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21168 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=25320 count=4 gen=skin_button label=IN_30_DAYS size=*:110x30,6:110x30,4:150x45,5:180x45,0:95x30,0p:100x30,7p:100x30,4p:180x45
+image at=25352 count=4 gen=skin_button label=NEVER size=*:110x30,6:110x30,4:150x45,5:180x45,0:95x30,0p:100x30,7p:100x30,4p:180x45
+image at=25384 gen=notice label=TIME_TO_CHECK_FOR_NEWER_MAP_DATA size=*:270x150,6:270x150,4:360x260,5:450x260,0:200x130,0p:200x160,7p:200x200,4p:400x300
 image at=4392 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
 image at=4416 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=10032 gen=placeholder size=*:300x36,6:300x36,4:400x50,5:400x50
+image at=10032 gen=placeholder size=*:300x36,6:300x36,4:400x50,5:400x50,0p:230x36,7p:230x36
 
 # The lists' arrow groups (up normal, pressed, focused, disabled, then
 # down) and row groups (normal, pressed, marked, unused, focused, marked
 # pressed).  12624 and 12688 also size the wide tables' screens.
 image at=12624 count=8 gen=list_arrow size=*:40x27,6:30x33,4:56x60,5:56x60,0:25x27,2:30x27,7:30x28,0p:25x28,7p:25x28
-image at=8464 count=8 gen=list_arrow size=*:30x24,6:30x28,4:44x48,5:48x48
+image at=8464 count=8 gen=list_arrow size=*:30x24,6:30x28,4:44x48,5:48x48,0:25x24,0p:25x24,7p:25x24
 image at=12688 count=6 gen=list_rows size=*:300x28,6:300x32,4:400x60,5:500x60
 image at=13448 count=6 gen=list_rows size=*:280x28,6:280x32,4:380x56,5:480x56
-image at=8528 count=6 gen=list_rows size=*:300x26,6:300x30,4:420x48,5:520x48
+image at=8528 count=6 gen=list_rows size=*:300x26,6:300x30,4:420x48,5:520x48,0:295x26,0p:215x26,7p:215x26
 image at=9168 count=6 gen=list_rows size=*:260x26,6:260x30,4:380x48,5:480x48
 image at=6192 count=6 gen=list_rows size=*:320x30,6:320x34,4:440x56,5:560x56
 image at=5448 count=6 gen=list_rows size=*:240x30,6:240x34,4:360x56,5:440x56

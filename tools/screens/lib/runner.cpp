@@ -489,7 +489,10 @@ class session {
             }
             case step_word::gps: {
                 std::error_code ec;
-                const fs::path log = fs::absolute(fs::path(f_.dir.empty() ? "." : f_.dir) / s.text, ec);
+                // kit:FILE names a file of the kit copy (a log the kit brings).
+                const bool in_kit = s.text.rfind("kit:", 0) == 0;
+                const fs::path log = in_kit ? fs::absolute(fs::path(copy_) / s.text.substr(4), ec)
+                                            : fs::absolute(fs::path(f_.dir.empty() ? "." : f_.dir) / s.text, ec);
                 if (ec || !fs::is_regular_file(log, ec)) return fail_at(&s, "no log " + log.string());
                 gps_log_ = log.string();
                 return true;

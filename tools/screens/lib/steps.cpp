@@ -223,8 +223,10 @@ bool read_steps(const std::string& text, const std::string& name, steps_file* ou
                 s.text = rest;
                 break;
             case step_word::gps:
-                if (w.size() != 1 || !safe_relative_path(w[0]))
-                    return fail("expected gps LOG, a path below the steps file's folder");
+                if (w.size() != 1 || !safe_relative_path(w[0].rfind("kit:", 0) == 0 ? w[0].substr(4) : w[0]))
+                    return fail(
+                        "expected gps LOG, a path below the steps file's folder, or gps kit:FILE, a file "
+                        "of the kit copy");
                 s.text = w[0];
                 break;
             case step_word::config: {

@@ -85,6 +85,18 @@ inline std::vector<uint8_t> demo_record(int resolution_class, uint32_t kind = GV
     return record;
 }
 
+// The skin value record of the demo packs a table's display loads on the
+// seven portrait and small landscape tables: the resolution class of its
+// folder and the skin kind of its shape.
+inline std::vector<uint8_t> demo_record_for(const gvm_layout_table_info& t) {
+    static const std::map<std::string, int> k_classes = {{"240x320", 0}, {"240x400", 7}, {"480x640", 4}, {"320x240", 0},
+                                                         {"400x234", 2}, {"400x240", 7}, {"480x234", 3}};
+    const auto cls = k_classes.find(t.name);
+    EXPECT_NE(cls, k_classes.end()) << t.name;
+    if (cls == k_classes.end()) return std::vector<uint8_t>(25392, 0);
+    return demo_record(cls->second, t.width < t.height ? GVM_SKIN_KIND_PORTRAIT : GVM_SKIN_KIND_LANDSCAPE);
+}
+
 // The input of table `t` over a skin value record and a colour block.
 inline gvm_layout_input input_over(const gvm_layout_table_info& t, const std::vector<uint8_t>& record,
                                    const std::vector<uint32_t>& colours) {

@@ -3,8 +3,8 @@
 // image sizes each test chooses, what a skin change moves, the
 // configuration variants, what a run keeps from the run before, 480x234
 // against the wide rows written from it, and every shared, map, route,
-// text-entry and dialogs field with a value (or kept with its reason) and on the screen with the
-// demo kit's skins.
+// text-entry, dialogs, address-book and history field with a value (or kept
+// with its reason) and on the screen with the demo kit's skins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,7 +36,8 @@ namespace lg = gvm_layoutgen;
 constexpr const char* k_seven[] = {"240x320", "240x400", "480x640", "320x240", "400x234", "400x240", "480x234"};
 
 bool ps_family_of_this_work(const std::string& family) {
-    return family == "shared" || family == "map" || family == "route" || family == "text-entry" || family == "dialogs";
+    return family == "shared" || family == "map" || family == "route" || family == "text-entry" ||
+           family == "dialogs" || family == "addressbook" || family == "history";
 }
 
 // The generator's model of the three table files, parsed once.
@@ -510,7 +511,9 @@ TEST(PortraitAndSmallTables, DialogCases) {
 
 // The wide tables' `rule` rows noted 480x234 carry 480x234's expression of
 // a field the wide tables were not given; at H = 234 each gives what the
-// 480x234 table gives, over three skins.
+// 480x234 table gives, over three skins.  Where a member screen's own row
+// assigns a field again after the row for all members, its own row is the
+// one that counts.
 TEST(PortraitAndSmallTables, WideRowsFrom480x234AgreeWithIt) {
     const lg::program& prog = ps_program();
     const lg::table_decl* wide = ps_table("480x240");
@@ -522,8 +525,13 @@ TEST(PortraitAndSmallTables, WideRowsFrom480x234AgreeWithIt) {
         std::istringstream in(layout_test::read_text(layout_test::tables_dir() + "wide.layout"));
         std::string text;
         for (int line = 1; std::getline(in, text); ++line)
-            if (text.find("# rule: 480x234") != std::string::npos) lines.insert(line);
+            if (text.find("# rule: 480x234") != std::string::npos ||
+                text.find("# rule again: 480x234") != std::string::npos)
+                lines.insert(line);
     }
+    // The last assignment of each slot: the value the run ends with.
+    std::map<int, const lg::assignment*> last;
+    for (const lg::assignment& as : wide->assignments) last[as.slot] = &as;
     std::vector<uint8_t> skins[3];
     uint32_t seed = 96;
     for (auto& record : skins) {
@@ -548,7 +556,8 @@ TEST(PortraitAndSmallTables, WideRowsFrom480x234AgreeWithIt) {
         in.colours = colours.data();
         std::vector<int64_t> values;
         lg::run_table(prog, *small, in, values);
-        for (const lg::assignment& as : wide->assignments) {
+        for (const auto& [slot, last_as] : last) {
+            const lg::assignment& as = *last_as;
             if (!lines.count(as.line)) continue;
             const lg::slot_info& si = prog.slots[as.slot];
             if (!ps_family_of_this_work(prog.groups[si.group].family)) continue;
@@ -580,9 +589,15 @@ std::set<std::string> ps_kept_with_reason(const char* file, size_t columns) {
     return kept;
 }
 
-// "Group.field[a..b]" covers "Group.field[i]" for a <= i <= b.
+// "Group.field[a..b]" covers "Group.field[i]" for a <= i <= b; a member's
+// field is named by its own row ("Group#screen.field") or by the row for
+// all members ("Group#*.field").
 bool ps_row_names(const std::string& row, const gvm_layout_field_info& f) {
-    const std::string base = std::string(f.group) + "." + f.field;
+    std::string base = std::string(f.group) + "." + f.field;
+    if (f.instance[0]) {
+        const std::string own = std::string(f.group) + "#" + f.instance + "." + f.field;
+        base = row.compare(0, own.size(), own) == 0 ? own : std::string(f.group) + "#*." + f.field;
+    }
     if (row.compare(0, base.size(), base) != 0) return false;
     if (f.index < 0) return row == base;
     if (row == base + "[" + std::to_string(f.index) + "]") return true;
@@ -593,9 +608,9 @@ bool ps_row_names(const std::string& row, const gvm_layout_field_info& f) {
 
 }  // namespace
 
-// Every declared field of the shared, map, route, text-entry and dialogs
-// families has a value on each of the seven tables, or a row keeps it
-// unassigned with its reason; a table run after any other of the eleven
+// Every declared field of the shared, map, route, text-entry, dialogs,
+// address-book and history families has a value on each of the seven
+// tables, or a row keeps it unassigned with its reason; a table run after any other of the eleven
 // gives these fields the values it gives alone, but those it keeps.
 TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
     const std::set<std::string> kept_portrait = ps_kept_with_reason("portrait.layout", 3);
@@ -623,7 +638,7 @@ TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
                     << table << ": " << layout_test::field_name(fields[f]) << " kept without a row that says why";
             }
         }
-        for (const char* family : {"shared", "map", "route", "text-entry", "dialogs"})
+        for (const char* family : {"shared", "map", "route", "text-entry", "dialogs", "addressbook", "history"})
             EXPECT_TRUE(gvm_layout_family_complete(*t, family)) << table << " " << family;
         ps_set alone;
         ps_run(table, skin.input(table), alone);
@@ -645,25 +660,13 @@ namespace {
 
 // The skin value record of the demo packs a table's display loads: the
 // resolution class of its folder and the skin kind of its family.
-std::vector<uint8_t> ps_demo_record(const gvm_layout_table_info& t) {
-    struct folder {
-        const char* table;
-        int resolution_class;
-    };
-    static const folder k_folders[] = {{"240x320", 0}, {"240x400", 7}, {"480x640", 4}, {"320x240", 0},
-                                       {"400x234", 2}, {"400x240", 7}, {"480x234", 3}};
-    int cls = -1;
-    for (const folder& f : k_folders)
-        if (!std::strcmp(f.table, t.name)) cls = f.resolution_class;
-    EXPECT_GE(cls, 0) << t.name;
-    return layout_test::demo_record(cls, t.width < t.height ? GVM_SKIN_KIND_PORTRAIT : GVM_SKIN_KIND_LANDSCAPE);
-}
+std::vector<uint8_t> ps_demo_record(const gvm_layout_table_info& t) { return layout_test::demo_record_for(t); }
 
 }  // namespace
 
-// Every positioned element of the shared, map, route, text-entry and
-// dialogs families lies on the screen of the seven tables with the demo
-// kit's skins, whatever its tag, with the text-entry panel on either side
+// Every positioned element of the shared, map, route, text-entry, dialogs,
+// address-book and history families lies on the screen of the seven tables
+// with the demo kit's skins, whatever its tag, with the text-entry panel on either side
 // and in every orientation.
 // A touch zone counts as the display clips it (hot area 8 over the clock
 // runs past the right edge as given, as on the wide tables).

@@ -326,7 +326,7 @@ image at=3888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=3920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=3952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=3984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=4104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,0:50x24,2:60x24,7:60x24,3:60x24,0p:50x24,7p:50x24
+image at=4104 gen=placeholder size=*:64x24,6:64x24,4:90x32,5:110x32,0:50x24,2:60x24,7:60x24,3:60x24,0p:50x24,7p:50x24
 image at=4112 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=4144 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=6584 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:60x28,2:60x30,7:60x30,3:60x27,0p:48x30,7p:48x30,4p:96x60
@@ -361,16 +361,16 @@ image at=8176 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=8208 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=8240 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=8272 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=8304 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8304 gen=placeholder size=*:60x30,6:60x30,4:90x50,5:100x50
 image at=8336 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8368 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8400 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=8432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=8576 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8608 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,3:80x30
-image at=8640 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,3:80x30
-image at=8672 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,3:80x30
-image at=8704 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,3:80x30
+image at=8608 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
+image at=8640 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
+image at=8672 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
+image at=8704 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
 image at=8736 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8768 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8800 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -543,7 +543,7 @@ image at=12624 count=8 gen=list_arrow size=*:40x27,6:30x33,4:56x60,5:56x60,0:25x
 image at=8464 count=8 gen=list_arrow size=*:30x24,6:30x28,4:44x48,5:48x48,0:25x24,0p:25x24,7p:25x24
 image at=12688 count=6 gen=list_rows size=*:300x28,6:300x32,4:400x60,5:500x60
 image at=13448 count=6 gen=list_rows size=*:280x28,6:280x32,4:380x56,5:480x56
-image at=8528 count=6 gen=list_rows size=*:300x26,6:300x30,4:420x48,5:520x48,0:205x42,2:240x39,7:240x38,0p:212x36,7p:212x40,3:300x30
+image at=8528 count=6 gen=list_rows size=*:300x30,6:300x30,4:420x48,5:520x48,0:205x42,2:240x39,7:240x38,0p:212x36,7p:212x40
 image at=9168 count=6 gen=list_rows size=*:260x26,6:260x30,4:380x48,5:480x48,0p:212x40,7p:212x40
 image at=6192 count=6 gen=list_rows size=*:320x30,6:320x34,4:440x56,5:560x56
 image at=5448 count=6 gen=list_rows size=*:240x30,6:240x34,4:360x56,5:440x56

@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
             for (const std::string& m : r.missing) std::printf("missing %s\n", m.c_str());
             for (const std::string& m : r.off_screen) std::printf("off screen %s\n", m.c_str());
             for (const std::string& m : r.given_off_screen) std::printf("off screen as given %s\n", m.c_str());
+            for (const std::string& m : r.overlaps_by_design) std::printf("overlap by design %s\n", m.c_str());
             for (const std::string& m : r.overlaps) std::printf("overlap %s\n", m.c_str());
             if (!r.missing.empty() || !r.off_screen.empty()) return 1;
         }

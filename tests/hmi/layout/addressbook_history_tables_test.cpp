@@ -226,7 +226,7 @@ TEST(AddressBookAndHistoryTables, ThePositionCodeLiesOnTheScreenAndApart) {
     for (const char* table : k_ab_seven) {
         const gvm_layout_table_info* t = gvm_layout_find_table(table);
         ASSERT_NE(t, nullptr);
-        const std::vector<uint8_t> record = layout_test::demo_record_for(*t);
+        const std::vector<uint8_t> record = layout_test::demo_record_of(*t);
         const std::vector<uint32_t> colours(76, 0);
         ab_run r;
         t->run(layout_test::input_over(*t, record, colours), r.set, r.apart);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hmi/layout/layout.h"
+#include "hmi/layout/layout_elements.h"
 #include "hmi/toolkit/packs/pack_format.h"
 #include "tools/packbuild/lib/manifest.h"
 
@@ -85,16 +86,21 @@ inline std::vector<uint8_t> demo_record(int resolution_class, uint32_t kind = GV
     return record;
 }
 
-// The skin value record of the demo packs a table's display loads on the
-// seven portrait and small landscape tables: the resolution class of its
-// folder and the skin kind of its shape.
-inline std::vector<uint8_t> demo_record_for(const gvm_layout_table_info& t) {
-    static const std::map<std::string, int> k_classes = {{"240x320", 0}, {"240x400", 7}, {"480x640", 4}, {"320x240", 0},
-                                                         {"400x234", 2}, {"400x240", 7}, {"480x234", 3}};
-    const auto cls = k_classes.find(t.name);
-    EXPECT_NE(cls, k_classes.end()) << t.name;
-    if (cls == k_classes.end()) return std::vector<uint8_t>(25392, 0);
-    return demo_record(cls->second, t.width < t.height ? GVM_SKIN_KIND_PORTRAIT : GVM_SKIN_KIND_LANDSCAPE);
+// The demo packs' skin value record for table `t` (the resolution class of
+// its display; the portrait skin on a display higher than wide).
+inline std::vector<uint8_t> demo_record_of(const gvm_layout_table_info& t) {
+    struct folder {
+        const char* table;
+        int resolution_class;
+    };
+    static const folder k_folders[] = {{"480x240", 11}, {"480x272", 6}, {"640x480", 4}, {"800x480", 5},
+                                       {"240x320", 0},  {"240x400", 7}, {"480x640", 4}, {"320x240", 0},
+                                       {"400x234", 2},  {"400x240", 7}, {"480x234", 3}};
+    int cls = -1;
+    for (const folder& f : k_folders)
+        if (!std::strcmp(f.table, t.name)) cls = f.resolution_class;
+    EXPECT_GE(cls, 0) << t.name;
+    return demo_record(cls, t.width < t.height ? GVM_SKIN_KIND_PORTRAIT : GVM_SKIN_KIND_LANDSCAPE);
 }
 
 // The input of table `t` over a skin value record and a colour block.
@@ -125,49 +131,27 @@ struct element {
 };
 
 // The elements of the families `wanted` accepts whose corner table `t`
-// assigns, with the values of a run of it in `set` and `apart`.
+// assigns, with the values of a run of it in `set` and `apart` and the
+// image sizes of `record` (gvm_layout_elements).
 template <typename Wanted>
 std::vector<element> positioned_elements(const gvm_layout_table_info& t, const gvm_layout_set& set,
                                          const gvm_layout_apart& apart, const std::vector<uint8_t>& record,
                                          Wanted wanted) {
-    size_t count = 0;
-    const gvm_layout_field_info* fields = gvm_layout_fields(&count);
-    std::vector<int> tag(count, -1);
-    for (size_t i = 0; i < t.assigned_count; ++i) tag[t.assigned[i].field] = t.assigned[i].tag;
-    struct parts {
-        element e;
-        int image = -1;
-        bool hx = false, hy = false, hw = false, hh = false;
-    };
-    std::map<std::string, parts> by_name;
-    for (size_t f = 0; f < count; ++f) {
-        const int role = fields[f].role;
-        if (tag[f] < 0 || !wanted(std::string(fields[f].family)) ||
-            (role != GVM_LAYOUT_X && role != GVM_LAYOUT_Y && role != GVM_LAYOUT_W && role != GVM_LAYOUT_H))
-            continue;
-        std::string name = std::string(fields[f].group) + (fields[f].instance[0] ? "#" : "") + fields[f].instance +
-                           "." + (fields[f].element[0] ? fields[f].element : fields[f].field);
-        if (fields[f].index >= 0) name += "[" + std::to_string(fields[f].index) + "]";
-        parts& p = by_name[name];
-        p.e.name = name;
-        const int value = static_cast<int>(gvm_layout_field_value(set, apart, f));
-        if (role == GVM_LAYOUT_X || role == GVM_LAYOUT_Y) p.e.given = p.e.given && tag[f] == GVM_LAYOUT_GIVEN;
-        if (role == GVM_LAYOUT_X) p.e.x = value, p.hx = true, p.e.field = field_name(fields[f]);
-        if (role == GVM_LAYOUT_Y) p.e.y = value, p.hy = true;
-        if (role == GVM_LAYOUT_W) p.e.w = value, p.hw = true;
-        if (role == GVM_LAYOUT_H) p.e.h = value, p.hh = true;
-        if (fields[f].image >= 0) p.image = fields[f].image;
-        p.e.zone = p.e.zone || fields[f].zone;
-    }
+    gvm_layout_input in;
+    in.width = t.width;
+    in.height = t.height;
+    in.skin = record.data();
+    in.skin_size = record.size();
     std::vector<element> out;
-    for (auto& [name, p] : by_name) {
-        if (!p.hx || !p.hy) continue;
-        if (!(p.hw && p.hh) && p.image >= 0 && static_cast<size_t>(p.image) + 4 <= record.size()) {
-            int16_t size[2];
-            std::memcpy(size, &record[static_cast<size_t>(p.image)], 4);
-            p.e.w = size[0], p.e.h = size[1];
-        }
-        out.push_back(p.e);
+    for (const gvm_layout_element& le : gvm_layout_elements(t, set, apart, in)) {
+        if (!wanted(le.family)) continue;
+        element e;
+        e.name = le.record + "." + le.name;
+        e.field = le.x_field;
+        e.x = le.x, e.y = le.y, e.w = le.w, e.h = le.h;
+        e.given = le.given;
+        e.zone = le.zone;
+        out.push_back(e);
     }
     return out;
 }

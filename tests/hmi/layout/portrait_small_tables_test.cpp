@@ -656,25 +656,17 @@ TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
     }
 }
 
-namespace {
-
-// The skin value record of the demo packs a table's display loads: the
-// resolution class of its folder and the skin kind of its family.
-std::vector<uint8_t> ps_demo_record(const gvm_layout_table_info& t) { return layout_test::demo_record_for(t); }
-
-}  // namespace
-
 // Every positioned element of the shared, map, route, text-entry, dialogs,
 // address-book and history families lies on the screen of the seven tables
-// with the demo kit's skins, whatever its tag, with the text-entry panel on either side
-// and in every orientation.
+// with the demo kit's skins, whatever its tag, with the text-entry panel on
+// either side and in every orientation.
 // A touch zone counts as the display clips it (hot area 8 over the clock
 // runs past the right edge as given, as on the wide tables).
 TEST(PortraitAndSmallTables, ElementsLieOnTheScreenWithTheDemoSkins) {
     for (const char* table : k_seven) {
         const gvm_layout_table_info* t = gvm_layout_find_table(table);
         ASSERT_NE(t, nullptr);
-        const std::vector<uint8_t> record = ps_demo_record(*t);
+        const std::vector<uint8_t> record = layout_test::demo_record_of(*t);
         std::vector<uint32_t> colours(76, 0);
         for (int cfg36 : {0, 1})
             for (int orientation : {-1, 0, 1}) {
@@ -704,7 +696,7 @@ TEST(PortraitAndSmallTables, TheInputBlockLiesOnTheScreenWithTheDemoSkins) {
     for (const char* table : k_seven) {
         const gvm_layout_table_info* t = gvm_layout_find_table(table);
         ASSERT_NE(t, nullptr);
-        const std::vector<uint8_t> record = ps_demo_record(*t);
+        const std::vector<uint8_t> record = layout_test::demo_record_of(*t);
         for (size_t at = 0; at + 8 <= record.size(); at += 8) {
             int16_t size[2];
             std::memcpy(size, &record[at], 4);
@@ -766,7 +758,7 @@ TEST(PortraitAndSmallTables, ButtonsShownTogetherDoNotOverprintEachOther) {
     for (const char* table : k_seven) {
         const gvm_layout_table_info* t = gvm_layout_find_table(table);
         ASSERT_NE(t, nullptr);
-        const std::vector<uint8_t> record = ps_demo_record(*t);
+        const std::vector<uint8_t> record = layout_test::demo_record_of(*t);
         std::vector<uint32_t> colours(76, 0);
         for (int orientation : {-1, 0, 1}) {
             gvm_layout_input in = layout_test::input_over(*t, record, colours);

@@ -17,6 +17,7 @@
 
 #include "engine/base/records/app_records.h"
 #include "hmi/layout/layout.h"
+#include "hmi/layout/layout_elements.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/layout_init.h"
 #include "hmi/toolkit/packs/bitmap_drawing.h"
@@ -33,18 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using packbuild::colour;
 
-// One positioned element of a group record: x and y and where its extent
-// comes from.
-struct element {
-    std::string name;  // "button[9]"
-    int x = 0, y = 0;
-    int w = 0, h = 0;
-    uint32_t handle = 0;  // skin image to draw, 0 for an outline
-    bool has_size = false;
-    bool given = false;
-    bool zone = false;  // a touch zone nothing draws (the display clips it)
-};
-
 struct record_key {
     std::string group, instance;
     bool operator<(const record_key& o) const { return group != o.group ? group < o.group : instance < o.instance; }
@@ -52,16 +41,10 @@ struct record_key {
 
 struct record_view {
     std::string family;
-    std::vector<element> elements;
+    std::vector<gvm_layout_element> elements;
     std::vector<std::pair<std::string, uint32_t>> colours;
     std::vector<std::pair<std::string, int>> fonts;
 };
-
-std::string element_name(const gvm_layout_field_info& f) {
-    std::string n = f.element[0] ? f.element : f.field;
-    if (f.index >= 0) n += "[" + std::to_string(f.index) + "]";
-    return n;
-}
 
 colour from_u32(uint32_t c) {  // 0x00BBGGRR
     return {static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
@@ -87,9 +70,14 @@ std::string upper(std::string s) {
     return out;
 }
 
-void blit(packbuild::canvas& cv, const element& e) {
-    const int kind = gvm_hmi_is_layout_bitmap(e.handle) ? GVM_SOURCE_MEMORY : GVM_SOURCE_PACK;
-    const uint8_t* px = gvm_hmi_layout_bitmap_of(e.handle, e.w, e.h, kind, 1);
+// The skin image an element is drawn from (0: an outline), where its size
+// is its image's.
+uint32_t handle_of(const gvm_layout_element& e) { return e.from_image ? gvm_hmi_skin_image(e.image).handle : 0; }
+
+void blit(packbuild::canvas& cv, const gvm_layout_element& e) {
+    const uint32_t handle = handle_of(e);
+    const int kind = gvm_hmi_is_layout_bitmap(handle) ? GVM_SOURCE_MEMORY : GVM_SOURCE_PACK;
+    const uint8_t* px = gvm_hmi_layout_bitmap_of(handle, e.w, e.h, kind, 1);
     if (!px) return;
     const packbuild::rgba_image img = packbuild::rgba_from_layout(px, e.w, e.h);
     for (int y = 0; y < e.h; ++y)
@@ -99,98 +87,43 @@ void blit(packbuild::canvas& cv, const element& e) {
         }
 }
 
-// The group records of the set as the table left them.
-std::map<record_key, record_view> collect(const gvm_layout_table_info& table) {
+// The group records of the set as the table left them: the colours and
+// size codes the table assigns, and the positioned elements.
+std::map<record_key, record_view> collect(const gvm_layout_table_info& table, const gvm_layout_input& in) {
     size_t count = 0;
     const gvm_layout_field_info* fields = gvm_layout_fields(&count);
-    std::vector<int> tag(count, -1);
-    for (size_t i = 0; i < table.assigned_count; ++i) tag[table.assigned[i].field] = table.assigned[i].tag;
     const gvm_layout_set& set = gvm_hmi_layout_set();
     const gvm_layout_apart& apart = gvm_hmi_layout_apart();
     std::map<record_key, record_view> out;
-    // Element corners and sizes, keyed by record and element name.
-    struct parts {
-        int x = 0, y = 0, w = 0, h = 0, image = -1;
-        bool hx = false, hy = false, hw = false, hh = false, given = false, zone = false;
-    };
-    std::map<record_key, std::map<std::string, parts>> pending;
-    for (size_t f = 0; f < count; ++f) {
-        if (tag[f] < 0) continue;
+    std::vector<bool> seen(count, false);
+    for (size_t i = 0; i < table.assigned_count; ++i) {
+        const size_t f = table.assigned[i].field;
         const gvm_layout_field_info& fi = fields[f];
-        const record_key key{fi.group, fi.instance};
-        record_view& rv = out[key];
+        if (seen[f] || (fi.role != GVM_LAYOUT_COLOUR && fi.role != GVM_LAYOUT_FONT)) continue;
+        seen[f] = true;
+        record_view& rv = out[{fi.group, fi.instance}];
         rv.family = fi.family;
         const int64_t v = gvm_layout_field_value(set, apart, f);
-        if (fi.role == GVM_LAYOUT_COLOUR) {
+        if (fi.role == GVM_LAYOUT_COLOUR)
             rv.colours.emplace_back(fi.field, static_cast<uint32_t>(v));
-            continue;
-        }
-        if (fi.role == GVM_LAYOUT_FONT) {
+        else
             rv.fonts.emplace_back(fi.field, static_cast<int>(v));
-            continue;
-        }
-        if (fi.role == GVM_LAYOUT_OTHER) continue;
-        parts& p = pending[key][element_name(fi)];
-        p.given = p.given || tag[f] == GVM_LAYOUT_GIVEN;
-        p.zone = p.zone || fi.zone;
-        if (fi.image >= 0) p.image = fi.image;
-        switch (fi.role) {
-            case GVM_LAYOUT_X:
-                p.x = static_cast<int>(v), p.hx = true;
-                break;
-            case GVM_LAYOUT_Y:
-                p.y = static_cast<int>(v), p.hy = true;
-                break;
-            case GVM_LAYOUT_W:
-                p.w = static_cast<int>(v), p.hw = true;
-                break;
-            case GVM_LAYOUT_H:
-                p.h = static_cast<int>(v), p.hh = true;
-                break;
-            default:
-                break;
-        }
     }
-    for (auto& [key, elems] : pending)
-        for (auto& [name, p] : elems) {
-            if (!p.hx || !p.hy) continue;  // a size alone (the title bar) or half a corner
-            element e;
-            e.name = name;
-            e.x = p.x, e.y = p.y, e.given = p.given, e.zone = p.zone;
-            if (p.hw && p.hh) {
-                e.w = p.w, e.h = p.h, e.has_size = true;
-            } else if (p.image >= 0) {
-                const gvm_skin_image img = gvm_hmi_skin_image(p.image);
-                e.w = img.width, e.h = img.height, e.handle = img.handle, e.has_size = true;
-            }
-            out[key].elements.push_back(e);
-        }
+    for (gvm_layout_element& e : gvm_layout_elements(table, set, apart, in)) {
+        record_view& rv = out[{e.group, e.instance}];
+        rv.family = e.family;
+        rv.elements.push_back(std::move(e));
+    }
     return out;
 }
 
-bool off_screen(const element& e, int w, int h) {
-    return !gvm_layout_on_screen(e.x, e.y, e.has_size ? e.w : 0, e.has_size ? e.h : 0, e.zone, w, h);
-}
+bool off_screen(const gvm_layout_element& e, int w, int h) { return !gvm_layout_element_on_screen(e, w, h); }
 
 std::string field_name(const gvm_layout_field_info& f) {
     std::string n = std::string(f.group) + (f.instance[0] ? "#" + std::string(f.instance) : "") + "." + f.field;
     if (f.index >= 0) n += "[" + std::to_string(f.index) + "]";
     if (f.part >= 0) n += f.part ? ".y" : ".x";
     return n;
-}
-
-// The pairs of a group's elements whose rectangles share a pixel.
-std::vector<std::string> overlapping(const record_view& rv) {
-    std::vector<std::string> out;
-    const std::vector<element>& es = rv.elements;
-    for (size_t a = 0; a < es.size(); ++a)
-        for (size_t b = a + 1; b < es.size(); ++b) {
-            const element &p = es[a], &q = es[b];
-            if (!p.has_size || !q.has_size || p.w <= 0 || p.h <= 0 || q.w <= 0 || q.h <= 0) continue;
-            if (p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h)
-                out.push_back(p.name + " and " + q.name);
-        }
-    return out;
 }
 
 bool same_places(const record_view& a, const record_view& b) {
@@ -210,12 +143,12 @@ bool draw_record(const std::string& path, const record_key& key, const record_vi
     const colour label{0.95f, 0.85f, 0.3f}, box{0.3f, 0.85f, 0.95f}, bad{1.0f, 0.25f, 0.25f};
     // Larger elements first (a dialog's background under its buttons),
     // then every outline and label over all images.
-    std::vector<element> order = rv.elements;
+    std::vector<gvm_layout_element> order = rv.elements;
     std::stable_sort(order.begin(), order.end(),
-                     [](const element& a, const element& b) { return a.w * a.h > b.w * b.h; });
-    for (const element& e : order)
-        if (e.handle && e.w > 0 && e.h > 0) blit(cv, e);
-    for (const element& e : order) {
+                     [](const gvm_layout_element& a, const gvm_layout_element& b) { return a.w * a.h > b.w * b.h; });
+    for (const gvm_layout_element& e : order)
+        if (handle_of(e) && e.w > 0 && e.h > 0) blit(cv, e);
+    for (const gvm_layout_element& e : order) {
         const bool off = off_screen(e, W, H);
         if (!e.has_size || e.w <= 0 || e.h <= 0) {
             // No extent: a cross marks the corner.
@@ -224,7 +157,7 @@ bool draw_record(const std::string& path, const record_key& key, const record_vi
             cv.segment({static_cast<float>(e.x), static_cast<float>(e.y - 4)},
                        {static_cast<float>(e.x), static_cast<float>(e.y + 4)}, 0.7f, off ? bad : label);
         } else {
-            outline(cv, e.x, e.y, e.w, e.h, off ? bad : (e.handle ? colour{0.5f, 0.5f, 0.55f} : box));
+            outline(cv, e.x, e.y, e.w, e.h, off ? bad : (handle_of(e) ? colour{0.5f, 0.5f, 0.55f} : box));
         }
         cv.text(upper(e.name), static_cast<float>(std::clamp(e.x + 2, 0, W - 8)),
                 static_cast<float>(std::clamp(e.y + 2, 0, H - 8)), 1, off ? bad : label);
@@ -276,24 +209,27 @@ bool with_skin(const std::string& kit, int W, int H, int skin, std::string* erro
 }
 
 // The configuration variants a table run reads: the text-entry panel side
-// (field 36) and the orientation (field 72).  The first is the frames'
-// own; the others get a frame of their own where a group's places differ
-// (`Group_<suffix>.png`), and the coverage checks all of them.
+// (field 36), the orientation (field 72) and field 87 (the sound settings'
+// voice options).  The first is the frames' own; the others get a frame of
+// their own where a group's places differ (`Group_<suffix>.png`), and the
+// coverage checks all of them.
 struct variant {
-    int cfg36, orientation;
+    int cfg36, orientation, cfg87;
     const char* suffix;
 };
-constexpr variant k_variants[] = {{0, 1, ""}, {1, 1, "left"}, {0, 0, "orientation0"}, {0, -1, ""}};
+constexpr variant k_variants[] = {
+    {0, 1, 0, ""}, {1, 1, 0, "left"}, {0, 0, 0, "orientation0"}, {0, -1, 0, ""}, {0, 1, 1, "cfg87"}};
 
 // The group records of table `t` run alone over the loaded skin in variant v.
 std::map<record_key, record_view> run_variant(const gvm_layout_table_info& t, const variant& v) {
     gvm_layout_input in = gvm_hmi_layout_input(t.width, t.height);
     in.cfg36 = static_cast<int16_t>(v.cfg36);
     in.orientation = static_cast<int16_t>(v.orientation);
+    in.cfg87 = static_cast<int16_t>(v.cfg87);
     gvm_hmi_layout_set() = gvm_layout_set{};
     gvm_hmi_layout_apart() = gvm_layout_apart{};
     gvm_hmi_run_layout_table(t.name, in);
-    return collect(t);
+    return collect(t, in);
 }
 
 }  // namespace
@@ -358,7 +294,7 @@ bool run_layout_page(const layout_page_options& o, layout_page_result* result, s
                     for (const std::map<record_key, record_view>& run : runs)
                         for (const auto& [key, rv] : run) {
                             const std::string group = key.group + (key.instance.empty() ? "" : "#" + key.instance);
-                            for (const element& e : rv.elements) {
+                            for (const gvm_layout_element& e : rv.elements) {
                                 if (!off_screen(e, t->width, t->height) || !seen.insert(group + "." + e.name).second)
                                     continue;
                                 ++by_family[rv.family].off_screen;
@@ -369,9 +305,15 @@ bool run_layout_page(const layout_page_options& o, layout_page_result* result, s
                         }
                     for (const auto& [key, rv] : records) {
                         const std::string group = key.group + (key.instance.empty() ? "" : "#" + key.instance);
-                        if (named && wanted(rv.family))
-                            for (const std::string& l : overlapping(rv))
-                                result->overlaps.push_back(std::string(t->name) + " " + group + ": " + l);
+                        if (!named || !wanted(rv.family)) continue;
+                        for (const gvm_layout_overlap& l : gvm_layout_overlaps(rv.elements)) {
+                            const std::string line = std::string(t->name) + " " + group + ": " + rv.elements[l.a].name +
+                                                     " and " + rv.elements[l.b].name;
+                            if (l.why)
+                                result->overlaps_by_design.push_back(line + " (" + l.why->reason + ")");
+                            else
+                                result->overlaps.push_back(line);
+                        }
                     }
                     for (auto& [family, line] : by_family)
                         if (wanted(family)) result->coverage.push_back(line);

@@ -34,9 +34,10 @@ struct layout_page_result {
     // element off the screen (in any of the variants of fields 36 and 72)
     // by name ("480x240 MapButtonsLayout.gps_x"),
     // those placed by given values apart (they stand as given), and the
-    // elements of one group that overlap, for review (several do by design:
-    // the key sets of the input methods, backgrounds).
-    std::vector<std::string> missing, off_screen, given_off_screen, overlaps;
+    // elements of one record that overlap: those the screens' design does
+    // not allow (gvm_layout_overlaps_by_design, hmi/layout/layout_elements.h),
+    // and for review those it allows, each with its reason.
+    std::vector<std::string> missing, off_screen, given_off_screen, overlaps, overlaps_by_design;
 };
 
 // Runs the page: false with `error` set when the kit or table is unusable.

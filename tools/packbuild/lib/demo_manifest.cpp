@@ -204,7 +204,7 @@ image at=19880 gen=key size=*:58x27,6:58x34,4:78x60,5:98x60,0:40x28,2:50x27,7:50
 # the stroke keys are as wide as the cells, and the box is five cells wide
 # and as high as a typed stroke.
 image at=18240 gen=key_panel size=*:480x108,6:480x136,4:640x240,5:800x240,0:320x30,0p:240x30,7p:240x110,4p:480x360,2:400x112,7:400x112
-image at=11792 count=2 gen=key size=*:30x30,6:30x34,4:40x50,5:50x50,0:20x20,2:25x27,7:28x28,4p:40x60
+image at=11792 count=2 gen=key size=*:30x30,6:30x34,4:40x50,5:50x50,0:20x20,2:25x27,7:28x28,7p:20x20,4p:40x60
 image at=11928 count=3 gen=key label=HAND size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x28,7p:80x30,4p:160x60
 image at=10400 count=3 gen=key label=ABC size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x28,7p:80x30,4p:160x60
 image at=2856 count=3 gen=key label=123 size=*:60x27,6:60x34,4:80x60,5:100x60,0:40x28,2:50x27,7:50x28,0p:80x28,7p:80x30,4p:160x60
@@ -419,7 +419,7 @@ image at=10112 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10120 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10200 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=10232 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=10264 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=10264 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44
 image at=10328 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10360 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10392 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -534,12 +534,12 @@ image at=25352 count=4 gen=skin_button label=NEVER size=*:110x30,6:110x30,4:150x
 image at=25384 gen=notice label=TIME_TO_CHECK_FOR_NEWER_MAP_DATA size=*:270x150,6:270x150,4:360x260,5:450x260
 image at=4392 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
 image at=4416 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
-image at=10032 gen=placeholder size=*:300x40,6:300x40,4:400x50,5:400x50
+image at=10032 gen=placeholder size=*:300x36,6:300x36,4:400x50,5:400x50
 
 # The lists' arrow groups (up normal, pressed, focused, disabled, then
 # down) and row groups (normal, pressed, marked, unused, focused, marked
 # pressed).  12624 and 12688 also size the wide tables' screens.
-image at=12624 count=8 gen=list_arrow size=*:40x27,6:30x33,4:56x60,5:56x60,0:25x27,2:30x27,7:30x28,0p:25x28,7p:25x30
+image at=12624 count=8 gen=list_arrow size=*:40x27,6:30x33,4:56x60,5:56x60,0:25x27,2:30x27,7:30x28,0p:25x28,7p:25x28
 image at=8464 count=8 gen=list_arrow size=*:30x24,6:30x28,4:44x48,5:48x48,0:25x24,0p:25x24,7p:25x24
 image at=12688 count=6 gen=list_rows size=*:300x28,6:300x32,4:400x60,5:500x60
 image at=13448 count=6 gen=list_rows size=*:280x28,6:280x32,4:380x56,5:480x56

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/program_run.h"
@@ -17,22 +18,25 @@ inline double bench_us_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
 }
 
-inline double bench_median(std::vector<double> v) {
+// The p-th percentile (50: the median) of the times.
+inline double bench_percentile(std::vector<double> v, size_t p) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return v[std::min(v.size() - 1, v.size() * p / 100)];
 }
+inline double bench_median(std::vector<double> v) { return bench_percentile(std::move(v), 50); }
 
-// Runs `measure` once the program waits, on the main map (north-up) at the
-// scale level.
+// Runs `measure` once the program waits, on the main map at the scale level
+// in the view mode (north-up unless told).
 template <typename F>
-void bench_on_the_main_map(const std::string& kit, int16_t level, F measure) {
+void bench_on_the_main_map(const std::string& kit, int16_t level, F measure, uint16_t mode = GVM_VIEW_MODE_NORTH_UP) {
     bench_program_run(
         kit,
         [&] {
             gvm_hmi_goto_main_map();
             gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
             gvm_hmi_get_settings()->scale_level = level;
-            gvm_hmi_get_settings()->view_mode = GVM_VIEW_MODE_NORTH_UP;
+            gvm_hmi_get_settings()->view_mode = mode;
             measure();
         },
         800, 480);

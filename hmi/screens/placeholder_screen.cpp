@@ -42,6 +42,8 @@ struct placeholder_layout {
     gvm_button_list list{0, nullptr};
     uint32_t first_image = 0;
     int pen_down = -1;
+    bool pressed = false;  // a pen-down reached this screen: a release alone (the rest of a press that
+                           // opened it) does nothing
 };
 placeholder_layout g_layout;
 
@@ -109,6 +111,8 @@ int32_t back_to_caller(int32_t self) {
 int32_t on_pen_up(int32_t self, const gvm_input_event* ev) {
     const int down = g_layout.pen_down;
     g_layout.pen_down = -1;
+    if (!g_layout.pressed) return self;
+    g_layout.pressed = false;
     const int hit = gvm_hmi_hit_test_buttons(&g_layout.list, ev);
     gvm_hmi_reset_button_states(&g_layout.list);
     if (down >= 0) return hit == down ? back_to_caller(self) : self;
@@ -144,6 +148,7 @@ int32_t gvm_placeholder_input(gvm_input_event* ev) {
     switch (ev->type) {
         case GVM_INPUT_PEN_DOWN:
             g_layout.pen_down = gvm_hmi_hit_test_buttons(&g_layout.list, ev);
+            g_layout.pressed = true;
             if (g_layout.pen_down >= 0) gvm_hmi_press_button(g_layout.pen_down, &g_layout.list);
             return self;
         case GVM_INPUT_PEN_UP:

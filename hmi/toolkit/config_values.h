@@ -93,7 +93,7 @@ struct gvm_config {
     int32_t window_position = 0;            // field 82: x * 1000 + y
     int32_t window_size = 0;                // field 83: width * 1000 + height, 0 = screen size
     int32_t volume_percent = 0;             // field 84
-    int16_t field85 = 0;                    // field 85: kept, unused
+    int16_t single_step_pan = 0;            // field 85: the key pan stops after one step
     int16_t early_rotation = 0;             // field 86
     int16_t fixed_toolbar = 0;              // field 87
     int16_t history_export = 0;             // field 88

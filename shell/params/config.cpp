@@ -248,7 +248,7 @@ void apply_fields_62_to_93(gvm_config& c) {
     c.window_position = number(82);
     c.window_size = number(83);
     c.volume_percent = number(84);
-    c.field85 = number16(85);
+    c.single_step_pan = number16(85);
     c.early_rotation = number16(86);
     c.fixed_toolbar = number16(87);
     c.history_export = number16(88);

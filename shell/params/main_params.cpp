@@ -57,16 +57,26 @@ void put_header(std::vector<uint8_t>& image) {
     gvm_hmi_image_put_u32(image, GVM_MAIN_CHECK_OFFSET, gvm_hmi_main_params_check_value());
 }
 
+// The route-present flag follows the route the planner publishes: a route
+// planned, loaded or dropped since the start is saved as it stands.
+int16_t published_route_present() {
+    const gvm_app_context* ctx = gvm_hmi_get_app_context();
+    const auto* view = ctx ? static_cast<const gvm_rp_route_view*>(ctx->route_view) : nullptr;
+    if (view) gvm_hmi_shell().route_present = (view->present & 0xFFFF) == 1 ? 1 : 0;
+    return gvm_hmi_shell().route_present;
+}
+
 void put_settings(std::vector<uint8_t>& image) {
     gvm_settings* s = gvm_hmi_get_settings();
-    s->route_present = static_cast<uint16_t>(gvm_hmi_shell().route_present);
+    s->route_present = static_cast<uint16_t>(published_route_present());
     gvm_hmi_image_put_bytes(image, GVM_MAIN_SETTINGS_OFFSET, bytes_of(*s));
     // A 3D side that could not start cleared the transition switch for the
     // run; the file keeps the user's choice for a run where it starts.
     if (s->transition_effects == 0) {
         const uint8_t kept = gvm_3d_cleared_transition();
         if (kept)
-            gvm_hmi_image_put_bytes(image, GVM_MAIN_SETTINGS_OFFSET + offsetof(gvm_settings, transition_effects), {&kept, 1});
+            gvm_hmi_image_put_bytes(image, GVM_MAIN_SETTINGS_OFFSET + offsetof(gvm_settings, transition_effects),
+                                    {&kept, 1});
     }
 }
 
@@ -105,7 +115,7 @@ void put_parts(std::vector<uint8_t>& image, uint32_t mask) {
     if (mask & GVM_SAVE_GPS)
         gvm_hmi_image_put_bytes(image, GVM_MAIN_GPS_OFFSET, bytes_of(*gvm_hmi_get_gps_connection()));
     if (mask & GVM_SAVE_NAV_STATE) put_nav_state(image);
-    if ((mask & GVM_SAVE_ROUTE) && gvm_hmi_shell().route_present == 1) put_route(image);
+    if ((mask & GVM_SAVE_ROUTE) && published_route_present() == 1) put_route(image);
 }
 
 bool whole_and_current(std::span<const uint8_t> image) {

@@ -266,6 +266,17 @@ gvm_user_data& gvm_hmi_user_data() { return g_data; }
 uint8_t* gvm_hmi_user_points() { return gvm_hmi_work_buffers().user_points; }
 uint8_t* gvm_hmi_stored_tracks() { return gvm_hmi_work_buffers().tracks; }
 
+void gvm_hmi_clear_user_data() {
+    g_data.user_point_count = g_data.group_count = g_data.track_count = g_data.route_count = 0;
+    g_data.groups.fill(0);
+    g_data.places.fill(0);
+    g_data.recording_track.fill(0);
+    g_data.displayed_track.fill(0);
+    g_data.track_selected.fill(0);
+    g_data.routes.fill(0);
+    g_data.route_selected.fill(0);
+}
+
 void gvm_hmi_default_frequent_places() {
     static const char16_t* const names[GVM_PLACES] = {u"\u5bb6", u"\u5355\u4f4d", u"\u5e38\u7528\u5730\u70b93",
                                                       u"\u5e38\u7528\u5730\u70b94"};

@@ -56,6 +56,9 @@ struct gvm_user_data {
 gvm_user_data& gvm_hmi_user_data();
 uint8_t* gvm_hmi_user_points();    // 2000 records, null before the work buffers
 uint8_t* gvm_hmi_stored_tracks();  // 5 records, null before the work buffers
+// No user points, groups, places, tracks or saved routes: what a start holds
+// before the parameter files are read.
+void gvm_hmi_clear_user_data();
 
 // Address parameters.
 void gvm_hmi_default_frequent_places();

@@ -134,6 +134,7 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
         return -1;
     }
     std::memset(ctx->map_data, 0, ctx->map_data_size);
+    gvm_hmi_clear_user_data();
     gvm_hmi_default_place_names();
     return 0;
 }

@@ -19,6 +19,7 @@
 
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/raster.h"
+#include "engine/base/seam_trace.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
@@ -99,6 +100,17 @@ std::string shared_kit(const std::string& fallback, std::string* error) {
     }
     close(lock);
     return answer;
+}
+
+// The screens a run went through, each once per visit.
+std::vector<std::string> screen_switches(const screens::size_run& r) {
+    std::vector<std::string> switches;
+    int32_t last = -2;
+    for (const screens::step_record& s : r.steps) {
+        if (s.screen != last) switches.push_back(std::to_string(s.screen));
+        last = s.screen;
+    }
+    return switches;
 }
 
 class ScreenSteps : public ::testing::Test {
@@ -188,12 +200,7 @@ TEST_F(ScreenSteps, MapCoreButtonsOpenTheirScreensAndTheBarsHide) {
         screens::size_run r;
         ASSERT_TRUE(screens::run_steps(f, options("map-core", w, h), &r, &error)) << error;
         ASSERT_TRUE(r.ok) << r.error;
-        std::vector<std::string> switches;
-        int32_t last = -2;
-        for (const screens::step_record& s : r.steps) {
-            if (s.screen != last) switches.push_back(std::to_string(s.screen));
-            last = s.screen;
-        }
+        const std::vector<std::string> switches = screen_switches(r);
         EXPECT_EQ(switches, (std::vector<std::string>{"870000", "650100", "770606", "650100", "891126", "650100"}));
         std::map<std::string, const screens::step_record*> frames;
         for (const screens::step_record& s : r.steps)
@@ -207,6 +214,50 @@ TEST_F(ScreenSteps, MapCoreButtonsOpenTheirScreensAndTheBarsHide) {
         EXPECT_FALSE(png("zoom-bar") == png("zoom-bar-hidden")) << w << "x" << h;
         EXPECT_FALSE(png("volume-bar") == png("volume-bar-hidden")) << w << "x" << h;
     }
+}
+
+// The main map: its tool bar and view buttons open their screens and come
+// back; a direction key without focus and a long press open the point map,
+// a short tap stays; the tool bar hides after 10 s without input and the
+// next input shows it.  Every frame keeps the rules at both sizes.
+TEST_F(ScreenSteps, MainMapOpensItsTargetsAndHidesItsToolBar) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/main_map.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options("main-map", w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        const std::vector<std::string> switches = screen_switches(r);
+        EXPECT_EQ(switches, (std::vector<std::string>{"870000", "650100", "770000", "650100", "770016", "650100",
+                                                      "770642", "650100", "836766", "650100", "891126", "650100",
+                                                      "660001", "650100", "660001", "650100"}))
+            << w << "x" << h;
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        ASSERT_EQ(frames.size(), 4u);
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        const auto png = [&](const std::string& name) { return read_all(frames.at(name)->frame); };
+        EXPECT_FALSE(png("tool-bar-hidden") == png("tool-bar-shown")) << w << "x" << h;
+    }
+}
+
+// Pressed buttons of the main map that a full-screen junction picture
+// disables stop a run; the tool bar's buttons are usable again once no
+// panel is due.
+TEST_F(ScreenSteps, AFullScreenJunctionPictureDisablesTheMainMapsButtons) {
+    gvm_seam().answers["prepare_junction_panel"] = 1;
+    gvm_seam().answers["junction_panel_width"] = 800;
+    screens::size_run r = run_text("tap 0\nexpect-screen 650100\ntap 10\n", "full-panel");
+    gvm_seam().answers.clear();
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("t.steps:3"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("disabled"), std::string::npos) << r.error;
+    r = run_text("tap 0\nexpect-screen 650100\ntap 10\nexpect-screen 770016 650100 0\n", "no-panel");
+    EXPECT_TRUE(r.ok) << r.error;
 }
 
 // The map overlays on the main map: the numbered pins, the configured

@@ -550,7 +550,9 @@ TEST_F(WindowProc, MainTickDuties) {
     };
     // A row that names a bar's auto-hide has that bar shown and touched
     // 4 s ago; the name stands in `ran` when the tick hid it.
-    const std::vector<std::string> all = {"day_night_check", "idle_return_to_map_due"};
+    // A row that names the idle return has the user's last input 61 s ago
+    // with the car at 60 km/h.
+    const std::vector<std::string> all = {"day_night_check"};
     const row rows[] = {
         {"nothing due", {}, -1, k_screen, GVM_GPS_STATUS_VALID, all, 0, k_screen},
         {"day and night switched",
@@ -566,7 +568,7 @@ TEST_F(WindowProc, MainTickDuties) {
          -1,
          k_screen,
          GVM_GPS_STATUS_VALID,
-         {"day_night_check", "idle_return_to_map_due", "volume_bar_auto_hide"},
+         {"day_night_check", "volume_bar_auto_hide"},
          1,
          k_screen},
         {"zoom bar hid",
@@ -574,7 +576,7 @@ TEST_F(WindowProc, MainTickDuties) {
          -1,
          k_screen,
          GVM_GPS_STATUS_VALID,
-         {"day_night_check", "idle_return_to_map_due", "zoom_bar_auto_hide"},
+         {"day_night_check", "zoom_bar_auto_hide"},
          1,
          k_screen},
         {"idle on a menu",
@@ -598,7 +600,7 @@ TEST_F(WindowProc, MainTickDuties) {
          3,
          k_screen,
          GVM_GPS_STATUS_VALID,
-         {"day_night_check", "idle_return_to_map_due", "traffic status 0 said"},
+         {"day_night_check", "traffic status 0 said"},
          0,
          k_screen},
         {"traffic state 8",
@@ -606,7 +608,7 @@ TEST_F(WindowProc, MainTickDuties) {
          8,
          k_screen,
          GVM_GPS_STATUS_VALID,
-         {"day_night_check", "idle_return_to_map_due", "traffic status 1 said"},
+         {"day_night_check", "traffic status 1 said"},
          0,
          k_screen},
         {"traffic state 4 of another zone",
@@ -614,14 +616,14 @@ TEST_F(WindowProc, MainTickDuties) {
          4,
          k_screen,
          GVM_GPS_STATUS_VALID,
-         {"day_night_check", "idle_return_to_map_due", "traffic status 2 said"},
+         {"day_night_check", "traffic status 2 said"},
          0,
          k_screen},
         {"traffic state 3 without a fix", {}, 3, k_screen, GVM_GPS_STATUS_NO_FIX, all, 0, k_screen},
         {"traffic state 7 without a fix", {}, 7, k_screen, GVM_GPS_STATUS_NO_FIX, all, 1, k_screen},
         {"traffic state 7 with a fix", {}, 7, k_screen, GVM_GPS_STATUS_VALID, all, 0, k_screen},
     };
-    const std::vector<std::string> watched = {"day_night_check", "idle_return_to_map_due"};
+    const std::vector<std::string> watched = {"day_night_check"};
     // A zone table (no zone known, so another zone is asked for) turns
     // traffic on for the rows that give a state.
     std::vector<uint8_t> zone_table(GVM_TMC_ZONE_TABLE_SIZE, 0);
@@ -656,6 +658,15 @@ TEST_F(WindowProc, MainTickDuties) {
         gvm_seam().answers = c.answers;
         gvm_seam().trace.clear();
         gvm_snd_reset_announcements();
+        gvm_hmi_clear_user_activity();
+        if (c.answers.count("idle_return_to_map_due") != 0) {
+            gvm_gps_fix& fix = gvm_hmi_get_nav_state()->gps_fix;
+            fix.flags = GVM_FIX_SOURCE_ACTIVE;
+            fix.satellites = 5;
+            fix.speed = 60 * 3600 * 1000 / 1852;
+            gvm_hmi_mark_user_activity();
+            plat_sleep(61000);
+        }
         const bool volume_due = c.answers.count("volume_bar_auto_hide") != 0;
         const bool zoom_due = c.answers.count("zoom_bar_auto_hide") != 0;
         gvm_map_bars& bars = gvm_hmi_map_bars();
@@ -685,6 +696,8 @@ TEST_F(WindowProc, MainTickDuties) {
         }
     }
     gvm_hmi_get_app_context()->traffic_service = nullptr;
+    gvm_hmi_get_nav_state()->gps_fix = {};
+    gvm_hmi_clear_user_activity();
     gvm_tmc_reset_download_module();
     gvm_hmi_install_screen(gvm_hmi_default_screen_record(GVM_SCREEN_MAP_BROWSE));
 }

@@ -99,7 +99,8 @@ const example k_examples[] = {
     {"routeplan", "--drive [--speed KMH] [--step M] [--out DIR] [--nmea-out FILE] [--check] [--tts]", 0,
      "navi-route --map {kit} --demo-route --drive --speed 50 --step 10 --out drive --check", 0, "itinerary:",
      "maneuvers 13 heard 12 silenced-by-rule 1 order ok bands ok passed 0 turns 7 matched 7 needed 7 heard-needed "
-     "7 wrong 0 missing 0 unneeded 2 roundabouts 1 with-exit 1", true},
+     "7 wrong 0 missing 0 unneeded 2 roundabouts 1 with-exit 1",
+     true},
     {"say", "navi-say --kit build/demo-kit --text \"前方三百米右转\" --speaker 1 --out a.wav", 0,
      "navi-say --kit {kit} --text 前方三百米右转 --speaker 1 --out a.wav", 0, "a.wav: 16000 Hz",
      "a.wav: 16000 Hz, 16-bit, mono, 0.91 s, 29172 bytes", true},
@@ -118,6 +119,18 @@ const example k_examples[] = {
      "navi-screens --kit build/demo-kit --steps tests/screens/steps/map_core.steps --size 800x480 --out "
      "build/screens/m",
      0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/map_core.steps --size 800x480 --out m", 0, "",
+     nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/main_map.steps --size 800x480 --size 480x272 "
+     "--out build/screens/main-map",
+     0,
+     "navi-screens --kit {kit} --steps {src}/tests/screens/steps/main_map.steps --size 800x480 --size 480x272 --out "
+     "mm",
+     0, "", nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/resume_prompt.steps --size 800x480 --out "
+     "build/screens/r",
+     0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/resume_prompt.steps --size 800x480 --out r", 0, "",
      nullptr},
     {"trafficbuild",
      "navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX] [--serve PORT "

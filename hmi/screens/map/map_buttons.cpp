@@ -44,25 +44,13 @@ enum traffic_look { idle, downloading1, downloading2, ready, receiving1, receivi
 const gvm_layout_set& layout() { return gvm_hmi_layout_set(); }
 gvm_button& button(int i) { return *gvm_hmi_button(i); }
 
-void place(gvm_button& b, int x, int y, int size_image) {
-    const gvm_skin_image size = gvm_hmi_skin_image(size_image);
-    b.left = static_cast<int16_t>(x);
-    b.top = static_cast<int16_t>(y);
-    b.right = static_cast<int16_t>(x + size.width - 1);
-    b.bottom = static_cast<int16_t>(y + size.height - 1);
-}
+void place(gvm_button& b, int x, int y, int size_image) { gvm_hmi_place_button(&b, x, y, size_image); }
 
 void set_images(gvm_button& b, uint32_t normal, uint32_t pressed, uint32_t focused, uint32_t disabled) {
-    gvm_hmi_set_button_images(&b, normal, focused, pressed, disabled);
-    b.memory_picture = gvm_hmi_is_layout_bitmap(normal) ? 1 : 0;
+    gvm_hmi_set_button_group_images(&b, normal, pressed, focused, disabled);
 }
 
-// A group of four skin images (normal, pressed, focused, disabled).
-void set_group(gvm_button& b, int at) {
-    uint32_t h[GVM_SKIN_GROUP_IMAGES];
-    for (int k = 0; k < GVM_SKIN_GROUP_IMAGES; ++k) h[k] = gvm_hmi_skin_image(at + 8 * k).handle;
-    set_images(b, h[0], h[1], h[2], h[3]);
-}
+void set_group(gvm_button& b, int at) { gvm_hmi_set_button_group(&b, at); }
 
 // A triple of the skin tables (normal, focused, pressed); its normal image
 // serves as the disabled one.
@@ -147,6 +135,26 @@ int32_t direction_pad(int32_t screen) {
 }
 
 }  // namespace
+
+void gvm_hmi_place_button(gvm_button* b, int x, int y, int size_image) {
+    const gvm_skin_image size = gvm_hmi_skin_image(size_image);
+    b->left = static_cast<int16_t>(x);
+    b->top = static_cast<int16_t>(y);
+    b->right = static_cast<int16_t>(x + size.width - 1);
+    b->bottom = static_cast<int16_t>(y + size.height - 1);
+}
+
+void gvm_hmi_set_button_group_images(gvm_button* b, uint32_t normal, uint32_t pressed, uint32_t focused,
+                                     uint32_t disabled) {
+    gvm_hmi_set_button_images(b, normal, focused, pressed, disabled);
+    b->memory_picture = gvm_hmi_is_layout_bitmap(normal) ? 1 : 0;
+}
+
+void gvm_hmi_set_button_group(gvm_button* b, int at) {
+    uint32_t h[GVM_SKIN_GROUP_IMAGES];
+    for (int k = 0; k < GVM_SKIN_GROUP_IMAGES; ++k) h[k] = gvm_hmi_skin_image(at + 8 * k).handle;
+    gvm_hmi_set_button_group_images(b, h[0], h[1], h[2], h[3]);
+}
 
 int gvm_hmi_layout_common_map_buttons(int32_t, int start) {
     const auto& B = layout().MapButtonsLayout;

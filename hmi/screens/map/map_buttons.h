@@ -36,6 +36,13 @@ constexpr int GVM_MAX_SCALE_LEVEL = 12;
 // The bars hide this long after their last touch.
 constexpr uint32_t GVM_MAP_BAR_MS = 3000;
 
+// A button at (x, y) as large as a skin image; its images, as a group of
+// four skin images (normal, pressed, focused, disabled) or given one by one.
+void gvm_hmi_place_button(gvm_button* b, int x, int y, int size_image);
+void gvm_hmi_set_button_group(gvm_button* b, int at);
+void gvm_hmi_set_button_group_images(gvm_button* b, uint32_t normal, uint32_t pressed, uint32_t focused,
+                                     uint32_t disabled);
+
 int gvm_hmi_layout_common_map_buttons(int32_t screen, int start);
 int gvm_hmi_layout_view_buttons(int start);
 void gvm_hmi_place_view_buttons(int start);

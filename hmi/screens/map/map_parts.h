@@ -21,14 +21,21 @@ void gvm_hmi_gps_satellite_count_text(char16_t* out, int capacity);
 int gvm_hmi_prepare_junction_panel(int* approach);
 int16_t& gvm_hmi_junction_panel_width();
 
-// Main map: the resume-last-route prompt still to come, the tool bar hidden.
-int gvm_hmi_resume_prompt_pending();
-uint16_t& gvm_hmi_tool_bar_hidden();
+// Junction panel over the map (1 when drawn); guidance panels, the next
+// maneuver's panel and the traffic ticker over the map.
+int gvm_hmi_draw_junction_panel(int32_t car_x, int32_t car_y, int enable, int approach);
+void gvm_hmi_draw_guidance_panels(int unused1, int unused2, int list_flag);
+int gvm_hmi_draw_maneuver_panel(int hide);
+void gvm_hmi_draw_traffic_ticker(int unused1, int suppress, int unused2, int unused3);
 
-// Map cursor services: the speed-camera approach bar, the POIs at the map
-// cursor looked up again after a zoom.
-void gvm_hmi_draw_camera_bar();
-int32_t gvm_hmi_find_pois_at_cursor();
+// Gestures: the stroke capture from a pen-down on the main map (it makes
+// 660001 or 881111 current when it recognised a long press or a stroke),
+// the gesture screen 881111.
+int gvm_hmi_gesture_capture();
+void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param);
+
+// Search-result preview 660400: its tool bar shown.
+int gvm_hmi_result_map_tool_bar_shown();
 
 // List-item preview: the current map preview point.
 struct gvm_map_preview_point {

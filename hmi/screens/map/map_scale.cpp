@@ -14,6 +14,7 @@
 #include "engine/render/style/style_lookup.h"
 #include "engine/render/view/view_convert.h"
 #include "hmi/screens/map/auto_zoom.h"
+#include "hmi/screens/map/main_map.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_window.h"
 #include "hmi/screens/route/route_request.h"

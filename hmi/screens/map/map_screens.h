@@ -2,7 +2,10 @@
 // Services of the map and route screens that the shell calls.
 #include <cstdint>
 
+#include "hmi/screens/map/main_map.h"
 #include "hmi/screens/map/map_buttons.h"
+#include "hmi/screens/map/map_cursor.h"
+#include "hmi/screens/map/map_pan.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_scale.h"
 #include "hmi/screens/map/map_window.h"
@@ -33,11 +36,6 @@ uint32_t& gvm_hmi_replay_interpolation_counter();
 // it).
 uint16_t& gvm_hmi_camera_ahead_word();
 
-void gvm_hmi_main_map_enter_from(int32_t from, int32_t param);
-// The main map's screen record until its own screen is built
-// (main_map_stand_in.cpp): the map refresh with both button blocks.
-struct gvm_screen;
-gvm_screen gvm_hmi_main_map_placeholder_record();
 // Plans the route to the settings record's destination: the screen to show.
 int32_t gvm_hmi_plan_route(int32_t from, int32_t param);
 // The name of the nearest road, else of the nearest POI, into name (20
@@ -52,26 +50,19 @@ void gvm_hmi_clear_map_return_words();
 int32_t gvm_hmi_return_to_map(int32_t current);
 // Whether the current screen redraws on every position fix.
 int gvm_hmi_redraws_on_fix();
-// What the position-fix handler asks of the map screens: the road-choice
-// prompt 760082 prepared instead of a re-route (non-zero), the re-route
-// phrase, the warning while a history track is followed, and the overspeed
-// limit (km/h) and its switch (1 warns) of the current road's class.
+// What the position-fix handler asks of the map screens besides the
+// re-route phrase and the overspeed limit (map_pan.h, map_cursor.h): the
+// road-choice prompt 760082 prepared instead of a re-route (non-zero), the
+// warning while a history track is followed.
 int gvm_hmi_check_road_choice();
-void gvm_hmi_play_reroute_prompt();
 void gvm_hmi_track_off_warning();
-void gvm_hmi_get_overspeed_limit(int32_t* limit, int32_t* on);
 // Called after the map of a preview is drawn; nothing to add yet.
 void gvm_hmi_map_overlay_stub(int surface);
 void gvm_hmi_gesture_create(void* window);
 void gvm_hmi_gesture_destroy();
-int gvm_hmi_idle_return_to_map_due();
-void gvm_hmi_mark_user_activity();
-// The short alert sound unless muted.
-void gvm_hmi_play_beep();
 // 0 while the name search keeps its text field undrawn (its redraw flag
 // clear); otherwise clears the flag and gives 1.
 int gvm_hmi_edit_reset_wanted();
-void gvm_hmi_init_search_options(uint8_t* record);
 void gvm_hmi_clear_location_caches();
 void gvm_hmi_load_plugin_points();
 void gvm_hmi_free_plugin_points();
@@ -83,9 +74,8 @@ int gvm_hmi_demo_speed();
 int gvm_hmi_demo_step_advance();
 void gvm_hmi_reset_facility_focus();
 // What the common keys ask of the map screens besides the zoom and the
-// bars (map_buttons.h): the pan while a key is held (direction 241..248),
-// the map browse screen's hold flag and the zoom key mode.
-void gvm_hmi_map_pan_loop(int32_t* centre_x, int32_t* centre_y, int direction, void (*redraw)());
+// bars (map_buttons.h) and the pan (map_pan.h): the map browse screen's
+// hold flag and the zoom key mode.
 uint16_t& gvm_hmi_map_browse_hold_flag();
 int gvm_hmi_map_browse_held();
 uint16_t& gvm_hmi_zoom_key_mode();
@@ -95,9 +85,6 @@ int gvm_hmi_zoom_key_mode_value();
 int gvm_hmi_draw_event_icon(int surface, int type, int x, int y, int level);
 int gvm_hmi_draw_traffic_hook(int16_t surface, const gvm_view_record* view, int32_t layer);
 int gvm_hmi_view_hook_stub(void* feature, int cls, int x, int y);
-// 1 when the map data's edition is listed: every open map data is, so 1
-// whenever the map data set is open (its name can be read), else 0.
-int gvm_hmi_map_data_is_listed();
 // The road label of a link for spoken names (guidance option 302): its route
 // number joined with its name, into out (capacity units, terminated).
 int gvm_hmi_road_label_text(uint32_t parcel, int32_t link, char16_t* out, int32_t capacity);
@@ -110,4 +97,3 @@ int32_t gvm_hmi_get_route_point_name(int32_t index, void* buffer, int32_t size);
 // (map_window.h): the four display values (the configuration may overwrite
 // them) and the sky band over the perspective map.
 gvm_hmi_display_values* gvm_hmi_display_values_record();
-void gvm_hmi_draw_3d_sky(int32_t argument);

@@ -34,14 +34,12 @@ namespace {
 uint16_t g_map_browse = 0;
 uint16_t g_simulated_receiver = 0;
 uint32_t g_replay_interpolation = 0;
-uint16_t g_camera_ahead = 0;
 uint16_t g_browse_hold = 0;
 uint16_t g_zoom_key_mode = 0;
 gvm_hmi_display_values g_display_values{};
 uint16_t g_facility_list_shown = 0;
 gvm_rect g_ticker_rect{};
 int16_t g_panel_width = 0;
-uint16_t g_tool_bar_hidden = 0;
 gvm_map_preview_point g_preview_point{};
 
 uint16_t rgb565(int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
@@ -50,9 +48,11 @@ uint16_t rgb565(int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) <<
 uint16_t& gvm_hmi_map_browse_word() { return g_map_browse; }
 uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
 uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
-uint16_t& gvm_hmi_camera_ahead_word() { return g_camera_ahead; }
 
-void gvm_hmi_point_map_enter_from(int32_t, int32_t) {}
+void gvm_hmi_point_map_enter_from(int32_t from, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_POINT_MAP, from, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_POINT_MAP, from);
+}
 void gvm_hmi_route_detail_enter_from(int32_t from, int32_t) {
     gvm_placeholder_set_caller(GVM_SCREEN_ROUTE_DETAIL, from);
 }
@@ -60,23 +60,14 @@ void gvm_hmi_route_detail_free() { gvm_seam_note("route_detail_free"); }
 void gvm_hmi_clear_map_return_words() {}
 void gvm_hmi_volume_drag(gvm_input_event*, int, int, uint32_t*) {}
 
-// Nothing to ask, play or warn about until the screens exist: no road
-// choice is prepared, no limit is known (switch off).
+// Nothing to ask or warn about until the screens exist: no road choice is
+// prepared.
 int gvm_hmi_check_road_choice() { return gvm_seam_answer("check_road_choice", 0); }
-void gvm_hmi_play_reroute_prompt() { gvm_seam_note("play_reroute_prompt"); }
 void gvm_hmi_track_off_warning() {}
-void gvm_hmi_get_overspeed_limit(int32_t* limit, int32_t* on) {
-    if (limit) *limit = 0;
-    if (on) *on = 0;
-}
 
 void gvm_hmi_map_overlay_stub(int) {}
 void gvm_hmi_gesture_create(void*) { gvm_seam_note("gesture_create"); }
 void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
-int gvm_hmi_idle_return_to_map_due() { return gvm_seam_answer("idle_return_to_map_due", 0); }
-void gvm_hmi_mark_user_activity() {}
-void gvm_hmi_play_beep() { gvm_seam_note("play_beep"); }
-void gvm_hmi_init_search_options(uint8_t*) {}
 
 void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
 void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
@@ -96,9 +87,6 @@ int gvm_hmi_demo_speed() { return 0; }
 int gvm_hmi_demo_step_advance() { return 0; }
 void gvm_hmi_reset_facility_focus() {}
 
-// The placeholder map neither pans nor zooms nor shows its bars: the calls
-// are noted.
-void gvm_hmi_map_pan_loop(int32_t*, int32_t*, int, void (*)()) { gvm_seam_note("map_pan_loop"); }
 uint16_t& gvm_hmi_map_browse_hold_flag() { return g_browse_hold; }
 int gvm_hmi_map_browse_held() { return g_browse_hold; }
 uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
@@ -106,29 +94,7 @@ int gvm_hmi_zoom_key_mode_value() { return g_zoom_key_mode; }
 
 int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
 
-int gvm_hmi_map_data_is_listed() {
-    const char* name = nullptr;
-    return gvm_mdb_dataset_name(&name) == 0 && name ? 1 : 0;
-}
-
 gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_values; }
-
-// In the 3D view a band of sky over the top sixth of the map, from a deep
-// blue at the top edge to a pale blue at the horizon.
-void gvm_hmi_draw_3d_sky(int32_t) {
-    gvm_app_context* ctx = gvm_hmi_get_app_context();
-    const gvm_settings* s = ctx ? ctx->settings : nullptr;
-    if (s == nullptr || s->view_mode != GVM_VIEW_MODE_3D) return;
-    uint16_t* px = gvm_gdi_get_surface_pixels(ctx->display_slot);
-    if (px == nullptr) return;
-    const int w = ctx->screen_width;
-    const int band = ctx->screen_height / 6;
-    for (int y = 0; y < band; ++y) {
-        const int t = band > 1 ? 255 * y / (band - 1) : 255;
-        const uint16_t c = rgb565(60 + 140 * t / 255, 110 + 110 * t / 255, 200 + 50 * t / 255);
-        std::fill(px + static_cast<size_t>(y) * w, px + static_cast<size_t>(y + 1) * w, c);
-    }
-}
 
 // What the map window and the buttons ask of the parts not built yet: the
 // least each caller lives with.
@@ -143,17 +109,40 @@ gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }
 void gvm_hmi_gps_satellite_count_text(char16_t* out, int capacity) {
     if (out && capacity > 0) out[0] = 0;
 }
+// No junction panel is due; a test may make one due with its width and
+// the approach flag.
 int gvm_hmi_prepare_junction_panel(int* approach) {
-    if (approach) *approach = 0;
-    g_panel_width = 0;
-    return 0;
+    const int panel = gvm_seam_answer("prepare_junction_panel", 0);
+    if (approach) *approach = panel ? gvm_seam_answer("junction_approach", 0) : 0;
+    g_panel_width = static_cast<int16_t>(panel ? gvm_seam_answer("junction_panel_width", 0) : 0);
+    return panel;
 }
 int16_t& gvm_hmi_junction_panel_width() { return g_panel_width; }
-int gvm_hmi_resume_prompt_pending() { return gvm_seam_answer("resume_prompt_pending", 0); }
-uint16_t& gvm_hmi_tool_bar_hidden() { return g_tool_bar_hidden; }
-void gvm_hmi_draw_camera_bar() {}
-int32_t gvm_hmi_find_pois_at_cursor() { return gvm_seam_answer("find_pois_at_cursor", 0); }
 gvm_map_preview_point& gvm_hmi_map_preview_point() { return g_preview_point; }
+
+// What the main map draws over the map and asks of the parts not built
+// yet: no junction panel, guidance panel, maneuver panel or ticker is
+// drawn (each noted); the gesture capture recognises nothing.
+int gvm_hmi_draw_junction_panel(int32_t, int32_t, int enable, int) {
+    if (enable == 0) g_panel_width = 0;
+    gvm_seam_note("draw_junction_panel");
+    return 0;
+}
+void gvm_hmi_draw_guidance_panels(int, int, int) { gvm_seam_note("draw_guidance_panels"); }
+int gvm_hmi_draw_maneuver_panel(int) {
+    gvm_seam_note("draw_maneuver_panel");
+    return 0;
+}
+void gvm_hmi_draw_traffic_ticker(int, int, int, int) { gvm_seam_note("draw_traffic_ticker"); }
+int gvm_hmi_gesture_capture() { return gvm_seam_answer("gesture_capture", 1); }
+void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_GESTURE, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_GESTURE, caller);
+}
+
+// The result preview shows its tool bar until the screen is built; a test
+// may hide it.
+int gvm_hmi_result_map_tool_bar_shown() { return gvm_seam_answer("result_map_tool_bar_shown", 1); }
 int32_t gvm_hmi_point_map_get_caller() { return gvm_seam_answer("point_map_get_caller", -1); }
 void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_MAP_ROTATION, caller, param);

@@ -369,7 +369,7 @@ void gvm_hmi_draw_map_preview() {
     gvm_md_set_day_night(ctx->settings->night_mode);
     gvm_hmi_render_map(ctx->nav->car.x, ctx->nav->car.y, v.left, v.top, v.right, v.bottom, v.car_x, v.car_y,
                        flat_scale(*ctx, *ctx->settings), v.angle, ctx->settings->map_changed);
-    gvm_hmi_draw_3d_sky(1);
+    gvm_hmi_draw_3d_sky(0);  // the preview keeps its sky on a tall display too
     gvm_hmi_map_overlay_stub(gvm_hmi_screen_slot());
     draw_car_at(ctx->screen_width / 2, ctx->screen_height / 2);
 }

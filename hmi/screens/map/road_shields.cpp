@@ -16,6 +16,7 @@
 #include "engine/render/view/view_state.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/location_text.h"
+#include "hmi/screens/map/main_map.h"
 #include "hmi/screens/map/map_drawing_hooks.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/toolkit/app_context.h"
@@ -289,13 +290,17 @@ void gvm_hmi_draw_road_name_box(int32_t x, int32_t y, int32_t slot) {
         *open = 0;
     }
     if (!g_box.label[0]) return;
+    gvm_hmi_draw_name_panel(g_box.label, slot);
+}
+
+void gvm_hmi_draw_name_panel(const char16_t* text, int32_t slot) {
     const auto& L = gvm_hmi_layout_set().RoadNameBoxLayout;
     const gvm_skin_image box = gvm_hmi_skin_image(GVM_SKIN_ROAD_NAME_BOX);
     const int32_t top =
         L.image_y + (gvm_hmi_tool_bar_hidden() ? gvm_hmi_layout_set().StatusLineLayout.row_hidden_shift : 0);
     gvm_hmi_draw_overlay_image(box, L.image_x, top, slot);
     const gvm_rect r{L.image_x, top, L.image_x + box.width - 1, top + box.height - 1};
-    gvm_hmi_draw_marquee_text(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &r, g_box.label, nullptr, L.text_colour, -1, 0,
+    gvm_hmi_draw_marquee_text(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &r, text, nullptr, L.text_colour, -1, 0,
                               L.font_size, slot);
 }
 

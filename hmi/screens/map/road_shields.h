@@ -41,6 +41,10 @@ void gvm_hmi_append_district_label(int32_t x, int32_t y, char16_t* text, size_t 
 // point) and the label it shows.
 void gvm_hmi_draw_road_name_box(int32_t x, int32_t y, int32_t slot);
 const char16_t* gvm_hmi_road_name_box_label();
+// The road-name box image at its layout place (lower while the main map's
+// tool bar is hidden) with the text centred in it: the road-name box and
+// the POI balloon's name.
+void gvm_hmi_draw_name_panel(const char16_t* text, int32_t slot);
 // Forgets the composed label (a new map, a new district switch).
 void gvm_hmi_reset_road_name_box();
 // The maneuver map's step: its point and text (the route detail list gives

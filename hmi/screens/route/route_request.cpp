@@ -15,6 +15,7 @@
 #include "engine/nav/route/route_state.h"
 #include "engine/render/view/map_queries.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/screen_hooks.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/widgets/buttons.h"
 
@@ -96,10 +97,12 @@ int32_t gvm_hmi_request_route() {
 }
 
 // The least the route screens need until they are built: no route result
-// screen, no history; the request is noted as the other stand-ins are.
+// screen, no history; the request is noted as the other stand-ins are.  A
+// planned route is saved with the settings, so a later start offers it.
 int32_t gvm_hmi_plan_route(int32_t from, int32_t param) {
     gvm_seam_note("plan_route");
     const int32_t result = gvm_hmi_request_route();
+    if (result == 0) gvm_hmi_screens_save(7);  // navigation state, settings and the route
     if (const gvm_settings* s = gvm_hmi_get_settings())
         std::fprintf(stderr, "route request from %d (%d): destination %d,%d, %u via, %u avoid: result %d\n", from,
                      param, s->dest.x, s->dest.y, s->via_count, s->avoid_count, result);

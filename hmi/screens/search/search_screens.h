@@ -54,3 +54,8 @@ void gvm_hmi_default_track_name();
 // associations read.
 constexpr int GVM_NAME_SEARCH_KEYS = 20;
 char16_t* gvm_hmi_name_search_keys();
+
+// The main map's tool bar: the nearby search 770642, and the flag of a
+// search started to pick a point (cleared before the name search opens).
+void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param);
+uint16_t& gvm_hmi_pick_search_flag();

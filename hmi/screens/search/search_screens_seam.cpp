@@ -76,3 +76,15 @@ void gvm_hmi_track_rename_apply() { gvm_seam_note("track_rename_apply"); }
 void gvm_hmi_track_save_current() { gvm_seam_note("track_save_current"); }
 void gvm_hmi_track_save_current_as(const char16_t*) { gvm_seam_note("track_save_current_as"); }
 void gvm_hmi_default_track_name() { gvm_seam_note("default_track_name"); }
+
+// The nearby search opens as a placeholder that goes back to its caller;
+// the pick-search flag is kept here until the search screens own it.
+namespace {
+uint16_t g_pick_search = 0;
+}  // namespace
+
+void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(770642, caller, param);
+    gvm_placeholder_set_caller(770642, caller);
+}
+uint16_t& gvm_hmi_pick_search_flag() { return g_pick_search; }

@@ -37,6 +37,38 @@ constexpr int GVM_SKIN_TRAFFIC_STATES = 8;
 constexpr int GVM_SKIN_CAR_3D = GVM_SKIN_POSITION_CODE_GROUP + GVM_SKIN_GROUP_BYTES;
 constexpr int GVM_SKIN_CENTRE_MARK = GVM_SKIN_CAR_3D + 8;
 constexpr int GVM_SKIN_DIGITS = GVM_SKIN_CENTRE_MARK + 8;  // 10 images
+// The main map's own buttons: the tool bar's main menu, name search and
+// nearby search groups, 32 bytes apart; its route options group; the side
+// panel switch's close group, then its open group; the status strip's
+// image; the repeat group.  The navigation badge of a map with a route
+// (the layout's overlay position); the no-signal mark blended over the
+// map's top-left corner.
+constexpr int GVM_SKIN_TOOL_BAR_GROUPS = 11472;  // 3 groups
+constexpr int GVM_SKIN_ROUTE_OPTIONS_GROUP = 6968;
+constexpr int GVM_SKIN_PANEL_SWITCH_GROUPS = 6632;  // 2 groups
+constexpr int GVM_SKIN_STATUS_STRIP = 11280;
+constexpr int GVM_SKIN_REPEAT_GROUP = 18776;
+constexpr int GVM_SKIN_NAV_BADGE = 7032;
+constexpr int GVM_SKIN_NO_SIGNAL = 20328;
+// The speed-camera approach bar: the icons behind it (the general camera,
+// then by speed limit: below 50, 50s, 60s, then one a ten km/h from the
+// 70s to the 160s), the bar inside each icon's lower part; one segment of
+// the bar.
+constexpr int GVM_SKIN_CAMERA_BAR_ICONS = 20184;  // 14 images
+constexpr int GVM_SKIN_CAMERA_BAR_ICON_COUNT = 14;
+constexpr int GVM_SKIN_CAMERA_BAR_SEGMENT = 20304;
+// The POI balloon at the map cursor: one POI there, several.
+constexpr int GVM_SKIN_POI_BALLOON_ONE = 20312;
+constexpr int GVM_SKIN_POI_BALLOON_MANY = 20320;
+// The sky strip of the perspective view by day and by night: as wide as
+// the display, as high as the strip over the 3D map, seamless end to end.
+constexpr int GVM_SKIN_SKY_DAY = 20336;
+constexpr int GVM_SKIN_SKY_NIGHT = 20344;
+// The user points' icons on the map: the address book's own icons (values
+// 0 to 63), the small pin and the large pin (values 999 and up).
+constexpr int GVM_SKIN_USER_POINT_ICONS = 5064;
+constexpr int GVM_SKIN_PIN_SMALL = 5232;
+constexpr int GVM_SKIN_PIN_LARGE = 5296;
 // The car of the flat views is the direction table's image of its angle
 // (skins/skin_tables.h): the first one in heading-up.
 

@@ -667,9 +667,102 @@ bool pin(context& x, std::string*) {
 }
 
 // The road-name box and the map's bottom bar: a dark translucent band.
+// tone=light: a light band framed dark, for the dark digits of the status
+// strip.
 bool name_band(context& x, std::string*) {
+    if (param(x.r, "tone") == "light") {
+        x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.3f, x.p.dark, 0.85f);
+        x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h - 1.5f, x.h * 0.25f, x.p.white, 0.85f);
+        return true;
+    }
     x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.3f, x.p.dark, 0.8f);
     x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h * 0.45f, x.h * 0.25f, x.p.white, 0.12f);
+    return true;
+}
+
+// The navigation badge of a map with a route: a small tag with its label.
+bool badge(context& x, std::string*) {
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.half * 0.3f, x.p.dark, 0.9f);
+    x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h - 1.5f, x.half * 0.25f, x.p.main);
+    x.c.text_centred(param(x.r, "label", "NAV"), x.w * 0.12f, x.h * 0.2f, x.w * 0.88f, x.h * 0.8f, x.p.white);
+    return true;
+}
+
+// The no-signal mark: the GPS tag struck through in red.
+bool no_signal(context& x, std::string*) {
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.half * 0.3f, x.p.dark, 0.9f);
+    x.c.text_centred("GPS", x.w * 0.12f, x.h * 0.2f, x.w * 0.88f, x.h * 0.8f, x.p.white);
+    x.c.segment({x.w * 0.12f, x.h * 0.85f}, {x.w * 0.88f, x.h * 0.15f}, std::max(1.0f, x.h * 0.07f),
+                {0.9f, 0.1f, 0.1f});
+    return true;
+}
+
+// A panel of the speed-camera approach bar: the camera sign ("cam") or a
+// speed-limit disc with its number ("lt50" for the limits below 50) in the
+// upper part, the trough of the bar along the lower part.
+bool camera_panel(context& x, std::string*) {
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.15f, x.p.dark, 0.8f);
+    x.c.rounded_rect(1.5f, x.h * 0.58f, x.w - 1.5f, x.h - 2.5f, 1, {0.1f, 0.1f, 0.1f}, 0.7f);
+    const float r = x.h * 0.26f, cy = x.h * 0.3f, cx = x.w * 0.5f;
+    if (x.r.name == "cam") {
+        x.c.polygon({{cx, cy - r}, {cx + r * 1.1f, cy + r * 0.9f}, {cx - r * 1.1f, cy + r * 0.9f}},
+                    {0.85f, 0.1f, 0.1f});
+        x.c.polygon({{cx, cy - r * 0.55f}, {cx + r * 0.7f, cy + r * 0.65f}, {cx - r * 0.7f, cy + r * 0.65f}},
+                    x.p.white);
+        x.c.circle(cx, cy + r * 0.25f, r * 0.22f, x.p.ink);
+        return true;
+    }
+    x.c.circle(cx, cy, r, {0.85f, 0.1f, 0.1f});
+    x.c.circle(cx, cy, r * 0.78f, x.p.white);
+    x.c.text_centred(x.r.name == "lt50" ? "<50" : x.r.name, cx - r * 0.7f, cy - r * 0.55f, cx + r * 0.7f,
+                     cy + r * 0.55f, x.p.ink);
+    return true;
+}
+
+// One segment of the approach bar.
+bool bar_segment(context& x, std::string*) {
+    x.c.rounded_rect(0, 0, x.w, x.h, 0, {0.98f, 0.6f, 0.1f});
+    return true;
+}
+
+// The POI balloon: a bubble whose tail points at the bottom-left corner
+// (the point the balloon stands over); "many" stacks a second bubble behind.
+bool balloon(context& x, std::string*) {
+    const bool many = x.r.name == "many";
+    const float top = many ? x.h * 0.12f : 0.5f, right = many ? x.w * 0.88f : x.w - 0.5f;
+    if (many) x.c.rounded_rect(x.w * 0.12f, 0.5f, x.w - 0.5f, x.h * 0.56f, x.half * 0.3f, x.p.dark, 0.85f);
+    x.c.polygon({{0.5f, x.h - 0.5f}, {x.w * 0.2f, x.h * 0.6f}, {x.w * 0.45f, x.h * 0.6f}}, x.p.accent);
+    x.c.rounded_rect(0.5f, top, right, x.h * 0.68f, x.half * 0.3f, x.p.accent);
+    x.c.rounded_rect(2.0f, top + 1.5f, right - 1.5f, x.h * 0.68f - 1.5f, x.half * 0.25f, x.p.white);
+    x.c.circle(right * 0.5f, (top + x.h * 0.68f) * 0.5f, x.half * 0.18f, x.p.accent);
+    return true;
+}
+
+// The sky over the perspective map, by day or by night: a gradient to the
+// horizon with clouds or stars placed so that the right edge continues the
+// left one (the strip scrolls and is drawn twice side by side).
+bool sky(context& x, std::string*) {
+    const bool night = x.r.name == "night";
+    const colour top = night ? colour{0.02f, 0.03f, 0.12f} : colour{0.25f, 0.5f, 0.9f};
+    const colour low = night ? colour{0.1f, 0.12f, 0.3f} : colour{0.75f, 0.87f, 0.98f};
+    for (int row = 0; row < static_cast<int>(x.h); ++row) {
+        const float t = x.h > 1 ? static_cast<float>(row) / (x.h - 1) : 1;
+        x.c.rounded_rect(0, static_cast<float>(row), x.w, static_cast<float>(row + 1), 0, mix(top, low, t));
+    }
+    const int marks = night ? 24 : 5;
+    for (int i = 0; i < marks; ++i) {
+        const float at = x.w * (static_cast<float>(i) + 0.37f * static_cast<float>(i % 3)) / static_cast<float>(marks);
+        const float y = x.h * (night ? 0.15f + 0.6f * static_cast<float>((i * 7) % 10) / 10 : 0.45f);
+        for (float shift : {-x.w, 0.0f, x.w}) {
+            if (night) {
+                x.c.circle(at + shift, y, std::max(0.6f, x.h * 0.03f), {1, 1, 0.9f});
+                continue;
+            }
+            const float r = x.h * 0.18f;
+            for (float dx : {-1.2f, 0.0f, 1.2f})
+                x.c.circle(at + shift + dx * r, y + (dx == 0 ? -r * 0.4f : 0), r, x.p.white, 0.85f);
+        }
+    }
     return true;
 }
 
@@ -708,7 +801,13 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"digit", digit},
                                             {"readout", readout},
                                             {"pin", pin},
-                                            {"name_band", name_band}};
+                                            {"name_band", name_band},
+                                            {"badge", badge},
+                                            {"no_signal", no_signal},
+                                            {"camera_panel", camera_panel},
+                                            {"bar_segment", bar_segment},
+                                            {"balloon", balloon},
+                                            {"sky", sky}};
 
 }  // namespace
 
@@ -744,7 +843,8 @@ bool render_art(const art_request& r, std::vector<uint8_t>* bitmap, std::string*
         it = drawn.emplace(k, c.layout_bitmap()).first;
     }
     *bitmap = it->second;
-    if (r.skin != 0) tint(*bitmap, r.skin);
+    // tint=no: colours that say something (a sky, a red sign) on every skin.
+    if (r.skin != 0 && param(r, "tint", "yes") != "no") tint(*bitmap, r.skin);
     return true;
 }
 

@@ -120,6 +120,16 @@ image at=2304 gen=pin names=small size=*:20x26,4:26x34,5:26x34
 image at=2312 gen=pin names=middle size=*:26x30,4:32x38,5:32x38
 image at=2320 gen=pin names=large size=*:32x34,4:40x42,5:40x42
 image at=2328 gen=name_band size=*:480x4,6:480x4,4:640x6,5:800x6,0:320x4,2:400x4,3:480x4,7:400x4,0p:240x4,7p:240x6
+# The map screens' other marks: the no-signal mark, the speed-camera
+# approach bar's panels (camera, then by limit) and its segment, the POI
+# balloons, the sky strips of the perspective view (display wide, as high as
+# the strip over the 3D map); the marks and the sky keep their colours on
+# every skin.
+image at=20328 gen=no_signal tint=no size=*:40x30,4:56x40,5:56x40
+image at=20184 gen=camera_panel tint=no names=cam,lt50,50,60,70,80,90,100,110,120,130,140,150,160 size=*:56x40,4:100x64,5:100x64
+image at=20304 gen=bar_segment size=*:2x8,4:3x12,5:3x12
+image at=20312 gen=balloon names=one,many size=*:24x30,4:32x40,5:32x40
+image at=20336 gen=sky tint=no names=day,night size=*:480x26,6:480x26,4:640x40,5:800x40,0:320x26,2:400x26,3:480x26,7:400x26,0p:240x26,7p:240x26,4p:480x40
 
 # Direction markers, named 1..72 and stored in the text order of their names.
 image at=21200 gen=direction names=1:72:1 order=text size=*:24x24,4:32x32,5:32x32
@@ -146,7 +156,9 @@ image at=4064 gen=dpad state=pressed size=*:240x120
 image at=4608 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=4800 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=5352 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=11280 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
+# The status strip of the map screens: the band the remaining distance and
+# time stand on, as wide as the layouts' distance box.
+image at=11280 count=3 gen=name_band tone=light size=*:100x30,6:100x30,4:200x40,5:230x40,0:120x30,2:91x30,3:100x30,7:120x30,0p:107x28,7p:107x28,4p:210x40
 image at=11312 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=20032 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11320 gen=placeholder size=*:40x30,4:56x40,5:56x40
@@ -154,14 +166,14 @@ image at=17360 count=2 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15000 count=14 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=7000 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11784 gen=name_band size=*:200x24,4:260x30,5:300x32,0:180x22,0p:180x22,7p:180x22
-image at=7032 gen=placeholder size=*:40x30,4:56x40,5:56x40,7:40x28
+image at=7032 gen=badge size=*:40x30,4:56x40,5:56x40,7:40x28
 image at=16576 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=16608 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11352 count=6 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:40x28,7:40x28
 image at=11432 count=4 gen=key faces=4 label=- size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=11400 count=4 gen=key faces=4 label=+ size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=18864 count=6 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=18776 count=4 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
+image at=18776 count=4 gen=key faces=4 label=REP size=*:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 image at=18920 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=18840 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=18952 gen=placeholder size=*:40x30,4:56x40,5:56x40
@@ -181,11 +193,12 @@ image at=11680 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
 image at=1608 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1704 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
-image at=11472 gen=key label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=11504 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=11536 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=6968 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=6632 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40
+image at=11472 count=4 gen=key faces=4 label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=11504 count=4 gen=key faces=4 label=FIND size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=11536 count=4 gen=key faces=4 label=NEAR size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
+image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 image at=11688 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
 image at=16280 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30

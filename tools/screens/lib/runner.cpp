@@ -694,9 +694,12 @@ class session {
                 return true;
             }
             case step_word::pen:
+            case step_word::hold: {
+                const uint64_t held = s.word == step_word::hold ? static_cast<uint64_t>(s.n[2]) : 0;
                 emit(event(t, script_op::down, static_cast<int>(s.n[0]), static_cast<int>(s.n[1])), more);
-                emit(event(t, script_op::up, static_cast<int>(s.n[0]), static_cast<int>(s.n[1])), more);
+                emit(event(t + held, script_op::up, static_cast<int>(s.n[0]), static_cast<int>(s.n[1])), more);
                 return true;
+            }
             case step_word::drag: {
                 const int x0 = static_cast<int>(s.n[0]), y0 = static_cast<int>(s.n[1]);
                 const int x1 = static_cast<int>(s.n[2]), y1 = static_cast<int>(s.n[3]);

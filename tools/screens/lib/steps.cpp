@@ -21,15 +21,25 @@ struct word_info {
     step_word word;
 };
 constexpr word_info k_words[] = {
-    {"tap", step_word::tap},         {"press", step_word::press},
-    {"pen", step_word::pen},         {"drag", step_word::drag},
-    {"tap-map", step_word::tap_map}, {"key", step_word::key},
-    {"type", step_word::type},       {"wait", step_word::wait},
-    {"frame", step_word::frame},     {"expect-screen", step_word::expect_screen},
-    {"open", step_word::open},       {"car", step_word::car},
-    {"gps", step_word::gps},         {"send", step_word::send},
-    {"config", step_word::config},   {"preset", step_word::preset},
-    {"restart", step_word::restart}, {"rotate", step_word::rotate},
+    {"tap", step_word::tap},
+    {"press", step_word::press},
+    {"pen", step_word::pen},
+    {"hold", step_word::hold},
+    {"drag", step_word::drag},
+    {"tap-map", step_word::tap_map},
+    {"key", step_word::key},
+    {"type", step_word::type},
+    {"wait", step_word::wait},
+    {"frame", step_word::frame},
+    {"expect-screen", step_word::expect_screen},
+    {"open", step_word::open},
+    {"car", step_word::car},
+    {"gps", step_word::gps},
+    {"send", step_word::send},
+    {"config", step_word::config},
+    {"preset", step_word::preset},
+    {"restart", step_word::restart},
+    {"rotate", step_word::rotate},
 };
 
 bool to_int(const std::string& s, int64_t lo, int64_t hi, int64_t* v) {
@@ -165,6 +175,9 @@ bool read_steps(const std::string& text, const std::string& name, steps_file* ou
                 break;
             case step_word::pen:
                 ok = numbers({coord, coord}, "pen X Y");
+                break;
+            case step_word::hold:
+                ok = numbers({coord, coord, ms}, "hold X Y MS");
                 break;
             case step_word::drag:
                 ok = numbers({coord, coord, coord, coord, ms}, "drag X Y X Y MS");

@@ -4,6 +4,7 @@
 //
 //   tap B | press B MS             button B of the button array, at its centre
 //   pen X Y | drag X Y X Y MS      raw pixels
+//   hold X Y MS                    the pen held MS ms at raw pixels, not moved
 //   tap-map X Y                    a map point through the screen's view
 //   key K | type TEXT | wait MS | frame NAME
 //   expect-screen ID [CALLER PARAM]   CALLER and PARAM may be '-' (any)
@@ -23,6 +24,7 @@ enum class step_word {
     tap,
     press,
     pen,
+    hold,
     drag,
     tap_map,
     key,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/voice/voice_output.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/seam_trace.h"
 #include "hmi/layout/layout.h"
@@ -47,8 +48,13 @@ class MapButtons : public ::testing::Test {
         gvm_hmi_clear_buttons();
         gvm_seam().tracing = true;
         gvm_seam().trace.clear();
+        heard() = 0;
+        gvm_snd_set_prompt_observer([](int count, const gvm_prompt_item* items) {
+            if (count == 1 && items[0].value == gvm_snd_resolve_phrase(1)) ++heard();
+        });
     }
     void TearDown() override {
+        gvm_snd_set_prompt_observer(nullptr);
         gvm_seam().tracing = false;
         gvm_seam().trace.clear();
         gvm_hmi_map_bars() = {};
@@ -58,10 +64,13 @@ class MapButtons : public ::testing::Test {
         gvm_hmi_layout_set() = layout_before;
         gvm_hmi_set_app_context(before);
     }
-    int beeps() const {
-        const std::vector<std::string>& t = gvm_seam().trace;
-        return static_cast<int>(std::count(t.begin(), t.end(), "play_beep"));
+    // The beeps played: one-item prompt lists of the beep's phrase, as the
+    // voice output is handed them.
+    static int& heard() {
+        static int n = 0;
+        return n;
     }
+    int beeps() const { return heard(); }
 };
 
 TEST_F(MapButtons, ZoomButtonsStopAtTheirLimitsAndBeepOnArriving) {
@@ -83,7 +92,7 @@ TEST_F(MapButtons, ZoomButtonsStopAtTheirLimitsAndBeepOnArriving) {
         gvm_hmi_clear_buttons();
         gvm_hmi_auto_zoom_state() = {};
         settings->scale_level = r.level;
-        gvm_seam().trace.clear();
+        heard() = 0;
         EXPECT_EQ(gvm_hmi_common_map_button_action(r.button, 0, GVM_SCREEN_MAIN_MAP), GVM_SCREEN_MAIN_MAP);
         EXPECT_EQ(settings->scale_level, r.level_after) << "from " << r.level;
         EXPECT_EQ(beeps(), r.beeped) << "from " << r.level;

@@ -211,13 +211,20 @@ TEST_F(MapWindow, TheFullRedrawDecisionAsSequences) {
         settings->scale_level = s.level;
         settings->view_mode = s.mode;
         settings->map_changed = s.map_changed;
-        gvm_seam().answers["resume_prompt_pending"] = s.resume_pending;
+        // The prompt is pending while its one-shot, its switch and a
+        // restored route are all there.
+        route.present = 1;
+        gvm_hmi_main_map_state().resume_pending = static_cast<uint8_t>(s.resume_pending);
+        settings->ask_resume_navigation = static_cast<uint32_t>(s.resume_pending);
+        ctx->route_view = s.resume_pending ? &route : nullptr;
         gvm_hmi_set_full_redraw(0);
         EXPECT_EQ(gvm_hmi_map_needs_full_redraw(s.x, 50), s.redraw) << s.what;
         EXPECT_EQ(gvm_hmi_is_full_redraw(), s.redraw) << s.what;
         EXPECT_EQ(gvm_hmi_map_view_changed(), s.view_changed) << s.what;
     }
     gvm_hmi_set_full_redraw(0);
+    gvm_hmi_reset_main_map();
+    ctx->route_view = nullptr;
 }
 
 TEST_F(MapWindow, ScalesOfTheLevelsWithTheAutomaticZoomsOffset) {

@@ -78,6 +78,10 @@ constexpr gvm_layout_overlap_rule k_overlaps_by_design[] = {
     {"ButtonGuideLayout", "section1_back", "back", "the back button of section 1 and of sections 2 to 5 is one button"},
     {"HelpTopicIndexLayout", "topic[0]|topic[1]|topic[2]|topic[3]", "topic[4]|topic[5]|topic[6]|topic[7]",
      "the index's two pages are never shown together"},
+    // address book and history
+    {"PositionCodeLayout", "code_box*|enter_code", "key[*]|clear|delete|find|entry_box*",
+     "the code display 891126 and the keypad entry 891125 are two screens, never shown together"},
+    {"TrackImportLayout", "tick*", "row", "a candidate's tick is drawn on the row buttons it marks"},
 };
 // One alternative of a pattern as a regular expression: `*` any run, `%`
 // a captured run, `[=]` a captured index.

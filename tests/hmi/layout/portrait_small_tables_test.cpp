@@ -3,8 +3,9 @@
 // image sizes each test chooses, what a skin change moves, the
 // configuration variants, what a run keeps from the run before, 480x234
 // against the wide rows written from it, and every shared, map, route,
-// text-entry, dialogs, settings and help field with a value (or kept with
-// its reason) and on the screen with the demo kit's skins.
+// text-entry, dialogs, settings, help, address-book and history field with a
+// value (or kept with its reason) and on the screen with the demo kit's
+// skins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +38,8 @@ constexpr const char* k_seven[] = {"240x320", "240x400", "480x640", "320x240", "
 
 bool ps_family_of_this_work(const std::string& family) {
     return family == "shared" || family == "map" || family == "route" || family == "text-entry" ||
-           family == "dialogs" || family == "settings" || family == "help";
+           family == "dialogs" || family == "settings" || family == "help" || family == "addressbook" ||
+           family == "history";
 }
 
 // The generator's model of the three table files, parsed once.
@@ -514,7 +516,9 @@ TEST(PortraitAndSmallTables, DialogCases) {
 
 // The wide tables' `rule` rows noted 480x234 carry 480x234's expression of
 // a field the wide tables were not given; at H = 234 each gives what the
-// 480x234 table gives, over three skins.
+// 480x234 table gives, over three skins.  Where a member screen's own row
+// assigns a field again after the row for all members, its own row is the
+// one that counts.
 TEST(PortraitAndSmallTables, WideRowsFrom480x234AgreeWithIt) {
     const lg::program& prog = ps_program();
     const lg::table_decl* wide = ps_table("480x240");
@@ -526,8 +530,13 @@ TEST(PortraitAndSmallTables, WideRowsFrom480x234AgreeWithIt) {
         std::istringstream in(layout_test::read_text(layout_test::tables_dir() + "wide.layout"));
         std::string text;
         for (int line = 1; std::getline(in, text); ++line)
-            if (text.find("# rule: 480x234") != std::string::npos) lines.insert(line);
+            if (text.find("# rule: 480x234") != std::string::npos ||
+                text.find("# rule again: 480x234") != std::string::npos)
+                lines.insert(line);
     }
+    // The last assignment of each slot: the value the run ends with.
+    std::map<int, const lg::assignment*> last;
+    for (const lg::assignment& as : wide->assignments) last[as.slot] = &as;
     std::vector<uint8_t> skins[3];
     uint32_t seed = 96;
     for (auto& record : skins) {
@@ -552,7 +561,8 @@ TEST(PortraitAndSmallTables, WideRowsFrom480x234AgreeWithIt) {
         in.colours = colours.data();
         std::vector<int64_t> values;
         lg::run_table(prog, *small, in, values);
-        for (const lg::assignment& as : wide->assignments) {
+        for (const auto& [slot, last_as] : last) {
+            const lg::assignment& as = *last_as;
             if (!lines.count(as.line)) continue;
             const lg::slot_info& si = prog.slots[as.slot];
             if (!ps_family_of_this_work(prog.groups[si.group].family)) continue;
@@ -585,14 +595,20 @@ std::set<std::string> ps_kept_with_reason(const char* file, size_t columns) {
 }
 
 // "Group.field[a..b]" covers "Group.field[i]" for a <= i <= b; a pair's
-// part is named "Group.field[i].x" or ".y".
+// part is named "Group.field[i].x" or ".y"; a member's field is named by its
+// own row ("Group#screen.field") or by the row for all members
+// ("Group#*.field").
 bool ps_row_names(std::string row, const gvm_layout_field_info& f) {
     if (f.part >= 0) {
         const std::string part = f.part ? ".y" : ".x";
         if (row.size() < 2 || row.compare(row.size() - 2, 2, part) != 0) return false;
         row.resize(row.size() - 2);
     }
-    const std::string base = std::string(f.group) + "." + f.field;
+    std::string base = std::string(f.group) + "." + f.field;
+    if (f.instance[0]) {
+        const std::string own = std::string(f.group) + "#" + f.instance + "." + f.field;
+        base = row.compare(0, own.size(), own) == 0 ? own : std::string(f.group) + "#*." + f.field;
+    }
     if (row.compare(0, base.size(), base) != 0) return false;
     if (f.index < 0) return row == base;
     if (row == base + "[" + std::to_string(f.index) + "]") return true;
@@ -604,8 +620,9 @@ bool ps_row_names(std::string row, const gvm_layout_field_info& f) {
 }  // namespace
 
 // Every declared field of the shared, map, route, text-entry, dialogs,
-// settings and help families has a value on each of the seven tables, or a
-// row keeps it unassigned with its reason; a table run after any other of the eleven
+// settings, help, address-book and history families has a value on each of
+// the seven tables, or a row keeps it unassigned with its reason; a table run
+// after any other of the eleven
 // gives these fields the values it gives alone, but those it keeps.
 TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
     const std::set<std::string> kept_portrait = ps_kept_with_reason("portrait.layout", 3);
@@ -633,7 +650,8 @@ TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
                     << table << ": " << layout_test::field_name(fields[f]) << " kept without a row that says why";
             }
         }
-        for (const char* family : {"shared", "map", "route", "text-entry", "dialogs", "settings", "help"})
+        for (const char* family :
+             {"shared", "map", "route", "text-entry", "dialogs", "settings", "help", "addressbook", "history"})
             EXPECT_TRUE(gvm_layout_family_complete(*t, family)) << table << " " << family;
         ps_set alone;
         ps_run(table, skin.input(table), alone);
@@ -652,9 +670,10 @@ TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
 }
 
 // Every positioned element of the shared, map, route, text-entry, dialogs,
-// settings and help families lies on the screen of the seven tables with
-// the demo kit's skins, whatever its tag, with the text-entry panel on either
-// side, in every orientation and with field 87 at 0 and 1.
+// settings, help, address-book and history families lies on the screen of
+// the seven tables with the demo kit's skins, whatever its tag, with the
+// text-entry panel on either side, in every orientation and with field 87 at
+// 0 and 1.
 // A touch zone counts as the display clips it (hot area 8 over the clock
 // runs past the right edge as given, as on the wide tables).
 TEST(PortraitAndSmallTables, ElementsLieOnTheScreenWithTheDemoSkins) {

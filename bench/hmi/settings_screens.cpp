@@ -122,6 +122,7 @@ void BM_TrafficSettingsDrawn(benchmark::State& state) {
         void* kept = ctx->traffic_service;
         ctx->traffic_service = table.data();
         trafficbuild_snapshot_contents contents;
+        contents.events = {{1, 1, 10}};  // the update time travels in the first event
         contents.descriptors = {{1, 990101, "CITY-2"}};
         std::vector<uint8_t> snapshot = trafficbuild_snapshot(contents);
         gvm_tmc_on_download_finished(snapshot.data(), static_cast<uint32_t>(snapshot.size()), GVM_HTTP_STATUS_DATA);

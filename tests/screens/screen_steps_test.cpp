@@ -1348,11 +1348,13 @@ TEST_F(ScreenSteps, HelpViewerFromTheMenu) {
 TEST_F(ScreenSteps, TrafficSettingsAndTheUpdateInterval) {
     std::string error;
     const std::string kit = kit_variant(kit_, root_ + "/kit-traffic", "no such file");
-    const int64_t zone = trafficbuild_kit_zone(kit, &error);
-    ASSERT_GT(zone, 0) << error;
+    // The zones need not be the city's districts: the service working
+    // without a fix never chooses one by the car's place.
+    constexpr int64_t zone = 4101;
     const auto first = static_cast<uint32_t>(zone);
     ASSERT_EQ(trafficbuild_write_kit_service(kit, first, &error, 3), 0) << error;
     trafficbuild_snapshot_contents contents;
+    contents.events = {{1, 1, 10}};  // the update time travels in the first event
     contents.descriptors = {{1, first, "CITY"}};
     trafficbuild_server server(first, trafficbuild_snapshot(contents), {trafficbuild_answer::snapshot}, 1000, 600000);
     ASSERT_TRUE(server.listening());
@@ -1376,9 +1378,16 @@ TEST_F(ScreenSteps, TrafficSettingsAndTheUpdateInterval) {
             if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
         ASSERT_EQ(frames.size(), 4u);
         for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
-        const auto shows = [&](const std::string& frame, const std::string& text) {
-            for (const screens::drawn_item& d : frames.at(frame)->picture)
-                if (d.kind == screens::drawn_item::a_text && d.text == text) return true;
+        // The texts of the frame's last drawing: those after its title band.
+        const auto shows = [&, w = w](const std::string& frame, const std::string& text) {
+            const std::vector<screens::drawn_item>& p = frames.at(frame)->picture;
+            size_t from = 0;
+            for (size_t i = 0; i < p.size(); ++i)
+                if (p[i].kind == screens::drawn_item::an_image && p[i].left == 0 && p[i].top == 0 &&
+                    p[i].right == w - 1)
+                    from = i;
+            for (size_t i = from; i < p.size(); ++i)
+                if (p[i].kind == screens::drawn_item::a_text && p[i].text == text) return true;
             return false;
         };
         EXPECT_TRUE(shows("traffic-settings", "CITY")) << w;

@@ -230,6 +230,7 @@ TEST_F(TrafficScreens, OneZoneOffersNoStep) {
 // zone known does nothing.
 TEST_F(TrafficScreens, OffNotifiesRedrawsTheMapAndSaves) {
     open_settings();
+    g_seen.texts.clear();
     EXPECT_EQ(tap(gvm_hmi_traffic_settings_input, 6), GVM_SCREEN_TRAFFIC_SETTINGS);
     EXPECT_EQ(word(GVM_TMC_ZT_AT_OFF), 1u);
     EXPECT_EQ(g_seen.notices, 1);
@@ -344,7 +345,9 @@ class TrafficScreenDownloads : public TrafficScreens {
             return plat_def_window_proc(w, m, wp, lp);
         };
         ASSERT_NE(plat_create_window("TEST_CLASS", "Test", &plat_test::recorder::proc), nullptr);
+        // One event: the update time travels in the first event's bytes.
         trafficbuild_snapshot_contents contents;
+        contents.events = {{1, 1, 10}};
         contents.descriptors = {{1, k_zone, "CITY"}};
         server_ = std::make_unique<trafficbuild_server>(k_zone, trafficbuild_snapshot(contents),
                                                         std::vector<trafficbuild_answer>{trafficbuild_answer::snapshot},

@@ -195,10 +195,12 @@ image at=11680 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
 image at=1608 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1704 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
-image at=11472 count=4 gen=key faces=4 label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=11504 count=4 gen=key faces=4 label=FIND size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=11536 count=4 gen=key faces=4 label=NEAR size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+# The map screens' bottom keys: on 480x640 the point maps put four of them
+# and the status strip (from x = 270, where the main map has it) on one row.
+image at=11472 count=4 gen=key faces=4 label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
+image at=11504 count=4 gen=key faces=4 label=FIND size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
+image at=11536 count=4 gen=key faces=4 label=NEAR size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
+image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
 image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
@@ -316,14 +318,14 @@ image at=7232 count=4 gen=skin_button icon=gear label=SETTINGS size=*:158x85,6:1
 image at=7264 count=4 gen=skin_button icon=help label=HELP size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7296 count=4 gen=skin_button icon=power label=EXIT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=17840 gen=placeholder size=*:200x40,6:200x40,4:300x60,5:300x60
-image at=4200 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4224 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4248 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4272 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4296 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4320 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4344 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4368 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4200 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4224 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4248 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4272 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4296 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4320 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4344 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4368 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
 # The settings pages' rows, headings and marks that their placings chain.
 image at=10152 gen=placeholder size=*:100x30,6:100x30,4:150x44,5:150x44,0p:95x30
 image at=18336 gen=placeholder size=*:300x30,6:300x30,4:400x44,5:400x44
@@ -333,35 +335,35 @@ image at=10296 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0:80x30,
 # size their placings from on the wide tables (menu cells, headers, buttons,
 # option rows, pictures): sizes that keep their elements on the screen.
 image at=2432 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2624 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2656 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2688 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2720 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2752 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2816 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2848 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3496 gen=placeholder size=*:48x27,6:48x27,4:64x54,5:80x54
-image at=3536 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3568 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3600 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3632 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3664 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3696 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3728 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3760 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=4104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=2624 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2656 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2688 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2720 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2752 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2816 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2848 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3496 gen=placeholder size=*:48x27,6:48x27,4:64x54,5:80x54,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=3536 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3568 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3600 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3632 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3664 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3696 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3728 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3760 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=4104 gen=placeholder size=*:64x24,6:64x24,4:90x32,5:110x32,0:50x24,2:60x24,7:60x24,3:60x24,0p:50x24,7p:50x24
 image at=4112 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=4144 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=6584 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=6608 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=6584 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:60x28,2:60x30,7:60x30,3:60x27,0p:48x30,7p:48x30,4p:96x60
+image at=6608 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:60x28,2:60x30,7:60x30,3:60x27,0p:48x30,7p:48x30,4p:96x60
 image at=7328 count=4 gen=skin_button icon=gear label=DISPLAY size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7360 count=4 gen=skin_button icon=bell label=SOUND size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7392 count=4 gen=skin_button icon=route label=ROUTE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
@@ -392,28 +394,28 @@ image at=8176 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=8208 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=8240 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=8272 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=8304 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8304 gen=placeholder size=*:60x30,6:60x30,4:90x50,5:100x50
 image at=8336 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8368 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8400 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8400 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=8432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=8576 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8608 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=8640 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=8672 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=8704 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=8608 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
+image at=8640 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
+image at=8672 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
+image at=8704 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
 image at=8736 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8768 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8800 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8832 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8864 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8896 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8896 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=8928 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9008 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9040 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9072 count=4 gen=skin_button label=ALL size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9104 count=4 gen=skin_button label=NONE size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=9136 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=9136 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=9216 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9248 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=9280 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
@@ -422,7 +424,7 @@ image at=9344 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,
 image at=9376 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9384 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9392 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=9400 gen=placeholder size=*:400x90,6:400x100,4:560x150,5:700x150
+image at=9400 gen=placeholder size=*:400x90,6:400x100,4:560x150,5:700x150,0:320x88,2:400x78,7:400x82,0p:240x110,7p:240x140,4p:480x200
 image at=9408 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=9440 count=4 gen=skin_button label=CANCEL size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=9472 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -477,7 +479,7 @@ image at=2512 count=4 gen=skin_button label=TRANSITIONS size=*:200x24,6:200x24,4
 image at=11272 gen=key_panel size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=12048 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,3:60x27
 image at=12736 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=14576 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=14608 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
@@ -491,16 +493,16 @@ image at=14832 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=14960 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15120 count=4 gen=skin_button label=ACCEPT size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=15152 count=4 gen=skin_button label=DECLINE size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
-image at=15456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=15456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15488 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=15520 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=15552 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=15520 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=15552 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15664 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=16056 gen=placeholder size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150
 image at=16080 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=16128 gen=placeholder size=*:200x200,6:200x220,4:300x380,5:300x380
-image at=16136 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32
+image at=16136 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,0p:150x24,7p:150x24
 image at=16184 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16216 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16248 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -514,10 +516,10 @@ image at=16680 count=4 gen=skin_button label=SHORTEST size=*:200x24,6:200x24,4:2
 image at=16712 count=4 gen=skin_button label=MOTORWAYS_FIRST size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16744 count=4 gen=skin_button label=FEWEST_TOLLS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16872 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=16912 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=16944 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=17488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=16912 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=16944 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=17488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=17672 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17728 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17736 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
@@ -534,10 +536,10 @@ image at=18088 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18096 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18104 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18120 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=18264 gen=placeholder size=*:270x30,6:270x34,4:360x50,5:450x50
+image at=18264 gen=placeholder size=*:270x30,6:270x34,4:360x50,5:450x50,0:140x30,2:180x30,7:180x30,0p:140x30,7p:140x30,4p:300x32
 image at=19232 gen=placeholder size=*:200x60,6:200x60,4:300x90,5:300x90
 image at=19256 count=4 gen=skin_button label=DISTANCE_LINE size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19376 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330
+image at=19376 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19424 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=19456 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19488 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -547,11 +549,11 @@ image at=19560 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19584 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19632 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19656 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330
+image at=19656 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32
 image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=19872 gen=key_panel tone=light size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=19960 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19992 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20056 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -559,16 +561,16 @@ image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=20576 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=21136 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=21168 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21136 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21168 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=25320 count=4 gen=skin_button label=IN_30_DAYS size=*:110x30,6:110x30,4:150x45,5:180x45,0:95x30,0p:100x30,7p:100x30,4p:180x45
 image at=25352 count=4 gen=skin_button label=NEVER size=*:110x30,6:110x30,4:150x45,5:180x45,0:95x30,0p:100x30,7p:100x30,4p:180x45
 image at=25384 gen=notice label=TIME_TO_CHECK_FOR_NEWER_MAP_DATA size=*:270x150,6:270x150,4:360x260,5:450x260,0:200x130,0p:200x160,7p:200x200,4p:400x300
-image at=4392 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4416 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4392 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4416 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
 image at=10032 gen=placeholder size=*:300x36,6:300x36,4:400x50,5:400x50,0p:230x36,7p:230x36
 
 # The lists' arrow groups (up normal, pressed, focused, disabled, then
@@ -578,11 +580,11 @@ image at=12624 count=8 gen=list_arrow size=*:40x27,6:30x33,4:56x60,5:56x60,0:25x
 image at=8464 count=8 gen=list_arrow size=*:30x24,6:30x28,4:44x48,5:48x48,0:25x24,0p:25x24,7p:25x24
 image at=12688 count=6 gen=list_rows size=*:300x28,6:300x32,4:400x60,5:500x60
 image at=13448 count=6 gen=list_rows size=*:280x28,6:280x32,4:380x56,5:480x56
-image at=8528 count=6 gen=list_rows size=*:300x26,6:300x30,4:420x48,5:520x48,0:295x26,0p:215x26,7p:215x26
-image at=9168 count=6 gen=list_rows size=*:260x26,6:260x30,4:380x48,5:480x48
+image at=8528 count=6 gen=list_rows size=*:300x30,6:300x30,4:420x48,5:520x48,0:205x42,2:240x39,7:240x38,0p:212x36,7p:212x40
+image at=9168 count=6 gen=list_rows size=*:260x26,6:260x30,4:380x48,5:480x48,0p:212x40,7p:212x40
 image at=6192 count=6 gen=list_rows size=*:320x30,6:320x34,4:440x56,5:560x56
 image at=5448 count=6 gen=list_rows size=*:240x30,6:240x34,4:360x56,5:440x56
-image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56,0p:212x32,7p:212x32
+image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56,0p:212x32,7p:212x32,0:210x32,2:260x32,7:260x32
 )";
     return text;
 }

@@ -53,6 +53,8 @@ constexpr gvm_layout_overlap_rule k_overlaps_by_design[] = {
     {"SpeedAlertLayout", "%_label", "%_tick", "a switch's label and its tick share one place"},
     {"OrientationLayout", "%_label", "%_radio", "a choice's label and its radio image share one place"},
     {"SearchOptionsLayout", "%_label", "%_tick", "a switch's label and its tick share one place"},
+    {"TrafficSettingsLayout", "%_label", "%_radio", "the switch's label and its radio image share one place"},
+    {"TrafficUpdateLayout", "%_label", "%_radio|%_tick", "an option's label and its mark share one place"},
     {"PromptOptionsLayout", "%_label", "%_tick", "a switch's label and its tick share one place"},
     {"NavigationOptionsLayout", "%_label", "%_radio|%_tick", "an option's label and its mark share one place"},
     {"NavigationOptionsLayout", "photo_*|partner_*|symbols_*|zoom_*", "repeat_*|redraw_*",

@@ -152,7 +152,7 @@ const example k_examples[] = {
      0, "", nullptr},
     {"trafficbuild",
      "navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX] [--serve PORT "
-     "[--life SECONDS]]",
+     "[--life SECONDS] [--zones N]]",
      0, "navi-trafficbuild --map {kit} --out democity --jams 40 --seed 1 --render traffic", 0,
      "democity: ", "traffic_20000.png: events 40 parcels 6 drawn 29 lines 124 (layer 0)", true},
     {"trafficbuild", "navi-trafficbuild --map build/demo-kit --jams 40 --seed 1 --serve 0 --render build/traffic", 0,

@@ -482,6 +482,23 @@ image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:21
 image at=11232 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11264 gen=key_panel tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
 # The settings pages' own images (hmi/screens/settings/settings_images.h).
+# The traffic settings 503 and the update interval 504: title bands, the
+# panel, the switch labels, the zone and time boxes, the interval labels.
+image at=16952 gen=title_band label=TRAFFIC size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=16960 gen=title_band label=TRAFFIC_UPDATE size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=16968 gen=key_panel size=*:480x170,6:480x202,4:640x350,5:800x350,0p:240x252,7p:240x337,4p:480x510,0:320x170,2:400x159,7:400x165
+image at=16976 count=4 gen=skin_button label=INTERVAL size=*:84x25,6:84x28,4:112x50,5:140x50,0:56x25,0p:42x33,2:70x24,7:70x25,7p:42x41,4p:84x66
+image at=17008 count=4 gen=skin_button label=ON size=*:210x24,6:210x24,4:280x32,5:350x32,0:140x24,0p:105x24,2:175x24,7:175x24,7p:105x26,4p:210x42
+image at=17040 count=4 gen=skin_button label=OFF size=*:210x24,6:210x24,4:280x32,5:350x32,0:140x24,0p:105x24,2:175x24,7:175x24,7p:105x26,4p:210x42
+image at=17072 count=4 gen=skin_button label=REFRESH size=*:108x25,6:108x28,4:144x50,5:180x50,0:72x25,0p:54x33,2:90x24,7:90x25,7p:54x41,4p:108x66
+image at=17104 count=4 gen=skin_button label=PREV size=*:51x25,6:51x28,4:68x50,5:86x50,0:34x25,0p:25x33,2:43x24,7:43x25,7p:25x41,4p:51x66
+image at=17136 count=4 gen=skin_button label=NEXT size=*:51x25,6:51x28,4:68x50,5:86x50,0:34x25,0p:25x33,2:43x24,7:43x25,7p:25x41,4p:51x66
+image at=17168 gen=key_panel tone=light size=*:276x25,6:276x28,4:368x50,5:460x50,0:184x25,0p:138x33,2:230x24,7:230x25,7p:138x41,4p:276x66
+image at=17176 gen=key_panel tone=light size=*:264x25,6:264x28,4:352x50,5:440x50,0:176x25,0p:132x33,2:220x24,7:220x25,7p:132x41,4p:264x66
+image at=17528 count=4 gen=skin_button label=5_MIN size=*:150x24,6:150x24,4:200x32,5:250x32,0:100x24,0p:75x24,2:125x24,7:125x24,7p:75x26,4p:150x42
+image at=17560 count=4 gen=skin_button label=10_MIN size=*:150x24,6:150x24,4:200x32,5:250x32,0:100x24,0p:75x24,2:125x24,7:125x24,7p:75x26,4p:150x42
+image at=17592 count=4 gen=skin_button label=15_MIN size=*:150x24,6:150x24,4:200x32,5:250x32,0:100x24,0p:75x24,2:125x24,7:125x24,7p:75x26,4p:150x42
+image at=17624 count=4 gen=skin_button label=IN_ROUTES size=*:210x24,6:210x24,4:280x32,5:350x32,0:140x24,0p:105x24,2:175x24,7:175x24,7p:105x26,4p:210x42
 image at=17752 gen=title_band label=DISPLAY_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=2512 count=4 gen=skin_button label=TRANSITIONS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11272 gen=key_panel size=*:80x24,6:80x24,4:110x32,5:140x32

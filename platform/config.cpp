@@ -64,6 +64,12 @@ bool plat_config_from_env(plat_config* cfg) {
         else
             ok = false;
     }
+    if (const char* s = std::getenv("GVM_TRAFFIC_NO_FIX")) {
+        if (std::strcmp(s, "1") == 0 || std::strcmp(s, "0") == 0)
+            cfg->traffic_without_fix = s[0] == '1';
+        else
+            ok = false;
+    }
     if (const char* s = std::getenv("GVM_START_TIME")) {
         if (parse_int(s, &n) && n >= 0)
             cfg->start_time = n;
@@ -78,6 +84,7 @@ void plat_config_to_env(const plat_config& cfg) {
     setenv("GVM_WIDTH", std::to_string(cfg.width).c_str(), 1);
     setenv("GVM_HEIGHT", std::to_string(cfg.height).c_str(), 1);
     setenv("GVM_SET_CLOCK", cfg.set_clock ? "1" : "0", 1);
+    setenv("GVM_TRAFFIC_NO_FIX", cfg.traffic_without_fix ? "1" : "0", 1);
     if (cfg.start_time >= 0)
         setenv("GVM_START_TIME", std::to_string(cfg.start_time).c_str(), 1);
     else

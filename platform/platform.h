@@ -106,12 +106,13 @@ struct plat_config {
     int64_t start_time = -1;     // headless: local time at start, seconds since 1970 UTC (-1: now)
     bool set_clock = false;      // the program may set the clock (GVM_SET_CLOCK=1)
     std::string traffic_server;  // "host:port" of the traffic server; "" = traffic off (GVM_TRAFFIC)
+    bool traffic_without_fix = false;  // the traffic service works without a position fix (GVM_TRAFFIC_NO_FIX=1)
 };
 
 // Fills cfg from the environment the launcher sets (GVM_BACKEND, GVM_WIDTH,
 // GVM_HEIGHT, GVM_DATA_DIR, GVM_PROGRAM_DIR, GVM_MODULE_PATH, GVM_SCRIPT,
 // GVM_FRAME_DIR, GVM_SOUND_DIR, GVM_RUNTIME_DIR, GVM_REGISTRY, GVM_START_TIME,
-// GVM_SET_CLOCK, GVM_TRAFFIC).
+// GVM_SET_CLOCK, GVM_TRAFFIC, GVM_TRAFFIC_NO_FIX).
 // Unset variables leave the field as it is.  Returns false on a malformed value.
 bool plat_config_from_env(plat_config* cfg);
 

@@ -4,7 +4,9 @@
 // and the screen redrawn and presented (goal: under 2 ms); the factory
 // reset with its saves (goal: under 200 ms).  Entering the map POI display
 // 777100 over a category table of 200 entries (goal: under 10 ms), in
-// process on a map data set the builder writes.
+// process on a map data set the builder writes.  The traffic settings 503
+// drawn on a full repaint with traffic on, a snapshot loaded and three zones
+// (panel, buttons, update time and zone name; goal: under 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,12 +14,16 @@
 
 #include "bench/map_set.h"
 #include "bench/program_run.h"
+#include "device/http/http_client.h"
+#include "device/traffic/traffic_download.h"
+#include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "shell/events/dispatch.h"
+#include "tools/trafficbuild/lib/traffic_feed.h"
 
 namespace {
 
@@ -102,5 +108,36 @@ void BM_PoiDisplayEntered(benchmark::State& state) {
     gvm_hmi_set_app_context(kept);
 }
 BENCHMARK(BM_PoiDisplayEntered)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// 503 over a zone table of three zones (the second current) with a snapshot
+// handed to the download's finished callback, so that the update time and
+// the zone name are drawn.
+void BM_TrafficSettingsDrawn(benchmark::State& state) {
+    at_first_idle(state, [&] {
+        gvm_app_context* ctx = gvm_sys_app_context();
+        if (!ctx) return state.SkipWithError("no application context");
+        std::vector<uint8_t> table = trafficbuild_zone_table(990100, 5, 3);
+        gvm_put_u32(table.data() + GVM_TMC_ZT_AT_ZONE_INDEX, 1);
+        gvm_put_u32(table.data() + GVM_TMC_ZT_AT_ZONE, 990101);
+        void* kept = ctx->traffic_service;
+        ctx->traffic_service = table.data();
+        trafficbuild_snapshot_contents contents;
+        contents.events = {{1, 1, 10}};  // the update time travels in the first event
+        contents.descriptors = {{1, 990101, "CITY-2"}};
+        std::vector<uint8_t> snapshot = trafficbuild_snapshot(contents);
+        gvm_tmc_on_download_finished(snapshot.data(), static_cast<uint32_t>(snapshot.size()), GVM_HTTP_STATUS_DATA);
+        gvm_hmi_traffic_settings_enter_from(GVM_SCREEN_MAIN_MAP, 0);
+        gvm_hmi_set_current_screen(GVM_SCREEN_TRAFFIC_SETTINGS);
+        for (auto _ : state) {
+            gvm_hmi_set_full_redraw(1);
+            gvm_hmi_redraw_screen();
+        }
+        state.counters["time_drawn"] = gvm_tmc_format_update_time()[0] != 0 ? 1 : 0;
+        gvm_tmc_release_download(ctx);
+        ctx->traffic_service = kept;
+    });
+    state.counters["goal_ms"] = 5;
+}
+BENCHMARK(BM_TrafficSettingsDrawn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

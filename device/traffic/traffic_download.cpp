@@ -328,4 +328,5 @@ void gvm_tmc_reset_download_module() {
     g.numeric_host = 0;
     g.path = GVM_TMC_DEFAULT_PATH;
     g.centre_rule = true;
+    g.works_without_fix = false;
 }

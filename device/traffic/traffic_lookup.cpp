@@ -127,18 +127,7 @@ void gvm_tmc_apply_to_route() {
             if (gvm_geo_distance_double(ctx->car->x, ctx->car->y, x, y) >= k_car_reach_m) continue;
             gvm_rp_link_info info{};
             if (gvm_rp_get_link_info(links[k].parcel, links[k].link, &info) != 0) continue;
-            gvm_link_penalty& p = g.route_events[ctx->avoid_count];
-            std::memset(static_cast<void*>(&p), 0, sizeof p);
-            p.parcel[0] = info.level1_parcel;
-            p.parcel[1] = info.level2_parcel;
-            p.parcel[2] = info.level4_parcel;
-            p.parcel[3] = info.level5_parcel;
-            p.link[0] = info.level1_link;
-            p.link[1] = info.level2_link;
-            p.link[2] = info.level4_link;
-            p.link[3] = info.level5_link;
-            p.factor = k_event_factor;
-            p.direction = k_event_direction;
+            g.route_events[ctx->avoid_count] = gvm_rp_penalty_of_link(info, k_event_factor, k_event_direction);
             ++ctx->avoid_count;
         }
     }

@@ -18,6 +18,7 @@ struct gvm_tmc_download_module {
     uint32_t numeric_host = 0;
     std::string path = GVM_TMC_DEFAULT_PATH;
     bool centre_rule = true;
+    bool works_without_fix = false;  // no zone choice by position
     // The state code: the progress callback stores it on the worker.
     std::atomic<int32_t> state{GVM_TMC_IDLE};
     std::atomic<int32_t> progress_state{GVM_TMC_RECEIVING};

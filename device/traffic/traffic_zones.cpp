@@ -137,7 +137,8 @@ int32_t gvm_tmc_zone_at(int32_t x, int32_t y) {
 int32_t gvm_tmc_select_zone() {
     uint8_t* t = gvm_tmc_zone_table();
     gvm_app_context* ctx = gvm_sys_app_context();
-    if (!t || !ctx) return -1;
+    // Working without a fix, the zone is the one chosen in the list.
+    if (!t || !ctx || gvm_tmc_download_state().works_without_fix) return -1;
     const int32_t a = ctx->car ? gvm_tmc_zone_at(ctx->car->x, ctx->car->y) : -1;
     const int32_t b = gvm_tmc_download_state().centre_rule && ctx->settings
                           ? gvm_tmc_zone_at(ctx->settings->map_centre_x, ctx->settings->map_centre_y)

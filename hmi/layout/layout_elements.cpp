@@ -53,6 +53,8 @@ constexpr gvm_layout_overlap_rule k_overlaps_by_design[] = {
     {"SpeedAlertLayout", "%_label", "%_tick", "a switch's label and its tick share one place"},
     {"OrientationLayout", "%_label", "%_radio", "a choice's label and its radio image share one place"},
     {"SearchOptionsLayout", "%_label", "%_tick", "a switch's label and its tick share one place"},
+    {"TrafficSettingsLayout", "%_label", "%_radio", "the switch's label and its radio image share one place"},
+    {"TrafficUpdateLayout", "%_label", "%_radio|%_tick", "an option's label and its mark share one place"},
     {"PromptOptionsLayout", "%_label", "%_tick", "a switch's label and its tick share one place"},
     {"NavigationOptionsLayout", "%_label", "%_radio|%_tick", "an option's label and its mark share one place"},
     {"NavigationOptionsLayout", "photo_*|partner_*|symbols_*|zoom_*", "repeat_*|redraw_*",
@@ -67,6 +69,21 @@ constexpr gvm_layout_overlap_rule k_overlaps_by_design[] = {
      "page 2 of the menu takes the cells page 3 takes"},
     {"SingleToggleLayout", "picture", "close|switch_button", "the hint picture lies under its two buttons"},
     {"GpsStatusLayout", "sky_area", "title_left|title_right", "the sky plot picture lies under the title-bar buttons"},
+    // help: the 3D browse button help shows one hot area at a time, each
+    // over the picture of the 3D browse screen where the button it explains
+    // is, as the back button lies over that picture; the button guide's two
+    // back buttons are one button; the topic index's pages take one set of
+    // places (six topics on the first page of a 400-high layout)
+    {"ThreeDButtonHelpLayout", "hot_area[*]", "hot_area[*]", "one hot area is enabled at a time"},
+    {"ThreeDButtonHelpLayout", "back", "hot_area[*]",
+     "the back button and the hot areas lie over the picture of the 3D browse screen"},
+    {"ButtonGuideLayout", "section1_back", "back", "the back button of section 1 and of sections 2 to 5 is one button"},
+    {"HelpTopicIndexLayout", "topic[0]|topic[1]|topic[2]|topic[3]", "topic[4]|topic[5]|topic[6]|topic[7]",
+     "the index's two pages are never shown together"},
+    // address book and history
+    {"PositionCodeLayout", "code_box*|enter_code", "key[*]|clear|delete|find|entry_box*",
+     "the code display 891126 and the keypad entry 891125 are two screens, never shown together"},
+    {"TrackImportLayout", "tick*", "row", "a candidate's tick is drawn on the row buttons it marks"},
 };
 // One alternative of a pattern as a regular expression: `*` any run, `%`
 // a captured run, `[=]` a captured index.

@@ -22,7 +22,5 @@ int gvm_hmi_screens_stored_tracks(const uint8_t** records) {
     *records = nullptr;
     return g_hooks.stored_tracks ? g_hooks.stored_tracks(records) : 0;
 }
-const uint8_t* gvm_hmi_screens_recording_track() {
-    return g_hooks.recording_track ? g_hooks.recording_track() : nullptr;
-}
+uint8_t* gvm_hmi_screens_recording_track() { return g_hooks.recording_track ? g_hooks.recording_track() : nullptr; }
 const uint8_t* gvm_hmi_screens_shown_track() { return g_hooks.shown_track ? g_hooks.shown_track() : nullptr; }

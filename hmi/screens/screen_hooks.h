@@ -39,7 +39,7 @@ struct gvm_screen_hooks {
     // handling keeps them) and their count; the track being recorded; the
     // track the track map shows.
     int (*stored_tracks)(const uint8_t** records) = nullptr;
-    const uint8_t* (*recording_track)() = nullptr;
+    uint8_t* (*recording_track)() = nullptr;
     const uint8_t* (*shown_track)() = nullptr;
 };
 
@@ -53,5 +53,5 @@ const gvm_work_buffers& gvm_hmi_screens_work_buffers();
 int gvm_hmi_screens_map_patch();
 int gvm_hmi_screens_user_points(const uint8_t** records);
 int gvm_hmi_screens_stored_tracks(const uint8_t** records);
-const uint8_t* gvm_hmi_screens_recording_track();
+uint8_t* gvm_hmi_screens_recording_track();
 const uint8_t* gvm_hmi_screens_shown_track();

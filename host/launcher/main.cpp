@@ -210,6 +210,7 @@ int main(int argc, char** argv) {
     c.sound_dir = o.sound_dir;
     c.set_clock = o.set_clock;
     c.traffic_server = o.traffic;
+    c.traffic_without_fix = o.traffic_without_fix;
     if (c.backend == "headless") {
         if (c.frame_dir.empty()) {
             c.frame_dir = default_frame_folder();

@@ -57,6 +57,7 @@ const char* launcher_usage() {
            "  --frames DIR      headless: folder for frames (default: a folder per run in ~/.cache/gvmnavi/frames)\n"
            "  --sounds DIR      headless: folder for the sounds played\n"
            "  --traffic HOST:PORT  fetch traffic from this server (without it no server is contacted)\n"
+           "  --traffic-no-fix  the traffic service works without a position fix (zones chosen by hand)\n"
            "  --set-clock       let the program set the clock from GPS time (configuration field 9)\n"
            "  --send TEXT       hand a navigation command to the running navigator and exit\n"
            "  --send-nmea TEXT  hand NMEA text to the running navigator and exit\n"
@@ -72,6 +73,10 @@ bool parse_launcher_options(int argc, const char* const* argv, launcher_options*
         }
         if (a == "--set-clock") {
             o->set_clock = true;
+            continue;
+        }
+        if (a == "--traffic-no-fix") {
+            o->traffic_without_fix = true;
             continue;
         }
         std::string* target = nullptr;

@@ -20,7 +20,8 @@ struct launcher_options {
     bool sending = false;
     std::string send_text;  // navigation command (UTF-8 on the command line)
     std::string send_nmea;
-    std::string traffic;  // "HOST:PORT" of the traffic server; "" = no traffic
+    std::string traffic;               // "HOST:PORT" of the traffic server; "" = no traffic
+    bool traffic_without_fix = false;  // --traffic-no-fix
 };
 
 bool parse_launcher_options(int argc, const char* const* argv, launcher_options* out, std::string* error);

@@ -1,6 +1,7 @@
 // The main tick (timer 10): the periodic duties of the program, in order.
 #include "device/customer/customer.h"
 #include "device/device_services.h"
+#include "device/traffic/traffic_settings.h"
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
@@ -23,11 +24,12 @@ uint32_t g_traffic_no_fix_s = 0;
 
 // The download runs while the receiver has a fix: started at the first
 // valid fix (again after a pause), paused (state 6) once there was none
-// for twice the update period.
+// for twice the update period.  A service that works without a fix runs
+// it all the time.
 void traffic_download_duty(uint16_t fix) {
     const uint8_t* table = gvm_tmc_zone_table();
     if (!table) return;
-    if (fix == GVM_GPS_STATUS_VALID) {
+    if (fix == GVM_GPS_STATUS_VALID || gvm_tmc_works_without_fix()) {
         g_traffic_no_fix_s = 0;
         if (!gvm_tmc_download_started()) gvm_tmc_start_download();
         return;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "device/traffic/traffic_download.h"
+#include "device/traffic/traffic_settings.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/sys_port.h"
 #include "engine/base/text/text_encoding.h"
@@ -235,6 +236,7 @@ void apply_fields_62_to_93(gvm_config& c) {
         else
             std::fprintf(stderr, "traffic server %s: wants HOST:PORT; traffic stays off\n", server.c_str());
     }
+    gvm_tmc_set_works_without_fix(plat_get_config().traffic_without_fix);
     c.deferred_saving = number16(74);
     c.input_variant = number16(75);
     int32_t speech = number(76);

@@ -13,6 +13,7 @@
 #include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/map/map_drawing_hooks.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/route/route_result.h"
 #include "hmi/screens/screen_hooks.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
@@ -39,6 +40,7 @@ void gvm_hmi_install_layer_hooks() {
     gvm_hmi_install_screen_table();
     gvm_hmi_reset_main_map();
     gvm_hmi_install_screen(gvm_hmi_main_map_record());
+    gvm_hmi_install_screen(gvm_hmi_route_result_record());
     gvm_hmi_set_toolkit_hooks({gvm_hmi_main_map_enter_from, gvm_hmi_map_view_args, gvm_hmi_debug_overlay,
                                gvm_hmi_help_get_image, gvm_hmi_rotate_display, gvm_hmi_store_surface_sizes,
                                gvm_hmi_apply_orientation_to_engine, gvm_hmi_is_brand_code});
@@ -77,7 +79,7 @@ void gvm_hmi_install_layer_hooks() {
         *records = gvm_hmi_stored_tracks();
         return *records ? static_cast<int>(gvm_hmi_user_data().track_count) : 0;
     };
-    screens.recording_track = []() -> const uint8_t* { return gvm_hmi_user_data().recording_track.data(); };
+    screens.recording_track = []() -> uint8_t* { return gvm_hmi_user_data().recording_track.data(); };
     screens.shown_track = []() -> const uint8_t* { return gvm_hmi_user_data().displayed_track.data(); };
     gvm_hmi_set_screen_hooks(screens);
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,

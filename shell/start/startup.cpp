@@ -25,6 +25,7 @@
 #include "hmi/screens/map/map_overlays.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/map/road_shields.h"
+#include "hmi/screens/route/route_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/jpeg/jpeg_thread.h"
@@ -213,11 +214,10 @@ void install_voice_hooks(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* n
         const auto& sounds = gvm_hmi_skin_tables().user_point_sound;
         return category < sounds.size() ? sounds[category].sound_id : GVM_NO_SOUND;
     };
-    // The map refresh's decision; until the route and shortcut screens are
-    // built no route was just planned and the shortcut bar view is never in
-    // use.
+    // The map refresh's decision, route planning's route-start flag; until
+    // the shortcut screens are built the shortcut bar view is never in use.
     hooks.map_view_changed = gvm_hmi_map_view_changed;
-    hooks.route_just_planned = nullptr;
+    hooks.route_just_planned = &gvm_hmi_route_start_announcement_flag();
     hooks.reduced_mode = nullptr;
     gvm_snd_set_hooks(hooks);
 }

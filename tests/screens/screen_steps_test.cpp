@@ -45,6 +45,7 @@
 #include "tools/screens/lib/presets.h"
 #include "tools/screens/lib/runner.h"
 #include "tools/screens/lib/steps.h"
+#include "tools/trafficbuild/lib/traffic_feed.h"
 
 namespace fs = std::filesystem;
 
@@ -304,7 +305,7 @@ TEST_F(ScreenSteps, AStepItCannotDoStopsTheRunWithItsLine) {
         {"config 30 0\n\ntap 1\n", "t.steps:3: button 1 is disabled (screen 870000)"},
         {"expect-screen 650100\n", "t.steps:1: expected screen 650100, found 870000"},
         {"tap 0\ntype a#b\n", "t.steps:2: typed text with a '#'"},
-        {"tap 0\nconfig 30 2\n", "t.steps:2: config, preset and gps come before"},
+        {"tap 0\nconfig 30 2\n", "t.steps:2: config, preset, gps and traffic come before"},
         {"open 424242 650100 0\n", "t.steps:1: no screen 424242 in the table"},
         {"tap-map 410600000 81160000\n", "t.steps:1: the screen shows no map view"},
     };
@@ -1277,12 +1278,12 @@ TEST_F(ScreenSteps, HelpViewerFromTheMenu) {
     screens::run_options o = options("help");
     o.kit = kit_variant(kit_, root_ + "/kit-help-pack", "NaviHelp_1.dll", std::string(pack.begin(), pack.end()));
     screens::steps_file f;
-    ASSERT_TRUE(
-        screens::read_steps("preset route-point via1 419190000 143680000 我的途经点\n"
-                            "tap 0\ntap 9\ntap 6\nexpect-screen 99999906 770000 0\nframe contents\n"
-                            "tap 3\nframe topic\ntap 6\nframe next-topic\ntap 0\nexpect-screen 770000\n"
-                            "tap 6\ntap 6\ntap 3\nexpect-screen 800002 99999906 1\ntap 3\nexpect-screen 99999906 800002 -\n",
-                            "t.steps", &f, &error))
+    ASSERT_TRUE(screens::read_steps(
+        "preset route-point via1 419190000 143680000 我的途经点\n"
+        "tap 0\ntap 9\ntap 6\nexpect-screen 99999906 770000 0\nframe contents\n"
+        "tap 3\nframe topic\ntap 6\nframe next-topic\ntap 0\nexpect-screen 770000\n"
+        "tap 6\ntap 6\ntap 3\nexpect-screen 800001 99999906 -\ntap 3\nexpect-screen 99999906 800001 -\n",
+        "t.steps", &f, &error))
         << error;
     screens::size_run r;
     ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
@@ -1337,6 +1338,89 @@ TEST_F(ScreenSteps, HelpViewerFromTheMenu) {
     EXPECT_EQ(saved.via_count, 1);
     EXPECT_EQ(std::u16string(saved.via[0].name), u"我的途经点");
     EXPECT_EQ(std::u16string(saved.start.name), u"北四环中路");
+}
+
+// The traffic settings and the update interval against the loopback traffic
+// server of three zones of the kit's city, the service working without a
+// fix: each zone step asks for its zone; off draws neither the update time
+// nor the zone name and saves; OK of the interval saves what a restart reads
+// back; every frame keeps the rules at 800x480 and 480x272.
+TEST_F(ScreenSteps, TrafficSettingsAndTheUpdateInterval) {
+    std::string error;
+    const std::string kit = kit_variant(kit_, root_ + "/kit-traffic", "no such file");
+    // The zones need not be the city's districts: the service working
+    // without a fix never chooses one by the car's place.
+    constexpr int64_t zone = 4101;
+    const auto first = static_cast<uint32_t>(zone);
+    ASSERT_EQ(trafficbuild_write_kit_service(kit, first, &error, 3), 0) << error;
+    trafficbuild_snapshot_contents contents;
+    contents.events = {{1, 1, 10}};  // the update time travels in the first event
+    contents.descriptors = {{1, first, "CITY"}};
+    trafficbuild_server server(first, trafficbuild_snapshot(contents), {trafficbuild_answer::snapshot}, 1000, 600000);
+    ASSERT_TRUE(server.listening());
+    server.set_zone_count(3);
+    screens::steps_file f;
+    ASSERT_TRUE(screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/traffic_settings.steps",
+                                         &f, &error))
+        << error;
+    for (screens::step& s : f.steps)
+        if (s.word == screens::step_word::traffic) s.text = "127.0.0.1:" + std::to_string(server.port());
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        const std::string out = "traffic-" + std::to_string(w);
+        screens::run_options o = options(out, w, h);
+        o.kit = kit;
+        const size_t asked_before = server.requests().size();
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << w << ": " << r.error;
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        ASSERT_EQ(frames.size(), 4u);
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        // The texts of the frame's last drawing: those after its title band.
+        const auto shows = [&, w = w](const std::string& frame, const std::string& text) {
+            const std::vector<screens::drawn_item>& p = frames.at(frame)->picture;
+            size_t from = 0;
+            for (size_t i = 0; i < p.size(); ++i)
+                if (p[i].kind == screens::drawn_item::an_image && p[i].left == 0 && p[i].top == 0 &&
+                    p[i].right == w - 1)
+                    from = i;
+            for (size_t i = from; i < p.size(); ++i)
+                if (p[i].kind == screens::drawn_item::a_text && p[i].text == text) return true;
+            return false;
+        };
+        EXPECT_TRUE(shows("traffic-settings", "CITY")) << w;
+        EXPECT_TRUE(shows("traffic-settings", "2026-12-16 10:15")) << w;
+        EXPECT_FALSE(shows("traffic-off", "CITY")) << w;
+        EXPECT_FALSE(shows("traffic-off", "2026-12-16 10:15")) << w;
+        const auto saves_of = [&](const std::string& step, int nth) {
+            const screens::step_record* s = find_step(r, step, nth);
+            return s ? s->saves : std::vector<uint32_t>{};
+        };
+        EXPECT_EQ(saves_of("tap 9", 1), std::vector<uint32_t>{0x200}) << "next zone";
+        EXPECT_EQ(saves_of("tap 8", 2), std::vector<uint32_t>{0x200}) << "back to the first zone";
+        EXPECT_EQ(saves_of("tap 6", 1), std::vector<uint32_t>{0x200}) << "off";
+        EXPECT_EQ(saves_of("tap 10", 1), std::vector<uint32_t>{0x200}) << "the interval's OK";
+        EXPECT_TRUE(saves_of("tap 11", 1).empty()) << "cancel";
+        // What OK saved: 10 minutes and the route option, the first zone.
+        const std::string file = read_all(root_ + "/" + out + "/" + std::to_string(w) + "x" + std::to_string(h) +
+                                          ".kit/NaviParamsDH/TMC.brv");
+        ASSERT_GE(file.size(), GVM_PARAM_HEADER_SIZE + 24);
+        const auto word = [&](size_t at) {
+            uint32_t v = 0;
+            std::memcpy(&v, file.data() + GVM_PARAM_HEADER_SIZE + at, 4);
+            return v;
+        };
+        EXPECT_EQ(word(4), 10u);
+        EXPECT_EQ(word(8), 1u);
+        EXPECT_EQ(word(20), 0u);
+        // Every zone was asked for; the steps asked for the second and third.
+        std::set<int64_t> zones;
+        const std::vector<std::string> asked = server.requests();
+        for (size_t i = asked_before; i < asked.size(); ++i) zones.insert(trafficbuild_requested_zone(asked[i]));
+        EXPECT_EQ(zones, (std::set<int64_t>{zone, zone + 1, zone + 2})) << w;
+    }
 }
 
 }  // namespace

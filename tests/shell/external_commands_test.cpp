@@ -19,6 +19,7 @@
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/widgets/buttons.h"
 #include "platform/platform.h"
 #include "shell/device/device_services.h"
 #include "shell/events/external_commands.h"
@@ -172,15 +173,20 @@ TEST_F(ExternalCommands, RunRestoresOnErrorAndPlansOnSuccess) {
     gvm_hmi_get_nav_state()->car.x = X - 50;
     gvm_hmi_get_nav_state()->car.y = Y - 60;
     const gvm_settings before = s();
+    gvm_hmi_message_request() = {};
     const std::string bad = "(TNC,002,1," + pos(10, 10) + ",N,02," + pos(20, 20) + ",V,0123,W,00,,,H)";
     EXPECT_EQ(gvm_hmi_run_nav_command(wide(bad).c_str()), k_screen);
     EXPECT_EQ(std::memcmp(&before, &s(), sizeof before), 0) << "every slot restored";
     EXPECT_EQ(gvm_hmi_get_nav_state()->route_option, 4u);
-    EXPECT_FALSE(traced("plan_route"));
+    EXPECT_EQ(gvm_hmi_message_request().text[0], 0) << "nothing planned: no route message";
 
     const std::string good = "(TNC,002,1," + pos(10, 10) + ",N,01," + pos(20, 20) + ",V,,,00,,,H)";
-    EXPECT_EQ(gvm_hmi_run_nav_command(wide(good).c_str()), k_screen) << "no route: the screen that asked";
-    EXPECT_TRUE(traced("plan_route"));
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    if (!ctx->route_request) ctx->route_request = &gvm_hmi_get_nav_state()->route_request;
+    const int32_t planned = gvm_hmi_run_nav_command(wide(good).c_str());
+    EXPECT_EQ(planned, GVM_SCREEN_CONFIRM_BOX) << "no route: the route request's message";
+    EXPECT_EQ(std::u16string(gvm_hmi_message_request().text), u"出发地和目的地太近!")
+        << "the points lie 10 units apart";
     EXPECT_EQ(s().dest.x, X + 10);
     EXPECT_EQ(s().via_count, 1);
     EXPECT_EQ(s().via[0].x, X + 20);

@@ -144,9 +144,15 @@ const example k_examples[] = {
      "build/screens/r",
      0, "navi-screens --kit {kit} --steps {src}/tests/screens/steps/resume_prompt.steps --size 800x480 --out r", 0, "",
      nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/plan.steps --size 800x480 --size 480x272 --out "
+     "build/screens/plan",
+     0,
+     "navi-screens --kit {kit} --steps {src}/tests/screens/steps/plan.steps --size 800x480 --size 480x272 --out plan",
+     0, "", nullptr},
     {"trafficbuild",
      "navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX] [--serve PORT "
-     "[--life SECONDS]]",
+     "[--life SECONDS] [--zones N]]",
      0, "navi-trafficbuild --map {kit} --out democity --jams 40 --seed 1 --render traffic", 0,
      "democity: ", "traffic_20000.png: events 40 parcels 6 drawn 29 lines 124 (layer 0)", true},
     {"trafficbuild", "navi-trafficbuild --map build/demo-kit --jams 40 --seed 1 --serve 0 --render build/traffic", 0,

@@ -2,7 +2,7 @@
 // and frames of the map with the traffic layer.
 //
 //   navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX]
-//                     [--serve PORT [--life SECONDS]]
+//                     [--serve PORT [--life SECONDS] [--zones N]]
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,14 +21,16 @@ constexpr const char* k_tool = "navi-trafficbuild";
 int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
     std::fprintf(to,
                  "usage: navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] "
-                 "[--render PREFIX] [--serve PORT [--life SECONDS]]\n"
+                 "[--render PREFIX] [--serve PORT [--life SECONDS] [--zones N]]\n"
                  "  writes the traffic location file of the kit's map (default KIT/%s);\n"
                  "  --events FILE: events, one a line \"PARCEL LOCATION SPEED\";\n"
                  "  --jams N --seed S: N jammed roads of the map around its default position;\n"
                  "  --render PREFIX: PREFIX_5000.png and PREFIX_20000.png with the events drawn\n"
                  "  --serve PORT: writes the kit's traffic file list and zone table and serves a snapshot\n"
                  "    of the events on 127.0.0.1:PORT (0: the system picks) for --life SECONDS (600);\n"
-                 "    with --render the frames show the events downloaded from it\n",
+                 "    with --render the frames show the events downloaded from it;\n"
+                 "  --zones N: N zones of the demo city (1 to 100; 1), each served (without --events,\n"
+                 "    --jams 40 --seed 1)\n",
                  TRAFFICBUILD_KIT_FILE);
     return code;
 }
@@ -37,7 +39,7 @@ int usage(std::FILE* to = stderr, int code = GVM_CLI_BAD) {
 int main(int argc, char** argv) {
     if (argc == 1) return usage();
     std::string map, out, events_file, prefix;
-    long long jams = -1, seed = -1, serve = -1, life = -1;
+    long long jams = -1, seed = -1, serve = -1, life = -1, zones = -1;
     for (int i = 1; i < argc; ++i) {
         if (gvm_cli_is_help(argv[i])) return usage(stdout, 0);
         if (!std::strcmp(argv[i], "--map"))
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
             serve = gvm_cli_take_number(k_tool, argc, argv, &i, 0, 65535);
         else if (!std::strcmp(argv[i], "--life"))
             life = gvm_cli_take_number(k_tool, argc, argv, &i, 1, 86400);
+        else if (!std::strcmp(argv[i], "--zones"))
+            zones = gvm_cli_take_number(k_tool, argc, argv, &i, 1, 100);
         else
             return gvm_cli_unknown(k_tool, argv[i]);
     }
@@ -63,6 +67,13 @@ int main(int argc, char** argv) {
     if (jams >= 0 && seed < 0) return gvm_cli_missing(k_tool, "--seed", "--jams N wants --seed S");
     if (seed >= 0 && jams < 0) return gvm_cli_missing(k_tool, "--jams", "--seed S goes with --jams N");
     if (life >= 0 && serve < 0) return gvm_cli_missing(k_tool, "--serve", "--life SECONDS goes with --serve PORT");
+    if (zones >= 0 && serve < 0) return gvm_cli_missing(k_tool, "--serve", "--zones N goes with --serve PORT");
+    // The update time travels in a snapshot's first event: zones served
+    // without events of their own get the demo jams, so it shows.
+    if (zones > 0 && events_file.empty() && jams < 0) {
+        jams = 40;
+        seed = 1;
+    }
     if (jams >= 0 && !events_file.empty())
         return gvm_cli_bad(k_tool, "--events", events_file.c_str(), "give either --events or --jams");
     std::vector<gvm_tmc_event> events;
@@ -102,6 +113,7 @@ int main(int argc, char** argv) {
         o.location_file = out;
         o.port = static_cast<uint16_t>(serve);
         if (life > 0) o.life_s = static_cast<uint32_t>(life);
+        if (zones > 0) o.zones = static_cast<uint32_t>(zones);
         o.prefix = prefix;
         std::string log;
         const int32_t r = trafficbuild_serve(o, events, &log, &error);

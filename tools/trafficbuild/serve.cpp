@@ -48,7 +48,7 @@ int32_t trafficbuild_serve(const trafficbuild_serve_options& o, const std::vecto
                            std::string* log, std::string* error) {
     const int64_t zone = trafficbuild_kit_zone(o.kit, error);
     if (zone < 0) return -1;
-    if (trafficbuild_write_kit_service(o.kit, static_cast<uint32_t>(zone), error) != 0) return -1;
+    if (trafficbuild_write_kit_service(o.kit, static_cast<uint32_t>(zone), error, o.zones) != 0) return -1;
     trafficbuild_snapshot_contents contents;
     contents.events = events;
     contents.descriptors = {{1, static_cast<uint32_t>(zone), TRAFFICBUILD_ZONE_NAME}};
@@ -60,12 +60,18 @@ int32_t trafficbuild_serve(const trafficbuild_serve_options& o, const std::vecto
     }
     trafficbuild_server server(static_cast<uint32_t>(zone), snapshot, {trafficbuild_answer::snapshot}, k_connections,
                                o.life_s * 1000, o.port);
+    server.set_zone_count(o.zones);
     if (!server.listening()) {
         *error = "cannot listen on 127.0.0.1:" + std::to_string(o.port);
         return -1;
     }
-    std::printf("serving zone %lld on 127.0.0.1:%u: %zu events, %zu bytes, for %u s\n", static_cast<long long>(zone),
-                server.port(), events.size(), snapshot.size(), o.life_s);
+    if (o.zones > 1)
+        std::printf("serving zones %lld to %lld on 127.0.0.1:%u: %zu events, %zu bytes, for %u s\n",
+                    static_cast<long long>(zone), static_cast<long long>(zone + o.zones - 1), server.port(),
+                    events.size(), snapshot.size(), o.life_s);
+    else
+        std::printf("serving zone %lld on 127.0.0.1:%u: %zu events, %zu bytes, for %u s\n",
+                    static_cast<long long>(zone), server.port(), events.size(), snapshot.size(), o.life_s);
     std::fflush(stdout);
     if (o.prefix.empty()) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(o.life_s);
@@ -73,7 +79,7 @@ int32_t trafficbuild_serve(const trafficbuild_serve_options& o, const std::vecto
         std::printf("served %u connections\n", server.served());
         return 0;
     }
-    std::vector<uint8_t> table = trafficbuild_zone_table(static_cast<uint32_t>(zone), 5);
+    std::vector<uint8_t> table = trafficbuild_zone_table(static_cast<uint32_t>(zone), 5, o.zones);
     const std::string kit = std::filesystem::absolute(o.kit).lexically_normal().string();
     const std::string address = "127.0.0.1:" + std::to_string(server.port());
     const auto load = [&](gvm_app_context* ctx, std::string*, std::string* why) {

@@ -13,6 +13,7 @@ struct trafficbuild_serve_options {
     std::string location_file;
     uint16_t port = 0;      // 0: the system picks
     uint32_t life_s = 600;  // the server ends by itself after this
+    uint32_t zones = 1;     // zones of the demo city, each served
     std::string prefix;     // frames (and the download) when not empty
 };
 

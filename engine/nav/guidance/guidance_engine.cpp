@@ -347,6 +347,17 @@ int32_t find_special_node_inside(gvm_app_context* ctx, gvm_rg_state* g, const gv
     return -1;
 }
 
+// Two turns to opposite sides: 1 right, -1 left, 0 neither.
+int32_t turn_side(const gvm_rg_maneuver& m) {
+    if (m.head.type != GVM_RG_TYPE_TURN) return 0;
+    const uint32_t c = m.head.turn_class;
+    if (c >= GVM_RG_TURN_CLASS_SLIGHT_RIGHT && c <= GVM_RG_TURN_CLASS_SHARP_RIGHT) return 1;
+    if (c >= GVM_RG_TURN_CLASS_SHARP_LEFT && c <= GVM_RG_TURN_CLASS_SLIGHT_LEFT) return -1;
+    return 0;
+}
+
+bool opposite_turns(const gvm_rg_maneuver& a, const gvm_rg_maneuver& b) { return turn_side(a) * turn_side(b) < 0; }
+
 }  // namespace
 
 void gvm_rg_set_trace(gvm_rg_trace_fn fn) { g_trace = fn; }
@@ -377,7 +388,10 @@ int32_t gvm_rg_check_merge(gvm_app_context* ctx, const gvm_rg_maneuver* m) {
         return turn_kept_before_destination(p) ? 0 : -1;
     if (gvm_rg_is_via_arrival(m) && gap < k_via_merge_m) return -1;
     if (gvm_rg_is_compound_maneuver(m)) return 0;
-    if (gap < k_merge_close_m) return 1;
+    // Turns to both sides close together (a staggered crossing) stay two:
+    // merged, the second would never be spoken, and the driver told to turn
+    // left would not hear that he must turn right just after.
+    if (gap < k_merge_close_m && !opposite_turns(p, *m)) return 1;
     if (gap > k_merge_far_m) return 0;
     const gvm_rg_ring_entry* pj = junction_entry(g, p);
     const gvm_rg_ring_entry* px = at(g, p.tail.exit_index);
@@ -448,7 +462,11 @@ int32_t gvm_rg_find_next_maneuver(gvm_app_context* ctx, gvm_rg_maneuver* m) {
         ring.scan_start = m->tail.exit_index;
         return 0;
     }
-    while (skippable(*l) && !gvm_rg_ring_leg_end(*l)) {
+    // A short link the maneuver before left the junction by leads to a
+    // junction of its own (the second turn of a staggered crossing): it is
+    // analysed, not passed.
+    const bool exit_before = &ref != &g->slots[GVM_RG_SLOT_SEARCH] && ref.head.active && scan == ref.tail.exit_index;
+    while (!exit_before && skippable(*l) && !gvm_rg_ring_leg_end(*l)) {
         const gvm_rg_ring_entry* n = gvm_rg_ring_next(&ring, l);
         if (!n) break;
         distance += static_cast<int32_t>(gvm_rg_ring_length(*l));

@@ -4,6 +4,7 @@
 #include "engine/nav/guidance/junction_analysis.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/mapdb/dataset/map_dataset.h"
@@ -22,7 +23,8 @@ constexpr int32_t k_merge_limit = 30;         // degrees between the carriageway
 constexpr uint32_t k_two_link_arm_m = 20;     // other arms at a node of two links
 constexpr uint32_t k_connector_below_m = 30;  // kind-8 connectors shorter than this are followed
 constexpr uint32_t k_skippable_below_m = 10;
-constexpr int32_t k_fork_degrees = 40;  // another enterable road this near the exit makes a fork
+constexpr int32_t k_fork_degrees = 40;     // another enterable road this near the exit makes a fork
+constexpr int32_t k_stagger_degrees = 45;  // turns this sharp at both ends of a short link are two
 
 uint32_t one_way(const gvm_rg_road_arm& a) { return (a.word_c >> 3) & 3; }
 uint32_t entry_direction(const gvm_rg_arm_link& l) { return l.length_word >> 15; }
@@ -115,10 +117,20 @@ void merge_carriageways(gvm_rg_road_arm* arms, int32_t* count, const gvm_rg_ring
             // The arm the route arrives by never merges with the one it
             // leaves by: turning back onto the other carriageway, the exit
             // would vanish into the arrival.
-            const bool arrival_and_exit = (gvm_rg_arm_holds_entry(a, e) && gvm_rg_arm_holds_entry(b, x)) ||
-                                          (gvm_rg_arm_holds_entry(b, e) && gvm_rg_arm_holds_entry(a, x));
+            const bool ix = gvm_rg_arm_holds_entry(a, x) != 0, jx = gvm_rg_arm_holds_entry(b, x) != 0;
+            const bool arrival_and_exit = (ix && gvm_rg_arm_holds_entry(b, e)) || (jx && gvm_rg_arm_holds_entry(a, e));
             if (arrival_and_exit || !gvm_rg_is_twin_carriageway(&a, &b, k_merge_limit)) {
                 ++j;
+                continue;
+            }
+            // With another road beside them, the exit's carriageway that
+            // cannot be entered is dropped and the exit stays as it is:
+            // merged, the exit would take that one's entry (no exit where
+            // the road forks) or the mean direction of both (the wrong
+            // side of the road forking beside it).
+            if ((ix || jx) && *count > 3) {
+                remove_arm(arms, count, ix ? j : i);
+                if (jx) j = i + 1;
                 continue;
             }
             const auto s1 = static_cast<int16_t>(gvm_rg_mean_heading(a.start_heading, b.end_heading));
@@ -132,7 +144,6 @@ void merge_carriageways(gvm_rg_road_arm* arms, int32_t* count, const gvm_rg_ring
                 a.start_heading = b.start_heading = s;
                 a.end_heading = b.end_heading = t;
             }
-            const bool ix = gvm_rg_arm_holds_entry(a, x), jx = gvm_rg_arm_holds_entry(b, x);
             const bool ie = gvm_rg_arm_holds_entry(a, e), je = gvm_rg_arm_holds_entry(b, e);
             const bool j_survives =
                 !jx && ((!ix && je) || (!ie && !gvm_rg_is_arm_passable(&a) && gvm_rg_is_arm_passable(&b)));
@@ -218,6 +229,43 @@ bool leads_into_roundabout(const gvm_rg_road_arm& arm, const node_ref& here) {
             return true;
     }
     return false;
+}
+
+// The heading of a ring entry's link leaving the node it starts from
+// (towards: travelled along) or the node it ends at (travelled back).
+bool entry_heading(const gvm_rg_ring_entry& e, bool towards, int32_t* heading) {
+    gvm_mdb_link_attr a{};
+    if (gvm_mdb_read_link_attributes(e.parcel, static_cast<int32_t>(gvm_rg_ring_link(e)), &a) != GVM_MDB_OK)
+        return false;
+    const uint32_t d = gvm_rg_ring_direction(e);
+    gvm_rg_road_arm arm{};
+    if (gvm_rg_build_road_arm(&arm, a.parcel, static_cast<int32_t>(gvm_rg_ring_link(e)),
+                              static_cast<uint16_t>(towards ? d : d ^ 1)) != 0 ||
+        arm.link_count < 1)
+        return false;
+    *heading = gvm_rg_arm_heading(arm);
+    return true;
+}
+
+// The route's turn from one ring entry onto the next, left positive.
+bool route_turn(const gvm_rg_ring_entry& in, const gvm_rg_ring_entry& out, int32_t* turn) {
+    int32_t back = 0, on = 0;
+    if (!entry_heading(in, false, &back) || !entry_heading(out, true, &on)) return false;
+    int32_t t = (on - (back + 180)) % 360;
+    if (t < 0) t += 360;
+    *turn = gvm_rg_signed_angle(t);
+    return true;
+}
+
+// A short link the route takes between a turn to one side and a turn to
+// the other (a staggered crossing): two junctions, each with its own turn.
+// Taken as one the route would seem to go on nearly straight, and the
+// driver would hear "bear right" where he must first turn left.
+bool staggered_turns(gvm_rg_ring& ring, const gvm_rg_ring_entry* entry, const gvm_rg_ring_entry* n) {
+    const gvm_rg_ring_entry* after = gvm_rg_ring_next(&ring, n);
+    int32_t first = 0, second = 0;
+    if (!after || !route_turn(*entry, *n, &first) || !route_turn(*n, *after, &second)) return false;
+    return std::abs(first) >= k_stagger_degrees && std::abs(second) >= k_stagger_degrees && (first > 0) != (second > 0);
 }
 
 }  // namespace
@@ -585,8 +633,10 @@ int32_t gvm_rg_analyse_junction(gvm_app_context* ctx, const gvm_rg_ring_entry* e
             uint32_t length = gvm_rg_arm_length(arm);
             if (listed == 2 && !own) length = k_two_link_arm_m;
             const uint32_t kind = gvm_rg_arm_kind(arm);
-            const bool connector = skippable(kind, length) || (!gvm_rg_arm_holds_entry(arm, n) && kind == k_kind_slip &&
-                                                               length < k_connector_below_m);
+            const bool route_link = gvm_rg_arm_holds_entry(arm, n) != 0;
+            const bool connector =
+                (skippable(kind, length) && !(kind != 4 && route_link && staggered_turns(ring, entry, n))) ||
+                (!route_link && kind == k_kind_slip && length < k_connector_below_m);
             if (connector && gvm_rg_arm_branch(arm) == 0 && !own && !leads_into_roundabout(arm, here)) {
                 if (t_ends_route && gvm_rg_arm_holds_entry(arm, t)) return GVM_RG_JUNCTION_ROUTE_ENDS;
                 followed = true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/roads/road_net_view.h"
@@ -326,6 +327,21 @@ int32_t gvm_rp_expand_link_to_level(uint32_t target_parcel, uint32_t parcel, int
         std::copy(out, out + in_work, work.get());
     }
     return std::min(count, capacity);
+}
+
+gvm_link_penalty gvm_rp_penalty_of_link(const gvm_rp_link_info& info, int16_t factor, uint16_t direction) {
+    gvm_link_penalty p{};
+    p.parcel[0] = info.level1_parcel;
+    p.parcel[1] = info.level2_parcel;
+    p.parcel[2] = info.level4_parcel;
+    p.parcel[3] = info.level5_parcel;
+    p.link[0] = info.level1_link;
+    p.link[1] = info.level2_link;
+    p.link[2] = info.level4_link;
+    p.link[3] = info.level5_link;
+    p.factor = factor;
+    p.direction = direction;
+    return p;
 }
 
 int32_t gvm_rp_get_link_info(uint32_t parcel, int32_t link, gvm_rp_link_info* out) {

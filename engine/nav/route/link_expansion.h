@@ -63,6 +63,10 @@ int32_t gvm_rp_expand_link_down(uint32_t parcel, int32_t link, gvm_mdb_link_ref*
 int32_t gvm_rp_expand_link_to_level(uint32_t target_parcel, uint32_t parcel, int32_t link, gvm_mdb_link_ref* out,
                                     int32_t capacity);
 int32_t gvm_rp_get_link_info(uint32_t parcel, int32_t link, gvm_rp_link_info* out);
+// The link penalty of a link's information: its four levels' parcels and
+// links, the factor and the directions it applies to.
+struct gvm_link_penalty;
+gvm_link_penalty gvm_rp_penalty_of_link(const gvm_rp_link_info& info, int16_t factor, uint16_t direction);
 // The number of pairs written.
 int32_t gvm_rp_list_traffic_links(uint32_t parcel, int32_t link, gvm_rp_traffic_link* out, int32_t capacity);
 

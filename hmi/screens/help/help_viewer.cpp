@@ -260,7 +260,7 @@ int32_t gvm_hmi_help_demonstration(int number) {
     route_request_flag() = 0;
     route_option() = k_demo_route_option;
     gvm_hmi_show_busy();
-    gvm_hmi_plan_route(k_screen, 0);
+    const int32_t next = gvm_hmi_plan_route(k_screen, 0);
     gvm_hmi_hide_busy();
     std::memcpy(s->via, saved_via, sizeof saved_via);
     std::memcpy(s->avoid, saved_avoid, sizeof saved_avoid);
@@ -269,7 +269,7 @@ int32_t gvm_hmi_help_demonstration(int number) {
     route_request_flag() = flag;
     route_option() = option;
     // A plan that failed leaves its message over the viewer: no drive.
-    if (gvm_hmi_last_route_result() != 0) return GVM_SCREEN_MESSAGE_BOX;
+    if (gvm_hmi_last_route_result() != 0) return next;
     apply_display_preset(k_demo_display_preset);
     gvm_hmi_map_browse_enter_from(k_screen, 0);
     return GVM_SCREEN_MAP_BROWSE;

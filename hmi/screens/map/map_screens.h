@@ -42,8 +42,9 @@ int32_t gvm_hmi_plan_route(int32_t from, int32_t param);
 // map cursor.
 uint16_t& gvm_hmi_map_preview_point_set();
 int32_t& gvm_hmi_cursor_poi_count();
-// The name of the nearest road, else of the nearest POI, into name (20
-// units, zero-ended): 1 a road, 2 a POI, 0 none (name empty).
+// The name of a map point into name (20 units, zero-ended): the nearest
+// road unless a named place lies nearer; 0 when the named-place search ran,
+// 1 when it failed (then the road's name, else "...附近").
 int32_t gvm_hmi_point_to_name(int32_t x, int32_t y, char16_t* name);
 void gvm_hmi_point_map_enter_from(int32_t from, int32_t param);
 void gvm_hmi_route_detail_enter_from(int32_t from, int32_t param);

@@ -1,40 +1,45 @@
 // The name of a map point for the route point slots: the nearest road's
-// name, else the nearest POI's.
+// name unless a named place of the map lies nearer; "...附近" only when the
+// named-place search itself failed and no road was found.
 #include <cstring>
 
-#include "engine/base/geometry/trigonometry.h"
-#include "engine/mapdb/roads/road_network.h"
-#include "engine/mapdb/search/proximity.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/route/route_points.h"
+#include "hmi/screens/route/route_request.h"
+#include "hmi/toolkit/text/string_utils.h"
 
 namespace {
 
-constexpr int32_t k_name_units = 20;
-constexpr int32_t k_road_radius_m = 200;
-constexpr int32_t k_poi_radius_m = 500;
+constexpr int k_name_units = 20;         // a slot's name field
+constexpr int16_t k_road_radius = 50;    // pixels of the map view
+constexpr int16_t k_place_radius = 500;  // metres
+constexpr const char16_t* k_nearby = u"...附近";
 
 }  // namespace
 
-int32_t gvm_hmi_point_to_name(int32_t x, int32_t y, char16_t* name) {
-    if (!name) return 0;
-    std::memset(name, 0, sizeof(char16_t) * k_name_units);
-    double mx = 0, my = 0;
-    if (gvm_geo_latitude_factors(x, y, &mx, &my) == 0 && mx > 0) {
-        int16_t link = -1;
-        uint32_t parcel = 0;
-        int32_t kind = 0;
-        const auto radius = static_cast<int32_t>(k_road_radius_m / mx);
-        if (gvm_mdb_nearest_road(1, x, y, radius, &link, &parcel, &kind) == 0 &&
-            gvm_mdb_road_name(parcel, link, name, 2 * k_name_units) == 0 && name[0])
-            return 1;
+void gvm_hmi_copy_point_name(char16_t* out, int capacity, const char16_t* name) {
+    if (!out || capacity < 1) return;
+    int i = 0;
+    for (; name && i < capacity - 1 && name[i]; ++i) out[i] = name[i];
+    for (; i < capacity; ++i) out[i] = 0;
+}
+
+int32_t gvm_hmi_point_to_name(int32_t x, int32_t y, char16_t* out) {
+    if (!out) return 1;
+    char16_t road[k_name_units] = {};
+    int32_t road_distance = INT32_MAX;
+    const gvm_route_engine& e = gvm_hmi_route_engine();
+    if (e.road_name) e.road_name(x, y, k_road_radius, road, &road_distance);
+    road[k_name_units - 1] = 0;
+    gvm_hmi_to_halfwidth(road);
+    char16_t place[k_name_units] = {};
+    int32_t place_distance = INT32_MAX;
+    const int32_t found = e.named_place ? e.named_place(x, y, k_place_radius, k_name_units, place, &place_distance) : 1;
+    if (found == 0) {
+        const bool road_nearer = road[0] != 0 && place_distance >= road_distance;
+        gvm_hmi_copy_point_name(out, k_name_units, road_nearer ? road : place);
+        return 0;
     }
-    gvm_srch_result poi{};
-    int32_t count = 1;
-    if (gvm_srch_poi_nearby(x, y, k_poi_radius_m, 0, nullptr, nullptr, 2, 1, &count, &poi) == 0 && count == 1) {
-        std::memset(name, 0, sizeof(char16_t) * k_name_units);
-        for (int32_t i = 0; i < k_name_units - 1 && poi.name[i]; ++i) name[i] = poi.name[i];
-        return 2;
-    }
-    std::memset(name, 0, sizeof(char16_t) * k_name_units);
-    return 0;
+    gvm_hmi_copy_point_name(out, k_name_units, road[0] ? road : k_nearby);
+    return 1;
 }

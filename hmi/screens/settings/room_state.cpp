@@ -14,6 +14,8 @@ void gvm_hmi_reset_settings_screens() {
     gvm_hmi_reset_display_settings();
     gvm_hmi_reset_route_settings();
     gvm_hmi_reset_poi_display();
+    gvm_hmi_reset_traffic_settings();
+    gvm_hmi_reset_traffic_update();
 }
 
 void gvm_hmi_draw_settings_page(int title_image, gvm_button_list* list, int focus) {

@@ -15,6 +15,8 @@ void gvm_hmi_reset_settings_menu();
 void gvm_hmi_reset_display_settings();
 void gvm_hmi_reset_route_settings();
 void gvm_hmi_reset_poi_display();
+void gvm_hmi_reset_traffic_settings();
+void gvm_hmi_reset_traffic_update();
 
 // A start-up screen (the disclaimer, the reminder): two buttons, the focus
 // on the first from the start of the run and kept, the caller and

@@ -149,6 +149,41 @@ gvm_poi_display_view gvm_hmi_poi_display_view();
 constexpr uint32_t GVM_POI_DISPLAY_EXCLUDED[] = {1906, 1908, 1909, 1910, 1924, 2404, 2405, 2401};
 constexpr int GVM_POI_DISPLAY_MAX = 200;
 
+// The traffic settings 503: traffic on and off, the update interval screen,
+// a download now, the previous and next zone, the update time and the zone
+// name.  Opened by the map screens' traffic button.
+int gvm_hmi_traffic_settings_layout();
+void gvm_hmi_traffic_settings_enter();
+void gvm_hmi_traffic_settings_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_traffic_settings_resume(int32_t from);
+void gvm_hmi_traffic_settings_draw(const gvm_screen* record);
+int32_t gvm_hmi_traffic_settings_input(gvm_input_event* ev);
+int32_t gvm_hmi_traffic_settings_action(int button);
+struct gvm_traffic_settings_view {
+    int32_t caller;
+    int focus;
+    const gvm_button_list* list;
+};
+gvm_traffic_settings_view gvm_hmi_traffic_settings_view();
+
+// The traffic update interval 504: 5, 10 or 15 minutes and the
+// route-planning option; OK writes them and downloads at once.
+int gvm_hmi_traffic_update_layout();
+void gvm_hmi_traffic_update_enter();
+void gvm_hmi_traffic_update_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_traffic_update_resume(int32_t from);
+void gvm_hmi_traffic_update_draw(const gvm_screen* record);
+int32_t gvm_hmi_traffic_update_input(gvm_input_event* ev);
+int32_t gvm_hmi_traffic_update_action(int button);
+// The working choice the marks show.
+struct gvm_traffic_update_view {
+    int32_t caller;
+    int focus;
+    uint32_t minutes;
+    bool route_option;
+};
+gvm_traffic_update_view gvm_hmi_traffic_update_view();
+
 // The records of the room's screens, which the shell's screen table holds
 // from the start in place of the placeholders.
 inline constexpr gvm_screen GVM_SETTINGS_SCREEN_RECORDS[] = {
@@ -173,11 +208,16 @@ inline constexpr gvm_screen GVM_SETTINGS_SCREEN_RECORDS[] = {
     gvm_hmi_screen_record(777100, gvm_hmi_poi_display_draw, gvm_hmi_poi_display_input, gvm_hmi_poi_display_enter,
                           gvm_hmi_poi_display_enter_from, gvm_hmi_poi_display_resume,
                           [] { gvm_hmi_poi_display_layout(); }),
+    gvm_hmi_screen_record(GVM_SCREEN_TRAFFIC_SETTINGS, gvm_hmi_traffic_settings_draw, gvm_hmi_traffic_settings_input,
+                          gvm_hmi_traffic_settings_enter, gvm_hmi_traffic_settings_enter_from,
+                          gvm_hmi_traffic_settings_resume, [] { gvm_hmi_traffic_settings_layout(); }),
+    gvm_hmi_screen_record(GVM_SCREEN_TRAFFIC_UPDATE, gvm_hmi_traffic_update_draw, gvm_hmi_traffic_update_input,
+                          gvm_hmi_traffic_update_enter, gvm_hmi_traffic_update_enter_from,
+                          gvm_hmi_traffic_update_resume, [] { gvm_hmi_traffic_update_layout(); }),
 };
 
-// Enter the GPS status screen 770606 and the traffic settings 503.
+// Enter the GPS status screen 770606.
 void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param);
-void gvm_hmi_traffic_settings_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_sound_screen_set_mute(int flag);
 uint16_t& gvm_hmi_gps_status_fresh();
 

@@ -113,14 +113,8 @@ int gvm_hmi_gps_port_apply() {
     return gvm_hmi_get_current_screen();
 }
 
-// The GPS status screen and the traffic settings open
-// as placeholders that go back to their caller.
+// The GPS status screen opens as a placeholder that goes back to its caller.
 void gvm_hmi_gps_status_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_GPS_STATUS, caller, param);
     gvm_placeholder_set_caller(GVM_SCREEN_GPS_STATUS, caller);
-}
-
-void gvm_hmi_traffic_settings_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_TRAFFIC_SETTINGS, caller, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_TRAFFIC_SETTINGS, caller);
 }

@@ -15,3 +15,6 @@ constexpr int GVM_SKIN_BUTTON_DISABLED = 24;
 // offset) and enables it; with `own_disabled` false its disabled image is
 // the normal one.
 void gvm_hmi_place_skin_button(gvm_button* b, int x, int y, int normal, bool own_disabled = true);
+// Draws button `index` of the shared array again with its normal image, over
+// what the button list drew after it (a mark over its label in one place).
+void gvm_hmi_draw_mark_over(int index);

@@ -24,7 +24,7 @@ struct ov_variant {
 // route screens show their buttons by mode (ButtonsShownTogetherDoNotOver-
 // printEachOther holds the sets shown together); a family joins here once
 // its pairs by design are declared.
-constexpr const char* k_ov_families[] = {"text-entry", "dialogs", "settings"};
+constexpr const char* k_ov_families[] = {"text-entry", "dialogs", "settings", "help", "addressbook", "history"};
 
 bool ov_checked(const std::string& family) {
     for (const char* f : k_ov_families)

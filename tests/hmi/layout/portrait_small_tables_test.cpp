@@ -3,8 +3,9 @@
 // image sizes each test chooses, what a skin change moves, the
 // configuration variants, what a run keeps from the run before, 480x234
 // against the wide rows written from it, and every shared, map, route,
-// text-entry, dialogs and settings field with a value (or kept with its
-// reason) and on the screen with the demo kit's skins.
+// text-entry, dialogs, settings, help, address-book and history field with a
+// value (or kept with its reason) and on the screen with the demo kit's
+// skins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +38,8 @@ constexpr const char* k_seven[] = {"240x320", "240x400", "480x640", "320x240", "
 
 bool ps_family_of_this_work(const std::string& family) {
     return family == "shared" || family == "map" || family == "route" || family == "text-entry" ||
-           family == "dialogs" || family == "settings";
+           family == "dialogs" || family == "settings" || family == "help" || family == "addressbook" ||
+           family == "history";
 }
 
 // The generator's model of the three table files, parsed once.
@@ -276,7 +278,9 @@ TEST(PortraitAndSmallTables, EdgeCases) {
 // The display clips a touch zone that nothing draws: hot area 8 over the
 // clock may run past the right edge as the tables give it, a drawn element
 // may not; the page number's box, in which the number is centred, ends at
-// the right edge of 480x640 (the given 82 ran it 8 pixels past).
+// the right edge of 480x640 (the given 82 ran it 8 pixels past).  The
+// hot areas of the 3D browse button help, laid over a picture and never
+// drawn, are touch zones too.
 TEST(PortraitAndSmallTables, TouchZonesCountAsTheDisplayClipsThem) {
     struct rect {
         int x, y, w, h;
@@ -295,7 +299,8 @@ TEST(PortraitAndSmallTables, TouchZonesCountAsTheDisplayClipsThem) {
     for (size_t f = 0; f < count; ++f)
         if (fields[f].zone) zones.insert(std::string(fields[f].group) + "." + fields[f].element);
     EXPECT_EQ(zones, (std::set<std::string>{"MapHotAreasLayout.status", "MapHotAreasLayout.turn_box",
-                                            "MapHotAreasLayout.turn_icon", "MapHotAreasLayout.volume_zone"}));
+                                            "MapHotAreasLayout.turn_icon", "MapHotAreasLayout.volume_zone",
+                                            "ThreeDButtonHelpLayout.hot_area"}));
     ps_skin skin;
     ps_set s;
     ps_run("240x320", skin.input("240x320"), s);
@@ -511,7 +516,9 @@ TEST(PortraitAndSmallTables, DialogCases) {
 
 // The wide tables' `rule` rows noted 480x234 carry 480x234's expression of
 // a field the wide tables were not given; at H = 234 each gives what the
-// 480x234 table gives, over three skins.
+// 480x234 table gives, over three skins.  Where a member screen's own row
+// assigns a field again after the row for all members, its own row is the
+// one that counts.
 TEST(PortraitAndSmallTables, WideRowsFrom480x234AgreeWithIt) {
     const lg::program& prog = ps_program();
     const lg::table_decl* wide = ps_table("480x240");
@@ -523,8 +530,13 @@ TEST(PortraitAndSmallTables, WideRowsFrom480x234AgreeWithIt) {
         std::istringstream in(layout_test::read_text(layout_test::tables_dir() + "wide.layout"));
         std::string text;
         for (int line = 1; std::getline(in, text); ++line)
-            if (text.find("# rule: 480x234") != std::string::npos) lines.insert(line);
+            if (text.find("# rule: 480x234") != std::string::npos ||
+                text.find("# rule again: 480x234") != std::string::npos)
+                lines.insert(line);
     }
+    // The last assignment of each slot: the value the run ends with.
+    std::map<int, const lg::assignment*> last;
+    for (const lg::assignment& as : wide->assignments) last[as.slot] = &as;
     std::vector<uint8_t> skins[3];
     uint32_t seed = 96;
     for (auto& record : skins) {
@@ -549,7 +561,8 @@ TEST(PortraitAndSmallTables, WideRowsFrom480x234AgreeWithIt) {
         in.colours = colours.data();
         std::vector<int64_t> values;
         lg::run_table(prog, *small, in, values);
-        for (const lg::assignment& as : wide->assignments) {
+        for (const auto& [slot, last_as] : last) {
+            const lg::assignment& as = *last_as;
             if (!lines.count(as.line)) continue;
             const lg::slot_info& si = prog.slots[as.slot];
             if (!ps_family_of_this_work(prog.groups[si.group].family)) continue;
@@ -582,14 +595,20 @@ std::set<std::string> ps_kept_with_reason(const char* file, size_t columns) {
 }
 
 // "Group.field[a..b]" covers "Group.field[i]" for a <= i <= b; a pair's
-// part is named "Group.field[i].x" or ".y".
+// part is named "Group.field[i].x" or ".y"; a member's field is named by its
+// own row ("Group#screen.field") or by the row for all members
+// ("Group#*.field").
 bool ps_row_names(std::string row, const gvm_layout_field_info& f) {
     if (f.part >= 0) {
         const std::string part = f.part ? ".y" : ".x";
         if (row.size() < 2 || row.compare(row.size() - 2, 2, part) != 0) return false;
         row.resize(row.size() - 2);
     }
-    const std::string base = std::string(f.group) + "." + f.field;
+    std::string base = std::string(f.group) + "." + f.field;
+    if (f.instance[0]) {
+        const std::string own = std::string(f.group) + "#" + f.instance + "." + f.field;
+        base = row.compare(0, own.size(), own) == 0 ? own : std::string(f.group) + "#*." + f.field;
+    }
     if (row.compare(0, base.size(), base) != 0) return false;
     if (f.index < 0) return row == base;
     if (row == base + "[" + std::to_string(f.index) + "]") return true;
@@ -600,9 +619,10 @@ bool ps_row_names(std::string row, const gvm_layout_field_info& f) {
 
 }  // namespace
 
-// Every declared field of the shared, map, route, text-entry, dialogs and
-// settings families has a value on each of the seven tables, or a row keeps it
-// unassigned with its reason; a table run after any other of the eleven
+// Every declared field of the shared, map, route, text-entry, dialogs,
+// settings, help, address-book and history families has a value on each of
+// the seven tables, or a row keeps it unassigned with its reason; a table run
+// after any other of the eleven
 // gives these fields the values it gives alone, but those it keeps.
 TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
     const std::set<std::string> kept_portrait = ps_kept_with_reason("portrait.layout", 3);
@@ -630,7 +650,8 @@ TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
                     << table << ": " << layout_test::field_name(fields[f]) << " kept without a row that says why";
             }
         }
-        for (const char* family : {"shared", "map", "route", "text-entry", "dialogs"})
+        for (const char* family :
+             {"shared", "map", "route", "text-entry", "dialogs", "settings", "help", "addressbook", "history"})
             EXPECT_TRUE(gvm_layout_family_complete(*t, family)) << table << " " << family;
         ps_set alone;
         ps_run(table, skin.input(table), alone);
@@ -648,10 +669,11 @@ TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
     }
 }
 
-// Every positioned element of the shared, map, route, text-entry, dialogs
-// and settings families lies on the screen of the seven tables with the
-// demo kit's skins, whatever its tag, with the text-entry panel on either
-// side, in every orientation and with field 87 at 0 and 1.
+// Every positioned element of the shared, map, route, text-entry, dialogs,
+// settings, help, address-book and history families lies on the screen of
+// the seven tables with the demo kit's skins, whatever its tag, with the
+// text-entry panel on either side, in every orientation and with field 87 at
+// 0 and 1.
 // A touch zone counts as the display clips it (hot area 8 over the clock
 // runs past the right edge as given, as on the wide tables).
 TEST(PortraitAndSmallTables, ElementsLieOnTheScreenWithTheDemoSkins) {

@@ -297,8 +297,8 @@ TEST(WideFamilies, MemberScreensFollowTheRowsForAllMembers) {
     EXPECT_EQ(members, 8);
 }
 
-// Any wide table run after any other gives the five families the values it
-// gives them run alone, but the fields it keeps.
+// Any wide table run after any other of the eleven gives the five families
+// the values it gives them run alone, but the fields it keeps.
 TEST(WideFamilies, ATableAfterAnotherGivesWhatItGivesAlone) {
     const std::set<std::string> kept = kept_fields();
     size_t count = 0;
@@ -315,7 +315,10 @@ TEST(WideFamilies, ATableAfterAnotherGivesWhatItGivesAlone) {
     }
     std::vector<uint32_t> colours(76);
     for (int k = 0; k < 76; ++k) colours[k] = 0x00010000u * k + 0x100u + k;
-    for (const char* first : k_family_tables) {
+    size_t ntables = 0;
+    const gvm_layout_table_info* tables = gvm_layout_tables(&ntables);
+    for (size_t ti = 0; ti < ntables; ++ti) {
+        const char* first = tables[ti].name;
         for (const char* second : k_family_tables) {
             const gvm_layout_table_info* a = gvm_layout_find_table(first);
             const gvm_layout_table_info* b = gvm_layout_find_table(second);

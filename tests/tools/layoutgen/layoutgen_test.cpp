@@ -304,6 +304,7 @@ group Menu family test
   size      xy size
   tap_x     i16 x tap zone
   tap_y     i16 y tap zone
+  spot[2]   xy pos spot zone images 0:16
 )";
     built b = build(
         "tables 480x240\n"
@@ -325,6 +326,10 @@ group Menu family test
     EXPECT_FALSE(b.prog.groups[0].fields[0].zone);
     EXPECT_TRUE(b.prog.groups[0].fields[2].zone);
     EXPECT_EQ(b.prog.groups[0].fields[2].element, "tap");
+    // A pair names its element before `zone` (a bare `zone` would be the element's name).
+    EXPECT_TRUE(b.prog.groups[0].fields[4].zone);
+    EXPECT_EQ(b.prog.groups[0].fields[4].element, "spot");
+    EXPECT_EQ(b.prog.groups[0].fields[4].image_of(0), 16);
     const std::string src = lg::emit_source(b.prog);
     EXPECT_NE(src.find("s.Menu.entry[1].y = static_cast<int16_t>"), std::string::npos) << src;
     for (const char* bad : {"tables 480x240\nMenu.size 1 # given\n", "tables 480x240\nMenu.entry[0].z 1 # given\n",

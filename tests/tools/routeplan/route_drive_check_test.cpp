@@ -277,6 +277,16 @@ TEST(DriveCheck, EachRuleOnAHandMadeDrive) {
              geometry(d, 4, {{-25, true, 5}});
          },
          true, "needed 1 heard-needed 1 wrong 0"},
+        // Guidance makes one maneuver of two nodes a few metres apart, at
+        // the first: "keep right" where a road forks off 5 m past a node
+        // where the road only goes on is judged at the fork.
+        {"a fork a few metres past a node where the road goes on",
+         [](drive& d) {
+             geometry(d, 0, {{-142, false, 5}});
+             geometry(d, 0, {{-34, true, 5}}).y += k_units_per_step / 2;
+             d.in.maneuvers[0].turn_class = 1;
+         },
+         true, "needed 1 heard-needed 1 wrong 0"},
         {"a needed turn with nothing heard near it",
          [](drive& d) {
              geometry(d, 90, {{0, true, 5}});
@@ -394,6 +404,27 @@ TEST(DriveCheck, APointsOdometerIsWhereTheTrackPassesIt) {
     EXPECT_NEAR(static_cast<double>(at), static_cast<double>(d.odometer(50)) + 5, 1.5);
     // Far from the track: where guidance put it.
     EXPECT_EQ(routeplan_check_point_odometer(d.in.track, k_x + 100000, y, 100, 400), 500);
+    // A route that comes back through a junction 3 m beside its first way:
+    // the pass where guidance put the maneuver, not the nearer first one.
+    std::vector<routeplan_check_track_point> loop;
+    int64_t odometer = 0;
+    for (int32_t i = 0; i <= 60; ++i) {
+        const int32_t back = i > 30;
+        const int32_t row = back ? 60 - i : i;
+        routeplan_check_track_point t;
+        t.x = k_x + back * 100;
+        t.y = k_y + row * k_units_per_step;
+        if (i > 0)
+            odometer +=
+                static_cast<int64_t>(std::lround(gvm_geo_distance_double(loop.back().x, loop.back().y, t.x, t.y)));
+        t.odometer = odometer;
+        loop.push_back(t);
+    }
+    const int32_t junction_y = k_y + 10 * k_units_per_step;
+    EXPECT_NEAR(static_cast<double>(routeplan_check_point_odometer(loop, k_x, junction_y, 0, 500)),
+                static_cast<double>(loop[50].odometer), 2);
+    EXPECT_NEAR(static_cast<double>(routeplan_check_point_odometer(loop, k_x, junction_y, 0, 100)),
+                static_cast<double>(loop[10].odometer), 2);
 }
 
 // The demo route driven as navi-route --drive drives it.

@@ -228,10 +228,10 @@ bool parse_field_line(const std::vector<std::string_view>& w, int line, group_de
                 return false;
             }
             d.element = w[k++];
-            if (k < w.size() && w[k] == "zone") {
-                d.zone = true;
-                ++k;
-            }
+        }
+        if (!d.element.empty() && k < w.size() && w[k] == "zone") {
+            d.zone = true;
+            ++k;
         }
     }
     while (k < w.size()) {

@@ -195,10 +195,12 @@ image at=11680 gen=placeholder size=*:40x24,6:40x24,4:56x32,5:56x32
 image at=1608 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1704 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
-image at=11472 count=4 gen=key faces=4 label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=11504 count=4 gen=key faces=4 label=FIND size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=11536 count=4 gen=key faces=4 label=NEAR size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
-image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35
+# The map screens' bottom keys: on 480x640 the point maps put four of them
+# and the status strip (from x = 270, where the main map has it) on one row.
+image at=11472 count=4 gen=key faces=4 label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
+image at=11504 count=4 gen=key faces=4 label=FIND size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
+image at=11536 count=4 gen=key faces=4 label=NEAR size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
+image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
 image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
@@ -275,10 +277,18 @@ image at=20808 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x
 image at=20816 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=20824 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=7720 gen=placeholder size=*:480x30,6:480x30,4:640x65,5:800x65
-image at=18520 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
+# The route result 698068: its panel and seven buttons (normal, focused,
+# pressed, disabled): to the map, demonstration, route detail, whole route,
+# delete; back and the map in the panel's corner.
+image at=18520 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
+image at=18528 count=4 gen=skin_button label=TO_MAP size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
+image at=18560 count=4 gen=skin_button label=DEMO size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
+image at=18592 count=4 gen=skin_button label=DETAIL size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
+image at=18624 count=4 gen=skin_button label=WHOLE_ROUTE size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
+image at=18656 count=4 gen=skin_button label=DELETE size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
+image at=20352 count=4 gen=skin_button label=BACK size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
+image at=20384 count=4 gen=skin_button label=MAP size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
 image at=10488 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
-image at=18528 count=17 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
-image at=20352 count=5 gen=placeholder size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
 image at=10496 count=13 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
 image at=16616 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
 image at=15184 count=25 gen=placeholder size=*:78x50,6:78x60,4:78x100,5:98x100
@@ -316,14 +326,14 @@ image at=7232 count=4 gen=skin_button icon=gear label=SETTINGS size=*:158x85,6:1
 image at=7264 count=4 gen=skin_button icon=help label=HELP size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7296 count=4 gen=skin_button icon=power label=EXIT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=17840 gen=placeholder size=*:200x40,6:200x40,4:300x60,5:300x60
-image at=4200 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4224 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4248 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4272 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4296 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4320 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4344 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4368 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4200 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4224 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4248 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4272 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4296 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4320 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4344 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4368 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
 # The settings pages' rows, headings and marks that their placings chain.
 image at=10152 gen=placeholder size=*:100x30,6:100x30,4:150x44,5:150x44,0p:95x30
 image at=18336 gen=placeholder size=*:300x30,6:300x30,4:400x44,5:400x44
@@ -333,35 +343,35 @@ image at=10296 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0:80x30,
 # size their placings from on the wide tables (menu cells, headers, buttons,
 # option rows, pictures): sizes that keep their elements on the screen.
 image at=2432 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2624 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2656 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2688 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2720 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2752 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2816 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=2848 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3496 gen=placeholder size=*:48x27,6:48x27,4:64x54,5:80x54
-image at=3536 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3568 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3600 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3632 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3664 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3696 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3728 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3760 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=3984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=4104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=2624 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2656 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2688 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2720 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2752 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2816 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2848 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3496 gen=placeholder size=*:48x27,6:48x27,4:64x54,5:80x54,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=3536 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3568 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3600 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3632 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3664 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3696 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3728 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3760 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=4104 gen=placeholder size=*:64x24,6:64x24,4:90x32,5:110x32,0:50x24,2:60x24,7:60x24,3:60x24,0p:50x24,7p:50x24
 image at=4112 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=4144 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=6584 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=6608 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=6584 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:60x28,2:60x30,7:60x30,3:60x27,0p:48x30,7p:48x30,4p:96x60
+image at=6608 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:60x28,2:60x30,7:60x30,3:60x27,0p:48x30,7p:48x30,4p:96x60
 image at=7328 count=4 gen=skin_button icon=gear label=DISPLAY size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7360 count=4 gen=skin_button icon=bell label=SOUND size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7392 count=4 gen=skin_button icon=route label=ROUTE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
@@ -392,28 +402,28 @@ image at=8176 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=8208 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=8240 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=8272 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=8304 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8304 gen=placeholder size=*:60x30,6:60x30,4:90x50,5:100x50
 image at=8336 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8368 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8400 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8400 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=8432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=8576 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8608 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=8640 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=8672 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=8704 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=8608 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
+image at=8640 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
+image at=8672 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
+image at=8704 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
 image at=8736 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8768 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8800 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8832 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8864 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8896 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8896 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=8928 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9008 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9040 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9072 count=4 gen=skin_button label=ALL size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9104 count=4 gen=skin_button label=NONE size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=9136 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=9136 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=9216 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9248 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=9280 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
@@ -422,7 +432,7 @@ image at=9344 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,
 image at=9376 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9384 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9392 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=9400 gen=placeholder size=*:400x90,6:400x100,4:560x150,5:700x150
+image at=9400 gen=placeholder size=*:400x90,6:400x100,4:560x150,5:700x150,0:320x88,2:400x78,7:400x82,0p:240x110,7p:240x140,4p:480x200
 image at=9408 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=9440 count=4 gen=skin_button label=CANCEL size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=9472 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -472,12 +482,29 @@ image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:21
 image at=11232 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11264 gen=key_panel tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
 # The settings pages' own images (hmi/screens/settings/settings_images.h).
+# The traffic settings 503 and the update interval 504: title bands, the
+# panel, the switch labels, the zone and time boxes, the interval labels.
+image at=16952 gen=title_band label=TRAFFIC size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=16960 gen=title_band label=TRAFFIC_UPDATE size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=16968 gen=key_panel size=*:480x170,6:480x202,4:640x350,5:800x350,0p:240x252,7p:240x337,4p:480x510,0:320x170,2:400x159,7:400x165
+image at=16976 count=4 gen=skin_button label=INTERVAL size=*:84x25,6:84x28,4:112x50,5:140x50,0:56x25,0p:42x33,2:70x24,7:70x25,7p:42x41,4p:84x66
+image at=17008 count=4 gen=skin_button label=ON size=*:210x24,6:210x24,4:280x32,5:350x32,0:140x24,0p:105x24,2:175x24,7:175x24,7p:105x26,4p:210x42
+image at=17040 count=4 gen=skin_button label=OFF size=*:210x24,6:210x24,4:280x32,5:350x32,0:140x24,0p:105x24,2:175x24,7:175x24,7p:105x26,4p:210x42
+image at=17072 count=4 gen=skin_button label=REFRESH size=*:108x25,6:108x28,4:144x50,5:180x50,0:72x25,0p:54x33,2:90x24,7:90x25,7p:54x41,4p:108x66
+image at=17104 count=4 gen=skin_button label=PREV size=*:51x25,6:51x28,4:68x50,5:86x50,0:34x25,0p:25x33,2:43x24,7:43x25,7p:25x41,4p:51x66
+image at=17136 count=4 gen=skin_button label=NEXT size=*:51x25,6:51x28,4:68x50,5:86x50,0:34x25,0p:25x33,2:43x24,7:43x25,7p:25x41,4p:51x66
+image at=17168 gen=key_panel tone=light size=*:276x25,6:276x28,4:368x50,5:460x50,0:184x25,0p:138x33,2:230x24,7:230x25,7p:138x41,4p:276x66
+image at=17176 gen=key_panel tone=light size=*:264x25,6:264x28,4:352x50,5:440x50,0:176x25,0p:132x33,2:220x24,7:220x25,7p:132x41,4p:264x66
+image at=17528 count=4 gen=skin_button label=5_MIN size=*:150x24,6:150x24,4:200x32,5:250x32,0:100x24,0p:75x24,2:125x24,7:125x24,7p:75x26,4p:150x42
+image at=17560 count=4 gen=skin_button label=10_MIN size=*:150x24,6:150x24,4:200x32,5:250x32,0:100x24,0p:75x24,2:125x24,7:125x24,7p:75x26,4p:150x42
+image at=17592 count=4 gen=skin_button label=15_MIN size=*:150x24,6:150x24,4:200x32,5:250x32,0:100x24,0p:75x24,2:125x24,7:125x24,7p:75x26,4p:150x42
+image at=17624 count=4 gen=skin_button label=IN_ROUTES size=*:210x24,6:210x24,4:280x32,5:350x32,0:140x24,0p:105x24,2:175x24,7:175x24,7p:105x26,4p:210x42
 image at=17752 gen=title_band label=DISPLAY_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=2512 count=4 gen=skin_button label=TRANSITIONS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11272 gen=key_panel size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=12048 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,3:60x27
 image at=12736 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=14576 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=14608 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
@@ -491,16 +518,16 @@ image at=14832 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=14960 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15120 count=4 gen=skin_button label=ACCEPT size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=15152 count=4 gen=skin_button label=DECLINE size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
-image at=15456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=15456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15488 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=15520 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=15552 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=15520 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=15552 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15664 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=16056 gen=placeholder size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150
 image at=16080 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=16128 gen=placeholder size=*:200x200,6:200x220,4:300x380,5:300x380
-image at=16136 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32
+image at=16136 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,0p:150x24,7p:150x24
 image at=16184 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16216 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16248 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -514,10 +541,10 @@ image at=16680 count=4 gen=skin_button label=SHORTEST size=*:200x24,6:200x24,4:2
 image at=16712 count=4 gen=skin_button label=MOTORWAYS_FIRST size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16744 count=4 gen=skin_button label=FEWEST_TOLLS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16872 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=16912 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=16944 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=17488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=16912 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=16944 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=17488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=17672 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17728 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17736 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
@@ -534,10 +561,10 @@ image at=18088 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18096 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18104 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18120 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=18264 gen=placeholder size=*:270x30,6:270x34,4:360x50,5:450x50
+image at=18264 gen=placeholder size=*:270x30,6:270x34,4:360x50,5:450x50,0:140x30,2:180x30,7:180x30,0p:140x30,7p:140x30,4p:300x32
 image at=19232 gen=placeholder size=*:200x60,6:200x60,4:300x90,5:300x90
 image at=19256 count=4 gen=skin_button label=DISTANCE_LINE size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19376 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330
+image at=19376 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19424 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=19456 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19488 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -547,11 +574,11 @@ image at=19560 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19584 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19632 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19656 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330
+image at=19656 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32
 image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=19872 gen=key_panel tone=light size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=19960 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19992 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20056 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -559,16 +586,16 @@ image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
 image at=20576 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=21136 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=21168 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21136 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21168 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=25320 count=4 gen=skin_button label=IN_30_DAYS size=*:110x30,6:110x30,4:150x45,5:180x45,0:95x30,0p:100x30,7p:100x30,4p:180x45
 image at=25352 count=4 gen=skin_button label=NEVER size=*:110x30,6:110x30,4:150x45,5:180x45,0:95x30,0p:100x30,7p:100x30,4p:180x45
 image at=25384 gen=notice label=TIME_TO_CHECK_FOR_NEWER_MAP_DATA size=*:270x150,6:270x150,4:360x260,5:450x260,0:200x130,0p:200x160,7p:200x200,4p:400x300
-image at=4392 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
-image at=4416 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60
+image at=4392 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
+image at=4416 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
 image at=10032 gen=placeholder size=*:300x36,6:300x36,4:400x50,5:400x50,0p:230x36,7p:230x36
 
 # The lists' arrow groups (up normal, pressed, focused, disabled, then
@@ -578,11 +605,11 @@ image at=12624 count=8 gen=list_arrow size=*:40x27,6:30x33,4:56x60,5:56x60,0:25x
 image at=8464 count=8 gen=list_arrow size=*:30x24,6:30x28,4:44x48,5:48x48,0:25x24,0p:25x24,7p:25x24
 image at=12688 count=6 gen=list_rows size=*:300x28,6:300x32,4:400x60,5:500x60
 image at=13448 count=6 gen=list_rows size=*:280x28,6:280x32,4:380x56,5:480x56
-image at=8528 count=6 gen=list_rows size=*:300x26,6:300x30,4:420x48,5:520x48,0:295x26,0p:215x26,7p:215x26
-image at=9168 count=6 gen=list_rows size=*:260x26,6:260x30,4:380x48,5:480x48
+image at=8528 count=6 gen=list_rows size=*:300x30,6:300x30,4:420x48,5:520x48,0:205x42,2:240x39,7:240x38,0p:212x36,7p:212x40
+image at=9168 count=6 gen=list_rows size=*:260x26,6:260x30,4:380x48,5:480x48,0p:212x40,7p:212x40
 image at=6192 count=6 gen=list_rows size=*:320x30,6:320x34,4:440x56,5:560x56
 image at=5448 count=6 gen=list_rows size=*:240x30,6:240x34,4:360x56,5:440x56
-image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56,0p:212x32,7p:212x32
+image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56,0p:212x32,7p:212x32,0:210x32,2:260x32,7:260x32
 )";
     return text;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -34,6 +35,8 @@ namespace {
 constexpr int32_t k_turn_reach_m = 50;       // rule 5: a heard maneuver this near the step's point
 constexpr int32_t k_passed_slack_m = 5;      // rule 4: beyond a step past the point
 constexpr int32_t k_track_reach_m = 100;     // a maneuver's point this near the track lies on it
+constexpr int32_t k_track_pass_m = 20;       // the track this near a point passes it
+constexpr double k_complex_m = 25;           // junction nodes this near each other are one to a driver
 constexpr int32_t k_junction_reach_m = 20;   // a junction's node this near a step's point is the step's
 constexpr int32_t k_final_stage_speed = 50;  // km/h: final stages are not spoken above it
 constexpr int32_t k_phrase_join = 152;
@@ -279,12 +282,25 @@ void check_geometry(const routeplan_check_input& in, const std::vector<judged>& 
     for (const routeplan_turn_junction& t : in.junctions) needs.push_back(routeplan_judge_turn(t));
     for (size_t i = 0; i < in.maneuvers.size(); ++i) {
         if (!turn_maneuver(i)) continue;
-        double best = k_turn_reach_m;
+        // Judged against the nearest junction, or the nearest one that
+        // needs a maneuver when its node lies so close that a driver sees
+        // both as one (guidance takes nodes joined by a link of a few
+        // metres as one junction, its maneuver at the first).
+        double best = k_turn_reach_m, best_needed = k_complex_m;
+        int32_t needed = -1;
         for (size_t k = 0; k < in.junctions.size(); ++k) {
             const double d = reach(in.junctions[k], in.maneuvers[i]);
             if (d <= k_turn_reach_m && needs[k].needed) serves[i] = true;
             if (d <= best) best = d, nearest[i] = static_cast<int32_t>(k);
+            if (needs[k].needed && d <= best_needed) best_needed = d, needed = static_cast<int32_t>(k);
         }
+        // Not where another maneuver lies nearer to that junction: it is
+        // that one's.
+        for (size_t o = 0; o < in.maneuvers.size() && needed >= 0; ++o)
+            if (o != i && turn_maneuver(o) &&
+                reach(in.junctions[static_cast<size_t>(needed)], in.maneuvers[o]) < best_needed)
+                needed = -1;
+        if (needed >= 0) nearest[i] = needed;
     }
     for (size_t k = 0; k < in.junctions.size(); ++k) {
         const routeplan_turn_junction& t = in.junctions[k];
@@ -369,10 +385,19 @@ int64_t routeplan_check_point_odometer(const std::vector<routeplan_check_track_p
                                        int64_t seen_at, int32_t distance) {
     const int64_t guess = seen_at + distance;
     // The nearest approach of the track from where the maneuver was listed
-    // up to well past where guidance put it.
+    // up to well past where guidance put it; where the track passes the
+    // point more than once (a route that comes back through a junction),
+    // the pass nearest to where guidance put it.  A pass is a run of track
+    // segments within 20 m of the point, at its nearest.
     const int64_t reach = guess + std::max<int64_t>(200, distance / 10);
     double best = std::numeric_limits<double>::max();
-    int64_t at = guess;
+    int64_t at = guess, pass = -1;
+    double run_best = -1;  // the nearest approach of the pass under way; -1 none
+    int64_t run_at = 0;
+    const auto close_run = [&] {
+        if (run_best >= 0 && (pass < 0 || std::llabs(run_at - guess) < std::llabs(pass - guess))) pass = run_at;
+        run_best = -1;
+    };
     for (size_t i = 1; i < track.size(); ++i) {
         const routeplan_check_track_point& a = track[i - 1];
         const routeplan_check_track_point& b = track[i];
@@ -391,11 +416,21 @@ int64_t routeplan_check_point_odometer(const std::vector<routeplan_check_track_p
         const auto fx = static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x)));
         const auto fy = static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y)));
         const double d = metres(fx, fy, x, y);
+        const int64_t here =
+            a.odometer + static_cast<int64_t>(std::lround(t * static_cast<double>(b.odometer - a.odometer)));
         if (d < best) {
             best = d;
-            at = a.odometer + static_cast<int64_t>(std::lround(t * static_cast<double>(b.odometer - a.odometer)));
+            at = here;
+        }
+        if (d > k_track_pass_m) {
+            close_run();
+        } else if (run_best < 0 || d < run_best) {
+            run_best = d;
+            run_at = here;
         }
     }
+    close_run();
+    if (pass >= 0) return pass;
     return best <= k_track_reach_m ? at : guess;
 }
 

@@ -76,10 +76,17 @@ double fold(double d) {
     return d;
 }
 
-// The bearing of a link leaving its node: towards the point reach metres
-// along it, on through nodes where the road only goes on (two links, a
-// parcel border), never past a junction.
-double outward_bearing(link_ref r, double reach) {
+// Where a link leaving its node goes: the bearing towards the point reach
+// metres along it, on through nodes where the road only goes on (two
+// links, a parcel border), never past a junction; whether the road ends
+// short of that point (nothing else meets its last node).
+struct outward {
+    double bearing = 0;
+    bool dead_end = false;  // it ends before reach
+    double length = 0;      // metres followed
+};
+
+outward outward_way(link_ref r, double reach) {
     point origin{}, last{};
     bool have_origin = false;
     double along = 0;
@@ -106,7 +113,7 @@ double outward_bearing(link_ref r, double reach) {
                 const double t = (reach - along) / d;
                 const point p{static_cast<int32_t>(std::lround(last.x + t * (shape[i].x - last.x))),
                               static_cast<int32_t>(std::lround(last.y + t * (shape[i].y - last.y)))};
-                return bearing(origin, p);
+                return {bearing(origin, p), false, reach};
             }
             along += d;
             last = shape[i];
@@ -115,11 +122,14 @@ double outward_bearing(link_ref r, double reach) {
         const uint16_t far = r.from_start ? a.end_node : a.start_node;
         std::vector<link_ref> next = links_at(a.parcel, far);
         next.erase(std::remove(next.begin(), next.end(), r), next.end());
+        if (next.empty()) return {bearing(origin, last), true, along};
         if (next.size() != 1) break;
         r = next.front();
     }
-    return have_origin ? bearing(origin, last) : 0;
+    return {have_origin ? bearing(origin, last) : 0, false, along};
 }
+
+double outward_bearing(link_ref r, double reach) { return outward_way(r, reach).bearing; }
 
 struct link_facts {
     bool enterable = false;  // from the node it is seen from
@@ -285,9 +295,14 @@ bool routeplan_route_turns(gvm_app_context* ctx, std::vector<routeplan_turn_junc
         if (!j.roundabout)
             for (const link_ref& r : at) {
                 if (r == in_ref || r == out_ref) continue;
+                // A stub that ends within a few metres (a driveway's mouth,
+                // a parking bay) is no road a driver could take for the
+                // route's.
+                const outward way = outward_way(r, ROUTEPLAN_TURN_REACH_M);
+                if (way.dead_end && way.length < ROUTEPLAN_TURN_STUB_M) continue;
                 const link_facts f = facts_of(r);
                 routeplan_turn_arm arm;
-                arm.angle = fold(outward_bearing(r, ROUTEPLAN_TURN_REACH_M) - before);
+                arm.angle = fold(way.bearing - before);
                 arm.enterable = f.enterable;
                 arm.road_class = f.road_class;
                 arm.ramp = f.kind == 3 || f.kind == 5 || f.kind == 7 || f.kind == 8;

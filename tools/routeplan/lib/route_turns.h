@@ -17,7 +17,9 @@
 //   and every other enterable road is of a lower class or a ramp or slip
 //   road (link kinds 3, 5, 7, 8: a motorway's exit ramp takes the
 //   motorway's class, and staying on the motorway needs no prompt);
-// - a roundabout always needs its maneuver, with the number of its exit.
+// - a roundabout always needs its maneuver, with the number of its exit;
+// - a road that ends within ROUTEPLAN_TURN_STUB_M of the node (a
+//   driveway's mouth, a parking bay) is no other road.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@
 struct gvm_app_context;
 
 constexpr double ROUTEPLAN_TURN_REACH_M = 25;
+constexpr double ROUTEPLAN_TURN_STUB_M = 10;
 
 // A road at a junction other than the route's ways in and out.
 struct routeplan_turn_arm {

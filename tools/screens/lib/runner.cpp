@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +13,9 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
+#include "device/http/http_client.h"
 #include "engine/base/raster/draw_log.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
@@ -29,6 +32,8 @@
 #include "platform/platform.h"
 #include "platform/script.h"
 #include "shell/params/config_file.h"
+#include "shell/params/param_container.h"
+#include "shell/params/params.h"
 #include "shell/start/shell_state.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/screens/lib/frame_compare.h"
@@ -262,6 +267,8 @@ class session {
         script_.clear();
         script_start_ = start;
         gps_log_.clear();
+        traffic_server_.clear();
+        traffic_no_fix_ = false;
         // Set-up steps at the run's head go in before the start.
         std::vector<const step*> presets;
         while (next_ < end_ && is_setup_word(f_.steps[next_].word)) {
@@ -274,7 +281,11 @@ class session {
                 return false;
             ++next_;
         }
-        const std::string env = gps_environment();
+        if (!traffic_server_.empty() && !take_traffic_file(first < f_.steps.size() ? &f_.steps[first] : nullptr))
+            return false;
+        std::string env = gps_environment();
+        if (!traffic_server_.empty())
+            env += "GVM_TRAFFIC=" + traffic_server_ + " " + (traffic_no_fix_ ? "GVM_TRAFFIC_NO_FIX=1 " : "");
         if (!presets.empty()) {
             presets_ = presets;
             const bool ok = launch(true);
@@ -305,6 +316,9 @@ class session {
         cfg.runtime_dir = runtime_;
         cfg.frame_dir = frames_;
         cfg.start_time = o_.start_time;
+        // The start that writes the presets asks no traffic server.
+        cfg.traffic_server = presetting ? "" : traffic_server_;
+        cfg.traffic_without_fix = traffic_no_fix_;
         gvm_hmi_config() = gvm_config{};
         gvm_plat::set_script_driver(
             {[this](uint64_t now, bool idle, std::vector<script_event>* more) { feed(now, idle, more); },
@@ -373,6 +387,21 @@ class session {
         }
         cur_ = {};
         presets_done_ = true;
+    }
+
+    // traffic HOST:PORT: the run uses the kit's traffic service, so the
+    // copy's parameter folder starts with the kit's traffic file (the zone
+    // table navi-trafficbuild wrote) unless the program saved its own.
+    bool take_traffic_file(const step* at) {
+        const std::string folder = GVM_PARAM_FOLDER + 1;
+        const fs::path from = fs::path(o_.kit) / folder / GVM_PARAM_TMC_FILE;
+        const fs::path to = fs::path(copy_) / folder / GVM_PARAM_TMC_FILE;
+        std::error_code ec;
+        if (fs::exists(to, ec) || !fs::is_regular_file(from, ec)) return true;
+        fs::create_directories(to.parent_path(), ec);
+        fs::copy_file(from, to, ec);
+        if (ec) return fail_at(at, "cannot copy " + from.string() + ": " + ec.message());
+        return true;
     }
 
     // gps LOG: the stand-in customer library replays a log named by the
@@ -497,6 +526,10 @@ class session {
                 gps_log_ = log.string();
                 return true;
             }
+            case step_word::traffic:
+                traffic_server_ = s.text;
+                traffic_no_fix_ = !s.n.empty();
+                return true;
             default:
                 return true;
         }
@@ -510,6 +543,12 @@ class session {
             write_presets();
             quit(now, more);
             return;
+        }
+        // A traffic download runs on its worker in real time: the program is
+        // not idle until its reply has been handled.
+        if (idle && gvm_tmc_http_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            idle = false;
         }
         if (!idle) {
             if (in_step_ && now - step_started_ > o_.step_budget_ms) {
@@ -774,9 +813,11 @@ class session {
             case step_word::config:
             case step_word::preset:
             case step_word::gps:
-                return fail_at(&s,
-                               "config, preset and gps come before a run's first input (at the start or after a "
-                               "restart)");
+            case step_word::traffic:
+                return fail_at(
+                    &s,
+                    "config, preset, gps and traffic come before a run's first input (at the start or after a "
+                    "restart)");
             case step_word::rotate:
                 emit(event(t, script_op::rotate, static_cast<int>(s.n[0])), more);
                 return true;
@@ -915,6 +956,8 @@ class session {
     bool presetting_ = false, presets_done_ = false;
     std::vector<const step*> presets_;
     std::string gps_log_;
+    std::string traffic_server_;  // traffic HOST:PORT: the run's GVM_TRAFFIC
+    bool traffic_no_fix_ = false;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
 };
 

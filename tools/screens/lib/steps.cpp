@@ -35,6 +35,7 @@ constexpr word_info k_words[] = {
     {"open", step_word::open},
     {"car", step_word::car},
     {"gps", step_word::gps},
+    {"traffic", step_word::traffic},
     {"send", step_word::send},
     {"config", step_word::config},
     {"preset", step_word::preset},
@@ -93,7 +94,9 @@ const char* step_word_name(step_word w) {
     return "?";
 }
 
-bool is_setup_word(step_word w) { return w == step_word::config || w == step_word::preset || w == step_word::gps; }
+bool is_setup_word(step_word w) {
+    return w == step_word::config || w == step_word::preset || w == step_word::gps || w == step_word::traffic;
+}
 
 std::string step_text(const step& s) {
     std::string out = step_word_name(s.word);
@@ -105,6 +108,8 @@ std::string step_text(const step& s) {
         case step_word::gps:
         case step_word::send:
             return out + " " + s.text;
+        case step_word::traffic:
+            return out + " " + s.text + (s.n.empty() ? "" : " no-fix");
         case step_word::config:
             return out + " " + number(s.n[0]) + " " + s.text;
         case step_word::preset:
@@ -229,6 +234,22 @@ bool read_steps(const std::string& text, const std::string& name, steps_file* ou
                         "of the kit copy");
                 s.text = w[0];
                 break;
+            case step_word::traffic: {
+                // HOST:PORT, the host of letters, digits, '.' and '-'.
+                const size_t colon = w.empty() ? std::string::npos : w[0].rfind(':');
+                int64_t port = 0;
+                const bool host_ok =
+                    colon != std::string::npos && colon > 0 &&
+                    std::all_of(w[0].begin(), w[0].begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+                    });
+                if (w.empty() || w.size() > 2 || !host_ok || !to_int(w[0].substr(colon + 1), 1, 65535, &port) ||
+                    (w.size() == 2 && w[1] != "no-fix"))
+                    return fail("expected traffic HOST:PORT [no-fix]");
+                s.text = w[0];
+                if (w.size() == 2) s.n.push_back(1);
+                break;
+            }
             case step_word::config: {
                 int64_t field = 0;
                 if (w.size() < 2 || !to_int(w[0], 0, 249, &field)) return fail("expected config FIELD VALUE");

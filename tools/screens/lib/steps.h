@@ -11,6 +11,7 @@
 //   open ID CALLER PARAM           the screen's enter-from, then it is current
 //   car X Y HEADING KMH            the car as positioning publishes it
 //   gps LOG | send TEXT
+//   traffic HOST:PORT [no-fix]      the traffic server of the run (no-fix: it works without a fix)
 //   config FIELD VALUE | preset KIND ARGS... (presets.h)   before a run's first input
 //   restart
 //   rotate DEG                     the display turned to 0, 90, 180 or 270 degrees
@@ -35,6 +36,7 @@ enum class step_word {
     open,
     car,
     gps,
+    traffic,
     send,
     config,
     preset,
@@ -49,7 +51,7 @@ struct step {
     int line = 0;
     step_word word = step_word::wait;
     std::vector<int64_t> n;          // the numbers, in order
-    std::string text;                // key name, frame name, TEXT, LOG, config value
+    std::string text;                // key name, frame name, TEXT, LOG, config value, HOST:PORT
     std::vector<std::string> words;  // preset: the kind, then its words
     uint32_t key = 0;                // key: the virtual key
 };
@@ -69,7 +71,7 @@ bool read_steps_file(const std::string& path, steps_file* out, std::string* erro
 const char* step_word_name(step_word w);
 // The step as one line of text, normalised.
 std::string step_text(const step& s);
-// True for the words that set up a run: config, preset, gps.
+// True for the words that set up a run: config, preset, gps, traffic.
 bool is_setup_word(step_word w);
 
 }  // namespace screens

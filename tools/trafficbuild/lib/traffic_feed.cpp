@@ -65,24 +65,34 @@ std::vector<uint8_t> trafficbuild_snapshot(const trafficbuild_snapshot_contents&
     return out;
 }
 
-std::string trafficbuild_file_list(uint32_t zone) {
+std::string trafficbuild_zone_name(uint32_t k) {
+    return k == 0 ? std::string(TRAFFICBUILD_ZONE_NAME)
+                  : std::string(TRAFFICBUILD_ZONE_NAME) + "-" + std::to_string(k + 1);
+}
+
+std::string trafficbuild_file_list(uint32_t zone, uint32_t count) {
     gvm_tmc_file_list list;
     list.providers.push_back({TRAFFICBUILD_PROVIDER_ID, TRAFFICBUILD_PROVIDER_NAME});
-    list.zones.push_back({zone, TRAFFICBUILD_ZONE_NAME});
+    for (uint32_t k = 0; k < std::min(count, TRAFFICBUILD_MAX_ZONES); ++k)
+        list.zones.push_back({zone + k, trafficbuild_zone_name(k)});
     return gvm_tmc_format_file_list(list);
 }
 
-std::vector<uint8_t> trafficbuild_zone_table(uint32_t zone, uint32_t period_minutes) {
+std::vector<uint8_t> trafficbuild_zone_table(uint32_t zone, uint32_t period_minutes, uint32_t count) {
+    count = std::min(count, TRAFFICBUILD_MAX_ZONES);
     std::vector<uint8_t> t(GVM_TMC_ZONE_TABLE_SIZE, 0);
     gvm_put_u32(t.data() + GVM_TMC_ZT_AT_OFF, 0);
     gvm_put_u32(t.data() + GVM_TMC_ZT_AT_PERIOD, period_minutes);
     gvm_put_u32(t.data() + GVM_TMC_ZT_AT_ZONE, zone);
-    gvm_put_u32(t.data() + GVM_TMC_ZT_AT_ZONE_COUNT, 1);
+    gvm_put_u32(t.data() + GVM_TMC_ZT_AT_ZONE_COUNT, count);
     gvm_put_u32(t.data() + GVM_TMC_ZT_AT_ZONE_INDEX, 0);
-    uint8_t* e = t.data() + GVM_TMC_ZT_AT_ENTRIES;
-    gvm_put_u32(e + GVM_TMC_ZE_AT_ZONE, zone);
-    std::memcpy(e + GVM_TMC_ZE_AT_NAME, TRAFFICBUILD_ZONE_NAME, std::strlen(TRAFFICBUILD_ZONE_NAME));
-    gvm_put_u32(e + GVM_TMC_ZE_AT_PROVIDER, TRAFFICBUILD_PROVIDER_ID);
+    for (uint32_t k = 0; k < count; ++k) {
+        uint8_t* e = t.data() + GVM_TMC_ZT_AT_ENTRIES + k * GVM_TMC_ZONE_ENTRY_SIZE;
+        const std::string name = trafficbuild_zone_name(k);
+        gvm_put_u32(e + GVM_TMC_ZE_AT_ZONE, zone + k);
+        std::memcpy(e + GVM_TMC_ZE_AT_NAME, name.data(), name.size());
+        gvm_put_u32(e + GVM_TMC_ZE_AT_PROVIDER, TRAFFICBUILD_PROVIDER_ID);
+    }
     return t;
 }
 
@@ -114,11 +124,27 @@ bool write_bytes(const std::filesystem::path& path, const void* data, size_t siz
 }
 }  // namespace
 
-int32_t trafficbuild_write_kit_service(const std::string& kit, uint32_t zone, std::string* error) {
-    const std::string list = trafficbuild_file_list(zone);
+int32_t trafficbuild_write_kit_service(const std::string& kit, uint32_t zone, std::string* error, uint32_t count) {
+    count = std::min(count, TRAFFICBUILD_MAX_ZONES);
+    const std::string list = trafficbuild_file_list(zone, count);
     const std::filesystem::path root(kit);
-    if (!write_bytes(root / GVM_TMC_FOLDER_NAME / GVM_TMC_FILE_LIST_NAME, list.data(), list.size(), error)) return -1;
-    const std::vector<uint8_t> table = trafficbuild_zone_table(zone, 5);
+    const std::filesystem::path folder = root / GVM_TMC_FOLDER_NAME;
+    if (!write_bytes(folder / GVM_TMC_FILE_LIST_NAME, list.data(), list.size(), error)) return -1;
+    const std::filesystem::path first = folder / (std::string(TRAFFICBUILD_PROVIDER_NAME) + trafficbuild_zone_name(0));
+    // A kit without its location file gets none for the other zones either.
+    std::error_code exists_ec;
+    const bool has_file = std::filesystem::is_regular_file(first, exists_ec);
+    for (uint32_t k = 1; k < count && has_file; ++k) {
+        std::error_code ec;
+        const std::filesystem::path copy =
+            folder / (std::string(TRAFFICBUILD_PROVIDER_NAME) + trafficbuild_zone_name(k));
+        std::filesystem::copy_file(first, copy, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            *error = "cannot copy " + first.string() + " to " + copy.string() + ": " + ec.message();
+            return -1;
+        }
+    }
+    const std::vector<uint8_t> table = trafficbuild_zone_table(zone, 5, count);
     const std::vector<uint8_t> image = gvm_hmi_tmc_file_image(table.data());
     // The parameter folder's name without the program's separator.
     const std::filesystem::path file = root / (GVM_PARAM_FOLDER + 1) / GVM_PARAM_TMC_FILE;
@@ -146,10 +172,12 @@ struct trafficbuild_server::feed {
     uint32_t zone;
     std::mutex mu;
     std::vector<uint8_t> snapshot;
+    uint32_t zones = 1;
 
     std::string body_for(const std::string& request, bool bad_crc) {
-        if (trafficbuild_requested_zone(request) != int64_t{zone}) return TRAFFICBUILD_NO_ZONE_TEXT;
+        const int64_t asked = trafficbuild_requested_zone(request);
         std::lock_guard lk(mu);
+        if (asked < int64_t{zone} || asked >= int64_t{zone} + zones) return TRAFFICBUILD_NO_ZONE_TEXT;
         std::string body(snapshot.begin(), snapshot.end());
         if (bad_crc && !body.empty()) body[0] = static_cast<char>(body[0] ^ 0x5A);
         return body;
@@ -219,4 +247,9 @@ void trafficbuild_server::stop() { server_->stop(); }
 void trafficbuild_server::set_snapshot(std::vector<uint8_t> snapshot) {
     std::lock_guard lk(feed_->mu);
     feed_->snapshot = std::move(snapshot);
+}
+
+void trafficbuild_server::set_zone_count(uint32_t count) {
+    std::lock_guard lk(feed_->mu);
+    feed_->zones = std::max<uint32_t>(count, 1);
 }

@@ -36,20 +36,25 @@ struct trafficbuild_snapshot_contents {
 // their 16-bit fields or the update time is not 12 digits.
 std::vector<uint8_t> trafficbuild_snapshot(const trafficbuild_snapshot_contents& contents);
 
-// The file list naming the kit's location file for a zone.
-std::string trafficbuild_file_list(uint32_t zone);
-// The zone table (18424 bytes): the zone as the one entry (provider 1,
-// name "CITY"), off flag 0, update period in minutes, current index 0.
-std::vector<uint8_t> trafficbuild_zone_table(uint32_t zone, uint32_t period_minutes);
+// The kit's zones: `count` zones of the demo city from `zone` on (ids
+// zone, zone + 1, ...), named "CITY", "CITY-2", "CITY-3", ...
+constexpr uint32_t TRAFFICBUILD_MAX_ZONES = 100;
+std::string trafficbuild_zone_name(uint32_t k);
+// The file list naming the kit's location file for each zone.
+std::string trafficbuild_file_list(uint32_t zone, uint32_t count = 1);
+// The zone table (18424 bytes): the zones as its entries (provider 1, their
+// names), off flag 0, update period in minutes, the first one current.
+std::vector<uint8_t> trafficbuild_zone_table(uint32_t zone, uint32_t period_minutes, uint32_t count = 1);
 
 // The zone of the kit's map: the district zone of its default position
 // (gvm_tmc_zone_at); -1 with the reason when the map does not open or has
 // no district there.
 int64_t trafficbuild_kit_zone(const std::string& kit, std::string* error);
 // The kit's traffic service files: "TMC/filelist.brv" naming the location
-// file of the zone, and the zone table in the parameter folder's traffic
-// file (the shell's image of it).  0, or -1 with the reason.
-int32_t trafficbuild_write_kit_service(const std::string& kit, uint32_t zone, std::string* error);
+// file of each zone (the zones after the first get copies of the kit's
+// location file under their names), and the zone table in the parameter
+// folder's traffic file (the shell's image of it).  0, or -1 with the reason.
+int32_t trafficbuild_write_kit_service(const std::string& kit, uint32_t zone, std::string* error, uint32_t count = 1);
 
 // How the server answers one connection.
 enum class trafficbuild_answer {
@@ -79,6 +84,9 @@ class trafficbuild_server {
     void stop();
     // Replaces the zone's snapshot for later connections.
     void set_snapshot(std::vector<uint8_t> snapshot);
+    // Serves the snapshot for `count` zones from the zone on (zone, zone + 1,
+    // ...).
+    void set_zone_count(uint32_t count);
 
   private:
     struct feed;

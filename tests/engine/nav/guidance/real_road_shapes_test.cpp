@@ -144,6 +144,31 @@ class RealRoadShapes : public ::testing::Test {
             add(road({ray(j, 180, 400), j, end}, u"横路", 5, MAPBUILD_LINK_MAIN_OTHER));
             junction("a right turn 50 m before the destination", j, {s, j, end});
         }
+        // A staggered crossing: the route turns left, and 9 m on right
+        // again, past a street going on ahead; a street leaves right at the
+        // first node.
+        {
+            const mapbuild_xy a = next();
+            const mapbuild_xy s = ray(a, 270, 500), b = ray(a, 180, 9), end = ray(b, 90, 500);
+            add(road({s, a, ray(a, 0, 300)}, u"西街", 5, MAPBUILD_LINK_MAIN_OTHER));
+            add(road({a, b, ray(b, 180, 300)}, u"南街", 5, MAPBUILD_LINK_MAIN_OTHER));
+            add(road({b, end}, u"东街", 5, MAPBUILD_LINK_MAIN_OTHER));
+            junction("a staggered crossing, its left turn", a, {s, a, b, end});
+            junction("a staggered crossing, its right turn", b, {s, a, b, end});
+        }
+        // A divided road forks: the route keeps right on one carriageway
+        // (2 degrees right), the other carriageway comes back 15 degrees
+        // left of it and a road of the same class leaves between them, 5
+        // degrees left.
+        {
+            const mapbuild_xy j = next();
+            const mapbuild_xy s = ray(j, 270, 500), out = ray(j, 88, 500);
+            add(road({s, j}, u"环山路", 2, MAPBUILD_LINK_MAIN));
+            add(road({j, out}, u"环山路", 2, MAPBUILD_LINK_MAIN, 1));
+            add(road({ray(j, 105, 500), j}, u"环山路", 2, MAPBUILD_LINK_MAIN, 1));
+            add(road({j, ray(j, 95, 500)}, u"谷口路", 2, MAPBUILD_LINK_MAIN));
+            junction("a divided road forking beside a road", j, {s, j, out});
+        }
         set = new guidance_test::network_set("RealRoadShapes", kit->roads, kit->options);
     }
     static void TearDownTestSuite() {
@@ -192,6 +217,13 @@ TEST_F(RealRoadShapes, EachJunctionGetsTheManeuverADriverNeeds) {
         {"a named road past a street forking off", GVM_RG_TYPE_TURN, GVM_RG_TURN_CLASS_SLIGHT_LEFT},
         {"a named road past a lesser street", k_no_maneuver},
         {"a slip road looping left", GVM_RG_TYPE_TURN, GVM_RG_TURN_CLASS_SLIGHT_RIGHT},
+        // Not one "bear right" over both nodes: the driver must turn left
+        // first.
+        {"a staggered crossing, its left turn", GVM_RG_TYPE_TURN, GVM_RG_TURN_CLASS_LEFT},
+        {"a staggered crossing, its right turn", GVM_RG_TYPE_TURN, GVM_RG_TURN_CLASS_RIGHT},
+        // The carriageway that cannot be entered neither takes the exit's
+        // entry (no exit, no maneuver) nor moves it left of the other road.
+        {"a divided road forking beside a road", GVM_RG_TYPE_TURN, GVM_RG_TURN_CLASS_SLIGHT_RIGHT},
     };
     for (const shape_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,6 +266,26 @@ TEST_F(RealRoadShapes, ATurnCloseBeforeTheDestinationStaysListed) {
     EXPECT_EQ(g.slots[0].head.type, static_cast<uint32_t>(GVM_RG_TYPE_TURN));
     EXPECT_EQ(g.slots[0].head.turn_class, static_cast<uint32_t>(GVM_RG_TURN_CLASS_RIGHT));
     EXPECT_TRUE(gvm_rg_is_destination_maneuver(&g.slots[1]));
+}
+
+// Both turns of a staggered crossing are listed and each is spoken: the
+// search after the left turn analyses the node at the end of the short link
+// it left by instead of passing it.
+TEST_F(RealRoadShapes, BothTurnsOfAStaggeredCrossingAreListed) {
+    const mapbuild_kit_junction* j = kit->find("a staggered crossing, its left turn");
+    ASSERT_NE(j, nullptr);
+    guidance_test::route_context rc;
+    const tb_route r = mapbuild_kit_route(*kit, *j, set->net());
+    ASSERT_FALSE(r.legs.empty());
+    ASSERT_TRUE(rc.load(r));
+    ASSERT_EQ(gvm_rg_init(rc.ctx()), 0);
+    rc.nav().car = {};
+    ASSERT_EQ(gvm_rg_restart(rc.ctx()), 0);
+    const gvm_rg_state& g = *gvm_rg_state_of(rc.ctx());
+    ASSERT_GE(g.found_count, 2);
+    EXPECT_EQ(g.slots[0].head.turn_class, static_cast<uint32_t>(GVM_RG_TURN_CLASS_LEFT));
+    EXPECT_EQ(g.slots[1].head.type, static_cast<uint32_t>(GVM_RG_TYPE_TURN));
+    EXPECT_EQ(g.slots[1].head.turn_class, static_cast<uint32_t>(GVM_RG_TURN_CLASS_RIGHT));
 }
 
 }  // namespace

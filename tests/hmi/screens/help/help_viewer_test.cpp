@@ -213,7 +213,7 @@ TEST_F(HelpDemonstration, PlansTheSampleRouteAndDrivesIt) {
 }
 
 TEST_F(HelpDemonstration, AFailedPlanStaysWithItsMessage) {
-    EXPECT_EQ(gvm_hmi_help_demonstration(1), GVM_SCREEN_MESSAGE_BOX);
+    EXPECT_EQ(gvm_hmi_help_demonstration(1), GVM_SCREEN_CONFIRM_BOX);
     EXPECT_NE(gvm_hmi_last_route_result(), 0);
     expect_users_points_back();
     EXPECT_EQ(std::u16string(settings_.start.name), u"远处") << "the demonstration's points stay";

@@ -86,7 +86,7 @@ class Overlays : public WidgetSurfaces {
             *r = g_tracks.data();
             return g_track_count;
         };
-        hooks.recording_track = []() -> const uint8_t* { return g_recording.data(); };
+        hooks.recording_track = []() -> uint8_t* { return g_recording.data(); };
         gvm_hmi_set_screen_hooks(hooks);
         put_overlay_image(GVM_SKIN_PINS, 20, 26, 0x0000FF);
         put_overlay_image(GVM_SKIN_PINS + 8, 26, 30, 0x00FF00);

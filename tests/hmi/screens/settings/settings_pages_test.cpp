@@ -15,6 +15,7 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/route/route_request.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_images.h"
 #include "hmi/screens/settings/settings_screens.h"
@@ -85,6 +86,7 @@ class SettingsPages : public ::testing::Test {
         gvm_hmi_clear_buttons();
         gvm_hmi_set_app_context(kept_ctx_);
         gvm_hmi_map_preview_point_set() = 0;
+        gvm_hmi_reset_route_engine();
     }
     static void put(int offset, int w, int h) {
         gvm_hmi_put_skin_image(offset,
@@ -246,6 +248,7 @@ TEST_F(SettingsPages, FactoryResetKeepsTheBookAndHistoryAndClearsThePoints) {
             slot->set = 1;
         settings_.via_count = 2;
         settings_.avoid_count = 1;
+        ctx_.avoid_count = 3;
         gvm_hmi_map_preview_point_set() = 1;
         gvm_hmi_cursor_poi_count() = 4;
         gvm_hmi_category_browse_memory() = 1101;
@@ -269,8 +272,7 @@ TEST_F(SettingsPages, FactoryResetKeepsTheBookAndHistoryAndClearsThePoints) {
         EXPECT_EQ(gvm_hmi_cursor_poi_count(), 0);
         EXPECT_EQ(gvm_hmi_category_browse_memory(), 10000u);
         EXPECT_EQ(gvm_hmi_station_search_memory(), 10000u);
-        EXPECT_NE(std::find(gvm_seam().trace.begin(), gvm_seam().trace.end(), "clear_via_avoid_points"),
-                  gvm_seam().trace.end());
+        EXPECT_EQ(ctx_.avoid_count, 0) << "the avoid-area list goes with the points";
         const uint32_t* scales = view == GVM_VIEW_MODE_3D ? GVM_MAP_SCALES_PERSPECTIVE : GVM_MAP_SCALES_FLAT;
         EXPECT_TRUE(std::equal(scales, scales + GVM_MAP_SCALE_COUNT, ctx_.scale_table)) << view;
     }
@@ -406,8 +408,27 @@ TEST_F(SettingsPages, RouteModeFromTheMenuAndFromTripPlanning) {
         {"trip, no route", GVM_SCREEN_TRIP_PLANNING, false, false},
         {"trip, a chosen point", GVM_SCREEN_TRIP_PLANNING, true, true},
     };
+    // A planner that counts its calls and fails (the message box follows,
+    // no route); points over a kilometre apart, no districts, no engine memory.
+    static int plans = 0;
+    gvm_route_request request{};
+    ctx_.route_request = &request;
+    gvm_route_engine& engine = gvm_hmi_route_engine();
+    engine.calculate = [](gvm_route_request*) {
+        ++plans;
+        return -1;
+    };
+    engine.district_at = [](int32_t, int32_t, int32_t*) { return -1; };
+    engine.alloc = [](int32_t) -> void* { return nullptr; };
+    for (gvm_route_point_slot* slot : {&settings_.start, &settings_.dest}) {
+        slot->set = GVM_SLOT_SET_POINT;
+        slot->y = 81160000;
+    }
+    settings_.start.x = 410600000;
+    settings_.dest.x = 410650000;
     for (const row& r : rows) {
         g_calls = {};
+        plans = 0;
         nav_.route_option = 1;
         gvm_hmi_trip_route_mode() = 2;
         gvm_hmi_map_preview_point_set() = r.preview_point ? 1 : 0;
@@ -424,7 +445,7 @@ TEST_F(SettingsPages, RouteModeFromTheMenuAndFromTripPlanning) {
         };
         EXPECT_EQ(nav_.route_option, 8) << r.what;
         EXPECT_EQ(gvm_hmi_trip_route_mode(), 8) << r.what;
-        EXPECT_EQ(noted("plan_route"), r.plans) << r.what;
+        EXPECT_EQ(plans, r.plans ? 1 : 0) << r.what;
         EXPECT_EQ(noted("trip_store_route_points"), r.plans && r.caller == GVM_SCREEN_TRIP_PLANNING) << r.what;
         ASSERT_FALSE(g_calls.saves.empty()) << r.what;
         EXPECT_EQ(g_calls.saves.back(), 1u) << r.what;

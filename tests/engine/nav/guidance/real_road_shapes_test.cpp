@@ -164,8 +164,8 @@ class RealRoadShapes : public ::testing::Test {
             const mapbuild_xy j = next();
             const mapbuild_xy s = ray(j, 270, 500), out = ray(j, 88, 500);
             add(road({s, j}, u"环山路", 2, MAPBUILD_LINK_MAIN));
-            add(road({j, out}, u"环山路", 2, MAPBUILD_LINK_MAIN, 1));
             add(road({ray(j, 105, 500), j}, u"环山路", 2, MAPBUILD_LINK_MAIN, 1));
+            add(road({j, out}, u"环山路", 2, MAPBUILD_LINK_MAIN, 1));
             add(road({j, ray(j, 95, 500)}, u"谷口路", 2, MAPBUILD_LINK_MAIN));
             junction("a divided road forking beside a road", j, {s, j, out});
         }

@@ -164,8 +164,8 @@ class RealRoadShapes : public ::testing::Test {
             const mapbuild_xy j = next();
             const mapbuild_xy s = ray(j, 270, 500), out = ray(j, 88, 500);
             add(road({s, j}, u"环山路", 2, MAPBUILD_LINK_MAIN));
-            add(road({j, out}, u"环山路", 2, MAPBUILD_LINK_MAIN, 1));
             add(road({ray(j, 105, 500), j}, u"环山路", 2, MAPBUILD_LINK_MAIN, 1));
+            add(road({j, out}, u"环山路", 2, MAPBUILD_LINK_MAIN, 1));
             add(road({j, ray(j, 95, 500)}, u"谷口路", 2, MAPBUILD_LINK_MAIN));
             junction("a divided road forking beside a road", j, {s, j, out});
         }
@@ -200,6 +200,20 @@ class RealRoadShapes : public ::testing::Test {
         out.m.tail.close_branch = close;
         out.result = gvm_rg_run_detector_chain(rc.ctx(), GVM_RG_CHAIN_ENGINE, e, x, arms, count, exit, 0, &out.m);
         return out;
+    }
+
+    // Guidance restarted with the car at the start of the route through
+    // the junction; null (with a failure) when it cannot be.
+    static const gvm_rg_state* restarted(guidance_test::route_context& rc, const char* name) {
+        const mapbuild_kit_junction* j = kit->find(name);
+        EXPECT_NE(j, nullptr);
+        if (!j) return nullptr;
+        const tb_route r = mapbuild_kit_route(*kit, *j, set->net());
+        EXPECT_FALSE(r.legs.empty());
+        if (r.legs.empty() || !rc.load(r) || gvm_rg_init(rc.ctx()) != 0) return nullptr;
+        rc.nav().car = {};
+        if (gvm_rg_restart(rc.ctx()) != 0) return nullptr;
+        return gvm_rg_state_of(rc.ctx());
     }
 
     static inline mapbuild_junction_kit* kit = nullptr;
@@ -252,16 +266,10 @@ TEST_F(RealRoadShapes, EachJunctionGetsTheManeuverADriverNeeds) {
 // destination rule would leave the driver hearing of the destination
 // ahead but not of the turn.
 TEST_F(RealRoadShapes, ATurnCloseBeforeTheDestinationStaysListed) {
-    const mapbuild_kit_junction* j = kit->find("a right turn 50 m before the destination");
-    ASSERT_NE(j, nullptr);
     guidance_test::route_context rc;
-    const tb_route r = mapbuild_kit_route(*kit, *j, set->net());
-    ASSERT_FALSE(r.legs.empty());
-    ASSERT_TRUE(rc.load(r));
-    ASSERT_EQ(gvm_rg_init(rc.ctx()), 0);
-    rc.nav().car = {};
-    ASSERT_EQ(gvm_rg_restart(rc.ctx()), 0);
-    const gvm_rg_state& g = *gvm_rg_state_of(rc.ctx());
+    const gvm_rg_state* state = restarted(rc, "a right turn 50 m before the destination");
+    ASSERT_NE(state, nullptr);
+    const gvm_rg_state& g = *state;
     ASSERT_EQ(g.found_count, 2);
     EXPECT_EQ(g.slots[0].head.type, static_cast<uint32_t>(GVM_RG_TYPE_TURN));
     EXPECT_EQ(g.slots[0].head.turn_class, static_cast<uint32_t>(GVM_RG_TURN_CLASS_RIGHT));
@@ -272,16 +280,10 @@ TEST_F(RealRoadShapes, ATurnCloseBeforeTheDestinationStaysListed) {
 // search after the left turn analyses the node at the end of the short link
 // it left by instead of passing it.
 TEST_F(RealRoadShapes, BothTurnsOfAStaggeredCrossingAreListed) {
-    const mapbuild_kit_junction* j = kit->find("a staggered crossing, its left turn");
-    ASSERT_NE(j, nullptr);
     guidance_test::route_context rc;
-    const tb_route r = mapbuild_kit_route(*kit, *j, set->net());
-    ASSERT_FALSE(r.legs.empty());
-    ASSERT_TRUE(rc.load(r));
-    ASSERT_EQ(gvm_rg_init(rc.ctx()), 0);
-    rc.nav().car = {};
-    ASSERT_EQ(gvm_rg_restart(rc.ctx()), 0);
-    const gvm_rg_state& g = *gvm_rg_state_of(rc.ctx());
+    const gvm_rg_state* state = restarted(rc, "a staggered crossing, its left turn");
+    ASSERT_NE(state, nullptr);
+    const gvm_rg_state& g = *state;
     ASSERT_GE(g.found_count, 2);
     EXPECT_EQ(g.slots[0].head.turn_class, static_cast<uint32_t>(GVM_RG_TURN_CLASS_LEFT));
     EXPECT_EQ(g.slots[1].head.type, static_cast<uint32_t>(GVM_RG_TYPE_TURN));

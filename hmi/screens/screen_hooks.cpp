@@ -24,3 +24,15 @@ int gvm_hmi_screens_stored_tracks(const uint8_t** records) {
 }
 uint8_t* gvm_hmi_screens_recording_track() { return g_hooks.recording_track ? g_hooks.recording_track() : nullptr; }
 const uint8_t* gvm_hmi_screens_shown_track() { return g_hooks.shown_track ? g_hooks.shown_track() : nullptr; }
+void gvm_hmi_screens_open_ptdata() {
+    if (g_hooks.open_ptdata) g_hooks.open_ptdata();
+}
+void gvm_hmi_screens_close_ptdata() {
+    if (g_hooks.close_ptdata) g_hooks.close_ptdata();
+}
+int gvm_hmi_screens_open_ptdata_package(int n) {
+    return g_hooks.open_ptdata_package ? g_hooks.open_ptdata_package(n) : -1;
+}
+const gvm_mdb_context* gvm_hmi_screens_ptdata_context() {
+    return g_hooks.ptdata_context ? g_hooks.ptdata_context() : nullptr;
+}

@@ -41,6 +41,13 @@ struct gvm_screen_hooks {
     int (*stored_tracks)(const uint8_t** records) = nullptr;
     uint8_t* (*recording_track)() = nullptr;
     const uint8_t* (*shown_track)() = nullptr;
+    // The point-data set: open (kept open until closed), close, open
+    // package n (0, or -1 with the open package kept), and the context its
+    // package and record counts read (null while there is none).
+    void (*open_ptdata)() = nullptr;
+    void (*close_ptdata)() = nullptr;
+    int (*open_ptdata_package)(int n) = nullptr;
+    const struct gvm_mdb_context* (*ptdata_context)() = nullptr;
 };
 
 void gvm_hmi_set_screen_hooks(const gvm_screen_hooks& hooks);
@@ -55,3 +62,7 @@ int gvm_hmi_screens_user_points(const uint8_t** records);
 int gvm_hmi_screens_stored_tracks(const uint8_t** records);
 uint8_t* gvm_hmi_screens_recording_track();
 const uint8_t* gvm_hmi_screens_shown_track();
+void gvm_hmi_screens_open_ptdata();
+void gvm_hmi_screens_close_ptdata();
+int gvm_hmi_screens_open_ptdata_package(int n);
+const struct gvm_mdb_context* gvm_hmi_screens_ptdata_context();

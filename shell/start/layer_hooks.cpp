@@ -31,6 +31,7 @@
 #include "shell/params/params.h"
 #include "shell/params/user_data.h"
 #include "shell/start/guidance_link.h"
+#include "shell/start/mapdb_link.h"
 #include "shell/start/records.h"
 #include "shell/start/route_readers.h"
 #include "shell/start/shell_state.h"
@@ -81,6 +82,10 @@ void gvm_hmi_install_layer_hooks() {
     };
     screens.recording_track = []() -> uint8_t* { return gvm_hmi_user_data().recording_track.data(); };
     screens.shown_track = []() -> const uint8_t* { return gvm_hmi_user_data().displayed_track.data(); };
+    screens.open_ptdata = gvm_hmi_open_ptdata;
+    screens.close_ptdata = gvm_hmi_close_ptdata;
+    screens.open_ptdata_package = gvm_hmi_open_ptdata_package;
+    screens.ptdata_context = [] { return gvm_hmi_mdb_context(gvm_hmi_get_app_context()); };
     gvm_hmi_set_screen_hooks(screens);
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag,

@@ -5,6 +5,7 @@
 
 #include "engine/base/fonts/font_setup.h"
 #include "engine/base/seam_trace.h"
+#include "hmi/screens/map/map_cursor.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/config_values.h"
@@ -97,9 +98,12 @@ void install_name_input_hooks() {
 }  // namespace
 
 void gvm_hmi_install_text_input_hooks() {
-    // The name search's district is not known until the search screens
-    // exist: the associations come from the association library meanwhile.
+    // The name search's associations come from the search city's dictionary.
     gvm_candidate_hooks candidate_hooks{};
+    candidate_hooks.search_district = [](int32_t* code) {
+        *code = static_cast<int32_t>(gvm_hmi_get_search_city());
+        return 1;
+    };
     candidate_hooks.name_search_keys = name_search_key_text;
     gvm_hmi_set_candidate_hooks(candidate_hooks);
     gvm_gdi_set_dictionary_hooks({open_dictionary, close_dictionary});

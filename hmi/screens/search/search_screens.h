@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/base/records/types.h"
+#include "hmi/screens/search/search_frontend.h"
 
 // What the nearby result list searches around when it opens.
 struct gvm_nearby_request {
@@ -13,10 +14,6 @@ struct gvm_nearby_request {
 };
 gvm_nearby_request& gvm_hmi_nearby_request();
 
-void gvm_hmi_close_search_data(int mask);
-void gvm_hmi_init_brand_table();
-// 1 when a map symbol code is one of the brand table's outlets.
-int gvm_hmi_is_brand_code(int32_t code);
 void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t param);
 // Enter the name search 770016 from a caller.
 void gvm_hmi_name_search_enter_from(int32_t caller, int32_t param);
@@ -64,9 +61,6 @@ uint32_t& gvm_hmi_station_search_memory();
 // copy's points, counts and mode written into the settings record.
 uint16_t& gvm_hmi_trip_route_mode();
 void gvm_hmi_trip_store_route_points();
-// Removes the first 80-byte category record with `code` from `records`
-// (`*count` of them), moving the rest up: 1 when one was removed.
-int gvm_hmi_remove_category_by_code(uint8_t* records, int32_t* count, uint32_t code);
 // The main map's tool bar: the nearby search 770642, and the flag of a
 // search started to pick a point (cleared before the name search opens).
 void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param);

@@ -1,6 +1,5 @@
 // Seam: the search screens are not built yet; the nearby result list opens
 // as a placeholder with the request it was given.
-#include <cstring>
 
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/placeholder_screen.h"
@@ -24,10 +23,6 @@ char16_t* gvm_hmi_name_search_keys() {
     static char16_t keys[GVM_NAME_SEARCH_KEYS + 1] = {};
     return keys;
 }
-void gvm_hmi_close_search_data(int) {}
-void gvm_hmi_init_brand_table() { gvm_seam_note("init_brand_table"); }
-// The brand table is not built: the codes it will hold.
-int gvm_hmi_is_brand_code(int32_t code) { return code >= 2901 && code <= 3000 ? 1 : 0; }
 
 void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t) {
     gvm_placeholder_set_caller(GVM_SCREEN_NEARBY_RESULTS, from);
@@ -83,7 +78,6 @@ namespace {
 uint32_t g_category_browse_memory = 10000;
 uint32_t g_station_search_memory = 10000;
 uint16_t g_trip_route_mode = 1;
-constexpr size_t k_category_record = 80;
 }  // namespace
 
 uint32_t& gvm_hmi_category_browse_memory() { return g_category_browse_memory; }
@@ -91,19 +85,6 @@ uint32_t& gvm_hmi_station_search_memory() { return g_station_search_memory; }
 uint16_t& gvm_hmi_trip_route_mode() { return g_trip_route_mode; }
 void gvm_hmi_trip_store_route_points() { gvm_seam_note("trip_store_route_points"); }
 
-int gvm_hmi_remove_category_by_code(uint8_t* records, int32_t* count, uint32_t code) {
-    if (!records || !count) return 0;
-    for (int32_t i = 0; i < *count; ++i) {
-        uint8_t* at = records + static_cast<size_t>(i) * k_category_record;
-        uint32_t at_code = 0;
-        std::memcpy(&at_code, at, sizeof at_code);
-        if (at_code != code) continue;
-        std::memmove(at, at + k_category_record, static_cast<size_t>(*count - i - 1) * k_category_record);
-        --*count;
-        return 1;
-    }
-    return 0;
-}
 // The nearby search opens as a placeholder that goes back to its caller;
 // the pick-search flag is kept here until the search screens own it.
 namespace {

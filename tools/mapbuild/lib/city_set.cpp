@@ -37,6 +37,13 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
     if (mapbuild_poi_index_bytes(pois, options, &index, error) != 0 || mapbuild_add_map_pois(pois, &model, error) != 0)
         return -1;
     model.province_files[mapbuild_poi_file_name(MAPBUILD_CITY_CODE)] = index.bytes;
+    // The search city beside it: its districts and its own province index.
+    const std::vector<mapbuild_category> search_city = mapbuild_demo_search_city_districts();
+    model.districts.insert(model.districts.end(), search_city.begin(), search_city.end());
+    options.title = u"海川市";
+    mapbuild_poi_index search_index;
+    if (mapbuild_poi_index_bytes(mapbuild_demo_search_city_pois(), options, &search_index, error) != 0) return -1;
+    model.province_files[mapbuild_poi_file_name(MAPBUILD_SEARCH_CITY)] = search_index.bytes;
     if (mapbuild_add_city_crossings(&model, error) != 0) return -1;
     if (mapbuild_add_point_objects(mapbuild_demo_city_point_objects(), &model, error) != 0) return -1;
     if (mapbuild_add_city_pictures(&model, roads, net, error, pictures) != 0) return -1;
@@ -50,5 +57,7 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
         *error = "cannot write the POI patch table (" + std::to_string(rc) + ")";
         return -1;
     }
-    return mapbuild_write_point_data(mapbuild_demo_city_stations(), folder + "/" + GVM_PT_FOLDER, error);
+    mapbuild_pt_set stations = mapbuild_demo_city_stations();
+    stations.packages.push_back(mapbuild_demo_search_city_stations());
+    return mapbuild_write_point_data(stations, folder + "/" + GVM_PT_FOLDER, error);
 }

@@ -142,11 +142,12 @@ std::vector<mapbuild_category> mapbuild_demo_categories() {
         category(1921, 20009, 2, u"机场", "JC", "jichang"),
         category(1922, 20009, 2, u"长途汽车站", "CTQCZ", "changtuqichezhan"),
         category(1923, 20009, 2, u"汽车维修", "QCWX", "qicheweixiu"),
-        category(1925, 20009, 2, u"品牌汽车服务店", "PPQCFWD", "pinpaiqichefuwudian"),
         category(1954, 20009, 2, u"码头", "MT", "matou"),
         category(1955, 20009, 2, u"出租车站", "CZCZ", "chuzuchezhan"),
         category(1956, 20009, 2, u"收费站", "SFZ", "shoufeizhan"),
         category(1957, 20009, 2, u"货运站", "HYZ", "huoyunzhan"),
+        // The brands come last among their siblings; the lists show them first.
+        category(1925, 20009, 2, u"品牌汽车服务店", "PPQCFWD", "pinpaiqichefuwudian"),
         category(2004, 20010, 2, u"学校", "XX", "xuexiao"),
         category(2101, 20011, 2, u"政府机关", "ZFJG", "zhengfujiguan"),
         category(2308, 20012, 2, u"公园", "GY", "gongyuan"),
@@ -158,6 +159,10 @@ std::vector<mapbuild_category> mapbuild_demo_categories() {
         category(2903, 1925, 3, u"长风汽车", "CFQC", "changfengqiche"),
         category(2904, 1925, 3, u"东岳汽车", "DYQC", "dongyueqiche"),
         category(2905, 1925, 3, u"飞腾汽车", "FTQC", "feitengqiche"),
+        category(2919, 1925, 3, u"久远汽车", "JYQC", "jiuyuanqiche"),
+        category(2930, 1925, 3, u"华通汽车", "HTQC", "huatongqiche"),
+        // A car-service kind under the brands that is no brand of its own.
+        category(2880, 1925, 3, u"汽车配件城", "QCPJC", "qichepeijiancheng"),
     };
     for (auto& c : v) {
         if (c.level == 3) c.gbk_outside = true;
@@ -242,6 +247,11 @@ mapbuild_pt_set mapbuild_demo_city_stations() {
     // Two metro lines crossing at the centre, beside the bus stops.
     b.line(GVM_PT_KIND_METRO, 1, along(false, 0.1, -7.4, 7.6, 1.5), u"地铁站");
     b.line(GVM_PT_KIND_METRO, 2, along(true, 0.1, -7.4, 7.6, 1.5), u"地铁站");
+    // A bus stop named after the filling station beside it.
+    mapbuild_pt_point stop{GVM_PT_KIND_BUS, mapbuild_city_km(0.6, -0.6),
+                           static_cast<uint32_t>(b.package.points.size())};
+    stop.name = u"玉兰明珠加油站公交站";
+    b.package.points.push_back(stop);
     // Two closed stations: missing points.
     for (double x : {-7.2, 7.2}) {
         mapbuild_pt_point gone{-2, mapbuild_city_km(x, 7.2), static_cast<uint32_t>(b.package.points.size())};
@@ -249,4 +259,68 @@ mapbuild_pt_set mapbuild_demo_city_stations() {
         b.package.points.push_back(gone);
     }
     return set;
+}
+
+namespace {
+
+mapbuild_poi search_poi(uint32_t district, uint32_t kind, std::u16string name, double x_km, double y_km) {
+    mapbuild_poi p;
+    p.kind = kind;
+    p.district = district;
+    p.name = std::move(name);
+    p.at = mapbuild_city_km(x_km, y_km);
+    return p;
+}
+
+}  // namespace
+
+std::vector<mapbuild_category> mapbuild_demo_search_city_districts() {
+    constexpr double x = MAPBUILD_SEARCH_CITY_EAST_KM;
+    return {
+        place(MAPBUILD_SEARCH_CITY, 0, 1, {u"海川", "HC", "haichuan"}, {u"市", "S", "shi"}, mapbuild_city_km(x + 8, 0),
+              {km_box(x, -8, x + 16, 8)}),
+        place(MAPBUILD_SEARCH_CITY_EAST, MAPBUILD_SEARCH_CITY, 3, {u"东城", "DC", "dongcheng"}, {u"区", "Q", "qu"},
+              mapbuild_city_km(x + 12, 0), {km_box(x + 8, -8, x + 16, 8)}),
+        place(MAPBUILD_SEARCH_CITY_WEST, MAPBUILD_SEARCH_CITY, 3, {u"西城", "XC", "xicheng"}, {u"区", "Q", "qu"},
+              mapbuild_city_km(x + 4, 0), {km_box(x, -8, x + 8, 8)}),
+    };
+}
+
+std::vector<mapbuild_poi> mapbuild_demo_search_city_pois() {
+    constexpr double x = MAPBUILD_SEARCH_CITY_EAST_KM;
+    constexpr uint32_t east = MAPBUILD_SEARCH_CITY_EAST, west = MAPBUILD_SEARCH_CITY_WEST;
+    std::vector<mapbuild_poi> v = {
+        search_poi(east, 1201, u"海川明珠加油站", x + 10, 1),   search_poi(east, 1210, u"海川明珠加气站", x + 11, 1),
+        search_poi(east, 1403, u"海川明珠超市", x + 12, 2),     search_poi(east, 2407, u"海川明珠公共厕所", x + 13, 2),
+        search_poi(west, 1201, u"明珠湾加油站", x + 3, -2),     search_poi(west, 1801, u"明珠广场银行", x + 4, -3),
+        search_poi(west, 2407, u"西城明珠公共厕所", x + 5, -3), search_poi(west, 1101, u"明珠湾酒家", x + 6, 3),
+    };
+    // Enough convenience stores that one keyword fills the result list.
+    for (int i = 0; i < MAPBUILD_SEARCH_CITY_STORES; ++i) {
+        const std::string n = std::to_string(i + 1);
+        const double col = i % 15, row = i / 15;
+        v.push_back(search_poi(i % 2 ? east : west, 1409, u"海川便利店" + std::u16string(n.begin(), n.end()) + u"号店",
+                               x + 0.5 + col, -7 + row));
+    }
+    return v;
+}
+
+mapbuild_pt_package mapbuild_demo_search_city_stations() {
+    constexpr double x = MAPBUILD_SEARCH_CITY_EAST_KM;
+    mapbuild_pt_package p{MAPBUILD_SEARCH_CITY, u"海川市", "ptpack03.brv"};
+    const struct {
+        int16_t kind;
+        const char16_t* name;
+        double x_km, y_km;
+    } stops[] = {
+        {GVM_PT_KIND_METRO, u"明珠路地铁站", x + 9, 0},   {GVM_PT_KIND_BUS, u"明珠路公交站", x + 9, 0.2},
+        {GVM_PT_KIND_METRO, u"明珠湾轻轨站", x + 4, 1},   {GVM_PT_KIND_BUS, u"明珠虚拟公交站", x + 4, 1.2},
+        {GVM_PT_KIND_BUS, u"明珠湾公交枢纽站", x + 3, 2}, {GVM_PT_KIND_BUS, u"海川便利店公交站", x + 2, 2},
+    };
+    for (const auto& s : stops) {
+        mapbuild_pt_point point{s.kind, mapbuild_city_km(s.x_km, s.y_km), static_cast<uint32_t>(p.points.size())};
+        point.name = s.name;
+        p.points.push_back(point);
+    }
+    return p;
 }

@@ -77,29 +77,26 @@ int32_t gvm_rp_run_approach(gvm_app_context* ctx, uint16_t side) {
     if (!st) return GVM_RP_FAILED;
     gvm_rp_planner& p = st->planner;
     gvm_rp_leg_request& leg = p.leg;
-    if (side == 1) {
-        if (p.sets[GVM_SET_START].count <= 0) return GVM_RP_FAILED;
-        if (!on_level1(p.sets[GVM_SET_START])) return 0;
-        leg.source_on_level1 = leg.target_on_level1 = 1;
-        int32_t w9 = 0, h9 = 0;
-        gvm_rp_get_search_window(ctx, GVM_STAGE_DIRECT, &w9, &h9);
-        int32_t r = 0;
-        for (int32_t run = 1; run <= 3; ++run) {
-            if (run > 1) gvm_rp_set_search_window(ctx, GVM_STAGE_START_APPROACH, run * w9, run * h9);
-            p.sets[GVM_SET_START_LINKS] = {};
-            r = stage(ctx, 1, GVM_STAGE_START_APPROACH, GVM_SET_START, GVM_SET_START_LINKS);
-            if (p.sets[GVM_SET_START_LINKS].count > 0 || r == GVM_RP_CANCELLED) break;
-        }
-        gvm_rp_endpoint_set& c = p.sets[GVM_SET_START_LINKS];
-        for (int32_t i = 0; i < std::clamp<int32_t>(c.count, 0, GVM_RP_ENDPOINTS); ++i) c.entries[i].arrival = 0;
-        return r;
-    }
-    if (!on_level1(p.sets[GVM_SET_DEST])) return 0;
+    const bool start = side == 1;
+    const int32_t from = start ? GVM_SET_START : GVM_SET_DEST, to = start ? GVM_SET_START_LINKS : GVM_SET_DEST_LINKS;
+    const uint32_t code = start ? GVM_STAGE_START_APPROACH : GVM_STAGE_DEST_APPROACH;
+    if (start && p.sets[from].count <= 0) return GVM_RP_FAILED;
+    if (!on_level1(p.sets[from])) return 0;
     leg.source_on_level1 = leg.target_on_level1 = 1;
-    p.sets[GVM_SET_DEST_LINKS] = {};
-    const int32_t r = stage(ctx, 1, GVM_STAGE_DEST_APPROACH, GVM_SET_DEST, GVM_SET_DEST_LINKS);
-    gvm_rp_endpoint_set& h = p.sets[GVM_SET_DEST_LINKS];
-    for (int32_t i = 0; i < std::clamp<int32_t>(h.count, 0, GVM_RP_ENDPOINTS); ++i) h.entries[i].arrival = 0;
+    // An end whose level-1 roads reach no transfer node inside the window
+    // (a dead-end lane near the window's edge) searches again in a window
+    // of twice and three times the direct search's.
+    int32_t w9 = 0, h9 = 0;
+    gvm_rp_get_search_window(ctx, GVM_STAGE_DIRECT, &w9, &h9);
+    int32_t r = 0;
+    for (int32_t run = 1; run <= 3; ++run) {
+        if (run > 1) gvm_rp_set_search_window(ctx, code, run * w9, run * h9);
+        p.sets[to] = {};
+        r = stage(ctx, 1, code, from, to);
+        if (p.sets[to].count > 0 || r == GVM_RP_CANCELLED) break;
+    }
+    gvm_rp_endpoint_set& c = p.sets[to];
+    for (int32_t i = 0; i < std::clamp<int32_t>(c.count, 0, GVM_RP_ENDPOINTS); ++i) c.entries[i].arrival = 0;
     return r;
 }
 
@@ -202,12 +199,17 @@ int32_t gvm_rp_plan_leg(gvm_app_context* ctx, gvm_route_request* request, int16_
     const int32_t top = gvm_rp_plan_level_for_distance(ctx, leg_distance(leg));
     const gvm_rp_level_descriptor* levels = st->planner.levels;
     int32_t r = 0;
+    // A plan that fails tries the level above; a map without that level
+    // (no parcel of it around the leg) keeps the first plan's reason.
+    const auto then_upper = [&](int32_t first, const gvm_rp_level_descriptor& upper) {
+        if (first == 0 || first == GVM_RP_CANCELLED) return first;
+        const int32_t again = gvm_rp_plan_upper(ctx, upper);
+        return again == GVM_RP_MISSING_TABLES ? first : again;
+    };
     if (top == 2) {
-        r = gvm_rp_plan_level2(ctx, levels[0]);
-        if (r != 0 && r != GVM_RP_CANCELLED) r = gvm_rp_plan_upper(ctx, levels[1]);
+        r = then_upper(gvm_rp_plan_level2(ctx, levels[0]), levels[1]);
     } else if (top == 4) {
-        r = gvm_rp_plan_upper(ctx, levels[1]);
-        if (r != 0 && r != GVM_RP_CANCELLED) r = gvm_rp_plan_upper(ctx, levels[2]);
+        r = then_upper(gvm_rp_plan_upper(ctx, levels[1]), levels[2]);
     } else {
         r = gvm_rp_plan_upper(ctx, levels[2]);
     }

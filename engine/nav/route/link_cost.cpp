@@ -165,7 +165,15 @@ uint32_t gvm_rp_estimate_to_destination(gvm_app_context* ctx, const gvm_road_net
     const gvm_rp_planner& p = st->planner;
     const gvm_rp_endpoint_set& dest = p.sets[GVM_SET_DEST];
     if (dest.count > 0 && c->link == p.leg.dest_link && net.b.parcel_id == dest.entries[0].search_parcel) return 0;
-    const int64_t d = gvm_geo_distance(far.x, far.y, p.leg.dest_x, p.leg.dest_y);
+    // Towards the nearer of the destination's nodes: a route ends through
+    // one of them, so the estimate never exceeds what is left, even for a
+    // destination point far off its road (the point itself can lie
+    // kilometres beyond the road, and aiming at it leads the search away).
+    int64_t d = gvm_geo_distance(far.x, far.y, p.leg.dest_x, p.leg.dest_y);
+    for (int32_t i = 0; i < std::clamp<int32_t>(dest.count, 0, GVM_RP_ENDPOINTS); ++i) {
+        const int64_t to = gvm_geo_distance(far.x, far.y, dest.entries[i].x, dest.entries[i].y);
+        d = i == 0 ? to : std::min(d, to);
+    }
     if (option & GVM_ROUTE_OPTION_TIME) return held_u32((18 * d) >> 5);
     if (option & GVM_ROUTE_OPTION_1) return held_u32(d + ((-38 * d) >> 7));
     if (option & GVM_ROUTE_OPTION_2) return held_u32(d + ((-64 * d) >> 7));

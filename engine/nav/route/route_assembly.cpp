@@ -193,8 +193,18 @@ int32_t gvm_rp_extract_paths(gvm_app_context* ctx, const gvm_rp_endpoint_set* ta
     if (start_side || dest_side) {
         count_at = start_side ? GVM_RP_WORK_START_COUNT : GVM_RP_WORK_DEST_COUNT;
         const uint32_t n = w.u16(count_at);
-        if (n >= GVM_RP_SIDE_RECORDS) return GVM_RP_BUFFER_TOO_SMALL;
-        record = (start_side ? GVM_RP_WORK_START_RECORDS : GVM_RP_WORK_DEST_RECORDS) + n * GVM_RP_STAGE_RECORD_SIZE;
+        const uint32_t first = start_side ? GVM_RP_WORK_START_RECORDS : GVM_RP_WORK_DEST_RECORDS;
+        // A stage run again in a wider window (an approach that reached no
+        // transfer node) replaces its earlier record: the leg is assembled
+        // from the run that found the paths.
+        const int32_t again = gvm_rp_find_stage_record(p, first, static_cast<int32_t>(n), stage);
+        if (again >= 0) {
+            record = static_cast<uint32_t>(again);
+            count_at = 0;
+        } else {
+            if (n >= GVM_RP_SIDE_RECORDS) return GVM_RP_BUFFER_TOO_SMALL;
+            record = first + n * GVM_RP_STAGE_RECORD_SIZE;
+        }
     }
     w.put16(record, stage);
     w.put16(record + 2, 0);

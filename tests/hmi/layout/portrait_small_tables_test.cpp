@@ -3,9 +3,9 @@
 // image sizes each test chooses, what a skin change moves, the
 // configuration variants, what a run keeps from the run before, 480x234
 // against the wide rows written from it, and every shared, map, route,
-// text-entry, dialogs, settings, help, address-book and history field with a
-// value (or kept with its reason) and on the screen with the demo kit's
-// skins.
+// text-entry, dialogs, settings, help, search, address-book and history
+// field with a value (or kept with its reason) and on the screen with the
+// demo kit's skins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,8 +38,8 @@ constexpr const char* k_seven[] = {"240x320", "240x400", "480x640", "320x240", "
 
 bool ps_family_of_this_work(const std::string& family) {
     return family == "shared" || family == "map" || family == "route" || family == "text-entry" ||
-           family == "dialogs" || family == "settings" || family == "help" || family == "addressbook" ||
-           family == "history";
+           family == "dialogs" || family == "settings" || family == "help" || family == "search" ||
+           family == "addressbook" || family == "history";
 }
 
 // The generator's model of the three table files, parsed once.
@@ -620,10 +620,10 @@ bool ps_row_names(std::string row, const gvm_layout_field_info& f) {
 }  // namespace
 
 // Every declared field of the shared, map, route, text-entry, dialogs,
-// settings, help, address-book and history families has a value on each of
-// the seven tables, or a row keeps it unassigned with its reason; a table run
-// after any other of the eleven
-// gives these fields the values it gives alone, but those it keeps.
+// settings, help, search, address-book and history families has a value on
+// each of the seven tables, or a row keeps it unassigned with its reason; a
+// table run after any other of the eleven gives these fields the values it
+// gives alone, but those it keeps.
 TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
     const std::set<std::string> kept_portrait = ps_kept_with_reason("portrait.layout", 3);
     const std::set<std::string> kept_small = ps_kept_with_reason("small.layout", 4);
@@ -650,8 +650,8 @@ TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
                     << table << ": " << layout_test::field_name(fields[f]) << " kept without a row that says why";
             }
         }
-        for (const char* family :
-             {"shared", "map", "route", "text-entry", "dialogs", "settings", "help", "addressbook", "history"})
+        for (const char* family : {"shared", "map", "route", "text-entry", "dialogs", "settings", "help", "search",
+                                   "addressbook", "history"})
             EXPECT_TRUE(gvm_layout_family_complete(*t, family)) << table << " " << family;
         ps_set alone;
         ps_run(table, skin.input(table), alone);
@@ -670,10 +670,10 @@ TEST(PortraitAndSmallTables, FieldsHaveValuesAndDoNotCarryOver) {
 }
 
 // Every positioned element of the shared, map, route, text-entry, dialogs,
-// settings, help, address-book and history families lies on the screen of
-// the seven tables with the demo kit's skins, whatever its tag, with the
-// text-entry panel on either side, in every orientation and with field 87 at
-// 0 and 1.
+// settings, help, search, address-book and history families lies on the
+// screen of the seven tables with the demo kit's skins, whatever its tag,
+// with the text-entry panel on either side, in every orientation and with
+// field 87 at 0 and 1.
 // A touch zone counts as the display clips it (hot area 8 over the clock
 // runs past the right edge as given, as on the wide tables).
 TEST(PortraitAndSmallTables, ElementsLieOnTheScreenWithTheDemoSkins) {

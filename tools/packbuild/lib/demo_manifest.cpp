@@ -186,7 +186,7 @@ image at=20088 gen=placeholder size=*:40x30,4:56x40,5:56x40
 # other small displays: *), 480x272 (6), 640x480 (4) and 800x480 (5).
 image at=11816 count=4 gen=skin_button label=MAP size=*:60x40,6:60x40,4:90x65,5:100x65,0:50x40,7:50x40
 image at=11848 count=4 gen=skin_button label=BACK size=*:60x40,6:60x40,4:90x65,5:100x65
-image at=12768 gen=placeholder size=*:80x30,6:80x30,4:120x40,5:120x40
+image at=12768 gen=placeholder size=*:80x30,6:80x30,4:120x40,5:120x40,4p:120x54
 image at=1760 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
 image at=1808 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,7:40x28
 image at=11328 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,0p:27x28,7:27x28
@@ -342,7 +342,7 @@ image at=10296 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0:80x30,
 # The images the settings, help, search, address-book and history screens
 # size their placings from on the wide tables (menu cells, headers, buttons,
 # option rows, pictures): sizes that keep their elements on the screen.
-image at=2432 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=2432 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=2624 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=2656 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=2688 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
@@ -384,24 +384,24 @@ image at=7584 count=4 gen=skin_button icon=book label=POI_DISPLAY size=*:158x85,
 image at=7616 count=4 gen=skin_button icon=bell label=DIALECT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7648 count=4 gen=skin_button icon=book label=SEARCH size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7680 count=4 gen=skin_button icon=power label=FACTORY_RESET size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=7728 count=4 gen=skin_button icon=gear label=ORIENTATION size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7760 count=4 gen=skin_button icon=gear label=CALIBRATE size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=7984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=8016 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=8048 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=8080 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=8112 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=8144 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=8176 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=8208 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=8240 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
-image at=8272 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=7728 count=4 gen=skin_button icon=gear label=ORIENTATION size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7760 count=4 gen=skin_button icon=gear label=CALIBRATE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8016 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8048 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8080 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8112 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8144 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8176 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8208 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8240 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8272 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8304 gen=placeholder size=*:60x30,6:60x30,4:90x50,5:100x50
 image at=8336 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8368 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -459,7 +459,7 @@ image at=10080 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10112 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10120 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10200 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
-image at=10232 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=10232 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=10264 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0p:150x30,7:200x30,7p:150x30,4p:230x44
 image at=10328 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10360 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
@@ -471,14 +471,14 @@ image at=10784 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10816 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10848 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10880 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10912 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60
-image at=10944 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60
-image at=10976 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60
-image at=11008 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=11040 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=11072 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=11104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x140,7:290x180,0p:200x150,7p:200x140
+image at=10912 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
+image at=10944 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
+image at=10976 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
+image at=11008 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
+image at=11040 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
+image at=11072 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
+image at=11104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
+image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x140,2:300x160,7:290x165,0p:200x150,7p:200x140
 image at=11232 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11264 gen=key_panel tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
 # The settings pages' own images (hmi/screens/settings/settings_images.h).
@@ -508,11 +508,11 @@ image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,3:60x27
 image at=12736 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=14576 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=14608 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
-image at=14640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=14672 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=14704 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=14736 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=14768 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=14640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=14672 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=14704 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=14736 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=14768 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14800 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=14832 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=14960 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -575,14 +575,14 @@ image at=19584 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19632 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19656 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
-image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32
-image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,7:200x38,0p:158x36,7p:158x40,4p:320x60
+image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=19872 gen=key_panel tone=light size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=19960 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19992 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20056 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175
+image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=20576 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -603,8 +603,8 @@ image at=10032 gen=placeholder size=*:300x36,6:300x36,4:400x50,5:400x50,0p:230x3
 # pressed).  12624 and 12688 also size the wide tables' screens.
 image at=12624 count=8 gen=list_arrow size=*:40x27,6:30x33,4:56x60,5:56x60,0:25x27,2:30x27,7:30x28,0p:25x28,7p:25x28
 image at=8464 count=8 gen=list_arrow size=*:30x24,6:30x28,4:44x48,5:48x48,0:25x24,0p:25x24,7p:25x24
-image at=12688 count=6 gen=list_rows size=*:300x28,6:300x32,4:400x60,5:500x60
-image at=13448 count=6 gen=list_rows size=*:280x28,6:280x32,4:380x56,5:480x56
+image at=12688 count=6 gen=list_rows size=*:300x28,6:300x32,4:400x60,5:500x60,0p:300x27,2:300x27,3:300x27,4p:400x48
+image at=13448 count=6 gen=list_rows size=*:280x28,6:280x32,4:380x56,5:480x56,7:145x28
 image at=8528 count=6 gen=list_rows size=*:300x30,6:300x30,4:420x48,5:520x48,0:205x42,2:240x39,7:240x38,0p:212x36,7p:212x40
 image at=9168 count=6 gen=list_rows size=*:260x26,6:260x30,4:380x48,5:480x48,0p:212x40,7p:212x40
 image at=6192 count=6 gen=list_rows size=*:320x30,6:320x34,4:440x56,5:560x56

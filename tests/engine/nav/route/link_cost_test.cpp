@@ -204,6 +204,7 @@ TEST_F(Planner, EstimateIsZeroOnTheDestinationLink) {
     gvm_rp_planner& p = pl();
     p.leg.dest_x = k_.W().x;
     p.leg.dest_y = k_.W().y;
+    p.sets[GVM_SET_DEST] = {};
     const auto d = static_cast<uint32_t>(gvm_geo_distance(k_.X().x, k_.X().y, k_.W().x, k_.W().y));
     ASSERT_GT(d, 1000u);
     struct row {
@@ -218,7 +219,19 @@ TEST_F(Planner, EstimateIsZeroOnTheDestinationLink) {
     p.sets[GVM_SET_DEST].entries[0].search_parcel = v.b.parcel_id;
     EXPECT_EQ(gvm_rp_estimate_to_destination(&ctx_, v, &to_x, 4), 0u) << "the destination link, kilometres away";
     p.sets[GVM_SET_DEST].entries[0].search_parcel = v.b.parcel_id + 1;
+    p.sets[GVM_SET_DEST].entries[0].x = k_.W().x;
+    p.sets[GVM_SET_DEST].entries[0].y = k_.W().y;
     EXPECT_EQ(gvm_rp_estimate_to_destination(&ctx_, v, &to_x, 4), d) << "same link number in another parcel";
+    // A destination point far off its road: the estimate aims at the nearer
+    // of the destination link's nodes, never beyond what is left to drive.
+    p.leg.dest_x = k_.X().x + 400000;
+    p.leg.dest_y = k_.X().y;
+    p.sets[GVM_SET_DEST].count = 2;
+    p.sets[GVM_SET_DEST].entries[1] = p.sets[GVM_SET_DEST].entries[0];
+    p.sets[GVM_SET_DEST].entries[1].x = k_.M().x;
+    p.sets[GVM_SET_DEST].entries[1].y = k_.M().y;
+    EXPECT_EQ(gvm_rp_estimate_to_destination(&ctx_, v, &to_x, 4),
+              static_cast<uint32_t>(gvm_geo_distance(k_.X().x, k_.X().y, k_.M().x, k_.M().y)));
     EXPECT_EQ(gvm_rp_estimate_to_destination(&ctx_, v, nullptr, 4), 0u);
 }
 

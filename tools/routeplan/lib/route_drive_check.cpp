@@ -20,6 +20,7 @@
 #include "engine/nav/guidance/guidance_hooks.h"
 #include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance/junction_analysis.h"
+#include "engine/nav/guidance/maneuver_detectors.h"
 #include "engine/nav/guidance/road_classes.h"
 #include "engine/nav/guidance/route_fill.h"
 #include "engine/nav/guidance/route_ring.h"
@@ -38,13 +39,14 @@ constexpr int32_t k_track_reach_m = 100;     // a maneuver's point this near the
 constexpr int32_t k_track_pass_m = 20;       // the track this near a point passes it
 constexpr double k_complex_m = 25;           // junction nodes this near each other are one to a driver
 constexpr int32_t k_junction_reach_m = 20;   // a junction's node this near a step's point is the step's
+constexpr double k_count_reach_m = 100;      // a maneuver's junction node lies this near its point
 constexpr int32_t k_final_stage_speed = 50;  // km/h: final stages are not spoken above it
 constexpr int32_t k_phrase_join = 152;
 constexpr int32_t k_phrase_first = 131, k_phrase_last = 151, k_phrase_far = 184;
 constexpr int32_t k_voice_phrases = 1024;
 constexpr uint32_t k_type_arrival = 7;
 constexpr uint32_t k_type_entry = 4, k_type_exit = 5, k_sub_roundabout = 4;
-constexpr uint32_t k_type_facility = 6, k_type_special = 8;
+constexpr uint32_t k_type_facility = 6, k_type_special = 8, k_sub_turn_item = 0;
 constexpr uint32_t k_class_straight = 0;
 constexpr double k_side_degrees = 20;      // rule 7: a side named against a turn this sharp
 constexpr double k_straight_degrees = 60;  // "straight on" against a turn this sharp
@@ -114,7 +116,8 @@ std::vector<judged> judge(const routeplan_check_input& in) {
     std::vector<judged> j(in.maneuvers.size());
     for (size_t i = 0; i < in.maneuvers.size(); ++i) {
         const routeplan_check_maneuver& m = in.maneuvers[i];
-        j[i].at = routeplan_check_point_odometer(in.track, m.x, m.y, m.seen_at, m.distance);
+        j[i].at = routeplan_check_point_odometer(in.track, m.counted ? m.count_x : m.x, m.counted ? m.count_y : m.y,
+                                                 m.seen_at, m.distance);
     }
     int32_t order = 0;
     for (const routeplan_check_prompt& p : in.prompts)
@@ -262,9 +265,12 @@ void check_geometry(const routeplan_check_input& in, const std::vector<judged>& 
     // The maneuvers that speak of a turn: each covers the junctions within
     // 50 m of its point (two nodes of a crossing of divided roads hear one
     // prompt) and is judged against the nearest of them.
+    // A turn item (type 8, sub-type 0: a turn guidance makes where no
+    // detector before it did) names its turn as any turn maneuver does.
     const auto turn_maneuver = [&](size_t i) {
         const routeplan_check_maneuver& m = in.maneuvers[i];
-        return m.active && m.type != k_type_arrival && m.type != k_type_facility && m.type != k_type_special;
+        if (m.type == k_type_special) return m.active && m.sub_type == k_sub_turn_item;
+        return m.active && m.type != k_type_arrival && m.type != k_type_facility;
     };
     const auto reach = [](const routeplan_turn_junction& t, const routeplan_check_maneuver& m) {
         double d = metres(t.x, t.y, m.x, m.y);
@@ -668,6 +674,29 @@ int32_t routeplan_check_recorder::maneuver_in_slot(int32_t slot) const {
     return find(m.head.x, m.head.y, m.head.type);
 }
 
+void routeplan_check_recorder::counted_point(const gvm_rg_maneuver& m, routeplan_check_maneuver* n) {
+    // Guidance counts a maneuver's distance to the far node of its junction's
+    // ring entry (a compound maneuver's: its first junction's); an arrival's
+    // to the via point or destination itself.
+    gvm_rg_state* g = gvm_rg_state_of(ctx_);
+    if (!g || m.head.type == k_type_arrival) return;
+    const int16_t index = gvm_rg_is_compound_maneuver(&m) ? m.compound_first_index : m.tail.junction_index;
+    if (index < 0 || index >= g->ring.live_count) return;
+    const gvm_rg_ring_entry* e = gvm_rg_ring_at(&g->ring, index);
+    gvm_mdb_link_attr a{};
+    gvm_mdb_node_pos node{};
+    if (!e || gvm_rg_ring_leg_end(*e) ||
+        gvm_mdb_read_link_attributes(e->parcel, static_cast<int32_t>(gvm_rg_ring_link(*e)), &a) != 0 ||
+        gvm_rg_get_node(a.parcel, gvm_rg_ring_direction(*e) ? a.start_node : a.end_node, &node) != 0)
+        return;
+    // A node far from the point is no junction of it (a list rebuilt while
+    // the ring moved): the point stands.
+    if (metres(node.x, node.y, m.head.x, m.head.y) > k_count_reach_m) return;
+    n->counted = true;
+    n->count_x = node.x;
+    n->count_y = node.y;
+}
+
 int32_t routeplan_check_recorder::note(int32_t slot, routeplan_check_fate fate) {
     gvm_rg_state* g = gvm_rg_state_of(ctx_);
     if (!g || slot < 0 || slot > 2) return -1;
@@ -692,6 +721,7 @@ int32_t routeplan_check_recorder::note(int32_t slot, routeplan_check_fate fate) 
         n.seen_at = odometer_;
         n.fate = fate;
         n.next_road = utf8_name(m.head.next_road_name, sizeof m.head.next_road_name);
+        counted_point(m, &n);
         input_.maneuvers.push_back(n);
         i = static_cast<int32_t>(input_.maneuvers.size() - 1);
         fresh_.push_back(i);

@@ -63,6 +63,7 @@
 
 struct gvm_app_context;
 struct gvm_prompt_item;
+struct gvm_rg_maneuver;
 
 // Phrase ids as the check reads them: an empty item, and a text that is no
 // phrase of the voice (a composed name).
@@ -95,6 +96,11 @@ struct routeplan_check_maneuver {
     std::string next_road;  // UTF-8
     int64_t seen_at = 0;    // odometer when it was first listed
     int32_t distance = 0;   // guidance's distance to it then (link lengths)
+    // Where guidance counts that distance to: the node of its junction,
+    // which lies before the point on a slip road (the point where the slip
+    // road meets the road it leads to).  Its distances are measured to it.
+    bool counted = false;
+    int32_t count_x = 0, count_y = 0;
     // Metres from the end of the maneuver before it in the list (its point
     // and the stretch it covers, as a roundabout's) to its point, when it
     // was listed: the room its announcements are planned in.
@@ -233,6 +239,7 @@ class routeplan_check_recorder {
     struct queued;
     int32_t find(int32_t x, int32_t y, uint32_t type) const;
     int32_t note(int32_t slot, routeplan_check_fate fate);
+    void counted_point(const gvm_rg_maneuver& m, routeplan_check_maneuver* n);
     int32_t phrase_id(const gvm_prompt_item& item);
 
     gvm_app_context* ctx_;

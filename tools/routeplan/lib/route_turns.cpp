@@ -23,6 +23,7 @@ constexpr double k_fork_degrees = 40;  // another road this near the way out mak
 constexpr uint32_t k_kind_roundabout = 10;
 constexpr int32_t k_node_links = 32;
 constexpr int32_t k_links_followed = 16;  // through nodes that are no junction
+constexpr int32_t k_island_links = 64;    // links looked at for a way round an island
 
 struct point {
     int32_t x, y;
@@ -199,6 +200,96 @@ bool route_links(gvm_app_context* ctx, std::vector<route_link>* out) {
 
 bool same_link(const link_ref& r, const route_link& l) { return r.parcel == l.parcel && r.link == l.link; }
 
+uint32_t link_metres(uint32_t parcel, uint16_t link) {
+    gvm_road_net_view v;
+    if (v.open(parcel) != 0 || !v.link_ok(link)) return 0;
+    return gvm_link_value19(v.link(link));
+}
+
+bool far_node(link_ref r, point* at) {
+    gvm_mdb_link_attr a{};
+    gvm_mdb_node_pos pos{};
+    if (gvm_mdb_read_link_attributes(r.parcel, r.link, &a) != 0 ||
+        gvm_rg_get_node(a.parcel, r.from_start ? a.end_node : a.start_node, &pos) != 0)
+        return false;
+    *at = {pos.x, pos.y};
+    return true;
+}
+
+// The route's way in, seen from the node at the end of links[i]: the
+// bearing towards the point reach metres back along the route's own links,
+// on through nodes where the road only goes on and through a junction met
+// within the first ROUTEPLAN_TURN_STUB_M (a link of a few metres between two
+// nodes, as where a road meets both carriageways of a divided road, is one
+// junction to a driver: its own bearing says nothing of the way in).
+double way_in_bearing(const std::vector<route_link>& links, size_t i, double reach) {
+    point origin{}, last{};
+    bool have_origin = false;
+    double along = 0;
+    for (size_t k = i + 1; k-- > 0;) {
+        const route_link& l = links[k];
+        gvm_mdb_link_attr a{};
+        if (gvm_mdb_read_link_attributes(l.parcel, l.link, &a) != 0) break;
+        int32_t count = 0;
+        int32_t* pts = gvm_rg_read_link_shape(&a, &count);
+        if (!pts || count < 2) {
+            if (pts) gvm_mdb_free(pts);
+            break;
+        }
+        std::vector<point> shape;
+        for (int32_t n = 0; n < count; ++n) shape.push_back({pts[2 * n], pts[2 * n + 1]});
+        gvm_mdb_free(pts);
+        if (l.along) std::reverse(shape.begin(), shape.end());  // walked from its end back to its start
+        if (!have_origin) {
+            origin = last = shape.front();
+            have_origin = true;
+        }
+        for (size_t n = 1; n < shape.size(); ++n) {
+            const double d = metres(last, shape[n]);
+            if (along + d >= reach && d > 0) {
+                const double t = (reach - along) / d;
+                const point p{static_cast<int32_t>(std::lround(last.x + t * (shape[n].x - last.x))),
+                              static_cast<int32_t>(std::lround(last.y + t * (shape[n].y - last.y)))};
+                return bearing(origin, p);
+            }
+            along += d;
+            last = shape[n];
+        }
+        if (k == 0) break;
+        // On past the node the link began at: a through node, or a junction
+        // this close to the one judged.
+        if (links_at(a.parcel, l.along ? a.start_node : a.end_node).size() > 2 && along >= ROUTEPLAN_TURN_STUB_M)
+            break;
+    }
+    return have_origin ? bearing(origin, last) : 0;
+}
+
+// Whether a road leaving the junction comes back to the route within
+// ROUTEPLAN_TURN_ISLAND_M driven (at a node of the route that near the
+// junction along it): the other side of a traffic island, no other way.
+bool island_loop(link_ref r, const std::vector<point>& route_nodes) {
+    struct hop {
+        link_ref r;
+        double along;
+    };
+    std::vector<hop> todo{{r, 0}};
+    for (int32_t expanded = 0; !todo.empty() && expanded < k_island_links; ++expanded) {
+        const hop h = todo.back();
+        todo.pop_back();
+        const double along = h.along + link_metres(h.r.parcel, h.r.link);
+        if (along > ROUTEPLAN_TURN_ISLAND_M) continue;
+        point at{};
+        if (!far_node(h.r, &at)) continue;
+        for (const point& p : route_nodes)
+            if (p.x == at.x && p.y == at.y) return true;
+        gvm_mdb_link_attr a{};
+        if (gvm_mdb_read_link_attributes(h.r.parcel, h.r.link, &a) != 0) continue;
+        for (const link_ref& n : links_at(a.parcel, h.r.from_start ? a.end_node : a.start_node))
+            if (!(n == h.r) && facts_of(n).enterable) todo.push_back({n, along});
+    }
+    return false;
+}
+
 }  // namespace
 
 routeplan_turn_need routeplan_judge_turn(const routeplan_turn_junction& j) {
@@ -230,6 +321,15 @@ bool routeplan_route_turns(gvm_app_context* ctx, std::vector<routeplan_turn_junc
     out->clear();
     std::vector<route_link> links;
     if (!route_links(ctx, &links)) return false;
+    // The node each route link ends at, and the metres to it.
+    std::vector<point> ends(links.size());
+    std::vector<double> metres_to(links.size());
+    double driven = 0;
+    for (size_t i = 0; i < links.size(); ++i) {
+        driven += link_metres(links[i].parcel, links[i].link);
+        metres_to[i] = driven;
+        far_node({links[i].parcel, links[i].link, links[i].along}, &ends[i]);
+    }
     for (size_t i = 0; i + 1 < links.size(); ++i) {
         const route_link& in = links[i];
         uint32_t parcel = 0;
@@ -284,7 +384,7 @@ bool routeplan_route_turns(gvm_app_context* ctx, std::vector<routeplan_turn_junc
                 if (same_link(r, exit)) out_ref = r, have_out = true;
             if (!have_out) continue;
         }
-        const double before = fold(outward_bearing(in_ref, ROUTEPLAN_TURN_REACH_M) + 180);
+        const double before = fold(way_in_bearing(links, i, ROUTEPLAN_TURN_REACH_M) + 180);
         const double after = outward_bearing(out_ref, ROUTEPLAN_TURN_REACH_M);
         j.turn = fold(after - before);
         const link_facts fin = facts_of(in_ref), fout = facts_of(out_ref);
@@ -301,6 +401,15 @@ bool routeplan_route_turns(gvm_app_context* ctx, std::vector<routeplan_turn_junc
                 const outward way = outward_way(r, ROUTEPLAN_TURN_REACH_M);
                 if (way.dead_end && way.length < ROUTEPLAN_TURN_STUB_M) continue;
                 const link_facts f = facts_of(r);
+                // Nor is the other side of a traffic island, which comes
+                // back to the route a few metres on (or before).
+                if (f.enterable) {
+                    std::vector<point> near;
+                    for (size_t k = 0; k < links.size(); ++k)
+                        if (k != i && std::fabs(metres_to[k] - metres_to[i]) <= ROUTEPLAN_TURN_ISLAND_M)
+                            near.push_back(ends[k]);
+                    if (island_loop(r, near)) continue;
+                }
                 routeplan_turn_arm arm;
                 arm.angle = fold(way.bearing - before);
                 arm.enterable = f.enterable;

@@ -19,7 +19,9 @@
 //   motorway's class, and staying on the motorway needs no prompt);
 // - a roundabout always needs its maneuver, with the number of its exit;
 // - a road that ends within ROUTEPLAN_TURN_STUB_M of the node (a
-//   driveway's mouth, a parking bay) is no other road.
+//   driveway's mouth, a parking bay) is no other road, nor is one that
+//   comes back to the route within ROUTEPLAN_TURN_ISLAND_M driven (the
+//   other side of a traffic island: a small loop, no other way to go).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ struct gvm_app_context;
 
 constexpr double ROUTEPLAN_TURN_REACH_M = 25;
 constexpr double ROUTEPLAN_TURN_STUB_M = 10;
+constexpr double ROUTEPLAN_TURN_ISLAND_M = 60;
 
 // A road at a junction other than the route's ways in and out.
 struct routeplan_turn_arm {

@@ -209,6 +209,26 @@ int32_t gvm_vg_plan_maneuver(gvm_app_context* ctx, int16_t slot, int16_t c, cons
             gvm_vg_insert_entry(ctx, &e);
         }
     }
+    // Guidance restarted inside a roundabout or at its entry: the exit is the
+    // first maneuver and no entry's prompt gave its number.  Where the car is
+    // already past every stage's window, the exit is announced at once (its
+    // final stage, due from here to the exit).
+    if (restart && is(m, GVM_RG_TYPE_EXIT, 4) && gap > 0 && gvm_vg_is_first_active(ctx, slot) != 0) {
+        bool window_ahead = false;
+        for (int i = 0; i <= top; ++i)
+            if (gap >= s.trigger[i]) window_ahead = true;
+        if (!window_ahead) {
+            gvm_rg_queue_entry e{};
+            e.slot = static_cast<uint8_t>(slot);
+            e.road_class = static_cast<uint8_t>(c);
+            e.kind = GVM_VG_KIND_STAGE;
+            e.stage = GVM_VG_STAGE_FINAL;
+            e.announce = gap;
+            e.trigger = 0;
+            gvm_vg_insert_entry(ctx, &e);
+            return 0;
+        }
+    }
     // 5. The stages from the top one down.
     for (int i = top; i >= 0; --i) {
         gvm_rg_queue_entry e = make_entry(slot, c, s, i, GVM_VG_KIND_STAGE);

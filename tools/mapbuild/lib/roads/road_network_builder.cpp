@@ -168,7 +168,7 @@ glink make_link(int32_t road, const cut_polyline& cut, size_t from, size_t to, d
     } else {
         double metres = 0;
         for (size_t i = 0; i + 1 < pts.size(); ++i) metres += segment_metres(pts[i], pts[i + 1]);
-        l.length_m = static_cast<uint32_t>(std::lround(metres));
+        l.length_m = static_cast<uint32_t>(std::max<long>(std::lround(metres), 1));
     }
     const double start = heading_along(cut.pts, from, 1, reach), end = heading_along(cut.pts, to, -1, reach);
     l.heading_start = in_units(start);

@@ -6,9 +6,12 @@
 // 777100 over a category table of 200 entries (goal: under 10 ms), in
 // process on a map data set the builder writes.  The traffic settings 503
 // drawn on a full repaint with traffic on, a snapshot loaded and three zones
-// (panel, buttons, update time and zone name; goal: under 5 ms).
+// (panel, buttons, update time and zone name; goal: under 5 ms).  The GPS
+// status screen 770606 drawn with 12 satellites, each with its symbol,
+// bar, level and number (goal: under 5 ms).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,8 @@
 #include "device/traffic/traffic_download.h"
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
+#include "device/gps/gps_receiver.h"
+#include "hmi/screens/settings/gps_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
@@ -141,3 +146,42 @@ void BM_TrafficSettingsDrawn(benchmark::State& state) {
 BENCHMARK(BM_TrafficSettingsDrawn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
+
+// 770606 over a satellite table of 12 (fed as a receiver sends it), from
+// the main map: the whole screen drawn and presented at each refresh.
+void BM_GpsStatusDrawn(benchmark::State& state) {
+    at_first_idle(state, [&] {
+        gvm_app_context* ctx = gvm_sys_app_context();
+        if (!ctx || !ctx->nav || !ctx->settings) return state.SkipWithError("no application context");
+        gvm_gps_attach_simulated(&ctx->nav->gps_fix, &ctx->settings->fix_status);
+        std::string text;
+        auto sentence = [&](const std::string& body) {
+            unsigned sum = 0;
+            for (size_t i = 1; i < body.size(); ++i) sum ^= static_cast<unsigned char>(body[i]);
+            char tail[8];
+            std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+            text += body + tail;
+        };
+        for (int m = 0; m < 3; ++m) {
+            std::string s = "$GPGSV,3," + std::to_string(m + 1) + ",12";
+            for (int i = 4 * m; i < 4 * m + 4; ++i) {
+                char part[32];
+                std::snprintf(part, sizeof part, ",%02d,%02d,%03d,%02d", i + 1, 7 * i % 90, 30 * i, 20 + 3 * i);
+                s += part;
+            }
+            sentence(s);
+        }
+        sentence("$GPRMC,120000,A,2232.1000,N,11402.5000,E,10.0,090.0,150324,,");
+        gvm_gps_feed_nmea(text.data(), static_cast<int32_t>(text.size()));
+        gvm_hmi_gps_status_enter_from(GVM_SCREEN_MAIN_MAP, 0);
+        gvm_hmi_set_current_screen(GVM_SCREEN_GPS_STATUS);
+        for (auto _ : state) {
+            gvm_hmi_gps_status_fresh() = 1;
+            gvm_hmi_redraw_screen();
+        }
+        state.counters["satellites"] = gvm_gps_get_satellites()->count;
+        state.counters["with_signal"] = gvm_gps_satellites_with_signal();
+    });
+    state.counters["goal_ms"] = 5;
+}
+BENCHMARK(BM_GpsStatusDrawn)->Unit(benchmark::kMillisecond)->MinTime(1.0);

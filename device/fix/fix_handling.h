@@ -129,6 +129,10 @@ struct gvm_gps_handler_state {
     gvm_gps_fix_fate fate = gvm_gps_fix_fate::none;
 };
 const gvm_gps_handler_state& gvm_gps_handler();
+// The next accepted fix announces the signal again ("GPS信号正常" when the
+// GPS-signal voice switch is on): the GPS port screens set it when they
+// restart reception.
+void gvm_gps_rearm_signal_announcement();
 // Back to the state of a new run (tests; the shell's restart in the same
 // process).
 void gvm_gps_reset_handler();

@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "device/gps/gps_baud_rates.h"
+#include "platform/clock_hold.h"
 
 namespace {
 
@@ -215,6 +216,9 @@ void run_step(scan_module& m, gvm_gps_scan_request& req) {
 }  // namespace
 
 void gvm_gps_port_scan_thread(plat_thread*, void*) {
+    // The probes read the ports in real time: a headless run's virtual clock
+    // keeps to it while the scan runs.
+    plat_clock_hold();
     send_step(gvm_gps_scan_step::show_busy);
     int port = 0;
     uint32_t baud = 0;
@@ -225,6 +229,7 @@ void gvm_gps_port_scan_thread(plat_thread*, void*) {
     send_step(gvm_gps_scan_step::hide_busy);
     // The apply stops the scan: a find that reached it counts as found.
     mod().result.store(found ? GVM_GPS_SCAN_FOUND : none ? GVM_GPS_SCAN_NONE_FOUND : GVM_GPS_SCAN_STOPPED);
+    plat_clock_release();
 }
 
 void gvm_gps_set_scan_hooks(const gvm_gps_scan_hooks& hooks) { mod().hooks = hooks; }

@@ -224,6 +224,12 @@ const gvm_gps_satellites* gvm_gps_get_satellites() { return &ui().satellites; }
 
 int32_t gvm_gps_satellites_with_signal() { return ui().satellites_with_signal; }
 
+void gvm_gps_clear_satellite_signals() {
+    ui_side& u = ui();
+    for (gvm_gps_satellite& s : u.satellites.sat) s.signal = 0;
+    u.satellites_with_signal = 0;
+}
+
 int32_t gvm_gps_get_date(int32_t* year, int32_t* month, int32_t* day) {
     std::lock_guard g(ui().lock);
     const ui_side& u = ui();

@@ -102,6 +102,9 @@ int gvm_gps_take_fix();
 // its satellites with signal.
 const gvm_gps_satellites* gvm_gps_get_satellites();
 int32_t gvm_gps_satellites_with_signal();
+// Every satellite of that copy without signal (the GPS status screen, while
+// there is no valid fix); the next fix brings the receiver's table again.
+void gvm_gps_clear_satellite_signals();
 
 // While the fix status word is 0: the GPS date and the date-seen flag as
 // result; otherwise 1900-01-01 and 0.

@@ -6,6 +6,7 @@
 
 #include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/settings/gps_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/dialogs/name_input.h"
@@ -87,6 +88,8 @@ constexpr gvm_screen make_record(const screen_entry& e) {
     for (const gvm_screen& d : k_dialogs)
         if (d.id == e.id) return d;
     for (const gvm_screen& d : GVM_SETTINGS_SCREEN_RECORDS)
+        if (d.id == e.id) return d;
+    for (const gvm_screen& d : GVM_GPS_SCREEN_RECORDS)
         if (d.id == e.id) return d;
     for (const gvm_screen& d : GVM_HELP_SCREEN_RECORDS)
         if (d.id == e.id) return d;

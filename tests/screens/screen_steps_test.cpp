@@ -20,6 +20,7 @@
 #include "engine/base/raster/gdi.h"
 #include "engine/base/raster/raster.h"
 #include "engine/base/seam_trace.h"
+#include "engine/base/text/text_encoding.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
@@ -334,6 +335,9 @@ TEST(StepsReader, BadLinesNameTheirLine) {
         {"gps a/../../b\n", "f:1: expected gps LOG"},
         {"gps kit:/etc/passwd\n", "f:1: expected gps LOG"},
         {"gps kit:../drive.nmea\n", "f:1: expected gps LOG"},
+        {"receiver logs/a.log 10 9600\n", "f:1: expected receiver LOG PORT RATE"},
+        {"receiver /etc/passwd 2 9600\n", "f:1: expected receiver LOG PORT RATE"},
+        {"receiver logs/a.log 2\n", "f:1: expected receiver LOG PORT RATE"},
         // After any white space, '#' starts a comment (a carriage return too).
         {"gps \r#log\n", "f:1: expected gps LOG"},
         {"config 250 1\n", "f:1: expected config FIELD VALUE"},
@@ -373,7 +377,7 @@ TEST(StepsReader, EveryWordReadsAndPrintsBack) {
         "tap 3\npress 4 800\npen 10 20\ndrag 1 2 30 40 500\ntap-map 410600000 81160000\nkey ESCAPE\n"
         "type 北京 west\nwait 1500\nframe a_b-1\nexpect-screen 650100 - 0\nopen 770000 650100 2\n"
         "car 410600000 81160000 90 60\ngps logs/drive.nmea\nsend cmd#not a comment\nconfig 62 沐岚航 2\n"
-        "preset user-points 30\npreset user-point 1 2 3 Gas  station\npreset trip 1 2 A 3 4 B\nrestart\n"
+        "receiver kit:demo-drive.nmea 2 9600\npreset user-points 30\npreset user-point 1 2 3 Gas  station\npreset trip 1 2 A 3 4 B\nrestart\n"
         "# a comment\n   \n";
     screens::steps_file f;
     std::string error;
@@ -384,7 +388,8 @@ TEST(StepsReader, EveryWordReadsAndPrintsBack) {
                         "tap 3", "press 4 800", "pen 10 20", "drag 1 2 30 40 500", "tap-map 410600000 81160000",
                         "key ESCAPE", "type 北京 west", "wait 1500", "frame a_b-1", "expect-screen 650100 - 0",
                         "open 770000 650100 2", "car 410600000 81160000 90 60", "gps logs/drive.nmea",
-                        "send cmd#not a comment", "config 62 沐岚航 2", "preset user-points 30",
+                        "send cmd#not a comment", "config 62 沐岚航 2", "receiver kit:demo-drive.nmea 2 9600",
+                        "preset user-points 30",
                         "preset user-point 1 2 3 Gas station", "preset trip 1 2 A 3 4 B", "restart"}));
     EXPECT_EQ(f.steps[5].key, 27u);
     EXPECT_EQ(f.steps[13].text, "cmd#not a comment") << "'#' inside a word is text";
@@ -976,6 +981,57 @@ TEST_F(ScreenSteps, AGpsLogIsNamedForTheRunOnly) {
         EXPECT_STREQ(std::getenv("GVM_COM2"), "/dev/null");
     }
     unsetenv("GVM_COM2");
+}
+
+// The GPS screens' walk (gps_screens.steps) with a receiver on COM2 at
+// 9600 playing a shared log: the scan finds it and applies it (saved 0x100,
+// back at the settings menu), the Bluetooth screens after the restart;
+// every frame keeps the rules at both sizes.  Then a short walk that ends
+// at the scan: its status line is the find's.
+TEST_F(ScreenSteps, TheGpsScreensFindTheReceiverAndApplyIt) {
+    const std::string shared = std::string(GVM_SHARED_DIR) + "/testdata/nmea/garmin25lp.log";
+    if (!fs::is_regular_file(shared)) GTEST_SKIP() << "no shared NMEA logs at " << shared;
+    const std::string dir = root_ + "/gps-screens";
+    fs::create_directories(dir + "/logs");
+    fs::copy_file(shared, dir + "/logs/receiver.log", fs::copy_options::overwrite_existing);
+    std::string steps = read_all(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/gps_screens.steps");
+    const std::string kit_log = "receiver kit:demo-drive.nmea 2 9600";
+    ASSERT_NE(steps.find(kit_log), std::string::npos);
+    steps.replace(steps.find(kit_log), kit_log.size(), "receiver logs/receiver.log 2 9600");
+    std::ofstream(dir + "/gps.steps") << steps;
+    std::ofstream(dir + "/scan.steps") << "receiver logs/receiver.log 2 9600\ntap 0\nopen 800004 770700 0\ntap 2\n"
+                                          "expect-screen 770700 800004 -\n";
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(dir + "/gps.steps", &f, &error)) << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options("gps-screens", w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(switches_of(r),
+                  (std::vector<std::string>{"870000", "650100 from 870000", "770000 from 650100",
+                                            "770700 from 770000", "800004 from 770700", "770700 from 800004",
+                                            "800004 from 770700", "770700 from 800004", "650100 from 770700",
+                                            "770606 from 650100", "650100 from 770606", "870000",
+                                            "650100 from 870000", "770606 from 650100", "650100 from 770606",
+                                            "770000 from 650100", "770700 from 770000", "800005 from 770700",
+                                            "800003 from 800005", "770700 from 800003", "800005 from 770700",
+                                            "770700 from 800005"}));
+        const screens::step_record* scan = find_step(r, "tap 2");
+        ASSERT_NE(scan, nullptr);
+        EXPECT_EQ(scan->saves, std::vector<uint32_t>{0x100});
+        EXPECT_EQ(scan->screen, 770700);
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0)
+                EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
+    }
+    ASSERT_TRUE(screens::read_steps_file(dir + "/scan.steps", &f, &error)) << error;
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, options("gps-scan"), &r, &error)) << error;
+    ASSERT_TRUE(r.ok) << r.error;
+    char text[128];
+    EXPECT_STREQ(gvm_sys_utf16_to_utf8(gvm_hmi_gps_port_name(), sizeof text, text), "扫描完成端口为COM2,波特率为9600");
 }
 
 // ---- the start-up screens and the main menu ---------------------------

@@ -1,12 +1,13 @@
 // The port scan inside the running program: the shell's hooks, request 2028
 // through the window procedure, the UI texts of the table and the serial port
-// screen's stand-in apply, which writes the GPS connection block.
+// screen's apply, which writes the GPS connection block.
 #include <chrono>
 #include <thread>
 
 #include "device/gps/gps_port_scan.h"
 #include "engine/base/text/text_encoding.h"
 #include "headless_run.h"
+#include "hmi/screens/settings/gps_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "shell/events/screen_table.h"
@@ -16,8 +17,14 @@
 namespace {
 
 bool g_started = false;
+// The scan reports to the serial port screen, which applies only while it
+// is current: it is opened over the disclaimer first.
 void starting_draw(const gvm_screen* r) {
-    if (!g_started) g_started = gvm_gps_start_port_scan() == 1;
+    if (!g_started) {
+        gvm_hmi_gps_port_enter_from(GVM_SCREEN_DISCLAIMER, 0);
+        gvm_hmi_set_current_screen(GVM_SCREEN_SERIAL_PORT);
+        g_started = gvm_gps_start_port_scan() == 1;
+    }
     gvm_hmi_default_screen_record(r->id).draw(r);
 }
 

@@ -14,8 +14,6 @@
 void gvm_hmi_draw_volume_bar();
 uint16_t& gvm_hmi_facility_list_shown();
 gvm_rect& gvm_hmi_ticker_hot_rect();
-// The satellites with a signal as the GPS source popup writes the count.
-void gvm_hmi_gps_satellite_count_text(char16_t* out, int capacity);
 
 // Junction panel: 1 when a panel is due (its width set), the approach flag.
 int gvm_hmi_prepare_junction_panel(int* approach);

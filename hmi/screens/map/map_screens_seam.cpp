@@ -101,9 +101,6 @@ gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_valu
 void gvm_hmi_draw_volume_bar() {}
 uint16_t& gvm_hmi_facility_list_shown() { return g_facility_list_shown; }
 gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }
-void gvm_hmi_gps_satellite_count_text(char16_t* out, int capacity) {
-    if (out && capacity > 0) out[0] = 0;
-}
 // No junction panel is due; a test may make one due with its width and
 // the approach flag.
 int gvm_hmi_prepare_junction_panel(int* approach) {

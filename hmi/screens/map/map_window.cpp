@@ -19,6 +19,7 @@
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_scale.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/settings/gps_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/packs/bitmap_drawing.h"
@@ -447,7 +448,7 @@ void gvm_hmi_draw_satellite_count(int alternate) {
     const int x = (alternate ? B.gps_alt_x : B.gps_x) + gvm_hmi_skin_image(18840).width / 2 - 5;
     const int y = alternate ? B.gps_alt_y : B.gps_y;
     char16_t text[16] = {};
-    gvm_hmi_gps_satellite_count_text(text, static_cast<int>(std::size(text)));
+    gvm_hmi_gps_satellite_count_text(text, std::size(text), false);
     const gvm_rect box{x, y, x + B.gps_text_width - 1, y + B.gps_text_height - 1};
     gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &box, text, B.gps_text_colour, -1, B.gps_text_size,
                               gvm_hmi_screen_slot());

@@ -1,5 +1,6 @@
 // The state the room's screens start a run with.
 #include "hmi/screens/settings/room_state.h"
+#include "hmi/screens/settings/gps_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
@@ -16,6 +17,7 @@ void gvm_hmi_reset_settings_screens() {
     gvm_hmi_reset_poi_display();
     gvm_hmi_reset_traffic_settings();
     gvm_hmi_reset_traffic_update();
+    gvm_hmi_reset_gps_screens();
 }
 
 void gvm_hmi_draw_settings_page(int title_image, gvm_button_list* list, int focus) {

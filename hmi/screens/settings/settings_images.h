@@ -44,3 +44,27 @@ constexpr int GVM_SKIN_TITLE_MAP_BUTTON = 11816;
 constexpr int GVM_SKIN_TITLE_BACK_BUTTON = 11848;
 constexpr int GVM_SKIN_RADIO = 14864;
 constexpr int GVM_SKIN_TICK = 14888;
+// The GPS screens: the title bars of the status screen, the serial port
+// screen and the Bluetooth search; the sky plot picture (as large as the
+// display, the plot drawn where the layout puts it); the satellite symbols
+// (the radio's on and off faces); the serial port screen's heading picture;
+// the list rows of the port, rate and device lists (normal, pressed,
+// marked, -, focused, marked pressed, 8 bytes apart); the page arrows (up:
+// normal, pressed, focused, disabled; down 32 bytes on); the apply (OK),
+// cancel and scan buttons; the GPS source popup's Bluetooth option, its
+// serial option's picture and its back button (the dialogs' cancel).
+constexpr int GVM_SKIN_GPS_STATUS_TITLE = 17784;
+constexpr int GVM_SKIN_SERIAL_PORT_TITLE = 17792;
+constexpr int GVM_SKIN_BLUETOOTH_TITLE = 17800;
+constexpr int GVM_SKIN_SKY_PLOT = 16128;
+constexpr int GVM_SKIN_SATELLITE_RECEIVED = GVM_SKIN_RADIO;
+constexpr int GVM_SKIN_SATELLITE_UNRECEIVED = GVM_SKIN_RADIO + 8;
+constexpr int GVM_SKIN_PORT_HEADING = 18336;
+constexpr int GVM_SKIN_LIST_ROW = 10152;
+constexpr int GVM_SKIN_PAGE_ARROWS = 8464;
+constexpr int GVM_SKIN_APPLY = 9408;
+constexpr int GVM_SKIN_CANCEL = 9440;
+constexpr int GVM_SKIN_SCAN = 10200;
+constexpr int GVM_SKIN_GPS_BLUETOOTH = 18960;
+constexpr int GVM_SKIN_GPS_SERIAL_PICTURE = 18992;
+constexpr int GVM_SKIN_GPS_SOURCE_BACK = 16448;  // the dialogs' cancel, as large as 18704

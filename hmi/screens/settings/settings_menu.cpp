@@ -18,6 +18,7 @@
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/settings/gps_screens.h"
 #include "hmi/screens/route/route_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/room_state.h"
@@ -353,7 +354,12 @@ int32_t gvm_hmi_settings_menu_action(int button) {
         case k_guide:
             return open_placeholder(k_guide_screen);
         case k_gps:
-            return open_placeholder(config().gps_source < 1 ? k_gps_port_screen : k_gps_source_screen, false);
+            if (config().gps_source < 1) {
+                gvm_hmi_gps_port_enter_from(k_screen, 0);
+                return k_gps_port_screen;
+            }
+            gvm_hmi_gps_source_enter_from(k_screen, 0);
+            return k_gps_source_screen;
         case k_orientation:
             return open_placeholder(k_orientation_screen, false);
         case k_next_1:

@@ -316,3 +316,13 @@ int32_t gvm_hmi_show_message(const char16_t* text) { return open_message_box(tex
 int32_t gvm_hmi_show_confirm(const char16_t* text, gvm_message_callback callback, uint16_t argument) {
     return open_message_box(text, callback, argument, 3);
 }
+
+void gvm_hmi_button_set_images(int index, int second, uint32_t normal1, uint32_t focused1, uint32_t pressed1,
+                               uint32_t normal2, uint32_t focused2, uint32_t pressed2) {
+    gvm_button* b = gvm_hmi_button(index);
+    if (!b) return;
+    if (second == 0)
+        gvm_hmi_set_button_images(b, normal1, focused1, pressed1, normal1);
+    else
+        gvm_hmi_set_button_images(b, normal2, focused2, pressed2, normal2);
+}

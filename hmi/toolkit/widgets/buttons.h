@@ -50,6 +50,12 @@ void gvm_hmi_clear_buttons();
 int gvm_hmi_init_button(gvm_button* b, uint32_t normal, uint32_t focused, uint32_t pressed, uint32_t disabled);
 void gvm_hmi_set_button_images(gvm_button* b, uint32_t normal, uint32_t focused, uint32_t pressed, uint32_t disabled);
 void gvm_hmi_set_button_state(gvm_button_list* list, int index, int state);
+// Button `index` of the shared array from one of two image triples (normal,
+// focused, pressed): the first when `second` is 0, else the second; its
+// disabled image is the chosen normal one.  List rows show their selected
+// entry this way.
+void gvm_hmi_button_set_images(int index, int second, uint32_t normal1, uint32_t focused1, uint32_t pressed1,
+                               uint32_t normal2, uint32_t focused2, uint32_t pressed2);
 void gvm_hmi_press_button(int index, gvm_button_list* list);
 void gvm_hmi_press_button_redraw(int index, gvm_button_list* list);
 void gvm_hmi_focus_button(int index, gvm_button_list* list);

@@ -406,7 +406,11 @@ bool dialog_panel(context& x, std::string*) {
 // ring a driver sees at a glance.
 bool dialog_button(context& x, std::string*) {
     static constexpr int k_face_state[4] = {0, 2, 1, 3};
-    const int i = x.r.index % 4;
+    // face=N draws one image of the run (0 normal, 1 pressed, 2 focused, 3
+    // disabled) alone.
+    int i = x.r.index % 4;
+    int face = 0;
+    if (number(param(x.r, "face"), &face) && face < 4) i = face;
     x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.25f, i == 2 ? x.p.accent : x.p.dark);
     const float in = i == 2 ? 3.5f : 1.5f;
     x.c.rounded_rect(in, in, x.w - in, x.h - in, x.h * 0.2f, face_of(x.p, k_face_state[i]));
@@ -833,6 +837,48 @@ bool facility_row(context& x, std::string* error) {
     return true;
 }
 
+// The GPS status screen's sky plot picture, as large as the display: the
+// plot's disc with its horizon, the 30 and 60 degree elevation rings, the
+// two axes and the four bearings, centred where the display's layout puts
+// the plot.  plots=WxH:CX:CY:R,... gives centre and radius by display size;
+// the rest of the picture is transparent.
+bool sky_plot(context& x, std::string* error) {
+    const std::string sizes = param(x.r, "plots");
+    const std::string key = std::to_string(static_cast<int>(x.w)) + "x" + std::to_string(static_cast<int>(x.h)) + ":";
+    const size_t at = sizes.find(key);
+    int v[3] = {0, 0, 0};
+    if (at == std::string::npos || (at != 0 && sizes[at - 1] != ',')) {
+        *error = "sky_plot: no plot for " + key;
+        return false;
+    }
+    size_t pos = at + key.size();
+    for (int& n : v) {
+        const size_t end = sizes.find_first_of(":,", pos);
+        if (!number(sizes.substr(pos, end - pos), &n)) {
+            *error = "sky_plot: a bad plot for " + key;
+            return false;
+        }
+        pos = end == std::string::npos ? sizes.size() : end + 1;
+    }
+    const float cx = static_cast<float>(v[0]), cy = static_cast<float>(v[1]), r = static_cast<float>(v[2]);
+    const float line = std::max(0.8f, r / 80.0f);
+    x.c.circle(cx, cy, r + 2, x.p.dark, 0.9f);
+    x.c.circle(cx, cy, r, mix(x.p.dark, x.p.main, 0.35f));
+    for (float e : {0.0f, 30.0f, 60.0f}) {
+        const float ring = r * std::cos(e * 3.14159265f / 180.0f);
+        x.c.ring(cx, cy, ring, ring - line * 1.5f, x.p.light, 0.8f);
+    }
+    x.c.segment({cx - r, cy}, {cx + r, cy}, line * 0.6f, x.p.light, 0.6f);
+    x.c.segment({cx, cy - r}, {cx, cy + r}, line * 0.6f, x.p.light, 0.6f);
+    // The bearings inside the horizon, between it and the 30-degree ring.
+    const float cell = std::max(4.0f, r * 0.1f), edge = r * 0.93f;
+    x.c.text_centred("N", cx - cell, cy - edge, cx + cell, cy - edge + cell * 1.6f, x.p.white, cell);
+    x.c.text_centred("S", cx - cell, cy + edge - cell * 1.6f, cx + cell, cy + edge, x.p.white, cell);
+    x.c.text_centred("E", cx + edge - cell * 1.6f, cy - cell, cx + edge, cy + cell, x.p.white, cell);
+    x.c.text_centred("W", cx - edge, cy - cell, cx - edge + cell * 1.6f, cy + cell, x.p.white, cell);
+    return true;
+}
+
 struct named_generator {
     const char* name;
     generator fn;
@@ -876,7 +922,8 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"balloon", balloon},
                                             {"turn", turn},
                                             {"facility_row", facility_row},
-                                            {"sky", sky}};
+                                            {"sky", sky},
+                                            {"sky_plot", sky_plot}};
 
 }  // namespace
 

@@ -301,6 +301,10 @@ image at=18696 gen=dialog_panel size=*:300x160,6:300x180,4:370x300,5:480x300,0:2
 image at=7112 count=3 gen=dialog_icon size=*:40x40,6:40x40,4:60x60,5:60x60
 image at=18488 count=4 gen=dialog_button label=YES size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28,4p:86x44
 image at=18704 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:68x28,7p:68x28,4p:86x44
+# The GPS source popup: the Bluetooth option and the serial option's picture
+# (always disabled), as large as the dialogs' answers.
+image at=18960 count=4 gen=dialog_button label=BLUETOOTH size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28,4p:86x44
+image at=18992 gen=dialog_button face=3 label=SERIAL size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28,4p:86x44
 image at=18408 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44
 image at=19288 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x150,0p:200x160,7p:200x160
 image at=16416 count=4 gen=dialog_button label=OK size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
@@ -335,8 +339,10 @@ image at=4320 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x
 image at=4344 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
 image at=4368 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
 # The settings pages' rows, headings and marks that their placings chain.
-image at=10152 gen=placeholder size=*:100x30,6:100x30,4:150x44,5:150x44,0p:95x30
-image at=18336 gen=placeholder size=*:300x30,6:300x30,4:400x44,5:400x44
+# The rows of the GPS port and Bluetooth lists (normal, pressed, marked,
+# unused, focused, marked pressed).
+image at=10152 count=6 gen=list_rows size=*:100x30,6:100x30,4:150x44,5:150x44,0p:95x30
+image at=18336 gen=title_band tone=light size=*:300x30,6:300x30,4:400x44,5:400x44
 image at=18360 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=10296 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0:80x30,7:80x30,0p:80x30,7p:80x30,4p:230x44
 # The images the settings, help, search, address-book and history screens
@@ -458,7 +464,8 @@ image at=10064 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=10080 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10112 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10120 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10200 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
+# The GPS port scan and the Bluetooth search again.
+image at=10200 count=4 gen=skin_button label=SEARCH size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=10232 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=10264 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0p:150x30,7:200x30,7p:150x30,4p:230x44
 image at=10328 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -526,7 +533,9 @@ image at=15632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15664 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=16056 gen=placeholder size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150
 image at=16080 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=16128 gen=placeholder size=*:200x200,6:200x220,4:300x380,5:300x380
+# The GPS status screen's sky plot, as large as the display, the plot where
+# each layout places it.
+image at=16128 gen=sky_plot plots=480x240:127:106:57,480x272:127:106:57,640x480:169:213:76,800x480:211:213:95,320x240:85:109:51,400x234:103:102:55,480x234:127:106:57,400x240:103:103:55,240x320:117:106:51,240x400:125:141:55,480x640:243:205:112 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,2:400x234,3:480x234,7:400x240,0p:240x320,7p:240x400,4p:480x640
 image at=16136 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,0p:150x24,7p:150x24
 image at=16184 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16216 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -549,6 +558,10 @@ image at=17672 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17728 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17736 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17744 gen=title_band label=SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+# The GPS screens' title bands: status, serial port, Bluetooth search.
+image at=17784 gen=title_band label=GPS_STATUS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17792 gen=title_band label=GPS_PORT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17800 gen=title_band label=BLUETOOTH size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17760 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17768 gen=title_band label=ROUTE_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17776 gen=title_band label=POI_DISPLAY size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65

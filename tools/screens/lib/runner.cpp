@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "device/gps/gps_port_scan.h"
 #include "device/http/http_client.h"
 #include "engine/base/raster/draw_log.h"
 #include "engine/base/raster/surface.h"
@@ -36,6 +37,7 @@
 #include "shell/params/params.h"
 #include "shell/start/shell_state.h"
 #include "tools/configbuild/lib/config_builder.h"
+#include "tools/portscan/lib/pty_receiver.h"
 #include "tools/screens/lib/frame_compare.h"
 #include "tools/screens/lib/preset_writer.h"
 
@@ -267,6 +269,7 @@ class session {
         script_.clear();
         script_start_ = start;
         gps_log_.clear();
+        receiver_log_.clear();
         traffic_server_.clear();
         traffic_no_fix_ = false;
         // Set-up steps at the run's head go in before the start.
@@ -283,6 +286,8 @@ class session {
         }
         if (!traffic_server_.empty() && !take_traffic_file(first < f_.steps.size() ? &f_.steps[first] : nullptr))
             return false;
+        if (!receiver_log_.empty() && !start_receiver(first < f_.steps.size() ? &f_.steps[first] : nullptr))
+            return false;
         std::string env = gps_environment();
         if (!traffic_server_.empty())
             env += "GVM_TRAFFIC=" + traffic_server_ + " " + (traffic_no_fix_ ? "GVM_TRAFFIC_NO_FIX=1 " : "");
@@ -290,10 +295,15 @@ class session {
             presets_ = presets;
             const bool ok = launch(true);
             presets_.clear();
-            if (!ok) return false;
+            if (!ok) {
+                restore_gps_environment();
+                stop_receiver();
+                return false;
+            }
         }
         launch(false);
         restore_gps_environment();
+        stop_receiver();
         if (o_.write_script) write_script(env);
         return r_->ok;
     }
@@ -419,6 +429,30 @@ class session {
         }
         return env;
     }
+    // receiver LOG PORT RATE: a pseudo-terminal receiver plays the log at
+    // the rate for the run; its port's variable names the receiver's
+    // device, every other port a path that does not exist, so the machine's
+    // own serial devices are never touched.
+    bool start_receiver(const step* at) {
+        std::string text;
+        if (!gvm_read_nmea_log(receiver_log_, &text)) return fail_at(at, "cannot read " + receiver_log_);
+        receiver_ = gvm_pty_receiver_start({text, receiver_rate_, 0, 1});
+        if (!receiver_) return fail_at(at, "no pseudo-terminal for the receiver");
+        for (int port = 1; port <= k_gps_ports; ++port) {
+            const std::string var = "GVM_COM" + std::to_string(port);
+            const char* was = std::getenv(var.c_str());
+            saved_env_.emplace_back(var, was ? std::optional<std::string>(was) : std::nullopt);
+            const std::string device = port == receiver_port_ ? std::string(gvm_pty_receiver_device(receiver_))
+                                                               : runtime_ + "/absent-COM" + std::to_string(port);
+            setenv(var.c_str(), device.c_str(), 1);
+        }
+        return true;
+    }
+    void stop_receiver() {
+        if (receiver_) gvm_pty_receiver_stop(receiver_);
+        receiver_ = nullptr;
+    }
+
     void restore_gps_environment() {
         for (const auto& [var, was] : saved_env_) {
             if (was)
@@ -523,6 +557,7 @@ class session {
                 const fs::path log = in_kit ? fs::absolute(fs::path(copy_) / s.text.substr(4), ec)
                                             : fs::absolute(fs::path(f_.dir.empty() ? "." : f_.dir) / s.text, ec);
                 if (ec || !fs::is_regular_file(log, ec)) return fail_at(&s, "no log " + log.string());
+                if (!receiver_log_.empty()) return fail_at(&s, "gps and receiver both name the serial ports");
                 gps_log_ = log.string();
                 return true;
             }
@@ -530,6 +565,18 @@ class session {
                 traffic_server_ = s.text;
                 traffic_no_fix_ = !s.n.empty();
                 return true;
+            case step_word::receiver: {
+                std::error_code ec;
+                const bool in_kit = s.text.rfind("kit:", 0) == 0;
+                const fs::path log = in_kit ? fs::absolute(fs::path(copy_) / s.text.substr(4), ec)
+                                            : fs::absolute(fs::path(f_.dir.empty() ? "." : f_.dir) / s.text, ec);
+                if (ec || !fs::is_regular_file(log, ec)) return fail_at(&s, "no log " + log.string());
+                if (!gps_log_.empty()) return fail_at(&s, "gps and receiver both name the serial ports");
+                receiver_log_ = log.string();
+                receiver_port_ = static_cast<int>(s.n[0]);
+                receiver_rate_ = static_cast<uint32_t>(s.n[1]);
+                return true;
+            }
             default:
                 return true;
         }
@@ -547,6 +594,12 @@ class session {
         // A traffic download runs on its worker in real time: the program is
         // not idle until its reply has been handled.
         if (idle && gvm_tmc_http_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            idle = false;
+        }
+        // So does a GPS port scan: its probes read the serial ports in real
+        // time, and what it finds is applied by requests to this thread.
+        if (idle && gvm_gps_port_scan_running()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             idle = false;
         }
@@ -814,6 +867,7 @@ class session {
             case step_word::preset:
             case step_word::gps:
             case step_word::traffic:
+            case step_word::receiver:
                 return fail_at(
                     &s,
                     "config, preset, gps and traffic come before a run's first input (at the start or after a "
@@ -956,6 +1010,10 @@ class session {
     bool presetting_ = false, presets_done_ = false;
     std::vector<const step*> presets_;
     std::string gps_log_;
+    std::string receiver_log_;  // receiver LOG PORT RATE
+    int receiver_port_ = 0;
+    uint32_t receiver_rate_ = 0;
+    gvm_pty_receiver* receiver_ = nullptr;
     std::string traffic_server_;  // traffic HOST:PORT: the run's GVM_TRAFFIC
     bool traffic_no_fix_ = false;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;

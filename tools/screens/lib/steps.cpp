@@ -36,6 +36,7 @@ constexpr word_info k_words[] = {
     {"car", step_word::car},
     {"gps", step_word::gps},
     {"traffic", step_word::traffic},
+    {"receiver", step_word::receiver},
     {"send", step_word::send},
     {"config", step_word::config},
     {"preset", step_word::preset},
@@ -95,7 +96,8 @@ const char* step_word_name(step_word w) {
 }
 
 bool is_setup_word(step_word w) {
-    return w == step_word::config || w == step_word::preset || w == step_word::gps || w == step_word::traffic;
+    return w == step_word::config || w == step_word::preset || w == step_word::gps || w == step_word::traffic ||
+           w == step_word::receiver;
 }
 
 std::string step_text(const step& s) {
@@ -110,6 +112,8 @@ std::string step_text(const step& s) {
             return out + " " + s.text;
         case step_word::traffic:
             return out + " " + s.text + (s.n.empty() ? "" : " no-fix");
+        case step_word::receiver:
+            return out + " " + s.text + " " + number(s.n[0]) + " " + number(s.n[1]);
         case step_word::config:
             return out + " " + number(s.n[0]) + " " + s.text;
         case step_word::preset:
@@ -234,6 +238,17 @@ bool read_steps(const std::string& text, const std::string& name, steps_file* ou
                         "of the kit copy");
                 s.text = w[0];
                 break;
+            case step_word::receiver: {
+                int64_t port = 0, rate = 0;
+                if (w.size() != 3 || !safe_relative_path(w[0].rfind("kit:", 0) == 0 ? w[0].substr(4) : w[0]) ||
+                    !to_int(w[1], 1, 9, &port) || !to_int(w[2], 1, 4000000, &rate))
+                    return fail(
+                        "expected receiver LOG PORT RATE: a log below the steps file's folder (or kit:FILE), a "
+                        "port from 1 to 9 and a rate");
+                s.text = w[0];
+                s.n = {port, rate};
+                break;
+            }
             case step_word::traffic: {
                 // HOST:PORT, the host of letters, digits, '.' and '-'.
                 const size_t colon = w.empty() ? std::string::npos : w[0].rfind(':');

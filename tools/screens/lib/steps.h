@@ -12,6 +12,7 @@
 //   car X Y HEADING KMH            the car as positioning publishes it
 //   gps LOG | send TEXT
 //   traffic HOST:PORT [no-fix]      the traffic server of the run (no-fix: it works without a fix)
+//   receiver LOG PORT RATE         a receiver playing LOG on COM<PORT> at RATE, the other ports absent
 //   config FIELD VALUE | preset KIND ARGS... (presets.h)   before a run's first input
 //   restart
 //   rotate DEG                     the display turned to 0, 90, 180 or 270 degrees
@@ -37,6 +38,7 @@ enum class step_word {
     car,
     gps,
     traffic,
+    receiver,
     send,
     config,
     preset,
@@ -71,7 +73,8 @@ bool read_steps_file(const std::string& path, steps_file* out, std::string* erro
 const char* step_word_name(step_word w);
 // The step as one line of text, normalised.
 std::string step_text(const step& s);
-// True for the words that set up a run: config, preset, gps, traffic.
+// True for the words that set up a run: config, preset, gps, traffic,
+// receiver.
 bool is_setup_word(step_word w);
 
 }  // namespace screens

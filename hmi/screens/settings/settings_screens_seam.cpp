@@ -61,7 +61,6 @@ void start_reception() {
 }
 }  // namespace
 
-void gvm_hmi_sound_screen_set_mute(int) {}
 uint16_t& gvm_hmi_gps_status_fresh() { return g_gps_status_fresh; }
 
 void gvm_hmi_set_settings_screen_hooks(const gvm_settings_screen_hooks& hooks) { g_hooks = hooks; }

@@ -9,6 +9,9 @@
 // (panel, buttons, update time and zone name; goal: under 5 ms).  The GPS
 // status screen 770606 drawn with 12 satellites, each with its symbol,
 // bar, level and number (goal: under 5 ms).
+// (panel, buttons, update time and zone name; goal: under 5 ms).  One step
+// of a volume drag on the sound settings 770703: the pen's x to a volume,
+// the thumb placed, the page drawn again and presented (goal: under 2 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include "engine/base/records/app_records.h"
 #include "device/gps/gps_receiver.h"
 #include "hmi/screens/settings/gps_screens.h"
+#include "hmi/layout/layout.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
@@ -144,6 +148,26 @@ void BM_TrafficSettingsDrawn(benchmark::State& state) {
     state.counters["goal_ms"] = 5;
 }
 BENCHMARK(BM_TrafficSettingsDrawn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The drag's step as the loop runs it every 150 ms, the pen swept to and
+// fro across the track.
+void BM_VolumeDragStep(benchmark::State& state) {
+    at_first_idle(state, [&] {
+        gvm_hmi_set_current_screen(770703);
+        gvm_hmi_sound_settings_enter_from(GVM_SCREEN_SETTINGS_MENU, 0);
+        gvm_hmi_redraw_screen();
+        const auto& L = gvm_hmi_layout_set().SoundSettingsLayout;
+        int x = L.slider_min_x, dx = 7;
+        for (auto _ : state) {
+            gvm_hmi_volume_drag_step(gvm_hmi_sound_settings_volume_word(), gvm_hmi_volume_slider_volume(x), 0);
+            x += dx;
+            if (x <= L.slider_min_x || x >= L.slider_max_x) dx = -dx;
+        }
+        benchmark::DoNotOptimize(*gvm_hmi_sound_settings_volume_word());
+    });
+    state.counters["goal_ms"] = 2;
+}
+BENCHMARK(BM_VolumeDragStep)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

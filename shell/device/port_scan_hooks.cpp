@@ -54,5 +54,6 @@ void gvm_hmi_install_port_scan_hooks() {
         gvm_hmi_apply_config();
     };
     settings.address_book_count = &gvm_hmi_user_data().user_point_count;
+    settings.apply_display_options = gvm_hmi_apply_display_options;
     gvm_hmi_set_settings_screen_hooks(settings);
 }

@@ -1479,4 +1479,74 @@ TEST_F(ScreenSteps, TrafficSettingsAndTheUpdateInterval) {
     }
 }
 
+// The sound settings, the alert pages and the dialect from the settings
+// menu: each OK saves with its mask and returns to the menu; the slider's
+// touch saves at once; a restart reads every OK back; every frame keeps
+// the rules at 800x480 and 480x272.  Then a drag of the thumb at 800x480:
+// the volume of the lift, stored by OK.
+TEST_F(ScreenSteps, SoundSettingsAlertsAndDialect) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/sound_alerts.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        const std::string out = "sound-alerts-" + std::to_string(w);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options(out, w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << w << ": " << r.error;
+        for (const screens::step_record& s : r.steps) {
+            if (s.step.rfind("frame ", 0) == 0) {
+                EXPECT_TRUE(s.broken.empty()) << w << " " << s.step << ": " << s.broken.front();
+            }
+        }
+        const auto saves_of = [&](const std::string& step, int nth) {
+            const screens::step_record* s = find_step(r, step, nth);
+            return s ? s->saves : std::vector<uint32_t>{};
+        };
+        EXPECT_EQ(saves_of("pen 300 78", 1), std::vector<uint32_t>{0x002}) << w << " the slider's touch";
+        EXPECT_EQ(saves_of("key RIGHT", 1), std::vector<uint32_t>{0x002}) << w << " the thumb's key";
+        EXPECT_EQ(saves_of("tap 2", 1), std::vector<uint32_t>{0x003}) << w << " sound OK";
+        EXPECT_EQ(saves_of("tap 9", 2), std::vector<uint32_t>{0x002}) << w << " dialect OK";
+        EXPECT_EQ(saves_of("tap 9", 3), std::vector<uint32_t>{0x001}) << w << " over-speed OK";
+        EXPECT_EQ(saves_of("tap 11", 1), std::vector<uint32_t>{0x001}) << w << " address-book OK";
+        EXPECT_TRUE(saves_of("tap 10", 1).empty()) << w << " back";
+        EXPECT_EQ(r.frames.size(), 9u);
+        // What the OKs saved, and the mute key after the restart.
+        const std::string params = read_all(root_ + "/" + out + "/" + std::to_string(w) + "x" + std::to_string(h) +
+                                            ".kit/NaviParamsDH/NaviParams.brv");
+        gvm_settings saved{};
+        ASSERT_GE(params.size(), 128 + sizeof saved);
+        std::memcpy(&saved, params.data() + 128, sizeof saved);
+        const int left = w == 800 ? 265 : 159, step = 65535 / (w == 800 ? 568 - 265 : 341 - 159);
+        EXPECT_EQ(saved.volume, (300 - left) * step + 8191) << w;
+        EXPECT_EQ(saved.mute, 0) << "the mute key after the restart";
+        EXPECT_EQ(saved.option_string[10], '0');
+        EXPECT_EQ(saved.option_string[11], '0');
+        EXPECT_EQ(saved.option_string[5], '0');
+        EXPECT_EQ(saved.option_string[4], '0');
+        EXPECT_EQ(saved.option_string[1], '0');
+        EXPECT_EQ(saved.tts_dialect, 2);
+        EXPECT_EQ(saved.overspeed_limit_high, 125);
+        EXPECT_EQ(saved.overspeed_off_low, 1);
+        EXPECT_EQ(saved.overspeed_off_high, 0);
+        EXPECT_EQ(saved.user_point_alert, 1);
+        EXPECT_EQ(saved.user_point_alert_distance, 500);
+    }
+    // The drag: from the thumb (at the touched point) to x 500, then OK.
+    screens::size_run r = run_text(
+        "tap 0\ntap 9\ntap 5\ntap 3\nexpect-screen 770703 770700 0\npen 300 78\n"
+        "drag 310 100 500 100 600\nframe dragged\ntap 2\nexpect-screen 770700 770703 -\n",
+        "sound-drag");
+    ASSERT_TRUE(r.ok) << r.error;
+    const screens::step_record* drag = find_step(r, "drag 310 100 500 100 600");
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->saves, std::vector<uint32_t>{0x002}) << "once, at the lift";
+    const std::string params = read_all(root_ + "/sound-drag/800x480.kit/NaviParamsDH/NaviParams.brv");
+    gvm_settings saved{};
+    ASSERT_GE(params.size(), 128 + sizeof saved);
+    std::memcpy(&saved, params.data() + 128, sizeof saved);
+    EXPECT_EQ(saved.volume, (500 - 265) * (65535 / (568 - 265)));
+}
+
 }  // namespace

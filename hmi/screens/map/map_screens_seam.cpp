@@ -58,7 +58,6 @@ void gvm_hmi_route_detail_enter_from(int32_t from, int32_t) {
 }
 void gvm_hmi_route_detail_free() { gvm_seam_note("route_detail_free"); }
 void gvm_hmi_clear_map_return_words() {}
-void gvm_hmi_volume_drag(gvm_input_event*, int, int, uint32_t*) {}
 
 // Nothing to ask or warn about until the screens exist: no road choice is
 // prepared.

@@ -18,6 +18,10 @@ void gvm_hmi_reset_settings_screens() {
     gvm_hmi_reset_traffic_settings();
     gvm_hmi_reset_traffic_update();
     gvm_hmi_reset_gps_screens();
+    gvm_hmi_reset_sound_settings();
+    gvm_hmi_reset_speed_alert();
+    gvm_hmi_reset_address_alert();
+    gvm_hmi_reset_dialect();
 }
 
 void gvm_hmi_draw_settings_page(int title_image, gvm_button_list* list, int focus) {

@@ -17,6 +17,10 @@ void gvm_hmi_reset_route_settings();
 void gvm_hmi_reset_poi_display();
 void gvm_hmi_reset_traffic_settings();
 void gvm_hmi_reset_traffic_update();
+void gvm_hmi_reset_sound_settings();
+void gvm_hmi_reset_speed_alert();
+void gvm_hmi_reset_address_alert();
+void gvm_hmi_reset_dialect();
 
 // A start-up screen (the disclaimer, the reminder): two buttons, the focus
 // on the first from the start of the run and kept, the caller and

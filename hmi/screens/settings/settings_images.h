@@ -68,3 +68,16 @@ constexpr int GVM_SKIN_SCAN = 10200;
 constexpr int GVM_SKIN_GPS_BLUETOOTH = 18960;
 constexpr int GVM_SKIN_GPS_SERIAL_PICTURE = 18992;
 constexpr int GVM_SKIN_GPS_SOURCE_BACK = 16448;  // the dialogs' cancel, as large as 18704
+// The sound settings 770703: the title bar, the volume slider's thumb (a
+// run of three: normal, focused, pressed) and track, the distance box; the
+// alert pages 770708 and 770709 and the dialect page 770076: their title
+// bars, the greyed speed box.
+constexpr int GVM_SKIN_SOUND_SETTINGS_TITLE = 17760;
+constexpr int GVM_SKIN_VOLUME_TRACK = 10032;
+constexpr int GVM_SKIN_VOLUME_THUMB = 10040;
+constexpr int GVM_SKIN_DISTANCE_BOX = 10064;
+constexpr int GVM_SKIN_SPEED_ALERT_TITLE = 17736;
+constexpr int GVM_SKIN_ADDRESS_ALERT_TITLE = 17728;
+constexpr int GVM_SKIN_DIALECT_TITLE = 17952;
+constexpr int GVM_SKIN_SPEED_BOX = 9824;
+constexpr int GVM_SKIN_SPEED_BOX_GREYED = 9832;

@@ -334,15 +334,15 @@ int32_t gvm_hmi_settings_menu_action(int button) {
         case k_display:
             return open_page(gvm_hmi_display_settings_enter_from, k_display_screen);
         case k_sound:
-            return open_placeholder(k_sound_screen);
+            return open_page(gvm_hmi_sound_settings_enter_from, k_sound_screen);
         case k_route:
             return open_page(gvm_hmi_route_settings_enter_from, k_route_screen);
         case k_dialect:
-            return open_placeholder(k_dialect_screen);
+            return open_page(gvm_hmi_dialect_enter_from, k_dialect_screen);
         case k_style:
             return open_placeholder(k_style_screen);
         case k_speed_alert:
-            return open_placeholder(k_speed_alert_screen);
+            return open_page(gvm_hmi_speed_alert_enter_from, k_speed_alert_screen);
         case k_poi_display:
             return open_page(gvm_hmi_poi_display_enter_from, k_poi_screen);
         case k_navigation:
@@ -350,7 +350,7 @@ int32_t gvm_hmi_settings_menu_action(int button) {
         case k_search:
             return open_placeholder(k_search_screen);
         case k_voice_alert:
-            return open_placeholder(k_voice_alert_screen);
+            return open_page(gvm_hmi_address_alert_enter_from, k_voice_alert_screen);
         case k_guide:
             return open_placeholder(k_guide_screen);
         case k_gps:

@@ -184,6 +184,104 @@ struct gvm_traffic_update_view {
 };
 gvm_traffic_update_view gvm_hmi_traffic_update_view();
 
+// The sound settings 770703 on three pages of working copies: the volume
+// slider (at once to the device), mute, the announcement distance, the
+// spoken options of the option string; OK writes them and saves with mask
+// 3, every other way out gives the device the stored volume back.
+constexpr int GVM_SOUND_SETTINGS_BUTTONS = 33;
+int gvm_hmi_sound_settings_layout();
+void gvm_hmi_sound_settings_enter();
+void gvm_hmi_sound_settings_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_sound_settings_resume(int32_t from);
+void gvm_hmi_sound_settings_draw(const gvm_screen* record);
+int32_t gvm_hmi_sound_settings_input(gvm_input_event* ev);
+int32_t gvm_hmi_sound_settings_action(int button);
+void gvm_hmi_sound_settings_apply();
+void gvm_hmi_sound_settings_restore_volume();
+void gvm_hmi_sound_settings_enable_page(int page);
+void gvm_hmi_sound_settings_marks();
+void gvm_hmi_volume_thumb_place();
+// A pen-down on page 1: beside the thumb on the track sets the volume at
+// once, on the thumb drags it; the device gets it, saved with mask 2.
+void gvm_hmi_volume_slider_pen(gvm_input_event* ev);
+// While the thumb has the focus, keys 4 and 5 lower and raise the volume
+// by 8191; 1 when the key was used.
+int gvm_hmi_volume_keys(const gvm_input_event* ev);
+// The index of a distance choice: 5 km 1, 10 km 2, anything else 0 (2 km).
+int gvm_hmi_prompt_distance_index(int32_t km);
+// The volume a touch at x on the track gives, -1 where the layout's track
+// cannot be mapped (its right end not past its left end, or longer than
+// 65535 pixels).
+int32_t gvm_hmi_volume_slider_volume(int x);
+// One step of a volume drag: the volume stored in the dragged variable,
+// the map's volume bar kept shown (keep_bar 1), the screen drawn again.
+void gvm_hmi_volume_drag_step(uint32_t* volume, int32_t value, int keep_bar);
+// The working volume the slider drags.
+uint32_t* gvm_hmi_sound_settings_volume_word();
+struct gvm_sound_settings_view {
+    int32_t caller;
+    int page;
+    int focus;
+    int32_t volume;
+    uint8_t mute;
+    int16_t voice;
+    uint8_t option[12];  // the working option characters 0..11 as 0 or 1
+    int32_t distance_km;
+};
+gvm_sound_settings_view gvm_hmi_sound_settings_view();
+
+// The over-speed alert 770708: three road groups (high, mid, low), each
+// with its limit and off flag, and the switch for all; the address-book
+// alert 770709: on or off and the distance.  OK writes the working copies
+// and saves with mask 1.
+int gvm_hmi_speed_alert_layout();
+void gvm_hmi_speed_alert_enter();
+void gvm_hmi_speed_alert_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_speed_alert_resume(int32_t from);
+void gvm_hmi_speed_alert_draw(const gvm_screen* record);
+int32_t gvm_hmi_speed_alert_input(gvm_input_event* ev);
+int32_t gvm_hmi_speed_alert_action(int button);
+// The ticks, boxes and pressable buttons of the working copies.
+void gvm_hmi_speed_alert_state();
+struct gvm_speed_alert_view {
+    int32_t caller;
+    int focus;
+    uint16_t all_off;
+    uint16_t off[3];   // high, mid, low
+    int16_t limit[3];  // km/h
+};
+gvm_speed_alert_view gvm_hmi_speed_alert_view();
+int gvm_hmi_address_alert_layout();
+void gvm_hmi_address_alert_enter();
+void gvm_hmi_address_alert_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_address_alert_resume(int32_t from);
+void gvm_hmi_address_alert_draw(const gvm_screen* record);
+int32_t gvm_hmi_address_alert_input(gvm_input_event* ev);
+int32_t gvm_hmi_address_alert_action(int button);
+void gvm_hmi_address_alert_state();
+struct gvm_address_alert_view {
+    int32_t caller;
+    int focus;
+    bool on;
+    int16_t distance;  // metres
+};
+gvm_address_alert_view gvm_hmi_address_alert_view();
+
+// The prompt dialect 770076: four dialects of the synthesized voice.
+int gvm_hmi_dialect_layout();
+void gvm_hmi_dialect_enter();
+void gvm_hmi_dialect_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_dialect_resume(int32_t from);
+void gvm_hmi_dialect_draw(const gvm_screen* record);
+int32_t gvm_hmi_dialect_input(gvm_input_event* ev);
+int32_t gvm_hmi_dialect_action(int button);
+struct gvm_dialect_view {
+    int32_t caller;
+    int focus;
+    int16_t dialect;
+};
+gvm_dialect_view gvm_hmi_dialect_view();
+
 // The records of the room's screens, which the shell's screen table holds
 // from the start in place of the placeholders.
 inline constexpr gvm_screen GVM_SETTINGS_SCREEN_RECORDS[] = {
@@ -214,6 +312,17 @@ inline constexpr gvm_screen GVM_SETTINGS_SCREEN_RECORDS[] = {
     gvm_hmi_screen_record(GVM_SCREEN_TRAFFIC_UPDATE, gvm_hmi_traffic_update_draw, gvm_hmi_traffic_update_input,
                           gvm_hmi_traffic_update_enter, gvm_hmi_traffic_update_enter_from,
                           gvm_hmi_traffic_update_resume, [] { gvm_hmi_traffic_update_layout(); }),
+    gvm_hmi_screen_record(770703, gvm_hmi_sound_settings_draw, gvm_hmi_sound_settings_input,
+                          gvm_hmi_sound_settings_enter, gvm_hmi_sound_settings_enter_from,
+                          gvm_hmi_sound_settings_resume, [] { gvm_hmi_sound_settings_layout(); }),
+    gvm_hmi_screen_record(770708, gvm_hmi_speed_alert_draw, gvm_hmi_speed_alert_input, gvm_hmi_speed_alert_enter,
+                          gvm_hmi_speed_alert_enter_from, gvm_hmi_speed_alert_resume,
+                          [] { gvm_hmi_speed_alert_layout(); }),
+    gvm_hmi_screen_record(770709, gvm_hmi_address_alert_draw, gvm_hmi_address_alert_input, gvm_hmi_address_alert_enter,
+                          gvm_hmi_address_alert_enter_from, gvm_hmi_address_alert_resume,
+                          [] { gvm_hmi_address_alert_layout(); }),
+    gvm_hmi_screen_record(770076, gvm_hmi_dialect_draw, gvm_hmi_dialect_input, gvm_hmi_dialect_enter,
+                          gvm_hmi_dialect_enter_from, gvm_hmi_dialect_resume, [] { gvm_hmi_dialect_layout(); }),
 };
 
 // Enter the GPS status screen 770606.
@@ -240,6 +349,8 @@ struct gvm_settings_screen_hooks {
     void (*reset_settings)() = nullptr;
     void (*reload_config)() = nullptr;
     int16_t* address_book_count = nullptr;
+    // The whole option string applied to the guidance and the alerts.
+    void (*apply_display_options)(const char* options) = nullptr;
 };
 void gvm_hmi_set_settings_screen_hooks(const gvm_settings_screen_hooks& hooks);
 const gvm_settings_screen_hooks& gvm_hmi_settings_screen_hooks();

@@ -672,8 +672,13 @@ bool pin(context& x, std::string*) {
 
 // The road-name box and the map's bottom bar: a dark translucent band.
 // tone=light: a light band framed dark, for the dark digits of the status
-// strip.
+// strip; tone=grey: the same greyed (a box whose setting is off).
 bool name_band(context& x, std::string*) {
+    if (param(x.r, "tone") == "grey") {
+        x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.3f, x.p.dark, 0.85f);
+        x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h - 1.5f, x.h * 0.25f, mix(x.p.white, {0.55f, 0.55f, 0.55f}, 0.6f));
+        return true;
+    }
     if (param(x.r, "tone") == "light") {
         x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.3f, x.p.dark, 0.85f);
         x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h - 1.5f, x.h * 0.25f, x.p.white, 0.85f);

@@ -430,21 +430,21 @@ image at=9040 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9072 count=4 gen=skin_button label=ALL size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9104 count=4 gen=skin_button label=NONE size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9136 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
-image at=9216 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9248 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
-image at=9280 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
-image at=9312 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
-image at=9344 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=9216 count=4 gen=skin_button label=VOICE_ALERT size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9248 count=4 gen=skin_button label=100_M size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=9280 count=4 gen=skin_button label=200_M size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=9312 count=4 gen=skin_button label=300_M size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=9344 count=4 gen=skin_button label=500_M size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=9376 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9384 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9392 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=9400 gen=placeholder size=*:400x90,6:400x100,4:560x150,5:700x150,0:320x88,2:400x78,7:400x82,0p:240x110,7p:240x140,4p:480x200
 image at=9408 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=9440 count=4 gen=skin_button label=CANCEL size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
-image at=9472 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9504 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9536 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=9568 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9472 count=4 gen=skin_button label=DIALECT_1 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9504 count=4 gen=skin_button label=DIALECT_2 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9536 count=4 gen=skin_button label=DIALECT_3 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9568 count=4 gen=skin_button label=DIALECT_4 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9600 count=4 gen=skin_button label=PREV size=*:60x30,6:60x30,4:90x45,5:100x50,0:70x30,0p:66x30,7p:66x30
 image at=9632 count=4 gen=skin_button label=NEXT size=*:60x30,6:60x30,4:90x45,5:100x50,0:70x30,0p:66x30,7p:66x30
 image at=9664 count=4 gen=skin_button label=BY_CLOCK size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -452,26 +452,27 @@ image at=9696 count=4 gen=skin_button label=DAY_COLOURS size=*:200x24,6:200x24,4
 image at=9728 count=4 gen=skin_button label=NIGHT_COLOURS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9760 count=4 gen=skin_button label=- size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=9792 count=4 gen=skin_button label=+ size=*:24x24,6:24x24,4:32x32,5:32x32
-image at=9824 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,0p:74x24,7p:74x24
+image at=9824 gen=name_band tone=light size=*:80x24,6:80x24,4:110x32,5:140x32,0p:74x24,7p:74x24
+image at=9832 gen=name_band tone=grey size=*:80x24,6:80x24,4:110x32,5:140x32,0p:74x24,7p:74x24
 image at=9840 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9872 count=4 gen=skin_button label=ROAD_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9904 count=4 gen=skin_button label=DISTRICT_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9936 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9968 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10000 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10040 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
-image at=10064 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=10080 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10112 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10120 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10000 count=4 gen=skin_button label=MUTE size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10040 count=3 gen=skin_button label=| size=*:24x24,6:24x24,4:32x32,5:32x32
+image at=10064 gen=name_band tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=10080 count=4 gen=skin_button label=AHEAD_ALERT size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10112 gen=title_band tone=light label=FACILITY_ANNOUNCEMENTS size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10120 count=4 gen=skin_button label=GPS_VOICE size=*:200x24,6:200x24,4:280x32,5:350x32
 # The GPS port scan and the Bluetooth search again.
 image at=10200 count=4 gen=skin_button label=SEARCH size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=10232 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=10264 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0p:150x30,7:200x30,7p:150x30,4p:230x44
-image at=10328 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10360 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
-image at=10392 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
-image at=10424 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
+image at=10328 count=4 gen=skin_button label=ALL_ALERTS size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10360 count=4 gen=skin_button label=FAST size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
+image at=10392 gen=skin_button label=MAIN size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
+image at=10424 count=4 gen=skin_button label=OTHER size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
 image at=10456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=10752 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10784 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -513,8 +514,8 @@ image at=12048 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,3:60x27
 image at=12736 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=14576 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
-image at=14608 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
+image at=14576 count=4 gen=skin_button label=- size=*:24x24,6:24x24,4:32x32,5:32x32
+image at=14608 count=4 gen=skin_button label=+ size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=14640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14672 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14704 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
@@ -526,7 +527,7 @@ image at=14960 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15120 count=4 gen=skin_button label=ACCEPT size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=15152 count=4 gen=skin_button label=DECLINE size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=15456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
-image at=15488 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=15488 count=4 gen=skin_button label=CAMERAS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=15520 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15552 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -537,9 +538,9 @@ image at=16080 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 # each layout places it.
 image at=16128 gen=sky_plot plots=480x240:127:106:57,480x272:127:106:57,640x480:169:213:76,800x480:211:213:95,320x240:85:109:51,400x234:103:102:55,480x234:127:106:57,400x240:103:103:55,240x320:117:106:51,240x400:125:141:55,480x640:243:205:112 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,2:400x234,3:480x234,7:400x240,0p:240x320,7p:240x400,4p:480x640
 image at=16136 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,0p:150x24,7p:150x24
-image at=16184 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16216 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16248 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16184 count=4 gen=skin_button label=KIND_2 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16216 count=4 gen=skin_button label=KIND_1 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16248 count=4 gen=skin_button label=KIND_0 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16312 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16352 count=4 gen=skin_button icon=route label=NAVIGATION size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=16384 count=4 gen=skin_button icon=help label=GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
@@ -555,20 +556,20 @@ image at=16944 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106
 image at=17488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=17672 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17728 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17736 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17728 gen=title_band label=ADDRESS_BOOK_ALERT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17736 gen=title_band label=SPEED_ALERTS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17744 gen=title_band label=SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17760 gen=title_band label=SOUND_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17768 gen=title_band label=ROUTE_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17776 gen=title_band label=POI_DISPLAY size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 # The GPS screens' title bands: status, serial port, Bluetooth search.
 image at=17784 gen=title_band label=GPS_STATUS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17792 gen=title_band label=GPS_PORT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17800 gen=title_band label=BLUETOOTH size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
-image at=17760 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17768 gen=title_band label=ROUTE_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
-image at=17776 gen=title_band label=POI_DISPLAY size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17816 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17856 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17872 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17952 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17952 gen=title_band label=PROMPT_DIALECT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=18024 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18088 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18096 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
@@ -596,8 +597,8 @@ image at=19960 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19992 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20056 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=20576 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=20608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=20576 count=4 gen=skin_button label=FULL_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=20608 count=4 gen=skin_button label=CAMERAS_10 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
@@ -609,7 +610,7 @@ image at=25352 count=4 gen=skin_button label=NEVER size=*:110x30,6:110x30,4:150x
 image at=25384 gen=notice label=TIME_TO_CHECK_FOR_NEWER_MAP_DATA size=*:270x150,6:270x150,4:360x260,5:450x260,0:200x130,0p:200x160,7p:200x200,4p:400x300
 image at=4392 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
 image at=4416 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
-image at=10032 gen=placeholder size=*:300x36,6:300x36,4:400x50,5:400x50,0p:230x36,7p:230x36
+image at=10032 gen=name_band tone=light size=*:360x36,6:360x36,4:480x50,5:600x50,0:270x36,2:320x36,7:320x36,0p:230x36,7p:230x36,4p:400x50
 
 # The lists' arrow groups (up normal, pressed, focused, disabled, then
 # down) and row groups (normal, pressed, marked, unused, focused, marked

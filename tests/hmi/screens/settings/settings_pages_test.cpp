@@ -204,7 +204,7 @@ TEST_F(SettingsPages, MenuPagesFocusAndEntries) {
     EXPECT_EQ(gvm_hmi_goto_screen(777100, GVM_SCREEN_SETTINGS_MENU), GVM_SCREEN_SETTINGS_MENU);
     EXPECT_EQ(gvm_hmi_settings_menu_view().page, 2);
     EXPECT_EQ(gvm_hmi_settings_menu_view().focus, 9);
-    // From page 1 again: display and route settings; a placeholder page.
+    // From page 1 again: display, route and sound settings.
     tap(gvm_hmi_settings_menu_input, 13);
     tap(gvm_hmi_settings_menu_input, 16);
     EXPECT_EQ(gvm_hmi_settings_menu_view().page, 1);
@@ -215,6 +215,8 @@ TEST_F(SettingsPages, MenuPagesFocusAndEntries) {
     gvm_hmi_set_current_screen(GVM_SCREEN_SETTINGS_MENU);
     gvm_hmi_settings_menu_layout();
     EXPECT_EQ(tap(gvm_hmi_settings_menu_input, 3), 770703);
+    gvm_hmi_set_current_screen(GVM_SCREEN_SETTINGS_MENU);
+    gvm_hmi_settings_menu_layout();
     EXPECT_EQ(tap(gvm_hmi_settings_menu_input, 5), GVM_SCREEN_SETTINGS_MENU) << "the dialect waits for the voice";
     // Key 0 with no focus focuses the display settings and runs nothing.
     gvm_hmi_settings_menu_enter_from(GVM_SCREEN_MAIN_MENU, 0);

@@ -24,6 +24,8 @@ constexpr uint32_t k_kind_roundabout = 10;
 constexpr int32_t k_node_links = 32;
 constexpr int32_t k_links_followed = 16;  // through nodes that are no junction
 constexpr int32_t k_island_links = 64;    // links looked at for a way round an island
+constexpr double k_island_bend = 60;      // degrees: a way round an island bends no more at a node
+constexpr double k_same_place_m = 1;      // nodes this near are one place
 
 struct point {
     int32_t x, y;
@@ -258,15 +260,31 @@ double way_in_bearing(const std::vector<route_link>& links, size_t i, double rea
         if (k == 0) break;
         // On past the node the link began at: a through node, or a junction
         // this close to the one judged.
-        if (links_at(a.parcel, l.along ? a.start_node : a.end_node).size() > 2 && along >= ROUTEPLAN_TURN_STUB_M)
-            break;
+        if (links_at(a.parcel, l.along ? a.start_node : a.end_node).size() > 2 && along >= ROUTEPLAN_TURN_STUB_M) break;
     }
     return have_origin ? bearing(origin, last) : 0;
 }
 
+// A link's shape from the node it is seen from.
+std::vector<point> shape_from(link_ref r) {
+    std::vector<point> shape;
+    gvm_mdb_link_attr a{};
+    if (gvm_mdb_read_link_attributes(r.parcel, r.link, &a) != 0) return shape;
+    int32_t count = 0;
+    int32_t* pts = gvm_rg_read_link_shape(&a, &count);
+    if (!pts) return shape;
+    for (int32_t n = 0; n < count; ++n) shape.push_back({pts[2 * n], pts[2 * n + 1]});
+    gvm_mdb_free(pts);
+    if (!r.from_start) std::reverse(shape.begin(), shape.end());
+    return shape;
+}
+
 // Whether a road leaving the junction comes back to the route within
 // ROUTEPLAN_TURN_ISLAND_M driven (at a node of the route that near the
-// junction along it): the other side of a traffic island, no other way.
+// junction along it), bending at no node by more than k_island_bend
+// degrees: the other side of a traffic island, no other way.  A way that
+// turns into another road and back is a drive round a block, not an
+// island.
 bool island_loop(link_ref r, const std::vector<point>& route_nodes) {
     struct hop {
         link_ref r;
@@ -278,14 +296,22 @@ bool island_loop(link_ref r, const std::vector<point>& route_nodes) {
         todo.pop_back();
         const double along = h.along + link_metres(h.r.parcel, h.r.link);
         if (along > ROUTEPLAN_TURN_ISLAND_M) continue;
-        point at{};
-        if (!far_node(h.r, &at)) continue;
+        const std::vector<point> shape = shape_from(h.r);
+        if (shape.size() < 2) continue;
+        const point at = shape.back();
+        // (Nodes of one place may lie a unit or two apart: the map builder
+        // moves a node off another's place and off parcel borders.)
         for (const point& p : route_nodes)
-            if (p.x == at.x && p.y == at.y) return true;
+            if (metres(p, at) <= k_same_place_m) return true;
+        const double in = bearing(shape[shape.size() - 2], at);
         gvm_mdb_link_attr a{};
         if (gvm_mdb_read_link_attributes(h.r.parcel, h.r.link, &a) != 0) continue;
-        for (const link_ref& n : links_at(a.parcel, h.r.from_start ? a.end_node : a.start_node))
-            if (!(n == h.r) && facts_of(n).enterable) todo.push_back({n, along});
+        for (const link_ref& n : links_at(a.parcel, h.r.from_start ? a.end_node : a.start_node)) {
+            if (n == h.r || !facts_of(n).enterable) continue;
+            const std::vector<point> next = shape_from(n);
+            if (next.size() < 2 || std::fabs(fold(bearing(next[0], next[1]) - in)) > k_island_bend) continue;
+            todo.push_back({n, along});
+        }
     }
     return false;
 }

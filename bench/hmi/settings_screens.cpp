@@ -6,7 +6,9 @@
 // 777100 over a category table of 200 entries (goal: under 10 ms), in
 // process on a map data set the builder writes.  The traffic settings 503
 // drawn on a full repaint with traffic on, a snapshot loaded and three zones
-// (panel, buttons, update time and zone name; goal: under 5 ms).
+// (panel, buttons, update time and zone name; goal: under 5 ms).  The
+// button guide page 99999908 drawn with its full-screen picture (section 1,
+// back selected; goal: under 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -18,6 +20,7 @@
 #include "device/traffic/traffic_download.h"
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
+#include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
@@ -139,5 +142,18 @@ void BM_TrafficSettingsDrawn(benchmark::State& state) {
     state.counters["goal_ms"] = 5;
 }
 BENCHMARK(BM_TrafficSettingsDrawn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// 99999908 in section 1 over the hub: the back button's picture across the
+// whole screen, the focus look and the buttons, presented.
+void BM_ButtonGuideDrawn(benchmark::State& state) {
+    at_first_idle(state, [&] {
+        gvm_hmi_button_guide_enter_from(GVM_SCREEN_DEMO_HUB, 1);
+        gvm_hmi_set_current_screen(GVM_SCREEN_BUTTON_GUIDE);
+        for (auto _ : state) gvm_hmi_redraw_screen();
+        state.counters["picture"] = gvm_hmi_button_guide_view().picture;
+    });
+    state.counters["goal_ms"] = 5;
+}
+BENCHMARK(BM_ButtonGuideDrawn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -119,17 +119,17 @@ struct section {
 constexpr section k_navigating = {
     19,
     {{1434, main_map<9>}, {1438, main_map<10>}, {1442, main_map<11>}, {871, main_map<12>}, {1410, main_map<14>},
-     {1429, zoom_out}, {1425, zoom_in}, {876, volume}, {876, gps}, {1714, view_mode}, {1419, main_map<15>},
+     {1429, zoom_out}, {1425, zoom_in}, {876, gps}, {876, overlay}, {1714, view_mode}, {1419, volume},
      {k_dash, turn_box, turn_box_size}, {k_dash, status, status_size}, {1415, main_map<13>}, {1473, road_name},
-     {1469, overlay}, k_top_right_spot, {310, view_button<4>}},
+     {1469, main_map<15>}, k_top_right_spot, {310, view_button<4>}},
     {2126, 2127, 2128, 2129, 2130, 2131, 2133, 2134, 2135, 2136, 2137, 2138, 2139, 2140, 2141, 2142, 2132, 785, 810,
      2143},
 };
 constexpr section k_browsing = {
     20,
     {{1434, main_map<9>}, {1438, main_map<10>}, {1442, main_map<11>}, {871, main_map<12>}, {k_empty, nowhere},
-     {1469, overlay}, {1410, main_map<14>}, {1429, zoom_out}, {1425, zoom_in}, {876, volume}, {876, gps},
-     {1714, view_mode}, {1419, main_map<15>}, {843, view_button<0>}, {847, view_button<1>}, {851, view_button<2>},
+     {1469, main_map<15>}, {1410, main_map<14>}, {1429, zoom_out}, {1425, zoom_in}, {876, gps}, {876, overlay},
+     {1714, view_mode}, {1419, volume}, {843, view_button<0>}, {847, view_button<1>}, {851, view_button<2>},
      {1473, road_name}, k_top_right_spot, {310, view_button<4>}},
     {2144, 2145, 2146, 2147, 2148, 2149, 2150, 2149, 2151, 2152, 2153, 2154, 2155, 2156, 2157, 2158, 2159, 2160, 786,
      809, 2161},

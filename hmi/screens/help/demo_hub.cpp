@@ -309,6 +309,7 @@ constexpr int k_areas = 12;
 constexpr int k_help_buttons = k_areas + 1;
 // The map buttons whose sizes the hot areas 1 to 12 take.
 constexpr int k_area_sizes[k_areas] = {1438, 2311, 1554, 1932, 1575, 1506, 1586, 843, 1312, 2301, 2316, 2404};
+constexpr int k_area_under_row = 6;
 
 struct help_state {
     gvm_button_list list{0, nullptr};
@@ -350,6 +351,9 @@ int gvm_hmi_button_help_layout() {
         const gvm_skin_image size = gvm_hmi_skin_image(gvm_skin_entry(k_area_sizes[k]));
         b->left = L.hot_area[k].x;
         b->top = L.hot_area[k].y;
+        // Area 7 stands one list row of the 400x240 layouts under its y.
+        if (k == k_area_under_row)
+            b->top = static_cast<int16_t>(b->top + gvm_hmi_skin_image(gvm_skin_entry(1681)).height);
         b->right = static_cast<int16_t>(b->left + size.width - 1);
         b->bottom = static_cast<int16_t>(b->top + size.height - 1);
         b->enabled = 1;
@@ -397,7 +401,7 @@ void gvm_hmi_button_help_draw(const gvm_screen*) {
     if (!g_help.list.first) gvm_hmi_button_help_layout();
     const int slot = gvm_hmi_screen_slot();
     gvm_hmi_set_full_redraw(1);
-    gvm_hmi_draw_body_background();
+    gvm_hmi_draw_untitled_background();
     if (g_help.focus >= 0) gvm_hmi_set_focus(&g_help.list, g_help.focus, slot);
     if (g_help.focus > 0)
         take_area_pictures(g_help.focus);

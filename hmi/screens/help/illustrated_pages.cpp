@@ -242,8 +242,12 @@ void draw(int s) {
     if (!st.list.first) layout(s);
     const int slot = gvm_hmi_screen_slot();
     const int32_t id = k_ids[s];
-    if (id == GVM_SCREEN_GESTURE_GUIDE) gvm_hmi_set_full_redraw(1);
-    gvm_hmi_draw_body_background();
+    if (id == GVM_SCREEN_GESTURE_GUIDE) {
+        gvm_hmi_set_full_redraw(1);
+        gvm_hmi_draw_untitled_background();
+    } else {
+        gvm_hmi_draw_body_background();
+    }
     if (st.selected >= 0) gvm_hmi_set_focus(&st.list, st.selected, slot);
     if (id != GVM_SCREEN_GESTURE_GUIDE) {
         const int title = id == GVM_SCREEN_HELP_SEQUENCE ? GVM_HELP_SEQUENCE_TITLE : GVM_HELP_TOPICS_TITLE;

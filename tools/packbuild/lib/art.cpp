@@ -633,7 +633,8 @@ bool help_picture(context& x, std::string*) {
     const float band = std::min(x.h * 0.3f, std::max(8.0f, x.h * 0.12f));
     x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, band, 0, x.p.main);
     const std::string label = spaced_label(x.r);
-    if (!label.empty()) x.c.text_centred(label, x.w * 0.05f, 2, x.w * 0.95f, band - 1, x.p.white);
+    // Clear of the title-bar buttons a page picture lies under.
+    if (!label.empty()) x.c.text_centred(label, x.w * 0.27f, 2, x.w * 0.73f, band - 1, x.p.white);
     const float in = std::max(3.0f, x.half * 0.12f);
     if (x.h - band > 3 * in) {
         x.c.rounded_rect(in, band + in, x.w - in, x.h - in, std::min(8.0f, in), x.p.white, 0.9f);

@@ -378,7 +378,7 @@ image at=7392 count=4 gen=skin_button icon=route label=ROUTE size=*:158x85,6:158
 image at=7424 count=4 gen=skin_button icon=track label=GPS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7456 count=4 gen=skin_button icon=gear label=SKIN_STYLE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7488 count=4 gen=skin_button label=NEXT_PAGE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=7520 count=4 gen=skin_button label=NEXT_PAGE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7520 count=4 gen=skin_button label=PREVIOUS_PAGE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7552 count=4 gen=skin_button icon=bell label=SPEED_ALERT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7584 count=4 gen=skin_button icon=book label=POI_DISPLAY size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7616 count=4 gen=skin_button icon=bell label=DIALECT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
@@ -560,20 +560,20 @@ image at=18024 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18088 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18096 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18104 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=18120 gen=title_band label=HELP_TOPICS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=18120 gen=title_band label=TOPICS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=18264 gen=placeholder size=*:270x30,6:270x34,4:360x50,5:450x50,0:140x30,2:180x30,7:180x30,0p:140x30,7p:140x30,4p:300x32
 image at=19232 gen=placeholder size=*:200x60,6:200x60,4:300x90,5:300x90
 image at=19256 count=4 gen=skin_button label=DISTANCE_LINE size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19376 gen=help_picture label=HELP names=2422 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19424 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=19456 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19488 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19512 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19536 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19560 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19584 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19632 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19456 count=3 gen=skin_button label=TOPIC_1 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19488 count=3 gen=skin_button label=TOPIC_2 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19512 count=3 gen=skin_button label=TOPIC_3 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19536 count=3 gen=skin_button label=TOPIC_4 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19560 count=3 gen=skin_button label=TOPIC_5 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19584 count=3 gen=skin_button label=TOPIC_6 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19608 count=3 gen=skin_button label=TOPIC_7 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19632 count=3 gen=skin_button label=TOPIC_8 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19656 gen=help_picture label=HELP_TOPIC names=2457 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,7:200x38,0p:158x36,7p:158x40,4p:320x60
 image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
@@ -618,12 +618,12 @@ image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56,0p:
 # the hub's tiles; the explanation pictures of the twelve hot areas of the
 # 3D browse button help (normal, focused, pressed each); the button guide's
 # full-screen pictures by section; the gesture guide's page pictures and
-# caption strips (as high as the page buttons, the buttons standing on
-# them); the help sequence's title band and second page, the help topics'
+# caption strips (as high as the page buttons and as wide as the room
+# left of them); the help sequence's title band and second page, the help topics'
 # pages.  The pictures carry their skin entry numbers.
-image at=18128 gen=title_band label=DEMONSTRATIONS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=18128 gen=title_band label=DEMOS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=20816 count=4 gen=skin_button icon=help label=GESTURE_GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-# The guide page's hot spots over the map's volume and GPS buttons take the
+# The guide page's hot spots over the map's GPS button and navigation badge take the
 # size of entry 876.
 image at=7008 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,7:35x30
 image at=21008 count=3 gen=skin_button icon=route label=JUNCTION_DEMO size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
@@ -640,9 +640,9 @@ image at=6344 gen=help_picture label=3D_BROWSE_GUIDE names=793:799:1 size=*:480x
 image at=6408 gen=help_picture label=DIRECTION_PAD_ZONE names=801:807:1 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,0p:240x320,2:400x234,3:480x234,7:400x240,7p:240x400,4p:480x640
 image at=6472 gen=help_picture label=BUTTON_GUIDE names=809,810 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,0p:240x320,2:400x234,3:480x234,7:400x240,7p:240x400,4p:480x640
 image at=6520 gen=help_picture label=3D_BROWSE_GUIDE names=815:822:1 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,0p:240x320,2:400x234,3:480x234,7:400x240,7p:240x400,4p:480x640
-image at=20856 gen=help_picture label=GESTURE_COMMANDS names=2607:2614:1 size=*:480x210,6:480x242,4:640x435,5:800x430,0:320x210,0p:240x290,2:400x204,3:480x204,7:400x210,7p:240x370,4p:480x595
-image at=20928 gen=help_picture label=CAPTION names=2616:2622:1 size=*:480x30,6:480x30,4:640x45,5:800x50,0:320x30,0p:240x30,2:400x30,3:480x30,7:400x30,7p:240x30,4p:480x45
-image at=1544 gen=help_picture label=CAPTION names=193 size=*:480x30,6:480x30,4:640x45,5:800x50,0:320x30,0p:240x30,2:400x30,3:480x30,7:400x30,7p:240x30,4p:480x45
+image at=20856 gen=help_picture label=GESTURES names=2607:2614:1 size=*:480x210,6:480x242,4:640x435,5:800x430,0:320x210,0p:240x290,2:400x204,3:480x204,7:400x210,7p:240x370,4p:480x595
+image at=20928 gen=help_picture label=CAPTION names=2616:2622:1 size=*:360x30,6:360x30,4:460x45,5:600x50,0:180x30,0p:100x30,2:280x30,3:360x30,7:215x30,7p:106x30,4p:300x45
+image at=1544 gen=help_picture label=CAPTION names=193 size=*:360x30,6:360x30,4:460x45,5:600x50,0:180x30,0p:100x30,2:280x30,3:360x30,7:215x30,7p:106x30,4p:300x45
 image at=19368 gen=title_band label=HELP size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=19384 gen=help_picture label=HELP names=2423 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19664 gen=help_picture label=HELP_TOPIC names=2458:2466:1 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500

@@ -8,10 +8,11 @@
 // drawn on a full repaint with traffic on, a snapshot loaded and three zones
 // (panel, buttons, update time and zone name; goal: under 5 ms).  The GPS
 // status screen 770606 drawn with 12 satellites, each with its symbol,
-// bar, level and number (goal: under 5 ms).
-// (panel, buttons, update time and zone name; goal: under 5 ms).  One step
-// of a volume drag on the sound settings 770703: the pen's x to a volume,
-// the thumb placed, the page drawn again and presented (goal: under 2 ms).
+// bar, level and number (goal: under 5 ms).  One step of a volume drag on
+// the sound settings 770703: the pen's x to a volume, the thumb placed,
+// the page drawn again and presented (goal: under 2 ms).  The button
+// guide page 99999908 drawn with its full-screen picture (section 1, back
+// selected; goal: under 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "device/gps/gps_receiver.h"
 #include "hmi/screens/settings/gps_screens.h"
 #include "hmi/layout/layout.h"
+#include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
@@ -168,6 +170,19 @@ void BM_VolumeDragStep(benchmark::State& state) {
     state.counters["goal_ms"] = 2;
 }
 BENCHMARK(BM_VolumeDragStep)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// 99999908 in section 1 over the hub: the back button's picture across the
+// whole screen, the focus look and the buttons, presented.
+void BM_ButtonGuideDrawn(benchmark::State& state) {
+    at_first_idle(state, [&] {
+        gvm_hmi_button_guide_enter_from(GVM_SCREEN_DEMO_HUB, 1);
+        gvm_hmi_set_current_screen(GVM_SCREEN_BUTTON_GUIDE);
+        for (auto _ : state) gvm_hmi_redraw_screen();
+        state.counters["picture"] = gvm_hmi_button_guide_view().picture;
+    });
+    state.counters["goal_ms"] = 5;
+}
+BENCHMARK(BM_ButtonGuideDrawn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -1550,3 +1550,41 @@ TEST_F(ScreenSteps, SoundSettingsAlertsAndDialect) {
 }
 
 }  // namespace
+
+// The demonstration hub's walk (demo_hub.steps): the hub's pages, the five
+// sections of the button guide, the 3D browse button help, the gesture
+// guide and the help topics keep the rules at 800x480 and on the turned
+// 320x240 display, and each step's frame shows what it changed; upright,
+// 240x320's table lays the same screens out on the screen.
+TEST_F(ScreenSteps, DemoHubAndWhatItOpens) {
+    std::string error;
+    screens::steps_file f;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/demo_hub.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{320, 240}}) {
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options("demo-hub", w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << w << "x" << h << ": " << r.error;
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        for (const auto& [name, s] : frames)
+            EXPECT_TRUE(s->broken.empty()) << w << "x" << h << " " << name << ": " << s->broken.front();
+        const auto png = [&](const std::string& name) { return read_all(frames.at(name)->frame); };
+        for (const auto& [a, b] : {std::pair{"hub", "hub-page-2"}, std::pair{"guide-2", "guide-2-spot"},
+                                   std::pair{"guide-5-pad", "guide-5-zone"}, std::pair{"guide-5-zone", "guide-5-overview"},
+                                   std::pair{"gestures-1", "gestures-2"}, std::pair{"help-3d", "help-3d-area-2"},
+                                   std::pair{"topic-1", "topic-1-page-2"}, std::pair{"hub", "hub-both-switches"}})
+            EXPECT_NE(png(a), png(b)) << w << "x" << h << ": " << a << " and " << b;
+        EXPECT_EQ(png("hub"), png("hub-page-1")) << "page 1 again";
+    }
+    ASSERT_TRUE(screens::read_steps_file(
+        std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/demo_hub_portrait.steps", &f, &error))
+        << error;
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, options("demo-hub-portrait", 240, 320), &r, &error)) << error;
+    ASSERT_TRUE(r.ok) << r.error;
+    for (const screens::step_record& s : r.steps)
+        if (s.step.rfind("frame ", 0) == 0) EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
+}

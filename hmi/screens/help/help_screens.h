@@ -112,6 +112,119 @@ struct gvm_help_viewer_view {
 };
 gvm_help_viewer_view gvm_hmi_help_viewer_view();
 
+// ---------------------------------------------------------------------------
+// The demonstration hub 99999907, its standard button placer, and the 3D
+// browse button help 881103 (demo_hub.cpp).
+constexpr int32_t GVM_SCREEN_DEMO_HUB = 99999907;
+constexpr int32_t GVM_SCREEN_BUTTON_GUIDE = 99999908;
+constexpr int32_t GVM_SCREEN_3D_BUTTON_HELP = 881103;
+constexpr int32_t GVM_SCREEN_HELP_SEQUENCE = 881104;
+constexpr int32_t GVM_SCREEN_HELP_TOPICS = 881105;
+constexpr int32_t GVM_SCREEN_HELP_TOPIC_PAGE = 881106;
+constexpr int32_t GVM_SCREEN_GESTURE_GUIDE = 881110;
+constexpr int32_t GVM_SCREEN_LANDMARK_DEMO = 771730;
+
+// Button `index` of the shared array at (x, y), enabled; kinds 0 to 7 also
+// take their size and pictures (kinds 1 to 3 no disabled picture), any
+// other kind nothing more.
+void gvm_hmi_place_standard_button(int index, int x, int y, int kind);
+
+void gvm_hmi_demo_hub_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_demo_hub_enter();
+void gvm_hmi_demo_hub_resume(int32_t from);
+int gvm_hmi_demo_hub_layout();
+void gvm_hmi_demo_hub_draw(const gvm_screen* record);
+int32_t gvm_hmi_demo_hub_input(gvm_input_event* ev);
+int32_t gvm_hmi_demo_hub_action(int button);
+// The hint of the focused button (null: none).
+const char16_t* gvm_hmi_demo_hub_hint(int button);
+struct gvm_demo_hub_view {
+    int32_t caller;
+    int32_t param;
+    int page;
+    int focus;
+    bool has_3d;
+    int kinds[8];  // the placed kinds of buttons 6 to 13, -1 for none
+    const gvm_button_list* list;
+};
+gvm_demo_hub_view gvm_hmi_demo_hub_view();
+
+void gvm_hmi_button_help_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_button_help_enter();
+void gvm_hmi_button_help_resume(int32_t from);
+int gvm_hmi_button_help_layout();
+void gvm_hmi_button_help_draw(const gvm_screen* record);
+int32_t gvm_hmi_button_help_input(gvm_input_event* ev);
+int32_t gvm_hmi_button_help_action(int button);
+struct gvm_button_help_view {
+    int32_t caller;
+    int focus;
+    int area;
+    int shown_picture;  // the skin entry the drawing shows
+    const gvm_button_list* list;
+};
+gvm_button_help_view gvm_hmi_button_help_view();
+
+// ---------------------------------------------------------------------------
+// The button guide page 99999908 in five sections (button_guide.cpp).
+void gvm_hmi_button_guide_enter_from(int32_t caller, int32_t section);
+void gvm_hmi_button_guide_enter();
+void gvm_hmi_button_guide_resume(int32_t from);
+int gvm_hmi_button_guide_layout();
+void gvm_hmi_button_guide_draw(const gvm_screen* record);
+int32_t gvm_hmi_button_guide_input(gvm_input_event* ev);
+int32_t gvm_hmi_button_guide_action(int button);
+struct gvm_button_guide_view {
+    int32_t caller;
+    int section;   // the section laid out (1 to 5)
+    int selected;  // -1 none
+    int count;     // buttons of the section
+    int picture;   // the skin entry the next drawing shows, 0 none
+    const gvm_button_list* list;
+};
+gvm_button_guide_view gvm_hmi_button_guide_view();
+
+// ---------------------------------------------------------------------------
+// The illustrated help pages 881110, 881104, 881105 and 881106
+// (illustrated_pages.cpp), one set of handlers each.
+struct gvm_illustrated_view {
+    int32_t caller;
+    int32_t param;
+    int page;
+    int selected;
+    int picture;  // the skin entry of the page picture, 0 none
+    const gvm_button_list* list;
+};
+gvm_illustrated_view gvm_hmi_illustrated_view(int32_t screen);
+// The handlers of each of the four screens (instantiated for their ids).
+template <int32_t S>
+void gvm_hmi_illustrated_enter();
+template <int32_t S>
+void gvm_hmi_illustrated_enter_from(int32_t caller, int32_t param);
+template <int32_t S>
+void gvm_hmi_illustrated_resume(int32_t from);
+template <int32_t S>
+void gvm_hmi_illustrated_layout();
+template <int32_t S>
+void gvm_hmi_illustrated_draw(const gvm_screen* record);
+template <int32_t S>
+int32_t gvm_hmi_illustrated_input(gvm_input_event* ev);
+template <int32_t S>
+constexpr gvm_screen gvm_hmi_illustrated_record() {
+    return gvm_hmi_screen_record(S, gvm_hmi_illustrated_draw<S>, gvm_hmi_illustrated_input<S>,
+                                 gvm_hmi_illustrated_enter<S>, gvm_hmi_illustrated_enter_from<S>,
+                                 gvm_hmi_illustrated_resume<S>,
+                                 S == GVM_SCREEN_GESTURE_GUIDE ? nullptr : gvm_hmi_illustrated_layout<S>);
+}
+
+// Where a skin picture is drawn from (gvm_hmi_draw_bitmap's kind).
+int gvm_hmi_help_picture_source(uint32_t handle);
+// The states of the hub, the 3D browse button help, the guide page and
+// the illustrated pages at the start of a run.
+void gvm_hmi_reset_demo_hub();
+void gvm_hmi_reset_button_guide();
+void gvm_hmi_reset_illustrated_pages();
+
 // The room's state at the start of a run (the pack closed).
 void gvm_hmi_reset_help_screens();
 
@@ -124,4 +237,16 @@ inline constexpr gvm_screen GVM_HELP_SCREEN_RECORDS[] = {
     gvm_hmi_screen_record(
         GVM_SCREEN_ABOUT, gvm_hmi_about_draw, gvm_hmi_about_input, [] { gvm_hmi_about_layout(); },
         gvm_hmi_about_enter_from, [](int32_t) { gvm_hmi_about_layout(); }, [] { gvm_hmi_about_layout(); }),
+    gvm_hmi_screen_record(GVM_SCREEN_DEMO_HUB, gvm_hmi_demo_hub_draw, gvm_hmi_demo_hub_input, gvm_hmi_demo_hub_enter,
+                          gvm_hmi_demo_hub_enter_from, gvm_hmi_demo_hub_resume, [] { gvm_hmi_demo_hub_layout(); }),
+    gvm_hmi_screen_record(GVM_SCREEN_3D_BUTTON_HELP, gvm_hmi_button_help_draw, gvm_hmi_button_help_input,
+                          gvm_hmi_button_help_enter, gvm_hmi_button_help_enter_from, gvm_hmi_button_help_resume,
+                          [] { gvm_hmi_button_help_layout(); }),
+    gvm_hmi_screen_record(GVM_SCREEN_BUTTON_GUIDE, gvm_hmi_button_guide_draw, gvm_hmi_button_guide_input,
+                          gvm_hmi_button_guide_enter, gvm_hmi_button_guide_enter_from, gvm_hmi_button_guide_resume,
+                          [] { gvm_hmi_button_guide_layout(); }),
+    gvm_hmi_illustrated_record<GVM_SCREEN_GESTURE_GUIDE>(),
+    gvm_hmi_illustrated_record<GVM_SCREEN_HELP_SEQUENCE>(),
+    gvm_hmi_illustrated_record<GVM_SCREEN_HELP_TOPICS>(),
+    gvm_hmi_illustrated_record<GVM_SCREEN_HELP_TOPIC_PAGE>(),
 };

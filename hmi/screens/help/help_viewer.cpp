@@ -404,4 +404,7 @@ void gvm_hmi_reset_help_screens() {
     gvm_hmi_help_pack_close();
     g = {};
     gvm_hmi_reset_about_screen();
+    gvm_hmi_reset_demo_hub();
+    gvm_hmi_reset_button_guide();
+    gvm_hmi_reset_illustrated_pages();
 }

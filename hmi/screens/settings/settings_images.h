@@ -24,21 +24,21 @@ constexpr int GVM_SKIN_DISTANCE_LINE_TEXT = 19256;
 // The traffic settings 503 and the update interval 504: the title bars,
 // the panel under 503's title bar, the buttons and labels, the static zone
 // name and update time boxes (one image each).
-constexpr int GVM_SKIN_TRAFFIC_SETTINGS_TITLE = 16952;
-constexpr int GVM_SKIN_TRAFFIC_UPDATE_TITLE = 16960;
-constexpr int GVM_SKIN_TRAFFIC_PANEL = 16968;
+constexpr int GVM_SKIN_TRAFFIC_SETTINGS_TITLE = 5008;
+constexpr int GVM_SKIN_TRAFFIC_UPDATE_TITLE = 5016;
+constexpr int GVM_SKIN_TRAFFIC_PANEL = 5024;
 constexpr int GVM_SKIN_TRAFFIC_UPDATE_SETTINGS = 16976;
-constexpr int GVM_SKIN_TRAFFIC_ON = 17008;
-constexpr int GVM_SKIN_TRAFFIC_OFF = 17040;
-constexpr int GVM_SKIN_TRAFFIC_REFRESH = 17072;
-constexpr int GVM_SKIN_TRAFFIC_PREVIOUS = 17104;
-constexpr int GVM_SKIN_TRAFFIC_NEXT = 17136;
-constexpr int GVM_SKIN_TRAFFIC_ZONE_BOX = 17168;
-constexpr int GVM_SKIN_TRAFFIC_TIME_BOX = 17176;
-constexpr int GVM_SKIN_TRAFFIC_5_MINUTES = 17528;
-constexpr int GVM_SKIN_TRAFFIC_10_MINUTES = 17560;
-constexpr int GVM_SKIN_TRAFFIC_15_MINUTES = 17592;
-constexpr int GVM_SKIN_TRAFFIC_IN_ROUTES = 17624;
+constexpr int GVM_SKIN_TRAFFIC_ON = 12440;
+constexpr int GVM_SKIN_TRAFFIC_OFF = 12472;
+constexpr int GVM_SKIN_TRAFFIC_REFRESH = 12504;
+constexpr int GVM_SKIN_TRAFFIC_PREVIOUS = 12536;
+constexpr int GVM_SKIN_TRAFFIC_NEXT = 12568;
+constexpr int GVM_SKIN_TRAFFIC_ZONE_BOX = 12312;
+constexpr int GVM_SKIN_TRAFFIC_TIME_BOX = 12320;
+constexpr int GVM_SKIN_TRAFFIC_5_MINUTES = 4880;
+constexpr int GVM_SKIN_TRAFFIC_10_MINUTES = 4912;
+constexpr int GVM_SKIN_TRAFFIC_15_MINUTES = 4944;
+constexpr int GVM_SKIN_TRAFFIC_IN_ROUTES = 4976;
 // The title bar's map and back buttons, the radio and tick marks.
 constexpr int GVM_SKIN_TITLE_MAP_BUTTON = 11816;
 constexpr int GVM_SKIN_TITLE_BACK_BUTTON = 11848;

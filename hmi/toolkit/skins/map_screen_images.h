@@ -29,7 +29,7 @@ constexpr int GVM_SKIN_ZOOM_OUT_GROUP = 11432;
 // groups by download state (idle, downloading 1 and 2, ready, receiving 1
 // and 2, error, off).
 constexpr int GVM_SKIN_POSITION_CODE_GROUP = GVM_SKIN_ZOOM_STEP_GROUPS + 3 * GVM_SKIN_GROUP_BYTES;
-constexpr int GVM_SKIN_PRESET_GROUPS = 6240;    // 6 groups
+constexpr int GVM_SKIN_PRESET_GROUPS = 18960;   // 6 groups
 constexpr int GVM_SKIN_TRAFFIC_GROUPS = 12056;  // 8 groups
 constexpr int GVM_SKIN_TRAFFIC_STATES = 8;
 // The car in the perspective view, the centre mark of a map not following
@@ -100,7 +100,7 @@ constexpr std::array<std::array<int, 3>, 4> GVM_SKIN_FACILITY_ROWS = {{
     {4536, 4480, 4488},
     {20760, 20768, 20776},
     {20784, 20792, 20800},
-    {20808, 20816, 20824},
+    {16776, 16784, 16792},
 }};
 // The next-maneuver panel's turn images, all as large as the default one
 // (which also places the route detail area beside the panel): the default
@@ -109,6 +109,6 @@ constexpr std::array<std::array<int, 3>, 4> GVM_SKIN_FACILITY_ROWS = {{
 constexpr int GVM_SKIN_TURN_DEFAULT = 4848;
 constexpr int GVM_SKIN_TURN_CLASSES = 20712;  // 6 images
 // The traffic ticker's background, as large as its box.
-constexpr int GVM_SKIN_TICKER_BACK = 20832;
+constexpr int GVM_SKIN_TICKER_BACK = 16800;
 // The zoom-in button, whose width the map window's car point gives way to.
 constexpr int GVM_SKIN_ZOOM_IN = 11400;

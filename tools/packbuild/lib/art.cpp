@@ -626,6 +626,27 @@ bool notice(context& x, std::string* error) {
     return true;
 }
 
+// A help picture (the button guide's explanations, the illustrated help
+// pages, their caption strips): a light page under a band with `label`,
+// a framed area standing for what the picture explains, and the picture's
+// skin entry number large in the middle, so that a frame shows which
+// picture is up.  Opaque.
+bool help_picture(context& x, std::string*) {
+    x.c.rounded_rect(0, 0, x.w, x.h, 0, x.p.dark);
+    x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h - 1.5f, 0, x.p.light);
+    const float band = std::min(x.h * 0.3f, std::max(8.0f, x.h * 0.12f));
+    x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, band, 0, x.p.main);
+    const std::string label = spaced_label(x.r);
+    // Clear of the title-bar buttons a page picture lies under.
+    if (!label.empty()) x.c.text_centred(label, x.w * 0.27f, 2, x.w * 0.73f, band - 1, x.p.white);
+    const float in = std::max(3.0f, x.half * 0.12f);
+    if (x.h - band > 3 * in) {
+        x.c.rounded_rect(in, band + in, x.w - in, x.h - in, std::min(8.0f, in), x.p.white, 0.9f);
+        x.c.text_centred("NO. " + x.r.name, x.w * 0.2f, band + in * 1.5f, x.w * 0.8f, x.h - in * 1.5f, x.p.accent);
+    }
+    return true;
+}
+
 // The mark at the centre of a map that does not follow the car: a ring
 // with a cross through it, light on dark so it shows on every map colour.
 bool centre_mark(context& x, std::string*) {
@@ -914,6 +935,7 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"key_panel", key_panel},
                                             {"skin_button", skin_button},
                                             {"notice", notice},
+                                            {"help_picture", help_picture},
                                             {"title_band", title_band},
                                             {"centre_mark", centre_mark},
                                             {"digit", digit},

@@ -261,7 +261,7 @@ image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 # The traffic ticker's background, as large as the ticker's box.
-image at=20832 gen=name_band size=*:312x28,6:312x31,4:416x56,5:520x56,0:208x28,2:260x27,3:312x27,7:260x28,0p:156x37,7p:156x46,4p:312x74
+image at=16800 gen=name_band size=*:312x28,6:312x31,4:416x56,5:520x56,0:208x28,2:260x27,3:312x27,7:260x28,0p:156x37,7p:156x46,4p:312x74
 # The facility list's rows: exits, service areas, forks, toll stations;
 # rows 0, 1 and 2 of each.
 image at=4536 gen=facility_row kind=exit size=*:120x36,6:120x40,4:160x60,5:200x60
@@ -273,9 +273,9 @@ image at=20776 gen=facility_row kind=service size=*:120x36,6:120x40,4:160x60,5:2
 image at=20784 gen=facility_row kind=fork size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=20792 gen=facility_row kind=fork size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=20800 gen=facility_row kind=fork size=*:120x36,6:120x40,4:160x60,5:200x60
-image at=20808 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
-image at=20816 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
-image at=20824 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=16776 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=16784 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
+image at=16792 gen=facility_row kind=toll size=*:120x36,6:120x40,4:160x60,5:200x60
 image at=7720 gen=placeholder size=*:480x30,6:480x30,4:640x65,5:800x65
 # The route result 698068: its panel and seven buttons (normal, focused,
 # pressed, disabled): to the map, demonstration, route detail, whole route,
@@ -384,7 +384,7 @@ image at=7392 count=4 gen=skin_button icon=route label=ROUTE size=*:158x85,6:158
 image at=7424 count=4 gen=skin_button icon=track label=GPS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7456 count=4 gen=skin_button icon=gear label=SKIN_STYLE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7488 count=4 gen=skin_button label=NEXT_PAGE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=7520 count=4 gen=skin_button label=NEXT_PAGE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7520 count=4 gen=skin_button label=PREVIOUS_PAGE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7552 count=4 gen=skin_button icon=bell label=SPEED_ALERT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7584 count=4 gen=skin_button icon=book label=POI_DISPLAY size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7616 count=4 gen=skin_button icon=bell label=DIALECT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
@@ -492,21 +492,21 @@ image at=11264 gen=key_panel tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
 # The settings pages' own images (hmi/screens/settings/settings_images.h).
 # The traffic settings 503 and the update interval 504: title bands, the
 # panel, the switch labels, the zone and time boxes, the interval labels.
-image at=16952 gen=title_band label=TRAFFIC size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
-image at=16960 gen=title_band label=TRAFFIC_UPDATE size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
-image at=16968 gen=key_panel size=*:480x170,6:480x202,4:640x350,5:800x350,0p:240x252,7p:240x337,4p:480x510,0:320x170,2:400x159,7:400x165
+image at=5008 gen=title_band label=TRAFFIC size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=5016 gen=title_band label=TRAFFIC_UPDATE size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=5024 gen=key_panel size=*:480x170,6:480x202,4:640x350,5:800x350,0p:240x252,7p:240x337,4p:480x510,0:320x170,2:400x159,7:400x165
 image at=16976 count=4 gen=skin_button label=INTERVAL size=*:84x25,6:84x28,4:112x50,5:140x50,0:56x25,0p:42x33,2:70x24,7:70x25,7p:42x41,4p:84x66
-image at=17008 count=4 gen=skin_button label=ON size=*:210x24,6:210x24,4:280x32,5:350x32,0:140x24,0p:105x24,2:175x24,7:175x24,7p:105x26,4p:210x42
-image at=17040 count=4 gen=skin_button label=OFF size=*:210x24,6:210x24,4:280x32,5:350x32,0:140x24,0p:105x24,2:175x24,7:175x24,7p:105x26,4p:210x42
-image at=17072 count=4 gen=skin_button label=REFRESH size=*:108x25,6:108x28,4:144x50,5:180x50,0:72x25,0p:54x33,2:90x24,7:90x25,7p:54x41,4p:108x66
-image at=17104 count=4 gen=skin_button label=PREV size=*:51x25,6:51x28,4:68x50,5:86x50,0:34x25,0p:25x33,2:43x24,7:43x25,7p:25x41,4p:51x66
-image at=17136 count=4 gen=skin_button label=NEXT size=*:51x25,6:51x28,4:68x50,5:86x50,0:34x25,0p:25x33,2:43x24,7:43x25,7p:25x41,4p:51x66
-image at=17168 gen=key_panel tone=light size=*:276x25,6:276x28,4:368x50,5:460x50,0:184x25,0p:138x33,2:230x24,7:230x25,7p:138x41,4p:276x66
-image at=17176 gen=key_panel tone=light size=*:264x25,6:264x28,4:352x50,5:440x50,0:176x25,0p:132x33,2:220x24,7:220x25,7p:132x41,4p:264x66
-image at=17528 count=4 gen=skin_button label=5_MIN size=*:150x24,6:150x24,4:200x32,5:250x32,0:100x24,0p:75x24,2:125x24,7:125x24,7p:75x26,4p:150x42
-image at=17560 count=4 gen=skin_button label=10_MIN size=*:150x24,6:150x24,4:200x32,5:250x32,0:100x24,0p:75x24,2:125x24,7:125x24,7p:75x26,4p:150x42
-image at=17592 count=4 gen=skin_button label=15_MIN size=*:150x24,6:150x24,4:200x32,5:250x32,0:100x24,0p:75x24,2:125x24,7:125x24,7p:75x26,4p:150x42
-image at=17624 count=4 gen=skin_button label=IN_ROUTES size=*:210x24,6:210x24,4:280x32,5:350x32,0:140x24,0p:105x24,2:175x24,7:175x24,7p:105x26,4p:210x42
+image at=12440 count=4 gen=skin_button label=ON size=*:210x24,6:210x24,4:280x32,5:350x32,0:140x24,0p:105x24,2:175x24,7:175x24,7p:105x26,4p:210x42
+image at=12472 count=4 gen=skin_button label=OFF size=*:210x24,6:210x24,4:280x32,5:350x32,0:140x24,0p:105x24,2:175x24,7:175x24,7p:105x26,4p:210x42
+image at=12504 count=4 gen=skin_button label=REFRESH size=*:108x25,6:108x28,4:144x50,5:180x50,0:72x25,0p:54x33,2:90x24,7:90x25,7p:54x41,4p:108x66
+image at=12536 count=4 gen=skin_button label=PREV size=*:51x25,6:51x28,4:68x50,5:86x50,0:34x25,0p:25x33,2:43x24,7:43x25,7p:25x41,4p:51x66
+image at=12568 count=4 gen=skin_button label=NEXT size=*:51x25,6:51x28,4:68x50,5:86x50,0:34x25,0p:25x33,2:43x24,7:43x25,7p:25x41,4p:51x66
+image at=12312 gen=key_panel tone=light size=*:276x25,6:276x28,4:368x50,5:460x50,0:184x25,0p:138x33,2:230x24,7:230x25,7p:138x41,4p:276x66
+image at=12320 gen=key_panel tone=light size=*:264x25,6:264x28,4:352x50,5:440x50,0:176x25,0p:132x33,2:220x24,7:220x25,7p:132x41,4p:264x66
+image at=4880 count=4 gen=skin_button label=5_MIN size=*:150x24,6:150x24,4:200x32,5:250x32,0:100x24,0p:75x24,2:125x24,7:125x24,7p:75x26,4p:150x42
+image at=4912 count=4 gen=skin_button label=10_MIN size=*:150x24,6:150x24,4:200x32,5:250x32,0:100x24,0p:75x24,2:125x24,7:125x24,7p:75x26,4p:150x42
+image at=4944 count=4 gen=skin_button label=15_MIN size=*:150x24,6:150x24,4:200x32,5:250x32,0:100x24,0p:75x24,2:125x24,7:125x24,7p:75x26,4p:150x42
+image at=4976 count=4 gen=skin_button label=IN_ROUTES size=*:210x24,6:210x24,4:280x32,5:350x32,0:140x24,0p:105x24,2:175x24,7:175x24,7p:105x26,4p:210x42
 image at=17752 gen=title_band label=DISPLAY_SETTINGS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=2512 count=4 gen=skin_button label=TRANSITIONS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11272 gen=key_panel size=*:80x24,6:80x24,4:110x32,5:140x32
@@ -550,11 +550,11 @@ image at=16648 count=4 gen=skin_button label=RECOMMENDED size=*:200x24,6:200x24,
 image at=16680 count=4 gen=skin_button label=SHORTEST size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16712 count=4 gen=skin_button label=MOTORWAYS_FIRST size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16744 count=4 gen=skin_button label=FEWEST_TOLLS size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16872 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=16912 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=16944 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=17488 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=17520 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=16872 count=3 gen=skin_button label=BACK size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=16912 count=4 gen=skin_button icon=route label=BROWSE_GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=16944 count=4 gen=skin_button icon=route label=NAVIGATION_GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=17488 count=4 gen=skin_button icon=gear label=FUNCTION_GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=17520 count=4 gen=skin_button icon=book label=COMMON_GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=17672 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17728 gen=title_band label=ADDRESS_BOOK_ALERT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17736 gen=title_band label=SPEED_ALERTS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
@@ -574,21 +574,21 @@ image at=18024 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18088 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18096 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=18104 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=18120 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=18120 gen=title_band label=TOPICS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=18264 gen=placeholder size=*:270x30,6:270x34,4:360x50,5:450x50,0:140x30,2:180x30,7:180x30,0p:140x30,7p:140x30,4p:300x32
 image at=19232 gen=placeholder size=*:200x60,6:200x60,4:300x90,5:300x90
 image at=19256 count=4 gen=skin_button label=DISTANCE_LINE size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19376 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
+image at=19376 gen=help_picture label=HELP names=2422 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19424 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=19456 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19488 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19512 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19536 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19560 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19584 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19608 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19632 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19656 gen=placeholder size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
+image at=19456 count=3 gen=skin_button label=TOPIC_1 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19488 count=3 gen=skin_button label=TOPIC_2 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19512 count=3 gen=skin_button label=TOPIC_3 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19536 count=3 gen=skin_button label=TOPIC_4 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19560 count=3 gen=skin_button label=TOPIC_5 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19584 count=3 gen=skin_button label=TOPIC_6 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19608 count=3 gen=skin_button label=TOPIC_7 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19632 count=3 gen=skin_button label=TOPIC_8 size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19656 gen=help_picture label=HELP_TOPIC names=2457 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,7:200x38,0p:158x36,7p:158x40,4p:320x60
 image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=19872 gen=key_panel tone=light size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
@@ -624,6 +624,42 @@ image at=9168 count=6 gen=list_rows size=*:260x26,6:260x30,4:380x48,5:480x48,0p:
 image at=6192 count=6 gen=list_rows size=*:320x30,6:320x34,4:440x56,5:560x56
 image at=5448 count=6 gen=list_rows size=*:240x30,6:240x34,4:360x56,5:440x56
 image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56,0p:212x32,7p:212x32,0:210x32,2:260x32,7:260x32
+# The demonstration hub, the 3D browse button help, the button guide page
+# and the illustrated help pages (hmi/screens/help/help_images.h): the hub's
+# title band and its placed buttons (gesture guide, junction picture
+# demonstration, 3D simulated navigation, 3D landmarks: normal, focused,
+# pressed; the 3D browse button guide with its disabled face), as large as
+# the hub's tiles; the explanation pictures of the twelve hot areas of the
+# 3D browse button help (normal, focused, pressed each); the button guide's
+# full-screen pictures by section; the gesture guide's page pictures and
+# caption strips (as high as the page buttons and as wide as the room
+# left of them); the help sequence's title band and second page, the help topics'
+# pages.  The pictures carry their skin entry numbers.
+image at=18128 gen=title_band label=DEMOS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=20816 count=4 gen=skin_button icon=help label=GESTURE_GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+# The guide page's hot spots over the map's GPS button and navigation badge take the
+# size of entry 876.
+image at=7008 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,7:35x30
+image at=21008 count=3 gen=skin_button icon=route label=JUNCTION_DEMO size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2592 count=3 gen=skin_button icon=route label=3D_DEMO size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2560 count=3 gen=skin_button icon=book label=3D_LANDMARKS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=4072 count=4 gen=skin_button icon=help label=3D_BUTTONS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=15672 gen=help_picture label=3D_BUTTON_HELP names=1959:1994:1 size=*:200x60,6:200x60,4:300x90,5:300x90
+image at=17008 gen=help_picture label=BUTTON_GUIDE names=2126:2161:1 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,0p:240x320,2:400x234,3:480x234,7:400x240,7p:240x400,4p:480x640
+image at=17376 gen=help_picture label=BUTTON_GUIDE names=2172:2185:1 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,0p:240x320,2:400x234,3:480x234,7:400x240,7p:240x400,4p:480x640
+image at=19392 gen=help_picture label=BUTTON_GUIDE names=2424:2427:1 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,0p:240x320,2:400x234,3:480x234,7:400x240,7p:240x400,4p:480x640
+image at=6280 gen=help_picture label=BUTTON_GUIDE names=785,786 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,0p:240x320,2:400x234,3:480x234,7:400x240,7p:240x400,4p:480x640
+image at=6328 gen=help_picture label=3D_BROWSE_GUIDE names=791 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,0p:240x320,2:400x234,3:480x234,7:400x240,7p:240x400,4p:480x640
+image at=6344 gen=help_picture label=3D_BROWSE_GUIDE names=793:799:1 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,0p:240x320,2:400x234,3:480x234,7:400x240,7p:240x400,4p:480x640
+image at=6408 gen=help_picture label=DIRECTION_PAD_ZONE names=801:807:1 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,0p:240x320,2:400x234,3:480x234,7:400x240,7p:240x400,4p:480x640
+image at=6472 gen=help_picture label=BUTTON_GUIDE names=809,810 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,0p:240x320,2:400x234,3:480x234,7:400x240,7p:240x400,4p:480x640
+image at=6520 gen=help_picture label=3D_BROWSE_GUIDE names=815:822:1 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,0p:240x320,2:400x234,3:480x234,7:400x240,7p:240x400,4p:480x640
+image at=20856 gen=help_picture label=GESTURES names=2607:2614:1 size=*:480x210,6:480x242,4:640x435,5:800x430,0:320x210,0p:240x290,2:400x204,3:480x204,7:400x210,7p:240x370,4p:480x595
+image at=20928 gen=help_picture label=CAPTION names=2616:2622:1 size=*:360x30,6:360x30,4:460x45,5:600x50,0:180x30,0p:100x30,2:280x30,3:360x30,7:215x30,7p:106x30,4p:300x45
+image at=1544 gen=help_picture label=CAPTION names=193 size=*:360x30,6:360x30,4:460x45,5:600x50,0:180x30,0p:100x30,2:280x30,3:360x30,7:215x30,7p:106x30,4p:300x45
+image at=19368 gen=title_band label=HELP size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=19384 gen=help_picture label=HELP names=2423 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
+image at=19664 gen=help_picture label=HELP_TOPIC names=2458:2466:1 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 )";
     return text;
 }

@@ -18,6 +18,8 @@
 #include "engine/base/records/app_records.h"
 #include "engine/base/text/text_encoding.h"
 #include "engine/render/view/view_convert.h"
+#include "hmi/screens/map/main_map.h"
+#include "hmi/screens/map/map_buttons.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_window.h"
 #include "hmi/screens/map/panels/guidance_panels.h"
@@ -26,6 +28,7 @@
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/toolkit_hooks.h"
+#include "hmi/toolkit/widgets/buttons.h"
 #include "tests/tools/datakit/kit_copy.h"
 #include "tools/screens/lib/runner.h"
 #include "tools/screens/lib/steps.h"
@@ -54,6 +57,7 @@ struct drive_fix {
     int sx = 0, sy = 0, point_x = 0, point_y = 0;
     double centre_m = 0;
     int panel = 0;  // the junction panel's width, 0 none
+    bool zoom_enabled = false;  // the map's zoom-in button
     bool at_point = false, centred = false;
     std::string maneuver;  // the presented maneuver's name, "" none
     int32_t distance = 0;
@@ -109,6 +113,8 @@ void observe(drive_log& log, const std::vector<screens::drawn_item>& picture) {
     f.centre_m = gvm_geo_distance_double(a.centre_x, a.centre_y, f.car_x, f.car_y);
     f.centred = a.scale > 0 && f.centre_m <= 5.0;
     f.panel = gvm_hmi_junction_panel_width();
+    const gvm_button* zoom = gvm_hmi_button(GVM_MAIN_MAP_COMMON + GVM_MAP_BUTTON_ZOOM_IN);
+    f.zoom_enabled = zoom && zoom->enabled;
     // The maneuver the panels present now, and whether the frame names it.
     gvm_hmi_refill_panel_maneuvers();
     const int32_t i = gvm_hmi_first_presented_maneuver();
@@ -178,6 +184,24 @@ TEST(ScreenDrive, DemoRouteToTheDestination) {
     // ahead of it farther than the drive's last steps.
     ASSERT_FALSE(log.fixes.empty());
     EXPECT_LT(log.fixes.back().distance, 200);
+    // The junction photograph over the whole screen disables the map's
+    // buttons for its frames; the next frame without it enables them.
+    int full = 0, full_disabled = 0, after_full = 0, after_full_enabled = 0;
+    for (size_t k = 0; k < log.fixes.size(); ++k) {
+        const bool is_full = log.fixes[k].panel == 800;
+        full += is_full ? 1 : 0;
+        full_disabled += is_full && !log.fixes[k].zoom_enabled ? 1 : 0;
+        if (!is_full && k > 0 && log.fixes[k - 1].panel == 800) {
+            ++after_full;
+            after_full_enabled += log.fixes[k].zoom_enabled ? 1 : 0;
+        }
+    }
+    std::printf("drive: full-screen photograph frames %d (buttons disabled %d), frames after it %d (enabled %d)\n",
+                full, full_disabled, after_full, after_full_enabled);
+    EXPECT_GT(full, 0);
+    EXPECT_EQ(full_disabled, full);
+    EXPECT_GT(after_full, 0);
+    EXPECT_EQ(after_full_enabled, after_full);
     for (const std::string& frame : r.frames) EXPECT_TRUE(fs::exists(frame)) << frame;
 }
 

@@ -352,8 +352,12 @@ void gvm_hmi_draw_junction_view_panel(int32_t, int32_t, int view_option) {
     int32_t rect[4];
     gvm_hmi_get_side_panel_rect(&view, rect);
     const int32_t level = std::clamp<int32_t>(s->scale_level, 0, GVM_SCALE_LEVELS - 1);
+    // The junction view is centred on the maneuver point: at the panel's
+    // centre (the map's car point lies beside the panel).
+    const int32_t centre_x = view.panel_x >= 0 ? view.panel_x : (rect[0] + rect[2]) / 2;
+    const int32_t centre_y = view.panel_y >= 0 ? view.panel_y : (rect[1] + rect[3]) / 2;
     gvm_md_draw_junction_view(ctx->nav ? ctx->nav->car.x : 0, ctx->nav ? ctx->nav->car.y : 0, rect[0], rect[1],
-                              rect[2], rect[3], static_cast<int16_t>(view.car_x), static_cast<int16_t>(view.car_y),
+                              rect[2], rect[3], static_cast<int16_t>(centre_x), static_cast<int16_t>(centre_y),
                               gvm_hmi_scale_of_level(level, 0), view.angle, 1);
     gvm_hmi_draw_junction_trail(rect);
     if (!gvm_hmi_is_full_redraw() && g_state.view_frames != 0) {
@@ -609,6 +613,8 @@ int gvm_hmi_draw_junction_trail(const int32_t rect[4]) {
         trail.node = road.node;
         gvm_hmi_clear_junction_trail();
     }
+    // The junction stands at the panel's centre, as in the junction view
+    // (the map's car point lies beside the panel).
     const gvm_screen_view& view = gvm_hmi_screen_view();
     gvm_md_view_args a{};
     a.centre_x = road.x;
@@ -617,8 +623,8 @@ int gvm_hmi_draw_junction_trail(const int32_t rect[4]) {
     a.top = rect[1];
     a.right = rect[2];
     a.bottom = rect[3];
-    a.screen_x = view.car_x;
-    a.screen_y = view.car_y;
+    a.screen_x = view.panel_x >= 0 ? view.panel_x : (rect[0] + rect[2]) / 2;
+    a.screen_y = view.panel_y >= 0 ? view.panel_y : (rect[1] + rect[3]) / 2;
     a.scale = static_cast<int32_t>(ctx->view_word);
     a.tilt = view.camera;
     a.angle = static_cast<int16_t>(((270 - road.heading) % 360 + 360) % 360);

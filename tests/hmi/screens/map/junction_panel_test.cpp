@@ -82,10 +82,11 @@ TEST(JunctionPanelText, SignBracketText) {
         gvm_hmi_sign_bracket_text(text, 64);
         EXPECT_EQ(jp_utf8(text), jp_utf8(c.out.c_str())) << jp_utf8(c.in.c_str());
     }
-    // A text without its terminator ends within the buffer.
+    // A text without its terminator is cut within the buffer: its last
+    // unit gives way to the terminator.
     char16_t full[4] = {u'a', u'(', u'b', u'c'};
     gvm_hmi_sign_bracket_text(full, 4);
-    EXPECT_EQ(jp_utf8(full), "bc");
+    EXPECT_EQ(jp_utf8(full), "b");
 }
 
 TEST(JunctionPanelText, HeaderNameByModeAndKind) {

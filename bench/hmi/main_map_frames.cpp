@@ -230,13 +230,16 @@ bool plan_demo_route() {
 }
 
 // Drives on in steps of 10 m until guidance's junction-view decision has
-// `bit`; false at the route's end.
+// `bit`, the main map drawn every 100 m on the way (so the map around the
+// car is the one of the last frame, as on a drive); false at the route's
+// end.
 bool drive_to_view(int32_t bit) {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     for (int i = 0; i < 20000; ++i) {
         if (gvm_rg_get_junction_view_mode(ctx) & bit) return true;
         int32_t band = 0;
         if (gvm_rg_demo_step(50, 10, &band) != 0) return false;
+        if (i % 10 == 9 && !(gvm_rg_get_junction_view_mode(ctx) & bit)) gvm_hmi_main_map_draw();
     }
     return false;
 }
@@ -265,13 +268,18 @@ void BM_JunctionPanelAndFacilityRows(benchmark::State& state) {
         gvm_settings* s = gvm_hmi_get_settings();
         for (auto _ : state)
             for (int i = 0; i < k_rounds; ++i) {
+                // The map rendered anew in both frames; the panel offered and
+                // wanted, then switched off.
                 s->junction_photo_option = 1;
+                gvm_hmi_main_map_state().panel_wanted = 1;
+                s->map_changed = 1;
                 const double t = frame_us();
                 panel += gvm_hmi_main_map_state().panel_state != 0 ? 1 : 0;
                 const auto t0 = std::chrono::steady_clock::now();
                 gvm_hmi_draw_facility_list(gvm_hmi_screen_slot());
                 with.push_back(t + bench_us_since(t0));
                 s->junction_photo_option = 0;
+                s->map_changed = 1;
                 without.push_back(frame_us());
             }
         gvm_rg_demo_stop();
@@ -286,30 +294,36 @@ void BM_JunctionPanelAndFacilityRows(benchmark::State& state) {
 BENCHMARK(BM_JunctionPanelAndFacilityRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // At the first junction photograph of the demo route: frames drawn one
-// after another from the one that hands the photograph to the decoder until
-// it stands decoded; the longest of them (a frame never waits for the
-// decoder).
+// after another (the map rendered anew each time) from the one that hands
+// the photograph to the decoder until the one that shows it; the longest of
+// them (a frame never waits for the decoder).
 void BM_FrameWhilePhotographDecodes(benchmark::State& state) {
     if (kit().empty()) return state.SkipWithError("no demo kit");
     std::vector<double> us;
-    bool ok = false;
+    bool ok = false, shown = false;
     int decoding = 0;
     bench_on_the_main_map(kit(), 3, [&] {
         gvm_hmi_get_settings()->ask_resume_navigation = 0;
         if (!plan_demo_route() || !drive_to_view(GVM_RG_VIEW_COMPOUND)) return;
         ok = true;
-        for (auto _ : state) {
-            us.push_back(frame_us());
-            for (int i = 0; i < 2000 && gvm_hmi_photo_decode_state() == GVM_PHOTO_REQUESTED; ++i) {
-                ++decoding;
+        gvm_hmi_main_map_state().panel_wanted = 1;
+        const int32_t width = gvm_hmi_get_app_context()->screen_width;
+        for (auto _ : state)
+            for (int i = 0; i < 2000 && !shown; ++i) {
+                gvm_hmi_get_settings()->map_changed = 1;
                 us.push_back(frame_us());
+                decoding += gvm_hmi_photo_decode_state() == GVM_PHOTO_REQUESTED ? 1 : 0;
+                shown = gvm_hmi_junction_panel_width() == width;
             }
-        }
         gvm_rg_demo_stop();
     });
     if (!ok) return state.SkipWithError("no junction photograph on the demo route");
     state.counters["longest_ms"] = us.empty() ? 0 : *std::max_element(us.begin(), us.end()) / 1000;
     state.counters["frames_while_decoding"] = decoding;
+    state.counters["frames_to_photograph"] = static_cast<double>(us.size());
+    state.counters["shown"] = shown ? 1 : 0;
+    state.counters["first_ms"] = us.empty() ? 0 : us.front() / 1000;
+    state.counters["last_ms"] = us.empty() ? 0 : us.back() / 1000;
     state.counters["goal_ms"] = 16;
 }
 BENCHMARK(BM_FrameWhilePhotographDecodes)->Unit(benchmark::kMillisecond)->Iterations(1);

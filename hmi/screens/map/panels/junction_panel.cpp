@@ -245,6 +245,10 @@ int32_t gvm_hmi_junction_panel_margin() {
 
 size_t gvm_hmi_junction_photo_capacity() {
     const auto& D = layout().DisplayLayout;
+    // The 400 x 234 display shows the photographs of 400 x 240: the buffer
+    // holds such a picture (192000 bytes), and every load is told the
+    // buffer's size.
+    if (D.width == 400 && D.height == 234) return 400u * 240u * 2u;
     return static_cast<size_t>(std::max<int16_t>(D.width, 0)) * static_cast<size_t>(std::max<int16_t>(D.height, 0)) *
            2;
 }
@@ -405,7 +409,8 @@ void gvm_hmi_draw_junction_photo(const gvm_md_junction_picture* record, int32_t 
     else
         gvm_gdi_draw_image(x, y, width, std::min<int32_t>(height, D.height), pixels, -1, slot);
     if (record) {
-        std::vector<uint8_t> arrow(gvm_hmi_junction_photo_capacity());
+        static std::vector<uint8_t> arrow;
+        arrow.resize(gvm_hmi_junction_photo_capacity());
         gvm_md_image_descriptor d{};
         d.buffer = arrow.data();
         d.buffer_size = static_cast<int32_t>(arrow.size());

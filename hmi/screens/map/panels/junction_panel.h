@@ -66,7 +66,8 @@ void gvm_hmi_junction_header_name(int mode, int32_t kind, const gvm_rg_maneuver_
                                   char16_t* out, size_t capacity);
 
 // The photograph's work buffer capacity for the display (width x height x
-// 2 bytes): what a load may write, whatever the picture's own size.
+// 2 bytes; on 400 x 234 that of a 400 x 240 picture): what a load may
+// write, whatever the picture's own size.
 size_t gvm_hmi_junction_photo_capacity();
 
 // The skin's picture of a picture code (0 to 5) in the variant of the day

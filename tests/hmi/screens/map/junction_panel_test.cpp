@@ -199,12 +199,12 @@ TEST(JunctionPanelPhoto, BufferIsTheDisplaysCapacity) {
     const struct {
         int16_t width, height;
         size_t bytes;
-    } cases[] = {{400, 234, 187200}, {800, 480, 768000}, {480, 272, 261120}, {0, 0, 0}};
+    } cases[] = {{400, 234, 192000}, {800, 480, 768000}, {480, 272, 261120}, {0, 0, 0}};
     for (const auto& c : cases) {
         D.width = c.width;
         D.height = c.height;
-        // On 400 x 234 this is 187200, below the 192000 of a 400 x 240
-        // picture: such a picture is refused by the load, not written past.
+        // 400 x 234 shows 400 x 240 photographs: its buffer holds their
+        // 192000 bytes (not 400 x 234 x 2 = 187200).
         EXPECT_EQ(gvm_hmi_junction_photo_capacity(), c.bytes) << c.width << "x" << c.height;
     }
     D = was;

@@ -4,10 +4,14 @@
 // 95th percentile under 16 ms), the perspective view's pan step printed
 // beside them; a frame without a full redraw (goal: under 2 ms); the POIs
 // at a point at 1:20000 (goal: under 1 ms); one step of the automatic zoom
-// while a maneuver comes closer (goal: under 10 us).  GVM_BENCH_KIT names a demo kit
-// to use; without it one is made first.
+// while a maneuver comes closer (goal: under 10 us); along the demo route,
+// what the junction panel with the facility rows adds to a frame (goal:
+// under 3 ms) and the longest frame while a junction photograph decodes
+// (goal: under 16 ms).  GVM_BENCH_KIT names a demo kit to use; without it
+// one is made first.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -18,7 +22,14 @@
 #include "engine/base/records/route_records.h"
 #include "engine/nav/guidance/guidance_state.h"
 #include "hmi/screens/map/auto_zoom.h"
+#include "engine/nav/guidance/guidance_queries.h"
+#include "engine/nav/guidance_seam.h"
+#include "hmi/screens/map/main_map.h"
+#include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/map/panels/guidance_panels.h"
+#include "hmi/toolkit/jpeg/jpeg_thread.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -195,3 +206,124 @@ void BM_AutoZoomStep(benchmark::State& state) {
     counters(state, us, 10);
 }
 BENCHMARK(BM_AutoZoomStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+namespace {
+
+// The demo route planned on the main map from its start through its via
+// point, the demonstration drive started on it: true when planned.
+bool plan_demo_route() {
+    gvm_settings* s = gvm_hmi_get_settings();
+    gvm_nav_state* nav = gvm_hmi_get_nav_state();
+    const mapbuild_demo_route_points d = mapbuild_demo_route();
+    nav->car.x = d.start.x;
+    nav->car.y = d.start.y;
+    s->start = {d.start.x, d.start.y, {u'S'}, 1, 0};
+    s->via[0] = {d.via.x, d.via.y, {u'V'}, 1, 0};
+    s->via_count = 1;
+    s->dest = {d.destination.x, d.destination.y, {u'D'}, 1, 0};
+    s->junction_photo_option = 1;
+    s->junction_partner_option = 0;
+    s->show_next_maneuvers = 1;
+    gvm_hmi_plan_route(GVM_SCREEN_MAIN_MAP, 0);
+    gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
+    return gvm_rg_get_maneuver_count(gvm_hmi_get_app_context()) > 0 && gvm_rg_demo_start() == 0;
+}
+
+// Drives on in steps of 10 m until guidance's junction-view decision has
+// `bit`, the main map drawn every 100 m on the way (so the map around the
+// car is the one of the last frame, as on a drive); false at the route's
+// end.
+bool drive_to_view(int32_t bit) {
+    gvm_app_context* ctx = gvm_hmi_get_app_context();
+    for (int i = 0; i < 20000; ++i) {
+        if (gvm_rg_get_junction_view_mode(ctx) & bit) return true;
+        int32_t band = 0;
+        if (gvm_rg_demo_step(50, 10, &band) != 0) return false;
+        if (i % 10 == 9 && !(gvm_rg_get_junction_view_mode(ctx) & bit)) gvm_hmi_main_map_draw();
+    }
+    return false;
+}
+
+double frame_us() {
+    gvm_hmi_set_full_redraw(1);
+    const auto t0 = std::chrono::steady_clock::now();
+    gvm_hmi_main_map_draw();
+    return bench_us_since(t0);
+}
+
+}  // namespace
+
+// At the first drawn junction view of the demo route: the frame with the
+// junction panel and the facility rows against the same frame without
+// them (the panel switched off); the difference is the panel's cost.
+void BM_JunctionPanelAndFacilityRows(benchmark::State& state) {
+    if (kit().empty()) return state.SkipWithError("no demo kit");
+    std::vector<double> with, without;
+    bool ok = false;
+    int panel = 0;
+    bench_on_the_main_map(kit(), 3, [&] {
+        gvm_hmi_get_settings()->ask_resume_navigation = 0;
+        if (!plan_demo_route() || !drive_to_view(GVM_RG_VIEW_DRAWN)) return;
+        ok = true;
+        gvm_settings* s = gvm_hmi_get_settings();
+        for (auto _ : state)
+            for (int i = 0; i < k_rounds; ++i) {
+                // The map rendered anew in both frames; the panel offered and
+                // wanted, then switched off.
+                s->junction_photo_option = 1;
+                gvm_hmi_main_map_state().panel_wanted = 1;
+                s->map_changed = 1;
+                const double t = frame_us();
+                panel += gvm_hmi_main_map_state().panel_state != 0 ? 1 : 0;
+                const auto t0 = std::chrono::steady_clock::now();
+                gvm_hmi_draw_facility_list(gvm_hmi_screen_slot());
+                with.push_back(t + bench_us_since(t0));
+                s->junction_photo_option = 0;
+                s->map_changed = 1;
+                without.push_back(frame_us());
+            }
+        gvm_rg_demo_stop();
+    });
+    if (!ok) return state.SkipWithError("no drawn junction view on the demo route");
+    state.counters["with_ms"] = bench_median(with) / 1000;
+    state.counters["without_ms"] = bench_median(without) / 1000;
+    state.counters["added_ms"] = (bench_median(with) - bench_median(without)) / 1000;
+    state.counters["panel_frames"] = panel;
+    state.counters["goal_ms"] = 3;
+}
+BENCHMARK(BM_JunctionPanelAndFacilityRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// At the first junction photograph of the demo route: frames drawn one
+// after another (the map rendered anew each time) from the one that hands
+// the photograph to the decoder until the one that shows it; the longest of
+// them (a frame never waits for the decoder).
+void BM_FrameWhilePhotographDecodes(benchmark::State& state) {
+    if (kit().empty()) return state.SkipWithError("no demo kit");
+    std::vector<double> us;
+    bool ok = false, shown = false;
+    int decoding = 0;
+    bench_on_the_main_map(kit(), 3, [&] {
+        gvm_hmi_get_settings()->ask_resume_navigation = 0;
+        if (!plan_demo_route() || !drive_to_view(GVM_RG_VIEW_COMPOUND)) return;
+        ok = true;
+        gvm_hmi_main_map_state().panel_wanted = 1;
+        const int32_t width = gvm_hmi_get_app_context()->screen_width;
+        for (auto _ : state)
+            for (int i = 0; i < 2000 && !shown; ++i) {
+                gvm_hmi_get_settings()->map_changed = 1;
+                us.push_back(frame_us());
+                decoding += gvm_hmi_photo_decode_state() == GVM_PHOTO_REQUESTED ? 1 : 0;
+                shown = gvm_hmi_junction_panel_width() == width;
+            }
+        gvm_rg_demo_stop();
+    });
+    if (!ok) return state.SkipWithError("no junction photograph on the demo route");
+    state.counters["longest_ms"] = us.empty() ? 0 : *std::max_element(us.begin(), us.end()) / 1000;
+    state.counters["frames_while_decoding"] = decoding;
+    state.counters["frames_to_photograph"] = static_cast<double>(us.size());
+    state.counters["shown"] = shown ? 1 : 0;
+    state.counters["first_ms"] = us.empty() ? 0 : us.front() / 1000;
+    state.counters["last_ms"] = us.empty() ? 0 : us.back() / 1000;
+    state.counters["goal_ms"] = 16;
+}
+BENCHMARK(BM_FrameWhilePhotographDecodes)->Unit(benchmark::kMillisecond)->Iterations(1);

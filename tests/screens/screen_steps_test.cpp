@@ -248,18 +248,12 @@ TEST_F(ScreenSteps, MainMapOpensItsTargetsAndHidesItsToolBar) {
     }
 }
 
-// Pressed buttons of the main map that a full-screen junction picture
-// disables stop a run; the tool bar's buttons are usable again once no
-// panel is due.
-TEST_F(ScreenSteps, AFullScreenJunctionPictureDisablesTheMainMapsButtons) {
-    gvm_seam().answers["prepare_junction_panel"] = 1;
-    gvm_seam().answers["junction_panel_width"] = 800;
-    screens::size_run r = run_text("tap 0\nexpect-screen 650100\ntap 10\n", "full-panel");
-    gvm_seam().answers.clear();
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("t.steps:3"), std::string::npos) << r.error;
-    EXPECT_NE(r.error.find("disabled"), std::string::npos) << r.error;
-    r = run_text("tap 0\nexpect-screen 650100\ntap 10\nexpect-screen 770016 650100 0\n", "no-panel");
+// A tap on a disabled button stops a run with its line; the main map's tool
+// bar button opens its screen while no junction panel covers the map (the
+// drive on the demo kit, drive_test.cpp, checks the full-screen junction
+// photograph, which disables the map's buttons for its frames).
+TEST_F(ScreenSteps, TheToolBarOpensItsScreenWithoutAJunctionPanel) {
+    screens::size_run r = run_text("tap 0\nexpect-screen 650100\ntap 10\nexpect-screen 770016 650100 0\n", "no-panel");
     EXPECT_TRUE(r.ok) << r.error;
 }
 

@@ -149,6 +149,11 @@ int gvm_hmi_request_jpeg_decode(const gvm_app_context* ctx, int32_t photo_id, st
     return 1;
 }
 
+void gvm_hmi_forget_jpeg_photo() {
+    g_jpeg.last_photo = -1;
+    if (g_jpeg.done) plat_event_reset(g_jpeg.done);
+}
+
 bool gvm_hmi_jpeg_decoded() { return g_jpeg.done && plat_event_wait(g_jpeg.done, 0); }
 
 void gvm_hmi_set_photo_decode_state(int state) { g_jpeg.photo_state.store(state, std::memory_order_release); }

@@ -50,5 +50,8 @@ int gvm_hmi_request_jpeg_decode(const gvm_app_context* ctx, int32_t photo_id, st
 // True once the picture of the last request is in the backup surface (the
 // done event, tested without waiting).
 bool gvm_hmi_jpeg_decoded();
+// Forgets the photo handed over last and resets the done event: the next
+// request is handed over whatever its id, and no picture counts as ready.
+void gvm_hmi_forget_jpeg_photo();
 void gvm_hmi_set_photo_decode_state(int state);
 int gvm_hmi_photo_decode_state();

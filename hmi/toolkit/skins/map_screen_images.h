@@ -112,3 +112,26 @@ constexpr int GVM_SKIN_TURN_CLASSES = 20712;  // 6 images
 constexpr int GVM_SKIN_TICKER_BACK = 16800;
 // The zoom-in button, whose width the map window's car point gives way to.
 constexpr int GVM_SKIN_ZOOM_IN = 11400;
+
+// The junction panel.  Facility pictures of facility kinds 1 to 6 (exit,
+// entrance, toll station, service area, service area with fuel, tunnel)
+// and the maneuver pictures of picture codes 0 to 5 (a fork both ways, an
+// exit ramp, an entrance ramp, a toll station, two service areas), each
+// four variants 8 bytes apart: by day and by night over the map, then by
+// day and by night as the column of the landscape-column orientation.
+// The panel's header (the distance box and the approach bar in it), the
+// header across the whole display over a photograph, the frame over the
+// panel, the column's right edge, the approach bar's background on the
+// full-width header and its segments there and in the panel header.
+constexpr int GVM_SKIN_JUNCTION_VARIANTS = 4;
+constexpr int GVM_SKIN_FACILITY_PICTURES = 18960;  // 6 kinds x 4 variants
+constexpr std::array<int, 6> GVM_SKIN_MANEUVER_PICTURES = {12440, 12472, 12504, 12536, 12568, 4880};
+constexpr int GVM_SKIN_PANEL_HEADER = 20512;
+constexpr int GVM_SKIN_FULL_HEADER = 20520;
+constexpr int GVM_SKIN_PANEL_FRAME = 20528;
+constexpr int GVM_SKIN_COLUMN_EDGE = 20536;
+constexpr int GVM_SKIN_APPROACH_BAR_BACK = 20544;
+constexpr int GVM_SKIN_APPROACH_SEGMENT_FULL = 20552;
+constexpr int GVM_SKIN_APPROACH_SEGMENT_PANEL = 20560;
+// The variant of a picture: night 0 or 1, column 0 or 1.
+constexpr int gvm_skin_junction_variant(int night, int column) { return 8 * ((column ? 2 : 0) + (night ? 1 : 0)); }

@@ -579,8 +579,17 @@ void gvm_hmi_draw_text_clipped_at(int x, int flags, const gvm_rect* box, const c
     gvm_hmi_text_extent(size_code, text, &width, nullptr);
     const int wide = x > 0 ? x + 2 * width : 2 * width - x;
     gvm_rect at{x, box->top, wide, box->bottom};
+    // Only the part inside the box stays: a recorder of the drawing is told
+    // that part, not the whole line drawn and taken back.
+    gvm_draw_recorder* log = gvm_draw_log;
+    gvm_draw_log = nullptr;
     gvm_hmi_draw_text_highlighted((flags & ~GVM_TEXT_CENTRE_X) | GVM_TEXT_CENTRE_Y, &at, text, keyword, colour,
                                   background, keyword_colour, size_code, slot);
+    gvm_draw_log = log;
+    if (log && log->text) {
+        const gvm_rect seen{std::max(x, box->left), box->top, std::min(x + width - 1, box->right), box->bottom};
+        if (seen.right >= seen.left) log->text(log->user, slot, text, seen, box);
+    }
     k = 0;
     for (int row = top; row < bottom; ++row) {
         uint16_t* line = px + static_cast<ptrdiff_t>(row) * sw;

@@ -905,6 +905,99 @@ bool sky_plot(context& x, std::string* error) {
     return true;
 }
 
+// The junction panel's art (what=...): a junction scene for a facility
+// kind or a picture code (what=scene, mark=exit, entrance, toll, service,
+// fuel, tunnel or fork; its name day or night), the panel's header and the
+// header across the display, the frame over the panel, the column's edge,
+// the approach bar's background and its segments.
+bool junction_art(context& x, std::string* error) {
+    const std::string what = param(x.r, "what");
+    const colour road{0.42f, 0.42f, 0.45f}, paint{1, 1, 1}, yellow{1.0f, 0.85f, 0.1f};
+    if (what == "scene") {
+        const std::string mark = param(x.r, "mark");
+        const bool night = x.r.name == "night";
+        const float horizon = x.h * 0.42f, mid = x.w / 2;
+        x.c.rounded_rect(0, 0, x.w, horizon, 0, night ? colour{0.05f, 0.08f, 0.2f} : colour{0.58f, 0.78f, 0.94f});
+        x.c.rounded_rect(0, horizon, x.w, x.h, 0, night ? colour{0.08f, 0.15f, 0.08f} : colour{0.45f, 0.66f, 0.38f});
+        const auto band = [&](float top_x, float top_w, float bottom_x, float bottom_w, colour c) {
+            x.c.polygon({{top_x - top_w, horizon}, {top_x + top_w, horizon}, {bottom_x + bottom_w, x.h},
+                         {bottom_x - bottom_w, x.h}},
+                        c);
+        };
+        const bool right = mark == "exit" || mark == "fork" || mark == "service" || mark == "fuel";
+        const bool left = mark == "entrance" || mark == "fork";
+        if (right) band(mid + x.w * 0.3f, x.w * 0.03f, mid + x.w * 0.3f, x.w * 0.16f, road);
+        if (left) band(mid - x.w * 0.3f, x.w * 0.03f, mid - x.w * 0.3f, x.w * 0.16f, road);
+        band(mid, x.w * 0.04f, mid, x.w * 0.32f, road);
+        for (int i = 0; i < 4; ++i) {
+            const float t0 = (i * 2 + 0.5f) / 8, t1 = (i * 2 + 1.5f) / 8;
+            const float y0 = horizon + (x.h - horizon) * t0, y1 = horizon + (x.h - horizon) * t1;
+            x.c.segment({mid, y0}, {mid, y1}, std::max(1.0f, x.w * 0.006f * (1 + 3 * t1)), paint);
+        }
+        // Two sign boards on posts above the road.
+        const colour board = mark == "service" || mark == "fuel" ? colour{0.12f, 0.3f, 0.7f} : colour{0.08f, 0.48f, 0.24f};
+        for (int which = 0; which < 2; ++which) {
+            const float bx0 = which == 0 ? x.w * 0.04f : x.w * 0.54f, bx1 = bx0 + x.w * 0.42f;
+            const float by0 = x.h * 0.03f, by1 = x.h * 0.2f;
+            x.c.rounded_rect((bx0 + bx1) / 2 - 1.5f, by1, (bx0 + bx1) / 2 + 1.5f, horizon, 0, {0.3f, 0.3f, 0.3f});
+            x.c.rounded_rect(bx0, by0, bx1, by1, 2, board);
+            x.c.rounded_rect(bx0 + 2, by0 + 2, bx1 - 2, by0 + 3, 0, paint);
+        }
+        const float s = x.h * 0.16f, sy = horizon + (x.h - horizon) * 0.2f;
+        if (mark == "toll") {
+            x.c.rounded_rect(mid - x.w * 0.32f, sy, mid + x.w * 0.32f, sy + x.h * 0.05f, 0, {0.92f, 0.5f, 0.12f});
+            for (float dx : {-0.2f, 0.0f, 0.2f})
+                x.c.rounded_rect(mid + x.w * dx - x.w * 0.025f, sy + x.h * 0.05f, mid + x.w * dx + x.w * 0.025f,
+                                 sy + x.h * 0.16f, 0, paint);
+        } else if (mark == "service" || mark == "fuel") {
+            const float x0 = mid + x.w * 0.33f;
+            x.c.rounded_rect(x0, sy - s, x0 + s, sy, s * 0.12f, {0.12f, 0.3f, 0.7f});
+            x.c.text_centred(mark == "service" ? "P" : "F", x0, sy - s, x0 + s, sy, paint);
+        } else if (mark == "tunnel") {
+            x.c.circle(mid, horizon + x.h * 0.02f, x.w * 0.12f, {0.1f, 0.1f, 0.1f});
+            x.c.ring(mid, horizon + x.h * 0.02f, x.w * 0.16f, x.w * 0.12f, {0.55f, 0.5f, 0.45f});
+            x.c.rounded_rect(0, horizon + x.h * 0.02f, x.w, horizon + x.h * 0.05f, 0,
+                             night ? colour{0.08f, 0.15f, 0.08f} : colour{0.45f, 0.66f, 0.38f});
+        }
+        // The arrow the route takes.
+        const float dir = mark == "exit" || mark == "service" || mark == "fuel" ? 60.0f : mark == "entrance" ? 120.0f : 90.0f;
+        const point base{mid, x.h * 0.95f}, turn{mid, x.h * 0.72f};
+        const float rad = dir * 3.14159265f / 180, len = x.h * 0.2f;
+        const point tip{turn.x + std::cos(rad) * len, turn.y - std::sin(rad) * len};
+        x.c.segment(base, turn, x.w * 0.03f, yellow, 0.9f);
+        x.c.segment(turn, tip, x.w * 0.03f, yellow, 0.9f);
+        x.c.polygon(turned(scaled(k_arrow, x.w * 0.07f), dir, tip.x, tip.y), yellow, 0.9f);
+        return true;
+    }
+    if (what == "header") {
+        x.c.rounded_rect(0, 0, x.w, x.h, 0, x.p.dark, 0.88f);
+        x.c.rounded_rect(0, x.h - 2, x.w, x.h, 0, x.p.main);
+        return true;
+    }
+    if (what == "frame") {
+        const float t = std::max(2.0f, x.w / 100);
+        x.c.rounded_rect(0, 0, x.w, t, 0, x.p.main);
+        x.c.rounded_rect(0, x.h - t, x.w, x.h, 0, x.p.main);
+        x.c.rounded_rect(0, 0, t, x.h, 0, x.p.main);
+        x.c.rounded_rect(x.w - t, 0, x.w, x.h, 0, x.p.main);
+        return true;
+    }
+    if (what == "edge") {
+        x.c.rounded_rect(0, 0, x.w, x.h, 0, x.p.main);
+        return true;
+    }
+    if (what == "bar") {
+        x.c.rounded_rect(0, 0, x.w, x.h, x.h * 0.3f, {0.15f, 0.15f, 0.15f}, 0.8f);
+        return true;
+    }
+    if (what == "segment") {
+        x.c.rounded_rect(0.5f, 0, x.w - 0.5f, x.h, 0, yellow);
+        return true;
+    }
+    *error = "junction_art: unknown what " + what;
+    return false;
+}
+
 struct named_generator {
     const char* name;
     generator fn;
@@ -950,7 +1043,8 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"turn", turn},
                                             {"facility_row", facility_row},
                                             {"sky", sky},
-                                            {"sky_plot", sky_plot}};
+                                            {"sky_plot", sky_plot},
+                                            {"junction_art", junction_art}};
 
 }  // namespace
 

@@ -47,6 +47,51 @@ std::string map_symbol_lines() {
     return t;
 }
 
+// The junction panel's art: the pictures of the facility kinds and of the
+// picture codes (day and night over the map, as large as the layouts' side
+// panel, two fifths of the display wide and three fifths high; then day and
+// night as the column, two fifths wide and the display's height), the
+// panel's header (its lower half the distance and the approach bar), the
+// header across the display over a photograph, the frame, the column's
+// edge, the approach bar's background and segments.
+std::string junction_panel_lines() {
+    const std::string overlay =
+        " size=*:192x144,6:192x163,4:256x288,5:320x288,0:128x144,2:160x140,3:192x140,7:160x144,0p:96x192,7p:96x240,"
+        "4p:192x384\n";
+    const std::string column =
+        " size=*:192x240,6:192x272,4:256x480,5:320x480,0:128x240,2:160x234,3:192x234,7:160x240,0p:96x320,7p:96x400,"
+        "4p:192x640\n";
+    std::string t = "\n# The junction panel.\n";
+    const auto scenes = [&](int at, const char* mark) {
+        t += "image at=" + std::to_string(at) + " gen=junction_art what=scene tint=no mark=" + mark +
+             " names=day,night" + overlay;
+        t += "image at=" + std::to_string(at + 16) + " gen=junction_art what=scene tint=no mark=" + mark +
+             " names=day,night" + column;
+    };
+    const char* kinds[6] = {"exit", "entrance", "toll", "service", "fuel", "tunnel"};
+    for (int k = 0; k < 6; ++k) scenes(GVM_SKIN_FACILITY_PICTURES + GVM_SKIN_GROUP_BYTES * k, kinds[k]);
+    const char* codes[6] = {"fork", "exit", "entrance", "toll", "service", "fuel"};
+    for (size_t c = 0; c < GVM_SKIN_MANEUVER_PICTURES.size(); ++c) scenes(GVM_SKIN_MANEUVER_PICTURES[c], codes[c]);
+    const auto line = [&](int at, const char* what, const char* size) {
+        t += "image at=" + std::to_string(at) + " gen=junction_art what=" + what + " size=" + size + "\n";
+    };
+    line(GVM_SKIN_PANEL_HEADER, "header",
+         "*:192x36,6:192x36,4:256x72,5:320x72,0:128x40,2:160x40,3:192x36,7:160x36,0p:96x44,7p:96x44,4p:192x80");
+    line(GVM_SKIN_FULL_HEADER, "header",
+         "*:480x40,6:480x40,4:640x70,5:800x70,0:320x38,2:400x40,3:480x40,7:400x40,0p:240x46,7p:240x58,4p:480x92");
+    line(GVM_SKIN_PANEL_FRAME, "frame",
+         "*:192x144,6:192x163,4:256x288,5:320x288,0:128x144,2:160x140,3:192x140,7:160x144,0p:96x192,7p:96x240,"
+         "4p:192x384");
+    line(GVM_SKIN_COLUMN_EDGE, "edge",
+         "*:4x240,6:4x272,4:6x480,5:6x480,0:4x240,2:4x234,3:4x234,7:4x240,0p:4x320,7p:4x400,4p:6x640");
+    line(GVM_SKIN_APPROACH_BAR_BACK, "bar", "*:102x12,6:102x12,4:102x16,5:102x16,0:77x12,2:77x12,3:102x12,7:72x12,0p:77x12,"
+         "7p:77x12,4p:77x16");
+    line(GVM_SKIN_APPROACH_SEGMENT_FULL, "segment",
+         "*:4x12,6:4x12,4:4x16,5:4x16,0:4x12,2:4x12,3:4x12,7:4x12,0p:4x12,7p:4x12,4p:4x16");
+    line(GVM_SKIN_APPROACH_SEGMENT_PANEL, "segment", "*:4x5,6:4x5,4:4x8,5:4x8,0:4x5,2:4x5,3:4x5,7:4x5,0p:4x5,7p:4x5,4p:4x8");
+    return t;
+}
+
 // The map screens' button groups (one key face of four states a group,
 // each as large as the image the layouts size the button by), the car of
 // the perspective view, the centre mark and the read-out digits.
@@ -667,7 +712,7 @@ image at=19664 gen=help_picture label=HELP_TOPIC names=2458:2466:1 size=*:400x15
 }  // namespace
 
 const std::string& demo_manifest() {
-    static const std::string text = base_manifest() + map_screen_lines(base_manifest());
+    static const std::string text = base_manifest() + map_screen_lines(base_manifest()) + junction_panel_lines();
     return text;
 }
 

@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "device/gps/gps_port_scan.h"
+#include "device/fix/fix_handling.h"
+#include "device/gps/gps_receiver.h"
 #include "device/http/http_client.h"
 #include "engine/base/raster/draw_log.h"
 #include "engine/base/raster/surface.h"
@@ -354,6 +356,7 @@ class session {
         }
         gvm_hmi_screen_trace = nullptr;
         gvm_draw_log = nullptr;
+        if (s_watching == this) s_watching = nullptr;
         gvm_plat::set_script_driver({});
         if (presetting) {
             presetting_ = false;
@@ -613,6 +616,7 @@ class session {
             return;
         }
         if (!started_ || in_step_) finish(now);
+        if (!started_) watch_fixes();
         started_ = true;
         in_step_ = false;
         if (rules_failed_) {
@@ -640,6 +644,25 @@ class session {
             return;
         }
         quit(now, more);
+    }
+
+    // The fix observer: the program's redraw after a fix, followed by the
+    // run's observer when the fix reached positioning and guidance.
+    static inline session* s_watching = nullptr;
+    static inline void (*s_redraw)() = nullptr;
+    static void redraw_then_observe() {
+        if (s_redraw) s_redraw();
+        session* s = s_watching;
+        if (s && s->o_.on_fix && gvm_gps_handler().fate == gvm_gps_fix_fate::positioned) s->o_.on_fix(s->picture_);
+    }
+    void watch_fixes() {
+        if (!o_.on_fix) return;
+        gvm_gps_ui_hooks h = gvm_gps_get_ui_hooks();
+        if (h.redraw_screen == redraw_then_observe) return;
+        s_watching = this;
+        s_redraw = h.redraw_screen;
+        h.redraw_screen = redraw_then_observe;
+        gvm_gps_set_ui_hooks(h);
     }
 
     void finish(uint64_t) {

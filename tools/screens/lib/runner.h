@@ -7,6 +7,7 @@
 // asked for, every input it gave goes into a `navi --script` file that
 // replays the run.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "tools/screens/lib/steps.h"
 
 namespace screens {
+
+struct drawn_item;
 
 struct run_options {
     std::string kit;          // the data kit (navi-datakit's folder)
@@ -45,6 +48,10 @@ struct run_options {
     uint32_t step_budget_ms = 600000;
     // The local time the headless clock starts at (seconds since 1970).
     int64_t start_time = 1767258000;  // 2026-01-01 09:00 UTC
+    // Called on the program's thread after the redraw that follows each fix
+    // the fix handler gave to positioning and guidance, with what the frame
+    // holds since the screen was last filled whole (a drive's checks).
+    std::function<void(const std::vector<drawn_item>& picture)> on_fix;
 };
 
 struct file_written {

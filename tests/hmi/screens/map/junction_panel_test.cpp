@@ -1,0 +1,213 @@
+// The junction panel over a guidance double: the header's name by mode and
+// facility kind, the bracket part of a sign name, the approach bar's
+// segments and its restart on a new junction, the distance text, the
+// trail's bounds and the photograph's buffer on the 400 x 234 display.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/base/text/text_encoding.h"
+#include "engine/nav/guidance/guidance_state.h"
+#include "engine/nav/guidance/map_text.h"
+#include "hmi/layout/layout.h"
+#include "hmi/screens/map/map_parts.h"
+#include "hmi/screens/map/panels/junction_panel.h"
+#include "hmi/screens/map/panels/panel_maneuvers.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "tests/hmi/screens/map/guidance_double.h"
+
+namespace {
+
+std::string jp_utf8(const char16_t* s) {
+    char out[512] = {};
+    gvm_sys_utf16_to_utf8(s, sizeof out, out);
+    return out;
+}
+
+template <size_t N>
+void put_field(uint8_t (&field)[N], const std::u16string& text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(N, text.size() * 2));
+}
+
+gvm_rg_maneuver_summary summary_of(uint32_t type, uint32_t sub, const std::u16string& sign) {
+    gvm_rg_maneuver_summary m{};
+    m.type = type;
+    m.sub_type = sub;
+    put_field(m.text, sign);
+    return m;
+}
+
+class JunctionPanel : public GuidanceDouble {
+  protected:
+    void SetUp() override {
+        GuidanceDouble::SetUp();
+        gvm_rg_set_map_text_encoding(0);
+        gvm_hmi_reset_junction_panel();
+        gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
+    }
+    void TearDown() override {
+        gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
+        gvm_hmi_reset_junction_panel();
+        gvm_rg_set_map_text_encoding(-1);
+        GuidanceDouble::TearDown();
+    }
+    void next_at(int32_t distance, uint32_t type = 1, uint32_t sub = 0) {
+        gvm_rg_maneuver& m = st().slots[0];
+        m = {};
+        m.head.type = type;
+        m.head.sub_type = sub;
+        m.head.active = 1;
+        m.head.distance = distance;
+        st().found_count = st().valid_count = 1;
+    }
+};
+
+TEST(JunctionPanelText, SignBracketText) {
+    const struct {
+        std::u16string in, out;
+    } cases[] = {
+        {u"北京(上海,天津)", u"上海;天津"},     // the bracket part, its commas as ';'
+        {u"北京", u"北京"},                     // no bracket: as it stands
+        {u"(甲)(乙)", u"甲"},                   // up to the first ')'
+        {u"甲(乙(丙)", u"丙"},                  // from the last '(' before it
+        {u"a,b)c", u"a;b"},                     // a ')' alone: what stands before it
+        {u"x(y,z", u"y;z"},                     // a '(' without its ')': to the end
+        {u"()", u""},
+    };
+    for (const auto& c : cases) {
+        char16_t text[64] = {};
+        std::copy(c.in.begin(), c.in.end(), text);
+        gvm_hmi_sign_bracket_text(text, 64);
+        EXPECT_EQ(jp_utf8(text), jp_utf8(c.out.c_str())) << jp_utf8(c.in.c_str());
+    }
+    // A text without its terminator is cut within the buffer: its last
+    // unit gives way to the terminator.
+    char16_t full[4] = {u'a', u'(', u'b', u'c'};
+    gvm_hmi_sign_bracket_text(full, 4);
+    EXPECT_EQ(jp_utf8(full), "b");
+}
+
+TEST(JunctionPanelText, HeaderNameByModeAndKind) {
+    const struct {
+        int mode;
+        uint32_t type, sub;
+        std::u16string sign;
+        bool bridge;
+        std::u16string name;
+    } cases[] = {
+        {1, 10, 4, u"", false, u"收费站"},         // a toll station without sign text
+        {1, 10, 4, u"西站", false, u"西站"},
+        {2, 10, 4, u"", false, u""},               // the toll station's name only over its picture
+        {1, 6, 0, u"", false, u"服务区"},          // service area, every mode
+        {2, 6, 0, u"", false, u"服务区"},
+        {4, 6, 0, u"东湖", false, u"东湖"},
+        {1, 6, 1, u"", false, u"服务区"},
+        {2, 6, 1, u"", false, u""},                // sub-type 1 only in mode 1
+        {1, 3, 0, u"", false, u"隧道"},
+        {2, 3, 0, u"", false, u""},
+        {1, 8, 1, u"", true, u"大桥"},
+        {4, 8, 1, u"", true, u"大桥"},
+        {1, 1, 0, u"", false, u""},
+    };
+    for (const auto& c : cases) {
+        const gvm_rg_maneuver_summary m = summary_of(c.type, c.sub, c.sign);
+        char16_t name[64] = {u'?'};
+        gvm_hmi_junction_header_name(c.mode, gvm_hmi_facility_kind_of(m), m, c.bridge, name, 64);
+        EXPECT_EQ(jp_utf8(name), jp_utf8(c.name.c_str())) << "mode " << c.mode << " type " << c.type << "/" << c.sub;
+    }
+}
+
+TEST(JunctionPanelText, DistanceText) {
+    const struct {
+        int32_t distance;
+        int large;
+        const char* text;
+    } cases[] = {{420, 0, "420m"}, {-5, 0, "0m"}, {12, 1, "1.2km"}, {123, 1, "12.3km"}, {9999, 1, "999.9km"}};
+    for (const auto& c : cases) {
+        char16_t text[32];
+        gvm_hmi_panel_distance_text(c.distance, c.large ? u"km" : u"m", c.large, text, 32);
+        EXPECT_EQ(jp_utf8(text), c.text);
+    }
+}
+
+TEST(JunctionPanelText, ApproachSegments) {
+    const struct {
+        int32_t start;
+        double distance;
+        int large;
+        int32_t segments;
+    } cases[] = {
+        {800, 800, 0, 0},     // the approach starts empty
+        {800, 400, 0, 12},    // halfway: 50 of 100 pixels, 12 segments of 4
+        {800, 0, 0, 25},      // at the junction: full
+        {800, -20, 0, 25},    // past it: held at full
+        {800, 900, 0, 0},     // farther than the start: empty
+        {800, 797, 0, 0},     // less than a pixel: nothing
+        {0, 0, 0, 0},         // no start: nothing
+        {2000, 1.0, 1, 12},   // 1.0 km of 2000 m
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gvm_hmi_approach_segments(c.start, c.distance, c.large, 100, 4), c.segments)
+            << c.start << " " << c.distance;
+}
+
+TEST_F(JunctionPanel, ApproachRestartsOnANewJunction) {
+    gvm_junction_panel_state& s = gvm_hmi_junction_panel_state();
+    next_at(800);
+    gvm_hmi_draw_junction_header(1, 0);
+    EXPECT_EQ(s.start, 800);
+    next_at(500);
+    gvm_hmi_draw_junction_header(1, 0);
+    EXPECT_EQ(s.start, 800);
+    EXPECT_EQ(s.previous, 500);
+    // The distance grew: the next junction, its bar empty again.
+    next_at(1500);
+    gvm_hmi_draw_junction_header(1, 0);
+    EXPECT_EQ(s.start, 1500);
+    EXPECT_EQ(gvm_hmi_approach_segments(s.start, 1.5, 1, 100, 4), 0);
+}
+
+TEST_F(JunctionPanel, NoRouteNoPanel) {
+    route.present = 0;
+    gvm_hmi_junction_panel_width() = 99;
+    int approach = 7;
+    EXPECT_EQ(gvm_hmi_prepare_junction_panel(&approach), 0);
+    EXPECT_EQ(approach, 0);
+    EXPECT_EQ(gvm_hmi_junction_panel_width(), 0);
+    // Drawing disabled: no panel, width 0.
+    gvm_hmi_junction_panel_width() = 99;
+    EXPECT_EQ(gvm_hmi_draw_junction_panel(0, 0, 0, 0), 0);
+    EXPECT_EQ(gvm_hmi_junction_panel_width(), 0);
+}
+
+TEST_F(JunctionPanel, TrailHoldsAtMost101Positions) {
+    gvm_junction_trail& t = gvm_hmi_junction_trail();
+    gvm_hmi_clear_junction_trail();
+    EXPECT_EQ(t.last, 65535);
+    static_assert(GVM_JUNCTION_TRAIL_POINTS == 101);
+    // Without guidance's incoming road nothing is stored.
+    const int32_t rect[4] = {0, 0, 100, 100};
+    EXPECT_EQ(gvm_hmi_draw_junction_trail(rect), 0);
+    EXPECT_EQ(t.last, 65535);
+}
+
+TEST(JunctionPanelPhoto, BufferIsTheDisplaysCapacity) {
+    auto& D = gvm_hmi_layout_set().DisplayLayout;
+    const auto was = D;
+    const struct {
+        int16_t width, height;
+        size_t bytes;
+    } cases[] = {{400, 234, 192000}, {800, 480, 768000}, {480, 272, 261120}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        D.width = c.width;
+        D.height = c.height;
+        // 400 x 234 shows 400 x 240 photographs: its buffer holds their
+        // 192000 bytes (not 400 x 234 x 2 = 187200).
+        EXPECT_EQ(gvm_hmi_junction_photo_capacity(), c.bytes) << c.width << "x" << c.height;
+    }
+    D = was;
+}
+
+}  // namespace

@@ -24,6 +24,7 @@ int gvm_hmi_screens_stored_tracks(const uint8_t** records) {
 }
 uint8_t* gvm_hmi_screens_recording_track() { return g_hooks.recording_track ? g_hooks.recording_track() : nullptr; }
 const uint8_t* gvm_hmi_screens_shown_track() { return g_hooks.shown_track ? g_hooks.shown_track() : nullptr; }
+gvm_track_store gvm_hmi_screens_track_store() { return g_hooks.track_store ? g_hooks.track_store() : gvm_track_store{}; }
 void gvm_hmi_screens_open_ptdata() {
     if (g_hooks.open_ptdata) g_hooks.open_ptdata();
 }

@@ -20,6 +20,15 @@ struct gvm_work_buffers {
     uint8_t* route_work;       // 262900
 };
 
+// The history tracks the shell keeps (null members before the work
+// buffers exist).
+struct gvm_track_store {
+    uint8_t* tracks = nullptr;     // 5 x 8044
+    int16_t* count = nullptr;      // 0..5
+    uint8_t* displayed = nullptr;  // the shown track's copy
+    uint8_t* selected = nullptr;   // 5 export ticks
+};
+
 struct gvm_screen_hooks {
     // Saves the parameter groups of the mask (1, 2, 4 the settings record,
     // 8 the user points, 64 the address groups, 16 and 32 the tracks, 128
@@ -41,6 +50,19 @@ struct gvm_screen_hooks {
     int (*stored_tracks)(const uint8_t** records) = nullptr;
     uint8_t* (*recording_track)() = nullptr;
     const uint8_t* (*shown_track)() = nullptr;
+    // The history tracks as the track screens edit them: the five records,
+    // their count, the shown track's copy (the guide line of the track map
+    // follows it), the export's five ticks; a stored track's name written
+    // again; the track exchange file (written from the ticks; opened, its
+    // accepted records and their count, the records it left out, closed).
+    gvm_track_store (*track_store)() = nullptr;
+    int (*save_track_title)(int index) = nullptr;
+    int (*write_track_export)() = nullptr;
+    int (*open_track_import)() = nullptr;
+    uint32_t (*import_count)() = nullptr;
+    uint32_t (*import_skipped)() = nullptr;
+    const uint8_t* (*import_record)(uint32_t index) = nullptr;
+    void (*close_import)() = nullptr;
     // The point-data set: open (kept open until closed), close, open
     // package n (0, or -1 with the open package kept), and the context its
     // package and record counts read (null while there is none).
@@ -62,6 +84,7 @@ int gvm_hmi_screens_user_points(const uint8_t** records);
 int gvm_hmi_screens_stored_tracks(const uint8_t** records);
 uint8_t* gvm_hmi_screens_recording_track();
 const uint8_t* gvm_hmi_screens_shown_track();
+gvm_track_store gvm_hmi_screens_track_store();
 void gvm_hmi_screens_open_ptdata();
 void gvm_hmi_screens_close_ptdata();
 int gvm_hmi_screens_open_ptdata_package(int n);

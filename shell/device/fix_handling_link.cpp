@@ -7,6 +7,7 @@
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
+#include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -20,7 +21,7 @@ static_assert(sizeof(gvm_gps_track) == GVM_TRACK_SIZE);
 
 namespace {
 
-int track_map_in_use() { return gvm_hmi_get_current_screen() == GVM_GPS_SCREEN_TRACK_MAP ? 1 : 0; }
+int track_map_in_use() { return gvm_hmi_track_map_flag() != 0 ? 1 : 0; }
 void refresh_gps_status() { gvm_hmi_gps_status_fresh() = 1; }
 void save_params(uint32_t mask) { gvm_hmi_save_params(mask); }
 uint8_t* replan_buffer() { return gvm_hmi_work_buffers().route_work; }

@@ -17,6 +17,7 @@
 #include "hmi/screens/screen_hooks.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
+#include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens/screen_drawing.h"
@@ -82,6 +83,22 @@ void gvm_hmi_install_layer_hooks() {
     };
     screens.recording_track = []() -> uint8_t* { return gvm_hmi_user_data().recording_track.data(); };
     screens.shown_track = []() -> const uint8_t* { return gvm_hmi_user_data().displayed_track.data(); };
+    screens.track_store = [] {
+        gvm_user_data& d = gvm_hmi_user_data();
+        gvm_track_store t;
+        t.tracks = gvm_hmi_stored_tracks();
+        t.count = t.tracks ? &d.track_count : nullptr;
+        t.displayed = d.displayed_track.data();
+        t.selected = d.track_selected.data();
+        return t;
+    };
+    screens.save_track_title = gvm_hmi_save_track_title;
+    screens.write_track_export = gvm_hmi_write_track_export;
+    screens.open_track_import = gvm_hmi_open_track_import;
+    screens.import_count = gvm_hmi_import_count;
+    screens.import_skipped = gvm_hmi_import_skipped;
+    screens.import_record = gvm_hmi_import_record;
+    screens.close_import = gvm_hmi_close_import;
     screens.open_ptdata = gvm_hmi_open_ptdata;
     screens.close_ptdata = gvm_hmi_close_ptdata;
     screens.open_ptdata_package = gvm_hmi_open_ptdata_package;

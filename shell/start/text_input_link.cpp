@@ -8,6 +8,7 @@
 #include "hmi/screens/map/map_cursor.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/search/search_screens.h"
+#include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/dialogs/name_input.h"
 #include "hmi/toolkit/input/candidates.h"

@@ -1076,7 +1076,7 @@ TEST_F(ScreenSteps, StartupScreensAndTheMainMenu) {
     EXPECT_EQ(close->param, 3) << "two answers";
     EXPECT_EQ(close->messages, (std::vector<std::string>{"是否关闭系统?"}));
     // The reminder's answer is saved at once, with the settings group.
-    const screens::step_record* later = find_step(r, "tap 0", 6);
+    const screens::step_record* later = find_step(r, "tap 0", 5);
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->screen, 650100);
     EXPECT_EQ(later->saves, (std::vector<uint32_t>{0x001}));
@@ -1582,3 +1582,90 @@ TEST_F(ScreenSteps, DemoHubAndWhatItOpens) {
     for (const screens::step_record& s : r.steps)
         if (s.step.rfind("frame ", 0) == 0) EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
 }
+
+// The history tracks: the list over the presets, the recording stopped
+// and stored, a rename, the track map while the car drives, the export of
+// two tracks and their import back with a clash answered "overwrite all",
+// the list as left after a restart; every frame within the rules at
+// 800x480 and 480x272.
+TEST_F(ScreenSteps, TrackListMapExportAndImport) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/tracks.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        const std::string out = "tracks-" + std::to_string(w);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options(out, w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(screen_switches(r),
+                  (std::vector<std::string>{"870000", "650100", "770602", "800008", "770602", "650200", "770602",
+                                            "650200", "770642", "650200", "770602", "770603", "800002", "770602",
+                                            "770621", "99999910", "770602", "770000", "870000", "650100",
+                                            "770602"}))
+            << w << "x" << h;
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        ASSERT_EQ(frames.size(), 9u);
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        // The texts of the list's last drawing in the frame's picture (which
+        // gathers every drawing since the screen was last filled whole): the
+        // recording key's label ends each drawing.
+        const auto texts = [&](const std::string& frame) {
+            std::set<std::string> drawing, last;
+            for (const screens::drawn_item& d : frames.at(frame)->picture) {
+                if (d.kind != screens::drawn_item::a_text) continue;
+                drawing.insert(d.text);
+                if (d.text == "停止轨迹" || d.text == "记录轨迹") last = std::exchange(drawing, {});
+            }
+            return last;
+        };
+        const auto has = [&](const std::set<std::string>& t, const char* text) { return t.count(text) != 0; };
+        EXPECT_TRUE(has(texts("track-list"), "停止轨迹"));
+        EXPECT_TRUE(has(texts("track-list"), "空轨迹"));
+        const std::set<std::string> stopped = texts("track-list-stopped");
+        EXPECT_TRUE(has(stopped, "记录轨迹"));
+        EXPECT_TRUE(has(stopped, "未命名1")) << "the recording under its default name";
+        EXPECT_FALSE(has(stopped, "空轨迹")) << "an empty track is not kept";
+        EXPECT_TRUE(has(texts("track-list-renamed"), "回家"));
+        EXPECT_FALSE(has(texts("track-list-renamed"), "未命名1"));
+        const std::set<std::string> kept = texts("track-list-after-restart");
+        for (const char* name : {"上班", "下班", "周末", "回家"}) EXPECT_TRUE(has(kept, name)) << name;
+        EXPECT_TRUE(has(kept, "记录轨迹")) << "recording stays off";
+        EXPECT_FALSE(read_all(frames.at("track-map")->frame) == read_all(frames.at("track-map-tool-bar-hidden")->frame));
+        // Saves: the recording switch (48, then 16), the new name (32 with
+        // the name input's save), the show (48), the import (32).
+        const auto saves_of = [&](const std::string& step, int nth) {
+            const screens::step_record* s = find_step(r, step, nth);
+            return s ? s->saves : std::vector<uint32_t>{};
+        };
+        EXPECT_EQ(saves_of("tap 8", 1), (std::vector<uint32_t>{0x030, 0x010}));
+        const std::vector<uint32_t> imported = saves_of("tap 4", 3);
+        EXPECT_NE(std::find(imported.begin(), imported.end(), 0x020u), imported.end());
+        const screens::step_record* exported = find_step(r, "tap 0", 6);
+        ASSERT_NE(exported, nullptr);
+        EXPECT_EQ(exported->messages, std::vector<std::string>{"历史轨迹导出成功!"});
+        bool file = false;
+        for (const screens::file_written& fw : exported->files)
+            file = file || (fw.name.find("HisTrack") != std::string::npos && fw.size == 68u + 2u * 8044u);
+        EXPECT_TRUE(file) << "two tracks in the exchange file";
+    }
+}
+
+// The track map's main menu and route options keys are drawn but out of
+// reach; a direction key moves no map; escape is back.
+TEST_F(ScreenSteps, TrackMapKeepsItsMenuAndRouteOptionsOutOfReach) {
+    for (const char* key : {"9", "12"}) {
+        screens::size_run r = run_text(std::string("tap 0\nopen 650200 770602 0\ntap ") + key + "\n", "track-map-keys");
+        EXPECT_FALSE(r.ok) << key;
+        EXPECT_NE(r.error.find("t.steps:3"), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find("disabled"), std::string::npos) << r.error;
+    }
+    screens::size_run r = run_text(
+        "tap 0\nopen 650200 770602 0\nkey LEFT\nkey UP\nexpect-screen 650200\nkey ESCAPE\nexpect-screen 770602\n",
+        "track-map-back");
+    EXPECT_TRUE(r.ok) << r.error;
+}
+

@@ -28,6 +28,7 @@
 #include "hmi/screens/route/route_screens.h"
 #include "hmi/screens/screen_hooks.h"
 #include "hmi/screens/search/search_screens.h"
+#include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/dialogs/dialogs.h"

@@ -32,14 +32,10 @@ void gvm_hmi_name_search_enter_from(int32_t caller, int32_t param) {
     open_placeholder(GVM_SCREEN_NAME_SEARCH, caller, param);
 }
 
-// The address-group choice, the track list and the saved trips open as
+// The address-group choice and the saved trips open as
 // placeholders; the point detail was entered from the one its placeholder
 // goes back to.
 void gvm_hmi_addr_group_choose_enter_from(int32_t caller, int32_t param) { open_placeholder(680600, caller, param); }
-
-void gvm_hmi_track_list_enter_from(int32_t caller, int32_t param) {
-    open_placeholder(GVM_SCREEN_TRACK_LIST, caller, param);
-}
 
 void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param) { open_placeholder(770401, caller, param); }
 
@@ -69,10 +65,6 @@ const char16_t* gvm_hmi_trip_old_name() { return g_trip_old_name; }
 void gvm_hmi_set_groups_changed() { g_groups_changed = 1; }
 int gvm_hmi_groups_changed() { return g_groups_changed; }
 void gvm_hmi_trip_undo_insert() { gvm_seam_note("trip_undo_insert"); }
-void gvm_hmi_track_rename_apply() { gvm_seam_note("track_rename_apply"); }
-void gvm_hmi_track_save_current() { gvm_seam_note("track_save_current"); }
-void gvm_hmi_track_save_current_as(const char16_t*) { gvm_seam_note("track_save_current_as"); }
-void gvm_hmi_default_track_name() { gvm_seam_note("default_track_name"); }
 
 namespace {
 uint32_t g_category_browse_memory = 10000;

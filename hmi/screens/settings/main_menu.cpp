@@ -12,6 +12,7 @@
 #include "hmi/screens/settings/room_state.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/screens/settings/skin_buttons.h"
+#include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/dialogs/dialogs.h"

@@ -245,6 +245,7 @@ image at=1704 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=11472 count=4 gen=key faces=4 label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
 image at=11504 count=4 gen=key faces=4 label=FIND size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
 image at=11536 count=4 gen=key faces=4 label=NEAR size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
+image at=11720 count=4 gen=key faces=4 label=BACK size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
 image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
 image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
@@ -302,7 +303,6 @@ image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120,0:288x5
 image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
-image at=11720 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 # The traffic ticker's background, as large as the ticker's box.
@@ -337,7 +337,7 @@ image at=10488 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:28
 image at=10496 count=13 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
 image at=16616 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
 image at=15184 count=25 gen=placeholder size=*:78x50,6:78x60,4:78x100,5:98x100
-image at=15992 count=5 gen=placeholder size=*:100x32,6:100x32,4:140x50,5:160x50,0:80x32,2:90x32,7:90x32
+image at=15992 count=5 gen=skin_button label=LOCATE size=*:100x32,6:100x32,4:140x50,5:160x50,0:80x32,2:90x32,7:90x32
 # The dialogs: backgrounds, the three icons, the answer groups (normal,
 # pressed, focused, disabled), the check box (ticked, not ticked) and its
 # label (normal, pressed, focused); the switch and select marks (on, off)
@@ -453,11 +453,11 @@ image at=8176 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x
 image at=8208 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8240 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8272 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8304 gen=placeholder size=*:60x30,6:60x30,4:90x50,5:100x50
-image at=8336 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8368 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8400 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
-image at=8432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=8304 count=4 gen=skin_button label=SHOW size=*:60x30,6:60x30,4:90x50,5:100x50
+image at=8336 count=4 gen=skin_button label=DELETE size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8368 count=4 gen=skin_button label=RENAME size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8400 count=4 gen=skin_button label=IMPORT size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=8432 count=4 gen=skin_button label=EXPORT size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=8576 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8608 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
 image at=8640 gen=placeholder size=*:80x30,6:80x34,4:110x50,5:140x50
@@ -470,7 +470,7 @@ image at=8832 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8864 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8896 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=8928 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=9008 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=9008 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9040 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9072 count=4 gen=skin_button label=ALL size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9104 count=4 gen=skin_button label=NONE size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -567,7 +567,7 @@ image at=14704 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24
 image at=14736 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14768 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14800 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=14832 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=14832 count=4 gen=skin_button size=*:80x30,6:80x30,4:120x45,5:130x50
 image at=14960 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15120 count=4 gen=skin_button label=ACCEPT size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=15152 count=4 gen=skin_button label=DECLINE size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
@@ -611,6 +611,10 @@ image at=17776 gen=title_band label=POI_DISPLAY size=*:480x40,6:480x40,4:640x65,
 image at=17784 gen=title_band label=GPS_STATUS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17792 gen=title_band label=GPS_PORT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17800 gen=title_band label=BLUETOOTH size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+# The track list 770602, the track export 770603 and the track import 770621.
+image at=17808 gen=title_band label=TRACKS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17824 gen=title_band label=TRACK_EXPORT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17832 gen=title_band label=TRACK_IMPORT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17816 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17856 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17872 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65

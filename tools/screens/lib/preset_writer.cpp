@@ -58,12 +58,13 @@ void put_field(uint8_t* record, const std::vector<preset_field>& fields, const s
         put_preset_field(record, *f, index, value);
 }
 
-// A track record: its point count, not shown, its name and its points.
-void put_track(uint8_t* t, const std::vector<std::string>& w, uint16_t shown = 0) {
+// A track record: its point count, its flag word (a stored track: shown;
+// the track being recorded: recording on), its name and its points.
+void put_track(uint8_t* t, const std::vector<std::string>& w, uint16_t flag = 0) {
     std::memset(t, 0, GVM_TRACK_SIZE);
     const size_t points = (w.size() - 2) / 2;
     gvm_put_u16(t, static_cast<uint32_t>(points));
-    gvm_put_u16(t + k_track_flag, shown);
+    gvm_put_u16(t + k_track_flag, flag);
     put_name(t + k_track_name, w[1]);
     for (size_t i = 0; i < points; ++i) {
         gvm_put_u32(t + k_track_points + 8 * i, static_cast<uint32_t>(number(w[2 + 2 * i])));
@@ -193,7 +194,7 @@ bool write_preset(const std::vector<std::string>& w, std::string* why) {
         return saved(gvm_hmi_save_params(GVM_SAVE_STORED_TRACKS), "the history tracks", why);
     }
     if (kind == "recording") {
-        put_track(d.recording_track.data(), w);
+        put_track(d.recording_track.data(), w, 1);
         return saved(gvm_hmi_save_params(GVM_SAVE_RECORDING_TRACK), "the track being recorded", why);
     }
     // trip: a saved route at the end of the list, named as the trip planning

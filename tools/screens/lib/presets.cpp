@@ -313,7 +313,10 @@ bool check_preset(const std::vector<std::string>& w, std::string* why) {
         return map_point_ok(w[2], w[3], why) && name_ok(joined(w, 4), why);
     }
     if (kind == "track" || kind == "shown-track" || kind == "recording") {
-        if (w.size() < 4 || (w.size() - 2) % 2 != 0 || static_cast<int64_t>(w.size() - 2) / 2 > k_track_points)
+        // A stored track may come without points, as a damaged recording
+        // would leave it.
+        const size_t least = kind == "track" ? 2 : 4;
+        if (w.size() < least || (w.size() - 2) % 2 != 0 || static_cast<int64_t>(w.size() - 2) / 2 > k_track_points)
             return *why = "expected preset " + kind + " NAME X Y [X Y]... (at most 1000 points)", false;
         if (!name_ok(w[1], why)) return false;
         for (size_t i = 2; i + 1 < w.size(); i += 2)

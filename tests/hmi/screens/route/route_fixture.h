@@ -136,6 +136,9 @@ class RouteContext : public ::testing::Test {
     gvm_rp_item items[8] = {};
     std::vector<uint8_t> copy = std::vector<uint8_t>(GVM_RP_HEADER_SIZE + 64 * GVM_RP_ITEM_SIZE);
     std::vector<uint8_t> recording = std::vector<uint8_t>(sizeof(gvm_gps_track));
+    // The stored history tracks a plan while recording stores into.
+    std::vector<uint8_t> stored = std::vector<uint8_t>(5 * sizeof(gvm_gps_track));
+    int16_t stored_count = 0;
     gvm_app_context* before = nullptr;
     gvm_screen_hooks hooks_before{};
 
@@ -150,6 +153,8 @@ class RouteContext : public ::testing::Test {
         *car = {};
         request = {};
         std::fill(recording.begin(), recording.end(), 0);
+        std::fill(stored.begin(), stored.end(), 0);
+        stored_count = 0;
         st->items = items;
         st->item_capacity = 8;
         ctx->settings = s.get();
@@ -182,6 +187,8 @@ class RouteContext : public ::testing::Test {
         };
         h.recording_track = []() -> uint8_t* { return g_recording; };
         g_recording = recording.data();
+        h.track_store = [] { return g_stored_tracks; };
+        g_stored_tracks = {stored.data(), &stored_count, nullptr, nullptr};
         gvm_hmi_set_screen_hooks(h);
         gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MAP);
         gvm_seam().tracing = true;
@@ -197,8 +204,10 @@ class RouteContext : public ::testing::Test {
         gvm_hmi_route_points() = {};
         gvm_hmi_set_app_context(before);
         g_recording = nullptr;
+        g_stored_tracks = {};
     }
     static inline uint8_t* g_recording = nullptr;
+    static inline gvm_track_store g_stored_tracks{};
 
     static void put(gvm_route_point_slot& slot, int32_t x, int32_t y, const std::u16string& name = u"") {
         slot = {};

@@ -238,14 +238,14 @@ TEST_F(RouteRequest, APlanWhileRecordingStoresTheTrackFirst) {
     track->flag = 1;
     track->count = 500;
     gvm_hmi_plan_route(650100, 0);
-    EXPECT_TRUE(traced("track_save_current"));
+    ASSERT_EQ(stored_count, 1);
+    EXPECT_EQ(reinterpret_cast<const gvm_gps_track*>(stored.data())->count, 500) << "the recording was stored";
     EXPECT_EQ(track->count, 0);
     EXPECT_EQ(std::u16string(track->name), u"终点");
-    gvm_seam().trace.clear();
     track->flag = 0;
     track->count = 300;
     gvm_hmi_plan_route(650100, 0);
-    EXPECT_FALSE(traced("track_save_current")) << "recording off: nothing stored";
+    EXPECT_EQ(stored_count, 1) << "recording off: nothing stored";
     EXPECT_EQ(track->count, 0);
 }
 

@@ -11,6 +11,7 @@
 #include "hmi/layout/layout.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/settings/settings_screens.h"
+#include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/packs/resource_pack.h"
@@ -214,6 +215,7 @@ TEST_F(MainMenu, EntriesAndTheWayBack) {
         gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MENU);
         EXPECT_EQ(tap(r.button), r.screen) << r.button;
         const int32_t caller = r.screen == GVM_SCREEN_SETTINGS_MENU ? gvm_hmi_settings_menu_view().caller
+                               : r.screen == GVM_SCREEN_TRACK_LIST  ? gvm_hmi_track_list_view().caller
                                                                     : gvm_placeholder_caller(r.screen);
         EXPECT_EQ(caller, GVM_SCREEN_MAIN_MENU) << r.button;
         EXPECT_EQ(gvm_hmi_main_menu_view().focus, r.button) << "the focus stays on the entry";

@@ -368,7 +368,7 @@ int32_t gvm_hmi_track_import_input(gvm_input_event* ev) {
             int16_t focus = static_cast<int16_t>(g.focus);
             gvm_hmi_track_scrollbar(&focus, g.first_row, ev, b.x, b.width, b.top, b.bottom, &g.thumb_top,
                                     &g.thumb_bottom, b.arrow, g.rows, g.n, &g.first, draw_now);
-            g.focus = focus < 0 ? GVM_TRACK_IMPORT_BACK : focus;
+            g.focus = focus < 0 ? int{GVM_TRACK_IMPORT_BACK} : int{focus};
             button_states();
             return k_self;
         }

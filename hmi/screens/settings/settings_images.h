@@ -65,8 +65,8 @@ constexpr int GVM_SKIN_PAGE_ARROWS = 8464;
 constexpr int GVM_SKIN_APPLY = 9408;
 constexpr int GVM_SKIN_CANCEL = 9440;
 constexpr int GVM_SKIN_SCAN = 10200;
-constexpr int GVM_SKIN_GPS_BLUETOOTH = 18960;
-constexpr int GVM_SKIN_GPS_SERIAL_PICTURE = 18992;
+constexpr int GVM_SKIN_GPS_BLUETOOTH = 19152;
+constexpr int GVM_SKIN_GPS_SERIAL_PICTURE = 19184;
 constexpr int GVM_SKIN_GPS_SOURCE_BACK = 16448;  // the dialogs' cancel, as large as 18704
 // The sound settings 770703: the title bar, the volume slider's thumb (a
 // run of three: normal, focused, pressed) and track, the distance box; the

@@ -124,8 +124,10 @@ constexpr int GVM_SKIN_ZOOM_IN = 11400;
 // panel, the column's right edge, the approach bar's background on the
 // full-width header and its segments there and in the panel header.
 constexpr int GVM_SKIN_JUNCTION_VARIANTS = 4;
-constexpr int GVM_SKIN_FACILITY_PICTURES = 18960;  // 6 kinds x 4 variants
-constexpr std::array<int, 6> GVM_SKIN_MANEUVER_PICTURES = {12440, 12472, 12504, 12536, 12568, 4880};
+// Each picture's four variants fill one free run of the record, so the
+// kinds and codes lie where such runs are.
+constexpr std::array<int, 6> GVM_SKIN_FACILITY_PICTURES = {10600, 10632, 10664, 10696, 17552, 17584};
+constexpr std::array<int, 6> GVM_SKIN_MANEUVER_PICTURES = {17616, 12328, 12360, 12392, 18136, 18168};
 constexpr int GVM_SKIN_PANEL_HEADER = 20512;
 constexpr int GVM_SKIN_FULL_HEADER = 20520;
 constexpr int GVM_SKIN_PANEL_FRAME = 20528;

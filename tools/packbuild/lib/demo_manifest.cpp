@@ -69,7 +69,7 @@ std::string junction_panel_lines() {
              " names=day,night" + column;
     };
     const char* kinds[6] = {"exit", "entrance", "toll", "service", "fuel", "tunnel"};
-    for (int k = 0; k < 6; ++k) scenes(GVM_SKIN_FACILITY_PICTURES + GVM_SKIN_GROUP_BYTES * k, kinds[k]);
+    for (int k = 0; k < 6; ++k) scenes(GVM_SKIN_FACILITY_PICTURES[static_cast<size_t>(k)], kinds[k]);
     const char* codes[6] = {"fork", "exit", "entrance", "toll", "service", "fuel"};
     for (size_t c = 0; c < GVM_SKIN_MANEUVER_PICTURES.size(); ++c) scenes(GVM_SKIN_MANEUVER_PICTURES[c], codes[c]);
     const auto line = [&](int at, const char* what, const char* size) {
@@ -348,8 +348,8 @@ image at=18488 count=4 gen=dialog_button label=YES size=*:80x32,6:80x28,4:110x44
 image at=18704 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:68x28,7p:68x28,4p:86x44
 # The GPS source popup: the Bluetooth option and the serial option's picture
 # (always disabled), as large as the dialogs' answers.
-image at=18960 count=4 gen=dialog_button label=BLUETOOTH size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28,4p:86x44
-image at=18992 gen=dialog_button face=3 label=SERIAL size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28,4p:86x44
+image at=19152 count=4 gen=dialog_button label=BLUETOOTH size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28,4p:86x44
+image at=19184 gen=dialog_button face=3 label=SERIAL size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28,4p:86x44
 image at=18408 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44
 image at=19288 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x150,0p:200x160,7p:200x160
 image at=16416 count=4 gen=dialog_button label=OK size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28

@@ -127,7 +127,7 @@ void forget_photo() {
 }
 
 int32_t facility_image_width(int32_t kind) {
-    const int at = GVM_SKIN_FACILITY_PICTURES + GVM_SKIN_GROUP_BYTES * (kind - 1) +
+    const int at = GVM_SKIN_FACILITY_PICTURES[static_cast<size_t>(kind - 1)] +
                    gvm_skin_junction_variant(night(), gvm_hmi_junction_panel_column());
     return gvm_hmi_skin_image(at).width;
 }
@@ -337,7 +337,7 @@ void gvm_hmi_draw_facility_panel() {
     g_state.last_kind = 1;
     if (kind >= 1 && kind <= 6) {
         const int32_t margin = gvm_hmi_junction_panel_margin();
-        const int at = GVM_SKIN_FACILITY_PICTURES + GVM_SKIN_GROUP_BYTES * (kind - 1) +
+        const int at = GVM_SKIN_FACILITY_PICTURES[static_cast<size_t>(kind - 1)] +
                        gvm_skin_junction_variant(night(), gvm_hmi_junction_panel_column());
         gvm_hmi_draw_overlay_image(gvm_hmi_skin_image(at), margin, margin, gvm_hmi_screen_slot());
         draw_frame();

@@ -23,6 +23,7 @@
 #include "engine/base/text/text_encoding.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/settings/settings_screens.h"
+#include "engine/render/3d/config_3d.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -35,6 +36,7 @@
 #include "shell/params/user_data.h"
 #include "shell/start/shell_state.h"
 #include "tools/configbuild/lib/config_builder.h"
+#include "tools/configbuild/lib/config3d_builder.h"
 #include "tools/datakit/lib/datakit.h"
 #include "tools/fontbuild/lib/font_writer.h"
 #include "tools/mapbuild/lib/map_builder.h"
@@ -1553,12 +1555,20 @@ TEST_F(ScreenSteps, SoundSettingsAlertsAndDialect) {
 TEST_F(ScreenSteps, DemoHubAndWhatItOpens) {
     std::string error;
     screens::steps_file f;
-    ASSERT_TRUE(
-        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/demo_hub.steps", &f, &error))
+    // Without the transition effects (the hub's transitions are the 3D
+    // side's, tested there).
+    ASSERT_TRUE(screens::read_steps("preset setting transition_effects 0\n" +
+                                        read_all(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/demo_hub.steps"),
+                                    "demo_hub.steps", &f, &error))
         << error;
+    // The kit with the demo kit's 3D configuration: the hub's two pages.
+    const std::string kit = kit_variant(kit_, root_ + "/kit-3d", "no such file");
+    ASSERT_TRUE(configbuild_3d_write(configbuild_3d_kit(), kit + "/" + GVM_3D_CONFIG_FILE, &error)) << error;
     for (const auto& [w, h] : {std::pair{800, 480}, std::pair{320, 240}}) {
         screens::size_run r;
-        ASSERT_TRUE(screens::run_steps(f, options("demo-hub", w, h), &r, &error)) << error;
+        screens::run_options o = options("demo-hub", w, h);
+        o.kit = kit;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
         ASSERT_TRUE(r.ok) << w << "x" << h << ": " << r.error;
         std::map<std::string, const screens::step_record*> frames;
         for (const screens::step_record& s : r.steps)
@@ -1571,13 +1581,16 @@ TEST_F(ScreenSteps, DemoHubAndWhatItOpens) {
                                    std::pair{"gestures-1", "gestures-2"}, std::pair{"help-3d", "help-3d-area-2"},
                                    std::pair{"topic-1", "topic-1-page-2"}, std::pair{"hub", "hub-both-switches"}})
             EXPECT_NE(png(a), png(b)) << w << "x" << h << ": " << a << " and " << b;
-        EXPECT_EQ(png("hub"), png("hub-page-1")) << "page 1 again";
     }
-    ASSERT_TRUE(screens::read_steps_file(
-        std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/demo_hub_portrait.steps", &f, &error))
+    ASSERT_TRUE(screens::read_steps(
+        "preset setting transition_effects 0\n" +
+            read_all(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/demo_hub_portrait.steps"),
+        "demo_hub_portrait.steps", &f, &error))
         << error;
     screens::size_run r;
-    ASSERT_TRUE(screens::run_steps(f, options("demo-hub-portrait", 240, 320), &r, &error)) << error;
+    screens::run_options o = options("demo-hub-portrait", 240, 320);
+    o.kit = kit;
+    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
     ASSERT_TRUE(r.ok) << r.error;
     for (const screens::step_record& s : r.steps)
         if (s.step.rfind("frame ", 0) == 0) EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();

@@ -1019,8 +1019,9 @@ TEST_F(ScreenSteps, TheGpsScreensFindTheReceiverAndApplyIt) {
         EXPECT_EQ(scan->saves, std::vector<uint32_t>{0x100});
         EXPECT_EQ(scan->screen, 770700);
         for (const screens::step_record& s : r.steps)
-            if (s.step.rfind("frame ", 0) == 0)
+            if (s.step.rfind("frame ", 0) == 0) {
                 EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
+            }
     }
     ASSERT_TRUE(screens::read_steps_file(dir + "/scan.steps", &f, &error)) << error;
     screens::size_run r;
@@ -1593,7 +1594,9 @@ TEST_F(ScreenSteps, DemoHubAndWhatItOpens) {
     ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
     ASSERT_TRUE(r.ok) << r.error;
     for (const screens::step_record& s : r.steps)
-        if (s.step.rfind("frame ", 0) == 0) EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
+        if (s.step.rfind("frame ", 0) == 0) {
+            EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
+        }
 }
 
 // The history tracks: the list over the presets, the recording stopped

@@ -194,8 +194,12 @@ TEST_F(DemoScreens, HubKindsPagesAndActionsByModeAndThreeD) {
                 for (int b = 8; b < 14; ++b) EXPECT_EQ(gvm_hmi_button(b)->right, 0) << what << ": 8 to 13 stay empty";
             const int32_t next = gvm_hmi_demo_hub_action(6 + i);
             EXPECT_EQ(next, r.next[i]) << what << " button " << 6 + i;
-            if (next == guide) EXPECT_EQ(gvm_hmi_button_guide_view().section, 5) << what << " button " << 6 + i;
-            if (next == gestures) EXPECT_EQ(gvm_hmi_illustrated_view(gestures).caller, hub) << what;
+            if (next == guide) {
+                EXPECT_EQ(gvm_hmi_button_guide_view().section, 5) << what << " button " << 6 + i;
+            }
+            if (next == gestures) {
+                EXPECT_EQ(gvm_hmi_illustrated_view(gestures).caller, hub) << what;
+            }
         }
         // Button 7 with 3D turns to page 2, button 13 back to page 1.
         gvm_hmi_demo_hub_enter_from(k_caller, 0);
@@ -427,7 +431,9 @@ TEST_F(DemoScreens, GuideNeverReachesEmptyOrTopRightSpots) {
                     key(input, k);
                     const int s = gvm_hmi_button_guide_view().selected;
                     EXPECT_NE(s, top_right) << "section " << section << " key " << k;
-                    if (section != 1) EXPECT_NE(s, 5) << "section " << section << " key " << k;
+                    if (section != 1) {
+                        EXPECT_NE(s, 5) << "section " << section << " key " << k;
+                    }
                 }
             }
         }

@@ -106,7 +106,9 @@ TEST_F(TrackStore, DeleteShowsTheNeighbourAndIgnoresAStaleIndex) {
         const bool deleted = r.index < r.count;
         EXPECT_EQ(saved(GVM_SAVE_HISTORY_TRACKS), deleted);
         EXPECT_EQ(s->map_changed, deleted ? 1 : 0);
-        if (deleted) EXPECT_EQ(data->tracks[r.count - 1].count, 0) << "the freed record is cleared";
+        if (deleted) {
+            EXPECT_EQ(data->tracks[r.count - 1].count, 0) << "the freed record is cleared";
+        }
     }
 }
 

@@ -158,6 +158,13 @@ const example k_examples[] = {
      "--out sound-alerts",
      0, "", nullptr},
     {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/gps_screens.steps --size 800x480 --size 480x272 "
+     "--out build/screens/gps",
+     0,
+     "navi-screens --kit {kit} --steps {src}/tests/screens/steps/gps_screens.steps --size 800x480 --size 480x272 "
+     "--out gps",
+     0, "", nullptr},
+    {"screens",
      "navi-screens --kit build/demo-kit --steps tests/screens/steps/demo_hub.steps --size 800x480 --size 480x272 "
      "--size 240x320 --size 480x234 --out build/screens/demo-hub",
      0,

@@ -1546,6 +1546,63 @@ TEST_F(ScreenSteps, SoundSettingsAlertsAndDialect) {
     EXPECT_EQ(saved.volume, (500 - 265) * (65535 / (568 - 265)));
 }
 
+// The option pages, the skin and map style page, the orientation and the
+// name-search hint (options_skin.steps) at 800x480 and 480x272: every OK
+// saves with mask 1, back saves nothing, the refused turn warns and keeps
+// the landscape layouts, and the file a restart reads holds every choice.
+TEST_F(ScreenSteps, OptionPagesSkinAndOrientation) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/options_skin.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        const std::string out = "options-skin-" + std::to_string(w);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options(out, w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << w << ": " << r.error;
+        for (const screens::step_record& s : r.steps) {
+            if (s.step.rfind("frame ", 0) == 0) {
+                EXPECT_TRUE(s.broken.empty()) << w << " " << s.step << ": " << s.broken.front();
+            }
+        }
+        const auto saves_of = [&](const std::string& step, int nth) {
+            const screens::step_record* s = find_step(r, step, nth);
+            return s ? s->saves : std::vector<uint32_t>{};
+        };
+        EXPECT_TRUE(saves_of("tap 8", 1).empty()) << w << " skin page back";
+        EXPECT_EQ(saves_of("tap 9", 2), std::vector<uint32_t>{0x001}) << w << " skin page OK";
+        EXPECT_EQ(saves_of("tap 11", 1), std::vector<uint32_t>{0x001}) << w << " navigation OK";
+        EXPECT_EQ(saves_of("tap 4", 1), std::vector<uint32_t>{0x001}) << w << " search OK";
+        EXPECT_EQ(saves_of("tap 4", 3), std::vector<uint32_t>{0x001}) << w << " prompts OK";
+        EXPECT_EQ(saves_of("tap 0", 5), std::vector<uint32_t>{0x001}) << w << " the hint's close";
+        const screens::step_record* turn = find_step(r, "tap 4", 2);
+        ASSERT_NE(turn, nullptr);
+        EXPECT_EQ(turn->messages, (std::vector<std::string>{"[Warning] System don't support the operation!(100)"}));
+        const screens::step_record* preview = find_step(r, "frame skin-preview");
+        const screens::step_record* first = find_step(r, "frame skin-style");
+        ASSERT_TRUE(preview && first);
+        EXPECT_NE(read_all(preview->frame), read_all(first->frame)) << w << " the preview shows skin 2";
+        const std::string params = read_all(root_ + "/" + out + "/" + std::to_string(w) + "x" + std::to_string(h) +
+                                            ".kit/NaviParamsDH/NaviParams.brv");
+        gvm_settings saved{};
+        gvm_nav_state nav{};
+        ASSERT_GE(params.size(), 128 + sizeof saved + sizeof nav);
+        std::memcpy(&saved, params.data() + 128, sizeof saved);
+        std::memcpy(&nav, params.data() + 22408, sizeof nav);
+        EXPECT_EQ(saved.skin, 2) << w;
+        EXPECT_EQ(saved.portrait, 0) << w << " the refused turn";
+        EXPECT_EQ(saved.junction_photo_option, 0) << w;
+        EXPECT_EQ(saved.junction_partner_option, 1) << w;
+        EXPECT_EQ(saved.auto_zoom_at_maneuvers, 0) << w;
+        EXPECT_EQ(gvm_display_field(nav.display, GVM_DISPLAY_FULL_MAP_REDRAW), 1u) << w;
+        EXPECT_EQ(saved.search_city_follows_car, 0) << w;
+        EXPECT_EQ(saved.name_search_hint, 1u) << w << " switched on again by the hint";
+        EXPECT_EQ(saved.ask_route_mode, 0) << w;
+        EXPECT_EQ(saved.ask_resume_navigation, 0u) << w;
+    }
+}
+
 }  // namespace
 
 // The demonstration hub's walk (demo_hub.steps): the hub's pages, the five

@@ -388,8 +388,8 @@ image at=4368 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x
 # unused, focused, marked pressed).
 image at=10152 count=6 gen=list_rows size=*:100x30,6:100x30,4:150x44,5:150x44,0p:95x30
 image at=18336 gen=title_band tone=light size=*:300x30,6:300x30,4:400x44,5:400x44
-image at=18360 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
-image at=10296 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0:80x30,7:80x30,0p:80x30,7p:80x30,4p:230x44
+image at=18360 count=4 gen=skin_button size=*:160x28,6:200x30,4:280x44,5:300x44,0:80x28,2:100x28,3:120x28,7:80x28,0p:80x28,7p:80x28,4p:230x44
+image at=10296 gen=title_band tone=light label=MAP_STYLE size=*:200x30,6:200x30,4:300x44,5:300x44,0:80x30,7:80x30,0p:80x30,7p:80x30,4p:230x44
 # The images the settings, help, search, address-book and history screens
 # size their placings from on the wide tables (menu cells, headers, buttons,
 # option rows, pictures): sizes that keep their elements on the screen.
@@ -499,7 +499,7 @@ image at=9760 count=4 gen=skin_button label=- size=*:24x24,6:24x24,4:32x32,5:32x
 image at=9792 count=4 gen=skin_button label=+ size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=9824 gen=name_band tone=light size=*:80x24,6:80x24,4:110x32,5:140x32,0p:74x24,7p:74x24
 image at=9832 gen=name_band tone=grey size=*:80x24,6:80x24,4:110x32,5:140x32,0p:74x24,7p:74x24
-image at=9840 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9840 count=4 gen=skin_button label=NEXT_MANEUVERS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9872 count=4 gen=skin_button label=ROAD_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9904 count=4 gen=skin_button label=DISTRICT_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9936 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -513,17 +513,17 @@ image at=10120 count=4 gen=skin_button label=GPS_VOICE size=*:200x24,6:200x24,4:
 # The GPS port scan and the Bluetooth search again.
 image at=10200 count=4 gen=skin_button label=SEARCH size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=10232 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
-image at=10264 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0p:150x30,7:200x30,7p:150x30,4p:230x44
+image at=10264 gen=title_band tone=light label=SKIN size=*:200x30,6:200x30,4:300x44,5:300x44,0p:150x30,7:200x30,7p:150x30,4p:230x44
 image at=10328 count=4 gen=skin_button label=ALL_ALERTS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10360 count=4 gen=skin_button label=FAST size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
 image at=10392 gen=skin_button label=MAIN size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
 image at=10424 count=4 gen=skin_button label=OTHER size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
 image at=10456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=10752 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10784 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10816 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10848 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10880 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10752 count=4 gen=skin_button label=SEARCH_CITY_FOLLOWS_CAR size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10784 count=4 gen=skin_button label=DEMO_REPEAT size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10816 count=4 gen=skin_button label=NAME_SEARCH_HINT size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10848 count=4 gen=skin_button label=JUNCTION_PHOTO size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10880 count=4 gen=skin_button label=NO_JUNCTION_PHOTO size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10912 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
 image at=10944 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
 image at=10976 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
@@ -532,7 +532,7 @@ image at=11040 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p
 image at=11072 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
 image at=11104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
 image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x140,2:300x160,7:290x165,0p:200x150,7p:200x140
-image at=11232 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=11232 count=4 gen=skin_button label=AUTO_ZOOM size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11264 gen=key_panel tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
 # The settings pages' own images (hmi/screens/settings/settings_images.h).
 # The traffic settings 503 and the update interval 504: title bands, the
@@ -566,7 +566,7 @@ image at=14672 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24
 image at=14704 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14736 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14768 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
-image at=14800 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=14800 count=4 gen=skin_button label=ASK_ROUTE_MODE size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=14832 count=4 gen=skin_button size=*:80x30,6:80x30,4:120x45,5:130x50
 image at=14960 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15120 count=4 gen=skin_button label=ACCEPT size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
@@ -577,8 +577,9 @@ image at=15520 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:
 image at=15552 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15664 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=16056 gen=placeholder size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150
-image at=16080 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=16056 gen=notice label=TYPE_THE_NAME_OR_ITS_INITIALS size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150
+image at=16080 count=3 gen=skin_button label=HINT_ON size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=16104 count=3 gen=skin_button label=HINT_OFF size=*:60x30,6:60x30,4:90x45,5:100x50
 # The GPS status screen's sky plot, as large as the display, the plot where
 # each layout places it.
 image at=16128 gen=sky_plot plots=480x240:127:106:57,480x272:127:106:57,640x480:169:213:76,800x480:211:213:95,320x240:85:109:51,400x234:103:102:55,480x234:127:106:57,400x240:103:103:55,240x320:117:106:51,240x400:125:141:55,480x640:243:205:112 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,2:400x234,3:480x234,7:400x240,0p:240x320,7p:240x400,4p:480x640
@@ -586,11 +587,11 @@ image at=16136 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,0p:150x2
 image at=16184 count=4 gen=skin_button label=KIND_2 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16216 count=4 gen=skin_button label=KIND_1 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16248 count=4 gen=skin_button label=KIND_0 size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16312 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16312 count=4 gen=skin_button label=ROUTE_OVERVIEW size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16352 count=4 gen=skin_button icon=route label=NAVIGATION size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=16384 count=4 gen=skin_button icon=help label=GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=16512 count=4 gen=skin_button icon=bell label=VOICE_ALERT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=16544 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16544 count=4 gen=skin_button label=FULL_MAP_REDRAW size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16648 count=4 gen=skin_button label=RECOMMENDED size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16680 count=4 gen=skin_button label=SHORTEST size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16712 count=4 gen=skin_button label=MOTORWAYS_FIRST size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -619,16 +620,19 @@ image at=17816 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17856 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17872 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17952 gen=title_band label=PROMPT_DIALECT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17880 gen=title_band label=SKIN_AND_MAP_STYLE size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17888 gen=title_band label=SCREEN_ORIENTATION size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17896 count=4 gen=skin_button marked=yes size=*:160x28,6:200x30,4:280x44,5:300x44,0:80x28,2:100x28,3:120x28,7:80x28,0p:80x28,7p:80x28,4p:230x44
 image at=18024 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=18088 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=18096 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=18104 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=18088 gen=title_band label=NAVIGATION_OPTIONS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=18096 gen=title_band label=PROMPT_OPTIONS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=18104 gen=title_band label=SEARCH_OPTIONS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=18120 gen=title_band label=TOPICS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=18264 gen=placeholder size=*:270x30,6:270x34,4:360x50,5:450x50,0:140x30,2:180x30,7:180x30,0p:140x30,7p:140x30,4p:300x32
 image at=19232 gen=placeholder size=*:200x60,6:200x60,4:300x90,5:300x90
 image at=19256 count=4 gen=skin_button label=DISTANCE_LINE size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19376 gen=help_picture label=HELP names=2422 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
-image at=19424 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=19424 count=4 gen=skin_button label=CLOSE size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=19456 count=3 gen=skin_button label=TOPIC_1 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19488 count=3 gen=skin_button label=TOPIC_2 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19512 count=3 gen=skin_button label=TOPIC_3 size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -642,13 +646,13 @@ image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,7:200x38
 image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=19872 gen=key_panel tone=light size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
-image at=19960 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19992 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19960 count=4 gen=skin_button label=LANDSCAPE size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19992 count=4 gen=skin_button label=PORTRAIT size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20056 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=20576 count=4 gen=skin_button label=FULL_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20608 count=4 gen=skin_button label=CAMERAS_10 size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=20640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=20640 count=4 gen=skin_button label=ASK_TO_RESUME size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170

@@ -1031,6 +1031,45 @@ TEST_F(ScreenSteps, TheGpsScreensFindTheReceiverAndApplyIt) {
     EXPECT_STREQ(gvm_sys_utf16_to_utf8(gvm_hmi_gps_port_name(), sizeof text, text), "扫描完成端口为COM2,波特率为9600");
 }
 
+// The GPS status screen at its widest texts: a receiver reporting 97.2 knots
+// (180 km/h, a speed of three digits) on the wide tables, where the speed
+// line and the position code once ran past their boxes.
+TEST_F(ScreenSteps, TheGpsStatusKeepsAFastCarsTextsInTheirBoxes) {
+    const std::string dir = root_ + "/gps-fast";
+    fs::create_directories(dir);
+    auto sentence = [](const std::string& body) {
+        unsigned sum = 0;
+        for (char c : body) sum ^= static_cast<unsigned char>(c);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+        return "$" + body + tail;
+    };
+    {
+        std::ofstream log(dir + "/fast.nmea");
+        for (int s = 0; s < 20; ++s) {
+            char t[8];
+            std::snprintf(t, sizeof t, "0200%02d", s);
+            log << sentence(std::string("GPGGA,") + t + ",2232.1000,N,11402.5000,E,1,08,1.0,10.0,M,0.0,M,,")
+                << sentence("GPGSV,1,1,04,07,45,120,40,09,30,200,38,12,60,010,42,15,20,300,35")
+                << sentence(std::string("GPRMC,") + t + ",A,2232.1000,N,11402.5000,E,97.2,090.0,150324,,");
+        }
+    }
+    std::ofstream(dir + "/fast.steps") << "gps fast.nmea\ntap 0\nexpect-screen 650100 870000 0\ntap 2\n"
+                                          "expect-screen 770606 650100 0\nwait 3000\nframe fast\n";
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(dir + "/fast.steps", &f, &error)) << error;
+    for (const auto& [w, h] : {std::pair{480, 240}, std::pair{480, 272}, std::pair{640, 480}, std::pair{800, 480}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options("gps-fast", w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        const screens::step_record* frame = find_step(r, "frame fast");
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->broken.empty()) << frame->broken.front();
+    }
+}
+
 // ---- the start-up screens and the main menu ---------------------------
 
 std::string startup_menu_steps() { return std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/startup_menu.steps"; }

@@ -1713,6 +1713,40 @@ TEST_F(ScreenSteps, SkinAndStylePage) {
     }
 }
 
+// The orientation page on the 320x240 display, which can turn: portrait by
+// OK brings the settings menu in the upright layout on a 240x320 frame and
+// saves, landscape by OK turns it back.  (The rules are not checked here:
+// the picture of a frame keeps the texts drawn before the turn.)
+TEST_F(ScreenSteps, OrientationTurnsBothWays) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(
+        std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/options_orientation.steps", &f, &error))
+        << error;
+    screens::run_options o = options("orientation-320", 320, 240);
+    o.check_rules = false;
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+    ASSERT_TRUE(r.ok) << r.error;
+    const auto size_of = [&](const std::string& frame) {
+        const screens::step_record* s = find_step(r, "frame " + frame);
+        packbuild::rgba_image img;
+        std::string why;
+        if (!s || !packbuild::read_png(s->frame, &img, &why)) return std::pair{0, 0};
+        return std::pair{img.width, img.height};
+    };
+    EXPECT_EQ(size_of("orientation-landscape"), (std::pair{320, 240}));
+    EXPECT_EQ(size_of("menu-upright"), (std::pair{240, 320}));
+    EXPECT_EQ(size_of("orientation-upright"), (std::pair{240, 320}));
+    EXPECT_EQ(size_of("menu-landscape"), (std::pair{320, 240}));
+    const screens::step_record* up = find_step(r, "tap 4", 1);
+    const screens::step_record* back = find_step(r, "tap 4", 2);
+    ASSERT_TRUE(up && back);
+    EXPECT_EQ(up->saves, std::vector<uint32_t>{0x001});
+    EXPECT_EQ(back->saves, std::vector<uint32_t>{0x001});
+    EXPECT_TRUE(up->messages.empty());
+}
+
 }  // namespace
 
 // The demonstration hub's walk (demo_hub.steps): the hub's pages, the five

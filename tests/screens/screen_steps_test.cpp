@@ -48,6 +48,8 @@
 #include "tools/screens/lib/presets.h"
 #include "tools/screens/lib/runner.h"
 #include "tools/screens/lib/steps.h"
+#include "tools/stylebuild/lib/demo_styles.h"
+#include "tools/stylebuild/lib/stylebuild.h"
 #include "tools/trafficbuild/lib/traffic_feed.h"
 
 namespace fs = std::filesystem;
@@ -1640,6 +1642,148 @@ TEST_F(ScreenSteps, OptionPagesSkinAndOrientation) {
         EXPECT_EQ(saved.ask_route_mode, 0) << w;
         EXPECT_EQ(saved.ask_resume_navigation, 0u) << w;
     }
+}
+
+// The skin and map style page's own cases at 480x272 (800x480 keeps the
+// style): a stored skin 3 opens with skin 2 selected and counted as
+// previewed (pressing it loads nothing), OK stores 2, back switches to 2;
+// the style buttons by the installed pairs; a style previewed and then the
+// main-menu key puts the stored style back; the labels without scheme or
+// style names; 800x480 draws no style name and offers no style button.
+TEST_F(ScreenSteps, SkinAndStylePage) {
+    std::string error;
+    const std::string open_page = "tap 0\ntap 9\ntap 5\ntap 6\nexpect-screen 99999901 770700 0\n";
+    const auto params_of = [&](const std::string& out, int w, int h) {
+        gvm_settings saved{};
+        const std::string p = read_all(root_ + "/" + out + "/" + std::to_string(w) + "x" + std::to_string(h) +
+                                       ".kit/NaviParamsDH/NaviParams.brv");
+        if (p.size() >= 128 + sizeof saved) std::memcpy(&saved, p.data() + 128, sizeof saved);
+        return saved;
+    };
+    {
+        screens::size_run r = run_text("preset setting skin 3\n" + open_page + "tap 2\nframe stored-3\n", "skin-3", 480,
+                                       272);
+        ASSERT_TRUE(r.ok) << r.error;
+        const gvm_skin_style_view v = gvm_hmi_skin_style_view();
+        EXPECT_EQ(v.selected_skin, 2);
+        EXPECT_EQ(v.previewed_skin, 2);
+        EXPECT_EQ(v.skin_switches, 0) << "the counted skin pressed loads nothing";
+        EXPECT_EQ(gvm_hmi_button(3)->enabled, 0) << "skin 3 is not offered";
+    }
+    {
+        screens::size_run r = run_text("preset setting skin 3\n" + open_page + "tap 8\n", "skin-3-back", 480, 272);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(gvm_hmi_skin_style_view().skin_switches, 1) << "back switches to skin 2";
+        const screens::step_record* back = find_step(r, "tap 8");
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->saves.empty());
+    }
+    {
+        screens::size_run r = run_text("preset setting skin 3\n" + open_page + "tap 9\n", "skin-3-ok", 480, 272);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(params_of("skin-3-ok", 480, 272).skin, 2);
+    }
+    // The style pairs of the 480x272 folder.
+    const auto style_kit = [&](int pairs) {
+        const std::string dir = kit_variant(kit_, root_ + "/kit-styles-" + std::to_string(pairs), "no such file");
+        const char* names[] = {"1cambridgeblue", "2babyblue", "3peagreen"};
+        for (int i = 0; i < pairs; ++i) {
+            const std::string base = dir + "/RES_480x272_H/brenvoranavi";
+            const std::string name = std::string(names[i]) + ".dll";
+            EXPECT_TRUE(stylebuild_write(stylebuild_demo(), base + "symbol_" + name, base + "render_" + name, &error))
+                << error;
+        }
+        return dir;
+    };
+    // Each pressable style button previews its style; the first one past
+    // the installed pairs is static, so a tap on it stops the run.
+    for (int pairs : {1, 2, 3}) {
+        std::string steps = open_page + "frame styles\n";
+        for (int style = 0; style < pairs; ++style) steps += "tap " + std::to_string(6 - style) + "\n";
+        if (pairs < 3) steps += "tap " + std::to_string(6 - pairs) + "\n";
+        screens::steps_file f;
+        ASSERT_TRUE(screens::read_steps(steps, "t.steps", &f, &error)) << error;
+        screens::run_options o = options("styles-" + std::to_string(pairs), 480, 272);
+        o.kit = style_kit(pairs);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        EXPECT_EQ(r.ok, pairs == 3) << pairs << " pairs: " << r.error;
+        if (pairs < 3) {
+            EXPECT_NE(r.error.find("button " + std::to_string(6 - pairs) + " is disabled"), std::string::npos)
+                << r.error;
+        }
+        EXPECT_EQ(gvm_hmi_skin_style_view().loaded_style, pairs - 1) << pairs;
+        const screens::step_record* frame = find_step(r, "frame styles");
+        ASSERT_NE(frame, nullptr);
+        std::set<std::string> texts;
+        for (const screens::drawn_item& d : frame->picture)
+            if (d.kind == screens::drawn_item::a_text) texts.insert(d.text);
+        for (const char* t : {"皮肤1", "皮肤2", "表达1", "表达2", "表达3"}) EXPECT_TRUE(texts.count(t)) << t;
+        EXPECT_FALSE(texts.count("皮肤3"));
+    }
+    {
+        // Style 2 previewed, then the main-menu key (F8 made key 10): the
+        // stored style 1 is in force again before the main menu opens.
+        screens::steps_file f;
+        ASSERT_TRUE(screens::read_steps("config 138 119\npreset setting map_style 1\n" + open_page +
+                                            "tap 4\nkey F8\nexpect-screen 770000\n",
+                                        "t.steps", &f, &error))
+            << error;
+        screens::run_options o = options("style-key", 480, 272);
+        o.kit = style_kit(3);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(gvm_hmi_skin_style_view().loaded_style, 1);
+        EXPECT_EQ(params_of("style-key", 480, 272).map_style, 1);
+    }
+    {
+        // 800x480: no style name, no style button.
+        screens::size_run r = run_text(open_page + "frame wide\ntap 6\n", "styles-800");
+        EXPECT_FALSE(r.ok) << "no style button";
+        const screens::step_record* frame = find_step(r, "frame wide");
+        ASSERT_NE(frame, nullptr);
+        int names = 0;
+        for (const screens::drawn_item& d : frame->picture) {
+            EXPECT_NE(d.text.rfind("表达", 0), 0u) << d.text;
+            names += d.text == "皮肤1" || d.text == "皮肤2";
+        }
+        EXPECT_EQ(names, 2);
+    }
+}
+
+// The orientation page on the 320x240 display, which can turn: portrait by
+// OK brings the settings menu in the upright layout on a 240x320 frame and
+// saves, landscape by OK turns it back.  (The rules are not checked here:
+// the picture of a frame keeps the texts drawn before the turn.)
+TEST_F(ScreenSteps, OrientationTurnsBothWays) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(
+        std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/options_orientation.steps", &f, &error))
+        << error;
+    screens::run_options o = options("orientation-320", 320, 240);
+    o.check_rules = false;
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+    ASSERT_TRUE(r.ok) << r.error;
+    const auto size_of = [&](const std::string& frame) {
+        const screens::step_record* s = find_step(r, "frame " + frame);
+        packbuild::rgba_image img;
+        std::string why;
+        if (!s || !packbuild::read_png(s->frame, &img, &why)) return std::pair{0, 0};
+        return std::pair{img.width, img.height};
+    };
+    EXPECT_EQ(size_of("orientation-landscape"), (std::pair{320, 240}));
+    EXPECT_EQ(size_of("menu-upright"), (std::pair{240, 320}));
+    EXPECT_EQ(size_of("orientation-upright"), (std::pair{240, 320}));
+    EXPECT_EQ(size_of("menu-landscape"), (std::pair{320, 240}));
+    const screens::step_record* up = find_step(r, "tap 4", 1);
+    const screens::step_record* back = find_step(r, "tap 4", 2);
+    ASSERT_TRUE(up && back);
+    EXPECT_EQ(up->saves, std::vector<uint32_t>{0x001});
+    EXPECT_EQ(back->saves, std::vector<uint32_t>{0x001});
+    EXPECT_TRUE(up->messages.empty());
 }
 
 }  // namespace

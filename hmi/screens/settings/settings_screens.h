@@ -402,7 +402,8 @@ void gvm_hmi_label_from_gbk(const char* field, size_t field_bytes, char16_t* out
 void gvm_hmi_skin_label(int skin, char16_t* out);
 void gvm_hmi_style_label(int style, char16_t* out);
 // Loads the files of style pack `style`; an index outside the installed
-// packs loads the built-in style tables.  Asks the map for a full redraw.
+// packs loads the built-in style tables (without any pack the loaded
+// styles stay).  Asks the map for a full redraw.
 // The style index now in force (0 for the built-in tables).
 int gvm_hmi_load_style_pack(int style);
 int gvm_hmi_skin_style_layout();
@@ -419,6 +420,7 @@ struct gvm_skin_style_view {
     int entry_skin;
     int previewed_skin;
     int selected_style;
+    int loaded_style;  // the style pack whose files are in force
     int skin_count;
     int skin_switches;  // skin loads the page asked for since it opened
     const gvm_button_list* list;

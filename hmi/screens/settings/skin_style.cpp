@@ -251,6 +251,9 @@ void gvm_hmi_style_label(int style, char16_t* out) {
 int gvm_hmi_load_style_pack(int style) {
     const gvm_style_pack_list& packs = gvm_hmi_style_pack_list();
     if (gvm_settings* s = gvm_hmi_get_settings()) s->map_changed = 1;
+    // Without packs the style files start-up loaded stay: there is no
+    // other to choose.
+    if (packs.count <= 0) return 0;
     if (style < 0 || style >= packs.count || style >= GVM_STYLE_PACK_MAX) {
         gvm_md_load_style_streams(gvm_hmi_get_app_context(), nullptr, nullptr);
         return 0;
@@ -412,8 +415,8 @@ void gvm_hmi_skin_style_draw(const gvm_screen*) {
 }
 
 gvm_skin_style_view gvm_hmi_skin_style_view() {
-    return {g.caller,       g.focus,         g.selected_skin, g.entry_skin, g.previewed_skin,
-            g.selected_style, g.skin_count, g.skin_switches, &g.list};
+    return {g.caller,         g.focus,          g.selected_skin, g.entry_skin,    g.previewed_skin,
+            g.selected_style, g.loaded_style,   g.skin_count,    g.skin_switches, &g.list};
 }
 
 void gvm_hmi_reset_skin_style() {

@@ -620,11 +620,16 @@ bool title_band(context& x, std::string*) {
 
 // A notice panel (the start-up reminder's picture): the dialogs' panel, a
 // pictogram and a label; opaque.
+// With high=yes both stand in the upper half, clear of buttons laid over
+// the lower part.
 bool notice(context& x, std::string* error) {
     dialog_panel(x, error);
     const float band = std::min(x.h * 0.2f, 40.0f);
-    pictogram(x, param(x.r, "icon", "bell"), x.cx, band + (x.h - band) * 0.35f, x.half * 0.22f, x.p.main);
-    x.c.text_centred(spaced_label(x.r), x.w * 0.08f, band + (x.h - band) * 0.62f, x.w * 0.92f, x.h * 0.9f, x.p.ink,
+    const bool high = param(x.r, "high") == "yes";
+    pictogram(x, param(x.r, "icon", "bell"), x.cx, band + (x.h - band) * (high ? 0.18f : 0.35f), x.half * 0.22f,
+              x.p.main);
+    const float text_top = band + (x.h - band) * (high ? 0.36f : 0.62f);
+    x.c.text_centred(spaced_label(x.r), x.w * 0.08f, text_top, x.w * 0.92f, high ? x.h * 0.6f : x.h * 0.9f, x.p.ink,
                      std::max(1.0f, x.h / 40));
     return true;
 }

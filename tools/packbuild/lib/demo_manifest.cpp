@@ -577,7 +577,7 @@ image at=15520 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:
 image at=15552 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15664 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=16056 gen=notice label=TYPE_THE_NAME_OR_ITS_INITIALS size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150
+image at=16056 gen=notice high=yes icon=help label=TYPE_A_NAME_OR_ITS_INITIALS size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150
 image at=16080 count=3 gen=skin_button label=HINT_ON size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=16104 count=3 gen=skin_button label=HINT_OFF size=*:60x30,6:60x30,4:90x45,5:100x50
 # The GPS status screen's sky plot, as large as the display, the plot where

@@ -1,5 +1,6 @@
 // Switching between screens, the current screen and the predicates on it.
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 
 #include "hmi/toolkit/app_context.h"
@@ -12,7 +13,8 @@
 namespace {
 gvm_screen* g_table = nullptr;
 int g_count = 0;
-int32_t g_current = GVM_SCREEN_NONE;
+// Read by the demonstration drive's worker thread too.
+std::atomic<int32_t> g_current{GVM_SCREEN_NONE};
 
 bool current_is_one_of(std::initializer_list<int32_t> ids) {
     return std::find(ids.begin(), ids.end(), gvm_hmi_get_current_screen()) != ids.end();
@@ -42,16 +44,16 @@ const gvm_screen* gvm_hmi_get_screen_record(int32_t id) {
 
 int gvm_hmi_find_current_screen() {
     for (int i = 0; i < g_count; ++i)
-        if (static_cast<int32_t>(g_table[i].id) == g_current) return i;
+        if (static_cast<int32_t>(g_table[i].id) == g_current.load()) return i;
     return -1;
 }
 
 void gvm_hmi_set_current_screen(int32_t id) {
-    if (gvm_screen_trace* t = gvm_hmi_screen_trace; t && t->switched && id != g_current)
-        t->switched(t->user, g_current, id);
-    g_current = id;
+    const int32_t was = g_current.load();
+    if (gvm_screen_trace* t = gvm_hmi_screen_trace; t && t->switched && id != was) t->switched(t->user, was, id);
+    g_current.store(id);
 }
-int32_t gvm_hmi_get_current_screen() { return g_current; }
+int32_t gvm_hmi_get_current_screen() { return g_current.load(); }
 
 int32_t gvm_hmi_goto_screen(int32_t from, int32_t to) {
     gvm_text_input_state& ti = gvm_hmi_text_input();

@@ -11,6 +11,17 @@ if(GVM_SANITIZE)
   add_compile_options(${GVM_SAN_FLAGS})
   add_link_options(${GVM_SAN_FLAGS})
 endif()
+# ThreadSanitizer cannot share a build with AddressSanitizer: a tree of its
+# own runs the tests of the code that threads share (the demonstration
+# drive's worker, the platform's clock and queue).
+if(GVM_TSAN)
+  if(GVM_SANITIZE OR GVM_FUZZ)
+    message(FATAL_ERROR "GVM_TSAN needs a tree without GVM_SANITIZE and GVM_FUZZ")
+  endif()
+  set(GVM_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${GVM_SAN_FLAGS})
+  add_link_options(${GVM_SAN_FLAGS})
+endif()
 
 # Applies our warning set to a target of our own code.
 function(gvm_warnings target)

@@ -4,10 +4,16 @@
 #include "platform/clock_hold.h"
 #include "platform/internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <thread>
+
+#include "platform/platform.h"
 
 namespace gvm_plat {
 namespace {
@@ -15,9 +21,23 @@ std::atomic<bool> g_virtual{false};
 std::atomic<uint64_t> g_virtual_now{0};
 std::chrono::steady_clock::time_point g_real_start = std::chrono::steady_clock::now();
 std::atomic<int32_t> g_holds{0};
+// Wake-ups of the held sleepers (plat_clock_held_sleep).
+std::mutex g_wake_mu;
+std::condition_variable g_wake_cv;
+std::multiset<uint64_t> g_wakes;
 }  // namespace
 
-bool clock_held() { return g_holds.load() > 0; }
+int64_t clock_next_wake() {
+    std::lock_guard lk(g_wake_mu);
+    return g_wakes.empty() ? -1 : static_cast<int64_t>(*g_wakes.begin());
+}
+
+bool clock_wake_due() {
+    const int64_t w = clock_next_wake();
+    return w >= 0 && static_cast<uint64_t>(w) <= g_virtual_now.load();
+}
+
+bool clock_held() { return g_holds.load() > 0 || (g_virtual.load() && clock_wake_due()); }
 
 void clock_reset_shift();
 
@@ -40,6 +60,8 @@ uint64_t clock_now() {
 void clock_advance_to(uint64_t t) {
     uint64_t cur = g_virtual_now.load();
     while (cur < t && !g_virtual_now.compare_exchange_weak(cur, t)) {}
+    std::lock_guard lk(g_wake_mu);
+    g_wake_cv.notify_all();
 }
 
 }  // namespace gvm_plat
@@ -64,6 +86,47 @@ void plat_clock_hold() { ++g_holds; }
 void plat_clock_release() {
     int32_t n = g_holds.load();
     while (n > 0 && !g_holds.compare_exchange_weak(n, n - 1)) {}
+}
+
+namespace {
+// How often a sleeper looks at its cancel word (real time).
+constexpr uint32_t k_cancel_poll_ms = 2;
+
+bool cancelled(const uint32_t* cancel) { return cancel && plat_atomic_load(cancel) != 0; }
+
+bool real_sleep(uint32_t ms, const uint32_t* cancel) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (cancelled(cancel)) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            end - now, std::chrono::milliseconds(k_cancel_poll_ms)));
+    }
+}
+}  // namespace
+
+bool plat_clock_held_sleep(uint32_t ms, const uint32_t* cancel) {
+    if (!clock_is_virtual()) return real_sleep(ms, cancel);
+    const uint64_t wake = clock_now() + ms;
+    std::unique_lock lk(g_wake_mu);
+    auto it = g_wakes.insert(wake);
+    lk.unlock();
+    plat_clock_release();
+    lk.lock();
+    bool on_time = false;
+    for (;;) {
+        if (g_virtual_now.load() >= wake) {
+            on_time = true;
+            break;
+        }
+        if (cancelled(cancel)) break;
+        g_wake_cv.wait_for(lk, std::chrono::milliseconds(k_cancel_poll_ms));
+    }
+    // The hold first, then the wake-up gone: the clock stays held throughout.
+    plat_clock_hold();
+    g_wakes.erase(it);
+    return on_time;
 }
 
 namespace {

@@ -43,8 +43,13 @@ bool clock_is_virtual();
 uint64_t clock_now();
 // Virtual clock only: moves the clock forward to t (never back).
 void clock_advance_to(uint64_t t);
-// True while a thread holds the clock (plat_clock_hold).
+// True while a thread holds the clock (plat_clock_hold), or a sleeper of
+// plat_clock_held_sleep is due and has not taken its hold yet.
 bool clock_held();
+// The earliest wake-up of plat_clock_held_sleep (-1: none) and whether one
+// is due now.
+int64_t clock_next_wake();
+bool clock_wake_due();
 
 // Message queue start and stop (with plat_init / plat_shutdown).
 void queue_reset();

@@ -247,6 +247,10 @@ int64_t next_deadline() {
         int64_t in = b->next_input_time();
         if (in >= 0 && (d < 0 || in < d)) d = in;
     }
+    if (clock_is_virtual()) {
+        const int64_t w = clock_next_wake();
+        if (w >= 0 && (d < 0 || w < d)) d = w;
+    }
     return d;
 }
 
@@ -307,7 +311,7 @@ void wait_for_work(std::unique_lock<std::mutex>& lk, int64_t deadline) {
     if (!g_q.sent.empty() || !g_q.posted.empty() || g_q.quit) return;
     backend* b = current_backend();
     int slice = b ? b->wait_slice_ms() : -1;
-    if (clock_is_virtual() && deadline >= 0) {
+    if (clock_is_virtual()) {
         // Other threads work in real time: give them a moment to post or
         // send before the clock jumps over the idle stretch.
         g_q.ui_cv.wait_for(lk, std::chrono::milliseconds(1));
@@ -319,7 +323,22 @@ void wait_for_work(std::unique_lock<std::mutex>& lk, int64_t deadline) {
                         (storage_handover_pending() || clock_held());
              ++i)
             g_q.ui_cv.wait_for(lk, std::chrono::milliseconds(1));
-        if (g_q.sent.empty() && g_q.posted.empty() && !g_q.quit) clock_advance_to(static_cast<uint64_t>(deadline));
+        if (!g_q.sent.empty() || !g_q.posted.empty() || g_q.quit) return;
+        // A holder may have gone to sleep until a moment before the deadline.
+        const int64_t wake = clock_next_wake();
+        if (wake >= 0 && (deadline < 0 || wake < deadline)) deadline = wake;
+        if (deadline < 0) {
+            g_q.ui_cv.wait(lk);
+            return;
+        }
+        clock_advance_to(static_cast<uint64_t>(std::max<int64_t>(deadline, static_cast<int64_t>(clock_now()))));
+        // A sleeper woken now sends what it woke for before anything else
+        // of this moment is handled.
+        if (clock_wake_due())
+            for (int i = 0; i < k_handover_wait_slices && g_q.sent.empty() && g_q.posted.empty() && !g_q.quit &&
+                            clock_held();
+                 ++i)
+                g_q.ui_cv.wait_for(lk, std::chrono::milliseconds(1));
         return;
     }
     int64_t wait_ms = -1;

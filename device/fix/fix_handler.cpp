@@ -160,6 +160,7 @@ const char* gvm_gps_fix_fate_name(gvm_gps_fix_fate fate) {
 const gvm_gps_handler_state& gvm_gps_handler() { return state(); }
 
 void gvm_gps_rearm_signal_announcement() { state().signal_announcement_pending = true; }
+void gvm_gps_clear_work_fix() { state().work = {}; }
 void gvm_gps_reset_handler() { state() = gvm_gps_handler_state{}; }
 
 void gvm_gps_on_fix() {

@@ -133,6 +133,8 @@ const gvm_gps_handler_state& gvm_gps_handler();
 // GPS-signal voice switch is on): the GPS port screens set it when they
 // restart reception.
 void gvm_gps_rearm_signal_announcement();
+// The work copy of the last fix cleared (the demonstration drive's stop).
+void gvm_gps_clear_work_fix();
 // Back to the state of a new run (tests; the shell's restart in the same
 // process).
 void gvm_gps_reset_handler();

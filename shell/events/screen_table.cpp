@@ -5,6 +5,7 @@
 #include "shell/events/screen_table.h"
 
 #include "hmi/screens/help/help_screens.h"
+#include "hmi/screens/map/demo/demo_screen.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/settings/gps_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
@@ -96,6 +97,7 @@ constexpr gvm_screen make_record(const screen_entry& e) {
         if (d.id == e.id) return d;
     for (const gvm_screen& d : GVM_TRIPS_SCREEN_RECORDS)
         if (d.id == e.id) return d;
+    if (e.id == GVM_DEMO_DRIVE_SCREEN_RECORD.id) return GVM_DEMO_DRIVE_SCREEN_RECORD;
     if (e.id == GVM_SCREEN_KEYBOARD) return name_input_record();
     gvm_screen r{};
     r.id = e.id;

@@ -57,15 +57,6 @@ void rotation_request() {
 }
 }  // namespace
 
-// Every leg of the route becomes open again.
-void gvm_hmi_clear_route_highlight() {
-    auto* view = static_cast<gvm_rp_route_view*>(gvm_hmi_get_app_context()->route_view);
-    const uint32_t legs = view ? view->header.leg_count : 0;
-    if (legs == 0) return;
-    for (uint32_t i = 0; i < legs && i < GVM_RP_MAX_LEGS; ++i) view->header.legs[i].packed &= ~GVM_RP_LEG_STATE_BITS;
-    if (gvm_settings* s = gvm_hmi_get_settings()) s->map_changed = 1;
-}
-
 void gvm_hmi_handle_ui_request(uint16_t code, void* record_ptr) {
     auto* rec = static_cast<gvm_worker_request*>(record_ptr);
     gvm_app_context* ctx = gvm_hmi_get_app_context();
@@ -84,6 +75,8 @@ void gvm_hmi_handle_ui_request(uint16_t code, void* record_ptr) {
             gvm_loc_init(ctx);
             gvm_rg_restart(ctx);
             rec->result = gvm_rg_demo_start();
+            // Refused: the worker sends the end request next.
+            if (rec->result != 0) nav->simulation = GVM_SIM_PAUSED;
             gvm_hmi_redraw_screen();
             return;
         case 2026: {

@@ -3,6 +3,7 @@
 // parameter files, and the routines of the program's top.
 #include <cstdint>
 
+#include "hmi/screens/map/demo/demo_drive.h"  // gvm_worker_request
 #include "hmi/toolkit/screens/window.h"
 
 constexpr uint32_t GVM_MAIN_TIMER = 10;
@@ -113,14 +114,4 @@ void gvm_hmi_close_main_window(gvm_hwnd win);
 int gvm_hmi_map_key_code(uintptr_t vk);
 int gvm_hmi_not_on_map_browse();
 int gvm_hmi_not_on_track_replay();
-void gvm_hmi_clear_route_highlight();
 void gvm_hmi_move_window_to_config();
-
-// Worker request record, answered on the user-interface thread.
-struct gvm_worker_request {
-    int32_t x;
-    int32_t y;
-    int32_t aux;
-    int32_t result;
-};
-static_assert(sizeof(gvm_worker_request) == 16);

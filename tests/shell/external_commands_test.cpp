@@ -351,13 +351,22 @@ TEST_F(ExternalCommands, LeavingTheScreenStopsWhatItRan) {
     gvm_hmi_set_main_window(win);
     const std::string centre = "(TNC,002,-1," + pos(5, 5) + ")";
 
-    // Map browse: the demonstration drive stops and its timer goes.
+    // Map browse: the demonstration drive stops (the car back where it
+    // started) and its timer goes.
+    gvm_nav_state& nav = *gvm_hmi_get_nav_state();
+    const auto drive_on = [&] {
+        nav.simulation = GVM_SIM_DRIVE;
+        s().saved_x = X - 100;
+        nav.car.x = X + 100;
+    };
+    const auto drive_stopped = [&] { return nav.simulation == GVM_SIM_LIVE && nav.car.x == X - 100; };
     gvm_hmi_set_current_screen(GVM_SCREEN_MAP_BROWSE);
     gvm_hmi_map_browse_word() = 3;
+    drive_on();
     ASSERT_EQ(gvm_hmi_set_timer(static_cast<uint32_t>(GVM_SCREEN_MAP_BROWSE), 1000, nullptr), 1);
     gvm_seam().trace.clear();
     EXPECT_EQ(gvm_hmi_run_nav_command(wide(centre).c_str()), 660001);
-    EXPECT_TRUE(traced("stop_demo_drive"));
+    EXPECT_TRUE(drive_stopped());
     EXPECT_FALSE(traced("stop_track_replay"));
     EXPECT_EQ(gvm_hmi_map_browse_word(), 0);
     EXPECT_EQ(gvm_hmi_kill_timer(static_cast<uint32_t>(GVM_SCREEN_MAP_BROWSE)), 0) << "the timer was killed";
@@ -366,10 +375,11 @@ TEST_F(ExternalCommands, LeavingTheScreenStopsWhatItRan) {
     // Track replay: the replay stops and its interpolation starts afresh.
     gvm_hmi_set_current_screen(GVM_SCREEN_TRACK_REPLAY);
     gvm_hmi_replay_interpolation_counter() = 7;
+    drive_on();
     gvm_seam().trace.clear();
     EXPECT_EQ(gvm_hmi_run_nav_command(wide(centre).c_str()), 660001);
     EXPECT_TRUE(traced("stop_track_replay"));
-    EXPECT_FALSE(traced("stop_demo_drive"));
+    EXPECT_FALSE(drive_stopped());
     EXPECT_EQ(gvm_hmi_replay_interpolation_counter(), 0u);
 
     // The serial port screen: a running port scan is stopped.
@@ -388,9 +398,10 @@ TEST_F(ExternalCommands, LeavingTheScreenStopsWhatItRan) {
     // A refused command leaves the screen's work alone.
     gvm_hmi_set_current_screen(GVM_SCREEN_MAP_BROWSE);
     gvm_hmi_map_browse_word() = 3;
+    drive_on();
     gvm_seam().trace.clear();
     EXPECT_EQ(gvm_hmi_run_nav_command(u"(TNC,002,-1,123)"), GVM_SCREEN_MAP_BROWSE);
-    EXPECT_FALSE(traced("stop_demo_drive"));
+    EXPECT_FALSE(drive_stopped());
     EXPECT_EQ(gvm_hmi_map_browse_word(), 3);
     gvm_hmi_set_main_window(nullptr);
     plat_destroy_window(win);

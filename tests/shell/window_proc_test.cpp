@@ -476,9 +476,11 @@ TEST_F(WindowProc, WorkerRequests) {
     const row rows[] = {
         {"drive start, no drive", 2025, GVM_SIM_LIVE, true, {}, k_untouched, false, k_screen, 1, GVM_SIM_LIVE},
         {"drive start, no record", 2025, GVM_SIM_DRIVE, false, {}, k_untouched, false, k_screen, 1, GVM_SIM_DRIVE},
-        {"drive start without a route", 2025, GVM_SIM_DRIVE, true, {}, {7, 8, 9, 13}, true, k_screen, 1, GVM_SIM_DRIVE},
+        // A refused start leaves the state of a failed start (255) for the
+        // end request the worker sends next.
+        {"drive start without a route", 2025, GVM_SIM_DRIVE, true, {}, {7, 8, 9, 13}, true, k_screen, 1, GVM_SIM_PAUSED},
         // Guidance restarted without a route holds none in its ring.
-        {"drive start", 2025, GVM_SIM_DRIVE, true, {}, {7, 8, 9, 13}, true, k_screen, 1, GVM_SIM_DRIVE},
+        {"drive start", 2025, GVM_SIM_DRIVE, true, {}, {7, 8, 9, 13}, true, k_screen, 1, GVM_SIM_PAUSED},
         {"drive step, no drive", 2026, GVM_SIM_LIVE, true, {}, k_untouched, false, k_screen, 1, GVM_SIM_LIVE},
         // The map screens' stand-in speed 0 is refused by the drive.
         {"drive step", 2026, GVM_SIM_DRIVE, true, {}, {7, 8, 9, -1}, false, k_screen, 1, GVM_SIM_DRIVE},

@@ -11,6 +11,10 @@ struct gvm_button_list;
 constexpr int32_t GVM_SCREEN_HELP_VIEWER = 99999906;
 constexpr int32_t GVM_SCREEN_ABOUT = 770605;
 
+// The display preset the 3D demonstration 771630 keeps for its return,
+// applied (the demonstration drive's stop when that page opened it).
+void gvm_hmi_apply_pending_view_preset();
+
 // ---------------------------------------------------------------------------
 // The help pack "NaviHelp_<skin>.dll" of the resolution folder, mapped
 // whole and read in place (help_pack_format.h).

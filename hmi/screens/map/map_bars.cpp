@@ -9,6 +9,7 @@
 #include "hmi/screens/map/map_buttons.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/map/panels/gps_clock.h"
 #include "hmi/screens/screen_hooks.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -26,7 +27,6 @@ gvm_map_bars g_bars{};
 constexpr int32_t k_volume_step = 8191;
 constexpr int32_t k_volume_max = 65535;
 constexpr int k_key_up = 2, k_key_down = 3, k_key_volume_up = 16, k_key_volume_down = 17;
-constexpr int k_toolbar_image = 11472;
 
 // The tick, never 0 (0 marks a bar never touched).
 uint32_t now() {
@@ -178,9 +178,8 @@ int gvm_hmi_hit_test_map_hot_areas(const gvm_input_event* ev) {
         return GVM_HOT_TICKER;
     const auto& H = L.MapHotAreasLayout;
     if (approach) {
-        const bool raised = gvm_hmi_is_portrait() && gvm_hmi_tool_bar_hidden() == 0;
-        const int lift = raised ? gvm_hmi_skin_image(k_toolbar_image).height : 0;
-        if (area{H.status_x, H.status_y - lift, H.status_width, H.status_height}.holds(x, y)) return GVM_HOT_CLOCK;
+        const gvm_clock_place clock = gvm_hmi_gps_clock_place();
+        if (area{clock.x, clock.y, H.status_width, H.status_height}.holds(x, y)) return GVM_HOT_CLOCK;
     }
     const bool guided = route_exists() && gvm_hmi_is_car_map_screen() &&
                         gvm_hmi_get_current_screen() != GVM_SCREEN_TRACK_MAP && approach == 0 && panel == 0;

@@ -54,5 +54,9 @@ int32_t gvm_hmi_point_map_get_caller();
 // Sound settings: the volume knob dragged until the pen is up.
 void gvm_hmi_volume_drag(struct gvm_input_event* ev, int bottom, int top, uint32_t* volume);
 
+// Map rotation: the view options kept for the demonstration pages put back
+// (the demonstration drive's stop when the 3D demonstration opened it).
+void gvm_hmi_restore_pending_rotation_view();
+
 // The screens the common map buttons open.
 void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param);  // 300680

@@ -1,5 +1,6 @@
 #pragma once
 // Services of the map and route screens that the shell calls.
+#include <atomic>
 #include <cstdint>
 
 #include "hmi/screens/map/main_map.h"
@@ -29,7 +30,9 @@ struct gvm_map_bars {
     uint32_t zoom_time;
 };
 gvm_map_bars& gvm_hmi_map_bars();
-uint16_t& gvm_hmi_map_browse_word();
+// The demonstration drive's browse flag: 1 while the drive is paused for
+// browsing the map by hand (its worker reads it).
+std::atomic<uint16_t>& gvm_hmi_map_browse_word();
 uint16_t& gvm_hmi_simulated_receiver_word();
 uint32_t& gvm_hmi_replay_interpolation_counter();
 // 1 while a safety-camera warning is current (the voice output's gate reads
@@ -80,8 +83,9 @@ int gvm_hmi_demo_step_advance();
 void gvm_hmi_reset_facility_focus();
 // What the common keys ask of the map screens besides the zoom and the
 // bars (map_buttons.h) and the pan (map_pan.h): the map browse screen's
-// hold flag and the zoom key mode.
-uint16_t& gvm_hmi_map_browse_hold_flag();
+// hold flag (the browse flag: the main-menu, back-to-map and name-search
+// keys do nothing while it is set) and the zoom key mode.
+std::atomic<uint16_t>& gvm_hmi_map_browse_hold_flag();
 int gvm_hmi_map_browse_held();
 uint16_t& gvm_hmi_zoom_key_mode();
 int gvm_hmi_zoom_key_mode_value();

@@ -31,10 +31,8 @@
 #include "hmi/toolkit/widgets/dpad.h"
 
 namespace {
-uint16_t g_map_browse = 0;
 uint16_t g_simulated_receiver = 0;
 uint32_t g_replay_interpolation = 0;
-uint16_t g_browse_hold = 0;
 uint16_t g_zoom_key_mode = 0;
 gvm_hmi_display_values g_display_values{};
 uint16_t g_facility_list_shown = 0;
@@ -43,7 +41,6 @@ gvm_map_preview_point g_preview_point{};
 
 }  // namespace
 
-uint16_t& gvm_hmi_map_browse_word() { return g_map_browse; }
 uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
 uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
 
@@ -60,7 +57,6 @@ void gvm_hmi_clear_map_return_words() {}
 // Nothing to ask or warn about until the screens exist: no road choice is
 // prepared.
 int gvm_hmi_check_road_choice() { return gvm_seam_answer("check_road_choice", 0); }
-void gvm_hmi_track_off_warning() {}
 
 void gvm_hmi_map_overlay_stub(int) {}
 void gvm_hmi_gesture_create(void*) { gvm_seam_note("gesture_create"); }
@@ -68,7 +64,6 @@ void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
 
 void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
 void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
-void gvm_hmi_stop_demo_drive() { gvm_seam_note("stop_demo_drive"); }
 void gvm_hmi_stop_track_replay() { gvm_seam_note("stop_track_replay"); }
 int gvm_hmi_next_replay_point(int, int, int32_t*, int32_t*, int32_t* aux) {
     if (aux) *aux = 0;
@@ -80,12 +75,8 @@ void gvm_hmi_replay_position(int32_t* x, int32_t* y) {
     *y = 0;
 }
 
-int gvm_hmi_demo_speed() { return 0; }
-int gvm_hmi_demo_step_advance() { return 0; }
 void gvm_hmi_reset_facility_focus() {}
 
-uint16_t& gvm_hmi_map_browse_hold_flag() { return g_browse_hold; }
-int gvm_hmi_map_browse_held() { return g_browse_hold; }
 uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
 int gvm_hmi_zoom_key_mode_value() { return g_zoom_key_mode; }
 
@@ -101,9 +92,8 @@ gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }
 gvm_map_preview_point& gvm_hmi_map_preview_point() { return g_preview_point; }
 
 // What the main map draws over the map and asks of the parts not built
-// yet: no GPS clock or route status box is drawn (each noted); the
-// gesture capture recognises nothing.
-void gvm_hmi_draw_gps_clock() { gvm_seam_note("draw_gps_clock"); }
+// yet: no route status box is drawn (noted); the gesture capture
+// recognises nothing.
 void gvm_hmi_draw_route_status_box() { gvm_seam_note("draw_route_status_box"); }
 int gvm_hmi_gesture_capture() { return gvm_seam_answer("gesture_capture", 1); }
 void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
@@ -115,6 +105,7 @@ void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
 // may hide it.
 int gvm_hmi_result_map_tool_bar_shown() { return gvm_seam_answer("result_map_tool_bar_shown", 1); }
 int32_t gvm_hmi_point_map_get_caller() { return gvm_seam_answer("point_map_get_caller", -1); }
+void gvm_hmi_restore_pending_rotation_view() { gvm_seam_note("restore_pending_rotation_view"); }
 void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_MAP_ROTATION, caller, param);
     gvm_placeholder_set_caller(GVM_SCREEN_MAP_ROTATION, caller);
@@ -128,9 +119,3 @@ int32_t g_cursor_poi_count = 0;
 uint16_t& gvm_hmi_map_preview_point_set() { return g_preview_point_set; }
 int32_t& gvm_hmi_cursor_poi_count() { return g_cursor_poi_count; }
 
-// The map browse screen opens as a placeholder that goes back to its
-// caller until the demonstration drive is built.
-void gvm_hmi_map_browse_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_MAP_BROWSE, caller, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_MAP_BROWSE, caller);
-}

@@ -1,4 +1,4 @@
-// Seam: the route option, route-mode choice, demonstration drive and trip
+// Seam: the route option, route-mode choice and trip
 // planning screens are not built yet.  They open as placeholders that go
 // back to their caller; the trip planning reload is noted.
 #include "hmi/screens/route/route_screens.h"
@@ -21,8 +21,5 @@ void gvm_hmi_route_options_enter_from(int32_t caller, int32_t param) {
 }
 void gvm_hmi_route_mode_choice_enter_from(int32_t caller, int32_t param) {
     open_placeholder(GVM_SCREEN_ROUTE_MODE, caller, param);
-}
-void gvm_hmi_demo_drive_enter_from(int32_t caller, int32_t param) {
-    open_placeholder(GVM_SCREEN_MAP_BROWSE, caller, param);
 }
 void gvm_hmi_trip_load_route_points() { gvm_seam_note("trip_load_route_points"); }

@@ -58,4 +58,8 @@ void gvm_hmi_trip_store_route_points();
 // The main map's tool bar: the nearby search 770642, and the flag of a
 // search started to pick a point (cleared before the name search opens).
 void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param);
+// The POI list at a map point 800000 and the POI detail 800009, opened from
+// the POI balloon at the map cursor.
+void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_poi_detail_enter_from(int32_t caller, int32_t param);
 uint16_t& gvm_hmi_pick_search_flag();

@@ -88,3 +88,6 @@ void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param) {
     gvm_placeholder_set_caller(770642, caller);
 }
 uint16_t& gvm_hmi_pick_search_flag() { return g_pick_search; }
+
+void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param) { open_placeholder(800000, caller, param); }
+void gvm_hmi_poi_detail_enter_from(int32_t caller, int32_t param) { open_placeholder(800009, caller, param); }

@@ -1,5 +1,6 @@
 // Switching between screens, the current screen and the predicates on it.
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 
 #include "hmi/toolkit/app_context.h"
@@ -12,7 +13,8 @@
 namespace {
 gvm_screen* g_table = nullptr;
 int g_count = 0;
-int32_t g_current = GVM_SCREEN_NONE;
+// Read by the demonstration drive's worker thread too.
+std::atomic<int32_t> g_current{GVM_SCREEN_NONE};
 struct leave_watch {
     int32_t id = GVM_SCREEN_NONE;
     void (*left)(int32_t to) = nullptr;
@@ -47,15 +49,14 @@ const gvm_screen* gvm_hmi_get_screen_record(int32_t id) {
 
 int gvm_hmi_find_current_screen() {
     for (int i = 0; i < g_count; ++i)
-        if (static_cast<int32_t>(g_table[i].id) == g_current) return i;
+        if (static_cast<int32_t>(g_table[i].id) == g_current.load()) return i;
     return -1;
 }
 
 void gvm_hmi_set_current_screen(int32_t id) {
-    if (gvm_screen_trace* t = gvm_hmi_screen_trace; t && t->switched && id != g_current)
-        t->switched(t->user, g_current, id);
-    const int32_t from = g_current;
-    g_current = id;
+    const int32_t from = g_current.load();
+    if (gvm_screen_trace* t = gvm_hmi_screen_trace; t && t->switched && id != from) t->switched(t->user, from, id);
+    g_current.store(id);
     if (g_watch.left && from == g_watch.id && id != g_watch.id) {
         const auto left = g_watch.left;
         g_watch = {};
@@ -64,7 +65,7 @@ void gvm_hmi_set_current_screen(int32_t id) {
 }
 
 void gvm_hmi_watch_screen_leave(int32_t id, void (*left)(int32_t to)) { g_watch = left ? leave_watch{id, left} : leave_watch{}; }
-int32_t gvm_hmi_get_current_screen() { return g_current; }
+int32_t gvm_hmi_get_current_screen() { return g_current.load(); }
 
 int32_t gvm_hmi_goto_screen(int32_t from, int32_t to) {
     gvm_text_input_state& ti = gvm_hmi_text_input();

@@ -50,6 +50,19 @@ constexpr int GVM_SKIN_STATUS_STRIP = 11280;
 constexpr int GVM_SKIN_REPEAT_GROUP = 18776;
 constexpr int GVM_SKIN_NAV_BADGE = 7032;
 constexpr int GVM_SKIN_NO_SIGNAL = 20328;
+// The demonstration drive's own buttons: the empty slot's image (never
+// drawn), the stop group, the browse toggle's group while the map follows
+// the car and while it is browsed, the slower and faster groups, the image
+// the layout sizes the speed level by and the five level images (level 1
+// first).
+constexpr int GVM_SKIN_DEMO_EMPTY = 6712;
+constexpr int GVM_SKIN_DEMO_STOP_GROUP = 16280;
+constexpr int GVM_SKIN_DEMO_FOLLOW_GROUP = 11688;
+constexpr int GVM_SKIN_DEMO_BROWSE_GROUP = 15560;
+constexpr int GVM_SKIN_DEMO_SLOWER_GROUP = 15416;
+constexpr int GVM_SKIN_DEMO_FASTER_GROUP = 15384;
+constexpr int GVM_SKIN_DEMO_LEVEL_SIZE = 15448;
+constexpr int GVM_SKIN_DEMO_LEVELS = 15592;  // 5 images
 // The speed-camera approach bar: the icons behind it (the general camera,
 // then by speed limit: below 50, 50s, 60s, then one a ten km/h from the
 // 70s to the 160s), the bar inside each icon's lower part; one segment of

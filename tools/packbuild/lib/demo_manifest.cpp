@@ -250,11 +250,14 @@ image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5
 image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
-image at=11688 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
-image at=16280 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+# The demonstration drive's keys: follow and browse (the map toggle), stop,
+# slower and faster, and the five speed levels beside them.
+image at=11688 count=4 gen=key faces=4 label=FOLLOW size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+image at=15560 count=4 gen=key faces=4 label=BROWSE size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+image at=16280 count=4 gen=key faces=4 label=STOP size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
 image at=6712 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,7:40x35,7p:40x30
-image at=15416 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
-image at=15384 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+image at=15416 count=4 gen=key faces=4 label=SLOW size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+image at=15384 count=4 gen=key faces=4 label=FAST size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
 image at=11808 gen=placeholder size=*:240x100,6:240x130,4:320x250,5:400x250,7:224x112
 image at=19880 gen=key size=*:58x27,6:58x34,4:78x60,5:98x60,0:40x28,2:50x27,7:50x28,0p:80x28,7p:80x30,4p:160x60
 # The on-screen keyboard: background, the function keys (triples of
@@ -304,6 +307,11 @@ image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
+image at=15592 gen=key label=x1 size=*:40x30,4:56x40,5:56x40
+image at=15600 gen=key label=x2 size=*:40x30,4:56x40,5:56x40
+image at=15608 gen=key label=x3 size=*:40x30,4:56x40,5:56x40
+image at=15616 gen=key label=x4 size=*:40x30,4:56x40,5:56x40
+image at=15624 gen=key label=x5 size=*:40x30,4:56x40,5:56x40
 image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 # The traffic ticker's background, as large as the ticker's box.
 image at=16800 gen=name_band size=*:312x28,6:312x31,4:416x56,5:520x56,0:208x28,2:260x27,3:312x27,7:260x28,0p:156x37,7p:156x46,4p:312x74

@@ -5,6 +5,8 @@
 #include "tests/hmi/screens/route/route_fixture.h"
 
 #include "engine/base/geometry/projections.h"
+#include "engine/base/sys_port.h"
+#include "hmi/screens/map/demo/demo_screen.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/route/route_screens.h"
 
@@ -38,7 +40,12 @@ TEST_F(RouteResult, ButtonsLeadWhereTheyShould) {
         SCOPED_TRACE(r.button);
         gvm_placeholder_set_caller(r.screen, 0);
         EXPECT_EQ(gvm_hmi_route_result_action(r.button), r.screen);
-        if (r.opened) {
+        if (r.screen == GVM_SCREEN_MAP_BROWSE) {
+            // The drive itself: opened from here, its worker started (and
+            // stopped again).
+            EXPECT_EQ(gvm_hmi_demo_screen_state().caller, 698068);
+            gvm_sys_stop_worker_thread(1);
+        } else if (r.opened) {
             EXPECT_EQ(gvm_placeholder_caller(r.screen), 698068);
         }
     }

@@ -82,7 +82,6 @@ void gvm_hmi_replay_position(int32_t* x, int32_t* y) {
 
 int gvm_hmi_demo_speed() { return 0; }
 int gvm_hmi_demo_step_advance() { return 0; }
-void gvm_hmi_reset_facility_focus() {}
 
 uint16_t& gvm_hmi_map_browse_hold_flag() { return g_browse_hold; }
 int gvm_hmi_map_browse_held() { return g_browse_hold; }

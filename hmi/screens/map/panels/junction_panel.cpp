@@ -235,6 +235,22 @@ void gvm_hmi_reset_junction_panel() {
     gvm_hmi_clear_junction_trail();
 }
 
+// A drive that starts again starts with no facility in view: the approach
+// bar and the header forget the junction they counted down to, the drawn
+// view its frames and the car's trail, the facility list its shown flag.
+// The photograph the decoder holds stays named: it is still the picture
+// in the backup surface.
+void gvm_hmi_reset_facility_focus() {
+    g_state.previous = -1;
+    g_state.start = 0;
+    g_state.started = 0;
+    g_state.view_frames = 0;
+    g_state.last_mode = 0;
+    g_state.last_kind = -1;
+    gvm_hmi_clear_junction_trail();
+    gvm_hmi_facility_list_shown() = 0;
+}
+
 int16_t& gvm_hmi_junction_panel_width() { return g_state.width; }
 
 int gvm_hmi_junction_panel_column() { return gvm_hmi_config().orientation == 1 ? 1 : 0; }
@@ -512,7 +528,12 @@ void gvm_hmi_draw_junction_header(int mode, int32_t panel_width) {
     const auto& F = layout().HighwayPanelLayout;
     const int32_t margin = gvm_hmi_junction_panel_margin();
     const gvm_skin_image header = gvm_hmi_skin_image(GVM_SKIN_PANEL_HEADER);
-    const gvm_rect panel_box{margin, margin, margin + header.width - 1, margin + header.height / 2 - 1};
+    // The panel header's name box: from the layout's first name position,
+    // the header's width and half its height (the approach bar runs along
+    // the header's top edge above it).
+    const auto& J = layout().JunctionViewLayout;
+    const int32_t name_left = margin + J.name1_x, name_top = margin + J.name1_y;
+    const gvm_rect panel_box{name_left, name_top, margin + header.width - 1, name_top + header.height / 2 - 1};
     if (name[0]) {
         const gvm_rect box = full && (mode == 2 || mode == 4)
                                  ? gvm_rect{F.full_x, F.full_y, F.full_x + F.full_width - 1, F.full_y + F.full_height - 1}

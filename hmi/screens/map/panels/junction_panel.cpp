@@ -12,6 +12,7 @@
 
 #include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
+#include "engine/mapdb/mdb_state.h"
 #include "engine/nav/guidance/guidance_queries.h"
 #include "engine/render/junction/junction_pictures.h"
 #include "engine/render/view/map_view.h"
@@ -59,6 +60,8 @@ struct photo_load {
     gvm_md_junction_picture record{};
     gvm_md_image_descriptor image{};
     bool loaded = false;
+    int night = 0;               // the mode it was loaded for
+    const void* data = nullptr;  // the map data it came from
 };
 photo_load g_photo;
 
@@ -90,16 +93,32 @@ void copy_text(char16_t* out, size_t capacity, const char16_t* text) {
 // into the work buffer: true when it loaded.  The load is given the
 // buffer's capacity, so a picture larger than the display is refused, not
 // written past the buffer.
+//
+// A frame asks for the photograph up to three times (the preparation, the
+// drawing, the automatic zoom's panel kind) and the car passes a junction
+// in many frames: the picture last loaded is kept while the junction's
+// picture record, the day or night mode, the buffer and the open map data
+// stay the same.
 bool load_photograph(gvm_app_context* ctx) {
-    g_photo.loaded = false;
     const void* next = nullptr;
     uint32_t parcel = 0, node = 0, road = 0;
+    gvm_md_junction_picture record{};
     if (gvm_rg_get_next_maneuver(ctx, &next) != 0 || !next ||
-        gvm_rg_get_maneuver_picture(next, &parcel, &node, &road) != 0)
+        gvm_rg_get_maneuver_picture(next, &parcel, &node, &road) != 0 ||
+        gvm_md_get_junction_picture(parcel, static_cast<int32_t>(node), road, &record) != GVM_IMG_OK) {
+        g_photo.loaded = false;
         return false;
-    if (gvm_md_get_junction_picture(parcel, static_cast<int32_t>(node), road, &g_photo.record) != GVM_IMG_OK)
-        return false;
-    g_photo.buffer.resize(gvm_hmi_junction_photo_capacity());
+    }
+    const size_t capacity = gvm_hmi_junction_photo_capacity();
+    const void* data = gvm_mdb_current_state();
+    if (g_photo.loaded && g_photo.night == night() && g_photo.data == data && g_photo.buffer.size() == capacity &&
+        std::memcmp(&g_photo.record, &record, sizeof record) == 0)
+        return true;
+    g_photo.loaded = false;
+    g_photo.record = record;
+    g_photo.night = night();
+    g_photo.data = data;
+    g_photo.buffer.resize(capacity);
     g_photo.image = {};
     g_photo.image.buffer = g_photo.buffer.data();
     g_photo.image.buffer_size = static_cast<int32_t>(g_photo.buffer.size());

@@ -547,11 +547,13 @@ void gvm_hmi_draw_junction_header(int mode, int32_t panel_width) {
     const auto& F = layout().HighwayPanelLayout;
     const int32_t margin = gvm_hmi_junction_panel_margin();
     const gvm_skin_image header = gvm_hmi_skin_image(GVM_SKIN_PANEL_HEADER);
-    // The panel header's name box: from the layout's first name position,
-    // the header's width and half its height (the approach bar runs along
-    // the header's top edge above it).
+    // The panel header's name box: from the layout's first name position
+    // to the header's right, half the header high, below the approach bar
+    // that runs along the header's top edge (on the small displays the
+    // name would stand on the bar).
     const auto& J = layout().JunctionViewLayout;
-    const int32_t name_left = margin + J.name1_x, name_top = margin + J.name1_y;
+    const int32_t bar = gvm_hmi_skin_image(GVM_SKIN_APPROACH_SEGMENT_PANEL).height;
+    const int32_t name_left = margin + J.name1_x, name_top = margin + std::max<int32_t>(J.name1_y, bar);
     const gvm_rect panel_box{name_left, name_top, margin + header.width - 1, name_top + header.height / 2 - 1};
     if (name[0]) {
         const gvm_rect box = full && (mode == 2 || mode == 4)

@@ -75,7 +75,6 @@ void gvm_hmi_replay_position(int32_t* x, int32_t* y) {
     *y = 0;
 }
 
-void gvm_hmi_reset_facility_focus() {}
 
 uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
 int gvm_hmi_zoom_key_mode_value() { return g_zoom_key_mode; }
@@ -86,7 +85,6 @@ gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_valu
 
 // What the map window and the buttons ask of the parts not built yet: the
 // least each caller lives with.
-void gvm_hmi_draw_volume_bar() {}
 uint16_t& gvm_hmi_facility_list_shown() { return g_facility_list_shown; }
 gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }
 gvm_map_preview_point& gvm_hmi_map_preview_point() { return g_preview_point; }

@@ -144,10 +144,10 @@ void draw_row_marks() {
         gvm_hmi_format_text(number, 8, "%d", index + 1);
         int w = 0;
         gvm_hmi_text_extent(l.geometry->text_size, number, &w, &height);
-        const gvm_rect box{row->left + k_number_left, row->top, row->left + k_number_left + std::max(w, ten_width) + 1,
+        const gvm_rect box{row->left + k_number_left, row->top, row->left + k_number_left + std::max(w, ten_width),
                            row->top + l.geometry->row_height};
-        gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_Y, &box, number, l.geometry->text_colour, -1, l.geometry->text_size,
-                                 slot);
+        gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_Y, &box, number, l.geometry->text_colour, -1, l.geometry->text_size,
+                                  slot);
         const int width = std::max(w, ten_width);
         R.icon_x = static_cast<int16_t>(k_number_left + width + k_number_gap);
         R.icon_y = static_cast<int16_t>((l.geometry->row_height - icon0.height) / 2);
@@ -320,9 +320,9 @@ namespace {
 
 int32_t action(int button) {
     if (button >= GVM_ADDR_LIST_ROWS) {
-        const int next = gvm_hmi_list_handle_button(&s.rows, button);
+        gvm_hmi_list_handle_button(&s.rows, button);
         gvm_hmi_addr_list_button_states();
-        return next > 0 && next != k_self ? next : k_self;
+        return k_self;
     }
     int32_t next = k_self;
     switch (button) {

@@ -249,7 +249,7 @@ image at=11720 count=4 gen=key faces=4 label=BACK size=*:60x40,6:60x40,4:80x60,5
 image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
 image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
-image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
+image at=11752 gen=key label=BACK size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 image at=11688 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
 image at=16280 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
 image at=6712 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,7:40x35,7p:40x30
@@ -301,10 +301,16 @@ image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120,0:288x5
 # screen buttons, the guidance panel slots, the bottom strip, the stroke
 # trace, the route result, route-mode and route options screens.
 image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6744 count=4 gen=key faces=4 label=GO size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6776 count=4 gen=key faces=4 label=START size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6808 count=4 gen=key faces=4 label=SAVE size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6840 count=4 gen=key faces=4 label=HERE size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6872 count=8 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6936 count=4 gen=key faces=4 label=MAP size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=25248 count=4 gen=key faces=4 label=VIA size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=25280 gen=key label=AVOID size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 # The traffic ticker's background, as large as the ticker's box.
 image at=16800 gen=name_band size=*:312x28,6:312x31,4:416x56,5:520x56,0:208x28,2:260x27,3:312x27,7:260x28,0p:156x37,7p:156x46,4p:312x74
 # The facility list's rows: exits, service areas, forks, toll stations;

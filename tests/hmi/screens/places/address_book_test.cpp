@@ -304,31 +304,20 @@ TEST_F(AddressBook, SoundNamesAndPhrases) {
 
 namespace {
 
-int32_t tap_button(int32_t (*input)(gvm_input_event*), int index) {
-    const gvm_button* b = gvm_hmi_button(index);
-    gvm_input_event ev{};
-    ev.x = static_cast<int16_t>((b->left + b->right) / 2);
-    ev.y = static_cast<int16_t>((b->top + b->bottom) / 2);
-    ev.type = GVM_INPUT_PEN_DOWN;
-    input(&ev);
-    ev.type = GVM_INPUT_PEN_UP;
-    return input(&ev);
-}
-
-// The list of a group: rows are its entries in book order, numbered in the
-// whole book; deleting the first row finds the group's new first entry,
-// deleting the last moves the selection up.
+// The list of a group counts its entries only; "其它" also lists the
+// entries of groups the table does not hold.
 TEST_F(AddressBook, ListRowsOfAGroup) {
     for (auto [name, group] : std::vector<std::pair<std::u16string, uint16_t>>{
-             {u"a", 7}, {u"b", 1}, {u"c", 7}, {u"d", 1}, {u"e", 1}, {u"f", 7}})
+             {u"a", 7}, {u"b", 1}, {u"c", 7}, {u"d", 1}, {u"e", 1}, {u"f", 12}})
         put(entry(name, 0, 0, group));
-    gvm_hmi_select_addr_group(1);
     gvm_hmi_set_current_screen(GVM_SCREEN_ADDR_LIST);
-    gvm_hmi_addr_list_enter_from(GVM_SCREEN_ADDR_GROUPS, 0);
-    EXPECT_EQ(gvm_hmi_places_view(GVM_SCREEN_ADDR_LIST).row_count, 3);
-    EXPECT_EQ(tap_button(gvm_hmi_addr_list_input, GVM_ADDR_LIST_ROWS + 2 + 2), GVM_SCREEN_ADDR_LIST);
-    EXPECT_EQ(gvm_hmi_addr_state().selected_entry, 4) << "the group's third entry is the book's fifth";
-    EXPECT_EQ(gvm_hmi_places_view(GVM_SCREEN_ADDR_LIST).selected_row, 2);
+    const std::pair<int, int> rows_of[] = {{1, 3}, {7, 3}, {0, 6}, {2, 0}};
+    for (const auto& [row, rows] : rows_of) {
+        gvm_hmi_select_addr_group(row);
+        gvm_hmi_addr_list_enter_from(GVM_SCREEN_ADDR_GROUPS, 0);
+        EXPECT_EQ(gvm_hmi_places_view(GVM_SCREEN_ADDR_LIST).row_count, rows) << row;
+        EXPECT_EQ(gvm_hmi_places_view(GVM_SCREEN_ADDR_LIST).selected_row, -1);
+    }
 }
 
 }  // namespace

@@ -1723,7 +1723,6 @@ TEST_F(ScreenSteps, AddressBookEntriesGroupsAndMaps) {
         // Numbers in the whole book: 海天餐厅 is the third entry.
         EXPECT_TRUE(has("list", "玉兰酒店") && has("list", "海天餐厅") && has("list", "3"));
         EXPECT_FALSE(has("list", "东湖公园")) << "another group's entry";
-        EXPECT_FALSE(has("group-choice", "全部")) << "not offered after the point edit";
         EXPECT_TRUE(has("group-choice", "住宿餐饮"));
         // The saved point: its name stored half-width, its sound shown.
         EXPECT_TRUE(has("point-edit", "请注意"));

@@ -1925,3 +1925,62 @@ TEST_F(ScreenSteps, TrackMapKeepsItsMenuAndRouteOptionsOutOfReach) {
     EXPECT_TRUE(r.ok) << r.error;
 }
 
+
+// The address book: the groups, a list, the entry map and its save into a
+// group through the group choice, a new group, the list's add finished by
+// the preview's save (sound, name, icon) into it, the edit and the move on
+// the map, navigate, the group deleted with its entry, the book after a
+// restart; every frame within the rules at 800x480 and 480x272.
+TEST_F(ScreenSteps, AddressBookEntriesGroupsAndMaps) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/address_book.steps",
+                                         &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        const std::string out = "address-book-" + std::to_string(w);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options(out, w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(screen_switches(r),
+                  (std::vector<std::string>{"870000", "650100", "770000", "680500", "770500", "770503", "680003",
+                                            "680600", "770503", "770500", "680500", "800008", "680500", "770500",
+                                            "770016", "770500", "770503", "680003", "770503", "680003", "680200",
+                                            "680003", "800008", "680003", "770500", "680003", "680004", "680003",
+                                            "770500", "770503", "99999905", "770503", "770500", "680500",
+                                            "800002", "680500", "870000", "650100", "770000", "680500",
+                                            "770500"}))
+            << w << "x" << h;
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        const auto has = [&](const std::string& frame, const char* text) {
+            for (const screens::drawn_item& d : frames.at(frame)->picture)
+                if (d.kind == screens::drawn_item::a_text && d.text == text) return true;
+            return false;
+        };
+        // Numbers in the whole book: 海天餐厅 is the third entry.
+        EXPECT_TRUE(has("list", "玉兰酒店") && has("list", "海天餐厅") && has("list", "3"));
+        EXPECT_FALSE(has("list", "东湖公园")) << "another group's entry";
+        EXPECT_TRUE(has("group-choice", "住宿餐饮"));
+        // The saved point: its name stored half-width, its sound shown.
+        EXPECT_TRUE(has("point-edit", "请注意"));
+        EXPECT_TRUE(has("list-new-group", "北门(东)"));
+        EXPECT_TRUE(has("list-new-group", "5")) << "the fifth entry of the book";
+        EXPECT_FALSE(has("list-after-restart", "北门(东)")) << "deleted with its group";
+        EXPECT_TRUE(has("list-after-restart", "东湖公园"));
+        const auto saves_at = [&](int line) {
+            for (const screens::step_record& s : r.steps)
+                if (s.line == line) return s.saves;
+            return std::vector<uint32_t>{};
+        };
+        const auto line_of = [&](const std::string& step, int nth) {
+            const screens::step_record* s = find_step(r, step, nth);
+            return s ? s->line : -1;
+        };
+        EXPECT_EQ(saves_at(line_of("tap 4", 1)), (std::vector<uint32_t>{0x008, 0x040})) << "the group chosen";
+        EXPECT_EQ(saves_at(line_of("tap 0", 3)), std::vector<uint32_t>{0x040}) << "the new group";
+        EXPECT_EQ(saves_at(line_of("tap 3", 5)), (std::vector<uint32_t>{0x040, 0x008})) << "the group deleted";
+    }
+}

@@ -75,7 +75,6 @@ void gvm_hmi_replay_position(int32_t* x, int32_t* y) {
     *y = 0;
 }
 
-
 uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
 int gvm_hmi_zoom_key_mode_value() { return g_zoom_key_mode; }
 

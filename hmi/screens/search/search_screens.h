@@ -17,29 +17,14 @@ gvm_nearby_request& gvm_hmi_nearby_request();
 void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t param);
 // Enter the name search 770016 from a caller.
 void gvm_hmi_name_search_enter_from(int32_t caller, int32_t param);
-// Enter the address-group choice 680600 and the saved trips 770401 from a
-// caller; the screen the point detail 680003 was entered from.
-void gvm_hmi_addr_group_choose_enter_from(int32_t caller, int32_t param);
+// Enter the saved trips 770401 from a caller.
 void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param);
-// Enter the trip planning 770400 and the address-book groups 680500 from a
-// caller (the main menu opens them).
+// Enter the trip planning 770400 from a caller (the main menu opens it).
 void gvm_hmi_trip_plan_enter_from(int32_t caller, int32_t param);
-void gvm_hmi_addr_groups_enter_from(int32_t caller, int32_t param);
-int32_t gvm_hmi_point_detail_caller();
 
-// What the address book and trip screens hold for the name input
-// (the group record the group screen 680500 edits and its selected group;
-// the user point the point detail 680003 edits, its index in the address
-// book and whether it was opened to edit it; the old name the saved trips
-// keep), the groups-changed flag, and their operations on a name.
-uint8_t* gvm_hmi_edited_group_record();
-int gvm_hmi_selected_group();
-uint8_t* gvm_hmi_edited_user_point();
-int gvm_hmi_edited_user_point_index();
-int gvm_hmi_user_point_opened_for_edit();
+// What the trip screens hold for the name input (the old name the saved
+// trips keep) and their operations on a name.
 const char16_t* gvm_hmi_trip_old_name();
-void gvm_hmi_set_groups_changed();
-int gvm_hmi_groups_changed();
 void gvm_hmi_trip_undo_insert();
 // The name search's key buffer: up to 20 characters that the dictionary
 // associations read.

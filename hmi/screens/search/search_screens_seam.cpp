@@ -32,38 +32,20 @@ void gvm_hmi_name_search_enter_from(int32_t caller, int32_t param) {
     open_placeholder(GVM_SCREEN_NAME_SEARCH, caller, param);
 }
 
-// The address-group choice and the saved trips open as
-// placeholders; the point detail was entered from the one its placeholder
-// goes back to.
-void gvm_hmi_addr_group_choose_enter_from(int32_t caller, int32_t param) { open_placeholder(680600, caller, param); }
-
+// The saved trips open as a placeholder.
 void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param) { open_placeholder(770401, caller, param); }
 
 void gvm_hmi_trip_plan_enter_from(int32_t caller, int32_t param) {
     open_placeholder(GVM_SCREEN_TRIP_PLANNING, caller, param);
 }
 
-void gvm_hmi_addr_groups_enter_from(int32_t caller, int32_t param) { open_placeholder(680500, caller, param); }
-
-int32_t gvm_hmi_point_detail_caller() { return gvm_placeholder_caller(680003); }
-
-// The records these screens will edit, kept here until they exist; their
+// The old name the saved trips will keep, here until they exist; their
 // operations on a name only note the call.
 namespace {
-uint8_t g_edited_group[44] = {};
-uint8_t g_edited_point[216] = {};
 char16_t g_trip_old_name[20] = {};
-int g_groups_changed = 0;
 }  // namespace
 
-uint8_t* gvm_hmi_edited_group_record() { return g_edited_group; }
-int gvm_hmi_selected_group() { return 0; }
-uint8_t* gvm_hmi_edited_user_point() { return g_edited_point; }
-int gvm_hmi_edited_user_point_index() { return -1; }
-int gvm_hmi_user_point_opened_for_edit() { return 0; }
 const char16_t* gvm_hmi_trip_old_name() { return g_trip_old_name; }
-void gvm_hmi_set_groups_changed() { g_groups_changed = 1; }
-int gvm_hmi_groups_changed() { return g_groups_changed; }
 void gvm_hmi_trip_undo_insert() { gvm_seam_note("trip_undo_insert"); }
 
 namespace {
@@ -89,5 +71,7 @@ void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param) {
 }
 uint16_t& gvm_hmi_pick_search_flag() { return g_pick_search; }
 
+// The POI list at a map point and the POI detail open as placeholders that
+// go back to their caller.
 void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param) { open_placeholder(800000, caller, param); }
 void gvm_hmi_poi_detail_enter_from(int32_t caller, int32_t param) { open_placeholder(800009, caller, param); }

@@ -249,7 +249,7 @@ image at=11720 count=4 gen=key faces=4 label=BACK size=*:60x40,6:60x40,4:80x60,5
 image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
 image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
-image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
+image at=11752 gen=key label=BACK size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 # The demonstration drive's keys: follow and browse (the map toggle), stop,
 # slower and faster, and the five speed levels beside them.
 image at=11688 count=4 gen=key faces=4 label=FOLLOW size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
@@ -304,7 +304,12 @@ image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120,0:288x5
 # screen buttons, the guidance panel slots, the bottom strip, the stroke
 # trace, the route result, route-mode and route options screens.
 image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6744 count=4 gen=key faces=4 label=GO size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6776 count=4 gen=key faces=4 label=START size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6808 count=4 gen=key faces=4 label=SAVE size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6840 count=4 gen=key faces=4 label=HERE size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6872 count=8 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6936 count=4 gen=key faces=4 label=MAP size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15592 gen=key label=x1 size=*:40x30,4:56x40,5:56x40
@@ -312,7 +317,8 @@ image at=15600 gen=key label=x2 size=*:40x30,4:56x40,5:56x40
 image at=15608 gen=key label=x3 size=*:40x30,4:56x40,5:56x40
 image at=15616 gen=key label=x4 size=*:40x30,4:56x40,5:56x40
 image at=15624 gen=key label=x5 size=*:40x30,4:56x40,5:56x40
-image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=25248 count=4 gen=key faces=4 label=VIA size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=25280 gen=key label=AVOID size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 # The traffic ticker's background, as large as the ticker's box.
 image at=16800 gen=name_band size=*:312x28,6:312x31,4:416x56,5:520x56,0:208x28,2:260x27,3:312x27,7:260x28,0p:156x37,7p:156x46,4p:312x74
 # The facility list's rows: exits, service areas, forks, toll stations;
@@ -475,23 +481,23 @@ image at=8736 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8768 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8800 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8832 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8864 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8896 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
-image at=8928 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8864 count=4 gen=skin_button label=ADD size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8896 count=4 gen=skin_button label=EDIT size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=8928 count=4 gen=skin_button label=OPEN size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9008 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9040 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9072 count=4 gen=skin_button label=ALL size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9104 count=4 gen=skin_button label=NONE size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=9136 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=9136 count=4 gen=skin_button label=ON_MAP size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=9216 count=4 gen=skin_button label=VOICE_ALERT size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9248 count=4 gen=skin_button label=100_M size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=9280 count=4 gen=skin_button label=200_M size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=9312 count=4 gen=skin_button label=300_M size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=9344 count=4 gen=skin_button label=500_M size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
-image at=9376 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=9384 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=9392 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=9400 gen=placeholder size=*:400x90,6:400x100,4:560x150,5:700x150,0:320x88,2:400x78,7:400x82,0p:240x110,7p:240x140,4p:480x200
+image at=9376 gen=title_band tone=light label=NAME size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=9384 gen=title_band tone=light label=SOUND size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=9392 gen=title_band tone=light label=VOICE_TEXT size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=9400 gen=key_panel tone=light size=*:400x90,6:400x100,4:560x150,5:700x150,0:320x88,2:400x78,7:400x82,0p:240x110,7p:240x140,4p:480x200
 image at=9408 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=9440 count=4 gen=skin_button label=CANCEL size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=9472 count=4 gen=skin_button label=DIALECT_1 size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -526,7 +532,7 @@ image at=10328 count=4 gen=skin_button label=ALL_ALERTS size=*:200x24,6:200x24,4
 image at=10360 count=4 gen=skin_button label=FAST size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
 image at=10392 gen=skin_button label=MAIN size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
 image at=10424 count=4 gen=skin_button label=OTHER size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
-image at=10456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=10456 count=4 gen=skin_button label=ON_MAP size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=10752 count=4 gen=skin_button label=SEARCH_CITY_FOLLOWS_CAR size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10784 count=4 gen=skin_button label=DEMO_REPEAT size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10816 count=4 gen=skin_button label=NAME_SEARCH_HINT size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -576,10 +582,10 @@ image at=14736 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24
 image at=14768 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14800 count=4 gen=skin_button label=ASK_ROUTE_MODE size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=14832 count=4 gen=skin_button size=*:80x30,6:80x30,4:120x45,5:130x50
-image at=14960 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=14960 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15120 count=4 gen=skin_button label=ACCEPT size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=15152 count=4 gen=skin_button label=DECLINE size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
-image at=15456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=15456 count=4 gen=skin_button label=SAVE size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15488 count=4 gen=skin_button label=CAMERAS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=15520 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15552 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
@@ -591,7 +597,7 @@ image at=16104 count=3 gen=skin_button label=HINT_OFF size=*:60x30,6:60x30,4:90x
 # The GPS status screen's sky plot, as large as the display, the plot where
 # each layout places it.
 image at=16128 gen=sky_plot plots=480x240:127:106:57,480x272:127:106:57,640x480:169:213:76,800x480:211:213:95,320x240:85:109:51,400x234:103:102:55,480x234:127:106:57,400x240:103:103:55,240x320:117:106:51,240x400:125:141:55,480x640:243:205:112 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,2:400x234,3:480x234,7:400x240,0p:240x320,7p:240x400,4p:480x640
-image at=16136 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,0p:150x24,7p:150x24
+image at=16136 gen=key_panel tone=light size=*:200x24,6:200x24,4:300x32,5:360x32,0p:150x24,7p:150x24
 image at=16184 count=4 gen=skin_button label=KIND_2 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16216 count=4 gen=skin_button label=KIND_1 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16248 count=4 gen=skin_button label=KIND_0 size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -625,7 +631,12 @@ image at=17808 gen=title_band label=TRACKS size=*:480x40,6:480x40,4:640x65,5:800
 image at=17824 gen=title_band label=TRACK_EXPORT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17832 gen=title_band label=TRACK_IMPORT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17816 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17856 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17856 gen=title_band label=ADDRESS_BOOK size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+# The address-book screens' titles (hmi/screens/places/places_images.h).
+image at=5360 gen=title_band label=EDIT_POINT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=5368 gen=title_band label=SOUND size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=5376 gen=title_band label=ADDRESS_GROUPS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=5384 gen=title_band label=CHOOSE_GROUP size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17872 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17952 gen=title_band label=PROMPT_DIALECT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17880 gen=title_band label=SKIN_AND_MAP_STYLE size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65

@@ -475,6 +475,9 @@ int32_t gvm_hmi_name_search_input(gvm_input_event* ev) {
     return next;
 }
 
+int32_t gvm_hmi_name_search_action(int index) { return action(index); }
+gvm_list* gvm_hmi_name_search_list() { return &g.list; }
+
 // ---- what the other screens read and set --------------------------------------
 
 void gvm_hmi_get_name_search_return(int32_t* record) {

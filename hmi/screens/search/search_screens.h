@@ -33,6 +33,10 @@ void gvm_hmi_name_search_resume(int32_t from);
 void gvm_hmi_name_search_draw(const gvm_screen* record);
 int32_t gvm_hmi_name_search_input(gvm_input_event* ev);
 int gvm_hmi_name_search_layout();
+// The action of button `index` (the four buttons, then the list's): the
+// next screen id.
+int32_t gvm_hmi_name_search_action(int index);
+struct gvm_list* gvm_hmi_name_search_list();
 // The screen that started the search and its parameter: {caller, param}.
 void gvm_hmi_get_name_search_return(int32_t* record);
 // The city choice's return-focus flag (the next enter-from focuses the city

@@ -40,6 +40,7 @@
 #include "tools/datakit/lib/datakit.h"
 #include "tools/fontbuild/lib/font_writer.h"
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/mapbuild/lib/city_set.h"
 #include "tools/packbuild/lib/help_pack_builder.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/png_io.h"
@@ -65,16 +66,13 @@ std::string read_all(const std::string& path) {
 
 // One kit for every test process of this build, made once under a lock
 // (the resource packs take seconds under the sanitizers): the configuration
-// of every size, the demo map, the files start-up requires at 800x480,
+// of every size, the demo map (with the search city's POIs and stations), the files start-up requires at 800x480,
 // 480x272 and 320x240 (either way round), blank fonts.  Made again when the test program is newer.
 bool write_kit(const std::string& kit, std::string* error) {
     std::vector<std::string> written;
     if (!configbuild_write_resolution_set(configbuild_default(100), kit, &written, error)) return false;
     mapbuild_report report;
-    if (mapbuild_write(mapbuild_demo_model(), kit, &report) != 0) {
-        *error = report.error;
-        return false;
-    }
+    if (mapbuild_write_city_set(kit, &report, error) != 0) return false;
     if (!datakit_write_required(kit, {"RES_800x480_H", "RES_480x272_H", "RES_320x240_H"}, error)) return false;
     gvm_fontbuild::build_options o;
     o.cjk = {u'\u4E00'};
@@ -257,7 +255,8 @@ TEST_F(ScreenSteps, MainMapOpensItsTargetsAndHidesItsToolBar) {
 // drive on the demo kit, drive_test.cpp, checks the full-screen junction
 // photograph, which disables the map's buttons for its frames).
 TEST_F(ScreenSteps, TheToolBarOpensItsScreenWithoutAJunctionPanel) {
-    screens::size_run r = run_text("tap 0\nexpect-screen 650100\ntap 10\nexpect-screen 770016 650100 0\n", "no-panel");
+    screens::size_run r = run_text("preset setting name_search_hint 0\ntap 0\nexpect-screen 650100\ntap 10\nexpect-screen 770016 650100 0\n",
+                 "no-panel");
     EXPECT_TRUE(r.ok) << r.error;
 }
 
@@ -1982,5 +1981,55 @@ TEST_F(ScreenSteps, AddressBookEntriesGroupsAndMaps) {
         EXPECT_EQ(saves_at(line_of("tap 4", 1)), (std::vector<uint32_t>{0x008, 0x040})) << "the group chosen";
         EXPECT_EQ(saves_at(line_of("tap 0", 3)), std::vector<uint32_t>{0x040}) << "the new group";
         EXPECT_EQ(saves_at(line_of("tap 3", 5)), (std::vector<uint32_t>{0x040, 0x008})) << "the group deleted";
+    }
+}
+
+
+// The name search 770016 in the search city 30000: the hint over its first
+// drawing only, one character lists nothing, two search and mark row 0,
+// rows "name_district"; a row opens the preview with caller 770016 and
+// the rows are kept on the way back; the city choice empties the query;
+// every way out closes the search data and ends the text input.
+TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/name_search.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options("name-search-" + std::to_string(w), w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(switches_of(r), (std::vector<std::string>{"870000", "650100 from 870000", "99999902 from 770016",
+                                                            "770016 from 99999902", "660300 from 770016",
+                                                            "770016 from 660300", "770121 from 770016",
+                                                            "770016 from 770121", "770604 from 770016",
+                                                            "770016 from 770604", "650100 from 770016"}))
+            << w << "x" << h;
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        ASSERT_EQ(frames.size(), 5u);
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        // The texts of the frame's last drawing (each ends with the query).
+        const auto texts = [&](const std::string& frame) {
+            std::vector<std::string> all;
+            for (const screens::drawn_item& d : frames.at(frame)->picture)
+                if (d.kind == screens::drawn_item::a_text) all.push_back(d.text);
+            return all;
+        };
+        const auto has = [&](const std::string& frame, const std::string& text) {
+            const auto t = texts(frame);
+            return std::find(t.begin(), t.end(), text) != t.end();
+        };
+        EXPECT_TRUE(has("empty", "海川市")) << "the search city in its button";
+        EXPECT_FALSE(has("one-character", "海川便利店56号店_东城区"));
+        EXPECT_TRUE(has("typed", "56"));
+        EXPECT_TRUE(has("typed", "海川便利店56号店_东城区"));
+        EXPECT_TRUE(has("typed", "海川便利店156号店_西城区"));
+        EXPECT_TRUE(has("back-from-preview", "海川便利店56号店_东城区")) << "rows kept";
+        EXPECT_TRUE(has("back-from-preview", "56")) << "query kept";
+        EXPECT_FALSE(has("back-from-city", "海川便利店56号店_东城区")) << "the city choice empties the list";
+        EXPECT_FALSE(has("back-from-city", "56"));
     }
 }

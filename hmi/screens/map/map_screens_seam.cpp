@@ -88,6 +88,19 @@ uint16_t& gvm_hmi_facility_list_shown() { return g_facility_list_shown; }
 gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }
 gvm_map_preview_point& gvm_hmi_map_preview_point() { return g_preview_point; }
 
+// The list-item preview opens as a placeholder that goes back to its
+// caller; the item it would show stays in the preview point.
+namespace {
+int16_t g_preview_count = 0;
+int16_t g_preview_index = -1;
+}  // namespace
+int16_t& gvm_hmi_preview_item_count() { return g_preview_count; }
+int16_t& gvm_hmi_preview_item_index() { return g_preview_index; }
+void gvm_hmi_list_item_map_enter_from(int32_t from, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_LIST_ITEM_PREVIEW, from, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_LIST_ITEM_PREVIEW, from);
+}
+
 // What the main map draws over the map and asks of the parts not built
 // yet: no route status box is drawn (noted); the gesture capture
 // recognises nothing.

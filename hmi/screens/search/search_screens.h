@@ -4,6 +4,14 @@
 
 #include "engine/base/records/types.h"
 #include "hmi/screens/search/search_frontend.h"
+#include "hmi/toolkit/screens/screens.h"
+
+struct gvm_input_event;
+
+constexpr int32_t GVM_SCREEN_CITY_CHOICE = 770121;
+constexpr int32_t GVM_SCREEN_SEARCH_MENU = 770604;
+constexpr int32_t GVM_SCREEN_ADDRESS_BOOK = 770500;
+constexpr int32_t GVM_SCREEN_FREQUENT_PLACE_EDIT = 99999903;
 
 // What the nearby result list searches around when it opens.
 struct gvm_nearby_request {
@@ -15,8 +23,65 @@ struct gvm_nearby_request {
 gvm_nearby_request& gvm_hmi_nearby_request();
 
 void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t param);
-// Enter the name search 770016 from a caller.
+// ---- the name search 770016 -------------------------------------------------
+
+// Enter from a caller: with the fresh flag set and the search city
+// following the car, the car's city becomes the search city first.
 void gvm_hmi_name_search_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_name_search_enter();
+void gvm_hmi_name_search_resume(int32_t from);
+void gvm_hmi_name_search_draw(const gvm_screen* record);
+int32_t gvm_hmi_name_search_input(gvm_input_event* ev);
+int gvm_hmi_name_search_layout();
+// The action of button `index` (the four buttons, then the list's): the
+// next screen id.
+int32_t gvm_hmi_name_search_action(int index);
+struct gvm_list* gvm_hmi_name_search_list();
+// The screen that started the search and its parameter: {caller, param}.
+void gvm_hmi_get_name_search_return(int32_t* record);
+// The city choice's return-focus flag (the next enter-from focuses the city
+// button) and the fresh flag it clears so that the keyboard state stays and
+// the car's city does not replace its choice.
+uint16_t& gvm_hmi_name_search_return_focus();
+int16_t& gvm_hmi_name_search_fresh();
+// The keyboard area is this much wider than the layout's edit box.
+constexpr int GVM_NAME_SEARCH_KEYBOARD_EXTRA = 30;
+// What the tests read of the screen, and a fresh start.
+struct gvm_name_search_view {
+    char16_t query[20];
+    int16_t focus;
+    int16_t marked;
+    int32_t count;
+    int32_t caller;
+    int32_t param;
+    int16_t hint;
+    int32_t first_visible;
+    int32_t rows;
+};
+gvm_name_search_view gvm_hmi_name_search_view();
+void gvm_hmi_reset_name_search();
+
+// The pen hooks of the text-entry list screens: the event's point to the
+// input panel; 1 when the panel took it (the dispatcher ends the event).
+int gvm_hmi_list_screen_pen_down(gvm_input_event* ev, const gvm_screen* record);
+int gvm_hmi_list_screen_pen_up(gvm_input_event* ev, const gvm_screen* record);
+int gvm_hmi_list_screen_pen_move(gvm_input_event* ev, const gvm_screen* record);
+
+// The city choice 770121 and the search menu 770604.
+void gvm_hmi_city_choice_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_search_menu_enter_from(int32_t caller, int32_t param);
+
+constexpr gvm_screen gvm_hmi_name_search_record() {
+    gvm_screen r = gvm_hmi_screen_record(GVM_SCREEN_NAME_SEARCH, gvm_hmi_name_search_draw, gvm_hmi_name_search_input,
+                                         gvm_hmi_name_search_enter, gvm_hmi_name_search_enter_from,
+                                         gvm_hmi_name_search_resume, [] { gvm_hmi_name_search_layout(); });
+    r.pen_down_hook = gvm_hmi_list_screen_pen_down;
+    r.pen_up_hook = gvm_hmi_list_screen_pen_up;
+    r.pen_move_hook = gvm_hmi_list_screen_pen_move;
+    return r;
+}
+// The records of the search screens built, in place of placeholders.
+inline constexpr gvm_screen GVM_SEARCH_SCREEN_RECORDS[] = {gvm_hmi_name_search_record()};
 // Enter the saved trips 770401 from a caller.
 void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param);
 // Enter the trip planning 770400 from a caller (the main menu opens it).

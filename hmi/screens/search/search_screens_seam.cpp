@@ -1,5 +1,6 @@
-// Seam: the search screens are not built yet; the nearby result list opens
-// as a placeholder with the request it was given.
+// Seam: the search screens other than the name search are not built yet;
+// the nearby result list opens as a placeholder with the request it was
+// given.
 
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/placeholder_screen.h"
@@ -19,17 +20,18 @@ void open_placeholder(int32_t id, int32_t caller, int32_t param) {
 }  // namespace
 
 gvm_nearby_request& gvm_hmi_nearby_request() { return g_nearby; }
-char16_t* gvm_hmi_name_search_keys() {
-    static char16_t keys[GVM_NAME_SEARCH_KEYS + 1] = {};
-    return keys;
-}
 
 void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t) {
     gvm_placeholder_set_caller(GVM_SCREEN_NEARBY_RESULTS, from);
 }
 
-void gvm_hmi_name_search_enter_from(int32_t caller, int32_t param) {
-    open_placeholder(GVM_SCREEN_NAME_SEARCH, caller, param);
+// The city choice and the search menu open as placeholders that go back to
+// the name search.
+void gvm_hmi_city_choice_enter_from(int32_t caller, int32_t param) {
+    open_placeholder(GVM_SCREEN_CITY_CHOICE, caller, param);
+}
+void gvm_hmi_search_menu_enter_from(int32_t caller, int32_t param) {
+    open_placeholder(GVM_SCREEN_SEARCH_MENU, caller, param);
 }
 
 // The saved trips open as a placeholder.
@@ -59,18 +61,11 @@ uint32_t& gvm_hmi_station_search_memory() { return g_station_search_memory; }
 uint16_t& gvm_hmi_trip_route_mode() { return g_trip_route_mode; }
 void gvm_hmi_trip_store_route_points() { gvm_seam_note("trip_store_route_points"); }
 
-// The nearby search opens as a placeholder that goes back to its caller;
-// the pick-search flag is kept here until the search screens own it.
-namespace {
-uint16_t g_pick_search = 0;
-}  // namespace
-
+// The nearby search opens as a placeholder that goes back to its caller.
 void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(770642, caller, param);
     gvm_placeholder_set_caller(770642, caller);
 }
-uint16_t& gvm_hmi_pick_search_flag() { return g_pick_search; }
-
 // The POI list at a map point and the POI detail open as placeholders that
 // go back to their caller.
 void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param) { open_placeholder(800000, caller, param); }

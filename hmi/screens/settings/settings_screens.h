@@ -76,6 +76,9 @@ gvm_main_menu_view gvm_hmi_main_menu_view();
 int gvm_hmi_settings_menu_layout();
 void gvm_hmi_settings_menu_enter();
 void gvm_hmi_settings_menu_enter_from(int32_t caller, int32_t param);
+// The single-toggle screen 99999902, the name search's hint: its check box
+// toggles the settings' hint flag, its OK saves and goes back to 770016.
+void gvm_hmi_toggle_setting_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_settings_menu_resume(int32_t from);
 void gvm_hmi_settings_menu_draw(const gvm_screen* record);
 int32_t gvm_hmi_settings_menu_input(gvm_input_event* ev);

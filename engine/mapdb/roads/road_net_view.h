@@ -4,6 +4,7 @@
 // the bytes the cache holds.  The block is closed when the view goes, on
 // every path of the calls that use it.
 #include <cstdint>
+#include <utility>
 
 #include "engine/mapdb/blocks/block_layer.h"
 #include "engine/mapdb/roads/road_records.h"
@@ -43,6 +44,14 @@ struct gvm_road_net_view {
     // 0 or the block layer's error.
     int32_t open(uint32_t parcel, uint32_t type = GVM_BLOCK_ROAD_NETWORK);
     void close();
+    // Exchanges the open blocks of two views (each still closed once).
+    void swap(gvm_road_net_view& o) {
+        std::swap(b, o.b);
+        std::swap(is_open, o.is_open);
+        std::swap(geo_end, o.geo_end);
+        std::swap(net_end, o.net_end);
+        std::swap(topo_end, o.topo_end);
+    }
 
     int32_t link_count() const { return b.record_count; }
     int32_t node_count() const { return b.node_count; }

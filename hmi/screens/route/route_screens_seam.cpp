@@ -1,6 +1,6 @@
-// Seam: the route option, route-mode choice, demonstration drive and trip
-// planning screens are not built yet.  They open as placeholders that go
-// back to their caller; the trip planning reload is noted.
+// Seam: the demonstration drive and trip planning screens are not built
+// yet.  The drive opens as a placeholder that goes back to its caller; the
+// trip planning's reload and its destination cleared are noted.
 #include "hmi/screens/route/route_screens.h"
 
 #include "engine/base/seam_trace.h"
@@ -16,13 +16,8 @@ void open_placeholder(int32_t id, int32_t caller, int32_t param) {
 }
 }  // namespace
 
-void gvm_hmi_route_options_enter_from(int32_t caller, int32_t param) {
-    open_placeholder(GVM_SCREEN_ROUTE_OPTIONS, caller, param);
-}
-void gvm_hmi_route_mode_choice_enter_from(int32_t caller, int32_t param) {
-    open_placeholder(GVM_SCREEN_ROUTE_MODE, caller, param);
-}
 void gvm_hmi_demo_drive_enter_from(int32_t caller, int32_t param) {
     open_placeholder(GVM_SCREEN_MAP_BROWSE, caller, param);
 }
 void gvm_hmi_trip_load_route_points() { gvm_seam_note("trip_load_route_points"); }
+void gvm_hmi_trip_clear_destination() { gvm_seam_note("trip_clear_destination"); }

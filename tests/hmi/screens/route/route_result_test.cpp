@@ -5,7 +5,9 @@
 #include "tests/hmi/screens/route/route_fixture.h"
 
 #include "engine/base/geometry/projections.h"
+#include "hmi/screens/map/point_maps.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/route/route_detail.h"
 #include "hmi/screens/route/route_screens.h"
 
 namespace {
@@ -39,7 +41,10 @@ TEST_F(RouteResult, ButtonsLeadWhereTheyShould) {
         gvm_placeholder_set_caller(r.screen, 0);
         EXPECT_EQ(gvm_hmi_route_result_action(r.button), r.screen);
         if (r.opened) {
-            EXPECT_EQ(gvm_placeholder_caller(r.screen), 698068);
+            int32_t caller = gvm_placeholder_caller(r.screen);
+            if (r.screen == 701000) caller = gvm_hmi_route_detail_view().caller;
+            if (r.screen == 660001) caller = gvm_hmi_point_map_view().route_result_return;
+            EXPECT_EQ(caller, 698068);
         }
     }
 }

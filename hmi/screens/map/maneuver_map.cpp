@@ -190,9 +190,16 @@ void gvm_hmi_set_destination_at_maneuver() {
 int gvm_hmi_maneuver_map_layout() {
     gvm_hmi_clear_buttons();
     const auto& R = gvm_hmi_layout_set().ResultMapLayout;
+    const int via = GVM_MANEUVER_VIA + k_layout_offset, avoid = GVM_MANEUVER_AVOID + k_layout_offset;
     for (int i = 0; i < GVM_MANEUVER_COMMON; ++i) {
         gvm_button& b = button(i);
-        gvm_hmi_place_button(&b, R.button_x[i + k_layout_offset], R.button_y[i + k_layout_offset], k_images[i]);
+        // The back button continues the column of the point buttons, one
+        // step under the avoid button (the preview's own back stands where
+        // this screen has its zoom-out button).
+        if (i == GVM_MANEUVER_BACK)
+            gvm_hmi_place_button(&b, R.button_x[avoid], 2 * R.button_y[avoid] - R.button_y[via], k_images[i]);
+        else
+            gvm_hmi_place_button(&b, R.button_x[i + k_layout_offset], R.button_y[i + k_layout_offset], k_images[i]);
         gvm_hmi_set_button_group(&b, k_images[i]);
         b.enabled = 1;
         b.state = GVM_BUTTON_NORMAL;

@@ -42,9 +42,8 @@ constexpr int k_effect_menu = 1;
 // Fields of the user point record.
 constexpr size_t k_point_x = 0, k_point_y = 4, k_point_name = 8, k_point_icon = 48;
 
-// Skin images of the own buttons 9 to 19 (the back button's is the result
-// preview's, at its place there); the tool bar toggle's show and hide
-// faces.
+// Skin images of the own buttons 9 to 19; the tool bar toggle's show and
+// hide faces.
 constexpr int k_images[GVM_POINT_MAP_VIEW] = {0,     0,     0,     0,     0,     0,     0,
                                               0,     0,     11472, 11504, 11536, 6968,  11280,
                                               11752, 6744,  6776,  6808,  25248, 25280};
@@ -205,12 +204,14 @@ int gvm_hmi_point_map_layout() {
     gvm_hmi_clear_buttons();
     gvm_hmi_layout_common_map_buttons(k_self, GVM_POINT_MAP_COMMON);
     const auto& L = gvm_hmi_layout_set().PointMapLayout;
-    const auto& R = gvm_hmi_layout_set().ResultMapLayout;
     for (int i = GVM_POINT_MAP_MENU; i <= GVM_POINT_MAP_AVOID; ++i) {
         gvm_button& b = button(i);
+        // The back button continues the column of the point buttons, one
+        // step under the avoid button.
         const bool back_button = i == GVM_POINT_MAP_BACK;
-        gvm_hmi_place_button(&b, back_button ? R.button_x[i] : L.button_x[i], back_button ? R.button_y[i] : L.button_y[i],
-                             k_images[i]);
+        const int pitch = L.button_y[GVM_POINT_MAP_AVOID] - L.button_y[GVM_POINT_MAP_VIA];
+        gvm_hmi_place_button(&b, back_button ? L.button_x[GVM_POINT_MAP_AVOID] : L.button_x[i],
+                             back_button ? L.button_y[GVM_POINT_MAP_AVOID] + pitch : L.button_y[i], k_images[i]);
         gvm_hmi_set_button_group(&b, k_images[i]);
         b.enabled = 1;
         b.state = GVM_BUTTON_NORMAL;

@@ -1,8 +1,11 @@
 // The route detail list 701000 over a scripted turn list: paging, the
 // rows' steps and states, the step texts (via 2 for an unset via 1), the
 // row and total texts, the avoided road's slot, the failing save and plan.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/base/app_context.h"
 #include "engine/nav/guidance/drive/itinerary.h"
@@ -12,6 +15,7 @@
 #include "hmi/screens/route/route_images.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/sys_wrappers.h"
+#include "platform/platform.h"
 #include "tests/hmi/screens/route/route_fixture.h"
 
 namespace {
@@ -85,16 +89,40 @@ class RouteDetail : public route_test::RouteContext {
         gvm_hmi_layout_set().RouteDetailLayout.row_limit = 8;
         gvm_hmi_itinerary_source() = scripted_source();
         st->view.present = 1;
+        st->view.header.leg_count = 1;
         gvm_hmi_route_detail_enter_from(698068, 0);
         gvm_hmi_set_current_screen(GVM_SCREEN_ROUTE_DETAIL);
     }
     void TearDown() override {
+        gvm_sys_set_app_context(nullptr);
+        if (!root.empty()) {
+            plat_shutdown();
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        }
         gvm_hmi_route_detail_free();
         gvm_hmi_reset_itinerary_source();
         gvm_hmi_layout_set().RouteDetailLayout = layout_before;
         RouteContext::TearDown();
     }
     decltype(gvm_layout_set{}.RouteDetailLayout) layout_before{};
+    std::filesystem::path root;
+    // A parameter folder for the temporary route file, and the engine's
+    // context on this route state.
+    void parameter_folder() {
+        root = std::filesystem::temp_directory_path() / ("gvm-route-detail-" + std::to_string(getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "NaviParamsDH");
+        std::filesystem::create_directories(root / "run");
+        plat_config c;
+        c.backend = "headless";
+        c.data_dir = root.string();
+        c.runtime_dir = (root / "run").string();
+        ASSERT_EQ(plat_init(&c), 0);
+        gvm_sys_set_app_context(ctx.get());
+    }
+    // The program's folder is the root's top: its parameter folder is there.
+    std::filesystem::path temp_file() const { return root / "NaviParamsDH" / "RouteTemp.brv"; }
     static uint8_t state(int i) { return gvm_hmi_button(i)->state; }
     static int16_t step() { return gvm_hmi_route_detail_step_index(); }
     // The button states as the next frame draws them.
@@ -269,7 +297,7 @@ TEST(RouteDetailIcons, ByKindAndClass) {
 // The avoided road goes into the next avoid slot, slot 1 without an avoid
 // point; eleven slots in use take no more but still plan.
 TEST_F(RouteDetail, AvoidingARoadFillsTheNextSlot) {
-    gvm_sys_set_app_context(ctx.get());
+    parameter_folder();
     struct row {
         uint16_t count_before;
         uint16_t count_after;
@@ -280,12 +308,14 @@ TEST_F(RouteDetail, AvoidingARoadFillsTheNextSlot) {
         s->avoid_count = r.count_before;
         for (auto& a : s->avoid) a = {};
         st->view.present = 1;
+        st->view.header.leg_count = 1;
         script().plans = 0;
         gvm_hmi_set_current_screen(GVM_SCREEN_ROUTE_DETAIL);
         gvm_hmi_route_detail_enter_from(698068, 0);
         gvm_hmi_route_detail_action(GVM_DETAIL_FIRST_ROW + 1);
         gvm_hmi_route_detail_action(GVM_DETAIL_AVOID);
-        if (script().plans == 0) GTEST_SKIP() << "the route state of this context cannot be saved";
+        EXPECT_EQ(script().plans, 1) << "eleven slots in use still plan";
+        EXPECT_TRUE(std::filesystem::exists(temp_file()));
         EXPECT_EQ(s->avoid_count, r.count_after);
         if (r.slot >= 0) {
             EXPECT_EQ(s->avoid[r.slot].set, GVM_SLOT_SET_ROAD);
@@ -295,8 +325,34 @@ TEST_F(RouteDetail, AvoidingARoadFillsTheNextSlot) {
         if (r.count_before == 0) {
             EXPECT_EQ(s->avoid[0].set, 0) << "the avoid point slot stays empty";
         }
+        EXPECT_EQ(gvm_hmi_route_temp_saved(), 0) << "a new route replaces the kept one";
     }
-    gvm_sys_set_app_context(nullptr);
+}
+
+// A failing calculation puts the kept route and its points back; a damaged
+// file is refused and leaves no route, the points put back all the same.
+TEST_F(RouteDetail, AFailedPlanPutsTheKeptRouteBack) {
+    parameter_folder();
+    const gvm_route_point_slot dest_before = s->dest;
+    gvm_hmi_route_detail_action(GVM_DETAIL_FIRST_ROW + 1);
+    script().plan_result = 0x80040001;
+    gvm_hmi_route_detail_action(GVM_DETAIL_AVOID);
+    EXPECT_EQ(script().plans, 1);
+    EXPECT_TRUE(route_present()) << "the kept route came back";
+    EXPECT_EQ(s->avoid_count, 0) << "the points as the kept route had them";
+    EXPECT_EQ(s->avoid[1].set, 0);
+    EXPECT_EQ(s->dest.x, dest_before.x);
+
+    // Once more with the kept file cut short before the restore reads it.
+    gvm_hmi_route_detail_enter_from(698068, 0);
+    gvm_hmi_route_detail_action(GVM_DETAIL_FIRST_ROW + 1);
+    ASSERT_EQ(gvm_hmi_save_route_temp(), 1);
+    std::filesystem::resize_file(temp_file(), 3);
+    s->avoid_count = 5;
+    EXPECT_EQ(gvm_hmi_restore_route_temp(), 0);
+    EXPECT_FALSE(route_present()) << "a damaged file gives no route";
+    EXPECT_EQ(s->avoid_count, 0) << "the points put back";
+    EXPECT_EQ(gvm_hmi_route_temp_saved(), 0);
 }
 
 TEST_F(RouteDetail, WithoutALinkNothingHappens) {
@@ -307,10 +363,12 @@ TEST_F(RouteDetail, WithoutALinkNothingHappens) {
     EXPECT_EQ(script().plans, 0);
 }
 
-// Without a route to keep, the avoid stops with a message and plans nothing.
+// The route cannot be kept (no parameter folder to write to): the avoid
+// stops with a message and plans nothing.
 TEST_F(RouteDetail, AFailedSaveStopsBeforePlanning) {
+    parameter_folder();
+    std::filesystem::remove_all(root / "NaviParamsDH");
     gvm_hmi_route_detail_action(GVM_DETAIL_FIRST_ROW + 1);
-    gvm_sys_set_app_context(nullptr);  // the route cannot be written
     EXPECT_EQ(gvm_hmi_route_detail_action(GVM_DETAIL_AVOID), GVM_SCREEN_MESSAGE_BOX);
     EXPECT_EQ(script().plans, 0);
     EXPECT_EQ(s->avoid_count, 0) << "no slot taken for a road not avoided";

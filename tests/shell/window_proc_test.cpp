@@ -331,6 +331,7 @@ TEST_F(WindowProc, CommonKeysMuteAndNearbyShortcut) {
     gvm_input_event nearby{GVM_INPUT_KEY, 61, 0, 0};
     EXPECT_EQ(gvm_hmi_open_nearby_shortcut(1920, &nearby), -1) << "not on a map screen";
     gvm_hmi_set_current_screen(GVM_SCREEN_TRACK_MAP);
+    gvm_hmi_map_follows_car_flag() = 1;  // as the track map's enter leaves it
     s->view_mode = GVM_VIEW_MODE_3D;
     EXPECT_EQ(gvm_hmi_open_nearby_shortcut(1920, &nearby), -1) << "not in the 3D view";
     s->view_mode = GVM_VIEW_MODE_NORTH_UP;

@@ -341,7 +341,7 @@ image at=18624 count=4 gen=skin_button label=WHOLE_ROUTE size=*:120x36,6:120x40,
 image at=18656 count=4 gen=skin_button label=DELETE size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
 image at=20352 count=4 gen=skin_button label=BACK size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
 image at=20384 count=4 gen=skin_button label=MAP size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
-image at=10488 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
+image at=10488 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
 image at=10496 count=4 gen=skin_button label=RECOMMENDED size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
 image at=10528 count=4 gen=skin_button label=SHORTEST size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
 image at=10560 count=4 gen=skin_button label=HIGHWAYS size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36

@@ -58,6 +58,11 @@ int16_t& gvm_hmi_preview_item_index();
 void gvm_hmi_list_item_map_enter_from(int32_t from, int32_t param);
 // Point map: the screen that opened the point map 660001.
 int32_t gvm_hmi_point_map_get_caller();
+// List-item and search-result previews: start and destination prepared for
+// a route from the car to the item shown (the route-mode choice calls them
+// for its callers 660300, 670300, 670100 and 660400, 661400, 660800).
+void gvm_hmi_list_preview_prepare_route();
+void gvm_hmi_result_preview_prepare_route();
 
 // Sound settings: the volume knob dragged until the pen is up.
 void gvm_hmi_volume_drag(struct gvm_input_event* ev, int bottom, int top, uint32_t* volume);

@@ -44,15 +44,11 @@ gvm_map_preview_point g_preview_point{};
 uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
 uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
 
-void gvm_hmi_point_map_enter_from(int32_t from, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_POINT_MAP, from, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_POINT_MAP, from);
-}
-void gvm_hmi_route_detail_enter_from(int32_t from, int32_t) {
-    gvm_placeholder_set_caller(GVM_SCREEN_ROUTE_DETAIL, from);
-}
-void gvm_hmi_route_detail_free() { gvm_seam_note("route_detail_free"); }
-void gvm_hmi_clear_map_return_words() {}
+// The previews that prepare a route from the car to their item are not
+// built yet: nothing is prepared (noted), so the calculation finds the
+// route points as they are.
+void gvm_hmi_list_preview_prepare_route() { gvm_seam_note("list_preview_prepare_route"); }
+void gvm_hmi_result_preview_prepare_route() { gvm_seam_note("result_preview_prepare_route"); }
 
 // Nothing to ask or warn about until the screens exist: no road choice is
 // prepared.
@@ -114,7 +110,6 @@ void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
 // The result preview shows its tool bar until the screen is built; a test
 // may hide it.
 int gvm_hmi_result_map_tool_bar_shown() { return gvm_seam_answer("result_map_tool_bar_shown", 1); }
-int32_t gvm_hmi_point_map_get_caller() { return gvm_seam_answer("point_map_get_caller", -1); }
 void gvm_hmi_restore_pending_rotation_view() { gvm_seam_note("restore_pending_rotation_view"); }
 void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_MAP_ROTATION, caller, param);

@@ -113,3 +113,16 @@ void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_poi_detail_enter_from(int32_t caller, int32_t param);
 uint16_t& gvm_hmi_pick_search_flag();
+
+// What the map previews open or call of the address-book, POI and frequent
+// place screens: the point edit 680003 on the user point record being
+// edited (gvm_hmi_edited_user_point), the POI list at a map point 800000
+// and the POI detail 800009 of the POIs at the map cursor, the frequent
+// places 99999904 with their choose mode (0: the places themselves), and
+// the route from the car to the frequent place the user chose.
+void gvm_hmi_point_edit_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_poi_detail_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_fav_places_enter_from(int32_t caller, int32_t param);
+uint16_t& gvm_hmi_fav_places_choose_mode();
+void gvm_hmi_fav_place_set_route();

@@ -66,7 +66,15 @@ void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(770642, caller, param);
     gvm_placeholder_set_caller(770642, caller);
 }
-// The POI list at a map point and the POI detail open as placeholders that
-// go back to their caller.
+// The POIs at a point, their detail and the frequent places
+// open as placeholders; the frequent place's route is noted (nothing is
+// set, so the calculation that follows finds the slots as they were).
+namespace {
+uint16_t g_fav_choose_mode = 0;
+}  // namespace
+
 void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param) { open_placeholder(800000, caller, param); }
 void gvm_hmi_poi_detail_enter_from(int32_t caller, int32_t param) { open_placeholder(800009, caller, param); }
+void gvm_hmi_fav_places_enter_from(int32_t caller, int32_t param) { open_placeholder(99999904, caller, param); }
+uint16_t& gvm_hmi_fav_places_choose_mode() { return g_fav_choose_mode; }
+void gvm_hmi_fav_place_set_route() { gvm_seam_note("fav_place_set_route"); }

@@ -249,7 +249,7 @@ image at=11720 count=4 gen=key faces=4 label=BACK size=*:60x40,6:60x40,4:80x60,5
 image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
 image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
-image at=11752 gen=key label=BACK size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
+image at=11752 count=4 gen=key faces=4 label=BACK size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 # The demonstration drive's keys: follow and browse (the map toggle), stop,
 # slower and faster, and the five speed levels beside them.
 image at=11688 count=4 gen=key faces=4 label=FOLLOW size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
@@ -307,10 +307,12 @@ image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=6744 count=4 gen=key faces=4 label=GO size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=6776 count=4 gen=key faces=4 label=START size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=6808 count=4 gen=key faces=4 label=SAVE size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=6840 count=4 gen=key faces=4 label=HERE size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=6872 count=8 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6840 count=4 gen=key faces=4 label=PICK size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6872 count=4 gen=key faces=4 label=PREV size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6904 count=4 gen=key faces=4 label=NEXT size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=6936 count=4 gen=key faces=4 label=MAP size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
+image at=7040 count=4 gen=skin_button label=UP size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
+image at=7072 count=4 gen=skin_button label=DOWN size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15592 gen=key label=x1 size=*:40x30,4:56x40,5:56x40
 image at=15600 gen=key label=x2 size=*:40x30,4:56x40,5:56x40
@@ -318,7 +320,7 @@ image at=15608 gen=key label=x3 size=*:40x30,4:56x40,5:56x40
 image at=15616 gen=key label=x4 size=*:40x30,4:56x40,5:56x40
 image at=15624 gen=key label=x5 size=*:40x30,4:56x40,5:56x40
 image at=25248 count=4 gen=key faces=4 label=VIA size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=25280 gen=key label=AVOID size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=25280 count=4 gen=key faces=4 label=AVOID size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 # The traffic ticker's background, as large as the ticker's box.
 image at=16800 gen=name_band size=*:312x28,6:312x31,4:416x56,5:520x56,0:208x28,2:260x27,3:312x27,7:260x28,0p:156x37,7p:156x46,4p:312x74
 # The facility list's rows: exits, service areas, forks, toll stations;
@@ -347,11 +349,47 @@ image at=18624 count=4 gen=skin_button label=WHOLE_ROUTE size=*:120x36,6:120x40,
 image at=18656 count=4 gen=skin_button label=DELETE size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
 image at=20352 count=4 gen=skin_button label=BACK size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
 image at=20384 count=4 gen=skin_button label=MAP size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
-image at=10488 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
-image at=10496 count=13 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
-image at=16616 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
-image at=15184 count=25 gen=placeholder size=*:78x50,6:78x60,4:78x100,5:98x100
-image at=15992 count=5 gen=skin_button label=LOCATE size=*:100x32,6:100x32,4:140x50,5:160x50,0:80x32,2:90x32,7:90x32
+image at=10488 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
+image at=10496 count=4 gen=skin_button label=RECOMMENDED size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
+image at=10528 count=4 gen=skin_button label=SHORTEST size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
+image at=10560 count=4 gen=skin_button label=HIGHWAYS size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
+image at=10592 gen=skin_button label=ASK_EVERY_TIME size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
+image at=16616 count=4 gen=skin_button label=FEWEST_TOLLS size=*:120x36,6:120x40,4:160x56,5:180x56
+image at=18440 count=4 gen=dialog_button label=BACK size=*:80x32,6:80x28,4:110x44,5:120x44
+image at=15184 count=4 gen=skin_button label=DEMO size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15216 count=4 gen=skin_button label=DELETE size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15248 count=4 gen=skin_button label=PLACES size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15280 count=4 gen=skin_button label=RECORD size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15312 count=4 gen=skin_button label=DETAIL size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15344 count=4 gen=skin_button label=SWAP size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15376 gen=skin_button label=STOP size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15992 count=4 gen=skin_button label=LOCATE size=*:100x32,6:100x32,4:140x50,5:160x50,0:80x32,2:90x32,7:90x32
+image at=16024 count=4 gen=skin_button label=AVOID size=*:100x32,6:100x32,4:140x50,5:160x50,0:80x32,2:90x32,7:90x32
+# The route detail list: its title, the step icons (turn classes 0 to 4
+# and 6, the default turn, road kinds 4 to 6, the via points, the
+# destination, the ramps 3 to 5) and the congestion marks; the route
+# options' title (hmi/screens/route/route_images.h).
+image at=18688 gen=title_band label=ROUTE_DETAIL size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=18944 gen=title_band label=ROUTE_OPTIONS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=18736 gen=turn names=straight size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18744 gen=turn names=slight_right size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18752 gen=turn names=right size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18760 gen=turn names=sharp_right size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18768 gen=turn names=sharp_left size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18808 gen=turn names=slight_left size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18816 gen=turn names=left size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18824 gen=badge label=IN size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18832 gen=badge label=OUT size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18912 gen=badge label=SIDE size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19216 gen=badge label=R3 size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19224 gen=badge label=R4 size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19328 gen=badge label=R5 size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19336 gen=badge label=FREE size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19344 gen=badge label=SLOW size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19352 gen=badge label=JAM size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19192 gen=route_marker kind=via1 size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19200 gen=route_marker kind=via2 size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19208 gen=route_marker kind=dest size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
 # The dialogs: backgrounds, the three icons, the answer groups (normal,
 # pressed, focused, disabled), the check box (ticked, not ticked) and its
 # label (normal, pressed, focused); the switch and select marks (on, off)

@@ -11,6 +11,7 @@
 #include "hmi/screens/route/route_detail.h"
 #include "hmi/screens/route/route_points.h"
 #include "hmi/screens/route/route_screens.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
@@ -118,9 +119,9 @@ int32_t save_point() {
     char16_t name[k_step_name_units] = {};
     if (cursor_at_step(*s, &x, &y, name)) {
         name[k_step_name_units - 1] = 0;
-        gvm_hmi_fill_edited_user_point(x, y, name);
+        gvm_hmi_fill_edited_point(x, y, name, true);
     } else {
-        gvm_hmi_fill_edited_user_point(s->map_centre_x, s->map_centre_y, nullptr);
+        gvm_hmi_fill_edited_point(s->map_centre_x, s->map_centre_y, nullptr, true);
     }
     gvm_hmi_point_edit_enter_from(k_self, 0);
     return k_point_edit;

@@ -16,6 +16,7 @@
 #include "hmi/screens/route/route_request.h"
 #include "hmi/screens/route/route_result.h"
 #include "hmi/screens/route/route_screens.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
@@ -39,8 +40,6 @@ constexpr int32_t k_nearby_search = 770642;
 constexpr int32_t k_point_edit = 680003;
 constexpr int32_t k_no_return = -1;
 constexpr int k_effect_menu = 1;
-// Fields of the user point record.
-constexpr size_t k_point_x = 0, k_point_y = 4, k_point_name = 8, k_point_icon = 48;
 
 // Skin images of the own buttons 9 to 19; the tool bar toggle's show and
 // hide faces.
@@ -107,7 +106,7 @@ int32_t navigate() {
 int32_t save_point() {
     gvm_settings* s = gvm_hmi_get_settings();
     if (!s) return k_self;
-    gvm_hmi_fill_edited_user_point(s->map_centre_x, s->map_centre_y, nullptr);
+    gvm_hmi_fill_edited_point(s->map_centre_x, s->map_centre_y, nullptr, true);
     s->map_changed = 1;
     gvm_hmi_point_edit_enter_from(k_self, 0);
     return k_point_edit;
@@ -149,22 +148,6 @@ int32_t open(int32_t id, void (*enter_from)(int32_t, int32_t)) {
 }
 
 }  // namespace
-
-void gvm_hmi_fill_edited_user_point(int32_t x, int32_t y, const char16_t* name) {
-    uint8_t* r = gvm_hmi_edited_user_point();
-    if (!r) return;
-    std::memset(r, 0, GVM_USER_POINT_BYTES);
-    char16_t text[20] = {};
-    if (name)
-        gvm_hmi_copy_point_name(text, 20, name);
-    else
-        gvm_hmi_point_to_name(x, y, text);
-    const int32_t no_icon = -1;
-    std::memcpy(r + k_point_x, &x, sizeof x);
-    std::memcpy(r + k_point_y, &y, sizeof y);
-    std::memcpy(r + k_point_name, text, sizeof text);
-    std::memcpy(r + k_point_icon, &no_icon, sizeof no_icon);
-}
 
 void gvm_hmi_clear_map_return_words() { g.route_result_return = k_no_return; }
 

@@ -72,11 +72,6 @@ int32_t gvm_hmi_maneuver_map_action(int index);
 // or the cursor when it was moved off the step.
 void gvm_hmi_set_destination_at_maneuver();
 
-// The user point record being edited (the point edit's) filled for a
-// point: its position, the name (looked up on the map when null), no icon
-// chosen, group 0.
-void gvm_hmi_fill_edited_user_point(int32_t x, int32_t y, const char16_t* name);
-
 // Both screens' "set as start": the map cursor becomes the start and the
 // car's position; the recalculation question follows.
 int32_t gvm_hmi_set_start_at_cursor();

@@ -18,6 +18,7 @@
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/search/search_images.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/screens/settings/skin_buttons.h"

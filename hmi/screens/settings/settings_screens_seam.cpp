@@ -28,13 +28,5 @@ namespace {
 gvm_settings_screen_hooks g_hooks;
 }  // namespace
 
-
 void gvm_hmi_set_settings_screen_hooks(const gvm_settings_screen_hooks& hooks) { g_hooks = hooks; }
 const gvm_settings_screen_hooks& gvm_hmi_settings_screen_hooks() { return g_hooks; }
-
-// The name search's hint opens as a placeholder that goes back to the name
-// search.
-void gvm_hmi_toggle_setting_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_NAME_SEARCH_HINT, caller, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_NAME_SEARCH_HINT, GVM_SCREEN_NAME_SEARCH);
-}

@@ -19,6 +19,7 @@
 #include "hmi/screens/map/map_overlays.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/screen_hooks.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"

@@ -35,6 +35,7 @@
 #include "shell/params/param_container.h"
 #include "shell/params/user_data.h"
 #include "shell/start/shell_state.h"
+#include "tests/tools/datakit/kit_copy.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/configbuild/lib/config3d_builder.h"
 #include "tools/datakit/lib/datakit.h"
@@ -1057,13 +1058,18 @@ TEST_F(ScreenSteps, TheGpsStatusKeepsAFastCarsTextsInTheirBoxes) {
     }
     std::ofstream(dir + "/fast.steps") << "gps fast.nmea\ntap 0\nexpect-screen 650100 870000 0\ntap 2\n"
                                           "expect-screen 770606 650100 0\nwait 3000\nframe fast\n";
-    screens::steps_file f;
+    // The demo kit: its fonts give the texts their real widths at every size.
     std::string error;
+    const std::string kit = dir + "/kit";
+    ASSERT_TRUE(kit_copy::make(kit, &error)) << error;
+    screens::steps_file f;
     ASSERT_TRUE(screens::read_steps_file(dir + "/fast.steps", &f, &error)) << error;
     for (const auto& [w, h] : {std::pair{480, 240}, std::pair{480, 272}, std::pair{640, 480}, std::pair{800, 480}}) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
         screens::size_run r;
-        ASSERT_TRUE(screens::run_steps(f, options("gps-fast", w, h), &r, &error)) << error;
+        screens::run_options o = options("gps-fast", w, h);
+        o.kit = kit;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
         ASSERT_TRUE(r.ok) << r.error;
         const screens::step_record* frame = find_step(r, "frame fast");
         ASSERT_NE(frame, nullptr);

@@ -406,6 +406,7 @@ void gvm_hmi_name_search_resume(int32_t from) {
     // Back from a screen opened without this one before it (a test's open).
     if (!g.list.geometry) {
         gvm_hmi_name_search_enter();
+        g.hint = 0;  // coming back never shows the hint
         return;
     }
     gvm_hmi_list_set_rows(&g.list, list_layout().list_rows, 0);

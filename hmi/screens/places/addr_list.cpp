@@ -360,22 +360,7 @@ int32_t action(int button) {
 
 int32_t gvm_hmi_addr_list_input(gvm_input_event* ev) {
     if (!ev) return k_self;
-    if (ev->type == GVM_INPUT_KEY && ev->key >= 2 && ev->key <= 9) {
-        int16_t focus = static_cast<int16_t>(s.focus);
-        if (gvm_hmi_list_key_scroll(&s.rows, &focus, ev->key, &s.list)) {
-            s.focus = focus;
-            return k_self;
-        }
-    }
-    if (ev->type == GVM_INPUT_PEN_DOWN) {
-        const int hit = gvm_hmi_list_scrollbar_hit(ev, &s.rows);
-        if (hit == 1 || hit == 2 || hit == 5) {
-            int16_t focus = static_cast<int16_t>(s.focus);
-            gvm_hmi_list_track_scrollbar(&focus, ev, &s.list, &s.rows, draw_now);
-            s.focus = focus;
-            return k_self;
-        }
-    }
+    if (gvm_hmi_list_scroll_input(&s.rows, &s.focus, ev, &s.list, draw_now)) return k_self;
     gvm_button_screen_choices c;
     c.first_entry = GVM_ADDR_LIST_CLEAR;
     c.back_button = GVM_ADDR_LIST_BACK;

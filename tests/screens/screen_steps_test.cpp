@@ -2043,13 +2043,21 @@ TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
             const auto t = texts(frame);
             return std::find(t.begin(), t.end(), text) != t.end();
         };
-        // The rows of a frame: the texts with a district after an underscore.
-        const auto rows = [&](const std::string& frame) {
+        // The rows of the frame's last drawing: the texts with a district
+        // after an underscore since the city label of the drawing before
+        // (each drawing writes the rows, then the label).
+        const auto rows = [&](const std::string& frame, const std::string& label) {
+            const auto t = texts(frame);
+            std::vector<size_t> labels;
+            for (size_t i = 0; i < t.size(); ++i)
+                if (t[i] == label) labels.push_back(i);
             std::vector<std::string> all;
-            for (const std::string& t : texts(frame))
-                if (t.find("区") != std::string::npos && t.find('_') != std::string::npos) all.push_back(t);
+            if (labels.empty()) return all;
+            for (size_t i = labels.size() > 1 ? labels[labels.size() - 2] + 1 : 0; i < labels.back(); ++i)
+                if (t[i].find("区") != std::string::npos && t[i].find('_') != std::string::npos) all.push_back(t[i]);
             return all;
         };
+        const std::string demo_city = "岭南省鹏城市";
         EXPECT_TRUE(has("empty", "海川市")) << "the search city in its button";
         EXPECT_FALSE(has("one-character", "海川便利店56号店_东城区"));
         EXPECT_TRUE(has("typed", "56")) << "the hardware key typed its own digit";
@@ -2061,14 +2069,14 @@ TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
         EXPECT_FALSE(has("back-from-city", "56"));
 
         EXPECT_TRUE(has("five-characters", "玉兰明珠加"));
-        const std::vector<std::string> five = rows("five-characters");
+        const std::vector<std::string> five = rows("five-characters", demo_city);
         ASSERT_EQ(five.size(), 3u) << "two filling stations and the bus stop";
         for (int i = 0; i < 2; ++i) EXPECT_EQ(five[i].rfind("玉兰明珠加油站_", 0), 0u) << five[i];
         EXPECT_EQ(five[2].rfind("玉兰明珠加油站公交站_", 0), 0u) << "the station last: " << five[2];
         EXPECT_TRUE(has("ninth-refused", "玉兰明珠加油站公")) << "the ninth character refused";
         EXPECT_FALSE(has("ninth-refused", "玉兰明珠加油站公交"));
-        EXPECT_EQ(rows("station-row"), std::vector<std::string>{five[2]}) << "the bus stop alone, with its district";
-        EXPECT_EQ(rows("station-back-from-preview"), std::vector<std::string>{five[2]}) << "the row kept";
+        EXPECT_EQ(rows("station-row", demo_city), std::vector<std::string>{five[2]}) << "the bus stop alone, with its district";
+        EXPECT_EQ(rows("station-back-from-preview", demo_city), std::vector<std::string>{five[2]}) << "the row kept";
         EXPECT_TRUE(has("station-back-from-preview", "玉兰明珠加油站公")) << "the query kept";
     }
 }

@@ -16,6 +16,8 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/mapdb/roads/road_net_view.h"
+#include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/route/leg_endpoints.h"
 #include "engine/nav/route/level_search.h"
 #include "engine/nav/route/link_cost.h"
 #include "engine/nav/route/route_state.h"
@@ -310,6 +312,22 @@ uint8_t* make_table(const gvm_app_context* ctx, const std::vector<uint32_t>& see
 
 bool holds(const uint8_t* t, uint32_t parcel) { return t && find_parcel(t, parcel); }
 
+// The level-2 parcel whose network holds the point, as its block answers;
+// else that of the nearest level-2 road; 0 for none.
+uint32_t seed_parcel(int32_t x, int32_t y) {
+    const auto level2 = [](uint32_t id) -> uint32_t {
+        gvm_road_net_view v;
+        if (id == 0 || id == UINT32_MAX || gvm_rp_open_core_block(id, v) != 0) return 0;
+        return gvm_mdb_grid_level_of_id(v.b.parcel_id) == 2 && v.node_count() > 0 ? v.b.parcel_id : 0;
+    };
+    const int32_t id = gvm_mdb_grid_parcel_id(2, x, y);
+    if (const uint32_t p = id > 0 ? level2(static_cast<uint32_t>(id)) : 0) return p;
+    int16_t link = -1;
+    uint32_t parcel = 0;
+    if (gvm_mdb_nearest_road_stepped(2, x, y, GVM_RP_NEAREST_ROAD_RADIUS, &link, &parcel) != 0) return 0;
+    return level2(parcel);
+}
+
 }  // namespace
 
 int32_t gvm_rp_prepare_landmarks(gvm_app_context* ctx, uint32_t option, int32_t x, int32_t y) {
@@ -318,13 +336,7 @@ int32_t gvm_rp_prepare_landmarks(gvm_app_context* ctx, uint32_t option, int32_t 
     uint8_t* old = table_of(*st);
     const uint32_t weighting = weighting_of(option);
     const uint32_t serial = gvm_mdb_open_serial();
-    // The parcel at the point, as its block answers.
-    uint32_t seed = 0;
-    {
-        gvm_road_net_view v;
-        const int32_t id = gvm_mdb_grid_parcel_id(2, x, y);
-        if (id > 0 && gvm_rp_open_core_block(static_cast<uint32_t>(id), v) == 0) seed = v.b.parcel_id;
-    }
+    const uint32_t seed = seed_parcel(x, y);
     if (old && reinterpret_cast<const table_header*>(old)->weighting == weighting && (seed == 0 || holds(old, seed)))
         return GVM_RP_OK;
     // A network that did not fit is not read again under this map and weighting.

@@ -204,8 +204,12 @@ image at=4608 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=4800 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=5352 gen=placeholder size=*:40x30,4:56x40,5:56x40
 # The status strip of the map screens: the band the remaining distance and
-# time stand on, as wide as the layouts' distance box.
-image at=11280 count=3 gen=name_band tone=light size=*:100x30,6:100x30,4:200x40,5:230x40,0:120x30,2:91x30,3:100x30,7:120x30,0p:107x28,7p:107x28,4p:210x40
+# time stand on, as wide as the layouts' distance box; the point map's tool
+# bar toggle at the same place and size, its faces for a hidden tool bar
+# (show) and a shown one (hide).
+image at=11280 gen=name_band tone=light size=*:100x30,6:100x30,4:200x40,5:230x40,0:120x30,2:91x30,3:100x30,7:120x30,0p:107x28,7p:107x28,4p:210x40
+image at=11288 gen=bar_toggle dir=up label=TOOLS size=*:100x30,6:100x30,4:200x40,5:230x40,0:120x30,2:91x30,3:100x30,7:120x30,0p:107x28,7p:107x28,4p:210x40
+image at=11296 gen=bar_toggle dir=down label=HIDE size=*:100x30,6:100x30,4:200x40,5:230x40,0:120x30,2:91x30,3:100x30,7:120x30,0p:107x28,7p:107x28,4p:210x40
 image at=11312 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=20032 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11320 gen=placeholder size=*:40x30,4:56x40,5:56x40
@@ -350,11 +354,11 @@ image at=18656 count=4 gen=skin_button label=DELETE size=*:120x36,6:120x40,4:160
 image at=20352 count=4 gen=skin_button label=BACK size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
 image at=20384 count=4 gen=skin_button label=MAP size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
 image at=10488 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
-image at=10496 count=4 gen=skin_button label=RECOMMENDED size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
-image at=10528 count=4 gen=skin_button label=SHORTEST size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
-image at=10560 count=4 gen=skin_button label=HIGHWAYS size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
-image at=10592 gen=skin_button label=ASK_EVERY_TIME size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
-image at=16616 count=4 gen=skin_button label=FEWEST_TOLLS size=*:120x36,6:120x40,4:160x56,5:180x56
+image at=10496 count=4 gen=skin_button label=RECOMMENDED mark=left size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
+image at=10528 count=4 gen=skin_button label=SHORTEST mark=left size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
+image at=10560 count=4 gen=skin_button label=HIGHWAYS mark=left size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
+image at=10592 gen=skin_button label=ASK_EVERY_TIME mark=left size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
+image at=16616 count=4 gen=skin_button label=FEWEST_TOLLS mark=left size=*:120x36,6:120x40,4:160x56,5:180x56
 image at=18440 count=4 gen=dialog_button label=BACK size=*:80x32,6:80x28,4:110x44,5:120x44
 image at=15184 count=4 gen=skin_button label=DEMO size=*:78x50,6:78x60,4:78x100,5:98x100
 image at=15216 count=4 gen=skin_button label=DELETE size=*:78x50,6:78x60,4:78x100,5:98x100

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -569,6 +570,9 @@ void pictogram(context& x, const std::string& kind, float cx, float cy, float r,
     } else if (kind == "power") {
         x.c.ring(cx, cy + r * 0.1f, r * 0.85f, r * 0.85f - t * 1.6f, ink);
         x.c.segment({cx, cy - r}, {cx, cy}, t * 1.4f, ink);
+    } else if (kind == "up" || kind == "down") {
+        const float dy = kind == "up" ? -r : r;
+        x.c.polygon({{cx, cy + dy}, {cx - r * 1.2f, cy - dy * 0.6f}, {cx + r * 1.2f, cy - dy * 0.6f}}, ink);
     } else if (kind == "bell") {
         x.c.polygon({{cx - r * 0.7f, cy + r * 0.5f},
                      {cx - r * 0.5f, cy - r * 0.5f},
@@ -604,21 +608,28 @@ bool skin_button(context& x, std::string*) {
     const colour ink = state == 3 ? mix(x.p.white, {0.6f, 0.6f, 0.6f}, 0.7f) : x.p.white;
     const std::string icon = param(x.r, "icon");
     const float label_top = icon.empty() ? x.h * 0.2f : x.h * 0.66f;
-    if (!icon.empty()) pictogram(x, icon, x.cx, x.h * 0.36f, std::min(x.w, x.h) * 0.2f, ink);
+    // A pictogram without a label takes the middle of the face.
+    if (!icon.empty() && spaced_label(x.r).empty())
+        pictogram(x, icon, x.cx, x.cy, std::min(x.w, x.h) * 0.3f, ink);
+    else if (!icon.empty())
+        pictogram(x, icon, x.cx, x.h * 0.36f, std::min(x.w, x.h) * 0.2f, ink);
     const bool mark = param(x.r, "mark") == "left";
-    x.c.text_centred(spaced_label(x.r), mark ? x.h * 0.75f : x.w * 0.1f, label_top, mark ? x.w * 0.95f : x.w * 0.9f,
+    x.c.text_centred(spaced_label(x.r), mark ? x.h * 0.85f : x.w * 0.1f, label_top, mark ? x.w * 0.95f : x.w * 0.9f,
                      x.h * 0.84f, ink, std::max(1.0f, x.h / 12));
     return true;
 }
 
 // A title bar (dark, a light line at its foot) or, with tone=light, a
-// bottom strip (light, a dark line at its head), with `label` centred.
+// bottom strip (light, a dark line at its head), with `label` centred; with
+// clear=F the label keeps F times the bar's height clear at both ends, for
+// the title bar's corner buttons on a narrow display.
 bool title_band(context& x, std::string*) {
     const bool light = param(x.r, "tone") == "light";
     x.c.rounded_rect(0, 0, x.w, x.h, 0, light ? x.p.light : x.p.dark);
     x.c.rounded_rect(0, light ? 0 : x.h - 2, x.w, light ? 2 : x.h, 0, x.p.main);
     const std::string label = spaced_label(x.r);
-    if (!label.empty()) x.c.text_centred(label, x.w * 0.2f, x.h * 0.22f, x.w * 0.8f, x.h * 0.78f, x.p.white);
+    const float clear = std::max(x.w * 0.2f, x.h * std::strtof(param(x.r, "clear", "0").c_str(), nullptr));
+    if (!label.empty()) x.c.text_centred(label, clear, x.h * 0.22f, x.w - clear, x.h * 0.78f, x.p.white);
     return true;
 }
 

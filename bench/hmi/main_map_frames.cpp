@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,15 @@ double frame_us() {
     return bench_us_since(t0);
 }
 
+// The processor time of the drawing thread, in microseconds: what a frame
+// costs whatever else the machine runs meanwhile (the decoder runs on its
+// own thread and is not the frame's).
+double thread_cpu_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 }  // namespace
 
 // At the first drawn junction view of the demo route: the frame with the
@@ -299,7 +309,7 @@ BENCHMARK(BM_JunctionPanelAndFacilityRows)->Unit(benchmark::kMillisecond)->Itera
 // them (a frame never waits for the decoder).
 void BM_FrameWhilePhotographDecodes(benchmark::State& state) {
     if (kit().empty()) return state.SkipWithError("no demo kit");
-    std::vector<double> us;
+    std::vector<double> us, cpu_us;
     bool ok = false, shown = false;
     int decoding = 0;
     bench_on_the_main_map(kit(), 3, [&] {
@@ -311,7 +321,9 @@ void BM_FrameWhilePhotographDecodes(benchmark::State& state) {
         for (auto _ : state)
             for (int i = 0; i < 2000 && !shown; ++i) {
                 gvm_hmi_get_settings()->map_changed = 1;
+                const double cpu0 = thread_cpu_us();
                 us.push_back(frame_us());
+                cpu_us.push_back(thread_cpu_us() - cpu0);
                 decoding += gvm_hmi_photo_decode_state() == GVM_PHOTO_REQUESTED ? 1 : 0;
                 shown = gvm_hmi_junction_panel_width() == width;
             }
@@ -319,6 +331,7 @@ void BM_FrameWhilePhotographDecodes(benchmark::State& state) {
     });
     if (!ok) return state.SkipWithError("no junction photograph on the demo route");
     state.counters["longest_ms"] = us.empty() ? 0 : *std::max_element(us.begin(), us.end()) / 1000;
+    state.counters["longest_cpu_ms"] = cpu_us.empty() ? 0 : *std::max_element(cpu_us.begin(), cpu_us.end()) / 1000;
     state.counters["frames_while_decoding"] = decoding;
     state.counters["frames_to_photograph"] = static_cast<double>(us.size());
     state.counters["shown"] = shown ? 1 : 0;

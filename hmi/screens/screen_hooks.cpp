@@ -37,3 +37,12 @@ int gvm_hmi_screens_open_ptdata_package(int n) {
 const gvm_mdb_context* gvm_hmi_screens_ptdata_context() {
     return g_hooks.ptdata_context ? g_hooks.ptdata_context() : nullptr;
 }
+gvm_address_store gvm_hmi_screens_address_store() {
+    return g_hooks.address_store ? g_hooks.address_store() : gvm_address_store{};
+}
+int gvm_hmi_screens_write_addrbook_export() {
+    return g_hooks.write_addrbook_export ? g_hooks.write_addrbook_export() : -1;
+}
+int gvm_hmi_screens_open_addrbook_import() {
+    return g_hooks.open_addrbook_import ? g_hooks.open_addrbook_import() : -1;
+}

@@ -29,6 +29,16 @@ struct gvm_track_store {
     uint8_t* selected = nullptr;   // 5 export ticks
 };
 
+// The address book the shell keeps (null members before the records
+// exist): 2000 user point records of 216 bytes and their count, 20 address
+// groups of 44 bytes and their count.
+struct gvm_address_store {
+    uint8_t* points = nullptr;
+    int16_t* count = nullptr;
+    uint8_t* groups = nullptr;
+    int16_t* group_count = nullptr;
+};
+
 struct gvm_screen_hooks {
     // Saves the parameter groups of the mask (1, 2, 4 the settings record,
     // 8 the user points, 64 the address groups, 16 and 32 the tracks, 128
@@ -70,6 +80,12 @@ struct gvm_screen_hooks {
     void (*close_ptdata)() = nullptr;
     int (*open_ptdata_package)(int n) = nullptr;
     const struct gvm_mdb_context* (*ptdata_context)() = nullptr;
+    // The address book as its screens edit it; its exchange file written
+    // (0 done, else the writer's negative code) and opened for the import
+    // (0 usable).
+    gvm_address_store (*address_store)() = nullptr;
+    int (*write_addrbook_export)() = nullptr;
+    int (*open_addrbook_import)() = nullptr;
 };
 
 void gvm_hmi_set_screen_hooks(const gvm_screen_hooks& hooks);
@@ -89,3 +105,7 @@ void gvm_hmi_screens_open_ptdata();
 void gvm_hmi_screens_close_ptdata();
 int gvm_hmi_screens_open_ptdata_package(int n);
 const struct gvm_mdb_context* gvm_hmi_screens_ptdata_context();
+gvm_address_store gvm_hmi_screens_address_store();
+// -1 while the shell has not installed the hook.
+int gvm_hmi_screens_write_addrbook_export();
+int gvm_hmi_screens_open_addrbook_import();

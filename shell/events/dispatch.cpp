@@ -11,6 +11,7 @@
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/widgets/busy.h"
 #include "hmi/toolkit/widgets/dpad.h"
+#include "hmi/toolkit/widgets/volume_slider.h"
 #include "shell/events/dispatch.h"
 #include "shell/params/config.h"
 #include "shell/params/params.h"
@@ -34,14 +35,6 @@ void set_and_save_volume(int32_t volume) {
     gvm_hmi_volume_save_and_beep();
 }
 
-int32_t volume_at(int y, int top, int bottom, int unit) {
-    if (y >= bottom) return 0;
-    if (y <= top) return 65535;
-    long v = static_cast<long>(bottom - y) * unit;
-    if (v < 1) return 0;
-    return v >= 65535 ? 65535 : static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 // The on-map volume control: a tap on the slider sets the volume, a drag of
@@ -50,9 +43,11 @@ void gvm_hmi_volume_control(gvm_input_event* ev) {
     const auto& L = gvm_hmi_layout_set().MapHotAreasLayout;
     gvm_settings* s = gvm_hmi_get_settings();
     int top = L.knob_top, bottom = L.knob_bottom, knob_h = L.knob_height;
-    int unit = bottom > top ? 65535 / (bottom - top) : 0;
+    // The knob's travel: volume 0 at the bottom, 65535 at the top, as the
+    // bar draws it.
+    int unit = bottom > top ? gvm_hmi_volume_track_step(bottom, top) : 0;
     int32_t volume = s ? s->volume : 0;
-    int knob = unit ? bottom - volume / unit : bottom;
+    int knob = unit ? gvm_hmi_volume_knob_at(volume, bottom, top) : bottom;
     int y = ev->y;
     const gvm_rect mute{L.mute_left, L.mute_top, L.mute_right, L.mute_bottom};
     if (ev->x >= mute.left && ev->x <= mute.right && y >= mute.top && y <= mute.bottom) {
@@ -62,7 +57,7 @@ void gvm_hmi_volume_control(gvm_input_event* ev) {
     }
     if (unit == 0) return;
     if ((y >= top - 2 && y <= knob) || (y >= knob + knob_h && y <= bottom + knob_h)) {
-        set_and_save_volume(volume_at(y, top, bottom, unit));
+        set_and_save_volume(gvm_hmi_volume_at(y, bottom, top));
     } else if (y > knob && y < knob + knob_h) {
         uint32_t word = static_cast<uint32_t>(volume);
         gvm_hmi_volume_drag(ev, bottom, top, &word);

@@ -6,7 +6,11 @@
 
 #include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/map/demo/demo_screen.h"
+#include "hmi/screens/map/point_maps.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/places/places_screens.h"
+#include "hmi/screens/route/route_screen_records.h"
+#include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/gps_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/screens/trips/trips_screens.h"
@@ -98,6 +102,14 @@ constexpr gvm_screen make_record(const screen_entry& e) {
     for (const gvm_screen& d : GVM_TRIPS_SCREEN_RECORDS)
         if (d.id == e.id) return d;
     if (e.id == GVM_DEMO_DRIVE_SCREEN_RECORD.id) return GVM_DEMO_DRIVE_SCREEN_RECORD;
+    for (const gvm_screen& d : GVM_PLACES_SCREEN_RECORDS)
+        if (d.id == e.id) return d;
+    for (const gvm_screen& d : GVM_SEARCH_SCREEN_RECORDS)
+        if (d.id == e.id) return d;
+    for (const gvm_screen& d : GVM_ROUTE_SCREEN_RECORDS)
+        if (d.id == e.id) return d;
+    for (const gvm_screen& d : GVM_POINT_MAP_SCREEN_RECORDS)
+        if (d.id == e.id) return d;
     if (e.id == GVM_SCREEN_KEYBOARD) return name_input_record();
     gvm_screen r{};
     r.id = e.id;

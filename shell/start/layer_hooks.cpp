@@ -13,6 +13,7 @@
 #include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/map/map_drawing_hooks.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/route/route_result.h"
 #include "hmi/screens/screen_hooks.h"
 #include "hmi/screens/search/search_screens.h"
@@ -103,6 +104,17 @@ void gvm_hmi_install_layer_hooks() {
     screens.close_ptdata = gvm_hmi_close_ptdata;
     screens.open_ptdata_package = gvm_hmi_open_ptdata_package;
     screens.ptdata_context = [] { return gvm_hmi_mdb_context(gvm_hmi_get_app_context()); };
+    screens.address_store = [] {
+        gvm_user_data& d = gvm_hmi_user_data();
+        gvm_address_store a;
+        a.points = gvm_hmi_user_points();
+        a.count = a.points ? &d.user_point_count : nullptr;
+        a.groups = d.groups.data();
+        a.group_count = &d.group_count;
+        return a;
+    };
+    screens.write_addrbook_export = gvm_hmi_write_addrbook_export;
+    screens.open_addrbook_import = gvm_hmi_open_addrbook_import;
     gvm_hmi_set_screen_hooks(screens);
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag,

@@ -7,6 +7,7 @@
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/map/map_cursor.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/config_values.h"

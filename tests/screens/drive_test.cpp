@@ -86,7 +86,20 @@ std::vector<std::string> names_of(const gvm_rg_maneuver_summary& m) {
         gvm_hmi_junction_header_name(mode, gvm_hmi_facility_kind_of(m), m, false, header, 128);
         if (header[0]) out.push_back(drive_utf8(header));
     }
+    // The facility list's row: its sign label.
+    if (gvm_hmi_facility_row_set(m) >= 0) {
+        const gvm_facility_row_texts t = gvm_hmi_facility_row_texts(m);
+        if (t.label[0]) out.push_back(drive_utf8(t.label));
+    }
     return out;
+}
+
+// What a maneuver is, for the maneuvers not named: type, sub-type, sign.
+std::string described(const gvm_rg_maneuver_summary& m) {
+    char16_t sign[GVM_RG_TEXT_BYTES / 2 + 1] = {};
+    gvm_hmi_summary_sign_text(m, sign, std::size(sign));
+    return "type " + std::to_string(m.type) + "/" + std::to_string(gvm_hmi_summary_sub_type(m)) + " sign \"" +
+           drive_utf8(sign) + "\"";
 }
 
 void observe(drive_log& log, const std::vector<screens::drawn_item>& picture) {
@@ -134,7 +147,7 @@ void observe(drive_log& log, const std::vector<screens::drawn_item>& picture) {
                 if (d.kind == screens::drawn_item::a_text && names(d.text, name)) named = true;
         }
         bool& was = log.maneuvers[key];
-        if (log.maneuver_names[key].empty()) log.maneuver_names[key] = f.maneuver;
+        if (log.maneuver_names[key].empty()) log.maneuver_names[key] = f.maneuver + ", " + described(m);
         if (named && m.distance > 0) was = true;
         if (m.distance > 0 && (f.panel != 0 || approach == 0)) log.nameable.insert(key);
     }
@@ -150,8 +163,8 @@ TEST(ScreenDrive, DemoRouteToTheDestination) {
     const fs::path kit = root / "kit";
     ASSERT_TRUE(kit_copy::make(kit, &error)) << error;
     screens::steps_file file;
-    ASSERT_TRUE(screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/drive.steps", &file,
-                                         &error))
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/drive.steps", &file, &error))
         << error;
     drive_log log;
     screens::run_options o;

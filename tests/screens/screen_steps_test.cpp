@@ -35,11 +35,13 @@
 #include "shell/params/param_container.h"
 #include "shell/params/user_data.h"
 #include "shell/start/shell_state.h"
+#include "tests/tools/datakit/kit_copy.h"
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/configbuild/lib/config3d_builder.h"
 #include "tools/datakit/lib/datakit.h"
 #include "tools/fontbuild/lib/font_writer.h"
 #include "tools/mapbuild/lib/map_builder.h"
+#include "tools/mapbuild/lib/city_set.h"
 #include "tools/packbuild/lib/help_pack_builder.h"
 #include "tools/packbuild/lib/pack_builder.h"
 #include "tools/packbuild/lib/png_io.h"
@@ -48,6 +50,8 @@
 #include "tools/screens/lib/presets.h"
 #include "tools/screens/lib/runner.h"
 #include "tools/screens/lib/steps.h"
+#include "tools/stylebuild/lib/demo_styles.h"
+#include "tools/stylebuild/lib/stylebuild.h"
 #include "tools/trafficbuild/lib/traffic_feed.h"
 
 namespace fs = std::filesystem;
@@ -63,16 +67,13 @@ std::string read_all(const std::string& path) {
 
 // One kit for every test process of this build, made once under a lock
 // (the resource packs take seconds under the sanitizers): the configuration
-// of every size, the demo map, the files start-up requires at 800x480,
+// of every size, the demo map (with the search city's POIs and stations), the files start-up requires at 800x480,
 // 480x272 and 320x240 (either way round), blank fonts.  Made again when the test program is newer.
 bool write_kit(const std::string& kit, std::string* error) {
     std::vector<std::string> written;
     if (!configbuild_write_resolution_set(configbuild_default(100), kit, &written, error)) return false;
     mapbuild_report report;
-    if (mapbuild_write(mapbuild_demo_model(), kit, &report) != 0) {
-        *error = report.error;
-        return false;
-    }
+    if (mapbuild_write_city_set(kit, &report, error) != 0) return false;
     if (!datakit_write_required(kit, {"RES_800x480_H", "RES_480x272_H", "RES_320x240_H"}, error)) return false;
     gvm_fontbuild::build_options o;
     o.cjk = {u'\u4E00'};
@@ -255,7 +256,8 @@ TEST_F(ScreenSteps, MainMapOpensItsTargetsAndHidesItsToolBar) {
 // drive on the demo kit, drive_test.cpp, checks the full-screen junction
 // photograph, which disables the map's buttons for its frames).
 TEST_F(ScreenSteps, TheToolBarOpensItsScreenWithoutAJunctionPanel) {
-    screens::size_run r = run_text("tap 0\nexpect-screen 650100\ntap 10\nexpect-screen 770016 650100 0\n", "no-panel");
+    screens::size_run r = run_text("preset setting name_search_hint 0\ntap 0\nexpect-screen 650100\ntap 10\nexpect-screen 770016 650100 0\n",
+                 "no-panel");
     EXPECT_TRUE(r.ok) << r.error;
 }
 
@@ -1031,6 +1033,50 @@ TEST_F(ScreenSteps, TheGpsScreensFindTheReceiverAndApplyIt) {
     EXPECT_STREQ(gvm_sys_utf16_to_utf8(gvm_hmi_gps_port_name(), sizeof text, text), "扫描完成端口为COM2,波特率为9600");
 }
 
+// The GPS status screen at its widest texts: a receiver reporting 97.2 knots
+// (180 km/h, a speed of three digits) on the wide tables, where the speed
+// line and the position code once ran past their boxes.
+TEST_F(ScreenSteps, TheGpsStatusKeepsAFastCarsTextsInTheirBoxes) {
+    const std::string dir = root_ + "/gps-fast";
+    fs::create_directories(dir);
+    auto sentence = [](const std::string& body) {
+        unsigned sum = 0;
+        for (char c : body) sum ^= static_cast<unsigned char>(c);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+        return "$" + body + tail;
+    };
+    {
+        std::ofstream log(dir + "/fast.nmea");
+        for (int s = 0; s < 20; ++s) {
+            char t[8];
+            std::snprintf(t, sizeof t, "0200%02d", s);
+            log << sentence(std::string("GPGGA,") + t + ",2232.1000,N,11402.5000,E,1,08,1.0,10.0,M,0.0,M,,")
+                << sentence("GPGSV,1,1,04,07,45,120,40,09,30,200,38,12,60,010,42,15,20,300,35")
+                << sentence(std::string("GPRMC,") + t + ",A,2232.1000,N,11402.5000,E,97.2,090.0,150324,,");
+        }
+    }
+    std::ofstream(dir + "/fast.steps") << "gps fast.nmea\ntap 0\nexpect-screen 650100 870000 0\ntap 2\n"
+                                          "expect-screen 770606 650100 0\nwait 3000\nframe fast\n";
+    // The demo kit: its fonts give the texts their real widths at every size.
+    std::string error;
+    const std::string kit = dir + "/kit";
+    ASSERT_TRUE(kit_copy::make(kit, &error)) << error;
+    screens::steps_file f;
+    ASSERT_TRUE(screens::read_steps_file(dir + "/fast.steps", &f, &error)) << error;
+    for (const auto& [w, h] : {std::pair{480, 240}, std::pair{480, 272}, std::pair{640, 480}, std::pair{800, 480}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        screens::size_run r;
+        screens::run_options o = options("gps-fast", w, h);
+        o.kit = kit;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        const screens::step_record* frame = find_step(r, "frame fast");
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->broken.empty()) << frame->broken.front();
+    }
+}
+
 // ---- the start-up screens and the main menu ---------------------------
 
 std::string startup_menu_steps() { return std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/startup_menu.steps"; }
@@ -1546,6 +1592,205 @@ TEST_F(ScreenSteps, SoundSettingsAlertsAndDialect) {
     EXPECT_EQ(saved.volume, (500 - 265) * (65535 / (568 - 265)));
 }
 
+// The option pages, the skin and map style page, the orientation and the
+// name-search hint (options_skin.steps) at 800x480 and 480x272: every OK
+// saves with mask 1, back saves nothing, the refused turn warns and keeps
+// the landscape layouts, and the file a restart reads holds every choice.
+TEST_F(ScreenSteps, OptionPagesSkinAndOrientation) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/options_skin.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        const std::string out = "options-skin-" + std::to_string(w);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options(out, w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << w << ": " << r.error;
+        for (const screens::step_record& s : r.steps) {
+            if (s.step.rfind("frame ", 0) == 0) {
+                EXPECT_TRUE(s.broken.empty()) << w << " " << s.step << ": " << s.broken.front();
+            }
+        }
+        const auto saves_of = [&](const std::string& step, int nth) {
+            const screens::step_record* s = find_step(r, step, nth);
+            return s ? s->saves : std::vector<uint32_t>{};
+        };
+        EXPECT_TRUE(saves_of("tap 8", 1).empty()) << w << " skin page back";
+        EXPECT_EQ(saves_of("tap 9", 2), std::vector<uint32_t>{0x001}) << w << " skin page OK";
+        EXPECT_EQ(saves_of("tap 11", 1), std::vector<uint32_t>{0x001}) << w << " navigation OK";
+        EXPECT_EQ(saves_of("tap 4", 1), std::vector<uint32_t>{0x001}) << w << " search OK";
+        EXPECT_EQ(saves_of("tap 4", 3), std::vector<uint32_t>{0x001}) << w << " prompts OK";
+        EXPECT_EQ(saves_of("tap 0", 5), std::vector<uint32_t>{0x001}) << w << " the hint's close";
+        const screens::step_record* turn = find_step(r, "tap 4", 2);
+        ASSERT_NE(turn, nullptr);
+        EXPECT_EQ(turn->messages, (std::vector<std::string>{"[Warning] System don't support the operation!(100)"}));
+        const screens::step_record* preview = find_step(r, "frame skin-preview");
+        const screens::step_record* first = find_step(r, "frame skin-style");
+        ASSERT_TRUE(preview && first);
+        EXPECT_NE(read_all(preview->frame), read_all(first->frame)) << w << " the preview shows skin 2";
+        const std::string params = read_all(root_ + "/" + out + "/" + std::to_string(w) + "x" + std::to_string(h) +
+                                            ".kit/NaviParamsDH/NaviParams.brv");
+        gvm_settings saved{};
+        gvm_nav_state nav{};
+        ASSERT_GE(params.size(), 128 + sizeof saved + sizeof nav);
+        std::memcpy(&saved, params.data() + 128, sizeof saved);
+        std::memcpy(&nav, params.data() + 22408, sizeof nav);
+        EXPECT_EQ(saved.skin, 2) << w;
+        EXPECT_EQ(saved.portrait, 0) << w << " the refused turn";
+        EXPECT_EQ(saved.junction_photo_option, 0) << w;
+        EXPECT_EQ(saved.junction_partner_option, 1) << w;
+        EXPECT_EQ(saved.auto_zoom_at_maneuvers, 0) << w;
+        EXPECT_EQ(gvm_display_field(nav.display, GVM_DISPLAY_FULL_MAP_REDRAW), 1u) << w;
+        EXPECT_EQ(saved.search_city_follows_car, 0) << w;
+        EXPECT_EQ(saved.name_search_hint, 1u) << w << " switched on again by the hint";
+        EXPECT_EQ(saved.ask_route_mode, 0) << w;
+        EXPECT_EQ(saved.ask_resume_navigation, 0u) << w;
+    }
+}
+
+// The skin and map style page's own cases at 480x272 (800x480 keeps the
+// style): a stored skin 3 opens with skin 2 selected and counted as
+// previewed (pressing it loads nothing), OK stores 2, back switches to 2;
+// the style buttons by the installed pairs; a style previewed and then the
+// main-menu key puts the stored style back; the labels without scheme or
+// style names; 800x480 draws no style name and offers no style button.
+TEST_F(ScreenSteps, SkinAndStylePage) {
+    std::string error;
+    const std::string open_page = "tap 0\ntap 9\ntap 5\ntap 6\nexpect-screen 99999901 770700 0\n";
+    const auto params_of = [&](const std::string& out, int w, int h) {
+        gvm_settings saved{};
+        const std::string p = read_all(root_ + "/" + out + "/" + std::to_string(w) + "x" + std::to_string(h) +
+                                       ".kit/NaviParamsDH/NaviParams.brv");
+        if (p.size() >= 128 + sizeof saved) std::memcpy(&saved, p.data() + 128, sizeof saved);
+        return saved;
+    };
+    {
+        screens::size_run r = run_text("preset setting skin 3\n" + open_page + "tap 2\nframe stored-3\n", "skin-3", 480,
+                                       272);
+        ASSERT_TRUE(r.ok) << r.error;
+        const gvm_skin_style_view v = gvm_hmi_skin_style_view();
+        EXPECT_EQ(v.selected_skin, 2);
+        EXPECT_EQ(v.previewed_skin, 2);
+        EXPECT_EQ(v.skin_switches, 0) << "the counted skin pressed loads nothing";
+        EXPECT_EQ(gvm_hmi_button(3)->enabled, 0) << "skin 3 is not offered";
+    }
+    {
+        screens::size_run r = run_text("preset setting skin 3\n" + open_page + "tap 8\n", "skin-3-back", 480, 272);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(gvm_hmi_skin_style_view().skin_switches, 1) << "back switches to skin 2";
+        const screens::step_record* back = find_step(r, "tap 8");
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->saves.empty());
+    }
+    {
+        screens::size_run r = run_text("preset setting skin 3\n" + open_page + "tap 9\n", "skin-3-ok", 480, 272);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(params_of("skin-3-ok", 480, 272).skin, 2);
+    }
+    // The style pairs of the 480x272 folder.
+    const auto style_kit = [&](int pairs) {
+        const std::string dir = kit_variant(kit_, root_ + "/kit-styles-" + std::to_string(pairs), "no such file");
+        const char* names[] = {"1cambridgeblue", "2babyblue", "3peagreen"};
+        for (int i = 0; i < pairs; ++i) {
+            const std::string base = dir + "/RES_480x272_H/brenvoranavi";
+            const std::string name = std::string(names[i]) + ".dll";
+            EXPECT_TRUE(stylebuild_write(stylebuild_demo(), base + "symbol_" + name, base + "render_" + name, &error))
+                << error;
+        }
+        return dir;
+    };
+    // Each pressable style button previews its style; the first one past
+    // the installed pairs is static, so a tap on it stops the run.
+    for (int pairs : {1, 2, 3}) {
+        std::string steps = open_page + "frame styles\n";
+        for (int style = 0; style < pairs; ++style) steps += "tap " + std::to_string(6 - style) + "\n";
+        if (pairs < 3) steps += "tap " + std::to_string(6 - pairs) + "\n";
+        screens::steps_file f;
+        ASSERT_TRUE(screens::read_steps(steps, "t.steps", &f, &error)) << error;
+        screens::run_options o = options("styles-" + std::to_string(pairs), 480, 272);
+        o.kit = style_kit(pairs);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        EXPECT_EQ(r.ok, pairs == 3) << pairs << " pairs: " << r.error;
+        if (pairs < 3) {
+            EXPECT_NE(r.error.find("button " + std::to_string(6 - pairs) + " is disabled"), std::string::npos)
+                << r.error;
+        }
+        EXPECT_EQ(gvm_hmi_skin_style_view().loaded_style, pairs - 1) << pairs;
+        const screens::step_record* frame = find_step(r, "frame styles");
+        ASSERT_NE(frame, nullptr);
+        std::set<std::string> texts;
+        for (const screens::drawn_item& d : frame->picture)
+            if (d.kind == screens::drawn_item::a_text) texts.insert(d.text);
+        for (const char* t : {"皮肤1", "皮肤2", "表达1", "表达2", "表达3"}) EXPECT_TRUE(texts.count(t)) << t;
+        EXPECT_FALSE(texts.count("皮肤3"));
+    }
+    {
+        // Style 2 previewed, then the main-menu key (F8 made key 10): the
+        // stored style 1 is in force again before the main menu opens.
+        screens::steps_file f;
+        ASSERT_TRUE(screens::read_steps("config 138 119\npreset setting map_style 1\n" + open_page +
+                                            "tap 4\nkey F8\nexpect-screen 770000\n",
+                                        "t.steps", &f, &error))
+            << error;
+        screens::run_options o = options("style-key", 480, 272);
+        o.kit = style_kit(3);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(gvm_hmi_skin_style_view().loaded_style, 1);
+        EXPECT_EQ(params_of("style-key", 480, 272).map_style, 1);
+    }
+    {
+        // 800x480: no style name, no style button.
+        screens::size_run r = run_text(open_page + "frame wide\ntap 6\n", "styles-800");
+        EXPECT_FALSE(r.ok) << "no style button";
+        const screens::step_record* frame = find_step(r, "frame wide");
+        ASSERT_NE(frame, nullptr);
+        int names = 0;
+        for (const screens::drawn_item& d : frame->picture) {
+            EXPECT_NE(d.text.rfind("表达", 0), 0u) << d.text;
+            names += d.text == "皮肤1" || d.text == "皮肤2";
+        }
+        EXPECT_EQ(names, 2);
+    }
+}
+
+// The orientation page on the 320x240 display, which can turn: portrait by
+// OK brings the settings menu in the upright layout on a 240x320 frame and
+// saves, landscape by OK turns it back.  (The rules are not checked here:
+// the picture of a frame keeps the texts drawn before the turn.)
+TEST_F(ScreenSteps, OrientationTurnsBothWays) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(
+        std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/options_orientation.steps", &f, &error))
+        << error;
+    screens::run_options o = options("orientation-320", 320, 240);
+    o.check_rules = false;
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+    ASSERT_TRUE(r.ok) << r.error;
+    const auto size_of = [&](const std::string& frame) {
+        const screens::step_record* s = find_step(r, "frame " + frame);
+        packbuild::rgba_image img;
+        std::string why;
+        if (!s || !packbuild::read_png(s->frame, &img, &why)) return std::pair{0, 0};
+        return std::pair{img.width, img.height};
+    };
+    EXPECT_EQ(size_of("orientation-landscape"), (std::pair{320, 240}));
+    EXPECT_EQ(size_of("menu-upright"), (std::pair{240, 320}));
+    EXPECT_EQ(size_of("orientation-upright"), (std::pair{240, 320}));
+    EXPECT_EQ(size_of("menu-landscape"), (std::pair{320, 240}));
+    const screens::step_record* up = find_step(r, "tap 4", 1);
+    const screens::step_record* back = find_step(r, "tap 4", 2);
+    ASSERT_TRUE(up && back);
+    EXPECT_EQ(up->saves, std::vector<uint32_t>{0x001});
+    EXPECT_EQ(back->saves, std::vector<uint32_t>{0x001});
+    EXPECT_TRUE(up->messages.empty());
+}
+
 }  // namespace
 
 // The demonstration hub's walk (demo_hub.steps): the hub's pages, the five
@@ -1685,3 +1930,112 @@ TEST_F(ScreenSteps, TrackMapKeepsItsMenuAndRouteOptionsOutOfReach) {
     EXPECT_TRUE(r.ok) << r.error;
 }
 
+
+// The address book: the groups, a list, the entry map and its save into a
+// group through the group choice, a new group, the list's add finished by
+// the preview's save (sound, name, icon) into it, the edit and the move on
+// the map, navigate, the group deleted with its entry, the book after a
+// restart; every frame within the rules at 800x480 and 480x272.
+TEST_F(ScreenSteps, AddressBookEntriesGroupsAndMaps) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/address_book.steps",
+                                         &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        const std::string out = "address-book-" + std::to_string(w);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options(out, w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(screen_switches(r),
+                  (std::vector<std::string>{"870000", "650100", "770000", "680500", "770500", "770503", "680003",
+                                            "680600", "770503", "770500", "680500", "800008", "680500", "770500",
+                                            "770016", "770500", "770503", "680003", "770503", "680003", "680200",
+                                            "680003", "800008", "680003", "770500", "680003", "680004", "680003",
+                                            "770500", "770503", "99999905", "770503", "770500", "680500",
+                                            "800002", "680500", "870000", "650100", "770000", "680500",
+                                            "770500"}))
+            << w << "x" << h;
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        const auto has = [&](const std::string& frame, const char* text) {
+            for (const screens::drawn_item& d : frames.at(frame)->picture)
+                if (d.kind == screens::drawn_item::a_text && d.text == text) return true;
+            return false;
+        };
+        // Numbers in the whole book: 海天餐厅 is the third entry.
+        EXPECT_TRUE(has("list", "玉兰酒店") && has("list", "海天餐厅") && has("list", "3"));
+        EXPECT_FALSE(has("list", "东湖公园")) << "another group's entry";
+        EXPECT_TRUE(has("group-choice", "住宿餐饮"));
+        // The saved point: its name stored half-width, its sound shown.
+        EXPECT_TRUE(has("point-edit", "请注意"));
+        EXPECT_TRUE(has("list-new-group", "北门(东)"));
+        EXPECT_TRUE(has("list-new-group", "5")) << "the fifth entry of the book";
+        EXPECT_FALSE(has("list-after-restart", "北门(东)")) << "deleted with its group";
+        EXPECT_TRUE(has("list-after-restart", "东湖公园"));
+        const auto saves_at = [&](int line) {
+            for (const screens::step_record& s : r.steps)
+                if (s.line == line) return s.saves;
+            return std::vector<uint32_t>{};
+        };
+        const auto line_of = [&](const std::string& step, int nth) {
+            const screens::step_record* s = find_step(r, step, nth);
+            return s ? s->line : -1;
+        };
+        EXPECT_EQ(saves_at(line_of("tap 4", 1)), (std::vector<uint32_t>{0x008, 0x040})) << "the group chosen";
+        EXPECT_EQ(saves_at(line_of("tap 0", 3)), std::vector<uint32_t>{0x040}) << "the new group";
+        EXPECT_EQ(saves_at(line_of("tap 3", 5)), (std::vector<uint32_t>{0x040, 0x008})) << "the group deleted";
+    }
+}
+
+
+// The name search 770016 in the search city 30000: the hint over its first
+// drawing only, one character lists nothing, two search and mark row 0,
+// rows "name_district"; a row opens the preview with caller 770016 and
+// the rows are kept on the way back; the city choice empties the query;
+// every way out closes the search data and ends the text input.
+TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/name_search.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options("name-search-" + std::to_string(w), w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(switches_of(r), (std::vector<std::string>{"870000", "650100 from 870000", "99999902 from 770016",
+                                                            "770016 from 99999902", "660300 from 770016",
+                                                            "770016 from 660300", "770121 from 770016",
+                                                            "770016 from 770121", "770604 from 770016",
+                                                            "770016 from 770604", "650100 from 770016"}))
+            << w << "x" << h;
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        ASSERT_EQ(frames.size(), 5u);
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        // The texts of the frame's last drawing (each ends with the query).
+        const auto texts = [&](const std::string& frame) {
+            std::vector<std::string> all;
+            for (const screens::drawn_item& d : frames.at(frame)->picture)
+                if (d.kind == screens::drawn_item::a_text) all.push_back(d.text);
+            return all;
+        };
+        const auto has = [&](const std::string& frame, const std::string& text) {
+            const auto t = texts(frame);
+            return std::find(t.begin(), t.end(), text) != t.end();
+        };
+        EXPECT_TRUE(has("empty", "海川市")) << "the search city in its button";
+        EXPECT_FALSE(has("one-character", "海川便利店56号店_东城区"));
+        EXPECT_TRUE(has("typed", "56"));
+        EXPECT_TRUE(has("typed", "海川便利店56号店_东城区"));
+        EXPECT_TRUE(has("typed", "海川便利店156号店_西城区"));
+        EXPECT_TRUE(has("back-from-preview", "海川便利店56号店_东城区")) << "rows kept";
+        EXPECT_TRUE(has("back-from-preview", "56")) << "query kept";
+        EXPECT_FALSE(has("back-from-city", "海川便利店56号店_东城区")) << "the city choice empties the list";
+        EXPECT_FALSE(has("back-from-city", "56"));
+    }
+}

@@ -193,8 +193,12 @@ TEST_F(ExternalCommands, RunRestoresOnErrorAndPlansOnSuccess) {
     EXPECT_EQ(s().start.x, X - 50);
     EXPECT_EQ(s().start.set, 1);
 
+    // A shown point stays under the point map's cursor where the external
+    // control is configured (else the point map opens at the car).
+    gvm_hmi_config().external_control = 1;
     EXPECT_EQ(gvm_hmi_run_nav_command(wide("(TNC,002,-1," + pos(5, 5) + ")").c_str()), 660001);
     EXPECT_EQ(s().map_centre_x, X + 5);
+    gvm_hmi_config().external_control = 0;
 }
 
 // Before the start-up screens hand over, a command waits; the hand-over
@@ -350,6 +354,7 @@ TEST_F(ExternalCommands, LeavingTheScreenStopsWhatItRan) {
     ASSERT_NE(win, nullptr);
     gvm_hmi_set_main_window(win);
     const std::string centre = "(TNC,002,-1," + pos(5, 5) + ")";
+    gvm_hmi_config().external_control = 1;  // the shown point stays under the cursor
 
     // Map browse: the demonstration drive stops (the car back where it
     // started) and its timer goes.
@@ -403,6 +408,7 @@ TEST_F(ExternalCommands, LeavingTheScreenStopsWhatItRan) {
     EXPECT_EQ(gvm_hmi_run_nav_command(u"(TNC,002,-1,123)"), GVM_SCREEN_MAP_BROWSE);
     EXPECT_FALSE(drive_stopped());
     EXPECT_EQ(gvm_hmi_map_browse_word(), 3);
+    gvm_hmi_config().external_control = 0;
     gvm_hmi_set_main_window(nullptr);
     plat_destroy_window(win);
 }

@@ -274,6 +274,10 @@ TEST(DirectionPadHold, PansWhileHeld) {
     s->view_mode = GVM_VIEW_MODE_3D;
     gvm_hmi_get_nav_state()->car.heading = 90;  // north ahead: the map is not turned
     gvm_hmi_set_current_screen(660001);         // one of the screens that draw the map in 3D
+    // Only the pad moves the centre here: the screen's own frame draws nothing.
+    gvm_screen still = gvm_hmi_default_screen_record(660001);
+    still.draw = [](const gvm_screen*) {};
+    gvm_hmi_install_screen(still);
     // One pixel of the map screen's flat view, in map units.
     gvm_md_view_args view{};
     gvm_hmi_map_view_args(&view);
@@ -302,6 +306,7 @@ TEST(DirectionPadHold, PansWhileHeld) {
     gvm_3d_state().ctx = nullptr;
     gvm_md_set_ui_hooks({});
     gvm_hmi_dpad_button_slot() = -1;
+    gvm_hmi_install_screen(gvm_hmi_default_screen_record(660001));
     gvm_hmi_set_current_screen(GVM_SCREEN_NONE);
     gvm_hmi_free_module_blocks();
     gvm_hmi_free_settings();
@@ -326,6 +331,7 @@ TEST_F(WindowProc, CommonKeysMuteAndNearbyShortcut) {
     gvm_input_event nearby{GVM_INPUT_KEY, 61, 0, 0};
     EXPECT_EQ(gvm_hmi_open_nearby_shortcut(1920, &nearby), -1) << "not on a map screen";
     gvm_hmi_set_current_screen(GVM_SCREEN_TRACK_MAP);
+    gvm_hmi_map_follows_car_flag() = 1;  // as the track map's enter leaves it
     s->view_mode = GVM_VIEW_MODE_3D;
     EXPECT_EQ(gvm_hmi_open_nearby_shortcut(1920, &nearby), -1) << "not in the 3D view";
     s->view_mode = GVM_VIEW_MODE_NORTH_UP;

@@ -151,6 +151,13 @@ const example k_examples[] = {
      "navi-screens --kit {kit} --steps {src}/tests/screens/steps/plan.steps --size 800x480 --size 480x272 --out plan",
      0, "", nullptr},
     {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/route_detail.steps --size 800x480 --size 480x272 "
+     "--out build/screens/route-detail",
+     0,
+     "navi-screens --kit {kit} --steps {src}/tests/screens/steps/route_detail.steps --size 800x480 --size 480x272 "
+     "--out route-detail",
+     0, "", nullptr},
+    {"screens",
      "navi-screens --kit build/demo-kit --steps tests/screens/steps/sound_alerts.steps --size 800x480 --size 480x272 "
      "--out build/screens/sound-alerts",
      0,
@@ -184,6 +191,13 @@ const example k_examples[] = {
      0,
      "navi-screens --kit {kit} --steps {src}/tests/screens/steps/demo_drive.steps --size 800x480 --size 480x272 "
      "--out demo-drive",
+     0, "", nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/name_search.steps --size 800x480 --size 480x272 "
+     "--texts --out build/screens/name-search",
+     0,
+     "navi-screens --kit {kit} --steps {src}/tests/screens/steps/name_search.steps --size 800x480 --size 480x272 "
+     "--texts --out name-search",
      0, "", nullptr},
     {"trafficbuild",
      "navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX] [--serve PORT "

@@ -18,12 +18,6 @@ const uint8_t* set_end(uint32_t parcel, int32_t kind) {
 
 // The set starts before its tables, so a pointer at or past the end is the
 // only fault left.
-const uint8_t* gvm_road_net_view::bounded(const uint8_t* table, int64_t index, int64_t size, const uint8_t* end) {
-    if (!table || !end || index < 0) return nullptr;
-    if (table >= end || (end - table) / size <= index) return nullptr;
-    return table + index * size;
-}
-
 const uint8_t* gvm_road_net_view::text_within(const uint8_t* area, int64_t offset, const uint8_t* end, int32_t* units) {
     *units = 0;
     if (!area || !end || area >= end || offset < 0 || offset >= end - area) return nullptr;
@@ -65,26 +59,6 @@ int32_t gvm_road_net_view::open(uint32_t parcel, uint32_t type) {
 void gvm_road_net_view::close() {
     if (is_open) gvm_mdb_close_block(&b);
     is_open = false;
-}
-
-const uint8_t* gvm_road_net_view::road_at(int32_t n) const {
-    return bounded(b.road_table, n, GVM_ROAD_RECORD_SIZE, geo_end);
-}
-const uint8_t* gvm_road_net_view::link_at(int32_t n) const {
-    return bounded(b.link_table, n, GVM_LINK_ENTRY_SIZE, net_end);
-}
-const uint8_t* gvm_road_net_view::node_at(int32_t n) const {
-    return bounded(b.node_table, n, GVM_NODE_RECORD_SIZE, net_end);
-}
-const uint8_t* gvm_road_net_view::topology_at(int32_t n) const {
-    return bounded(b.topology_table, n, GVM_TOPOLOGY_RECORD_SIZE, topo_end);
-}
-const uint8_t* gvm_road_net_view::connection_at(uint32_t index) const {
-    return bounded(b.connection_table, index, GVM_CONNECTION_SIZE, net_end);
-}
-
-const uint8_t* gvm_road_net_view::turn_ban_at(uint32_t index) const {
-    return bounded(b.fourth_table, index, GVM_TURN_BAN_SIZE, net_end);
 }
 
 int32_t gvm_road_net_view::node_bans(int32_t n, gvm_turn_ban* out, int32_t capacity) const {

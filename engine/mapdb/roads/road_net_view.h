@@ -4,6 +4,7 @@
 // the bytes the cache holds.  The block is closed when the view goes, on
 // every path of the calls that use it.
 #include <cstdint>
+#include <utility>
 
 #include "engine/mapdb/blocks/block_layer.h"
 #include "engine/mapdb/roads/road_records.h"
@@ -43,6 +44,14 @@ struct gvm_road_net_view {
     // 0 or the block layer's error.
     int32_t open(uint32_t parcel, uint32_t type = GVM_BLOCK_ROAD_NETWORK);
     void close();
+    // Exchanges the open blocks of two views (each still closed once).
+    void swap(gvm_road_net_view& o) {
+        std::swap(b, o.b);
+        std::swap(is_open, o.is_open);
+        std::swap(geo_end, o.geo_end);
+        std::swap(net_end, o.net_end);
+        std::swap(topo_end, o.topo_end);
+    }
 
     int32_t link_count() const { return b.record_count; }
     int32_t node_count() const { return b.node_count; }
@@ -50,12 +59,19 @@ struct gvm_road_net_view {
     bool node_ok(int32_t n) const { return n >= 1 && n <= b.node_count; }
 
     // Raw record pointers, null when the record lies outside its data set.
-    const uint8_t* road_at(int32_t n) const;
-    const uint8_t* link_at(int32_t n) const;
-    const uint8_t* node_at(int32_t n) const;
-    const uint8_t* topology_at(int32_t n) const;
-    const uint8_t* connection_at(uint32_t index) const;
-    const uint8_t* turn_ban_at(uint32_t index) const;  // fourth table
+    // (Inline: the planner reads them for every label it takes.)
+    const uint8_t* road_at(int32_t n) const { return bounded(b.road_table, n, GVM_ROAD_RECORD_SIZE, geo_end); }
+    const uint8_t* link_at(int32_t n) const { return bounded(b.link_table, n, GVM_LINK_ENTRY_SIZE, net_end); }
+    const uint8_t* node_at(int32_t n) const { return bounded(b.node_table, n, GVM_NODE_RECORD_SIZE, net_end); }
+    const uint8_t* topology_at(int32_t n) const {
+        return bounded(b.topology_table, n, GVM_TOPOLOGY_RECORD_SIZE, topo_end);
+    }
+    const uint8_t* connection_at(uint32_t index) const {
+        return bounded(b.connection_table, index, GVM_CONNECTION_SIZE, net_end);
+    }
+    const uint8_t* turn_ban_at(uint32_t index) const {  // fourth table
+        return bounded(b.fourth_table, index, GVM_TURN_BAN_SIZE, net_end);
+    }
 
     gvm_road_record road(int32_t n) const;  // zero when outside
     gvm_link_entry link(int32_t n) const;
@@ -89,7 +105,11 @@ struct gvm_road_net_view {
 
     // Record index of size bytes from table, inside a set that ends at end;
     // null when the table or the record lies outside.
-    static const uint8_t* bounded(const uint8_t* table, int64_t index, int64_t size, const uint8_t* end);
+    static const uint8_t* bounded(const uint8_t* table, int64_t index, int64_t size, const uint8_t* end) {
+        if (!table || !end || index < 0) return nullptr;
+        if (table >= end || (end - table) / size <= index) return nullptr;
+        return table + index * size;
+    }
     // The zero-terminated UTF-16 text at offset bytes from area, its units;
     // null when it does not start and end before end.
     static const uint8_t* text_within(const uint8_t* area, int64_t offset, const uint8_t* end, int32_t* units);

@@ -80,10 +80,43 @@ bool is_current(const gvm_rp_search& s, uint32_t parcel) {
 
 // Makes a parcel current.  0; 1 when it could not be loaded but the
 // previous one was loaded again; an error when neither could.
+// Exchanges the current block with a parked one.
+void swap_parked(gvm_rp_search& s, gvm_rp_search::parked_view& v) {
+    s.view.swap(v.view);
+    std::swap(s.slot, v.slot);
+    std::swap(s.asked, v.asked);
+}
+
+// The parked block of a parcel, or null.
+gvm_rp_search::parked_view* parked_of(gvm_rp_search& s, uint32_t parcel) {
+    for (gvm_rp_search::parked_view& v : s.parked)
+        if (v.view.is_open && v.slot >= 0 && (parcel == v.asked || parcel == v.view.b.parcel_id)) return &v;
+    return nullptr;
+}
+
 int32_t switch_to(gvm_rp_search& s, uint32_t parcel) {
     if (is_current(s, parcel)) return 0;
+    if (gvm_rp_search::parked_view* v = parked_of(s, parcel)) {
+        // Entered before in this stage: taken up again as a load would.
+        swap_parked(s, *v);
+        s.st->planner.cache.entries[s.slot].reused = 1;
+        return 0;
+    }
     const uint32_t previous = s.asked;
+    gvm_rp_search::parked_view* left = nullptr;
+    if (s.view.is_open && s.slot >= 0) {
+        left = &s.parked[s.next_park];
+        s.next_park = (s.next_park + 1) % gvm_rp_search::k_parked;
+        left->view.close();
+        left->slot = -1;
+        left->asked = 0;
+        swap_parked(s, *left);
+    }
     if (load(s, parcel) == 0) return 0;
+    if (left && left->view.is_open) {
+        swap_parked(s, *left);
+        return 1;
+    }
     if (previous == 0) return 1;
     const int32_t r = load(s, previous);
     return r == 0 ? 1 : r;
@@ -485,7 +518,7 @@ int32_t gvm_rp_run_stage(gvm_app_context* ctx, int16_t level, gvm_rp_leg_request
             r = stage_loop(s);
         }
     }
-    s.view.close();
+    s.close_all();
     const bool dropped = p.stats.heap_dropped > 0;
     int32_t result = r;
     if (r == GVM_RP_CANCELLED) {

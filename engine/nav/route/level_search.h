@@ -56,6 +56,26 @@ struct gvm_rp_search {
     uint32_t asked = 0;       // the parcel id the open block was asked for
     uint16_t refusal = 1;     // 1 until an arrival has been refused once
     int32_t first_loads = 0;  // parcels loaded for the first time in the stage
+    // Blocks of parcels the stage left for another, kept open: a search
+    // across a few large parcels goes back and forth between them with
+    // nearly every label it takes, and opening a block again costs more
+    // than the label.  Closed with the stage.
+    struct parked_view {
+        gvm_road_net_view view;
+        int32_t slot = -1;
+        uint32_t asked = 0;
+    };
+    static constexpr int32_t k_parked = 4;
+    parked_view parked[k_parked];
+    int32_t next_park = 0;
+    void close_all() {
+        view.close();
+        for (parked_view& v : parked) {
+            v.view.close();
+            v.slot = -1;
+            v.asked = 0;
+        }
+    }
 };
 
 // The stage of the leg request's source stage code.  0 when its paths were

@@ -169,11 +169,11 @@ uint32_t gvm_rp_estimate_to_destination(gvm_app_context* ctx, const gvm_road_net
     // one of them, so the estimate never exceeds what is left, even for a
     // destination point far off its road (the point itself can lie
     // kilometres beyond the road, and aiming at it leads the search away).
-    int64_t d = gvm_geo_distance(far.x, far.y, p.leg.dest_x, p.leg.dest_y);
-    for (int32_t i = 0; i < std::clamp<int32_t>(dest.count, 0, GVM_RP_ENDPOINTS); ++i) {
-        const int64_t to = gvm_geo_distance(far.x, far.y, dest.entries[i].x, dest.entries[i].y);
-        d = i == 0 ? to : std::min(d, to);
-    }
+    const int32_t ends = std::clamp<int32_t>(dest.count, 0, GVM_RP_ENDPOINTS);
+    int64_t d = ends > 0 ? gvm_geo_distance(far.x, far.y, dest.entries[0].x, dest.entries[0].y)
+                         : gvm_geo_distance(far.x, far.y, p.leg.dest_x, p.leg.dest_y);
+    for (int32_t i = 1; i < ends; ++i)
+        d = std::min<int64_t>(d, gvm_geo_distance(far.x, far.y, dest.entries[i].x, dest.entries[i].y));
     if (option & GVM_ROUTE_OPTION_TIME) return held_u32((18 * d) >> 5);
     if (option & GVM_ROUTE_OPTION_1) return held_u32(d + ((-38 * d) >> 7));
     if (option & GVM_ROUTE_OPTION_2) return held_u32(d + ((-64 * d) >> 7));
@@ -204,7 +204,9 @@ bool gvm_rp_one_way_allows(uint16_t direction, const gvm_connection& c, const gv
 bool gvm_rp_is_turn_banned(const gvm_road_net_view& net, uint16_t direction, const gvm_connection& c,
                            int32_t current_node, int32_t prev_node) {
     gvm_node_record cur{}, prev{}, far{};
-    if (prev_node <= 0 || !node_at(net, current_node, &cur) || !node_at(net, prev_node, &prev)) return false;
+    // Most nodes have no ban: their neighbours are not read.
+    if (prev_node <= 0 || !node_at(net, current_node, &cur) || gvm_node_ban_count(cur.attr) == 0) return false;
+    if (!node_at(net, prev_node, &prev)) return false;
     uint32_t from = 0, to = 0;
     if (direction == 1) {
         from = gvm_node_number(prev.attr);

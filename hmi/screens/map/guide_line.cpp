@@ -212,7 +212,8 @@ void gvm_hmi_draw_remaining_time(int32_t hours, int32_t minutes) {
     const gvm_nav_state* nav = gvm_hmi_get_nav_state();
     const auto& S = layout().StatusLineLayout;
     int32_t x = S.time_x;
-    const int32_t y = S.box_y + k_time_dy + tool_bar_shift({GVM_SCREEN_MAIN_MAP, GVM_SCREEN_TRACK_MAP});
+    // The time stands above the distance: 6 rows under the read-out's top.
+    const int32_t y = S.zone_top + k_time_dy + tool_bar_shift({GVM_SCREEN_MAIN_MAP, GVM_SCREEN_TRACK_MAP});
     readout r;
     const bool demo = nav && nav->simulation == GVM_SIM_DRIVE;
     if (hours <= 100 && hours >= 0 && (gvm_gps_kept_average_speed() != 0 || demo)) {

@@ -10,6 +10,7 @@
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/map/panels/gps_clock.h"
+#include "hmi/screens/map/road_shields.h"
 #include "hmi/screens/screen_hooks.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -18,6 +19,7 @@
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/skins/map_screen_images.h"
 #include "hmi/toolkit/sys_wrappers.h"
+#include "hmi/toolkit/widgets/volume_slider.h"
 #include "platform/platform.h"
 
 namespace {
@@ -106,6 +108,23 @@ int gvm_hmi_volume_bar_key(const gvm_input_event* ev) {
     s->mute = volume == 0 ? 1 : 0;
     gvm_hmi_volume_save_and_beep();
     return 1;
+}
+
+// The bar at the volume bar's place, its knob on the knob's travel (volume
+// 0 at the bottom, 65535 at the top: the track the pen reads), the speaker
+// or the muted speaker at the bar's bottom left.
+void gvm_hmi_draw_volume_bar() {
+    if (gvm_hmi_config().fixed_toolbar != 0 || !g_bars.volume_shown) return;
+    const auto& H = gvm_hmi_layout_set().MapHotAreasLayout;
+    const int slot = gvm_hmi_screen_slot();
+    const gvm_skin_image bar = gvm_hmi_skin_image(GVM_SKIN_VOLUME_BAR);
+    gvm_hmi_draw_overlay_image(bar, H.volume_zone_x, H.volume_zone_y, slot);
+    const gvm_settings* s = gvm_hmi_get_settings();
+    const int y = gvm_hmi_volume_knob_at(s ? s->volume : 0, H.knob_bottom, H.knob_top);
+    gvm_hmi_draw_overlay_image(gvm_hmi_skin_image(GVM_SKIN_VOLUME_KNOB), H.knob_x, y, slot);
+    const gvm_skin_image speaker =
+        gvm_hmi_skin_image(s && s->mute == 1 ? GVM_SKIN_VOLUME_MUTED : GVM_SKIN_VOLUME_SPEAKER);
+    gvm_hmi_draw_overlay_image(speaker, H.volume_zone_x, H.volume_zone_y + bar.height - speaker.height, slot);
 }
 
 void gvm_hmi_show_zoom_bar(int shown) {

@@ -306,6 +306,10 @@ int32_t gvm_hmi_find_pois_at_cursor() {
 }
 
 int16_t gvm_hmi_pois_at_cursor_count() { return g_poi_count; }
+void gvm_hmi_clear_pois_at_cursor() {
+    g_poi_count = 0;
+    g_balloon = {};
+}
 const uint8_t* gvm_hmi_balloon_poi() { return reinterpret_cast<const uint8_t*>(&g_balloon); }
 
 uint32_t gvm_hmi_get_search_city() {

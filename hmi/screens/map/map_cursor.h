@@ -28,6 +28,8 @@ int gvm_hmi_is_same_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int32_t gvm_hmi_find_pois_at_point(int32_t x, int32_t y);
 int32_t gvm_hmi_find_pois_at_cursor();
 int16_t gvm_hmi_pois_at_cursor_count();
+// Forgets them (a preview opens on a new point).
+void gvm_hmi_clear_pois_at_cursor();
 // The balloon's POI record (a search result), 96 bytes.
 const uint8_t* gvm_hmi_balloon_poi();
 // 1 when the point is in the POI balloon and a POI is known at the cursor.

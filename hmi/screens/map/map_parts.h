@@ -41,15 +41,28 @@ void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param);
 // Search-result preview 660400: its tool bar shown.
 int gvm_hmi_result_map_tool_bar_shown();
 
-// List-item preview: the current map preview point.
+// List-item preview: the current map preview point (its category the
+// first word of a search result, 0 when the opener has none; its distance
+// the result's), the preview item count and index (-1 no item) that every
+// opener sets, and the preview 660300 itself.
 struct gvm_map_preview_point {
     int32_t x;
     int32_t y;
     char16_t name[40];
+    uint32_t category;
+    uint32_t distance;
 };
 gvm_map_preview_point& gvm_hmi_map_preview_point();
+int16_t& gvm_hmi_preview_item_count();
+int16_t& gvm_hmi_preview_item_index();
+void gvm_hmi_list_item_map_enter_from(int32_t from, int32_t param);
 // Point map: the screen that opened the point map 660001.
 int32_t gvm_hmi_point_map_get_caller();
+// List-item and search-result previews: start and destination prepared for
+// a route from the car to the item shown (the route-mode choice calls them
+// for its callers 660300, 670300, 670100 and 660400, 661400, 660800).
+void gvm_hmi_list_preview_prepare_route();
+void gvm_hmi_result_preview_prepare_route();
 
 // Sound settings: the volume knob dragged until the pen is up.
 void gvm_hmi_volume_drag(struct gvm_input_event* ev, int bottom, int top, uint32_t* volume);

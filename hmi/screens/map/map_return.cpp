@@ -2,6 +2,7 @@
 #include <initializer_list>
 
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/places/address_book.h"
 #include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/screens/screens.h"
 
@@ -10,6 +11,8 @@ int32_t gvm_hmi_return_to_map(int32_t current) {
     gvm_hmi_clear_map_return_words();
     gvm_hmi_text_input().typed_length = 0;
     gvm_hmi_route_detail_free();
+    // An add of the address book list ends on the map.
+    gvm_hmi_addr_state().add_in_progress = 0;
     return gvm_hmi_goto_main_map();
 }
 

@@ -248,9 +248,6 @@ void gvm_hmi_append_district_label(int32_t x, int32_t y, char16_t* text, size_t 
     gvm_hmi_wcscpy(text, capacity, joined, GVM_COPY_CUT);
 }
 
-// The maneuver map is not built yet: it shows no step.
-int32_t gvm_hmi_get_maneuver_step_point(int32_t*, int32_t*, const char16_t**) { return -1; }
-
 void gvm_hmi_reset_road_name_box() { g_box = road_name_cache{}; }
 const char16_t* gvm_hmi_road_name_box_label() { return g_box.label; }
 
@@ -266,9 +263,9 @@ void gvm_hmi_draw_road_name_box(int32_t x, int32_t y, int32_t slot) {
     if (!g_box.set || g_box.x != x || g_box.y != y) {
         g_box.label[0] = 0;
         int32_t sx = 0, sy = 0;
-        const char16_t* step = nullptr;
-        if (gvm_hmi_get_current_screen() == k_maneuver_map && gvm_hmi_get_maneuver_step_point(&sx, &sy, &step) == 0 &&
-            step && gvm_geo_distance_double(sx, sy, x, y) < k_step_text_metres) {
+        char16_t step[k_name_units] = {};
+        if (gvm_hmi_get_current_screen() == k_maneuver_map && gvm_hmi_get_maneuver_step_point(step, &sx, &sy) == 0 &&
+            step[0] && gvm_geo_distance_double(sx, sy, x, y) < k_step_text_metres) {
             gvm_hmi_wcscpy(g_box.label, std::size(g_box.label), step, GVM_COPY_CUT);
         } else if (road) {
             char16_t name[k_name_units] = {};

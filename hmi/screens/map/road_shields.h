@@ -47,8 +47,9 @@ const char16_t* gvm_hmi_road_name_box_label();
 void gvm_hmi_draw_name_panel(const char16_t* text, int32_t slot);
 // Forgets the composed label (a new map, a new district switch).
 void gvm_hmi_reset_road_name_box();
-// The maneuver map's step: its point and text (the route detail list gives
-// them); 0 when the screen shows one.
-int32_t gvm_hmi_get_maneuver_step_point(int32_t* x, int32_t* y, const char16_t** text);
+// The maneuver map's step: its text (into name, 20 units, when given) and
+// its point (the route detail list gives them); 0, or -10 when there is no
+// step.
+int32_t gvm_hmi_get_maneuver_step_point(char16_t* name, int32_t* x, int32_t* y);
 // The bottom bar image of the map screens, on a full redraw.
 void gvm_hmi_draw_map_bottom_bar();

@@ -1,6 +1,5 @@
-// Seam: the address book, position-code and history screens are not built
-// yet; the position-code screen opens as a placeholder that goes back to
-// its caller.
+// Seam: the position-code screen and the address-book import are not built
+// yet; each opens as a placeholder that goes back to its caller.
 #include "hmi/screens/places/places_screens.h"
 
 #include "hmi/screens/placeholder_screen.h"
@@ -10,4 +9,9 @@
 void gvm_hmi_position_code_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_POSITION_CODE, caller, param);
     gvm_placeholder_set_caller(GVM_SCREEN_POSITION_CODE, caller);
+}
+
+void gvm_hmi_addr_import_enter_from(int32_t caller, int32_t param) {
+    gvm_hmi_trace_opened(GVM_SCREEN_ADDR_IMPORT, caller, param);
+    gvm_placeholder_set_caller(GVM_SCREEN_ADDR_IMPORT, caller);
 }

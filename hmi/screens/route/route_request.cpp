@@ -23,6 +23,7 @@
 #include "engine/nav/route/route_state.h"
 #include "engine/render/view/map_queries.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/route/route_detail.h"
 #include "hmi/screens/route/route_points.h"
 #include "hmi/screens/route/route_result.h"
 #include "hmi/screens/route/route_screens.h"
@@ -447,6 +448,7 @@ int32_t gvm_hmi_plan_route(int32_t from, int32_t param) {
     }
     restart_guidance(ctx);
     copy_route(ctx);
+    gvm_hmi_route_temp_planned();
     points.pending = GVM_PENDING_NONE;
     gvm_hmi_add_route_to_history();
     const bool present = route_present(ctx);

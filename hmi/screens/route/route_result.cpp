@@ -137,7 +137,7 @@ void fit_points(const gvm_settings& s, const gvm_app_context& ctx, int32_t* cx, 
 }  // namespace
 
 uint16_t& gvm_hmi_whole_route_request() { return g.whole_route; }
-int16_t gvm_hmi_whole_route_saved_level() { return g.saved_level; }
+int16_t& gvm_hmi_whole_route_saved_level() { return g.saved_level; }
 uint8_t& gvm_hmi_route_result_gesture_flag() { return g.gesture; }
 
 int16_t gvm_hmi_level_of_scale(const uint32_t* table, int32_t scale) {

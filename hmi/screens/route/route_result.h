@@ -33,7 +33,7 @@ gvm_screen gvm_hmi_route_result_record();
 // Read by the point map 660001 while it shows the whole route: the request
 // flag and the scale level before it.
 uint16_t& gvm_hmi_whole_route_request();
-int16_t gvm_hmi_whole_route_saved_level();
+int16_t& gvm_hmi_whole_route_saved_level();
 // Set by the gesture screen when a gesture opened the route result.
 uint8_t& gvm_hmi_route_result_gesture_flag();
 

@@ -12,6 +12,9 @@ void gvm_hmi_route_options_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_demo_drive_enter_from(int32_t caller, int32_t param);
 // The trip planning working copy reloaded from the route point slots.
 void gvm_hmi_trip_load_route_points();
+// The trip planning working copy's destination marked as not set (the
+// route was deleted).
+void gvm_hmi_trip_clear_destination();
 // Route planning's announcement flag (the voice output speaks the
 // route-start phrase once and clears it) and the arrival-time restart
 // flag of the distance and time texts.

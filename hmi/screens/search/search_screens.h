@@ -4,6 +4,14 @@
 
 #include "engine/base/records/types.h"
 #include "hmi/screens/search/search_frontend.h"
+#include "hmi/toolkit/screens/screens.h"
+
+struct gvm_input_event;
+
+constexpr int32_t GVM_SCREEN_CITY_CHOICE = 770121;
+constexpr int32_t GVM_SCREEN_SEARCH_MENU = 770604;
+constexpr int32_t GVM_SCREEN_ADDRESS_BOOK = 770500;
+constexpr int32_t GVM_SCREEN_FREQUENT_PLACE_EDIT = 99999903;
 
 // What the nearby result list searches around when it opens.
 struct gvm_nearby_request {
@@ -15,31 +23,73 @@ struct gvm_nearby_request {
 gvm_nearby_request& gvm_hmi_nearby_request();
 
 void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t param);
-// Enter the name search 770016 from a caller.
-void gvm_hmi_name_search_enter_from(int32_t caller, int32_t param);
-// Enter the address-group choice 680600 and the saved trips 770401 from a
-// caller; the screen the point detail 680003 was entered from.
-void gvm_hmi_addr_group_choose_enter_from(int32_t caller, int32_t param);
-void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param);
-// Enter the trip planning 770400 and the address-book groups 680500 from a
-// caller (the main menu opens them).
-void gvm_hmi_trip_plan_enter_from(int32_t caller, int32_t param);
-void gvm_hmi_addr_groups_enter_from(int32_t caller, int32_t param);
-int32_t gvm_hmi_point_detail_caller();
+// ---- the name search 770016 -------------------------------------------------
 
-// What the address book and trip screens hold for the name input
-// (the group record the group screen 680500 edits and its selected group;
-// the user point the point detail 680003 edits, its index in the address
-// book and whether it was opened to edit it; the old name the saved trips
-// keep), the groups-changed flag, and their operations on a name.
-uint8_t* gvm_hmi_edited_group_record();
-int gvm_hmi_selected_group();
-uint8_t* gvm_hmi_edited_user_point();
-int gvm_hmi_edited_user_point_index();
-int gvm_hmi_user_point_opened_for_edit();
+// Enter from a caller: with the fresh flag set and the search city
+// following the car, the car's city becomes the search city first.
+void gvm_hmi_name_search_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_name_search_enter();
+void gvm_hmi_name_search_resume(int32_t from);
+void gvm_hmi_name_search_draw(const gvm_screen* record);
+int32_t gvm_hmi_name_search_input(gvm_input_event* ev);
+int gvm_hmi_name_search_layout();
+// The action of button `index` (the four buttons, then the list's): the
+// next screen id.
+int32_t gvm_hmi_name_search_action(int index);
+struct gvm_list* gvm_hmi_name_search_list();
+// The screen that started the search and its parameter: {caller, param}.
+void gvm_hmi_get_name_search_return(int32_t* record);
+// The city choice's return-focus flag (the next enter-from focuses the city
+// button) and the fresh flag it clears so that the keyboard state stays and
+// the car's city does not replace its choice.
+uint16_t& gvm_hmi_name_search_return_focus();
+int16_t& gvm_hmi_name_search_fresh();
+// The keyboard area is this much wider than the layout's edit box.
+constexpr int GVM_NAME_SEARCH_KEYBOARD_EXTRA = 30;
+// What the tests read of the screen, and a fresh start.
+struct gvm_name_search_view {
+    char16_t query[20];
+    int16_t focus;
+    int16_t marked;
+    int32_t count;
+    int32_t caller;
+    int32_t param;
+    int16_t hint;
+    int32_t first_visible;
+    int32_t rows;
+};
+gvm_name_search_view gvm_hmi_name_search_view();
+void gvm_hmi_reset_name_search();
+
+// The pen hooks of the text-entry list screens: the event's point to the
+// input panel; 1 when the panel took it (the dispatcher ends the event).
+int gvm_hmi_list_screen_pen_down(gvm_input_event* ev, const gvm_screen* record);
+int gvm_hmi_list_screen_pen_up(gvm_input_event* ev, const gvm_screen* record);
+int gvm_hmi_list_screen_pen_move(gvm_input_event* ev, const gvm_screen* record);
+
+// The city choice 770121 and the search menu 770604.
+void gvm_hmi_city_choice_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_search_menu_enter_from(int32_t caller, int32_t param);
+
+constexpr gvm_screen gvm_hmi_name_search_record() {
+    gvm_screen r = gvm_hmi_screen_record(GVM_SCREEN_NAME_SEARCH, gvm_hmi_name_search_draw, gvm_hmi_name_search_input,
+                                         gvm_hmi_name_search_enter, gvm_hmi_name_search_enter_from,
+                                         gvm_hmi_name_search_resume, [] { gvm_hmi_name_search_layout(); });
+    r.pen_down_hook = gvm_hmi_list_screen_pen_down;
+    r.pen_up_hook = gvm_hmi_list_screen_pen_up;
+    r.pen_move_hook = gvm_hmi_list_screen_pen_move;
+    return r;
+}
+// The records of the search screens built, in place of placeholders.
+inline constexpr gvm_screen GVM_SEARCH_SCREEN_RECORDS[] = {gvm_hmi_name_search_record()};
+// Enter the saved trips 770401 from a caller.
+void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param);
+// Enter the trip planning 770400 from a caller (the main menu opens it).
+void gvm_hmi_trip_plan_enter_from(int32_t caller, int32_t param);
+
+// What the trip screens hold for the name input (the old name the saved
+// trips keep) and their operations on a name.
 const char16_t* gvm_hmi_trip_old_name();
-void gvm_hmi_set_groups_changed();
-int gvm_hmi_groups_changed();
 void gvm_hmi_trip_undo_insert();
 // The name search's key buffer: up to 20 characters that the dictionary
 // associations read.
@@ -63,3 +113,16 @@ void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_poi_detail_enter_from(int32_t caller, int32_t param);
 uint16_t& gvm_hmi_pick_search_flag();
+
+// What the map previews open or call of the address-book, POI and frequent
+// place screens: the point edit 680003 on the user point record being
+// edited (gvm_hmi_edited_user_point), the POI list at a map point 800000
+// and the POI detail 800009 of the POIs at the map cursor, the frequent
+// places 99999904 with their choose mode (0: the places themselves), and
+// the route from the car to the frequent place the user chose.
+void gvm_hmi_point_edit_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_poi_detail_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_fav_places_enter_from(int32_t caller, int32_t param);
+uint16_t& gvm_hmi_fav_places_choose_mode();
+void gvm_hmi_fav_place_set_route();

@@ -1,5 +1,6 @@
-// Seam: the search screens are not built yet; the nearby result list opens
-// as a placeholder with the request it was given.
+// Seam: the search screens other than the name search are not built yet;
+// the nearby result list opens as a placeholder with the request it was
+// given.
 
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/placeholder_screen.h"
@@ -19,51 +20,34 @@ void open_placeholder(int32_t id, int32_t caller, int32_t param) {
 }  // namespace
 
 gvm_nearby_request& gvm_hmi_nearby_request() { return g_nearby; }
-char16_t* gvm_hmi_name_search_keys() {
-    static char16_t keys[GVM_NAME_SEARCH_KEYS + 1] = {};
-    return keys;
-}
 
 void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t) {
     gvm_placeholder_set_caller(GVM_SCREEN_NEARBY_RESULTS, from);
 }
 
-void gvm_hmi_name_search_enter_from(int32_t caller, int32_t param) {
-    open_placeholder(GVM_SCREEN_NAME_SEARCH, caller, param);
+// The city choice and the search menu open as placeholders that go back to
+// the name search.
+void gvm_hmi_city_choice_enter_from(int32_t caller, int32_t param) {
+    open_placeholder(GVM_SCREEN_CITY_CHOICE, caller, param);
+}
+void gvm_hmi_search_menu_enter_from(int32_t caller, int32_t param) {
+    open_placeholder(GVM_SCREEN_SEARCH_MENU, caller, param);
 }
 
-// The address-group choice and the saved trips open as
-// placeholders; the point detail was entered from the one its placeholder
-// goes back to.
-void gvm_hmi_addr_group_choose_enter_from(int32_t caller, int32_t param) { open_placeholder(680600, caller, param); }
-
+// The saved trips open as a placeholder.
 void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param) { open_placeholder(770401, caller, param); }
 
 void gvm_hmi_trip_plan_enter_from(int32_t caller, int32_t param) {
     open_placeholder(GVM_SCREEN_TRIP_PLANNING, caller, param);
 }
 
-void gvm_hmi_addr_groups_enter_from(int32_t caller, int32_t param) { open_placeholder(680500, caller, param); }
-
-int32_t gvm_hmi_point_detail_caller() { return gvm_placeholder_caller(680003); }
-
-// The records these screens will edit, kept here until they exist; their
+// The old name the saved trips will keep, here until they exist; their
 // operations on a name only note the call.
 namespace {
-uint8_t g_edited_group[44] = {};
-uint8_t g_edited_point[216] = {};
 char16_t g_trip_old_name[20] = {};
-int g_groups_changed = 0;
 }  // namespace
 
-uint8_t* gvm_hmi_edited_group_record() { return g_edited_group; }
-int gvm_hmi_selected_group() { return 0; }
-uint8_t* gvm_hmi_edited_user_point() { return g_edited_point; }
-int gvm_hmi_edited_user_point_index() { return -1; }
-int gvm_hmi_user_point_opened_for_edit() { return 0; }
 const char16_t* gvm_hmi_trip_old_name() { return g_trip_old_name; }
-void gvm_hmi_set_groups_changed() { g_groups_changed = 1; }
-int gvm_hmi_groups_changed() { return g_groups_changed; }
 void gvm_hmi_trip_undo_insert() { gvm_seam_note("trip_undo_insert"); }
 
 namespace {
@@ -77,17 +61,20 @@ uint32_t& gvm_hmi_station_search_memory() { return g_station_search_memory; }
 uint16_t& gvm_hmi_trip_route_mode() { return g_trip_route_mode; }
 void gvm_hmi_trip_store_route_points() { gvm_seam_note("trip_store_route_points"); }
 
-// The nearby search opens as a placeholder that goes back to its caller;
-// the pick-search flag is kept here until the search screens own it.
-namespace {
-uint16_t g_pick_search = 0;
-}  // namespace
-
+// The nearby search opens as a placeholder that goes back to its caller.
 void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(770642, caller, param);
     gvm_placeholder_set_caller(770642, caller);
 }
-uint16_t& gvm_hmi_pick_search_flag() { return g_pick_search; }
+// The POIs at a point, their detail and the frequent places
+// open as placeholders; the frequent place's route is noted (nothing is
+// set, so the calculation that follows finds the slots as they were).
+namespace {
+uint16_t g_fav_choose_mode = 0;
+}  // namespace
 
 void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param) { open_placeholder(800000, caller, param); }
 void gvm_hmi_poi_detail_enter_from(int32_t caller, int32_t param) { open_placeholder(800009, caller, param); }
+void gvm_hmi_fav_places_enter_from(int32_t caller, int32_t param) { open_placeholder(99999904, caller, param); }
+uint16_t& gvm_hmi_fav_places_choose_mode() { return g_fav_choose_mode; }
+void gvm_hmi_fav_place_set_route() { gvm_seam_note("fav_place_set_route"); }

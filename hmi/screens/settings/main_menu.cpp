@@ -8,6 +8,7 @@
 #include "hmi/layout/layout.h"
 #include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/room_state.h"
 #include "hmi/screens/settings/settings_screens.h"

@@ -229,19 +229,7 @@ void gvm_hmi_poi_display_marks() {
 
 int32_t gvm_hmi_poi_display_input(gvm_input_event* ev) {
     if (!ev) return k_screen;
-    if (ev->type == GVM_INPUT_KEY) {
-        int16_t focus = static_cast<int16_t>(g.focus);
-        if (gvm_hmi_list_key_scroll(&g.rows, &focus, ev->key, &g.list)) return k_screen;
-    }
-    if (ev->type == GVM_INPUT_PEN_DOWN) {
-        const int hit = gvm_hmi_list_scrollbar_hit(ev, &g.rows);
-        if (hit == 1 || hit == 2 || hit == 5) {
-            int16_t focus = static_cast<int16_t>(g.focus);
-            gvm_hmi_list_track_scrollbar(&focus, ev, &g.list, &g.rows, draw_now);
-            g.focus = focus;
-            return k_screen;
-        }
-    }
+    if (gvm_hmi_list_scroll_input(&g.rows, &g.focus, ev, &g.list, draw_now)) return k_screen;
     gvm_button_screen_choices c;
     c.first_entry = k_ok;
     c.back_button = k_cancel;

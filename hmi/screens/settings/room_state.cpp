@@ -22,6 +22,12 @@ void gvm_hmi_reset_settings_screens() {
     gvm_hmi_reset_speed_alert();
     gvm_hmi_reset_address_alert();
     gvm_hmi_reset_dialect();
+    gvm_hmi_reset_search_options();
+    gvm_hmi_reset_nav_options();
+    gvm_hmi_reset_prompt_options();
+    gvm_hmi_reset_hint_screen();
+    gvm_hmi_reset_orientation();
+    gvm_hmi_reset_skin_style();
 }
 
 void gvm_hmi_draw_settings_page(int title_image, gvm_button_list* list, int focus) {

@@ -21,6 +21,12 @@ void gvm_hmi_reset_sound_settings();
 void gvm_hmi_reset_speed_alert();
 void gvm_hmi_reset_address_alert();
 void gvm_hmi_reset_dialect();
+void gvm_hmi_reset_search_options();
+void gvm_hmi_reset_nav_options();
+void gvm_hmi_reset_prompt_options();
+void gvm_hmi_reset_hint_screen();
+void gvm_hmi_reset_orientation();
+void gvm_hmi_reset_skin_style();
 
 // A start-up screen (the disclaimer, the reminder): two buttons, the focus
 // on the first from the start of the run and kept, the caller and

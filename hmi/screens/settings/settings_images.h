@@ -81,3 +81,27 @@ constexpr int GVM_SKIN_ADDRESS_ALERT_TITLE = 17728;
 constexpr int GVM_SKIN_DIALECT_TITLE = 17952;
 constexpr int GVM_SKIN_SPEED_BOX = 9824;
 constexpr int GVM_SKIN_SPEED_BOX_GREYED = 9832;
+// The option pages: the title bars of the search, navigation and prompt
+// options, of the skin and map style page and of the orientation page; the
+// navigation options' page tabs; the orientation labels; the skin and
+// style choices (unselected and selected faces, four images each), their
+// marks and section labels; the name-search hint's picture, close button
+// and switch (on and off faces: normal, focused, pressed).
+constexpr int GVM_SKIN_SEARCH_OPTIONS_TITLE = 18104;
+constexpr int GVM_SKIN_NAV_OPTIONS_TITLE = 18088;
+constexpr int GVM_SKIN_PROMPT_OPTIONS_TITLE = 18096;
+constexpr int GVM_SKIN_SKIN_STYLE_TITLE = 17880;
+constexpr int GVM_SKIN_ORIENTATION_TITLE = 17888;
+constexpr int GVM_SKIN_PAGE_1_TAB = 9600;
+constexpr int GVM_SKIN_PAGE_2_TAB = 9632;
+constexpr int GVM_SKIN_LANDSCAPE_LABEL = 19960;
+constexpr int GVM_SKIN_PORTRAIT_LABEL = 19992;
+constexpr int GVM_SKIN_CHOICE = 18360;
+constexpr int GVM_SKIN_CHOICE_SELECTED = 17896;
+constexpr int GVM_SKIN_CHOICE_MARK = 18472;
+constexpr int GVM_SKIN_SKIN_HEADING = 10264;
+constexpr int GVM_SKIN_STYLE_HEADING = 10296;
+constexpr int GVM_SKIN_HINT_PICTURE = 16056;
+constexpr int GVM_SKIN_HINT_CLOSE = 19424;
+constexpr int GVM_SKIN_HINT_SWITCH_ON = 16080;
+constexpr int GVM_SKIN_HINT_SWITCH_OFF = 16104;

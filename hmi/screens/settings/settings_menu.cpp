@@ -17,7 +17,6 @@
 #include "engine/render/3d/transitions.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_screens.h"
-#include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/settings/gps_screens.h"
 #include "hmi/screens/route/route_screens.h"
 #include "hmi/screens/search/search_screens.h"
@@ -69,7 +68,7 @@ enum : int {
     k_blank
 };
 
-// The screens the entries open (those not built yet are placeholders).
+// The screens the entries open.
 constexpr int32_t k_sound_screen = 770703, k_dialect_screen = 770076, k_style_screen = 99999901;
 constexpr int32_t k_speed_alert_screen = 770708, k_poi_screen = 777100, k_navigation_screen = 881101;
 constexpr int32_t k_search_screen = 881102, k_voice_alert_screen = 770709, k_guide_screen = 881100;
@@ -149,14 +148,6 @@ page_entries entries_of(int page) {
     }
     if (page == 2) return {{k_speed_alert, k_poi_display, k_navigation, k_search, k_voice_alert, k_next_2}, 6};
     return {{k_gps, k_guide, k_next_3, k_factory_reset, k_orientation, k_blank}, 6};
-}
-
-// Opens a page whose screen is a placeholder until it is built.
-int32_t open_placeholder(int32_t target, bool effect = true) {
-    if (effect) gvm_3d_request_transition(k_effect_sub_screen);
-    gvm_hmi_trace_opened(target, k_screen, 0);
-    gvm_placeholder_set_caller(target, k_screen);
-    return target;
 }
 
 int32_t open_page(void (*enter_from)(int32_t, int32_t), int32_t target) {
@@ -340,19 +331,19 @@ int32_t gvm_hmi_settings_menu_action(int button) {
         case k_dialect:
             return open_page(gvm_hmi_dialect_enter_from, k_dialect_screen);
         case k_style:
-            return open_placeholder(k_style_screen);
+            return open_page(gvm_hmi_skin_style_enter_from, k_style_screen);
         case k_speed_alert:
             return open_page(gvm_hmi_speed_alert_enter_from, k_speed_alert_screen);
         case k_poi_display:
             return open_page(gvm_hmi_poi_display_enter_from, k_poi_screen);
         case k_navigation:
-            return open_placeholder(k_navigation_screen);
+            return open_page(gvm_hmi_nav_options_enter_from, k_navigation_screen);
         case k_search:
-            return open_placeholder(k_search_screen);
+            return open_page(gvm_hmi_search_options_enter_from, k_search_screen);
         case k_voice_alert:
             return open_page(gvm_hmi_address_alert_enter_from, k_voice_alert_screen);
         case k_guide:
-            return open_placeholder(k_guide_screen);
+            return open_page(gvm_hmi_prompt_options_enter_from, k_guide_screen);
         case k_gps:
             if (config().gps_source < 1) {
                 gvm_hmi_gps_port_enter_from(k_screen, 0);
@@ -361,7 +352,8 @@ int32_t gvm_hmi_settings_menu_action(int button) {
             gvm_hmi_gps_source_enter_from(k_screen, 0);
             return k_gps_source_screen;
         case k_orientation:
-            return open_placeholder(k_orientation_screen, false);
+            gvm_hmi_orientation_enter_from(k_screen, 0);
+            return k_orientation_screen;
         case k_next_1:
             return set_page(2);
         case k_next_2:

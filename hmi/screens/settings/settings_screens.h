@@ -76,6 +76,9 @@ gvm_main_menu_view gvm_hmi_main_menu_view();
 int gvm_hmi_settings_menu_layout();
 void gvm_hmi_settings_menu_enter();
 void gvm_hmi_settings_menu_enter_from(int32_t caller, int32_t param);
+// The single-toggle screen 99999902, the name search's hint: its check box
+// toggles the settings' hint flag, its OK saves and goes back to 770016.
+void gvm_hmi_toggle_setting_enter_from(int32_t caller, int32_t param);
 void gvm_hmi_settings_menu_resume(int32_t from);
 void gvm_hmi_settings_menu_draw(const gvm_screen* record);
 int32_t gvm_hmi_settings_menu_input(gvm_input_event* ev);
@@ -282,6 +285,151 @@ struct gvm_dialect_view {
 };
 gvm_dialect_view gvm_hmi_dialect_view();
 
+// The search options 881102: the search city following the car and the
+// name-search hint, on working copies; OK writes both and saves with mask 1.
+int gvm_hmi_search_options_layout();
+void gvm_hmi_search_options_enter();
+void gvm_hmi_search_options_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_search_options_resume(int32_t from);
+void gvm_hmi_search_options_draw(const gvm_screen* record);
+int32_t gvm_hmi_search_options_input(gvm_input_event* ev);
+int32_t gvm_hmi_search_options_action(int button);
+struct gvm_search_options_view {
+    int32_t caller;
+    int focus;
+    uint16_t city;
+    uint32_t hint;
+};
+gvm_search_options_view gvm_hmi_search_options_view();
+
+// The navigation options 881101 on two pages: the junction photograph pair
+// (exactly one set), the maneuver symbols, the automatic zoom; the
+// demonstration repeat and the full map redraw (bits 8 to 11 of the display
+// settings word).  OK writes them and saves with mask 1.
+struct gvm_nav_options_copies {
+    uint16_t photo = 1;
+    uint16_t partner = 0;
+    uint8_t symbols = 1;
+    uint16_t zoom = 1;
+    uint16_t repeat = 0;
+    uint8_t redraw = 0;
+};
+// The copies of the stored values (the pair read as the map screens read
+// it: the photograph only with the partner choice off), and written back
+// (the display word's other bits kept).
+gvm_nav_options_copies gvm_hmi_take_nav_options(const gvm_settings& s, const gvm_nav_state& nav);
+void gvm_hmi_store_nav_options(const gvm_nav_options_copies& c, gvm_settings& s, gvm_nav_state& nav);
+int gvm_hmi_nav_options_layout();
+void gvm_hmi_nav_options_enter();
+void gvm_hmi_nav_options_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_nav_options_resume(int32_t from);
+void gvm_hmi_nav_options_draw(const gvm_screen* record);
+int32_t gvm_hmi_nav_options_input(gvm_input_event* ev);
+int32_t gvm_hmi_nav_options_action(int button);
+void gvm_hmi_nav_options_apply_page();
+struct gvm_nav_options_view {
+    int32_t caller;
+    int focus;
+    int16_t page;
+    gvm_nav_options_copies copies;
+};
+gvm_nav_options_view gvm_hmi_nav_options_view();
+
+// The guidance prompt options 881100: the route mode question, the route
+// overview and the resume question (32 bits); OK saves with mask 1.
+int gvm_hmi_prompt_options_layout();
+void gvm_hmi_prompt_options_enter();
+void gvm_hmi_prompt_options_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_prompt_options_resume(int32_t from);
+void gvm_hmi_prompt_options_draw(const gvm_screen* record);
+int32_t gvm_hmi_prompt_options_input(gvm_input_event* ev);
+int32_t gvm_hmi_prompt_options_action(int button);
+struct gvm_prompt_options_view {
+    int32_t caller;
+    int focus;
+    uint16_t route_mode;
+    uint16_t overview;
+    uint32_t resume;
+};
+gvm_prompt_options_view gvm_hmi_prompt_options_view();
+
+// The name-search hint 99999902 over the name search 770016, which opens it
+// from its draw through gvm_hmi_toggle_setting_enter_from with its own
+// caller and parameter.  Close saves with mask 1 and returns to 770016.
+int gvm_hmi_hint_screen_layout();
+void gvm_hmi_hint_screen_enter();
+void gvm_hmi_toggle_setting_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_hint_screen_resume(int32_t from);
+void gvm_hmi_hint_screen_draw(const gvm_screen* record);
+int32_t gvm_hmi_hint_screen_input(gvm_input_event* ev);
+int32_t gvm_hmi_hint_screen_action(int button);
+int32_t gvm_hmi_hint_screen_key(gvm_input_event* ev);
+void gvm_hmi_hint_screen_draw_body();
+struct gvm_hint_screen_view {
+    int32_t caller;
+    int32_t param;
+    int focus;
+};
+gvm_hint_screen_view gvm_hmi_hint_screen_view();
+
+// The screen orientation 830077: landscape or portrait, applied at once
+// by OK (gvm_hmi_toggle_orientation) and saved with mask 1.
+int gvm_hmi_orientation_layout();
+void gvm_hmi_orientation_enter();
+void gvm_hmi_orientation_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_orientation_resume(int32_t from);
+void gvm_hmi_orientation_draw(const gvm_screen* record);
+int32_t gvm_hmi_orientation_input(gvm_input_event* ev);
+int32_t gvm_hmi_orientation_action(int button);
+struct gvm_orientation_view {
+    int32_t caller;
+    int focus;
+    uint8_t portrait;  // the working choice
+};
+gvm_orientation_view gvm_hmi_orientation_view();
+
+// The skin and map style 99999901: two skins and up to three style packs
+// previewed at once over the map; OK stores both and saves with mask 1,
+// every other way out puts the stored ones back.
+constexpr int GVM_SKIN_STYLE_LABELS = 10;
+constexpr size_t GVM_SKIN_STYLE_LABEL_CHARS = 30;
+struct gvm_skin_style_labels {
+    char16_t skin[GVM_SKIN_STYLE_LABELS][GVM_SKIN_STYLE_LABEL_CHARS + 1];
+    char16_t style[GVM_SKIN_STYLE_LABELS][GVM_SKIN_STYLE_LABEL_CHARS + 1];
+};
+// A GBK name field of `field_bytes` (at most 64 read, terminated or not)
+// as a label of at most 30 characters, cut at a character.
+void gvm_hmi_label_from_gbk(const char* field, size_t field_bytes, char16_t* out);
+// The label of skin 1..3 (its colour scheme name, else "皮肤<n>") and of
+// style 0..2 (its pack's name, else "表达<s+1>"), into 31 characters.
+void gvm_hmi_skin_label(int skin, char16_t* out);
+void gvm_hmi_style_label(int style, char16_t* out);
+// Loads the files of style pack `style`; an index outside the installed
+// packs loads the built-in style tables (without any pack the loaded
+// styles stay).  Asks the map for a full redraw.
+// The style index now in force (0 for the built-in tables).
+int gvm_hmi_load_style_pack(int style);
+int gvm_hmi_skin_style_layout();
+void gvm_hmi_skin_style_enter();
+void gvm_hmi_skin_style_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_skin_style_resume(int32_t from);
+void gvm_hmi_skin_style_draw(const gvm_screen* record);
+int32_t gvm_hmi_skin_style_input(gvm_input_event* ev);
+int32_t gvm_hmi_skin_style_action(int button);
+struct gvm_skin_style_view {
+    int32_t caller;
+    int focus;
+    int selected_skin;
+    int entry_skin;
+    int previewed_skin;
+    int selected_style;
+    int loaded_style;  // the style pack whose files are in force
+    int skin_count;
+    int skin_switches;  // skin loads the page asked for since it opened
+    const gvm_button_list* list;
+};
+gvm_skin_style_view gvm_hmi_skin_style_view();
+
 // The records of the room's screens, which the shell's screen table holds
 // from the start in place of the placeholders.
 inline constexpr gvm_screen GVM_SETTINGS_SCREEN_RECORDS[] = {
@@ -323,6 +471,24 @@ inline constexpr gvm_screen GVM_SETTINGS_SCREEN_RECORDS[] = {
                           [] { gvm_hmi_address_alert_layout(); }),
     gvm_hmi_screen_record(770076, gvm_hmi_dialect_draw, gvm_hmi_dialect_input, gvm_hmi_dialect_enter,
                           gvm_hmi_dialect_enter_from, gvm_hmi_dialect_resume, [] { gvm_hmi_dialect_layout(); }),
+    gvm_hmi_screen_record(881102, gvm_hmi_search_options_draw, gvm_hmi_search_options_input,
+                          gvm_hmi_search_options_enter, gvm_hmi_search_options_enter_from,
+                          gvm_hmi_search_options_resume, [] { gvm_hmi_search_options_layout(); }),
+    gvm_hmi_screen_record(881101, gvm_hmi_nav_options_draw, gvm_hmi_nav_options_input, gvm_hmi_nav_options_enter,
+                          gvm_hmi_nav_options_enter_from, gvm_hmi_nav_options_resume,
+                          [] { gvm_hmi_nav_options_layout(); }),
+    gvm_hmi_screen_record(881100, gvm_hmi_prompt_options_draw, gvm_hmi_prompt_options_input,
+                          gvm_hmi_prompt_options_enter, gvm_hmi_prompt_options_enter_from,
+                          gvm_hmi_prompt_options_resume, [] { gvm_hmi_prompt_options_layout(); }),
+    gvm_hmi_screen_record(GVM_SCREEN_NAME_SEARCH_HINT, gvm_hmi_hint_screen_draw, gvm_hmi_hint_screen_input,
+                          gvm_hmi_hint_screen_enter, gvm_hmi_toggle_setting_enter_from, gvm_hmi_hint_screen_resume,
+                          [] { gvm_hmi_hint_screen_layout(); }),
+    gvm_hmi_screen_record(830077, gvm_hmi_orientation_draw, gvm_hmi_orientation_input, gvm_hmi_orientation_enter,
+                          gvm_hmi_orientation_enter_from, gvm_hmi_orientation_resume,
+                          [] { gvm_hmi_orientation_layout(); }),
+    gvm_hmi_screen_record(99999901, gvm_hmi_skin_style_draw, gvm_hmi_skin_style_input, gvm_hmi_skin_style_enter,
+                          gvm_hmi_skin_style_enter_from, gvm_hmi_skin_style_resume,
+                          [] { gvm_hmi_skin_style_layout(); }),
 };
 
 // Enter the GPS status screen 770606.

@@ -28,6 +28,5 @@ namespace {
 gvm_settings_screen_hooks g_hooks;
 }  // namespace
 
-
 void gvm_hmi_set_settings_screen_hooks(const gvm_settings_screen_hooks& hooks) { g_hooks = hooks; }
 const gvm_settings_screen_hooks& gvm_hmi_settings_screen_hooks() { return g_hooks; }

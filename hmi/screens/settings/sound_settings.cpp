@@ -31,6 +31,7 @@
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/key_focus.h"
 #include "hmi/toolkit/widgets/text_box.h"
+#include "hmi/toolkit/widgets/volume_slider.h"
 
 namespace {
 
@@ -170,15 +171,7 @@ int32_t leave() {
 // short or too long to map (the slider is then off).
 int32_t slider_step() {
     const auto& L = gvm_hmi_layout_set().SoundSettingsLayout;
-    const int span = L.slider_max_x - L.slider_min_x;
-    return span > 0 && span <= k_volume_max ? k_volume_max / span : 0;
-}
-
-int32_t volume_at(int pos, int from, int to, int32_t step, bool horizontal) {
-    if (horizontal ? pos <= from : pos >= to) return 0;
-    if (horizontal ? pos >= to : pos <= from) return k_volume_max;
-    const int64_t v = static_cast<int64_t>(horizontal ? pos - from : to - pos) * step;
-    return v < 1 ? 0 : clamp_volume(v);
+    return L.slider_max_x > L.slider_min_x ? gvm_hmi_volume_track_step(L.slider_min_x, L.slider_max_x) : 0;
 }
 
 void volume_to_device_and_save(int32_t volume) {
@@ -192,8 +185,7 @@ int gvm_hmi_prompt_distance_index(int32_t km) { return km == 5 ? 1 : km == 10 ? 
 
 int32_t gvm_hmi_volume_slider_volume(int x) {
     const auto& L = gvm_hmi_layout_set().SoundSettingsLayout;
-    const int32_t step = slider_step();
-    return step ? volume_at(x, L.slider_min_x, L.slider_max_x, step, true) : -1;
+    return slider_step() ? gvm_hmi_volume_at(x, L.slider_min_x, L.slider_max_x) : -1;
 }
 
 int gvm_hmi_sound_settings_layout() {
@@ -319,9 +311,7 @@ void gvm_hmi_sound_settings_marks() {
 void gvm_hmi_volume_thumb_place() {
     const auto& L = gvm_hmi_layout_set().SoundSettingsLayout;
     gvm_button* thumb = gvm_hmi_button(k_thumb);
-    const int32_t step = slider_step();
-    int x = step ? static_cast<int32_t>(g.c.volume) / step + L.slider_min_x : L.slider_min_x;
-    x = std::clamp<int>(x, L.slider_min_x, std::max<int>(L.slider_min_x, L.slider_max_x));
+    const int x = slider_step() ? gvm_hmi_volume_knob_at(g.c.volume, L.slider_min_x, L.slider_max_x) : L.slider_min_x;
     const int width = thumb->right - thumb->left;
     thumb->left = static_cast<int16_t>(x);
     thumb->right = static_cast<int16_t>(x + width);
@@ -467,11 +457,11 @@ void gvm_hmi_volume_slider_pen(gvm_input_event* ev) {
     const int top = std::min(track->top, thumb->top), bottom = std::max(track->bottom, thumb->bottom);
     if (ev->y < top || ev->y > bottom) return;
     const int width = thumb->right - thumb->left + 1;
-    const int thumb_x = static_cast<int32_t>(g.c.volume) / step + L.slider_min_x;
+    const int thumb_x = gvm_hmi_volume_knob_at(g.c.volume, L.slider_min_x, L.slider_max_x);
     const int x = ev->x;
     if ((x >= L.slider_min_x - k_track_slack && x <= thumb_x) ||
         (x >= thumb_x + width && x <= L.slider_max_x + width + k_track_slack)) {
-        g.c.volume = static_cast<uint32_t>(volume_at(x, L.slider_min_x, L.slider_max_x, step, true));
+        g.c.volume = static_cast<uint32_t>(gvm_hmi_volume_at(x, L.slider_min_x, L.slider_max_x));
     } else if (x > thumb_x && x < thumb_x + width) {
         // The drag moves the working volume itself: the thumb follows.
         gvm_hmi_volume_drag(ev, L.slider_max_x, L.slider_min_x, &g.c.volume);
@@ -495,9 +485,10 @@ void gvm_hmi_volume_drag(gvm_input_event* ev, int right, int left, uint32_t* vol
     const bool across = gvm_hmi_get_current_screen() == k_screen;
     const int span = right - left;
     if (span <= 0 || span > k_volume_max) return;
-    const int32_t step = k_volume_max / span;
+    // Across: volume 0 at `left`; up the map's bar: volume 0 at `right`
+    // (the bar's bottom).
     const auto map = [&](int px, int py) {
-        return across ? volume_at(px, left, right, step, true) : volume_at(py, left, right, step, false);
+        return across ? gvm_hmi_volume_at(px, left, right) : gvm_hmi_volume_at(py, right, left);
     };
     int x = ev->x, y = ev->y;
     uint32_t last = gvm_sys_get_tick_count();

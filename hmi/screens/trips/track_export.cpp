@@ -198,22 +198,9 @@ int32_t gvm_hmi_track_export_action(int button) {
 
 int32_t gvm_hmi_track_export_input(gvm_input_event* ev) {
     if (!ev) return k_self;
-    if (ev->type == GVM_INPUT_KEY) {
-        int16_t focus = static_cast<int16_t>(g.focus);
-        if (gvm_hmi_list_key_scroll(&g.rows, &focus, ev->key, &g.list)) {
-            g.focus = focus;
-            button_states();
-            return k_self;
-        }
-    }
-    if (ev->type == GVM_INPUT_PEN_DOWN) {
-        const int hit = gvm_hmi_list_scrollbar_hit(ev, &g.rows);
-        if (hit == 1 || hit == 2 || hit == 5) {
-            int16_t focus = static_cast<int16_t>(g.focus);
-            gvm_hmi_list_track_scrollbar(&focus, ev, &g.list, &g.rows, draw_now);
-            g.focus = focus;
-            return k_self;
-        }
+    if (gvm_hmi_list_scroll_input(&g.rows, &g.focus, ev, &g.list, draw_now)) {
+        button_states();
+        return k_self;
     }
     gvm_button_screen_choices c;
     c.first_entry = GVM_TRACK_EXPORT_BACK;

@@ -308,24 +308,9 @@ int32_t gvm_hmi_track_list_action(int button) {
 
 int32_t gvm_hmi_track_list_input(gvm_input_event* ev) {
     if (!ev) return k_self;
-    if (ev->type == GVM_INPUT_KEY) {
-        int16_t focus = static_cast<int16_t>(st().focus);
-        if (gvm_hmi_list_key_scroll(&s.rows, &focus, ev->key, &s.list)) {
-            st().focus = focus;
-            return k_self;
-        }
-        // The shown flags reach the tracks before a common key leaves.
-        if (ev->key == 10 || ev->key == 14) gvm_hmi_track_write_shown();
-    }
-    if (ev->type == GVM_INPUT_PEN_DOWN) {
-        const int hit = gvm_hmi_list_scrollbar_hit(ev, &s.rows);
-        if (hit == 1 || hit == 2 || hit == 5) {
-            int16_t focus = static_cast<int16_t>(st().focus);
-            gvm_hmi_list_track_scrollbar(&focus, ev, &s.list, &s.rows, draw_now);
-            st().focus = focus;
-            return k_self;
-        }
-    }
+    if (gvm_hmi_list_scroll_input(&s.rows, &st().focus, ev, &s.list, draw_now)) return k_self;
+    // The shown flags reach the tracks before a common key leaves.
+    if (ev->type == GVM_INPUT_KEY && (ev->key == 10 || ev->key == 14)) gvm_hmi_track_write_shown();
     gvm_button_screen_choices c;
     c.first_entry = GVM_TRACKS_RENAME;
     c.back_button = GVM_TRACKS_BACK;

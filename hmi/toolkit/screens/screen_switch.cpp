@@ -15,6 +15,11 @@ gvm_screen* g_table = nullptr;
 int g_count = 0;
 // Read by the demonstration drive's worker thread too.
 std::atomic<int32_t> g_current{GVM_SCREEN_NONE};
+struct leave_watch {
+    int32_t id = GVM_SCREEN_NONE;
+    void (*left)(int32_t to) = nullptr;
+};
+leave_watch g_watch;
 
 bool current_is_one_of(std::initializer_list<int32_t> ids) {
     return std::find(ids.begin(), ids.end(), gvm_hmi_get_current_screen()) != ids.end();
@@ -49,10 +54,17 @@ int gvm_hmi_find_current_screen() {
 }
 
 void gvm_hmi_set_current_screen(int32_t id) {
-    const int32_t was = g_current.load();
-    if (gvm_screen_trace* t = gvm_hmi_screen_trace; t && t->switched && id != was) t->switched(t->user, was, id);
+    const int32_t from = g_current.load();
+    if (gvm_screen_trace* t = gvm_hmi_screen_trace; t && t->switched && id != from) t->switched(t->user, from, id);
     g_current.store(id);
+    if (g_watch.left && from == g_watch.id && id != g_watch.id) {
+        const auto left = g_watch.left;
+        g_watch = {};
+        left(id);
+    }
 }
+
+void gvm_hmi_watch_screen_leave(int32_t id, void (*left)(int32_t to)) { g_watch = left ? leave_watch{id, left} : leave_watch{}; }
 int32_t gvm_hmi_get_current_screen() { return g_current.load(); }
 
 int32_t gvm_hmi_goto_screen(int32_t from, int32_t to) {
@@ -90,11 +102,15 @@ int32_t gvm_hmi_redraw_underlying_screen(int32_t from, int32_t to) {
     if (to < 1) return from;
     if (gvm_hmi_config().auto_rotation == 0) return 0;
     int32_t remembered = gvm_hmi_get_current_screen();
+    // Drawn beneath a popup, the popup's screen is not left.
+    const leave_watch watch = g_watch;
+    g_watch = {};
     gvm_hmi_goto_screen(from, to);
     gvm_hmi_end_text_input();
     gvm_hmi_set_current_screen(to);
     gvm_hmi_redraw_screen();
     gvm_hmi_set_current_screen(remembered);
+    g_watch = watch;
     return to;
 }
 

@@ -86,6 +86,13 @@ int32_t gvm_hmi_goto_screen(int32_t from, int32_t to);
 int32_t gvm_hmi_goto_main_map();
 void gvm_hmi_resume_current_screen();
 int32_t gvm_hmi_redraw_underlying_screen(int32_t from, int32_t to);
+// A screen that keeps something in force only while it is shown (a
+// previewed skin) watches its leaving: `left` runs once, with the new
+// screen, when the current screen changes from `id` to another by any way
+// (its keys, a common key, the idle return to the map, an external
+// command); a drawing of the screen beneath a popup is no leaving.  One
+// watch at a time; a null `left` ends it.
+void gvm_hmi_watch_screen_leave(int32_t id, void (*left)(int32_t to));
 
 // Redrawing and presenting.
 void gvm_hmi_redraw_screen();

@@ -125,6 +125,13 @@ constexpr int GVM_SKIN_TURN_CLASSES = 20712;  // 6 images
 constexpr int GVM_SKIN_TICKER_BACK = 16800;
 // The zoom-in button, whose width the map window's car point gives way to.
 constexpr int GVM_SKIN_ZOOM_IN = 11400;
+// The volume bar over the map: the bar (as large as the map window's
+// volume bar), its knob, and the speaker and the muted speaker at its
+// bottom left.
+constexpr int GVM_SKIN_VOLUME_BAR = 18272;
+constexpr int GVM_SKIN_VOLUME_KNOB = 18280;
+constexpr int GVM_SKIN_VOLUME_SPEAKER = 18288;
+constexpr int GVM_SKIN_VOLUME_MUTED = 18296;
 
 // The junction panel.  Facility pictures of facility kinds 1 to 6 (exit,
 // entrance, toll station, service area, service area with fuel, tunnel)

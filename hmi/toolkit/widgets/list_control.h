@@ -117,6 +117,11 @@ int gvm_hmi_list_scrollbar_hit(const gvm_input_event* ev, const gvm_list* list);
 void gvm_hmi_list_track_scrollbar(int16_t* focus, const gvm_input_event* ev, gvm_button_list* buttons, gvm_list* list,
                                   gvm_list_redraw_fn redraw);
 void gvm_hmi_list_refresh_arrows(gvm_list* list, gvm_list_redraw_fn redraw);
+// The list's own share of a screen's input, taken before its buttons: a key
+// that scrolls the list by a row, a pen down on the bar (held until released).
+// Returns 1 when the event was the list's.
+int gvm_hmi_list_scroll_input(gvm_list* list, int* focus, const gvm_input_event* ev, gvm_button_list* buttons,
+                              gvm_list_redraw_fn redraw);
 
 // Drawing on the screen's surface.
 void gvm_hmi_list_draw(gvm_list* list);

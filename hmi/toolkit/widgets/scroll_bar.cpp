@@ -156,6 +156,19 @@ void gvm_hmi_list_refresh_arrows(gvm_list* list, gvm_list_redraw_fn redraw) {
     }
 }
 
+int gvm_hmi_list_scroll_input(gvm_list* list, int* focus, const gvm_input_event* ev, gvm_button_list* buttons,
+                              gvm_list_redraw_fn redraw) {
+    if (!list || !focus || !ev) return 0;
+    int16_t f = static_cast<int16_t>(*focus);
+    if (ev->type == GVM_INPUT_KEY) return gvm_hmi_list_key_scroll(list, &f, ev->key, buttons);
+    if (ev->type != GVM_INPUT_PEN_DOWN) return 0;
+    const int hit = gvm_hmi_list_scrollbar_hit(ev, list);
+    if (hit != 1 && hit != 2 && hit != 5) return 0;
+    gvm_hmi_list_track_scrollbar(&f, ev, buttons, list, redraw);
+    *focus = f;
+    return 1;
+}
+
 void gvm_hmi_list_track_scrollbar(int16_t* focus, const gvm_input_event* ev, gvm_button_list* buttons, gvm_list* list,
                                   gvm_list_redraw_fn redraw) {
     if (!ev || !list || !list->geometry) return;

@@ -590,12 +590,15 @@ std::string spaced_label(const art_request& r) {
 // A button of the settings, help and start-up screens: its four images in
 // the order normal, focused, pressed, disabled, a label and, with `icon`, a
 // pictogram above it.  Opaque to its edges, so that a state drawn over
-// another leaves no trace of it.  The focused face carries an accent ring.
+// another leaves no trace of it.  The focused face carries an accent ring;
+// with marked=yes (a chosen entry) the faces are tinted with the accent.
 bool skin_button(context& x, std::string*) {
     const int state = x.r.index % 4;
     x.c.rounded_rect(0, 0, x.w, x.h, 0, state == 1 ? x.p.accent : x.p.dark);
     const float in = state == 1 ? std::max(3.0f, x.half * 0.06f) : 1.5f;
-    x.c.rounded_rect(in, in, x.w - in, x.h - in, std::min(8.0f, x.half * 0.2f), face_of(x.p, state));
+    const colour face =
+        param(x.r, "marked") == "yes" ? mix(face_of(x.p, state), x.p.accent, 0.45f) : face_of(x.p, state);
+    x.c.rounded_rect(in, in, x.w - in, x.h - in, std::min(8.0f, x.half * 0.2f), face);
     const colour ink = state == 3 ? mix(x.p.white, {0.6f, 0.6f, 0.6f}, 0.7f) : x.p.white;
     const std::string icon = param(x.r, "icon");
     const float label_top = icon.empty() ? x.h * 0.2f : x.h * 0.66f;
@@ -617,11 +620,16 @@ bool title_band(context& x, std::string*) {
 
 // A notice panel (the start-up reminder's picture): the dialogs' panel, a
 // pictogram and a label; opaque.
+// With high=yes both stand in the upper half, clear of buttons laid over
+// the lower part.
 bool notice(context& x, std::string* error) {
     dialog_panel(x, error);
     const float band = std::min(x.h * 0.2f, 40.0f);
-    pictogram(x, param(x.r, "icon", "bell"), x.cx, band + (x.h - band) * 0.35f, x.half * 0.22f, x.p.main);
-    x.c.text_centred(spaced_label(x.r), x.w * 0.08f, band + (x.h - band) * 0.62f, x.w * 0.92f, x.h * 0.9f, x.p.ink,
+    const bool high = param(x.r, "high") == "yes";
+    pictogram(x, param(x.r, "icon", "bell"), x.cx, band + (x.h - band) * (high ? 0.18f : 0.35f), x.half * 0.22f,
+              x.p.main);
+    const float text_top = band + (x.h - band) * (high ? 0.36f : 0.62f);
+    x.c.text_centred(spaced_label(x.r), x.w * 0.08f, text_top, x.w * 0.92f, high ? x.h * 0.6f : x.h * 0.9f, x.p.ink,
                      std::max(1.0f, x.h / 40));
     return true;
 }

@@ -231,7 +231,7 @@ image at=20088 gen=placeholder size=*:40x30,4:56x40,5:56x40
 # other small displays: *), 480x272 (6), 640x480 (4) and 800x480 (5).
 image at=11816 count=4 gen=skin_button label=MAP size=*:60x40,6:60x40,4:90x65,5:100x65,0:50x40,7:50x40
 image at=11848 count=4 gen=skin_button label=BACK size=*:60x40,6:60x40,4:90x65,5:100x65
-image at=12768 gen=placeholder size=*:80x30,6:80x30,4:120x40,5:120x40,4p:120x54
+image at=12768 count=4 gen=skin_button label= size=*:80x30,6:80x30,4:120x40,5:120x40,4p:120x54
 image at=1760 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
 image at=1808 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,7:40x28
 image at=11328 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,0p:27x28,7:27x28
@@ -249,7 +249,7 @@ image at=11720 count=4 gen=key faces=4 label=BACK size=*:60x40,6:60x40,4:80x60,5
 image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
 image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
-image at=11752 gen=placeholder size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
+image at=11752 count=4 gen=key faces=4 label=BACK size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 # The demonstration drive's keys: follow and browse (the map toggle), stop,
 # slower and faster, and the five speed levels beside them.
 image at=11688 count=4 gen=key faces=4 label=FOLLOW size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
@@ -304,15 +304,23 @@ image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120,0:288x5
 # screen buttons, the guidance panel slots, the bottom strip, the stroke
 # trace, the route result, route-mode and route options screens.
 image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=6744 count=25 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=7040 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
+image at=6744 count=4 gen=key faces=4 label=GO size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6776 count=4 gen=key faces=4 label=START size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6808 count=4 gen=key faces=4 label=SAVE size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6840 count=4 gen=key faces=4 label=PICK size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6872 count=4 gen=key faces=4 label=PREV size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6904 count=4 gen=key faces=4 label=NEXT size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6936 count=4 gen=key faces=4 label=MAP size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=7040 count=4 gen=skin_button label=UP size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
+image at=7072 count=4 gen=skin_button label=DOWN size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15592 gen=key label=x1 size=*:40x30,4:56x40,5:56x40
 image at=15600 gen=key label=x2 size=*:40x30,4:56x40,5:56x40
 image at=15608 gen=key label=x3 size=*:40x30,4:56x40,5:56x40
 image at=15616 gen=key label=x4 size=*:40x30,4:56x40,5:56x40
 image at=15624 gen=key label=x5 size=*:40x30,4:56x40,5:56x40
-image at=25248 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=25248 count=4 gen=key faces=4 label=VIA size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=25280 count=4 gen=key faces=4 label=AVOID size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 # The traffic ticker's background, as large as the ticker's box.
 image at=16800 gen=name_band size=*:312x28,6:312x31,4:416x56,5:520x56,0:208x28,2:260x27,3:312x27,7:260x28,0p:156x37,7p:156x46,4p:312x74
 # The facility list's rows: exits, service areas, forks, toll stations;
@@ -341,11 +349,47 @@ image at=18624 count=4 gen=skin_button label=WHOLE_ROUTE size=*:120x36,6:120x40,
 image at=18656 count=4 gen=skin_button label=DELETE size=*:120x36,6:120x40,4:160x56,5:180x56,0p:110x36,7p:110x36
 image at=20352 count=4 gen=skin_button label=BACK size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
 image at=20384 count=4 gen=skin_button label=MAP size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
-image at=10488 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
-image at=10496 count=13 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
-image at=16616 gen=placeholder size=*:120x36,6:120x40,4:160x56,5:180x56
-image at=15184 count=25 gen=placeholder size=*:78x50,6:78x60,4:78x100,5:98x100
-image at=15992 count=5 gen=skin_button label=LOCATE size=*:100x32,6:100x32,4:140x50,5:160x50,0:80x32,2:90x32,7:90x32
+image at=10488 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
+image at=10496 count=4 gen=skin_button label=RECOMMENDED size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
+image at=10528 count=4 gen=skin_button label=SHORTEST size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
+image at=10560 count=4 gen=skin_button label=HIGHWAYS size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
+image at=10592 gen=skin_button label=ASK_EVERY_TIME size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
+image at=16616 count=4 gen=skin_button label=FEWEST_TOLLS size=*:120x36,6:120x40,4:160x56,5:180x56
+image at=18440 count=4 gen=dialog_button label=BACK size=*:80x32,6:80x28,4:110x44,5:120x44
+image at=15184 count=4 gen=skin_button label=DEMO size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15216 count=4 gen=skin_button label=DELETE size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15248 count=4 gen=skin_button label=PLACES size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15280 count=4 gen=skin_button label=RECORD size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15312 count=4 gen=skin_button label=DETAIL size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15344 count=4 gen=skin_button label=SWAP size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15376 gen=skin_button label=STOP size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15992 count=4 gen=skin_button label=LOCATE size=*:100x32,6:100x32,4:140x50,5:160x50,0:80x32,2:90x32,7:90x32
+image at=16024 count=4 gen=skin_button label=AVOID size=*:100x32,6:100x32,4:140x50,5:160x50,0:80x32,2:90x32,7:90x32
+# The route detail list: its title, the step icons (turn classes 0 to 4
+# and 6, the default turn, road kinds 4 to 6, the via points, the
+# destination, the ramps 3 to 5) and the congestion marks; the route
+# options' title (hmi/screens/route/route_images.h).
+image at=18688 gen=title_band label=ROUTE_DETAIL size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=18944 gen=title_band label=ROUTE_OPTIONS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=18736 gen=turn names=straight size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18744 gen=turn names=slight_right size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18752 gen=turn names=right size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18760 gen=turn names=sharp_right size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18768 gen=turn names=sharp_left size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18808 gen=turn names=slight_left size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18816 gen=turn names=left size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18824 gen=badge label=IN size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18832 gen=badge label=OUT size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=18912 gen=badge label=SIDE size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19216 gen=badge label=R3 size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19224 gen=badge label=R4 size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19328 gen=badge label=R5 size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19336 gen=badge label=FREE size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19344 gen=badge label=SLOW size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19352 gen=badge label=JAM size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19192 gen=route_marker kind=via1 size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19200 gen=route_marker kind=via2 size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
+image at=19208 gen=route_marker kind=dest size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
 # The dialogs: backgrounds, the three icons, the answer groups (normal,
 # pressed, focused, disabled), the check box (ticked, not ticked) and its
 # label (normal, pressed, focused); the switch and select marks (on, off)
@@ -361,7 +405,7 @@ image at=19184 gen=dialog_button face=3 label=SERIAL size=*:80x32,6:80x28,4:110x
 image at=18408 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,5:120x44
 image at=19288 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x150,0p:200x160,7p:200x160
 image at=16416 count=4 gen=dialog_button label=OK size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
-image at=16448 count=4 gen=dialog_button label=CANCEL size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
+image at=16448 count=4 gen=dialog_button label=CANCEL size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:68x28,7p:68x28
 image at=19296 count=4 gen=dialog_button label=RENAME size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
 image at=20672 count=2 gen=check_mark size=*:20x20,6:20x20,4:30x30,5:30x30
 image at=20688 count=3 gen=dialog_button label=REMIND size=*:60x20,6:60x20,4:90x30,5:90x30
@@ -396,8 +440,8 @@ image at=4368 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x
 # unused, focused, marked pressed).
 image at=10152 count=6 gen=list_rows size=*:100x30,6:100x30,4:150x44,5:150x44,0p:95x30
 image at=18336 gen=title_band tone=light size=*:300x30,6:300x30,4:400x44,5:400x44
-image at=18360 gen=placeholder size=*:24x24,6:24x24,4:32x32,5:32x32
-image at=10296 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0:80x30,7:80x30,0p:80x30,7p:80x30,4p:230x44
+image at=18360 count=4 gen=skin_button size=*:160x28,6:200x30,4:280x44,5:300x44,0:80x28,2:100x28,3:120x28,7:80x28,0p:80x28,7p:80x28,4p:230x44
+image at=10296 gen=title_band tone=light label=MAP_STYLE size=*:200x30,6:200x30,4:300x44,5:300x44,0:80x30,7:80x30,0p:80x30,7p:80x30,4p:230x44
 # The images the settings, help, search, address-book and history screens
 # size their placings from on the wide tables (menu cells, headers, buttons,
 # option rows, pictures): sizes that keep their elements on the screen.
@@ -475,23 +519,23 @@ image at=8736 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8768 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8800 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8832 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8864 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=8896 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
-image at=8928 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8864 count=4 gen=skin_button label=ADD size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=8896 count=4 gen=skin_button label=EDIT size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=8928 count=4 gen=skin_button label=OPEN size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9008 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9040 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9072 count=4 gen=skin_button label=ALL size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=9104 count=4 gen=skin_button label=NONE size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=9136 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=9136 count=4 gen=skin_button label=ON_MAP size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=9216 count=4 gen=skin_button label=VOICE_ALERT size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9248 count=4 gen=skin_button label=100_M size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=9280 count=4 gen=skin_button label=200_M size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=9312 count=4 gen=skin_button label=300_M size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=9344 count=4 gen=skin_button label=500_M size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
-image at=9376 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=9384 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=9392 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32
-image at=9400 gen=placeholder size=*:400x90,6:400x100,4:560x150,5:700x150,0:320x88,2:400x78,7:400x82,0p:240x110,7p:240x140,4p:480x200
+image at=9376 gen=title_band tone=light label=NAME size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=9384 gen=title_band tone=light label=SOUND size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=9392 gen=title_band tone=light label=VOICE_TEXT size=*:80x24,6:80x24,4:110x32,5:140x32
+image at=9400 gen=key_panel tone=light size=*:400x90,6:400x100,4:560x150,5:700x150,0:320x88,2:400x78,7:400x82,0p:240x110,7p:240x140,4p:480x200
 image at=9408 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=9440 count=4 gen=skin_button label=CANCEL size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=9472 count=4 gen=skin_button label=DIALECT_1 size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -507,7 +551,7 @@ image at=9760 count=4 gen=skin_button label=- size=*:24x24,6:24x24,4:32x32,5:32x
 image at=9792 count=4 gen=skin_button label=+ size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=9824 gen=name_band tone=light size=*:80x24,6:80x24,4:110x32,5:140x32,0p:74x24,7p:74x24
 image at=9832 gen=name_band tone=grey size=*:80x24,6:80x24,4:110x32,5:140x32,0p:74x24,7p:74x24
-image at=9840 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9840 count=4 gen=skin_button label=NEXT_MANEUVERS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9872 count=4 gen=skin_button label=ROAD_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9904 count=4 gen=skin_button label=DISTRICT_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9936 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -521,17 +565,17 @@ image at=10120 count=4 gen=skin_button label=GPS_VOICE size=*:200x24,6:200x24,4:
 # The GPS port scan and the Bluetooth search again.
 image at=10200 count=4 gen=skin_button label=SEARCH size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=10232 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
-image at=10264 gen=placeholder size=*:200x30,6:200x30,4:300x44,5:300x44,0p:150x30,7:200x30,7p:150x30,4p:230x44
+image at=10264 gen=title_band tone=light label=SKIN size=*:200x30,6:200x30,4:300x44,5:300x44,0p:150x30,7:200x30,7p:150x30,4p:230x44
 image at=10328 count=4 gen=skin_button label=ALL_ALERTS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10360 count=4 gen=skin_button label=FAST size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
 image at=10392 gen=skin_button label=MAIN size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
 image at=10424 count=4 gen=skin_button label=OTHER size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
-image at=10456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=10752 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10784 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10816 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10848 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10880 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10456 count=4 gen=skin_button label=ON_MAP size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=10752 count=4 gen=skin_button label=SEARCH_CITY_FOLLOWS_CAR size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10784 count=4 gen=skin_button label=DEMO_REPEAT size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10816 count=4 gen=skin_button label=NAME_SEARCH_HINT size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10848 count=4 gen=skin_button label=JUNCTION_PHOTO size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10880 count=4 gen=skin_button label=NO_JUNCTION_PHOTO size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10912 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
 image at=10944 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
 image at=10976 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
@@ -540,7 +584,7 @@ image at=11040 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p
 image at=11072 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
 image at=11104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
 image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x140,2:300x160,7:290x165,0p:200x150,7p:200x140
-image at=11232 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=11232 count=4 gen=skin_button label=AUTO_ZOOM size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11264 gen=key_panel tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
 # The settings pages' own images (hmi/screens/settings/settings_images.h).
 # The traffic settings 503 and the update interval 504: title bands, the
@@ -566,7 +610,11 @@ image at=11272 gen=key_panel size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=12048 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,3:60x27
-image at=12736 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+# The name search's other-searches button (as high as the city button
+# beside it), its title bar and the box behind the typed query.
+image at=12736 count=4 gen=skin_button label=MORE size=*:80x30,6:80x30,4:120x40,5:120x40,4p:120x54
+image at=1448 gen=title_band size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=1456 gen=name_band tone=light size=*:240x25,6:240x25,4:320x50,5:400x50,0:160x24,2:200x24,7:200x40,3:240x25,0p:120x24,7p:120x24,4p:240x40
 image at=14576 count=4 gen=skin_button label=- size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=14608 count=4 gen=skin_button label=+ size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=14640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
@@ -574,31 +622,32 @@ image at=14672 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24
 image at=14704 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14736 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14768 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
-image at=14800 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=14800 count=4 gen=skin_button label=ASK_ROUTE_MODE size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=14832 count=4 gen=skin_button size=*:80x30,6:80x30,4:120x45,5:130x50
-image at=14960 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=14960 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15120 count=4 gen=skin_button label=ACCEPT size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=15152 count=4 gen=skin_button label=DECLINE size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
-image at=15456 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=15456 count=4 gen=skin_button label=SAVE size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15488 count=4 gen=skin_button label=CAMERAS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=15520 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15552 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15664 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=16056 gen=placeholder size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150
-image at=16080 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=16056 gen=notice high=yes icon=help label=TYPE_A_NAME_OR_ITS_INITIALS size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150
+image at=16080 count=3 gen=skin_button label=HINT_ON size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=16104 count=3 gen=skin_button label=HINT_OFF size=*:60x30,6:60x30,4:90x45,5:100x50
 # The GPS status screen's sky plot, as large as the display, the plot where
 # each layout places it.
 image at=16128 gen=sky_plot plots=480x240:127:106:57,480x272:127:106:57,640x480:169:213:76,800x480:211:213:95,320x240:85:109:51,400x234:103:102:55,480x234:127:106:57,400x240:103:103:55,240x320:117:106:51,240x400:125:141:55,480x640:243:205:112 size=*:480x240,6:480x272,4:640x480,5:800x480,0:320x240,2:400x234,3:480x234,7:400x240,0p:240x320,7p:240x400,4p:480x640
-image at=16136 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,0p:150x24,7p:150x24
+image at=16136 gen=key_panel tone=light size=*:200x24,6:200x24,4:300x32,5:360x32,0p:150x24,7p:150x24
 image at=16184 count=4 gen=skin_button label=KIND_2 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16216 count=4 gen=skin_button label=KIND_1 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16248 count=4 gen=skin_button label=KIND_0 size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16312 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16312 count=4 gen=skin_button label=ROUTE_OVERVIEW size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16352 count=4 gen=skin_button icon=route label=NAVIGATION size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=16384 count=4 gen=skin_button icon=help label=GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=16512 count=4 gen=skin_button icon=bell label=VOICE_ALERT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=16544 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16544 count=4 gen=skin_button label=FULL_MAP_REDRAW size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16648 count=4 gen=skin_button label=RECOMMENDED size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16680 count=4 gen=skin_button label=SHORTEST size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16712 count=4 gen=skin_button label=MOTORWAYS_FIRST size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -624,19 +673,27 @@ image at=17808 gen=title_band label=TRACKS size=*:480x40,6:480x40,4:640x65,5:800
 image at=17824 gen=title_band label=TRACK_EXPORT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17832 gen=title_band label=TRACK_IMPORT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17816 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=17856 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17856 gen=title_band label=ADDRESS_BOOK size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+# The address-book screens' titles (hmi/screens/places/places_images.h).
+image at=5360 gen=title_band label=EDIT_POINT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=5368 gen=title_band label=SOUND size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=5376 gen=title_band label=ADDRESS_GROUPS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=5384 gen=title_band label=CHOOSE_GROUP size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17872 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17952 gen=title_band label=PROMPT_DIALECT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17880 gen=title_band label=SKIN_AND_MAP_STYLE size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17888 gen=title_band label=SCREEN_ORIENTATION size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=17896 count=4 gen=skin_button marked=yes size=*:160x28,6:200x30,4:280x44,5:300x44,0:80x28,2:100x28,3:120x28,7:80x28,0p:80x28,7p:80x28,4p:230x44
 image at=18024 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=18088 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=18096 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
-image at=18104 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=18088 gen=title_band label=NAVIGATION_OPTIONS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=18096 gen=title_band label=PROMPT_OPTIONS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=18104 gen=title_band label=SEARCH_OPTIONS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=18120 gen=title_band label=TOPICS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=18264 gen=placeholder size=*:270x30,6:270x34,4:360x50,5:450x50,0:140x30,2:180x30,7:180x30,0p:140x30,7p:140x30,4p:300x32
 image at=19232 gen=placeholder size=*:200x60,6:200x60,4:300x90,5:300x90
 image at=19256 count=4 gen=skin_button label=DISTANCE_LINE size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19376 gen=help_picture label=HELP names=2422 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
-image at=19424 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+image at=19424 count=4 gen=skin_button label=CLOSE size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=19456 count=3 gen=skin_button label=TOPIC_1 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19488 count=3 gen=skin_button label=TOPIC_2 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19512 count=3 gen=skin_button label=TOPIC_3 size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -650,13 +707,13 @@ image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,7:200x38
 image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=19872 gen=key_panel tone=light size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
-image at=19960 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19992 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19960 count=4 gen=skin_button label=LANDSCAPE size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19992 count=4 gen=skin_button label=PORTRAIT size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20056 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=20576 count=4 gen=skin_button label=FULL_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20608 count=4 gen=skin_button label=CAMERAS_10 size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=20640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=20640 count=4 gen=skin_button label=ASK_TO_RESUME size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170

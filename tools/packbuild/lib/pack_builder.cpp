@@ -152,27 +152,36 @@ bool write_demo_packs(const std::string& out, bool with_cache, std::vector<std::
                       const std::vector<std::string>& only, bool fixture) {
     std::vector<manifest_entry> m;
     if (!parse_manifest(demo_manifest(), &m, error)) return false;
-    std::map<std::string, std::pair<pack, std::vector<uint8_t>>> built;
+    // Classes with equal sizes share their files; only the written bytes are
+    // kept between classes, each class's pictures are let go once written.
+    struct written_pack {
+        std::vector<uint8_t> bytes, cache;
+    };
+    std::map<std::string, written_pack> built;
     for (const resolution_folder& f : resolution_folders()) {
         if (!only.empty() && std::find(only.begin(), only.end(), f.name) == only.end()) continue;
-        auto& [p, bytes] = built[size_signature(m, f.resolution_class)];
-        build_options o;
-        o.resolution_class = f.resolution_class;
-        o.fixture = fixture;
-        if (bytes.empty() && (!build_pack(m, o, &p, error) || !write_pack(p, {}, &bytes, error))) return false;
+        written_pack& w = built[size_signature(m, f.resolution_class)];
+        if (w.bytes.empty()) {
+            build_options o;
+            o.resolution_class = f.resolution_class;
+            o.fixture = fixture;
+            pack p;
+            if (!build_pack(m, o, &p, error) || !write_pack(p, {}, &w.bytes, error)) return false;
+            if (with_cache) {
+                std::vector<cache_entry> entries;
+                for (uint32_t id = 0; id < 4; ++id) entries.push_back({id, GVM_SKIN_KIND_LANDSCAPE});
+                if (!write_cache_file(p, entries, &w.cache, error)) return false;
+            }
+        }
         const std::filesystem::path dir = std::filesystem::path(out) / f.name;
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         const std::string path = (dir / GVM_PACK_FILE_NAME).string();
-        if (!write_file(path, bytes, error)) return false;
+        if (!write_file(path, w.bytes, error)) return false;
         written->push_back(path);
         if (!with_cache) continue;
-        std::vector<cache_entry> entries;
-        for (uint32_t id = 0; id < 4; ++id) entries.push_back({id, GVM_SKIN_KIND_LANDSCAPE});
-        std::vector<uint8_t> cache_bytes;
-        if (!write_cache_file(p, entries, &cache_bytes, error)) return false;
         const std::string cache = (dir / GVM_BITMAP_CACHE_FILE_NAME).string();
-        if (!write_file(cache, cache_bytes, error)) return false;
+        if (!write_file(cache, w.cache, error)) return false;
         written->push_back(cache);
     }
     return true;

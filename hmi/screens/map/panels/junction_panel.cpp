@@ -12,6 +12,7 @@
 
 #include "engine/base/raster/gdi.h"
 #include "engine/base/records/app_records.h"
+#include "engine/mapdb/mdb_state.h"
 #include "engine/nav/guidance/guidance_queries.h"
 #include "engine/render/junction/junction_pictures.h"
 #include "engine/render/view/map_view.h"
@@ -59,6 +60,8 @@ struct photo_load {
     gvm_md_junction_picture record{};
     gvm_md_image_descriptor image{};
     bool loaded = false;
+    int night = 0;               // the mode it was loaded for
+    const void* data = nullptr;  // the map data it came from
 };
 photo_load g_photo;
 
@@ -90,16 +93,32 @@ void copy_text(char16_t* out, size_t capacity, const char16_t* text) {
 // into the work buffer: true when it loaded.  The load is given the
 // buffer's capacity, so a picture larger than the display is refused, not
 // written past the buffer.
+//
+// A frame asks for the photograph up to three times (the preparation, the
+// drawing, the automatic zoom's panel kind) and the car passes a junction
+// in many frames: the picture last loaded is kept while the junction's
+// picture record, the day or night mode, the buffer and the open map data
+// stay the same.
 bool load_photograph(gvm_app_context* ctx) {
-    g_photo.loaded = false;
     const void* next = nullptr;
     uint32_t parcel = 0, node = 0, road = 0;
+    gvm_md_junction_picture record{};
     if (gvm_rg_get_next_maneuver(ctx, &next) != 0 || !next ||
-        gvm_rg_get_maneuver_picture(next, &parcel, &node, &road) != 0)
+        gvm_rg_get_maneuver_picture(next, &parcel, &node, &road) != 0 ||
+        gvm_md_get_junction_picture(parcel, static_cast<int32_t>(node), road, &record) != GVM_IMG_OK) {
+        g_photo.loaded = false;
         return false;
-    if (gvm_md_get_junction_picture(parcel, static_cast<int32_t>(node), road, &g_photo.record) != GVM_IMG_OK)
-        return false;
-    g_photo.buffer.resize(gvm_hmi_junction_photo_capacity());
+    }
+    const size_t capacity = gvm_hmi_junction_photo_capacity();
+    const void* data = gvm_mdb_current_state();
+    if (g_photo.loaded && g_photo.night == night() && g_photo.data == data && g_photo.buffer.size() == capacity &&
+        std::memcmp(&g_photo.record, &record, sizeof record) == 0)
+        return true;
+    g_photo.loaded = false;
+    g_photo.record = record;
+    g_photo.night = night();
+    g_photo.data = data;
+    g_photo.buffer.resize(capacity);
     g_photo.image = {};
     g_photo.image.buffer = g_photo.buffer.data();
     g_photo.image.buffer_size = static_cast<int32_t>(g_photo.buffer.size());
@@ -233,6 +252,22 @@ void gvm_hmi_reset_junction_panel() {
     g_state = {};
     g_photo.loaded = false;
     gvm_hmi_clear_junction_trail();
+}
+
+// A drive that starts again starts with no facility in view: the approach
+// bar and the header forget the junction they counted down to, the drawn
+// view its frames and the car's trail, the facility list its shown flag.
+// The photograph the decoder holds stays named: it is still the picture
+// in the backup surface.
+void gvm_hmi_reset_facility_focus() {
+    g_state.previous = -1;
+    g_state.start = 0;
+    g_state.started = 0;
+    g_state.view_frames = 0;
+    g_state.last_mode = 0;
+    g_state.last_kind = -1;
+    gvm_hmi_clear_junction_trail();
+    gvm_hmi_facility_list_shown() = 0;
 }
 
 int16_t& gvm_hmi_junction_panel_width() { return g_state.width; }
@@ -512,7 +547,14 @@ void gvm_hmi_draw_junction_header(int mode, int32_t panel_width) {
     const auto& F = layout().HighwayPanelLayout;
     const int32_t margin = gvm_hmi_junction_panel_margin();
     const gvm_skin_image header = gvm_hmi_skin_image(GVM_SKIN_PANEL_HEADER);
-    const gvm_rect panel_box{margin, margin, margin + header.width - 1, margin + header.height / 2 - 1};
+    // The panel header's name box: from the layout's first name position
+    // to the header's right, half the header high, below the approach bar
+    // that runs along the header's top edge (on the small displays the
+    // name would stand on the bar).
+    const auto& J = layout().JunctionViewLayout;
+    const int32_t bar = gvm_hmi_skin_image(GVM_SKIN_APPROACH_SEGMENT_PANEL).height;
+    const int32_t name_left = margin + J.name1_x, name_top = margin + std::max<int32_t>(J.name1_y, bar);
+    const gvm_rect panel_box{name_left, name_top, margin + header.width - 1, name_top + header.height / 2 - 1};
     if (name[0]) {
         const gvm_rect box = full && (mode == 2 || mode == 4)
                                  ? gvm_rect{F.full_x, F.full_y, F.full_x + F.full_width - 1, F.full_y + F.full_height - 1}

@@ -6,6 +6,7 @@
 
 #include "engine/base/records/app_records.h"
 #include "engine/base/records/route_records.h"
+#include "engine/mapdb/mdb_state.h"
 #include "engine/nav/guidance/guidance_queries.h"
 #include "engine/render/junction/junction_pictures.h"
 #include "hmi/layout/layout.h"
@@ -30,14 +31,31 @@ int32_t photograph_width(gvm_app_context* ctx) {
     gvm_md_junction_picture record{};
     if (gvm_md_get_junction_picture(parcel, static_cast<int32_t>(node), road, &record) != GVM_IMG_OK) return 0;
     const auto& D = gvm_hmi_layout_set().DisplayLayout;
+    const size_t size = static_cast<size_t>(D.width) * D.height * 3;
+    const int night = ctx->settings && ctx->settings->night_mode ? 1 : 0;
+    // Asked every frame while the car nears the junction: the width of the
+    // picture last loaded stands while its record, the mode, the page and
+    // the open map data are the same.
+    static struct {
+        gvm_md_junction_picture record{};
+        int night = -1;
+        size_t size = 0;
+        const void* data = nullptr;
+        int32_t width = 0;
+    } last;
+    const void* data = gvm_mdb_current_state();
+    if (last.night == night && last.size == size && last.data == data &&
+        std::memcmp(&last.record, &record, sizeof record) == 0)
+        return last.width;
     static std::vector<uint8_t> page;
-    page.resize(static_cast<size_t>(D.width) * D.height * 3);
+    page.resize(size);
     gvm_md_image_descriptor d{};
     d.buffer = page.data();
     d.buffer_size = static_cast<int32_t>(page.size());
-    const int night = ctx->settings && ctx->settings->night_mode ? 1 : 0;
-    if (gvm_md_load_junction_image(&record, night, GVM_MD_JP_BACKGROUND, &d) != GVM_IMG_OK) return 0;
-    return d.width;
+    const int32_t width =
+        gvm_md_load_junction_image(&record, night, GVM_MD_JP_BACKGROUND, &d) == GVM_IMG_OK ? d.width : 0;
+    last = {record, night, size, data, width};
+    return width;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/nav/guidance/map_text.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_parts.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/map/panels/junction_panel.h"
 #include "hmi/screens/map/panels/panel_maneuvers.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -167,6 +168,28 @@ TEST_F(JunctionPanel, ApproachRestartsOnANewJunction) {
     gvm_hmi_draw_junction_header(1, 0);
     EXPECT_EQ(s.start, 1500);
     EXPECT_EQ(gvm_hmi_approach_segments(s.start, 1.5, 1, 100, 4), 0);
+}
+
+// A demonstration drive that starts again (request 2025) forgets the
+// junction the header counted down to: a nearer junction starts a new bar.
+TEST_F(JunctionPanel, DriveRestartForgetsTheFacilityInView) {
+    gvm_junction_panel_state& s = gvm_hmi_junction_panel_state();
+    next_at(600);
+    gvm_hmi_draw_junction_header(1, 0);
+    next_at(400);
+    gvm_hmi_draw_junction_header(1, 0);
+    s.photo_id = 12;
+    s.view_frames = 9;
+    gvm_hmi_facility_list_shown() = 1;
+    gvm_hmi_reset_facility_focus();
+    EXPECT_EQ(s.view_frames, 0u);
+    EXPECT_EQ(gvm_hmi_facility_list_shown(), 0);
+    EXPECT_EQ(gvm_hmi_junction_trail().last, 65535);
+    EXPECT_EQ(s.photo_id, 12) << "the decoded picture is still the one named";
+    next_at(300);
+    gvm_hmi_draw_junction_header(1, 0);
+    EXPECT_EQ(s.start, 300) << "without the reset the bar would go on from 600";
+    EXPECT_EQ(gvm_hmi_approach_segments(s.start, 300, 0, 100, 4), 0);
 }
 
 TEST_F(JunctionPanel, NoRouteNoPanel) {

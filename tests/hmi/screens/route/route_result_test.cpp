@@ -7,7 +7,9 @@
 #include "engine/base/geometry/projections.h"
 #include "engine/base/sys_port.h"
 #include "hmi/screens/map/demo/demo_screen.h"
+#include "hmi/screens/map/point_maps.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/route/route_detail.h"
 #include "hmi/screens/route/route_screens.h"
 
 namespace {
@@ -46,7 +48,10 @@ TEST_F(RouteResult, ButtonsLeadWhereTheyShould) {
             EXPECT_EQ(gvm_hmi_demo_screen_state().caller, 698068);
             gvm_sys_stop_worker_thread(1);
         } else if (r.opened) {
-            EXPECT_EQ(gvm_placeholder_caller(r.screen), 698068);
+            int32_t caller = gvm_placeholder_caller(r.screen);
+            if (r.screen == 701000) caller = gvm_hmi_route_detail_view().caller;
+            if (r.screen == 660001) caller = gvm_hmi_point_map_view().route_result_return;
+            EXPECT_EQ(caller, 698068);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/base/records/app_records.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/app_context.h"
@@ -216,6 +217,7 @@ TEST_F(MainMenu, EntriesAndTheWayBack) {
         EXPECT_EQ(tap(r.button), r.screen) << r.button;
         const int32_t caller = r.screen == GVM_SCREEN_SETTINGS_MENU ? gvm_hmi_settings_menu_view().caller
                                : r.screen == GVM_SCREEN_TRACK_LIST  ? gvm_hmi_track_list_view().caller
+                               : r.screen == GVM_SCREEN_ADDR_GROUPS ? gvm_hmi_places_view(r.screen).caller
                                                                     : gvm_placeholder_caller(r.screen);
         EXPECT_EQ(caller, GVM_SCREEN_MAIN_MENU) << r.button;
         EXPECT_EQ(gvm_hmi_main_menu_view().focus, r.button) << "the focus stays on the entry";

@@ -10,6 +10,7 @@
 
 #include "hmi/layout/layout.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/skins/skin_loaders.h"
 #include "hmi/toolkit/toolkit_hooks.h"
@@ -323,7 +324,7 @@ TEST_P(Dialogs, FollowUpTargets) {
         int32_t next;
         const char* calls;
     };
-    gvm_placeholder_set_caller(GVM_SCREEN_POINT_DETAIL, 770500);
+    gvm_hmi_point_edit_enter_from(770500, 0);  // the point detail opened from the list
     const row rows[] = {
         {k_asker, 1, 3, 680600, "ok 5 on 800011"},
         {k_asker, 4, 3, 680600, "ok 5 on 800011"},

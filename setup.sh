@@ -6,6 +6,8 @@
 #   ./setup.sh test                 build the test tree (warnings are errors), run every test and fuzz target
 #   ./setup.sh build                only build the release tree
 #   ./setup.sh fuzz [SECONDS]       run every libFuzzer target SECONDS (default 600) each
+#   ./setup.sh tsan                 build the ThreadSanitizer tree (build/tsan) and run the tests of the
+#                                   code that threads share
 #   ./setup.sh deps                 only install the Debian packages
 #
 # Environment: BUILD_DIR (default build/release or build/test), JOBS,
@@ -253,6 +255,21 @@ case "$cmd" in
     deps
     fuzz "${1:-600}" each
     ;;
+  tsan)
+    # ThreadSanitizer cannot share a tree with AddressSanitizer: a tree of
+    # its own, only the test programs of the code that threads share (the
+    # demonstration drive's worker, the platform's clock and queue).  Not
+    # part of the test run: it builds the libraries a second time.
+    deps
+    dir=${BUILD_DIR:-build/tsan}
+    CC=clang CXX=clang++ configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVM_TSAN=ON -DGVM_TESTS=ON \
+      -DGVM_WERROR=ON
+    cmake --build "$dir" -j "$JOBS" --target test_hmi_screens_map_demo test_platform
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
+    export GVM_TEST_OUT=${GVM_TEST_OUT:-$ROOT/$dir/test-out}
+    "$dir/bin/test_hmi_screens_map_demo"
+    "$dir/bin/test_platform"
+    ;;
   test)
     phase "installing packages"
     deps
@@ -277,5 +294,5 @@ case "$cmd" in
     phase ""
     phase_summary
     ;;
-  *) echo "usage: $0 run|test|build|fuzz|deps" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|build|fuzz|tsan|deps" >&2; exit 2 ;;
 esac

@@ -260,10 +260,15 @@ bool take_one(std::unique_lock<std::mutex>& lk, plat_msg* out, uint32_t first, u
               bool* quit_seen) {
     run_sent(lk);
     if (backend* b = current_backend()) {
-        lk.unlock();
-        b->pump(clock_now());
-        lk.lock();
-        run_sent(lk);
+        // A message another thread sent while the backend looked is handled
+        // here; the backend looks again after it, so what it sees of this
+        // moment (a script driver: whether the program is idle) does not
+        // hang on when the other thread's send arrived.
+        do {
+            lk.unlock();
+            b->pump(clock_now());
+            lk.lock();
+        } while (run_sent(lk) > 0);
     }
     for (auto it = g_q.posted.begin(); it != g_q.posted.end(); ++it) {
         if (!in_range(it->message, first, last)) continue;

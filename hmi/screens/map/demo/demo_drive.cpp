@@ -81,17 +81,34 @@ struct worker {
         return false;
     }
 
+    // What the pause after a step depends on: whether the user browses the
+    // map or another screen is shown, and how long one sleep lasts.  Read at
+    // the worker's own moments only (after its start request, and at each
+    // wake-up before it sends anything), while the program waits for it:
+    // input of the same moment is handled after it, so a run lands on the
+    // same ticks whatever the threads' real timing.
+    struct pause {
+        bool busy;
+        uint32_t ms;
+    };
+    pause look() const {
+        const bool busy = gvm_hmi_map_browse_word().load() != 0 ||
+                          gvm_hmi_get_current_screen() != GVM_SCREEN_MAP_BROWSE;
+        const int16_t interval = g_shared.interval.load();
+        const uint32_t ms = env.foreground(env.user) ? static_cast<uint32_t>(std::max<int16_t>(interval, 0))
+                                                     : GVM_DEMO_BACKGROUND_MS;
+        return {busy, ms};
+    }
+
     // The pause after a step: one interval at least, and for as long as the
-    // user browses the map or another screen is shown.  False when the stop
-    // came meanwhile.
-    bool wait() {
+    // user browses the map or another screen is shown (each sleep decided by
+    // what was read as it began; p is read anew at every wake-up).  False
+    // when the stop came meanwhile.
+    bool wait(pause& p) {
         for (;;) {
-            const bool busy = gvm_hmi_map_browse_word().load() != 0 ||
-                              gvm_hmi_get_current_screen() != GVM_SCREEN_MAP_BROWSE;
-            const int16_t interval = g_shared.interval.load();
-            const uint32_t ms = env.foreground(env.user) ? static_cast<uint32_t>(std::max<int16_t>(interval, 0))
-                                                         : GVM_DEMO_BACKGROUND_MS;
-            if (!env.sleep(env.user, ms)) return false;
+            const bool busy = p.busy;
+            if (!env.sleep(env.user, p.ms)) return false;
+            p = look();
             if (!busy) return true;
         }
     }
@@ -99,17 +116,21 @@ struct worker {
     uint32_t run() {
         g_shared.start_failed.store(false);
         if (!start()) return end();
+        // After the start request: the screen that started the drive is
+        // current by then.
+        pause p = look();
         for (;;) {
             if (env.stopping(env.user)) return end();
             record.result = 0;
             if (!send(GVM_DEMO_REQUEST_STEP) && !env.stopping(env.user)) return 0;  // nobody answers
             const int32_t step = record.result;
-            if (!wait()) continue;
+            if (!wait(p)) continue;
             if (step == 0) continue;
             if (g_shared.loop.load() == 0) return end();
             send(GVM_DEMO_REQUEST_LOOP);
             if (!env.sleep(env.user, GVM_DEMO_LOOP_PAUSE_MS)) continue;
             if (!start()) return end();
+            p = look();
         }
     }
 };

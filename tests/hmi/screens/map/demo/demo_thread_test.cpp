@@ -152,4 +152,36 @@ TEST_F(DemoThread, ScriptedInputOfTheSameTickComesAfterTheStep) {
     EXPECT_LT(step_at_400, press);
 }
 
+TEST_F(DemoThread, InputAtTheTickOfAStepComesAfterThePauseWasDecided) {
+    // A press at 400, the tick of a step, starts browsing: the step at 400
+    // and the pause after it were decided before the press, so one more
+    // step comes at 600 and the drive holds from there, on every run (the
+    // worker reads the flag at its wake-ups, never while the press may be
+    // handled).
+    steps_to_end = 1000;
+    plat_shutdown();
+    const std::filesystem::path script = plat_test::out_dir("script") / "browse.txt";
+    std::ofstream(script) << "400 down 10 10\n";
+    start(script.string());
+    gvm_hmi_set_main_window(win);
+    plat_set_timer(win, 78, 1500, stop_from_the_ui);
+    plat_test::recorder::hook = [this](plat_window* w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
+        if (m == PLAT_WM_LBUTTONDOWN) gvm_hmi_map_browse_word() = 1;
+        if (m == PLAT_WM_APP_REQUEST) {
+            answer(wp, lp);
+            return 0;
+        }
+        return plat_def_window_proc(w, m, wp, lp);
+    };
+    gvm_sys_set_worker_routine(gvm_hmi_demo_thread);
+    plat_clock_hold();
+    worker = gvm_sys_start_worker_thread(1, nullptr, nullptr);
+    ASSERT_NE(worker, nullptr);
+    run_loop();
+    plat_kill_timer(win, 78);
+    gvm_hmi_map_browse_word() = 0;
+    EXPECT_EQ(ticks_of(GVM_DEMO_REQUEST_STEP), (std::vector<uint32_t>{0, 200, 400, 600}));
+    EXPECT_EQ(ticks_of(GVM_DEMO_REQUEST_END), (std::vector<uint32_t>{1500}));
+}
+
 }  // namespace

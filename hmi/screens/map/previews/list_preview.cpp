@@ -101,8 +101,16 @@ void place(int i) {
     const bool from_result = k_result_place[i] >= 0;
     const auto& L = gvm_hmi_layout_set().ListItemMapLayout;
     const auto& R = gvm_hmi_layout_set().ResultMapLayout;
-    const int x = from_result ? R.button_x[k_result_place[i]] : L.button_x[i];
-    const int y = from_result ? R.button_y[k_result_place[i]] : L.button_y[i];
+    int x = from_result ? R.button_x[k_result_place[i]] : L.button_x[i];
+    int y = from_result ? R.button_y[k_result_place[i]] : L.button_y[i];
+    if (i == GVM_LIST_PREVIEW_BACK) {
+        // The layout's place of the back button is the zoom-out button's;
+        // it continues the column of the point buttons, one step under the
+        // avoid button, as on the point map.
+        const int via = k_result_place[GVM_LIST_PREVIEW_VIA], avoid = k_result_place[GVM_LIST_PREVIEW_AVOID];
+        x = R.button_x[avoid];
+        y = 2 * R.button_y[avoid] - R.button_y[via];
+    }
     gvm_hmi_place_button(&b, x, y, k_images[i]);
     gvm_hmi_set_button_group(&b, k_images[i]);
     b.enabled = 1;

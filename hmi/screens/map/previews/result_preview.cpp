@@ -294,7 +294,15 @@ int gvm_hmi_result_map_layout() {
     const auto& R = gvm_hmi_layout_set().ResultMapLayout;
     for (int i = GVM_RESULT_PREVIEW_PREVIOUS; i <= GVM_RESULT_PREVIEW_AVOID; ++i) {
         gvm_button& b = button(i);
-        gvm_hmi_place_button(&b, R.button_x[i], R.button_y[i], k_images[i]);
+        // The layout's place of the back button is the zoom-out button's;
+        // it continues the column of the point buttons, one step under the
+        // avoid button, as on the point map.
+        if (i == GVM_RESULT_PREVIEW_BACK)
+            gvm_hmi_place_button(&b, R.button_x[GVM_RESULT_PREVIEW_AVOID],
+                                 2 * R.button_y[GVM_RESULT_PREVIEW_AVOID] - R.button_y[GVM_RESULT_PREVIEW_VIA],
+                                 k_images[i]);
+        else
+            gvm_hmi_place_button(&b, R.button_x[i], R.button_y[i], k_images[i]);
         gvm_hmi_set_button_group(&b, k_images[i]);
         b.enabled = 1;
         b.state = GVM_BUTTON_NORMAL;

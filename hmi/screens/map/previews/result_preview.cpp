@@ -244,7 +244,12 @@ void draw_result(const gvm_settings& s) {
     if (gvm_hmi_project_to_screen(s.map_centre_x, s.map_centre_y, r->x, r->y, &sx, &sy) == 0) {
         char16_t name[k_name_units];
         result_name(*r, name);
-        const gvm_rect at{sx, sy, sx, sy};
+        // The name centred under the point, clear of the icon over it.
+        int w = 0, h = 0;
+        gvm_hmi_text_extent(R.font_size, name, &w, &h);
+        const int pad = gvm_hmi_font_pixel_size(R.font_size);
+        const int top = sy + k_icon_offset;
+        const gvm_rect at{sx - w / 2 - pad, top, sx + w / 2 + pad, top + h};
         gvm_hmi_draw_text_outlined(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &at, name, R.text_colour, -1, R.font_size,
                                    slot);
         gvm_hmi_draw_poi_icon(sx - k_icon_offset, sy - k_icon_offset, static_cast<int32_t>(r->id), 1, slot);
@@ -258,8 +263,9 @@ void draw_result(const gvm_settings& s) {
     gvm_hmi_result_title(g.index, count(), static_cast<int32_t>(metres), title, static_cast<int>(std::size(title)));
     char16_t cut[48];
     gvm_hmi_copy_text_fit(title, cut, std::min<int>(R.info_break, static_cast<int>(std::size(cut)) - 2));
-    gvm_hmi_draw_text_in_box(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &box, cut, R.info_text_colour, -1, R.info_size,
-                             slot);
+    // The box is a strip down the map's edge: the title runs down it, as
+    // many units a line as its width holds.
+    gvm_hmi_draw_text_lines(slot, cut, R.info_size, R.info_text_colour, -1, 0, &box);
 }
 
 }  // namespace

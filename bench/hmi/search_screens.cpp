@@ -8,11 +8,15 @@
 // through the window procedure as the device hands it over, and characters
 // put into the field (the candidates' way) that list two POIs and a bus
 // station of the demo city, or fill the list with 200 stores of the search
-// city.  GVM_BENCH_KIT names a demo kit to use; without it one is made
-// first.
+// city.  In a run of the program at 800x480, a step of the list-item preview
+// 660300 and of the search-result preview 660400 through twelve results
+// around the city's centre, from the pen on the step button to the
+// presented frame (goal: median and 95th percentile under 16 ms).
+// GVM_BENCH_KIT names a demo kit to use; without it one is made first.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -23,6 +27,8 @@
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "hmi/screens/map/map_cursor.h"
+#include "hmi/screens/map/map_parts.h"
+#include "hmi/screens/map/previews/previews.h"
 #include "hmi/screens/search/search_frontend.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/app_context.h"
@@ -30,6 +36,7 @@
 #include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/screens/window.h"
+#include "hmi/toolkit/widgets/buttons.h"
 #include "platform/platform.h"
 #include "shell/start/shell_state.h"
 #include "tools/mapbuild/lib/city_set.h"
@@ -215,5 +222,90 @@ void BM_NameSearchTypedCharacterFullList(benchmark::State& state) {
     typed_character(state, MAPBUILD_SEARCH_CITY, u"海川便", u"海川便利");
 }
 BENCHMARK(BM_NameSearchTypedCharacterFullList)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- the previews' steps ------------------------------------------------------
+
+constexpr int32_t k_x = 410600000, k_y = 81160000;
+constexpr int k_results = 12;
+
+gvm_srch_result result(int i) {
+    gvm_srch_result r{};
+    r.id = 1201;
+    r.x = k_x + 3000 * (i % 4);
+    r.y = k_y + 3000 * (i / 4);
+    const std::u16string name = u"海川加油站" + std::u16string(1, static_cast<char16_t>(u'A' + i));
+    std::copy(name.begin(), name.end(), r.name);
+    return r;
+}
+
+// A pen down and up at the centre of button `index`.
+void tap(int index, int32_t (*input)(gvm_input_event*)) {
+    const gvm_button& b = *gvm_hmi_button(index);
+    const auto x = static_cast<int16_t>((b.left + b.right) / 2), y = static_cast<int16_t>((b.top + b.bottom) / 2);
+    gvm_input_event down{GVM_INPUT_PEN_DOWN, 0, x, y};
+    input(&down);
+    gvm_input_event up{GVM_INPUT_PEN_UP, 0, x, y};
+    input(&up);
+}
+
+// Next through the results and back again, each tap with the frame after
+// it.
+void step_frames(benchmark::State& state, std::vector<double>* us, int next, int previous,
+                 int32_t (*input)(gvm_input_event*), void (*draw)(const gvm_screen*)) {
+    for (auto _ : state)
+        for (int i = 0; i < k_rounds; ++i) {
+            const bool forward = i % (2 * (k_results - 1)) < k_results - 1;
+            const auto t0 = std::chrono::steady_clock::now();
+            tap(forward ? next : previous, input);
+            draw(nullptr);
+            us->push_back(bench_us_since(t0));
+        }
+}
+
+void step_counters(benchmark::State& state, const std::vector<double>& us) {
+    state.counters["median_us"] = bench_median(us);
+    state.counters["p95_us"] = bench_percentile(us, 95);
+    bench_latency_counters(state, us);
+    state.counters["goal_us"] = 16000;
+}
+
+void BM_ListPreviewStep(benchmark::State& state) {
+    if (kit().empty()) return state.SkipWithError("no demo kit");
+    std::vector<double> us;
+    bench_on_the_main_map(kit(), 3, [&] {
+        for (int i = 0; i < k_results; ++i) gvm_hmi_search_results()[i] = result(i);
+        gvm_hmi_preview_item_count() = k_results;
+        gvm_hmi_preview_item_index() = 0;
+        gvm_hmi_build_map_preview_point(0);
+        gvm_hmi_list_item_map_enter_from(GVM_SCREEN_NAME_SEARCH, 0);
+        gvm_hmi_set_current_screen(GVM_SCREEN_LIST_ITEM_PREVIEW);
+        gvm_hmi_set_full_redraw(1);
+        gvm_hmi_list_item_map_draw(nullptr);
+        step_frames(state, &us, GVM_LIST_PREVIEW_NEXT, GVM_LIST_PREVIEW_PREVIOUS, gvm_hmi_list_item_map_input,
+                    gvm_hmi_list_item_map_draw);
+    });
+    step_counters(state, us);
+}
+BENCHMARK(BM_ListPreviewStep)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ResultPreviewStep(benchmark::State& state) {
+    if (kit().empty()) return state.SkipWithError("no demo kit");
+    std::vector<double> us;
+    static gvm_srch_result results[k_results];
+    bench_on_the_main_map(kit(), 3, [&] {
+        for (int i = 0; i < k_results; ++i) results[i] = result(i);
+        gvm_hmi_nearby_request().centre = {k_x, k_y};
+        gvm_hmi_nearby_results() = {results, k_results, 0};
+        gvm_hmi_result_map_enter_from(776655, 0);
+        gvm_hmi_set_current_screen(GVM_RESULT_PREVIEW_IDS[0]);
+        gvm_hmi_set_full_redraw(1);
+        gvm_hmi_result_map_draw(nullptr);
+        step_frames(state, &us, GVM_RESULT_PREVIEW_NEXT, GVM_RESULT_PREVIEW_PREVIOUS, gvm_hmi_result_map_input,
+                    gvm_hmi_result_map_draw);
+        gvm_hmi_nearby_results() = {nullptr, 0, -1};
+    });
+    step_counters(state, us);
+}
+BENCHMARK(BM_ResultPreviewStep)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -120,6 +120,9 @@ intptr_t gvm_hmi_window_proc(gvm_hwnd win, uint32_t msg, uintptr_t wparam, intpt
             return 0;
         case PLAT_WM_KEYDOWN:
             return on_key_down(win, wparam);
+        case PLAT_WM_CHAR:
+            if (gvm_hmi_input_typed_char(static_cast<char16_t>(wparam)) != 0) return 0;
+            return plat_def_window_proc(win, msg, wparam, lparam);
         case PLAT_WM_COMMAND:
             if (wparam != PLAT_CMD_NEW_FIX) return plat_def_window_proc(win, msg, wparam, lparam);
             gvm_gps_take_fix();

@@ -39,7 +39,7 @@ int first_enabled(const gvm_map_preview& p) {
 
 int32_t confirm_key(const gvm_map_preview& p, gvm_map_preview_state& st) {
     if (st.focus < 0) {
-        const int first = p.key0_first >= 0 ? p.key0_first : first_enabled(p);
+        const int first = p.key0_focus ? p.key0_focus() : p.key0_first >= 0 ? p.key0_first : first_enabled(p);
         if (first >= 0) {
             st.focus = static_cast<int16_t>(first);
             focus_look(p, st);
@@ -65,6 +65,7 @@ int32_t direction_key(const gvm_map_preview& p, gvm_map_preview_state& st, int k
         gvm_hmi_check_zoom_bar_button(p.common_start, st.focus);
         return p.id;
     }
+    if (p.panned) p.panned();
     st.interactive = 0;
     const int32_t next = gvm_hmi_handle_common_key(p.id, 0, key, p.draw);
     st.interactive = 1;
@@ -111,6 +112,7 @@ int32_t pen_down(const gvm_map_preview& p, gvm_map_preview_state& st, gvm_input_
     gvm_settings* s = gvm_hmi_get_settings();
     if (!s) return p.id;
     st.focus = -1;
+    if (p.panned) p.panned();
     st.interactive = 0;
     gvm_hmi_hit_test_user_points(ev->x, ev->y);
     gvm_hmi_map_press_pan_loop(ev, &s->map_centre_x, &s->map_centre_y, p.draw);

@@ -33,6 +33,12 @@ struct gvm_map_preview {
     void (*draw)();         // the screen's own drawing
     int32_t (*action)(int index);  // a button of the screen's own (after the common block)
     int32_t (*back)();             // the back action
+    // Called as a pan by the pen or a direction key begins (the previews
+    // that name a panned point from the map note it).
+    void (*panned)() = nullptr;
+    // Key 0 with no focus focuses the button this gives (-1 none), in
+    // place of key0_first.
+    int (*key0_focus)() = nullptr;
 };
 
 // A button's action: the common block's first, then the screen's own.

@@ -37,18 +37,11 @@ uint16_t g_zoom_key_mode = 0;
 gvm_hmi_display_values g_display_values{};
 uint16_t g_facility_list_shown = 0;
 gvm_rect g_ticker_rect{};
-gvm_map_preview_point g_preview_point{};
 
 }  // namespace
 
 uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
 uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
-
-// The previews that prepare a route from the car to their item are not
-// built yet: nothing is prepared (noted), so the calculation finds the
-// route points as they are.
-void gvm_hmi_list_preview_prepare_route() { gvm_seam_note("list_preview_prepare_route"); }
-void gvm_hmi_result_preview_prepare_route() { gvm_seam_note("result_preview_prepare_route"); }
 
 // Nothing to ask or warn about until the screens exist: no road choice is
 // prepared.
@@ -82,20 +75,6 @@ gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_valu
 // least each caller lives with.
 uint16_t& gvm_hmi_facility_list_shown() { return g_facility_list_shown; }
 gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }
-gvm_map_preview_point& gvm_hmi_map_preview_point() { return g_preview_point; }
-
-// The list-item preview opens as a placeholder that goes back to its
-// caller; the item it would show stays in the preview point.
-namespace {
-int16_t g_preview_count = 0;
-int16_t g_preview_index = -1;
-}  // namespace
-int16_t& gvm_hmi_preview_item_count() { return g_preview_count; }
-int16_t& gvm_hmi_preview_item_index() { return g_preview_index; }
-void gvm_hmi_list_item_map_enter_from(int32_t from, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_LIST_ITEM_PREVIEW, from, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_LIST_ITEM_PREVIEW, from);
-}
 
 // What the main map draws over the map and asks of the parts not built
 // yet: no route status box is drawn (noted); the gesture capture
@@ -107,9 +86,6 @@ void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
     gvm_placeholder_set_caller(GVM_SCREEN_GESTURE, caller);
 }
 
-// The result preview shows its tool bar until the screen is built; a test
-// may hide it.
-int gvm_hmi_result_map_tool_bar_shown() { return gvm_seam_answer("result_map_tool_bar_shown", 1); }
 void gvm_hmi_restore_pending_rotation_view() { gvm_seam_note("restore_pending_rotation_view"); }
 void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_MAP_ROTATION, caller, param);

@@ -1,5 +1,6 @@
 // The point map 660001 and what both point maps share (point_maps.h).
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "engine/base/records/app_records.h"
@@ -162,7 +163,7 @@ void gvm_hmi_prepare_route_from_car() {
     if (s) points.start_copy = s->start;
 }
 
-int32_t gvm_hmi_set_start_at_cursor() {
+int32_t gvm_hmi_set_start_at_cursor(const char16_t* name) {
     gvm_app_context* ctx = gvm_hmi_get_app_context();
     gvm_settings* s = gvm_hmi_get_settings();
     if (!ctx || !s) return gvm_hmi_get_current_screen();
@@ -179,7 +180,10 @@ int32_t gvm_hmi_set_start_at_cursor() {
         ctx->car->x = s->map_centre_x;
         ctx->car->y = s->map_centre_y;
     }
-    gvm_hmi_point_to_name(s->start.x, s->start.y, s->start.name);
+    if (name)
+        gvm_hmi_copy_point_name(s->start.name, static_cast<int>(std::size(s->start.name)), name);
+    else
+        gvm_hmi_point_to_name(s->start.x, s->start.y, s->start.name);
     return gvm_hmi_ask_recalculate_route();
 }
 

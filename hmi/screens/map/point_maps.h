@@ -72,9 +72,10 @@ int32_t gvm_hmi_maneuver_map_action(int index);
 // or the cursor when it was moved off the step.
 void gvm_hmi_set_destination_at_maneuver();
 
-// Both screens' "set as start": the map cursor becomes the start and the
-// car's position; the recalculation question follows.
-int32_t gvm_hmi_set_start_at_cursor();
+// The map previews' "set as start": the map cursor becomes the start and
+// the car's position, named `name` (null: the map's name of the point);
+// the recalculation question follows.
+int32_t gvm_hmi_set_start_at_cursor(const char16_t* name = nullptr);
 
 struct gvm_point_map_view {
     int32_t caller;

@@ -41,6 +41,10 @@ void gvm_hmi_point_edit_map_enter_from(int32_t caller, int32_t param);
 // characters; null or empty: the map's name of the point), icon -1 and
 // sound 0; `clear` zeroes the rest of the record first.
 void gvm_hmi_fill_edited_point(int32_t x, int32_t y, const char16_t* name, bool clear);
+// The address-book destination list 770104: the entry index shown at each
+// position of its filtered list, and how many positions it holds.
+const int16_t* gvm_hmi_dest_list_index_table();
+int gvm_hmi_dest_list_count();
 // The screen 680003 was entered from.
 int32_t gvm_hmi_point_detail_caller();
 

@@ -439,8 +439,13 @@ void gvm_hmi_name_search_draw(const gvm_screen*) {
     const auto& L = list_layout();
     const gvm_button& city = buttons()[k_city];
     const gvm_rect city_box{city.left, city.top, city.right, city.bottom};
-    gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &city_box, gvm_hmi_get_search_city_label(),
-                              L.label_colour, -1, L.label_size, slot);
+    // A city name wider than its button is shortened to fit it.
+    char16_t city_label[64] = {};
+    const char16_t* label = gvm_hmi_get_search_city_label();
+    for (size_t i = 0; label && i + 1 < std::size(city_label) && label[i]; ++i) city_label[i] = label[i];
+    gvm_hmi_ellipsize_text(city_label, city.right - city.left + 1, L.label_size);
+    gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &city_box, city_label, L.label_colour, -1,
+                              L.label_size, slot);
 
     const auto& X = extra_layout();
     const gvm_skin_image title = gvm_hmi_skin_image(GVM_SKIN_NAME_SEARCH_TITLE);

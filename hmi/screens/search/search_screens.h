@@ -2,6 +2,7 @@
 // Services of the search screens that the shell calls.
 #include <cstdint>
 
+#include "engine/base/records/app_records.h"
 #include "engine/base/records/types.h"
 #include "hmi/screens/search/search_frontend.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -105,6 +106,41 @@ uint32_t& gvm_hmi_station_search_memory();
 // copy's points, counts and mode written into the settings record.
 uint16_t& gvm_hmi_trip_route_mode();
 void gvm_hmi_trip_store_route_points();
+// The trip planning's working copy of the route points: the previews write
+// a point picked for one of its slots here.
+struct gvm_trip_working_copy {
+    gvm_route_point_slot start;
+    gvm_route_point_slot via1;
+    gvm_route_point_slot via2;
+    gvm_route_point_slot avoid;
+    gvm_route_point_slot dest;
+    int16_t via_count;
+    int16_t avoid_count;
+    int16_t route_mode;
+};
+gvm_trip_working_copy& gvm_hmi_trip_working_copy();
+// The frequent place editor 99999903 edits a copy of the four frequent
+// places (home, office, place 3, place 4; 88 bytes each as the address
+// parameter file keeps them); the previews write a picked point here.
+struct gvm_frequent_place {
+    int32_t x;
+    int32_t y;
+    char16_t name[20];   // empty: the place is not set
+    char16_t label[20];  // "家", "单位", ...
+};
+static_assert(sizeof(gvm_frequent_place) == 88);
+constexpr int GVM_FREQUENT_PLACES = 4;
+gvm_frequent_place* gvm_hmi_fav_editor_copy();
+// The nearby result list's results (200 records), their count and the
+// result chosen in the list (-1 none): what the result preview 660400
+// steps through.
+constexpr int32_t GVM_NEARBY_RESULTS = 200;
+struct gvm_nearby_results {
+    gvm_srch_result* records;
+    int32_t count;
+    int16_t selected;
+};
+gvm_nearby_results& gvm_hmi_nearby_results();
 // The main map's tool bar: the nearby search 770642, and the flag of a
 // search started to pick a point (cleared before the name search opens).
 void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param);

@@ -296,3 +296,12 @@ void gvm_hmi_notify_redraw() {
     if (g_ti.redraw) guarded([] { g_ti.redraw(); });
     gvm_hmi_show_input_windows();
 }
+
+int gvm_hmi_input_typed_char(char16_t c) {
+    const gvm_input_field_desc* d = gvm_hmi_text_input().field_desc;
+    if (!d || d->edit_kind == 1 || c < u' ') return 0;
+    const char16_t text[2] = {c, 0};
+    gvm_hmi_edit_insert(text);
+    gvm_hmi_input_text_changed();
+    return 1;
+}

@@ -101,6 +101,11 @@ int gvm_hmi_set_input_text(const char16_t* text);
 // text and 0 without a field.
 int gvm_hmi_read_input_text(char16_t* buffer, int room);
 void gvm_hmi_input_text_changed();
+// A character typed into the main window (a keyboard, the handwriting's
+// first candidate) while a self-drawn field takes text: inserted and the
+// change step run; 1 when taken, 0 for control characters or without such
+// a field.
+int gvm_hmi_input_typed_char(char16_t c);
 void gvm_hmi_draw_text_input();
 void gvm_hmi_fill_box(int left, int top, int right, int bottom, int outline_width, uint32_t outline_colour,
                       uint32_t fill_colour, int surface);

@@ -25,6 +25,7 @@
 #include "hmi/screens/map/map_cursor.h"
 #include "hmi/screens/map/map_pan.h"
 #include "hmi/screens/map/map_screens.h"
+#include "hmi/screens/map/previews/previews.h"
 #include "hmi/screens/screen_hooks.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -303,11 +304,12 @@ TEST_F(MapServices, TheBareMapLeavesOutTheButtonsAndTheBottomBar) {
         EXPECT_EQ(gvm_hmi_is_bare_map_point(r.x, r.y), r.bare) << r.screen << " " << r.x << "," << r.y;
     }
     // With the result map's tool bar hidden neither area counts.
-    gvm_seam().answers["result_map_tool_bar_shown"] = 0;
+    ASSERT_EQ(gvm_hmi_result_map_tool_bar_shown(), 1);
+    gvm_hmi_result_map_action(GVM_RESULT_PREVIEW_TOOL_BAR);
     gvm_hmi_set_current_screen(k_result_map);
     EXPECT_EQ(gvm_hmi_is_bare_map_point(150, 390), 1);
     EXPECT_EQ(gvm_hmi_is_bare_map_point(250, 425), 1);
-    gvm_seam().answers.clear();
+    gvm_hmi_result_map_action(GVM_RESULT_PREVIEW_TOOL_BAR);
     gvm_hmi_clear_buttons();
 }
 

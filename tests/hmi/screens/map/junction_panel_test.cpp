@@ -10,21 +10,21 @@
 #include <string>
 #include <thread>
 
+#include "engine/base/raster/surface.h"
 #include "engine/base/text/text_encoding.h"
+#include "engine/nav/guidance/guidance_queries.h"
 #include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance/map_text.h"
+#include "engine/nav/guidance_seam.h"
+#include "engine/render/junction/image_sets.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/map/panels/junction_panel.h"
 #include "hmi/screens/map/panels/panel_maneuvers.h"
-#include "hmi/toolkit/screens/screens.h"
-#include "engine/base/raster/surface.h"
-#include "engine/nav/guidance/guidance_queries.h"
-#include "engine/nav/guidance_seam.h"
-#include "engine/render/junction/image_sets.h"
 #include "hmi/toolkit/jpeg/jpeg_decoder.h"
 #include "hmi/toolkit/jpeg/jpeg_thread.h"
+#include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/skins/skin_loaders.h"
 #include "tests/engine/nav/guidance/guidance_fixture.h"
 #include "tests/hmi/screens/map/guidance_double.h"
@@ -237,7 +237,7 @@ TEST(JunctionPanelData, ATollStationWithoutSignTextIsNamedTollStation) {
     const mapbuild_xy o = cells.centre(2, 2);
     const mapbuild_xy w = ray(o, 180, 1200), t = ray(o, 180, 600), e = ray(o, 0, 600);
     mapbuild_junction_kit kit;
-    mapbuild_road main = guidance_test::street({w, t, o, e}, u"京港澳高速", MAPBUILD_LINK_MAIN | MAPBUILD_LINK_CLASS3);
+    mapbuild_road main = guidance_test::street({w, t, e}, u"京港澳高速", MAPBUILD_LINK_MAIN | MAPBUILD_LINK_CLASS3);
     main.kind = main.road_class = 0;
     main.speed = 100;
     main.oneway = 1;
@@ -249,7 +249,7 @@ TEST(JunctionPanelData, ATollStationWithoutSignTextIsNamedTollStation) {
     mapbuild_kit_junction j;
     j.name = "toll-without-sign";
     j.at = t;
-    j.path = {w, t, o, e};
+    j.path = {w, t, e};
     kit.junctions.push_back(j);
     const guidance_test::network_set set("JunctionPanelTollWithoutSign", kit.roads, kit.options);
     guidance_test::route_context rc;
@@ -357,7 +357,7 @@ TEST_F(JunctionPhoto, OneOf600000BytesNeverReachesTheDecoder) {
         EXPECT_EQ(gvm_hmi_prepare_junction_panel(&approach), 0) << frame;
         EXPECT_EQ(gvm_hmi_junction_panel_width(), 0) << frame;
         EXPECT_EQ(gvm_hmi_photo_decode_state(), GVM_PHOTO_IDLE) << "never handed over";
-        EXPECT_EQ(gvm_hmi_junction_panel_kind(nullptr), 0) << "the map's zoom sees no photograph";
+        EXPECT_FALSE(gvm_hmi_jpeg_decoded());
     }
 }
 
@@ -371,7 +371,7 @@ TEST_F(JunctionPhoto, TheSamePictureIn300000BytesCoversTheScreenOnceDecoded) {
         EXPECT_NE(gvm_hmi_photo_decode_state(), GVM_PHOTO_IDLE) << "handed over";
         if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(shown, 1) << gvm_hmi_jpeg_error();
     EXPECT_EQ(gvm_hmi_junction_panel_width(), k_w);
 }
 

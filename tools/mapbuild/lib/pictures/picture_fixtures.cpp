@@ -102,8 +102,9 @@ mapbuild_picture mapbuild_sized_photo(int16_t width, int16_t height, size_t byte
         }
     std::vector<uint8_t> jpeg = gvm_jpeg_encode(rgb, gvm_jpeg_encode_options{});
     if (jpeg.size() < 2) return p;
-    // Comment segments after the start-of-image marker: FF FE, a 16-bit
-    // length counting itself, the text; at most 65537 bytes each.
+    // Comment segments after the JFIF segment (readers want it first):
+    // FF FE, a 16-bit length counting itself, the text; at most 65537
+    // bytes each.
     std::vector<uint8_t> comments;
     size_t left = bytes > jpeg.size() ? bytes - jpeg.size() : 0;
     if (left < 4) left = 0;
@@ -115,12 +116,14 @@ mapbuild_picture mapbuild_sized_photo(int16_t width, int16_t height, size_t byte
         comments.push_back(0xFE);
         comments.push_back(static_cast<uint8_t>(length >> 8));
         comments.push_back(static_cast<uint8_t>(length & 0xFF));
-        for (size_t i = 0; i < segment - 4; ++i)
-            comments.push_back(static_cast<uint8_t>("photograph "[i % 11]));
+        for (size_t i = 0; i < segment - 4; ++i) comments.push_back(static_cast<uint8_t>("photograph "[i % 11]));
         left -= segment;
     }
-    p.data.assign(jpeg.begin(), jpeg.begin() + 2);
+    size_t at = 2;
+    if (jpeg.size() > 6 && jpeg[2] == 0xFF && jpeg[3] == 0xE0)
+        at = std::min(jpeg.size(), 4 + ((size_t{jpeg[4]} << 8) | jpeg[5]));
+    p.data.assign(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(at));
     p.data.insert(p.data.end(), comments.begin(), comments.end());
-    p.data.insert(p.data.end(), jpeg.begin() + 2, jpeg.end());
+    p.data.insert(p.data.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
     return p;
 }

@@ -209,11 +209,13 @@ TEST(ScreenDrive, DemoRouteToTheDestination) {
     EXPECT_EQ(at_point, n);
     EXPECT_EQ(centred, n);
     EXPECT_GE(total, 3);
-    // The maneuvers named are printed, not asserted: on the demo route the
-    // ring's entry (绕城高速) is not named before the car reaches it.
+    // Every maneuver was named before the car reached it: on the city's
+    // roads by the next-maneuver panel (the entry onto the ring, 绕城高速,
+    // among them), on the expressways by the facility list or a junction
+    // panel.
     std::printf("drive: maneuvers a panel could name %d, named %d\n", static_cast<int>(log.nameable.size()),
                 nameable_named);
-    EXPECT_GE(named, 1);
+    EXPECT_EQ(named, total);
     // The car reached the destination: the last fix presents no maneuver
     // ahead of it farther than the drive's last steps.
     ASSERT_FALSE(log.fixes.empty());

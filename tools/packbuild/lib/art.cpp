@@ -786,6 +786,52 @@ bool camera_panel(context& x, std::string*) {
     return true;
 }
 
+// The map's volume bar: "bar" a dark translucent column with the knob's
+// trough and a wedge growing towards the top (loud), "knob" the slab the
+// pen moves, "speaker" and "muted" the speaker drawn at the bar's bottom
+// (muted: struck through in red).
+bool volume(context& x, std::string* error) {
+    const colour red{0.9f, 0.1f, 0.1f};
+    if (x.r.name == "bar") {
+        x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.w * 0.25f, x.p.dark, 0.75f);
+        const float top = x.w * 0.3f, bottom = x.h - x.w * 0.6f;
+        x.c.polygon({{x.cx, bottom}, {x.w * 0.78f, top}, {x.w * 0.22f, top}}, x.p.light, 0.5f);
+        x.c.rounded_rect(x.cx - 1.5f, top, x.cx + 1.5f, bottom, 1, x.p.white, 0.9f);
+        return true;
+    }
+    if (x.r.name == "knob") {
+        x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.4f, x.p.ink, 0.9f);
+        x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h - 1.5f, x.h * 0.35f, x.p.accent);
+        x.c.segment({x.w * 0.2f, x.cy}, {x.w * 0.8f, x.cy}, std::max(0.6f, x.h * 0.08f), x.p.white);
+        return true;
+    }
+    if (x.r.name != "speaker" && x.r.name != "muted") {
+        *error = "volume: names bar, knob, speaker or muted expected";
+        return false;
+    }
+    const float r = x.half * 0.8f, left = x.cx - r;
+    x.c.rounded_rect(left, x.cy - r * 0.35f, left + r * 0.5f, x.cy + r * 0.35f, 0, x.p.white);
+    x.c.polygon({{left + r * 0.45f, x.cy - r * 0.35f},
+                 {left + r * 1.1f, x.cy - r},
+                 {left + r * 1.1f, x.cy + r},
+                 {left + r * 0.45f, x.cy + r * 0.35f}},
+                x.p.white);
+    if (x.r.name == "muted") {
+        const float t = std::max(0.8f, x.half * 0.1f);
+        x.c.segment({left + r * 1.3f, x.cy - r * 0.5f}, {left + r * 2.0f, x.cy + r * 0.5f}, t, red);
+        x.c.segment({left + r * 1.3f, x.cy + r * 0.5f}, {left + r * 2.0f, x.cy - r * 0.5f}, t, red);
+        return true;
+    }
+    // Two sound arcs to the right of the cone.
+    const float t = std::max(0.8f, x.half * 0.1f), ax = left + r * 1.15f;
+    for (const float arc : {r * 0.5f, r * 0.85f})
+        x.c.fill(ax, x.cy - arc, ax + arc, x.cy + arc, x.p.white, 1, [&](float px, float py) {
+            const float d = std::hypot(px - ax, py - x.cy);
+            return px > ax + t && d <= arc && d >= arc - t;
+        });
+    return true;
+}
+
 // One segment of the approach bar.
 bool bar_segment(context& x, std::string*) {
     x.c.rounded_rect(0, 0, x.w, x.h, 0, {0.98f, 0.6f, 0.1f});
@@ -1077,6 +1123,7 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"no_signal", no_signal},
                                             {"camera_panel", camera_panel},
                                             {"bar_segment", bar_segment},
+                                            {"volume", volume},
                                             {"balloon", balloon},
                                             {"turn", turn},
                                             {"facility_row", facility_row},

@@ -117,6 +117,14 @@ std::string map_screen_lines(const std::string& manifest) {
     t += "image at=" + std::to_string(GVM_SKIN_CENTRE_MARK) + " gen=centre_mark size=*:24x24,4:32x32,5:32x32\n";
     t += "image at=" + std::to_string(GVM_SKIN_DIGITS) +
          " gen=digit names=0,1,2,3,4,5,6,7,8,9 size=*:10x16,4:14x22,5:14x22\n";
+    // The volume bar as wide as the zoom bar's steps (11680), no taller than
+    // the volume bar's pen area; its knob, the speaker at its foot.
+    t += "image at=" + std::to_string(GVM_SKIN_VOLUME_BAR) +
+         " gen=volume names=bar size=*:40x135,6:40x165,4:56x250,5:56x230,4p:40x250\n";
+    t += "image at=" + std::to_string(GVM_SKIN_VOLUME_KNOB) + " gen=volume names=knob size=*:32x10,4:48x14,5:48x14\n";
+    t += "image at=" + std::to_string(GVM_SKIN_VOLUME_SPEAKER) +
+         " gen=volume names=speaker size=*:40x20,4:56x28,5:56x28\n";
+    t += "image at=" + std::to_string(GVM_SKIN_VOLUME_MUTED) + " gen=volume names=muted size=*:40x20,4:56x28,5:56x28\n";
     return t;
 }
 

@@ -60,6 +60,7 @@ inline void expect_links_read_back(const std::vector<mapbuild_road>& roads, cons
         EXPECT_EQ(a.word_b & 0xF, r.link_flags & 0xFu) << "link kind";
         EXPECT_EQ((a.word_a >> 16) & 1, (r.link_flags >> 4) & 1u) << "class-3 flag";
         EXPECT_EQ(a.word_a & 0xF, r.link_type & 0xFu) << "class nibble";
+        EXPECT_EQ((a.word_a >> 12) & 0xF, mapbuild_road_grade(r)) << "road grade";
         const gvm_link_entry e = v.link(static_cast<int32_t>(k));
         EXPECT_LE(apart(a.start_value, gvm_link_heading_start(e)), 2) << a.start_value;
         EXPECT_LE(apart(a.end_value, gvm_link_heading_end(e)), 2) << a.end_value;

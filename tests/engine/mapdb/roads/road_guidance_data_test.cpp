@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/nav/positioning/positioning.h"
 #include "tests/engine/mapdb/blocks/blocks_fixture.h"
 #include "tests/engine/mapdb/roads/guidance_data_check.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
@@ -85,6 +86,50 @@ blocks_test::blocks_set* GuidanceData::set = nullptr;
 TEST_F(GuidanceData, EveryLinkReadsBackAsModelled) {
     ASSERT_TRUE(net->error.empty()) << net->error;
     guidance_data::expect_network_reads_back(*roads, *net);
+}
+
+// The road grade is what map matching hands on as the car's road kind: 0
+// (an expressway, which puts the map into its highway view) only for the
+// expressway's main line, never for the ramp, the street or the roundabout
+// beside it.
+TEST_F(GuidanceData, RoadGradesReadAsTheCarsRoadKind) {
+    ASSERT_EQ(net->parcels.size(), 1u);
+    const mapbuild_net_parcel& P = net->parcels[0];
+    const uint16_t want[] = {MAPBUILD_GRADE_EXPRESSWAY, MAPBUILD_GRADE_SLOW, MAPBUILD_GRADE_SLOW, MAPBUILD_GRADE_SLOW};
+    for (size_t k = 1; k < P.links.size(); ++k) {
+        uint16_t kind = 0xFFFF, form = 0xFFFF;
+        ASSERT_EQ(gvm_loc_get_link_kind(static_cast<int16_t>(k), P.parcel, &kind, &form), 0) << k;
+        EXPECT_EQ(kind, want[P.links[k].road]) << "road " << P.links[k].road;
+    }
+}
+
+// The grade by link kind, class-3 flag, class and speed.
+TEST(RoadGrade, ExpresswayMainLinesAloneAreZeroTheOthersGoBySpeed) {
+    struct grade_case {
+        const char* what;
+        uint8_t link_flags, road_class, speed, grade;
+    };
+    const grade_case cases[] = {
+        {"expressway main line", MAPBUILD_LINK_MAIN | MAPBUILD_LINK_CLASS3, 0, 120, MAPBUILD_GRADE_EXPRESSWAY},
+        {"expressway of the second rank", MAPBUILD_LINK_MAIN_OTHER | MAPBUILD_LINK_CLASS3, 0, 80,
+         MAPBUILD_GRADE_EXPRESSWAY},
+        {"class 0 without link flags (synthetic country)", 0, 0, 120, MAPBUILD_GRADE_EXPRESSWAY},
+        {"exit ramp off the expressway", MAPBUILD_LINK_EXIT_RAMP, 0, 60, MAPBUILD_GRADE_SLOW},
+        {"entry ramp", MAPBUILD_LINK_RAMP, 1, 80, MAPBUILD_GRADE_MIDDLE},
+        {"trunk road at 100", MAPBUILD_LINK_MAIN, 1, 100, MAPBUILD_GRADE_FAST},
+        {"arterial at 60", MAPBUILD_LINK_MAIN, 1, 60, MAPBUILD_GRADE_SLOW},
+        {"primary at 80", MAPBUILD_LINK_MAIN, 2, 80, MAPBUILD_GRADE_MIDDLE},
+        {"roundabout", MAPBUILD_LINK_ROUNDABOUT, 3, 20, MAPBUILD_GRADE_SLOW},
+        {"class 3 without link flags", 0, 3, 50, MAPBUILD_GRADE_SLOW},
+        {"road without a speed", MAPBUILD_LINK_MAIN_OTHER, 5, 0, MAPBUILD_GRADE_SLOW},
+    };
+    for (const grade_case& c : cases) {
+        mapbuild_road r;
+        r.link_flags = c.link_flags;
+        r.road_class = c.road_class;
+        r.speed = c.speed;
+        EXPECT_EQ(mapbuild_road_grade(r), c.grade) << c.what;
+    }
 }
 
 // Headings point from each node into the link, counter-clockwise from east.

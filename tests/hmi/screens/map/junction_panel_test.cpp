@@ -4,19 +4,31 @@
 // trail's bounds and the photograph's buffer on the 400 x 234 display.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "engine/base/raster/surface.h"
 #include "engine/base/text/text_encoding.h"
+#include "engine/nav/guidance/guidance_queries.h"
 #include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance/map_text.h"
+#include "engine/nav/guidance_seam.h"
+#include "engine/render/junction/image_sets.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/map/panels/junction_panel.h"
 #include "hmi/screens/map/panels/panel_maneuvers.h"
+#include "hmi/toolkit/jpeg/jpeg_decoder.h"
+#include "hmi/toolkit/jpeg/jpeg_thread.h"
 #include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/skins/skin_loaders.h"
+#include "tests/engine/nav/guidance/guidance_fixture.h"
 #include "tests/hmi/screens/map/guidance_double.h"
+#include "tools/mapbuild/lib/pictures/picture_fixtures.h"
 
 namespace {
 
@@ -214,6 +226,153 @@ TEST_F(JunctionPanel, TrailHoldsAtMost101Positions) {
     const int32_t rect[4] = {0, 0, 100, 100};
     EXPECT_EQ(gvm_hmi_draw_junction_trail(rect), 0);
     EXPECT_EQ(t.last, 65535);
+}
+
+// A toll station whose node has no name, built into a map and guided over:
+// guidance presents it as a toll station (type 10, sub-type 4) without
+// sign text, and the panel's header names it "收费站".
+TEST(JunctionPanelData, ATollStationWithoutSignTextIsNamedTollStation) {
+    using guidance_test::ray;
+    const guidance_test::cell_grid cells;
+    const mapbuild_xy o = cells.centre(2, 2);
+    const mapbuild_xy w = ray(o, 180, 1200), t = ray(o, 180, 600), e = ray(o, 0, 600);
+    mapbuild_junction_kit kit;
+    mapbuild_road main = guidance_test::street({w, t, e}, u"京港澳高速", MAPBUILD_LINK_MAIN | MAPBUILD_LINK_CLASS3);
+    main.kind = main.road_class = 0;
+    main.speed = 100;
+    main.oneway = 1;
+    kit.roads.push_back(main);
+    // The toll office's short road makes the toll station a node; the node
+    // carries no text.
+    kit.roads.push_back(guidance_test::street({t, ray(t, 270, 100)}, u"", MAPBUILD_LINK_MAIN));
+    kit.options.node_kinds.push_back({t, MAPBUILD_NODE_SPECIAL, u""});
+    mapbuild_kit_junction j;
+    j.name = "toll-without-sign";
+    j.at = t;
+    j.path = {w, t, e};
+    kit.junctions.push_back(j);
+    const guidance_test::network_set set("JunctionPanelTollWithoutSign", kit.roads, kit.options);
+    guidance_test::route_context rc;
+    ASSERT_TRUE(rc.load(mapbuild_kit_route(kit, kit.junctions[0], set.net())));
+    ASSERT_EQ(gvm_rg_init(rc.ctx()), 0);
+    ASSERT_EQ(gvm_rg_restart(rc.ctx()), 0);
+    gvm_rg_maneuver_summary toll{};
+    bool found = false;
+    for (int32_t i = 0; i < gvm_rg_get_maneuver_count(rc.ctx()) && !found; ++i)
+        found = gvm_rg_get_maneuver(rc.ctx(), i, &toll) == 0 && toll.type == GVM_RG_TYPE_FORK &&
+                gvm_hmi_summary_sub_type(toll) == 4;
+    ASSERT_TRUE(found) << "the toll station is a maneuver";
+    EXPECT_EQ(toll.text[0] | toll.text[1], 0) << "no sign text";
+    ASSERT_EQ(gvm_hmi_facility_kind_of(toll), 3);
+    char16_t header[64] = {};
+    gvm_hmi_junction_header_name(1, 3, toll, false, header, std::size(header));
+    EXPECT_EQ(jp_utf8(header), "收费站");
+}
+
+// A junction photograph as wide as the 800 x 480 display, ahead of the
+// car at a compound junction, by the size of its file: one of 600000 bytes
+// is never handed to the decoder and no frame waits for it or shows half of
+// it (no panel: the map stands); the same picture in 300000 bytes is
+// decoded on the decoder's thread and then covers the whole screen.
+class JunctionPhoto : public JunctionPanel {
+  protected:
+    static constexpr int k_w = 800, k_h = 480, k_backup_slot = 1;
+    void SetUp() override {
+        JunctionPanel::SetUp();
+        auto& D = gvm_hmi_layout_set().DisplayLayout;
+        display_was = D;
+        D.width = k_w;
+        D.height = k_h;
+        gvm_gdi_set_surface_layout("2110");
+        ASSERT_NE(gvm_gdi_create_surfaces(k_w, k_h), nullptr);
+        ctx->screen_width = k_w;
+        ctx->screen_height = k_h;
+        ctx->backup_slot = k_backup_slot;
+        gvm_hmi_set_resolution_class(5);
+        input.assign(GVM_JPEG_INPUT_SIZE, 0);
+        ASSERT_EQ(gvm_hmi_create_jpeg_events(), 1);
+        gvm_hmi_set_jpeg_buffers(input.data(), k_backup_slot);
+        gvm_hmi_set_photo_decode_state(GVM_PHOTO_IDLE);
+        gvm_hmi_start_jpeg_thread();
+        nav->car.flags = (2u << GVM_CAR_PHASE_SHIFT) | (1u << GVM_CAR_MATCH_CLASS_SHIFT);  // matched on the route
+    }
+    void TearDown() override {
+        gvm_hmi_stop_jpeg_thread();
+        gvm_hmi_close_jpeg_events();
+        gvm_gdi_free_surfaces();
+        gvm_hmi_layout_set().DisplayLayout = display_was;
+        JunctionPanel::TearDown();
+    }
+    // The picture fixture's junction 1 (record 1: backgrounds 1 by day and
+    // 2 by night) with photographs of `bytes`, and a road of 500 m for
+    // guidance's ring to stand on, opened as the map.
+    std::unique_ptr<blocks_test::blocks_set> open_map(const std::string& name, size_t bytes) {
+        mapbuild_picture_fixture f = mapbuild_make_picture_fixture();
+        f.pictures[0] = mapbuild_sized_photo(k_w, k_h, bytes, 1);
+        f.pictures[1] = mapbuild_sized_photo(k_w, k_h, bytes, 2);
+        EXPECT_EQ(f.pictures[0].data.size(), bytes);
+        mapbuild_refresh_picture_fixture(f);
+        const guidance_test::cell_grid cells;
+        const mapbuild_xy a = cells.centre(1, 1);
+        const std::vector<mapbuild_road> roads = {
+            guidance_test::street({a, guidance_test::ray(a, 0, 500)}, u"甲路", MAPBUILD_LINK_MAIN)};
+        const mapbuild_road_network net = mapbuild_build_road_network(roads, {});
+        EXPECT_TRUE(net.error.empty()) << net.error;
+        f.model.classes[1].parcels.clear();
+        std::string error;
+        EXPECT_EQ(mapbuild_add_road_network(roads, net, &f.model, &error), 0) << error;
+        auto set = std::make_unique<blocks_test::blocks_set>(name, f.model, 4u << 20);
+        EXPECT_EQ(gvm_md_open_image_file(k_w, k_h), 0u);
+        // The compound maneuver 100 m ahead with the picture's reference,
+        // its first junction on the ring's link of an expressway.
+        gvm_rg_state& g = st();
+        g.found_count = g.valid_count = 1;
+        gvm_rg_maneuver& m = g.slots[0];
+        m = {};
+        m.head.type = GVM_RG_TYPE_SPECIAL;
+        m.head.sub_type = 1;
+        m.head.active = 1;
+        m.head.on_ring = 1;
+        m.head.distance = 100;
+        m.compound_first_index = 0;
+        m.picture_parcel = f.parcel;
+        m.picture_node = 1;
+        m.picture_road_id = 101;
+        g.ring.front = 0;
+        g.ring.live_count = 1;
+        g.ring.entries[0] = {net.parcels[0].parcel, 1u, (100u << 24) | (500u << 5), 1u << 12};
+        gvm_hmi_reset_junction_panel();
+        gvm_hmi_forget_jpeg_photo();
+        return set;
+    }
+    gvm_layout_set::DisplayLayout_fields display_was{};
+    std::vector<uint8_t> input;
+};
+
+TEST_F(JunctionPhoto, OneOf600000BytesNeverReachesTheDecoder) {
+    const auto set = open_map("photo_600000", 600000);
+    ASSERT_EQ(gvm_rg_get_junction_view_mode(ctx.get()), GVM_RG_VIEW_COMPOUND);
+    for (int frame = 0; frame < 5; ++frame) {
+        int approach = 0;
+        EXPECT_EQ(gvm_hmi_prepare_junction_panel(&approach), 0) << frame;
+        EXPECT_EQ(gvm_hmi_junction_panel_width(), 0) << frame;
+        EXPECT_EQ(gvm_hmi_photo_decode_state(), GVM_PHOTO_IDLE) << "never handed over";
+        EXPECT_FALSE(gvm_hmi_jpeg_decoded());
+    }
+}
+
+TEST_F(JunctionPhoto, TheSamePictureIn300000BytesCoversTheScreenOnceDecoded) {
+    const auto set = open_map("photo_300000", 300000);
+    ASSERT_EQ(gvm_rg_get_junction_view_mode(ctx.get()), GVM_RG_VIEW_COMPOUND);
+    int approach = 0, shown = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!shown && std::chrono::steady_clock::now() < until) {
+        shown = gvm_hmi_prepare_junction_panel(&approach);
+        EXPECT_NE(gvm_hmi_photo_decode_state(), GVM_PHOTO_IDLE) << "handed over";
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(shown, 1) << gvm_hmi_jpeg_error();
+    EXPECT_EQ(gvm_hmi_junction_panel_width(), k_w);
 }
 
 TEST(JunctionPanelPhoto, BufferIsTheDisplaysCapacity) {

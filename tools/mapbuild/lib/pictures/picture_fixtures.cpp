@@ -1,6 +1,9 @@
 #include "tools/mapbuild/lib/pictures/picture_fixtures.h"
 
+#include <algorithm>
+
 #include "engine/mapdb/dataset/parcel_grid.h"
+#include "tools/jpeg2png/lib/jpeg_oracle.h"
 
 namespace {
 
@@ -78,4 +81,49 @@ void mapbuild_refresh_picture_fixture(mapbuild_picture_fixture& f, bool alternat
     f.model.image_index = mapbuild_image_index_bytes(f.index, &f.layout);
     f.model.image_files.clear();
     f.model.image_files[mapbuild_image_set_name(1, alternate)] = mapbuild_image_set_bytes(f.pictures, f.scramble_key);
+}
+
+mapbuild_picture mapbuild_sized_photo(int16_t width, int16_t height, size_t bytes, uint32_t seed) {
+    mapbuild_picture p;
+    p.width = width;
+    p.height = height;
+    p.key_colour = 0xFFFFFFFFu;
+    p.storage = 1;
+    if (width < 1 || height < 1) return p;
+    gvm_rgb_picture rgb{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* px = &rgb.rgb[(static_cast<size_t>(y) * width + x) * 3];
+            const bool sky = y < height * 2 / 5;
+            const int shade = static_cast<int>((static_cast<uint32_t>(x * 7 + y * 3) + seed * 37) % 32);
+            px[0] = static_cast<uint8_t>(sky ? 110 + shade : 100 + shade);
+            px[1] = static_cast<uint8_t>(sky ? 170 + shade : 100 + shade);
+            px[2] = static_cast<uint8_t>(sky ? 220 + shade / 2 : 105 + shade);
+        }
+    std::vector<uint8_t> jpeg = gvm_jpeg_encode(rgb, gvm_jpeg_encode_options{});
+    if (jpeg.size() < 2) return p;
+    // Comment segments after the JFIF segment (readers want it first):
+    // FF FE, a 16-bit length counting itself, the text; at most 65537
+    // bytes each.
+    std::vector<uint8_t> comments;
+    size_t left = bytes > jpeg.size() ? bytes - jpeg.size() : 0;
+    if (left < 4) left = 0;
+    while (left > 0) {
+        size_t segment = std::min<size_t>(left, 65537);
+        if (left - segment > 0 && left - segment < 4) segment -= 4;
+        const size_t length = segment - 2;
+        comments.push_back(0xFF);
+        comments.push_back(0xFE);
+        comments.push_back(static_cast<uint8_t>(length >> 8));
+        comments.push_back(static_cast<uint8_t>(length & 0xFF));
+        for (size_t i = 0; i < segment - 4; ++i) comments.push_back(static_cast<uint8_t>("photograph "[i % 11]));
+        left -= segment;
+    }
+    size_t at = 2;
+    if (jpeg.size() > 6 && jpeg[2] == 0xFF && jpeg[3] == 0xE0)
+        at = std::min(jpeg.size(), 4 + ((size_t{jpeg[4]} << 8) | jpeg[5]));
+    p.data.assign(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(at));
+    p.data.insert(p.data.end(), comments.begin(), comments.end());
+    p.data.insert(p.data.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+    return p;
 }

@@ -37,3 +37,11 @@ mapbuild_picture_fixture mapbuild_make_picture_fixture(bool alternate = false);
 // Rebuilds the model's index, table and set from the fixture's parts (after
 // a test changed them).
 void mapbuild_refresh_picture_fixture(mapbuild_picture_fixture& f, bool alternate = false);
+
+// A junction photograph stored as JPEG (storage 1), width x height: a sky
+// over a grey road by `seed`, followed by comment segments (which decoders
+// pass over) up to `bytes` in all: exactly `bytes` when that is at least 4
+// more than the encoding, else the encoding alone.  Empty data when it
+// cannot be encoded.  For the photographs of 512000 bytes and more that the
+// program must never hand to its decoder.
+mapbuild_picture mapbuild_sized_photo(int16_t width, int16_t height, size_t bytes, uint32_t seed = 0);

@@ -68,6 +68,21 @@ constexpr uint8_t MAPBUILD_LINK_SLIP = 8;         // short slip lane or connecto
 constexpr uint8_t MAPBUILD_LINK_ROUNDABOUT = 10;  // link of a roundabout (a junction complex)
 constexpr uint8_t MAPBUILD_LINK_CLASS3 = 0x10;    // expressway: road class 3 whatever its speed
 
+// The road grade of a road's links (link topology flags bits 0-3), which
+// map matching hands on as the car's road kind: 0 the main line of an
+// expressway (a main-road link with the class-3 flag, or a road of class 0
+// without link flags); it is what puts the map into its highway view
+// (the facility list instead of the next turn), and what the speed-camera
+// rules and the road-choice question take for an expressway.  Every other
+// road is graded by its speed into the over-speed alert's three groups:
+// 2 from 90 km/h (the high limit), 4 from 61 km/h (the middle one), 8 for
+// slower roads and roads without a speed (the low one).
+constexpr uint8_t MAPBUILD_GRADE_EXPRESSWAY = 0;
+constexpr uint8_t MAPBUILD_GRADE_FAST = 2;
+constexpr uint8_t MAPBUILD_GRADE_MIDDLE = 4;
+constexpr uint8_t MAPBUILD_GRADE_SLOW = 8;
+uint8_t mapbuild_road_grade(const mapbuild_road& r);
+
 // A node type (0-15) and text for the junction at a position.
 struct mapbuild_node_kind {
     mapbuild_xy at;

@@ -14,6 +14,15 @@
 
 using namespace mapbuild_roads;
 
+uint8_t mapbuild_road_grade(const mapbuild_road& r) {
+    const uint8_t link_kind = r.link_flags & 0xF;
+    const bool main_line = link_kind == MAPBUILD_LINK_MAIN || link_kind == MAPBUILD_LINK_MAIN_OTHER;
+    if ((main_line && (r.link_flags & MAPBUILD_LINK_CLASS3)) || (r.link_flags == 0 && r.road_class == 0))
+        return MAPBUILD_GRADE_EXPRESSWAY;
+    if (r.speed >= 90) return MAPBUILD_GRADE_FAST;
+    return r.speed > 60 ? MAPBUILD_GRADE_MIDDLE : MAPBUILD_GRADE_SLOW;
+}
+
 namespace {
 
 std::vector<uint8_t> zeroed(size_t count, size_t size) { return std::vector<uint8_t>((count + 1) * size, 0); }
@@ -46,7 +55,8 @@ std::u16string sign_text(const std::vector<std::u16string>& parts) {
     return t;
 }
 
-// Topology flags: the link's sign-table entry holds a text, a branch number.
+// Topology flags: bits 0-3 the road grade; the link's sign-table entry
+// holds a text, a branch number.
 constexpr uint32_t k_has_sign_text = 1u << 12;
 constexpr uint32_t k_has_branch = 1u << 15;
 // Limits of the sign table: i16 sign indexes, 24-bit text offsets.
@@ -187,12 +197,13 @@ std::optional<mapbuild_data_set> topology_set(const std::vector<mapbuild_road>& 
     for (size_t k = 1; k <= links; ++k) {
         const mapbuild_net_link& l = P.links[k];
         const mapbuild_road& r = roads[static_cast<size_t>(l.road)];
+        le32(t, 24 * k + 16, mapbuild_road_grade(r));
         if (!r.has_sign_entry()) continue;
         const size_t index = signs.size() / 16;
         if (index > k_max_signs) return std::nullopt;
         signs.resize(signs.size() + 16, 0);
         const size_t at = index * 16;
-        uint32_t flags = 0;
+        uint32_t flags = mapbuild_road_grade(r);
         if (!r.sign.empty()) {
             const uint32_t text = texts.place(sign_text(r.sign));
             if (text > k_max_sign_text) return std::nullopt;

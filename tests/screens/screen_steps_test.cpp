@@ -2004,7 +2004,8 @@ TEST_F(ScreenSteps, AddressBookEntriesGroupsAndMaps) {
 // drawing only, one character lists nothing, two (the second by the
 // hardware digit key) search and mark row 0, rows "name_district"; a row
 // opens the preview with caller 770016 and the rows are kept on the way
-// back; the city choice empties the query.  Then in the demo city, typed in
+// back; the city choice empties the query; "便利" fills the list with the
+// stores.  Then in the demo city, typed in
 // five strokes: "玉兰明珠加" lists the two filling stations, then the bus
 // stop; a ninth character is refused, the eight and their row kept; the bus
 // stop's row opens the preview and is kept on the way back.
@@ -2030,7 +2031,7 @@ TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
         std::map<std::string, const screens::step_record*> frames;
         for (const screens::step_record& s : r.steps)
             if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
-        ASSERT_EQ(frames.size(), 10u);
+        ASSERT_EQ(frames.size(), 11u);
         for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
         // The texts of the frame's last drawing, in drawing order.
         const auto texts = [&](const std::string& frame) {
@@ -2067,6 +2068,10 @@ TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
         EXPECT_TRUE(has("back-from-preview", "56")) << "query kept";
         EXPECT_FALSE(has("back-from-city", "海川便利店56号店_东城区")) << "the city choice empties the list";
         EXPECT_FALSE(has("back-from-city", "56"));
+
+        const std::vector<std::string> stores = rows("full-list", "海川市");
+        EXPECT_EQ(stores.size(), 5u) << "a full page of the 200 stores";
+        for (const std::string& row : stores) EXPECT_EQ(row.rfind("海川便利店", 0), 0u) << row;
 
         EXPECT_TRUE(has("five-characters", "玉兰明珠加"));
         const std::vector<std::string> five = rows("five-characters", demo_city);

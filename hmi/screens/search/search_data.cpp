@@ -150,6 +150,8 @@ int gvm_hmi_reopen_search_data(int mask, uint32_t district) {
     return gvm_hmi_open_search_data(mask, district);
 }
 
+void gvm_hmi_reset_search_frontend() { g = frontend_state{}; }
+
 int gvm_hmi_open_poi_search(uint32_t district) { return gvm_hmi_open_search_data(GVM_SEARCH_DATA_POI, district); }
 void gvm_hmi_close_poi_search() { gvm_hmi_close_search_data(GVM_SEARCH_DATA_POI); }
 

@@ -35,6 +35,8 @@ enum : int {
 int gvm_hmi_open_search_data(int mask, uint32_t district);
 void gvm_hmi_close_search_data(int mask);
 int gvm_hmi_reopen_search_data(int mask, uint32_t district);
+// A program start: nothing open, the next search opens its index afresh.
+void gvm_hmi_reset_search_frontend();
 int gvm_hmi_open_poi_search(uint32_t district);
 void gvm_hmi_close_poi_search();
 // The query the open index reads (its district, hit limit and flags).

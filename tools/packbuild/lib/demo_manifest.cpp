@@ -235,7 +235,7 @@ image at=20088 gen=placeholder size=*:40x30,4:56x40,5:56x40
 # other small displays: *), 480x272 (6), 640x480 (4) and 800x480 (5).
 image at=11816 count=4 gen=skin_button label=MAP size=*:60x40,6:60x40,4:90x65,5:100x65,0:50x40,7:50x40
 image at=11848 count=4 gen=skin_button label=BACK size=*:60x40,6:60x40,4:90x65,5:100x65
-image at=12768 count=4 gen=skin_button label= size=*:80x30,6:80x30,4:120x40,5:120x40,4p:120x54
+image at=12768 count=4 gen=skin_button label= size=*:240x30,6:240x30,4:320x40,5:400x40,0:160x30,2:200x30,7:200x30,3:240x30,0p:120x30,7p:120x30,4p:240x54
 image at=1760 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
 image at=1808 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,7:40x28
 image at=11328 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,0p:27x28,7:27x28
@@ -614,9 +614,12 @@ image at=11272 gen=key_panel size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=12048 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,3:60x27
-# The name search's other-searches button (as high as the city button
-# beside it), its title bar and the box behind the typed query.
-image at=12736 count=4 gen=skin_button label=MORE size=*:80x30,6:80x30,4:120x40,5:120x40,4p:120x54
+# The name search's other-searches button, its title bar and the box
+# behind the typed query.  The other-searches and the search-city buttons
+# (12768) are each half the display wide, as the tables place the city
+# button after a half-wide edit box, and share one row on the name search;
+# the city label of up to 9 characters fits.
+image at=12736 count=4 gen=skin_button label=MORE size=*:240x30,6:240x30,4:320x40,5:400x40,0:160x30,2:200x30,7:200x30,3:240x30,0p:120x30,7p:120x30,4p:240x54
 image at=1448 gen=title_band size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=1456 gen=name_band tone=light size=*:240x25,6:240x25,4:320x50,5:400x50,0:160x24,2:200x24,7:200x40,3:240x25,0p:120x24,7p:120x24,4p:240x40
 image at=14576 count=4 gen=skin_button label=- size=*:24x24,6:24x24,4:32x32,5:32x32

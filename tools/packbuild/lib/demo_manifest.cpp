@@ -323,8 +323,8 @@ image at=6840 count=4 gen=key faces=4 label=PICK size=*:40x30,4:56x40,5:56x40,0:
 image at=6872 count=4 gen=key faces=4 label=PREV size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=6904 count=4 gen=key faces=4 label=NEXT size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=6936 count=4 gen=key faces=4 label=MAP size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=7040 count=4 gen=skin_button icon=up size=*:40x30,4:56x40,5:56x40,0:28x30,0p:26x30,7p:26x30
-image at=7072 count=4 gen=skin_button icon=down size=*:40x30,4:56x40,5:56x40,0:28x30,0p:26x30,7p:26x30
+image at=7040 count=4 gen=skin_button icon=up size=*:40x30,4:54x40,5:56x40,0:28x30,0p:26x30,7p:26x30
+image at=7072 count=4 gen=skin_button icon=down size=*:40x30,4:54x40,5:56x40,0:28x30,0p:26x30,7p:26x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15592 gen=key label=x1 size=*:40x30,4:56x40,5:56x40
 image at=15600 gen=key label=x2 size=*:40x30,4:56x40,5:56x40
@@ -752,7 +752,7 @@ image at=8528 count=6 gen=list_rows size=*:300x30,6:300x30,4:420x48,5:520x48,0:2
 image at=9168 count=6 gen=list_rows size=*:260x26,6:260x30,4:380x48,5:480x48,0p:212x40,7p:212x40
 image at=6192 count=6 gen=list_rows size=*:320x30,6:320x34,4:440x56,5:560x56
 image at=5448 count=6 gen=list_rows size=*:240x30,6:240x34,4:360x56,5:440x56
-image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56,0p:212x32,7p:212x32,0:210x32,2:260x32,7:260x32
+image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56,0p:212x32,7p:212x32,0:210x32,2:254x32,7:254x32
 # The demonstration hub, the 3D browse button help, the button guide page
 # and the illustrated help pages (hmi/screens/help/help_images.h): the hub's
 # title band and its placed buttons (gesture guide, junction picture

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/raster/gdi.h"
@@ -1687,6 +1688,16 @@ TEST_F(ScreenSteps, SkinAndStylePage) {
         screens::size_run r = run_text("preset setting skin 3\n" + open_page + "tap 9\n", "skin-3-ok", 480, 272);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(params_of("skin-3-ok", 480, 272).skin, 2);
+    }
+    // The program closed while a skin is previewed: the shutdown saves the
+    // skin stored before the page opened (a stored 3 too), not the preview.
+    for (const auto& [preset, tap, stored] :
+         {std::tuple{"", "tap 2\n", 1}, std::tuple{"preset setting skin 3\n", "tap 1\n", 3}}) {
+        const std::string out = "skin-closed-" + std::to_string(stored);
+        screens::size_run r = run_text(std::string(preset) + open_page + tap + "frame previewed\n", out, 480, 272);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_NE(gvm_hmi_skin_style_view().previewed_skin, stored) << "a skin other than the stored one previewed";
+        EXPECT_EQ(params_of(out, 480, 272).skin, stored);
     }
     // The style pairs of the 480x272 folder.
     const auto style_kit = [&](int pairs) {

@@ -591,7 +591,9 @@ std::string spaced_label(const art_request& r) {
 // the order normal, focused, pressed, disabled, a label and, with `icon`, a
 // pictogram above it.  Opaque to its edges, so that a state drawn over
 // another leaves no trace of it.  The focused face carries an accent ring;
-// with marked=yes (a chosen entry) the faces are tinted with the accent.
+// with marked=yes (a chosen entry) the faces are tinted with the accent;
+// with mark=left (an option whose tick or radio mark the screen lays over
+// the button's left end) the label keeps clear of a square at that end.
 bool skin_button(context& x, std::string*) {
     const int state = x.r.index % 4;
     x.c.rounded_rect(0, 0, x.w, x.h, 0, state == 1 ? x.p.accent : x.p.dark);
@@ -603,7 +605,11 @@ bool skin_button(context& x, std::string*) {
     const std::string icon = param(x.r, "icon");
     const float label_top = icon.empty() ? x.h * 0.2f : x.h * 0.66f;
     if (!icon.empty()) pictogram(x, icon, x.cx, x.h * 0.36f, std::min(x.w, x.h) * 0.2f, ink);
-    x.c.text_centred(spaced_label(x.r), x.w * 0.1f, label_top, x.w * 0.9f, x.h * 0.84f, ink, std::max(1.0f, x.h / 12));
+    const bool mark = param(x.r, "mark") == "left";
+    const float label_left = mark ? std::min(x.h * 1.15f, x.w * 0.3f) : x.w * 0.1f;
+    const float label_right = mark ? x.w * 0.96f : x.w * 0.9f;
+    x.c.text_centred(spaced_label(x.r), label_left, label_top, label_right, x.h * 0.84f, ink,
+                     std::max(1.0f, x.h / 12));
     return true;
 }
 

@@ -12,7 +12,9 @@
 // the sound settings 770703: the pen's x to a volume, the thumb placed,
 // the page drawn again and presented (goal: under 2 ms).  The button
 // guide page 99999908 drawn with its full-screen picture (section 1, back
-// selected; goal: under 5 ms).
+// selected; goal: under 5 ms).  A skin preview on the skin and map style
+// page 99999901: the skin switched, the page re-entered and drawn (goal:
+// under 50 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -183,6 +185,29 @@ void BM_ButtonGuideDrawn(benchmark::State& state) {
     state.counters["goal_ms"] = 5;
 }
 BENCHMARK(BM_ButtonGuideDrawn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A skin preview on 99999901 as its button runs it, skins 2 and 1 in turn:
+// the whole user interface loaded in the other skin (images, layouts, list
+// geometry), the page re-entered through its resume slot, then drawn over
+// the map preview and presented.
+void BM_SkinPreviewRoundTrip(benchmark::State& state) {
+    at_first_idle(state, [&] {
+        gvm_hmi_skin_style_enter_from(GVM_SCREEN_SETTINGS_MENU, 0);
+        gvm_hmi_set_current_screen(99999901);
+        gvm_hmi_redraw_screen();
+        int skin = 2;
+        for (auto _ : state) {
+            gvm_hmi_skin_style_action(skin);
+            gvm_hmi_redraw_screen();
+            skin = 3 - skin;
+        }
+        state.counters["skin_switches"] = gvm_hmi_skin_style_view().skin_switches;
+        // Back to the stored skin, as the page's back does.
+        gvm_hmi_skin_style_action(8);
+    });
+    state.counters["goal_ms"] = 50;
+}
+BENCHMARK(BM_SkinPreviewRoundTrip)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -39,6 +39,9 @@ void gvm_hmi_shutdown() {
     gvm_hmi_stop_jpeg_thread();
     gvm_hmi_close_jpeg_events();
     gvm_hmi_show_busy();
+    // What a screen keeps in force only while it is shown (a previewed
+    // skin) is put back before the saves.
+    gvm_hmi_screen_closing();
     if (gvm_hmi_exit_save == 1) {
         gvm_hmi_save_params(GVM_SAVE_NAV_STATE | GVM_SAVE_SETTINGS);
         gvm_seam_note("params_saved");

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/raster/gdi.h"
@@ -1086,6 +1088,83 @@ TEST_F(ScreenSteps, TheGpsStatusKeepsAFastCarsTextsInTheirBoxes) {
     }
 }
 
+// The GPS screens and the map's satellite count on the small and upright
+// displays (the upright ones turned by `config 72 0`), fed a fix with eight
+// satellites, two of them on the horizon: the map's count stays inside its
+// button and the screen, the status screen and the Bluetooth search keep
+// the rules, and the five Bluetooth rows stand above the buttons under
+// them.
+TEST_F(ScreenSteps, TheGpsScreensFitTheSmallAndUprightDisplays) {
+    const std::string dir = root_ + "/gps-small";
+    fs::create_directories(dir);
+    auto sentence = [](const std::string& body) {
+        unsigned sum = 0;
+        for (char c : body) sum ^= static_cast<unsigned char>(c);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+        return "$" + body + tail;
+    };
+    {
+        std::ofstream log(dir + "/eight.nmea");
+        for (int s = 0; s < 20; ++s) {
+            char t[8];
+            std::snprintf(t, sizeof t, "0200%02d", s);
+            log << sentence(std::string("GPGGA,") + t + ",2232.1000,N,11402.5000,E,1,08,1.0,10.0,M,0.0,M,,")
+                << sentence("GPGSV,2,1,08,07,45,120,40,09,30,200,38,12,60,010,42,15,20,300,35")
+                << sentence("GPGSV,2,2,08,18,00,090,33,21,00,000,31,24,90,000,44,27,10,250,39")
+                << sentence(std::string("GPRMC,") + t + ",A,2232.1000,N,11402.5000,E,37.8,090.0,150324,,");
+        }
+    }
+    const std::string walk = "gps eight.nmea\nconfig 5 4801\nconfig 43 1\ntap 0\nexpect-screen 650100 870000 0\n"
+                             "wait 3000\nframe map\ntap 2\nexpect-screen 770606 650100 0\nwait 3000\nframe status\n"
+                             "tap 0\ntap 9\ntap 5\ntap 7\ntap 13\ntap 14\nexpect-screen 800005 770700 0\n"
+                             "tap 1\nexpect-screen 800003 800005 0\nframe bluetooth\n";
+    std::ofstream(dir + "/land.steps") << walk;
+    std::ofstream(dir + "/upright.steps") << "config 72 0\n" << walk;
+    // The demo kit: its fonts give the texts their real sizes.
+    std::string error;
+    const std::string kit = dir + "/kit";
+    ASSERT_TRUE(kit_copy::make(kit, &error)) << error;
+    struct display {
+        int w, h;
+        const char* steps;
+    };
+    for (const display& d : {display{240, 320, "upright"}, display{240, 400, "upright"}, display{480, 640, "upright"},
+                             display{480, 240, "land"}, display{320, 240, "land"}, display{400, 240, "land"},
+                             display{400, 234, "land"}, display{480, 234, "land"}}) {
+        SCOPED_TRACE(testing::Message() << d.w << "x" << d.h);
+        screens::steps_file f;
+        ASSERT_TRUE(screens::read_steps_file(dir + "/" + d.steps + ".steps", &f, &error)) << error;
+        screens::run_options o = options("gps-small", d.w, d.h);
+        o.kit = kit;
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        for (const char* name : {"frame map", "frame status", "frame bluetooth"}) {
+            const screens::step_record* frame = find_step(r, name);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_TRUE(frame->broken.empty()) << name << ": " << frame->broken.front();
+        }
+        // The count over the map's GPS button (the last one drawn).
+        const screens::step_record* map = find_step(r, "frame map");
+        const screens::drawn_item* count = nullptr;
+        for (const screens::drawn_item& t : map->picture)
+            if (t.kind == screens::drawn_item::a_text && t.text == "8") count = &t;
+        ASSERT_NE(count, nullptr) << "the satellite count";
+        const auto& B = gvm_hmi_layout_set().MapButtonsLayout;
+        EXPECT_GE(count->left, B.gps_x);
+        EXPECT_LT(count->right, d.w);
+        // The rows of the last screen, 800003, above its buttons.
+        const auto& L = gvm_hmi_layout_set().BluetoothLayout;
+        const int buttons_top = std::min({L.connect.y, L.back.y, L.search.y});
+        for (int row = 0; row < L.rows; ++row) {
+            const gvm_button* b = gvm_hmi_button(L.first_row_button + row);
+            ASSERT_NE(b, nullptr);
+            EXPECT_LT(b->bottom, buttons_top) << "row " << row;
+        }
+    }
+}
+
 // ---- the start-up screens and the main menu ---------------------------
 
 std::string startup_menu_steps() { return std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/startup_menu.steps"; }
@@ -1630,7 +1709,7 @@ TEST_F(ScreenSteps, OptionPagesSkinAndOrientation) {
         EXPECT_EQ(saves_of("tap 11", 1), std::vector<uint32_t>{0x001}) << w << " navigation OK";
         EXPECT_EQ(saves_of("tap 4", 1), std::vector<uint32_t>{0x001}) << w << " search OK";
         EXPECT_EQ(saves_of("tap 4", 3), std::vector<uint32_t>{0x001}) << w << " prompts OK";
-        EXPECT_EQ(saves_of("tap 0", 5), std::vector<uint32_t>{0x001}) << w << " the hint's close";
+        EXPECT_EQ(saves_of("tap 0", 6), std::vector<uint32_t>{0x001}) << w << " the hint's close";
         const screens::step_record* turn = find_step(r, "tap 4", 2);
         ASSERT_NE(turn, nullptr);
         EXPECT_EQ(turn->messages, (std::vector<std::string>{"[Warning] System don't support the operation!(100)"}));
@@ -1696,6 +1775,16 @@ TEST_F(ScreenSteps, SkinAndStylePage) {
         screens::size_run r = run_text("preset setting skin 3\n" + open_page + "tap 9\n", "skin-3-ok", 480, 272);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(params_of("skin-3-ok", 480, 272).skin, 2);
+    }
+    // The program closed while a skin is previewed: the shutdown saves the
+    // skin stored before the page opened (a stored 3 too), not the preview.
+    for (const auto& [preset, tap, stored] :
+         {std::tuple{"", "tap 2\n", 1}, std::tuple{"preset setting skin 3\n", "tap 1\n", 3}}) {
+        const std::string out = "skin-closed-" + std::to_string(stored);
+        screens::size_run r = run_text(std::string(preset) + open_page + tap + "frame previewed\n", out, 480, 272);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_NE(gvm_hmi_skin_style_view().previewed_skin, stored) << "a skin other than the stored one previewed";
+        EXPECT_EQ(params_of(out, 480, 272).skin, stored);
     }
     // The style pairs of the 480x272 folder.
     const auto style_kit = [&](int pairs) {

@@ -166,10 +166,17 @@ const example k_examples[] = {
      0, "", nullptr},
     {"screens",
      "navi-screens --kit build/demo-kit --steps tests/screens/steps/gps_screens.steps --size 800x480 --size 480x272 "
-     "--out build/screens/gps",
+     "--texts --out build/screens/gps",
      0,
      "navi-screens --kit {kit} --steps {src}/tests/screens/steps/gps_screens.steps --size 800x480 --size 480x272 "
-     "--out gps",
+     "--texts --out gps",
+     0, "", nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/options_skin.steps --size 800x480 --size 480x272 "
+     "--out build/screens/options-skin",
+     0,
+     "navi-screens --kit {kit} --steps {src}/tests/screens/steps/options_skin.steps --size 800x480 --size 480x272 "
+     "--out options-skin",
      0, "", nullptr},
     {"screens",
      "navi-screens --kit build/demo-kit --steps tests/screens/steps/demo_hub.steps --size 800x480 --size 480x272 "

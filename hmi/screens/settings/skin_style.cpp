@@ -4,7 +4,9 @@
 // the previewed choice and saves it with mask 1; every other way out puts
 // the stored skin and style back: back, the common keys, and the ways that
 // pass by the page's keys (the idle return to the map, an external
-// command), which the leave watch of the screen switch catches.
+// command), which the leave watch of the screen switch catches.  A
+// shutdown while a skin is previewed saves the skin stored before the
+// page opened, not the previewed one.
 //
 // Ours, where a preview could leave a wrong choice behind: a skin that
 // does not load leaves the skin in force before the press (loaded again)
@@ -77,6 +79,7 @@ struct page_state {
     int pressed = -1;
     int8_t selected_skin = 1;
     int16_t entry_skin = 1;
+    uint16_t stored_skin = 1;  // the settings' skin when the page opened
     int16_t previewed_skin = 1;
     int8_t selected_style = 0;
     int16_t loaded_style = 0;  // the style pack whose files are loaded
@@ -135,8 +138,16 @@ void return_to_stored_choice() {
     g.selected_style = static_cast<int8_t>(s->map_style);
 }
 
-// Left by a way that passed by the page's keys.
-void left_page(int32_t) { return_to_stored_choice(); }
+// Left by a way that passed by the page's keys; at the shutdown only the
+// record is put back (nothing is loaded any more), before it is saved.
+void left_page(int32_t to) {
+    gvm_settings* s = gvm_hmi_get_settings();
+    if (to == GVM_SCREEN_NONE) {
+        if (s) s->skin = g.stored_skin;
+        return;
+    }
+    return_to_stored_choice();
+}
 
 void watch_leaving(bool on) { gvm_hmi_watch_screen_leave(k_screen, on ? left_page : nullptr); }
 
@@ -311,6 +322,7 @@ void gvm_hmi_skin_style_enter_from(int32_t caller, int32_t param) {
     g.skin_switches = 0;
     gvm_settings* s = gvm_hmi_get_settings();
     const int stored = s ? s->skin : 1;
+    g.stored_skin = static_cast<uint16_t>(stored);
     const int skin = stored < g.skin_count ? stored : g.skin_count;
     g.selected_skin = static_cast<int8_t>(skin);
     g.entry_skin = static_cast<int16_t>(skin);

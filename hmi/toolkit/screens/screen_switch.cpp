@@ -65,6 +65,13 @@ void gvm_hmi_set_current_screen(int32_t id) {
 }
 
 void gvm_hmi_watch_screen_leave(int32_t id, void (*left)(int32_t to)) { g_watch = left ? leave_watch{id, left} : leave_watch{}; }
+
+void gvm_hmi_screen_closing() {
+    if (!g_watch.left || g_current.load() != g_watch.id) return;
+    const auto left = g_watch.left;
+    g_watch = {};
+    left(GVM_SCREEN_NONE);
+}
 int32_t gvm_hmi_get_current_screen() { return g_current.load(); }
 
 int32_t gvm_hmi_goto_screen(int32_t from, int32_t to) {

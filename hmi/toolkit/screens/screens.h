@@ -93,6 +93,10 @@ int32_t gvm_hmi_redraw_underlying_screen(int32_t from, int32_t to);
 // command); a drawing of the screen beneath a popup is no leaving.  One
 // watch at a time; a null `left` ends it.
 void gvm_hmi_watch_screen_leave(int32_t id, void (*left)(int32_t to));
+// The program closes: a watch whose screen is current hears it as a
+// leaving to GVM_SCREEN_NONE (once, the watch ends) before the shutdown
+// saves; the current screen stays.
+void gvm_hmi_screen_closing();
 
 // Redrawing and presenting.
 void gvm_hmi_redraw_screen();

@@ -597,7 +597,9 @@ std::string spaced_label(const art_request& r) {
 // another leaves no trace of it.  The focused face carries an accent ring;
 // with marked=yes (a chosen entry) the faces are tinted with the accent;
 // with mark=left the label keeps clear of a mark laid over the button's
-// top-left corner (at most two thirds of its height square).
+// top-left corner (at most two thirds of its height square); with
+// mark=option (an option whose tick or radio mark the screen lays over the
+// button's left end) it keeps clear of a square at that end.
 bool skin_button(context& x, std::string*) {
     const int state = x.r.index % 4;
     x.c.rounded_rect(0, 0, x.w, x.h, 0, state == 1 ? x.p.accent : x.p.dark);
@@ -613,9 +615,17 @@ bool skin_button(context& x, std::string*) {
         pictogram(x, icon, x.cx, x.cy, std::min(x.w, x.h) * 0.3f, ink);
     else if (!icon.empty())
         pictogram(x, icon, x.cx, x.h * 0.36f, std::min(x.w, x.h) * 0.2f, ink);
-    const bool mark = param(x.r, "mark") == "left";
-    x.c.text_centred(spaced_label(x.r), mark ? x.h * 0.85f : x.w * 0.1f, label_top, mark ? x.w * 0.95f : x.w * 0.9f,
-                     x.h * 0.84f, ink, std::max(1.0f, x.h / 12));
+    const std::string mark = param(x.r, "mark");
+    float label_left = x.w * 0.1f, label_right = x.w * 0.9f;
+    if (mark == "left") {
+        label_left = x.h * 0.85f;
+        label_right = x.w * 0.95f;
+    } else if (mark == "option") {
+        label_left = std::min(x.h * 1.15f, x.w * 0.3f);
+        label_right = x.w * 0.96f;
+    }
+    x.c.text_centred(spaced_label(x.r), label_left, label_top, label_right, x.h * 0.84f, ink,
+                     std::max(1.0f, x.h / 12));
     return true;
 }
 

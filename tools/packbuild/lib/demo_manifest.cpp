@@ -450,7 +450,7 @@ image at=4368 gen=placeholder size=*:48x40,6:48x40,4:64x60,5:80x60,0:32x28,2:40x
 # The settings pages' rows, headings and marks that their placings chain.
 # The rows of the GPS port and Bluetooth lists (normal, pressed, marked,
 # unused, focused, marked pressed).
-image at=10152 count=6 gen=list_rows size=*:100x30,6:100x30,4:150x44,5:150x44,0p:95x30
+image at=10152 count=6 gen=list_rows size=*:100x22,6:100x30,4:150x44,5:150x44,0p:95x22,4p:150x32
 image at=18336 gen=title_band tone=light size=*:300x30,6:300x30,4:400x44,5:400x44
 image at=18360 count=4 gen=skin_button size=*:160x28,6:200x30,4:280x44,5:300x44,0:80x28,2:100x28,3:120x28,7:80x28,0p:80x28,7p:80x28,4p:230x44
 image at=10296 gen=title_band tone=light label=MAP_STYLE size=*:200x30,6:200x30,4:300x44,5:300x44,0:80x30,7:80x30,0p:80x30,7p:80x30,4p:230x44
@@ -563,7 +563,7 @@ image at=9760 count=4 gen=skin_button label=- size=*:24x24,6:24x24,4:32x32,5:32x
 image at=9792 count=4 gen=skin_button label=+ size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=9824 gen=name_band tone=light size=*:80x24,6:80x24,4:110x32,5:140x32,0p:74x24,7p:74x24
 image at=9832 gen=name_band tone=grey size=*:80x24,6:80x24,4:110x32,5:140x32,0p:74x24,7p:74x24
-image at=9840 count=4 gen=skin_button label=NEXT_MANEUVERS size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=9840 count=4 gen=skin_button mark=option label=NEXT_MANEUVERS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9872 count=4 gen=skin_button label=ROAD_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9904 count=4 gen=skin_button label=DISTRICT_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=9936 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -583,11 +583,11 @@ image at=10360 count=4 gen=skin_button label=FAST size=*:200x24,6:200x24,4:280x3
 image at=10392 gen=skin_button label=MAIN size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
 image at=10424 count=4 gen=skin_button label=OTHER size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
 image at=10456 count=4 gen=skin_button label=ON_MAP size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=10752 count=4 gen=skin_button label=SEARCH_CITY_FOLLOWS_CAR size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10784 count=4 gen=skin_button label=DEMO_REPEAT size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10816 count=4 gen=skin_button label=NAME_SEARCH_HINT size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10848 count=4 gen=skin_button label=JUNCTION_PHOTO size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10880 count=4 gen=skin_button label=NO_JUNCTION_PHOTO size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10752 count=4 gen=skin_button mark=option label=SEARCH_CITY_FOLLOWS_CAR size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10784 count=4 gen=skin_button mark=option label=DEMO_REPEAT size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10816 count=4 gen=skin_button mark=option label=NAME_SEARCH_HINT size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10848 count=4 gen=skin_button mark=option label=JUNCTION_PHOTO size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=10880 count=4 gen=skin_button mark=option label=NO_JUNCTION_PHOTO size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10912 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
 image at=10944 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
 image at=10976 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
@@ -596,7 +596,7 @@ image at=11040 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p
 image at=11072 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
 image at=11104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
 image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x140,2:300x160,7:290x165,0p:200x150,7p:200x140
-image at=11232 count=4 gen=skin_button label=AUTO_ZOOM size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=11232 count=4 gen=skin_button mark=option label=AUTO_ZOOM size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11264 gen=key_panel tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
 # The settings pages' own images (hmi/screens/settings/settings_images.h).
 # The traffic settings 503 and the update interval 504: title bands, the
@@ -637,7 +637,7 @@ image at=14672 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24
 image at=14704 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14736 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14768 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
-image at=14800 count=4 gen=skin_button label=ASK_ROUTE_MODE size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=14800 count=4 gen=skin_button mark=option label=ASK_ROUTE_MODE size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=14832 count=4 gen=skin_button size=*:80x30,6:80x30,4:120x45,5:130x50
 image at=14960 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15120 count=4 gen=skin_button label=ACCEPT size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
@@ -658,11 +658,11 @@ image at=16136 gen=key_panel tone=light size=*:200x24,6:200x24,4:300x32,5:360x32
 image at=16184 count=4 gen=skin_button label=KIND_2 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16216 count=4 gen=skin_button label=KIND_1 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16248 count=4 gen=skin_button label=KIND_0 size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=16312 count=4 gen=skin_button label=ROUTE_OVERVIEW size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16312 count=4 gen=skin_button mark=option label=ROUTE_OVERVIEW size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16352 count=4 gen=skin_button icon=route label=NAVIGATION size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=16384 count=4 gen=skin_button icon=help label=GUIDE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=16512 count=4 gen=skin_button icon=bell label=VOICE_ALERT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=16544 count=4 gen=skin_button label=FULL_MAP_REDRAW size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=16544 count=4 gen=skin_button mark=option label=FULL_MAP_REDRAW size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16648 count=4 gen=skin_button label=RECOMMENDED size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16680 count=4 gen=skin_button label=SHORTEST size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=16712 count=4 gen=skin_button label=MOTORWAYS_FIRST size=*:200x24,6:200x24,4:280x32,5:350x32
@@ -722,13 +722,13 @@ image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,7:200x38
 image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=19872 gen=key_panel tone=light size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
-image at=19960 count=4 gen=skin_button label=LANDSCAPE size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=19992 count=4 gen=skin_button label=PORTRAIT size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19960 count=4 gen=skin_button mark=option label=LANDSCAPE size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=19992 count=4 gen=skin_button mark=option label=PORTRAIT size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20056 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=20576 count=4 gen=skin_button label=FULL_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20608 count=4 gen=skin_button label=CAMERAS_10 size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=20640 count=4 gen=skin_button label=ASK_TO_RESUME size=*:200x24,6:200x24,4:280x32,5:350x32
+image at=20640 count=4 gen=skin_button mark=option label=ASK_TO_RESUME size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170

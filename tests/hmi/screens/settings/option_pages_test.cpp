@@ -348,6 +348,20 @@ TEST_F(OptionPages, LeaveWatchRunsOnceOnLeaving) {
     gvm_hmi_watch_screen_leave(99999901, nullptr);
     gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MENU);
     EXPECT_EQ(g_left_count, 1) << "ended";
+    // The program closing: heard while the watched screen is current, as a
+    // leaving to no screen, once; the current screen stays.
+    gvm_hmi_watch_screen_leave(99999901, left);
+    gvm_hmi_screen_closing();
+    EXPECT_EQ(g_left_count, 1) << "not while another screen is current";
+    gvm_hmi_set_current_screen(99999901);
+    gvm_hmi_watch_screen_leave(99999901, left);
+    gvm_hmi_screen_closing();
+    gvm_hmi_screen_closing();
+    EXPECT_EQ(g_left_count, 2);
+    EXPECT_EQ(g_left_to, GVM_SCREEN_NONE);
+    EXPECT_EQ(gvm_hmi_get_current_screen(), 99999901);
+    gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MENU);
+    EXPECT_EQ(g_left_count, 2) << "ended by the closing";
 }
 
 }  // namespace

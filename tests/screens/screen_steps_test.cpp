@@ -1954,7 +1954,7 @@ TEST_F(ScreenSteps, AddressBookEntriesGroupsAndMaps) {
                                             "770016", "770500", "770503", "680003", "770503", "680003", "680200",
                                             "680003", "800008", "680003", "770500", "680003", "680004", "680003",
                                             "770500", "770503", "698068", "770503", "698068", "770503", "770500", "680500",
-                                            "800002", "680500", "870000", "650100", "760083", "650100", "770000", "680500",
+                                            "800002", "680500", "870000", "760083", "650100", "770000", "680500",
                                             "770500"}))
             << w << "x" << h;
         std::map<std::string, const screens::step_record*> frames;
@@ -2077,6 +2077,50 @@ TEST_F(ScreenSteps, AddressBookMapsBalloonMainMenuKeyAndGroupPages) {
             run_text(steps.substr(0, cut) + "tap 2\n", "address-book-maps-up-" + size, w, h);
         EXPECT_FALSE(up.ok) << size;
         EXPECT_NE(up.error.find("disabled"), std::string::npos) << size << ": " << up.error;
+    }
+}
+
+// The fold key of both address-book maps on an upright 240x320 display:
+// while the tool bar is hidden it stands lower, on the screen, and back at
+// its place when the bar shows again; with the bar hidden the bar's keys
+// and the point actions do not react.
+TEST_F(ScreenSteps, AddressBookMapsFoldTheToolBar) {
+    struct fold_case {
+        const char* open;
+        int fold, bar_key;
+    } cases[] = {{"open 770503 770500 0", 13, 17}, {"open 680004 680003 0", 4, 5}};
+    for (const fold_case& c : cases) {
+        const std::string head = std::string("config 72 0\npreset user-point 410600000 81160000 1 玉兰酒店\ntap 0\n") +
+                                 c.open + "\nframe shown\ntap " + std::to_string(c.fold) + "\nframe hidden\n";
+        screens::steps_file f;
+        std::string error;
+        ASSERT_TRUE(screens::read_steps(head + "tap " + std::to_string(c.fold) + "\nframe shown-again\n", "t.steps", &f,
+                                        &error))
+            << error;
+        screens::run_options o = options(std::string("fold-") + std::to_string(c.fold), 240, 320);
+        o.fixture_skin = true;  // names every button's rectangle
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << c.open << ": " << r.error;
+        const auto fold_at = [&](const std::string& frame) {
+            const screens::step_record* s = find_step(r, "frame " + frame);
+            EXPECT_NE(s, nullptr) << frame;
+            if (s) {
+                EXPECT_TRUE(s->broken.empty()) << c.open << " " << frame << ": " << s->broken.front();
+                for (const screens::button_image& b : s->button_images)
+                    if (b.button == c.fold) return b;
+            }
+            return screens::button_image{};
+        };
+        const screens::button_image shown = fold_at("shown"), hidden = fold_at("hidden"), again = fold_at("shown-again");
+        EXPECT_GT(hidden.top, shown.top) << c.open;
+        EXPECT_EQ(hidden.bottom - hidden.top, shown.bottom - shown.top) << c.open;
+        EXPECT_LT(hidden.bottom, 320) << c.open;
+        EXPECT_EQ(again.top, shown.top) << c.open;
+        const screens::size_run off =
+            run_text(head + "tap " + std::to_string(c.bar_key) + "\n", std::string("fold-off-") + std::to_string(c.fold), 240, 320);
+        EXPECT_FALSE(off.ok) << c.open;
+        EXPECT_NE(off.error.find("disabled"), std::string::npos) << c.open << ": " << off.error;
     }
 }
 

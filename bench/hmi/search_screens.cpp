@@ -1,19 +1,37 @@
 // The search front-end on the demo data set: the brand table (filled, then
-// every code of its range asked), the nearby kind list at the demo city's
-// centre, and the POI name search of the search city after a typed
-// character (the index open, the keyword one character longer each time).
+// every code of its range asked) and the nearby kind list at the demo
+// city's centre (goal: each under 1 ms), and the POI name search of the
+// search city after a typed character (the index open, the keyword one
+// character longer each time).  The name search 770016 at 800x480 in a run
+// of the program on the demo kit: a typed character to its presented frame
+// (goal: median and 95th percentile under 30 ms), a hardware digit key
+// through the window procedure as the device hands it over, and characters
+// put into the field (the candidates' way) that list two POIs and a bus
+// station of the demo city, or fill the list with 200 stores of the search
+// city.  GVM_BENCH_KIT names a demo kit to use; without it one is made
+// first.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/hmi/map_bench_run.h"
+#include "bench/latency_counters.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "hmi/screens/map/map_cursor.h"
 #include "hmi/screens/search/search_frontend.h"
+#include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/input/keypad_dictionary.h"
+#include "hmi/toolkit/input/text_input.h"
+#include "hmi/toolkit/screens/screens.h"
+#include "hmi/toolkit/screens/window.h"
+#include "platform/platform.h"
+#include "shell/start/shell_state.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/demo/demo_places.h"
@@ -71,6 +89,7 @@ void brand_table(benchmark::State& state) {
         benchmark::DoNotOptimize(brands);
     }
     state.counters["brands"] = brands;
+    state.counters["goal_us"] = 1000;
 }
 BENCHMARK(brand_table)->Unit(benchmark::kMicrosecond);
 
@@ -83,6 +102,7 @@ void nearby_kind_list(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
     }
     state.counters["kinds"] = n;
+    state.counters["goal_us"] = 1000;
 }
 BENCHMARK(nearby_kind_list)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
@@ -105,5 +125,95 @@ void typed_character_search(benchmark::State& state) {
     state.counters["results"] = n;
 }
 BENCHMARK(typed_character_search)->Unit(benchmark::kMicrosecond);
+
+// ---- the name search in a run of the program -----------------------------
+
+constexpr int k_rounds = 60;
+constexpr uint32_t k_goal_us = 30000;
+constexpr uint32_t k_digit_method = 2;
+
+const std::string& kit() { return bench_demo_kit("search-screens"); }
+
+void counters(benchmark::State& state, const std::vector<double>& us, int32_t rows) {
+    state.counters["median_us"] = bench_median(us);
+    state.counters["p95_us"] = bench_percentile(us, 95);
+    bench_latency_counters(state, us);
+    state.counters["goal_us"] = k_goal_us;
+    state.counters["rows"] = rows;
+}
+
+// Runs `measure` once the program waits, with the name search opened from
+// the main map in `city` (no hint; the keyboard in `method`) and drawn.
+template <typename F>
+void on_the_name_search(uint32_t city, uint32_t method, F measure) {
+    bench_program_run(
+        kit(),
+        [&] {
+            gvm_settings* s = gvm_hmi_get_settings();
+            s->search_city = city;
+            s->search_city_follows_car = 0;
+            s->name_search_hint = 0;
+            s->keyboard_start_option = method;
+            gvm_hmi_set_current_screen(GVM_SCREEN_NAME_SEARCH);
+            gvm_hmi_name_search_enter_from(GVM_SCREEN_MAIN_MAP, 0);
+            gvm_hmi_redraw_screen();
+            measure();
+        },
+        800, 480);
+}
+
+// The digit key 6 after the query "5" in the search city's digit method:
+// the key down as the window procedure takes it (the key table, the
+// keyboard, the search, the screen drawn and presented).
+void BM_NameSearchDigitKey(benchmark::State& state) {
+    if (kit().empty()) return state.SkipWithError("no demo kit");
+    std::vector<double> us;
+    int32_t rows = 0;
+    on_the_name_search(MAPBUILD_SEARCH_CITY, k_digit_method, [&] {
+        for (auto _ : state)
+            for (int i = 0; i < k_rounds; ++i) {
+                gvm_hmi_set_input_text(u"5");
+                gvm_hmi_reset_multitap();  // a fresh press, not the next letter of a quick repeat
+                const auto t0 = std::chrono::steady_clock::now();
+                gvm_hmi_window_proc(gvm_hmi_get_main_window(), PLAT_WM_KEYDOWN, '6', 0);
+                us.push_back(bench_us_since(t0));
+            }
+        rows = gvm_hmi_name_search_view().count;
+    });
+    counters(state, us, rows);
+}
+BENCHMARK(BM_NameSearchDigitKey)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A character put into the field after the query before it was searched,
+// then the frame the dispatcher draws after the input.
+void typed_character(benchmark::State& state, uint32_t city, const char16_t* before, const char16_t* after) {
+    if (kit().empty()) return state.SkipWithError("no demo kit");
+    std::vector<double> us;
+    int32_t rows = 0;
+    on_the_name_search(city, 1, [&] {
+        for (auto _ : state)
+            for (int i = 0; i < k_rounds; ++i) {
+                gvm_hmi_set_input_text(before);
+                const auto t0 = std::chrono::steady_clock::now();
+                gvm_hmi_set_input_text(after);
+                gvm_hmi_redraw_screen();
+                us.push_back(bench_us_since(t0));
+            }
+        rows = gvm_hmi_name_search_view().count;
+    });
+    counters(state, us, rows);
+}
+
+// Two filling stations and the bus stop named after them.
+void BM_NameSearchTypedCharacter(benchmark::State& state) {
+    typed_character(state, MAPBUILD_CITY_CODE, u"玉兰明珠", u"玉兰明珠加");
+}
+BENCHMARK(BM_NameSearchTypedCharacter)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The stores of the search city fill the list.
+void BM_NameSearchTypedCharacterFullList(benchmark::State& state) {
+    typed_character(state, MAPBUILD_SEARCH_CITY, u"海川便", u"海川便利");
+}
+BENCHMARK(BM_NameSearchTypedCharacterFullList)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -25,6 +25,12 @@ constexpr uint16_t GVM_POLL_PEN_DOWN = 1;
 constexpr uint16_t GVM_POLL_PEN_UP = 2;
 constexpr uint16_t GVM_POLL_NONE = 0xFFFF;
 constexpr int GVM_KEY_TABLE_SIZE = 63;
+// Key indexes of the built-in key table (a configuration's table keeps
+// them): the backspace key, the digits 0 to 9 and the letters A to Z.  The
+// on-screen keyboard and multi-tap read hardware keys by these.
+constexpr int GVM_KEY_INDEX_BACKSPACE = 21;
+constexpr int GVM_KEY_INDEX_DIGIT_0 = 22;   // .. 31 the digit 9
+constexpr int GVM_KEY_INDEX_LETTER_A = 32;  // .. 57 the letter Z
 constexpr size_t GVM_PROGRAM_FOLDER_SIZE = 200;
 constexpr size_t GVM_DEBUG_TEXT_MAX = 768;
 constexpr uint32_t GVM_NEW_FIX_TIMEOUT_MS = 1500;

@@ -14,7 +14,9 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/places/places_screens.h"
+#include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
+#include "hmi/toolkit/input/keypad_dictionary.h"
 #include "hmi/toolkit/jpeg/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -57,6 +59,8 @@ void reset_run_state() {
     gvm_hmi_reset_settings_screens();
     gvm_hmi_reset_help_screens();
     gvm_hmi_reset_places_screens();
+    gvm_hmi_reset_name_search();
+    gvm_hmi_reset_multitap();
     gvm_hmi_nav_command_ready() = 0;
     gvm_hmi_nav_command_pending() = GVM_NAV_PENDING_NONE;
     gvm_hmi_exit_save = 1;

@@ -22,6 +22,7 @@
 #include "engine/base/raster/raster.h"
 #include "engine/base/seam_trace.h"
 #include "engine/base/text/text_encoding.h"
+#include "device/customer/input_libraries_abi.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "engine/render/3d/config_3d.h"
@@ -40,6 +41,8 @@
 #include "tools/configbuild/lib/config_builder.h"
 #include "tools/configbuild/lib/config3d_builder.h"
 #include "tools/datakit/lib/datakit.h"
+#include "tools/dictbuild/lib/dict_builder.h"
+#include "tools/dictbuild/lib/phrase_builder.h"
 #include "tools/fontbuild/lib/font_writer.h"
 #include "tools/mapbuild/lib/map_builder.h"
 #include "tools/mapbuild/lib/city_set.h"
@@ -69,13 +72,19 @@ std::string read_all(const std::string& path) {
 // One kit for every test process of this build, made once under a lock
 // (the resource packs take seconds under the sanitizers): the configuration
 // of every size, the demo map (with the search city's POIs and stations), the files start-up requires at 800x480,
-// 480x272 and 320x240 (either way round), blank fonts.  Made again when the test program is newer.
+// 480x272 and 320x240 (either way round), the keypad dictionary and the association data, blank fonts.  Made
+// again when the test program is newer.
 bool write_kit(const std::string& kit, std::string* error) {
     std::vector<std::string> written;
     if (!configbuild_write_resolution_set(configbuild_default(100), kit, &written, error)) return false;
     mapbuild_report report;
     if (mapbuild_write_city_set(kit, &report, error) != 0) return false;
     if (!datakit_write_required(kit, {"RES_800x480_H", "RES_480x272_H", "RES_320x240_H"}, error)) return false;
+    // The keypad dictionary with its five-stroke table and the association
+    // library's data: the name search's walk types in five strokes.
+    if (!dictbuild_write_demo(kit, DICTBUILD_STROKE_SOURCE, error)) return false;
+    if (!dictbuild_write_phrase_file(DICTBUILD_PHRASE_SOURCE, kit + "/" + GVM_PHRASE_DATA, nullptr, error))
+        return false;
     gvm_fontbuild::build_options o;
     o.cjk = {u'\u4E00'};
     o.prf_first = o.prf_last = u'\u4E00';
@@ -2170,10 +2179,13 @@ TEST_F(ScreenSteps, AddressBookExportReportsTheShellsResult) {
 }
 
 // The name search 770016 in the search city 30000: the hint over its first
-// drawing only, one character lists nothing, two search and mark row 0,
-// rows "name_district"; a row opens the preview with caller 770016 and
-// the rows are kept on the way back; the city choice empties the query;
-// every way out closes the search data and ends the text input.
+// drawing only, one character lists nothing, two (the second by the
+// hardware digit key) search and mark row 0, rows "name_district"; a row
+// opens the preview with caller 770016 and the rows are kept on the way
+// back; the city choice empties the query.  Then in the demo city, typed in
+// five strokes: "玉兰明珠加" lists the two filling stations, then the bus
+// stop; a ninth character is refused, the eight and their row kept; the bus
+// stop's row opens the preview and is kept on the way back.
 TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
     screens::steps_file f;
     std::string error;
@@ -2184,18 +2196,21 @@ TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
         screens::size_run r;
         ASSERT_TRUE(screens::run_steps(f, options("name-search-" + std::to_string(w), w, h), &r, &error)) << error;
         ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(switches_of(r), (std::vector<std::string>{"870000", "650100 from 870000", "99999902 from 770016",
-                                                            "770016 from 99999902", "660300 from 770016",
-                                                            "770016 from 660300", "770121 from 770016",
-                                                            "770016 from 770121", "770604 from 770016",
-                                                            "770016 from 770604", "650100 from 770016"}))
+        EXPECT_EQ(switches_of(r),
+                  (std::vector<std::string>{"870000", "650100 from 870000", "99999902 from 770016",
+                                            "770016 from 99999902", "660300 from 770016", "770016 from 660300",
+                                            "770121 from 770016", "770016 from 770121", "770604 from 770016",
+                                            "770016 from 770604", "650100 from 770016", "870000",
+                                            "650100 from 870000", "770016 from 650100", "660300 from 770016",
+                                            "770016 from 660300", "770121 from 770016", "770016 from 770121",
+                                            "650100 from 770016"}))
             << w << "x" << h;
         std::map<std::string, const screens::step_record*> frames;
         for (const screens::step_record& s : r.steps)
             if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
-        ASSERT_EQ(frames.size(), 5u);
+        ASSERT_EQ(frames.size(), 10u);
         for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
-        // The texts of the frame's last drawing (each ends with the query).
+        // The texts of the frame's last drawing, in drawing order.
         const auto texts = [&](const std::string& frame) {
             std::vector<std::string> all;
             for (const screens::drawn_item& d : frames.at(frame)->picture)
@@ -2206,14 +2221,40 @@ TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
             const auto t = texts(frame);
             return std::find(t.begin(), t.end(), text) != t.end();
         };
+        // The rows of the frame's last drawing: the texts with a district
+        // after an underscore since the city label of the drawing before
+        // (each drawing writes the rows, then the label).
+        const auto rows = [&](const std::string& frame, const std::string& label) {
+            const auto t = texts(frame);
+            std::vector<size_t> labels;
+            for (size_t i = 0; i < t.size(); ++i)
+                if (t[i] == label) labels.push_back(i);
+            std::vector<std::string> all;
+            if (labels.empty()) return all;
+            for (size_t i = labels.size() > 1 ? labels[labels.size() - 2] + 1 : 0; i < labels.back(); ++i)
+                if (t[i].find("区") != std::string::npos && t[i].find('_') != std::string::npos) all.push_back(t[i]);
+            return all;
+        };
+        const std::string demo_city = "岭南省鹏城市";
         EXPECT_TRUE(has("empty", "海川市")) << "the search city in its button";
         EXPECT_FALSE(has("one-character", "海川便利店56号店_东城区"));
-        EXPECT_TRUE(has("typed", "56"));
+        EXPECT_TRUE(has("typed", "56")) << "the hardware key typed its own digit";
         EXPECT_TRUE(has("typed", "海川便利店56号店_东城区"));
         EXPECT_TRUE(has("typed", "海川便利店156号店_西城区"));
         EXPECT_TRUE(has("back-from-preview", "海川便利店56号店_东城区")) << "rows kept";
         EXPECT_TRUE(has("back-from-preview", "56")) << "query kept";
         EXPECT_FALSE(has("back-from-city", "海川便利店56号店_东城区")) << "the city choice empties the list";
         EXPECT_FALSE(has("back-from-city", "56"));
+
+        EXPECT_TRUE(has("five-characters", "玉兰明珠加"));
+        const std::vector<std::string> five = rows("five-characters", demo_city);
+        ASSERT_EQ(five.size(), 3u) << "two filling stations and the bus stop";
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(five[i].rfind("玉兰明珠加油站_", 0), 0u) << five[i];
+        EXPECT_EQ(five[2].rfind("玉兰明珠加油站公交站_", 0), 0u) << "the station last: " << five[2];
+        EXPECT_TRUE(has("ninth-refused", "玉兰明珠加油站公")) << "the ninth character refused";
+        EXPECT_FALSE(has("ninth-refused", "玉兰明珠加油站公交"));
+        EXPECT_EQ(rows("station-row", demo_city), std::vector<std::string>{five[2]}) << "the bus stop alone, with its district";
+        EXPECT_EQ(rows("station-back-from-preview", demo_city), std::vector<std::string>{five[2]}) << "the row kept";
+        EXPECT_TRUE(has("station-back-from-preview", "玉兰明珠加油站公")) << "the query kept";
     }
 }

@@ -162,10 +162,13 @@ uintptr_t lay_out_patches(gvm_mdb_state* state, uintptr_t from, uintptr_t end) {
 }
 
 gvm_mdb_model_close_fn g_model_close = nullptr;
+uint32_t g_open_serial = 0;
 
 }  // namespace
 
 gvm_mdb_state* gvm_mdb_current_state() { return g_state; }
+
+uint32_t gvm_mdb_open_serial() { return g_open_serial; }
 
 size_t gvm_mdb_fixed_size() { return k_state_bytes + k_cache_bytes + k_order_bytes + k_scale_bytes; }
 
@@ -184,6 +187,7 @@ int32_t gvm_mdb_open(const gvm_mdb_context* context) {
     if (g_state == reinterpret_cast<gvm_mdb_state*>(raw)) std::memcpy(old_root, g_state->data_root, sizeof old_root);
     auto* state = new (raw) gvm_mdb_state{};
     g_state = state;
+    ++g_open_serial;
     std::memcpy(state->data_root, old_root, sizeof old_root);
 
     std::strcpy(state->separator, "\\");
@@ -273,6 +277,7 @@ int32_t gvm_mdb_close() {
 void gvm_mdb_release_buffer() {
     gvm_mdb_close();
     g_state = nullptr;
+    ++g_open_serial;
     g_context = {nullptr, 0, nullptr};
 }
 

@@ -8,6 +8,10 @@
 int32_t gvm_mdb_open(const gvm_mdb_context* context);
 int32_t gvm_mdb_open_extra_data(const gvm_mdb_context* context);
 int32_t gvm_mdb_close();
+// Counts the openings and releases of the map-data buffer: engine memory
+// taken before a change of it is gone (the pool is laid anew), so whoever
+// keeps such memory across calls compares the count it took it under.
+uint32_t gvm_mdb_open_serial();
 // The 3D model module's close of its model data (the model block, the
 // model table and "NAVI3D.BRV"), which gvm_mdb_close calls first while they
 // are open; null removes it.

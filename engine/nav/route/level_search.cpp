@@ -417,12 +417,33 @@ void add_totals(gvm_rp_planner& p, uint32_t stage, int32_t result) {
     if (result != 0) t.failed_stages |= bit;
 }
 
+// Whether a level-2 search towards the destination is done before every
+// target is reached: its keys never exceed the cheapest whole cost through
+// their label (the estimate bounds what is left to the destination, through
+// any transfer node with its cost to it), so once the smallest key comes up
+// to the cheapest cost a target holds, no open label can better it.
+bool settled(const gvm_rp_search& s, uint32_t key) {
+    if (s.params.estimate != 1 || (s.stage != GVM_STAGE_LEVEL2 && s.stage != GVM_STAGE_DOWN_FROM_4)) return false;
+    if (!s.target || s.target->reached <= 0) return false;
+    const gvm_rp_endpoint_set& set = *s.target;
+    if (!s.leg->target_on_level1) {
+        // The destination at a node; one inside a link ends at its first arrival.
+        const gvm_rp_endpoint& e0 = set.entries[0];
+        return set.count > 0 && e0.at_node && gvm_rp_endpoint_reached(e0) && key >= gvm_rp_endpoint_cost(e0);
+    }
+    uint32_t best = std::numeric_limits<uint32_t>::max();
+    for (int32_t i = 0; i < std::clamp<int32_t>(set.count, 0, GVM_RP_ENDPOINTS); ++i)
+        if (gvm_rp_endpoint_reached(set.entries[i])) best = std::min(best, gvm_rp_endpoint_cost(set.entries[i]));
+    return key >= best;
+}
+
 int32_t stage_loop(gvm_rp_search& s) {
     gvm_rp_planner& p = s.st->planner;
     auto node_hook = reinterpret_cast<gvm_rp_node_hook>(s.st->planner_hooks[GVM_RP_HOOK_NODE]);
     for (;;) {
         gvm_rp_heap_entry top{};
         if (gvm_rp_heap_pop(p, &top) != 0) return GVM_RP_NO_ROUTE;
+        if (settled(s, top.key)) return 0;
         if (s.st->cancel) {
             s.st->cancel = 0;
             return GVM_RP_CANCELLED;
@@ -512,6 +533,7 @@ int32_t gvm_rp_run_stage(gvm_app_context* ctx, int16_t level, gvm_rp_leg_request
     }
     int32_t r = load(s, first);
     if (r == 0) {
+        gvm_rp_landmark_goal_for_stage(s);
         r = gvm_rp_seed_stage(s);
         if (r == 0) {
             parcel_hook(s);
@@ -606,7 +628,8 @@ int32_t relax_core(gvm_rp_search& s, int32_t connection, int32_t pred, int32_t n
         return 0;
     if (gvm_rp_label_state(*label) == GVM_LABEL_CLOSED) return 0;
     const uint32_t cost = gvm_rp_link_cost(s.ctx, &link, label, s.params.option);
-    const uint32_t h = s.params.estimate == 1 ? gvm_rp_estimate_to_destination(s.ctx, s.view, &c, s.params.option) : 0;
+    uint32_t h = s.params.estimate == 1 ? gvm_rp_estimate_to_destination(s.ctx, s.view, &c, s.params.option) : 0;
+    if (s.goal.table) h = std::max(h, gvm_rp_landmark_estimate(s, c.far_node));
     uint32_t g = cost;
     if (across) {
         g = held_sum(cost, extra);

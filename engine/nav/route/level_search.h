@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/mapdb/roads/road_net_view.h"
+#include "engine/nav/route/landmarks.h"
 #include "engine/nav/route/planner_records.h"
 
 struct gvm_app_context;
@@ -56,6 +57,7 @@ struct gvm_rp_search {
     uint32_t asked = 0;       // the parcel id the open block was asked for
     uint16_t refusal = 1;     // 1 until an arrival has been refused once
     int32_t first_loads = 0;  // parcels loaded for the first time in the stage
+    gvm_rp_landmark_goal goal;  // the landmark bounds of a level-2 stage
     // Blocks of parcels the stage left for another, kept open: a search
     // across a few large parcels goes back and forth between them with
     // nearly every label it takes, and opening a block again costs more

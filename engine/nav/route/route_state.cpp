@@ -8,6 +8,7 @@
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/nav/route/landmarks.h"
 #include "engine/nav/route/planner_setup.h"
 
 namespace {
@@ -80,6 +81,7 @@ void gvm_rp_release(gvm_app_context* ctx) {
     gvm_rp_state* st = gvm_rp_state_of(ctx);
     if (!st) return;
     gvm_rp_planner_release(ctx);
+    gvm_rp_free_landmarks(ctx);
     if (!st->items) return;
     gvm_mdb_free(st->items);
     st->items = nullptr;

@@ -54,6 +54,13 @@ struct gvm_rp_state {
     uint16_t planner_values[2];
     uint32_t turn_penalty;
     uint32_t cost_scale;  // sixteenths
+    // The landmark table of the level-2 searches (engine pool, see
+    // landmarks.h), the map-buffer serial it was made under, and the
+    // weighting (+1) whose network did not fit under the serial noted.
+    void* landmarks;
+    uint32_t landmark_serial;
+    uint32_t landmark_refused;
+    uint32_t landmark_refused_serial;
 };
 static_assert(sizeof(gvm_rp_state) <= GVM_RP_STATE_SIZE);
 

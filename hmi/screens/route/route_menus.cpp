@@ -15,6 +15,7 @@
 #include "hmi/screens/route/route_detail.h"
 #include "hmi/screens/route/route_images.h"
 #include "hmi/screens/route/route_points.h"
+#include "hmi/screens/route/route_result.h"
 #include "hmi/screens/route/route_screens.h"
 #include "hmi/screens/screen_hooks.h"
 #include "hmi/screens/search/search_screens.h"
@@ -76,6 +77,9 @@ struct mode_state {
     int32_t param = 0;
     int16_t mode = 1;
     uint16_t ask = 1;
+    // The route result when its back button brought the choice up for a
+    // recalculation: back returns to it, 0 otherwise.
+    int32_t back_to = 0;
 };
 mode_state m;
 
@@ -145,6 +149,7 @@ int32_t mode_ok() {
     else
         points.recalculation = 0;
     points.start_copy = s->start;
+    m.back_to = 0;
     gvm_hmi_goto_screen(GVM_SCREEN_ROUTE_MODE, m.caller);
     gvm_hmi_set_current_screen(m.caller);
     gvm_hmi_redraw_screen();
@@ -158,7 +163,9 @@ int32_t mode_back() {
         gvm_hmi_screens_save(k_save_settings);
         gvm_hmi_screens_save(k_save_route);
     }
-    return gvm_hmi_goto_screen(GVM_SCREEN_ROUTE_MODE, m.caller);
+    const int32_t target = m.back_to != 0 ? m.back_to : m.caller;
+    m.back_to = 0;
+    return gvm_hmi_goto_screen(GVM_SCREEN_ROUTE_MODE, target);
 }
 
 // ---- the route options --------------------------------------------------
@@ -322,11 +329,22 @@ void gvm_hmi_route_mode_choice_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_ROUTE_MODE, caller, param);
     m.caller = caller;
     m.param = param;
+    m.back_to = 0;
     gvm_hmi_route_mode_enter();
 }
 
-void gvm_hmi_route_mode_resume(int32_t) {
-    gvm_hmi_redraw_underlying_screen(GVM_SCREEN_ROUTE_MODE, m.caller);
+void gvm_hmi_route_mode_resume(int32_t from) {
+    // The route result's back asks again for the mode of the route it shows:
+    // OK plans that route again for the route result's own caller, back
+    // returns to the route result.  The choice's earlier caller may be stale
+    // (a route planned by a sent command never asked for a mode).
+    if (from == GVM_SCREEN_ROUTE_RESULT) {
+        const gvm_route_result_view r = gvm_hmi_route_result_view();
+        m.caller = r.caller;
+        m.param = r.param;
+        m.back_to = GVM_SCREEN_ROUTE_RESULT;
+    }
+    gvm_hmi_redraw_underlying_screen(GVM_SCREEN_ROUTE_MODE, m.back_to != 0 ? m.back_to : m.caller);
     gvm_hmi_route_mode_layout();
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/records/app_records.h"
+#include "engine/base/sys_port.h"
 #include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -32,12 +33,14 @@ constexpr uint32_t k_save_settings = 0x002;
 constexpr int k_name_search_keys = GVM_NAME_SEARCH_KEY_CHARS;
 constexpr uint32_t k_colour_key = 0x00FF00FF;
 
-// Hardware key codes of the shell's key table the keyboard takes.
+// Hardware key codes of the shell's key table the keyboard takes: the key
+// indexes of the table's backspace, digit and letter keys; in five-stroke
+// input the digit keys 1 to 5 are the five strokes.
 constexpr int k_code_focused = 0;
-constexpr int k_code_backspace = 15;
-constexpr int k_code_digit0 = 18, k_code_digit9 = 27;
-constexpr int k_code_letter_a = 28, k_code_letter_z = 53;
-constexpr int k_code_stroke_first = 19, k_code_stroke_last = 23;
+constexpr int k_code_backspace = GVM_KEY_INDEX_BACKSPACE;
+constexpr int k_code_digit0 = GVM_KEY_INDEX_DIGIT_0, k_code_digit9 = GVM_KEY_INDEX_DIGIT_0 + 9;
+constexpr int k_code_letter_a = GVM_KEY_INDEX_LETTER_A, k_code_letter_z = GVM_KEY_INDEX_LETTER_A + 25;
+constexpr int k_code_stroke_first = k_code_digit0 + 1, k_code_stroke_last = k_code_digit0 + 5;
 
 gvm_button* slot_of(int index) {
     gvm_button* buttons = g_kb.buttons ? g_kb.buttons : gvm_hmi_text_input().buttons;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/base/sys_port.h"
+
 struct gvm_input_event;
 
 // Result codes of opening the dictionary.
@@ -63,7 +65,7 @@ const char* gvm_hmi_stroke_table_notice();
 using gvm_multitap_dispatch = int (*)(gvm_input_event* ev);
 void gvm_hmi_set_multitap_dispatch(gvm_multitap_dispatch dispatch);
 void gvm_hmi_reset_multitap();
-constexpr uint16_t GVM_KEY_ERASE = 21;
+constexpr uint16_t GVM_KEY_ERASE = GVM_KEY_INDEX_BACKSPACE;
 constexpr uint32_t GVM_MULTITAP_WINDOW_MS = 1100;
 
 // Pinyin initials.  A filter of ASCII letters matches the initials of a run

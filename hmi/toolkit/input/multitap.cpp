@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint16_t k_first_key = 24;
+constexpr uint16_t k_first_key = GVM_KEY_INDEX_DIGIT_0 + 2;  // the key 2
 constexpr int k_rows = 8;
 constexpr int k_cycle_length_at = 5;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -569,6 +570,9 @@ void pictogram(context& x, const std::string& kind, float cx, float cy, float r,
     } else if (kind == "power") {
         x.c.ring(cx, cy + r * 0.1f, r * 0.85f, r * 0.85f - t * 1.6f, ink);
         x.c.segment({cx, cy - r}, {cx, cy}, t * 1.4f, ink);
+    } else if (kind == "up" || kind == "down") {
+        const float dy = kind == "up" ? -r : r;
+        x.c.polygon({{cx, cy + dy}, {cx - r * 1.2f, cy - dy * 0.6f}, {cx + r * 1.2f, cy - dy * 0.6f}}, ink);
     } else if (kind == "bell") {
         x.c.polygon({{cx - r * 0.7f, cy + r * 0.5f},
                      {cx - r * 0.5f, cy - r * 0.5f},
@@ -591,7 +595,9 @@ std::string spaced_label(const art_request& r) {
 // the order normal, focused, pressed, disabled, a label and, with `icon`, a
 // pictogram above it.  Opaque to its edges, so that a state drawn over
 // another leaves no trace of it.  The focused face carries an accent ring;
-// with marked=yes (a chosen entry) the faces are tinted with the accent.
+// with marked=yes (a chosen entry) the faces are tinted with the accent;
+// with mark=left the label keeps clear of a mark laid over the button's
+// top-left corner (at most two thirds of its height square).
 bool skin_button(context& x, std::string*) {
     const int state = x.r.index % 4;
     x.c.rounded_rect(0, 0, x.w, x.h, 0, state == 1 ? x.p.accent : x.p.dark);
@@ -602,19 +608,28 @@ bool skin_button(context& x, std::string*) {
     const colour ink = state == 3 ? mix(x.p.white, {0.6f, 0.6f, 0.6f}, 0.7f) : x.p.white;
     const std::string icon = param(x.r, "icon");
     const float label_top = icon.empty() ? x.h * 0.2f : x.h * 0.66f;
-    if (!icon.empty()) pictogram(x, icon, x.cx, x.h * 0.36f, std::min(x.w, x.h) * 0.2f, ink);
-    x.c.text_centred(spaced_label(x.r), x.w * 0.1f, label_top, x.w * 0.9f, x.h * 0.84f, ink, std::max(1.0f, x.h / 12));
+    // A pictogram without a label takes the middle of the face.
+    if (!icon.empty() && spaced_label(x.r).empty())
+        pictogram(x, icon, x.cx, x.cy, std::min(x.w, x.h) * 0.3f, ink);
+    else if (!icon.empty())
+        pictogram(x, icon, x.cx, x.h * 0.36f, std::min(x.w, x.h) * 0.2f, ink);
+    const bool mark = param(x.r, "mark") == "left";
+    x.c.text_centred(spaced_label(x.r), mark ? x.h * 0.85f : x.w * 0.1f, label_top, mark ? x.w * 0.95f : x.w * 0.9f,
+                     x.h * 0.84f, ink, std::max(1.0f, x.h / 12));
     return true;
 }
 
 // A title bar (dark, a light line at its foot) or, with tone=light, a
-// bottom strip (light, a dark line at its head), with `label` centred.
+// bottom strip (light, a dark line at its head), with `label` centred; with
+// clear=F the label keeps F times the bar's height clear at both ends, for
+// the title bar's corner buttons on a narrow display.
 bool title_band(context& x, std::string*) {
     const bool light = param(x.r, "tone") == "light";
     x.c.rounded_rect(0, 0, x.w, x.h, 0, light ? x.p.light : x.p.dark);
     x.c.rounded_rect(0, light ? 0 : x.h - 2, x.w, light ? 2 : x.h, 0, x.p.main);
     const std::string label = spaced_label(x.r);
-    if (!label.empty()) x.c.text_centred(label, x.w * 0.2f, x.h * 0.22f, x.w * 0.8f, x.h * 0.78f, x.p.white);
+    const float clear = std::max(x.w * 0.2f, x.h * std::strtof(param(x.r, "clear", "0").c_str(), nullptr));
+    if (!label.empty()) x.c.text_centred(label, clear, x.h * 0.22f, x.w - clear, x.h * 0.78f, x.p.white);
     return true;
 }
 
@@ -687,6 +702,20 @@ bool readout(context& x, std::string* error) {
         }
     *error = "readout: names point, k, m, colon or blank expected";
     return false;
+}
+
+// The tool bar's toggle of the map screens that hide their tool bar: a
+// face with a chevron pointing where the tool bar goes (dir=up brings it
+// up, dir=down puts it away) and `label` beside it.
+bool bar_toggle(context& x, std::string*) {
+    x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.h * 0.3f, x.p.dark, 0.9f);
+    x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h - 1.5f, x.h * 0.25f, x.p.main);
+    x.c.rounded_rect(1.5f, 1.5f, x.w - 1.5f, x.h * 0.45f, x.h * 0.25f, x.p.white, 0.12f);
+    const bool up = param(x.r, "dir") != "down";
+    const float r = x.h * 0.22f, cx = x.h * 0.6f, dy = up ? -r : r;
+    x.c.polygon({{cx, x.cy + dy * 0.8f}, {cx - r, x.cy - dy * 0.5f}, {cx + r, x.cy - dy * 0.5f}}, x.p.white);
+    x.c.text_centred(spaced_label(x.r), x.h * 1.05f, x.h * 0.2f, x.w - x.h * 0.25f, x.h * 0.8f, x.p.white);
+    return true;
 }
 
 // A numbered pin: a round head over a point at the bottom middle, the head
@@ -1043,6 +1072,7 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"readout", readout},
                                             {"pin", pin},
                                             {"name_band", name_band},
+                                            {"bar_toggle", bar_toggle},
                                             {"badge", badge},
                                             {"no_signal", no_signal},
                                             {"camera_panel", camera_panel},

@@ -204,8 +204,12 @@ image at=4608 count=5 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=4800 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=5352 gen=placeholder size=*:40x30,4:56x40,5:56x40
 # The status strip of the map screens: the band the remaining distance and
-# time stand on, as wide as the layouts' distance box.
-image at=11280 count=3 gen=name_band tone=light size=*:100x30,6:100x30,4:200x40,5:230x40,0:120x30,2:91x30,3:100x30,7:120x30,0p:107x28,7p:107x28,4p:210x40
+# time stand on, as wide as the layouts' distance box; the point map's tool
+# bar toggle at the same place and size, its faces for a hidden tool bar
+# (show) and a shown one (hide).
+image at=11280 gen=name_band tone=light size=*:100x30,6:100x30,4:200x40,5:230x40,0:120x30,2:91x30,3:100x30,7:120x30,0p:107x28,7p:107x28,4p:210x40
+image at=11288 gen=bar_toggle dir=up label=TOOLS size=*:100x30,6:100x30,4:200x40,5:230x40,0:120x30,2:91x30,3:100x30,7:120x30,0p:107x28,7p:107x28,4p:210x40
+image at=11296 gen=bar_toggle dir=down label=HIDE size=*:100x30,6:100x30,4:200x40,5:230x40,0:120x30,2:91x30,3:100x30,7:120x30,0p:107x28,7p:107x28,4p:210x40
 image at=11312 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=20032 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=11320 gen=placeholder size=*:40x30,4:56x40,5:56x40
@@ -231,7 +235,7 @@ image at=20088 gen=placeholder size=*:40x30,4:56x40,5:56x40
 # other small displays: *), 480x272 (6), 640x480 (4) and 800x480 (5).
 image at=11816 count=4 gen=skin_button label=MAP size=*:60x40,6:60x40,4:90x65,5:100x65,0:50x40,7:50x40
 image at=11848 count=4 gen=skin_button label=BACK size=*:60x40,6:60x40,4:90x65,5:100x65
-image at=12768 count=4 gen=skin_button label= size=*:80x30,6:80x30,4:120x40,5:120x40,4p:120x54
+image at=12768 count=4 gen=skin_button label= size=*:240x30,6:240x30,4:320x40,5:400x40,0:160x30,2:200x30,7:200x30,3:240x30,0p:120x30,7p:120x30,4p:240x54
 image at=1760 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50
 image at=1808 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,7:40x28
 image at=11328 gen=placeholder size=*:40x36,6:40x36,4:56x50,5:60x50,0p:27x28,7:27x28
@@ -298,7 +302,7 @@ image at=11144 count=4 gen=dialog_button label=OK size=*:80x32,6:80x32,4:110x44,
 image at=11176 count=4 gen=dialog_button label=BACK size=*:80x32,6:80x32,4:110x44,5:120x44,0:70x30,0p:80x32
 image at=17696 gen=key label=NAME size=*:480x40,6:480x40,4:640x65,5:800x65
 # The body background under the title bar (the name input draws it).
-image at=25216 gen=key_panel size=*:480x200,6:480x232,4:640x415,5:800x415
+image at=25216 gen=key_panel size=*:480x200,6:480x232,4:640x415,5:800x415,0:320x200,2:400x194,3:480x194,7:400x200,0p:240x280,7p:240x360,4p:480x575
 image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120,0:288x54,2:360x54,7:370x56,0p:210x58,7p:210x60,4p:420x120
 # The further map, route and name-input screens of the wide tables: map
 # screen buttons, the guidance panel slots, the bottom strip, the stroke
@@ -311,8 +315,8 @@ image at=6840 count=4 gen=key faces=4 label=PICK size=*:40x30,4:56x40,5:56x40,0:
 image at=6872 count=4 gen=key faces=4 label=PREV size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=6904 count=4 gen=key faces=4 label=NEXT size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=6936 count=4 gen=key faces=4 label=MAP size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=7040 count=4 gen=skin_button label=UP size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
-image at=7072 count=4 gen=skin_button label=DOWN size=*:40x30,4:56x40,5:56x40,0p:26x30,7p:26x30
+image at=7040 count=4 gen=skin_button icon=up size=*:40x30,4:56x40,5:56x40,0:28x30,0p:26x30,7p:26x30
+image at=7072 count=4 gen=skin_button icon=down size=*:40x30,4:56x40,5:56x40,0:28x30,0p:26x30,7p:26x30
 image at=15448 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15592 gen=key label=x1 size=*:40x30,4:56x40,5:56x40
 image at=15600 gen=key label=x2 size=*:40x30,4:56x40,5:56x40
@@ -350,27 +354,27 @@ image at=18656 count=4 gen=skin_button label=DELETE size=*:120x36,6:120x40,4:160
 image at=20352 count=4 gen=skin_button label=BACK size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
 image at=20384 count=4 gen=skin_button label=MAP size=*:60x30,6:60x34,4:80x50,5:100x50,0p:50x30,7p:50x30
 image at=10488 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:280x180,0p:228x180,7p:228x180
-image at=10496 count=4 gen=skin_button label=RECOMMENDED size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
-image at=10528 count=4 gen=skin_button label=SHORTEST size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
-image at=10560 count=4 gen=skin_button label=HIGHWAYS size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
-image at=10592 gen=skin_button label=ASK_EVERY_TIME size=*:120x36,6:120x40,4:160x56,5:180x56,0p:118x36,7p:118x36
-image at=16616 count=4 gen=skin_button label=FEWEST_TOLLS size=*:120x36,6:120x40,4:160x56,5:180x56
+image at=10496 count=4 gen=skin_button label=RECOMMENDED mark=left size=*:120x30,6:120x36,4:160x56,5:180x56,0:114x30,2:114x30,7:114x30,0p:118x36,7p:118x36
+image at=10528 count=4 gen=skin_button label=SHORTEST mark=left size=*:120x30,6:120x36,4:160x56,5:180x56,0:114x30,2:114x30,7:114x30,0p:118x36,7p:118x36
+image at=10560 count=4 gen=skin_button label=HIGHWAYS mark=left size=*:120x30,6:120x36,4:160x56,5:180x56,0:114x30,2:114x30,7:114x30,0p:118x36,7p:118x36
+image at=10592 gen=skin_button label=ASK_EVERY_TIME mark=left size=*:120x30,6:120x36,4:160x56,5:180x56,0:114x30,2:114x30,7:114x30,0p:118x36,7p:118x36
+image at=16616 count=4 gen=skin_button label=FEWEST_TOLLS mark=left size=*:120x30,6:120x36,4:160x56,5:180x56,0:114x30,2:114x30,7:114x30,0p:118x36,7p:118x36
 image at=18440 count=4 gen=dialog_button label=BACK size=*:80x32,6:80x28,4:110x44,5:120x44
-image at=15184 count=4 gen=skin_button label=DEMO size=*:78x50,6:78x60,4:78x100,5:98x100
-image at=15216 count=4 gen=skin_button label=DELETE size=*:78x50,6:78x60,4:78x100,5:98x100
-image at=15248 count=4 gen=skin_button label=PLACES size=*:78x50,6:78x60,4:78x100,5:98x100
-image at=15280 count=4 gen=skin_button label=RECORD size=*:78x50,6:78x60,4:78x100,5:98x100
-image at=15312 count=4 gen=skin_button label=DETAIL size=*:78x50,6:78x60,4:78x100,5:98x100
-image at=15344 count=4 gen=skin_button label=SWAP size=*:78x50,6:78x60,4:78x100,5:98x100
-image at=15376 gen=skin_button label=STOP size=*:78x50,6:78x60,4:78x100,5:98x100
+image at=15184 count=4 gen=skin_button label=DEMO size=*:158x82,6:158x100,4:212x174,5:266x174,0:104x84,2:132x78,7:132x80,0p:118x80,7p:118x106,4p:238x168
+image at=15216 count=4 gen=skin_button label=DELETE size=*:158x82,6:158x100,4:212x174,5:266x174,0:104x84,2:132x78,7:132x80,0p:118x80,7p:118x106,4p:238x168
+image at=15248 count=4 gen=skin_button label=PLACES size=*:158x82,6:158x100,4:212x174,5:266x174,0:104x84,2:132x78,7:132x80,0p:118x80,7p:118x106,4p:238x168
+image at=15280 count=4 gen=skin_button label=RECORD size=*:158x82,6:158x100,4:212x174,5:266x174,0:104x84,2:132x78,7:132x80,0p:118x80,7p:118x106,4p:238x168
+image at=15312 count=4 gen=skin_button label=DETAIL size=*:158x82,6:158x100,4:212x174,5:266x174,0:104x84,2:132x78,7:132x80,0p:118x80,7p:118x106,4p:238x168
+image at=15344 count=4 gen=skin_button label=SWAP size=*:158x82,6:158x100,4:212x174,5:266x174,0:104x84,2:132x78,7:132x80,0p:118x80,7p:118x106,4p:238x168
+image at=15376 gen=skin_button label=STOP size=*:158x82,6:158x100,4:212x174,5:266x174,0:104x84,2:132x78,7:132x80,0p:118x80,7p:118x106,4p:238x168
 image at=15992 count=4 gen=skin_button label=LOCATE size=*:100x32,6:100x32,4:140x50,5:160x50,0:80x32,2:90x32,7:90x32
 image at=16024 count=4 gen=skin_button label=AVOID size=*:100x32,6:100x32,4:140x50,5:160x50,0:80x32,2:90x32,7:90x32
 # The route detail list: its title, the step icons (turn classes 0 to 4
 # and 6, the default turn, road kinds 4 to 6, the via points, the
 # destination, the ramps 3 to 5) and the congestion marks; the route
 # options' title (hmi/screens/route/route_images.h).
-image at=18688 gen=title_band label=ROUTE_DETAIL size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
-image at=18944 gen=title_band label=ROUTE_OPTIONS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=18688 gen=title_band clear=1.6 label=ROUTE_DETAIL size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=18944 gen=title_band clear=1.6 label=ROUTE_OPTIONS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=18736 gen=turn names=straight size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
 image at=18744 gen=turn names=slight_right size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
 image at=18752 gen=turn names=right size=*:24x24,6:28x28,4:44x44,5:48x48,0:24x24,2:24x24,3:24x24,7:24x24,0p:24x24,7p:24x24,4p:36x36
@@ -610,9 +614,12 @@ image at=11272 gen=key_panel size=*:80x24,6:80x24,4:110x32,5:140x32
 image at=12048 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12432 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=12600 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,3:60x27
-# The name search's other-searches button (as high as the city button
-# beside it), its title bar and the box behind the typed query.
-image at=12736 count=4 gen=skin_button label=MORE size=*:80x30,6:80x30,4:120x40,5:120x40,4p:120x54
+# The name search's other-searches button, its title bar and the box
+# behind the typed query.  The other-searches and the search-city buttons
+# (12768) are each half the display wide, as the tables place the city
+# button after a half-wide edit box, and share one row on the name search;
+# the city label of up to 9 characters fits.
+image at=12736 count=4 gen=skin_button label=MORE size=*:240x30,6:240x30,4:320x40,5:400x40,0:160x30,2:200x30,7:200x30,3:240x30,0p:120x30,7p:120x30,4p:240x54
 image at=1448 gen=title_band size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=1456 gen=name_band tone=light size=*:240x25,6:240x25,4:320x50,5:400x50,0:160x24,2:200x24,7:200x40,3:240x25,0p:120x24,7p:120x24,4p:240x40
 image at=14576 count=4 gen=skin_button label=- size=*:24x24,6:24x24,4:32x32,5:32x32

@@ -16,6 +16,7 @@
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/route/landmarks.h"
 #include "engine/nav/route/level_search.h"
 #include "engine/nav/route/planner_setup.h"
 #include "engine/nav/route/route_calculation.h"
@@ -97,6 +98,24 @@ double percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
     const auto at = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1;
     return v[std::min(at, v.size() - 1)];
+}
+
+// The planner's landmark table, made as the map is opened: what it holds
+// and how long it took.
+void prepare_landmarks(gvm_app_context* ctx, uint32_t option, std::ostream& err) {
+    int32_t x = 0, y = 0;
+    gvm_mdb_default_position(&x, &y);
+    const auto t0 = clock_type::now();
+    const int32_t r = gvm_rp_prepare_landmarks(ctx, option, x, y);
+    const double ms = ms_since(t0);
+    const gvm_rp_landmark_info info = gvm_rp_landmark_state(ctx);
+    err << std::fixed << std::setprecision(1);
+    if (r == 0)
+        err << "navi-route: landmarks " << info.landmarks << " over " << info.nodes << " level-2 nodes in "
+            << info.parcels << " parcels, " << info.bytes / 1024 << " KB, made in " << ms << " ms" << std::endl;
+    else
+        err << "navi-route: no landmark table (" << ms << " ms): the level-2 searches use the straight-line estimate"
+            << std::endl;
 }
 
 struct batch_run {
@@ -408,6 +427,7 @@ int32_t routeplan_batch(const routeplan_batch_options& o, std::ostream& out, std
         err << "navi-route: no memory for the route state\n";
         result = 1;
     }
+    if (result == 0) prepare_landmarks(&run.ctx, o.route_option, err);
     if (result == 0 && o.random > 0) {
         std::mt19937 rng(o.seed);
         const auto t0 = clock_type::now();

@@ -348,12 +348,22 @@ class session {
         cur_.step = "start";
         if (!presetting) before_ = take_snapshot(copy_);
         int rc = -1;
+        // The stand-in libraries find the kit's data (the association
+        // library its "Phrase2.dat") where the launcher hands the data
+        // folder on to them.
+        const char* data_was = std::getenv("GVM_DATA_DIR");
+        const std::optional<std::string> data_before = data_was ? std::optional<std::string>(data_was) : std::nullopt;
+        setenv("GVM_DATA_DIR", copy_.c_str(), 1);
         if (plat_init(&cfg) == 0) {
             rc = run_as_launched();
             plat_shutdown();
         } else {
             fail_at(nullptr, "the headless display did not start");
         }
+        if (data_before)
+            setenv("GVM_DATA_DIR", data_before->c_str(), 1);
+        else
+            unsetenv("GVM_DATA_DIR");
         gvm_hmi_screen_trace = nullptr;
         gvm_draw_log = nullptr;
         if (s_watching == this) s_watching = nullptr;

@@ -49,6 +49,41 @@ TEST_F(RouteMode, BackWithTheRecalculationFlagClearsItAndSaves) {
     EXPECT_EQ(script().saves, (std::vector<uint32_t>{1, 4}));
 }
 
+// The route result's back brings the choice up to plan its route again:
+// back returns to the route result, whoever opened the choice before (here
+// the point map; a route from a sent command never opened it at all), and
+// OK plans again for the route result's own caller.
+TEST_F(RouteMode, UpFromTheRouteResultsBackItReturnsThere) {
+    open(660001);
+    gvm_hmi_route_mode_action(GVM_MODE_BACK);
+    ASSERT_EQ(gvm_hmi_plan_route(650100, 0), GVM_SCREEN_ROUTE_RESULT);
+    gvm_hmi_set_current_screen(GVM_SCREEN_ROUTE_RESULT);
+    const int plans = script().plans;
+
+    EXPECT_EQ(gvm_hmi_route_result_action(GVM_ROUTE_RESULT_BACK), GVM_SCREEN_ROUTE_MODE);
+    EXPECT_EQ(gvm_hmi_route_points().recalculation, 1);
+    EXPECT_EQ(gvm_hmi_route_mode_view().caller, 650100);
+    gvm_hmi_route_mode_action(GVM_MODE_SHORTEST);
+    EXPECT_EQ(gvm_hmi_route_mode_action(GVM_MODE_BACK), GVM_SCREEN_ROUTE_RESULT);
+    EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_ROUTE_RESULT);
+    EXPECT_EQ(gvm_hmi_route_points().recalculation, 0);
+    EXPECT_EQ(nav->route_option, 1);
+    EXPECT_EQ(script().plans, plans);
+    EXPECT_EQ(gvm_hmi_route_result_view().caller, 650100);
+
+    EXPECT_EQ(gvm_hmi_route_result_action(GVM_ROUTE_RESULT_BACK), GVM_SCREEN_ROUTE_MODE);
+    gvm_hmi_route_mode_action(GVM_MODE_HIGHWAY);
+    EXPECT_EQ(gvm_hmi_route_mode_action(GVM_MODE_OK), GVM_SCREEN_ROUTE_RESULT);
+    EXPECT_EQ(script().plans, plans + 1);
+    EXPECT_EQ(nav->route_option, 2);
+    EXPECT_EQ(gvm_hmi_route_result_view().caller, 650100);
+    EXPECT_EQ(gvm_hmi_route_points().recalculation, 0);
+
+    // Opened afresh, the choice goes back to its new caller again.
+    open(660001);
+    EXPECT_EQ(gvm_hmi_route_mode_action(GVM_MODE_BACK), 660001);
+}
+
 TEST_F(RouteMode, OkPlacesThePendingViaAndPlans) {
     open(660001);
     gvm_hmi_route_points().mode_pending = GVM_PENDING_VIA;

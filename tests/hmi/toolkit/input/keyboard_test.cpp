@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/records/app_records.h"
+#include "engine/base/sys_port.h"
 #include "hmi/layout/layout.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -402,32 +403,54 @@ TEST_F(Keyboard, CharacterKeysIntoBothFieldKinds) {
     }
 }
 
-// Hardware keys by method: letters 28..53 and digits 18..27 outside method
-// 3, strokes 19..23 in it; backspace 15 is the backspace key, drawn
-// pressed, then released; other codes are left to the screen.
+// Hardware keys by method, each pressed as the device's key table names it
+// (virtual key -> key index): outside method 3 every digit and letter key
+// types its own character and backspace is the backspace key, drawn
+// pressed, then released; in method 3 the digit keys 1 to 5 are the five
+// strokes; other keys are left to the screen.
 TEST_F(Keyboard, HardwareKeysByMethod) {
-    begin(1);
-    EXPECT_EQ(gvm_hmi_keyboard_key(28 + 6), 1);  // G
-    EXPECT_EQ(gvm_hmi_keyboard_key(18 + 4), 1);  // 4
-    EXPECT_EQ(field(), u"G4");
-    g_kb_heard.backspace_states.clear();
-    EXPECT_EQ(gvm_hmi_keyboard_key(15), 1);
-    EXPECT_EQ(field(), u"G");
-    ASSERT_FALSE(g_kb_heard.backspace_states.empty());
-    EXPECT_EQ(g_kb_heard.backspace_states.front(), GVM_BUTTON_PRESSED);
-    EXPECT_EQ(fkey(GVM_FKEY_BACKSPACE)->state, GVM_BUTTON_FOCUSED);
-    for (int code : {1, 10, 14, 16, 17, 54, 60}) EXPECT_EQ(gvm_hmi_keyboard_key(code), 0) << code;
-    EXPECT_EQ(field(), u"G");
-    gvm_hmi_end_text_input();
+    gvm_sys_set_key_table(nullptr);  // the built-in table
+    const auto press = [](int vk) { return gvm_hmi_keyboard_key(gvm_sys_key_index(static_cast<int16_t>(vk))); };
+    constexpr int vk_backspace = 8;
+    for (int method : {1, 2}) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        begin(method);
+        struct key_case {
+            int vk;
+            char16_t typed;
+        };
+        std::vector<key_case> cases;
+        for (int d = 0; d < 10; ++d) cases.push_back({'0' + d, static_cast<char16_t>(u'0' + d)});
+        for (int l = 0; l < 26; ++l) cases.push_back({'A' + l, static_cast<char16_t>(u'A' + l)});
+        for (const key_case& c : cases) {
+            EXPECT_EQ(press(c.vk), 1) << c.vk;
+            EXPECT_EQ(field(), std::u16string(1, c.typed)) << "virtual key " << c.vk;
+            EXPECT_EQ(press(vk_backspace), 1);
+            EXPECT_EQ(field(), u"") << "backspace after virtual key " << c.vk;
+        }
+        EXPECT_EQ(press('5'), 1);
+        EXPECT_EQ(press('6'), 1);
+        EXPECT_EQ(field(), u"56");
+        g_kb_heard.backspace_states.clear();
+        EXPECT_EQ(press(vk_backspace), 1);
+        EXPECT_EQ(field(), u"5");
+        ASSERT_FALSE(g_kb_heard.backspace_states.empty());
+        EXPECT_EQ(g_kb_heard.backspace_states.front(), GVM_BUTTON_PRESSED);
+        EXPECT_EQ(fkey(GVM_FKEY_BACKSPACE)->state, GVM_BUTTON_FOCUSED);
+        // Escape, the arrows, the function keys: the screen's.
+        for (int vk : {27, 37, 38, 39, 40, 121, 122, 123, 124}) EXPECT_EQ(press(vk), 0) << vk;
+        EXPECT_EQ(field(), u"5");
+        gvm_hmi_end_text_input();
+    }
 
     begin(3);
-    EXPECT_EQ(gvm_hmi_keyboard_key(19), 1);
-    EXPECT_EQ(gvm_hmi_keyboard_key(23), 1);
-    EXPECT_EQ(gvm_hmi_keyboard_key(21), 1);
+    EXPECT_EQ(press('1'), 1);
+    EXPECT_EQ(press('5'), 1);
+    EXPECT_EQ(press('3'), 1);
     EXPECT_STREQ(gvm_hmi_candidates().strokes, "hlj");
-    for (int code : {18, 24, 27, 28, 40}) EXPECT_EQ(gvm_hmi_keyboard_key(code), 0) << code;
+    for (int vk : {'0', '6', '9', 'A', 'M'}) EXPECT_EQ(press(vk), 0) << vk;
     // Backspace with strokes typed takes the last stroke.
-    EXPECT_EQ(gvm_hmi_keyboard_key(15), 1);
+    EXPECT_EQ(press(vk_backspace), 1);
     EXPECT_STREQ(gvm_hmi_candidates().strokes, "hl");
     // Key 0 releases the key the screen has focused.
     g_kb_focus = k_kb_first + GVM_KB_STROKE_KEYS + 3;

@@ -13,6 +13,7 @@
 #include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "hmi/screens/help/help_screens.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/search/search_frontend.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
@@ -59,6 +60,7 @@ void reset_run_state() {
     gvm_hmi_reset_settings_screens();
     gvm_hmi_reset_help_screens();
     gvm_hmi_reset_search_frontend();
+    gvm_hmi_reset_places_screens();
     gvm_hmi_reset_name_search();
     gvm_hmi_reset_multitap();
     gvm_hmi_nav_command_ready() = 0;

@@ -2050,8 +2050,8 @@ TEST_F(ScreenSteps, AddressBookEntriesGroupsAndMaps) {
                                             "680600", "770503", "770500", "680500", "800008", "680500", "770500",
                                             "770016", "770500", "770503", "680003", "770503", "680003", "680200",
                                             "680003", "800008", "680003", "770500", "680003", "680004", "680003",
-                                            "770500", "770503", "99999905", "770503", "770500", "680500",
-                                            "800002", "680500", "870000", "650100", "770000", "680500",
+                                            "770500", "770503", "698068", "770503", "698068", "770503", "770500", "680500",
+                                            "800002", "680500", "870000", "760083", "650100", "770000", "680500",
                                             "770500"}))
             << w << "x" << h;
         std::map<std::string, const screens::step_record*> frames;
@@ -2085,9 +2085,186 @@ TEST_F(ScreenSteps, AddressBookEntriesGroupsAndMaps) {
         EXPECT_EQ(saves_at(line_of("tap 4", 1)), (std::vector<uint32_t>{0x008, 0x040})) << "the group chosen";
         EXPECT_EQ(saves_at(line_of("tap 0", 3)), std::vector<uint32_t>{0x040}) << "the new group";
         EXPECT_EQ(saves_at(line_of("tap 3", 5)), (std::vector<uint32_t>{0x040, 0x008})) << "the group deleted";
+        // The entry made the via point of the route planned from 770503: the
+        // route planned again through it, no refusal.
+        const screens::step_record* via = find_step(r, "tap 18");
+        ASSERT_NE(via, nullptr);
+        EXPECT_EQ(via->screen, 698068);
+        EXPECT_TRUE(via->messages.empty()) << via->messages.front();
+        EXPECT_FALSE(via->saves.empty());
     }
 }
 
+
+// The address book's map screens and the group choice's pages at 800x480 and
+// 480x272 (the balloon taps moved to 480x272's screen centre): the balloon
+// opens the POI detail 800009 with one POI at the cursor and the POI list
+// 800000 with two; key 10 stays on 770503 and opens the main menu from
+// 680004; 680600 pages ten groups by its rows per page (4 and 5), the last
+// page kept by a further page down, the first page's page up disabled.
+TEST_F(ScreenSteps, AddressBookMapsBalloonMainMenuKeyAndGroupPages) {
+    const std::string text = read_all(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/address_book_maps.steps");
+    const std::vector<std::string> offered = {"住宿餐饮", "休闲娱乐", "购物旅游", "生活服务", "汽车服务",
+                                              "金融机构", "其它",     "常去",     "公司",     "亲友"};
+    const struct {
+        int w, h, rows;
+        const char* pen;
+    } sizes[] = {{800, 480, 4, "pen 410 212"}, {480, 272, 5, "pen 246 118"}};
+    for (const auto& z : sizes) {
+        const int w = z.w, h = z.h, rows = z.rows;
+        const char* pen = z.pen;
+        std::string steps = text;
+        for (size_t at = steps.find("pen 410 212"); at != std::string::npos; at = steps.find("pen 410 212", at + 1))
+            steps.replace(at, 11, pen);
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        screens::size_run r = run_text(steps, "address-book-maps-" + size, w, h);
+        ASSERT_TRUE(r.ok) << size << ": " << r.error;
+        EXPECT_EQ(switches_of(r),
+                  (std::vector<std::string>{"870000", "650100 from 870000", "770000 from 650100", "680500 from 770000",
+                                            "770500 from 680500", "770503 from 770500", "800001 from 770503",
+                                            "770503 from 800001", "800009 from 770503",
+                                            "770503 from 800009", "770500 from 770503", "770503 from 770500",
+                                            "800000 from 770503", "770503 from 800000", "680003 from 770503",
+                                            "680004 from 680003", "770000 from 680004", "680500 from 770000",
+                                            "770500 from 680500", "770503 from 770500", "680003 from 770503",
+                                            "680600 from 680003"}))
+            << size;
+        // Navigate without a destination: the route check's message, and no
+        // destination set from the entry; key 10 then leaves 770503 as it is.
+        const screens::step_record* navigate = find_step(r, "tap 15");
+        ASSERT_NE(navigate, nullptr);
+        EXPECT_EQ(navigate->messages, std::vector<std::string>{"请先设置出发地和目的地!"}) << size;
+        EXPECT_TRUE(navigate->saves.empty()) << size;
+        const screens::step_record* key10 = find_step(r, "key F11");
+        ASSERT_NE(key10, nullptr);
+        EXPECT_EQ(key10->screen, 770503) << size;
+        EXPECT_TRUE(key10->saves.empty() && key10->messages.empty()) << size;
+        // The names of the page's rows are the last texts 680600 draws.
+        const auto page_names = [&](const std::string& frame) {
+            const screens::step_record* s = find_step(r, "frame " + frame);
+            std::vector<std::string> names;
+            if (!s) return names;
+            EXPECT_TRUE(s->broken.empty()) << size << " " << frame << ": " << s->broken.front();
+            for (const screens::drawn_item& d : s->picture)
+                if (d.kind == screens::drawn_item::a_text) names.push_back(d.text);
+            return names;
+        };
+        const int pages = (static_cast<int>(offered.size()) + rows - 1) / rows;
+        const auto page = [&](int p) {
+            p = std::min(p, pages - 1);
+            const auto first = offered.begin() + p * rows;
+            return std::vector<std::string>(first, std::min(first + rows, offered.end()));
+        };
+        const auto ends_with = [](const std::vector<std::string>& all, const std::vector<std::string>& tail) {
+            return all.size() >= tail.size() && std::equal(tail.begin(), tail.end(), all.end() - tail.size());
+        };
+        EXPECT_TRUE(ends_with(page_names("choice-first-page"), page(0))) << size;
+        EXPECT_TRUE(ends_with(page_names("choice-second-page"), page(1))) << size;
+        EXPECT_TRUE(ends_with(page_names("choice-last-page"), page(2))) << size << ": a page down on the last page keeps it";
+        EXPECT_TRUE(ends_with(page_names("choice-back-to-first"), page(0))) << size;
+        for (const char* frame : {"one-poi", "two-pois"}) {
+            const screens::step_record* s = find_step(r, std::string("frame ") + frame);
+            ASSERT_NE(s, nullptr);
+            EXPECT_TRUE(s->broken.empty()) << size << " " << frame << ": " << s->broken.front();
+        }
+        // On the first page the page-up key is disabled.
+        const size_t cut = steps.find("frame choice-first-page");
+        ASSERT_NE(cut, std::string::npos);
+        const screens::size_run up =
+            run_text(steps.substr(0, cut) + "tap 2\n", "address-book-maps-up-" + size, w, h);
+        EXPECT_FALSE(up.ok) << size;
+        EXPECT_NE(up.error.find("disabled"), std::string::npos) << size << ": " << up.error;
+    }
+}
+
+// The fold key of both address-book maps on an upright 240x320 display:
+// while the tool bar is hidden it stands lower, on the screen, and back at
+// its place when the bar shows again; with the bar hidden the bar's keys
+// and the point actions do not react.
+TEST_F(ScreenSteps, AddressBookMapsFoldTheToolBar) {
+    struct fold_case {
+        const char* open;
+        int fold, bar_key;
+    } cases[] = {{"open 770503 770500 0", 13, 17}, {"open 680004 680003 0", 4, 5}};
+    for (const fold_case& c : cases) {
+        const std::string head = std::string("config 72 0\npreset user-point 410600000 81160000 1 玉兰酒店\ntap 0\n") +
+                                 c.open + "\nframe shown\ntap " + std::to_string(c.fold) + "\nframe hidden\n";
+        screens::steps_file f;
+        std::string error;
+        ASSERT_TRUE(screens::read_steps(head + "tap " + std::to_string(c.fold) + "\nframe shown-again\n", "t.steps", &f,
+                                        &error))
+            << error;
+        screens::run_options o = options(std::string("fold-") + std::to_string(c.fold), 240, 320);
+        o.fixture_skin = true;  // names every button's rectangle
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << c.open << ": " << r.error;
+        const auto fold_at = [&](const std::string& frame) {
+            const screens::step_record* s = find_step(r, "frame " + frame);
+            EXPECT_NE(s, nullptr) << frame;
+            if (s) {
+                EXPECT_TRUE(s->broken.empty()) << c.open << " " << frame << ": " << s->broken.front();
+                for (const screens::button_image& b : s->button_images)
+                    if (b.button == c.fold) return b;
+            }
+            return screens::button_image{};
+        };
+        const screens::button_image shown = fold_at("shown"), hidden = fold_at("hidden"), again = fold_at("shown-again");
+        EXPECT_GT(hidden.top, shown.top) << c.open;
+        EXPECT_EQ(hidden.bottom - hidden.top, shown.bottom - shown.top) << c.open;
+        EXPECT_LT(hidden.bottom, 320) << c.open;
+        EXPECT_EQ(again.top, shown.top) << c.open;
+        const screens::size_run off =
+            run_text(head + "tap " + std::to_string(c.bar_key) + "\n", std::string("fold-off-") + std::to_string(c.fold), 240, 320);
+        EXPECT_FALSE(off.ok) << c.open;
+        EXPECT_NE(off.error.find("disabled"), std::string::npos) << c.open << ": " << off.error;
+    }
+}
+
+// The export of 680500 and its three messages: an empty book, the book
+// written to AddrBook/AddrBook.brv (again over the file there), and a file
+// named AddrBook where the folder should be.
+TEST_F(ScreenSteps, AddressBookExportReportsTheShellsResult) {
+    const std::string open = "tap 0\ntap 9\ntap 3\nexpect-screen 680500 770000 0\n";
+    const std::string point = "preset user-point 410600000 81160000 1 玉兰酒店\n";
+    const auto message_of = [](const screens::size_run& r, int nth) {
+        const screens::step_record* s = find_step(r, "tap 7", nth);
+        return s && !s->messages.empty() ? s->messages.front() : std::string();
+    };
+    const screens::size_run empty = run_text(open + "tap 7\n", "export-empty");
+    ASSERT_TRUE(empty.ok) << empty.error;
+    EXPECT_EQ(message_of(empty, 1), "无地址信息!");
+    EXPECT_TRUE(find_step(empty, "tap 7")->files.empty()) << "nothing written";
+
+    const screens::size_run written = run_text(point + open + "tap 7\nkey RETURN\ntap 7\n", "export-written");
+    ASSERT_TRUE(written.ok) << written.error;
+    for (int nth : {1, 2}) {
+        EXPECT_EQ(message_of(written, nth), "地址簿导出成功!") << nth;
+        EXPECT_EQ(find_step(written, "tap 7", nth)->screen, 800002) << nth;
+    }
+    const std::vector<screens::file_written>& files = find_step(written, "tap 7")->files;
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "AddrBook/AddrBook.brv");
+
+    // A kit whose program folder holds a file named AddrBook: the folder
+    // cannot be made.
+    const std::string kit = root_ + "/export-blocked-kit";
+    std::error_code ec;
+    fs::remove_all(kit, ec);
+    fs::copy(kit_, kit, fs::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::ofstream(kit + "/AddrBook") << "not a folder\n";
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps(point + open + "tap 7\n", "t.steps", &f, &error)) << error;
+    screens::run_options o = options("export-blocked");
+    o.kit = kit;
+    screens::size_run blocked;
+    ASSERT_TRUE(screens::run_steps(f, o, &blocked, &error)) << error;
+    ASSERT_TRUE(blocked.ok) << blocked.error;
+    EXPECT_EQ(message_of(blocked, 1), "AddrBook目录不存在,地址簿导出失败!");
+    fs::remove_all(kit, ec);
+}
 
 // The name search 770016 in the search city 30000: the hint over its first
 // drawing only, one character lists nothing, two (the second by the

@@ -60,6 +60,7 @@ struct map_screen {
     int shown = 1;        // the tool bar
     int interactive = 1;  // 0 while a pan loop runs
     int count = 0;
+    bool lookup = false;  // the POIs at the cursor are looked up at the next drawing
 };
 map_screen g_entry{GVM_SCREEN_ADDR_POINT_MAP, 0, GVM_ADDR_MAP_VIEW, GVM_ADDR_MAP_TOOL_BAR,
                    GVM_ADDR_MAP_ROUTE_OPTIONS, GVM_ADDR_MAP_TOGGLE, GVM_ADDR_MAP_BACK, 0};
@@ -92,13 +93,17 @@ void place_image(int index, int x, int y, int image) {
 }
 
 // The fold key: its hide face while the bar is shown, its show face while
-// hidden; on an upright display it stands lower while the bar is hidden.
+// hidden; on an upright display it stands lower while the bar is hidden, by
+// the tool bar's height at most and never past the bottom edge (where the
+// table sets it beside the tool bar at the bottom it stays).
 void place_fold(const map_screen& m, int x, int y) {
     gvm_button& b = button(m.fold);
     const int face = m.shown ? k_fold_hide : k_fold_show;
     place_image(m.fold, x, y, face);
     if (gvm_hmi_is_portrait() && !m.shown) {
-        const int16_t drop = static_cast<int16_t>(gvm_hmi_skin_image(GVM_SKIN_TOOL_BAR_GROUPS).height);
+        const int room = gvm_hmi_layout_set().DisplayLayout.height - 1 - b.bottom;
+        const int bar = gvm_hmi_skin_image(GVM_SKIN_TOOL_BAR_GROUPS).height;
+        const int16_t drop = static_cast<int16_t>(std::max(0, std::min(bar, room)));
         b.top = static_cast<int16_t>(b.top + drop);
         b.bottom = static_cast<int16_t>(b.bottom + drop);
     }
@@ -130,6 +135,20 @@ void apply_tool_bar(map_screen& m) {
 // A key or the pad moved the map cursor: the POIs under it.
 void find_pois() {
     if (!perspective() && cursor_x()) gvm_hmi_find_pois_at_point(*cursor_x(), *cursor_y());
+}
+
+// Opened or come back to: what another screen found is forgotten, and the
+// POIs at the cursor are looked up when this screen first draws, once it is
+// the current map screen (the search radius is the current map view's).
+void look_up_when_drawn(map_screen& m) {
+    gvm_hmi_clear_pois_at_cursor();
+    m.lookup = true;
+}
+
+void pending_lookup(map_screen& m) {
+    if (!m.lookup || gvm_hmi_get_current_screen() != m.id) return;
+    m.lookup = false;
+    find_pois();
 }
 
 void draw_balloon_or_road(const map_screen& m, int slot) {
@@ -417,13 +436,14 @@ void gvm_hmi_addr_point_map_enter_from(int32_t caller, int32_t param) {
     g_entry.param = param;
     gvm_hmi_addr_point_map_enter();
     gvm_hmi_map_follows_car_flag() = 0;
-    find_pois();
+    look_up_when_drawn(g_entry);
 }
 
 void gvm_hmi_addr_point_map_resume(int32_t) {
     gvm_hmi_addr_point_map_layout();
     enter(g_entry);
     gvm_hmi_map_follows_car_flag() = 0;
+    look_up_when_drawn(g_entry);
 }
 
 int32_t gvm_hmi_addr_point_map_input(gvm_input_event* ev) { return input(g_entry, ev); }
@@ -437,6 +457,7 @@ void gvm_hmi_addr_point_map_draw(const gvm_screen*) {
     else
         focus_look(m);
     gvm_hmi_map_refresh(*cursor_x(), *cursor_y(), 0, 0);
+    pending_lookup(m);
     if (m.shown) gvm_hmi_draw_map_bottom_bar();
     apply_tool_bar(m);
     button(GVM_ADDR_MAP_TOOL_BAR).state = GVM_BUTTON_DISABLED;
@@ -481,13 +502,14 @@ void gvm_hmi_point_edit_map_enter_from(int32_t caller, int32_t param) {
     g_move.param = param;
     gvm_hmi_set_selected_user_point(-1);
     gvm_hmi_map_follows_car_flag() = 0;
-    find_pois();
+    look_up_when_drawn(g_move);
 }
 
 void gvm_hmi_point_edit_map_resume(int32_t) {
     gvm_hmi_point_edit_map_layout();
     enter(g_move);
     gvm_hmi_map_follows_car_flag() = 0;
+    look_up_when_drawn(g_move);
 }
 
 int32_t gvm_hmi_point_edit_map_input(gvm_input_event* ev) { return input(g_move, ev); }
@@ -498,6 +520,7 @@ void gvm_hmi_point_edit_map_draw(const gvm_screen*) {
     gvm_button_list l = list_of(m);
     if (m.focus < 0) gvm_hmi_reset_button_states(&l);
     gvm_hmi_map_refresh(*cursor_x(), *cursor_y(), 0, 0);
+    pending_lookup(m);
     focus_look(m);
     gvm_hmi_update_common_map_buttons(m.common);
     apply_tool_bar(m);
@@ -510,6 +533,17 @@ void gvm_hmi_point_edit_map_draw(const gvm_screen*) {
     gvm_hmi_draw_guidance_panels(1, 0, 0);
     gvm_hmi_draw_traffic_ticker(1, 0, 0, 1);
     gvm_hmi_present_frame(gvm_hmi_screen_slot(), 0);
+}
+
+void gvm_hmi_reset_places_screens() {
+    gvm_hmi_reset_address_book_state();
+    for (map_screen* m : {&g_entry, &g_move}) {
+        m->caller = m->param = 0;
+        m->focus = -1;
+        m->shown = 1;
+        m->interactive = 1;
+        m->lookup = false;
+    }
 }
 
 int gvm_hmi_addr_map_tool_bar_shown(int32_t screen) {

@@ -150,6 +150,10 @@ struct gvm_places_view {
 gvm_places_view gvm_hmi_places_view(int32_t screen);
 // The map screens' tool-bar-shown flags.
 int gvm_hmi_addr_map_tool_bar_shown(int32_t screen);
+// A new run of the program: the address book's shared state as a freshly
+// loaded library has it (no add in progress, no entry selected) and both
+// map screens' tool bars shown.
+void gvm_hmi_reset_places_screens();
 
 inline constexpr gvm_screen GVM_PLACES_SCREEN_RECORDS[] = {
     gvm_hmi_screen_record(GVM_SCREEN_ADDR_LIST, gvm_hmi_addr_list_draw, gvm_hmi_addr_list_input,

@@ -369,3 +369,86 @@ TEST(AddressBookAndHistoryTables, MemberScreensFollowTheRowsForAllMembers) {
         EXPECT_GT(compared, 100u) << table;
     }
 }
+
+// On all eleven tables, with the demo kit's skins: the address-book map
+// screens' own keys (the tool bar, the fold key, back; 680004's
+// use-this-position) stand on the screen, apart from each other and from
+// what else the screen carries: the map buttons (volume, view mode, GPS, zoom
+// bar, zoom in, zoom out, the position-code key) and on 770503 the point
+// actions.  The zoom steps and display presets (shown only with their bars)
+// and the direction pad (3D only) are left out.  And the point editor's
+// three code pieces stand apart from its field labels, fields and buttons.
+TEST(AddressBookAndHistoryTables, MapKeysAndCodePiecesStandApartOnEveryTable) {
+    size_t count = 0;
+    const gvm_layout_table_info* tables = gvm_layout_tables(&count);
+    ASSERT_EQ(count, 11u);
+    for (size_t i = 0; i < count; ++i) {
+        const gvm_layout_table_info& t = tables[i];
+        const std::vector<uint8_t> record = layout_test::demo_record_of(t);
+        const std::vector<uint32_t> colours(76, 0);
+        ab_run r;
+        t.run(layout_test::input_over(t, record, colours), r.set, r.apart);
+        const auto image_rect = [&record](const std::string& name, int x, int y, int offset) {
+            int16_t v[2];
+            std::memcpy(v, &record[static_cast<size_t>(offset)], 4);
+            return ab_rect{name, x, y, v[0], v[1]};
+        };
+        // Each own key on the screen and apart from the other own keys and
+        // from everything else the screen carries.
+        const auto own_apart = [&t](const std::vector<ab_rect>& own, const std::vector<ab_rect>& others,
+                                    const char* what) {
+            ab_expect_on_screen_and_apart(own, t, what);
+            for (const ab_rect& a : own)
+                for (const ab_rect& b : others) {
+                    const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                    EXPECT_TRUE(apart) << t.name << " " << what << ": " << a << " and " << b;
+                }
+        };
+        const auto& b = r.set.MapButtonsLayout;
+        const auto& v = r.set.Map3DButtonsLayout;
+        std::vector<ab_rect> map_buttons = {image_rect("volume", b.volume_x, b.volume_y, 1808),
+                                            image_rect("view mode", b.view_mode_x, b.view_mode_y, 11328),
+                                            image_rect("gps", b.gps_x, b.gps_y, 18840),
+                                            image_rect("zoom bar", b.zoom_bar_x, b.zoom_bar_y, 13496),
+                                            image_rect("zoom in", b.zoom_in_x, b.zoom_in_y, 11400),
+                                            image_rect("zoom out", b.zoom_out_x, b.zoom_out_y, 11432),
+                                            image_rect("position code", v.button_x[4], v.button_y[4], 2480)};
+
+        const auto& a = r.set.AddrPointMapLayout;
+        std::vector<ab_rect> entry_others = map_buttons;
+        const int actions[5] = {6744, 6776, 6808, 25248, 25280};
+        for (int k = 15; k <= 19; ++k)
+            entry_others.push_back(image_rect("action " + std::to_string(k), r.set.PointMapLayout.button_x[k],
+                                              r.set.PointMapLayout.button_y[k], actions[k - 15]));
+        own_apart({image_rect("main map", a.main_map_x, a.main_map_y, 6936),
+                   image_rect("tool bar", a.search_x, a.search_y, 11504),
+                   image_rect("nearby", a.nearby_x, a.nearby_y, 11536),
+                   image_rect("route options", a.route_options_x, a.route_options_y, 6968),
+                   image_rect("fold", a.toggle_x, a.toggle_y, 11280), image_rect("back", a.back_x, a.back_y, 11752)},
+                  entry_others, "770503");
+
+        const auto& e = r.set.PointEditMapLayout;
+        own_apart({image_rect("main map", e.main_map_x, e.main_map_y, 6936),
+                   image_rect("tool bar", e.search_x, e.search_y, 11504),
+                   image_rect("nearby", e.nearby_x, e.nearby_y, 11536),
+                   image_rect("route options", e.route_options_x, e.route_options_y, 6968),
+                   image_rect("fold", e.toggle_x, e.toggle_y, 11280),
+                   image_rect("use this position", e.set_here_x, e.set_here_y, 6840),
+                   image_rect("back", e.back_x, e.back_y, 11752)},
+                  map_buttons, "680004");
+
+        const auto& c = r.set.PointEditLayout;
+        ab_expect_on_screen_and_apart(
+            {ab_rect{"code 1", c.code1_x, c.code1_y, c.code_width, c.code_height},
+             ab_rect{"code 2", c.code2_x, c.code2_y, c.code_width, c.code_height},
+             ab_rect{"code 3", c.code3_x, c.code3_y, c.code_width, c.code_height},
+             image_rect("name label", c.name_label_x, c.name_label_y, 9376),
+             image_rect("sound label", c.category_label_x, c.category_label_y, 9384),
+             image_rect("text label", c.text_label_x, c.text_label_y, 9392),
+             image_rect("name", c.name_field_x, c.name_field_y, 16136),
+             image_rect("sound", c.category_field_x, c.category_field_y, 16136),
+             image_rect("text", c.text_field_x, c.text_field_y, 16136),
+             image_rect("map view", c.map_view_x, c.map_view_y, 10456), image_rect("save", c.save_x, c.save_y, 15456)},
+            t, "680003");
+    }
+}

@@ -37,24 +37,10 @@ constexpr int k_rounds = 200;
 
 const std::string& kit() { return bench_demo_kit("demo-drive"); }
 
-void counters(benchmark::State& state, const std::vector<double>& us, double goal_us) {
-    state.counters["median_us"] = bench_median(us);
-    state.counters["p95_us"] = bench_percentile(us, 95);
-    bench_latency_counters(state, us);
-    state.counters["goal_us"] = goal_us;
-}
-
 // The demo route planned from its start through its via point.
 bool plan_demo_route() {
+    bench_set_demo_route_points();
     gvm_settings* s = gvm_hmi_get_settings();
-    gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    const mapbuild_demo_route_points d = mapbuild_demo_route();
-    nav->car.x = d.start.x;
-    nav->car.y = d.start.y;
-    s->start = {d.start.x, d.start.y, {u'S'}, 1, 0};
-    s->via[0] = {d.via.x, d.via.y, {u'V'}, 1, 0};
-    s->via_count = 1;
-    s->dest = {d.destination.x, d.destination.y, {u'D'}, 1, 0};
     s->junction_photo_option = 1;
     s->junction_partner_option = 0;
     gvm_hmi_plan_route(GVM_SCREEN_MAIN_MAP, 0);
@@ -96,7 +82,7 @@ void BM_DemoFrameLevel5(benchmark::State& state) {
         gvm_hmi_get_nav_state()->simulation = GVM_SIM_LIVE;
     });
     if (!ok) return state.SkipWithError("the demo route could not be driven");
-    counters(state, us, 16000);
+    bench_goal_counters(state, us, 16000);
 }
 BENCHMARK(BM_DemoFrameLevel5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -142,7 +128,7 @@ void BM_RequestRoundTrip(benchmark::State& state) {
     }
     plat_shutdown();
     std::filesystem::remove_all(tmpl);
-    counters(state, us, 1000);
+    bench_goal_counters(state, us, 1000);
 }
 BENCHMARK(BM_RequestRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(1);
 

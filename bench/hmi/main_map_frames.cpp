@@ -43,13 +43,6 @@ constexpr uint16_t k_zoom_in_key = 11, k_zoom_out_key = 12;
 
 const std::string& kit() { return bench_demo_kit("main-map"); }
 
-void counters(benchmark::State& state, const std::vector<double>& us, double goal_us) {
-    state.counters["median_us"] = bench_median(us);
-    state.counters["p95_us"] = bench_percentile(us, 95);
-    bench_latency_counters(state, us);
-    state.counters["goal_us"] = goal_us;
-}
-
 // Runs `measure` once the program waits, on the main map with the car at
 // the demo city's centre at `level` in `mode`, the map drawn once.
 template <typename F>
@@ -93,7 +86,7 @@ void pan_steps(benchmark::State& state, int16_t level, uint16_t mode, double goa
                 us.push_back(bench_us_since(t0));
             }
     });
-    counters(state, us, goal_us);
+    bench_goal_counters(state, us, goal_us);
 }
 
 void BM_PanStep(benchmark::State& state) {
@@ -120,7 +113,7 @@ void BM_ZoomStep(benchmark::State& state) {
                 us.push_back(bench_us_since(t0));
             }
     });
-    counters(state, us, 16000);
+    bench_goal_counters(state, us, 16000);
 }
 BENCHMARK(BM_ZoomStep)->Apply(scale_args)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -135,7 +128,7 @@ void BM_FrameWithoutFullRedraw(benchmark::State& state) {
             us.push_back(bench_us_since(t0));
         }
     });
-    counters(state, us, 2000);
+    bench_goal_counters(state, us, 2000);
 }
 BENCHMARK(BM_FrameWithoutFullRedraw)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
@@ -160,7 +153,7 @@ void BM_FindPoisAtPoint(benchmark::State& state) {
         }
     });
     state.counters["found"] = found;
-    counters(state, us, 1000);
+    bench_goal_counters(state, us, 1000);
 }
 BENCHMARK(BM_FindPoisAtPoint)->Unit(benchmark::kMicrosecond)->Iterations(400);
 
@@ -204,7 +197,7 @@ void BM_AutoZoomStep(benchmark::State& state) {
         view->present = present;
         std::copy(kept.begin(), kept.end(), reinterpret_cast<uint8_t*>(g));
     });
-    counters(state, us, 10);
+    bench_goal_counters(state, us, 10);
 }
 BENCHMARK(BM_AutoZoomStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -213,15 +206,8 @@ namespace {
 // The demo route planned on the main map from its start through its via
 // point, the demonstration drive started on it: true when planned.
 bool plan_demo_route() {
+    bench_set_demo_route_points();
     gvm_settings* s = gvm_hmi_get_settings();
-    gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    const mapbuild_demo_route_points d = mapbuild_demo_route();
-    nav->car.x = d.start.x;
-    nav->car.y = d.start.y;
-    s->start = {d.start.x, d.start.y, {u'S'}, 1, 0};
-    s->via[0] = {d.via.x, d.via.y, {u'V'}, 1, 0};
-    s->via_count = 1;
-    s->dest = {d.destination.x, d.destination.y, {u'D'}, 1, 0};
     s->junction_photo_option = 1;
     s->junction_partner_option = 0;
     s->show_next_maneuvers = 1;

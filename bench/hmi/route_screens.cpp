@@ -37,24 +37,10 @@ constexpr int k_pages = 100;
 
 const std::string& kit() { return bench_demo_kit("route-screens"); }
 
-void counters(benchmark::State& state, const std::vector<double>& us, double goal_us) {
-    state.counters["median_us"] = bench_median(us);
-    state.counters["p95_us"] = bench_percentile(us, 95);
-    bench_latency_counters(state, us);
-    state.counters["goal_us"] = goal_us;
-}
-
 // The demo route planned from its start through its via point.
 bool plan_demo_route() {
+    bench_set_demo_route_points();
     gvm_settings* s = gvm_hmi_get_settings();
-    gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    const mapbuild_demo_route_points d = mapbuild_demo_route();
-    nav->car.x = d.start.x;
-    nav->car.y = d.start.y;
-    s->start = {d.start.x, d.start.y, {u'S'}, 1, 0};
-    s->via[0] = {d.via.x, d.via.y, {u'V'}, 1, 0};
-    s->via_count = 1;
-    s->dest = {d.destination.x, d.destination.y, {u'D'}, 1, 0};
     s->show_route_overview = 0;
     gvm_hmi_plan_route(GVM_SCREEN_MAIN_MAP, 0);
     return gvm_rg_get_maneuver_count(gvm_hmi_get_app_context()) > 0;
@@ -152,7 +138,7 @@ void BM_RouteDetailPage200(benchmark::State& state) {
     });
     if (!ok) return state.SkipWithError("the demo route could not be planned");
     state.counters["steps"] = k_long_list;
-    counters(state, us, 3000);
+    bench_goal_counters(state, us, 3000);
 }
 BENCHMARK(BM_RouteDetailPage200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -171,7 +157,7 @@ void BM_RouteDetailPageDemoRoute(benchmark::State& state) {
     });
     if (!ok) return state.SkipWithError("the demo route could not be planned");
     state.counters["steps"] = static_cast<double>(steps);
-    counters(state, us, 3000);
+    bench_goal_counters(state, us, 3000);
 }
 BENCHMARK(BM_RouteDetailPageDemoRoute)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -211,6 +197,6 @@ void BM_ManeuverMapStep(benchmark::State& state) {
         gvm_hmi_route_detail_free();
     });
     if (!ok) return state.SkipWithError("the maneuver map could not be opened on the demo route");
-    counters(state, us, 16000);
+    bench_goal_counters(state, us, 16000);
 }
 BENCHMARK(BM_ManeuverMapStep)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -142,10 +142,7 @@ constexpr uint32_t k_digit_method = 2;
 const std::string& kit() { return bench_demo_kit("search-screens"); }
 
 void counters(benchmark::State& state, const std::vector<double>& us, int32_t rows) {
-    state.counters["median_us"] = bench_median(us);
-    state.counters["p95_us"] = bench_percentile(us, 95);
-    bench_latency_counters(state, us);
-    state.counters["goal_us"] = k_goal_us;
+    bench_goal_counters(state, us, k_goal_us);
     state.counters["rows"] = rows;
 }
 
@@ -262,13 +259,6 @@ void step_frames(benchmark::State& state, std::vector<double>* us, int next, int
         }
 }
 
-void step_counters(benchmark::State& state, const std::vector<double>& us) {
-    state.counters["median_us"] = bench_median(us);
-    state.counters["p95_us"] = bench_percentile(us, 95);
-    bench_latency_counters(state, us);
-    state.counters["goal_us"] = 16000;
-}
-
 void BM_ListPreviewStep(benchmark::State& state) {
     if (kit().empty()) return state.SkipWithError("no demo kit");
     std::vector<double> us;
@@ -284,7 +274,7 @@ void BM_ListPreviewStep(benchmark::State& state) {
         step_frames(state, &us, GVM_LIST_PREVIEW_NEXT, GVM_LIST_PREVIEW_PREVIOUS, gvm_hmi_list_item_map_input,
                     gvm_hmi_list_item_map_draw);
     });
-    step_counters(state, us);
+    bench_goal_counters(state, us, 16000);
 }
 BENCHMARK(BM_ListPreviewStep)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -304,7 +294,7 @@ void BM_ResultPreviewStep(benchmark::State& state) {
                     gvm_hmi_result_map_draw);
         gvm_hmi_nearby_results() = {nullptr, 0, -1};
     });
-    step_counters(state, us);
+    bench_goal_counters(state, us, 16000);
 }
 BENCHMARK(BM_ResultPreviewStep)->Unit(benchmark::kMillisecond)->Iterations(1);
 

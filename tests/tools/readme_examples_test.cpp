@@ -92,7 +92,7 @@ const example k_examples[] = {
     {"routeplan", "navi-route --map DIR --explain --from X,Y --to X,Y", 0,
      "navi-route --map {kit} --explain --from 410600000,81160000 --to 410650000,81160000", 0, "leg ", nullptr},
     {"routeplan", "navi-route --map DIR (--pairs FILE | --from X,Y --to X,Y", 0,
-     "navi-route --map {kit} --from 410600000,81160000 --to 410650000,81160000", 0, "pair 1: ", nullptr},
+     "navi-route --map {kit} --from 410600000,81160000 --to 410650000,81160000", 0, "navi-route: landmarks ", nullptr},
     {"routeplan", "navi-route --map DIR (--from X,Y [--via X,Y]... --to X,Y | --demo-route | --route FILE)", 0,
      "navi-route --map {kit} --route {kit}/demo-route.brv --ring --advance 40", 0,
      "ring: ", "advance 40: 24 links, travelled 4425 m, 285 s", true},

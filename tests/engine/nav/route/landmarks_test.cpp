@@ -17,6 +17,7 @@
 #include "engine/nav/route/landmarks.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
+#include "country_fixture.h"
 #include "tools/mapbuild/lib/country.h"
 #include "tools/routeplan/lib/route_explain.h"
 #include "tools/routeplan/lib/route_oracle.h"
@@ -28,17 +29,10 @@ constexpr uint32_t k_buffer = 4u << 20;
 class Landmarks : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const char* out = std::getenv("GVM_TEST_OUT");
-        dir_ = new std::filesystem::path((out ? std::filesystem::path(out) : std::filesystem::temp_directory_path()) /
-                                         ("route_landmarks_" + std::to_string(::getpid())));
-        std::filesystem::remove_all(*dir_);
-        std::ostringstream report;
-        std::string error;
-        ASSERT_EQ(mapbuild_write_country_set(dir_->string(), 10000, 1, report, &error), 0) << error;
+        dir_ = country_fixture_write("route_landmarks");
     }
     static void TearDownTestSuite() {
-        std::filesystem::remove_all(*dir_);
-        delete dir_;
+        country_fixture_remove(dir_);
     }
     void SetUp() override {
         buffer_.resize((gvm_mdb_fixed_size() + k_buffer) / 8 + 2);

@@ -40,6 +40,7 @@ const gvm_mdb_context* gvm_hmi_screens_ptdata_context() {
 gvm_address_store gvm_hmi_screens_address_store() {
     return g_hooks.address_store ? g_hooks.address_store() : gvm_address_store{};
 }
+gvm_trip_store gvm_hmi_screens_trip_store() { return g_hooks.trip_store ? g_hooks.trip_store() : gvm_trip_store{}; }
 int gvm_hmi_screens_write_addrbook_export() {
     return g_hooks.write_addrbook_export ? g_hooks.write_addrbook_export() : -1;
 }

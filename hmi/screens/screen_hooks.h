@@ -39,6 +39,14 @@ struct gvm_address_store {
     int16_t* group_count = nullptr;
 };
 
+// The saved trips the shell keeps (null members before it has them): 500
+// trip records of 1244 bytes, their count, the export's 500 ticks.
+struct gvm_trip_store {
+    uint8_t* trips = nullptr;
+    int16_t* count = nullptr;
+    uint8_t* selected = nullptr;
+};
+
 struct gvm_screen_hooks {
     // Saves the parameter groups of the mask (1, 2, 4 the settings record,
     // 8 the user points, 64 the address groups, 16 and 32 the tracks, 128
@@ -86,6 +94,12 @@ struct gvm_screen_hooks {
     gvm_address_store (*address_store)() = nullptr;
     int (*write_addrbook_export)() = nullptr;
     int (*open_addrbook_import)() = nullptr;
+    // The saved trips as their screens edit them; their exchange file
+    // written from the ticks (0 done) and opened for the import (0 usable;
+    // its records through import_count, import_record, close_import).
+    gvm_trip_store (*trip_store)() = nullptr;
+    int (*write_route_export)() = nullptr;
+    int (*open_route_import)() = nullptr;
 };
 
 void gvm_hmi_set_screen_hooks(const gvm_screen_hooks& hooks);
@@ -106,6 +120,7 @@ void gvm_hmi_screens_close_ptdata();
 int gvm_hmi_screens_open_ptdata_package(int n);
 const struct gvm_mdb_context* gvm_hmi_screens_ptdata_context();
 gvm_address_store gvm_hmi_screens_address_store();
+gvm_trip_store gvm_hmi_screens_trip_store();
 // -1 while the shell has not installed the hook.
 int gvm_hmi_screens_write_addrbook_export();
 int gvm_hmi_screens_open_addrbook_import();

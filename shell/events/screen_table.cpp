@@ -14,6 +14,7 @@
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/gps_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
+#include "hmi/screens/trips/trip_screens.h"
 #include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/dialogs/name_input.h"
@@ -101,6 +102,8 @@ constexpr gvm_screen make_record(const screen_entry& e) {
     for (const gvm_screen& d : GVM_HELP_SCREEN_RECORDS)
         if (d.id == e.id) return d;
     for (const gvm_screen& d : GVM_TRIPS_SCREEN_RECORDS)
+        if (d.id == e.id) return d;
+    for (const gvm_screen& d : GVM_TRIP_SCREEN_RECORDS)
         if (d.id == e.id) return d;
     if (e.id == GVM_DEMO_DRIVE_SCREEN_RECORD.id) return GVM_DEMO_DRIVE_SCREEN_RECORD;
     for (const gvm_screen& d : GVM_PLACES_SCREEN_RECORDS)

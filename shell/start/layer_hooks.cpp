@@ -18,6 +18,7 @@
 #include "hmi/screens/screen_hooks.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
+#include "hmi/screens/trips/trip_screens.h"
 #include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/dialogs/dialogs.h"
 #include "hmi/toolkit/memory.h"
@@ -115,6 +116,12 @@ void gvm_hmi_install_layer_hooks() {
     };
     screens.write_addrbook_export = gvm_hmi_write_addrbook_export;
     screens.open_addrbook_import = gvm_hmi_open_addrbook_import;
+    screens.trip_store = [] {
+        gvm_user_data& d = gvm_hmi_user_data();
+        return gvm_trip_store{d.routes.data(), &d.route_count, d.route_selected.data()};
+    };
+    screens.write_route_export = gvm_hmi_write_route_export;
+    screens.open_route_import = gvm_hmi_open_route_import;
     gvm_hmi_set_screen_hooks(screens);
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag,

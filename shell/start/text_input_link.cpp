@@ -79,7 +79,12 @@ void install_name_input_hooks() {
     h.tracks = gvm_hmi_stored_tracks;
     h.track_count = [] { return int{gvm_hmi_user_data().track_count}; };
     h.set_groups_changed = gvm_hmi_set_groups_changed;
-    h.save_params = gvm_hmi_save_params;
+    // The trips hear of the saves, so that a cancelled new trip can put
+    // the file back as well.
+    h.save_params = [](uint32_t mask) {
+        gvm_hmi_trip_note_save(mask);
+        return gvm_hmi_save_params(mask);
+    };
     h.save_addr_params = gvm_hmi_save_addr_params;
     h.edited_group = gvm_hmi_edited_group_record;
     h.selected_group = gvm_hmi_selected_group;

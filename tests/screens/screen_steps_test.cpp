@@ -197,8 +197,8 @@ TEST_F(ScreenSteps, PlaceholdersGoBackToTheirCaller) {
     ASSERT_TRUE(screens::run_steps(f, options("walk"), &r, &error)) << error;
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(switches_of(r),
-              (std::vector<std::string>{"870000", "650100 from 870000", "770000 from 650100", "770400 from 770000",
-                                        "770000 from 770400", "650100 from 770000"}));
+              (std::vector<std::string>{"870000", "650100 from 870000", "770000 from 650100", "650100 from 770000",
+                                        "891126 from 650100", "650100 from 891126"}));
     EXPECT_EQ(r.frames.size(), 2u);
     for (const std::string& fr : r.frames) EXPECT_TRUE(fs::exists(fr)) << fr;
 }

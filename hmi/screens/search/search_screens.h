@@ -5,6 +5,10 @@
 #include "engine/base/records/app_records.h"
 #include "engine/base/records/types.h"
 #include "hmi/screens/search/search_frontend.h"
+// The trip planning 770400 and the saved trips 770401 that the search
+// opens and fills (their working copy, the route mode, the name input's
+// trip operations).
+#include "hmi/screens/trips/trip_screens.h"
 #include "hmi/toolkit/screens/screens.h"
 
 struct gvm_input_event;
@@ -83,15 +87,6 @@ constexpr gvm_screen gvm_hmi_name_search_record() {
 }
 // The records of the search screens built, in place of placeholders.
 inline constexpr gvm_screen GVM_SEARCH_SCREEN_RECORDS[] = {gvm_hmi_name_search_record()};
-// Enter the saved trips 770401 from a caller.
-void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param);
-// Enter the trip planning 770400 from a caller (the main menu opens it).
-void gvm_hmi_trip_plan_enter_from(int32_t caller, int32_t param);
-
-// What the trip screens hold for the name input (the old name the saved
-// trips keep) and their operations on a name.
-const char16_t* gvm_hmi_trip_old_name();
-void gvm_hmi_trip_undo_insert();
 // The name search's key buffer: up to 20 characters that the dictionary
 // associations read.
 constexpr int GVM_NAME_SEARCH_KEYS = 20;
@@ -102,23 +97,6 @@ char16_t* gvm_hmi_name_search_keys();
 // none), which the factory reset puts back.
 uint32_t& gvm_hmi_category_browse_memory();
 uint32_t& gvm_hmi_station_search_memory();
-// Trip planning 770400: its working copy's route mode, and the working
-// copy's points, counts and mode written into the settings record.
-uint16_t& gvm_hmi_trip_route_mode();
-void gvm_hmi_trip_store_route_points();
-// The trip planning's working copy of the route points: the previews write
-// a point picked for one of its slots here.
-struct gvm_trip_working_copy {
-    gvm_route_point_slot start;
-    gvm_route_point_slot via1;
-    gvm_route_point_slot via2;
-    gvm_route_point_slot avoid;
-    gvm_route_point_slot dest;
-    int16_t via_count;
-    int16_t avoid_count;
-    int16_t route_mode;
-};
-gvm_trip_working_copy& gvm_hmi_trip_working_copy();
 // The frequent place editor 99999903 edits a copy of the four frequent
 // places (home, office, place 3, place 4; 88 bytes each as the address
 // parameter file keeps them); the previews write a picked point here.

@@ -34,43 +34,22 @@ void gvm_hmi_search_menu_enter_from(int32_t caller, int32_t param) {
     open_placeholder(GVM_SCREEN_SEARCH_MENU, caller, param);
 }
 
-// The saved trips open as a placeholder.
-void gvm_hmi_trip_list_enter_from(int32_t caller, int32_t param) { open_placeholder(770401, caller, param); }
-
-void gvm_hmi_trip_plan_enter_from(int32_t caller, int32_t param) {
-    open_placeholder(GVM_SCREEN_TRIP_PLANNING, caller, param);
-}
-
-// The old name the saved trips will keep, here until they exist; their
-// operations on a name only note the call.
-namespace {
-char16_t g_trip_old_name[20] = {};
-}  // namespace
-
-const char16_t* gvm_hmi_trip_old_name() { return g_trip_old_name; }
-void gvm_hmi_trip_undo_insert() { gvm_seam_note("trip_undo_insert"); }
-
 namespace {
 uint32_t g_category_browse_memory = 10000;
 uint32_t g_station_search_memory = 10000;
-uint16_t g_trip_route_mode = 1;
 }  // namespace
 
 uint32_t& gvm_hmi_category_browse_memory() { return g_category_browse_memory; }
 uint32_t& gvm_hmi_station_search_memory() { return g_station_search_memory; }
-uint16_t& gvm_hmi_trip_route_mode() { return g_trip_route_mode; }
-void gvm_hmi_trip_store_route_points() { gvm_seam_note("trip_store_route_points"); }
 
-// The trip planning, the frequent place editor and the nearby result list
-// are not built yet: their shared records live here.
+// The frequent place editor and the nearby result list are not built yet:
+// their shared records live here.
 namespace {
-gvm_trip_working_copy g_trip_copy{};
 gvm_frequent_place g_fav_copy[GVM_FREQUENT_PLACES]{};
 gvm_srch_result g_nearby_records[GVM_NEARBY_RESULTS]{};
 gvm_nearby_results g_nearby_results{g_nearby_records, 0, -1};
 }  // namespace
 
-gvm_trip_working_copy& gvm_hmi_trip_working_copy() { return g_trip_copy; }
 gvm_frequent_place* gvm_hmi_fav_editor_copy() { return g_fav_copy; }
 gvm_nearby_results& gvm_hmi_nearby_results() { return g_nearby_results; }
 

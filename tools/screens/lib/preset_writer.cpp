@@ -22,7 +22,7 @@ constexpr size_t k_place_name = 8;
 constexpr size_t k_group_name = 4;
 constexpr size_t k_track_flag = 2, k_track_name = 4, k_track_points = 44;
 constexpr size_t k_trip_via = 80, k_trip_via_count = 600, k_trip_start = 604, k_trip_dest = 656;
-constexpr size_t k_trip_avoid = 708, k_trip_avoid_count = 1228;
+constexpr size_t k_trip_avoid = 708, k_trip_avoid_count = 1228, k_trip_route_mode = 1232;
 constexpr size_t k_name_bytes = 40;
 // Generated user points stand this far apart east of the map centre.
 constexpr int32_t k_point_spacing = 3000;
@@ -48,6 +48,26 @@ void put_slot(uint8_t* at, int32_t x, int32_t y, const std::string& name) {
     gvm_put_u32(at + offsetof(gvm_route_point_slot, y), static_cast<uint32_t>(y));
     put_name(at + offsetof(gvm_route_point_slot, name), name);
     gvm_put_u16(at + offsetof(gvm_route_point_slot, set), 1);
+}
+
+// A saved route after those there: start, destination, no via or avoid
+// point, the recommended route mode.
+bool add_trip(int32_t sx, int32_t sy, const std::string& start, int32_t dx, int32_t dy, const std::string& dest,
+              const std::string& name, std::string* why) {
+    gvm_user_data& d = gvm_hmi_user_data();
+    if (static_cast<size_t>(d.route_count) >= GVM_SAVED_ROUTES_MAX) return *why = "the saved routes are full", false;
+    uint8_t* r = d.routes.data() + static_cast<size_t>(d.route_count) * GVM_SAVED_ROUTE_SIZE;
+    std::memset(r, 0, GVM_SAVED_ROUTE_SIZE);
+    put_name(r, name);
+    put_slot(r + k_trip_start, sx, sy, start);
+    put_slot(r + k_trip_dest, dx, dy, dest);
+    gvm_put_u32(r + k_trip_via_count, 0);
+    gvm_put_u32(r + k_trip_avoid_count, 0);
+    gvm_put_u32(r + k_trip_route_mode, 1);
+    static_assert(k_trip_via + 10 * sizeof(gvm_route_point_slot) == k_trip_via_count);
+    static_assert(k_trip_avoid + 10 * sizeof(gvm_route_point_slot) == k_trip_avoid_count);
+    ++d.route_count;
+    return true;
 }
 
 void put_field(uint8_t* record, const std::vector<preset_field>& fields, const std::string& name,
@@ -197,19 +217,23 @@ bool write_preset(const std::vector<std::string>& w, std::string* why) {
         put_track(d.recording_track.data(), w, 1);
         return saved(gvm_hmi_save_params(GVM_SAVE_RECORDING_TRACK), "the track being recorded", why);
     }
+    // trips: N saved routes "Trip 1" to "Trip N" from the map centre to a
+    // point 3000 map units further east each.
+    if (kind == "trips") {
+        const int n = number(w[1]);
+        for (int i = 1; i <= n; ++i) {
+            const std::string name = "Trip " + std::to_string(i);
+            if (!add_trip(settings->map_centre_x, settings->map_centre_y, "Start " + std::to_string(i),
+                          settings->map_centre_x + i * k_point_spacing, settings->map_centre_y,
+                          "Dest " + std::to_string(i), name, why))
+                return false;
+        }
+        return saved(gvm_hmi_save_params(GVM_SAVE_SAVED_ROUTES), "the saved routes", why);
+    }
     // trip: a saved route at the end of the list, named as the trip planning
     // screen names the trips it makes.
-    if (static_cast<size_t>(d.route_count) >= GVM_SAVED_ROUTES_MAX) return *why = "the saved routes are full", false;
-    uint8_t* r = d.routes.data() + static_cast<size_t>(d.route_count) * GVM_SAVED_ROUTE_SIZE;
-    std::memset(r, 0, GVM_SAVED_ROUTE_SIZE);
-    put_name(r, w[3] + "--" + w[6]);
-    put_slot(r + k_trip_start, number(w[1]), number(w[2]), w[3]);
-    put_slot(r + k_trip_dest, number(w[4]), number(w[5]), w[6]);
-    gvm_put_u32(r + k_trip_via_count, 0);
-    gvm_put_u32(r + k_trip_avoid_count, 0);
-    static_assert(k_trip_via + 10 * sizeof(gvm_route_point_slot) == k_trip_via_count);
-    static_assert(k_trip_avoid + 10 * sizeof(gvm_route_point_slot) == k_trip_avoid_count);
-    ++d.route_count;
+    if (!add_trip(number(w[1]), number(w[2]), w[3], number(w[4]), number(w[5]), w[6], w[3] + "--" + w[6], why))
+        return false;
     return saved(gvm_hmi_save_params(GVM_SAVE_SAVED_ROUTES), "the saved routes", why);
 }
 

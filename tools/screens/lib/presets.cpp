@@ -15,6 +15,7 @@ constexpr int64_t k_map_low = -648000000, k_map_high = 648000000;
 constexpr int k_name_units = 19;
 constexpr int64_t k_track_points = 1000;
 constexpr int64_t k_user_points = 2000;
+constexpr int64_t k_trips = 500;
 
 constexpr int k_history_name_units = 18;
 
@@ -265,7 +266,7 @@ void put_preset_field(uint8_t* record, const preset_field& f, int index, const s
 const std::vector<std::string>& preset_kinds() {
     static const std::vector<std::string> k{
         "setting", "nav",   "route-point", "history",     "user-point", "user-points", "user-point-icon",
-        "group",   "place", "track",       "shown-track", "recording",  "trip"};
+        "group",   "place", "track",       "shown-track", "recording",  "trip", "trips"};
     return k;
 }
 
@@ -321,6 +322,11 @@ bool check_preset(const std::vector<std::string>& w, std::string* why) {
         if (!name_ok(w[1], why)) return false;
         for (size_t i = 2; i + 1 < w.size(); i += 2)
             if (!map_point_ok(w[i], w[i + 1], why)) return false;
+        return true;
+    }
+    if (kind == "trips") {
+        if (w.size() != 2 || !to_int(w[1], 1, k_trips, &v))
+            return *why = "expected preset trips N (1-" + std::to_string(k_trips) + ")", false;
         return true;
     }
     // trip

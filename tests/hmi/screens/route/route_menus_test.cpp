@@ -173,12 +173,13 @@ TEST_F(RouteOptions, ButtonsLeadWhereTheyShould) {
 TEST_F(RouteOptions, DeleteForgetsTheRouteAndItsPoints) {
     put(s->via[0], 1, 2);
     s->via_count = 1;
+    gvm_hmi_trip_working_copy().dest.set = 1;
     EXPECT_EQ(gvm_hmi_route_options_action(GVM_OPTIONS_DELETE), 650100);
     EXPECT_FALSE(route_present());
     EXPECT_EQ(s->via_count, 0);
     EXPECT_EQ(s->start.set, 0);
     EXPECT_EQ(s->dest.set, 0);
-    EXPECT_TRUE(traced("trip_clear_destination"));
+    EXPECT_EQ(gvm_hmi_trip_working_copy().dest.set, 0) << "the trip planning's destination goes too";
     EXPECT_EQ(script().saves, std::vector<uint32_t>{4});
     gvm_hmi_route_options_enter_from(650100, 0);
     EXPECT_EQ(gvm_hmi_button(GVM_OPTIONS_DEMO)->state, GVM_BUTTON_DISABLED);

@@ -264,9 +264,10 @@ TEST_F(RouteRequest, RecalculationIsNotAskedDuringADemonstrationDrive) {
     gvm_hmi_dialog_switched_flag() = 0;
     EXPECT_EQ(script().plans, 1);
     EXPECT_EQ(gvm_hmi_route_result_view().caller, 650100) << "the maneuver map asked: the main map";
+    gvm_hmi_trip_working_copy().dest.set = 1;
     gvm_hmi_on_recalculate_cancel(0);
     EXPECT_EQ(s->dest.set, 0);
-    EXPECT_TRUE(traced("trip_load_route_points"));
+    EXPECT_EQ(gvm_hmi_trip_working_copy().dest.set, 0) << "the trip planning reloaded its points";
 }
 
 TEST(RouteResultText, EveryResultHasItsMessage) {

@@ -428,27 +428,29 @@ TEST_F(SettingsPages, RouteModeFromTheMenuAndFromTripPlanning) {
     }
     settings_.start.x = 410600000;
     settings_.dest.x = 410650000;
+    // The trip's own destination, elsewhere than the settings record's.
+    const gvm_route_point_slot settings_dest = settings_.dest;
     for (const row& r : rows) {
         g_calls = {};
         plans = 0;
         nav_.route_option = 1;
+        settings_.dest = settings_dest;
+        gvm_trip_working_copy& trip = gvm_hmi_trip_working_copy();
+        trip.start = settings_.start;
+        trip.dest = settings_.dest;
+        trip.dest.x = 410660000;
         gvm_hmi_trip_route_mode() = 2;
         gvm_hmi_map_preview_point_set() = r.preview_point ? 1 : 0;
         gvm_hmi_set_current_screen(770702);
         gvm_hmi_route_settings_enter_from(r.caller, 0);
         EXPECT_EQ(gvm_hmi_route_settings_working_mode(), r.caller == GVM_SCREEN_TRIP_PLANNING ? 2 : 1) << r.what;
         gvm_hmi_route_settings_action(1);  // shortest
-        gvm_seam().tracing = true;
-        gvm_seam().trace.clear();
         gvm_hmi_route_settings_action(8);
-        gvm_seam().tracing = false;
-        const auto noted = [](const char* name) {
-            return std::find(gvm_seam().trace.begin(), gvm_seam().trace.end(), name) != gvm_seam().trace.end();
-        };
         EXPECT_EQ(nav_.route_option, 8) << r.what;
         EXPECT_EQ(gvm_hmi_trip_route_mode(), 8) << r.what;
         EXPECT_EQ(plans, r.plans ? 1 : 0) << r.what;
-        EXPECT_EQ(noted("trip_store_route_points"), r.plans && r.caller == GVM_SCREEN_TRIP_PLANNING) << r.what;
+        EXPECT_EQ(settings_.dest.x == 410660000, r.plans && r.caller == GVM_SCREEN_TRIP_PLANNING)
+            << r.what << ": the trip's points stored";
         ASSERT_FALSE(g_calls.saves.empty()) << r.what;
         EXPECT_EQ(g_calls.saves.back(), 1u) << r.what;
     }

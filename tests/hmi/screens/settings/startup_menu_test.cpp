@@ -12,6 +12,7 @@
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
+#include "hmi/screens/trips/trip_screens.h"
 #include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -218,7 +219,7 @@ TEST_F(MainMenu, EntriesAndTheWayBack) {
         const int32_t caller = r.screen == GVM_SCREEN_SETTINGS_MENU ? gvm_hmi_settings_menu_view().caller
                                : r.screen == GVM_SCREEN_TRACK_LIST  ? gvm_hmi_track_list_view().caller
                                : r.screen == GVM_SCREEN_ADDR_GROUPS ? gvm_hmi_places_view(r.screen).caller
-                                                                    : gvm_placeholder_caller(r.screen);
+                                                                    : gvm_hmi_trip_plan_view().caller;
         EXPECT_EQ(caller, GVM_SCREEN_MAIN_MENU) << r.button;
         EXPECT_EQ(gvm_hmi_main_menu_view().focus, r.button) << "the focus stays on the entry";
         gvm_hmi_set_current_screen(r.screen);

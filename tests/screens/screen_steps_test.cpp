@@ -2351,3 +2351,192 @@ TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
         EXPECT_TRUE(has("station-back-from-preview", "玉兰明珠加油站公")) << "the query kept";
     }
 }
+
+// ---- the saved trips ------------------------------------------------------
+
+// The saved trips a run left in RPParams: each trip's name, via count,
+// avoid count, route mode and its via 1, via 2, avoid and destination
+// names.
+struct stored_trip {
+    std::string name;
+    int32_t vias = 0, avoids = 0, mode = 0;
+    std::string via1, via2, avoid, dest;
+    uint16_t start_set = 0;
+};
+std::vector<stored_trip> stored_trips(const std::string& out, std::string* bytes = nullptr) {
+    const std::string file = read_all(out + "/800x480.kit/NaviParamsDH/RPParams.brv");
+    if (bytes) *bytes = file;
+    std::vector<stored_trip> trips;
+    if (file.size() < GVM_PARAM_RECORDS_OFFSET) return trips;
+    const auto* p = reinterpret_cast<const uint8_t*>(file.data());
+    const uint32_t count = p[56] | p[57] << 8 | p[58] << 16 | static_cast<uint32_t>(p[59]) << 24;
+    const auto u32 = [&](size_t at) {
+        return static_cast<int32_t>(p[at] | p[at + 1] << 8 | p[at + 2] << 16 | static_cast<uint32_t>(p[at + 3]) << 24);
+    };
+    const auto name = [&](size_t at) {
+        char16_t units[21] = {};
+        for (int i = 0; i < 20; ++i) units[i] = static_cast<char16_t>(p[at + 2 * i] | p[at + 2 * i + 1] << 8);
+        char utf8[80] = {};
+        gvm_sys_utf16_to_utf8(units, sizeof utf8, utf8);
+        return std::string(utf8);
+    };
+    for (uint32_t i = 0; i < count && GVM_PARAM_RECORDS_OFFSET + (i + 1) * 1244 <= file.size(); ++i) {
+        const size_t r = GVM_PARAM_RECORDS_OFFSET + i * 1244;
+        stored_trip t;
+        t.name = name(r);
+        t.vias = u32(r + 600);
+        t.avoids = u32(r + 1228);
+        t.mode = u32(r + 1232);
+        t.via1 = name(r + 80 + 8);
+        t.via2 = name(r + 132 + 8);
+        t.avoid = name(r + 708 + 8);
+        t.dest = name(r + 656 + 8);
+        t.start_set = static_cast<uint16_t>(p[r + 604 + 48] | p[r + 604 + 49] << 8);
+        trips.push_back(t);
+    }
+    return trips;
+}
+
+// The texts of a frame's picture (which gathers every drawing since the
+// screen was last filled whole): those of the last drawing, which begins
+// with a text starting with `first` (all of them when none does).
+std::set<std::string> texts_of(const screens::step_record* s, const std::string& first = "") {
+    std::set<std::string> t;
+    if (!s) return t;
+    for (const screens::drawn_item& d : s->picture) {
+        if (d.kind != screens::drawn_item::a_text) continue;
+        if (!first.empty() && d.text.rfind(first, 0) == 0) t.clear();
+        t.insert(d.text);
+    }
+    return t;
+}
+
+// A trip saved, the program started again and the trip loaded back into
+// the trip planning: no via, one, two, the avoid point, each route mode.
+TEST_F(ScreenSteps, TripRecordsRoundTripThroughTheFile) {
+    struct row {
+        const char* preset;  // the point this start adds
+        int mode;
+        const char* mode_text;
+    };
+    const row rows[] = {
+        {"", 1, "系统推荐"},
+        {"preset route-point via1 410620000 81170000 经一\n", 2, "高速优先"},
+        {"preset route-point via2 410630000 81180000 经二\n", 8, "最短路径"},
+        {"preset route-point avoid1 410700000 81250000 回避\n", 16, "最少收费"},
+    };
+    std::string steps = "config 44 0\npreset route-point dest 410650000 81160000 终点\n";
+    for (const row& r : rows) {
+        steps += std::string(r.preset) + "preset nav route_option " + std::to_string(r.mode) +
+                 "\ntap 0\nopen 770400 770000 0\ntap 14\nexpect-screen 770400\nrestart\n";
+    }
+    steps += "tap 0\nopen 770401 770000 0\n";
+    // Each trip used: the planning shows its points and mode.
+    for (int i = 0; i < 4; ++i)
+        steps += "tap " + std::to_string(10 + i) + "\ntap 2\nexpect-screen 770400\nframe used" +
+                 std::to_string(i) + "\ntap 15\nexpect-screen 770401\n";
+    const screens::size_run r = run_text(steps, "trip-round-trip");
+    ASSERT_TRUE(r.ok) << r.error;
+    for (int i = 0; i < 4; ++i) {
+        const screens::step_record* saved = find_step(r, "tap 14", i + 1);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->saves, std::vector<uint32_t>{0x080}) << "saved at once without text entry";
+    }
+    const std::vector<stored_trip> trips = stored_trips(root_ + "/trip-round-trip");
+    ASSERT_EQ(trips.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const stored_trip& t = trips[static_cast<size_t>(3 - i)];  // the newest first
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.mode, rows[i].mode);
+        EXPECT_EQ(t.vias, std::min(i, 2));
+        EXPECT_EQ(t.avoids, i == 3 ? 1 : 0);
+        EXPECT_EQ(t.dest, "终点");
+        EXPECT_EQ(t.via1, i >= 1 ? "经一" : "");
+        EXPECT_EQ(t.via2, i >= 2 ? "经二" : "") << "the second via kept though not shown";
+        EXPECT_EQ(t.avoid, i == 3 ? "回避" : "");
+        EXPECT_EQ(t.start_set, 0) << "the car stood in for the start";
+        EXPECT_EQ(t.name.substr(t.name.size() - std::string("--终点").size()), "--终点");
+        const std::set<std::string> shown =
+            texts_of(find_step(r, "frame used" + std::to_string(3 - i)), "当前选路方式:");
+        EXPECT_TRUE(shown.count(std::string("当前选路方式:") + rows[i].mode_text)) << "the mode loaded";
+        EXPECT_EQ(shown.count("经一"), i >= 1 ? 1u : 0u);
+        EXPECT_EQ(shown.count("回避"), i == 3 ? 1u : 0u);
+    }
+}
+
+// With 500 trips: the name input cancelled, and cancelled after a refused
+// name, leaves the list in memory and in the file as it was; OK drops the
+// oldest and puts the new trip first, with one save.
+TEST_F(ScreenSteps, ANewTripOnAFullListIsUndoneOrDropsTheOldest) {
+    const std::string head = "config 44 8\npreset trips 500\npreset route-point dest 410650000 81160000 终点\ntap 0\n";
+    const screens::size_run before = run_text(head, "trips-full-before");
+    ASSERT_TRUE(before.ok) << before.error;
+    std::string untouched;
+    ASSERT_EQ(stored_trips(root_ + "/trips-full-before", &untouched).size(), 500u);
+    const screens::size_run r = run_text(head +
+                                             "open 770400 770000 0\n"
+                                             "tap 14\nexpect-screen 800008 770400 0\nkey ESCAPE\n"
+                                             "expect-screen 770400\n"
+                                             "tap 14\ntap 8\ntype Trip 7\ntap 0\nexpect-screen 800002\n"
+                                             "tap 3\nexpect-screen 800008\nkey ESCAPE\nexpect-screen 770400\n"
+                                             "open 770401 770400 0\nframe list\n",
+                                         "trips-full-cancel");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(find_step(r, "key ESCAPE", 1)->saves.empty()) << "nothing saved for a cancelled name";
+    const screens::step_record* refused = find_step(r, "tap 0", 2);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->messages, std::vector<std::string>{"该名称已经存在,请重新输入!"});
+    std::string after;
+    const std::vector<stored_trip> kept = stored_trips(root_ + "/trips-full-cancel", &after);
+    ASSERT_EQ(kept.size(), 500u);
+    EXPECT_TRUE(after == untouched) << "the file byte for byte as before";
+    EXPECT_EQ(kept.front().name, "Trip 1");
+    EXPECT_EQ(kept.back().name, "Trip 500");
+    const std::set<std::string> shown = texts_of(find_step(r, "frame list"));
+    EXPECT_TRUE(shown.count("Trip 1")) << "memory as before: the first row";
+
+    const screens::size_run ok = run_text(head + "open 770400 770000 0\ntap 14\ntap 8\ntype 新行程\ntap 0\n"
+                                                 "expect-screen 770401\n",
+                                          "trips-full-ok");
+    ASSERT_TRUE(ok.ok) << ok.error;
+    EXPECT_EQ(find_step(ok, "tap 0", 2)->saves, std::vector<uint32_t>{0x080}) << "one save";
+    const std::vector<stored_trip> now = stored_trips(root_ + "/trips-full-ok");
+    ASSERT_EQ(now.size(), 500u);
+    EXPECT_EQ(now.front().name, "新行程");
+    EXPECT_EQ(now[1].name, "Trip 1");
+    EXPECT_EQ(now.back().name, "Trip 499") << "the oldest dropped";
+}
+
+// Where the trip screens lead and back: 770400 to the name search, the
+// saved trips, the route settings and the name input; 770401 to the
+// import, the export and the name input.
+TEST_F(ScreenSteps, TripScreensOpenTheirScreensAndComeBack) {
+    const screens::size_run r = run_text(
+        "config 44 8\npreset trip 410570000 81160000 家 410650000 81160000 公司\n"
+        "preset route-point dest 410650000 81160000 终点\ntap 0\n"
+        "open 770400 770000 0\n"
+        "tap 4\nexpect-screen 770016 770400 1\nkey ESCAPE\nexpect-screen 770400\n"
+        "tap 15\nexpect-screen 770401 770400 1\ntap 0\nexpect-screen 770400\n"
+        "tap 16\nexpect-screen 770702 770400 1\nkey ESCAPE\nexpect-screen 770400\n"
+        "tap 14\nexpect-screen 800008 770400 0\nkey ESCAPE\nexpect-screen 770400\n"
+        "tap 15\nexpect-screen 770401\n"
+        "tap 6\nexpect-screen 770403 770401 0\ntap 7\ntap 0\nexpect-screen 800002\ntap 3\nexpect-screen 770401\n"
+        "tap 5\nexpect-screen 770402 770401 0\ntap 2\nexpect-screen 770401\n"
+        "tap 10\ntap 4\nexpect-screen 800008 770401 0\nkey ESCAPE\nexpect-screen 770401\n",
+        "trip-navigation");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(switches_of(r),
+              (std::vector<std::string>{"870000", "650100 from 870000", "770400 from 770000", "770016 from 770400",
+                                        "770400 from 770016", "770401 from 770400", "770400 from 770401",
+                                        "770702 from 770400", "770400 from 770702", "800008 from 770400",
+                                        "770400 from 800008", "770401 from 770400", "770403 from 770401",
+                                        "800002 from 770403", "770401 from 800002", "770402 from 770401",
+                                        "770401 from 770402", "800008 from 770401", "770401 from 800008"}));
+    const screens::step_record* exported = find_step(r, "tap 0", 3);
+    ASSERT_NE(exported, nullptr);
+    EXPECT_EQ(exported->messages, std::vector<std::string>{"路径导出成功!"});
+    bool file = false;
+    for (const screens::file_written& fw : exported->files)
+        file = file || (fw.name.find("RouteList") != std::string::npos && fw.size == 68u + 1244u);
+    EXPECT_TRUE(file) << "one trip in the exchange file";
+}

@@ -1213,7 +1213,7 @@ TEST_F(ScreenSteps, StartupScreensAndTheMainMenu) {
     EXPECT_EQ(close->param, 3) << "two answers";
     EXPECT_EQ(close->messages, (std::vector<std::string>{"是否关闭系统?"}));
     // The reminder's answer is saved at once, with the settings group.
-    const screens::step_record* later = find_step(r, "tap 0", 5);
+    const screens::step_record* later = find_step(r, "tap 0", 4);
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->screen, 650100);
     EXPECT_EQ(later->saves, (std::vector<uint32_t>{0x001}));

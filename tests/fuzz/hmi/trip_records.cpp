@@ -96,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_settings = {};
     g_nav = {};
     gvm_hmi_reset_trip_screens();
+    // The working copy as the trip planning loads it from sound settings.
+    gvm_hmi_trip_working_copy().route_mode = GVM_TRIP_MODE_RECOMMENDED;
     gvm_hmi_trip_list_enter_from(GVM_SCREEN_MAIN_MENU, 0);
     gvm_hmi_trip_list_action(GVM_TRIPS_LIST + 2 + row % 6);
     check();

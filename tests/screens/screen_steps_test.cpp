@@ -2522,7 +2522,8 @@ TEST_F(ScreenSteps, TripScreensOpenTheirScreensAndComeBack) {
         "tap 15\nexpect-screen 770401\n"
         "tap 6\nexpect-screen 770403 770401 0\ntap 7\ntap 0\nexpect-screen 800002\ntap 3\nexpect-screen 770401\n"
         "tap 5\nexpect-screen 770402 770401 0\ntap 2\nexpect-screen 770401\n"
-        "tap 10\ntap 4\nexpect-screen 800008 770401 0\nkey ESCAPE\nexpect-screen 770401\n",
+        "tap 10\ntap 4\nexpect-screen 800008 770401 0\nkey ESCAPE\nexpect-screen 770401\n"
+        "tap 5\ntap 4\ntap 0\nexpect-screen 99999910 770402 0\ntap 2\nexpect-screen 770401\n",
         "trip-navigation");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(switches_of(r),
@@ -2531,7 +2532,8 @@ TEST_F(ScreenSteps, TripScreensOpenTheirScreensAndComeBack) {
                                         "770702 from 770400", "770400 from 770702", "800008 from 770400",
                                         "770400 from 800008", "770401 from 770400", "770403 from 770401",
                                         "800002 from 770403", "770401 from 800002", "770402 from 770401",
-                                        "770401 from 770402", "800008 from 770401", "770401 from 800008"}));
+                                        "770401 from 770402", "800008 from 770401", "770401 from 800008",
+                                        "770402 from 770401", "99999910 from 770402", "770401 from 770402"}));
     const screens::step_record* exported = find_step(r, "tap 0", 3);
     ASSERT_NE(exported, nullptr);
     EXPECT_EQ(exported->messages, std::vector<std::string>{"路径导出成功!"});
@@ -2539,4 +2541,11 @@ TEST_F(ScreenSteps, TripScreensOpenTheirScreensAndComeBack) {
     for (const screens::file_written& fw : exported->files)
         file = file || (fw.name.find("RouteList") != std::string::npos && fw.size == 68u + 1244u);
     EXPECT_TRUE(file) << "one trip in the exchange file";
+    // The exported trip read back by the import (its clash overwritten)
+    // unchanged, byte for byte.
+    std::string saved;
+    ASSERT_EQ(stored_trips(root_ + "/trip-navigation", &saved).size(), 1u);
+    const std::string exchange = read_all(root_ + "/trip-navigation/800x480.kit/Route/RouteList.brv");
+    ASSERT_EQ(exchange.size(), 68u + 1244u);
+    EXPECT_TRUE(saved.substr(GVM_PARAM_RECORDS_OFFSET, 1244) == exchange.substr(68, 1244));
 }

@@ -434,7 +434,7 @@ TEST_F(ScreenSteps, AnUprightSmallDisplayRunsOnThe240x320Table) {
                             "expect-screen 650100 770000 -\n"
                             "open 770400 650100 0\n"
                             "frame trip-planning\n"
-                            "tap 0\n"
+                            "tap 2\n"
                             "expect-screen 650100 770400 -\n",
                             "walk.steps", &f, &error))
         << error;

@@ -25,6 +25,7 @@
 #include "engine/base/text/text_encoding.h"
 #include "device/customer/input_libraries_abi.h"
 #include "hmi/layout/layout.h"
+#include "hmi/screens/help/sample_routes.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "engine/render/3d/config_3d.h"
 #include "hmi/toolkit/app_context.h"
@@ -2350,4 +2351,60 @@ TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
         EXPECT_EQ(rows("station-back-from-preview", demo_city), std::vector<std::string>{five[2]}) << "the row kept";
         EXPECT_TRUE(has("station-back-from-preview", "玉兰明珠加油站公")) << "the query kept";
     }
+}
+
+// The demonstrations on the small kit's demo city with the demo kit's
+// "SampleRoutes.txt" (sample_routes.steps): the screens and callers of a
+// route of 881112, a route of 771630 and a landmark of 771830, the pages'
+// frames within the rules at 800x480, the user's junction options and
+// display preset back in the parameter file after the restarts; then each
+// of the nine routes plans on the city and opens the drive.
+TEST_F(ScreenSteps, SampleRoutesAndLandmarks) {
+    std::string error;
+    const std::string kit = kit_variant(kit_, root_ + "/kit-demos", "no such file");
+    ASSERT_TRUE(configbuild_3d_write(configbuild_3d_kit(), kit + "/" + GVM_3D_CONFIG_FILE, &error)) << error;
+    std::ofstream(kit + "/" + GVM_SAMPLE_ROUTES_FILE) << datakit_demo_places_text();
+    screens::steps_file f;
+    ASSERT_TRUE(screens::read_steps(
+        "preset setting transition_effects 0\n" +
+            read_all(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/sample_routes.steps"),
+        "sample_routes.steps", &f, &error))
+        << error;
+    screens::run_options o = options("demos");
+    o.kit = kit;
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+    ASSERT_TRUE(r.ok) << r.error;
+    for (const screens::step_record& s : r.steps)
+        if (s.step.rfind("frame ", 0) == 0 && s.step.find("drive") == std::string::npos &&
+            s.step.find("rotation") == std::string::npos) {
+            EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
+        }
+    const screens::step_record* rotation = find_step(r, "tap 2", 4);
+    ASSERT_NE(rotation, nullptr);
+    EXPECT_EQ(rotation->screen, GVM_SCREEN_MAP_ROTATION);
+    EXPECT_EQ(rotation->caller, 771830);
+    const std::string params = read_all(o.out + "/800x480.kit/NaviParamsDH/NaviParams.brv");
+    gvm_settings saved{};
+    ASSERT_GE(params.size(), 128 + sizeof saved);
+    std::memcpy(&saved, params.data() + 128, sizeof saved);
+    EXPECT_EQ(saved.junction_photo_option, 0);
+    EXPECT_EQ(saved.junction_partner_option, 1);
+    EXPECT_EQ(saved.display_preset, 2u);
+    EXPECT_EQ(saved.via_count, 0);
+    EXPECT_NE(std::u16string(saved.start.name), u"") << "the demonstration's start stays";
+
+    // Every route of both pages reaches the drive.
+    std::string walk = "preset setting transition_effects 0\nconfig 71 1\ntap 0\nexpect-screen 650100 870000 -\n";
+    for (int b = 2; b <= 6; ++b)
+        walk += "open 881112 99999907 0\ntap " + std::to_string(b) + "\nexpect-screen 650500 881112 -\n" +
+                "tap 10\nexpect-screen 650100\n";
+    for (int b = 2; b <= 5; ++b)
+        walk += "open 771630 99999907 0\ntap " + std::to_string(b) + "\nexpect-screen 650500 771630 -\n" +
+                "tap 10\nexpect-screen 771630 650500 -\n";
+    ASSERT_TRUE(screens::read_steps(walk, "walk.steps", &f, &error)) << error;
+    o = options("demo-routes");
+    o.kit = kit;
+    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+    EXPECT_TRUE(r.ok) << r.error;
 }

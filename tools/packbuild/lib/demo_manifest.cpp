@@ -458,30 +458,31 @@ image at=10296 gen=title_band tone=light label=MAP_STYLE size=*:200x30,6:200x30,
 # size their placings from on the wide tables (menu cells, headers, buttons,
 # option rows, pictures): sizes that keep their elements on the screen.
 image at=2432 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=2624 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=2656 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=2688 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=2720 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=2752 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=2784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=2816 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=2848 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2624 count=4 gen=skin_button icon=route label=3D_ROUTE_1 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2656 count=4 gen=skin_button icon=route label=3D_ROUTE_2 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2688 count=4 gen=skin_button icon=route label=3D_ROUTE_3 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2720 count=4 gen=skin_button icon=route label=3D_ROUTE_4 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2752 count=4 gen=skin_button icon=book label=BEIJING size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2784 count=4 gen=skin_button icon=book label=SHANGHAI size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2816 count=4 gen=skin_button icon=book label=GUANGZHOU size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+# The fourth city button's other faces (entries 357 to 359) are the keyboard's 123 key.
+image at=2848 gen=skin_button icon=book label=SHENZHEN size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=3496 gen=placeholder size=*:48x27,6:48x27,4:64x54,5:80x54,0:32x28,2:40x30,7:40x30,3:48x27,0p:24x30,7p:24x30,4p:48x60
-image at=3536 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3568 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3600 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3632 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3664 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3696 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3728 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3760 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=3984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3536 count=4 gen=skin_button icon=book label=LANDMARK_1 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3568 count=4 gen=skin_button icon=book label=LANDMARK_2 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3600 count=4 gen=skin_button icon=book label=LANDMARK_3 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3632 count=4 gen=skin_button icon=book label=LANDMARK_4 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3664 count=4 gen=skin_button icon=book label=LANDMARK_1 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3696 count=4 gen=skin_button icon=book label=LANDMARK_2 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3728 count=4 gen=skin_button icon=book label=LANDMARK_3 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3760 count=4 gen=skin_button icon=book label=LANDMARK_4 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3792 count=4 gen=skin_button icon=book label=LANDMARK_1 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3824 count=4 gen=skin_button icon=book label=LANDMARK_2 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3856 count=4 gen=skin_button icon=book label=LANDMARK_3 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3888 count=4 gen=skin_button icon=book label=LANDMARK_1 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3920 count=4 gen=skin_button icon=book label=LANDMARK_2 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3952 count=4 gen=skin_button icon=book label=LANDMARK_3 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=3984 count=4 gen=skin_button icon=book label=LANDMARK_4 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=4104 gen=placeholder size=*:64x24,6:64x24,4:90x32,5:110x32,0:50x24,2:60x24,7:60x24,3:60x24,0p:50x24,7p:50x24
 image at=4112 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=4144 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -729,11 +730,11 @@ image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106
 image at=20576 count=4 gen=skin_button label=FULL_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20608 count=4 gen=skin_button label=CAMERAS_10 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20640 count=4 gen=skin_button mark=option label=ASK_TO_RESUME size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=21040 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=21072 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=21104 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=21136 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=21168 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21040 count=4 gen=skin_button icon=route label=ROUTE_1 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21072 count=4 gen=skin_button icon=route label=ROUTE_2 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21104 count=4 gen=skin_button icon=route label=ROUTE_3 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21136 count=4 gen=skin_button icon=route label=ROUTE_4 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=21168 count=4 gen=skin_button icon=route label=ROUTE_5 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=25320 count=4 gen=skin_button label=IN_30_DAYS size=*:110x30,6:110x30,4:150x45,5:180x45,0:95x30,0p:100x30,7p:100x30,4p:180x45
 image at=25352 count=4 gen=skin_button label=NEVER size=*:110x30,6:110x30,4:150x45,5:180x45,0:95x30,0p:100x30,7p:100x30,4p:180x45
 image at=25384 gen=notice label=TIME_TO_CHECK_FOR_NEWER_MAP_DATA size=*:270x150,6:270x150,4:360x260,5:450x260,0:200x130,0p:200x160,7p:200x200,4p:400x300
@@ -753,6 +754,15 @@ image at=9168 count=6 gen=list_rows size=*:260x26,6:260x30,4:380x48,5:480x48,0p:
 image at=6192 count=6 gen=list_rows size=*:320x30,6:320x34,4:440x56,5:560x56
 image at=5448 count=6 gen=list_rows size=*:240x30,6:240x34,4:360x56,5:440x56
 image at=8960 count=6 gen=list_rows size=*:300x32,6:300x36,4:420x56,5:520x56,0p:212x32,7p:212x32,0:210x32,2:254x32,7:254x32
+# The demonstration pages' title bands: the sample routes, the 3D drive,
+# the landmark menu and the four landmark pages.
+image at=21000 gen=title_band label=JUNCTION_PICTURE_DEMO size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=2544 gen=title_band label=3D_DRIVE_DEMO size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=2552 gen=title_band label=3D_LANDMARKS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=4016 gen=title_band label=BEIJING_LANDMARKS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=4024 gen=title_band label=SHANGHAI_LANDMARKS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=4032 gen=title_band label=GUANGZHOU_LANDMARKS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=4040 gen=title_band label=SHENZHEN_LANDMARKS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 # The demonstration hub, the 3D browse button help, the button guide page
 # and the illustrated help pages (hmi/screens/help/help_images.h): the hub's
 # title band and its placed buttons (gesture guide, junction picture

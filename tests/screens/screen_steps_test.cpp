@@ -2380,7 +2380,7 @@ TEST_F(ScreenSteps, SampleRoutesAndLandmarks) {
             s.step.find("rotation") == std::string::npos) {
             EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
         }
-    const screens::step_record* rotation = find_step(r, "tap 2", 4);
+    const screens::step_record* rotation = find_step(r, "tap 2", 3);
     ASSERT_NE(rotation, nullptr);
     EXPECT_EQ(rotation->screen, GVM_SCREEN_MAP_ROTATION);
     EXPECT_EQ(rotation->caller, 771830);

@@ -136,9 +136,12 @@ void left_demonstration(int32_t) {
 void hold_junction_options() {
     gvm_settings* s = gvm_hmi_get_settings();
     if (!s) return;
-    g_hold.options_held = true;
-    g_hold.photo = s->junction_photo_option;
-    g_hold.partner = s->junction_partner_option;
+    // Entered again without leaving: the options found first stay the user's.
+    if (!g_hold.options_held) {
+        g_hold.options_held = true;
+        g_hold.photo = s->junction_photo_option;
+        g_hold.partner = s->junction_partner_option;
+    }
     s->junction_photo_option = 1;
     s->junction_partner_option = 0;
     watch_leaving();

@@ -213,6 +213,7 @@ TEST_F(Demonstrations, AFailedRequestStaysOnTheListWithTheMessage) {
 TEST_F(Demonstrations, BackRightAfterEnteringTheThreeDPageRestoresTheOptionsOnly) {
     open(GVM_SCREEN_3D_DEMO);
     expect_demo_options();
+    open(GVM_SCREEN_3D_DEMO);  // entered again without leaving: the user's options still kept
     EXPECT_EQ(tap(0), k_hub_id);
     expect_users_options();
     EXPECT_EQ(settings_.view_mode, 1);

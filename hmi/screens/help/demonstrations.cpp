@@ -87,9 +87,9 @@ int32_t g_saved_preset = -1;
 
 // The screens inside the demonstration: its pages, the drive and the
 // rotation screen they open, the planner's message over a page.
-constexpr int32_t k_inside[] = {GVM_SCREEN_ROUTE_DEMO, GVM_SCREEN_3D_DEMO, GVM_SCREEN_LANDMARK_DEMO, 771830,
-                                771930,                772030,             772130,                   GVM_SCREEN_MAP_BROWSE,
-                                GVM_SCREEN_MAP_ROTATION, GVM_SCREEN_CONFIRM_BOX};
+constexpr int32_t k_inside[] = {
+    GVM_SCREEN_ROUTE_DEMO, GVM_SCREEN_3D_DEMO,      GVM_SCREEN_LANDMARK_DEMO, 771830, 771930, 772030, 772130,
+    GVM_SCREEN_MAP_BROWSE, GVM_SCREEN_MAP_ROTATION, GVM_SCREEN_CONFIRM_BOX};
 
 int page_of(int32_t id) {
     for (int i = 0; i < k_page_count; ++i)
@@ -167,13 +167,17 @@ page_places places_of(int p) {
             return {L.LandmarkDemoMenuLayout.title_left, L.LandmarkDemoMenuLayout.title_right,
                     L.LandmarkDemoMenuLayout.landmark_page};
         case 771830:
-            return {L.LandmarkPageALayout.title_left, L.LandmarkPageALayout.title_right, L.LandmarkPageALayout.landmark};
+            return {L.LandmarkPageALayout.title_left, L.LandmarkPageALayout.title_right,
+                    L.LandmarkPageALayout.landmark};
         case 771930:
-            return {L.LandmarkPageBLayout.title_left, L.LandmarkPageBLayout.title_right, L.LandmarkPageBLayout.landmark};
+            return {L.LandmarkPageBLayout.title_left, L.LandmarkPageBLayout.title_right,
+                    L.LandmarkPageBLayout.landmark};
         case 772030:
-            return {L.LandmarkPageCLayout.title_left, L.LandmarkPageCLayout.title_right, L.LandmarkPageCLayout.landmark};
+            return {L.LandmarkPageCLayout.title_left, L.LandmarkPageCLayout.title_right,
+                    L.LandmarkPageCLayout.landmark};
         default:
-            return {L.LandmarkPageDLayout.title_left, L.LandmarkPageDLayout.title_right, L.LandmarkPageDLayout.landmark};
+            return {L.LandmarkPageDLayout.title_left, L.LandmarkPageDLayout.title_right,
+                    L.LandmarkPageDLayout.landmark};
     }
 }
 
@@ -427,12 +431,12 @@ int32_t gvm_hmi_demonstration_input(gvm_input_event* ev) {
     return input(page_of(S), ev);
 }
 
-#define GVM_DEMONSTRATION_SCREEN(S)                                                    \
-    template void gvm_hmi_demonstration_enter<S>();                                    \
+#define GVM_DEMONSTRATION_SCREEN(S)                                                   \
+    template void gvm_hmi_demonstration_enter<S>();                                   \
     template void gvm_hmi_demonstration_enter_from<S>(int32_t caller, int32_t param); \
-    template void gvm_hmi_demonstration_resume<S>(int32_t from);                       \
-    template void gvm_hmi_demonstration_layout<S>();                                   \
-    template void gvm_hmi_demonstration_draw<S>(const gvm_screen* record);             \
+    template void gvm_hmi_demonstration_resume<S>(int32_t from);                      \
+    template void gvm_hmi_demonstration_layout<S>();                                  \
+    template void gvm_hmi_demonstration_draw<S>(const gvm_screen* record);            \
     template int32_t gvm_hmi_demonstration_input<S>(gvm_input_event * ev);
 GVM_DEMONSTRATION_SCREEN(GVM_SCREEN_ROUTE_DEMO)
 GVM_DEMONSTRATION_SCREEN(GVM_SCREEN_3D_DEMO)
@@ -446,8 +450,8 @@ GVM_DEMONSTRATION_SCREEN(772130)
 gvm_demonstration_view gvm_hmi_demonstration_view(int32_t screen) {
     const int p = page_of(screen);
     const page_state& st = g_pages[p];
-    return {st.caller, st.param, st.selected, st.pen_parity, g_hold.options_held, g_hold.photo, g_hold.partner,
-            &st.list};
+    return {st.caller,           st.param,     st.selected,    st.pen_parity,
+            g_hold.options_held, g_hold.photo, g_hold.partner, &st.list};
 }
 
 void gvm_hmi_reset_demonstrations() {

@@ -276,8 +276,8 @@ std::string datakit_demo_places_text() {
     std::vector<uint32_t> taken;
     size_t next = 0;
     for (const gvm_landmark& l : gvm_hmi_builtin_landmarks().landmark) {
-        while (next < models.entries.size() && std::find(taken.begin(), taken.end(),
-                                                         models.entries[next].geometry_id) != taken.end())
+        while (next < models.entries.size() &&
+               std::find(taken.begin(), taken.end(), models.entries[next].geometry_id) != taken.end())
             ++next;
         if (next >= models.entries.size()) break;
         const mapbuild_model_entry& e = models.entries[next];

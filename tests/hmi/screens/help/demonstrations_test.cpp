@@ -282,8 +282,8 @@ TEST_F(Demonstrations, LeavingTheDemonstrationPutsTheOptionsAndPresetBack) {
 }
 
 TEST_F(Demonstrations, KeysDoNothingOnAnyPage) {
-    for (int32_t s : {GVM_SCREEN_ROUTE_DEMO, GVM_SCREEN_3D_DEMO, GVM_SCREEN_LANDMARK_DEMO, 771830, 771930, 772030,
-                      772130}) {
+    for (int32_t s :
+         {GVM_SCREEN_ROUTE_DEMO, GVM_SCREEN_3D_DEMO, GVM_SCREEN_LANDMARK_DEMO, 771830, 771930, 772030, 772130}) {
         SCOPED_TRACE(s);
         gvm_hmi_set_current_screen(k_hub_id);
         open(s, s >= 771830 ? GVM_SCREEN_LANDMARK_DEMO : k_hub_id);
@@ -376,10 +376,10 @@ TEST(DemoPlaces, LandmarkLinesReplaceTheirLandmarksBesideTheRoutes) {
         "771830,2,1,2,0\n"
         "772030,4,-3,4,12\n"
         "881112,2,甲,1,2,乙,3,4\n"
-        "772030,5,1,2,3\n"        // 772030 ends at 4
-        "771830,2,1,2,13\n"       // no such level
-        "771830,2,1,2\n"          // a field short
-        "771630,2,1,2,3\n"        // not a landmark page
+        "772030,5,1,2,3\n"   // 772030 ends at 4
+        "771830,2,1,2,13\n"  // no such level
+        "771830,2,1,2\n"     // a field short
+        "771630,2,1,2,3\n"   // not a landmark page
         "771930,3,1,2,x\n";
     int skipped = -1;
     EXPECT_EQ(gvm_hmi_parse_demo_places(text.data(), text.size(), &routes, &landmarks, &skipped), 3);

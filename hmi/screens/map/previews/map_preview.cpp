@@ -1,5 +1,5 @@
 // The map preview pattern (map_preview.h).
-#include "hmi/screens/map/map_preview.h"
+#include "hmi/screens/map/previews/map_preview.h"
 
 #include <cstring>
 

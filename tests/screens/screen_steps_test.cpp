@@ -2369,10 +2369,10 @@ TEST_F(ScreenSteps, PreviewBalloonAndZoomStepsByKey) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         screens::size_run r = run_text(replaced(text, "pen 410 212", pen), "preview-map-" + size, w, h);
         ASSERT_TRUE(r.ok) << size << ": " << r.error;
-        EXPECT_EQ(switches_of(r), (std::vector<std::string>{"870000", "650100 from 870000", "660300 from 770604",
-                                                            "800009 from 660300", "660300 from 800009", "870000",
-                                                            "650100 from 870000", "660300 from 770604",
-                                                            "800000 from 660300", "660300 from 800000"}))
+        EXPECT_EQ(switches_of(r),
+                  (std::vector<std::string>{"870000", "650100 from 870000", "660300 from 770604", "800009 from 660300",
+                                            "660300 from 800009", "870000", "650100 from 870000", "660300 from 770604",
+                                            "800000 from 660300", "660300 from 800000"}))
             << size;
     }
     std::string idle = text;

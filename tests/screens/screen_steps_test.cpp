@@ -2408,3 +2408,33 @@ TEST_F(ScreenSteps, SampleRoutesAndLandmarks) {
     ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
     EXPECT_TRUE(r.ok) << r.error;
 }
+
+// The list-item preview's own map at 800x480 and 480x272 (the balloon taps
+// moved to 480x272's screen centre): the balloon opens the POI detail
+// 800009 with one POI at the cursor and the POI list 800000 with two, and
+// escape comes back to the preview; a direction key that leaves the focus on
+// a zoom-bar step opens the bar again.  Without those keys the bar hides
+// 3 s after its last touch and the step tap at the end stops the run.
+TEST_F(ScreenSteps, PreviewBalloonAndZoomStepsByKey) {
+    const std::string text = read_all(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/preview_map.steps");
+    const auto replaced = [](std::string s, const std::string& from, const std::string& to) {
+        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+            s.replace(at, from.size(), to);
+        return s;
+    };
+    for (const auto& [w, h, pen] : {std::tuple{800, 480, "pen 410 212"}, std::tuple{480, 272, "pen 246 118"}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        screens::size_run r = run_text(replaced(text, "pen 410 212", pen), "preview-map-" + size, w, h);
+        ASSERT_TRUE(r.ok) << size << ": " << r.error;
+        EXPECT_EQ(switches_of(r),
+                  (std::vector<std::string>{"870000", "650100 from 870000", "660300 from 770604", "800009 from 660300",
+                                            "660300 from 800009", "870000", "650100 from 870000", "660300 from 770604",
+                                            "800000 from 660300", "660300 from 800000"}))
+            << size;
+    }
+    std::string idle = text;
+    for (const char* k : {"key UP", "key DOWN"}) idle = replaced(idle, k, "frame idle");
+    screens::size_run r = run_text(idle, "preview-map-idle");
+    EXPECT_FALSE(r.ok) << "the zoom bar stayed without the keys";
+    EXPECT_NE(r.error.find("button 16 is disabled"), std::string::npos) << r.error;
+}

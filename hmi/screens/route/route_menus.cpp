@@ -11,7 +11,7 @@
 #include "engine/render/3d/transitions.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_screens.h"
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/route/route_detail.h"
 #include "hmi/screens/route/route_images.h"
 #include "hmi/screens/route/route_points.h"

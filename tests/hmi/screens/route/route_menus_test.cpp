@@ -3,7 +3,7 @@
 // recalculation flag) and plans, the ask-again mark; the options' delete,
 // demonstration, frequent places, recording with its name input, the
 // exchange from the route-start copy, each button's next screen.
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/route/route_menus.h"
 #include "hmi/screens/route/route_screens.h"

@@ -2351,3 +2351,77 @@ TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
         EXPECT_TRUE(has("station-back-from-preview", "玉兰明珠加油站公")) << "the query kept";
     }
 }
+
+// The destination lists from the search menu (its screens opened with its
+// id): the history's deletion (mask 1) and export (the file byte for byte
+// as reviewed), the destination list narrowed by typing and by a group and
+// back from the preview with the text kept, the frequent places set in
+// the editor (the address parameters written) and navigated to, the book
+// exported and imported back with each answer to a duplicate; every frame
+// within the rules at 800x480 and 480x272.
+TEST_F(ScreenSteps, DestinationListsHistoryFrequentPlacesAndImport) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/dest_lists.steps", &f,
+                                         &error))
+        << error;
+    const std::string reference =
+        read_all(std::string(GVM_SOURCE_DIR) + "/tests/screens/references/dest_lists/NaviHisDest.txt");
+    ASSERT_FALSE(reference.empty());
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const std::string out = "dest-lists-" + std::to_string(w);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options(out, w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(switches_of(r), std::vector<std::string>{});
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        const auto has = [&](const std::string& frame, const char* text) {
+            for (const screens::drawn_item& d : frames.at(frame)->picture)
+                if (d.kind == screens::drawn_item::a_text && d.text == text) return true;
+            return false;
+        };
+        // The history: the entry without a name shows "...附近"; the deleted
+        // entry is gone; the deletion saved the settings.
+        EXPECT_TRUE(has("history", "...附近"));
+        EXPECT_TRUE(has("history", "东湖公园"));
+        EXPECT_FALSE(has("history-deleted", "东湖公园"));
+        const screens::step_record* deleted = find_step(r, "tap 3", 1);
+        ASSERT_NE(deleted, nullptr);
+        EXPECT_EQ(deleted->saves, std::vector<uint32_t>{1});
+        const screens::step_record* exported = find_step(r, "tap 20");
+        ASSERT_NE(exported, nullptr);
+        EXPECT_EQ(exported->messages, std::vector<std::string>{"历史记录导出成功"});
+        bool file = false;
+        for (const screens::file_written& fw : exported->files) file = file || fw.name == "NaviHisDest.txt";
+        EXPECT_TRUE(file);
+        EXPECT_EQ(read_all(root_ + "/" + out + "/" + std::to_string(w) + "x" + std::to_string(h) +
+                           ".kit/NaviHisDest.txt"),
+                  reference);
+        // The destination list: the numbers in the whole book, the group's
+        // narrowing, the text kept on the way back from the preview.
+        EXPECT_TRUE(has("dest-list-typed", "玉兰花园") && has("dest-list-typed", "4"));
+        EXPECT_FALSE(has("dest-list-typed", "东湖公园"));
+        EXPECT_FALSE(has("dest-list-group", "玉兰花园"));
+        EXPECT_TRUE(has("dest-list-group", "住宿餐饮"));
+        EXPECT_TRUE(has("dest-list-back", "玉兰花园") && !has("dest-list-back", "东湖公园"));
+        // The frequent places: the editor's copy shows the found place and
+        // the new label; OK writes the address parameters.
+        EXPECT_TRUE(has("fav-editor-set", "健身房"));
+        EXPECT_TRUE(has("fav-places-set", "健身房"));
+        const screens::step_record* ok = find_step(r, "tap 8", 2);
+        ASSERT_NE(ok, nullptr);
+        bool params = false;
+        for (const screens::file_written& fw : ok->files) params = params || fw.name.find("AddrParams") != std::string::npos;
+        EXPECT_TRUE(params) << "the frequent places saved";
+        // The import: the book as before, every entry asked about or
+        // overwritten; the entries saved.
+        const screens::step_record* all = find_step(r, "tap 4", 3);
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(all->screen, 680500);
+        EXPECT_NE(std::find(all->saves.begin(), all->saves.end(), 0x008u), all->saves.end());
+    }
+}

@@ -353,6 +353,9 @@ void gvm_hmi_dest_list_resume(int32_t from) {
     std::copy(std::begin(g.typed), std::end(g.typed), kept);
     g.quiet = 1;
     gvm_hmi_set_input_text(kept);
+    // The handwriting field hands on a text only when its OK is pressed: the
+    // kept text and the group chosen filter the list here either way.
+    text_changed(kept);
     g.quiet = 0;
     if (g.selected >= 0 && g.selected < g.count) gvm_hmi_list_scroll_to_item(&g.list, g.selected);
 }

@@ -325,8 +325,11 @@ void gvm_hmi_fav_places_draw(const gvm_screen*) {
 int gvm_hmi_fav_editor_layout() {
     gvm_hmi_clear_buttons();
     const auto& L = gvm_hmi_layout_set().FavouriteEditLayout;
-    gvm_hmi_place_skin_button(gvm_hmi_button(GVM_FAV_EDIT_HOME), L.label1_x, L.label1_y, GVM_SKIN_FAV_LABEL_HOME);
-    gvm_hmi_place_skin_button(gvm_hmi_button(GVM_FAV_EDIT_OFFICE), L.label2_x, L.label2_y, GVM_SKIN_FAV_LABEL_OFFICE);
+    // Home's and office's labels are no keys: shown in their normal face.
+    gvm_hmi_place_skin_button(gvm_hmi_button(GVM_FAV_EDIT_HOME), L.label1_x, L.label1_y, GVM_SKIN_FAV_LABEL_HOME,
+                              false);
+    gvm_hmi_place_skin_button(gvm_hmi_button(GVM_FAV_EDIT_OFFICE), L.label2_x, L.label2_y, GVM_SKIN_FAV_LABEL_OFFICE,
+                              false);
     gvm_hmi_place_skin_button(gvm_hmi_button(GVM_FAV_EDIT_RENAME3), L.label3_x, L.label3_y, GVM_SKIN_FAV_LABEL_3);
     gvm_hmi_place_skin_button(gvm_hmi_button(GVM_FAV_EDIT_RENAME4), L.label4_x, L.label4_y, GVM_SKIN_FAV_LABEL_4);
     const int16_t set_x[GVM_FREQUENT_PLACES] = {L.set1_x, L.set2_x, L.set3_x, L.set4_x};

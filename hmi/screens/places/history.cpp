@@ -390,7 +390,11 @@ int gvm_hmi_history_layout() {
     gvm_hmi_place_skin_button(gvm_hmi_button(GVM_HISTORY_PAGE_DOWN), L.page_down_x, L.page_down_y,
                               GVM_SKIN_HISTORY_PAGE_UP + k_arrow_faces);
     gvm_hmi_place_skin_button(gvm_hmi_button(GVM_HISTORY_DELETE), L.delete_x, L.delete_y, GVM_SKIN_HISTORY_DELETE);
-    gvm_hmi_place_skin_button(gvm_hmi_button(GVM_HISTORY_CLEAR), L.clear_x, L.clear_y, GVM_SKIN_HISTORY_CLEAR);
+    // The clear key has one face: the skin's next entries are another key's.
+    gvm_button* clear = gvm_hmi_button(GVM_HISTORY_CLEAR);
+    gvm_hmi_place_skin_button(clear, L.clear_x, L.clear_y, GVM_SKIN_HISTORY_CLEAR, false);
+    const uint32_t face = gvm_hmi_skin_image(GVM_SKIN_HISTORY_CLEAR).handle;
+    gvm_hmi_set_button_images(clear, face, face, face, face);
     gvm_hmi_place_skin_button(gvm_hmi_button(GVM_HISTORY_SHOW), L.show_x, L.show_y, GVM_SKIN_HISTORY_SHOW);
     g.rows = std::clamp<int>(L.rows, 1, k_rows_most);
     g.first_row = std::clamp<int>(L.first_row_button, GVM_HISTORY_SHOW + 1, GVM_HISTORY_EXPORT - g.rows);

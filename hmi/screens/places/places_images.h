@@ -21,7 +21,7 @@ constexpr int GVM_SKIN_FAV_EDIT_TITLE = 4568;
 constexpr int GVM_SKIN_DEST_LIST_TITLE = 4576;
 constexpr int GVM_SKIN_HISTORY_EXPORT = 4424;
 // The faces the layout groups name: the history's page keys (the page-down
-// arrows follow the page-up ones), delete, clear and show; the frequent
+// arrows follow the page-up ones), delete, clear (one face) and show; the frequent
 // places' slots and edit key; the editor's labels, set keys, OK and cancel;
 // the import's run, select-all, clear-all and tick faces; the destination
 // list's group key.

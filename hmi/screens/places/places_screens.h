@@ -3,7 +3,9 @@
 // other screens call, and the records of the address-book screens the
 // shell's table holds (GVM_PLACES_SCREEN_RECORDS): the list 770500, the
 // point edit 680003, the sound choice 680200, the groups 680500, the group
-// choice 680600, the entry map 770503 and the move-point map 680004.
+// choice 680600, the entry map 770503, the move-point map 680004, the
+// destination list 770104, the frequent places 99999904 and their editor
+// 99999903, the import 680700 and the destination history 770105.
 #include <cstdint>
 #include <string>
 

@@ -591,10 +591,10 @@ image at=10880 count=4 gen=skin_button mark=option label=NO_JUNCTION_PHOTO size=
 image at=10912 count=4 gen=skin_button label=HOME size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
 image at=10944 count=4 gen=skin_button label=OFFICE size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
 image at=10976 count=4 gen=skin_button label= size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
-image at=11008 count=4 gen=skin_button label=HOME size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
-image at=11040 count=4 gen=skin_button label=OFFICE size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
-image at=11072 count=4 gen=skin_button label= size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
-image at=11104 count=4 gen=skin_button label= size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
+image at=11008 count=4 gen=skin_button label=HOME size=*:108x24,6:108x24,4:145x32,5:180x32,0:78x24,2:80x24,3:80x24,7:80x38,0p:78x36,7p:78x40,4p:150x60
+image at=11040 count=4 gen=skin_button label=OFFICE size=*:108x24,6:108x24,4:145x32,5:180x32,0:78x24,2:80x24,3:80x24,7:80x38,0p:78x36,7p:78x40,4p:150x60
+image at=11072 count=4 gen=skin_button label= size=*:108x24,6:108x24,4:145x32,5:180x32,0:78x24,2:80x24,3:80x24,7:80x38,0p:78x36,7p:78x40,4p:150x60
+image at=11104 count=4 gen=skin_button label= size=*:108x24,6:108x24,4:145x32,5:180x32,0:78x24,2:80x24,3:80x24,7:80x38,0p:78x36,7p:78x40,4p:150x60
 image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x140,2:300x160,7:290x165,0p:200x150,7p:200x140
 image at=11232 count=4 gen=skin_button mark=option label=AUTO_ZOOM size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11264 gen=key_panel tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
@@ -645,7 +645,7 @@ image at=15152 count=4 gen=skin_button label=DECLINE size=*:60x30,6:60x30,4:90x4
 image at=15456 count=4 gen=skin_button label=SAVE size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15488 count=4 gen=skin_button label=CAMERAS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=15520 count=4 gen=skin_button label=DELETE size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
-image at=15552 count=4 gen=skin_button label=CLEAR size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=15552 gen=skin_button label=CLEAR size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15664 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=16056 gen=notice high=yes icon=help label=TYPE_A_NAME_OR_ITS_INITIALS size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150

@@ -2374,7 +2374,20 @@ TEST_F(ScreenSteps, DestinationListsHistoryFrequentPlacesAndImport) {
         screens::size_run r;
         ASSERT_TRUE(screens::run_steps(f, options(out, w, h), &r, &error)) << error;
         ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(switches_of(r), std::vector<std::string>{});
+        EXPECT_EQ(switches_of(r),
+                  (std::vector<std::string>{
+                      "870000", "650100 from 870000", "770105 from 770604", "800001 from 770105",
+                      "770105 from 800001", "800002 from 770105", "770105 from 800002", "660300 from 770105",
+                      "770105 from 660300", "770604 from 770105", "770104 from 770604", "680600 from 770104",
+                      "770104 from 680600", "680600 from 770104", "770104 from 680600", "660300 from 770104",
+                      "770104 from 660300", "660300 from 770104", "698068 from 660300", "836766 from 650100",
+                      "99999904 from 836766", "800002 from 99999904", "99999904 from 800002",
+                      "99999903 from 99999904", "770016 from 99999903", "660300 from 770016",
+                      "99999903 from 660300", "800008 from 99999903", "99999903 from 800008",
+                      "99999904 from 99999903", "698068 from 99999904", "99999904 from 770604",
+                      "698068 from 99999904", "680500 from 770000", "800002 from 680500", "680500 from 800002",
+                      "680700 from 680500", "99999910 from 680700", "680700 from 99999910",
+                      "99999910 from 680700", "680500 from 680700"}));
         std::map<std::string, const screens::step_record*> frames;
         for (const screens::step_record& s : r.steps)
             if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
@@ -2412,16 +2425,49 @@ TEST_F(ScreenSteps, DestinationListsHistoryFrequentPlacesAndImport) {
         // the new label; OK writes the address parameters.
         EXPECT_TRUE(has("fav-editor-set", "健身房"));
         EXPECT_TRUE(has("fav-places-set", "健身房"));
-        const screens::step_record* ok = find_step(r, "tap 8", 2);
+        const screens::step_record* ok = find_step(r, "tap 8", 3);
         ASSERT_NE(ok, nullptr);
         bool params = false;
         for (const screens::file_written& fw : ok->files) params = params || fw.name.find("AddrParams") != std::string::npos;
         EXPECT_TRUE(params) << "the frequent places saved";
         // The import: the book as before, every entry asked about or
         // overwritten; the entries saved.
-        const screens::step_record* all = find_step(r, "tap 4", 3);
+        const screens::step_record* all = nullptr;  // the last tap 4: overwrite all
+        for (const screens::step_record& st : r.steps)
+            if (st.step == "tap 4") all = &st;
         ASSERT_NE(all, nullptr);
         EXPECT_EQ(all->screen, 680500);
         EXPECT_NE(std::find(all->saves.begin(), all->saves.end(), 0x008u), all->saves.end());
     }
+}
+
+// The history's export: without the configuration's switch there is no
+// export key; a program folder where the export cannot be written reports
+// the failure and keeps the file written before.
+TEST_F(ScreenSteps, HistoryExportSwitchAndFailure) {
+    const std::string history = "preset history G 410600000 81160000 公司\ntap 0\nopen 770105 770604 0\n";
+    const screens::size_run off = run_text("config 88 0\n" + history + "tap 20\n", "history-export-off");
+    EXPECT_FALSE(off.ok);
+    EXPECT_NE(off.error.find("t.steps:4"), std::string::npos) << off.error;
+
+    const std::string kit = root_ + "/history-export-blocked-kit";
+    std::error_code ec;
+    fs::remove_all(kit, ec);
+    fs::copy(kit_, kit, fs::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::ofstream(kit + "/NaviHisDest.txt", std::ios::binary) << "earlier\r\n";
+    fs::create_directories(kit + "/NaviHisDest.txt.tmp");
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps("config 88 1\n" + history + "tap 20\n", "t.steps", &f, &error)) << error;
+    screens::run_options o = options("history-export-blocked");
+    o.kit = kit;
+    screens::size_run blocked;
+    ASSERT_TRUE(screens::run_steps(f, o, &blocked, &error)) << error;
+    ASSERT_TRUE(blocked.ok) << blocked.error;
+    const screens::step_record* s = find_step(blocked, "tap 20");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->messages, std::vector<std::string>{"历史记录导出失败"});
+    EXPECT_EQ(read_all(blocked.kit_copy + "/NaviHisDest.txt"), "earlier\r\n");
+    fs::remove_all(kit, ec);
 }

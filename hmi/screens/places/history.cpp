@@ -467,6 +467,11 @@ void gvm_hmi_history_delete_entry(int i) {
         clear_selection();
         g.first = 0;
     }
+    // A page left without entries: the last page shows instead.
+    if (g.count > 0 && g.first >= g.count) {
+        g.first = static_cast<int16_t>((g.count - 1) / g.rows * g.rows);
+        g.selected_row = g.selected >= g.first ? static_cast<int16_t>(g.selected - g.first) : k_none;
+    }
     gvm_hmi_screens_save(k_save_settings);
 }
 

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= 8;
     std::memcpy(g_settings.history, data, std::min(size, sizeof g_settings.history));
     gvm_hmi_set_current_screen(GVM_SCREEN_HISTORY);
-    gvm_hmi_history_enter_from(GVM_SCREEN_SEARCH_MENU, 0);
+    gvm_hmi_history_enter_from(770604, 0);  // the search menu
     check();
     const gvm_history_view v = gvm_hmi_history_view();
     for (int i = 0; i < 6; ++i) {

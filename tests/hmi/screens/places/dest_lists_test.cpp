@@ -384,6 +384,15 @@ TEST_F(History, DeletingShiftsTheRestAndClearingEmpties) {
     EXPECT_EQ(gvm_hmi_history_view().selected, -1);
 }
 
+TEST_F(History, ADeletionNeverLeavesAnEmptyPage) {
+    for (int i = 0; i < 5; ++i) history('G', i, i, u"点");
+    open();
+    gvm_hmi_history_action(GVM_HISTORY_PAGE_DOWN);
+    ASSERT_EQ(gvm_hmi_history_view().first, 4);
+    gvm_hmi_history_delete_entry(0);
+    EXPECT_EQ(gvm_hmi_history_view().first, 0) << "the last page again";
+}
+
 TEST_F(History, KeysTwoAndThreeScrollAtTheEdgeRows) {
     for (int i = 0; i < 6; ++i) history('G', i, i, u"点");
     open();

@@ -2397,11 +2397,34 @@ TEST_F(ScreenSteps, DestinationListsHistoryFrequentPlacesAndImport) {
                 if (d.kind == screens::drawn_item::a_text && d.text == text) return true;
             return false;
         };
+        // The texts of a frame's last drawing (its picture gathers every
+        // drawing since the screen was last filled whole): from the last
+        // text that starts a drawing, or up to the last one that ends it.
+        const auto from_last = [&](const std::string& frame, const std::set<std::string>& starts) {
+            std::set<std::string> last;
+            for (const screens::drawn_item& d : frames.at(frame)->picture) {
+                if (d.kind != screens::drawn_item::a_text) continue;
+                if (starts.count(d.text)) last.clear();
+                last.insert(d.text);
+            }
+            return last;
+        };
+        const auto up_to_last = [&](const std::string& frame, const std::set<std::string>& ends) {
+            std::set<std::string> drawing, last;
+            for (const screens::drawn_item& d : frames.at(frame)->picture) {
+                if (d.kind != screens::drawn_item::a_text) continue;
+                drawing.insert(d.text);
+                if (ends.count(d.text)) last = std::exchange(drawing, {});
+            }
+            return last;
+        };
         // The history: the entry without a name shows "...附近"; the deleted
-        // entry is gone; the deletion saved the settings.
-        EXPECT_TRUE(has("history", "...附近"));
-        EXPECT_TRUE(has("history", "东湖公园"));
-        EXPECT_FALSE(has("history-deleted", "东湖公园"));
+        // entry is gone; the deletion saved the settings.  Each drawing
+        // starts with the first row, 公司.
+        EXPECT_TRUE(from_last("history", {"公司"}).count("...附近"));
+        EXPECT_TRUE(from_last("history", {"公司"}).count("东湖公园"));
+        EXPECT_FALSE(from_last("history-deleted", {"公司"}).count("东湖公园"));
+        EXPECT_TRUE(from_last("history-deleted", {"公司"}).count("北岸码头"));
         const screens::step_record* deleted = find_step(r, "tap 3", 1);
         ASSERT_NE(deleted, nullptr);
         EXPECT_EQ(deleted->saves, std::vector<uint32_t>{1});
@@ -2416,11 +2439,16 @@ TEST_F(ScreenSteps, DestinationListsHistoryFrequentPlacesAndImport) {
                   reference);
         // The destination list: the numbers in the whole book, the group's
         // narrowing, the text kept on the way back from the preview.
-        EXPECT_TRUE(has("dest-list-typed", "玉兰花园") && has("dest-list-typed", "4"));
-        EXPECT_FALSE(has("dest-list-typed", "东湖公园"));
-        EXPECT_FALSE(has("dest-list-group", "玉兰花园"));
-        EXPECT_TRUE(has("dest-list-group", "住宿餐饮"));
-        EXPECT_TRUE(has("dest-list-back", "玉兰花园") && !has("dest-list-back", "东湖公园"));
+        // Each drawing of the list ends with the group key's label.
+        const std::set<std::string> groups = {"全部", "住宿餐饮"};
+        const std::set<std::string> typed = up_to_last("dest-list-typed", groups);
+        EXPECT_TRUE(typed.count("玉兰花园") && typed.count("4")) << "numbered in the whole book";
+        EXPECT_FALSE(typed.count("东湖公园"));
+        const std::set<std::string> group = up_to_last("dest-list-group", groups);
+        EXPECT_FALSE(group.count("玉兰花园")) << "another group's entry";
+        EXPECT_TRUE(group.count("玉兰酒店") && group.count("住宿餐饮"));
+        const std::set<std::string> back = up_to_last("dest-list-back", groups);
+        EXPECT_TRUE(back.count("玉兰花园") && !back.count("东湖公园")) << "the text kept";
         // The frequent places: the editor's copy shows the found place and
         // the new label; OK writes the address parameters.
         EXPECT_TRUE(has("fav-editor-set", "健身房"));
@@ -2448,7 +2476,7 @@ TEST_F(ScreenSteps, HistoryExportSwitchAndFailure) {
     const std::string history = "preset history G 410600000 81160000 公司\ntap 0\nopen 770105 770604 0\n";
     const screens::size_run off = run_text("config 88 0\n" + history + "tap 20\n", "history-export-off");
     EXPECT_FALSE(off.ok);
-    EXPECT_NE(off.error.find("t.steps:4"), std::string::npos) << off.error;
+    EXPECT_NE(off.error.find("t.steps:5: button 20 is absent"), std::string::npos) << off.error;
 
     const std::string kit = root_ + "/history-export-blocked-kit";
     std::error_code ec;

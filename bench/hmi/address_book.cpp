@@ -140,6 +140,14 @@ void BM_AddressImport2000(benchmark::State& state) {
     std::vector<double> us;
     bench_on_the_main_map(book_kit(), k_level, [&] {
         put_book();
+        // Every entry a name of its own, so that none asks as a duplicate.
+        uint8_t* points = gvm_hmi_user_points();
+        for (int i = 0; points && i < GVM_ADDR_ENTRIES_MAX; ++i) {
+            const std::string digits = std::to_string(10000 + i);
+            std::u16string name = u"地点";
+            name.append(digits.begin(), digits.end());
+            gvm_hmi_addr_copy_name(reinterpret_cast<gvm_user_point*>(points)[i].name, name.c_str());
+        }
         if (gvm_hmi_write_addrbook_export() != 0) return state.SkipWithError("no exchange file");
         for (auto _ : state) {
             gvm_hmi_user_data().user_point_count = 0;

@@ -6,6 +6,7 @@
 // previous export as it was.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "engine/base/records/app_records.h"
@@ -43,10 +44,20 @@ void put_field(char* field, const char16_t* name) {
     field[n] = 0;
 }
 
-line_fields district_fields(int32_t x, int32_t y) {
-    line_fields f;
+// The walk up from a district's code; each district of an export is walked
+// once (`cache`: the fields by the code found at the point).
+line_fields walk(int32_t code);
+line_fields district_fields(int32_t x, int32_t y, std::map<int32_t, line_fields>* cache) {
     int32_t code = -1;
-    if (gvm_mdb_district_at_point(x, y, &code) < 0 || code < 0) return f;
+    if (gvm_mdb_district_at_point(x, y, &code) < 0 || code < 0) return {};
+    if (!cache) return walk(code);
+    const auto found = cache->find(code);
+    if (found != cache->end()) return found->second;
+    return cache->emplace(code, walk(code)).first->second;
+}
+
+line_fields walk(int32_t code) {
+    line_fields f;
     for (int step = 0; step < k_walk_steps; ++step) {
         gvm_district_info info{};
         if (gvm_mdb_district_info(static_cast<uint32_t>(code), &info) != 0) break;
@@ -80,13 +91,15 @@ std::string export_path() {
 
 }  // namespace
 
-std::string gvm_hmi_history_export_line(const gvm_history_entry& e) {
+namespace {
+
+std::string export_line(const gvm_history_entry& e, std::map<int32_t, line_fields>* cache) {
     char16_t name[GVM_HISTORY_NAME_UNITS] = {};
     for (int n = 0; n < GVM_HISTORY_NAME_UNITS - 1 && e.name[n]; ++n) name[n] = e.name[n];
     char text[2 * GVM_HISTORY_NAME_UNITS + 1] = {};
     gvm_sys_utf16_to_gbk(name, text);
     const char* shown = name[0] ? text : k_nearby_gbk;
-    const line_fields f = district_fields(e.x, e.y);
+    const line_fields f = district_fields(e.x, e.y, cache);
     char line[3 * (k_field_bytes + 1) + sizeof text + 8] = {};
     if (f.two_fields)
         std::snprintf(line, sizeof line, "%s,%s\r\n", f.province, shown);
@@ -94,6 +107,10 @@ std::string gvm_hmi_history_export_line(const gvm_history_entry& e) {
         std::snprintf(line, sizeof line, "%s,%s,%s\r\n", f.province, f.city, shown);
     return line;
 }
+
+}  // namespace
+
+std::string gvm_hmi_history_export_line(const gvm_history_entry& e) { return export_line(e, nullptr); }
 
 int gvm_hmi_history_export() {
     const std::string path = export_path();
@@ -103,12 +120,12 @@ int gvm_hmi_history_export() {
     bool ok = true;
     if (const gvm_settings* s = gvm_hmi_get_settings()) {
         const int count = std::clamp<int>(s->history_count, 0, GVM_HISTORY_ENTRIES);
+        std::map<int32_t, line_fields> districts;
         for (int i = 0; i < count && ok; ++i) {
-            const std::string line = gvm_hmi_history_export_line(s->history[i]);
+            const std::string line = export_line(s->history[i], &districts);
             ok = gvm_hmi_fwrite(line.data(), 1, line.size(), file) == line.size();
         }
     }
-    ok = plat_flush_file(file) && ok;
     // The close's own answer: a write the storage refused at the end shows
     // here.
     ok = std::fclose(file) == 0 && ok;

@@ -106,6 +106,7 @@ void prepare_by_caller() {
             gvm_hmi_prepare_route_from_car();
             break;
         case GVM_FAVOURITES_CALLER:
+        case k_favourites_screen:
             gvm_hmi_fav_place_set_route();
             break;
         case GVM_SCREEN_MANEUVER_MAP:

@@ -577,7 +577,7 @@ image at=10112 gen=title_band tone=light label=FACILITY_ANNOUNCEMENTS size=*:200
 image at=10120 count=4 gen=skin_button label=GPS_VOICE size=*:200x24,6:200x24,4:280x32,5:350x32
 # The GPS port scan and the Bluetooth search again.
 image at=10200 count=4 gen=skin_button label=SEARCH size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
-image at=10232 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
+image at=10232 count=4 gen=skin_button label=EDIT size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=10264 gen=title_band tone=light label=SKIN size=*:200x30,6:200x30,4:300x44,5:300x44,0p:150x30,7:200x30,7p:150x30,4p:230x44
 image at=10328 count=4 gen=skin_button label=ALL_ALERTS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10360 count=4 gen=skin_button label=FAST size=*:200x24,6:200x24,4:280x32,5:350x32,0:130x24,2:170x24,7:170x24,0p:110x24,7p:110x24,4p:200x32
@@ -589,13 +589,13 @@ image at=10784 count=4 gen=skin_button mark=option label=DEMO_REPEAT size=*:200x
 image at=10816 count=4 gen=skin_button mark=option label=NAME_SEARCH_HINT size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10848 count=4 gen=skin_button mark=option label=JUNCTION_PHOTO size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=10880 count=4 gen=skin_button mark=option label=NO_JUNCTION_PHOTO size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=10912 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
-image at=10944 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
-image at=10976 gen=placeholder size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
-image at=11008 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
-image at=11040 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
-image at=11072 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
-image at=11104 gen=placeholder size=*:80x24,6:80x24,4:110x32,5:140x32,7:80x38,0p:78x36,7p:78x40,4p:150x60
+image at=10912 count=4 gen=skin_button label=HOME size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
+image at=10944 count=4 gen=skin_button label=OFFICE size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
+image at=10976 count=4 gen=skin_button label= size=*:380x36,6:380x40,4:500x60,5:600x60,0:250x38,2:316x36,7:316x36,0p:230x40,7p:230x44,4p:420x60
+image at=11008 count=4 gen=skin_button label=HOME size=*:108x24,6:108x24,4:145x32,5:180x32,0:78x24,2:80x24,3:80x24,7:80x38,0p:78x36,7p:78x40,4p:150x60
+image at=11040 count=4 gen=skin_button label=OFFICE size=*:108x24,6:108x24,4:145x32,5:180x32,0:78x24,2:80x24,3:80x24,7:80x38,0p:78x36,7p:78x40,4p:150x60
+image at=11072 count=4 gen=skin_button label= size=*:108x24,6:108x24,4:145x32,5:180x32,0:78x24,2:80x24,3:80x24,7:80x38,0p:78x36,7p:78x40,4p:150x60
+image at=11104 count=4 gen=skin_button label= size=*:108x24,6:108x24,4:145x32,5:180x32,0:78x24,2:80x24,3:80x24,7:80x38,0p:78x36,7p:78x40,4p:150x60
 image at=11136 gen=placeholder size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x140,2:300x160,7:290x165,0p:200x150,7p:200x140
 image at=11232 count=4 gen=skin_button mark=option label=AUTO_ZOOM size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=11264 gen=key_panel tone=light size=*:80x24,6:80x24,4:110x32,5:140x32
@@ -645,8 +645,8 @@ image at=15120 count=4 gen=skin_button label=ACCEPT size=*:60x30,6:60x30,4:90x45
 image at=15152 count=4 gen=skin_button label=DECLINE size=*:60x30,6:60x30,4:90x45,5:100x50,0:53x30,0p:52x30,7p:52x30
 image at=15456 count=4 gen=skin_button label=SAVE size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15488 count=4 gen=skin_button label=CAMERAS size=*:200x24,6:200x24,4:280x32,5:350x32
-image at=15520 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
-image at=15552 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=15520 count=4 gen=skin_button label=DELETE size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=15552 gen=skin_button label=CLEAR size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=15664 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=16056 gen=notice high=yes icon=help label=TYPE_A_NAME_OR_ITS_INITIALS size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150
@@ -690,6 +690,15 @@ image at=17824 gen=title_band label=TRACK_EXPORT size=*:480x40,6:480x40,4:640x65
 image at=17832 gen=title_band label=TRACK_IMPORT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17816 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
 image at=17856 gen=title_band label=ADDRESS_BOOK size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+# The destination history, the address-book import, the frequent places,
+# their editor and the destination list: title bands; the history's export
+# key (hmi/screens/places/places_images.h).
+image at=4544 gen=title_band label=DESTINATION_HISTORY size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=4552 gen=title_band label=IMPORT_ADDRESSES size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=4560 gen=title_band label=FREQUENT_PLACES size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=4568 gen=title_band label=EDIT_FREQUENT_PLACES size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=4576 gen=title_band label=ADDRESS_BOOK_DESTINATIONS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=4424 count=4 gen=skin_button label=EXPORT size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 # The address-book screens' titles (hmi/screens/places/places_images.h).
 image at=5360 gen=title_band label=EDIT_POINT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=5368 gen=title_band label=SOUND size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
@@ -719,10 +728,10 @@ image at=19584 count=3 gen=skin_button label=TOPIC_6 size=*:200x24,6:200x24,4:28
 image at=19608 count=3 gen=skin_button label=TOPIC_7 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19632 count=3 gen=skin_button label=TOPIC_8 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19656 gen=help_picture label=HELP_TOPIC names=2457 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
-image at=19736 gen=placeholder size=*:200x24,6:200x24,4:300x32,5:360x32,7:200x38,0p:158x36,7p:158x40,4p:320x60
+image at=19736 count=4 gen=skin_button label= size=*:200x24,6:200x24,4:300x32,5:360x32,7:200x38,0p:158x36,7p:158x40,4p:320x60
 image at=19784 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=19872 gen=key_panel tone=light size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=19888 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
+image at=19888 count=4 gen=skin_button label=SHOW_MAP size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=19960 count=4 gen=skin_button mark=option label=LANDSCAPE size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19992 count=4 gen=skin_button mark=option label=PORTRAIT size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20056 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50

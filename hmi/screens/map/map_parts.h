@@ -70,6 +70,11 @@ void gvm_hmi_volume_drag(struct gvm_input_event* ev, int bottom, int top, uint32
 // Map rotation: the view options kept for the demonstration pages put back
 // (the demonstration drive's stop when the 3D demonstration opened it).
 void gvm_hmi_restore_pending_rotation_view();
+// The view mode and scale level the restore puts back.
+void gvm_hmi_set_pending_rotation_view(uint16_t view_mode, uint16_t scale_level);
+// Opens the map rotation screen 300680 turning the view around the map
+// centre: direction 0 by the configured step, any other by its negative.
+void gvm_hmi_rotate_screen_enter_from(int32_t caller, int32_t direction);
 
 // The screens the common map buttons open.
 void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param);  // 300680

@@ -86,7 +86,32 @@ void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
     gvm_placeholder_set_caller(GVM_SCREEN_GESTURE, caller);
 }
 
-void gvm_hmi_restore_pending_rotation_view() { gvm_seam_note("restore_pending_rotation_view"); }
+// The pending view of the rotation screen is a record the demonstrations
+// fill before they change the view; the screen that ends it is not built.
+namespace {
+int32_t g_pending_view_mode = -1;
+int32_t g_pending_scale_level = -1;
+}  // namespace
+
+void gvm_hmi_set_pending_rotation_view(uint16_t view_mode, uint16_t scale_level) {
+    gvm_seam_note("set_pending_rotation_view");
+    g_pending_view_mode = view_mode;
+    g_pending_scale_level = scale_level;
+}
+
+void gvm_hmi_restore_pending_rotation_view() {
+    gvm_seam_note("restore_pending_rotation_view");
+    if (gvm_settings* s = gvm_hmi_get_settings()) {
+        if (g_pending_view_mode != -1) s->view_mode = static_cast<uint16_t>(g_pending_view_mode);
+        if (g_pending_scale_level != -1) s->scale_level = static_cast<int16_t>(g_pending_scale_level);
+    }
+    g_pending_view_mode = g_pending_scale_level = -1;
+}
+
+void gvm_hmi_rotate_screen_enter_from(int32_t caller, int32_t direction) {
+    gvm_hmi_trace_opened(GVM_SCREEN_MAP_ROTATION, caller, direction);
+    gvm_placeholder_set_caller(GVM_SCREEN_MAP_ROTATION, caller);
+}
 void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_MAP_ROTATION, caller, param);
     gvm_placeholder_set_caller(GVM_SCREEN_MAP_ROTATION, caller);

@@ -183,7 +183,11 @@ int gvm_hmi_layout_trip_list() {
     if (text_entry()) place(GVM_TRIPS_RENAME, L.rename_x, L.rename_y, GVM_SKIN_TRIPS_RENAME);
     place(GVM_TRIPS_IMPORT, L.import_x, L.import_y, GVM_SKIN_TRIPS_IMPORT);
     place(GVM_TRIPS_EXPORT, L.export_x, L.export_y, GVM_SKIN_TRIPS_EXPORT);
+    gvm_button* clear = gvm_hmi_button(GVM_TRIPS_CLEAR);
     place(GVM_TRIPS_CLEAR, L.clear_x, L.clear_y, GVM_SKIN_TRIPS_CLEAR);
+    const uint32_t lit = gvm_hmi_skin_image(GVM_SKIN_TRIPS_CLEAR + GVM_SKIN_BUTTON_FOCUSED).handle;
+    gvm_hmi_set_button_images(clear, gvm_hmi_skin_image(GVM_SKIN_TRIPS_CLEAR).handle, lit, lit,
+                              gvm_hmi_skin_image(GVM_SKIN_TRIPS_CLEAR_DISABLED).handle);
     if (!g.rows.geometry) place_rows(true);
     const int count = gvm_hmi_list_layout(&g.rows, GVM_TRIPS_LIST);
     g.list = {static_cast<int16_t>(count), gvm_hmi_button(0)};

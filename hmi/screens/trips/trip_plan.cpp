@@ -196,13 +196,13 @@ const char16_t* mode_name(uint16_t mode) {
     }
 }
 
-// A point row: the rows' one face, its focused and pressed looks apart.
+// A point row: the rows' one face, focused and pressed in a look apart.
 void place_row(int i, int x, int y) {
     gvm_button* b = gvm_hmi_button(i);
     gvm_hmi_place_skin_button(b, x, y, GVM_SKIN_TRIP_ROW, false);
     const uint32_t normal = gvm_hmi_skin_image(GVM_SKIN_TRIP_ROW).handle;
-    gvm_hmi_init_button(b, normal, gvm_hmi_skin_image(GVM_SKIN_TRIP_ROW_FOCUSED).handle,
-                        gvm_hmi_skin_image(GVM_SKIN_TRIP_ROW_PRESSED).handle, normal);
+    const uint32_t lit = gvm_hmi_skin_image(GVM_SKIN_TRIP_ROW_FOCUSED).handle;
+    gvm_hmi_init_button(b, normal, lit, lit, normal);
 }
 
 gvm_rect box_of(int i) {

@@ -28,10 +28,9 @@ constexpr int GVM_SKIN_TRIP_EXPORT_TITLE = 17872;
 constexpr int GVM_SKIN_TRIP_CALCULATE = 8832;
 constexpr int GVM_SKIN_TRIP_DELETE_POINT = 8800;
 constexpr int GVM_SKIN_TRIP_ROW = 18264;
-// The rows' focused and pressed faces (18264's own next slots belong to
+// The rows' focused and pressed face (18264's own next slots belong to
 // the volume bar).
-constexpr int GVM_SKIN_TRIP_ROW_FOCUSED = 19904;
-constexpr int GVM_SKIN_TRIP_ROW_PRESSED = 19912;
+constexpr int GVM_SKIN_TRIP_ROW_FOCUSED = 3504;
 constexpr int GVM_SKIN_TRIP_START_MARK = 8608;
 constexpr int GVM_SKIN_TRIP_VIA_MARK = 8640;
 constexpr int GVM_SKIN_TRIP_AVOID_MARK = 8672;
@@ -44,8 +43,10 @@ constexpr int GVM_SKIN_TRIPS_DELETE = 8336;
 constexpr int GVM_SKIN_TRIPS_RENAME = 8368;
 constexpr int GVM_SKIN_TRIPS_IMPORT = 8400;
 constexpr int GVM_SKIN_TRIPS_EXPORT = 8432;
-// Delete all: a face of its own, as large as the layout's clear face 9104,
-// whose label reads as clearing ticks.
-constexpr int GVM_SKIN_TRIPS_CLEAR = 19920;
+// Delete all: faces of their own, as large as the layout's clear face 9104,
+// whose label reads as clearing ticks: normal, then focused and pressed in
+// one; disabled.
+constexpr int GVM_SKIN_TRIPS_CLEAR = 3512;
+constexpr int GVM_SKIN_TRIPS_CLEAR_DISABLED = 3528;
 constexpr int GVM_SKIN_TRIP_IMPORT_RUN = 9008;
 constexpr int GVM_SKIN_TRIP_EXPORT_RUN = 9008;

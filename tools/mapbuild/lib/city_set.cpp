@@ -15,7 +15,8 @@
 #include "tools/mapbuild/lib/point_object_builder.h"
 
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
-                                mapbuild_road_network* network, mapbuild_city_pictures* pictures) {
+                                mapbuild_road_network* network, mapbuild_city_pictures* pictures,
+                                const mapbuild_city_set_options& set) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
@@ -42,8 +43,14 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
     model.districts.insert(model.districts.end(), search_city.begin(), search_city.end());
     options.title = u"海川市";
     mapbuild_poi_index search_index;
-    if (mapbuild_poi_index_bytes(mapbuild_demo_search_city_pois(), options, &search_index, error) != 0) return -1;
+    if (mapbuild_poi_index_bytes(mapbuild_demo_search_city_pois(set.venues), options, &search_index, error) != 0)
+        return -1;
     model.province_files[mapbuild_poi_file_name(MAPBUILD_SEARCH_CITY)] = search_index.bytes;
+    // The index that belongs to no single province.
+    options.title = u"全国";
+    mapbuild_poi_index general_index;
+    if (mapbuild_poi_index_bytes(mapbuild_demo_general_pois(), options, &general_index, error) != 0) return -1;
+    model.province_files[MAPBUILD_GENERAL_INDEX_FILE] = general_index.bytes;
     if (mapbuild_add_city_crossings(&model, error) != 0) return -1;
     if (mapbuild_add_point_objects(mapbuild_demo_city_point_objects(), &model, error) != 0) return -1;
     if (mapbuild_add_city_pictures(&model, roads, net, error, pictures) != 0) return -1;

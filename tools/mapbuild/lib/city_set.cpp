@@ -1,5 +1,6 @@
 #include "tools/mapbuild/lib/city_set.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -31,6 +32,10 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
     std::vector<mapbuild_poi> pois = mapbuild_demo_city_pois(roads);
     const std::vector<mapbuild_poi> downtown = mapbuild_demo_downtown_pois(roads);
     pois.insert(pois.end(), downtown.begin(), downtown.end());
+    // The patch table rewrites the last chunk of the city's own places.
+    const std::vector<mapbuild_poi_patch> patched = mapbuild_demo_city_poi_patch(pois);
+    const std::vector<mapbuild_poi> car_services = mapbuild_demo_city_car_services();
+    pois.insert(pois.end(), car_services.begin(), car_services.end());
     mapbuild_poi_index_options options;
     options.title = u"岭南省";
     options.scramble_mode = model.scramble_mode;
@@ -41,6 +46,11 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
     // The search city beside it: its districts and its own province index.
     const std::vector<mapbuild_category> search_city = mapbuild_demo_search_city_districts();
     model.districts.insert(model.districts.end(), search_city.begin(), search_city.end());
+    // The provinces stand at the front of the district file (the engine
+    // finds the provinces with data among them): the search city, a
+    // province-level city, beside the demo city's province.
+    std::stable_partition(model.districts.begin(), model.districts.end(),
+                          [](const mapbuild_category& d) { return d.level == 1; });
     options.title = u"海川市";
     mapbuild_poi_index search_index;
     if (mapbuild_poi_index_bytes(mapbuild_demo_search_city_pois(set.venues), options, &search_index, error) != 0)
@@ -60,7 +70,7 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
         return -1;
     }
     if (mapbuild_write_city_models(folder, model.scramble_mode, error) != 0) return -1;
-    if (int rc = mapbuild_write_poi_patch(folder, '/', model.name, 0, 'B', mapbuild_demo_city_poi_patch(pois), true)) {
+    if (int rc = mapbuild_write_poi_patch(folder, '/', model.name, 0, 'B', patched, true)) {
         *error = "cannot write the POI patch table (" + std::to_string(rc) + ")";
         return -1;
     }

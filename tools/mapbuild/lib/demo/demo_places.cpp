@@ -365,3 +365,11 @@ std::vector<mapbuild_poi> mapbuild_demo_general_pois() {
     for (mapbuild_poi& p : v) p.district = MAPBUILD_GENERAL_INDEX;
     return v;
 }
+
+std::vector<mapbuild_poi> mapbuild_demo_city_car_services() {
+    return {
+        search_poi(990107, 1925, u"鹏城汽车服务中心", 6.05, -5.95),
+        search_poi(990107, 2919, u"久远汽车鹏城店", 5.95, -6.05),
+        search_poi(990107, 2994, u"久远汽车维修站", 6.05, -6.15),
+    };
+}

@@ -24,6 +24,9 @@ const mapbuild_category* mapbuild_demo_district_at(const std::vector<mapbuild_ca
 // Bus stations along the avenues and collectors every 750 m, metro stations
 // along two lines every 1.5 km, and two closed (missing) stations.
 mapbuild_pt_set mapbuild_demo_city_stations();
+// Car services at the city's south-east edge: one under the brand category
+// itself, one of the brand 2919 and one of the kind grouped with it.
+std::vector<mapbuild_poi> mapbuild_demo_city_car_services();
 
 // The search city: a small province-level city east of the demo city with
 // two districts, its POI index (a few POIs the search tests type, kind 2407

@@ -469,3 +469,5 @@ gvm_search_list_view gvm_hmi_category_search_view() {
 }
 
 void gvm_hmi_reset_category_search() { g = {}; }
+
+gvm_list* gvm_hmi_category_search_list() { return &g.screen.list; }

@@ -65,10 +65,17 @@ void list_level(const char16_t* text) {
     int32_t n = GVM_DISTRICT_LIST_ROWS;
     const bool typed = text && text[0];
     const char16_t* keyword = typed ? gvm_hmi_upper_copy(text) : nullptr;
-    if (g.level == 0)
+    if (g.level == 0) {
         gvm_hmi_search_districts(typed ? GVM_SRCH_ALL_DISTRICTS : GVM_SRCH_PROVINCES_WITH_DATA, keyword, &n, rows());
-    else
+    } else if (typed) {
         gvm_hmi_search_districts(static_cast<int32_t>(g.stack[g.level - 1].code), keyword, &n, rows());
+    } else {
+        // Every child, of any level: a search city below level 3 is among them.
+        if (gvm_srch_districts_by_name(static_cast<int32_t>(g.stack[g.level - 1].code), nullptr, 0, 0, &n, rows()) !=
+                0 &&
+            n < 1)
+            n = 0;
+    }
     g.count = std::clamp(n, 0, GVM_DISTRICT_LIST_ROWS);
 }
 
@@ -313,3 +320,5 @@ int32_t gvm_hmi_city_choice_choose(int32_t item) {
 }
 
 int32_t gvm_hmi_city_choice_action(int index) { return action(index); }
+
+gvm_list* gvm_hmi_city_choice_list() { return &g.screen.list; }

@@ -371,3 +371,5 @@ int32_t gvm_hmi_district_list_choose(int32_t item) {
 }
 
 int32_t gvm_hmi_district_list_action(int index) { return action(index); }
+
+gvm_list* gvm_hmi_district_list_list() { return &g.screen.list; }

@@ -400,3 +400,5 @@ gvm_search_list_view gvm_hmi_road_search_view() {
 }
 
 void gvm_hmi_reset_road_search() { g = {}; }
+
+gvm_list* gvm_hmi_road_search_list() { return &g.screen.list; }

@@ -317,3 +317,5 @@ void gvm_hmi_reset_search_menu_screens() {
     gvm_hmi_reset_text_search();
     gvm_hmi_reset_category_search();
 }
+
+int32_t gvm_hmi_search_menu_action(int index) { return action(index); }

@@ -101,6 +101,14 @@ void gvm_hmi_venue_page_draw(const gvm_screen* record);
 int32_t gvm_hmi_venue_page_input(gvm_input_event* ev);
 int gvm_hmi_venue_page_layout();
 
+// The list controls of the text-entry list screens.
+struct gvm_list;
+gvm_list* gvm_hmi_city_choice_list();
+gvm_list* gvm_hmi_district_list_list();
+gvm_list* gvm_hmi_road_search_list();
+gvm_list* gvm_hmi_text_search_list();
+gvm_list* gvm_hmi_category_search_list();
+
 // What the tests read of a list screen: its level, rows and marks.
 struct gvm_search_list_view {
     int32_t level;
@@ -127,6 +135,9 @@ int gvm_hmi_search_menu_layout();
 int gvm_hmi_venue_data_present();
 // The page shown (0 or 1).
 int gvm_hmi_search_menu_page();
+// Button `index`'s action as a press of it: the next screen id.
+int32_t gvm_hmi_search_menu_action(int index);
+int32_t gvm_hmi_venue_page_action(int index);
 void gvm_hmi_reset_search_menu();
 // A program start: every screen of this family as after loading.
 void gvm_hmi_reset_search_menu_screens();

@@ -235,3 +235,5 @@ gvm_search_list_view gvm_hmi_text_search_view() {
 }
 
 void gvm_hmi_reset_text_search() { g = {}; }
+
+gvm_list* gvm_hmi_text_search_list() { return &g.screen.list; }

@@ -165,3 +165,5 @@ int32_t gvm_hmi_venue_page_input(gvm_input_event* ev) {
     if (!ev) return k_self;
     return ev->type == GVM_INPUT_KEY ? key_input(ev->key) : pen_input(ev);
 }
+
+int32_t gvm_hmi_venue_page_action(int index) { return action(index); }

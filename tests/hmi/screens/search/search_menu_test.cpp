@@ -499,4 +499,27 @@ TEST_F(SearchMenuScreens, FrequentPlacesAreDisabledFromTheEditor) {
     }
 }
 
+
+// At level 1 the Olympic venues' category shows as event venues; a filter
+// holds 19 characters.
+TEST_F(SearchMenuScreens, OlympicVenuesShowAsEventVenuesAndFiltersHold19Characters) {
+    open(GVM_SCREEN_CATEGORY_SEARCH, gvm_hmi_category_search_enter_from);
+    type(u"体育");
+    ASSERT_EQ(gvm_hmi_category_search_row_code(0), 20003u);
+    gvm_hmi_category_search_choose(0);
+    const std::vector<std::u16string> rows =
+        rows_of(gvm_hmi_category_search_list(), gvm_hmi_category_search_view().count);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), u"赛事场馆"), rows.end());
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), u"奥运场馆"), rows.end());
+    gvm_hmi_end_text_input();
+    open(GVM_SCREEN_TEXT_SEARCH, gvm_hmi_text_search_enter_from);
+    type(u"abcdefghijklmnopqrstuvwxyz");
+    gvm_hmi_set_current_screen(GVM_SCREEN_TEXT_SEARCH);
+    gvm_hmi_text_search_resume(GVM_SCREEN_LIST_ITEM_PREVIEW);
+    char16_t field[32] = {};
+    gvm_hmi_read_input_text(field, 32);
+    EXPECT_LE(std::u16string(field).size(), 19u);
+    EXPECT_EQ(gvm_hmi_text_search_view().count, 0);
+}
+
 }  // namespace search_menu_test

@@ -2381,9 +2381,11 @@ TEST_F(ScreenSteps, SearchMenuOpensEachSearchAndComesBack) {
                       "650100 from 770016"}))
             << w << "x" << h;
         // Each entry of the menu hands on the menu's parameter; pick on the map 6.
-        for (const screens::step_record& s : r.steps)
-            if (s.caller == 770604 && s.screen != 770604 && s.screen != 770016)
+        for (const screens::step_record& s : r.steps) {
+            if (s.caller == 770604 && s.screen != 770604 && s.screen != 770016) {
                 EXPECT_EQ(s.param, s.screen == 660300 ? 6 : 0) << s.step;
+            }
+        }
         std::map<std::string, const screens::step_record*> frames;
         for (const screens::step_record& s : r.steps)
             if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;

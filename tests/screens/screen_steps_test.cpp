@@ -2332,8 +2332,17 @@ TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
         EXPECT_TRUE(has("typed", "海川便利店156号店_西城区"));
         EXPECT_TRUE(has("back-from-preview", "海川便利店56号店_东城区")) << "rows kept";
         EXPECT_TRUE(has("back-from-preview", "56")) << "query kept";
-        EXPECT_FALSE(has("back-from-city", "海川便利店56号店_东城区")) << "the city choice empties the list";
-        EXPECT_FALSE(has("back-from-city", "56"));
+        {
+            // The name search's drawing after the city choice's (whose
+            // provinces end with 岭南省 and 海川市): no rows, no query.
+            const auto t = texts("back-from-city");
+            const auto choice = std::find(t.rbegin(), t.rend(), std::string("岭南省"));
+            const std::vector<std::string> after(choice.base(), t.end());
+            EXPECT_FALSE(after.empty());
+            EXPECT_EQ(std::count(after.begin(), after.end(), "海川便利店56号店_东城区"), 0)
+                << "the city choice empties the list";
+            EXPECT_EQ(std::count(after.begin(), after.end(), "56"), 0);
+        }
 
         const std::vector<std::string> stores = rows("full-list", "海川市");
         EXPECT_EQ(stores.size(), 5u) << "a full page of the 200 stores";

@@ -138,6 +138,8 @@ int32_t row_marked(int32_t item) { return item == g.marked ? 1 : 0; }
 // its own caller kept and its focus on the city button.
 int32_t hand_back() {
     int32_t record[2] = {};
+    // The search entered afresh draws its whole screen.
+    gvm_hmi_set_full_redraw(1);
     switch (g.caller) {
         case GVM_SCREEN_NAME_SEARCH:
             gvm_hmi_end_text_input();

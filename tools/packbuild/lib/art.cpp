@@ -599,9 +599,12 @@ std::string spaced_label(const art_request& r) {
 // with mark=left the label keeps clear of a mark laid over the button's
 // top-left corner (at most two thirds of its height square); with
 // mark=option (an option whose tick or radio mark the screen lays over the
-// button's left end) it keeps clear of a square at that end.
+// button's left end) it keeps clear of a square at that end; state=N draws
+// face N alone.
 bool skin_button(context& x, std::string*) {
-    const int state = x.r.index % 4;
+    // `state` draws one face of the four alone.
+    const std::string one = param(x.r, "state");
+    const int state = one.empty() ? x.r.index % 4 : std::clamp(std::atoi(one.c_str()), 0, 3);
     x.c.rounded_rect(0, 0, x.w, x.h, 0, state == 1 ? x.p.accent : x.p.dark);
     const float in = state == 1 ? std::max(3.0f, x.half * 0.06f) : 1.5f;
     const colour face =

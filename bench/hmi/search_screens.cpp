@@ -12,6 +12,10 @@
 // 660300 and of the search-result preview 660400 through twelve results
 // around the city's centre, from the pen on the step button to the
 // presented frame (goal: median and 95th percentile under 16 ms).
+// A typed character on the road and crossing search 770018 (the roads of
+// the demo city) and on the category search 770300 (the POIs of a category
+// of the search city) to the presented frame at 800x480 (goal: median and
+// 95th percentile under 30 ms).
 // GVM_BENCH_KIT names a demo kit to use; without it one is made first.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -30,6 +34,7 @@
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/previews/previews.h"
 #include "hmi/screens/search/search_frontend.h"
+#include "hmi/screens/search/search_menu_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/input/keypad_dictionary.h"
@@ -297,5 +302,83 @@ void BM_ResultPreviewStep(benchmark::State& state) {
     bench_goal_counters(state, us, 16000);
 }
 BENCHMARK(BM_ResultPreviewStep)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- the road and category searches --------------------------------------
+
+// Chooses the row of category `code` on the category search (its list
+// control's row buttons follow the first three buttons and the arrows).
+void open_category(uint32_t code) {
+    const gvm_search_list_view v = gvm_hmi_category_search_view();
+    for (int32_t i = 0; i < v.count; ++i)
+        if (gvm_hmi_category_search_row_code(i) == code) {
+            gvm_hmi_category_search_choose(i);
+            return;
+        }
+}
+
+
+// Runs `measure` once the program waits, with screen `id` opened from the
+// search menu in `city` (letters on the keyboard) and drawn.
+template <typename F>
+void on_the_search(uint32_t city, int32_t id, void (*enter_from)(int32_t, int32_t), F measure) {
+    bench_program_run(
+        kit(),
+        [&] {
+            gvm_settings* s = gvm_hmi_get_settings();
+            s->search_city = city;
+            s->search_city_follows_car = 0;
+            s->keyboard_start_option = 1;
+            gvm_hmi_set_current_screen(id);
+            enter_from(GVM_SCREEN_SEARCH_MENU, 0);
+            gvm_hmi_redraw_screen();
+            measure();
+        },
+        800, 480);
+}
+
+// The text put into the field before and after one more character, the
+// frame the dispatcher draws after the input measured.
+template <typename Prepare>
+void typed_on(benchmark::State& state, uint32_t city, int32_t id, void (*enter_from)(int32_t, int32_t),
+              Prepare prepare, const char16_t* before, const char16_t* after, int32_t (*count)()) {
+    if (kit().empty()) return state.SkipWithError("no demo kit");
+    std::vector<double> us;
+    int32_t rows = 0;
+    on_the_search(city, id, enter_from, [&] {
+        prepare();
+        for (auto _ : state)
+            for (int i = 0; i < k_rounds; ++i) {
+                gvm_hmi_set_input_text(before);
+                const auto t0 = std::chrono::steady_clock::now();
+                gvm_hmi_set_input_text(after);
+                gvm_hmi_redraw_screen();
+                us.push_back(bench_us_since(t0));
+            }
+        rows = count();
+    });
+    counters(state, us, rows);
+}
+
+// The second character of a road name: the road search of the demo city.
+void BM_RoadSearchTypedCharacter(benchmark::State& state) {
+    typed_on(
+        state, MAPBUILD_CITY_CODE, GVM_SCREEN_ROAD_SEARCH, gvm_hmi_road_search_enter_from, [] {}, u"人", u"人民",
+        [] { return gvm_hmi_road_search_view().count; });
+}
+BENCHMARK(BM_RoadSearchTypedCharacter)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A character filtering the POIs of the convenience stores (a category of
+// the shopping group) of the search city: 200 rows before, fewer after.
+void BM_CategorySearchTypedCharacter(benchmark::State& state) {
+    typed_on(
+        state, MAPBUILD_SEARCH_CITY, GVM_SCREEN_CATEGORY_SEARCH, gvm_hmi_category_search_enter_from,
+        [] {
+            // Shopping, then its convenience stores (level 2: their POIs).
+            open_category(20004);
+            open_category(1409);
+        },
+        u"", u"1", [] { return gvm_hmi_category_search_view().count; });
+}
+BENCHMARK(BM_CategorySearchTypedCharacter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -2333,8 +2333,17 @@ TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
         EXPECT_TRUE(has("typed", "海川便利店156号店_西城区"));
         EXPECT_TRUE(has("back-from-preview", "海川便利店56号店_东城区")) << "rows kept";
         EXPECT_TRUE(has("back-from-preview", "56")) << "query kept";
-        EXPECT_FALSE(has("back-from-city", "海川便利店56号店_东城区")) << "the city choice empties the list";
-        EXPECT_FALSE(has("back-from-city", "56"));
+        {
+            // The name search's drawing after the city choice's (whose
+            // provinces end with 岭南省 and 海川市): no rows, no query.
+            const auto t = texts("back-from-city");
+            const auto choice = std::find(t.rbegin(), t.rend(), std::string("岭南省"));
+            const std::vector<std::string> after(choice.base(), t.end());
+            EXPECT_FALSE(after.empty());
+            EXPECT_EQ(std::count(after.begin(), after.end(), "海川便利店56号店_东城区"), 0)
+                << "the city choice empties the list";
+            EXPECT_EQ(std::count(after.begin(), after.end(), "56"), 0);
+        }
 
         const std::vector<std::string> stores = rows("full-list", "海川市");
         EXPECT_EQ(stores.size(), 5u) << "a full page of the 200 stores";
@@ -2783,4 +2792,132 @@ TEST_F(ScreenSteps, HistoryExportSwitchAndFailure) {
     EXPECT_EQ(s->messages, std::vector<std::string>{"历史记录导出失败"});
     EXPECT_EQ(read_all(blocked.kit_copy + "/NaviHisDest.txt"), "earlier\r\n");
     fs::remove_all(kit, ec);
+}
+
+// The search menu walk in the demo city: every screen opened with its caller
+// and parameter and left the way it came; the city choice at the search
+// city's level; the roads of 人民, a road's crossings (all, filtered, all
+// again), a general name typed in lower case, a brand's POIs with those of
+// its grouped kind; the frames keep the rules at both sizes.
+TEST_F(ScreenSteps, SearchMenuOpensEachSearchAndComesBack) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(
+        screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/search_menu.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options("search-menu-" + std::to_string(w), w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(switches_of(r),
+                  (std::vector<std::string>{
+                      "870000", "650100 from 870000", "770016 from 650100", "770121 from 770016", "770016 from 770121",
+                      "770604 from 770016", "770018 from 770604", "660300 from 770018", "770018 from 660300",
+                      "770604 from 770018", "770017 from 770604", "660300 from 770017", "770017 from 660300",
+                      "770604 from 770017", "770300 from 770604", "660300 from 770300", "698068 from 660300",
+                      "650100 from 698068", "770016 from 650100", "770604 from 770016", "770105 from 770604",
+                      "770604 from 770105", "660300 from 770604", "770604 from 660300", "800006 from 770604",
+                      "770604 from 800006", "99999904 from 770604", "770604 from 99999904", "770104 from 770604",
+                      "770604 from 770104", "770407 from 770604", "770300 from 770407", "770407 from 770300",
+                      "770604 from 770407", "660003 from 770604", "770604 from 660003", "770016 from 770604",
+                      "650100 from 770016"}))
+            << w << "x" << h;
+        // Each entry of the menu hands on the menu's parameter; pick on the map 6.
+        for (const screens::step_record& s : r.steps) {
+            if (s.caller == 770604 && s.screen != 770604 && s.screen != 770016) {
+                EXPECT_EQ(s.param, s.screen == 660300 ? 6 : 0) << s.step;
+            }
+        }
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        ASSERT_EQ(frames.size(), 21u);
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        const auto texts = [&](const std::string& frame) {
+            std::vector<std::string> all;
+            for (const screens::drawn_item& d : frames.at(frame)->picture)
+                if (d.kind == screens::drawn_item::a_text) all.push_back(d.text);
+            return all;
+        };
+        const auto has = [&](const std::string& frame, const std::string& text) {
+            const auto t = texts(frame);
+            return std::find(t.begin(), t.end(), text) != t.end();
+        };
+        // The rows of the frame's last drawing: the rows drawn between the
+        // last two city labels (each drawing writes its rows, then the label).
+        const std::string label = "岭南省鹏城市";
+        const auto rows = [&](const std::string& frame) {
+            const auto t = texts(frame);
+            std::vector<size_t> at;
+            for (size_t i = 0; i < t.size(); ++i)
+                if (t[i] == label) at.push_back(i);
+            std::vector<std::string> all;
+            if (at.empty()) return all;
+            for (size_t i = at.size() > 1 ? at[at.size() - 2] + 1 : 0; i < at.back(); ++i)
+                if (t[i].find('(') != std::string::npos || t[i].find('_') != std::string::npos) all.push_back(t[i]);
+            return all;
+        };
+        EXPECT_TRUE(has("city-choice", "中心区") && has("city-choice", "西山区")) << "the districts of 鹏城市";
+        EXPECT_TRUE(has("city-choice-up", "鹏城市"));
+        EXPECT_TRUE(has("name-search-city", label)) << "the city taken";
+        const std::vector<std::string> roads = rows("roads");
+        ASSERT_FALSE(roads.empty());
+        EXPECT_EQ(roads[0], "人民街(中心区)");
+        const std::vector<std::string> crossings = rows("crossings");
+        ASSERT_FALSE(crossings.empty());
+        EXPECT_EQ(crossings[0], "人民街(中心区)_中山街");
+        EXPECT_EQ(rows("crossings-filtered"), std::vector<std::string>{"人民街(中心区)_经1街"});
+        EXPECT_EQ(rows("crossings-all-again"), crossings) << "one character left shows every crossing";
+        EXPECT_EQ(rows("roads-again"), roads) << "back at the roads";
+        EXPECT_TRUE(has("general-search", "KFC海川店_东城区")) << "searched in upper case";
+        EXPECT_TRUE(has("brand-category", "[久远汽车]")) << "the brands in brackets before the POIs";
+        EXPECT_TRUE(has("brand-pois", "久远汽车鹏城店_新港区")) << "the brand's own POI";
+        EXPECT_TRUE(has("brand-pois", "久远汽车维修站_新港区")) << "the grouped kind's POI";
+        EXPECT_TRUE(has("menu-page-1", "1/2"));
+        EXPECT_TRUE(has("menu-page-2", "2/2"));
+        for (const char* venue : {"展览场馆", "交通设施", "休闲观光", "其它场所"}) EXPECT_TRUE(has("venue-page", venue));
+        EXPECT_TRUE(has("venue-pois", "海川火车站_西城区")) << "the venue kind's POIs in 海川市";
+        // The picture gathers every drawing since the screen was last filled
+        // whole: the list's last drawing writes its rows and would end
+        // with the label.
+        const auto venue = texts("venue-pois");
+        const auto last_row = std::find(venue.rbegin(), venue.rend(), std::string("海川火车站_西城区"));
+        ASSERT_NE(last_row, venue.rend());
+        EXPECT_EQ(std::find(venue.rbegin(), last_row, label), last_row) << "no city label from the venue page";
+    }
+}
+
+// The venues entry follows the kit's data: the venue page where district
+// 30000 has POIs of kind 2501, else the venue list; its face differs.
+TEST_F(ScreenSteps, SearchMenuVenuesFollowTheVenueData) {
+    // A copy of the kit whose map set leaves the venue POIs out.
+    const std::string bare = root_ + "/kit-without-venues";
+    std::error_code ec;
+    fs::remove_all(bare, ec);
+    fs::copy(kit_, bare, fs::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    mapbuild_report report;
+    std::string error;
+    mapbuild_city_set_options no_venues;
+    no_venues.venues = false;
+    ASSERT_EQ(mapbuild_write_city_set(bare, &report, &error, nullptr, nullptr, no_venues), 0) << error;
+    const std::string steps =
+        "preset setting name_search_hint 0\ntap 0\nexpect-screen 650100\ntap 10\ntap 3\nexpect-screen 770604 770016 0\n"
+        "tap 3\nframe page-2\ntap 12\n";
+    std::vector<std::string> faces;
+    for (const auto& [kit, next] : {std::pair{kit_, 770407}, std::pair{bare, 881107}}) {
+        screens::steps_file f;
+        ASSERT_TRUE(screens::read_steps(steps, "venues.steps", &f, &error)) << error;
+        screens::run_options o = options(next == 770407 ? "venues" : "no-venues");
+        o.kit = kit;
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.steps.back().screen, next);
+        EXPECT_EQ(r.steps.back().caller, 770604);
+        const screens::step_record* page = find_step(r, "frame page-2");
+        ASSERT_NE(page, nullptr);
+        faces.push_back(read_all(page->frame));
+    }
+    EXPECT_NE(faces[0], faces[1]) << "the venues entry's face";
 }

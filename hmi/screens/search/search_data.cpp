@@ -225,12 +225,19 @@ int32_t gvm_hmi_search_districts(int32_t parent, const char16_t* keyword, int32_
     if (r != 0 && r != 208) *count = 0;
     *count = std::clamp(*count, 0, capacity);
     if (district_list && parent == GVM_SRCH_ALL_DISTRICTS && *count > 0) {
-        // Each province-level city once: its province and county records go.
+        // Each province-level city once: its province and county records go
+        // where another record of its code stays.
+        const auto listed_at = [&](uint32_t code, int32_t level) {
+            for (int32_t i = 0; i < *count; ++i)
+                if (out[i].code == code && out[i].level == level) return true;
+            return false;
+        };
         int32_t n = 0;
         for (int32_t i = 0; i < *count; ++i) {
-            const gvm_district_info& d = out[i];
-            const bool twin =
-                gvm_hmi_is_province_city_code(d.code) && (d.level == 1 || (d.level == 3 && d.child_count > 0));
+            const gvm_district_info d = out[i];
+            const bool twin = gvm_hmi_is_province_city_code(d.code) &&
+                              ((d.level == 1 && (listed_at(d.code, 2) || listed_at(d.code, 3))) ||
+                               (d.level == 3 && d.child_count > 0 && listed_at(d.code, 2)));
             if (!twin) out[n++] = d;
         }
         *count = n;

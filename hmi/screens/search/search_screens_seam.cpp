@@ -4,6 +4,7 @@
 
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/search/search_menu_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/screens/screen_trace.h"
 #include "hmi/toolkit/screens/screens.h"
@@ -23,15 +24,6 @@ gvm_nearby_request& gvm_hmi_nearby_request() { return g_nearby; }
 
 void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t) {
     gvm_placeholder_set_caller(GVM_SCREEN_NEARBY_RESULTS, from);
-}
-
-// The city choice and the search menu open as placeholders that go back to
-// the name search.
-void gvm_hmi_city_choice_enter_from(int32_t caller, int32_t param) {
-    open_placeholder(GVM_SCREEN_CITY_CHOICE, caller, param);
-}
-void gvm_hmi_search_menu_enter_from(int32_t caller, int32_t param) {
-    open_placeholder(GVM_SCREEN_SEARCH_MENU, caller, param);
 }
 
 namespace {
@@ -59,3 +51,7 @@ void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param) {
 void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param) { open_placeholder(800000, caller, param); }
 void gvm_hmi_poi_detail_enter_from(int32_t caller, int32_t param) { open_placeholder(800009, caller, param); }
 
+// The venue list and the bus and metro station search open as
+// placeholders that go back to their caller.
+void gvm_hmi_venue_list_enter_from(int32_t caller, int32_t param) { open_placeholder(881107, caller, param); }
+void gvm_hmi_station_search_enter_from(int32_t caller, int32_t param) { open_placeholder(660003, caller, param); }

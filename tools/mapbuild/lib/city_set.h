@@ -14,5 +14,11 @@
 // patch table), its 3D models ("NAVI3D.BRV", "NAVI3DML"), and its stations into the point-data folder `folder`/PT_DATA.
 // 0, or -1 with the reason in *error; `report` gets the files and blocks written, `network` (when given) the built road
 // networks.
+// What a set may leave out: the search city's venues (a kit without them
+// shows the venue list instead of the venue page).
+struct mapbuild_city_set_options {
+    bool venues = true;
+};
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
-                                mapbuild_road_network* network = nullptr, mapbuild_city_pictures* pictures = nullptr);
+                                mapbuild_road_network* network = nullptr, mapbuild_city_pictures* pictures = nullptr,
+                                const mapbuild_city_set_options& set = {});

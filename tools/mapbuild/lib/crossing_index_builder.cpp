@@ -229,10 +229,18 @@ int32_t mapbuild_add_city_crossings(mapbuild_model* model, std::string* error) {
     mapbuild_crossing_index_options options;
     options.title = u"岭南省道路";
     options.scramble_mode = model->scramble_mode;
+    std::vector<mapbuild_indexed_road> roads = mapbuild_indexed_roads(mapbuild_demo_city(7.5), district_at);
+    // A street's name in Latin letters beside its Chinese one, with the
+    // same crossings (as street signs give both).
+    for (const mapbuild_indexed_road& r : roads)
+        if (r.name == u"人民街") {
+            mapbuild_indexed_road latin = r;
+            latin.name = u"Renmin Street";
+            roads.push_back(std::move(latin));
+            break;
+        }
     mapbuild_crossing_index index;
-    if (mapbuild_crossing_index_bytes(mapbuild_indexed_roads(mapbuild_demo_city(7.5), district_at), options, &index,
-                                      error) != 0)
-        return -1;
+    if (mapbuild_crossing_index_bytes(roads, options, &index, error) != 0) return -1;
     model->province_files[mapbuild_crossing_file_name(MAPBUILD_CITY_CODE)] = std::move(index.bytes);
     return 0;
 }

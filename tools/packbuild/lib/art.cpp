@@ -600,11 +600,12 @@ std::string spaced_label(const art_request& r) {
 // top-left corner (at most two thirds of its height square); with
 // mark=option (an option whose tick or radio mark the screen lays over the
 // button's left end) it keeps clear of a square at that end; `first` names
-// the state of the run's first image.
+// the state of the run's first image and state=N draws face N alone.
 bool skin_button(context& x, std::string*) {
     int first = 0;
     number(param(x.r, "first", "0"), &first);
-    const int state = (first + x.r.index) % 4;
+    const std::string one = param(x.r, "state");
+    const int state = one.empty() ? (first + x.r.index) % 4 : std::clamp(std::atoi(one.c_str()), 0, 3);
     x.c.rounded_rect(0, 0, x.w, x.h, 0, state == 1 ? x.p.accent : x.p.dark);
     const float in = state == 1 ? std::max(3.0f, x.half * 0.06f) : 1.5f;
     const colour face =

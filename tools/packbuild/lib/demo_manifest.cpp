@@ -457,7 +457,7 @@ image at=10296 gen=title_band tone=light label=MAP_STYLE size=*:200x30,6:200x30,
 # The images the settings, help, search, address-book and history screens
 # size their placings from on the wide tables (menu cells, headers, buttons,
 # option rows, pictures): sizes that keep their elements on the screen.
-image at=2432 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2432 count=4 gen=skin_button icon=book label=VENUE_LIST size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=2624 count=4 gen=skin_button icon=route label=3D_ROUTE_1 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=2656 count=4 gen=skin_button icon=route label=3D_ROUTE_2 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=2688 count=4 gen=skin_button icon=route label=3D_ROUTE_3 size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
@@ -502,12 +502,12 @@ image at=7648 count=4 gen=skin_button icon=book label=SEARCH size=*:158x85,6:158
 image at=7680 count=4 gen=skin_button icon=power label=FACTORY_RESET size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7728 count=4 gen=skin_button icon=gear label=ORIENTATION size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7760 count=4 gen=skin_button icon=gear label=CALIBRATE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=7792 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=7824 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=7856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=7888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=7920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=7952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7792 count=4 gen=skin_button icon=track label=HISTORY size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7824 count=4 gen=skin_button icon=route label=PICK_ON_MAP size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7856 count=4 gen=skin_button icon=book label=ADDRESS_BOOK size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7888 count=4 gen=skin_button icon=book label=CATEGORIES size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7920 count=4 gen=skin_button icon=route label=DISTRICTS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7952 count=4 gen=skin_button icon=book label=NAME_SEARCH size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8016 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8048 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
@@ -647,8 +647,12 @@ image at=15456 count=4 gen=skin_button label=SAVE size=*:60x30,6:60x30,4:90x45,5
 image at=15488 count=4 gen=skin_button label=CAMERAS size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=15520 count=4 gen=skin_button label=DELETE size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
 image at=15552 gen=skin_button label=CLEAR size=*:60x30,6:60x30,4:90x45,5:100x50,0:50x30,0p:50x30,7p:50x30
-image at=15632 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
-image at=15664 gen=placeholder size=*:60x30,6:60x30,4:90x45,5:100x50
+# The district level buttons (up one level; take this district, whose
+# focused and disabled faces are ours, the slots after it being taken).
+image at=15632 count=4 gen=skin_button label=UP size=*:120x30,6:120x30,4:160x40,5:200x40,0:80x30,2:100x30,3:120x30,7:100x30,0p:60x30,7p:60x30,4p:120x54
+image at=15664 gen=skin_button label=CHOOSE size=*:120x30,6:120x30,4:160x40,5:200x40,0:80x30,2:100x30,3:120x30,7:100x30,0p:60x30,7p:60x30,4p:120x54
+image at=2416 gen=skin_button state=1 label=CHOOSE size=*:120x30,6:120x30,4:160x40,5:200x40,0:80x30,2:100x30,3:120x30,7:100x30,0p:60x30,7p:60x30,4p:120x54
+image at=2424 gen=skin_button state=3 label=CHOOSE size=*:120x30,6:120x30,4:160x40,5:200x40,0:80x30,2:100x30,3:120x30,7:100x30,0p:60x30,7p:60x30,4p:120x54
 image at=16056 gen=notice high=yes icon=help label=TYPE_A_NAME_OR_ITS_INITIALS size=*:300x150,6:300x170,4:400x300,5:500x300,0:200x150,0p:192x160,7p:200x150
 image at=16080 count=3 gen=skin_button label=HINT_ON size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=16104 count=3 gen=skin_button label=HINT_OFF size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -693,7 +697,13 @@ image at=18064 gen=title_band label=TRIP_IMPORT size=*:480x40,6:480x40,4:640x65,
 image at=17808 gen=title_band label=TRACKS size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17824 gen=title_band label=TRACK_EXPORT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=17832 gen=title_band label=TRACK_IMPORT size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
-image at=17816 gen=placeholder size=*:480x40,6:480x40,4:640x65,5:800x65
+image at=17816 gen=title_band label=SEARCH_MENU size=*:480x40,6:480x40,4:640x65,5:800x65
+# The search menu's frequent places and road entries, and its venues entry
+# (normal and focused) when the venue data is present.
+image at=2336 count=4 gen=skin_button icon=book label=FREQUENT_PLACES size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2368 count=4 gen=skin_button icon=route label=ROAD_CROSSING size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2400 gen=skin_button icon=book label=VENUES size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=2408 gen=skin_button state=1 icon=book label=VENUES size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=17856 gen=title_band label=ADDRESS_BOOK size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 # The destination history, the address-book import, the frequent places,
 # their editor and the destination list: title bands; the history's export
@@ -747,7 +757,7 @@ image at=19888 count=4 gen=skin_button label=SHOW_MAP size=*:60x30,6:60x30,4:90x
 image at=19960 count=4 gen=skin_button mark=option label=LANDSCAPE size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=19992 count=4 gen=skin_button mark=option label=PORTRAIT size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20056 count=4 gen=skin_button size=*:240x30,6:240x30,4:320x45,5:400x50,0:180x30,2:200x30,7:200x30,3:240x30,0p:200x30,7p:200x30,4p:320x45
-image at=20456 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=20456 count=4 gen=skin_button icon=route label=STATIONS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=20576 count=4 gen=skin_button label=FULL_NAMES size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20608 count=4 gen=skin_button label=CAMERAS_10 size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=20640 count=4 gen=skin_button mark=option label=ASK_TO_RESUME size=*:200x24,6:200x24,4:280x32,5:350x32

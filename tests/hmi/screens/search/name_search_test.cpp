@@ -20,6 +20,7 @@
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/screen_hooks.h"
 #include "hmi/screens/places/places_screens.h"
+#include "hmi/screens/search/search_menu_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
@@ -276,6 +277,11 @@ TEST_F(NameSearch, EveryWayOutClosesTheSearchData) {
         ASSERT_TRUE(g_points.open);
         gvm_hmi_name_search_action(button);
         EXPECT_FALSE(g_points.open) << "button " << button;
+        if (button == 2) {
+            // The city choice starts a text input of its own.
+            EXPECT_EQ(gvm_hmi_city_choice_view().caller, GVM_SCREEN_NAME_SEARCH);
+            gvm_hmi_end_text_input();
+        }
         EXPECT_EQ(gvm_hmi_text_input().field_desc, nullptr) << "button " << button;
     }
 }

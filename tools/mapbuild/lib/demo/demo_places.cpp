@@ -38,6 +38,15 @@ std::vector<mapbuild_xy> km_box(double x0, double y0, double x1, double y1) {
     return km_ring({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
 }
 
+mapbuild_category neighbourhood(uint32_t code, uint32_t parent, part a, part b, mapbuild_xy centre) {
+    mapbuild_category c{code, parent, 4, std::u16string(a.name) + b.name};
+    c.initials = std::string(a.initials) + b.initials;
+    c.pinyin = std::string(a.pinyin) + b.pinyin;
+    c.has_centre = true;
+    c.centre = centre;
+    return c;
+}
+
 mapbuild_category category(uint32_t code, uint32_t parent, uint8_t level, const char16_t* name, const char* initials,
                            const char* pinyin) {
     mapbuild_category c{code, parent, level, name};
@@ -89,6 +98,10 @@ std::vector<mapbuild_category> mapbuild_demo_city_districts() {
               {km_box(-8, -8, 0, -3)}),
         place(990107, MAPBUILD_CITY_CODE, 3, {u"新港", "XG", "xingang"}, k_qu, mapbuild_city_km(4, -5.5),
               {km_box(0, -8, 8, -3)}),
+        // A neighbourhood below a district: a centre, no boundary of its own
+        // (the district's holds its points).
+        neighbourhood(MAPBUILD_CITY_NEIGHBOURHOOD, 990102, {u"金沙湾", "JSW", "jinshawan"}, {u"社区", "SQ", "shequ"},
+                      mapbuild_city_km(1.5, 2)),
     };
 }
 
@@ -151,6 +164,11 @@ std::vector<mapbuild_category> mapbuild_demo_categories() {
         category(2004, 20010, 2, u"学校", "XX", "xuexiao"),
         category(2101, 20011, 2, u"政府机关", "ZFJG", "zhengfujiguan"),
         category(2308, 20012, 2, u"公园", "GY", "gongyuan"),
+        // The venue kinds of the venue page.
+        category(2501, 20012, 2, u"展览场馆", "ZLCG", "zhanlanchangguan"),
+        category(2502, 20012, 2, u"交通设施", "JTSS", "jiaotongsheshi"),
+        category(2503, 20012, 2, u"休闲观光", "XXGG", "xiuxianguanguang"),
+        category(2504, 20012, 2, u"其它场所", "QTCS", "qitachangsuo"),
         category(2401, 20014, 2, u"邮局", "YJ", "youju"),
         category(2407, 20014, 2, u"公共厕所", "GGCS", "gonggongcesuo"),
         // Brands of car services, their names behind the records.
@@ -286,7 +304,7 @@ std::vector<mapbuild_category> mapbuild_demo_search_city_districts() {
     };
 }
 
-std::vector<mapbuild_poi> mapbuild_demo_search_city_pois() {
+std::vector<mapbuild_poi> mapbuild_demo_search_city_pois(bool venues) {
     constexpr double x = MAPBUILD_SEARCH_CITY_EAST_KM;
     constexpr uint32_t east = MAPBUILD_SEARCH_CITY_EAST, west = MAPBUILD_SEARCH_CITY_WEST;
     std::vector<mapbuild_poi> v = {
@@ -295,6 +313,16 @@ std::vector<mapbuild_poi> mapbuild_demo_search_city_pois() {
         search_poi(west, 1201, u"明珠湾加油站", x + 3, -2),     search_poi(west, 1801, u"明珠广场银行", x + 4, -3),
         search_poi(west, 2407, u"西城明珠公共厕所", x + 5, -3), search_poi(west, 1101, u"明珠湾酒家", x + 6, 3),
     };
+    // Car services: one under the brand category itself, the brand 2919
+    // and the kind grouped with it.
+    v.push_back(search_poi(east, 1925, u"海川汽车服务中心", x + 13, 4));
+    v.push_back(search_poi(east, 2919, u"久远汽车海川店", x + 14, 4));
+    v.push_back(search_poi(west, 2994, u"久远汽车服务站", x + 2, 4));
+    if (venues) {
+        v.push_back(search_poi(east, 2501, u"海川会展中心", x + 11, 5));
+        v.push_back(search_poi(west, 2501, u"海川博物馆", x + 5, 5));
+        v.push_back(search_poi(west, 2502, u"海川火车站", x + 3, 6));
+    }
     // Enough convenience stores that one keyword fills the result list.
     for (int i = 0; i < MAPBUILD_SEARCH_CITY_STORES; ++i) {
         const std::string n = std::to_string(i + 1);
@@ -323,4 +351,25 @@ mapbuild_pt_package mapbuild_demo_search_city_stations() {
         p.points.push_back(point);
     }
     return p;
+}
+
+std::vector<mapbuild_poi> mapbuild_demo_general_pois() {
+    constexpr double x = MAPBUILD_SEARCH_CITY_EAST_KM;
+    std::vector<mapbuild_poi> v;
+    for (const mapbuild_poi& p : mapbuild_demo_search_city_pois(true))
+        if (p.kind != 1409) v.push_back(p);
+    // Names in Latin letters, as the brands write them.
+    v.push_back(search_poi(MAPBUILD_SEARCH_CITY_EAST, 1105, u"KFC海川店", x + 12, -1));
+    v.push_back(search_poi(MAPBUILD_SEARCH_CITY_WEST, 1403, u"KFC明珠湾店", x + 4, -1));
+    v.push_back(search_poi(990101, 1801, u"ICBC鹏城支行", 0.4, 0.4));
+    for (mapbuild_poi& p : v) p.district = MAPBUILD_GENERAL_INDEX;
+    return v;
+}
+
+std::vector<mapbuild_poi> mapbuild_demo_city_car_services() {
+    return {
+        search_poi(990107, 1925, u"鹏城汽车服务中心", 6.05, -5.95),
+        search_poi(990107, 2919, u"久远汽车鹏城店", 5.95, -6.05),
+        search_poi(990107, 2994, u"久远汽车维修站", 6.05, -6.15),
+    };
 }

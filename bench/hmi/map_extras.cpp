@@ -13,6 +13,7 @@
 #include "bench/hmi/map_bench_run.h"
 #include "engine/render/view/view_convert.h"
 #include "engine/render/view/view_record.h"
+#include "hmi/layout/layout.h"
 #include "hmi/screens/map/extras/gestures.h"
 #include "hmi/screens/map/extras/map_extras.h"
 #include "hmi/screens/map/extras/plugin_points.h"

@@ -204,7 +204,6 @@ void gvm_hmi_gesture_screen_enter() {
 }
 
 void gvm_hmi_gesture_screen_resume(int32_t) { gvm_hmi_gesture_screen_enter(); }
-void gvm_hmi_gesture_screen_layout() {}
 
 void gvm_hmi_gesture_screen_draw(const gvm_screen*) {
     const int32_t code = g_gesture.code;

@@ -71,7 +71,6 @@ void gvm_hmi_gesture_screen_enter();
 void gvm_hmi_gesture_screen_resume(int32_t caller);
 void gvm_hmi_gesture_screen_draw(const gvm_screen* record);
 int32_t gvm_hmi_gesture_screen_input(gvm_input_event* ev);
-void gvm_hmi_gesture_screen_layout();
 // The gesture just drawn carried out (recognised, its action done, its
 // text chosen), and a pending route gesture run from the main map: the
 // next screen (650100 when none is pending).

@@ -45,7 +45,7 @@ inline constexpr gvm_screen GVM_MAP_EXTRA_SCREEN_RECORDS[] = {
                           gvm_hmi_rotate_screen_layout),
     gvm_hmi_screen_record(GVM_SCREEN_GESTURE, gvm_hmi_gesture_screen_draw, gvm_hmi_gesture_screen_input,
                           gvm_hmi_gesture_screen_enter, gvm_hmi_gesture_screen_enter_from,
-                          gvm_hmi_gesture_screen_resume, gvm_hmi_gesture_screen_layout),
+                          gvm_hmi_gesture_screen_resume, nullptr),
     gvm_hmi_screen_record(GVM_SCREEN_ROAD_CHOICE, gvm_hmi_road_choice_draw, gvm_hmi_road_choice_input,
                           gvm_hmi_road_choice_enter, gvm_hmi_road_choice_enter_from, gvm_hmi_road_choice_resume,
                           gvm_hmi_road_choice_layout),

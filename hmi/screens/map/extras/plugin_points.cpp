@@ -208,6 +208,10 @@ void gvm_hmi_draw_plugin_point(int32_t x, int32_t y, const uint8_t* record, int3
     gvm_hmi_text_extent(size, name, &w, &h);
     const int32_t box_w = w + h, box_h = h + h / 2;
     const gvm_rect box{x - box_w / 2, y + k_name_gap, x - box_w / 2 + box_w - 1, y + k_name_gap + box_h - 1};
+    // A name the screen's edge would cut is left out; the icon stays.
+    const gvm_app_context* ctx = gvm_hmi_get_app_context();
+    if (!ctx || box.left < 0 || box.top < 0 || box.right >= ctx->screen_width || box.bottom >= ctx->screen_height)
+        return;
     const uint32_t ink = s && s->night_mode ? 0xFFFFFF : 0x000000;
     gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &box, name, ink, -1, size, slot);
 }

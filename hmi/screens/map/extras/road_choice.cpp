@@ -245,8 +245,13 @@ void gvm_hmi_road_choice_draw(const gvm_screen*) {
     if (g_choice.question) gvm_hmi_dialog_draw_text(gvm_hmi_dialog_rect(element(k_question)), g_choice.question);
     char16_t seconds[16] = {};
     gvm_hmi_format_text(seconds, std::size(seconds), "(%d)", static_cast<int>(g_choice.countdown));
-    const gvm_rect box = countdown_box();
+    gvm_rect box = countdown_box();
     const auto& L = gvm_hmi_layout_set().DialogLayout;
+    // The box grows down to hold the text where the dialog's text size is
+    // taller than the box.
+    int tw = 0, th = 0;
+    gvm_hmi_text_extent(L.message_size, seconds, &tw, &th);
+    if (box.bottom - box.top + 1 < th + 2) box.bottom = box.top + th + 1;
     gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y, &box, seconds, L.message_colour, -1,
                               L.message_size, slot);
     gvm_hmi_present_frame(slot, 0);

@@ -1,7 +1,11 @@
 // The address book at 800x480 over the demo city, in a run of the program:
 // the list 770500 of a group holding all 2000 entries, opened and drawn
 // (goal: under 20 ms) and a page turned and drawn (goal: under 5 ms), and
-// the duplicate test of a new point over the full book (goal: under 1 ms).
+// the duplicate test of a new point over the full book (goal: under 1 ms);
+// the book's 2000 entries exported and imported back into an empty book
+// through the import screen, each with the duplicate test, and saved (goal:
+// under 200 ms); 100 destination history entries exported (goal: under
+// 10 ms).
 // GVM_BENCH_KIT names a demo kit to use; without it one is made first.
 #include <benchmark/benchmark.h>
 
@@ -11,8 +15,10 @@
 
 #include "bench/hmi/map_bench_run.h"
 #include "bench/latency_counters.h"
+#include "engine/base/records/app_records.h"
 #include "hmi/screens/places/address_book.h"
 #include "hmi/screens/places/places_screens.h"
+#include "hmi/screens/screen_hooks.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
@@ -125,5 +131,72 @@ void BM_AddressDuplicateTest(benchmark::State& state) {
     state.counters["goal_ms"] = 1;
 }
 BENCHMARK(BM_AddressDuplicateTest)->Unit(benchmark::kMillisecond)->Iterations(k_rounds);
+
+// The exchange file of the full book, imported into an emptied book: the
+// shell's checked open, the screen's ticks, 2000 duplicate tests and
+// appends, the save of the entries.
+void BM_AddressImport2000(benchmark::State& state) {
+    if (book_kit().empty()) return state.SkipWithError("no demo kit");
+    std::vector<double> us;
+    bench_on_the_main_map(book_kit(), k_level, [&] {
+        put_book();
+        // Every entry a name of its own, so that none asks as a duplicate.
+        uint8_t* points = gvm_hmi_user_points();
+        for (int i = 0; points && i < GVM_ADDR_ENTRIES_MAX; ++i) {
+            const std::string digits = std::to_string(10000 + i);
+            std::u16string name = u"地点";
+            name.append(digits.begin(), digits.end());
+            gvm_hmi_addr_copy_name(reinterpret_cast<gvm_user_point*>(points)[i].name, name.c_str());
+        }
+        if (gvm_hmi_write_addrbook_export() != 0) return state.SkipWithError("no exchange file");
+        for (auto _ : state) {
+            gvm_hmi_user_data().user_point_count = 0;
+            const auto t0 = std::chrono::steady_clock::now();
+            if (gvm_hmi_screens_open_addrbook_import() != 0) return state.SkipWithError("the file was refused");
+            gvm_hmi_set_current_screen(GVM_SCREEN_ADDR_IMPORT);
+            gvm_hmi_addr_import_enter_from(GVM_SCREEN_ADDR_GROUPS, 0);
+            gvm_hmi_addr_import_action(GVM_ADDR_IMPORT_ALL);
+            const int32_t next = gvm_hmi_addr_import_action(GVM_ADDR_IMPORT_RUN);
+            us.push_back(bench_us_since(t0));
+            if (next != GVM_SCREEN_ADDR_GROUPS || gvm_hmi_user_data().user_point_count != GVM_ADDR_ENTRIES_MAX)
+                return state.SkipWithError("the import did not take every entry");
+        }
+    });
+    state.counters["median_ms"] = bench_median(us) / 1000;
+    bench_latency_counters(state, us);
+    state.counters["goal_ms"] = 200;
+}
+BENCHMARK(BM_AddressImport2000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 100 history entries across the demo city's districts written to
+// "NaviHisDest.txt".
+void BM_HistoryExport100(benchmark::State& state) {
+    if (book_kit().empty()) return state.SkipWithError("no demo kit");
+    std::vector<double> us;
+    bench_on_the_main_map(book_kit(), k_level, [&] {
+        gvm_settings* s = gvm_hmi_get_settings();
+        if (!s) return state.SkipWithError("no settings");
+        for (int i = 0; i < static_cast<int>(GVM_HISTORY_ENTRIES); ++i) {
+            gvm_history_entry& e = s->history[i];
+            e = {};
+            e.x = k_x - 200000 + 4000 * i;
+            e.y = k_y - 200000 + 4000 * i;
+            const char16_t name[] = u"历史地点";
+            std::memcpy(e.name, name, sizeof name);
+            e.kind = i == 0 ? GVM_HISTORY_START : GVM_HISTORY_DEST;
+        }
+        s->history_count = static_cast<int16_t>(GVM_HISTORY_ENTRIES);
+        for (auto _ : state) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const int r = gvm_hmi_history_export();
+            us.push_back(bench_us_since(t0));
+            if (r != 0) return state.SkipWithError("the export failed");
+        }
+    });
+    state.counters["median_ms"] = bench_median(us) / 1000;
+    bench_latency_counters(state, us);
+    state.counters["goal_ms"] = 10;
+}
+BENCHMARK(BM_HistoryExport100)->Unit(benchmark::kMillisecond)->Iterations(k_rounds);
 
 }  // namespace

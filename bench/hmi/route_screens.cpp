@@ -22,7 +22,7 @@
 #include "engine/nav/guidance/drive/itinerary.h"
 #include "engine/nav/guidance_seam.h"
 #include "hmi/screens/map/map_screens.h"
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/route/route_detail.h"
 #include "hmi/screens/route/route_points.h"
 #include "hmi/toolkit/app_context.h"

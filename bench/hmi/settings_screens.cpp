@@ -14,7 +14,8 @@
 // guide page 99999908 drawn with its full-screen picture (section 1, back
 // selected; goal: under 5 ms).  A skin preview on the skin and map style
 // page 99999901: the skin switched, the page re-entered and drawn (goal:
-// under 50 ms).
+// under 50 ms).  A sample route started on 881112 (slots, request, preset,
+// 650500 entered; goal: under 200 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -31,6 +32,7 @@
 #include "hmi/screens/settings/gps_screens.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/help/help_screens.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
@@ -249,3 +251,35 @@ void BM_GpsStatusDrawn(benchmark::State& state) {
     state.counters["goal_ms"] = 5;
 }
 BENCHMARK(BM_GpsStatusDrawn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A sample route started on 881112 by a tap on route 1 of the demo kit's
+// "SampleRoutes.txt": via and avoid points cleared, the slots written, the
+// route planned on the demo city, display preset 1 applied and the
+// demonstration drive 650500 entered.  The drive is stopped and the page
+// entered again outside the timing.
+void BM_SampleRouteStart(benchmark::State& state) {
+    at_first_idle(state, [&] {
+        const gvm_screen* page = gvm_hmi_get_screen_record(881112);
+        if (!page) return state.SkipWithError("no sample-route page");
+        gvm_hmi_set_current_screen(GVM_SCREEN_DEMO_HUB);
+        page->enter_from(GVM_SCREEN_DEMO_HUB, 0);
+        gvm_hmi_set_current_screen(881112);
+        int drives = 0;
+        for (auto _ : state) {
+            const gvm_button b = *gvm_hmi_button(2);
+            const auto x = static_cast<int16_t>((b.left + b.right) / 2), y = static_cast<int16_t>((b.top + b.bottom) / 2);
+            gvm_input_event down{GVM_INPUT_PEN_DOWN, 0, x, y}, up{GVM_INPUT_PEN_UP, 0, x, y};
+            page->input(&down);
+            if (page->input(&up) == GVM_SCREEN_MAP_BROWSE) ++drives;
+            state.PauseTiming();
+            gvm_hmi_set_current_screen(GVM_SCREEN_MAP_BROWSE);
+            gvm_hmi_stop_demo_drive();
+            gvm_hmi_set_current_screen(881112);
+            page->resume(GVM_SCREEN_MAP_BROWSE);
+            state.ResumeTiming();
+        }
+        state.counters["drives"] = drives;
+    });
+    state.counters["goal_ms"] = 200;
+}
+BENCHMARK(BM_SampleRouteStart)->Unit(benchmark::kMillisecond)->MinTime(1.0);

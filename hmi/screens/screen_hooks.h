@@ -88,6 +88,11 @@ struct gvm_screen_hooks {
     gvm_address_store (*address_store)() = nullptr;
     int (*write_addrbook_export)() = nullptr;
     int (*open_addrbook_import)() = nullptr;
+    // The four frequent places (88-byte records: home, office, place 3,
+    // place 4) and the save of a part of the address parameter file (0
+    // all, 1 user points, 2 groups, 3 frequent places).
+    uint8_t* (*frequent_places)() = nullptr;
+    int (*save_addr_params)(int part) = nullptr;
 };
 
 void gvm_hmi_set_screen_hooks(const gvm_screen_hooks& hooks);

@@ -7,7 +7,7 @@
 #include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/map/demo/demo_screen.h"
 #include "hmi/screens/map/extras/map_extras.h"
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/map/previews/previews.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/places/places_screens.h"

@@ -116,6 +116,8 @@ void gvm_hmi_install_layer_hooks() {
     };
     screens.write_addrbook_export = gvm_hmi_write_addrbook_export;
     screens.open_addrbook_import = gvm_hmi_open_addrbook_import;
+    screens.frequent_places = [] { return gvm_hmi_user_data().places.data(); };
+    screens.save_addr_params = gvm_hmi_save_addr_params;
     gvm_hmi_set_screen_hooks(screens);
     gvm_md_set_ui_hooks({gvm_hmi_is_map_screen, gvm_hmi_draw_tracks, gvm_hmi_draw_user_points,
                          gvm_hmi_draw_route_point_markers, gvm_hmi_empty_draw_callback, gvm_hmi_draw_maneuver_flag,

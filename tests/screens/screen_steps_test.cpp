@@ -25,6 +25,7 @@
 #include "engine/base/text/text_encoding.h"
 #include "device/customer/input_libraries_abi.h"
 #include "hmi/layout/layout.h"
+#include "hmi/screens/help/sample_routes.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "engine/render/3d/config_3d.h"
 #include "hmi/toolkit/app_context.h"
@@ -2350,4 +2351,238 @@ TEST_F(ScreenSteps, NameSearchTypesSearchesAndKeepsItsRows) {
         EXPECT_EQ(rows("station-back-from-preview", demo_city), std::vector<std::string>{five[2]}) << "the row kept";
         EXPECT_TRUE(has("station-back-from-preview", "玉兰明珠加油站公")) << "the query kept";
     }
+}
+
+// The demonstrations on the small kit's demo city with the demo kit's
+// "SampleRoutes.txt" (sample_routes.steps): the screens and callers of a
+// route of 881112, a route of 771630 and a landmark of 771830, the pages'
+// frames within the rules at 800x480, the user's junction options and
+// display preset back in the parameter file after the restarts; then each
+// of the nine routes plans on the city and opens the drive.
+TEST_F(ScreenSteps, SampleRoutesAndLandmarks) {
+    std::string error;
+    const std::string kit = kit_variant(kit_, root_ + "/kit-demos", "no such file");
+    ASSERT_TRUE(configbuild_3d_write(configbuild_3d_kit(), kit + "/" + GVM_3D_CONFIG_FILE, &error)) << error;
+    std::ofstream(kit + "/" + GVM_SAMPLE_ROUTES_FILE) << datakit_demo_places_text();
+    screens::steps_file f;
+    ASSERT_TRUE(screens::read_steps(
+        "preset setting transition_effects 0\n" +
+            read_all(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/sample_routes.steps"),
+        "sample_routes.steps", &f, &error))
+        << error;
+    screens::run_options o = options("demos");
+    o.kit = kit;
+    screens::size_run r;
+    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+    ASSERT_TRUE(r.ok) << r.error;
+    for (const screens::step_record& s : r.steps)
+        if (s.step.rfind("frame ", 0) == 0 && s.step.find("drive") == std::string::npos &&
+            s.step.find("rotation") == std::string::npos) {
+            EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
+        }
+    const screens::step_record* rotation = find_step(r, "tap 2", 3);
+    ASSERT_NE(rotation, nullptr);
+    EXPECT_EQ(rotation->screen, GVM_SCREEN_MAP_ROTATION);
+    EXPECT_EQ(rotation->caller, 771830);
+    const std::string params = read_all(o.out + "/800x480.kit/NaviParamsDH/NaviParams.brv");
+    gvm_settings saved{};
+    ASSERT_GE(params.size(), 128 + sizeof saved);
+    std::memcpy(&saved, params.data() + 128, sizeof saved);
+    EXPECT_EQ(saved.junction_photo_option, 0);
+    EXPECT_EQ(saved.junction_partner_option, 1);
+    EXPECT_EQ(saved.display_preset, 2u);
+    EXPECT_EQ(saved.via_count, 0);
+    EXPECT_NE(std::u16string(saved.start.name), u"") << "the demonstration's start stays";
+
+    // Every route of both pages reaches the drive.
+    std::string walk = "preset setting transition_effects 0\nconfig 71 1\ntap 0\nexpect-screen 650100 870000 -\n";
+    for (int b = 2; b <= 6; ++b)
+        walk += "open 881112 99999907 0\ntap " + std::to_string(b) + "\nexpect-screen 650500 881112 -\n" +
+                "tap 10\nexpect-screen 650100\n";
+    for (int b = 2; b <= 5; ++b)
+        walk += "open 771630 99999907 0\ntap " + std::to_string(b) + "\nexpect-screen 650500 771630 -\n" +
+                "tap 10\nexpect-screen 771630 650500 -\n";
+    ASSERT_TRUE(screens::read_steps(walk, "walk.steps", &f, &error)) << error;
+    o = options("demo-routes");
+    o.kit = kit;
+    ASSERT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
+    EXPECT_TRUE(r.ok) << r.error;
+}
+
+// The list-item preview's own map at 800x480 and 480x272 (the balloon taps
+// moved to 480x272's screen centre): the balloon opens the POI detail
+// 800009 with one POI at the cursor and the POI list 800000 with two, and
+// escape comes back to the preview; a direction key that leaves the focus on
+// a zoom-bar step opens the bar again.  Without those keys the bar hides
+// 3 s after its last touch and the step tap at the end stops the run.
+TEST_F(ScreenSteps, PreviewBalloonAndZoomStepsByKey) {
+    const std::string text = read_all(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/preview_map.steps");
+    const auto replaced = [](std::string s, const std::string& from, const std::string& to) {
+        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+            s.replace(at, from.size(), to);
+        return s;
+    };
+    for (const auto& [w, h, pen] : {std::tuple{800, 480, "pen 410 212"}, std::tuple{480, 272, "pen 246 118"}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        screens::size_run r = run_text(replaced(text, "pen 410 212", pen), "preview-map-" + size, w, h);
+        ASSERT_TRUE(r.ok) << size << ": " << r.error;
+        EXPECT_EQ(switches_of(r),
+                  (std::vector<std::string>{"870000", "650100 from 870000", "660300 from 770604", "800009 from 660300",
+                                            "660300 from 800009", "870000", "650100 from 870000", "660300 from 770604",
+                                            "800000 from 660300", "660300 from 800000"}))
+            << size;
+    }
+    std::string idle = text;
+    for (const char* k : {"key UP", "key DOWN"}) idle = replaced(idle, k, "frame idle");
+    screens::size_run r = run_text(idle, "preview-map-idle");
+    EXPECT_FALSE(r.ok) << "the zoom bar stayed without the keys";
+    EXPECT_NE(r.error.find("button 16 is disabled"), std::string::npos) << r.error;
+}
+
+// The destination lists from the search menu (its screens opened with its
+// id): the history's deletion (mask 1) and export (the file byte for byte
+// as reviewed), the destination list narrowed by typing and by a group and
+// back from the preview with the text kept, the frequent places set in
+// the editor (the address parameters written) and navigated to, the book
+// exported and imported back with each answer to a duplicate; every frame
+// within the rules at 800x480 and 480x272.
+TEST_F(ScreenSteps, DestinationListsHistoryFrequentPlacesAndImport) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/dest_lists.steps", &f,
+                                         &error))
+        << error;
+    const std::string reference =
+        read_all(std::string(GVM_SOURCE_DIR) + "/tests/screens/references/dest_lists/NaviHisDest.txt");
+    ASSERT_FALSE(reference.empty());
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const std::string out = "dest-lists-" + std::to_string(w);
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options(out, w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(switches_of(r),
+                  (std::vector<std::string>{
+                      "870000", "650100 from 870000", "770105 from 770604", "800001 from 770105",
+                      "770105 from 800001", "800002 from 770105", "770105 from 800002", "660300 from 770105",
+                      "770105 from 660300", "770604 from 770105", "770104 from 770604", "680600 from 770104",
+                      "770104 from 680600", "680600 from 770104", "770104 from 680600", "660300 from 770104",
+                      "770104 from 660300", "660300 from 770104", "698068 from 660300", "836766 from 650100",
+                      "99999904 from 836766", "800002 from 99999904", "99999904 from 800002",
+                      "99999903 from 99999904", "770016 from 99999903", "660300 from 770016",
+                      "99999903 from 660300", "800008 from 99999903", "99999903 from 800008",
+                      "99999904 from 99999903", "698068 from 99999904", "99999904 from 770604",
+                      "698068 from 99999904", "680500 from 770000", "800002 from 680500", "680500 from 800002",
+                      "680700 from 680500", "99999910 from 680700", "680700 from 99999910",
+                      "99999910 from 680700", "680500 from 680700"}));
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        const auto has = [&](const std::string& frame, const char* text) {
+            for (const screens::drawn_item& d : frames.at(frame)->picture)
+                if (d.kind == screens::drawn_item::a_text && d.text == text) return true;
+            return false;
+        };
+        // The texts of a frame's last drawing (its picture gathers every
+        // drawing since the screen was last filled whole): from the last
+        // text that starts a drawing, or up to the last one that ends it.
+        const auto from_last = [&](const std::string& frame, const std::set<std::string>& starts) {
+            std::set<std::string> last;
+            for (const screens::drawn_item& d : frames.at(frame)->picture) {
+                if (d.kind != screens::drawn_item::a_text) continue;
+                if (starts.count(d.text)) last.clear();
+                last.insert(d.text);
+            }
+            return last;
+        };
+        const auto up_to_last = [&](const std::string& frame, const std::set<std::string>& ends) {
+            std::set<std::string> drawing, last;
+            for (const screens::drawn_item& d : frames.at(frame)->picture) {
+                if (d.kind != screens::drawn_item::a_text) continue;
+                drawing.insert(d.text);
+                if (ends.count(d.text)) last = std::exchange(drawing, {});
+            }
+            return last;
+        };
+        // The history: the entry without a name shows "...附近"; the deleted
+        // entry is gone; the deletion saved the settings.  Each drawing
+        // starts with the first row, 公司.
+        EXPECT_TRUE(from_last("history", {"公司"}).count("...附近"));
+        EXPECT_TRUE(from_last("history", {"公司"}).count("东湖公园"));
+        EXPECT_FALSE(from_last("history-deleted", {"公司"}).count("东湖公园"));
+        EXPECT_TRUE(from_last("history-deleted", {"公司"}).count("北岸码头"));
+        const screens::step_record* deleted = find_step(r, "tap 3", 1);
+        ASSERT_NE(deleted, nullptr);
+        EXPECT_EQ(deleted->saves, std::vector<uint32_t>{1});
+        const screens::step_record* exported = find_step(r, "tap 20");
+        ASSERT_NE(exported, nullptr);
+        EXPECT_EQ(exported->messages, std::vector<std::string>{"历史记录导出成功"});
+        bool file = false;
+        for (const screens::file_written& fw : exported->files) file = file || fw.name == "NaviHisDest.txt";
+        EXPECT_TRUE(file);
+        EXPECT_EQ(read_all(root_ + "/" + out + "/" + std::to_string(w) + "x" + std::to_string(h) +
+                           ".kit/NaviHisDest.txt"),
+                  reference);
+        // The destination list: the numbers in the whole book, the group's
+        // narrowing, the text kept on the way back from the preview.
+        // Each drawing of the list ends with the group key's label.
+        const std::set<std::string> groups = {"全部", "住宿餐饮"};
+        const std::set<std::string> typed = up_to_last("dest-list-typed", groups);
+        EXPECT_TRUE(typed.count("玉兰花园") && typed.count("4")) << "numbered in the whole book";
+        EXPECT_FALSE(typed.count("东湖公园"));
+        const std::set<std::string> group = up_to_last("dest-list-group", groups);
+        EXPECT_FALSE(group.count("玉兰花园")) << "another group's entry";
+        EXPECT_TRUE(group.count("玉兰酒店") && group.count("住宿餐饮"));
+        const std::set<std::string> back = up_to_last("dest-list-back", groups);
+        EXPECT_TRUE(back.count("玉兰花园") && !back.count("东湖公园")) << "the text kept";
+        // The frequent places: the editor's copy shows the found place and
+        // the new label; OK writes the address parameters.
+        EXPECT_TRUE(has("fav-editor-set", "健身房"));
+        EXPECT_TRUE(has("fav-places-set", "健身房"));
+        const screens::step_record* ok = find_step(r, "tap 8", 3);
+        ASSERT_NE(ok, nullptr);
+        bool params = false;
+        for (const screens::file_written& fw : ok->files) params = params || fw.name.find("AddrParams") != std::string::npos;
+        EXPECT_TRUE(params) << "the frequent places saved";
+        // The import: the book as before, every entry asked about or
+        // overwritten; the entries saved.
+        const screens::step_record* all = nullptr;  // the last tap 4: overwrite all
+        for (const screens::step_record& st : r.steps)
+            if (st.step == "tap 4") all = &st;
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(all->screen, 680500);
+        EXPECT_NE(std::find(all->saves.begin(), all->saves.end(), 0x008u), all->saves.end());
+    }
+}
+
+// The history's export: without the configuration's switch there is no
+// export key; a program folder where the export cannot be written reports
+// the failure and keeps the file written before.
+TEST_F(ScreenSteps, HistoryExportSwitchAndFailure) {
+    const std::string history = "preset history G 410600000 81160000 公司\ntap 0\nopen 770105 770604 0\n";
+    const screens::size_run off = run_text("config 88 0\n" + history + "tap 20\n", "history-export-off");
+    EXPECT_FALSE(off.ok);
+    EXPECT_NE(off.error.find("t.steps:5: button 20 is absent"), std::string::npos) << off.error;
+
+    const std::string kit = root_ + "/history-export-blocked-kit";
+    std::error_code ec;
+    fs::remove_all(kit, ec);
+    fs::copy(kit_, kit, fs::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::ofstream(kit + "/NaviHisDest.txt", std::ios::binary) << "earlier\r\n";
+    fs::create_directories(kit + "/NaviHisDest.txt.tmp");
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps("config 88 1\n" + history + "tap 20\n", "t.steps", &f, &error)) << error;
+    screens::run_options o = options("history-export-blocked");
+    o.kit = kit;
+    screens::size_run blocked;
+    ASSERT_TRUE(screens::run_steps(f, o, &blocked, &error)) << error;
+    ASSERT_TRUE(blocked.ok) << blocked.error;
+    const screens::step_record* s = find_step(blocked, "tap 20");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->messages, std::vector<std::string>{"历史记录导出失败"});
+    EXPECT_EQ(read_all(blocked.kit_copy + "/NaviHisDest.txt"), "earlier\r\n");
+    fs::remove_all(kit, ec);
 }

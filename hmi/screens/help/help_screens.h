@@ -11,9 +11,15 @@ struct gvm_button_list;
 constexpr int32_t GVM_SCREEN_HELP_VIEWER = 99999906;
 constexpr int32_t GVM_SCREEN_ABOUT = 770605;
 
-// The display preset the 3D demonstration 771630 keeps for its return,
-// applied (the demonstration drive's stop when that page opened it).
+// The display preset the drive of a demonstration replaced by preset 1
+// (one value, -1 none, kept by the demonstrations and the drive screen):
+// put back when it differs from the current one, then none is held (the
+// drive's stop when the 3D demonstration 771630 opened it).
 void gvm_hmi_apply_pending_view_preset();
+// Keeps the current display preset and switches to preset 1 unless it is
+// already 1 (then nothing is applied and the kept value is 1).
+void gvm_hmi_force_demo_display_preset();
+int32_t gvm_hmi_saved_demo_display_preset();
 
 // ---------------------------------------------------------------------------
 // The help pack "NaviHelp_<skin>.dll" of the resolution folder, mapped
@@ -221,6 +227,45 @@ constexpr gvm_screen gvm_hmi_illustrated_record() {
                                  S == GVM_SCREEN_GESTURE_GUIDE ? nullptr : gvm_hmi_illustrated_layout<S>);
 }
 
+// ---------------------------------------------------------------------------
+// The demonstration pages (demonstrations.cpp): the sample-route
+// demonstration 881112, the 3D demonstration 771630, the landmark menu
+// 771730 and the landmark pages 771830, 771930, 772030 and 772130.  The
+// first three hold the user's junction options from their enter-from until
+// the user leaves these pages, the drive 650500 and the rotation screen
+// 300680 they open.
+struct gvm_demonstration_view {
+    int32_t caller;
+    int32_t param;
+    int selected;
+    int pen_parity;
+    bool options_held;
+    uint16_t held_photo_option, held_partner_option;
+    const gvm_button_list* list;
+};
+gvm_demonstration_view gvm_hmi_demonstration_view(int32_t screen);
+void gvm_hmi_reset_demonstrations();
+template <int32_t S>
+void gvm_hmi_demonstration_enter();
+template <int32_t S>
+void gvm_hmi_demonstration_enter_from(int32_t caller, int32_t param);
+template <int32_t S>
+void gvm_hmi_demonstration_resume(int32_t from);
+template <int32_t S>
+void gvm_hmi_demonstration_layout();
+template <int32_t S>
+void gvm_hmi_demonstration_draw(const gvm_screen* record);
+template <int32_t S>
+int32_t gvm_hmi_demonstration_input(gvm_input_event* ev);
+template <int32_t S>
+constexpr gvm_screen gvm_hmi_demonstration_record() {
+    // 881112 has no layout slot: its enter lays it out.
+    return gvm_hmi_screen_record(S, gvm_hmi_demonstration_draw<S>, gvm_hmi_demonstration_input<S>,
+                                 gvm_hmi_demonstration_enter<S>, gvm_hmi_demonstration_enter_from<S>,
+                                 gvm_hmi_demonstration_resume<S>,
+                                 S == 881112 ? nullptr : gvm_hmi_demonstration_layout<S>);
+}
+
 // Where a skin picture is drawn from (gvm_hmi_draw_bitmap's kind).
 int gvm_hmi_help_picture_source(uint32_t handle);
 // The states of the hub, the 3D browse button help, the guide page and
@@ -253,4 +298,11 @@ inline constexpr gvm_screen GVM_HELP_SCREEN_RECORDS[] = {
     gvm_hmi_illustrated_record<GVM_SCREEN_HELP_SEQUENCE>(),
     gvm_hmi_illustrated_record<GVM_SCREEN_HELP_TOPICS>(),
     gvm_hmi_illustrated_record<GVM_SCREEN_HELP_TOPIC_PAGE>(),
+    gvm_hmi_demonstration_record<881112>(),
+    gvm_hmi_demonstration_record<771630>(),
+    gvm_hmi_demonstration_record<GVM_SCREEN_LANDMARK_DEMO>(),
+    gvm_hmi_demonstration_record<771830>(),
+    gvm_hmi_demonstration_record<771930>(),
+    gvm_hmi_demonstration_record<772030>(),
+    gvm_hmi_demonstration_record<772130>(),
 };

@@ -407,4 +407,5 @@ void gvm_hmi_reset_help_screens() {
     gvm_hmi_reset_demo_hub();
     gvm_hmi_reset_button_guide();
     gvm_hmi_reset_illustrated_pages();
+    gvm_hmi_reset_demonstrations();
 }

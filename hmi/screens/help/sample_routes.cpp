@@ -33,6 +33,25 @@ constexpr gvm_sample_routes k_builtin = {{
     route(GVM_SCREEN_3D_DEMO, 5, u"深南中路", 411102126, 81383993, u"和平路", 411149874, 81371405),
 }};
 
+constexpr gvm_landmarks k_builtin_landmarks = {{
+    {771830, 2, 0, 419364809, 143908314},
+    {771830, 3, 0, 419419880, 143818299},
+    {771830, 4, 3, 419598124, 143920650},
+    {771830, 5, 2, 419360913, 144211396},
+    {771930, 2, 3, 437732471, 112701319},
+    {771930, 3, 3, 437754921, 112684397},
+    {771930, 4, 3, 437624655, 112667409},
+    {771930, 5, 2, 437508997, 112537552},
+    {772030, 2, 3, 408302836, 83547809},
+    {772030, 3, 3, 408297535, 83460955},
+    {772030, 4, 2, 408606227, 83525393},
+    {772130, 2, 3, 411131880, 81390906},
+    {772130, 3, 3, 411048953, 81386526},
+    {772130, 4, 2, 410948543, 81395077},
+    {772130, 5, 3, 410815033, 81369841},
+}};
+constexpr int k_max_scale_level = 12;
+
 // Strict UTF-8 into at most 19 UTF-16 units (and the terminator); false for
 // a malformed sequence, an empty name or a longer one.
 bool name_from_utf8(std::string_view s, char16_t* out) {
@@ -90,7 +109,7 @@ bool number(std::string_view s, int64_t lo, int64_t hi, int64_t* out) {
     return true;
 }
 
-bool parse_line(std::string_view line, gvm_sample_route* r) {
+std::vector<std::string_view> fields(std::string_view line) {
     std::vector<std::string_view> f;
     for (size_t from = 0;;) {
         const size_t comma = line.find(',', from);
@@ -98,6 +117,22 @@ bool parse_line(std::string_view line, gvm_sample_route* r) {
         if (comma == std::string_view::npos) break;
         from = comma + 1;
     }
+    return f;
+}
+
+bool parse_landmark(const std::vector<std::string_view>& f, gvm_landmark* l) {
+    int64_t screen = 0, button = 0, x = 0, y = 0, level = 0;
+    if (f.size() != 5 || !number(f[0], 0, INT32_MAX, &screen)) return false;
+    const int buttons = gvm_hmi_landmark_buttons(static_cast<int32_t>(screen));
+    if (buttons == 0 || !number(f[1], 2, 1 + buttons, &button) || !number(f[2], INT32_MIN, INT32_MAX, &x) ||
+        !number(f[3], INT32_MIN, INT32_MAX, &y) || !number(f[4], 0, k_max_scale_level, &level))
+        return false;
+    *l = {static_cast<int32_t>(screen), static_cast<int16_t>(button), static_cast<int16_t>(level),
+          static_cast<int32_t>(x), static_cast<int32_t>(y)};
+    return true;
+}
+
+bool parse_line(const std::vector<std::string_view>& f, gvm_sample_route* r) {
     if (f.size() != 8) return false;
     int64_t screen = 0, button = 0, v[4] = {};
     if (!number(f[0], GVM_SCREEN_3D_DEMO, GVM_SCREEN_ROUTE_DEMO, &screen) ||
@@ -130,7 +165,26 @@ const gvm_sample_route* gvm_hmi_find_sample_route(const gvm_sample_routes& route
     return nullptr;
 }
 
+const gvm_landmarks& gvm_hmi_builtin_landmarks() { return k_builtin_landmarks; }
+
+int gvm_hmi_landmark_buttons(int32_t screen) {
+    for (int32_t page : GVM_SCREEN_LANDMARK_PAGES)
+        if (page == screen) return screen == 772030 ? 3 : 4;
+    return 0;
+}
+
+const gvm_landmark* gvm_hmi_find_landmark(const gvm_landmarks& landmarks, int32_t screen, int button) {
+    for (const gvm_landmark& l : landmarks.landmark)
+        if (l.screen == screen && l.button == button) return &l;
+    return nullptr;
+}
+
 int gvm_hmi_parse_sample_routes(const char* text, size_t size, gvm_sample_routes* routes, int* skipped) {
+    return gvm_hmi_parse_demo_places(text, size, routes, nullptr, skipped);
+}
+
+int gvm_hmi_parse_demo_places(const char* text, size_t size, gvm_sample_routes* routes, gvm_landmarks* landmarks,
+                              int* skipped) {
     int replaced = 0, bad = 0;
     std::string_view all(text ? text : "", text ? size : 0);
     if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
@@ -139,31 +193,55 @@ int gvm_hmi_parse_sample_routes(const char* text, size_t size, gvm_sample_routes
         const std::string_view line = trimmed(all.substr(0, nl));
         all.remove_prefix(nl == std::string_view::npos ? all.size() : nl + 1);
         if (line.empty() || line.front() == '#') continue;
+        const std::vector<std::string_view> f = fields(line);
         gvm_sample_route r{};
-        if (!routes || !parse_line(line, &r)) {
+        gvm_landmark l{};
+        if (parse_line(f, &r)) {
+            if (!routes) continue;
+            for (gvm_sample_route& slot : routes->route)
+                if (slot.screen == r.screen && slot.button == r.button) slot = r;
+        } else if (parse_landmark(f, &l)) {
+            if (!landmarks) continue;
+            for (gvm_landmark& slot : landmarks->landmark)
+                if (slot.screen == l.screen && slot.button == l.button) slot = l;
+        } else {
             ++bad;
             continue;
         }
-        for (gvm_sample_route& slot : routes->route)
-            if (slot.screen == r.screen && slot.button == r.button) slot = r;
         ++replaced;
     }
     if (skipped) *skipped = bad;
     return replaced;
 }
 
-gvm_sample_routes gvm_hmi_sample_routes(int* skipped) {
-    gvm_sample_routes routes = k_builtin;
+namespace {
+
+// The kit's file laid over the built-in places (a missing file changes
+// nothing).
+void read_kit_places(gvm_sample_routes* routes, gvm_landmarks* landmarks, int* skipped) {
     if (skipped) *skipped = 0;
     char path[600];
     const int n = std::snprintf(path, sizeof path, "%s\\%s", gvm_hmi_install_folder_path(), GVM_SAMPLE_ROUTES_FILE);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return routes;
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return;
     FILE* f = gvm_hmi_fopen(path, "rb");
-    if (!f) return routes;
-    // A route line is short: a file past 64 KiB is not read further.
+    if (!f) return;
+    // A line is short: a file past 64 KiB is not read further.
     std::string text(64 * 1024, '\0');
     const size_t got = std::fread(text.data(), 1, text.size(), f);
     gvm_hmi_fclose(f);
-    gvm_hmi_parse_sample_routes(text.data(), got, &routes, skipped);
+    gvm_hmi_parse_demo_places(text.data(), got, routes, landmarks, skipped);
+}
+
+}  // namespace
+
+gvm_sample_routes gvm_hmi_sample_routes(int* skipped) {
+    gvm_sample_routes routes = k_builtin;
+    read_kit_places(&routes, nullptr, skipped);
     return routes;
+}
+
+gvm_landmarks gvm_hmi_landmarks(int* skipped) {
+    gvm_landmarks landmarks = k_builtin_landmarks;
+    read_kit_places(nullptr, &landmarks, skipped);
+    return landmarks;
 }

@@ -123,10 +123,17 @@ bool gvm_hmi_addr_same_name(const char16_t* a, const char16_t* b) {
 // ---- entry operations -----------------------------------------------------
 
 int gvm_hmi_find_addr_entry_by_name(const gvm_user_point& p) {
+    const gvm_address_store a = store();
     const int n = gvm_hmi_addr_entry_count();
-    gvm_user_point e;
-    for (int i = 0; i < n; ++i)
-        if (gvm_hmi_addr_entry(i, &e) && gvm_hmi_addr_same_name(e.name, p.name)) return i;
+    // Only the name is read, in place and ended within its field as a loaded
+    // entry's: an import asks this of every candidate over the whole book.
+    char16_t name[GVM_ADDR_NAME_UNITS];
+    for (int i = 0; i < n; ++i) {
+        std::memcpy(name, a.points + static_cast<size_t>(i) * sizeof(gvm_user_point) + offsetof(gvm_user_point, name),
+                    sizeof name);
+        terminate(name);
+        if (gvm_hmi_addr_same_name(name, p.name)) return i;
+    }
     return -1;
 }
 

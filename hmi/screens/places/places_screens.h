@@ -3,12 +3,17 @@
 // other screens call, and the records of the address-book screens the
 // shell's table holds (GVM_PLACES_SCREEN_RECORDS): the list 770500, the
 // point edit 680003, the sound choice 680200, the groups 680500, the group
-// choice 680600, the entry map 770503 and the move-point map 680004.
+// choice 680600, the entry map 770503, the move-point map 680004, the
+// destination list 770104, the frequent places 99999904 and their editor
+// 99999903, the import 680700 and the destination history 770105.
 #include <cstdint>
+#include <string>
 
 #include "hmi/toolkit/screens/screens.h"
 
 struct gvm_input_event;
+struct gvm_history_entry;
+struct gvm_user_point;
 
 constexpr int32_t GVM_SCREEN_ADDR_LIST = 770500;
 constexpr int32_t GVM_SCREEN_ADDR_POINT_MAP = 770503;
@@ -19,10 +24,14 @@ constexpr int32_t GVM_SCREEN_ADDR_GROUPS = 680500;
 constexpr int32_t GVM_SCREEN_GROUP_CHOICE = 680600;
 constexpr int32_t GVM_SCREEN_ADDR_IMPORT = 680700;
 constexpr int32_t GVM_SCREEN_DEST_LIST = 770104;
+constexpr int32_t GVM_SCREEN_HISTORY = 770105;
+constexpr int32_t GVM_SCREEN_FAV_PLACES = 99999904;
+constexpr int32_t GVM_SCREEN_FAV_PLACE_EDIT = 99999903;
 
 // Enter the position-code screen 891126 from a caller.
 void gvm_hmi_position_code_enter_from(int32_t caller, int32_t param);
-// Enter the address-book import 680700 (a placeholder until it is built).
+// Enter the address-book import 680700 on the exchange file the group
+// screen opened.
 void gvm_hmi_addr_import_enter_from(int32_t caller, int32_t param);
 
 // ---- openers ------------------------------------------------------------
@@ -155,6 +164,169 @@ int gvm_hmi_addr_map_tool_bar_shown(int32_t screen);
 // map screens' tool bars shown.
 void gvm_hmi_reset_places_screens();
 
+// ---- the destination list 770104 -------------------------------------------
+
+void gvm_hmi_dest_list_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_dest_list_draw(const gvm_screen* record);
+int32_t gvm_hmi_dest_list_input(gvm_input_event* ev);
+void gvm_hmi_dest_list_enter();
+void gvm_hmi_dest_list_resume(int32_t from);
+int gvm_hmi_dest_list_layout();
+int32_t gvm_hmi_dest_list_action(int index);
+// The list control from 3, the keyboard's buttons after it.
+constexpr int GVM_DEST_LIST_BACK = 0, GVM_DEST_LIST_MAP = 1, GVM_DEST_LIST_GROUP = 2, GVM_DEST_LIST_ROWS = 3;
+struct gvm_dest_list_view {
+    char16_t typed[20];
+    int32_t caller;
+    int32_t param;
+    int focus;
+    int selected;
+    int count;
+    int first_visible;
+    int group_choice_opened;
+};
+gvm_dest_list_view gvm_hmi_dest_list_view();
+
+// ---- the frequent places 99999904 and their editor 99999903 ------------------
+
+void gvm_hmi_fav_places_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_fav_places_draw(const gvm_screen* record);
+int32_t gvm_hmi_fav_places_input(gvm_input_event* ev);
+void gvm_hmi_fav_places_enter();
+void gvm_hmi_fav_places_resume(int32_t from);
+int gvm_hmi_fav_places_layout();
+int32_t gvm_hmi_fav_places_action(int button);
+// Slot button 2..5 pressed: the route to the place, or in pick mode the
+// place on the map.
+int32_t gvm_hmi_fav_place_pick(int button);
+// The start at the car and the destination at the chosen slot (the
+// route-mode choice calls it for this screen once the mode is chosen).
+void gvm_hmi_fav_place_set_route();
+void gvm_hmi_fav_place_editor_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_fav_editor_draw(const gvm_screen* record);
+int32_t gvm_hmi_fav_editor_input(gvm_input_event* ev);
+void gvm_hmi_fav_editor_enter();
+void gvm_hmi_fav_editor_resume(int32_t from);
+int gvm_hmi_fav_editor_layout();
+int32_t gvm_hmi_fav_editor_action(int button);
+// 1 while the editor waits for a name search to set a slot (the search
+// menu disables its frequent-places entry meanwhile).
+uint8_t& gvm_hmi_fav_place_editing();
+// The address parameter file's part of the frequent places.
+constexpr int GVM_ADDR_PART_PLACES = 3;
+constexpr int GVM_FAV_BACK = 0, GVM_FAV_MAP = 1, GVM_FAV_SLOT = 2, GVM_FAV_EDIT = 6, GVM_FAV_BUTTONS = 7;
+constexpr int GVM_FAV_EDIT_HOME = 0, GVM_FAV_EDIT_OFFICE = 1, GVM_FAV_EDIT_RENAME3 = 2, GVM_FAV_EDIT_RENAME4 = 3,
+              GVM_FAV_EDIT_SET = 4, GVM_FAV_EDIT_OK = 8, GVM_FAV_EDIT_CANCEL = 9, GVM_FAV_EDIT_BUTTONS = 10;
+struct gvm_fav_places_view {
+    int32_t caller;
+    int32_t param;
+    int focus;
+    uint16_t chosen;
+    int32_t editor_caller;
+    int32_t editor_param;
+    int editor_focus;
+    uint8_t editing;
+};
+gvm_fav_places_view gvm_hmi_fav_places_view();
+
+// ---- the address-book import 680700 ----------------------------------------
+
+void gvm_hmi_addr_import_draw(const gvm_screen* record);
+int32_t gvm_hmi_addr_import_input(gvm_input_event* ev);
+void gvm_hmi_addr_import_enter();
+void gvm_hmi_addr_import_resume(int32_t from);
+int gvm_hmi_addr_import_layout();
+int32_t gvm_hmi_addr_import_action(int button);
+// Imports the ticked candidates after the import cursor: 0 when it stopped
+// without a next screen, else the next screen (99999910, 800002, 680500).
+int32_t gvm_hmi_addr_import_step();
+// The group id when a group has it, else -1.
+int gvm_hmi_addr_group_exists(uint32_t id);
+// Candidate i of the exchange file as a loaded entry reads (texts ended in
+// their fields, icon and sound within their tables).
+bool gvm_hmi_addr_import_record(int index, gvm_user_point* out);
+// The four answers to a duplicate name, each with the book's index of it.
+void gvm_hmi_addr_import_overwrite(uint16_t k);
+void gvm_hmi_addr_import_skip(uint16_t k);
+void gvm_hmi_addr_import_overwrite_all(uint16_t k);
+void gvm_hmi_addr_import_stop(uint16_t k);
+// Button 1 holds no rectangle; the list control from 5, a tick per visible
+// row after it.
+constexpr int GVM_ADDR_IMPORT_RUN = 0, GVM_ADDR_IMPORT_NONE = 1, GVM_ADDR_IMPORT_BACK = 2, GVM_ADDR_IMPORT_MAP = 3,
+              GVM_ADDR_IMPORT_ALL = 4, GVM_ADDR_IMPORT_ROWS = 5;
+struct gvm_addr_import_view {
+    int32_t caller;
+    int focus;
+    int candidates;
+    int left_out;
+    int16_t cursor;
+    int16_t duplicate;
+    int16_t policy;
+    uint8_t select_all;
+    const uint8_t* ticks;
+};
+gvm_addr_import_view gvm_hmi_addr_import_view();
+
+// ---- the destination history 770105 ---------------------------------------
+
+void gvm_hmi_history_enter_from(int32_t caller, int32_t param);
+void gvm_hmi_history_draw(const gvm_screen* record);
+int32_t gvm_hmi_history_input(gvm_input_event* ev);
+void gvm_hmi_history_enter();
+void gvm_hmi_history_resume(int32_t from);
+int gvm_hmi_history_layout();
+int32_t gvm_hmi_history_action(int button);
+// The confirmations' OK: entry i removed (saved), the whole history
+// cleared (saved).
+void gvm_hmi_history_delete_entry(int i);
+void gvm_hmi_history_clear();
+// The history into the shared search result list for the preview.
+void gvm_hmi_history_to_result_list();
+// Writes "NaviHisDest.txt" in the program folder: 0, or -1 when it could not
+// be written (the previous file is kept).
+int gvm_hmi_history_export();
+// One line of the export file for an entry (GBK, CR LF ended).
+std::string gvm_hmi_history_export_line(const gvm_history_entry& e);
+inline constexpr char GVM_HISTORY_EXPORT_FILE[] = "NaviHisDest.txt";
+// A name of the history: 18 characters and the terminator.
+constexpr int GVM_HISTORY_NAME_UNITS = 19;
+// The gap between a row's kind icon and its name.
+constexpr int GVM_HISTORY_TEXT_GAP = 4;
+// The rows from the layout's first row button; the export button at 20.
+constexpr int GVM_HISTORY_MAP = 0, GVM_HISTORY_BACK = 1, GVM_HISTORY_PAGE_UP = 2, GVM_HISTORY_PAGE_DOWN = 3,
+              GVM_HISTORY_DELETE = 4, GVM_HISTORY_CLEAR = 5, GVM_HISTORY_SHOW = 6, GVM_HISTORY_EXPORT = 20;
+struct gvm_history_view {
+    int32_t caller;
+    int32_t param;
+    int focus;
+    int first;
+    int selected_row;
+    int selected;
+    int count;
+    int pages;
+    int thumb_length;
+    int buttons;
+    int first_row;
+    int rows;
+};
+gvm_history_view gvm_hmi_history_view();
+
+// The text-entry list screens' pen hooks (the search room's list screens
+// share them): the input panel sees the pen first.
+int gvm_hmi_list_screen_pen_down(gvm_input_event* ev, const gvm_screen* record);
+int gvm_hmi_list_screen_pen_up(gvm_input_event* ev, const gvm_screen* record);
+int gvm_hmi_list_screen_pen_move(gvm_input_event* ev, const gvm_screen* record);
+
+constexpr gvm_screen gvm_hmi_dest_list_record() {
+    gvm_screen r = gvm_hmi_screen_record(GVM_SCREEN_DEST_LIST, gvm_hmi_dest_list_draw, gvm_hmi_dest_list_input,
+                                         gvm_hmi_dest_list_enter, gvm_hmi_dest_list_enter_from,
+                                         gvm_hmi_dest_list_resume, [] { gvm_hmi_dest_list_layout(); });
+    r.pen_down_hook = gvm_hmi_list_screen_pen_down;
+    r.pen_up_hook = gvm_hmi_list_screen_pen_up;
+    r.pen_move_hook = gvm_hmi_list_screen_pen_move;
+    return r;
+}
+
 inline constexpr gvm_screen GVM_PLACES_SCREEN_RECORDS[] = {
     gvm_hmi_screen_record(GVM_SCREEN_ADDR_LIST, gvm_hmi_addr_list_draw, gvm_hmi_addr_list_input,
                           gvm_hmi_addr_list_enter, gvm_hmi_addr_list_enter_from, gvm_hmi_addr_list_resume,
@@ -177,4 +349,16 @@ inline constexpr gvm_screen GVM_PLACES_SCREEN_RECORDS[] = {
     gvm_hmi_screen_record(GVM_SCREEN_POINT_EDIT_MAP, gvm_hmi_point_edit_map_draw, gvm_hmi_point_edit_map_input,
                           gvm_hmi_point_edit_map_enter, gvm_hmi_point_edit_map_enter_from,
                           gvm_hmi_point_edit_map_resume, [] { gvm_hmi_point_edit_map_layout(); }),
+    gvm_hmi_dest_list_record(),
+    gvm_hmi_screen_record(GVM_SCREEN_FAV_PLACES, gvm_hmi_fav_places_draw, gvm_hmi_fav_places_input,
+                          gvm_hmi_fav_places_enter, gvm_hmi_fav_places_enter_from, gvm_hmi_fav_places_resume,
+                          [] { gvm_hmi_fav_places_layout(); }),
+    gvm_hmi_screen_record(GVM_SCREEN_FAV_PLACE_EDIT, gvm_hmi_fav_editor_draw, gvm_hmi_fav_editor_input,
+                          gvm_hmi_fav_editor_enter, gvm_hmi_fav_place_editor_enter_from, gvm_hmi_fav_editor_resume,
+                          [] { gvm_hmi_fav_editor_layout(); }),
+    gvm_hmi_screen_record(GVM_SCREEN_ADDR_IMPORT, gvm_hmi_addr_import_draw, gvm_hmi_addr_import_input,
+                          gvm_hmi_addr_import_enter, gvm_hmi_addr_import_enter_from, gvm_hmi_addr_import_resume,
+                          [] { gvm_hmi_addr_import_layout(); }),
+    gvm_hmi_screen_record(GVM_SCREEN_HISTORY, gvm_hmi_history_draw, gvm_hmi_history_input, gvm_hmi_history_enter,
+                          gvm_hmi_history_enter_from, gvm_hmi_history_resume, [] { gvm_hmi_history_layout(); }),
 };

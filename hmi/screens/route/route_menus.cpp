@@ -11,7 +11,7 @@
 #include "engine/render/3d/transitions.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_screens.h"
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/route/route_detail.h"
 #include "hmi/screens/route/route_images.h"
 #include "hmi/screens/route/route_points.h"
@@ -106,6 +106,7 @@ void prepare_by_caller() {
             gvm_hmi_prepare_route_from_car();
             break;
         case GVM_FAVOURITES_CALLER:
+        case k_favourites_screen:
             gvm_hmi_fav_place_set_route();
             break;
         case GVM_SCREEN_MANEUVER_MAP:

@@ -61,17 +61,15 @@ uint32_t& gvm_hmi_station_search_memory() { return g_station_search_memory; }
 uint16_t& gvm_hmi_trip_route_mode() { return g_trip_route_mode; }
 void gvm_hmi_trip_store_route_points() { gvm_seam_note("trip_store_route_points"); }
 
-// The trip planning, the frequent place editor and the nearby result list
-// are not built yet: their shared records live here.
+// The trip planning and the nearby result list are not built yet: their
+// shared records live here.
 namespace {
 gvm_trip_working_copy g_trip_copy{};
-gvm_frequent_place g_fav_copy[GVM_FREQUENT_PLACES]{};
 gvm_srch_result g_nearby_records[GVM_NEARBY_RESULTS]{};
 gvm_nearby_results g_nearby_results{g_nearby_records, 0, -1};
 }  // namespace
 
 gvm_trip_working_copy& gvm_hmi_trip_working_copy() { return g_trip_copy; }
-gvm_frequent_place* gvm_hmi_fav_editor_copy() { return g_fav_copy; }
 gvm_nearby_results& gvm_hmi_nearby_results() { return g_nearby_results; }
 
 // The nearby search opens as a placeholder that goes back to its caller.
@@ -79,15 +77,7 @@ void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(770642, caller, param);
     gvm_placeholder_set_caller(770642, caller);
 }
-// The POIs at a point, their detail and the frequent places
-// open as placeholders; the frequent place's route is noted (nothing is
-// set, so the calculation that follows finds the slots as they were).
-namespace {
-uint16_t g_fav_choose_mode = 0;
-}  // namespace
-
+// The POIs at a point and their detail open as placeholders.
 void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param) { open_placeholder(800000, caller, param); }
 void gvm_hmi_poi_detail_enter_from(int32_t caller, int32_t param) { open_placeholder(800009, caller, param); }
-void gvm_hmi_fav_places_enter_from(int32_t caller, int32_t param) { open_placeholder(99999904, caller, param); }
-uint16_t& gvm_hmi_fav_places_choose_mode() { return g_fav_choose_mode; }
-void gvm_hmi_fav_place_set_route() { gvm_seam_note("fav_place_set_route"); }
+

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <atomic>
 #include <initializer_list>
+#include <iterator>
 
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/input/text_input.h"
 #include "hmi/toolkit/screens/screen_trace.h"
+#include "hmi/toolkit/screens/screen_watch.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 
@@ -20,6 +22,13 @@ struct leave_watch {
     void (*left)(int32_t to) = nullptr;
 };
 leave_watch g_watch;
+struct group_watch {
+    int32_t ids[16] = {};
+    int count = 0;
+    void (*left)(int32_t to) = nullptr;
+    bool holds(int32_t id) const { return std::find(ids, ids + count, id) != ids + count; }
+};
+group_watch g_group;
 
 bool current_is_one_of(std::initializer_list<int32_t> ids) {
     return std::find(ids.begin(), ids.end(), gvm_hmi_get_current_screen()) != ids.end();
@@ -62,11 +71,29 @@ void gvm_hmi_set_current_screen(int32_t id) {
         g_watch = {};
         left(id);
     }
+    if (g_group.left && g_group.holds(from) && !g_group.holds(id)) {
+        const auto left = g_group.left;
+        g_group = {};
+        left(id);
+    }
+}
+
+void gvm_hmi_watch_screen_group_leave(const int32_t* ids, int count, void (*left)(int32_t to)) {
+    g_group = {};
+    if (!left || !ids || count < 1) return;
+    g_group.count = std::min(count, static_cast<int>(std::size(g_group.ids)));
+    std::copy(ids, ids + g_group.count, g_group.ids);
+    g_group.left = left;
 }
 
 void gvm_hmi_watch_screen_leave(int32_t id, void (*left)(int32_t to)) { g_watch = left ? leave_watch{id, left} : leave_watch{}; }
 
 void gvm_hmi_screen_closing() {
+    if (g_group.left && g_group.holds(g_current.load())) {
+        const auto left = g_group.left;
+        g_group = {};
+        left(GVM_SCREEN_NONE);
+    }
     if (!g_watch.left || g_current.load() != g_watch.id) return;
     const auto left = g_watch.left;
     g_watch = {};
@@ -111,13 +138,16 @@ int32_t gvm_hmi_redraw_underlying_screen(int32_t from, int32_t to) {
     int32_t remembered = gvm_hmi_get_current_screen();
     // Drawn beneath a popup, the popup's screen is not left.
     const leave_watch watch = g_watch;
+    const group_watch group = g_group;
     g_watch = {};
+    g_group = {};
     gvm_hmi_goto_screen(from, to);
     gvm_hmi_end_text_input();
     gvm_hmi_set_current_screen(to);
     gvm_hmi_redraw_screen();
     gvm_hmi_set_current_screen(remembered);
     g_watch = watch;
+    g_group = group;
     return to;
 }
 

@@ -20,6 +20,7 @@
 #include "tools/fontbuild/lib/freetype_glyphs.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/models/city_models.h"
 #include "tools/mapbuild/lib/osm/osm_import.h"
 #include "tools/packbuild/lib/help_pack_builder.h"
 #include "tools/packbuild/lib/pack_builder.h"
@@ -258,8 +259,9 @@ constexpr kit_route k_kit_routes[] = {
     {GVM_SCREEN_3D_DEMO, 5, "南门大街", 0, -3, "东门大街", 3, 0},
 };
 
-bool build_help(const std::string& out, bool demo_map, std::string* error, std::string* log) {
-    std::vector<std::u16string> labels;
+}  // namespace
+
+std::string datakit_demo_places_text() {
     std::string text = "# The demonstrations' routes on the demo city: screen,button,start,x,y,destination,x,y\n";
     for (const kit_route& r : k_kit_routes) {
         const mapbuild_xy a = mapbuild_city_km(r.start_east, r.start_north);
@@ -267,6 +269,30 @@ bool build_help(const std::string& out, bool demo_map, std::string* error, std::
         text += std::to_string(r.screen) + "," + std::to_string(r.button) + "," + r.start + "," + std::to_string(a.x) +
                 "," + std::to_string(a.y) + "," + r.dest + "," + std::to_string(b.x) + "," + std::to_string(b.y) + "\n";
     }
+    // The landmarks stand on the city's buildings, tallest first, each shown
+    // at the scale level the built-in table gives its button.
+    text += "# The landmark pages' landmarks on the demo city's buildings: screen,button,x,y,scale level\n";
+    const mapbuild_model_files models = mapbuild_city_models();
+    std::vector<uint32_t> taken;
+    size_t next = 0;
+    for (const gvm_landmark& l : gvm_hmi_builtin_landmarks().landmark) {
+        while (next < models.entries.size() &&
+               std::find(taken.begin(), taken.end(), models.entries[next].geometry_id) != taken.end())
+            ++next;
+        if (next >= models.entries.size()) break;
+        const mapbuild_model_entry& e = models.entries[next];
+        taken.push_back(e.geometry_id);
+        text += std::to_string(l.screen) + "," + std::to_string(l.button) + "," + std::to_string(e.x) + "," +
+                std::to_string(e.y) + "," + std::to_string(l.scale_level) + "\n";
+    }
+    return text;
+}
+
+namespace {
+
+bool build_help(const std::string& out, bool demo_map, std::string* error, std::string* log) {
+    std::vector<std::u16string> labels;
+    const std::string text = demo_map ? datakit_demo_places_text() : std::string();
     // The viewer's demonstration buttons name the routes the kit drives.
     gvm_sample_routes routes = gvm_hmi_builtin_sample_routes();
     if (demo_map) gvm_hmi_parse_sample_routes(text.data(), text.size(), &routes, nullptr);

@@ -43,6 +43,11 @@ struct datakit_map {
     bool demo() const { return folder.empty() && osm.empty(); }
 };
 
+// The kit's "SampleRoutes.txt" on the demo city: the demonstrations' nine
+// routes on its avenues and the landmark pages' fifteen landmarks on its
+// tallest buildings (hmi/screens/help/sample_routes.h).
+std::string datakit_demo_places_text();
+
 // Writes the kit into `out` (created when missing).  False with the reason
 // in *error; `log` gets one line per step.  The configuration, fonts,
 // dictionaries, voice, packs and styles are the demo kit's whatever the map.

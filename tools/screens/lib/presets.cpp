@@ -286,9 +286,12 @@ bool check_preset(const std::vector<std::string>& w, std::string* why) {
         return map_point_ok(w[2], w[3], why) && name_ok(joined(w, 4), why);
     }
     if (kind == "history") {
-        if (w.size() < 5 || (w[1] != "S" && w[1] != "P" && w[1] != "G"))
+        if (w.size() < 4 || (w[1] != "S" && w[1] != "P" && w[1] != "G"))
             return *why = "expected preset history KIND X Y NAME (KIND S start, P via, G destination)", false;
-        return map_point_ok(w[2], w[3], why) && name_ok(joined(w, 4), why, k_history_name_units);
+        // An entry without a name is what a point the map could not name
+        // leaves in the history.
+        return map_point_ok(w[2], w[3], why) &&
+               (w.size() == 4 || name_ok(joined(w, 4), why, k_history_name_units));
     }
     if (kind == "user-point") {
         if (w.size() < 5) return *why = "expected preset user-point X Y GROUP NAME", false;

@@ -55,10 +55,12 @@ gvm_dialog_state g_dialog{k_self, k_buttons};
 
 gvm_button& element(int i) { return g_dialog.list.first[i]; }
 
-// The attribute bytes as the road-choice question reads them: the first
-// the road class, the second the link kind, the fourth the link form.
-uint8_t road_class(const gvm_loc_road_choice& e) { return e.kind; }
-uint8_t link_kind(const gvm_loc_road_choice& e) { return e.road_class; }
+// The attribute bytes as the road-choice question reads them: the link
+// kind (6 a side road) is the kind positioning lists, bits 12-15 of the
+// link's packed attribute word; the road class (0 an expressway) its bits
+// 0-3; the link form (3 an elevated road) its bits 8-11.
+uint8_t road_class(const gvm_loc_road_choice& e) { return e.road_class; }
+uint8_t link_kind(const gvm_loc_road_choice& e) { return e.kind; }
 uint8_t link_form(const gvm_loc_road_choice& e) { return e.attribute_b; }
 
 bool empty_name(const gvm_loc_road_choice& e) { return e.name[0] == 0; }

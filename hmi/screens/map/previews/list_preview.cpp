@@ -6,9 +6,9 @@
 #include "engine/base/records/app_records.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/guide_line.h"
-#include "hmi/screens/map/map_preview.h"
 #include "hmi/screens/map/map_screens.h"
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/map_preview.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/map/previews/previews.h"
 #include "hmi/screens/map/road_shields.h"
 #include "hmi/screens/places/address_book.h"
@@ -30,17 +30,15 @@ namespace {
 constexpr int32_t k_self = GVM_SCREEN_LIST_ITEM_PREVIEW;
 constexpr int32_t k_dest_list = GVM_SCREEN_DEST_LIST;
 constexpr int32_t k_nearby_search = 770642;
-constexpr int32_t k_point_edit = 680003;
 constexpr int k_name_units = 20;  // 19 characters and the terminator
 
-// Skin images of the buttons the list-item layout places, and of those it
-// takes from the result preview's places with the same roles (previous,
-// next, the tool-bar toggle, via and avoid); the toggle's show and hide
-// faces.
-constexpr int k_images[GVM_LIST_PREVIEW_COMMON] = {11536, 6936, 6872, 6904, 11752, 11280,
-                                                   6744,  6776, 6808, 6840, 25248, 25280};
-constexpr int k_result_place[GVM_LIST_PREVIEW_COMMON] = {-1, -1, 9, 10, -1, 11, -1, -1, -1, -1, 18, 19};
-constexpr int k_toggle_show = 11288, k_toggle_hide = 11296;
+// Skin images of the buttons the list-item layout places; the others
+// (previous, next, back, the tool-bar toggle, via and avoid) are the
+// preview bar's of the same roles, at its places.
+constexpr int k_images[GVM_LIST_PREVIEW_COMMON] = {11536, 6936, 0, 0, 0, 0, 6744, 6776, 6808, 6840, 0, 0};
+constexpr int k_bar_role[GVM_LIST_PREVIEW_COMMON] = {
+    -1, -1, GVM_PREVIEW_BAR_PREVIOUS, GVM_PREVIEW_BAR_NEXT, GVM_PREVIEW_BAR_BACK, GVM_PREVIEW_BAR_TOOL_BAR, -1, -1,
+    -1, -1, GVM_PREVIEW_BAR_VIA,      GVM_PREVIEW_BAR_AVOID};
 
 struct list_state {
     gvm_map_preview_state p;
@@ -58,18 +56,27 @@ gvm_button& button(int i) { return *gvm_hmi_button(i); }
 void draw_now() { gvm_hmi_list_item_map_draw(nullptr); }
 int32_t back() { return gvm_hmi_goto_screen(k_self, g.p.caller); }
 void panned() { g.moved = 1; }
+void step_states();
+void draw_over_map();
+void apply_tool_bar();
+void draw_user_point_label();
 
-constexpr gvm_map_preview k_preview{k_self,
-                                    GVM_LIST_PREVIEW_BUTTONS,
-                                    GVM_LIST_PREVIEW_COMMON,
-                                    GVM_LIST_PREVIEW_VIEW,
-                                    -1,
-                                    false,
-                                    true,
-                                    draw_now,
-                                    gvm_hmi_list_item_map_action,
-                                    back,
-                                    panned};
+constexpr gvm_map_preview k_preview{.id = k_self,
+                                    .buttons = GVM_LIST_PREVIEW_BUTTONS,
+                                    .common_start = GVM_LIST_PREVIEW_COMMON,
+                                    .view_start = GVM_LIST_PREVIEW_VIEW,
+                                    .key0_first = -1,
+                                    .back_drops_focus = false,
+                                    .balloon_opens = true,
+                                    .draw = draw_now,
+                                    .action = gvm_hmi_list_item_map_action,
+                                    .back = back,
+                                    .panned = panned,
+                                    .before_map = step_states,
+                                    .over_map = draw_over_map,
+                                    .tool_bar = apply_tool_bar,
+                                    .common_update_first = true,
+                                    .user_point_label = draw_user_point_label};
 
 // The name-search return record: {screen, sub-parameter}.
 struct pick_return {
@@ -96,38 +103,19 @@ void copy_name(char16_t* out, const char16_t* name, int units) {
 bool has_item() { return g.item >= 0 && g.item < g_count; }
 
 void place(int i) {
-    gvm_button& b = button(i);
-    *(&b) = {};
-    const bool from_result = k_result_place[i] >= 0;
     const auto& L = gvm_hmi_layout_set().ListItemMapLayout;
-    const auto& R = gvm_hmi_layout_set().ResultMapLayout;
-    int x = from_result ? R.button_x[k_result_place[i]] : L.button_x[i];
-    int y = from_result ? R.button_y[k_result_place[i]] : L.button_y[i];
-    if (i == GVM_LIST_PREVIEW_BACK) {
-        // The layout's place of the back button is the zoom-out button's;
-        // it continues the column of the point buttons, one step under the
-        // avoid button, as on the point map.
-        const int via = k_result_place[GVM_LIST_PREVIEW_VIA], avoid = k_result_place[GVM_LIST_PREVIEW_AVOID];
-        x = R.button_x[avoid];
-        y = 2 * R.button_y[avoid] - R.button_y[via];
-    }
-    gvm_hmi_place_button(&b, x, y, k_images[i]);
-    gvm_hmi_set_button_group(&b, k_images[i]);
-    b.enabled = 1;
-    b.state = GVM_BUTTON_NORMAL;
+    if (k_bar_role[i] >= 0)
+        gvm_hmi_place_preview_bar_button(button(i), k_bar_role[i]);
+    else
+        gvm_hmi_place_preview_button(button(i), L.button_x[i], L.button_y[i], k_images[i]);
 }
 
 void place_toggle() {
     const auto& R = gvm_hmi_layout_set().ResultMapLayout;
-    gvm_button& b = button(GVM_LIST_PREVIEW_TOOL_BAR);
-    const int slot = k_result_place[GVM_LIST_PREVIEW_TOOL_BAR];
-    const int drop = gvm_hmi_is_portrait() && g.p.tool_bar_shown == 0
-                         ? gvm_hmi_skin_image(k_images[GVM_LIST_PREVIEW_PREVIOUS]).height
-                         : 0;
-    gvm_hmi_place_button(&b, R.button_x[slot], R.button_y[slot] + drop, k_images[GVM_LIST_PREVIEW_TOOL_BAR]);
-    const uint32_t face = gvm_hmi_skin_image(g.p.tool_bar_shown ? k_toggle_hide : k_toggle_show).handle;
-    gvm_hmi_set_button_group_images(&b, face, face, face, face);
-    b.always_redraw = 1;
+    const int at = GVM_PREVIEW_BAR_PLACE + GVM_PREVIEW_BAR_TOOL_BAR;
+    const int drop = gvm_hmi_skin_image(GVM_PREVIEW_BAR_IMAGES[GVM_PREVIEW_BAR_PREVIOUS]).height;
+    gvm_hmi_place_preview_toggle(button(GVM_LIST_PREVIEW_TOOL_BAR), R.button_x[at], R.button_y[at], drop,
+                                 g.p.tool_bar_shown != 0);
 }
 
 void step_states() {
@@ -190,15 +178,7 @@ void prepare_route() {
     gvm_hmi_route_points().start_copy = s->start;
 }
 
-int32_t navigate() {
-    const gvm_settings* s = gvm_hmi_get_settings();
-    if (s && s->ask_route_mode == 1) {
-        gvm_hmi_route_mode_choice_enter_from(k_self, 0);
-        return GVM_SCREEN_ROUTE_MODE;
-    }
-    prepare_route();
-    return gvm_hmi_plan_route(k_self, 0);
-}
+int32_t navigate() { return gvm_hmi_preview_navigate(k_self, prepare_route, k_self); }
 
 int32_t set_start() {
     char16_t name[k_name_units];
@@ -206,18 +186,12 @@ int32_t set_start() {
     return gvm_hmi_set_start_at_cursor(name);
 }
 
-void fill_edited_point() {
+int32_t save_point() {
     const gvm_settings* s = gvm_hmi_get_settings();
-    if (!s) return;
+    if (!s) return k_self;
     char16_t name[k_name_units];
     gvm_hmi_list_preview_point_name(name);
-    gvm_hmi_fill_edited_point(s->map_centre_x, s->map_centre_y, name, true);
-}
-
-int32_t save_point() {
-    fill_edited_point();
-    gvm_hmi_point_edit_enter_from(k_self, 0);
-    return k_point_edit;
+    return gvm_hmi_preview_save_point(k_self, s->map_centre_x, s->map_centre_y, name);
 }
 
 void pick_into(gvm_route_point_slot& slot, const gvm_settings& s, const char16_t* name) {
@@ -296,6 +270,14 @@ void draw_user_point_label() {
         if (table && table[g.item] == gvm_hmi_get_selected_user_point()) return;
     }
     gvm_hmi_draw_selected_user_point_label();
+}
+
+void draw_over_map() {
+    const gvm_settings* s = gvm_hmi_get_settings();
+    if (!s) return;
+    draw_callout(*s);
+    // The guide line again over the callout.
+    if (s->cursor_distance_line) gvm_hmi_draw_guide_line(s->map_centre_x, s->map_centre_y);
 }
 
 }  // namespace
@@ -428,8 +410,7 @@ int32_t gvm_hmi_list_item_map_action(int index) {
         case GVM_LIST_PREVIEW_BACK:
             return back();
         case GVM_LIST_PREVIEW_TOOL_BAR:
-            g.p.tool_bar_shown = g.p.tool_bar_shown ? 0 : 1;
-            gvm_hmi_set_full_redraw(1);
+            gvm_hmi_toggle_preview_tool_bar(g.p);
             return k_self;
         case GVM_LIST_PREVIEW_NAVIGATE:
             return g.pick ? k_self : navigate();
@@ -450,29 +431,7 @@ int32_t gvm_hmi_list_item_map_action(int index) {
 
 int32_t gvm_hmi_list_item_map_input(gvm_input_event* ev) { return gvm_hmi_map_preview_input(k_preview, g.p, ev); }
 
-void gvm_hmi_list_item_map_draw(const gvm_screen*) {
-    const gvm_settings* s = gvm_hmi_get_settings();
-    if (!s) return;
-    gvm_button_list l = gvm_hmi_map_preview_list(k_preview);
-    if (g.p.focus < 0) gvm_hmi_reset_button_states(&l);
-    step_states();
-    gvm_hmi_map_refresh(s->map_centre_x, s->map_centre_y, 0, 0);
-    if (gvm_hmi_is_full_redraw()) {
-        draw_callout(*s);
-        // The guide line again over the callout.
-        if (s->cursor_distance_line) gvm_hmi_draw_guide_line(s->map_centre_x, s->map_centre_y);
-    }
-    if (g.p.focus >= 0) gvm_hmi_set_focus(&l, g.p.focus, gvm_hmi_screen_slot());
-    gvm_hmi_update_common_map_buttons(GVM_LIST_PREVIEW_COMMON);
-    apply_tool_bar();
-    if (g.p.tool_bar_shown) gvm_hmi_draw_map_bottom_bar();
-    draw_user_point_label();
-    gvm_hmi_draw_buttons(&l);
-    gvm_hmi_draw_traffic_ticker(1, 0, 0, 1);
-    gvm_hmi_map_preview_draw_cursor_label(g.p);
-    gvm_hmi_draw_guidance_panels(1, 0, 0);
-    gvm_hmi_present_frame(gvm_hmi_screen_slot(), 0);
-}
+void gvm_hmi_list_item_map_draw(const gvm_screen*) { gvm_hmi_map_preview_draw(k_preview, g.p); }
 
 gvm_list_preview_view gvm_hmi_list_preview_view() {
     return {g.p.caller, g.p.param, g.p.focus, g.p.tool_bar_shown, g.item, g.moved, g.label, g.pick};

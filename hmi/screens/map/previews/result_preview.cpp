@@ -9,9 +9,9 @@
 #include "engine/base/records/app_records.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/guide_line.h"
-#include "hmi/screens/map/map_preview.h"
 #include "hmi/screens/map/map_screens.h"
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/map_preview.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/map/previews/previews.h"
 #include "hmi/screens/map/road_shields.h"
 #include "hmi/screens/places/places_screens.h"
@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int32_t k_self = GVM_RESULT_PREVIEW_IDS[0];
-constexpr int32_t k_point_edit = 680003;
 constexpr int k_name_units = 20;  // 19 characters and the terminator
 // The cursor counts as still at the result this close on both axes.
 constexpr int32_t k_same_point = 1500;
@@ -41,11 +40,9 @@ constexpr int k_icon_offset = 12;
 // route buttons when the search picks a point for the trip planning).
 constexpr int k_key0_from = 7;
 constexpr int k_key0_from_trip = 12;
-
-constexpr int k_images[GVM_RESULT_PREVIEW_VIEW] = {0,     0,     0,     0,     0,     0,    0,
-                                                   0,     0,     6872,  6904,  11280, 6968, 6936,
-                                                   11752, 6744,  6776,  6808,  25248, 25280};
-constexpr int k_toggle_show = 11288, k_toggle_hide = 11296;
+// The own buttons are the preview bar from its first button.
+static_assert(int{GVM_RESULT_PREVIEW_PREVIOUS} == GVM_PREVIEW_BAR_PLACE);
+static_assert(GVM_RESULT_PREVIEW_AVOID - GVM_RESULT_PREVIEW_PREVIOUS == int{GVM_PREVIEW_BAR_AVOID});
 
 struct result_state {
     gvm_map_preview_state p;
@@ -57,15 +54,15 @@ result_state g;
 
 gvm_button& button(int i) { return *gvm_hmi_button(i); }
 void draw_now() { gvm_hmi_result_map_draw(nullptr); }
+void draw_result();
+void apply_tool_bar();
 
 const gvm_nearby_results& results() { return gvm_hmi_nearby_results(); }
 int32_t count() {
     const gvm_nearby_results& r = results();
     return r.records ? std::clamp<int32_t>(r.count, 0, GVM_NEARBY_RESULTS) : 0;
 }
-const gvm_srch_result* current() {
-    return g.index >= 0 && g.index < count() ? &results().records[g.index] : nullptr;
-}
+const gvm_srch_result* current() { return g.index >= 0 && g.index < count() ? &results().records[g.index] : nullptr; }
 
 // The result's name: at most 19 characters, terminated.
 void result_name(const gvm_srch_result& r, char16_t* out) {
@@ -96,18 +93,19 @@ int key0_focus() {
     return -1;
 }
 
-constexpr gvm_map_preview k_preview{k_self,
-                                    GVM_RESULT_PREVIEW_BUTTONS,
-                                    GVM_RESULT_PREVIEW_COMMON,
-                                    GVM_RESULT_PREVIEW_VIEW,
-                                    -1,
-                                    false,
-                                    true,
-                                    draw_now,
-                                    gvm_hmi_result_map_action,
-                                    back,
-                                    nullptr,
-                                    key0_focus};
+constexpr gvm_map_preview k_preview{.id = k_self,
+                                    .buttons = GVM_RESULT_PREVIEW_BUTTONS,
+                                    .common_start = GVM_RESULT_PREVIEW_COMMON,
+                                    .view_start = GVM_RESULT_PREVIEW_VIEW,
+                                    .key0_first = -1,
+                                    .back_drops_focus = false,
+                                    .balloon_opens = true,
+                                    .draw = draw_now,
+                                    .action = gvm_hmi_result_map_action,
+                                    .back = back,
+                                    .key0_focus = key0_focus,
+                                    .over_map = draw_result,
+                                    .tool_bar = apply_tool_bar};
 
 void step_states() {
     gvm_button& prev = button(GVM_RESULT_PREVIEW_PREVIOUS);
@@ -140,15 +138,9 @@ void step(int by) {
 
 void place_toggle() {
     const auto& R = gvm_hmi_layout_set().ResultMapLayout;
-    gvm_button& b = button(GVM_RESULT_PREVIEW_TOOL_BAR);
-    const int drop = gvm_hmi_is_portrait() && g.p.tool_bar_shown == 0
-                         ? gvm_hmi_skin_image(k_images[GVM_RESULT_PREVIEW_PREVIOUS]).height
-                         : 0;
-    gvm_hmi_place_button(&b, R.button_x[GVM_RESULT_PREVIEW_TOOL_BAR], R.button_y[GVM_RESULT_PREVIEW_TOOL_BAR] + drop,
-                         k_images[GVM_RESULT_PREVIEW_TOOL_BAR]);
-    const uint32_t face = gvm_hmi_skin_image(g.p.tool_bar_shown ? k_toggle_hide : k_toggle_show).handle;
-    gvm_hmi_set_button_group_images(&b, face, face, face, face);
-    b.always_redraw = 1;
+    const int drop = gvm_hmi_skin_image(GVM_PREVIEW_BAR_IMAGES[GVM_PREVIEW_BAR_PREVIOUS]).height;
+    gvm_hmi_place_preview_toggle(button(GVM_RESULT_PREVIEW_TOOL_BAR), R.button_x[GVM_RESULT_PREVIEW_TOOL_BAR],
+                                 R.button_y[GVM_RESULT_PREVIEW_TOOL_BAR], drop, g.p.tool_bar_shown != 0);
 }
 
 void apply_tool_bar() {
@@ -201,15 +193,7 @@ void prepare_route() {
     gvm_hmi_route_points().start_copy = s->start;
 }
 
-int32_t navigate() {
-    const gvm_settings* s = gvm_hmi_get_settings();
-    if (s && s->ask_route_mode == 1) {
-        gvm_hmi_route_mode_choice_enter_from(k_self, 0);
-        return GVM_SCREEN_ROUTE_MODE;
-    }
-    prepare_route();
-    return gvm_hmi_plan_route(k_self, 0);
-}
+int32_t navigate() { return gvm_hmi_preview_navigate(k_self, prepare_route, k_self); }
 
 int32_t set_start() {
     int32_t x = 0, y = 0;
@@ -229,14 +213,14 @@ int32_t save_point() {
     int32_t x = 0, y = 0;
     char16_t name[k_name_units];
     acted_point(&x, &y, name);
-    gvm_hmi_fill_edited_point(x, y, name, true);
-    gvm_hmi_point_edit_enter_from(k_self, 0);
-    return k_point_edit;
+    return gvm_hmi_preview_save_point(k_self, x, y, name);
 }
 
-void draw_result(const gvm_settings& s) {
+void draw_result() {
     const gvm_srch_result* r = current();
-    if (!r) return;
+    const gvm_settings* settings = gvm_hmi_get_settings();
+    if (!r || !settings) return;
+    const gvm_settings& s = *settings;
     const int slot = gvm_hmi_screen_slot();
     const auto& R = gvm_hmi_layout_set().ResultMapLayout;
     gvm_hmi_draw_preview_guide_line(g.reference.x, g.reference.y, s.map_centre_x, s.map_centre_y);
@@ -297,22 +281,8 @@ void gvm_hmi_result_preview_prepare_route() { prepare_route(); }
 int gvm_hmi_result_map_layout() {
     gvm_hmi_clear_buttons();
     gvm_hmi_layout_common_map_buttons(k_self, GVM_RESULT_PREVIEW_COMMON);
-    const auto& R = gvm_hmi_layout_set().ResultMapLayout;
-    for (int i = GVM_RESULT_PREVIEW_PREVIOUS; i <= GVM_RESULT_PREVIEW_AVOID; ++i) {
-        gvm_button& b = button(i);
-        // The layout's place of the back button is the zoom-out button's;
-        // it continues the column of the point buttons, one step under the
-        // avoid button, as on the point map.
-        if (i == GVM_RESULT_PREVIEW_BACK)
-            gvm_hmi_place_button(&b, R.button_x[GVM_RESULT_PREVIEW_AVOID],
-                                 2 * R.button_y[GVM_RESULT_PREVIEW_AVOID] - R.button_y[GVM_RESULT_PREVIEW_VIA],
-                                 k_images[i]);
-        else
-            gvm_hmi_place_button(&b, R.button_x[i], R.button_y[i], k_images[i]);
-        gvm_hmi_set_button_group(&b, k_images[i]);
-        b.enabled = 1;
-        b.state = GVM_BUTTON_NORMAL;
-    }
+    for (int i = GVM_RESULT_PREVIEW_PREVIOUS; i <= GVM_RESULT_PREVIEW_AVOID; ++i)
+        gvm_hmi_place_preview_bar_button(button(i), i - GVM_RESULT_PREVIEW_PREVIOUS);
     button(GVM_RESULT_PREVIEW_ROUTE_OPTIONS).state = GVM_BUTTON_DISABLED;
     place_toggle();
     gvm_hmi_layout_view_buttons(GVM_RESULT_PREVIEW_VIEW);
@@ -363,10 +333,9 @@ int32_t gvm_hmi_result_map_action(int index) {
             gvm_hmi_set_full_redraw(1);
             return k_self;
         case GVM_RESULT_PREVIEW_TOOL_BAR:
-            g.p.tool_bar_shown = g.p.tool_bar_shown ? 0 : 1;
+            gvm_hmi_toggle_preview_tool_bar(g.p);
             g.p.focus = static_cast<int16_t>(index);
             step_states();
-            gvm_hmi_set_full_redraw(1);
             return k_self;
         case GVM_RESULT_PREVIEW_MAIN_MAP:
             restore_centre();
@@ -391,24 +360,7 @@ int32_t gvm_hmi_result_map_action(int index) {
 
 int32_t gvm_hmi_result_map_input(gvm_input_event* ev) { return gvm_hmi_map_preview_input(k_preview, g.p, ev); }
 
-void gvm_hmi_result_map_draw(const gvm_screen*) {
-    const gvm_settings* s = gvm_hmi_get_settings();
-    if (!s) return;
-    gvm_button_list l = gvm_hmi_map_preview_list(k_preview);
-    if (g.p.focus < 0) gvm_hmi_reset_button_states(&l);
-    gvm_hmi_map_refresh(s->map_centre_x, s->map_centre_y, 0, 0);
-    if (gvm_hmi_is_full_redraw()) draw_result(*s);
-    if (g.p.focus >= 0) gvm_hmi_set_focus(&l, g.p.focus, gvm_hmi_screen_slot());
-    if (g.p.tool_bar_shown) gvm_hmi_draw_map_bottom_bar();
-    apply_tool_bar();
-    gvm_hmi_update_common_map_buttons(GVM_RESULT_PREVIEW_COMMON);
-    gvm_hmi_draw_selected_user_point_label();
-    gvm_hmi_draw_buttons(&l);
-    gvm_hmi_draw_traffic_ticker(1, 0, 0, 1);
-    gvm_hmi_map_preview_draw_cursor_label(g.p);
-    gvm_hmi_draw_guidance_panels(1, 0, 0);
-    gvm_hmi_present_frame(gvm_hmi_screen_slot(), 0);
-}
+void gvm_hmi_result_map_draw(const gvm_screen*) { gvm_hmi_map_preview_draw(k_preview, g.p); }
 
 gvm_result_preview_view gvm_hmi_result_preview_view() {
     return {g.p.caller, g.p.param, g.p.focus, g.p.tool_bar_shown, g.index, g.reference.x, g.reference.y};

@@ -7,7 +7,7 @@
 
 #include "engine/nav/guidance/drive/itinerary.h"
 #include "hmi/layout/layout.h"
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/route/route_detail.h"
 #include "hmi/screens/route/route_result.h"
 #include "hmi/toolkit/config_values.h"

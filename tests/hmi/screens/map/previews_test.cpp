@@ -12,8 +12,10 @@
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/previews/previews.h"
+#include "hmi/screens/places/address_book.h"
 #include "hmi/screens/search/search_frontend.h"
 #include "hmi/screens/search/search_screens.h"
+#include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "tests/hmi/screens/route/route_fixture.h"
@@ -44,16 +46,21 @@ class Previews : public RouteContext {
         nav->car.y = k_y;
         script().road = u"长江街";
         gvm_hmi_reset_name_search();
+        // A pan by key moves one step and ends (no input comes to end it).
+        saved_single_step = gvm_hmi_config().single_step_pan;
+        gvm_hmi_config().single_step_pan = 1;
         for (int i = 0; i < 3; ++i)
             gvm_hmi_search_results()[i] = result_at(k_x + 20000 * (i + 1), k_y, u"加油站" + std::u16string(1, u'A' + i));
     }
     void TearDown() override {
+        gvm_hmi_config().single_step_pan = saved_single_step;
         gvm_hmi_trip_working_copy() = {};
         gvm_hmi_reset_name_search();
         gvm_hmi_nearby_results().count = 0;
         gvm_hmi_nearby_results().selected = -1;
         RouteContext::TearDown();
     }
+    decltype(gvm_hmi_config().single_step_pan) saved_single_step{};
     void open_list(int32_t from, int32_t param, int16_t count, int16_t index) {
         gvm_hmi_preview_item_count() = count;
         gvm_hmi_preview_item_index() = index;
@@ -171,6 +178,41 @@ TEST_F(Previews, ThePickVariantWritesTheTripsSlotsAndGoesBack) {
     EXPECT_EQ(std::memcmp(&before, &t, sizeof t), 0);
 }
 
+// Every action names the point from the map once the map was panned, also
+// after a step to another item, and by the item's own name once the screen
+// is opened again: navigate here, set as start, save point and (in the pick
+// variant, for the trip planning's start) use this point.
+TEST_F(Previews, EveryActionNamesAPannedPointFromTheMap) {
+    s->ask_route_mode = 0;
+    struct row {
+        const char* what;
+        int button;
+        bool pick;
+        const char16_t* (*name)();
+    };
+    const row rows[] = {
+        {"navigate", GVM_LIST_PREVIEW_NAVIGATE, false,
+         []() -> const char16_t* { return gvm_hmi_get_settings()->dest.name; }},
+        {"start", GVM_LIST_PREVIEW_START, false,
+         []() -> const char16_t* { return gvm_hmi_get_settings()->start.name; }},
+        {"save", GVM_LIST_PREVIEW_SAVE, false, []() -> const char16_t* { return gvm_hmi_addr_state().edited.name; }},
+        {"use", GVM_LIST_PREVIEW_USE, true, []() -> const char16_t* { return gvm_hmi_trip_working_copy().start.name; }},
+    };
+    for (const row& r : rows) {
+        gvm_hmi_reset_name_search();
+        if (r.pick) gvm_hmi_name_search_enter_from(GVM_SCREEN_TRIP_PLANNING, 1);
+        open_list(GVM_SCREEN_NAME_SEARCH, 0, 3, 0);
+        ASSERT_EQ(gvm_hmi_list_preview_view().pick, r.pick) << r.what;
+        key(4, gvm_hmi_list_item_map_input);  // a pan by key
+        gvm_hmi_list_item_map_action(GVM_LIST_PREVIEW_NEXT);
+        gvm_hmi_list_item_map_action(r.button);
+        EXPECT_EQ(std::u16string(r.name()), u"长江街") << r.what << ": panned, then stepped";
+        open_list(GVM_SCREEN_NAME_SEARCH, 0, 3, 1);
+        gvm_hmi_list_item_map_action(r.button);
+        EXPECT_EQ(std::u16string(r.name()), u"加油站B") << r.what << ": opened again";
+    }
+}
+
 // ---- the result preview ---------------------------------------------------------
 
 class ResultPreview : public Previews {
@@ -179,7 +221,8 @@ class ResultPreview : public Previews {
     static constexpr int32_t k_centre_x = k_x - 3000;
     void SetUp() override {
         Previews::SetUp();
-        for (int i = 0; i < 12; ++i) records[i] = result_at(k_x + 10000 * i, k_y + 5000, u"餐厅" + std::u16string(1, u'A' + i));
+        for (int i = 0; i < 12; ++i)
+            records[i] = result_at(k_x + 10000 * i, k_y + 5000, u"餐厅" + std::u16string(1, u'A' + i));
         gvm_hmi_nearby_request().centre = {k_centre_x, k_y};
     }
     void open_results(int count, int16_t selected) {

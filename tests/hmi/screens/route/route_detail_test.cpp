@@ -10,7 +10,7 @@
 #include "engine/base/app_context.h"
 #include "engine/nav/guidance/drive/itinerary.h"
 #include "hmi/layout/layout.h"
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/route/route_detail.h"
 #include "hmi/screens/route/route_images.h"
 #include "hmi/toolkit/dialogs/dialogs.h"

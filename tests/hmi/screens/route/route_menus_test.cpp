@@ -3,8 +3,9 @@
 // recalculation flag) and plans, the ask-again mark; the options' delete,
 // demonstration, frequent places, recording with its name input, the
 // exchange from the route-start copy, each button's next screen.
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/placeholder_screen.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/route/route_menus.h"
 #include "hmi/screens/route/route_screens.h"
 #include "hmi/screens/search/search_screens.h"
@@ -123,10 +124,29 @@ TEST_F(RouteMode, OkWithoutAPendingPointAsksTheCaller) {
     EXPECT_EQ(s->via_count, 0) << "the via points cleared";
     EXPECT_EQ(s->dest.x, s->map_centre_x);
     EXPECT_EQ(script().plans, 1);
-    open(100000000);
-    gvm_seam().trace.clear();
-    gvm_hmi_route_mode_action(GVM_MODE_OK);
-    EXPECT_TRUE(traced("fav_place_set_route"));
+    // The frequent places (both their ids): the destination at the chosen
+    // place.
+    static gvm_frequent_place places[GVM_FREQUENT_PLACES] = {};
+    places[0] = {};
+    places[0].x = route_test::east_of(k_x, k_y, 7000);
+    places[0].y = k_y;
+    places[0].name[0] = u'家';
+    gvm_screen_hooks h = gvm_hmi_screen_hooks();
+    h.frequent_places = [] { return reinterpret_cast<uint8_t*>(places); };
+    gvm_hmi_set_screen_hooks(h);
+    gvm_hmi_pick_search_flag() = 0;
+    gvm_hmi_set_current_screen(99999904);
+    gvm_hmi_fav_places_enter_from(836766, 0);
+    s->ask_route_mode = 1;
+    ASSERT_EQ(gvm_hmi_fav_place_pick(2), GVM_SCREEN_ROUTE_MODE) << "the first place chosen";
+    for (int32_t caller : {100000000, 99999904}) {
+        SCOPED_TRACE(caller);
+        s->dest = {};
+        open(caller);
+        gvm_hmi_route_mode_action(GVM_MODE_OK);
+        EXPECT_EQ(s->dest.x, places[0].x);
+        EXPECT_EQ(s->dest.name[0], u'家');
+    }
 }
 
 TEST_F(RouteMode, AskingSwitchedOffIsSavedAndLaterPointsPlanAtOnce) {
@@ -166,7 +186,7 @@ TEST_F(RouteOptions, ButtonsLeadWhereTheyShould) {
         gvm_hmi_set_current_screen(GVM_SCREEN_ROUTE_OPTIONS);
         EXPECT_EQ(gvm_hmi_route_options_action(r.button), r.screen);
     }
-    EXPECT_EQ(gvm_placeholder_caller(99999904), 836766);
+    EXPECT_EQ(gvm_hmi_fav_places_view().caller, 836766);
     EXPECT_EQ(gvm_hmi_fav_places_choose_mode(), 0);
 }
 

@@ -7,7 +7,7 @@
 #include "engine/base/geometry/projections.h"
 #include "engine/base/sys_port.h"
 #include "hmi/screens/map/demo/demo_screen.h"
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/route/route_detail.h"
 #include "hmi/screens/route/route_screens.h"

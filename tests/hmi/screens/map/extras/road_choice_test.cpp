@@ -25,15 +25,16 @@ struct road {
 };
 
 // The candidate list as positioning fills it: the first attribute byte the
-// road class, the second the link kind, the fourth the link form.
+// link kind (bits 12-15 of the packed attribute word), the second the road
+// class (bits 0-3), the fourth the link form (bits 8-11).
 gvm_loc_road_choice_list pair(road a, road b) {
     gvm_loc_road_choice_list l{};
     const road both[2] = {a, b};
     for (int i = 0; i < 2; ++i) {
         gvm_loc_road_choice& e = l.entries[i];
         std::memcpy(e.name, both[i].name, 2 * std::char_traits<char16_t>::length(both[i].name));
-        e.kind = both[i].road_class;
-        e.road_class = both[i].link_kind;
+        e.kind = both[i].link_kind;
+        e.road_class = both[i].road_class;
         e.attribute_b = both[i].link_form;
         e.link = static_cast<uint32_t>(10 + i);
         e.index = static_cast<uint16_t>(i);

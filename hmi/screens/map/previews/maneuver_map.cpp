@@ -4,14 +4,14 @@
 
 #include "engine/base/records/app_records.h"
 #include "hmi/layout/layout.h"
-#include "hmi/screens/map/map_preview.h"
 #include "hmi/screens/map/map_screens.h"
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/map_preview.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/map/road_shields.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/route/route_detail.h"
 #include "hmi/screens/route/route_points.h"
 #include "hmi/screens/route/route_screens.h"
-#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/packs/resource_pack.h"
@@ -23,13 +23,10 @@
 namespace {
 
 constexpr int32_t k_self = GVM_SCREEN_MANEUVER_MAP;
-constexpr int32_t k_point_edit = 680003;
 constexpr int32_t k_no_step = -10;
-// The own buttons 0 to 10 stand at the search-result preview's places 9
-// to 19, which have the same roles.
-constexpr int k_layout_offset = 9;
-constexpr int k_images[GVM_MANEUVER_COMMON] = {6872, 6904, 11280, 6968, 6936, 11752, 6744, 6776, 6808, 25248, 25280};
-constexpr int k_toggle_show = 11288, k_toggle_hide = 11296;
+// The own buttons 0 to 10 are the preview bar.
+static_assert(int{GVM_MANEUVER_PREVIOUS} == int{GVM_PREVIEW_BAR_PREVIOUS} &&
+              int{GVM_MANEUVER_AVOID} == int{GVM_PREVIEW_BAR_AVOID});
 // A step name is cut to this many characters for a destination or a point.
 constexpr int k_step_name_units = 20;
 
@@ -41,17 +38,20 @@ maneuver_state g;
 gvm_button& button(int i) { return *gvm_hmi_button(i); }
 void draw_now() { gvm_hmi_maneuver_map_draw(nullptr); }
 int32_t back();
+void apply_tool_bar();
 
-constexpr gvm_map_preview k_preview{k_self,
-                                    GVM_MANEUVER_BUTTONS,
-                                    GVM_MANEUVER_COMMON,
-                                    GVM_MANEUVER_VIEW,
-                                    -1,
-                                    false,
-                                    false,
-                                    draw_now,
-                                    gvm_hmi_maneuver_map_action,
-                                    back};
+constexpr gvm_map_preview k_preview{.id = k_self,
+                                    .buttons = GVM_MANEUVER_BUTTONS,
+                                    .common_start = GVM_MANEUVER_COMMON,
+                                    .view_start = GVM_MANEUVER_VIEW,
+                                    .key0_first = -1,
+                                    .back_drops_focus = false,
+                                    .balloon_opens = false,
+                                    .draw = draw_now,
+                                    .action = gvm_hmi_maneuver_map_action,
+                                    .back = back,
+                                    .tool_bar = apply_tool_bar,
+                                    .common_update_first = true};
 
 int16_t& step_index() { return gvm_hmi_route_detail_step_index(); }
 
@@ -103,13 +103,7 @@ void next() {
 }
 
 int32_t navigate() {
-    const gvm_settings* s = gvm_hmi_get_settings();
-    if (s && s->ask_route_mode == 1) {
-        gvm_hmi_route_mode_choice_enter_from(k_self, 0);
-        return GVM_SCREEN_ROUTE_MODE;
-    }
-    gvm_hmi_set_destination_at_maneuver();
-    return gvm_hmi_plan_route(GVM_SCREEN_MAIN_MAP, 0);
+    return gvm_hmi_preview_navigate(k_self, gvm_hmi_set_destination_at_maneuver, GVM_SCREEN_MAIN_MAP);
 }
 
 int32_t save_point() {
@@ -117,27 +111,18 @@ int32_t save_point() {
     if (!s) return k_self;
     int32_t x = 0, y = 0;
     char16_t name[k_step_name_units] = {};
-    if (cursor_at_step(*s, &x, &y, name)) {
-        name[k_step_name_units - 1] = 0;
-        gvm_hmi_fill_edited_point(x, y, name, true);
-    } else {
-        gvm_hmi_fill_edited_point(s->map_centre_x, s->map_centre_y, nullptr, true);
-    }
-    gvm_hmi_point_edit_enter_from(k_self, 0);
-    return k_point_edit;
+    if (!cursor_at_step(*s, &x, &y, name))
+        return gvm_hmi_preview_save_point(k_self, s->map_centre_x, s->map_centre_y, nullptr);
+    name[k_step_name_units - 1] = 0;
+    return gvm_hmi_preview_save_point(k_self, x, y, name);
 }
 
 void place_toggle() {
     const auto& R = gvm_hmi_layout_set().ResultMapLayout;
-    gvm_button& b = button(GVM_MANEUVER_TOOL_BAR);
-    const int slot = GVM_MANEUVER_TOOL_BAR + k_layout_offset;
-    const int drop = gvm_hmi_is_portrait() && g.p.tool_bar_shown == 0
-                         ? gvm_hmi_skin_image(k_images[GVM_MANEUVER_PREVIOUS]).height
-                         : 0;
-    gvm_hmi_place_button(&b, R.button_x[slot], R.button_y[slot] + drop, k_images[GVM_MANEUVER_TOOL_BAR]);
-    const uint32_t face = gvm_hmi_skin_image(g.p.tool_bar_shown ? k_toggle_hide : k_toggle_show).handle;
-    gvm_hmi_set_button_group_images(&b, face, face, face, face);
-    b.always_redraw = 1;
+    const int at = GVM_PREVIEW_BAR_PLACE + GVM_PREVIEW_BAR_TOOL_BAR;
+    const int drop = gvm_hmi_skin_image(GVM_PREVIEW_BAR_IMAGES[GVM_PREVIEW_BAR_PREVIOUS]).height;
+    gvm_hmi_place_preview_toggle(button(GVM_MANEUVER_TOOL_BAR), R.button_x[at], R.button_y[at], drop,
+                                 g.p.tool_bar_shown != 0);
 }
 
 void apply_tool_bar() {
@@ -147,8 +132,7 @@ void apply_tool_bar() {
     gvm_hmi_enable_common_map_buttons(GVM_MANEUVER_COMMON, f);
     for (int i : {GVM_MANEUVER_PREVIOUS, GVM_MANEUVER_NEXT, GVM_MANEUVER_ROUTE_OPTIONS, GVM_MANEUVER_MAIN_MAP})
         button(i).enabled = shown ? 1 : 0;
-    for (int i : {GVM_MANEUVER_NAVIGATE, GVM_MANEUVER_START, GVM_MANEUVER_SAVE})
-        button(i).enabled = shown ? f : 0;
+    for (int i : {GVM_MANEUVER_NAVIGATE, GVM_MANEUVER_START, GVM_MANEUVER_SAVE}) button(i).enabled = shown ? f : 0;
     button(GVM_MANEUVER_TOOL_BAR).enabled = 1;
     button(GVM_MANEUVER_ROUTE_OPTIONS).state = GVM_BUTTON_DISABLED;
     place_toggle();
@@ -190,21 +174,7 @@ void gvm_hmi_set_destination_at_maneuver() {
 
 int gvm_hmi_maneuver_map_layout() {
     gvm_hmi_clear_buttons();
-    const auto& R = gvm_hmi_layout_set().ResultMapLayout;
-    const int via = GVM_MANEUVER_VIA + k_layout_offset, avoid = GVM_MANEUVER_AVOID + k_layout_offset;
-    for (int i = 0; i < GVM_MANEUVER_COMMON; ++i) {
-        gvm_button& b = button(i);
-        // The back button continues the column of the point buttons, one
-        // step under the avoid button (the preview's own back stands where
-        // this screen has its zoom-out button).
-        if (i == GVM_MANEUVER_BACK)
-            gvm_hmi_place_button(&b, R.button_x[avoid], 2 * R.button_y[avoid] - R.button_y[via], k_images[i]);
-        else
-            gvm_hmi_place_button(&b, R.button_x[i + k_layout_offset], R.button_y[i + k_layout_offset], k_images[i]);
-        gvm_hmi_set_button_group(&b, k_images[i]);
-        b.enabled = 1;
-        b.state = GVM_BUTTON_NORMAL;
-    }
+    for (int i = 0; i < GVM_MANEUVER_COMMON; ++i) gvm_hmi_place_preview_bar_button(button(i), i);
     button(GVM_MANEUVER_ROUTE_OPTIONS).state = GVM_BUTTON_DISABLED;
     place_toggle();
     gvm_hmi_layout_common_map_buttons(k_self, GVM_MANEUVER_COMMON);
@@ -249,8 +219,7 @@ int32_t gvm_hmi_maneuver_map_action(int index) {
             next();
             return k_self;
         case GVM_MANEUVER_TOOL_BAR:
-            g.p.tool_bar_shown = g.p.tool_bar_shown ? 0 : 1;
-            gvm_hmi_set_full_redraw(1);
+            gvm_hmi_toggle_preview_tool_bar(g.p);
             g.p.focus = GVM_MANEUVER_TOOL_BAR;
             return k_self;
         case GVM_MANEUVER_MAIN_MAP:
@@ -274,22 +243,6 @@ int32_t gvm_hmi_maneuver_map_action(int index) {
 
 int32_t gvm_hmi_maneuver_map_input(gvm_input_event* ev) { return gvm_hmi_map_preview_input(k_preview, g.p, ev); }
 
-void gvm_hmi_maneuver_map_draw(const gvm_screen*) {
-    const gvm_settings* s = gvm_hmi_get_settings();
-    if (!s) return;
-    gvm_button_list l = gvm_hmi_map_preview_list(k_preview);
-    if (g.p.focus < 0) gvm_hmi_reset_button_states(&l);
-    gvm_hmi_map_refresh(s->map_centre_x, s->map_centre_y, 0, 0);
-    if (g.p.focus >= 0) gvm_hmi_set_focus(&l, g.p.focus, gvm_hmi_screen_slot());
-    gvm_hmi_update_common_map_buttons(GVM_MANEUVER_COMMON);
-    apply_tool_bar();
-    if (g.p.tool_bar_shown) gvm_hmi_draw_map_bottom_bar();
-    gvm_hmi_draw_selected_user_point_label();
-    gvm_hmi_draw_buttons(&l);
-    gvm_hmi_draw_traffic_ticker(1, 0, 0, 1);
-    gvm_hmi_map_preview_draw_cursor_label(g.p);
-    gvm_hmi_draw_guidance_panels(1, 0, 0);
-    gvm_hmi_present_frame(gvm_hmi_screen_slot(), 0);
-}
+void gvm_hmi_maneuver_map_draw(const gvm_screen*) { gvm_hmi_map_preview_draw(k_preview, g.p); }
 
 gvm_maneuver_map_view gvm_hmi_maneuver_map_view() { return {g.p.caller, g.p.param, g.p.focus, g.p.tool_bar_shown}; }

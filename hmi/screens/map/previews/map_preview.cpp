@@ -1,13 +1,20 @@
 // The map preview pattern (map_preview.h).
-#include "hmi/screens/map/map_preview.h"
+#include "hmi/screens/map/previews/map_preview.h"
 
 #include <cstring>
 
 #include "engine/base/records/app_records.h"
+#include "hmi/layout/layout.h"
+#include "hmi/screens/map/map_buttons.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/map/road_shields.h"
+#include "hmi/screens/places/places_screens.h"
+#include "hmi/screens/route/route_points.h"
+#include "hmi/screens/route/route_request.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/toolkit/app_context.h"
+#include "hmi/toolkit/packs/resource_pack.h"
+#include "hmi/toolkit/skins/skin_loaders.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/common_keys.h"
@@ -17,6 +24,9 @@ namespace {
 
 constexpr int32_t k_poi_list_screen = 800000;
 constexpr int32_t k_poi_detail_screen = 800009;
+constexpr int32_t k_point_edit = 680003;
+// The tool-bar toggle's faces: show the tool bar, hide it.
+constexpr int k_toggle_show = 11288, k_toggle_hide = 11296;
 
 bool perspective() {
     const gvm_settings* s = gvm_hmi_get_settings();
@@ -187,4 +197,80 @@ void gvm_hmi_map_preview_draw_cursor_label(const gvm_map_preview_state& st) {
     gvm_srch_result poi{};
     std::memcpy(&poi, gvm_hmi_balloon_poi(), sizeof poi);
     gvm_hmi_draw_poi_balloon(poi);
+}
+
+void gvm_hmi_map_preview_draw(const gvm_map_preview& p, const gvm_map_preview_state& st) {
+    const gvm_settings* s = gvm_hmi_get_settings();
+    if (!s) return;
+    const int slot = gvm_hmi_screen_slot();
+    gvm_button_list l = gvm_hmi_map_preview_list(p);
+    if (st.focus < 0) gvm_hmi_reset_button_states(&l);
+    if (p.before_map) p.before_map();
+    gvm_hmi_map_refresh(s->map_centre_x, s->map_centre_y, 0, 0);
+    if (p.over_map && gvm_hmi_is_full_redraw()) p.over_map();
+    if (st.focus >= 0) gvm_hmi_set_focus(&l, st.focus, slot);
+    if (p.common_update_first) gvm_hmi_update_common_map_buttons(p.common_start);
+    if (p.tool_bar) p.tool_bar();
+    if (!p.common_update_first) gvm_hmi_update_common_map_buttons(p.common_start);
+    if (st.tool_bar_shown) gvm_hmi_draw_map_bottom_bar();
+    if (p.user_point_label)
+        p.user_point_label();
+    else
+        gvm_hmi_draw_selected_user_point_label();
+    gvm_hmi_draw_buttons(&l);
+    gvm_hmi_draw_traffic_ticker(1, 0, 0, 1);
+    gvm_hmi_map_preview_draw_cursor_label(st);
+    gvm_hmi_draw_guidance_panels(1, 0, 0);
+    gvm_hmi_present_frame(slot, 0);
+}
+
+void gvm_hmi_place_preview_button(gvm_button& b, int x, int y, int image) {
+    b = {};
+    gvm_hmi_place_button(&b, x, y, image);
+    gvm_hmi_set_button_group(&b, image);
+    b.enabled = 1;
+    b.state = GVM_BUTTON_NORMAL;
+}
+
+void gvm_hmi_preview_back_place(const int16_t* xs, const int16_t* ys, int via, int avoid, int* x, int* y) {
+    *x = xs[avoid];
+    *y = 2 * ys[avoid] - ys[via];
+}
+
+void gvm_hmi_place_preview_bar_button(gvm_button& b, int role) {
+    const auto& R = gvm_hmi_layout_set().ResultMapLayout;
+    int x = R.button_x[GVM_PREVIEW_BAR_PLACE + role], y = R.button_y[GVM_PREVIEW_BAR_PLACE + role];
+    if (role == GVM_PREVIEW_BAR_BACK)
+        gvm_hmi_preview_back_place(R.button_x, R.button_y, GVM_PREVIEW_BAR_PLACE + GVM_PREVIEW_BAR_VIA,
+                                   GVM_PREVIEW_BAR_PLACE + GVM_PREVIEW_BAR_AVOID, &x, &y);
+    gvm_hmi_place_preview_button(b, x, y, GVM_PREVIEW_BAR_IMAGES[role]);
+}
+
+void gvm_hmi_place_preview_toggle(gvm_button& b, int x, int y, int drop, bool shown) {
+    const int down = gvm_hmi_is_portrait() && !shown ? drop : 0;
+    gvm_hmi_place_button(&b, x, y + down, GVM_PREVIEW_BAR_IMAGES[GVM_PREVIEW_BAR_TOOL_BAR]);
+    const uint32_t face = gvm_hmi_skin_image(shown ? k_toggle_hide : k_toggle_show).handle;
+    gvm_hmi_set_button_group_images(&b, face, face, face, face);
+    b.always_redraw = 1;
+}
+
+void gvm_hmi_toggle_preview_tool_bar(gvm_map_preview_state& st) {
+    st.tool_bar_shown = st.tool_bar_shown ? 0 : 1;
+    gvm_hmi_set_full_redraw(1);
+}
+
+int32_t gvm_hmi_preview_navigate(int32_t self, void (*prepare)(), int32_t plan_caller) {
+    const gvm_settings* s = gvm_hmi_get_settings();
+    if (s && s->ask_route_mode == 1) {
+        gvm_hmi_route_mode_choice_enter_from(self, 0);
+        return GVM_SCREEN_ROUTE_MODE;
+    }
+    if (prepare) prepare();
+    return gvm_hmi_plan_route(plan_caller, 0);
+}
+
+int32_t gvm_hmi_preview_save_point(int32_t self, int32_t x, int32_t y, const char16_t* name) {
+    gvm_hmi_fill_edited_point(x, y, name, true);
+    gvm_hmi_point_edit_enter_from(self, 0);
+    return k_point_edit;
 }

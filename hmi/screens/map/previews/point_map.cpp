@@ -9,15 +9,15 @@
 #include "engine/nav/route/route_state.h"
 #include "engine/render/3d/transitions.h"
 #include "hmi/layout/layout.h"
-#include "hmi/screens/map/map_preview.h"
 #include "hmi/screens/map/map_screens.h"
-#include "hmi/screens/map/point_maps.h"
+#include "hmi/screens/map/previews/map_preview.h"
+#include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/map/road_shields.h"
+#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/route/route_points.h"
 #include "hmi/screens/route/route_request.h"
 #include "hmi/screens/route/route_result.h"
 #include "hmi/screens/route/route_screens.h"
-#include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/app_context.h"
@@ -38,16 +38,12 @@ constexpr int32_t k_disclaimer = 870000;
 constexpr int32_t k_main_menu = 770000;
 constexpr int32_t k_name_search = 770016;
 constexpr int32_t k_nearby_search = 770642;
-constexpr int32_t k_point_edit = 680003;
 constexpr int32_t k_no_return = -1;
 constexpr int k_effect_menu = 1;
 
-// Skin images of the own buttons 9 to 19; the tool bar toggle's show and
-// hide faces.
-constexpr int k_images[GVM_POINT_MAP_VIEW] = {0,     0,     0,     0,     0,     0,     0,
-                                              0,     0,     11472, 11504, 11536, 6968,  11280,
-                                              11752, 6744,  6776,  6808,  25248, 25280};
-constexpr int k_toggle_show = 11288, k_toggle_hide = 11296;
+// Skin images of the own buttons 9 to 19.
+constexpr int k_images[GVM_POINT_MAP_VIEW] = {0,     0,     0,    0,     0,     0,    0,    0,    0,     11472,
+                                              11504, 11536, 6968, 11280, 11752, 6744, 6776, 6808, 25248, 25280};
 
 struct point_map_state {
     gvm_map_preview_state p;
@@ -60,17 +56,19 @@ gvm_button& button(int i) { return *gvm_hmi_button(i); }
 
 void draw_now() { gvm_hmi_point_map_draw(nullptr); }
 int32_t back();
+void apply_tool_bar();
 
-constexpr gvm_map_preview k_preview{k_self,
-                                    GVM_POINT_MAP_BUTTONS,
-                                    GVM_POINT_MAP_COMMON,
-                                    GVM_POINT_MAP_VIEW,
-                                    GVM_POINT_MAP_NAVIGATE,
-                                    true,
-                                    true,
-                                    draw_now,
-                                    gvm_hmi_point_map_action,
-                                    back};
+constexpr gvm_map_preview k_preview{.id = k_self,
+                                    .buttons = GVM_POINT_MAP_BUTTONS,
+                                    .common_start = GVM_POINT_MAP_COMMON,
+                                    .view_start = GVM_POINT_MAP_VIEW,
+                                    .key0_first = GVM_POINT_MAP_NAVIGATE,
+                                    .back_drops_focus = true,
+                                    .balloon_opens = true,
+                                    .draw = draw_now,
+                                    .action = gvm_hmi_point_map_action,
+                                    .back = back,
+                                    .tool_bar = apply_tool_bar};
 
 bool route_present() {
     const gvm_rp_state* st = gvm_rp_state_of(gvm_hmi_get_app_context());
@@ -95,35 +93,22 @@ int32_t back() {
 
 int32_t navigate() {
     gvm_hmi_recalculation_flag() = 0;
-    const gvm_settings* s = gvm_hmi_get_settings();
-    if (s && s->ask_route_mode == 1) {
-        gvm_hmi_route_mode_choice_enter_from(k_self, 0);
-        return GVM_SCREEN_ROUTE_MODE;
-    }
-    gvm_hmi_prepare_route_from_car();
-    return gvm_hmi_plan_route(k_self, 0);
+    return gvm_hmi_preview_navigate(k_self, gvm_hmi_prepare_route_from_car, k_self);
 }
 
 int32_t save_point() {
     gvm_settings* s = gvm_hmi_get_settings();
     if (!s) return k_self;
-    gvm_hmi_fill_edited_point(s->map_centre_x, s->map_centre_y, nullptr, true);
     s->map_changed = 1;
-    gvm_hmi_point_edit_enter_from(k_self, 0);
-    return k_point_edit;
+    return gvm_hmi_preview_save_point(k_self, s->map_centre_x, s->map_centre_y, nullptr);
 }
 
 int tool_bar_drop() { return gvm_hmi_skin_image(GVM_SKIN_TOOL_BAR_GROUPS).height; }
 
 void place_toggle() {
     const auto& L = gvm_hmi_layout_set().PointMapLayout;
-    gvm_button& b = button(GVM_POINT_MAP_TOOL_BAR);
-    const int drop = gvm_hmi_is_portrait() && g.p.tool_bar_shown == 0 ? tool_bar_drop() : 0;
-    gvm_hmi_place_button(&b, L.button_x[GVM_POINT_MAP_TOOL_BAR], L.button_y[GVM_POINT_MAP_TOOL_BAR] + drop,
-                         k_images[GVM_POINT_MAP_TOOL_BAR]);
-    const uint32_t face = gvm_hmi_skin_image(g.p.tool_bar_shown ? k_toggle_hide : k_toggle_show).handle;
-    gvm_hmi_set_button_group_images(&b, face, face, face, face);
-    b.always_redraw = 1;
+    gvm_hmi_place_preview_toggle(button(GVM_POINT_MAP_TOOL_BAR), L.button_x[GVM_POINT_MAP_TOOL_BAR],
+                                 L.button_y[GVM_POINT_MAP_TOOL_BAR], tool_bar_drop(), g.p.tool_bar_shown != 0);
 }
 
 // The tool bar and the interactive flag decide which buttons take input.
@@ -192,16 +177,12 @@ int gvm_hmi_point_map_layout() {
     gvm_hmi_layout_common_map_buttons(k_self, GVM_POINT_MAP_COMMON);
     const auto& L = gvm_hmi_layout_set().PointMapLayout;
     for (int i = GVM_POINT_MAP_MENU; i <= GVM_POINT_MAP_AVOID; ++i) {
-        gvm_button& b = button(i);
+        int x = L.button_x[i], y = L.button_y[i];
         // The back button continues the column of the point buttons, one
         // step under the avoid button.
-        const bool back_button = i == GVM_POINT_MAP_BACK;
-        const int pitch = L.button_y[GVM_POINT_MAP_AVOID] - L.button_y[GVM_POINT_MAP_VIA];
-        gvm_hmi_place_button(&b, back_button ? L.button_x[GVM_POINT_MAP_AVOID] : L.button_x[i],
-                             back_button ? L.button_y[GVM_POINT_MAP_AVOID] + pitch : L.button_y[i], k_images[i]);
-        gvm_hmi_set_button_group(&b, k_images[i]);
-        b.enabled = 1;
-        b.state = GVM_BUTTON_NORMAL;
+        if (i == GVM_POINT_MAP_BACK)
+            gvm_hmi_preview_back_place(L.button_x, L.button_y, GVM_POINT_MAP_VIA, GVM_POINT_MAP_AVOID, &x, &y);
+        gvm_hmi_place_preview_button(button(i), x, y, k_images[i]);
     }
     gvm_button& back_b = button(GVM_POINT_MAP_BACK);
     back_b.images[3] = back_b.images[0];
@@ -270,8 +251,7 @@ int32_t gvm_hmi_point_map_action(int index) {
         case GVM_POINT_MAP_ROUTE_OPTIONS:
             return open(GVM_SCREEN_ROUTE_OPTIONS, gvm_hmi_route_options_enter_from);
         case GVM_POINT_MAP_TOOL_BAR:
-            g.p.tool_bar_shown = g.p.tool_bar_shown ? 0 : 1;
-            gvm_hmi_set_full_redraw(1);
+            gvm_hmi_toggle_preview_tool_bar(g.p);
             return k_self;
         case GVM_POINT_MAP_BACK:
             return back();
@@ -300,23 +280,7 @@ int32_t gvm_hmi_point_map_input(gvm_input_event* ev) {
     return next;
 }
 
-void gvm_hmi_point_map_draw(const gvm_screen*) {
-    const gvm_settings* s = gvm_hmi_get_settings();
-    if (!s) return;
-    gvm_button_list l = gvm_hmi_map_preview_list(k_preview);
-    if (g.p.focus < 0) gvm_hmi_reset_button_states(&l);
-    gvm_hmi_map_refresh(s->map_centre_x, s->map_centre_y, 0, 0);
-    if (g.p.focus >= 0) gvm_hmi_set_focus(&l, g.p.focus, gvm_hmi_screen_slot());
-    if (g.p.tool_bar_shown) gvm_hmi_draw_map_bottom_bar();
-    apply_tool_bar();
-    gvm_hmi_update_common_map_buttons(GVM_POINT_MAP_COMMON);
-    gvm_hmi_draw_selected_user_point_label();
-    gvm_hmi_draw_buttons(&l);
-    gvm_hmi_draw_traffic_ticker(1, 0, 0, 1);
-    gvm_hmi_map_preview_draw_cursor_label(g.p);
-    gvm_hmi_draw_guidance_panels(1, 0, 0);
-    gvm_hmi_present_frame(gvm_hmi_screen_slot(), 0);
-}
+void gvm_hmi_point_map_draw(const gvm_screen*) { gvm_hmi_map_preview_draw(k_preview, g.p); }
 
 gvm_point_map_view gvm_hmi_point_map_view() {
     return {g.p.caller, g.p.param, g.p.focus, g.p.tool_bar_shown, g.route_result_return, g.overview};

@@ -172,8 +172,11 @@ int gvm_hmi_gesture_capture() {
         plat_msg m{};
         if (plat_peek_message(&m, PLAT_WM_MOUSEMOVE, PLAT_WM_LBUTTONUP, true)) {
             if (take_pen_message(m)) return 1;
-        } else {
-            plat_wait_message(k_poll_ms);
+        } else if (plat_wait_message(k_poll_ms) && !plat_peek_message(&m, PLAT_WM_MOUSEMOVE, PLAT_WM_LBUTTONUP, false)) {
+            // The wait ends at once while a message of another kind waits
+            // for the main loop (a worker's note, a request): the poll's
+            // time passes asleep instead, or the stroke would never go on.
+            plat_sleep(k_poll_ms);
         }
         const uint32_t held = now_ms() - g_stroke.pen_down_ms;
         const int32_t screen = gvm_hmi_get_current_screen();

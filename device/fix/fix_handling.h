@@ -163,6 +163,9 @@ void gvm_gps_check_off_route();
 // The automatic re-route (also the road-choice prompt's); the planner's
 // result (nothing on the route-detail screen: 0).
 int32_t gvm_gps_reroute();
+// The time of the last re-route when a screen ran one itself (the
+// road-choice prompt's answer): the next automatic one waits 5 s from it.
+void gvm_gps_note_reroute_time(uint32_t ms);
 // Called by the main map's drawing: the notice box while a re-route runs.
 void gvm_gps_draw_reroute_notice();
 

@@ -93,6 +93,12 @@ int32_t gvm_gps_reroute() {
     return r;
 }
 
+void gvm_gps_note_reroute_time(uint32_t ms) {
+    gvm_gps_handler_state& st = state();
+    st.rerouted = true;
+    st.last_reroute_ms = ms;
+}
+
 void gvm_gps_draw_reroute_notice() {
     if (state().rerouting && hooks().draw_reroute_notice) hooks().draw_reroute_notice(GVM_GPS_REROUTE_NOTICE);
 }

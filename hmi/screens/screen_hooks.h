@@ -31,12 +31,14 @@ struct gvm_track_store {
 
 // The address book the shell keeps (null members before the records
 // exist): 2000 user point records of 216 bytes and their count, 20 address
-// groups of 44 bytes and their count.
+// groups of 44 bytes and their count, the four frequent places of 88 bytes
+// (home, office, place 3, place 4).
 struct gvm_address_store {
     uint8_t* points = nullptr;
     int16_t* count = nullptr;
     uint8_t* groups = nullptr;
     int16_t* group_count = nullptr;
+    uint8_t* places = nullptr;
 };
 
 // The saved trips the shell keeps (null members before it has them): 500

@@ -6,6 +6,7 @@
 
 #include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/map/demo/demo_screen.h"
+#include "hmi/screens/map/extras/map_extras.h"
 #include "hmi/screens/map/previews/point_maps.h"
 #include "hmi/screens/map/previews/previews.h"
 #include "hmi/screens/placeholder_screen.h"
@@ -118,6 +119,8 @@ constexpr gvm_screen make_record(const screen_entry& e) {
     for (const gvm_screen& d : GVM_POINT_MAP_SCREEN_RECORDS)
         if (d.id == e.id) return d;
     for (const gvm_screen& d : GVM_PREVIEW_SCREEN_RECORDS)
+        if (d.id == e.id) return d;
+    for (const gvm_screen& d : GVM_MAP_EXTRA_SCREEN_RECORDS)
         if (d.id == e.id) return d;
     if (e.id == GVM_SCREEN_KEYBOARD) return name_input_record();
     gvm_screen r{};

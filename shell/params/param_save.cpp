@@ -156,6 +156,7 @@ int gvm_hmi_load_all_params() {
     gvm_hmi_check_track_params(gvm_hmi_load_track_params());
     int routes = gvm_hmi_load_route_params();
     gvm_hmi_check_route_params(routes);
+    gvm_seam_note("load_plugin_points");
     gvm_hmi_load_plugin_points();
     gvm_hmi_load_tmc_file();
     return routes;

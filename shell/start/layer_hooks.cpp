@@ -112,6 +112,7 @@ void gvm_hmi_install_layer_hooks() {
         a.count = a.points ? &d.user_point_count : nullptr;
         a.groups = d.groups.data();
         a.group_count = &d.group_count;
+        a.places = d.places.data();
         return a;
     };
     screens.write_addrbook_export = gvm_hmi_write_addrbook_export;

@@ -300,7 +300,7 @@ int32_t show_landmark(int p, int button) {
     const gvm_landmarks landmarks = gvm_hmi_landmarks();
     const gvm_landmark* l = gvm_hmi_find_landmark(landmarks, self, button);
     if (!s || !l) return self;
-    gvm_hmi_set_pending_rotation_view(s->view_mode, static_cast<uint16_t>(s->scale_level));
+    gvm_hmi_set_pending_rotation_view(static_cast<int16_t>(s->view_mode), s->scale_level);
     s->view_mode = k_3d_view_mode;
     s->scale_level = l->scale_level;
     s->map_centre_x = l->x;
@@ -315,7 +315,7 @@ int32_t action(int p, int button) {
     if (d.id == GVM_SCREEN_3D_DEMO) {
         gvm_settings* s = gvm_hmi_get_settings();
         if (s) {
-            gvm_hmi_set_pending_rotation_view(s->view_mode, static_cast<uint16_t>(s->scale_level));
+            gvm_hmi_set_pending_rotation_view(static_cast<int16_t>(s->view_mode), s->scale_level);
             if (button > k_map) {
                 s->view_mode = k_3d_view_mode;
                 s->scale_level = k_3d_scale_level;

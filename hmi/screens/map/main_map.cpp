@@ -282,6 +282,7 @@ int32_t pen_down(gvm_input_event* ev) {
         return k_self;
     }
     if (gvm_hmi_config().demo_flag_a == 1 && g_map.raw_panel == 0) {
+        gvm_hmi_gesture_start_stroke(ev->x, ev->y);
         gvm_hmi_gesture_capture();
         const int32_t now = gvm_hmi_get_current_screen();
         if (now == GVM_SCREEN_POINT_MAP) {

@@ -130,7 +130,7 @@ int32_t zoom_bar_button(int32_t screen) {
 int32_t direction_pad(int32_t screen) {
     const int mode = gvm_3d_map_mode_active();
     if (mode != 1 && mode != 2) return screen;
-    gvm_hmi_rotation_enter_from(screen, mode == 2 ? 1 : 0);
+    gvm_hmi_rotate_screen_enter_from(screen, mode == 2 ? 1 : 0);
     return k_rotation_screen;
 }
 

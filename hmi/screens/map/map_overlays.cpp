@@ -17,6 +17,7 @@
 #include "engine/render/view/view_convert.h"
 #include "engine/render/view/view_record.h"
 #include "hmi/layout/layout.h"
+#include "hmi/screens/map/extras/plugin_points.h"
 #include "hmi/screens/map/map_drawing_hooks.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/map/road_shields.h"
@@ -173,10 +174,6 @@ void gvm_hmi_draw_user_points(const gvm_view_record* view, const gvm_rect* visib
         gvm_hmi_draw_configured_point_label(view, visible, screen, cfg.point2_x, cfg.point2_y, cfg.point2_name, dx, dy,
                                             slot);
 }
-
-// The plug-in points are not loaded yet (map_screens_seam.cpp).
-void gvm_hmi_draw_plugin_points(const gvm_view_record*, const gvm_rect*, const gvm_screen_rect_record*, int32_t,
-                                int32_t, int32_t) {}
 
 void gvm_hmi_draw_configured_point_label(const gvm_view_record* view, const gvm_rect* visible,
                                          const gvm_screen_rect_record* screen, int32_t x, int32_t y,

@@ -44,6 +44,4 @@ void gvm_hmi_draw_track_line(const uint8_t* track, const gvm_view_record* view, 
 int gvm_hmi_draw_route_arrow(int x, int y, int width, int length, int sine, int cosine, int slot);
 // The arrow image's index (0..179, 2 degrees each) of a direction.
 int32_t gvm_hmi_route_arrow_index(int sine, int cosine);
-// The map plug-in points (their screens draw them once they are built).
-void gvm_hmi_draw_plugin_points(const gvm_view_record* view, const gvm_rect* visible,
-                                const gvm_screen_rect_record* screen, int32_t dx, int32_t dy, int32_t slot);
+// The map plug-in points: extras/plugin_points.h.

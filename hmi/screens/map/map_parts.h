@@ -34,9 +34,7 @@ void gvm_hmi_draw_traffic_ticker(int unused1, int suppress, int unused2, int unu
 
 // Gestures: the stroke capture from a pen-down on the main map (it makes
 // 660001 or 881111 current when it recognised a long press or a stroke),
-// the gesture screen 881111.
-int gvm_hmi_gesture_capture();
-void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param);
+// the gesture screen 881111: extras/gestures.h.
 
 // Search-result preview 660400: its tool bar shown.
 int gvm_hmi_result_map_tool_bar_shown();
@@ -67,14 +65,6 @@ void gvm_hmi_result_preview_prepare_route();
 // Sound settings: the volume knob dragged until the pen is up.
 void gvm_hmi_volume_drag(struct gvm_input_event* ev, int bottom, int top, uint32_t* volume);
 
-// Map rotation: the view options kept for the demonstration pages put back
-// (the demonstration drive's stop when the 3D demonstration opened it).
-void gvm_hmi_restore_pending_rotation_view();
-// The view mode and scale level the restore puts back.
-void gvm_hmi_set_pending_rotation_view(uint16_t view_mode, uint16_t scale_level);
-// Opens the map rotation screen 300680 turning the view around the map
-// centre: direction 0 by the configured step, any other by its negative.
-void gvm_hmi_rotate_screen_enter_from(int32_t caller, int32_t direction);
-
-// The screens the common map buttons open.
-void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param);  // 300680
+// Map rotation 300680 (its opener, the view options kept for the
+// demonstration pages put back): extras/map_extras.h.
+#include "hmi/screens/map/extras/map_extras.h"

@@ -10,6 +10,8 @@
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_scale.h"
 #include "hmi/screens/map/map_window.h"
+#include "hmi/screens/map/extras/plugin_points.h"
+#include "hmi/screens/map/extras/road_choice.h"
 #include "hmi/toolkit/skins/skin_loaders.h"  // gvm_hmi_is_portrait
 
 struct gvm_input_event;
@@ -60,20 +62,15 @@ int32_t gvm_hmi_return_to_map(int32_t current);
 int gvm_hmi_redraws_on_fix();
 // What the position-fix handler asks of the map screens besides the
 // re-route phrase and the overspeed limit (map_pan.h, map_cursor.h): the
-// road-choice prompt 760082 prepared instead of a re-route (non-zero), the
-// warning while a history track is followed.
-int gvm_hmi_check_road_choice();
+// road-choice prompt 760082 (extras/road_choice.h), the warning while a
+// history track is followed.
 void gvm_hmi_track_off_warning();
 // Called after the map of a preview is drawn; nothing to add yet.
 void gvm_hmi_map_overlay_stub(int surface);
-void gvm_hmi_gesture_create(void* window);
-void gvm_hmi_gesture_destroy();
 // 0 while the name search keeps its text field undrawn (its redraw flag
 // clear); otherwise clears the flag and gives 1.
 int gvm_hmi_edit_reset_wanted();
 void gvm_hmi_clear_location_caches();
-void gvm_hmi_load_plugin_points();
-void gvm_hmi_free_plugin_points();
 void gvm_hmi_stop_demo_drive();
 void gvm_hmi_stop_track_replay();
 int gvm_hmi_next_replay_point(int step, int interpolate, int32_t* x, int32_t* y, int32_t* aux);

@@ -43,16 +43,9 @@ gvm_rect g_ticker_rect{};
 uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
 uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
 
-// Nothing to ask or warn about until the screens exist: no road choice is
-// prepared.
-int gvm_hmi_check_road_choice() { return gvm_seam_answer("check_road_choice", 0); }
 
 void gvm_hmi_map_overlay_stub(int) {}
-void gvm_hmi_gesture_create(void*) { gvm_seam_note("gesture_create"); }
-void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
 
-void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
-void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
 void gvm_hmi_stop_track_replay() { gvm_seam_note("stop_track_replay"); }
 int gvm_hmi_next_replay_point(int, int, int32_t*, int32_t*, int32_t* aux) {
     if (aux) *aux = 0;
@@ -77,45 +70,9 @@ uint16_t& gvm_hmi_facility_list_shown() { return g_facility_list_shown; }
 gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }
 
 // What the main map draws over the map and asks of the parts not built
-// yet: no route status box is drawn (noted); the gesture capture
-// recognises nothing.
+// yet: no route status box is drawn (noted).
 void gvm_hmi_draw_route_status_box() { gvm_seam_note("draw_route_status_box"); }
-int gvm_hmi_gesture_capture() { return gvm_seam_answer("gesture_capture", 1); }
-void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_GESTURE, caller, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_GESTURE, caller);
-}
 
-// The pending view of the rotation screen is a record the demonstrations
-// fill before they change the view; the screen that ends it is not built.
-namespace {
-int32_t g_pending_view_mode = -1;
-int32_t g_pending_scale_level = -1;
-}  // namespace
-
-void gvm_hmi_set_pending_rotation_view(uint16_t view_mode, uint16_t scale_level) {
-    gvm_seam_note("set_pending_rotation_view");
-    g_pending_view_mode = view_mode;
-    g_pending_scale_level = scale_level;
-}
-
-void gvm_hmi_restore_pending_rotation_view() {
-    gvm_seam_note("restore_pending_rotation_view");
-    if (gvm_settings* s = gvm_hmi_get_settings()) {
-        if (g_pending_view_mode != -1) s->view_mode = static_cast<uint16_t>(g_pending_view_mode);
-        if (g_pending_scale_level != -1) s->scale_level = static_cast<int16_t>(g_pending_scale_level);
-    }
-    g_pending_view_mode = g_pending_scale_level = -1;
-}
-
-void gvm_hmi_rotate_screen_enter_from(int32_t caller, int32_t direction) {
-    gvm_hmi_trace_opened(GVM_SCREEN_MAP_ROTATION, caller, direction);
-    gvm_placeholder_set_caller(GVM_SCREEN_MAP_ROTATION, caller);
-}
-void gvm_hmi_rotation_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(GVM_SCREEN_MAP_ROTATION, caller, param);
-    gvm_placeholder_set_caller(GVM_SCREEN_MAP_ROTATION, caller);
-}
 
 namespace {
 uint16_t g_preview_point_set = 0;

@@ -13,6 +13,7 @@
 #include "tools/mapbuild/lib/demo/demo_pois.h"
 #include "tools/mapbuild/lib/models/city_models.h"
 #include "tools/mapbuild/lib/pictures/city_pictures.h"
+#include "tools/mapbuild/lib/plugin_points_builder.h"
 #include "tools/mapbuild/lib/point_object_builder.h"
 
 int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* report, std::string* error,
@@ -74,6 +75,9 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
         *error = "cannot write the POI patch table (" + std::to_string(rc) + ")";
         return -1;
     }
+    // The map plug-in points of both provinces.
+    if (!mapbuild_write_plugin_file(folder, mapbuild_plugin_file_bytes(mapbuild_demo_plugin_provinces()), error))
+        return -1;
     mapbuild_pt_set stations = mapbuild_demo_city_stations();
     stations.packages.push_back(mapbuild_demo_search_city_stations());
     return mapbuild_write_point_data(stations, folder + "/" + GVM_PT_FOLDER, error);

@@ -769,6 +769,51 @@ bool badge(context& x, std::string*) {
     return true;
 }
 
+// A gesture picture of the gesture screen, named by its stroke (ccw, cw,
+// check, right, down, left, up, or unknown for the not-recognised one):
+// the stroke in white with an arrow head at its end on a round panel, the
+// panel darker with night=yes.
+bool gesture(context& x, std::string*) {
+    const float r = x.half - 1, t = std::max(1.5f, r * 0.07f);
+    const bool night = param(x.r, "night") == "yes";
+    x.c.circle(x.cx, x.cy, r, night ? x.p.dark : x.p.main, 0.85f);
+    x.c.ring(x.cx, x.cy, r, r * 0.92f, x.p.white, 0.8f);
+    const colour ink = x.p.white;
+    const auto head = [&](point at, float degrees) {
+        x.c.polygon(turned(scaled(k_arrow, r * 0.22f), degrees, at.x, at.y), ink);
+    };
+    const auto line = [&](point a, point b, float degrees) {
+        x.c.segment(a, b, t, ink);
+        head(b, degrees);
+    };
+    const std::string& n = x.r.name;
+    const float s = r * 0.55f;
+    if (n == "right") line({x.cx - s, x.cy}, {x.cx + s, x.cy}, 0);
+    else if (n == "left") line({x.cx + s, x.cy}, {x.cx - s, x.cy}, 180);
+    else if (n == "up") line({x.cx, x.cy + s}, {x.cx, x.cy - s}, 90);
+    else if (n == "down") line({x.cx, x.cy - s}, {x.cx, x.cy + s}, 270);
+    else if (n == "check") {
+        const point a{x.cx - s, x.cy - s * 0.1f}, b{x.cx - s * 0.3f, x.cy + s * 0.6f}, c{x.cx + s, x.cy - s * 0.8f};
+        x.c.segment(a, b, t, ink);
+        line(b, c, 47);
+    } else if (n == "ccw" || n == "cw") {
+        // An arc of 300 degrees from the top, turning the named way.
+        const float sign = n == "ccw" ? 1.0f : -1.0f;
+        constexpr float k_rad = 3.14159265f / 180.0f;
+        point last{x.cx, x.cy - s};
+        for (int i = 1; i <= 30; ++i) {
+            const float a = (90.0f + sign * 10.0f * static_cast<float>(i)) * k_rad;
+            const point next{x.cx + s * std::cos(a), x.cy - s * std::sin(a)};
+            x.c.segment(last, next, t, ink);
+            last = next;
+        }
+        head(last, 90.0f + sign * 300.0f + sign * 90.0f);
+    } else {
+        x.c.text_centred("?", 0, 0, x.w, x.h, ink);
+    }
+    return true;
+}
+
 // The no-signal mark: the GPS tag struck through in red.
 bool no_signal(context& x, std::string*) {
     x.c.rounded_rect(0.5f, 0.5f, x.w - 0.5f, x.h - 0.5f, x.half * 0.3f, x.p.dark, 0.9f);
@@ -1143,7 +1188,8 @@ constexpr named_generator k_generators[] = {{"car_arrow", car_arrow},
                                             {"facility_row", facility_row},
                                             {"sky", sky},
                                             {"sky_plot", sky_plot},
-                                            {"junction_art", junction_art}};
+                                            {"junction_art", junction_art},
+                                            {"gesture", gesture}};
 
 }  // namespace
 

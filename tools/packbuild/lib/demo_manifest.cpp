@@ -830,6 +830,10 @@ image at=1544 gen=help_picture label=CAPTION names=193 size=*:360x30,6:360x30,4:
 image at=19368 gen=title_band label=HELP size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=19384 gen=help_picture label=HELP names=2423 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
 image at=19664 gen=help_picture label=HELP_TOPIC names=2458:2466:1 size=*:400x150,6:400x180,4:560x330,5:700x330,0:320x165,0p:240x240,7p:240x320,4p:480x500
+# The gesture screen's pictures (gesture_images.h): the seven gestures and
+# the not-recognised one, by day and by night.
+image at=17960 gen=gesture names=ccw,cw,check,right,down,left,up,unknown size=*:100x100,6:100x100,4:160x160,5:160x160,0:80x80,2:80x80,3:80x80,7:80x80,0p:80x80,7p:80x80,4p:160x160
+image at=16808 gen=gesture night=yes names=ccw,cw,check,right,down,left,up,unknown size=*:100x100,6:100x100,4:160x160,5:160x160,0:80x80,2:80x80,3:80x80,7:80x80,0p:80x80,7p:80x80,4p:160x160
 )";
     return text;
 }

@@ -829,18 +829,24 @@ class session {
                 return true;
             }
             case step_word::drag: {
-                const int x0 = static_cast<int>(s.n[0]), y0 = static_cast<int>(s.n[1]);
-                const int x1 = static_cast<int>(s.n[2]), y1 = static_cast<int>(s.n[3]);
-                const auto ms = static_cast<uint64_t>(s.n[4]);
-                emit(event(t, script_op::down, x0, y0), more);
-                const uint64_t slices = std::max<uint64_t>(1, ms / k_drag_slice_ms);
-                for (uint64_t i = 1; i <= slices; ++i) {
-                    const auto f = static_cast<double>(i) / static_cast<double>(slices);
-                    emit(event(t + ms * i / slices, script_op::move, x0 + static_cast<int>((x1 - x0) * f),
-                               y0 + static_cast<int>((y1 - y0) * f)),
-                         more);
+                // Each leg of the stroke takes an equal share of MS.
+                const size_t legs = s.n.size() / 2 - 1;
+                const auto ms = static_cast<uint64_t>(s.n.back());
+                const auto px = [&](size_t k) { return static_cast<int>(s.n[2 * k]); };
+                const auto py = [&](size_t k) { return static_cast<int>(s.n[2 * k + 1]); };
+                emit(event(t, script_op::down, px(0), py(0)), more);
+                const uint64_t slices = std::max<uint64_t>(1, ms / k_drag_slice_ms / legs);
+                for (size_t leg = 0; leg < legs; ++leg) {
+                    const int x0 = px(leg), y0 = py(leg), x1 = px(leg + 1), y1 = py(leg + 1);
+                    for (uint64_t i = 1; i <= slices; ++i) {
+                        const auto f = static_cast<double>(i) / static_cast<double>(slices);
+                        const uint64_t at = t + ms * (leg * slices + i) / (legs * slices);
+                        emit(event(at, script_op::move, x0 + static_cast<int>((x1 - x0) * f),
+                                   y0 + static_cast<int>((y1 - y0) * f)),
+                             more);
+                    }
                 }
-                emit(event(t + ms, script_op::up, x1, y1), more);
+                emit(event(t + ms, script_op::up, px(legs), py(legs)), more);
                 return true;
             }
             case step_word::tap_map: {

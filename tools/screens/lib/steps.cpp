@@ -15,6 +15,7 @@ namespace {
 constexpr size_t k_max_file = 1 << 20;
 constexpr size_t k_max_text = 1024;
 constexpr int64_t k_max_ms = 3600000;  // an hour of virtual time
+constexpr size_t k_drag_points = 64;   // the points of one stroke
 
 struct word_info {
     const char* name;
@@ -188,9 +189,21 @@ bool read_steps(const std::string& text, const std::string& name, steps_file* ou
             case step_word::hold:
                 ok = numbers({coord, coord, ms}, "hold X Y MS");
                 break;
-            case step_word::drag:
-                ok = numbers({coord, coord, coord, coord, ms}, "drag X Y X Y MS");
+            case step_word::drag: {
+                // A stroke through two or more points: X Y pairs, then MS.
+                constexpr const char* form = "drag X Y X Y [X Y]... MS";
+                if (w.size() < 5 || w.size() % 2 == 0 || w.size() > 2 * k_drag_points + 1)
+                    return fail(std::string("expected ") + form);
+                for (size_t i = 0; i < w.size(); ++i) {
+                    const auto& b = i + 1 == w.size() ? ms : coord;
+                    int64_t v = 0;
+                    if (!to_int(w[i], b.first, b.second, &v))
+                        return fail(std::string("expected ") + form + ": '" + w[i] + "' is not a number from " +
+                                    std::to_string(b.first) + " to " + std::to_string(b.second));
+                    s.n.push_back(v);
+                }
                 break;
+            }
             case step_word::tap_map:
                 ok = numbers({map, map}, "tap-map X Y (map units)");
                 break;

@@ -3,7 +3,7 @@
 // start of a line or after a blank begins a comment.
 //
 //   tap B | press B MS             button B of the button array, at its centre
-//   pen X Y | drag X Y X Y MS      raw pixels
+//   pen X Y | drag X Y X Y [X Y]... MS   raw pixels (a stroke through the points)
 //   hold X Y MS                    the pen held MS ms at raw pixels, not moved
 //   tap-map X Y                    a map point through the screen's view
 //   key K | type TEXT | wait MS | frame NAME

@@ -91,11 +91,12 @@ TEST_F(GuidanceData, EveryLinkReadsBackAsModelled) {
 // The road grade is what map matching hands on as the car's road kind: 0
 // (an expressway, which puts the map into its highway view) only for the
 // expressway's main line, never for the ramp, the street or the roundabout
-// beside it.
+// beside it; the side road reads as its link kind.
 TEST_F(GuidanceData, RoadGradesReadAsTheCarsRoadKind) {
     ASSERT_EQ(net->parcels.size(), 1u);
     const mapbuild_net_parcel& P = net->parcels[0];
-    const uint16_t want[] = {MAPBUILD_GRADE_EXPRESSWAY, MAPBUILD_GRADE_SLOW, MAPBUILD_GRADE_SLOW, MAPBUILD_GRADE_SLOW};
+    const uint16_t want[] = {MAPBUILD_GRADE_EXPRESSWAY, MAPBUILD_GRADE_SLOW, MAPBUILD_GRADE_SIDE_ROAD,
+                             MAPBUILD_GRADE_SLOW};
     for (size_t k = 1; k < P.links.size(); ++k) {
         uint16_t kind = 0xFFFF, form = 0xFFFF;
         ASSERT_EQ(gvm_loc_get_link_kind(static_cast<int16_t>(k), P.parcel, &kind, &form), 0) << k;
@@ -103,7 +104,8 @@ TEST_F(GuidanceData, RoadGradesReadAsTheCarsRoadKind) {
     }
 }
 
-// The grade by link kind, class-3 flag, class and speed.
+// The grade by link kind, class-3 flag, class and speed; a side road keeps
+// its link kind.
 TEST(RoadGrade, ExpresswayMainLinesAloneAreZeroTheOthersGoBySpeed) {
     struct grade_case {
         const char* what;
@@ -122,6 +124,8 @@ TEST(RoadGrade, ExpresswayMainLinesAloneAreZeroTheOthersGoBySpeed) {
         {"roundabout", MAPBUILD_LINK_ROUNDABOUT, 3, 20, MAPBUILD_GRADE_SLOW},
         {"class 3 without link flags", 0, 3, 50, MAPBUILD_GRADE_SLOW},
         {"road without a speed", MAPBUILD_LINK_MAIN_OTHER, 5, 0, MAPBUILD_GRADE_SLOW},
+        {"side road at 40", MAPBUILD_LINK_SIDE_ROAD, 2, 40, MAPBUILD_GRADE_SIDE_ROAD},
+        {"side road at 100", MAPBUILD_LINK_SIDE_ROAD, 1, 100, MAPBUILD_GRADE_SIDE_ROAD},
     };
     for (const grade_case& c : cases) {
         mapbuild_road r;

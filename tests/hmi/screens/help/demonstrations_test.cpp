@@ -17,6 +17,7 @@
 #include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/help/sample_routes.h"
 #include "hmi/screens/map/demo/demo_screen.h"
+#include "hmi/screens/map/extras/map_extras.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/placeholder_screen.h"
@@ -27,6 +28,7 @@
 #include "hmi/toolkit/screens/screens.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/widgets/buttons.h"
+#include "platform/platform.h"
 #include "tests/engine/nav/route/grid_fixture.h"
 #include "tests/hmi/screens/help/help_fixture.h"
 #include "tools/packbuild/lib/manifest.h"
@@ -91,6 +93,8 @@ class Demonstrations : public planner_test::route_on<planner_test::grid_place> {
         g_demo_applied = -1;
         for (const gvm_screen& r : GVM_HELP_SCREEN_RECORDS) table_.push_back(r);
         table_.push_back(GVM_DEMO_DRIVE_SCREEN_RECORD);
+        for (const gvm_screen& r : GVM_MAP_EXTRA_SCREEN_RECORDS)
+            if (r.id == GVM_SCREEN_MAP_ROTATION) table_.push_back(r);
         gvm_hmi_set_screen_table(table_.data(), static_cast<int>(table_.size()));
         gvm_hmi_reset_help_screens();
         gvm_hmi_restore_pending_rotation_view();
@@ -304,26 +308,36 @@ TEST_F(Demonstrations, ALandmarkTurnsAndComesBackWithTheViewAsBefore) {
     EXPECT_EQ(tap(2), k_page_a);
     EXPECT_EQ(gvm_hmi_demonstration_view(k_page_a).caller, GVM_SCREEN_LANDMARK_DEMO);
     EXPECT_EQ(tap(2), GVM_SCREEN_MAP_ROTATION);
-    EXPECT_EQ(gvm_placeholder_caller(GVM_SCREEN_MAP_ROTATION), k_page_a);
+    EXPECT_EQ(gvm_hmi_rotation_view().caller, k_page_a);
     EXPECT_EQ(settings_.view_mode, GVM_VIEW_MODE_3D);
     EXPECT_EQ(settings_.scale_level, 1) << "the kit's scale level";
     EXPECT_EQ(settings_.map_centre_x, 419000000);
     EXPECT_EQ(settings_.map_centre_y, 143000000);
-    // A pen-down ends the rotation screen: the view put back, the page
-    // current again without its resume; the lift of that touch does nothing.
-    gvm_hmi_restore_pending_rotation_view();
-    gvm_hmi_set_current_screen(k_page_a);
+    const int selected = gvm_hmi_demonstration_view(k_page_a).selected;
+    // A pen-down ends the rotation screen: the view put back, the touch's
+    // release still queued taken away, the page current again without its
+    // resume (the landmark keeps its focus); a late lift does nothing.
+    plat_window* w = plat_main_window() ? plat_main_window() : plat_create_window("demo", "demo", plat_def_window_proc);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(plat_post_message(w, PLAT_WM_LBUTTONUP, 0, 0));
+    EXPECT_EQ(down(2), k_page_a);
+    plat_msg m{};
+    EXPECT_FALSE(plat_peek_message(&m, PLAT_WM_MOUSEMOVE, PLAT_WM_PEN_LAST, false)) << "the release is gone";
+    EXPECT_EQ(gvm_hmi_get_current_screen(), k_page_a);
+    EXPECT_EQ(gvm_hmi_demonstration_view(k_page_a).selected, selected) << "not resumed";
     EXPECT_EQ(settings_.view_mode, 1);
     EXPECT_EQ(settings_.scale_level, 7);
     EXPECT_EQ(up(2), k_page_a);
     EXPECT_EQ(settings_.view_mode, 1) << "the lift triggered no landmark";
-    // The built-in landmark of button 3, then the map centre stays there.
+    // The built-in landmark of button 3, ended by a key; the map centre
+    // stays there.
     EXPECT_EQ(tap(3), GVM_SCREEN_MAP_ROTATION);
     const gvm_landmark* l = gvm_hmi_find_landmark(gvm_hmi_builtin_landmarks(), k_page_a, 3);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(settings_.scale_level, l->scale_level);
-    gvm_hmi_restore_pending_rotation_view();
-    gvm_hmi_set_current_screen(k_page_a);
+    EXPECT_EQ(send({GVM_INPUT_KEY, 0, 0, 0}), k_page_a);
+    EXPECT_EQ(settings_.view_mode, 1);
+    EXPECT_EQ(settings_.scale_level, 7);
     EXPECT_EQ(settings_.map_centre_x, l->x);
     EXPECT_EQ(settings_.map_centre_y, l->y);
     expect_demo_options();

@@ -76,11 +76,15 @@ constexpr uint8_t MAPBUILD_LINK_CLASS3 = 0x10;    // expressway: road class 3 wh
 // rules and the road-choice question take for an expressway.  Every other
 // road is graded by its speed into the over-speed alert's three groups:
 // 2 from 90 km/h (the high limit), 4 from 61 km/h (the middle one), 8 for
-// slower roads and roads without a speed (the low one).
+// slower roads and roads without a speed (the low one).  A side road keeps
+// its link kind 6 (MAPBUILD_LINK_SIDE_ROAD) there whatever its speed: it is
+// the kind positioning lists for the road-choice question (side road or
+// main road), and it falls in the middle over-speed group.
 constexpr uint8_t MAPBUILD_GRADE_EXPRESSWAY = 0;
 constexpr uint8_t MAPBUILD_GRADE_FAST = 2;
 constexpr uint8_t MAPBUILD_GRADE_MIDDLE = 4;
 constexpr uint8_t MAPBUILD_GRADE_SLOW = 8;
+constexpr uint8_t MAPBUILD_GRADE_SIDE_ROAD = MAPBUILD_LINK_SIDE_ROAD;
 uint8_t mapbuild_road_grade(const mapbuild_road& r);
 
 // A node type (0-15) and text for the junction at a position.

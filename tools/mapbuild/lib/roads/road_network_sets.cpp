@@ -19,6 +19,7 @@ uint8_t mapbuild_road_grade(const mapbuild_road& r) {
     const bool main_line = link_kind == MAPBUILD_LINK_MAIN || link_kind == MAPBUILD_LINK_MAIN_OTHER;
     if ((main_line && (r.link_flags & MAPBUILD_LINK_CLASS3)) || (r.link_flags == 0 && r.road_class == 0))
         return MAPBUILD_GRADE_EXPRESSWAY;
+    if (link_kind == MAPBUILD_LINK_SIDE_ROAD) return MAPBUILD_GRADE_SIDE_ROAD;
     if (r.speed >= 90) return MAPBUILD_GRADE_FAST;
     return r.speed > 60 ? MAPBUILD_GRADE_MIDDLE : MAPBUILD_GRADE_SLOW;
 }

@@ -105,15 +105,12 @@ TEST_F(DemoScreen, StopReturnsByCaller) {
     struct row {
         int32_t caller;
         int32_t next;
-        const char* noted;  // a call of a later screen's seam, or null
+        bool restores;  // the view the 3D demonstration kept comes back
     };
     const row rows[] = {
-        {99999906, 99999906, nullptr},
-        {771630, 771630, "restore_pending_rotation_view"},
-        {881112, GVM_SCREEN_MAIN_MAP, nullptr},
-        {698068, GVM_SCREEN_MAIN_MAP, nullptr},
-        {701000, GVM_SCREEN_MAIN_MAP, nullptr},
-        {836766, GVM_SCREEN_MAIN_MAP, nullptr},
+        {99999906, 99999906, false}, {771630, 771630, true},
+        {881112, GVM_SCREEN_MAIN_MAP, false}, {698068, GVM_SCREEN_MAIN_MAP, false},
+        {701000, GVM_SCREEN_MAIN_MAP, false}, {836766, GVM_SCREEN_MAIN_MAP, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.caller);
@@ -121,16 +118,14 @@ TEST_F(DemoScreen, StopReturnsByCaller) {
         gvm_hmi_set_current_screen(GVM_SCREEN_MAIN_MENU);
         gvm_hmi_demo_screen_state().caller = r.caller;
         gvm_hmi_map_browse_word() = 1;
-        gvm_seam().tracing = true;
-        gvm_seam().trace.clear();
+        settings->view_mode = GVM_VIEW_MODE_3D;
+        settings->scale_level = 2;
+        gvm_hmi_set_pending_rotation_view(GVM_VIEW_MODE_NORTH_UP, 7);
         EXPECT_EQ(gvm_hmi_demo_drive_button(GVM_DEMO_STOP), r.next);
         EXPECT_EQ(gvm_hmi_map_browse_word().load(), 0);
-        if (r.noted) {
-            bool seen = false;
-            for (const auto& t : gvm_seam().trace) seen = seen || t == r.noted;
-            EXPECT_TRUE(seen);
-        }
-        gvm_seam().tracing = false;
+        EXPECT_EQ(settings->view_mode, r.restores ? GVM_VIEW_MODE_NORTH_UP : GVM_VIEW_MODE_3D);
+        EXPECT_EQ(settings->scale_level, r.restores ? 7 : 2);
+        gvm_hmi_set_pending_rotation_view(-1, -1);
     }
 }
 

@@ -21,7 +21,7 @@
 #include "engine/base/seam_trace.h"
 #include "engine/render/3d/renderer_3d.h"
 #include "engine/render/render_hooks.h"
-#include "engine/render/render_seam.h"
+#include "engine/render/render_results.h"
 #include "engine/render/view/view_convert.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_screens.h"

@@ -47,7 +47,6 @@ uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation
 // prepared.
 int gvm_hmi_check_road_choice() { return gvm_seam_answer("check_road_choice", 0); }
 
-void gvm_hmi_map_overlay_stub(int) {}
 void gvm_hmi_gesture_create(void*) { gvm_seam_note("gesture_create"); }
 void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
 
@@ -66,8 +65,6 @@ void gvm_hmi_replay_position(int32_t* x, int32_t* y) {
 
 uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
 int gvm_hmi_zoom_key_mode_value() { return g_zoom_key_mode; }
-
-int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
 
 gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_values; }
 

@@ -1,7 +1,7 @@
 // Seam: the map and route screens other than the map window, the common map
 // buttons and the bars are not built yet.  Their state words are kept here;
-// there is no track to replay, no junction panel, no guidance panel, and
-// what they would draw over the map is noted, not drawn.
+// there is no junction panel, no guidance panel, and what they would draw
+// over the map is noted, not drawn.
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -31,17 +31,12 @@
 #include "hmi/toolkit/widgets/dpad.h"
 
 namespace {
-uint16_t g_simulated_receiver = 0;
-uint32_t g_replay_interpolation = 0;
 uint16_t g_zoom_key_mode = 0;
 gvm_hmi_display_values g_display_values{};
 uint16_t g_facility_list_shown = 0;
 gvm_rect g_ticker_rect{};
 
 }  // namespace
-
-uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
-uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
 
 // Nothing to ask or warn about until the screens exist: no road choice is
 // prepared.
@@ -52,16 +47,6 @@ void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
 
 void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
 void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
-void gvm_hmi_stop_track_replay() { gvm_seam_note("stop_track_replay"); }
-int gvm_hmi_next_replay_point(int, int, int32_t*, int32_t*, int32_t* aux) {
-    if (aux) *aux = 0;
-    return gvm_seam_answer("next_replay_point", 1);
-}
-
-void gvm_hmi_replay_position(int32_t* x, int32_t* y) {
-    *x = 0;
-    *y = 0;
-}
 
 uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
 int gvm_hmi_zoom_key_mode_value() { return g_zoom_key_mode; }

@@ -31,7 +31,6 @@
 #include "hmi/toolkit/widgets/dpad.h"
 
 namespace {
-uint16_t g_zoom_key_mode = 0;
 gvm_hmi_display_values g_display_values{};
 uint16_t g_facility_list_shown = 0;
 gvm_rect g_ticker_rect{};
@@ -47,9 +46,6 @@ void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
 
 void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
 void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
-
-uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
-int gvm_hmi_zoom_key_mode_value() { return g_zoom_key_mode; }
 
 gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_values; }
 

@@ -27,6 +27,7 @@
 #include "hmi/screens/map/road_shields.h"
 #include "hmi/screens/route/route_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
+#include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/jpeg/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
@@ -214,11 +215,11 @@ void install_voice_hooks(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* n
         const auto& sounds = gvm_hmi_skin_tables().user_point_sound;
         return category < sounds.size() ? sounds[category].sound_id : GVM_NO_SOUND;
     };
-    // The map refresh's decision, route planning's route-start flag; until
-    // the shortcut screens are built the shortcut bar view is never in use.
+    // The map refresh's decision, route planning's route-start flag, and
+    // the track map (the map view with the shortcut bar) while it is shown.
     hooks.map_view_changed = gvm_hmi_map_view_changed;
     hooks.route_just_planned = &gvm_hmi_route_start_announcement_flag();
-    hooks.reduced_mode = nullptr;
+    hooks.reduced_mode = [] { return gvm_hmi_track_map_flag() != 0 ? 1 : 0; };
     gvm_snd_set_hooks(hooks);
 }
 

@@ -89,7 +89,6 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_hmi_start_reached(gvm_start_step::jpeg_thread);
     int res = gvm_hmi_resolution_class();
     ctx->resolution_class = static_cast<int16_t>(res);
-    ctx->label_colour_3d = gvm_hmi_label_colour_3d();
     ctx->view_size[0] = ctx->view_size[1] = (res == 4 || res == 5) ? 180 : 90;
     ctx->display_slot = 2;
     ctx->junction_slot = 3;

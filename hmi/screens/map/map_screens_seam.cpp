@@ -30,13 +30,6 @@
 #include "hmi/toolkit/text/string_utils.h"
 #include "hmi/toolkit/widgets/dpad.h"
 
-namespace {
-gvm_hmi_display_values g_display_values{};
-uint16_t g_facility_list_shown = 0;
-gvm_rect g_ticker_rect{};
-
-}  // namespace
-
 // Nothing to ask or warn about until the screens exist: no road choice is
 // prepared.
 int gvm_hmi_check_road_choice() { return gvm_seam_answer("check_road_choice", 0); }
@@ -46,13 +39,6 @@ void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
 
 void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
 void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
-
-gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_values; }
-
-// What the map window and the buttons ask of the parts not built yet: the
-// least each caller lives with.
-uint16_t& gvm_hmi_facility_list_shown() { return g_facility_list_shown; }
-gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }
 
 // What the main map draws over the map and asks of the parts not built
 // yet: no route status box is drawn (noted); the gesture capture

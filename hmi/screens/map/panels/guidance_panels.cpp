@@ -110,6 +110,14 @@ void draw_panel_text(const char16_t* text, const char16_t* number) {
 
 }  // namespace
 
+// Set when the facility list drew a row: the next map window shifts its car
+// point for the list, once.
+namespace {
+uint16_t g_facility_list_shown = 0;
+}  // namespace
+
+uint16_t& gvm_hmi_facility_list_shown() { return g_facility_list_shown; }
+
 void gvm_hmi_summary_road_name(const gvm_rg_maneuver_summary& m, char16_t* out, size_t capacity) {
     field_text(m.next_road_name, sizeof m.next_road_name, out, capacity);
 }

@@ -40,10 +40,8 @@ void gvm_hmi_gesture_destroy() { gvm_seam_note("gesture_destroy"); }
 void gvm_hmi_load_plugin_points() { gvm_seam_note("load_plugin_points"); }
 void gvm_hmi_free_plugin_points() { gvm_seam_note("free_plugin_points"); }
 
-// What the main map draws over the map and asks of the parts not built
-// yet: no route status box is drawn (noted); the gesture capture
+// What the main map asks of the parts not built yet: the gesture capture
 // recognises nothing.
-void gvm_hmi_draw_route_status_box() { gvm_seam_note("draw_route_status_box"); }
 int gvm_hmi_gesture_capture() { return gvm_seam_answer("gesture_capture", 1); }
 void gvm_hmi_gesture_screen_enter_from(int32_t caller, int32_t param) {
     gvm_hmi_trace_opened(GVM_SCREEN_GESTURE, caller, param);

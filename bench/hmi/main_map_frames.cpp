@@ -21,19 +21,19 @@
 #include "bench/latency_counters.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/records/route_records.h"
+#include "engine/nav/guidance.h"
+#include "engine/nav/guidance/guidance_queries.h"
 #include "engine/nav/guidance/guidance_state.h"
 #include "hmi/screens/map/auto_zoom.h"
-#include "engine/nav/guidance/guidance_queries.h"
-#include "engine/nav/guidance_seam.h"
 #include "hmi/screens/map/main_map.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/map/panels/guidance_panels.h"
-#include "hmi/toolkit/jpeg/jpeg_thread.h"
-#include "tools/mapbuild/lib/demo/demo_city.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
+#include "hmi/toolkit/jpeg/jpeg_thread.h"
 #include "hmi/toolkit/screens/screens.h"
+#include "tools/mapbuild/lib/demo/demo_city.h"
 
 namespace {
 

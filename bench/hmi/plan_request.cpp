@@ -13,7 +13,7 @@
 
 #include "bench/demo_route.h"
 #include "engine/base/records/route_records.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/render/view/map_queries.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/route/route_points.h"

@@ -3,7 +3,7 @@
 
 #include "device/fix/fix_state.h"
 #include "engine/base/records/route_records.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"

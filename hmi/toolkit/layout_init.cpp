@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "hmi/layout/layout.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/packs/pack_format.h"
 #include "hmi/toolkit/packs/resource_pack.h"
@@ -19,6 +20,8 @@ void run_table(int width, int height) {
 }  // namespace
 
 uint32_t* gvm_hmi_scheme_colour_block() { return g_scheme_colours; }
+
+uint32_t gvm_hmi_label_colour_3d() { return gvm_hmi_layout_apart().MapViewLayout.label_colour_3d; }
 
 gvm_layout_input gvm_hmi_layout_input(int width, int height) {
     const gvm_config& cfg = gvm_hmi_config();

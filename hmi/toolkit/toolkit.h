@@ -19,12 +19,13 @@ uint8_t* gvm_hmi_bitmap_buffer(int index);
 // Bytes of one bitmap buffer (screen width x height x 3), 0 before they exist.
 size_t gvm_hmi_bitmap_buffer_size();
 void gvm_hmi_free_layout_bitmap_cache();
-// Closes the resource pack's second bitmap file when it is open (the card
-// went away under it).
+// Closes the resource pack's second bitmap file (the bitmap cache file)
+// when it is open (the card went away under it); the skin load opens it
+// only for the read of its entry, so no handle outlives a load.
 void gvm_hmi_close_bitmap_file();
 int gvm_hmi_load_handwriting_recognizer();
 void gvm_hmi_unload_handwriting_recognizer();
-// What the map drawing asks of the toolkit (installed in the application
-// context at start-up) besides the icons and plates (skins/map_icons.h):
-// the layout's 3D label colour (0x00BBGGRR).
+// What the map drawing asks of the toolkit besides the icons and plates
+// (skins/map_icons.h): the layout's 3D label colour (0x00BBGGRR), handed to
+// the application context with every layout run.
 uint32_t gvm_hmi_label_colour_3d();

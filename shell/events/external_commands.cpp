@@ -20,7 +20,7 @@
 #include "engine/base/text/text_encoding.h"
 #include "engine/mapdb/map_keys.h"
 #include "engine/mapdb/places/command_coords.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/positioning/positioning.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/app_context.h"

@@ -2,7 +2,7 @@
 // thread while the worker waits in its send.
 #include "device/device_services.h"
 #include "device/gps/gps_port_scan.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "hmi/screens/map/map_screens.h"

@@ -2,7 +2,7 @@
 // presets of the configuration file.
 #include <cstring>
 
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "shell/params/config.h"
 #include "shell/start/records.h"
 

@@ -5,9 +5,9 @@
 // scan, of the screens (hmi/screens/screen_hooks.h), of the settings screens
 // and of the card-removal handling.  Lower code
 // never names a higher function; it calls these.
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_ring.h"
-#include "engine/nav/guidance_seam.h"
 #include "engine/render/render_hooks.h"
 #include "engine/render/style/label_pass.h"
 #include "hmi/screens/help/help_screens.h"

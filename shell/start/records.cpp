@@ -10,7 +10,7 @@
 #include "engine/base/raster/surface.h"
 #include "engine/base/seam_trace.h"
 #include "engine/mapdb/places/point_data.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/view/view_state.h"

@@ -12,13 +12,13 @@
 #include "engine/base/seam_trace.h"
 #include "engine/base/sys_port.h"
 #include "engine/mapdb/dataset/map_dataset.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/3d/renderer_3d.h"
 #include "engine/render/junction/image_sets.h"
 #include "engine/render/render_hooks.h"
-#include "engine/render/render_seam.h"
+#include "engine/render/render_results.h"
 #include "engine/render/style/style_files.h"
 #include "engine/render/view/view_state.h"
 #include "hmi/screens/map/map_drawing_hooks.h"
@@ -27,6 +27,7 @@
 #include "hmi/screens/map/road_shields.h"
 #include "hmi/screens/route/route_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
+#include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/jpeg/jpeg_thread.h"
 #include "hmi/toolkit/memory.h"
@@ -88,7 +89,6 @@ int prepare(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* nav) {
     gvm_hmi_start_reached(gvm_start_step::jpeg_thread);
     int res = gvm_hmi_resolution_class();
     ctx->resolution_class = static_cast<int16_t>(res);
-    ctx->label_colour_3d = gvm_hmi_label_colour_3d();
     ctx->view_size[0] = ctx->view_size[1] = (res == 4 || res == 5) ? 180 : 90;
     ctx->display_slot = 2;
     ctx->junction_slot = 3;
@@ -214,11 +214,11 @@ void install_voice_hooks(gvm_app_context* ctx, gvm_settings* s, gvm_nav_state* n
         const auto& sounds = gvm_hmi_skin_tables().user_point_sound;
         return category < sounds.size() ? sounds[category].sound_id : GVM_NO_SOUND;
     };
-    // The map refresh's decision, route planning's route-start flag; until
-    // the shortcut screens are built the shortcut bar view is never in use.
+    // The map refresh's decision, route planning's route-start flag, and
+    // the track map (the map view with the shortcut bar) while it is shown.
     hooks.map_view_changed = gvm_hmi_map_view_changed;
     hooks.route_just_planned = &gvm_hmi_route_start_announcement_flag();
-    hooks.reduced_mode = nullptr;
+    hooks.reduced_mode = [] { return gvm_hmi_track_map_flag() != 0 ? 1 : 0; };
     gvm_snd_set_hooks(hooks);
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "device/gps/gps_port_scan.h"
-#include "engine/base/seam_trace.h"
 #include "engine/mapdb/map_keys.h"
 #include "engine/mapdb/places/command_coords.h"
 #include "hmi/screens/map/map_screens.h"
@@ -61,11 +60,6 @@ class ExternalCommands : public ShellOnHeadless {
         return t;
     }
     gvm_settings& s() { return *gvm_hmi_get_settings(); }
-    bool traced(const std::string& name) {
-        for (const std::string& t : gvm_seam().trace)
-            if (t == name) return true;
-        return false;
-    }
     void write_dest(const std::string& text, uint32_t length) {
         std::ofstream f(root_ + "/dest.brv", std::ios::binary | std::ios::trunc);
         const uint8_t head[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
@@ -369,21 +363,18 @@ TEST_F(ExternalCommands, LeavingTheScreenStopsWhatItRan) {
     gvm_hmi_map_browse_word() = 3;
     drive_on();
     ASSERT_EQ(gvm_hmi_set_timer(static_cast<uint32_t>(GVM_SCREEN_MAP_BROWSE), 1000, nullptr), 1);
-    gvm_seam().trace.clear();
     EXPECT_EQ(gvm_hmi_run_nav_command(wide(centre).c_str()), 660001);
     EXPECT_TRUE(drive_stopped());
-    EXPECT_FALSE(traced("stop_track_replay"));
     EXPECT_EQ(gvm_hmi_map_browse_word(), 0);
     EXPECT_EQ(gvm_hmi_kill_timer(static_cast<uint32_t>(GVM_SCREEN_MAP_BROWSE)), 0) << "the timer was killed";
     EXPECT_EQ(s().map_centre_x, X + 5);
 
-    // Track replay: the replay stops and its interpolation starts afresh.
+    // Track replay: its interpolation starts afresh; a demonstration drive
+    // is not what runs there and is left alone.
     gvm_hmi_set_current_screen(GVM_SCREEN_TRACK_REPLAY);
     gvm_hmi_replay_interpolation_counter() = 7;
     drive_on();
-    gvm_seam().trace.clear();
     EXPECT_EQ(gvm_hmi_run_nav_command(wide(centre).c_str()), 660001);
-    EXPECT_TRUE(traced("stop_track_replay"));
     EXPECT_FALSE(drive_stopped());
     EXPECT_EQ(gvm_hmi_replay_interpolation_counter(), 0u);
 
@@ -404,7 +395,6 @@ TEST_F(ExternalCommands, LeavingTheScreenStopsWhatItRan) {
     gvm_hmi_set_current_screen(GVM_SCREEN_MAP_BROWSE);
     gvm_hmi_map_browse_word() = 3;
     drive_on();
-    gvm_seam().trace.clear();
     EXPECT_EQ(gvm_hmi_run_nav_command(u"(TNC,002,-1,123)"), GVM_SCREEN_MAP_BROWSE);
     EXPECT_FALSE(drive_stopped());
     EXPECT_EQ(gvm_hmi_map_browse_word(), 3);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/mapdb/places/point_data.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/view/view_state.h"

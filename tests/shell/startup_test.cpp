@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "device/fix/fix_handling.h"
+#include "device/voice/voice_output.h"
 #include "headless_run.h"
+#include "hmi/screens/trips/trips_screens.h"
 #include "hmi/toolkit/memory.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "shell/events/external_commands.h"
@@ -139,6 +141,19 @@ TEST_F(HeadlessRun, MainTickPeriod) {
     EXPECT_EQ(count_of(slow.trace, "tmc_age_tick"), 3);
     EXPECT_EQ(count_of(fast.trace, "tmc_age_tick"), 10);
     EXPECT_EQ(count_of(fast.trace, "day_night_check"), 10) << "every duty of every tick";
+}
+
+// The voice output takes the track map (the map view with the shortcut
+// bar) as its reduced mode: no camera alerts while it is shown.
+TEST_F(HeadlessRun, VoiceOutputFollowsTheTrackMap) {
+    data_present();
+    ASSERT_EQ(run("+100 quit\n").rc, 0);
+    const gvm_snd_hooks& hooks = gvm_snd_get_hooks();
+    ASSERT_NE(hooks.reduced_mode, nullptr);
+    gvm_hmi_track_map_flag() = 1;
+    EXPECT_EQ(hooks.reduced_mode(), 1);
+    gvm_hmi_track_map_flag() = 0;
+    EXPECT_EQ(hooks.reduced_mode(), 0);
 }
 
 // The middle of the disclaimer's accept button at 800 x 480 (the demo

@@ -21,7 +21,7 @@
 #include "engine/base/seam_trace.h"
 #include "engine/render/3d/renderer_3d.h"
 #include "engine/render/render_hooks.h"
-#include "engine/render/render_seam.h"
+#include "engine/render/render_results.h"
 #include "engine/render/view/view_convert.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_screens.h"
@@ -490,17 +490,10 @@ TEST_F(WindowProc, WorkerRequests) {
         {"drive step, no drive", 2026, GVM_SIM_LIVE, true, {}, k_untouched, false, k_screen, 1, GVM_SIM_LIVE},
         // The map screens' stand-in speed 0 is refused by the drive.
         {"drive step", 2026, GVM_SIM_DRIVE, true, {}, {7, 8, 9, -1}, false, k_screen, 1, GVM_SIM_DRIVE},
-        {"replay step",
-         4026,
-         GVM_SIM_REPLAY,
-         true,
-         {{"next_replay_point", 0}},
-         {0, 0, 0, 0},
-         true,
-         k_screen,
-         1,
-         GVM_SIM_REPLAY},
+        // No track is replayed: a replay step finds the end at once, from
+        // the start or from a point, which it hands back.
         {"replay step at the end", 4026, GVM_SIM_REPLAY, true, {}, {0, 0, 0, 1}, true, k_screen, 1, GVM_SIM_REPLAY},
+        {"replay step from a point", 4027, GVM_SIM_REPLAY, true, {}, {7, 8, 0, 1}, false, k_screen, 1, GVM_SIM_REPLAY},
         {"replay step, no record", 4026, GVM_SIM_REPLAY, false, {}, k_untouched, false, k_screen, 1, GVM_SIM_REPLAY},
         {"replay fix",
          4028,

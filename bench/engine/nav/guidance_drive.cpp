@@ -13,11 +13,11 @@
 
 #include "bench/demo_route.h"
 #include "bench/latency_counters.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/announce/prompt_select.h"
 #include "engine/nav/guidance/drive/itinerary.h"
 #include "engine/nav/guidance/drive/sim_drive.h"
 #include "engine/nav/guidance/guidance_engine.h"
-#include "engine/nav/guidance_seam.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 
 #include "bench/demo_route.h"
 #include "bench/latency_counters.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/announce/prompt_select.h"
 #include "engine/nav/guidance/facility_ahead.h"
 #include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/guidance_hooks.h"
-#include "engine/nav/guidance_seam.h"
 #include "tools/routeplan/lib/route_follow.h"
 
 namespace {

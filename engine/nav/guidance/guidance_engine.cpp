@@ -11,6 +11,7 @@
 #include "engine/base/app_context.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/announce/announce_queue.h"
 #include "engine/nav/guidance/announce/announce_schedule.h"
 #include "engine/nav/guidance/announce/prompt_select.h"
@@ -25,7 +26,6 @@
 #include "engine/nav/guidance/route_fill.h"
 #include "engine/nav/guidance/route_position.h"
 #include "engine/nav/guidance/route_ring.h"
-#include "engine/nav/guidance_seam.h"
 #include "engine/nav/route/route_state.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // after them), the follow-road reminder in slot 5 and the road name change
 // in slot 6, and hands every maneuver it enters to the announcement queue.
 //
-// The restart and the recompute are declared in engine/nav/guidance_seam.h
+// The restart and the recompute are declared in engine/nav/guidance.h
 // (the shell calls them there).
 #include <cstdint>
 

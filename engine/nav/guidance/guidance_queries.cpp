@@ -9,11 +9,11 @@
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/mapdb/roads/road_records.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/maneuver_detectors.h"
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/road_classes.h"
 #include "engine/nav/guidance/route_ring.h"
-#include "engine/nav/guidance_seam.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 // Guidance queries for the screens beyond those the map view asks through
-// engine/nav/guidance_seam.h (count, summary, next maneuver, junction-view
+// engine/nav/guidance.h (count, summary, next maneuver, junction-view
 // mode, incoming road, sign names, compound range and parts).
 #include <cstdint>
 
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/guidance_state.h"
-#include "engine/nav/guidance_seam.h"
 
 // Junction-view mode bits: a drawn junction view, the fork picture, the
 // junction picture of a compound maneuver.

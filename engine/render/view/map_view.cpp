@@ -17,7 +17,7 @@
 #include "engine/render/layers/overlay_hooks.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/render_hooks.h"
-#include "engine/render/render_seam.h"
+#include "engine/render/render_results.h"
 #include "engine/render/view/view_math.h"
 #include "engine/render/view/view_services.h"
 

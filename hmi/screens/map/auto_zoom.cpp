@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "engine/base/records/app_records.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "hmi/screens/map/map_screens.h"
 #include "hmi/screens/map/panels/panel_maneuvers.h"
 #include "hmi/toolkit/app_context.h"

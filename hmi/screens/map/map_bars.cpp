@@ -143,6 +143,16 @@ int gvm_hmi_check_zoom_bar_button(int start, int index) {
 
 int gvm_hmi_zoom_bar_auto_hide() { return auto_hide(g_bars.zoom_shown, g_bars.zoom_time); }
 
+// The zoom key mode: 0 makes the zoom keys step with the zoom bar shown
+// (gvm_hmi_zoom_step_by_key), another value the plain scale step
+// (gvm_hmi_step_map_scale).  No screen or setting changes it.
+namespace {
+uint16_t g_zoom_key_mode = 0;
+}  // namespace
+
+uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
+int gvm_hmi_zoom_key_mode_value() { return g_zoom_key_mode; }
+
 void gvm_hmi_zoom_step_by_key(int down) {
     gvm_settings* s = gvm_hmi_get_settings();
     const bool was_hidden = g_bars.zoom_shown == 0;

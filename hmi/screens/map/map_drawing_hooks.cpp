@@ -1,8 +1,8 @@
 // The map screens' drawing routines the map view calls back: the empty
-// overlay, the debug marker, the centred route-number text and the tiled
+// overlays, the debug marker, the centred route-number text, the tiled
 // fills of the patterned area classes (tiles of our own design: class 10 a
 // pale ground with small marks, class 11 trees, class 12 a mixed light
-// tile).
+// tile) and the traffic event icons of the same three numbers.
 #include "hmi/screens/map/map_drawing_hooks.h"
 
 #include <algorithm>
@@ -105,6 +105,20 @@ const uint16_t* gvm_hmi_area_pattern_tile(int32_t area_class, int32_t scale_leve
     if (side) *side = n;
     return t;
 }
+
+// The built-in traffic event icons are the tiles of the patterned classes
+// of the same number, centred on the point; tiles have no transparent
+// pixel.
+int gvm_hmi_draw_event_icon(int surface, int type, int x, int y, int level) {
+    int32_t side = 0;
+    const uint16_t* t = gvm_hmi_area_pattern_tile(type, level, &side);
+    if (!t) return 0;
+    gvm_gdi_draw_image(x - side / 2, y - side / 2, side, side, t, k_marker_key, surface);
+    return 1;
+}
+
+// The hook after a preview's map: the map screens add nothing there.
+void gvm_hmi_map_overlay_stub(int) {}
 
 int gvm_hmi_fill_area_pattern(const int32_t* points, int32_t count, uint32_t, uint32_t, int32_t, int32_t area_class,
                               int32_t, int32_t slot) {

@@ -25,11 +25,8 @@ int gvm_hmi_draw_junction_panel(int32_t car_x, int32_t car_y, int enable, int ap
 void gvm_hmi_draw_guidance_panels(int unused1, int unused2, int list_flag);
 // 3 (nothing drawn) when either argument is non-zero, else 0.
 int gvm_hmi_draw_maneuver_panel(int hide, int hide_byte = 0);
-// What the guidance panels draw of screens not built yet: the GPS clock
-// (the demonstration drive's worker) and the route status box of the point
-// map opened from the route result.
+// The GPS clock the guidance panels draw (the demonstration drive's room).
 void gvm_hmi_draw_gps_clock();
-void gvm_hmi_draw_route_status_box();
 void gvm_hmi_draw_traffic_ticker(int unused1, int suppress, int unused2, int unused3);
 
 // Gestures: the stroke capture from a pen-down on the main map (it makes

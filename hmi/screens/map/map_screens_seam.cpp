@@ -1,78 +1,7 @@
-// Seam: the map and route screens other than the map window, the common map
-// buttons and the bars are not built yet.  Their state words are kept here;
-// there is no track to replay, no junction panel, no guidance panel, and
-// what they would draw over the map is noted, not drawn.
-#include <algorithm>
-#include <iterator>
-#include <memory>
-#include <vector>
-
-#include "hmi/screens/map/map_drawing_hooks.h"
+// Seam: two state words of the map screens that the settings read and clear:
+// the preview's point-set flag and the count of POIs at the map cursor.  No
+// screen built so far sets them; they are kept here until one does.
 #include "hmi/screens/map/map_screens.h"
-
-#include "engine/base/fonts/font.h"
-#include "engine/base/raster/surface.h"
-#include "engine/base/records/app_records.h"
-#include "engine/base/records/route_records.h"
-#include "engine/base/seam_trace.h"
-#include "engine/mapdb/dataset/map_dataset.h"
-#include "engine/nav/guidance/announce/prompt_compose.h"
-#include "engine/render/3d/renderer_3d.h"
-#include "engine/render/render_hooks.h"
-#include "engine/render/view/view_convert.h"
-#include "hmi/screens/placeholder_screen.h"
-#include "hmi/toolkit/app_context.h"
-#include "hmi/toolkit/config_values.h"
-#include "hmi/toolkit/screens/screen_trace.h"
-#include "hmi/toolkit/screens/screens.h"
-#include "hmi/toolkit/skins/skin_loaders.h"
-#include "hmi/toolkit/sys_wrappers.h"
-#include "hmi/toolkit/text/string_utils.h"
-#include "hmi/toolkit/widgets/dpad.h"
-
-namespace {
-uint16_t g_simulated_receiver = 0;
-uint32_t g_replay_interpolation = 0;
-uint16_t g_zoom_key_mode = 0;
-gvm_hmi_display_values g_display_values{};
-uint16_t g_facility_list_shown = 0;
-gvm_rect g_ticker_rect{};
-
-}  // namespace
-
-uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
-uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
-
-
-void gvm_hmi_map_overlay_stub(int) {}
-
-void gvm_hmi_stop_track_replay() { gvm_seam_note("stop_track_replay"); }
-int gvm_hmi_next_replay_point(int, int, int32_t*, int32_t*, int32_t* aux) {
-    if (aux) *aux = 0;
-    return gvm_seam_answer("next_replay_point", 1);
-}
-
-void gvm_hmi_replay_position(int32_t* x, int32_t* y) {
-    *x = 0;
-    *y = 0;
-}
-
-uint16_t& gvm_hmi_zoom_key_mode() { return g_zoom_key_mode; }
-int gvm_hmi_zoom_key_mode_value() { return g_zoom_key_mode; }
-
-int gvm_hmi_draw_event_icon(int, int, int, int, int) { return 0; }
-
-gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_values; }
-
-// What the map window and the buttons ask of the parts not built yet: the
-// least each caller lives with.
-uint16_t& gvm_hmi_facility_list_shown() { return g_facility_list_shown; }
-gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }
-
-// What the main map draws over the map and asks of the parts not built
-// yet: no route status box is drawn (noted).
-void gvm_hmi_draw_route_status_box() { gvm_seam_note("draw_route_status_box"); }
-
 
 namespace {
 uint16_t g_preview_point_set = 0;
@@ -81,4 +10,3 @@ int32_t g_cursor_poi_count = 0;
 
 uint16_t& gvm_hmi_map_preview_point_set() { return g_preview_point_set; }
 int32_t& gvm_hmi_cursor_poi_count() { return g_cursor_poi_count; }
-

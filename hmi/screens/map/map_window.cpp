@@ -119,6 +119,14 @@ bool car_following_screen(int32_t id) {
 
 }  // namespace
 
+// The display values the 3D configuration may set (camera tilt, field of
+// view, rotation step, sky repeat), read by the map window and the pan.
+namespace {
+gvm_hmi_display_values g_display_values{};
+}  // namespace
+
+gvm_hmi_display_values* gvm_hmi_display_values_record() { return &g_display_values; }
+
 gvm_screen_view& gvm_hmi_screen_view() { return g_view; }
 
 int32_t gvm_hmi_top_bar_height() {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/base/records/app_records.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "hmi/layout/layout.h"

@@ -5,7 +5,7 @@
 
 #include "device/fix/fix_handling.h"
 #include "engine/base/records/app_records.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/3d/transitions.h"

@@ -15,7 +15,7 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "engine/mapdb/places/districts.h"
 #include "engine/mapdb/places/named_points.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/link_expansion.h"
 #include "engine/nav/route/planner_records.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/base/geometry/projections.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "hmi/layout/layout.h"

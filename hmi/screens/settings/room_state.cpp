@@ -43,3 +43,12 @@ void gvm_hmi_present_settings_page() {
     gvm_hmi_present_frame(gvm_hmi_screen_slot(), 0);
     gvm_hmi_set_full_redraw(0);
 }
+
+// What the shell gives the room's screens, installed at the start of every
+// run.
+namespace {
+gvm_settings_screen_hooks g_hooks;
+}  // namespace
+
+void gvm_hmi_set_settings_screen_hooks(const gvm_settings_screen_hooks& hooks) { g_hooks = hooks; }
+const gvm_settings_screen_hooks& gvm_hmi_settings_screen_hooks() { return g_hooks; }

@@ -157,6 +157,10 @@ size_t unpack_one(const gvm_skin_image& img, uint8_t* dst) {
 
 }  // namespace
 
+// The cache file is opened and closed within one read of a skin load: when
+// the card goes away there is no handle left to close.
+void gvm_hmi_close_bitmap_file() {}
+
 size_t gvm_hmi_layout_cache_needed() {
     size_t need = GVM_PICTURE_ROOM;
     for (uint16_t offset : GVM_PREUNPACKED_IMAGES) need += image_bytes(gvm_hmi_skin_image(offset));

@@ -21,6 +21,7 @@
 #include "hmi/toolkit/skins/map_icons.h"
 #include "hmi/toolkit/sys_wrappers.h"
 #include "hmi/toolkit/text/ui_text.h"
+#include "hmi/toolkit/toolkit.h"
 #include "hmi/toolkit/toolkit_hooks.h"
 #include "hmi/toolkit/widgets/buttons.h"
 #include "hmi/toolkit/widgets/list_control.h"
@@ -63,6 +64,9 @@ int apply_family(bool portrait) {
     if (!init.run) return 0;
     init.run();
     g_initialised = true;
+    // The perspective view's labels take the layout's colour (read by the
+    // engine from the context when it builds its label styles).
+    if (gvm_app_context* ctx = gvm_hmi_get_app_context()) ctx->label_colour_3d = gvm_hmi_label_colour_3d();
     return 1;
 }
 

@@ -4,7 +4,7 @@
 #include "config_fixture.h"
 #include "engine/base/sys_port.h"
 #include "engine/base/text/text_encoding.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "shell/params/config_file.h"
 #include "shell/start/shell_state.h"
 

@@ -6,6 +6,7 @@
 
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/announce/announce_queue.h"
 #include "engine/nav/guidance/announce/announce_schedule.h"
 #include "engine/nav/guidance/announce/prompt_compose.h"
@@ -13,7 +14,6 @@
 #include "engine/nav/guidance/maneuver_detectors.h"
 #include "engine/nav/guidance/road_classes.h"
 #include "engine/nav/guidance/route_ring.h"
-#include "engine/nav/guidance_seam.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 

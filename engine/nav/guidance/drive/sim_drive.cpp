@@ -10,6 +10,7 @@
 #include "engine/base/geometry/trigonometry.h"
 #include "engine/base/records/app_records.h"
 #include "engine/mapdb/roads/road_network.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/drive/drive_shape.h"
 #include "engine/nav/guidance/drive/itinerary.h"
 #include "engine/nav/guidance/drive/sim_drive.h"
@@ -17,7 +18,6 @@
 #include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_ring.h"
-#include "engine/nav/guidance_seam.h"
 #include "engine/nav/route/route_state.h"
 
 namespace {

@@ -9,7 +9,7 @@
 // The operations without a context argument use the installed application
 // context (gvm_sys_app_context).  The demonstration's start, step, stop and
 // progress are declared with the other services the shell calls
-// (engine/nav/guidance_seam.h).
+// (engine/nav/guidance.h).
 #include <cstdint>
 
 #include "engine/base/records/guidance_records.h"

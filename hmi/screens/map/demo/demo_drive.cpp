@@ -254,3 +254,31 @@ void gvm_hmi_stop_demo_drive() {
     restart_receiver(nav, s);
     gvm_hmi_reset_camera_bar();
 }
+
+// ---- track replay --------------------------------------------------------
+// A recorded track is shown on the track map, never replayed: no screen
+// starts a replay, so the worker only ever drives the demonstration.  The
+// shell's replay requests still find consistent answers: the track has
+// ended before its first point, there is no replay to stop, and a fix set
+// "from the replay" lands where the worker keeps its position pair, the
+// car's position from before the last drive.
+
+namespace {
+uint16_t g_simulated_receiver = 0;
+uint32_t g_replay_interpolation = 0;
+}  // namespace
+
+uint16_t& gvm_hmi_simulated_receiver_word() { return g_simulated_receiver; }
+uint32_t& gvm_hmi_replay_interpolation_counter() { return g_replay_interpolation; }
+
+int gvm_hmi_next_replay_point(int, int, int32_t*, int32_t*, int32_t* aux) {
+    if (aux) *aux = 0;
+    return 1;
+}
+
+void gvm_hmi_replay_position(int32_t* x, int32_t* y) {
+    if (x) *x = g_shared.saved_x.load();
+    if (y) *y = g_shared.saved_y.load();
+}
+
+void gvm_hmi_stop_track_replay() {}

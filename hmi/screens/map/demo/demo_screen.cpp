@@ -7,7 +7,7 @@
 #include "device/voice/announcements.h"
 #include "engine/base/records/app_records.h"
 #include "engine/base/records/route_records.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/positioning/positioning.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/help/help_screens.h"

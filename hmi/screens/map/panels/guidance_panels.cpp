@@ -110,6 +110,14 @@ void draw_panel_text(const char16_t* text, const char16_t* number) {
 
 }  // namespace
 
+// Set when the facility list drew a row: the next map window shifts its car
+// point for the list, once.
+namespace {
+uint16_t g_facility_list_shown = 0;
+}  // namespace
+
+uint16_t& gvm_hmi_facility_list_shown() { return g_facility_list_shown; }
+
 void gvm_hmi_summary_road_name(const gvm_rg_maneuver_summary& m, char16_t* out, size_t capacity) {
     field_text(m.next_road_name, sizeof m.next_road_name, out, capacity);
 }
@@ -328,7 +336,9 @@ void gvm_hmi_draw_guidance_panels(int, int, int list_flag) {
     if ((list_flag & 0xFF) != 0) gvm_hmi_draw_facility_list(gvm_hmi_screen_slot());
     const int32_t screen = gvm_hmi_get_current_screen();
     if (screen == GVM_SCREEN_POINT_MAP && gvm_hmi_point_map_get_caller() == k_route_result_screen) {
-        gvm_hmi_draw_route_status_box();
+        // The route's remaining distance in the point map's own box (the
+        // layout places no time there).
+        gvm_hmi_draw_remaining_box(0);
         return;
     }
     switch (screen) {

@@ -29,6 +29,14 @@ constexpr int32_t k_text_units = 56;       // the shown text with its terminator
 
 }  // namespace
 
+// The ticker's box while it shows (an empty rectangle never matches), which
+// the map's hot areas test the pen against.
+namespace {
+gvm_rect g_ticker_rect{};
+}  // namespace
+
+gvm_rect& gvm_hmi_ticker_hot_rect() { return g_ticker_rect; }
+
 gvm_ticker_state& gvm_hmi_ticker_state() { return g_ticker; }
 
 int32_t gvm_hmi_ticker_record(gvm_ticker_state& st, int32_t count) {

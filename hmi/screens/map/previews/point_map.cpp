@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/base/records/app_records.h"
-#include "engine/nav/guidance_seam.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/positioning/positioning.h"
 #include "engine/nav/route/route_state.h"
 #include "engine/render/3d/transitions.h"

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "engine/base/records/app_records.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/announce/announce_queue.h"
 #include "engine/nav/guidance/announce/prompt_select.h"
 #include "engine/nav/guidance/facility_ahead.h"
 #include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/guidance_options.h"
-#include "engine/nav/guidance_seam.h"
 #include "tests/engine/nav/guidance/guidance_fixture.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine/base/app_context.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/announce/announce_queue.h"
 #include "engine/nav/guidance/announce/prompt_select.h"
 #include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/guidance_options.h"
 #include "engine/nav/guidance/guidance_state.h"
-#include "engine/nav/guidance_seam.h"
 #include "engine/nav/route/route_calculation.h"
 #include "engine/nav/route/route_state.h"
 #include "tests/engine/mapdb/blocks/blocks_fixture.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/records/app_records.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/guidance_options.h"
 #include "engine/nav/guidance/guidance_queries.h"
@@ -16,7 +17,6 @@
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_fill.h"
 #include "engine/nav/guidance/route_ring.h"
-#include "engine/nav/guidance_seam.h"
 #include "tests/engine/nav/guidance/guidance_fixture.h"
 #include "tools/routeplan/lib/route_follow.h"
 

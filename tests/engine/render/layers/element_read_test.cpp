@@ -8,7 +8,7 @@
 #include "engine/mapdb/dataset/parcel_grid.h"
 #include "engine/render/layers/frame_steps.h"
 #include "engine/render/layers/render_frame.h"
-#include "engine/render/render_seam.h"
+#include "engine/render/render_results.h"
 #include "engine/render/view/view_state.h"
 #include "layer_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "engine/render/layers/primitives.h"
 #include "engine/render/layers/render_frame.h"
 #include "engine/render/layers/visible_parcels.h"
-#include "engine/render/render_seam.h"
+#include "engine/render/render_results.h"
 #include "engine/render/view/view_state.h"
 #include "layer_fixture.h"
 

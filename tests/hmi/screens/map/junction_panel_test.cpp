@@ -12,10 +12,10 @@
 
 #include "engine/base/raster/surface.h"
 #include "engine/base/text/text_encoding.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/guidance_queries.h"
 #include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance/map_text.h"
-#include "engine/nav/guidance_seam.h"
 #include "engine/render/junction/image_sets.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_parts.h"

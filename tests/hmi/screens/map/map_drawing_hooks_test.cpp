@@ -11,6 +11,7 @@
 
 #include "engine/base/records/app_records.h"
 #include "hmi/screens/map/map_drawing_hooks.h"
+#include "hmi/screens/map/map_screens.h"
 #include "hmi/toolkit/app_context.h"
 #include "platform/platform.h"
 #include "tests/hmi/toolkit/widgets/widget_surfaces.h"
@@ -67,6 +68,40 @@ TEST_F(AreaPatterns, PatternClassesFillWithTheirTileAndOthersAreLeftAlone) {
                     EXPECT_EQ(px(x, y), px(x + side, y)) << r.cls;
                 }
             }
+    }
+}
+
+// A traffic event icon is its type's tile, centred on the point, at the
+// size of the scale level; other types draw nothing.
+TEST_F(AreaPatterns, EventIconsAreCentredTilesOfTheirType) {
+    struct row {
+        int type;
+        int level;
+        int drawn;
+        int32_t side;
+    };
+    const row rows[] = {{10, 0, 1, 16},  {11, 7, 1, 32}, {12, 3, 1, 32}, {10, 8, 1, 8},
+                        {11, 12, 1, 16}, {12, 8, 1, 16}, {9, 3, 0, 0},   {13, 3, 0, 0}};
+    constexpr int cx = 100, cy = 80;
+    for (const row& r : rows) {
+        ground();
+        EXPECT_EQ(gvm_hmi_draw_event_icon(k_slot, r.type, cx, cy, r.level), r.drawn) << r.type;
+        int32_t side = 0;
+        const uint16_t* tile = gvm_hmi_area_pattern_tile(r.type, r.level, &side);
+        if (!tile) {
+            EXPECT_EQ(count(c565(k_ground), cx - 20, cy - 20, cx + 20, cy + 20), 41 * 41) << r.type;
+            continue;
+        }
+        ASSERT_EQ(side, r.side);
+        const int left = cx - side / 2, top = cy - side / 2;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                ASSERT_EQ(px(left + x, top + y), tile[y * side + x]) << r.type << " at " << x << "," << y;
+        // Nothing around it.
+        EXPECT_EQ(px(left - 1, cy), c565(k_ground));
+        EXPECT_EQ(px(left + side, cy), c565(k_ground));
+        EXPECT_EQ(px(cx, top - 1), c565(k_ground));
+        EXPECT_EQ(px(cx, top + side), c565(k_ground));
     }
 }
 

@@ -130,6 +130,20 @@ TEST_F(Loaders, LoadRunsTheFamilyInitialiserWithTheSkinsColours) {
     EXPECT_EQ(gvm_hmi_layout_set().TitleBarLayout.bar_height, 77);
 }
 
+// The perspective view's label colour is the layout's, handed to the
+// engine's context by every load that runs the tables.
+TEST_F(Loaders, TheContextTakesTheLayoutsLabelColour) {
+    write_pack(false);
+    ctx_.label_colour_3d = 0x00123456;
+    ASSERT_EQ(gvm_hmi_load_landscape_skin(2), 1);
+    const uint32_t colour = gvm_hmi_layout_apart().MapViewLayout.label_colour_3d;
+    EXPECT_NE(colour, 0u) << "the 800 x 480 table gives it";
+    EXPECT_EQ(ctx_.label_colour_3d, colour);
+    ctx_.label_colour_3d = 0;
+    ASSERT_EQ(gvm_hmi_load_landscape_skin(1), 1);
+    EXPECT_EQ(ctx_.label_colour_3d, colour);
+}
+
 TEST_F(Loaders, AFailedLoadKeepsIndexLayoutAndTables) {
     write_pack(false);
     ASSERT_EQ(gvm_hmi_load_landscape_skin(2), 1);

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "engine/mapdb/dataset/map_dataset.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/drive/itinerary.h"
 #include "engine/nav/guidance/drive/sim_drive.h"
 #include "engine/nav/guidance/guidance_engine.h"
 #include "engine/nav/guidance/route_position.h"
-#include "engine/nav/guidance_seam.h"
 #include "engine/nav/route/route_calculation.h"
-#include "tests/engine/nav/guidance/guidance_fixture.h"
 #include "tests/demo_city_folder.h"
+#include "tests/engine/nav/guidance/guidance_fixture.h"
 
 namespace drive_test {
 

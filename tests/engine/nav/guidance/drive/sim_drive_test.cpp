@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "engine/base/geometry/trigonometry.h"
+#include "engine/nav/guidance.h"
 #include "engine/nav/guidance/drive/drive_shape.h"
 #include "engine/nav/guidance/road_access.h"
 #include "engine/nav/guidance/route_ring.h"
-#include "engine/nav/guidance_seam.h"
 #include "tests/engine/nav/guidance/drive/drive_fixture.h"
 
 namespace drive_test {

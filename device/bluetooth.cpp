@@ -1,6 +1,7 @@
-// Seam: the Bluetooth GPS link is empty as designed.  A search finds the one
-// empty entry, which has neither address nor name; opening and closing the
-// link do nothing.  An installed backend answers instead.
+// The Bluetooth GPS operations.  They are empty in this program: there is no
+// Bluetooth stack, a search finds the one empty entry, which has neither
+// address nor name, and opening and closing the link do nothing.  An
+// installed backend (the tests' fake devices) answers in their place.
 #include "device/bluetooth.h"
 
 namespace {

@@ -372,6 +372,7 @@ class session {
         param_ = k_no_param;
         cur_ = {};
         cur_.step = "start";
+        step_wall_ = std::chrono::steady_clock::now();
         if (!presetting) before_ = take_snapshot(copy_);
         int rc = -1;
         // The stand-in libraries find the kit's data (the association
@@ -694,6 +695,7 @@ class session {
             cur_.line = s.line;
             cur_.step = step_text(s);
             const uint64_t t = now + k_step_gap_ms;
+            step_wall_ = std::chrono::steady_clock::now();
             if (!begin(s, now, t, more)) {
                 quit(now, more);
                 return;
@@ -752,6 +754,9 @@ class session {
     }
 
     void finish(uint64_t) {
+        cur_.real_us = static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - step_wall_)
+                .count());
         const snapshot after = take_snapshot(copy_);
         cur_.files = changes(before_, after);
         before_ = after;
@@ -1111,6 +1116,7 @@ class session {
     std::vector<drawn_item> picture_;
     std::string reference_problem_;
     uint64_t step_started_ = 0;
+    std::chrono::steady_clock::time_point step_wall_{};  // when the step's input was handed over
     step_record cur_;
     snapshot before_;
     int32_t caller_ = -1;

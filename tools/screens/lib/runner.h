@@ -86,6 +86,10 @@ struct step_record {
     // The prompts the program handed to the sound output during the step,
     // in order: <out>/<W>x<H>.sounds/NNNN.wav (host paths).
     std::vector<std::string> sounds;
+    // Real time from the step's input to the program waiting again (the
+    // handling, the drawing and the presented frame; not the virtual time
+    // the step lets pass), in microseconds.
+    uint64_t real_us = 0;
     // At a frame: what the picture holds since the screen was last filled
     // whole (texts, images, fills in drawing order), and the rules it breaks.
     std::vector<drawn_item> picture;

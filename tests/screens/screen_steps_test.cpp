@@ -2703,7 +2703,9 @@ void expect_frames_drawn(const screens::size_run& r) {
         for (size_t i = 0; i + 3 < img.pixels.size() && colours.size() < 8; i += 4)
             colours.insert(img.pixels[i] | img.pixels[i + 1] << 8 | img.pixels[i + 2] << 16);
         EXPECT_GE(colours.size(), 8u) << s.step << " is nearly blank";
-        if (last_screen >= 0 && s.screen != last_screen) EXPECT_NE(img.pixels, last) << s.step << " shows the screen before";
+        if (last_screen >= 0 && s.screen != last_screen) {
+            EXPECT_NE(img.pixels, last) << s.step << " shows the screen before";
+        }
         last = img.pixels;
         last_screen = s.screen;
     }
@@ -2746,10 +2748,12 @@ TEST_F(ScreenJourney, FromStartUpToArrivalAtEverySize) {
         expect_frames_drawn(r);
         // At 800x480 every frame but those of the replayed drive (and the
         // offer over the map it moves) is compared with its reference.
-        for (const screens::step_record& s : r.steps)
+        for (const screens::step_record& s : r.steps) {
             if (w == 800 && !s.frame.empty() && s.step.find("drive") == std::string::npos &&
-                s.step != "frame route-offered")
+                s.step != "frame route-offered") {
                 EXPECT_GE(s.differing, 0) << s.step << " has no reference";
+            }
+        }
         // The prompts: the demonstration's, the drive's, each a WAV image.
         EXPECT_GT(prompts_in(steps_between(r, "tap 2", "expect-screen 650100 650500 -")), 3u);
         EXPECT_GT(prompts_in(steps_between(r, "wait 60000", "frame drive-3")), 0u);

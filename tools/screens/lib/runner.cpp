@@ -21,6 +21,7 @@
 #include "device/fix/fix_handling.h"
 #include "device/gps/gps_receiver.h"
 #include "device/http/http_client.h"
+#include "device/voice/voice_output.h"
 #include "engine/base/raster/draw_log.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
@@ -28,7 +29,6 @@
 #include "engine/mapdb/roads/road_network.h"
 #include "engine/render/view/view_convert.h"
 #include "hmi/layout/layout.h"
-#include "host/host_block.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/config_values.h"
 #include "hmi/toolkit/screens/screen_trace.h"
@@ -227,6 +227,11 @@ void screen_now(int* w, int* h) {
         *h = wh;
     }
 }
+
+// The words of the host block that hold the voice buffers, as the launcher
+// fills them (the launcher's host/host_block.h names every word).
+constexpr int k_host_voice_a = 14;
+constexpr int k_host_voice_b = 15;
 
 // The files and folders below `root` that `pattern` names: its parts
 // separated by '/', each a name or a shell pattern ('*', '?').
@@ -1170,11 +1175,11 @@ bool run_steps(const steps_file& file, const run_options& o, size_run* r, std::s
 int run_as_launched() {
     // The launcher's two voice buffers: the prompts are composed into them
     // and handed to the customer library from there.
-    std::vector<uint8_t> voice_a(GVM_HOST_VOICE_BUFFER_SIZE), voice_b(GVM_HOST_VOICE_BUFFER_SIZE);
-    uintptr_t host[GVM_HOST_BLOCK_WORDS] = {};
-    host[GVM_HOST_SHOW_COMMAND] = 1;
-    host[GVM_HOST_VOICE_A] = reinterpret_cast<uintptr_t>(voice_a.data());
-    host[GVM_HOST_VOICE_B] = reinterpret_cast<uintptr_t>(voice_b.data());
+    std::vector<uint8_t> voice_a(GVM_SND_VOICE_BUFFER_SIZE), voice_b(GVM_SND_VOICE_BUFFER_SIZE);
+    uintptr_t host[GVM_HMI_HOST_WORDS] = {};
+    host[GVM_HMI_HOST_SHOW_COMMAND] = 1;
+    host[k_host_voice_a] = reinterpret_cast<uintptr_t>(voice_a.data());
+    host[k_host_voice_b] = reinterpret_cast<uintptr_t>(voice_b.data());
     return gvm_hmi_dll_main(host);
 }
 

@@ -107,12 +107,14 @@ std::string map_screen_lines(const std::string& manifest) {
         std::string labels = g.label;
         for (int k = 0; k < g.groups; ++k) {
             const size_t bar = labels.find('|');
+            // The GPS button's faces leave its right half to the satellite count.
+            const char* at = g.at == GVM_SKIN_GPS_GROUPS ? " label_at=left" : "";
             t += "image at=" + std::to_string(g.at + k * GVM_SKIN_GROUP_BYTES) +
-                 " count=4 gen=key faces=4 label=" + labels.substr(0, bar) + size_of(g.sized_by) + "\n";
+                 " count=4 gen=key faces=4 label=" + labels.substr(0, bar) + at + size_of(g.sized_by) + "\n";
             labels = bar == std::string::npos ? "" : labels.substr(bar + 1);
         }
     }
-    t += "image at=" + std::to_string(GVM_SKIN_GPS_SIMULATION) + " gen=key label=SIM" + size_of(18840) + "\n";
+    t += "image at=" + std::to_string(GVM_SKIN_GPS_SIMULATION) + " gen=key label=SIM label_at=left" + size_of(18840) + "\n";
     t += "image at=" + std::to_string(GVM_SKIN_CAR_3D) + " gen=car_arrow names=90 size=*:36x36,4:48x48,5:48x48\n";
     t += "image at=" + std::to_string(GVM_SKIN_CENTRE_MARK) + " gen=centre_mark size=*:24x24,4:32x32,5:32x32\n";
     t += "image at=" + std::to_string(GVM_SKIN_DIGITS) +

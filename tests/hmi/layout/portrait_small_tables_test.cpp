@@ -755,7 +755,7 @@ TEST(PortraitAndSmallTables, TheInputBlockLiesOnTheScreenWithTheDemoSkins) {
 // eleven tables with the demo kit's skins, in every orientation: the main
 // map's column of controls (volume, view mode, GPS, the zoom bar and its
 // buttons), the position-code button and the bottom row with button 13
-// above it; the columns of buttons 15 to 19 of the point and result maps
+// above it; the status strip and the road-name box; the columns of buttons 15 to 19 of the point and result maps
 // and 6 to 8 of the list item map.  The position code placed by a rule from
 // another display's table hid the GPS button and the zoom bar on the
 // portrait displays and on 400x240, and 400x234's buttons 18 and 19 lay
@@ -768,6 +768,7 @@ TEST(PortraitAndSmallTables, ButtonsShownTogetherDoNotOverprintEachOther) {
          "MapButtonsLayout.zoom_in", "MapButtonsLayout.zoom_out", "Map3DButtonsLayout.view_control[4]",
          "MainMapLayout.button[9]", "MainMapLayout.button[10]", "MainMapLayout.button[11]", "MainMapLayout.button[12]",
          "MainMapLayout.button[13]"},
+        {"MainMapLayout.button[14]", "RoadNameBoxLayout.road_name"},
         {"PointMapLayout.button[15]", "PointMapLayout.button[16]", "PointMapLayout.button[17]",
          "PointMapLayout.button[18]", "PointMapLayout.button[19]"},
         {"ResultMapLayout.button[15]", "ResultMapLayout.button[16]", "ResultMapLayout.button[17]",

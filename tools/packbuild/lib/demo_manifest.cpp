@@ -226,7 +226,8 @@ image at=11320 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=17360 count=2 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15000 count=14 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=7000 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=11784 gen=name_band size=*:200x24,4:260x30,5:300x32,0:180x22,0p:180x22,7p:180x22
+# The road-name box: on the upright displays it ends left of the status strip beside it.
+image at=11784 gen=name_band size=*:200x24,4:260x30,5:300x32,0:180x22,0p:128x22,7p:128x22
 image at=7032 gen=badge size=*:40x30,4:56x40,5:56x40,7:40x28
 image at=16576 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=16608 gen=placeholder size=*:40x30,4:56x40,5:56x40

@@ -18,6 +18,7 @@
 #include "engine/base/records/app_records.h"
 #include "engine/base/text/text_encoding.h"
 #include "engine/render/view/view_convert.h"
+#include "hmi/layout/layout.h"
 #include "hmi/screens/map/main_map.h"
 #include "hmi/screens/map/map_buttons.h"
 #include "hmi/screens/map/map_parts.h"
@@ -58,6 +59,7 @@ struct drive_fix {
     double centre_m = 0;
     int panel = 0;  // the junction panel's width, 0 none
     bool zoom_enabled = false;  // the map's zoom-in button
+    bool switch_aside = false;  // the panel's close button at the layout's full-width place
     bool at_point = false, centred = false;
     std::string maneuver;  // the presented maneuver's name, "" none
     int32_t distance = 0;
@@ -133,6 +135,8 @@ void observe(drive_log& log, const std::vector<screens::drawn_item>& picture) {
     gvm_hmi_junction_panel_kind(&approach);
     const gvm_button* zoom = gvm_hmi_button(GVM_MAIN_MAP_COMMON + GVM_MAP_BUTTON_ZOOM_IN);
     f.zoom_enabled = zoom && zoom->enabled;
+    const gvm_button* close = gvm_hmi_button(GVM_MAIN_MAP_PANEL_SWITCH);
+    f.switch_aside = close && close->left == gvm_hmi_layout_set().MainMapLayout.button13_alt_x;
     // The maneuver the panels present now, and whether the frame names it.
     gvm_hmi_refill_panel_maneuvers();
     const int32_t i = gvm_hmi_first_presented_maneuver();
@@ -221,12 +225,14 @@ TEST(ScreenDrive, DemoRouteToTheDestination) {
     ASSERT_FALSE(log.fixes.empty());
     EXPECT_LT(log.fixes.back().distance, 200);
     // The junction photograph over the whole screen disables the map's
-    // buttons for its frames; the next frame without it enables them.
-    int full = 0, full_disabled = 0, after_full = 0, after_full_enabled = 0;
+    // buttons for its frames, its close button aside at the left edge (not
+    // over the picture's road); the next frame without it enables them.
+    int full = 0, full_disabled = 0, after_full = 0, after_full_enabled = 0, full_aside = 0;
     for (size_t k = 0; k < log.fixes.size(); ++k) {
         const bool is_full = log.fixes[k].panel == 800;
         full += is_full ? 1 : 0;
         full_disabled += is_full && !log.fixes[k].zoom_enabled ? 1 : 0;
+        full_aside += is_full && log.fixes[k].switch_aside ? 1 : 0;
         if (!is_full && k > 0 && log.fixes[k - 1].panel == 800) {
             ++after_full;
             after_full_enabled += log.fixes[k].zoom_enabled ? 1 : 0;
@@ -236,6 +242,7 @@ TEST(ScreenDrive, DemoRouteToTheDestination) {
                 full, full_disabled, after_full, after_full_enabled);
     EXPECT_GT(full, 0);
     EXPECT_EQ(full_disabled, full);
+    EXPECT_EQ(full_aside, full);
     EXPECT_GT(after_full, 0);
     EXPECT_EQ(after_full_enabled, after_full);
     for (const std::string& frame : r.frames) EXPECT_TRUE(fs::exists(frame)) << frame;

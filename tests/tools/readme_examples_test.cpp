@@ -194,10 +194,10 @@ const example k_examples[] = {
      0, "", nullptr},
     {"screens",
      "navi-screens --kit build/demo-kit --steps tests/screens/steps/demo_drive.steps --size 800x480 --size 480x272 "
-     "--out build/screens/demo-drive",
+     "--size 640x480 --out build/screens/demo-drive",
      0,
      "navi-screens --kit {kit} --steps {src}/tests/screens/steps/demo_drive.steps --size 800x480 --size 480x272 "
-     "--out demo-drive",
+     "--size 640x480 --out demo-drive",
      0, "", nullptr},
     {"screens",
      "navi-screens --kit build/demo-kit --steps tests/screens/steps/name_search.steps --size 800x480 --size 480x272 "

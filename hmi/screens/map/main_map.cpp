@@ -186,10 +186,11 @@ int gate_panel(int panel) {
 void full_screen_panel_frame() {
     gvm_hmi_set_common_buttons_enabled(GVM_MAIN_MAP_COMMON, GVM_MAIN_MAP_MENU, 0);
     for (int i = 0; i < 3; ++i) enable(GVM_MAIN_MAP_COMMON + GVM_MAP_BUTTON_ZOOM_STEP + i, false);
+    // Over a picture across the whole display the close button stands at
+    // the layout's full-width place (the left edge), off the picture's road.
     gvm_button& b = button(GVM_MAIN_MAP_PANEL_SWITCH);
     const auto& M = layout().MainMapLayout;
-    gvm_hmi_place_button(&b, M.button_x[GVM_MAIN_MAP_PANEL_SWITCH], M.button_y[GVM_MAIN_MAP_PANEL_SWITCH],
-                         GVM_SKIN_PANEL_SWITCH_GROUPS);
+    gvm_hmi_place_button(&b, M.button13_alt_x, M.button_y[GVM_MAIN_MAP_PANEL_SWITCH], GVM_SKIN_PANEL_SWITCH_GROUPS);
     gvm_hmi_set_button_group(&b, GVM_SKIN_PANEL_SWITCH_GROUPS);
     for (int i : {9, 10, 11, 12, 14, 15, 16, 17, 19, 20}) enable(i, false);
     gvm_button_list l = list();

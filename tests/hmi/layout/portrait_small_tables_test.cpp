@@ -752,29 +752,35 @@ TEST(PortraitAndSmallTables, TheInputBlockLiesOnTheScreenWithTheDemoSkins) {
 }
 
 // Buttons a map screen shows together never overprint one another on the
-// seven tables with the demo kit's skins, in every orientation: the main
+// eleven tables with the demo kit's skins, in every orientation: the main
 // map's column of controls (volume, view mode, GPS, the zoom bar and its
 // buttons), the position-code button and the bottom row with button 13
-// above it; the columns of buttons 15 to 19 of the point and result maps
+// above it; the status strip and the road-name box; the columns of buttons 15 to 19 of the point and result maps
 // and 6 to 8 of the list item map.  The position code placed by a rule from
 // another display's table hid the GPS button and the zoom bar on the
 // portrait displays and on 400x240, and 400x234's buttons 18 and 19 lay
-// over button 17 on 400x240.
+// over button 17 on 400x240; on 640x480 it stood over the GPS button and
+// the zoom bar, and the demo skin's columns of 30-pixel buttons, which the
+// 480-wide tables space 28 apart, overlapped.
 TEST(PortraitAndSmallTables, ButtonsShownTogetherDoNotOverprintEachOther) {
     const std::vector<std::set<std::string>> together = {
         {"MapButtonsLayout.volume", "MapButtonsLayout.view_mode", "MapButtonsLayout.gps", "MapButtonsLayout.zoom_bar",
          "MapButtonsLayout.zoom_in", "MapButtonsLayout.zoom_out", "Map3DButtonsLayout.view_control[4]",
          "MainMapLayout.button[9]", "MainMapLayout.button[10]", "MainMapLayout.button[11]", "MainMapLayout.button[12]",
          "MainMapLayout.button[13]"},
+        {"MainMapLayout.button[14]", "RoadNameBoxLayout.road_name"},
         {"PointMapLayout.button[15]", "PointMapLayout.button[16]", "PointMapLayout.button[17]",
          "PointMapLayout.button[18]", "PointMapLayout.button[19]"},
         {"ResultMapLayout.button[15]", "ResultMapLayout.button[16]", "ResultMapLayout.button[17]",
          "ResultMapLayout.button[18]", "ResultMapLayout.button[19]"},
         {"ListItemMapLayout.button[6]", "ListItemMapLayout.button[7]", "ListItemMapLayout.button[8]"},
     };
-    for (const char* table : k_seven) {
-        const gvm_layout_table_info* t = gvm_layout_find_table(table);
-        ASSERT_NE(t, nullptr);
+    size_t ntables = 0;
+    const gvm_layout_table_info* tables = gvm_layout_tables(&ntables);
+    ASSERT_EQ(ntables, 11u);
+    for (size_t k = 0; k < ntables; ++k) {
+        const gvm_layout_table_info* t = &tables[k];
+        const char* table = t->name;
         const std::vector<uint8_t> record = layout_test::demo_record_of(*t);
         std::vector<uint32_t> colours(76, 0);
         for (int orientation : {-1, 0, 1}) {

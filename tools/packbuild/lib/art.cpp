@@ -486,6 +486,15 @@ bool key(context& x, std::string*) {
     x.c.rounded_rect(in, in, x.w - in, x.h - in, x.half * 0.2f, face_of(x.p, state));
     const std::string label = key_label(x.r, x.r.index / faces);
     const colour ink = state == 3 ? mix(x.p.white, {0.6f, 0.6f, 0.6f}, 0.7f) : x.p.white;
+    // label_at=left keeps the face from its middle on free for what the
+    // screen draws there (the satellite count on the GPS button, from 5
+    // pixels left of the middle): the label's first letter, left of that.
+    if (param(x.r, "label_at") == "left") {
+        if (!label.empty())
+            x.c.text_centred(label.substr(0, 1), x.w * 0.08f, x.h * 0.2f, x.w / 2 - 6, x.h * 0.8f, ink,
+                             std::max(1.0f, x.h / 12));
+        return true;
+    }
     if (!label.empty())
         x.c.text_centred(label, x.w * 0.12f, x.h * 0.2f, x.w * 0.88f, x.h * 0.8f, ink, std::max(1.0f, x.h / 12));
     return true;

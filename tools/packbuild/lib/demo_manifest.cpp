@@ -76,7 +76,7 @@ std::string junction_panel_lines() {
         t += "image at=" + std::to_string(at) + " gen=junction_art what=" + what + " size=" + size + "\n";
     };
     line(GVM_SKIN_PANEL_HEADER, "header",
-         "*:192x36,6:192x36,4:256x72,5:320x72,0:128x40,2:160x40,3:192x36,7:160x36,0p:96x44,7p:96x44,4p:192x80");
+         "*:192x36,6:192x36,4:256x96,5:320x72,0:128x40,2:160x40,3:192x36,7:160x36,0p:96x44,7p:96x44,4p:192x80");
     line(GVM_SKIN_FULL_HEADER, "header",
          "*:480x40,6:480x40,4:640x70,5:800x70,0:320x38,2:400x40,3:480x40,7:400x40,0p:240x46,7p:240x58,4p:480x92");
     line(GVM_SKIN_PANEL_FRAME, "frame",
@@ -107,12 +107,14 @@ std::string map_screen_lines(const std::string& manifest) {
         std::string labels = g.label;
         for (int k = 0; k < g.groups; ++k) {
             const size_t bar = labels.find('|');
+            // The GPS button's faces leave its right half to the satellite count.
+            const char* at = g.at == GVM_SKIN_GPS_GROUPS ? " label_at=left" : "";
             t += "image at=" + std::to_string(g.at + k * GVM_SKIN_GROUP_BYTES) +
-                 " count=4 gen=key faces=4 label=" + labels.substr(0, bar) + size_of(g.sized_by) + "\n";
+                 " count=4 gen=key faces=4 label=" + labels.substr(0, bar) + at + size_of(g.sized_by) + "\n";
             labels = bar == std::string::npos ? "" : labels.substr(bar + 1);
         }
     }
-    t += "image at=" + std::to_string(GVM_SKIN_GPS_SIMULATION) + " gen=key label=SIM" + size_of(18840) + "\n";
+    t += "image at=" + std::to_string(GVM_SKIN_GPS_SIMULATION) + " gen=key label=SIM label_at=left" + size_of(18840) + "\n";
     t += "image at=" + std::to_string(GVM_SKIN_CAR_3D) + " gen=car_arrow names=90 size=*:36x36,4:48x48,5:48x48\n";
     t += "image at=" + std::to_string(GVM_SKIN_CENTRE_MARK) + " gen=centre_mark size=*:24x24,4:32x32,5:32x32\n";
     t += "image at=" + std::to_string(GVM_SKIN_DIGITS) +
@@ -224,7 +226,8 @@ image at=11320 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=17360 count=2 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=15000 count=14 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=7000 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=11784 gen=name_band size=*:200x24,4:260x30,5:300x32,0:180x22,0p:180x22,7p:180x22
+# The road-name box: on the upright displays it ends left of the status strip beside it.
+image at=11784 gen=name_band size=*:200x24,4:260x30,5:300x32,0:180x22,0p:128x22,7p:128x22
 image at=7032 gen=badge size=*:40x30,4:56x40,5:56x40,7:40x28
 image at=16576 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=16608 gen=placeholder size=*:40x30,4:56x40,5:56x40
@@ -254,22 +257,22 @@ image at=1656 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 image at=1704 gen=placeholder size=*:40x40,6:40x40,4:56x56,5:56x56
 # The map screens' bottom keys: on 480x640 the point maps put four of them
 # and the status strip (from x = 270, where the main map has it) on one row.
-image at=11472 count=4 gen=key faces=4 label=MENU size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
-image at=11504 count=4 gen=key faces=4 label=FIND size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
-image at=11536 count=4 gen=key faces=4 label=NEAR size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
-image at=11720 count=4 gen=key faces=4 label=BACK size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
-image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x40,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
+image at=11472 count=4 gen=key faces=4 label=MENU size=*:60x40,6:60x35,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
+image at=11504 count=4 gen=key faces=4 label=FIND size=*:60x40,6:60x35,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
+image at=11536 count=4 gen=key faces=4 label=NEAR size=*:60x40,6:60x35,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
+image at=11720 count=4 gen=key faces=4 label=BACK size=*:60x40,6:60x35,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
+image at=6968 count=4 gen=key faces=4 label=ROUTE size=*:60x40,6:60x35,4:80x60,5:100x60,0:50x38,0p:60x28,7p:60x30,2:50x35,3:50x35,7:60x35,4p:66x60
 image at=6632 count=4 gen=key faces=4 label=X size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=6664 count=4 gen=key faces=4 label=< size=*:40x30,6:40x30,4:56x40,5:56x40
 image at=11752 count=4 gen=key faces=4 label=BACK size=*:40x30,6:40x30,4:56x40,5:56x40,0:35x30,2:35x30,7:35x30
 # The demonstration drive's keys: follow and browse (the map toggle), stop,
 # slower and faster, and the five speed levels beside them.
-image at=11688 count=4 gen=key faces=4 label=FOLLOW size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
-image at=15560 count=4 gen=key faces=4 label=BROWSE size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
-image at=16280 count=4 gen=key faces=4 label=STOP size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
-image at=6712 gen=placeholder size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,7:40x35,7p:40x30
-image at=15416 count=4 gen=key faces=4 label=SLOW size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
-image at=15384 count=4 gen=key faces=4 label=FAST size=*:60x40,6:60x40,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+image at=11688 count=4 gen=key faces=4 label=FOLLOW size=*:60x40,6:60x35,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+image at=15560 count=4 gen=key faces=4 label=BROWSE size=*:60x40,6:60x35,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+image at=16280 count=4 gen=key faces=4 label=STOP size=*:60x40,6:60x35,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+image at=6712 gen=placeholder size=*:60x40,6:60x35,4:80x60,5:100x60,0:40x40,7:40x35,7p:40x30
+image at=15416 count=4 gen=key faces=4 label=SLOW size=*:60x40,6:60x35,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
+image at=15384 count=4 gen=key faces=4 label=FAST size=*:60x40,6:60x35,4:80x60,5:100x60,0:40x40,0p:48x40,7:56x35,7p:48x30
 image at=11808 gen=placeholder size=*:240x100,6:240x130,4:320x250,5:400x250,7:224x112
 image at=19880 gen=key size=*:58x27,6:58x34,4:78x60,5:98x60,0:40x28,2:50x27,7:50x28,0p:80x28,7p:80x30,4p:160x60
 # The on-screen keyboard: background, the function keys (triples of
@@ -316,10 +319,10 @@ image at=4776 gen=placeholder size=*:420x54,6:420x66,4:580x120,5:430x120,0:288x5
 # screen buttons, the guidance panel slots, the bottom strip, the stroke
 # trace, the route result, route-mode and route options screens.
 image at=5528 gen=placeholder size=*:40x30,4:56x40,5:56x40
-image at=6744 count=4 gen=key faces=4 label=GO size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=6776 count=4 gen=key faces=4 label=START size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=6808 count=4 gen=key faces=4 label=SAVE size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=6840 count=4 gen=key faces=4 label=PICK size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=6744 count=4 gen=key faces=4 label=GO size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27,11:40x27,6:40x27
+image at=6776 count=4 gen=key faces=4 label=START size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27,11:40x27,6:40x27
+image at=6808 count=4 gen=key faces=4 label=SAVE size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27,11:40x27,6:40x27
+image at=6840 count=4 gen=key faces=4 label=PICK size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27,11:40x27,6:40x27
 image at=6872 count=4 gen=key faces=4 label=PREV size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=6904 count=4 gen=key faces=4 label=NEXT size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
 image at=6936 count=4 gen=key faces=4 label=MAP size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
@@ -331,8 +334,8 @@ image at=15600 gen=key label=x2 size=*:40x30,4:56x40,5:56x40
 image at=15608 gen=key label=x3 size=*:40x30,4:56x40,5:56x40
 image at=15616 gen=key label=x4 size=*:40x30,4:56x40,5:56x40
 image at=15624 gen=key label=x5 size=*:40x30,4:56x40,5:56x40
-image at=25248 count=4 gen=key faces=4 label=VIA size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
-image at=25280 count=4 gen=key faces=4 label=AVOID size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27
+image at=25248 count=4 gen=key faces=4 label=VIA size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27,11:40x27,6:40x27
+image at=25280 count=4 gen=key faces=4 label=AVOID size=*:40x30,4:56x40,5:56x40,0:40x27,2:40x27,3:40x27,11:40x27,6:40x27
 # The traffic ticker's background, as large as the ticker's box.
 image at=16800 gen=name_band size=*:312x28,6:312x31,4:416x56,5:520x56,0:208x28,2:260x27,3:312x27,7:260x28,0p:156x37,7p:156x46,4p:312x74
 # The facility list's rows: exits, service areas, forks, toll stations;
@@ -418,7 +421,7 @@ image at=18408 count=4 gen=dialog_button label=NO size=*:80x32,6:80x28,4:110x44,
 image at=19288 gen=dialog_panel size=*:300x180,6:300x200,4:420x320,5:480x320,0:210x150,0p:200x160,7p:200x160
 image at=16416 count=4 gen=dialog_button label=OK size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
 image at=16448 count=4 gen=dialog_button label=CANCEL size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:68x28,7p:68x28
-image at=19296 count=4 gen=dialog_button label=RENAME size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
+image at=19296 count=4 gen=dialog_button label=ALL size=*:80x32,6:80x28,4:110x44,5:120x44,0:80x28,2:80x28,7:80x28,0p:80x28,7p:80x28
 image at=20672 count=2 gen=check_mark size=*:20x20,6:20x20,4:30x30,5:30x30
 image at=20688 count=3 gen=dialog_button label=REMIND size=*:60x20,6:60x20,4:90x30,5:90x30
 image at=14864 count=2 gen=check_mark shape=dot size=*:24x24,4:32x32,5:32x32

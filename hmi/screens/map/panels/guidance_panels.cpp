@@ -81,6 +81,16 @@ bool on_guidance_screen() {
     return screen == GVM_SCREEN_MAIN_MAP || screen == GVM_SCREEN_MAP_BROWSE;
 }
 
+}  // namespace
+
+uint32_t gvm_hmi_turn_panel_text_colour() {
+    const uint32_t day = layout().TurnPanelLayout.text_colour;
+    const gvm_settings* s = gvm_hmi_get_settings();
+    return s && s->night_mode ? ~day & 0xFFFFFFu : day;
+}
+
+namespace {
+
 // The text of the panel in its box with the shield of `number` (may be
 // empty) at the box's left: shield, then the text beside it; without a
 // shield the text centred both ways.
@@ -105,7 +115,7 @@ void draw_panel_text(const char16_t* text, const char16_t* number) {
     gvm_hmi_ellipsize_text(shown, width, T.font_size);
     const gvm_rect box{left, T.name_y, left + width - 1, T.name_y + T.name_height - 1};
     const int flags = shield >= 1 ? GVM_TEXT_CENTRE_Y : GVM_TEXT_CENTRE_X | GVM_TEXT_CENTRE_Y;
-    gvm_hmi_draw_text_aligned(flags, &box, shown, T.text_colour, -1, T.font_size, slot);
+    gvm_hmi_draw_text_aligned(flags, &box, shown, gvm_hmi_turn_panel_text_colour(), -1, T.font_size, slot);
 }
 
 }  // namespace
@@ -180,7 +190,8 @@ void gvm_hmi_draw_distance_digits(double distance, int unit_mode) {
     for (int at : images) {
         if (at == k_unit_text) {
             const gvm_rect box{x, H.turn_box_y, x + unit_width, H.turn_box_y + digit_height - 1};
-            gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_Y, &box, unit, T.text_colour, -1, T.font_size, slot);
+            gvm_hmi_draw_text_aligned(GVM_TEXT_CENTRE_Y, &box, unit, gvm_hmi_turn_panel_text_colour(), -1, T.font_size,
+                                      slot);
             x += unit_width;
             continue;
         }

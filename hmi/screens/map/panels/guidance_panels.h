@@ -52,6 +52,9 @@ int gvm_hmi_facility_row_set(const gvm_rg_maneuver_summary& m);
 // The text of the next-maneuver panel for a summary (null: no maneuver,
 // the destination's name).
 void gvm_hmi_maneuver_panel_text(const gvm_rg_maneuver_summary* m, char16_t* out, size_t capacity);
+// The colour of the next-maneuver panel's texts, which stand on the map
+// itself: the layout's by day; by night, over the dark map, its inverse.
+uint32_t gvm_hmi_turn_panel_text_colour();
 
 // The GPS status button of the current screen: its always-redraw mark and
 // the satellite count on it.

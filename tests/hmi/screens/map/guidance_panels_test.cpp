@@ -14,6 +14,7 @@
 #include "engine/base/text/text_encoding.h"
 #include "engine/nav/guidance/guidance_state.h"
 #include "engine/nav/guidance/map_text.h"
+#include "hmi/layout/layout.h"
 #include "hmi/screens/map/panels/guidance_panels.h"
 #include "hmi/screens/map/panels/panel_maneuvers.h"
 #include "hmi/screens/map/panels/traffic_ticker.h"
@@ -121,6 +122,21 @@ TEST_F(GuidancePanels, PanelTextNamesTheRoadOrTheRoutePoint) {
     EXPECT_EQ(panel_utf8(out), "火车站");
     gvm_hmi_maneuver_panel_text(nullptr, out, std::size(out));
     EXPECT_EQ(panel_utf8(out), "火车站") << "no maneuver: the destination";
+}
+
+// The panel's texts stand on the map itself: by night, over the dark map,
+// they take the inverse of the layout's (dark) colour, and by day it again.
+TEST_F(GuidancePanels, PanelTextReadsOnTheNightMap) {
+    const auto brightness = [](uint32_t c) { return (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF); };
+    gvm_layout_set& set = gvm_hmi_layout_set();
+    const uint32_t kept = set.TurnPanelLayout.text_colour;
+    set.TurnPanelLayout.text_colour = 0x2E2A1F;
+    settings->night_mode = 1;
+    EXPECT_EQ(gvm_hmi_turn_panel_text_colour(), 0xD1D5E0u);
+    EXPECT_GT(brightness(gvm_hmi_turn_panel_text_colour()), 3 * 0x80);
+    settings->night_mode = 0;
+    EXPECT_EQ(gvm_hmi_turn_panel_text_colour(), 0x2E2A1Fu);
+    set.TurnPanelLayout.text_colour = kept;
 }
 
 TEST_F(GuidancePanels, FacilityRowLabelsAndDistances) {

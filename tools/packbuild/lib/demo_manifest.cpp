@@ -243,6 +243,10 @@ image at=20088 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=20096 gen=title_band label=NEARBY_SEARCH size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=20104 gen=title_band label=SEARCH_RANGE size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
 image at=20112 gen=title_band label=NEARBY size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+# The nearby search's range button: as high as the track list's record
+# button (the small tables place it by that height), wide enough for its
+# range text.
+image at=20120 count=4 gen=skin_button size=*:150x30,6:150x30,4:200x45,5:240x50
 
 # The images the wide landscape tables size their screens from: sizes that
 # keep every element the tables place on the screen, for 480x240 (and the

@@ -9,9 +9,10 @@
 constexpr int GVM_SKIN_NEARBY_BACK = 11848;
 constexpr int GVM_SKIN_NEARBY_MAP = 11816;
 constexpr int GVM_SKIN_NEARBY_SPARE = 12768;
-// The nearby search: the range button, the ten categories (five a page,
-// 32 bytes apart) and the page buttons, as the layout places them.
-constexpr int GVM_SKIN_NEARBY_RANGE = 14832;
+// The nearby search: the range button (ours: wide enough for its text),
+// the ten categories (five a page, 32 bytes apart) and the page buttons,
+// as the layout places them.
+constexpr int GVM_SKIN_NEARBY_RANGE = 20120;
 constexpr int GVM_SKIN_NEARBY_CATEGORIES = 7984;
 constexpr int GVM_SKIN_NEARBY_NEXT_PAGE = 7488;
 constexpr int GVM_SKIN_NEARBY_PREVIOUS_PAGE = 7520;

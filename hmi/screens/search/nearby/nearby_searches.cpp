@@ -324,12 +324,16 @@ int32_t gvm_hmi_arrange_nearby_kinds(int32_t n, const gvm_nearby_kind_extras& e)
     set_kind(&featured, e.featured_map_name, e.featured_code);
     if (e.featured_on && n > 0 && kinds[0].code == e.featured_code) {
         featured = kinds[0];
+        featured.name[std::size(featured.name) - 1] = 0;
         std::copy(kinds + 1, kinds + n, kinds);
         kinds[--n] = gvm_nearby_kind{};
     }
     int32_t kept = 0;
     for (int32_t i = 0; i < n; ++i)
-        if (accepted(kinds[i].code)) kinds[kept++] = kinds[i];
+        if (accepted(kinds[i].code)) {
+            kinds[kept] = kinds[i];
+            kinds[kept++].name[std::size(kinds[i].name) - 1] = 0;
+        }
     std::fill(kinds + kept, kinds + GVM_NEARBY_KINDS, gvm_nearby_kind{});
     g.kind_count = kept;
     g_sorted_from = 0;

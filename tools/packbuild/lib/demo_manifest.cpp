@@ -517,14 +517,14 @@ image at=7856 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x
 image at=7888 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7920 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7952 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=7984 count=4 gen=skin_button icon=route label=VEHICLE_SERVICE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8016 count=4 gen=skin_button icon=gear label=REPAIR size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7984 count=4 gen=skin_button icon=route label=SERVICE_AREA size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8016 count=4 gen=skin_button icon=route label=AIRPORT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8048 count=4 gen=skin_button icon=book label=RESTAURANT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8080 count=4 gen=skin_button icon=bell label=TOILETS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8112 count=4 gen=skin_button icon=route label=FUEL size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8144 count=4 gen=skin_button icon=book label=SHOPPING size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8176 count=4 gen=skin_button icon=book label=SCHOOLS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8208 count=4 gen=skin_button icon=gear label=BRAND_SERVICE size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8176 count=4 gen=skin_button icon=book label=GOVERNMENT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8208 count=4 gen=skin_button icon=gear label=CAR_REPAIR size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8240 count=4 gen=skin_button icon=bell label=PHARMACY size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8272 count=4 gen=skin_button icon=book label=ALL_NEARBY size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8304 count=4 gen=skin_button label=SHOW size=*:60x30,6:60x30,4:90x50,5:100x50

@@ -72,6 +72,9 @@ int32_t gvm_hmi_arrange_nearby_kinds(int32_t n, const gvm_nearby_kind_extras& ex
 // Heap sort by distance, ascending.
 void gvm_hmi_sort_results_by_distance(gvm_srch_result* records, int32_t n);
 
+// The 200 records the searches fill; the shared result record
+// (gvm_hmi_nearby_results) is pointed at them again.
+gvm_srch_result* gvm_hmi_nearby_result_array();
 // The number of entries of the nearby kind list as the searches built it.
 int32_t& gvm_hmi_nearby_kind_count();
 // The kind the result list searches and its kind level (1 while the kinds

@@ -80,8 +80,8 @@ void leave() {
 }
 
 void zero_results() {
-    gvm_nearby_results& r = gvm_hmi_nearby_results();
-    if (r.records) std::fill(r.records, r.records + GVM_NEARBY_RESULTS, gvm_srch_result{});
+    gvm_srch_result* records = gvm_hmi_nearby_result_array();
+    std::fill(records, records + GVM_NEARBY_RESULTS, gvm_srch_result{});
 }
 
 // Back to the POIs of the current kind with an empty filter: setting the

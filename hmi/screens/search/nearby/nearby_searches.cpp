@@ -66,12 +66,7 @@ search_state g{};
 gvm_nearby_request g_request{};
 gvm_nearby_results g_results{g.records.data(), 0, -1};
 
-// The array the searches fill: the shared result array, put back on ours
-// when it was pointed elsewhere.
-gvm_srch_result* result_array() {
-    g_results.records = g.records.data();
-    return g_results.records;
-}
+gvm_srch_result* result_array() { return gvm_hmi_nearby_result_array(); }
 
 void set_count(int32_t n) {
     g_results.count = std::clamp(n, 0, GVM_NEARBY_RESULTS);
@@ -132,6 +127,13 @@ bool accepted(uint32_t code) {
 int32_t g_sorted_from = 0;
 
 }  // namespace
+
+// The array the searches fill: the shared result record put back on ours
+// when it was pointed elsewhere.
+gvm_srch_result* gvm_hmi_nearby_result_array() {
+    g_results.records = g.records.data();
+    return g_results.records;
+}
 
 gvm_nearby_request& gvm_hmi_nearby_request() { return g_request; }
 gvm_nearby_results& gvm_hmi_nearby_results() { return g_results; }

@@ -328,7 +328,7 @@ void BM_NearbyToiletSearchAndList(benchmark::State& state) {
         for (auto _ : state)
             for (int i = 0; i < 20; ++i) {
                 const auto t0 = std::chrono::steady_clock::now();
-                gvm_hmi_set_input_text(i % 2 ? u" " : u"");
+                gvm_hmi_nearby_poi_search(u"");
                 gvm_hmi_redraw_screen();
                 us.push_back(bench_us_since(t0));
             }

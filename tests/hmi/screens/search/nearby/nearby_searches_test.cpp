@@ -415,3 +415,25 @@ TEST_F(NearbySearches, RowsShowTheDistanceAndTheDistrictWhereThereIsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NearbySearches, OnlyAcceptedKindsStayAndTheGamesVenuesAreRenamed) {
+    gvm_hmi_reset_nearby_searches();
+    gvm_nearby_kind* list = gvm_hmi_nearby_kinds();
+    const std::pair<uint32_t, const char16_t*> found[] = {
+        {1101, u"中餐厅"}, {1111, u"不收的类"}, {1306, u"奥运场馆"}, {2407, u"公共厕所"}, {3000, u"品牌"}};
+    for (size_t i = 0; i < std::size(found); ++i) {
+        list[i] = {};
+        std::copy_n(found[i].second, std::char_traits<char16_t>::length(found[i].second), list[i].name);
+        list[i].code = found[i].first;
+    }
+    ASSERT_EQ(gvm_hmi_arrange_nearby_kinds(5, gvm_nearby_kind_extras{}), 3);
+    const std::vector<gvm_nearby_kind> k = kinds();
+    EXPECT_EQ(k[0].code, 1101u);
+    EXPECT_EQ(k[1].code, 1306u);
+    EXPECT_EQ(std::u16string(k[1].name), u"赛事场馆");
+    EXPECT_EQ(std::u16string(k[2].name), u"公共厕所") << "2407 near: no second toilet entry";
+}
+
+}  // namespace

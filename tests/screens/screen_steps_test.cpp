@@ -2003,7 +2003,7 @@ TEST_F(ScreenSteps, TrackListMapExportAndImport) {
         EXPECT_EQ(saves_of("tap 8", 1), (std::vector<uint32_t>{0x030, 0x010}));
         const std::vector<uint32_t> imported = saves_of("tap 4", 3);
         EXPECT_NE(std::find(imported.begin(), imported.end(), 0x020u), imported.end());
-        const screens::step_record* exported = find_step(r, "tap 0", 6);
+        const screens::step_record* exported = find_step(r, "tap 0", 5);
         ASSERT_NE(exported, nullptr);
         EXPECT_EQ(exported->messages, std::vector<std::string>{"历史轨迹导出成功!"});
         bool file = false;

@@ -15,7 +15,8 @@
 // A typed character on the road and crossing search 770018 (the roads of
 // the demo city) and on the category search 770300 (the POIs of a category
 // of the search city) to the presented frame at 800x480 (goal: median and
-// 95th percentile under 30 ms).
+// 95th percentile under 30 ms).  The nearby result list's toilet search
+// with its 200 rows drawn, and the heap sort of 200 results (below).
 // GVM_BENCH_KIT names a demo kit to use; without it one is made first.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -33,6 +34,8 @@
 #include "hmi/screens/map/map_cursor.h"
 #include "hmi/screens/map/map_parts.h"
 #include "hmi/screens/map/previews/previews.h"
+#include "hmi/screens/map/map_window.h"
+#include "hmi/screens/search/nearby/nearby.h"
 #include "hmi/screens/search/search_frontend.h"
 #include "hmi/screens/search/search_menu_screens.h"
 #include "hmi/screens/search/search_screens.h"
@@ -46,6 +49,7 @@
 #include "shell/start/shell_state.h"
 #include "tools/mapbuild/lib/city_set.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
+#include "tools/mapbuild/lib/demo/demo_nearby_pois.h"
 #include "tools/mapbuild/lib/demo/demo_places.h"
 
 namespace {
@@ -382,3 +386,57 @@ void BM_CategorySearchTypedCharacter(benchmark::State& state) {
 BENCHMARK(BM_CategorySearchTypedCharacter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+// ---- the nearby result list ------------------------------------------------------
+// The toilet search at the demo city's nearby places with the 2 km range
+// (200 results: every kind's limit reached) and the list drawn, in a run of
+// the program at 800x480 (goal: under 50 ms); the heap sort of 200 results
+// by distance (goal: under 50 us).
+
+void BM_NearbyToiletSearchAndList(benchmark::State& state) {
+    if (kit().empty()) return state.SkipWithError("no demo kit");
+    std::vector<double> us;
+    int32_t rows = 0;
+    bench_on_the_main_map(kit(), 3, [&] {
+        const mapbuild_xy at = mapbuild_city_km(MAPBUILD_NEARBY_EAST_KM, MAPBUILD_NEARBY_NORTH_KM);
+        gvm_hmi_map_follows_car_flag() = 0;
+        gvm_hmi_get_settings()->nearby_search_range = 2;
+        gvm_nearby_request& r = gvm_hmi_nearby_request();
+        r = {};
+        r.centre = {at.x, at.y};
+        r.toilet = 1;
+        gvm_hmi_set_current_screen(GVM_SCREEN_NEARBY_RESULTS);
+        gvm_hmi_nearby_results_enter_from(GVM_SCREEN_NEARBY_SEARCH, 0);
+        for (auto _ : state)
+            for (int i = 0; i < 20; ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
+                gvm_hmi_nearby_poi_search(u"");
+                gvm_hmi_redraw_screen();
+                us.push_back(bench_us_since(t0));
+            }
+        rows = gvm_hmi_nearby_results().count;
+        gvm_hmi_end_text_input();
+    });
+    bench_goal_counters(state, us, 50000);
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_NearbyToiletSearchAndList)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_NearbyHeapSort200(benchmark::State& state) {
+    std::vector<gvm_srch_result> input(GVM_NEARBY_RESULTS), work;
+    uint32_t seed = 12345;
+    for (gvm_srch_result& r : input) {
+        seed = seed * 1103515245u + 12345u;
+        r.distance = static_cast<int32_t>(seed >> 12) % 20000;
+    }
+    std::vector<double> us;
+    for (auto _ : state) {
+        work = input;
+        const auto t0 = std::chrono::steady_clock::now();
+        gvm_hmi_sort_results_by_distance(work.data(), GVM_NEARBY_RESULTS);
+        us.push_back(bench_us_since(t0));
+        benchmark::DoNotOptimize(work.data());
+    }
+    bench_goal_counters(state, us, 50);
+}
+BENCHMARK(BM_NearbyHeapSort200)->Unit(benchmark::kMicrosecond);

@@ -127,29 +127,3 @@ int gvm_hmi_handle_common_keys(gvm_input_event* ev) {
             return 0;
     }
 }
-
-int gvm_hmi_open_nearby_shortcut(int32_t code, gvm_input_event* ev) {
-    (void)ev;
-    int32_t cur = gvm_hmi_get_current_screen();
-    if ((gvm_hmi_get_settings() && gvm_settings_view_mode(*gvm_hmi_get_settings()) == GVM_VIEW_MODE_3D) ||
-        !gvm_hmi_is_map_screen())
-        return -1;
-    for (int32_t id : {660400, 660500, 660700, 660800, 661200, 661300, 661400, 661500, 870000})
-        if (cur == id) return -1;
-    if (cur == GVM_SCREEN_NAME_SEARCH) gvm_hmi_close_search_data(5);
-    gvm_hmi_end_text_input();
-    gvm_nearby_request& nb = gvm_hmi_nearby_request();
-    gvm_settings* s = gvm_hmi_get_settings();
-    const gvm_nav_state* nav = gvm_hmi_get_nav_state();
-    if (gvm_hmi_map_follows_car() && nav) {
-        nb.centre = {nav->car.x, nav->car.y};
-    } else if (s) {
-        nb.centre = {s->map_centre_x, s->map_centre_y};
-    }
-    nb.category = code;
-    nb.list_top = 0;
-    nb.list_focus = 0;
-    gvm_hmi_nearby_results_enter_from(cur == GVM_SCREEN_TRACK_MAP ? GVM_SCREEN_TRACK_MAP : GVM_SCREEN_MAIN_MAP, 0);
-    gvm_hmi_set_current_screen(GVM_SCREEN_NEARBY_RESULTS);
-    return 0;
-}

@@ -12,6 +12,7 @@
 #include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/places/places_screens.h"
 #include "hmi/screens/route/route_screen_records.h"
+#include "hmi/screens/search/nearby/nearby.h"
 #include "hmi/screens/search/search_menu_screens.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/gps_screens.h"
@@ -113,6 +114,8 @@ constexpr gvm_screen make_record(const screen_entry& e) {
     for (const gvm_screen& d : GVM_SEARCH_SCREEN_RECORDS)
         if (d.id == e.id) return d;
     for (const gvm_screen& d : GVM_SEARCH_MENU_SCREEN_RECORDS)
+        if (d.id == e.id) return d;
+    for (const gvm_screen& d : GVM_NEARBY_SCREEN_RECORDS)
         if (d.id == e.id) return d;
     for (const gvm_screen& d : GVM_ROUTE_SCREEN_RECORDS)
         if (d.id == e.id) return d;

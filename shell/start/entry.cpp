@@ -14,6 +14,7 @@
 #include "engine/mapdb/dataset/map_dataset.h"
 #include "hmi/screens/help/help_screens.h"
 #include "hmi/screens/places/places_screens.h"
+#include "hmi/screens/search/nearby/nearby.h"
 #include "hmi/screens/search/search_frontend.h"
 #include "hmi/screens/search/search_menu_screens.h"
 #include "hmi/screens/search/search_screens.h"
@@ -64,6 +65,7 @@ void reset_run_state() {
     gvm_hmi_reset_places_screens();
     gvm_hmi_reset_name_search();
     gvm_hmi_reset_search_menu_screens();
+    gvm_hmi_reset_nearby_screens();
     gvm_hmi_reset_multitap();
     gvm_hmi_nav_command_ready() = 0;
     gvm_hmi_nav_command_pending() = GVM_NAV_PENDING_NONE;

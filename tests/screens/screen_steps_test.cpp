@@ -2013,7 +2013,7 @@ TEST_F(ScreenSteps, TrackListMapExportAndImport) {
         EXPECT_EQ(saves_of("tap 8", 1), (std::vector<uint32_t>{0x030, 0x010}));
         const std::vector<uint32_t> imported = saves_of("tap 4", 3);
         EXPECT_NE(std::find(imported.begin(), imported.end(), 0x020u), imported.end());
-        const screens::step_record* exported = find_step(r, "tap 0", 6);
+        const screens::step_record* exported = find_step(r, "tap 0", 5);
         ASSERT_NE(exported, nullptr);
         EXPECT_EQ(exported->messages, std::vector<std::string>{"历史轨迹导出成功!"});
         bool file = false;
@@ -3168,3 +3168,80 @@ TEST_F(ScreenJourney, WithoutHelpPackTrafficOrRoute) {
 }
 
 }  // namespace
+
+// The nearby screens (nearby.steps) at the demo city's nearby places, at
+// 800x480 and 480x272: the keys' shortcut lists of kinds 1920 and 1921
+// (refused in the perspective view); the nearby search with a stored range
+// outside 0..5 ("未知范围"); the range screen's cancel keeps it, OK saves 2 km
+// with mask 1, both back to the nearby search; the airports' four distance
+// texts; the kind list filtered, a kind's POIs and back to the kinds with
+// the filter; the page kept; the filling stations filtered, a result on the
+// preview and back with the row marked; a route planned to one.
+TEST_F(ScreenSteps, NearbySearchRangeListsAndTheWayToARoute) {
+    screens::steps_file f;
+    std::string error;
+    ASSERT_TRUE(screens::read_steps_file(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/nearby.steps", &f, &error))
+        << error;
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        screens::size_run r;
+        ASSERT_TRUE(screens::run_steps(f, options("nearby-" + std::to_string(w), w, h), &r, &error)) << error;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(switches_of(r),
+                  (std::vector<std::string>{"870000",
+                                            "650100 from 870000",
+                                            "776655 from 650100",
+                                            "650100 from 776655",
+                                            "776655 from 650100",
+                                            "650100 from 776655",
+                                            "770642 from 650100",
+                                            "770707 from 770642",
+                                            "770642 from 770707",
+                                            "770707 from 770642",
+                                            "770642 from 770707",
+                                            "776655 from 770642",
+                                            "770642 from 776655",
+                                            "776655 from 770642",
+                                            "770642 from 776655",
+                                            "776655 from 770642",
+                                            "770642 from 776655",
+                                            "776655 from 770642",
+                                            "660400 from 776655",
+                                            "776655 from 660400",
+                                            "660400 from 776655",
+                                            "698068 from 660400"}))
+            << w << "x" << h;
+        std::map<std::string, const screens::step_record*> frames;
+        for (const screens::step_record& s : r.steps) {
+            if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
+            const bool ok_or_cancel = s.screen == 770642 && (s.step == "tap 12" || s.step == "tap 13");
+            if (ok_or_cancel)
+                EXPECT_EQ(s.saves, (s.step == "tap 12" ? std::vector<uint32_t>{1} : std::vector<uint32_t>{})) << s.step;
+        }
+        ASSERT_EQ(frames.size(), 18u);
+        for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
+        const auto texts = [&](const std::string& frame) {
+            std::vector<std::string> all;
+            for (const screens::drawn_item& d : frames.at(frame)->picture)
+                if (d.kind == screens::drawn_item::a_text) all.push_back(d.text);
+            return all;
+        };
+        const auto last = [&](const std::string& frame, const std::string& text) {
+            const auto t = texts(frame);
+            return std::find(t.rbegin(), t.rend(), text) != t.rend();
+        };
+        EXPECT_TRUE(last("search-unknown-range", "未知范围"));
+        EXPECT_EQ(texts("search-page1").back(), "1/2");
+        EXPECT_TRUE(last("search-page1", "搜索范围:2km"));
+        EXPECT_EQ(texts("search-page2").back(), "2/2");
+        EXPECT_EQ(texts("search-page2-again").back(), "2/2") << "the page kept";
+        for (const char* row : {"西山机场(约999m)_北岸区", "北岭机场(约1.0km)_北岸区", "松林机场(约1.0km)_北岸区",
+                                "竹溪机场(约1.9km)_北岸区"})
+            EXPECT_TRUE(last("airports", row)) << row;
+        EXPECT_FALSE(last("airports", "梅岗机场(约12.3km)_北岸区")) << "beyond the range";
+        EXPECT_TRUE(last("kinds-filtered", "加油站"));
+        EXPECT_TRUE(last("kinds-filtered", "加气站"));
+        EXPECT_TRUE(last("kinds-back", "加")) << "the kind filter back in the field";
+        EXPECT_TRUE(last("fuel-filtered", "加油"));
+        EXPECT_TRUE(last("fuel-back", "加油")) << "the filter kept";
+    }
+}

@@ -25,7 +25,6 @@
 #include "engine/render/view/view_convert.h"
 #include "hmi/layout/layout.h"
 #include "hmi/screens/map/map_screens.h"
-#include "hmi/screens/placeholder_screen.h"
 #include "hmi/screens/search/search_screens.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "hmi/toolkit/packs/resource_pack.h"
@@ -339,7 +338,8 @@ TEST_F(WindowProc, CommonKeysMuteAndNearbyShortcut) {
     EXPECT_EQ(gvm_hmi_get_current_screen(), GVM_SCREEN_NEARBY_RESULTS);
     EXPECT_EQ(gvm_hmi_nearby_request().category, 1920);
     EXPECT_EQ(gvm_hmi_nearby_request().centre.x, 410000000) << "the map follows the car";
-    EXPECT_EQ(gvm_placeholder_caller(GVM_SCREEN_NEARBY_RESULTS), GVM_SCREEN_TRACK_MAP);
+    EXPECT_EQ(gvm_hmi_nearby_list_view().caller, GVM_SCREEN_TRACK_MAP);
+    EXPECT_EQ(gvm_hmi_nearby_list_view().current_kind, 1920u) << "the list of that kind";
 }
 
 TEST_F(WindowProc, EndOfTheDemonstrationDrive) {

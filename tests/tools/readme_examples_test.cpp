@@ -241,6 +241,13 @@ const example k_examples[] = {
      "navi-screens --kit {kit} --steps {src}/tests/screens/steps/search_menu.steps --size 800x480 --size 480x272 "
      "--texts --out search-menu",
      0, "", nullptr},
+    {"screens",
+     "navi-screens --kit build/demo-kit --steps tests/screens/steps/nearby.steps --size 800x480 --size 480x272 "
+     "--texts --out build/screens/nearby",
+     0,
+     "navi-screens --kit {kit} --steps {src}/tests/screens/steps/nearby.steps --size 800x480 --size 480x272 "
+     "--texts --out nearby",
+     0, "", nullptr},
     {"trafficbuild",
      "navi-trafficbuild --map KIT [--out FILE] [--events FILE | --jams N --seed S] [--render PREFIX] [--serve PORT "
      "[--life SECONDS] [--zones N]]",

@@ -1,5 +1,6 @@
 #include "engine/render/3d/box_transition.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/base/app_context.h"
@@ -376,8 +377,13 @@ int32_t gvm_3d_animate_box(gvm_app_context* ctx, uint32_t size, uint16_t depth, 
     }
     if (shape == 0 && depth == 0) return GVM_3D_BOX_BAD_SHAPE;
     if (animation->frame_count == 0) return 0;
-    auto* list = static_cast<gvm_3d_face_list*>(gvm_mdb_alloc(static_cast<int32_t>(sizeof(gvm_3d_face_list))));
-    if (list == nullptr) return GVM_3D_BOX_NO_MEMORY;
+    // Engine memory is only 4-aligned once blocks of other sizes lie beside
+    // it; the list holds pointers, so it starts at its own alignment inside.
+    constexpr auto k_align = alignof(gvm_3d_face_list);
+    void* block = gvm_mdb_alloc(static_cast<int32_t>(sizeof(gvm_3d_face_list) + k_align));
+    if (block == nullptr) return GVM_3D_BOX_NO_MEMORY;
+    auto* list = reinterpret_cast<gvm_3d_face_list*>((reinterpret_cast<uintptr_t>(block) + k_align - 1) &
+                                                     ~static_cast<uintptr_t>(k_align - 1));
     std::memset(list, 0, sizeof *list);
     int32_t result = GVM_3D_BOX_BAD_SHAPE;
     if (shape == 0) {
@@ -391,7 +397,7 @@ int32_t gvm_3d_animate_box(gvm_app_context* ctx, uint32_t size, uint16_t depth, 
         gvm_3d_box_camera(d, fw, &v);
         result = gvm_3d_play_box_frames(ctx, list, animation, p, v);
     }
-    gvm_mdb_free(list);
+    gvm_mdb_free(block);
     return result;
 }
 

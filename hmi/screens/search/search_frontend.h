@@ -115,6 +115,8 @@ int32_t gvm_hmi_fill_nearby_kind_list(int32_t x, int32_t y, int32_t radius);
 // Entry i of the list, or null when i is not below `count` (the count the
 // caller stored).
 const gvm_nearby_kind* gvm_hmi_nearby_kind_entry(int32_t i, int32_t count);
+// The list itself, which the nearby searches edit after filling it.
+gvm_nearby_kind* gvm_hmi_nearby_kinds();
 
 // Stations of the point-data packages.
 constexpr int32_t GVM_STATION_CITIES = 100;

@@ -135,3 +135,5 @@ const gvm_nearby_kind* gvm_hmi_nearby_kind_entry(int32_t i, int32_t count) {
     if (i < 0 || i >= std::min(count, GVM_NEARBY_KINDS)) return nullptr;
     return &g_kinds[static_cast<size_t>(i)];
 }
+
+gvm_nearby_kind* gvm_hmi_nearby_kinds() { return g_kinds.data(); }

@@ -18,12 +18,14 @@ constexpr int32_t GVM_SCREEN_SEARCH_MENU = 770604;
 constexpr int32_t GVM_SCREEN_ADDRESS_BOOK = 770500;
 constexpr int32_t GVM_SCREEN_FREQUENT_PLACE_EDIT = 99999903;
 
-// What the nearby result list searches around when it opens.
+// What the nearby result list searches when it opens: around the centre,
+// the category's kind, or the kinds near the centre (kind-list mode), or
+// the toilets and what stands in for them (toilet mode).
 struct gvm_nearby_request {
     gvm_point centre;
     int32_t category;
-    int32_t list_top;
-    int32_t list_focus;
+    uint8_t kind_list;
+    uint8_t toilet;
 };
 gvm_nearby_request& gvm_hmi_nearby_request();
 

@@ -1,6 +1,5 @@
-// Seam: the search screens other than the name search are not built yet;
-// the nearby result list opens as a placeholder with the request it was
-// given.
+// Seam: the search screens other than the name search and the nearby
+// screens are not built yet.
 
 #include "engine/base/seam_trace.h"
 #include "hmi/screens/placeholder_screen.h"
@@ -10,8 +9,6 @@
 #include "hmi/toolkit/screens/screens.h"
 
 namespace {
-gvm_nearby_request g_nearby{};
-
 // A screen not built yet opens as a placeholder that goes back to its
 // caller.
 void open_placeholder(int32_t id, int32_t caller, int32_t param) {
@@ -19,12 +16,6 @@ void open_placeholder(int32_t id, int32_t caller, int32_t param) {
     gvm_placeholder_set_caller(id, caller);
 }
 }  // namespace
-
-gvm_nearby_request& gvm_hmi_nearby_request() { return g_nearby; }
-
-void gvm_hmi_nearby_results_enter_from(int32_t from, int32_t) {
-    gvm_placeholder_set_caller(GVM_SCREEN_NEARBY_RESULTS, from);
-}
 
 namespace {
 uint32_t g_category_browse_memory = 10000;
@@ -34,19 +25,7 @@ uint32_t g_station_search_memory = 10000;
 uint32_t& gvm_hmi_category_browse_memory() { return g_category_browse_memory; }
 uint32_t& gvm_hmi_station_search_memory() { return g_station_search_memory; }
 
-// The nearby result list is not built yet: its shared records live here.
-namespace {
-gvm_srch_result g_nearby_records[GVM_NEARBY_RESULTS]{};
-gvm_nearby_results g_nearby_results{g_nearby_records, 0, -1};
-}  // namespace
 
-gvm_nearby_results& gvm_hmi_nearby_results() { return g_nearby_results; }
-
-// The nearby search opens as a placeholder that goes back to its caller.
-void gvm_hmi_nearby_search_enter_from(int32_t caller, int32_t param) {
-    gvm_hmi_trace_opened(770642, caller, param);
-    gvm_placeholder_set_caller(770642, caller);
-}
 // The POIs at a point and their detail open as placeholders.
 void gvm_hmi_point_poi_list_enter_from(int32_t caller, int32_t param) { open_placeholder(800000, caller, param); }
 void gvm_hmi_poi_detail_enter_from(int32_t caller, int32_t param) { open_placeholder(800009, caller, param); }

@@ -9,6 +9,7 @@
 #include "tools/mapbuild/lib/crossing_index_builder.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
 #include "tools/mapbuild/lib/demo/demo_downtown_pois.h"
+#include "tools/mapbuild/lib/demo/demo_nearby_pois.h"
 #include "tools/mapbuild/lib/demo/demo_places.h"
 #include "tools/mapbuild/lib/demo/demo_pois.h"
 #include "tools/mapbuild/lib/models/city_models.h"
@@ -37,6 +38,8 @@ int32_t mapbuild_write_city_set(const std::string& folder, mapbuild_report* repo
     const std::vector<mapbuild_poi_patch> patched = mapbuild_demo_city_poi_patch(pois);
     const std::vector<mapbuild_poi> car_services = mapbuild_demo_city_car_services();
     pois.insert(pois.end(), car_services.begin(), car_services.end());
+    const std::vector<mapbuild_poi> nearby = mapbuild_demo_nearby_pois();
+    pois.insert(pois.end(), nearby.begin(), nearby.end());
     mapbuild_poi_index_options options;
     options.title = u"岭南省";
     options.scramble_mode = model.scramble_mode;

@@ -241,6 +241,16 @@ image at=18840 count=3 gen=placeholder size=*:40x30,4:56x40,5:56x40,0:35x30,7:35
 image at=18952 gen=placeholder size=*:40x30,4:56x40,5:56x40
 image at=20088 gen=placeholder size=*:40x30,4:56x40,5:56x40
 
+# The title bars of the nearby search, the search range and the nearby
+# result list.
+image at=20096 gen=title_band label=NEARBY_SEARCH size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=20104 gen=title_band label=SEARCH_RANGE size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+image at=20112 gen=title_band label=NEARBY size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2:400x40,7:400x40,0p:240x40,7p:240x40,4p:480x65
+# The nearby search's range button: as high as the track list's record
+# button (the small tables place it by that height), wide enough for its
+# range text.
+image at=20120 count=4 gen=skin_button size=*:150x30,6:150x30,4:200x45,5:240x50
+
 # The images the wide landscape tables size their screens from: sizes that
 # keep every element the tables place on the screen, for 480x240 (and the
 # other small displays: *), 480x272 (6), 640x480 (4) and 800x480 (5).
@@ -511,16 +521,16 @@ image at=7856 count=4 gen=skin_button icon=book label=ADDRESS_BOOK size=*:158x85
 image at=7888 count=4 gen=skin_button icon=book label=CATEGORIES size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7920 count=4 gen=skin_button icon=route label=DISTRICTS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=7952 count=4 gen=skin_button icon=book label=NAME_SEARCH size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=7984 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8016 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8048 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8080 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8112 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8144 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8176 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8208 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8240 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
-image at=8272 gen=placeholder size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=7984 count=4 gen=skin_button icon=route label=SERVICE_AREA size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8016 count=4 gen=skin_button icon=route label=AIRPORT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8048 count=4 gen=skin_button icon=book label=RESTAURANT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8080 count=4 gen=skin_button icon=bell label=TOILETS size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8112 count=4 gen=skin_button icon=route label=FUEL size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8144 count=4 gen=skin_button icon=book label=SHOPPING size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8176 count=4 gen=skin_button icon=book label=GOVERNMENT size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8208 count=4 gen=skin_button icon=gear label=CAR_REPAIR size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8240 count=4 gen=skin_button icon=bell label=PHARMACY size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
+image at=8272 count=4 gen=skin_button icon=book label=ALL_NEARBY size=*:158x85,6:158x101,4:210x175,5:265x175,0:106x85,2:133x79,7:133x82,0p:120x80,7p:120x105,4p:240x170
 image at=8304 count=4 gen=skin_button label=SHOW size=*:60x30,6:60x30,4:90x50,5:100x50
 image at=8336 count=4 gen=skin_button label=DELETE size=*:60x30,6:60x30,4:90x45,5:100x50
 image at=8368 count=4 gen=skin_button label=RENAME size=*:60x30,6:60x30,4:90x45,5:100x50
@@ -636,11 +646,11 @@ image at=1448 gen=title_band size=*:480x40,6:480x40,4:640x65,5:800x65,0:320x40,2
 image at=1456 gen=name_band tone=light size=*:240x25,6:240x25,4:320x50,5:400x50,0:160x24,2:200x24,7:200x40,3:240x25,0p:120x24,7p:120x24,4p:240x40
 image at=14576 count=4 gen=skin_button label=- size=*:24x24,6:24x24,4:32x32,5:32x32
 image at=14608 count=4 gen=skin_button label=+ size=*:24x24,6:24x24,4:32x32,5:32x32
-image at=14640 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
-image at=14672 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
-image at=14704 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
-image at=14736 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
-image at=14768 gen=placeholder size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=14640 count=4 gen=skin_button mark=option label=1_KM size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=14672 count=4 gen=skin_button mark=option label=2_KM size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=14704 count=4 gen=skin_button mark=option label=5_KM size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=14736 count=4 gen=skin_button mark=option label=10_KM size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
+image at=14768 count=4 gen=skin_button mark=option label=20_KM size=*:200x24,6:200x24,4:280x32,5:350x32,0:150x24,2:190x24,7:190x24
 image at=14800 count=4 gen=skin_button mark=option label=ASK_ROUTE_MODE size=*:200x24,6:200x24,4:280x32,5:350x32
 image at=14832 count=4 gen=skin_button size=*:80x30,6:80x30,4:120x45,5:130x50
 image at=14960 count=4 gen=skin_button label=OK size=*:60x30,6:60x30,4:90x45,5:100x50

@@ -305,7 +305,7 @@ TEST_F(SearchFrontEnd, CategoryListsLeaveOutAndReorder) {
          20009,
          true,
          0,
-         {1925, 1903, 1905, 1919, 1920, 1921, 1922, 1923, 1954, 1955, 1956}},
+         {1925, 1903, 1905, 1912, 1919, 1920, 1921, 1922, 1923, 1954, 1955, 1956}},
         {"a code without children", 1101, true, -1, {}},
     };
     for (const row& r : rows) {

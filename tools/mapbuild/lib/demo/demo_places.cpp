@@ -150,6 +150,7 @@ std::vector<mapbuild_category> mapbuild_demo_categories() {
         category(1806, 20007, 2, u"自动取款机", "ZDQKJ", "zidongqukuanji"),
         category(1903, 20009, 2, u"火车站", "HCZ", "huochezhan"),
         category(1905, 20009, 2, u"地铁站", "DTZ", "ditiezhan"),
+        category(1912, 20009, 2, u"停车区", "TCQ", "tingchequ"),
         category(1919, 20009, 2, u"公交站", "GJZ", "gongjiaozhan"),
         category(1920, 20009, 2, u"高速服务区", "GSFWQ", "gaosufuwuqu"),
         category(1921, 20009, 2, u"机场", "JC", "jichang"),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -479,6 +480,35 @@ TEST(WideTables, RecordListsOfTheAddressBookTripsTracksAndPois) {
         EXPECT_EQ(got.y, c.want.y) << c.table << " " << c.what;
         EXPECT_EQ(got.w, c.want.w) << c.table << " " << c.what;
         EXPECT_EQ(got.h, c.want.h) << c.table << " " << c.what;
+    }
+}
+
+// The trip import's and export's tick boxes, with the demo skins, each
+// centred on its list row (rows of the selection lists' style, the room
+// left over spread between them as the list control does) on the tables
+// whose given places assume a tick as tall as a row.
+TEST(WideTables, TripTransferTicksSitOnTheirRows) {
+    for (const char* table : {"480x240", "480x272", "640x480", "800x480", "480x234", "480x640"}) {
+        const gvm_layout_table_info* t = gvm_layout_find_table(table);
+        ASSERT_NE(t, nullptr) << table;
+        const std::vector<uint8_t> record = layout_test::demo_record_of(*t);
+        const std::vector<uint32_t> colours(76, 0);
+        set_pair s;
+        t->run(layout_test::input_over(*t, record, colours), s.set, s.apart);
+        int16_t size[2] = {};
+        std::memcpy(size, &record[8528], 4);
+        const int row = size[1];
+        std::memcpy(size, &record[14888], 4);
+        const int tick = size[1];
+        ASSERT_GT(row, tick) << table;
+        for (const auto* l : {&s.set.SelectListLayout_770402, &s.set.SelectListLayout_770403}) {
+            const int ticks[4] = {l->tick1_y, l->tick2_y, l->tick3_y, l->tick4_y};
+            for (int r = 0; r < 4; ++r) {
+                const int top = l->list_y + r * row + ((l->list_height - 4 * row) * r) / 3;
+                EXPECT_LE(std::abs(2 * ticks[r] + tick - (2 * top + row)), 1)
+                    << table << " " << (l == &s.set.SelectListLayout_770402 ? "770402" : "770403") << " row " << r;
+            }
+        }
     }
 }
 

@@ -3243,5 +3243,39 @@ TEST_F(ScreenSteps, NearbySearchRangeListsAndTheWayToARoute) {
         EXPECT_TRUE(last("kinds-back", "加")) << "the kind filter back in the field";
         EXPECT_TRUE(last("fuel-filtered", "加油"));
         EXPECT_TRUE(last("fuel-back", "加油")) << "the filter kept";
+// The map extras' walk (choice_gestures.steps) at 800x480 and 480x272: a
+// home gesture plans the route home, a volume gesture after that route
+// comes back to the main map (a stroke drawn after a planned route once
+// never ended and the run was closed), the road-choice prompt counts down
+// to the re-plan, the rotation ends at a tap, and the plug-in points stand
+// around the car; every frame within the rules.
+TEST_F(ScreenSteps, MapExtrasGesturesRoadChoiceRotationAndPluginPoints) {
+    const std::string text = read_all(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/choice_gestures.steps");
+    for (const auto& [w, h] : {std::pair{800, 480}, std::pair{480, 272}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        screens::size_run r = run_text(text, "choice-gestures-" + size, w, h);
+        ASSERT_TRUE(r.ok) << size << ": " << r.error;
+        EXPECT_EQ(switches_of(r), (std::vector<std::string>{"870000", "650100 from 870000", "760082 from 650100",
+                                                            "650100 from 760082", "300680 from 650100",
+                                                            "650100 from 300680", "870000", "650100 from 870000"}))
+            << size;
+        const screens::step_record* volume = find_step(r, "drag 360 150 120 150 400");
+        ASSERT_NE(volume, nullptr);
+        EXPECT_EQ(volume->screen, GVM_SCREEN_MAIN_MAP) << size;
+        EXPECT_EQ(volume->caller, GVM_SCREEN_GESTURE) << size << ": the gesture screen ended the stroke";
+        const screens::step_record* home = find_step(r, "frame home-route");
+        ASSERT_NE(home, nullptr);
+        std::set<std::string> home_texts;
+        for (const screens::drawn_item& d : home->picture)
+            if (d.kind == screens::drawn_item::a_text) home_texts.insert(d.text);
+        EXPECT_TRUE(home_texts.count("家")) << size << ": the route home's destination";
+        const screens::step_record* points = find_step(r, "frame plugin-points");
+        ASSERT_NE(points, nullptr);
+        std::set<std::string> point_texts;
+        for (const screens::drawn_item& d : points->picture)
+            if (d.kind == screens::drawn_item::a_text) point_texts.insert(d.text);
+        EXPECT_TRUE(point_texts.count("插件点1")) << size;
+        for (const screens::step_record& s : r.steps)
+            if (s.step.rfind("frame ", 0) == 0) EXPECT_TRUE(s.broken.empty()) << size << " " << s.step << ": " << s.broken.front();
     }
 }

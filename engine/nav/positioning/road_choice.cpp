@@ -227,7 +227,10 @@ int32_t gvm_loc_list_candidate_roads(gvm_app_context* ctx, gvm_loc_road_choice_l
         e.kind = static_cast<uint8_t>((rec.attr >> 12) & 0xF);
         e.road_class = static_cast<uint8_t>(rec.attr & 0xF);
         e.attribute_a = static_cast<uint8_t>((rec.attr >> 4) & 0x3);
-        e.attribute_b = static_cast<uint8_t>((rec.attr >> 8) & 0xF);
+        // The link form (3 an elevated road) has no field in our road data:
+        // bits 8-11 of the word are the road class, whose 3 is an ordinary
+        // local street, so no road is listed as elevated.
+        e.attribute_b = 0;
         e.index = static_cast<uint16_t>(i);
     }
     list->count = count;

@@ -58,7 +58,8 @@ gvm_button& element(int i) { return g_dialog.list.first[i]; }
 // The attribute bytes as the road-choice question reads them: the link
 // kind (6 a side road) is the kind positioning lists, bits 12-15 of the
 // link's packed attribute word; the road class (0 an expressway) its bits
-// 0-3; the link form (3 an elevated road) its bits 8-11.
+// 0-3; the link form (3 an elevated road) positioning leaves 0, our road
+// data has no field for it.
 uint8_t road_class(const gvm_loc_road_choice& e) { return e.road_class; }
 uint8_t link_kind(const gvm_loc_road_choice& e) { return e.kind; }
 uint8_t link_form(const gvm_loc_road_choice& e) { return e.attribute_b; }

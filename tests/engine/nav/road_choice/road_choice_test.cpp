@@ -116,6 +116,7 @@ TEST_F(RoadChoice, TheRoadsBesideTheCarByDistanceEachNameOnce) {
         EXPECT_EQ(name_of(e), rows[i].name) << i;
         EXPECT_EQ(e.index, i);
         EXPECT_EQ(e.road_class, 2) << "bits 0-3 of the attribute word: the builder's kind";
+        EXPECT_EQ(e.attribute_b, 0) << "no link form: a street is never taken for an elevated road";
         EXPECT_DOUBLE_EQ(distance_of(st(), i), rows[i].distance) << i;
         EXPECT_EQ(st().candidate_roads[i].y, origin().y + k_y + rows[i].dy) << "projected onto the road " << i;
     }

@@ -3243,6 +3243,9 @@ TEST_F(ScreenSteps, NearbySearchRangeListsAndTheWayToARoute) {
         EXPECT_TRUE(last("kinds-back", "加")) << "the kind filter back in the field";
         EXPECT_TRUE(last("fuel-filtered", "加油"));
         EXPECT_TRUE(last("fuel-back", "加油")) << "the filter kept";
+    }
+}
+
 // The map extras' walk (choice_gestures.steps) at 800x480 and 480x272: a
 // home gesture plans the route home, a volume gesture after that route
 // comes back to the main map (a stroke drawn after a planned route once

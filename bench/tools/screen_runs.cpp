@@ -1,18 +1,10 @@
 // The screen test runner: a 20-step file with start-up and 5 frames at
-// 800x480 (goal: under 2 s), what the draw log and the screen trace add
-// to a frame (goal: under 5 %), and the journey of
-// tests/screens/steps/journey.steps at 800x480 (goal: under 10 s of real
-// time for its virtual hours) with each screen's switch, from the input to
-// the presented frame (goal: under 30 ms).
+// 800x480 (goal: under 2 s), and what the draw log and the screen trace add
+// to a frame (goal: under 5 %).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <filesystem>
 #include <string>
 
@@ -78,71 +70,6 @@ void BM_TwentyStepRun(benchmark::State& state) {
     state.counters["goal_ms"] = 2000;
 }
 BENCHMARK(BM_TwentyStepRun)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The journey from start-up to arrival, three starts of the program with
-// the replayed drive between them.  Its switches: the input steps after
-// which another screen is current, each timed from the input handed over to
-// the program waiting again with the new screen's frame presented (the
-// route planning that some switches start included, and with the screen
-// transitions on (arg 1, the settings' default) the transition's frames
-// too); the slowest switch into each screen is printed.
-void BM_Journey(benchmark::State& state) {
-    if (kit().empty()) {
-        state.SkipWithError("no demo kit");
-        return;
-    }
-    std::string text;
-    const std::string path = std::string(GVM_BENCH_SOURCE_DIR) + "/tests/screens/steps/journey.steps";
-    {
-        std::ifstream in(path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
-    }
-    if (state.range(0) == 0) text = "preset setting transition_effects 0\n" + text;
-    screens::steps_file f;
-    std::string error;
-    if (text.empty() || !screens::read_steps(text, path, &f, &error)) {
-        state.SkipWithError(("cannot read " + path + " " + error).c_str());
-        return;
-    }
-    screens::run_options o;
-    o.kit = kit();
-    o.out = kit() + "-journey";
-    screens::size_run r;
-    for (auto _ : state) {
-        r = {};
-        if (!screens::run_steps(f, o, &r, &error) || !r.ok) {
-            state.SkipWithError((error + r.error).c_str());
-            return;
-        }
-    }
-    std::map<int32_t, uint64_t> slowest;  // screen -> microseconds
-    int32_t before = -1;
-    for (const screens::step_record& s : r.steps) {
-        const bool input = s.step.rfind("tap ", 0) == 0 || s.step.rfind("key ", 0) == 0 ||
-                           s.step.rfind("pen ", 0) == 0 || s.step.rfind("tap-map ", 0) == 0;
-        if (input && s.screen != before) slowest[s.screen] = std::max(slowest[s.screen], s.real_us);
-        if (s.step != "restart") before = s.screen;
-    }
-    uint64_t worst = 0;
-    int32_t worst_screen = -1;
-    for (const auto& [screen, us] : slowest) {
-        std::printf("journey (transitions %s): switch into %d: %.1f ms\n", state.range(0) ? "on" : "off", screen,
-                    static_cast<double>(us) / 1000.0);
-        if (us > worst) {
-            worst = us;
-            worst_screen = screen;
-        }
-    }
-    state.counters["goal_ms"] = 10000;
-    state.counters["switches"] = static_cast<double>(slowest.size());
-    state.counters["slowest_switch_ms"] = static_cast<double>(worst) / 1000.0;
-    state.counters["slowest_switch_screen"] = worst_screen;
-    state.counters["switch_goal_ms"] = 30;
-    state.counters["prompts"] = static_cast<double>(r.sounds.size());
-}
-BENCHMARK(BM_Journey)->Arg(1)->Arg(0)->ArgName("transitions")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Redraws of one screen in full, in a run of the program: without the
 // recorders (arg 0) and with both (arg 1).  Screen: the disclaimer (texts)

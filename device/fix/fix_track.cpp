@@ -11,7 +11,7 @@ namespace {
 
 char16_t g_time_name[32];
 
-bool same_point(gvm_point p, int32_t x, int32_t y) { return p.x == x && p.y == y; }
+bool same_point(const gvm_point& p, int32_t x, int32_t y) { return p.x == x && p.y == y; }
 
 // The recording track under the default name (the fix time).
 void name_by_time(gvm_gps_track& track) {
@@ -62,7 +62,7 @@ void record(const char16_t* name) {
         begin_at_car(*track, car);
         return;
     }
-    const gvm_point last = track->points[n - 1];  // a copy: the record is packed
+    const gvm_point& last = track->points[n - 1];
     const auto metres = static_cast<int32_t>(gvm_geo_distance_double(last.x, last.y, car.x, car.y));
     if (metres < GVM_GPS_TRACK_STEP_M) return;
     if (gvm_gps_track_is_saved()) {

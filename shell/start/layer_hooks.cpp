@@ -44,7 +44,6 @@ void gvm_hmi_install_layer_hooks() {
     gvm_hmi_install_screen_table();
     gvm_hmi_reset_main_map();
     gvm_hmi_install_screen(gvm_hmi_main_map_record());
-    gvm_hmi_reset_route_result();
     gvm_hmi_install_screen(gvm_hmi_route_result_record());
     gvm_hmi_set_toolkit_hooks({gvm_hmi_main_map_enter_from, gvm_hmi_map_view_args, gvm_hmi_debug_overlay,
                                gvm_hmi_help_get_image, gvm_hmi_rotate_display, gvm_hmi_store_surface_sizes,

@@ -25,10 +25,7 @@
 #include "engine/base/text/text_encoding.h"
 #include "device/customer/input_libraries_abi.h"
 #include "hmi/layout/layout.h"
-#include "device/fix/fix_handling.h"
-#include "engine/base/geometry/trigonometry.h"
 #include "hmi/screens/help/sample_routes.h"
-#include "hmi/screens/places/address_book.h"
 #include "hmi/screens/settings/settings_screens.h"
 #include "engine/render/3d/config_3d.h"
 #include "hmi/toolkit/app_context.h"
@@ -322,7 +319,6 @@ TEST_F(ScreenSteps, AStepItCannotDoStopsTheRunWithItsLine) {
         {"tap 0\nconfig 30 2\n", "t.steps:2: config, preset, gps and traffic come before"},
         {"open 424242 650100 0\n", "t.steps:1: no screen 424242 in the table"},
         {"tap-map 410600000 81160000\n", "t.steps:1: the screen shows no map view"},
-        {"without NaviHelp_*.dll\n", "t.steps:1: the kit copy has no NaviHelp_*.dll"},
     };
     int n = 0;
     for (const row& w : rows) {
@@ -341,7 +337,7 @@ TEST(StepsReader, BadLinesNameTheirLine) {
         {"tap 0\nwave 3\n", "f:2: unknown word 'wave'"},
         {"tap 200\n", "f:1: expected tap B: '200' is not a number from 0 to 199"},
         {"press 1\n", "f:1: expected press B MS"},
-        {"drag 1 2 3 4\n", "f:1: expected drag X Y X Y MS"},
+        {"drag 1 2 3 4\n", "f:1: expected drag X Y X Y [X Y]... MS"},
         {"key NOPE\n", "f:1: expected key K"},
         {"frame ../x\n", "f:1: expected frame NAME"},
         {"expect-screen 1 2\n", "f:1: expected expect-screen ID [CALLER PARAM]"},
@@ -377,9 +373,6 @@ TEST(StepsReader, BadLinesNameTheirLine) {
         {"preset route-point avoid12 1 2 X\n", "f:1: expected preset route-point SLOT X Y NAME"},
         {"restart now\n", "f:1: expected restart alone"},
         {"send\n", "f:1: expected send TEXT"},
-        {"without ../kit\n", "f:1: expected without PATH"},
-        {"without /etc/passwd\n", "f:1: expected without PATH"},
-        {"without RES_800x480_H NaviHelp_1.dll\n", "f:1: expected without PATH"},
     };
     for (const row& w : rows) {
         screens::steps_file f;
@@ -395,7 +388,6 @@ TEST(StepsReader, EveryWordReadsAndPrintsBack) {
         "type 北京 west\nwait 1500\nframe a_b-1\nexpect-screen 650100 - 0\nopen 770000 650100 2\n"
         "car 410600000 81160000 90 60\ngps logs/drive.nmea\nsend cmd#not a comment\nconfig 62 沐岚航 2\n"
         "receiver kit:demo-drive.nmea 2 9600\npreset user-points 30\npreset user-point 1 2 3 Gas  station\npreset trip 1 2 A 3 4 B\nrestart\n"
-        "without RES_*/NaviHelp_?.dll\n"
         "# a comment\n   \n";
     screens::steps_file f;
     std::string error;
@@ -408,8 +400,7 @@ TEST(StepsReader, EveryWordReadsAndPrintsBack) {
                         "open 770000 650100 2", "car 410600000 81160000 90 60", "gps logs/drive.nmea",
                         "send cmd#not a comment", "config 62 沐岚航 2", "receiver kit:demo-drive.nmea 2 9600",
                         "preset user-points 30",
-                        "preset user-point 1 2 3 Gas station", "preset trip 1 2 A 3 4 B", "restart",
-                        "without RES_*/NaviHelp_?.dll"}));
+                        "preset user-point 1 2 3 Gas station", "preset trip 1 2 A 3 4 B", "restart"}));
     EXPECT_EQ(f.steps[5].key, 27u);
     EXPECT_EQ(f.steps[13].text, "cmd#not a comment") << "'#' inside a word is text";
 }
@@ -2930,245 +2921,6 @@ TEST_F(ScreenSteps, SearchMenuVenuesFollowTheVenueData) {
     }
     EXPECT_NE(faces[0], faces[1]) << "the venues entry's face";
 }
-namespace {
-
-// ---- the journey -----------------------------------------------------------
-
-// What the journey's last start holds of what the earlier starts saved: the
-// address book, the history tracks and the settings as the program's own
-// loaders read them at start-up, noted by a fixture screen the run opens at
-// its end.
-struct journey_held {
-    int points = -1, tracks = -1, via_count = -1;
-    std::u16string point_name, point_group, track_name, dest_name;
-    int32_t point_x = 0, point_y = 0, prompt_distance_km = 0;
-    std::vector<gvm_point> track;
-};
-journey_held g_journey;
-
-void note_journey(const gvm_screen*) {
-    const gvm_user_data& d = gvm_hmi_user_data();
-    g_journey.points = d.user_point_count;
-    if (d.user_point_count >= 1) {
-        gvm_user_point p{};
-        std::memcpy(&p, gvm_hmi_user_points(), sizeof p);
-        g_journey.point_name = p.name;
-        g_journey.point_x = p.x;
-        g_journey.point_y = p.y;
-        for (int i = 0; i < d.group_count; ++i) {
-            gvm_addr_group g{};
-            std::memcpy(&g, d.groups.data() + static_cast<size_t>(i) * GVM_GROUP_SIZE, sizeof g);
-            if (g.id == p.group) g_journey.point_group = g.name;
-        }
-    }
-    g_journey.tracks = d.track_count;
-    if (d.track_count >= 1) {
-        gvm_gps_track t{};
-        std::memcpy(&t, gvm_hmi_stored_tracks(), sizeof t);
-        g_journey.track_name = t.name;
-        for (int i = 0; i < t.count && i < GVM_GPS_TRACK_POINTS; ++i) g_journey.track.push_back(t.points[i]);
-    }
-    const gvm_settings* s = gvm_hmi_get_settings();
-    g_journey.prompt_distance_km = s->prompt_distance_km;
-    g_journey.dest_name = s->dest.name;
-    g_journey.via_count = s->via_count;
-    gvm_hmi_clear_buttons();
-}
-
-class ScreenJourney : public ScreenSteps {
-  protected:
-    void SetUp() override {
-        gvm_screen r{};
-        r.id = static_cast<uint32_t>(k_data_fixture);
-        r.draw = note_journey;
-        r.input = stay;
-        r.enter = nothing;
-        r.enter_from = nothing_from;
-        r.resume = nothing_resume;
-        ASSERT_EQ(gvm_hmi_install_screen(r), 1);
-        g_journey = {};
-        std::string error;
-        kit_ = root_ + "/journey-kit";
-        ASSERT_TRUE(kit_copy::make(kit_, &error)) << error;
-        text_ = read_all(std::string(GVM_SOURCE_DIR) + "/tests/screens/steps/journey.steps");
-        ASSERT_FALSE(text_.empty());
-    }
-    void TearDown() override {
-        gvm_hmi_install_screen(gvm_hmi_default_screen_record(static_cast<uint32_t>(k_data_fixture)));
-    }
-
-    // The journey's text up to (not including) the line holding `marker`.
-    std::string journey_until(const std::string& marker) const {
-        const size_t at = text_.find(marker);
-        EXPECT_NE(at, std::string::npos) << marker;
-        return text_.substr(0, text_.rfind('\n', at) + 1);
-    }
-
-    screens::size_run run(const std::string& text, const std::string& out, int w, int h, bool references) {
-        screens::steps_file f;
-        std::string error;
-        EXPECT_TRUE(screens::read_steps(text, "journey.steps", &f, &error)) << error;
-        screens::run_options o = options(out, w, h);
-        o.kit = kit_;
-        if (references)
-            o.references = std::string(GVM_SOURCE_DIR) + "/tests/screens/references/journey";
-        else if (w != 800 || h != 480)
-            o.rules_where_layouts_complete = true;  // as navi-screens runs the other sizes
-        screens::size_run r;
-        EXPECT_TRUE(screens::run_steps(f, o, &r, &error)) << error;
-        return r;
-    }
-
-    std::string kit_, text_;
-};
-
-// A frame is a picture: more than a few colours, and a screen switched to
-// does not show the frame of the screen before it.
-void expect_frames_drawn(const screens::size_run& r) {
-    std::vector<uint8_t> last;
-    int32_t last_screen = -1;
-    for (const screens::step_record& s : r.steps) {
-        if (s.frame.empty()) continue;
-        EXPECT_TRUE(s.broken.empty()) << s.step << ": " << s.broken.front();
-        packbuild::rgba_image img;
-        std::string error;
-        ASSERT_TRUE(packbuild::read_png(s.frame, &img, &error)) << error;
-        std::set<uint32_t> colours;
-        for (size_t i = 0; i + 3 < img.pixels.size() && colours.size() < 8; i += 4)
-            colours.insert(img.pixels[i] | img.pixels[i + 1] << 8 | img.pixels[i + 2] << 16);
-        EXPECT_GE(colours.size(), 8u) << s.step << " is nearly blank";
-        if (last_screen >= 0 && s.screen != last_screen) {
-            EXPECT_NE(img.pixels, last) << s.step << " shows the screen before";
-        }
-        last = img.pixels;
-        last_screen = s.screen;
-    }
-}
-
-// The records of the steps from the one that is `from` to the one that is
-// `to` (the nth of each), both included.
-std::vector<const screens::step_record*> steps_between(const screens::size_run& r, const std::string& from,
-                                                       const std::string& to) {
-    std::vector<const screens::step_record*> out;
-    bool in = false;
-    for (const screens::step_record& s : r.steps) {
-        in = in || s.step == from;
-        if (in) out.push_back(&s);
-        if (in && s.step == to) break;
-    }
-    return out;
-}
-
-size_t prompts_in(const std::vector<const screens::step_record*>& steps) {
-    size_t n = 0;
-    for (const screens::step_record* s : steps) n += s->sounds.size();
-    return n;
-}
-
-// The journey at the four sizes on the demo kit: every step as the driver
-// takes it, the 800x480 frames against their references, every frame
-// within the rules and drawn; the prompts of the demonstration and of the
-// drive recorded as WAV files; what the drive saved read back at the last
-// start by the program's own loaders: the station in the address book's
-// group "生活服务" where the search found it, the track "加油" along the
-// drive log's roads, the announcement ahead at 5 km, the route kept.
-TEST_F(ScreenJourney, FromStartUpToArrivalAtEverySize) {
-    const std::pair<int, int> sizes[] = {{800, 480}, {480, 272}, {240, 320}, {480, 234}};
-    for (const auto& [w, h] : sizes) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        g_journey = {};
-        const screens::size_run r = run(text_ + "open 770403 99999906 0\n", "journey", w, h, w == 800);
-        ASSERT_TRUE(r.ok) << r.error;
-        expect_frames_drawn(r);
-        // At 800x480 every frame but those of the replayed drive (and the
-        // offer over the map it moves) is compared with its reference.
-        for (const screens::step_record& s : r.steps) {
-            if (w == 800 && !s.frame.empty() && s.step.find("drive") == std::string::npos &&
-                s.step != "frame route-offered") {
-                EXPECT_GE(s.differing, 0) << s.step << " has no reference";
-            }
-        }
-        // The prompts: the demonstration's, the drive's, each a WAV image.
-        EXPECT_GT(prompts_in(steps_between(r, "tap 2", "expect-screen 650100 650500 -")), 3u);
-        EXPECT_GT(prompts_in(steps_between(r, "wait 60000", "frame drive-3")), 0u);
-        for (const std::string& wav : r.sounds) {
-            const std::string b = read_all(wav);
-            EXPECT_TRUE(b.size() > 44 && b.compare(0, 4, "RIFF") == 0 && b.compare(8, 4, "WAVE") == 0) << wav;
-        }
-        // What the last start read.
-        EXPECT_EQ(g_journey.points, 1);
-        EXPECT_EQ(g_journey.point_name, u"玉兰明珠加油站");
-        EXPECT_EQ(g_journey.point_group, u"生活服务");
-        EXPECT_EQ(g_journey.point_x, 410740761);
-        EXPECT_EQ(g_journey.point_y, 80989246);
-        EXPECT_EQ(g_journey.tracks, 1);
-        EXPECT_EQ(g_journey.track_name, u"加油");
-        ASSERT_GE(g_journey.track.size(), 10u) << "three minutes at city speed, a point every 50 m";
-        // From home towards 东风大道 and south along it.
-        EXPECT_LT(gvm_geo_distance_double(g_journey.track.front().x, g_journey.track.front().y, 410621009, 81169702),
-                  500.0);
-        EXPECT_LT(std::abs(g_journey.track.back().x - 410600000), 1000);
-        EXPECT_LT(g_journey.track.back().y, 81150000);
-        EXPECT_EQ(g_journey.prompt_distance_km, 5);
-        EXPECT_EQ(g_journey.dest_name, u"玉兰明珠加油站");
-        EXPECT_EQ(g_journey.via_count, 1);
-    }
-}
-
-// The journey's steps on kits that lack what some screens show, at
-// 800x480: without the help pack the menu offers no help;
-// with traffic switched on (a server that does not answer) on a kit
-// without its traffic files the journey goes on as before; with the route
-// deleted after its result the route options offer nothing that needs a
-// route and a restart offers no route.  No frame is blank or the one
-// before; the frames the kit's lack does not touch are the references.
-TEST_F(ScreenJourney, WithoutHelpPackTrafficOrRoute) {
-    {
-        SCOPED_TRACE("without the help pack");
-        // The menu draws its help button disabled: the run ends at the tap.
-        const screens::size_run r = run("without RES_*/NaviHelp_*.dll\n" + journey_until("# help: its contents") +
-                                            "frame menu-without-help\ntap 6\n",
-                                        "journey-no-help", 800, 480, true);
-        ASSERT_FALSE(r.ok);
-        EXPECT_NE(r.error.find(": button 6 is disabled (screen 770000)"), std::string::npos) << r.error;
-        expect_frames_drawn(r);
-        ASSERT_NE(find_step(r, "frame menu-without-help"), nullptr);
-    }
-    {
-        SCOPED_TRACE("traffic without its files or server");
-        std::string text = "without TMC\ntraffic 127.0.0.1:9\n" + text_;
-        const std::string gps = "gps kit:demo-drive.nmea\n";
-        text.insert(text.find(gps) + gps.size(), "traffic 127.0.0.1:9\n");
-        const screens::size_run r = run(text, "journey-no-traffic", 800, 480, false);
-        ASSERT_TRUE(r.ok) << r.error;
-        expect_frames_drawn(r);
-    }
-    {
-        SCOPED_TRACE("the route deleted midway");
-        // The run ends at the demonstration's tile, which has no route to
-        // drive: the runner refuses a tap on a disabled button.
-        const screens::size_run r = run(journey_until("# the route detail list") +
-                                            "tap 0                         # delete the route\n"
-                                            "expect-screen 650100 698068 -\n"
-                                            "frame route-deleted\n"
-                                            "restart\n"
-                                            "tap 0                         # no route to offer\n"
-                                            "expect-screen 650100 870000 0\n"
-                                            "frame map-without-route\n"
-                                            "tap 12                        # the route options\n"
-                                            "expect-screen 836766 650100 0\n"
-                                            "frame options-without-route\n"
-                                            "tap 0                         # the demonstration\n",
-                                        "journey-no-route", 800, 480, true);
-        ASSERT_FALSE(r.ok);
-        EXPECT_NE(r.error.find(": button 0 is disabled (screen 836766)"), std::string::npos) << r.error;
-        expect_frames_drawn(r);
-        ASSERT_NE(find_step(r, "frame options-without-route"), nullptr);
-    }
-}
-
-}  // namespace
-
 // The nearby screens (nearby.steps) at the demo city's nearby places, at
 // 800x480 and 480x272: the keys' shortcut lists of kinds 1920 and 1921
 // (refused in the perspective view); the nearby search with a stored range

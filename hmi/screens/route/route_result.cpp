@@ -246,6 +246,4 @@ gvm_screen gvm_hmi_route_result_record() {
                                  gvm_hmi_route_result_resume, [] { gvm_hmi_route_result_layout(); });
 }
 
-void gvm_hmi_reset_route_result() { g = {}; }
-
 gvm_route_result_view gvm_hmi_route_result_view() { return {g.caller, g.param, g.focus, &g.list}; }

@@ -29,9 +29,6 @@ int gvm_hmi_route_result_layout();
 // A button's action: the next screen.
 int32_t gvm_hmi_route_result_action(int button);
 gvm_screen gvm_hmi_route_result_record();
-// The screen's state as a freshly loaded program has it (each run starts so):
-// the focus on the map button, no caller but the map, no whole-route request.
-void gvm_hmi_reset_route_result();
 
 // Read by the point map 660001 while it shows the whole route: the request
 // flag and the scale level before it.

@@ -2,8 +2,6 @@
 // thousandth storing the track and starting anew, recording off), the
 // default track name from the fix time as local time, the speed window,
 // the overspeed warning and the average speed.
-#include <cstring>
-
 #include "tests/device/fix/fix_fixture.h"
 #include "tools/voicebuild/lib/voicebuild.h"
 
@@ -120,30 +118,6 @@ TEST_F(Track, RecordingOff) {
     car_at(60);
     gvm_gps_record_track_point();
     EXPECT_EQ(g_screens.recording.count, 1);
-}
-
-// The shell keeps its track records in a file image at two-byte offsets:
-// the recording and the newest stored track on such a boundary are read
-// and extended like any other.
-TEST_F(Track, RecordsOnATwoByteBoundary) {
-    alignas(4) static uint8_t image[2 + 2 * sizeof(gvm_gps_track)];
-    static gvm_gps_track* recording = reinterpret_cast<gvm_gps_track*>(image + 2);
-    static gvm_gps_track* newest = reinterpret_cast<gvm_gps_track*>(image + 2 + sizeof(gvm_gps_track));
-    recording_of(3);
-    std::memcpy(static_cast<void*>(recording), &g_screens.recording, sizeof(gvm_gps_track));
-    std::memcpy(static_cast<void*>(newest), &g_screens.recording, sizeof(gvm_gps_track));
-    newest->points[0].x += 1;  // not the track being recorded
-    gvm_gps_ui_hooks h = recording_hooks();
-    h.recording_track = [] { return recording; };
-    h.newest_stored_track = []() -> const gvm_gps_track* { return newest; };
-    gvm_gps_set_ui_hooks(h);
-    car_at(60);
-    gvm_gps_record_track_point();
-    EXPECT_EQ(recording->count, 4);
-    EXPECT_EQ(gvm_gps_track_is_saved(), 0);
-    newest->points[0].x -= 1;
-    EXPECT_EQ(gvm_gps_track_is_saved(), 1);
-    gvm_gps_set_ui_hooks(recording_hooks());
 }
 
 // The date and time of one RMC as the feed takes them, on a new run.

@@ -1,6 +1,5 @@
 #include "tools/screens/lib/runner.h"
 
-#include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +19,6 @@
 #include "device/fix/fix_handling.h"
 #include "device/gps/gps_receiver.h"
 #include "device/http/http_client.h"
-#include "device/voice/voice_output.h"
 #include "engine/base/raster/draw_log.h"
 #include "engine/base/raster/surface.h"
 #include "engine/base/records/app_records.h"
@@ -228,30 +225,6 @@ void screen_now(int* w, int* h) {
     }
 }
 
-// The words of the host block that hold the voice buffers, as the launcher
-// fills them (the launcher's host/host_block.h names every word).
-constexpr int k_host_voice_a = 14;
-constexpr int k_host_voice_b = 15;
-
-// The files and folders below `root` that `pattern` names: its parts
-// separated by '/', each a name or a shell pattern ('*', '?').
-void kit_matches(const fs::path& root, const std::string& pattern, std::vector<fs::path>* out) {
-    const size_t slash = pattern.find('/');
-    const std::string part = pattern.substr(0, slash);
-    const std::string rest = slash == std::string::npos ? std::string() : pattern.substr(slash + 1);
-    std::error_code ec;
-    std::vector<fs::path> named;
-    for (const auto& e : fs::directory_iterator(root, ec))
-        if (fnmatch(part.c_str(), e.path().filename().c_str(), FNM_PERIOD) == 0) named.push_back(e.path());
-    std::sort(named.begin(), named.end());
-    for (const fs::path& p : named) {
-        if (rest.empty())
-            out->push_back(p);
-        else if (fs::is_directory(fs::symlink_status(p, ec)))
-            kit_matches(p, rest, out);
-    }
-}
-
 // One size's run of the file: the steps of each start of the program (the
 // file split at its restarts), fed to the headless display one at a time.
 class session {
@@ -262,11 +235,8 @@ class session {
         const std::string name = size_name(o_.width, o_.height);
         copy_ = o_.out + "/" + name + ".kit";
         frames_ = o_.out + "/" + name;
-        sounds_ = o_.out + "/" + name + ".sounds";
         r_->kit_copy = copy_;
         std::error_code ec;
-        fs::remove_all(sounds_, ec);
-        fs::create_directories(sounds_ + "/played", ec);
         fs::create_directories(frames_, ec);
         if (ec || !mirror_kit(o_.kit, copy_, error)) {
             if (error->empty()) *error = frames_ + ": " + ec.message();
@@ -357,7 +327,6 @@ class session {
         cfg.program_dir = o_.program_dir.empty() ? own_folder() : o_.program_dir;
         cfg.runtime_dir = runtime_;
         cfg.frame_dir = frames_;
-        cfg.sound_dir = sounds_ + "/played";
         cfg.start_time = o_.start_time;
         // The start that writes the presets asks no traffic server.
         cfg.traffic_server = presetting ? "" : traffic_server_;
@@ -377,7 +346,6 @@ class session {
         param_ = k_no_param;
         cur_ = {};
         cur_.step = "start";
-        step_wall_ = std::chrono::steady_clock::now();
         if (!presetting) before_ = take_snapshot(copy_);
         int rc = -1;
         // The stand-in libraries find the kit's data (the association
@@ -386,12 +354,6 @@ class session {
         const char* data_was = std::getenv("GVM_DATA_DIR");
         const std::optional<std::string> data_before = data_was ? std::optional<std::string>(data_was) : std::nullopt;
         setenv("GVM_DATA_DIR", copy_.c_str(), 1);
-        // The customer library's platform copy writes the prompts it plays
-        // where the launcher's environment names.
-        const char* sound_was = std::getenv("GVM_SOUND_DIR");
-        const std::optional<std::string> sound_before =
-            sound_was ? std::optional<std::string>(sound_was) : std::nullopt;
-        setenv("GVM_SOUND_DIR", cfg.sound_dir.c_str(), 1);
         if (plat_init(&cfg) == 0) {
             rc = run_as_launched();
             plat_shutdown();
@@ -402,10 +364,6 @@ class session {
             setenv("GVM_DATA_DIR", data_before->c_str(), 1);
         else
             unsetenv("GVM_DATA_DIR");
-        if (sound_before)
-            setenv("GVM_SOUND_DIR", sound_before->c_str(), 1);
-        else
-            unsetenv("GVM_SOUND_DIR");
         gvm_hmi_screen_trace = nullptr;
         gvm_draw_log = nullptr;
         if (s_watching == this) s_watching = nullptr;
@@ -416,10 +374,6 @@ class session {
                 fail_at(presets_.front(), "the program ended before the presets were written");
             if (r_->ok && !r_->steps.empty()) r_->steps.back().files = changes(before_, take_snapshot(copy_));
             before_ = take_snapshot(copy_);
-            // The start-up prompt of the start that wrote the presets is
-            // not the run's.
-            std::error_code ec;
-            for (const auto& e : fs::directory_iterator(sounds_ + "/played", ec)) fs::remove(e.path(), ec);
             return r_->ok;
         }
         // What the shutdown did: saves, files.
@@ -428,7 +382,6 @@ class session {
             cur_.line = restart ? f_.steps[end_].line : 0;
             cur_.step = restart ? "restart" : "end";
             cur_.files = changes(before_, take_snapshot(copy_));
-            collect_sounds();
             cur_.screen = gvm_hmi_get_current_screen();
             cur_.caller = caller_;
             cur_.param = param_;
@@ -625,19 +578,6 @@ class session {
                 traffic_server_ = s.text;
                 traffic_no_fix_ = !s.n.empty();
                 return true;
-            case step_word::without: {
-                // The kit copy holds links to the kit's files: the links (or
-                // the folders of links) go, never what they point to.
-                std::vector<fs::path> gone;
-                kit_matches(fs::path(copy_), s.text, &gone);
-                if (gone.empty()) return fail_at(&s, "the kit copy has no " + s.text);
-                for (const fs::path& p : gone) {
-                    std::error_code ec;
-                    fs::remove_all(p, ec);
-                    if (ec) return fail_at(&s, "cannot remove " + p.string() + ": " + ec.message());
-                }
-                return true;
-            }
             case step_word::receiver: {
                 std::error_code ec;
                 const bool in_kit = s.text.rfind("kit:", 0) == 0;
@@ -700,7 +640,6 @@ class session {
             cur_.line = s.line;
             cur_.step = step_text(s);
             const uint64_t t = now + k_step_gap_ms;
-            step_wall_ = std::chrono::steady_clock::now();
             if (!begin(s, now, t, more)) {
                 quit(now, more);
                 return;
@@ -715,28 +654,6 @@ class session {
             return;
         }
         quit(now, more);
-    }
-
-    // The prompts played since the last record, numbered over the whole run
-    // (the sound output numbers them afresh at every start).
-    void collect_sounds() {
-        std::error_code ec;
-        std::vector<std::pair<long, fs::path>> played;
-        for (const auto& e : fs::directory_iterator(sounds_ + "/played", ec)) {
-            const std::string n = e.path().filename().string();
-            if (n.rfind("sound", 0) != 0) continue;
-            played.emplace_back(std::strtol(n.c_str() + 5, nullptr, 10), e.path());
-        }
-        std::sort(played.begin(), played.end());
-        for (const auto& p : played) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/%04zu.wav", r_->sounds.size() + 1);
-            const std::string to = sounds_ + name;
-            fs::rename(p.second, to, ec);
-            if (ec) continue;
-            cur_.sounds.push_back(to);
-            r_->sounds.push_back(to);
-        }
     }
 
     // The fix observer: the program's redraw after a fix, followed by the
@@ -759,13 +676,9 @@ class session {
     }
 
     void finish(uint64_t) {
-        cur_.real_us = static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - step_wall_)
-                .count());
         const snapshot after = take_snapshot(copy_);
         cur_.files = changes(before_, after);
         before_ = after;
-        collect_sounds();
         cur_.screen = gvm_hmi_get_current_screen();
         cur_.caller = caller_;
         cur_.param = param_;
@@ -994,7 +907,6 @@ class session {
             case step_word::gps:
             case step_word::traffic:
             case step_word::receiver:
-            case step_word::without:
                 return fail_at(
                     &s,
                     "config, preset, gps and traffic come before a run's first input (at the start or after a "
@@ -1120,14 +1032,13 @@ class session {
     const steps_file& f_;
     const run_options& o_;
     size_run* r_;
-    std::string copy_, frames_, runtime_, sounds_;
+    std::string copy_, frames_, runtime_;
     std::unique_ptr<configbuild_description> config_;
     size_t next_ = 0, end_ = 0, step_index_ = 0;
     bool started_ = false, in_step_ = false, quitting_ = false, switched_ = false, rules_failed_ = false;
     std::vector<drawn_item> picture_;
     std::string reference_problem_;
     uint64_t step_started_ = 0;
-    std::chrono::steady_clock::time_point step_wall_{};  // when the step's input was handed over
     step_record cur_;
     snapshot before_;
     int32_t caller_ = -1;
@@ -1179,13 +1090,8 @@ bool run_steps(const steps_file& file, const run_options& o, size_run* r, std::s
 }
 
 int run_as_launched() {
-    // The launcher's two voice buffers: the prompts are composed into them
-    // and handed to the customer library from there.
-    std::vector<uint8_t> voice_a(GVM_SND_VOICE_BUFFER_SIZE), voice_b(GVM_SND_VOICE_BUFFER_SIZE);
     uintptr_t host[GVM_HMI_HOST_WORDS] = {};
     host[GVM_HMI_HOST_SHOW_COMMAND] = 1;
-    host[k_host_voice_a] = reinterpret_cast<uintptr_t>(voice_a.data());
-    host[k_host_voice_b] = reinterpret_cast<uintptr_t>(voice_b.data());
     return gvm_hmi_dll_main(host);
 }
 
@@ -1229,7 +1135,6 @@ std::string format_record(const step_record& s, bool texts) {
         for (const file_written& f : s.files) o << " " << f.name << " " << f.size;
     }
     for (const std::string& m : s.messages) o << " | message \"" << m << "\"";
-    if (!s.sounds.empty()) o << " | prompts " << s.sounds.size();
     if (!s.frame.empty()) o << " | frame " << s.frame;
     if (s.differing >= 0) o << " | reference " << s.differing << " pixels apart";
     for (const std::string& b : s.broken) o << "\n    broken: " << b;

@@ -24,8 +24,7 @@ struct run_options {
     std::string program_dir;  // folder of the stand-in libraries ("" = this program's own)
     int width = 800;
     int height = 480;
-    // <out>/<W>x<H>/ frames, <W>x<H>.kit the kit copy, <W>x<H>.script, <W>x<H>.sounds the prompts played
-    std::string out;
+    std::string out;            // <out>/<W>x<H>/ frames, <W>x<H>.kit the kit copy, <W>x<H>.script
     bool write_script = false;  // <out>/<W>x<H>.script (and .run2.script ... after restarts)
     // The frame rules (buttons and texts on the screen, texts in their
     // boxes) stop the run when broken; off, what breaks them is only noted.
@@ -83,13 +82,6 @@ struct step_record {
     std::vector<file_written> files;
     std::vector<std::string> messages;  // message boxes and the message screen's text (UTF-8)
     std::string frame;                  // the frame written (host path)
-    // The prompts the program handed to the sound output during the step,
-    // in order: <out>/<W>x<H>.sounds/NNNN.wav (host paths).
-    std::vector<std::string> sounds;
-    // Real time from the step's input to the program waiting again (the
-    // handling, the drawing and the presented frame; not the virtual time
-    // the step lets pass), in microseconds.
-    uint64_t real_us = 0;
     // At a frame: what the picture holds since the screen was last filled
     // whole (texts, images, fills in drawing order), and the rules it breaks.
     std::vector<drawn_item> picture;
@@ -106,7 +98,6 @@ struct size_run {
     std::string error;                 // "FILE:LINE: why (screen N)"
     std::vector<std::string> scripts;  // written with write_script
     std::vector<std::string> frames;
-    std::vector<std::string> sounds;  // every prompt played, in order
     std::string kit_copy;
 };
 

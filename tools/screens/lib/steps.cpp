@@ -43,7 +43,6 @@ constexpr word_info k_words[] = {
     {"preset", step_word::preset},
     {"restart", step_word::restart},
     {"rotate", step_word::rotate},
-    {"without", step_word::without},
 };
 
 bool to_int(const std::string& s, int64_t lo, int64_t hi, int64_t* v) {
@@ -99,7 +98,7 @@ const char* step_word_name(step_word w) {
 
 bool is_setup_word(step_word w) {
     return w == step_word::config || w == step_word::preset || w == step_word::gps || w == step_word::traffic ||
-           w == step_word::receiver || w == step_word::without;
+           w == step_word::receiver;
 }
 
 std::string step_text(const step& s) {
@@ -111,7 +110,6 @@ std::string step_text(const step& s) {
         case step_word::frame:
         case step_word::gps:
         case step_word::send:
-        case step_word::without:
             return out + " " + s.text;
         case step_word::traffic:
             return out + " " + s.text + (s.n.empty() ? "" : " no-fix");
@@ -251,11 +249,6 @@ bool read_steps(const std::string& text, const std::string& name, steps_file* ou
                     return fail(
                         "expected gps LOG, a path below the steps file's folder, or gps kit:FILE, a file "
                         "of the kit copy");
-                s.text = w[0];
-                break;
-            case step_word::without:
-                if (w.size() != 1 || !safe_relative_path(w[0]))
-                    return fail("expected without PATH, a file or folder of the kit copy (no absolute path, no '..')");
                 s.text = w[0];
                 break;
             case step_word::receiver: {

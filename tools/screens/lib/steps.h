@@ -14,8 +14,6 @@
 //   traffic HOST:PORT [no-fix]      the traffic server of the run (no-fix: it works without a fix)
 //   receiver LOG PORT RATE         a receiver playing LOG on COM<PORT> at RATE, the other ports absent
 //   config FIELD VALUE | preset KIND ARGS... (presets.h)   before a run's first input
-//   without PATH                   the kit copy without the files or folders PATH names ('*', '?' in
-//                                  its parts), from that start on
 //   restart
 //   rotate DEG                     the display turned to 0, 90, 180 or 270 degrees
 #include <cstdint>
@@ -46,7 +44,6 @@ enum class step_word {
     preset,
     restart,
     rotate,
-    without,
 };
 
 // `-` in expect-screen.
@@ -77,7 +74,7 @@ const char* step_word_name(step_word w);
 // The step as one line of text, normalised.
 std::string step_text(const step& s);
 // True for the words that set up a run: config, preset, gps, traffic,
-// receiver, without.
+// receiver.
 bool is_setup_word(step_word w);
 
 }  // namespace screens

@@ -416,9 +416,15 @@ TEST_F(TripScreens, ImportTable) {
         });
         EXPECT_EQ(names(), c.expected) << c.what;
         EXPECT_EQ(asked, c.asked) << c.what;
-        if (c.answer != 3) EXPECT_EQ(next, GVM_SCREEN_SAVED_TRIPS) << c.what;
-        if (c.overwritten_at >= 0) EXPECT_EQ(trip(c.overwritten_at).route_mode, GVM_TRIP_MODE_HIGHWAYS) << c.what;
-        if (c.answer == 1) EXPECT_EQ(trip(0).route_mode, 1) << "skipped";
+        if (c.answer != 3) {
+            EXPECT_EQ(next, GVM_SCREEN_SAVED_TRIPS) << c.what;
+        }
+        if (c.overwritten_at >= 0) {
+            EXPECT_EQ(trip(c.overwritten_at).route_mode, GVM_TRIP_MODE_HIGHWAYS) << c.what;
+        }
+        if (c.answer == 1) {
+            EXPECT_EQ(trip(0).route_mode, 1) << "skipped";
+        }
         EXPECT_GE(saves_of(GVM_SAVE_TRIPS), 1) << c.what;
     }
 }

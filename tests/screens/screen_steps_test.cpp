@@ -2966,8 +2966,9 @@ TEST_F(ScreenSteps, NearbySearchRangeListsAndTheWayToARoute) {
         for (const screens::step_record& s : r.steps) {
             if (s.step.rfind("frame ", 0) == 0) frames[s.step.substr(6)] = &s;
             const bool ok_or_cancel = s.screen == 770642 && (s.step == "tap 12" || s.step == "tap 13");
-            if (ok_or_cancel)
+            if (ok_or_cancel) {
                 EXPECT_EQ(s.saves, (s.step == "tap 12" ? std::vector<uint32_t>{1} : std::vector<uint32_t>{})) << s.step;
+            }
         }
         ASSERT_EQ(frames.size(), 18u);
         for (const auto& [name, s] : frames) EXPECT_TRUE(s->broken.empty()) << name << ": " << s->broken.front();
@@ -3031,6 +3032,8 @@ TEST_F(ScreenSteps, MapExtrasGesturesRoadChoiceRotationAndPluginPoints) {
             if (d.kind == screens::drawn_item::a_text) point_texts.insert(d.text);
         EXPECT_TRUE(point_texts.count("插件点1")) << size;
         for (const screens::step_record& s : r.steps)
-            if (s.step.rfind("frame ", 0) == 0) EXPECT_TRUE(s.broken.empty()) << size << " " << s.step << ": " << s.broken.front();
+            if (s.step.rfind("frame ", 0) == 0) {
+                EXPECT_TRUE(s.broken.empty()) << size << " " << s.step << ": " << s.broken.front();
+            }
     }
 }

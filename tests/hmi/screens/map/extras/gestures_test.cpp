@@ -205,7 +205,9 @@ TEST_F(Gestures, VolumeAndZoomStopAtTheirLimits) {
         EXPECT_EQ(settings->scale_level, r.level_after) << r.what;
         const gvm_gesture_view v = gvm_hmi_gesture_view();
         EXPECT_EQ(v.clip, r.said == nullptr) << r.what;
-        if (r.said) EXPECT_EQ(std::u16string(v.spoken ? v.spoken : u""), r.said) << r.what;
+        if (r.said) {
+            EXPECT_EQ(std::u16string(v.spoken ? v.spoken : u""), r.said) << r.what;
+        }
         settings->volume = 0;
     }
 }

@@ -204,7 +204,9 @@ TEST_F(NearbySearches, TheToiletSearchKeepsItsLimitsThenTheChainsAllSorted) {
         })) << "range " << range;
         for (const gvm_toilet_limit& t : GVM_TOILET_LIMITS) {
             EXPECT_LE(by_kind[t.kind], t.limit) << t.kind;
-            if (range == 2) EXPECT_EQ(by_kind[t.kind], t.limit) << t.kind << ": more are near than the limit";
+            if (range == 2) {
+                EXPECT_EQ(by_kind[t.kind], t.limit) << t.kind << ": more are near than the limit";
+            }
         }
         if (range == 2) {
             EXPECT_EQ(r.size(), 200u);
@@ -273,7 +275,9 @@ TEST_F(NearbySearches, TheKindListAddsTheToiletsWhereTheyAreMissing) {
         size_t sorted_from = 0;
         while (sorted_from < k.size() && k[sorted_from].code == GVM_KIND_BRANDS) ++sorted_from;
         for (size_t i = sorted_from; i < k.size(); ++i) {
-            if (i > sorted_from) EXPECT_LT(k[i - 1].code, k[i].code);
+            if (i > sorted_from) {
+                EXPECT_LT(k[i - 1].code, k[i].code);
+            }
             EXPECT_TRUE(std::count(std::begin(GVM_NEARBY_ACCEPTED), std::end(GVM_NEARBY_ACCEPTED), k[i].code))
                 << k[i].code;
             if (k[i].code == GVM_KIND_TOILET) {

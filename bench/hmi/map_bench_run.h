@@ -12,6 +12,9 @@
 #include "bench/latency_counters.h"
 #include "bench/program_run.h"
 #include "engine/base/records/app_records.h"
+#include "engine/render/view/view_convert.h"
+#include "engine/render/view/view_record.h"
+#include "hmi/screens/map/map_scale.h"
 #include "hmi/toolkit/app_context.h"
 #include "hmi/toolkit/screens/screens.h"
 #include "tools/mapbuild/lib/demo/demo_city.h"
@@ -21,6 +24,21 @@ inline double bench_us_since(std::chrono::steady_clock::time_point t0) {
 }
 
 // The p-th percentile (50: the median) of the times.
+// The 800x480 map view centred on (x, y) at a scale level of the flat map.
+inline gvm_view_record bench_map_view_at(int32_t x, int32_t y, int32_t level) {
+    gvm_md_view_args a{};
+    a.centre_x = x;
+    a.centre_y = y;
+    a.right = 799;
+    a.bottom = 479;
+    a.screen_x = 400;
+    a.screen_y = 240;
+    a.scale = gvm_hmi_scale_of_level(level, 0);
+    gvm_view_record v{};
+    gvm_md_view_of_args(&a, &v);
+    return v;
+}
+
 inline double bench_percentile(std::vector<double> v, size_t p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());

@@ -33,16 +33,7 @@ void BM_PluginPointsFrame(benchmark::State& state) {
     int32_t held = 0;
     bench_on_the_main_map(extras_kit(), k_level, [&] {
         const gvm_nav_state* nav = gvm_hmi_get_nav_state();
-        gvm_md_view_args a{};
-        a.centre_x = nav->car.x;
-        a.centre_y = nav->car.y;
-        a.right = 799;
-        a.bottom = 479;
-        a.screen_x = 400;
-        a.screen_y = 240;
-        a.scale = gvm_hmi_scale_of_level(k_level, 0);
-        gvm_view_record v{};
-        gvm_md_view_of_args(&a, &v);
+        gvm_view_record v = bench_map_view_at(nav->car.x, nav->car.y, k_level);
         const gvm_screen_rect_record screen{0, 0, 799, 479, 400, 240};
         const int16_t slot = static_cast<int16_t>(gvm_hmi_screen_slot());
         for (auto _ : state) {

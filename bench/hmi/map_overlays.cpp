@@ -46,19 +46,7 @@ void on_the_map(F measure) {
     bench_on_the_main_map(overlay_kit(), k_level, measure);
 }
 
-gvm_view_record view_of_the_map() {
-    gvm_md_view_args a{};
-    a.centre_x = k_x;
-    a.centre_y = k_y;
-    a.right = 799;
-    a.bottom = 479;
-    a.screen_x = 400;
-    a.screen_y = 240;
-    a.scale = gvm_hmi_scale_of_level(k_level, 0);
-    gvm_view_record v{};
-    gvm_md_view_of_args(&a, &v);
-    return v;
-}
+gvm_view_record view_of_the_map() { return bench_map_view_at(k_x, k_y, k_level); }
 
 // 100 address-book points without an icon over the screen and one shown
 // track of 1000 points zig-zagging across it (steps of about 60 m).
